@@ -1,0 +1,36 @@
+#pragma once
+// Files by small integer handle, with the results the program's file code expects:
+// -1 on failure, handles 0..32767 with the lowest free one given first.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace plat {
+
+enum OpenStyle : int {
+    OpenRead = 0,        // read only
+    OpenWrite = 1,       // write only
+    OpenReadWrite = 2,   // read and write
+    OpenShareDenyNone = 64, // read, others may open the file too
+    OpenCreate = 4096,   // create or truncate, then read and write
+};
+
+// Opens a file; the path may use "\" and any case (it is resolved). Returns -1 on failure.
+int32_t openFile(const QString &path, int style);
+// Moves the position: origin 0 start, 1 current, 2 end. Returns the new position or -1.
+int64_t seekFile(int32_t handle, int64_t offset, int origin);
+// Reads up to size bytes into buffer; returns the count read (0 at the end) or -1.
+int64_t readFile(int32_t handle, char *buffer, int64_t size);
+// Writes size bytes; returns the count written or -1.
+int64_t writeFile(int32_t handle, const char *data, int64_t size);
+// Closes the handle; 0 on success, -1 for a handle not open.
+int32_t closeFile(int32_t handle);
+// Length of an open file, -1 for a bad handle.
+int64_t fileLength(int32_t handle);
+// Closes every open handle (used when the program ends).
+void closeAllFiles();
+// Count of open handles, for tests.
+int openFileCount();
+
+} // namespace plat

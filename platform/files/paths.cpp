@@ -1,0 +1,179 @@
+#include "platform/files/paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace plat {
+
+namespace {
+
+// Lower-cased name -> name on disk, per folder. A miss re-reads the folder, so files
+// created after a lookup are found; a stale hit is checked against the disk.
+struct DirListing {
+    QHash<QString, QString> names;
+};
+
+QHash<QString, DirListing> &cache()
+{
+    static QHash<QString, DirListing> c;
+    return c;
+}
+
+const DirListing &listDir(const QString &dir, bool reload)
+{
+    auto it = cache().find(dir);
+    if (it != cache().end() && !reload)
+        return *it;
+    DirListing listing;
+    const QStringList entries =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : entries)
+        listing.names.insert(name.toLower(), name);
+    return *cache().insert(dir, listing);
+}
+
+// The name of `component` inside `dir` as it is on disk, or empty.
+QString findComponent(const QString &dir, const QString &component)
+{
+    const QString base = dir.endsWith(u'/') ? dir : dir + u'/';
+    if (QFileInfo::exists(base + component))
+        return component;
+    const QString key = component.toLower();
+    for (bool reload : {false, true}) {
+        const DirListing &listing = listDir(dir, reload);
+        auto hit = listing.names.constFind(key);
+        if (hit != listing.names.constEnd() && QFileInfo::exists(base + *hit))
+            return *hit;
+    }
+    return {};
+}
+
+QString envFolder(const char *variable, const QString &fallback)
+{
+    QString dir = qEnvironmentVariable(variable);
+    if (dir.isEmpty())
+        dir = fallback;
+    QDir().mkpath(dir);
+    return QDir::cleanPath(dir);
+}
+
+} // namespace
+
+QString resolvePath(const QString &path)
+{
+    QString p = path;
+    p.replace(u'\\', u'/');
+    if (p.isEmpty())
+        return p;
+    const bool absolute = p.startsWith(u'/');
+    QString current = absolute ? QStringLiteral("/") : QStringLiteral(".");
+    const QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
+    bool found = true;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString &part = parts[i];
+        QString real;
+        if (found && part != u"." && part != u"..")
+            real = findComponent(current, part);
+        else if (found)
+            real = part;
+        if (real.isEmpty()) {
+            found = false;
+            real = part;
+        }
+        current = (current == u"/") ? u'/' + real
+                  : (current == u".") ? real
+                                      : current + u'/' + real;
+    }
+    if (!absolute && current == u".")
+        return p;
+    if (p.endsWith(u'/') && current != u"/")
+        current += u'/';
+    return current;
+}
+
+bool pathExists(const QString &path) { return QFileInfo::exists(resolvePath(path)); }
+
+bool isExistingFile(const QString &path) { return QFileInfo(resolvePath(path)).isFile(); }
+
+QString joinPath(const QString &folder, const QString &relative)
+{
+    QString f = folder, r = relative;
+    f.replace(u'\\', u'/');
+    r.replace(u'\\', u'/');
+    while (f.endsWith(u'/') && f.size() > 1)
+        f.chop(1);
+    while (r.startsWith(u'/'))
+        r.remove(0, 1);
+    if (f.isEmpty())
+        return r;
+    if (r.isEmpty())
+        return f;
+    return f == u"/" ? f + r : f + u'/' + r;
+}
+
+void clearPathCache() { cache().clear(); }
+
+QString windowsFolder()
+{
+    return envFolder("KRONAV_WINDOWS_DIR",
+                     QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/kronavia"));
+}
+
+QString systemFolder()
+{
+    return envFolder("KRONAV_SYSTEM_DIR",
+                     QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/kronavia/system"));
+}
+
+QString tempFolder() { return envFolder("KRONAV_TEMP_DIR", QDir::tempPath()); }
+
+QString makeTempFile(const QString &folder, const QString &prefix)
+{
+    const QString dir = resolvePath(folder);
+    if (!QFileInfo(dir).isDir())
+        return {};
+    static quint32 counter = static_cast<quint32>(QDateTime::currentMSecsSinceEpoch());
+    for (int attempt = 0; attempt < 65535; ++attempt) {
+        counter = (counter + 1) & 0xFFFF;
+        if (counter == 0)
+            counter = 1;
+        const QString name = joinPath(dir, prefix.left(3) + QString::number(counter, 16).toUpper() +
+                                               QStringLiteral(".tmp"));
+        QFile f(name);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            f.close();
+            return name;
+        }
+    }
+    return {};
+}
+
+bool writeWholeFile(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(resolvePath(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(content) != content.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool readWholeFile(const QString &path, QByteArray &content)
+{
+    QFile file(resolvePath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    content = file.readAll();
+    return true;
+}
+
+} // namespace plat

@@ -1,0 +1,41 @@
+#pragma once
+// Paths as the content and the settings spell them ("\ini\Ico.Ico", "C:\Course\"),
+// mapped onto the Linux file system, and the folders that stand in for the Windows ones.
+
+#include <QByteArray>
+#include <QString>
+
+namespace plat {
+
+// Maps "\" to "/" and finds each component case-insensitively, starting from the root
+// for an absolute path and from the current folder otherwise. When a component is
+// missing, the rest is appended as written (so a new file can be created there).
+QString resolvePath(const QString &path);
+// True when the resolved path exists (file or folder).
+bool pathExists(const QString &path);
+// True when the resolved path is an existing regular file.
+bool isExistingFile(const QString &path);
+// Joins a folder and a content path written with either separator.
+QString joinPath(const QString &folder, const QString &relative);
+// Forgets every cached directory listing.
+void clearPathCache();
+
+// Stand-ins for the Windows folders. Each is overridden by an environment variable
+// (tests point them into temporary trees) and created on first use:
+//   KRONAV_WINDOWS_DIR  settings files       (default: $XDG_CONFIG_HOME/kronavia)
+//   KRONAV_SYSTEM_DIR   run-time files       (default: $XDG_DATA_HOME/kronavia/system)
+//   KRONAV_TEMP_DIR     temporary files      (default: the system's temporary folder)
+QString windowsFolder();
+QString systemFolder();
+QString tempFolder();
+
+// A unique file "<folder>/<prefix up to 3 chars><hex>.tmp", created empty. Empty on failure.
+QString makeTempFile(const QString &folder, const QString &prefix);
+
+// Replaces a whole file at once: the old content stays intact until the new one is
+// complete. False (and the old file untouched) when it cannot be written.
+bool writeWholeFile(const QString &path, const QByteArray &content);
+// Reads a whole file; false when it cannot be read.
+bool readWholeFile(const QString &path, QByteArray &content);
+
+} // namespace plat

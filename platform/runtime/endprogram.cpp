@@ -1,0 +1,36 @@
+#include "platform/runtime/endprogram.h"
+
+#include "platform/files/handles.h"
+
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace plat {
+
+namespace {
+std::vector<std::function<void()>> &steps()
+{
+    static std::vector<std::function<void()>> s;
+    return s;
+}
+} // namespace
+
+void addClosingStep(std::function<void()> step) { steps().push_back(std::move(step)); }
+
+void clearClosingSteps() { steps().clear(); }
+
+void EndProgram(int exitCode)
+{
+    // Take the list first: a step that ends the program again must not loop.
+    std::vector<std::function<void()>> pending;
+    pending.swap(steps());
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+        (*it)();
+    closeAllFiles();
+    std::fflush(nullptr);
+    // Qt's objects are not torn down: the process ends here, as the original's End did.
+    ::_exit(exitCode);
+}
+
+} // namespace plat

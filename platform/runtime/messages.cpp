@@ -1,0 +1,185 @@
+#include "platform/runtime/messages.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace plat {
+
+const QString kDefaultMessageTitle = QStringLiteral("Кронавия");
+
+std::vector<int> resultsOf(int style)
+{
+    switch (style & 7) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+    }
+}
+
+int defaultResultOf(int style)
+{
+    const std::vector<int> results = resultsOf(style);
+    const size_t index = static_cast<size_t>((style >> 8) & 3);
+    return results[index < results.size() ? index : 0];
+}
+
+namespace {
+
+QString buttonText(int result)
+{
+    switch (result) {
+    case vbOK: return QStringLiteral("OK");
+    case vbCancel: return QStringLiteral("Отмена");
+    case vbAbort: return QStringLiteral("Прервать");
+    case vbRetry: return QStringLiteral("Повтор");
+    case vbIgnore: return QStringLiteral("Пропустить");
+    case vbYes: return QStringLiteral("Да");
+    default: return QStringLiteral("Нет");
+    }
+}
+
+// Converts "Name|*.a;*.b|Name2|*.c" into Qt's "Name (*.a *.b);;Name2 (*.c)".
+QString qtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        out << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') + u')';
+    return out.join(QStringLiteral(";;"));
+}
+
+class DialogSink : public MessageSink {
+public:
+    int message(const MessageRequest &request) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setText(request.text);
+        box.setWindowTitle(request.title);
+        switch (request.icon()) {
+        case vbCritical: box.setIcon(QMessageBox::Critical); break;
+        case vbQuestion: box.setIcon(QMessageBox::Question); break;
+        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+        case vbInformation: box.setIcon(QMessageBox::Information); break;
+        default: break;
+        }
+        const std::vector<int> results = resultsOf(request.style);
+        std::vector<QPushButton *> buttons;
+        for (int r : results) {
+            auto role = (r == vbCancel || r == vbNo || r == vbAbort) ? QMessageBox::RejectRole
+                                                                     : QMessageBox::AcceptRole;
+            buttons.push_back(box.addButton(buttonText(r), role));
+        }
+        const size_t def = static_cast<size_t>(request.defaultButton());
+        box.setDefaultButton(buttons[def < buttons.size() ? def : 0]);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.exec();
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (box.clickedButton() == buttons[i])
+                return results[i];
+        // Closed without a button: Cancel where there is one, else the only button.
+        for (int r : results)
+            if (r == vbCancel)
+                return r;
+        return results.front();
+    }
+
+    QString fileDialog(const FileDialogRequest &request) override
+    {
+        const QString start =
+            request.fileName.isEmpty() ? request.folder : request.folder + u'/' + request.fileName;
+        return request.save
+                   ? QFileDialog::getSaveFileName(nullptr, request.title, start, qtFilter(request.filter))
+                   : QFileDialog::getOpenFileName(nullptr, request.title, start, qtFilter(request.filter));
+    }
+
+    QString inputBox(const QString &prompt, const QString &title, const QString &initial) override
+    {
+        bool ok = false;
+        QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, initial, &ok);
+        return ok ? text : QString();
+    }
+};
+
+MessageSink *g_sink = nullptr;
+
+} // namespace
+
+MessageSink &messageSink()
+{
+    static DialogSink dialogs;
+    return g_sink ? *g_sink : dialogs;
+}
+
+void setMessageSink(MessageSink *sink) { g_sink = sink; }
+
+int MsgBox(const QString &text, int style, const QString &title)
+{
+    MessageRequest request{text, style, title.isEmpty() ? kDefaultMessageTitle : title};
+    return messageSink().message(request);
+}
+
+QString FileDialog(const FileDialogRequest &request) { return messageSink().fileDialog(request); }
+
+QString InputBox(const QString &prompt, const QString &title, const QString &initial)
+{
+    return messageSink().inputBox(prompt, title.isEmpty() ? kDefaultMessageTitle : title, initial);
+}
+
+// ---- ScriptedAnswers ----
+
+QString ScriptedAnswers::Record::line() const
+{
+    return request.title + u'|' + QString::number(request.style) + u'|' + request.text + u'|' +
+           QString::number(answer);
+}
+
+int ScriptedAnswers::message(const MessageRequest &request)
+{
+    if (onMessage)
+        onMessage(request);
+    int result = defaultResultOf(request.style);
+    if (!m_answers.empty()) {
+        result = m_answers.front();
+        m_answers.pop_front();
+    }
+    m_records.push_back({request, result});
+    return result;
+}
+
+QString ScriptedAnswers::fileDialog(const FileDialogRequest &request)
+{
+    QString path;
+    if (!m_files.empty()) {
+        path = m_files.front();
+        m_files.pop_front();
+    }
+    m_records.push_back({{QStringLiteral("<file> ") + request.title, 0, request.title}, path.isEmpty() ? vbCancel : vbOK});
+    return path;
+}
+
+QString ScriptedAnswers::inputBox(const QString &prompt, const QString &title, const QString &initial)
+{
+    QString text;
+    if (!m_inputs.empty()) {
+        text = m_inputs.front();
+        m_inputs.pop_front();
+    }
+    m_records.push_back({{QStringLiteral("<input> ") + prompt, 0, title}, text.isNull() ? vbCancel : vbOK});
+    return text;
+}
+
+QStringList ScriptedAnswers::texts() const
+{
+    QStringList out;
+    for (const Record &r : m_records)
+        out << r.request.text;
+    return out;
+}
+
+} // namespace plat

@@ -1,0 +1,165 @@
+#include "platform/text/text.h"
+
+#include <cmath>
+#include <limits>
+
+namespace plat {
+
+namespace {
+
+// Code points of bytes 0x80..0xFF in Windows-1251.
+const char16_t kHigh[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
+    0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
+    0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
+    0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
+    0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    // 0xC0..0xFF: А..я
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A,
+    0x041B, 0x041C, 0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425,
+    0x0426, 0x0427, 0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430,
+    0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B,
+    0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446,
+    0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F};
+
+// The byte of a code point above 0x7F, or -1.
+int highByteOf(char16_t c)
+{
+    if (c >= 0x0410 && c <= 0x044F)
+        return 0xC0 + (c - 0x0410);
+    for (int i = 0; i < 64; ++i)
+        if (kHigh[i] == c)
+            return 0x80 + i;
+    return -1;
+}
+
+} // namespace
+
+QChar fromCp1251Char(unsigned char b)
+{
+    return b < 0x80 ? QChar(char16_t(b)) : QChar(kHigh[b - 0x80]);
+}
+
+char toCp1251Char(QChar c)
+{
+    char16_t u = c.unicode();
+    if (u < 0x80)
+        return static_cast<char>(u);
+    int b = highByteOf(u);
+    return b < 0 ? '?' : static_cast<char>(b);
+}
+
+QString fromCp1251(const char *data, qsizetype size)
+{
+    QString out(size, Qt::Uninitialized);
+    QChar *dst = out.data();
+    for (qsizetype i = 0; i < size; ++i)
+        dst[i] = fromCp1251Char(static_cast<unsigned char>(data[i]));
+    return out;
+}
+
+QString fromCp1251(const QByteArray &bytes) { return fromCp1251(bytes.constData(), bytes.size()); }
+
+QByteArray toCp1251(const QString &text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *dst = out.data();
+    const QChar *src = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        dst[i] = toCp1251Char(src[i]);
+    return out;
+}
+
+static QChar caseOf(QChar c, bool upper)
+{
+    // Only characters the code page holds change case, and only into characters it holds.
+    QChar mapped = upper ? c.toUpper() : c.toLower();
+    if (mapped == c || toCp1251Char(mapped) == '?' || toCp1251Char(c) == '?')
+        return c;
+    return mapped;
+}
+
+QString upperCase(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        c = caseOf(c, true);
+    return out;
+}
+
+QString lowerCase(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        c = caseOf(c, false);
+    return out;
+}
+
+double leadingNumber(const QString &text)
+{
+    qsizetype i = 0, n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    qsizetype start = i;
+    if (i < n && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    bool digits = false, point = false;
+    for (; i < n; ++i) {
+        QChar c = text[i];
+        if (c >= u'0' && c <= u'9')
+            digits = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (!digits)
+        return 0.0;
+    bool ok = false;
+    double v = text.mid(start, i - start).toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+int64_t roundHalfEven(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    double r = std::nearbyint(value); // default rounding mode rounds halves to even
+    if (r >= 9.2e18)
+        return std::numeric_limits<int64_t>::max();
+    if (r <= -9.2e18)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(r);
+}
+
+template <typename T> static T clampRound(double value, bool *ok)
+{
+    int64_t r = roundHalfEven(value);
+    bool inside = std::isfinite(value) && r >= std::numeric_limits<T>::min() &&
+                  r <= std::numeric_limits<T>::max();
+    if (ok)
+        *ok = inside;
+    if (r < std::numeric_limits<T>::min())
+        return std::numeric_limits<T>::min();
+    if (r > std::numeric_limits<T>::max())
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(r);
+}
+
+int16_t toInt16(double value, bool *ok) { return clampRound<int16_t>(value, ok); }
+int32_t toInt32(double value, bool *ok) { return clampRound<int32_t>(value, ok); }
+
+int16_t textToInt(const QString &text) { return toInt16(leadingNumber(text)); }
+int32_t textToLong(const QString &text) { return toInt32(leadingNumber(text)); }
+float textToSingle(const QString &text) { return static_cast<float>(leadingNumber(text)); }
+
+QString formatZeros(qint64 value, int digits)
+{
+    QString s = QString::number(value < 0 ? -value : value);
+    if (s.size() < digits)
+        s = QString(digits - s.size(), u'0') + s;
+    return value < 0 ? u'-' + s : s;
+}
+
+} // namespace plat

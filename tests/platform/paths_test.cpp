@@ -1,0 +1,98 @@
+#include "platform/files/handles.h"
+#include "platform/files/paths.h"
+#include "tests/tools/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using PathsTest = testenv::Test;
+
+TEST_F(PathsTest, ResolvesComponentsCaseInsensitively)
+{
+    const QString real = env.writeFile("course/zast/O1.bmp", "x");
+    const QString root = env.root() + "/COURSE";
+    EXPECT_EQ(plat::resolvePath(root + "\\ZAST\\o1.BMP"), real);
+    EXPECT_TRUE(plat::isExistingFile(root + "\\ZAST\\o1.BMP"));
+    EXPECT_FALSE(plat::pathExists(root + "\\ZAST\\o2.BMP"));
+    EXPECT_FALSE(plat::pathExists(root + "\\nofolder\\o1.BMP"));
+    // A missing last component keeps its spelling under the resolved folder.
+    EXPECT_EQ(plat::resolvePath(root + "\\Zast\\New.TXT"), env.root() + "/course/zast/New.TXT");
+}
+
+TEST_F(PathsTest, FileCreatedAfterLookupIsFound)
+{
+    env.writeFile("c/ini/a.txt", "a");
+    EXPECT_FALSE(plat::pathExists(env.root() + "\\C\\INI\\B.TXT")); // listing now cached
+    const QString b = env.writeFile("c/ini/b.txt", "b");
+    EXPECT_EQ(plat::resolvePath(env.root() + "\\C\\INI\\B.TXT"), b);
+    QFile::remove(b);
+    EXPECT_FALSE(plat::pathExists(env.root() + "\\C\\INI\\B.TXT"));
+}
+
+TEST_F(PathsTest, JoinAndFolders)
+{
+    EXPECT_EQ(plat::joinPath("/a/b/", "\\ini\\Ico.Ico"), QStringLiteral("/a/b/ini/Ico.Ico"));
+    EXPECT_EQ(plat::joinPath("/", "x"), QStringLiteral("/x"));
+    EXPECT_EQ(plat::windowsFolder(), env.root() + "/windows");
+    EXPECT_EQ(plat::systemFolder(), env.root() + "/system");
+}
+
+TEST_F(PathsTest, TempFilesAreUniqueAndEmpty)
+{
+    const QString a = plat::makeTempFile(env.root(), "KRONA");
+    const QString b = plat::makeTempFile(env.root(), "KRONA");
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(QFileInfo(a).fileName().startsWith("KRO"));
+    EXPECT_EQ(QFileInfo(a).size(), 0);
+    EXPECT_TRUE(plat::makeTempFile(env.root() + "/missing", "x").isEmpty());
+}
+
+TEST_F(PathsTest, WholeFileRewriteIsAtomic)
+{
+    const QString path = env.writeFile("w.txt", "old");
+    ASSERT_TRUE(plat::writeWholeFile(path, "new"));
+    QByteArray back;
+    ASSERT_TRUE(plat::readWholeFile(path, back));
+    EXPECT_EQ(back, QByteArray("new"));
+    EXPECT_FALSE(plat::writeWholeFile(env.root() + "/no/such/w.txt", "x"));
+    EXPECT_FALSE(plat::readWholeFile(env.root() + "/nothing.txt", back));
+}
+
+TEST_F(PathsTest, HandlesLowestFreeFirstWithOriginalResults)
+{
+    const QString path = env.writeFile("h/Data.bin", "0123456789");
+    const int a = plat::openFile(env.root() + "\\H\\data.BIN", plat::OpenRead);
+    const int b = plat::openFile(path, plat::OpenShareDenyNone);
+    ASSERT_GE(a, 0);
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(plat::closeFile(a), 0);
+    EXPECT_EQ(plat::openFile(path, 0), a); // reused
+    char buf[4] = {};
+    EXPECT_EQ(plat::seekFile(a, 6, 0), 6);
+    EXPECT_EQ(plat::readFile(a, buf, 4), 4);
+    EXPECT_EQ(QByteArray(buf, 4), QByteArray("6789"));
+    EXPECT_EQ(plat::readFile(a, buf, 4), 0);
+    EXPECT_EQ(plat::seekFile(a, -2, 2), 8);
+    EXPECT_EQ(plat::seekFile(a, -20, 1), -1);
+    EXPECT_EQ(plat::fileLength(a), 10);
+    EXPECT_EQ(plat::writeFile(a, "x", 1), -1); // opened for reading
+
+    const int c = plat::openFile(env.root() + "/h/out.txt", plat::OpenCreate);
+    ASSERT_GE(c, 0);
+    EXPECT_EQ(plat::writeFile(c, "abc", 3), 3);
+    EXPECT_EQ(plat::seekFile(c, 0, 0), 0);
+    EXPECT_EQ(plat::readFile(c, buf, 3), 3);
+
+    EXPECT_EQ(plat::openFile(env.root() + "/h/none.txt", 0), -1);
+    EXPECT_EQ(plat::openFile(env.root() + "/none/x.txt", plat::OpenCreate), -1);
+    EXPECT_EQ(plat::closeFile(999), -1);
+    EXPECT_EQ(plat::readFile(999, buf, 1), -1);
+    plat::closeAllFiles();
+    EXPECT_EQ(plat::openFileCount(), 0);
+}
+
+} // namespace

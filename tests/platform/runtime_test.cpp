@@ -1,0 +1,118 @@
+#include "platform/runtime/endprogram.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "platform/files/handles.h"
+#include "tests/tools/testenv.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+
+namespace {
+
+using RuntimeTest = testenv::Test;
+
+TEST_F(RuntimeTest, LongTimedWaitRunsOnTheVirtualClock)
+{
+    QElapsedTimer real;
+    real.start();
+    const int64_t start = plat::runtime().elapsedMs();
+    const double midnightStart = plat::runtime().secondsSinceMidnight();
+    const uint64_t pumpsBefore = env.clock.doEventsCount();
+    int polls = 0;
+    const bool done = plat::waitUntil([&] { ++polls; return plat::runtime().elapsedMs() - start >= 65000; });
+    EXPECT_TRUE(done);
+    EXPECT_LT(real.elapsed(), 1000);
+    EXPECT_EQ(plat::runtime().elapsedMs() - start, 65000);
+    EXPECT_NEAR(plat::runtime().secondsSinceMidnight() - midnightStart, 65.0, 1e-6);
+    // Every poll pumped events first.
+    EXPECT_GE(env.clock.doEventsCount() - pumpsBefore, static_cast<uint64_t>(polls));
+    EXPECT_FALSE(plat::waitUntil([] { return false; }, 100));
+}
+
+TEST_F(RuntimeTest, TimersFireOnTheVirtualClockAndCanStopThemselves)
+{
+    plat::Timer oneShot, repeating;
+    int shots = 0, ticks = 0;
+    oneShot.setInterval(1);
+    oneShot.onTick = [&] { ++shots; oneShot.setEnabled(false); };
+    oneShot.setEnabled(true);
+    repeating.setInterval(1000);
+    repeating.onTick = [&] { ++ticks; };
+    repeating.setEnabled(true);
+    plat::Sleep(5);
+    EXPECT_EQ(shots, 1);
+    EXPECT_EQ(ticks, 0);
+    plat::Sleep(10000);
+    EXPECT_EQ(shots, 1);
+    EXPECT_EQ(ticks, 10);
+    repeating.setInterval(0); // an interval of 0 silences the timer
+    plat::Sleep(5000);
+    EXPECT_EQ(ticks, 10);
+}
+
+TEST(RealRuntime, TimerFiresInsideDoEventsSleepLoop)
+{
+    plat::Timer t;
+    int ticks = 0;
+    t.setInterval(1);
+    t.onTick = [&] { ++ticks; t.setEnabled(false); };
+    t.setEnabled(true);
+    EXPECT_TRUE(plat::waitUntil([&] { return ticks > 0; }, 2000));
+    plat::waitUntil([] { return false; }, 30);
+    EXPECT_EQ(ticks, 1);
+}
+
+TEST_F(RuntimeTest, ScriptedAnswersRecordEveryBox)
+{
+    env.answers.answer(plat::vbCancel);
+    EXPECT_EQ(plat::MsgBox(QStringLiteral("Вставьте диск"), plat::vbOKCancel + plat::vbExclamation), plat::vbCancel);
+    // No scripted answer left: the default button answers.
+    EXPECT_EQ(plat::MsgBox(QStringLiteral("Удалить?"), plat::vbYesNo + plat::vbQuestion + plat::vbDefaultButton2,
+                           QStringLiteral("Журнал")),
+              plat::vbNo);
+    ASSERT_EQ(env.answers.records().size(), 2u);
+    const auto &first = env.answers.records()[0];
+    EXPECT_EQ(first.request.title, QStringLiteral("Кронавия"));
+    EXPECT_EQ(first.request.buttons(), plat::vbOKCancel);
+    EXPECT_EQ(first.request.icon(), plat::vbExclamation);
+    EXPECT_EQ(env.answers.records()[1].line(), QStringLiteral("Журнал|292|Удалить?|7"));
+}
+
+TEST(MessageStyles, ResultsOfEveryButtonSet)
+{
+    EXPECT_EQ(plat::resultsOf(plat::vbOKOnly), std::vector<int>({plat::vbOK}));
+    EXPECT_EQ(plat::resultsOf(plat::vbAbortRetryIgnore), std::vector<int>({plat::vbAbort, plat::vbRetry, plat::vbIgnore}));
+    EXPECT_EQ(plat::defaultResultOf(plat::vbYesNoCancel + plat::vbDefaultButton3), plat::vbCancel);
+    EXPECT_EQ(plat::defaultResultOf(plat::vbOKOnly + plat::vbDefaultButton3), plat::vbOK);
+}
+
+TEST(EndProgramDeathTest, RunsClosingStepsLatestFirstAndExitsWithCode)
+{
+    EXPECT_EXIT(
+        {
+            plat::addClosingStep([] { std::fputs("first\n", stderr); });
+            plat::addClosingStep([] { std::fputs("second\n", stderr); });
+            plat::EndProgram(3);
+        },
+        ::testing::ExitedWithCode(3), "second\nfirst");
+}
+
+TEST(EndProgramDeathTest, FlushesWrittenFiles)
+{
+    const QString path = QDir::tempPath() + QStringLiteral("/kronav_endprogram_flush.txt");
+    QFile::remove(path);
+    EXPECT_EXIT(
+        {
+            const int h = plat::openFile(path, plat::OpenCreate);
+            plat::writeFile(h, "kept", 4);
+            plat::EndProgram(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("kept"));
+    f.remove();
+}
+
+} // namespace

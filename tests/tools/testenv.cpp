@@ -1,0 +1,56 @@
+#include "tests/tools/testenv.h"
+
+#include "platform/files/paths.h"
+#include "platform/runtime/endprogram.h"
+#include "platform/text/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace testenv {
+
+Environment::Environment()
+{
+    qputenv("KRONAV_WINDOWS_DIR", folder(QStringLiteral("windows")).toUtf8());
+    qputenv("KRONAV_SYSTEM_DIR", folder(QStringLiteral("system")).toUtf8());
+    qputenv("KRONAV_TEMP_DIR", folder(QStringLiteral("temp")).toUtf8());
+    plat::clearPathCache();
+    plat::setRuntime(&clock);
+    plat::setMessageSink(&answers);
+}
+
+Environment::~Environment()
+{
+    plat::setMessageSink(nullptr);
+    plat::setRuntime(nullptr);
+    plat::clearClosingSteps();
+    plat::clearPathCache();
+}
+
+QString Environment::folder(const QString &relative) const
+{
+    const QString path = m_dir.path() + u'/' + relative;
+    QDir().mkpath(path);
+    return path;
+}
+
+QString Environment::writeFile(const QString &relative, const QByteArray &content) const
+{
+    const QString path = m_dir.path() + u'/' + relative;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(content);
+    return path;
+}
+
+QString Environment::writeText(const QString &relative, const QString &text) const
+{
+    QString crlf = text;
+    crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    crlf.replace(u'\n', QStringLiteral("\r\n"));
+    return writeFile(relative, plat::toCp1251(crlf));
+}
+
+} // namespace testenv

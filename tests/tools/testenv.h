@@ -1,0 +1,41 @@
+#pragma once
+// A per-test environment: temporary Windows, system and temp folders (through the
+// environment variables the platform layer reads), a virtual clock and a scripted
+// message sink, all installed for the test's lifetime.
+
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace testenv {
+
+class Environment {
+public:
+    Environment();
+    ~Environment();
+    QString root() const { return m_dir.path(); }
+    // A folder under the temporary root, created.
+    QString folder(const QString &relative) const;
+    // Writes a file under the root (relative path with "/"), creating folders.
+    QString writeFile(const QString &relative, const QByteArray &content) const;
+    // Writes Windows-1251 text with CR LF line ends.
+    QString writeText(const QString &relative, const QString &text) const;
+
+    plat::VirtualRuntime clock;
+    plat::ScriptedAnswers answers;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// GoogleTest fixture holding an Environment.
+class Test : public ::testing::Test {
+protected:
+    Environment env;
+};
+
+} // namespace testenv
