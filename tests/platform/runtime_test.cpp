@@ -116,3 +116,30 @@ TEST(EndProgramDeathTest, FlushesWrittenFiles)
 }
 
 } // namespace
+
+#include "platform/runtime/shellopen.h"
+
+namespace {
+
+TEST(ShellOpen, OnlyWebAndMailAddressesOpen)
+{
+    QStringList opened;
+    plat::setUrlOpener([&](const QString &a) { opened << a; return true; });
+    struct Case { const char *address; bool opens; };
+    const Case cases[] = {
+        {"http://example.org/a", true},
+        {" https://example.org ", true},
+        {"mailto:teacher@example.org", true},
+        {"file:///etc/passwd", false},
+        {"/usr/bin/xterm", false},
+        {"C:\\Windows\\calc.exe", false},
+        {"javascript:alert(1)", false},
+        {"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(plat::openUrl(QString::fromUtf8(c.address)), c.opens) << c.address;
+    EXPECT_EQ(opened.size(), 3);
+    plat::setUrlOpener(nullptr);
+}
+
+} // namespace
