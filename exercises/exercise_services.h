@@ -1,0 +1,40 @@
+#pragma once
+// What the script engine asks of the exercises and tests: the test form, the mark of a
+// test, answers by marking regions of a picture. The subsystem installs its
+// implementation with setExerciseServices(); until then a placeholder stands in.
+
+#include <QString>
+#include <cstdint>
+
+class ExerciseServices {
+public:
+    virtual ~ExerciseServices() = default;
+    // Runs the test of the paragraph (or, with paragraph 0, the question file `name`) and
+    // returns the done flag (-1) with the weighted counts of questions and right answers.
+    virtual int16_t RunParagraphCheck(int16_t paragraph, float &questions, float &right,
+                                      const QString &name) = 0;
+    // Runs test n and stores its mark; 0 only plays a prize clip that is still due.
+    virtual void FinishTest(int16_t n) = 0;
+    // Lays the regions of a region file over the background picture.
+    virtual void LoadHotspot(const QString &file) = 0;
+    // list: "+" and the numbers of the right regions, each followed by "+".
+    virtual void CheckPictureAnswer(const QString &list) = 0;
+};
+
+ExerciseServices &exercises();
+// Installs an implementation (not owned); nullptr restores the placeholder.
+void setExerciseServices(ExerciseServices *services);
+
+// Stands in until the exercises exist: a test is done at once with no questions.
+class PlaceholderExercises : public ExerciseServices {
+public:
+    int16_t RunParagraphCheck(int16_t, float &questions, float &right, const QString &) override
+    {
+        questions = 0;
+        right = 0;
+        return -1;
+    }
+    void FinishTest(int16_t) override {}
+    void LoadHotspot(const QString &) override {}
+    void CheckPictureAnswer(const QString &) override {}
+};

@@ -1,0 +1,38 @@
+#pragma once
+// What the script engine and the shell ask of the users and journal: the pupil now
+// working, the pupil's protocol and the end of a pupil's session. The subsystem installs
+// its implementation with setJournalServices(); until then a placeholder stands in.
+
+#include <QString>
+#include <cstdint>
+
+struct JournalState {
+    QString CurrentUser;        // the pupil now working, "" = nobody; base name of the pupil's files
+    int16_t CurrentSection = 0; // the course section chosen in the journal
+    int16_t MarkShift = 0;      // the pupil's value behind the mark offsets of progress digits
+};
+
+class JournalServices {
+public:
+    virtual ~JournalServices() = default;
+    // Appends "<time> <text>" to the protocol of CurrentUser; nothing while nobody works.
+    virtual void WriteProtocol(const QString &text) = 0;
+    // Writes the end of the session, sends the journal, CurrentUser := "".
+    virtual void EndUserSession() = 0;
+    // Records today as the pupil's last work date.
+    virtual void StoreLastWork() = 0;
+};
+
+JournalServices &journal();
+// Installs an implementation (not owned); nullptr restores the placeholder.
+void setJournalServices(JournalServices *services);
+JournalState &journalState();
+
+// Stands in until the journal exists: writes nothing; the end of a session only forgets
+// the pupil.
+class PlaceholderJournal : public JournalServices {
+public:
+    void WriteProtocol(const QString &) override {}
+    void EndUserSession() override { journalState().CurrentUser.clear(); }
+    void StoreLastWork() override {}
+};

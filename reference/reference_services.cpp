@@ -1,0 +1,13 @@
+#include "reference/reference_services.h"
+
+namespace {
+PlaceholderReference g_placeholder;
+ReferenceServices *g_installed = nullptr;
+ReferenceState g_state;
+} // namespace
+
+ReferenceServices &reference() { return g_installed ? *g_installed : g_placeholder; }
+
+void setReferenceServices(ReferenceServices *services) { g_installed = services; }
+
+ReferenceState &referenceState() { return g_state; }

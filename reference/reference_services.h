@@ -1,0 +1,64 @@
+#pragma once
+// What the shell and the script engine ask of the reference library and navigation: the
+// openers of the reference windows (each returns when its window has closed), the
+// classroom and journal screens, the album and lecture-text loaders. The subsystem
+// installs its implementation with setReferenceServices(); until then a placeholder that
+// opens nothing stands in.
+
+#include <QString>
+#include <cstdint>
+
+// Globals of the subsystem that others read or set (the start-up sets them to 0).
+struct ReferenceState {
+    int16_t AlbumEntry = 0;   // album entry the viewer shows, 0 = none
+    int16_t PersDepth = 0;    // open person windows (0 to 5)
+    int16_t DocDepth = 0;     // open document windows
+    int16_t ThermDepth = 0;   // open glossary windows
+    int16_t ChronoCount = 0;  // chronology records loaded
+    int16_t ShowAllLinks = 0; // -1 while the album and the works editor show every level's links
+    int16_t AppMinimized = 0; // -1 while the classroom screen is minimised or the teacher panel is open
+    int16_t FindOpen = 0;     // -1 while the search window runs
+};
+
+class ReferenceServices {
+public:
+    virtual ~ReferenceServices() = default;
+    // Windows opened on the targets held in the menu buttons' Tags.
+    virtual void ShowTherm() = 0;
+    virtual void ShowPers() = 0;
+    virtual void ShowDop() = 0;
+    virtual void ShowDoc() = 0;
+    virtual void ShowHron() = 0;
+    virtual void ShowFind() = 0;
+    virtual void ShowList() = 0;
+    // The class journal and the classroom screen; each runs the commands chosen there.
+    virtual void ShowJorn() = 0;
+    virtual void ShowKlass() = 0;
+    // "" loads the last album again.
+    virtual void LoadAlbum(const QString &file) = 0;
+    virtual void LoadParagraphText(const QString &prefix, int16_t section, int32_t offset) = 0;
+    // Unloads the full-screen picture viewer FR_Pic (it is loaded again when next used).
+    virtual void UnloadPictureViewer() = 0;
+};
+
+ReferenceServices &reference();
+// Installs an implementation (not owned); nullptr restores the placeholder.
+void setReferenceServices(ReferenceServices *services);
+ReferenceState &referenceState();
+
+// Stands in until the reference library exists: every window closes at once.
+class PlaceholderReference : public ReferenceServices {
+public:
+    void ShowTherm() override {}
+    void ShowPers() override {}
+    void ShowDop() override {}
+    void ShowDoc() override {}
+    void ShowHron() override {}
+    void ShowFind() override {}
+    void ShowList() override {}
+    void ShowJorn() override {}
+    void ShowKlass() override {}
+    void LoadAlbum(const QString &) override {}
+    void LoadParagraphText(const QString &, int16_t, int32_t) override {}
+    void UnloadPictureViewer() override {}
+};

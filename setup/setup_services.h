@@ -1,0 +1,34 @@
+#pragma once
+// What the start-up and the idle handler ask of installation, updates and online
+// exchange: the installer on the first run, the program group and shortcuts, the update
+// check and the web banner. The subsystem installs its implementation with
+// setSetupServices(); until then a placeholder stands in.
+
+class SetupServices {
+public:
+    virtual ~SetupServices() = default;
+    // Shows the installer Inst and returns when it has installed; leaving it without
+    // installing ends the program inside the installer.
+    virtual void RunInstaller() = 0;
+    virtual void CreateProgramShortcuts() = 0;
+    // Asks about a newer version when one is online; may end the program after starting it.
+    virtual void CheckForUpdate() = 0;
+    // The banner window's timer (the idle handler switches it on within the allowed hours).
+    virtual void SetBannerTimer(bool on) = 0;
+    virtual void HideBanner() = 0;
+};
+
+SetupServices &setup();
+// Installs an implementation (not owned); nullptr restores the placeholder.
+void setSetupServices(SetupServices *services);
+
+// Stands in until the installer exists: the course counts as installed, no update is
+// ever found, there is no banner.
+class PlaceholderSetup : public SetupServices {
+public:
+    void RunInstaller() override {}
+    void CreateProgramShortcuts() override {}
+    void CheckForUpdate() override {}
+    void SetBannerTimer(bool) override {}
+    void HideBanner() override {}
+};

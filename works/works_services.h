@@ -1,0 +1,57 @@
+#pragma once
+// What the script engine asks of the works editor: the lecture and album viewer FR_View
+// with the editor FR_Script below it, the frame MDIFrm, the creative tasks window, the
+// outside lecture editor, and the editor's clean-up when the program quits. The
+// subsystem installs its implementation with setWorksServices(); until then a
+// placeholder stands in.
+
+#include <QString>
+#include <cstdint>
+
+struct WorksState {
+    int16_t ViewerOpen = 0;  // -1 while the viewer is open for Album and ViewPar
+    int16_t WorkChanged = 0; // the work was changed
+    int16_t EditorOpen = 0;  // the editor is open
+};
+
+class WorksServices {
+public:
+    virtual ~WorksServices() = default;
+    // Viewer in the upper half, editor below it, shown and focused.
+    virtual void ShowScript() = 0;
+    virtual void BringViewerToFront() = 0;
+    // Clears the editor and loads the work file ("Ошибка при открытии файла " + path).
+    virtual void ImpRef(const QString &path) = 0;
+    virtual void SetEditorCaption(const QString &caption) = 0;
+    virtual void MaximizeEditor() = 0;
+    // The editor's unload handler: offers a changed work for saving; Cancel sets cancel.
+    virtual void UnloadEditor(int16_t &cancel) = 0;
+    virtual void SetFrameVisible(bool visible) = 0;
+    // The creative tasks window FR_Prakt.
+    virtual void ShowTraining() = 0;
+    virtual bool TrainingVisible() = 0;
+    virtual void UnloadTraining() = 0;
+    // Starts the outside lecture editor and waits until it has finished.
+    virtual void RunEditor(const QString &scriptFile, const QString &argument) = 0;
+};
+
+WorksServices &works();
+// Installs an implementation (not owned); nullptr restores the placeholder.
+void setWorksServices(WorksServices *services);
+WorksState &worksState();
+
+// Stands in until the works editor exists: no window opens; the viewer counts as closed.
+class PlaceholderWorks : public WorksServices {
+public:
+    void ShowScript() override {}
+    void BringViewerToFront() override {}
+    void ImpRef(const QString &) override {}
+    void SetEditorCaption(const QString &) override {}
+    void MaximizeEditor() override {}
+    void UnloadEditor(int16_t &) override {}
+    void SetFrameVisible(bool) override {}
+    void ShowTraining() override {}
+    bool TrainingVisible() override { return false; }
+    void UnloadTraining() override {}
+    void RunEditor(const QString &, const QString &) override {}
+};
