@@ -1,0 +1,242 @@
+#include "platform/print/printer.h"
+
+#include "platform/files/paths.h"
+#include "platform/runtime/runtime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+
+namespace plat {
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440;
+constexpr double kTwipsPerPoint = 20;
+
+QString g_printFolder;
+bool g_pdfOnly = false;
+QString g_lastFile;
+
+QStringList splitLines(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    return text.split(breaks);
+}
+
+// A file name no earlier printout has taken: print-<date>-<time>[-n].pdf.
+QString newPdfName()
+{
+    const QString folder = printFolder();
+    QDir().mkpath(folder);
+    const QString base = QStringLiteral("print-")
+        + runtime().now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString name = QDir(folder).filePath(base + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = QDir(folder).filePath(base + QStringLiteral("-%1.pdf").arg(n));
+    return name;
+}
+
+} // namespace
+
+void setPrintFolder(const QString &folder) { g_printFolder = folder; }
+
+QString printFolder() { return g_printFolder.isEmpty() ? tempFolder() : g_printFolder; }
+
+void setPrintToPdfOnly(bool on) { g_pdfOnly = on; }
+
+bool printToPdfOnly() { return g_pdfOnly || qEnvironmentVariableIntValue("KRONAV_PRINT_TO_PDF") != 0; }
+
+QString lastPrintFile() { return g_lastFile; }
+
+Printer::Printer() = default;
+
+Printer::~Printer()
+{
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+}
+
+QFont Printer::currentFont() const
+{
+    QFont font(FontName);
+    // Pixel sizes in twips: the painter draws in twips, so a point is 20 of them.
+    font.setPixelSize(std::max(1, qRound(FontSize * kTwipsPerPoint)));
+    font.setBold(FontBold);
+    font.setItalic(FontItalic);
+    font.setUnderline(FontUnderline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+void Printer::ensureDevice()
+{
+    if (m_device)
+        return;
+    const bool toPdf = printToPdfOnly() || QPrinterInfo::defaultPrinter().isNull();
+    if (toPdf) {
+        m_device = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_device->setOutputFormat(QPrinter::PdfFormat);
+        m_device->setResolution(static_cast<int>(kTwipsPerInch));
+        // A4 with the quarter-inch margins of an ordinary printer.
+        m_device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                            QMarginsF(6.35, 6.35, 6.35, 6.35),
+                                            QPageLayout::Millimeter));
+    } else {
+        m_device = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(),
+                                              QPrinter::HighResolution);
+    }
+    m_device->setDocName(QStringLiteral("Кронавия"));
+}
+
+bool Printer::ensureDocument()
+{
+    if (m_painter)
+        return true;
+    if (m_failed)
+        return false;
+    ensureDevice();
+    if (m_device->outputFormat() == QPrinter::PdfFormat) {
+        m_outputFile = newPdfName();
+        m_device->setOutputFileName(m_outputFile);
+    }
+    auto painter = std::make_unique<QPainter>();
+    if (!painter->begin(m_device.get())) {
+        m_failed = true;
+        m_outputFile.clear();
+        return false;
+    }
+    const double scale = m_device->resolution() / kTwipsPerInch;
+    painter->scale(scale, scale);
+    m_painter = std::move(painter);
+    return true;
+}
+
+double Printer::Width()
+{
+    ensureDevice();
+    return m_device->pageLayout().fullRectPoints().width() * kTwipsPerPoint;
+}
+
+double Printer::Height()
+{
+    ensureDevice();
+    return m_device->pageLayout().fullRectPoints().height() * kTwipsPerPoint;
+}
+
+double Printer::ScaleWidth()
+{
+    ensureDevice();
+    return m_device->pageLayout().paintRect(QPageLayout::Point).width() * kTwipsPerPoint;
+}
+
+double Printer::ScaleHeight()
+{
+    ensureDevice();
+    return m_device->pageLayout().paintRect(QPageLayout::Point).height() * kTwipsPerPoint;
+}
+
+double Printer::TextWidth(const QString &text) const
+{
+    const QFontMetricsF fm(currentFont());
+    double width = 0;
+    for (const QString &line : splitLines(text))
+        width = std::max(width, fm.horizontalAdvance(line));
+    return width;
+}
+
+double Printer::TextHeight(const QString &text) const
+{
+    const QFontMetricsF fm(currentFont());
+    return fm.lineSpacing() * splitLines(text).size();
+}
+
+void Printer::printLine(const QString &line)
+{
+    const QFont font = currentFont();
+    const QFontMetricsF fm(font);
+    if (CurrentY > 0 && CurrentY + fm.lineSpacing() > ScaleHeight()) {
+        const double x = CurrentX;
+        NewPage();
+        CurrentX = x;
+    }
+    if (ensureDocument() && !line.isEmpty()) {
+        m_painter->setFont(font);
+        m_painter->drawText(QPointF(CurrentX, CurrentY + fm.ascent()), line);
+    }
+    CurrentX += fm.horizontalAdvance(line);
+}
+
+void Printer::lineEnd()
+{
+    CurrentY += QFontMetricsF(currentFont()).lineSpacing();
+    CurrentX = 0;
+}
+
+void Printer::Print(const QString &text)
+{
+    PrintPart(text);
+    lineEnd();
+}
+
+void Printer::PrintPart(const QString &text)
+{
+    const QStringList lines = splitLines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            lineEnd();
+        printLine(lines[i]);
+    }
+}
+
+void Printer::NewPage()
+{
+    if (ensureDocument() && !m_device->newPage())
+        m_failed = true;
+    ++m_page;
+    CurrentX = 0;
+    CurrentY = 0;
+}
+
+void Printer::finish(bool keep)
+{
+    const bool toFile = !m_outputFile.isEmpty();
+    if (m_painter) {
+        if (!keep && !toFile)
+            m_device->abort();
+        m_painter->end();
+    }
+    if (toFile && !keep)
+        QFile::remove(m_outputFile);
+    if (m_painter || m_failed)
+        g_lastFile = (keep && toFile && !m_failed) ? m_outputFile : QString();
+    m_painter.reset();
+    m_device.reset(); // the next document looks for the printer again
+    m_outputFile.clear();
+    m_failed = false;
+    m_page = 1;
+    CurrentX = 0;
+    CurrentY = 0;
+}
+
+void Printer::EndDoc() { finish(true); }
+
+void Printer::KillDoc() { finish(false); }
+
+Printer &printer()
+{
+    // Never destroyed: a document left open at exit must not be ended after Qt is gone.
+    static Printer *one = new Printer;
+    return *one;
+}
+
+} // namespace plat
