@@ -1,0 +1,155 @@
+// The players on the real back end (Qt Multimedia over GStreamer) with media files made
+// at test time. No audio device is needed: playback still runs to its end on time.
+#include "platform/media/fxsnd.h"
+#include "platform/media/fxvid.h"
+#include "platform/runtime/runtime.h"
+#include "tests/platform/media/media_helpers.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using plat::MediaCmd;
+using plat::SndProp;
+using plat::VidProp;
+
+// Waits on the real clock (the media framework runs in real time), pumping events.
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    return plat::waitUntil(done, timeoutMs, 5);
+}
+
+class QtMediaTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        s_wav = s_dir->filePath(QStringLiteral("tone.wav"));
+        s_avi = s_dir->filePath(QStringLiteral("clip.avi"));
+        ASSERT_TRUE(mediatest::writeBytes(s_wav, mediatest::makeWav(1500)));
+        ASSERT_TRUE(mediatest::writeBytes(s_avi, mediatest::makeMjpegAvi(320, 240, 15, 15)));
+    }
+    static void TearDownTestSuite() { delete s_dir; }
+
+    static inline QTemporaryDir *s_dir = nullptr;
+    static inline QString s_wav;
+    static inline QString s_avi;
+};
+
+TEST_F(QtMediaTest, SoundOpensSynchronouslyAndRaisesOneStatusEventAtItsEnd)
+{
+    for (const bool notifyOn : {true, false}) {
+        SCOPED_TRACE(notifyOn ? "switch on" : "switch off");
+        plat::FxSnd snd;
+        int events = 0;
+        QObject::connect(&snd, &plat::FxSnd::statusChange, [&] { ++events; });
+        snd.setProp(SndProp::FileName, s_wav);
+        ASSERT_TRUE(snd.command(MediaCmd::Open)) << snd.lastError().toStdString();
+        EXPECT_NEAR(snd.prop(SndProp::Length).toInt(), 1500, 20);
+        EXPECT_EQ(snd.prop(SndProp::Command).toInt(), 3);
+        snd.setProp(SndProp::Volume, 26214.0);
+        EXPECT_DOUBLE_EQ(snd.prop(SndProp::Volume).toDouble(), 26214.0);
+        snd.setProp(SndProp::StartPosition, 0);
+        ASSERT_TRUE(snd.command(MediaCmd::PlayFrom));
+        snd.setProp(SndProp::StatusNotify, notifyOn);
+        EXPECT_EQ(snd.mode(), QStringLiteral("playing"));
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(waitFor([&] { return !plat::isPlayingMode(snd.mode()); }, 15000));
+        EXPECT_GE(t.elapsed(), 1000); // played in real time, not skipped
+        EXPECT_NEAR(snd.prop(SndProp::Position).toInt(), 1500, 20);
+        plat::waitUntil([] { return false; }, 100);
+        EXPECT_EQ(events, notifyOn ? 1 : 0);
+    }
+}
+
+TEST_F(QtMediaTest, SoundSeeksPausesAndCloses)
+{
+    plat::FxSnd snd;
+    snd.setProp(SndProp::FileName, s_wav);
+    ASSERT_TRUE(snd.command(MediaCmd::Open));
+    snd.setProp(SndProp::StartPosition, 900);
+    ASSERT_TRUE(snd.command(MediaCmd::SeekTo));
+    EXPECT_TRUE(waitFor([&] { return std::abs(snd.prop(SndProp::Position).toInt() - 900) <= 20; }, 5000))
+        << snd.prop(SndProp::Position).toInt();
+
+    ASSERT_TRUE(snd.command(MediaCmd::Play));
+    ASSERT_TRUE(waitFor([&] { return snd.prop(SndProp::Position).toInt() > 1000; }, 5000));
+    ASSERT_TRUE(snd.command(MediaCmd::Pause));
+    EXPECT_EQ(snd.mode(), QStringLiteral("paused"));
+    const int held = snd.prop(SndProp::Position).toInt();
+    EXPECT_GT(held, 1000);
+    EXPECT_LT(held, 1500);
+
+    ASSERT_TRUE(snd.command(MediaCmd::Close));
+    EXPECT_EQ(snd.prop(SndProp::Length).toInt(), 0);
+    EXPECT_EQ(snd.prop(SndProp::Command).toInt(), 1);
+    EXPECT_FALSE(plat::isPlayingMode(snd.mode()));
+}
+
+TEST_F(QtMediaTest, UnloadableSoundGivesLengthZeroAndAnError)
+{
+    const QString garbage = s_dir->filePath(QStringLiteral("garbage.wav"));
+    ASSERT_TRUE(mediatest::writeBytes(garbage, QByteArray("this is not a sound file", 24)));
+    for (const QString &file : {garbage, s_dir->filePath(QStringLiteral("missing.wav"))}) {
+        plat::FxSnd snd;
+        snd.setProp(SndProp::FileName, file);
+        EXPECT_FALSE(snd.command(MediaCmd::Open));
+        EXPECT_FALSE(snd.lastError().isEmpty());
+        EXPECT_EQ(snd.prop(SndProp::Length).toInt(), 0);
+        EXPECT_FALSE(snd.command(MediaCmd::PlayFrom));
+        EXPECT_FALSE(plat::isPlayingMode(snd.mode()));
+    }
+}
+
+TEST_F(QtMediaTest, VideoReportsItsSizeAtOpenPlaysToItsEndAndNotifies)
+{
+    plat::FxVid vid;
+    vid.resize(100, 100);
+    vid.show();
+    int notifies = 0;
+    QObject::connect(&vid, &plat::FxVid::notify, [&] { ++notifies; });
+    vid.setProp(VidProp::SizeMode, 1);
+    vid.setProp(VidProp::FileName, s_avi);
+    ASSERT_TRUE(vid.command(MediaCmd::Open)) << vid.lastError().toStdString();
+    EXPECT_EQ(vid.prop(VidProp::ClipWidth).toInt(), 320);
+    EXPECT_EQ(vid.prop(VidProp::ClipHeight).toInt(), 240);
+    EXPECT_NEAR(vid.prop(VidProp::Length).toInt(), 1000, 67); // within a frame
+    // Size mode 1: the control took the clip's size.
+    EXPECT_EQ(vid.widthTwips(), 320 * 15.0);
+    EXPECT_EQ(vid.size(), QSize(320, 240));
+
+    ASSERT_TRUE(vid.command(MediaCmd::Play));
+    vid.setProp(VidProp::NotifySwitch, true);
+    EXPECT_TRUE(plat::isPlayingMode(vid.mode()));
+    ASSERT_TRUE(waitFor([&] { return !plat::isPlayingMode(vid.mode()); }, 15000));
+    EXPECT_EQ(vid.prop(VidProp::NotifyValue).toInt(), 1);
+    EXPECT_TRUE(waitFor([&] { return notifies > 0; }, 2000));
+
+    // The last picture stays on screen after the end.
+    const QImage shot = vid.grab().toImage();
+    EXPECT_NE(shot.pixelColor(160, 120), QColor(Qt::black));
+}
+
+TEST_F(QtMediaTest, MissingOrBrokenClipStillNotifiesSoNoWaitHangs)
+{
+    const QString garbage = s_dir->filePath(QStringLiteral("garbage.avi"));
+    ASSERT_TRUE(mediatest::writeBytes(garbage, QByteArray(4000, 'x')));
+    for (const QString &file : {s_dir->filePath(QStringLiteral("missing.avi")), garbage}) {
+        plat::FxVid vid;
+        int notifies = 0;
+        QObject::connect(&vid, &plat::FxVid::notify, [&] { ++notifies; });
+        vid.setProp(VidProp::FileName, file);
+        EXPECT_FALSE(vid.command(MediaCmd::Open));
+        EXPECT_EQ(vid.prop(VidProp::Length).toInt(), 0);
+        EXPECT_EQ(vid.prop(VidProp::ClipWidth).toInt(), 0);
+        vid.command(MediaCmd::Play);
+        vid.setProp(VidProp::NotifySwitch, true);
+        EXPECT_TRUE(waitFor([&] { return notifies > 0; }, 3000));
+        EXPECT_FALSE(plat::isPlayingMode(vid.mode()));
+    }
+}
+
+} // namespace
