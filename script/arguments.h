@@ -1,0 +1,36 @@
+#pragma once
+// Command arguments and the conversions every command uses on them.
+
+#include "platform/text/text.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+// Arguments a1 to a10 of a command; index 0 is unused so the numbers read as in scripts.
+using CommandArgs = std::array<QString, 11>;
+
+// One word of the command table and what it does.
+struct CommandEntry {
+    const char16_t *word;
+    void (*run)(const CommandArgs &args);
+};
+
+// number(a): the leading number of the text, 0 when there is none.
+inline double argNumber(const QString &a) { return plat::leadingNumber(a); }
+// int(a) and long(a): rounded half to even, clamped to 16 and 32 bits.
+inline int16_t argInt(const QString &a) { return plat::textToInt(a); }
+inline int32_t argLong(const QString &a) { return plat::textToLong(a); }
+// single(a).
+inline float argSingle(const QString &a) { return plat::textToSingle(a); }
+
+// Blanks (and only blanks) cut at both ends, as the script format trims.
+inline QString TrimBlanks(const QString &text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && text.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return text.mid(b, e - b);
+}

@@ -1,0 +1,122 @@
+#include "script/command_line.h"
+
+#include "script/dispatcher.h"
+#include "script/engine_state.h"
+#include "script/line_source.h"
+
+#include "platform/runtime/messages.h"
+
+namespace {
+
+const QString kSeparator = QStringLiteral(" : ");
+
+// The first list separator that does not stand inside a link's "<a ... >"; -1 for none.
+qsizetype nextSeparator(const QString &text)
+{
+    qsizetype s = text.indexOf(kSeparator);
+    const qsizetype a = text.indexOf(QLatin1String("<a"));
+    if (a >= 0 && s > a) {
+        const qsizetype close = text.indexOf(QLatin1Char('>'), a);
+        s = text.indexOf(kSeparator, close < 0 ? 0 : close);
+    }
+    return s;
+}
+
+} // namespace
+
+void SplitCommand(const QString &line, QString &command, CommandArgs &args, int count)
+{
+    const qsizetype blank = line.indexOf(QLatin1Char(' '));
+    command = blank < 0 ? line : line.left(blank);
+    QString rest = blank < 0 ? QString() : line.mid(blank + 1);
+    const QChar quote = QLatin1Char('"');
+    const QChar comma = QLatin1Char(',');
+
+    for (int i = 1; i <= count && i <= 10; ++i) {
+        if (rest.isEmpty()) {
+            args[i].clear();
+            continue;
+        }
+        if (rest.at(0) != quote) {
+            const qsizetype c = rest.indexOf(comma);
+            if (c < 0) {
+                args[i] = rest;
+                rest.clear();
+            } else {
+                args[i] = rest.left(c);
+                rest = TrimBlanks(rest.mid(c + 1));
+            }
+            continue;
+        }
+        const qsizetype q = rest.indexOf(quote, 1);
+        if (q < 0) {
+            plat::MsgBox(QStringLiteral("Нет правой кавычки: ") + line, plat::vbOKOnly);
+            return;
+        }
+        QString value = rest.mid(1, q - 1);
+        qsizetype c = q; // 0-based index of the closing quote
+        if (c + 1 < rest.size() && rest.at(c + 1) == QLatin1Char(' '))
+            ++c;
+        if (c + 1 < rest.size() && rest.at(c + 1) != comma)
+            plat::MsgBox(QStringLiteral("Нет запятой: ") + line, plat::vbOKOnly);
+        // The character after the quote (and its blank) is passed over, comma or not.
+        rest = TrimBlanks(rest.mid(c + 2));
+        if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            value = QStringLiteral("-1");
+        else if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            value = QStringLiteral("0");
+        args[i] = value;
+    }
+}
+
+void ExecCommandLine(QString &text)
+{
+    for (qsizetype s = nextSeparator(text); s >= 0; s = nextSeparator(text)) {
+        if (ExecCommand(text.left(s)))
+            return;
+        text = TrimBlanks(text.mid(s + kSeparator.size()));
+    }
+    ExecCommand(text);
+}
+
+void GotoLabel(const QString &label)
+{
+    EngineState &e = engine();
+    if (e.CallLevel < 0)
+        return; // no script runs: there is no reading position to move
+    const QString target = (label.isEmpty() ? e.LastCallLabel : label) + QLatin1Char(':');
+    CallLevelEntry &level = e.level();
+    LineSource &source = lineSource();
+
+    source.readerOffset(level.ScriptHandle) = 0;
+    source.readerAtEnd(level.ScriptHandle) = 0;
+    level.LinesRead = 0;
+    e.LectureTimeOffset = 0;
+    level.LevelClipIndex = 0;
+
+    QString line;
+    while (source.readerAtEnd(level.ScriptHandle) == 0) {
+        ReadScriptLine(line);
+        if (line.contains(target))
+            return;
+        if (!line.startsWith(QLatin1String("Video ")))
+            continue;
+        QString word;
+        CommandArgs args;
+        SplitCommand(line, word, args, 10);
+        if (level.LevelClipIndex >= 60) {
+            // Ends through the quitting steps, so the pupil's session and a changed work
+            // are not lost.
+            plat::MsgBox(QStringLiteral("Слишком много видео в одной лекции!"), plat::vbCritical);
+            QuitProgram();
+        }
+        // Only clips the lecture waits for (mode 0) are on the lecture clock.
+        if (argInt(args[6]) == 0) {
+            e.LectureTimeOffset += level.VideoTimeline[level.LevelClipIndex].length;
+            ++level.LevelClipIndex;
+        }
+    }
+    plat::MsgBox(QStringLiteral("Не найдена метка: ") + (label.isEmpty() ? e.LastCallLabel : label),
+                 plat::vbOKOnly);
+    e.ScriptJump = -1;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Taking a command line apart, running " : " command lists, and moving to a label.
+
+#include "script/arguments.h"
+
+#include <QString>
+
+// Cuts a command line into its word and the arguments args[1..count] (count at most 10):
+// the word runs to the first blank, the arguments follow it separated by commas; a quoted
+// argument may hold commas, and a quoted "true"/"false" (any case) becomes "-1"/"0".
+// Slots that splitting does not reach keep what they held. An unclosed quote ("Нет правой
+// кавычки: ") stops splitting; a quote not followed by a comma ("Нет запятой: ") does not.
+void SplitCommand(const QString &line, QString &command, CommandArgs &args, int count = 10);
+
+// Runs the commands of a " : " list in order through ExecCommand and stops at the first
+// unknown one. A separator between "<a" and the next ">" belongs to a link. The text is
+// consumed: afterwards it holds what was left when the list stopped.
+void ExecCommandLine(QString &text);
+
+// The Goto command: the current level reads on after the line holding label + ":" ("" =
+// the label of the last Call). A label it cannot find is reported and ends the level.
+void GotoLabel(const QString &label);

@@ -1,0 +1,21 @@
+#pragma once
+// The command dispatcher: one command line of a lecture script, found by its word in the
+// command table (exact case) and performed; and the orderly end of the program.
+
+#include "script/arguments.h"
+
+#include <QString>
+#include <vector>
+
+// Runs one command line. True only when its word is unknown and the line (trimmed, cut
+// before a "~~" comment) neither begins with "'" nor ends with ":"; false for empty,
+// comment and label lines and for every known command. Re-entrant: a command that waits
+// may let other commands run.
+bool ExecCommand(const QString &line);
+
+// Every command word in the order they are compared.
+const std::vector<CommandEntry> &CommandTable();
+
+// Ends the program: the pupil's session, the sound volume, the works editor, the video
+// window and the script files of every level, then the process ends (code 0).
+[[noreturn]] void QuitProgram();

@@ -1,0 +1,226 @@
+#include "script/player_style.h"
+
+#include "script/engine_state.h"
+#include "script/line_filter.h"
+
+#include "platform/runtime/messages.h"
+#include "reference/reference_services.h"
+#include "shell/state.h"
+#include "stage/stage_services.h"
+
+#include <algorithm>
+
+namespace {
+
+PlayerStyle g_style;
+PlayerSettings g_settings;
+
+constexpr int32_t rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+
+struct NamedColour {
+    const char16_t *name;
+    int32_t value;
+};
+
+const NamedColour kColours[] = {
+    {u"Черный", rgb(0, 0, 0)},          {u"Black", rgb(0, 0, 0)},
+    {u"Синий", rgb(0, 0, 255)},         {u"Blue", rgb(0, 0, 255)},
+    {u"Зеленый", rgb(0, 255, 0)},       {u"Green", rgb(0, 255, 0)},
+    {u"Голубой", rgb(0, 255, 255)},     {u"Cuan", rgb(0, 255, 255)},
+    {u"Красный", rgb(255, 0, 0)},       {u"Red", rgb(255, 0, 0)},
+    {u"Малиновый", rgb(255, 0, 255)},   {u"Magenta", rgb(255, 0, 255)},
+    {u"Желтый", rgb(255, 255, 0)},      {u"Yellow", rgb(255, 255, 0)},
+    {u"Белый", rgb(255, 255, 255)},     {u"White", rgb(255, 255, 255)},
+    {u"Серый", rgb(128, 128, 128)},     {u"Gray", rgb(128, 128, 128)},
+    {u"Светло серый", rgb(192, 192, 192)}, {u"Light Gray", rgb(192, 192, 192)},
+    {u"Темно серый", rgb(128, 128, 128)},  {u"Dark Gray", rgb(128, 128, 128)},
+};
+
+int32_t badColour(const QString &text)
+{
+    plat::MsgBox(QStringLiteral("Неверный цвет ") + text, plat::vbOKOnly);
+    return 0;
+}
+
+// A colour field that an empty argument sets to "no colour".
+int32_t colourOrNone(const QString &a) { return a.isEmpty() ? -1 : ParseColor(a); }
+
+int32_t named(const char16_t *name) { return ParseColor(QString::fromUtf16(name)); }
+
+} // namespace
+
+PlayerStyle &playerStyle() { return g_style; }
+PlayerSettings &playerSettings() { return g_settings; }
+
+int16_t HexDigitValue(const QString &c)
+{
+    if (c.isEmpty())
+        return 0;
+    const int code = static_cast<unsigned char>(plat::toCp1251Char(plat::lowerCase(c.left(1)).at(0)));
+    return static_cast<int16_t>(code <= 90 ? code - 48 : code - 87);
+}
+
+int32_t ParseColor(const QString &text)
+{
+    const QString t = TrimBlanks(text);
+    for (const NamedColour &c : kColours) {
+        if (t == QString::fromUtf16(c.name))
+            return c.value;
+    }
+    int parts[3];
+    if (text.startsWith(QLatin1Char('#'))) {
+        // "#" and six hexadecimal digits; a shorter text is no colour.
+        if (text.size() < 7)
+            return badColour(text);
+        for (int i = 0; i < 3; ++i)
+            parts[i] = 16 * HexDigitValue(text.mid(1 + 2 * i, 1)) + HexDigitValue(text.mid(2 + 2 * i, 1));
+    } else {
+        const qsizetype p1 = text.indexOf(QLatin1Char('/'));
+        const qsizetype p2 = p1 < 0 ? -1 : text.indexOf(QLatin1Char('/'), p1 + 1);
+        if (p2 < 0)
+            return badColour(text);
+        parts[0] = argInt(text.left(p1));
+        parts[1] = argInt(text.mid(p1 + 1, p2 - p1 - 1));
+        parts[2] = argInt(text.mid(p2 + 1));
+    }
+    // A component above 255 counts as 255; a negative one makes no colour.
+    for (int &p : parts) {
+        if (p < 0)
+            return badColour(text);
+        p = std::min(p, 255);
+    }
+    return rgb(parts[0], parts[1], parts[2]);
+}
+
+void ResetPlayerDefaults()
+{
+    PlayerStyle &s = g_style;
+    EngineState &e = engine();
+    const ShellState &sh = shell();
+
+    reference().UnloadPictureViewer();
+    lineFilter().PBlockSkip = 0;
+    lineFilter().ULevels.clear();
+    stage().ResetMovingTextLines();
+    s.CropMargins = {0, 0, 0, 0};
+    e.PanelStartTime = 0;
+    e.ZeroPauseActive = 0;
+    e.ClickMode = 0;
+    stage().ResetPictureTransitions();
+
+    s.MenuBackColor = named(u"Светло серый");
+    s.MenuFontColor = named(u"Черный");
+    s.MenuInnerColor1 = named(u"Серый");
+    s.MenuInnerColor2 = named(u"Белый");
+    s.BorderColor1 = named(u"Серый");
+    s.BorderColor2 = named(u"Белый");
+    s.BorderWidth = static_cast<int16_t>(2 * sh.ScaleFactor);
+    s.Shape = 0;
+    s.ShadowColor = named(u"Черный");
+
+    e.SeekTarget = 0;
+    s.TransparentColor = -1;
+    s.ShadowDropX = 0;
+    s.ShadowDropY = 0;
+
+    const QString font = sh.EditionNumber < 20 ? QStringLiteral("Georgia") : QStringLiteral("Arial Cyr");
+    s.TextFontName = font;
+    s.PFontName = font;
+
+    s.PFontSize = 9.75f;
+    s.PFontColor = named(u"Белый");
+    s.PBackColor = -1;
+    s.TextBackColor = -1;
+    s.PFontBold = -1;
+    s.PFont3D = 5;
+    s.TextFontSize = 12;
+    s.TextFontColor = named(u"Белый");
+    s.TextShadowColor = named(u"Черный");
+
+    s.TextFontBold = 0;
+    s.TextCenter = 2;
+    s.TextFontItalic = 0;
+    s.TextFont3D = 5;
+    s.TextFontDropX = 3;
+    s.TextFontDropY = 3;
+    s.TextFontBlockSize = 3;
+    s.Grain = 5;
+    s.Wand = 0;
+    s.UpdateArea = 0;
+    s.WandWidth = 1;
+    s.WandColor = named(u"Белый");
+
+    s.ScalePic = 1;
+    s.ZazorPodpis = 0;
+    e.TimeMark = 0;
+    g_settings.ScriptVolume = 100;
+    g_settings.VideoMuted = 0;
+
+    stage().ShowLegend(QString(), 0, 0);
+}
+
+const std::vector<CommandEntry> &StyleCommands()
+{
+    using A = const CommandArgs &;
+    static const std::vector<CommandEntry> table = {
+        {u"PFontName", [](A a) { g_style.PFontName = a[1]; }},
+        {u"PFontSize", [](A a) { g_style.PFontSize = argSingle(a[1]); }},
+        {u"PFontColor", [](A a) { g_style.PFontColor = ParseColor(a[1]); }},
+        {u"PBackColor", [](A a) { g_style.PBackColor = colourOrNone(a[1]); }},
+        {u"TextBackColor", [](A a) { g_style.TextBackColor = colourOrNone(a[1]); }},
+        {u"PFontBold", [](A a) { g_style.PFontBold = argInt(a[1]); }},
+        {u"TextCenter", [](A a) { g_style.TextCenter = argInt(a[1]) == 1 ? 6 : 2; }},
+        {u"PFont3D", [](A a) { g_style.PFont3D = argInt(a[1]); }},
+        {u"TextFontName", [](A a) { g_style.TextFontName = a[1]; }},
+        {u"TextFontSize", [](A a) { g_style.TextFontSize = argSingle(a[1]); }},
+        {u"TextFontColor", [](A a) { g_style.TextFontColor = ParseColor(a[1]); }},
+        {u"TextShadowColor", [](A a) { g_style.TextShadowColor = ParseColor(a[1]); }},
+        {u"TextFontBold", [](A a) { g_style.TextFontBold = argInt(a[1]); }},
+        {u"Grain", [](A a) { g_style.Grain = argInt(a[1]); }},
+        {u"TextFontItalic", [](A a) { g_style.TextFontItalic = argInt(a[1]); }},
+        {u"TextFont3D", [](A a) { g_style.TextFont3D = argInt(a[1]); }},
+        {u"TextFontDropX", [](A a) { g_style.TextFontDropX = argInt(a[1]); }},
+        {u"TextFontDropY", [](A a) { g_style.TextFontDropY = argInt(a[1]); }},
+        {u"TextFontBlockSize", [](A a) { g_style.TextFontBlockSize = argInt(a[1]); }},
+        {u"UpdateArea", [](A a) { g_style.UpdateArea = argInt(a[1]); }},
+        {u"UpdateX", [](A a) { g_style.UpdateX = argInt(a[1]); }},
+        {u"UpdateY", [](A a) { g_style.UpdateY = argInt(a[1]); }},
+        {u"UpdateH", [](A a) { g_style.UpdateH = argInt(a[1]); }},
+        {u"UpdateW", [](A a) { g_style.UpdateW = argInt(a[1]); }},
+        {u"Update",
+         [](A a) {
+             g_style.UpdateX = argInt(a[1]);
+             g_style.UpdateY = argInt(a[2]);
+             g_style.UpdateH = argInt(a[3]);
+             g_style.UpdateW = argInt(a[4]);
+         }},
+        {u"Wand", [](A a) { g_style.Wand = argInt(a[1]); }},
+        {u"WandColor", [](A a) { g_style.WandColor = ParseColor(a[1]); }},
+        {u"WandWidth", [](A a) { g_style.WandWidth = argInt(a[1]); }},
+        {u"NonStop", [](A a) { g_settings.NonStopMode = argInt(a[1]); }},
+        {u"NoPause", [](A a) { g_settings.NoPauseMode = argInt(a[1]); }},
+        {u"Crop",
+         [](A a) {
+             for (int i = 0; i < 4; ++i)
+                 g_style.CropMargins[i] = plat::toInt16(2 * argNumber(a[i + 1]));
+         }},
+        {u"Volume", [](A a) { g_settings.ScriptVolume = a[1].isEmpty() ? 100.0f : argSingle(a[1]); }},
+        {u"Silent", [](A a) { g_settings.VideoMuted = a[1].isEmpty() ? 0 : argInt(a[1]); }},
+        {u"MenuFontColor", [](A a) { g_style.MenuFontColor = ParseColor(a[1]); }},
+        {u"MenuInnerColor1", [](A a) { g_style.MenuInnerColor1 = ParseColor(a[1]); }},
+        {u"MenuInnerColor2", [](A a) { g_style.MenuInnerColor2 = ParseColor(a[1]); }},
+        {u"MenuBackColor", [](A a) { g_style.MenuBackColor = ParseColor(a[1]); }},
+        {u"BorderColor1", [](A a) { g_style.BorderColor1 = ParseColor(a[1]); }},
+        {u"BorderColor2", [](A a) { g_style.BorderColor2 = ParseColor(a[1]); }},
+        {u"BorderWidth",
+         [](A a) { g_style.BorderWidth = plat::toInt16(argNumber(a[1]) * shell().ScaleFactor); }},
+        {u"Shape", [](A a) { g_style.Shape = argInt(a[1]); }},
+        {u"ShadowColor", [](A a) { g_style.ShadowColor = ParseColor(a[1]); }},
+        {u"ShadowDropX", [](A a) { g_style.ShadowDropX = argInt(a[1]); }},
+        {u"ShadowDropY", [](A a) { g_style.ShadowDropY = argInt(a[1]); }},
+        {u"ScalePic", [](A a) { g_style.ScalePic = argSingle(a[1]); }},
+        {u"ZazorPodpis", [](A a) { g_style.ZazorPodpis = argInt(a[1]); }},
+        {u"TransparentColor", [](A a) { g_style.TransparentColor = colourOrNone(a[1]); }},
+    };
+    return table;
+}

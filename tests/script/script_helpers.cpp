@@ -1,0 +1,228 @@
+#include "tests/script/script_helpers.h"
+
+#include "script/engine_state.h"
+#include "script/line_filter.h"
+#include "script/player_style.h"
+#include "shell/state.h"
+
+namespace scripttest {
+
+namespace {
+
+QString joined(std::initializer_list<QString> parts)
+{
+    return QStringList(parts).join(QLatin1Char(','));
+}
+
+QString n(double v) { return QString::number(v); }
+
+void log(const QString &name, std::initializer_list<QString> parts = {})
+{
+    calls().append(name + QLatin1Char('(') + joined(parts) + QLatin1Char(')'));
+}
+
+QString argsText(const CommandArgs &a)
+{
+    QStringList parts;
+    for (int i = 1; i <= 10; ++i)
+        parts << a[i];
+    while (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();
+    return parts.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QStringList &calls()
+{
+    static QStringList c;
+    return c;
+}
+
+void MemoryScripts::setFile(int16_t handle, const QStringList &lines)
+{
+    QString text;
+    for (const QString &l : lines)
+        text += l + QStringLiteral("\r\n");
+    m_files[handle] = text;
+}
+
+bool MemoryScripts::ReadTextLine(int16_t handle, int32_t &offset, QString &text)
+{
+    const QString file = m_files.value(handle);
+    if (offset < 0 || offset >= file.size())
+        return false;
+    const qsizetype cr = file.indexOf(QLatin1Char('\r'), offset);
+    text = file.mid(offset, cr - offset);
+    offset = static_cast<int32_t>(cr + 2);
+    return true;
+}
+
+void RecordingStage::ShowPicture(int16_t slot, const QString &file, const QString &caption,
+                                 const QString &x, const QString &y, int16_t effect, int16_t speed,
+                                 const QString &captionX, const QString &captionY)
+{
+    log(QStringLiteral("ShowPicture"),
+        {n(slot), file, caption, x, y, n(effect), n(speed), captionX, captionY});
+}
+void RecordingStage::ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
+{
+    log(QStringLiteral("ClearPicturesWithEffect"), {n(slot), n(effect), n(speed)});
+}
+void RecordingStage::HideCaptions() { log(QStringLiteral("HideCaptions")); }
+void RecordingStage::HideVideo() { log(QStringLiteral("HideVideo")); }
+void RecordingStage::ShowLegend(const QString &text, int16_t x, int16_t y)
+{
+    log(QStringLiteral("ShowLegend"), {text, n(x), n(y)});
+}
+void RecordingStage::ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h)
+{
+    log(QStringLiteral("ShowMovingText"), {text, n(x), n(y), n(w), n(h)});
+}
+void RecordingStage::ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h)
+{
+    log(QStringLiteral("ShowTextPanel"), {text, n(x), n(y), n(w), n(h)});
+}
+void RecordingStage::ClearTextLines() { log(QStringLiteral("ClearTextLines")); }
+void RecordingStage::SetLabelsRunState(bool flag)
+{
+    log(QStringLiteral("SetLabelsRunState"), {n(flag)});
+}
+void RecordingStage::ShowMinimizeLabel() { log(QStringLiteral("ShowMinimizeLabel")); }
+QString RecordingStage::ResolveMediaPath(const QString &path, bool)
+{
+    log(QStringLiteral("ResolveMediaPath"), {path});
+    return path;
+}
+QString RecordingStage::MapFontName(const QString &name) { return name; }
+void RecordingStage::ResetMovingTextLines() { log(QStringLiteral("ResetMovingTextLines")); }
+void RecordingStage::ResetPictureTransitions() { log(QStringLiteral("ResetPictureTransitions")); }
+
+void RecordingReference::ShowTherm() { log(QStringLiteral("ShowTherm")); }
+void RecordingReference::ShowPers() { log(QStringLiteral("ShowPers")); }
+void RecordingReference::ShowDop() { log(QStringLiteral("ShowDop")); }
+void RecordingReference::ShowDoc() { log(QStringLiteral("ShowDoc")); }
+void RecordingReference::ShowHron() { log(QStringLiteral("ShowHron")); }
+void RecordingReference::ShowFind() { log(QStringLiteral("ShowFind")); }
+void RecordingReference::ShowList() { log(QStringLiteral("ShowList")); }
+void RecordingReference::ShowJorn() { log(QStringLiteral("ShowJorn")); }
+void RecordingReference::ShowKlass() { log(QStringLiteral("ShowKlass")); }
+void RecordingReference::LoadAlbum(const QString &file) { log(QStringLiteral("LoadAlbum"), {file}); }
+void RecordingReference::LoadParagraphText(const QString &prefix, int16_t section, int32_t offset)
+{
+    log(QStringLiteral("LoadParagraphText"), {prefix, n(section), n(offset)});
+}
+void RecordingReference::UnloadPictureViewer() { log(QStringLiteral("UnloadPictureViewer")); }
+
+int16_t RecordingExercises::RunParagraphCheck(int16_t paragraph, float &questions, float &right,
+                                              const QString &name)
+{
+    log(QStringLiteral("RunParagraphCheck"), {n(paragraph), name});
+    questions = right = 1;
+    return -1;
+}
+void RecordingExercises::FinishTest(int16_t t) { log(QStringLiteral("FinishTest"), {n(t)}); }
+void RecordingExercises::LoadHotspot(const QString &file) { log(QStringLiteral("LoadHotspot"), {file}); }
+void RecordingExercises::CheckPictureAnswer(const QString &list)
+{
+    log(QStringLiteral("CheckPictureAnswer"), {list});
+}
+
+void RecordingJournal::WriteProtocol(const QString &text) { log(QStringLiteral("WriteProtocol"), {text}); }
+void RecordingJournal::EndUserSession() { log(QStringLiteral("EndUserSession")); }
+void RecordingJournal::StoreLastWork() { log(QStringLiteral("StoreLastWork")); }
+
+void RecordingWorks::ShowScript() { log(QStringLiteral("ShowScript")); }
+void RecordingWorks::BringViewerToFront() { log(QStringLiteral("BringViewerToFront")); }
+void RecordingWorks::ImpRef(const QString &path) { log(QStringLiteral("ImpRef"), {path}); }
+void RecordingWorks::SetEditorCaption(const QString &caption)
+{
+    log(QStringLiteral("SetEditorCaption"), {caption});
+}
+void RecordingWorks::MaximizeEditor() { log(QStringLiteral("MaximizeEditor")); }
+void RecordingWorks::UnloadEditor(int16_t &) { log(QStringLiteral("UnloadEditor")); }
+void RecordingWorks::SetFrameVisible(bool visible) { log(QStringLiteral("SetFrameVisible"), {n(visible)}); }
+void RecordingWorks::ShowTraining() { log(QStringLiteral("ShowTraining")); }
+bool RecordingWorks::TrainingVisible() { return false; }
+void RecordingWorks::UnloadTraining() { log(QStringLiteral("UnloadTraining")); }
+void RecordingWorks::RunEditor(const QString &scriptFile, const QString &argument)
+{
+    log(QStringLiteral("RunEditor"), {scriptFile, argument});
+}
+
+void RecordingRoutines::CallScript(const QString &name)
+{
+    log(QStringLiteral("CallScript"), {name});
+    if (onCall)
+        onCall(name);
+}
+void RecordingRoutines::PlayVideo(const QString &file, const QString &x, const QString &y,
+                                  int16_t effect, int16_t speed, int16_t mode, float start)
+{
+    log(QStringLiteral("PlayVideo"), {file, x, y, n(effect), n(speed), n(mode), n(start)});
+}
+void RecordingRoutines::PlayWav(const QString &path, float start, int16_t flags)
+{
+    log(QStringLiteral("PlayWav"), {path, n(start), n(flags)});
+}
+QString RecordingRoutines::FindFile(const QString &path) { return files.value(path); }
+void RecordingRoutines::FlushNarrationResume() { log(QStringLiteral("FlushNarrationResume")); }
+void RecordingRoutines::WaitSoundTime(float seconds) { log(QStringLiteral("WaitSoundTime"), {n(seconds)}); }
+void RecordingRoutines::PauseLecture(float seconds) { log(QStringLiteral("PauseLecture"), {n(seconds)}); }
+void RecordingRoutines::AddSelectItem(const CommandArgs &a) { log(QStringLiteral("AddSelectItem"), {argsText(a)}); }
+void RecordingRoutines::RunTest(const CommandArgs &a) { log(QStringLiteral("RunTest"), {argsText(a)}); }
+void RecordingRoutines::RunQuestion(const CommandArgs &a) { log(QStringLiteral("RunQuestion"), {argsText(a)}); }
+void RecordingRoutines::ViewParagraph(const CommandArgs &a)
+{
+    log(QStringLiteral("ViewParagraph"), {argsText(a)});
+}
+void RecordingRoutines::RunTraining() { log(QStringLiteral("RunTraining")); }
+void RecordingRoutines::ShowAlbum(const CommandArgs &a) { log(QStringLiteral("ShowAlbum"), {argsText(a)}); }
+void RecordingRoutines::Beep() { log(QStringLiteral("Beep")); }
+void RecordingRoutines::RestoreSoundVolume(int32_t volume)
+{
+    log(QStringLiteral("RestoreSoundVolume"), {n(volume)});
+}
+void RecordingRoutines::UnloadVideoWindow() { log(QStringLiteral("UnloadVideoWindow")); }
+
+ScriptTest::ScriptTest()
+{
+    resetShellState();
+    resetEngineState();
+    lineFilter().reset();
+    SeedAlternation(12345);
+    setLineSource(&scripts);
+    setStageServices(&stageDouble);
+    setReferenceServices(&referenceDouble);
+    setExerciseServices(&exercisesDouble);
+    setJournalServices(&journalDouble);
+    setWorksServices(&worksDouble);
+    setEngineRoutines(&routinesDouble);
+    ResetPlayerDefaults();
+    playerSettings() = PlayerSettings();
+    calls().clear();
+}
+
+ScriptTest::~ScriptTest()
+{
+    setLineSource(nullptr);
+    setStageServices(nullptr);
+    setReferenceServices(nullptr);
+    setExerciseServices(nullptr);
+    setJournalServices(nullptr);
+    setWorksServices(nullptr);
+    setEngineRoutines(nullptr);
+    calls().clear();
+}
+
+void ScriptTest::runLevel(const QStringList &lines, int16_t level, int16_t handle)
+{
+    scripts.setFile(handle, lines);
+    EngineState &e = engine();
+    e.CallLevel = level;
+    e.CallLevelState[level].ScriptHandle = handle;
+    scripts.readerOffset(handle) = 0;
+    scripts.readerAtEnd(handle) = 0;
+}
+
+} // namespace scripttest

@@ -1,0 +1,146 @@
+#pragma once
+// Test doubles for the script engine: every neighbour and engine routine the commands
+// call records "Name(arg,arg,...)" into one log; scripts are fed from memory by handle.
+
+#include "script/engine_routines.h"
+#include "script/line_source.h"
+#include "tests/tools/testenv.h"
+
+#include "exercises/exercise_services.h"
+#include "journal/journal_services.h"
+#include "reference/reference_services.h"
+#include "stage/stage_services.h"
+#include "works/works_services.h"
+
+#include <QHash>
+#include <QStringList>
+#include <functional>
+
+namespace scripttest {
+
+// The calls recorded since the fixture started.
+QStringList &calls();
+
+// Scripts in memory: the lines of each handle are read back with their byte offsets as a
+// CR LF file would give them.
+class MemoryScripts : public LineSourceTables {
+public:
+    void setFile(int16_t handle, const QStringList &lines);
+    bool ReadTextLine(int16_t handle, int32_t &offset, QString &text) override;
+
+private:
+    QHash<int16_t, QString> m_files;
+};
+
+class RecordingStage : public StageServices {
+public:
+    void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
+                     const QString &y, int16_t effect, int16_t speed, const QString &captionX,
+                     const QString &captionY) override;
+    void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed) override;
+    void HideCaptions() override;
+    void HideVideo() override;
+    void ShowLegend(const QString &text, int16_t x, int16_t y) override;
+    void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h) override;
+    void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h) override;
+    void ClearTextLines() override;
+    void SetLabelsRunState(bool flag) override;
+    void ShowMinimizeLabel() override;
+    QString ResolveMediaPath(const QString &path, bool forced) override;
+    QString MapFontName(const QString &name) override;
+    void ResetMovingTextLines() override;
+    void ResetPictureTransitions() override;
+};
+
+class RecordingReference : public ReferenceServices {
+public:
+    void ShowTherm() override;
+    void ShowPers() override;
+    void ShowDop() override;
+    void ShowDoc() override;
+    void ShowHron() override;
+    void ShowFind() override;
+    void ShowList() override;
+    void ShowJorn() override;
+    void ShowKlass() override;
+    void LoadAlbum(const QString &file) override;
+    void LoadParagraphText(const QString &prefix, int16_t section, int32_t offset) override;
+    void UnloadPictureViewer() override;
+};
+
+class RecordingExercises : public ExerciseServices {
+public:
+    int16_t RunParagraphCheck(int16_t paragraph, float &questions, float &right,
+                              const QString &name) override;
+    void FinishTest(int16_t n) override;
+    void LoadHotspot(const QString &file) override;
+    void CheckPictureAnswer(const QString &list) override;
+};
+
+class RecordingJournal : public JournalServices {
+public:
+    void WriteProtocol(const QString &text) override;
+    void EndUserSession() override;
+    void StoreLastWork() override;
+};
+
+class RecordingWorks : public WorksServices {
+public:
+    void ShowScript() override;
+    void BringViewerToFront() override;
+    void ImpRef(const QString &path) override;
+    void SetEditorCaption(const QString &caption) override;
+    void MaximizeEditor() override;
+    void UnloadEditor(int16_t &cancel) override;
+    void SetFrameVisible(bool visible) override;
+    void ShowTraining() override;
+    bool TrainingVisible() override;
+    void UnloadTraining() override;
+    void RunEditor(const QString &scriptFile, const QString &argument) override;
+};
+
+class RecordingRoutines : public EngineRoutines {
+public:
+    void CallScript(const QString &name) override;
+    void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect,
+                   int16_t speed, int16_t mode, float start) override;
+    void PlayWav(const QString &path, float start, int16_t flags) override;
+    QString FindFile(const QString &path) override;
+    void FlushNarrationResume() override;
+    void WaitSoundTime(float seconds) override;
+    void PauseLecture(float seconds) override;
+    void AddSelectItem(const CommandArgs &args) override;
+    void RunTest(const CommandArgs &args) override;
+    void RunQuestion(const CommandArgs &args) override;
+    void ViewParagraph(const CommandArgs &args) override;
+    void RunTraining() override;
+    void ShowAlbum(const CommandArgs &args) override;
+    void Beep() override;
+    void RestoreSoundVolume(int32_t volume) override;
+    void UnloadVideoWindow() override;
+
+    // FindFile answers from this map ("" for other paths).
+    QHash<QString, QString> files;
+    // Runs inside CallScript (tests simulate the called level).
+    std::function<void(const QString &)> onCall;
+};
+
+// Installs every double, a fresh engine, filter and shell state, and the defaults of the
+// player style; the log starts empty.
+class ScriptTest : public testenv::Test {
+protected:
+    ScriptTest();
+    ~ScriptTest() override;
+    // Makes `lines` the script of a running level (CallLevel 0, handle 5).
+    void runLevel(const QStringList &lines, int16_t level = 0, int16_t handle = 5);
+
+    MemoryScripts scripts;
+    RecordingStage stageDouble;
+    RecordingReference referenceDouble;
+    RecordingExercises exercisesDouble;
+    RecordingJournal journalDouble;
+    RecordingWorks worksDouble;
+    RecordingRoutines routinesDouble;
+};
+
+} // namespace scripttest
