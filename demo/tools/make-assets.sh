@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Makes the demo course's pictures and narration. The results are committed; this script
+# only documents how they were made (needs imagemagick, espeak-ng and sox, which the
+# program itself does not need).
+set -euo pipefail
+C="$(cd "$(dirname "$0")/../course" && pwd)"
+mkdir -p "$C/ZAST" "$C/ini" "$C/P1" "$C/zast"
+
+# Mark pictures: O1 heard to the end (tick), O2..O5 the marks 2..5, O6 a star, O7 a cross.
+mark() { convert -size 24x24 xc:"$2" -fill white -font DejaVu-Sans-Bold -pointsize 18 \
+           -gravity center -annotate 0 "$3" -type TrueColor "BMP3:$C/ZAST/$1"; }
+mark O1.bmp '#2e8b57' '✓'
+mark O2.bmp '#b22222' '2'
+mark O3.bmp '#d2691e' '3'
+mark O4.bmp '#4682b4' '4'
+mark O5.bmp '#228b22' '5'
+mark O6.bmp '#daa520' '★'
+mark O7.bmp '#696969' '×'
+
+convert -size 32x32 xc:'#1d3557' -fill '#f1c40f' -font DejaVu-Sans-Bold -pointsize 24 \
+  -gravity center -annotate 0 'К' "$C/ini/Ico.Ico"
+
+# Lecture pictures (".pic" files hold JPEG data) and the classroom background.
+pic() { convert -size 640x480 gradient:"$2" -fill white -font DejaVu-Sans-Bold -pointsize 40 \
+          -gravity center -annotate 0 "$3" "JPEG:$1"; }
+pic "$C/P1/1.pic" '#264653-#2a9d8f' 'Основание города'
+pic "$C/P1/2.pic" '#6d597a-#e56b6f' 'Первая ярмарка'
+pic "$C/zast/main.pic" '#1d3557-#457b9d' 'Кронавия'
+
+# Narration: a few seconds of speech, 22 kHz mono PCM.
+speak() { espeak-ng -v ru -s 150 -w /tmp/kronav_speech.wav "$2"; \
+          sox /tmp/kronav_speech.wav -r 22050 -c 1 -b 16 "$1"; rm -f /tmp/kronav_speech.wav; }
+speak "$C/P1/P1.wav" "Город Кронавия основан на берегу реки. Вскоре здесь прошла первая ярмарка."
