@@ -10,8 +10,8 @@ FxSnd::FxSnd(QObject *parent) : QObject(parent), m_core(false)
         // Delivered through the event pump, as the player's notifications always were:
         // the handler never runs inside the command that stopped the sound.
         QMetaObject::invokeMethod(this, [this] {
-            if (m_notify)
-                emit statusChange();
+            if (m_notify && onStatusChange)
+                onStatusChange();
         }, Qt::QueuedConnection);
     });
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QVariant>
+#include <functional>
 
 namespace plat {
 
@@ -40,9 +41,8 @@ public:
     QString mode() const { return m_core.mode(); }
     QString lastError() const { return m_core.lastError(); }
 
-signals:
     // The first event: playing has stopped while the status notification was on.
-    void statusChange();
+    std::function<void()> onStatusChange;
 
 private:
     MediaCore m_core;

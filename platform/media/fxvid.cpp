@@ -41,7 +41,7 @@ FxVid::FxVid(QWidget *parent) : QWidget(parent), m_core(true)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
-    m_tick.onTick = [this] { emit notify(); };
+    m_tick.onTick = [this] { raiseNotify(); };
     connect(&m_core, &MediaCore::playingEnded, this, [this](bool byItself) {
         m_notifyValue = byItself ? 1 : 4;
         if (byItself)
@@ -51,8 +51,8 @@ FxVid::FxVid(QWidget *parent) : QWidget(parent), m_core(true)
     connect(&m_core, &MediaCore::pictureChanged, this, qOverload<>(&QWidget::update));
     connect(&m_core, &MediaCore::opened, this, [this] {
         if (m_sizeMode == 1) {
-            setWidthTwips(prop(VidProp::ClipWidth).toInt() * kTwipsPerPixel);
-            setHeightTwips(prop(VidProp::ClipHeight).toInt() * kTwipsPerPixel);
+            setWidth(prop(VidProp::ClipWidth).toInt() * kTwipsPerPixel);
+            setHeight(prop(VidProp::ClipHeight).toInt() * kTwipsPerPixel);
         }
         update();
     });
@@ -62,7 +62,13 @@ void FxVid::queueNotify()
 {
     // Through the event pump: the handler closes the clip, which must not happen inside
     // the media framework's own signal.
-    QMetaObject::invokeMethod(this, [this] { emit notify(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { raiseNotify(); }, Qt::QueuedConnection);
+}
+
+void FxVid::raiseNotify()
+{
+    if (onNotify)
+        onNotify();
 }
 
 int FxVid::intProp(VidProp p, int dflt) const { return m_other.value(static_cast<int>(p), dflt).toInt(); }
@@ -170,12 +176,12 @@ void FxVid::updateTicks()
     m_tick.setEnabled(m_switch);
 }
 
-void FxVid::setLeftTwips(double v) { m_l = v; applyGeometry(); }
-void FxVid::setTopTwips(double v) { m_t = v; applyGeometry(); }
-void FxVid::setWidthTwips(double v) { m_w = v; applyGeometry(); }
-void FxVid::setHeightTwips(double v) { m_h = v; applyGeometry(); }
+void FxVid::setLeft(double twips) { m_l = twips; applyGeometry(); }
+void FxVid::setTop(double twips) { m_t = twips; applyGeometry(); }
+void FxVid::setWidth(double twips) { m_w = twips; applyGeometry(); }
+void FxVid::setHeight(double twips) { m_h = twips; applyGeometry(); }
 
-void FxVid::setGeometryTwips(double left, double top, double width, double height)
+void FxVid::Move(double left, double top, double width, double height)
 {
     m_l = left;
     m_t = top;
@@ -190,8 +196,8 @@ void FxVid::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
-    const int outer = intProp(VidProp::FrameStyle) ? static_cast<int>(std::lround(m_other.value(19).toDouble())) : 0;
-    const int inner = intProp(VidProp::FrameStyle2) ? static_cast<int>(std::lround(m_other.value(25).toDouble())) : 0;
+    const int outer = intProp(VidProp::FrameStyle) ? static_cast<int>(std::lround(m_other.value(int(VidProp::FrameWidth)).toDouble())) : 0;
+    const int inner = intProp(VidProp::FrameStyle2) ? static_cast<int>(std::lround(m_other.value(int(VidProp::FrameWidth2)).toDouble())) : 0;
     const QRect area = rect().adjusted(outer + inner, outer + inner, -(outer + inner), -(outer + inner));
 
     const QImage picture = m_core.picture();
@@ -205,11 +211,11 @@ void FxVid::paintEvent(QPaintEvent *)
         p.restore();
     }
     if (outer > 0)
-        drawBevel(p, rect(), outer, intProp(VidProp::FrameStyle) == 1, rgbColor(m_other.value(18)),
-                  rgbColor(m_other.value(21)));
+        drawBevel(p, rect(), outer, intProp(VidProp::FrameStyle) == 1, rgbColor(m_other.value(int(VidProp::FrameLight))),
+                  rgbColor(m_other.value(int(VidProp::FrameShadow))));
     if (inner > 0)
         drawBevel(p, rect().adjusted(outer, outer, -outer, -outer), inner, intProp(VidProp::FrameStyle2) == 1,
-                  rgbColor(m_other.value(26)), rgbColor(m_other.value(27)));
+                  rgbColor(m_other.value(int(VidProp::FrameLight2))), rgbColor(m_other.value(int(VidProp::FrameShadow2))));
 }
 
 void FxVid::mousePressEvent(QMouseEvent *e)
@@ -229,14 +235,17 @@ void FxVid::mousePressEvent(QMouseEvent *e)
     if (e->modifiers() & Qt::AltModifier)
         shift |= 4;
     const QPointF pos = e->position();
-    emit mouseDown(button, shift, pos.x() * kTwipsPerPixel, pos.y() * kTwipsPerPixel);
-    emit activated();
+    if (onMouseDown)
+        onMouseDown(button, shift, pos.x() * kTwipsPerPixel, pos.y() * kTwipsPerPixel);
+    if (onActivated)
+        onActivated();
 }
 
 void FxVid::focusInEvent(QFocusEvent *e)
 {
     QWidget::focusInEvent(e);
-    emit activated();
+    if (onActivated)
+        onActivated();
 }
 
 } // namespace plat

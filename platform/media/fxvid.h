@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 
 namespace plat {
 
@@ -63,29 +64,32 @@ public:
 
     QString mode() const { return m_core.mode(); } // the named property Mode
     QString lastError() const { return m_core.lastError(); }
-    void refresh() { repaint(); }
+    void Refresh() { repaint(); }
+    // 0 brings the player above its siblings, 1 sends it to the back.
+    void ZOrder(int position = 0) { position == 0 ? raise() : lower(); }
 
-    // Place and size in twips, read back exactly as written (pixels = twips / 15).
-    double leftTwips() const { return m_l; }
-    double topTwips() const { return m_t; }
-    double widthTwips() const { return m_w; }
-    double heightTwips() const { return m_h; }
-    void setLeftTwips(double v);
-    void setTopTwips(double v);
-    void setWidthTwips(double v);
-    void setHeightTwips(double v);
-    void setGeometryTwips(double left, double top, double width, double height);
+    // Place and size in twips, read back exactly as written (pixels = twips / 15,
+    // rounded when applied).
+    double Left() const { return m_l; }
+    double Top() const { return m_t; }
+    double Width() const { return m_w; }
+    double Height() const { return m_h; }
+    void setLeft(double twips);
+    void setTop(double twips);
+    void setWidth(double twips);
+    void setHeight(double twips);
+    void Move(double left, double top, double width, double height);
 
     // Total frame width on each side, in pixels.
     double frameWidth() const;
 
-signals:
-    void notify();
+    // Events (empty = no handler). Notify: see above.
+    std::function<void()> onNotify;
     // The third event: a mouse button went down on the clip (button 1 left, 2 right,
     // 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt; x and y in twips).
-    void mouseDown(int button, int shift, double x, double y);
+    std::function<void(int button, int shift, double x, double y)> onMouseDown;
     // The sixth event: the player was clicked or took the focus.
-    void activated();
+    std::function<void()> onActivated;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -96,6 +100,7 @@ private:
     void applyGeometry();
     void updateTicks();
     void queueNotify();
+    void raiseNotify();
     int intProp(VidProp p, int dflt = 0) const;
 
     MediaCore m_core;

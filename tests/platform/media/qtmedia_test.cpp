@@ -44,7 +44,7 @@ TEST_F(QtMediaTest, SoundOpensSynchronouslyAndRaisesOneStatusEventAtItsEnd)
         SCOPED_TRACE(notifyOn ? "switch on" : "switch off");
         plat::FxSnd snd;
         int events = 0;
-        QObject::connect(&snd, &plat::FxSnd::statusChange, [&] { ++events; });
+        snd.onStatusChange = [&] { ++events; };
         snd.setProp(SndProp::FileName, s_wav);
         ASSERT_TRUE(snd.command(MediaCmd::Open)) << snd.lastError().toStdString();
         EXPECT_NEAR(snd.prop(SndProp::Length).toInt(), 1500, 20);
@@ -110,7 +110,7 @@ TEST_F(QtMediaTest, VideoReportsItsSizeAtOpenPlaysToItsEndAndNotifies)
     vid.resize(100, 100);
     vid.show();
     int notifies = 0;
-    QObject::connect(&vid, &plat::FxVid::notify, [&] { ++notifies; });
+    vid.onNotify = [&] { ++notifies; };
     vid.setProp(VidProp::SizeMode, 1);
     vid.setProp(VidProp::FileName, s_avi);
     ASSERT_TRUE(vid.command(MediaCmd::Open)) << vid.lastError().toStdString();
@@ -118,7 +118,7 @@ TEST_F(QtMediaTest, VideoReportsItsSizeAtOpenPlaysToItsEndAndNotifies)
     EXPECT_EQ(vid.prop(VidProp::ClipHeight).toInt(), 240);
     EXPECT_NEAR(vid.prop(VidProp::Length).toInt(), 1000, 67); // within a frame
     // Size mode 1: the control took the clip's size.
-    EXPECT_EQ(vid.widthTwips(), 320 * 15.0);
+    EXPECT_EQ(vid.Width(), 320 * 15.0);
     EXPECT_EQ(vid.size(), QSize(320, 240));
 
     ASSERT_TRUE(vid.command(MediaCmd::Play));
@@ -140,7 +140,7 @@ TEST_F(QtMediaTest, MissingOrBrokenClipStillNotifiesSoNoWaitHangs)
     for (const QString &file : {s_dir->filePath(QStringLiteral("missing.avi")), garbage}) {
         plat::FxVid vid;
         int notifies = 0;
-        QObject::connect(&vid, &plat::FxVid::notify, [&] { ++notifies; });
+        vid.onNotify = [&] { ++notifies; };
         vid.setProp(VidProp::FileName, file);
         EXPECT_FALSE(vid.command(MediaCmd::Open));
         EXPECT_EQ(vid.prop(VidProp::Length).toInt(), 0);
