@@ -3,7 +3,15 @@
 // (command line, settings, screen, common file); other code reads them through shell().
 
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <functional>
+
+// The scrambling key of pupil, common and scrambled content files when the settings file
+// names none (key XORKEY of the settings file, see ReadScrambleKey).
+constexpr uint8_t kDefaultScrambleKey = 16;
+// Handles of the line reader run from 0 to this bound - 1.
+constexpr int kLineReaderHandles = 32768;
 
 struct ShellState {
     int16_t EditionNumber = 20;
@@ -44,6 +52,27 @@ struct ShellState {
     int16_t SoundVolume = 100;
     int32_t SavedSoundVolume = 0;
     bool ScrambledFiles = false;
+    uint8_t ScrambleKey = kDefaultScrambleKey; // the one-byte XOR key
+
+    // The edition's course tables (SetCourseTables); all 0 for an unknown edition.
+    std::array<int16_t, 10> SectionStart{};     // first paragraph of sections 1..10
+    std::array<int16_t, 9> SectionCount{};      // read by a section's final test
+    std::array<int16_t, 3> DiscFirstParagraph{}; // first paragraph of discs 2, 3, 4
+    int16_t ExtraDiscCount = 0;
+    int16_t MinInstallMB = 0;
+    int16_t FullInstallMB = 0;
+
+    int16_t CurrentSection = 0; // the section chosen in the journal; SectionTitle reads it
+    int16_t PresentDisc = 0;    // the course disc last found in the drive; 0 = not known
+
+    // Set by the script engine: when the idle demonstration runs, marks it interrupted
+    // and returns true (a disc prompt is then not shown). Unset: no demonstration.
+    std::function<bool()> InterruptIdleDemo;
+
+    // Per-handle read state of the line reader's callers: the offset to pass to the next
+    // ReadTextLine of a handle, and whether a reader of that handle met the end.
+    std::array<int32_t, kLineReaderHandles> LineReaderOffsets{};
+    std::array<bool, kLineReaderHandles> LineReaderAtEnd{};
 };
 
 // The one instance, for the whole session.

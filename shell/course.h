@@ -1,0 +1,18 @@
+#pragma once
+// What differs between the course editions in the program rather than in the content:
+// the course title, the section titles and the tables of sections and discs.
+
+#include <QString>
+#include <cstdint>
+
+// CourseTitle := "Кронавия. " and the edition's name (nothing more for an unknown edition).
+void SetCourseTitle();
+// Fills the course tables for editions 18, 19 and 20; any other edition changes nothing.
+void SetCourseTables();
+// The title of section CurrentSection of the edition into `title`; a section the edition
+// lacks (or an unknown edition) leaves `title` unchanged.
+void SectionTitle(QString &title);
+// The disc (1..ExtraDiscCount + 1) that holds a paragraph; 1 with OneDiscLayout.
+int16_t DiscOfParagraph(int16_t paragraph);
+// The section (1..9) that holds a paragraph, 0 beyond the last section.
+int16_t PartOfParagraph(int16_t paragraph);

@@ -1,0 +1,93 @@
+#include "shell/discs.h"
+
+#include "platform/runtime/endprogram.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "shell/course.h"
+#include "shell/folders.h"
+#include "shell/state.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace {
+
+// Ten seconds for the drive to settle after the user pressed OK; events keep running.
+void waitForDrive()
+{
+    plat::waitUntil([] { return false; }, 10000, 1);
+}
+
+QString paragraphMarker(int paragraph)
+{
+    const QString p = QString::number(paragraph);
+    return QStringLiteral("\\P") + p + QStringLiteral("\\P") + p + QStringLiteral(".SCR");
+}
+
+// The default arrow while a prompt is up; the caller's pointer comes back afterwards.
+class ArrowPointer {
+public:
+    ArrowPointer()
+    {
+        if (qGuiApp)
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~ArrowPointer()
+    {
+        if (qGuiApp)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    ArrowPointer(const ArrowPointer &) = delete;
+    ArrowPointer &operator=(const ArrowPointer &) = delete;
+};
+
+} // namespace
+
+void CheckDiscPresent()
+{
+    for (;;) {
+        if (FileListed(shell().ProgramFolder + QStringLiteral("\\main.scr")))
+            return;
+        const int answer = plat::MsgBox(QStringLiteral("Нет доступа к ") + shell().ProgramFolder +
+                                            QStringLiteral(". Установите диск с программой."),
+                                        plat::vbOKCancel);
+        if (answer == plat::vbCancel)
+            plat::EndProgram(0);
+    }
+}
+
+int16_t GetDiscNumber()
+{
+    for (;;) {
+        const ShellState &s = shell();
+        if (s.OneDiscLayout || FileExists(s.ProgramFolder + paragraphMarker(1)))
+            return 1;
+        for (int i = 1; i <= s.ExtraDiscCount && i <= 3; ++i)
+            if (FileExists(s.ProgramFolder + paragraphMarker(s.DiscFirstParagraph[i - 1])))
+                return static_cast<int16_t>(i + 1);
+        const int answer = plat::MsgBox(
+            QStringLiteral("Установлен чужой или дефектный диск. Замените диск и выберите \"ОК\""), plat::vbOKCancel);
+        if (answer == plat::vbCancel)
+            plat::EndProgram(0);
+        waitForDrive();
+    }
+}
+
+int16_t AskForDisc(int16_t paragraph)
+{
+    const int16_t disc = DiscOfParagraph(paragraph);
+    ArrowPointer arrow;
+    if (shell().InterruptIdleDemo && shell().InterruptIdleDemo())
+        return 0;
+    for (;;) {
+        const int answer = plat::MsgBox(QStringLiteral("Установите диск № ") + QString::number(disc) +
+                                            QStringLiteral(" и выберите \"ОК\""),
+                                        plat::vbOKCancel);
+        if (answer == plat::vbCancel)
+            return 2;
+        waitForDrive();
+        shell().PresentDisc = GetDiscNumber();
+        if (shell().PresentDisc == disc)
+            return 1;
+    }
+}

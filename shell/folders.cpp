@@ -1,0 +1,87 @@
+#include "shell/folders.h"
+
+#include "platform/files/handles.h"
+#include "platform/files/paths.h"
+#include "platform/runtime/messages.h"
+#include "shell/state.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString withSeparator(const QString &folder)
+{
+    if (folder.endsWith(u'/') || folder.endsWith(u'\\'))
+        return folder;
+    return folder + u'/';
+}
+
+} // namespace
+
+QString LocalPath(const QString &path)
+{
+    if (path.size() >= 2 && path[1] == u':' && path[0].isLetter() && path[0].unicode() < 128) {
+        const QByteArray variable = "KRONAV_DRIVE_" + QByteArray(1, path[0].toUpper().toLatin1());
+        QString root = qEnvironmentVariable(variable.constData());
+        if (root.isEmpty())
+            root = QStringLiteral("/");
+        return plat::resolvePath(plat::joinPath(root, path.mid(2)));
+    }
+    return plat::resolvePath(path);
+}
+
+bool FileListed(const QString &path)
+{
+    const QFileInfo info(LocalPath(path));
+    return info.isFile() && !info.isHidden();
+}
+
+QString FindFile(const QString &relativePath)
+{
+    const ShellState &s = shell();
+    for (const QString &place : {s.WorkFolder, s.ProgramFolder}) {
+        if (FileListed(place + relativePath))
+            return LocalPath(place + relativePath);
+    }
+    // Only entries ended by ";" are searched; text after the last ";" is not.
+    qsizetype start = 0;
+    for (qsizetype end = s.ExtraFolders.indexOf(u';'); end >= 0; end = s.ExtraFolders.indexOf(u';', start)) {
+        const QString candidate = s.ExtraFolders.mid(start, end - start) + relativePath;
+        if (FileListed(candidate))
+            return LocalPath(candidate);
+        start = end + 1;
+    }
+    return QString();
+}
+
+QString FindImage(const QString &relativePath)
+{
+    const QString found = FindFile(relativePath);
+    if (found.isEmpty())
+        plat::MsgBox(QStringLiteral("Не найдено изображение ") + relativePath, plat::vbOKOnly);
+    return found;
+}
+
+bool FileExists(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const int32_t handle = plat::openFile(LocalPath(path), plat::OpenRead);
+    if (handle < 0)
+        return false;
+    plat::closeFile(handle);
+    return true;
+}
+
+QString MakeTempFileName()
+{
+    const ShellState &s = shell();
+    return plat::makeTempFile(LocalPath(s.WorkFolder), QStringLiteral("K") + QString::number(s.EditionNumber));
+}
+
+QString GetSystemDir() { return withSeparator(plat::systemFolder()); }
+
+QString GetTempDir() { return withSeparator(plat::tempFolder()); }
+
+bool ChangeToFolder(const QString &path) { return QDir::setCurrent(LocalPath(path)); }

@@ -1,0 +1,30 @@
+#pragma once
+// The course's folders and the lookup of data files along them: the work folder first,
+// then the program folder, then each extra folder of the settings.
+
+#include <QString>
+
+// Maps a path as the settings, the command line or the content write it onto the Linux
+// file system: "\" becomes "/", each component is found in any case, and a drive letter
+// "X:" stands for the folder in the environment variable KRONAV_DRIVE_X (the root "/"
+// when it is unset), so "D:\Course" and "/media/disc" both work.
+QString LocalPath(const QString &path);
+
+// The full (local) path of the first place that holds the relative path ("\ini\Ico.Ico"):
+// WorkFolder, ProgramFolder, then each ExtraFolders entry that is ended by ";". Folders
+// and hidden files do not count. Empty when the file is nowhere.
+QString FindFile(const QString &relativePath);
+// FindFile; when nothing is found, tells the user "Не найдено изображение <path>".
+QString FindImage(const QString &relativePath);
+// True when a directory listing shows the path as an ordinary file (not a folder, not
+// hidden); a failing lookup counts as not found.
+bool FileListed(const QString &path);
+// True when the file can be opened for reading.
+bool FileExists(const QString &path);
+// A new empty file with a unique name ("K<edition>...") in WorkFolder; empty on failure.
+QString MakeTempFileName();
+// The system and temporary folders, each with a trailing separator.
+QString GetSystemDir();
+QString GetTempDir();
+// Makes the path the current folder; false when that fails.
+bool ChangeToFolder(const QString &path);

@@ -1,0 +1,185 @@
+#include "shell/linereader.h"
+
+#include "blkcode/blkcode32.h"
+#include "platform/files/handles.h"
+#include "platform/text/text.h"
+#include "shell/folders.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A line is looked for in this many bytes from its offset.
+constexpr int64_t kBlock = 8192;
+// The file is read in chunks of this size; every line inside a chunk is served from memory
+// and every byte is descrambled once.
+constexpr int64_t kChunk = 64 * 1024;
+
+// What is held of one handle's file: bytes [start, start + data.size()), XORed with
+// `key` (0 = as stored in the file).
+struct Window {
+    QByteArray data;
+    int64_t start = 0;
+    uint8_t key = 0;
+    bool valid = false;
+    // Where a reader that reads one block per line would have left the file pointer;
+    // a following write goes there.
+    int64_t position = -1;
+};
+
+std::vector<std::unique_ptr<Window>> &windows()
+{
+    static std::vector<std::unique_ptr<Window>> all;
+    return all;
+}
+
+Window &windowOf(int16_t handle)
+{
+    auto &all = windows();
+    if (static_cast<size_t>(handle) >= all.size())
+        all.resize(static_cast<size_t>(handle) + 1);
+    if (!all[handle])
+        all[handle] = std::make_unique<Window>();
+    return *all[handle];
+}
+
+Window *existingWindow(int16_t handle)
+{
+    auto &all = windows();
+    return handle >= 0 && static_cast<size_t>(handle) < all.size() ? all[handle].get() : nullptr;
+}
+
+void forget(Window &w)
+{
+    w.valid = false;
+    w.position = -1;
+    w.data = QByteArray();
+}
+
+void xorBytes(char *data, int64_t count, uint8_t key)
+{
+    if (key == 0 || count < 1)
+        return;
+    const char k[2] = {static_cast<char>(key), 0};
+    EncryptXORBlock(reinterpret_cast<unsigned char *>(data), static_cast<int32_t>(count), k);
+}
+
+// Appends what the file holds from `from`, up to the chunk size; false when the handle
+// cannot be positioned or read.
+bool readMore(int16_t handle, Window &w, int64_t from)
+{
+    if (plat::seekFile(handle, from, 0) != from)
+        return false;
+    const qsizetype old = w.data.size();
+    const int64_t want = std::max<int64_t>(kChunk - old, kBlock);
+    w.data.resize(old + want);
+    const int64_t got = plat::readFile(handle, w.data.data() + old, want);
+    w.data.resize(old + std::max<int64_t>(got, 0));
+    xorBytes(w.data.data() + old, std::max<int64_t>(got, 0), w.key);
+    return got >= 0;
+}
+
+// Makes the window hold the block from `offset` (as much of it as the file has).
+bool fill(int16_t handle, Window &w, int64_t offset)
+{
+    const int64_t end = w.start + w.data.size();
+    if (w.valid && offset >= w.start && offset <= end) {
+        if (offset + kBlock <= end)
+            return true;
+        // Near the end of what is held: keep the rest and read on behind it.
+        w.data.remove(0, offset - w.start);
+        w.start = offset;
+        if (readMore(handle, w, end))
+            return true;
+    }
+    w.data.clear();
+    w.start = offset;
+    w.valid = readMore(handle, w, offset);
+    return w.valid;
+}
+
+bool isBlank(char c) { return c == ' '; }
+
+} // namespace
+
+int16_t OpenTextFile(const QString &path, int style)
+{
+    const int32_t handle = plat::openFile(LocalPath(path), style);
+    if (handle < 0 || handle >= kLineReaderHandles) {
+        if (handle >= 0)
+            plat::closeFile(handle);
+        return -1;
+    }
+    forget(windowOf(static_cast<int16_t>(handle)));
+    return static_cast<int16_t>(handle);
+}
+
+bool ReadTextLine(int16_t handle, int32_t &offset, QString &text)
+{
+    if (handle < 0 || offset < 0)
+        return false;
+    Window &w = windowOf(handle);
+    // Offset 0 always reads the file afresh (a file read again from its start may have
+    // been rewritten meanwhile).
+    if (offset == 0)
+        w.valid = false;
+    if (!fill(handle, w, offset)) {
+        forget(w);
+        return false;
+    }
+    const uint8_t key = shell().ScrambledFiles ? shell().ScrambleKey : 0;
+    if (key != w.key) {
+        xorBytes(w.data.data(), w.data.size(), w.key ^ key);
+        w.key = key;
+    }
+
+    const char *block = w.data.constData() + (offset - w.start);
+    const int64_t n = std::min<int64_t>(kBlock, w.start + w.data.size() - offset);
+    if (const void *cr = std::memchr(block, '\r', static_cast<size_t>(n))) {
+        const int64_t length = static_cast<const char *>(cr) - block;
+        text = plat::fromCp1251(block, length);
+        offset = static_cast<int32_t>(offset + length + 2);
+        w.position = offset;
+        return true;
+    }
+    // No line end in the block: the block without its end blanks is the line; blanks up to
+    // the end of the file are the end.
+    int64_t first = 0, last = n;
+    while (first < last && isBlank(block[first]))
+        ++first;
+    while (last > first && isBlank(block[last - 1]))
+        --last;
+    if (first == last) {
+        forget(w);
+        return false;
+    }
+    text = plat::fromCp1251(block + first, last - first);
+    offset = static_cast<int32_t>(offset + last);
+    w.position = offset;
+    return true;
+}
+
+bool WriteTextBlock(int16_t handle, int32_t offset, const QString &text, int32_t byteCount)
+{
+    if (handle < 0)
+        return false;
+    if (Window *w = existingWindow(handle)) {
+        // The file pointer stands behind the last line read, not behind the chunk read ahead.
+        if (w->valid && w->position >= 0 && plat::seekFile(handle, w->position, 0) < 0)
+            return false;
+        forget(*w);
+    }
+    QByteArray bytes = plat::toCp1251(text);
+    const int64_t count = std::clamp<int64_t>(byteCount, 0, bytes.size());
+    if (shell().ScrambledFiles)
+        ScrambleBuffer(bytes.data(), static_cast<int32_t>(count));
+    if (count == 0)
+        return true;
+    return plat::writeFile(handle, bytes.constData(), count) == count;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The one line reader of the program's text files, and the block writer. Files are opened
+// by handle; a caller keeps the offset of its next line (usually in
+// shell().LineReaderOffsets[handle]) and passes it to every ReadTextLine. While
+// ScrambledFiles is on, what is read is descrambled and what is written is scrambled.
+
+#include <QString>
+#include <cstdint>
+
+// Opens a file (plat::OpenStyle: 0 read, 64 read shared, 4096 create or truncate) and
+// returns its handle (0..32767), or -1 when it cannot be opened. Close it with
+// plat::closeFile.
+int16_t OpenTextFile(const QString &path, int style);
+
+// Reads the line that begins at `offset`, without its line end, into `text` and moves
+// `offset` to the next line: True. At the end of the file (or for a bad handle): False,
+// with text and offset untouched.
+// Lines end at CR; the one byte after the CR (the LF) is skipped. A line is looked for in
+// the 8192 bytes from `offset`: when they hold no CR, they are the line, without blanks at
+// either end, and the next line begins behind their last non-blank byte (so a longer line
+// arrives in pieces, and a last line without CR LF loses its end blanks). Nothing but
+// blanks up to the end of the file is the end.
+bool ReadTextLine(int16_t handle, int32_t &offset, QString &text);
+
+// Writes the first byteCount bytes (Windows-1251) of the text at the handle's current
+// position: behind the last line read, or where the last write ended. The offset is not
+// used. Scrambles the bytes first while ScrambledFiles is on. False when the write fails.
+bool WriteTextBlock(int16_t handle, int32_t offset, const QString &text, int32_t byteCount);

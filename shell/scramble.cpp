@@ -1,0 +1,152 @@
+#include "shell/scramble.h"
+
+#include "blkcode/blkcode32.h"
+#include "platform/files/paths.h"
+#include "platform/files/profile.h"
+#include "platform/text/text.h"
+#include "shell/folders.h"
+#include "shell/state.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kSection = QStringLiteral("VemraSoft");
+
+// Blanks only, as the run time's Trim drops them.
+QString trimBlanks(const QString &text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// The key name as it stands in the file: scrambled, armoured, "=" written as "W".
+QString scrambledKey(const QString &key)
+{
+    QByteArray k = plat::toCp1251(key);
+    ScrambleBuffer(k, static_cast<int32_t>(k.size()));
+    int16_t count = static_cast<int16_t>(std::min<qsizetype>(k.size(), 32767));
+    ArmourEncode(k, count, k);
+    k.replace('=', 'W');
+    return QString::fromLatin1(k);
+}
+
+QString readScrambled(const QString &file, const QString &key, const QString &defaultValue)
+{
+    const QString r = plat::readProfileString(file, kSection, scrambledKey(key), defaultValue, 200);
+    // What the settings reader gives for a missing key: the default without its end blanks.
+    const QString missing = defaultValue.trimmed().left(199);
+    if (r == defaultValue || r == missing)
+        return trimBlanks(r);
+    if (r.isEmpty())
+        return QString();
+    QByteArray d;
+    int32_t m = static_cast<int32_t>(r.size());
+    ArmourDecode(plat::toCp1251(r), m, d);
+    DescrambleBuffer(d, m);
+    return trimBlanks(plat::fromCp1251(d));
+}
+
+bool writeScrambled(const QString &file, const QString &key, const QString &value)
+{
+    QByteArray t = plat::toCp1251(value);
+    const qsizetype n = std::min<qsizetype>(t.size(), 32767);
+    t.append("  ");
+    ScrambleBuffer(t, static_cast<int32_t>(n + 2));
+    int16_t count = static_cast<int16_t>(n);
+    ArmourEncode(t, count, t);
+    if (count == 0)
+        t.clear();
+    return plat::writeProfileString(file, kSection, scrambledKey(key), QString::fromLatin1(t));
+}
+
+} // namespace
+
+void ArmourEncode(const QByteArray &text, int16_t &count, QByteArray &out)
+{
+    QByteArray result;
+    int groups = 0;
+    for (int start = 0; start < count; start += 3, ++groups) {
+        unsigned char in[3] = {' ', ' ', ' '};
+        for (int i = 0; i < 3 && start + i < text.size(); ++i)
+            in[i] = static_cast<unsigned char>(text[start + i]);
+        char four[4];
+        Binary3toASCII4(in, four);
+        result.append(four, 4);
+    }
+    count = static_cast<int16_t>(4 * groups);
+    out = result;
+}
+
+void ArmourDecode(const QByteArray &text, int32_t &count, QByteArray &out)
+{
+    QByteArray result;
+    int32_t groups = 0;
+    for (int32_t start = 0; start < count; start += 4, ++groups) {
+        char in[4] = {' ', ' ', ' ', ' '};
+        for (int i = 0; i < 4 && start + i < text.size(); ++i)
+            in[i] = text[start + i];
+        unsigned char three[3];
+        ASCII4toBinary3(in, three);
+        result.append(reinterpret_cast<const char *>(three), 3);
+    }
+    count = 3 * groups;
+    out = result;
+}
+
+void ScrambleBuffer(char *data, int32_t count)
+{
+    if (count < 1 || !data)
+        return;
+    const char key[2] = {static_cast<char>(shell().ScrambleKey), 0};
+    EncryptXORBlock(reinterpret_cast<unsigned char *>(data), count, key);
+}
+
+void ScrambleBuffer(QByteArray &text, int32_t count)
+{
+    ScrambleBuffer(text.data(), static_cast<int32_t>(std::min<qsizetype>(count, text.size())));
+}
+
+void DescrambleBuffer(QByteArray &text, int32_t count) { ScrambleBuffer(text, count); }
+
+QString UserFilePath(const QString &user, const QString &extension)
+{
+    return LocalPath(shell().WorkFolder + QStringLiteral("\\USERS\\") + user + extension);
+}
+
+QString CommonUserFilePath() { return LocalPath(shell().WorkFolder + QStringLiteral("\\USERS\\All.txt")); }
+
+void ReadUserIni(const QString &user, const QString &key, QString &value, const QString &defaultValue)
+{
+    ReadUserFileValue(user, key, value, defaultValue, QStringLiteral(".ini"));
+}
+
+void ReadUserFileValue(const QString &user, const QString &key, QString &value, const QString &defaultValue,
+                       const QString &extension)
+{
+    value = readScrambled(UserFilePath(user, extension), key, defaultValue);
+}
+
+void ReadCommonValue(const QString &key, QString &value, const QString &defaultValue)
+{
+    value = readScrambled(CommonUserFilePath(), key, defaultValue);
+}
+
+bool WriteUserValue(const QString &user, const QString &key, const QString &value)
+{
+    return WriteUserFileValue(user, key, value, QStringLiteral(".ini"));
+}
+
+bool WriteUserFileValue(const QString &user, const QString &key, const QString &value, const QString &extension)
+{
+    return writeScrambled(UserFilePath(user, extension), key, value);
+}
+
+bool WriteCommonValue(const QString &key, const QString &value)
+{
+    return writeScrambled(CommonUserFilePath(), key, value);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Pupil files (USERS\<user>.ini) and the common file (USERS\All.txt): settings files whose
+// key names and values are XORed with the one-byte scrambling key and armoured 3 bytes to
+// 4 printable characters. Below them the buffer operations, which the line reader shares.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+// Armours the groups of 3 bytes that begin within the first `count` bytes (a group takes
+// its bytes from the text even beyond count; blanks past the text's end); count becomes
+// 4 x groups. `out` may be `text`.
+void ArmourEncode(const QByteArray &text, int16_t &count, QByteArray &out);
+// Decodes the groups of 4 characters that begin within the first `count` characters
+// (blanks past the text's end); count becomes 3 x groups. `out` may be `text`.
+void ArmourDecode(const QByteArray &text, int32_t &count, QByteArray &out);
+
+// XOR of the first `count` bytes with the scrambling key (nothing when count < 1, never
+// beyond the buffer). The same call undoes it.
+void ScrambleBuffer(QByteArray &text, int32_t count);
+void DescrambleBuffer(QByteArray &text, int32_t count);
+void ScrambleBuffer(char *data, int32_t count);
+
+// One key of WorkFolder\USERS\<user><extension> or of the common file. A read gives the
+// default when the file or key is missing (not decoded), the empty text for a stored empty
+// value, else the decoded value; blanks at both ends are dropped.
+void ReadUserIni(const QString &user, const QString &key, QString &value, const QString &defaultValue);
+void ReadUserFileValue(const QString &user, const QString &key, QString &value, const QString &defaultValue,
+                       const QString &extension);
+void ReadCommonValue(const QString &key, QString &value, const QString &defaultValue);
+// Writes one key (values up to 147 characters read back whole). False when the file
+// cannot be written.
+bool WriteUserValue(const QString &user, const QString &key, const QString &value);
+bool WriteUserFileValue(const QString &user, const QString &key, const QString &value, const QString &extension);
+bool WriteCommonValue(const QString &key, const QString &value);
+
+// The paths of a pupil file and of the common file.
+QString UserFilePath(const QString &user, const QString &extension = QStringLiteral(".ini"));
+QString CommonUserFilePath();

@@ -1,0 +1,31 @@
+#pragma once
+// The settings file KRONAV<nn>.INI (section "VemraSoft", in the Windows folder) and the
+// main program's command line.
+
+#include <QString>
+#include <cstdint>
+
+// "KRONAV" followed by the edition number: the settings file's base name.
+QString IniFile();
+// The full path of the settings file of the current edition.
+QString SettingsFilePath();
+
+// One key of the settings file, at most 199 characters; the default when the file,
+// section or key is missing (a stored empty value reads as empty). Number variables take
+// the number the text holds; a text that is no number gives the default's number.
+void ReadIni(const QString &key, QString &value, const QString &defaultValue);
+void ReadIni(const QString &key, int16_t &value, const QString &defaultValue);
+void ReadIni(const QString &key, float &value, const QString &defaultValue);
+// Writes one key, creating the file, section or key. False when the file cannot be written
+// (the start-up ignores it, as the next start then reads the old values).
+bool WriteIni(const QString &key, const QString &text);
+
+// Reads the command line (the text after the program name): "*<folder>", "W", a folder
+// or nothing, each optionally followed by "#<edition>". Sets EditionNumber,
+// ProgramFolder and CurrentFolderMode.
+void ParseMainCommandLine(const QString &line);
+
+// Reads the scrambling key of pupil, common and scrambled content files from the setting
+// XORKEY (a byte 1..255 in decimal; missing or invalid: kDefaultScrambleKey). The
+// start-up calls it once the edition is known.
+void ReadScrambleKey();

@@ -1,0 +1,124 @@
+#include "platform/files/paths.h"
+#include "shell/folders.h"
+#include "tests/shell/shell_helpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+class FoldersTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        qputenv("KRONAV_DRIVE_D", env.folder(QStringLiteral("d")).toUtf8());
+    }
+    void TearDown() override
+    {
+        qunsetenv("KRONAV_DRIVE_D");
+        ShellTest::TearDown();
+    }
+    QString put(const QString &relative) const { return env.writeFile(relative, "x"); }
+};
+
+TEST_F(FoldersTest, LookupOrder)
+{
+    put(QStringLiteral("work/ini/Both.txt"));
+    put(QStringLiteral("course/ini/Both.txt"));
+    put(QStringLiteral("course/ini/Ico.Ico"));
+    put(QStringLiteral("d/A/P2/P2.SCR"));
+    put(QStringLiteral("d/B/P3/P3.SCR"));
+    put(QStringLiteral("work/.Hidden.scr"));
+    put(QStringLiteral("course/.Hidden.scr"));
+    env.folder(QStringLiteral("work/ini/Folder.txt"));
+    put(QStringLiteral("rootfile.txt"));
+    const QString root = env.root();
+    struct Case {
+        const char *extra;
+        const char *relative;
+        QString found;
+    };
+    const Case cases[] = {
+        {"", "\\ini\\Both.txt", root + "/work/ini/Both.txt"},
+        {"", "\\INI\\ico.ICO", root + "/course/ini/Ico.Ico"},
+        {"", "\\.Hidden.scr", QString()},
+        {"", "\\ini\\Folder.txt", QString()},
+        {"", "\\ini\\none.txt", QString()},
+        {"D:\\A;D:\\B", "\\P2\\P2.SCR", root + "/d/A/P2/P2.SCR"},
+        {"D:\\A;D:\\B", "\\P3\\P3.SCR", QString()},
+        {"D:\\A;D:\\B;", "\\p3\\p3.scr", root + "/d/B/P3/P3.SCR"},
+        {"D:\\Missing;d:\\b;", "\\P3\\P3.SCR", root + "/d/B/P3/P3.SCR"},
+        {"D:\\A\\;", "\\P2\\P2.SCR", root + "/d/A/P2/P2.SCR"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.extra) + " " + c.relative);
+        shell().ExtraFolders = QString::fromLatin1(c.extra);
+        EXPECT_EQ(FindFile(QString::fromLatin1(c.relative)), c.found);
+    }
+    // An empty first entry tries the path on its own, from the root.
+    shell().ExtraFolders = QStringLiteral(";D:\\A;");
+    const QString fromRoot = root + QStringLiteral("/rootfile.txt");
+    EXPECT_EQ(FindFile(QString(fromRoot).replace(u'/', u'\\')), fromRoot);
+}
+
+TEST_F(FoldersTest, MissingProgramFolderIsNoError)
+{
+    put(QStringLiteral("d/A/main.scr"));
+    shell().ProgramFolder = QStringLiteral("E:\\");
+    shell().WorkFolder = QStringLiteral("/nonexistent/work");
+    shell().ExtraFolders = QStringLiteral("D:\\A;");
+    EXPECT_EQ(FindFile(QStringLiteral("\\main.scr")), env.root() + QStringLiteral("/d/A/main.scr"));
+}
+
+TEST_F(FoldersTest, FindImageTellsWhatIsMissing)
+{
+    put(QStringLiteral("course/pic/A.pic"));
+    EXPECT_FALSE(FindImage(QStringLiteral("\\pic\\a.PIC")).isEmpty());
+    EXPECT_TRUE(env.answers.records().empty());
+    EXPECT_TRUE(FindImage(QStringLiteral("\\pic\\B.pic")).isEmpty());
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_EQ(env.answers.records()[0].line(), QStringLiteral("Кронавия|0|Не найдено изображение \\pic\\B.pic|1"));
+}
+
+TEST_F(FoldersTest, FileExists)
+{
+    const QString file = put(QStringLiteral("work/USERS/All.txt"));
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_TRUE(FileExists(shell().WorkFolder + QStringLiteral("\\users\\ALL.TXT")));
+    EXPECT_FALSE(FileExists(env.root() + QStringLiteral("/work/USERS")));
+    EXPECT_FALSE(FileExists(env.root() + QStringLiteral("/work/none.txt")));
+    EXPECT_FALSE(FileExists(QString()));
+}
+
+TEST_F(FoldersTest, TempFilesAndFolders)
+{
+    shell().EditionNumber = 19;
+    const QString temp = MakeTempFileName();
+    ASSERT_FALSE(temp.isEmpty());
+    EXPECT_TRUE(QFileInfo(temp).isFile());
+    EXPECT_EQ(QFileInfo(temp).absolutePath(), env.root() + QStringLiteral("/work"));
+    EXPECT_TRUE(QFileInfo(temp).fileName().startsWith(QStringLiteral("K19")));
+    EXPECT_NE(MakeTempFileName(), temp);
+    shell().WorkFolder = env.root() + QStringLiteral("/gone");
+    EXPECT_TRUE(MakeTempFileName().isEmpty());
+
+    EXPECT_EQ(GetTempDir(), env.root() + QStringLiteral("/temp/"));
+    EXPECT_EQ(GetSystemDir(), env.root() + QStringLiteral("/system/"));
+    qputenv("KRONAV_TEMP_DIR", (env.root() + QStringLiteral("/temp/")).toUtf8());
+    EXPECT_EQ(GetTempDir(), env.root() + QStringLiteral("/temp/"));
+}
+
+TEST_F(FoldersTest, ChangeToFolder)
+{
+    const QString before = QDir::currentPath();
+    env.folder(QStringLiteral("d/Works/Out"));
+    EXPECT_TRUE(ChangeToFolder(QStringLiteral("D:\\works\\OUT")));
+    EXPECT_EQ(QDir::currentPath(), env.root() + QStringLiteral("/d/Works/Out"));
+    EXPECT_TRUE(ChangeToFolder(env.root()));
+    EXPECT_EQ(QDir::currentPath(), env.root());
+    EXPECT_FALSE(ChangeToFolder(QStringLiteral("D:\\none")));
+    QDir::setCurrent(before);
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+#include "platform/files/handles.h"
+#include "platform/text/text.h"
+#include "shell/linereader.h"
+#include "tests/shell/shell_helpers.h"
+
+#include <QFile>
+#include <random>
+
+namespace {
+
+struct Line {
+    QByteArray text;
+    int32_t next;
+    bool operator==(const Line &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Line &l)
+{
+    return os << '"' << l.text.left(40).toStdString() << (l.text.size() > 40 ? "...\"(" : "\"(")
+              << l.text.size() << ") next " << l.next;
+}
+
+// The reading rule as a reader that reads one 8192-byte block per line would apply it to
+// the file's bytes: the oracle for the buffered reader.
+std::vector<Line> oracle(const QByteArray &file, int32_t offset = 0)
+{
+    std::vector<Line> lines;
+    for (;;) {
+        QByteArray block = offset < file.size() ? file.mid(offset, 8192) : QByteArray();
+        block.append(QByteArray(8192 - block.size(), ' '));
+        const qsizetype cr = block.indexOf('\r');
+        if (cr >= 0) {
+            offset += static_cast<int32_t>(cr + 2);
+            lines.push_back({block.left(cr), offset});
+            continue;
+        }
+        qsizetype first = 0, last = block.size();
+        while (first < last && block[first] == ' ')
+            ++first;
+        while (last > first && block[last - 1] == ' ')
+            --last;
+        if (first == last)
+            return lines;
+        offset += static_cast<int32_t>(last);
+        lines.push_back({block.mid(first, last - first), offset});
+    }
+}
+
+class LineReaderTest : public shelltest::ShellTest {
+protected:
+    QString write(const QString &name, const QByteArray &bytes) const
+    {
+        return env.writeFile(QStringLiteral("work/") + name, bytes);
+    }
+    std::vector<Line> readAll(const QString &path, int32_t offset = 0)
+    {
+        std::vector<Line> lines;
+        const int16_t h = OpenTextFile(path, 0);
+        EXPECT_GE(h, 0);
+        QString text = QStringLiteral("unchanged");
+        while (ReadTextLine(h, offset, text))
+            lines.push_back({plat::toCp1251(text), offset});
+        EXPECT_EQ(text, lines.empty() ? QStringLiteral("unchanged") : plat::fromCp1251(lines.back().text));
+        plat::closeFile(h);
+        return lines;
+    }
+};
+
+TEST_F(LineReaderTest, LinesAndOffsets)
+{
+    const QByteArray x8191(8191, 'x'), x9000(9000, 'x');
+    struct Case {
+        const char *name;
+        QByteArray file;
+        std::vector<Line> lines;
+    };
+    const Case cases[] = {
+        {"empty file", "", {}},
+        {"empty line between", "A\r\n\r\nB", {{"A", 3}, {"", 5}, {"B", 6}}},
+        {"blanks kept before CR", "  A b  \r\n", {{"  A b  ", 9}}},
+        {"last line without CR LF", "x\r\n   abc   ", {{"x", 3}, {"abc", 9}}},
+        {"ends with CR alone", "A\r", {{"A", 3}}},
+        {"LF alone is no line end", "a\nb\n", {{"a\nb\n", 4}}},
+        {"blank tail is the end", "A\r\n     ", {{"A", 3}}},
+        {"CR as the 8192nd byte", x8191 + "\r\nB", {{x8191, 8193}, {"B", 8194}}},
+        {"9000-byte line", x9000, {{x9000.left(8192), 8192}, {x9000.left(808), 9000}}},
+        {"Cyrillic", plat::toCp1251(QStringLiteral("Параграф §1\r\nЁлка\r\n")),
+         {{plat::toCp1251(QStringLiteral("Параграф §1")), 13}, {plat::toCp1251(QStringLiteral("Ёлка")), 19}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(oracle(c.file), c.lines);
+        EXPECT_EQ(readAll(write(QStringLiteral("case.txt"), c.file)), c.lines);
+    }
+}
+
+TEST_F(LineReaderTest, BufferedReadGivesTheSameLinesAsOneBlockPerLine)
+{
+    // Lines of every length around the block size, blanks and stray LFs, across many
+    // read-ahead chunks.
+    std::mt19937 random(7);
+    QByteArray file;
+    while (file.size() < 600000) {
+        const int kind = random() % 10;
+        const int length = kind == 0 ? 8000 + random() % 400 : kind == 1 ? 0 : random() % 200;
+        for (int i = 0; i < length; ++i) {
+            const int r = random() % 40;
+            file.append(r == 0 ? '\n' : r < 8 ? ' ' : static_cast<char>('a' + r % 26));
+        }
+        file.append(kind == 2 ? QByteArray(5000, ' ') : kind == 3 ? QByteArray("\r") : QByteArray("\r\n"));
+    }
+    file.append("tail");
+    const QString path = write(QStringLiteral("random.txt"), file);
+    const std::vector<Line> expected = oracle(file);
+    ASSERT_GT(expected.size(), 300u);
+    EXPECT_EQ(readAll(path), expected);
+    // From the middle of a line as well.
+    EXPECT_EQ(readAll(path, 123457), oracle(file, 123457));
+}
+
+TEST_F(LineReaderTest, InterleavedFilesKeepTheirOwnOffsets)
+{
+    const int16_t a = OpenTextFile(write(QStringLiteral("a.txt"), "a1\r\na2\r\na3\r\n"), 0);
+    const int16_t b = OpenTextFile(write(QStringLiteral("B.txt"), "b1\r\nb2\r\n"), 64);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    auto &offsets = shell().LineReaderOffsets;
+    offsets[a] = offsets[b] = 0;
+    QStringList seen;
+    QString text;
+    for (int16_t h : {a, b, a, b, a, b}) {
+        if (ReadTextLine(h, offsets[h], text))
+            seen << text;
+        else
+            seen << QStringLiteral("end");
+    }
+    EXPECT_EQ(seen.join(u' '), QStringLiteral("a1 b1 a2 b2 a3 end"));
+    EXPECT_EQ(offsets[a], 12);
+    EXPECT_EQ(offsets[b], 8);
+    plat::closeFile(a);
+    plat::closeFile(b);
+}
+
+TEST_F(LineReaderTest, ScrambledFileFromMidBlockComesOutPlain)
+{
+    QByteArray plain = plat::toCp1251(QStringLiteral("Pic 1 \\ini\\Фон.pic\r\nПауза 5\r\nТекст конец\r\n"));
+    QByteArray scrambled = plain;
+    for (char &c : scrambled)
+        c = static_cast<char>(c ^ kDefaultScrambleKey);
+    const QString path = write(QStringLiteral("P1.SCR"), scrambled);
+    const int32_t middle = static_cast<int32_t>(plain.indexOf("\r\n") + 2);
+    shell().ScrambledFiles = true;
+    EXPECT_EQ(readAll(path, middle), oracle(plain, middle));
+    ASSERT_EQ(readAll(path, middle).size(), 2u);
+    // The same file read plain is not the text (the script engine relies on that).
+    shell().ScrambledFiles = false;
+    const auto asStored = readAll(path, middle);
+    ASSERT_FALSE(asStored.empty());
+    EXPECT_NE(asStored[0].text, QByteArray(plat::toCp1251(QStringLiteral("Пауза 5"))));
+}
+
+TEST_F(LineReaderTest, SwitchingScrambledFilesBetweenLines)
+{
+    QByteArray file = "plain\r\n";
+    for (char c : QByteArray("hidden\r\nplain again\r\n"))
+        file.append(static_cast<char>(c ^ kDefaultScrambleKey));
+    const int16_t h = OpenTextFile(write(QStringLiteral("mixed.txt"), file), 0);
+    int32_t offset = 0;
+    QString text;
+    ASSERT_TRUE(ReadTextLine(h, offset, text));
+    EXPECT_EQ(text, QStringLiteral("plain"));
+    shell().ScrambledFiles = true;
+    ASSERT_TRUE(ReadTextLine(h, offset, text));
+    EXPECT_EQ(text, QStringLiteral("hidden"));
+    ASSERT_TRUE(ReadTextLine(h, offset, text));
+    EXPECT_EQ(text, QStringLiteral("plain again"));
+    plat::closeFile(h);
+}
+
+TEST_F(LineReaderTest, WriteBlocksAndReadThemBack)
+{
+    const QString path = env.root() + QStringLiteral("/work/work.rft");
+    int16_t h = OpenTextFile(path, 4096);
+    ASSERT_GE(h, 0);
+    shell().ScrambledFiles = true;
+    const QString record = QStringLiteral("#0~1~Опыт~Call \\R1\r\n");
+    EXPECT_TRUE(WriteTextBlock(h, 0, record, static_cast<int32_t>(record.size())));
+    EXPECT_TRUE(WriteTextBlock(h, 0, QStringLiteral("#1~2~ab\r\nnot this"), 9));
+    plat::closeFile(h);
+    QFile stored(path);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    QByteArray bytes = stored.readAll();
+    ASSERT_EQ(bytes.size(), record.size() + 9);
+    for (char &c : bytes)
+        c = static_cast<char>(c ^ kDefaultScrambleKey);
+    EXPECT_EQ(bytes, plat::toCp1251(record) + "#1~2~ab\r\n");
+    std::vector<Line> lines = readAll(path);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].text, QByteArray("#1~2~ab"));
+}
+
+TEST_F(LineReaderTest, WriteAfterReadingGoesBehindTheLastLineRead)
+{
+    const QString path = write(QStringLiteral("log.txt"), "first\r\nsecond\r\nthird\r\n");
+    const int16_t h = OpenTextFile(path, 2);
+    ASSERT_GE(h, 0);
+    int32_t offset = 0;
+    QString text;
+    ASSERT_TRUE(ReadTextLine(h, offset, text));
+    EXPECT_TRUE(WriteTextBlock(h, offset, QStringLiteral("SECOND"), 6));
+    plat::closeFile(h);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("first\r\nSECOND\r\nthird\r\n"));
+}
+
+TEST_F(LineReaderTest, FailuresAreReported)
+{
+    EXPECT_EQ(OpenTextFile(env.root() + QStringLiteral("/work/missing.txt"), 0), -1);
+    int32_t offset = 0;
+    QString text = QStringLiteral("kept");
+    EXPECT_FALSE(ReadTextLine(-1, offset, text));
+    EXPECT_FALSE(ReadTextLine(999, offset, text));
+    EXPECT_EQ(text, QStringLiteral("kept"));
+    EXPECT_EQ(offset, 0);
+    // A handle open for reading cannot be written: the write is reported as failed.
+    const int16_t h = OpenTextFile(write(QStringLiteral("ro.txt"), "x\r\n"), 0);
+    EXPECT_FALSE(WriteTextBlock(h, 0, QStringLiteral("y"), 1));
+    EXPECT_FALSE(WriteTextBlock(-1, 0, QStringLiteral("y"), 1));
+    plat::closeFile(h);
+}
+
+TEST_F(LineReaderTest, ReadingFromTheStartAgainSeesARewrittenFile)
+{
+    const QString path = write(QStringLiteral("index.txt"), "old\r\n");
+    const int16_t h = OpenTextFile(path, 64);
+    int32_t offset = 0;
+    QString text;
+    ASSERT_TRUE(ReadTextLine(h, offset, text));
+    write(QStringLiteral("index.txt"), "new\r\n");
+    offset = 0;
+    ASSERT_TRUE(ReadTextLine(h, offset, text));
+    EXPECT_EQ(text, QStringLiteral("new"));
+    plat::closeFile(h);
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+#include "platform/files/paths.h"
+#include "shell/course.h"
+#include "shell/settings.h"
+#include "tests/shell/shell_helpers.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+using SettingsTest = shelltest::ShellTest;
+
+TEST_F(SettingsTest, CommandLines)
+{
+    const QString here = QDir::currentPath();
+    struct Case {
+        QString line;
+        int edition;
+        QString folder;
+        bool currentFolderMode;
+    };
+    const Case cases[] = {
+        {"#19", 19, here, false},
+        {"*C:\\Course\\#19", 19, "C:\\Course", false},
+        {"*/media/disc/#20", 20, "/media/disc", false},
+        {"*C:\\#20", 20, "C:", false},
+        {"*D:\\Мой курс", 20, "D:\\Мой курс", false},
+        {"W#19", 19, here, true},
+        {"w#19", 19, "w", false},
+        {"", 20, here, false},
+        {"#", 0, here, false},
+        {"/opt/kronavia", 20, "/opt/kronavia", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        shell().CurrentFolderMode = !c.currentFolderMode;
+        ParseMainCommandLine(c.line);
+        EXPECT_EQ(shell().EditionNumber, c.edition);
+        EXPECT_EQ(shell().ProgramFolder, c.folder);
+        EXPECT_EQ(shell().CurrentFolderMode, c.currentFolderMode);
+    }
+}
+
+TEST_F(SettingsTest, FileNameFollowsTheEditionAndLiesInTheWindowsFolder)
+{
+    shell().EditionNumber = 19;
+    EXPECT_EQ(IniFile(), QStringLiteral("KRONAV19"));
+    WriteIni(QStringLiteral("WAIT"), QStringLiteral("5"));
+    shell().EditionNumber = 20;
+    WriteIni(QStringLiteral("WAIT"), QStringLiteral("7"));
+    EXPECT_TRUE(QFile::exists(env.root() + QStringLiteral("/windows/KRONAV19.INI")));
+    EXPECT_EQ(SettingsFilePath(), env.root() + QStringLiteral("/windows/KRONAV20.INI"));
+    shell().EditionNumber = 19;
+    int16_t wait = 0;
+    ReadIni(QStringLiteral("WAIT"), wait, QStringLiteral("10"));
+    EXPECT_EQ(wait, 5);
+    shell().EditionNumber = 0;
+    EXPECT_EQ(IniFile(), QStringLiteral("KRONAV0"));
+}
+
+TEST_F(SettingsTest, ValuesReadBack)
+{
+    const QString v199 = QString(199, u'д');
+    WriteIni(QStringLiteral("Empty"), QString());
+    WriteIni(QStringLiteral("Long"), v199 + QStringLiteral("xyz"));
+    WriteIni(QStringLiteral("Exact"), v199);
+    WriteIni(QStringLiteral("Blanks"), QStringLiteral("Times  New   Roman"));
+    struct Case {
+        const char *key;
+        const char *fallback;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Empty", "1", QString()},
+        {"Missing", "Arial Cyr", QStringLiteral("Arial Cyr")},
+        {"Long", "", v199},
+        {"Exact", "", v199},
+        {"blanks", "", QStringLiteral("Times  New   Roman")},
+    };
+    for (const Case &c : cases) {
+        QString value = QStringLiteral("old");
+        ReadIni(QString::fromLatin1(c.key), value, QString::fromLatin1(c.fallback));
+        EXPECT_EQ(value, c.expected) << c.key;
+    }
+}
+
+TEST_F(SettingsTest, NumbersTakeTheDefaultWhenTheTextIsNoNumber)
+{
+    WriteIni(QStringLiteral("WAIT"), QStringLiteral("-3"));
+    WriteIni(QStringLiteral("Mouse"), QStringLiteral("yes"));
+    WriteIni(QStringLiteral("RolikStart"), QStringLiteral("7.5"));
+    WriteIni(QStringLiteral("Full"), QStringLiteral("99999"));
+    int16_t wait = 0, mouse = 5, full = 1;
+    float from = 0, to = 0;
+    ReadIni(QStringLiteral("WAIT"), wait, QStringLiteral("10"));
+    ReadIni(QStringLiteral("Mouse"), mouse, QStringLiteral("0"));
+    ReadIni(QStringLiteral("Full"), full, QStringLiteral("0"));
+    ReadIni(QStringLiteral("RolikStart"), from, QStringLiteral("0"));
+    ReadIni(QStringLiteral("RolikStop"), to, QStringLiteral("24"));
+    EXPECT_EQ(wait, -3);
+    EXPECT_EQ(mouse, 0);
+    EXPECT_EQ(full, 0);
+    EXPECT_FLOAT_EQ(from, 7.5f);
+    EXPECT_FLOAT_EQ(to, 24.0f);
+}
+
+TEST_F(SettingsTest, ScrambleKeyComesFromTheSettings)
+{
+    struct Case {
+        const char *stored; // nullptr: key missing
+        int key;
+    };
+    const Case cases[] = {{nullptr, kDefaultScrambleKey}, {"77", 77}, {"0", kDefaultScrambleKey},
+                          {"300", kDefaultScrambleKey}, {"abc", kDefaultScrambleKey}};
+    for (const Case &c : cases) {
+        if (c.stored)
+            WriteIni(QStringLiteral("XORKEY"), QString::fromLatin1(c.stored));
+        shell().ScrambleKey = 1;
+        ReadScrambleKey();
+        EXPECT_EQ(shell().ScrambleKey, c.key) << (c.stored ? c.stored : "missing");
+    }
+}
+
+TEST_F(SettingsTest, EditionTables)
+{
+    struct Case {
+        int edition;
+        bool oneDisc;
+        int paragraph;
+        int disc;
+        int section;
+    };
+    const Case cases[] = {
+        {19, false, 9, 1, 2},  {19, false, 10, 2, 3}, {19, false, 29, 3, 6}, {19, false, 30, 4, 7},
+        {19, false, 37, 4, 0}, {19, true, 30, 1, 7},  {20, false, 11, 1, 1}, {20, false, 17, 1, 2},
+        {20, false, 18, 2, 2}, {20, false, 31, 3, 4}, {20, false, 41, 4, 6}, {20, false, 54, 4, 9},
+        {20, false, 55, 4, 0}, {18, false, 29, 1, 5}, {18, false, 98, 2, 0}, {18, false, 48, 2, 7},
+        {21, false, 0, 1, 0},  {21, false, 45, 1, 0}, {0, false, 5, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "edition " << c.edition << " paragraph " << c.paragraph);
+        resetShellState();
+        shell().EditionNumber = static_cast<int16_t>(c.edition);
+        shell().OneDiscLayout = c.oneDisc;
+        SetCourseTables();
+        EXPECT_EQ(DiscOfParagraph(static_cast<int16_t>(c.paragraph)), c.disc);
+        EXPECT_EQ(PartOfParagraph(static_cast<int16_t>(c.paragraph)), c.section);
+    }
+}
+
+TEST_F(SettingsTest, CourseTitlesAndSectionTitles)
+{
+    struct Case {
+        int edition;
+        int section;
+        QString courseTitle;
+        QString sectionTitle; // "unchanged" when the section is not the edition's
+    };
+    const QString unchanged = QStringLiteral("unchanged");
+    const Case cases[] = {
+        {20, 1, "Кронавия. Тарвион", "1900-1916"}, {20, 9, "Кронавия. Тарвион", "1991-2000"},
+        {20, 10, "Кронавия. Тарвион", unchanged},  {19, 9, "Кронавия. Мерисан", "Раздел 9"},
+        {18, 7, "Кронавия. Ладорис", "Раздел 7"},  {18, 8, "Кронавия. Ладорис", unchanged},
+        {18, 0, "Кронавия. Ладорис", unchanged},   {21, 1, "Кронавия. ", unchanged},
+    };
+    for (const Case &c : cases) {
+        shell().EditionNumber = static_cast<int16_t>(c.edition);
+        shell().CurrentSection = static_cast<int16_t>(c.section);
+        SetCourseTitle();
+        QString title = unchanged;
+        SectionTitle(title);
+        EXPECT_EQ(shell().CourseTitle, c.courseTitle);
+        EXPECT_EQ(title, c.sectionTitle) << c.edition << "/" << c.section;
+    }
+}
+
+TEST_F(SettingsTest, UnknownEditionLeavesTheTablesAtZero)
+{
+    shell().EditionNumber = 20;
+    SetCourseTables();
+    EXPECT_EQ(shell().FullInstallMB, 2500);
+    EXPECT_EQ(shell().DiscFirstParagraph[2], 41);
+    shell().EditionNumber = 19;
+    SetCourseTables();
+    EXPECT_EQ(shell().FullInstallMB, 30100);
+    resetShellState();
+    shell().EditionNumber = 21;
+    SetCourseTables();
+    EXPECT_EQ(shell().ExtraDiscCount, 0);
+    EXPECT_EQ(shell().SectionStart, (std::array<int16_t, 10>{}));
+}
+
+} // namespace

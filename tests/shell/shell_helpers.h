@@ -1,0 +1,21 @@
+#pragma once
+// A test environment with fresh shell globals: the program folder "course" and the work
+// folder "work" under the temporary root.
+
+#include "shell/state.h"
+#include "tests/tools/testenv.h"
+
+namespace shelltest {
+
+class ShellTest : public testenv::Test {
+protected:
+    void SetUp() override
+    {
+        resetShellState();
+        shell().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell().WorkFolder = env.folder(QStringLiteral("work"));
+    }
+    void TearDown() override { resetShellState(); }
+};
+
+} // namespace shelltest
