@@ -1,11 +1,9 @@
 #include "shell/links.h"
 
-#include "platform/files/paths.h"
-#include "platform/files/profile.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/shellopen.h"
-#include "shell/state.h"
+#include "shell/settings.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -42,9 +40,9 @@ void pumpEvents(int times)
 // The dictionary program from the settings file of the current edition.
 QString dictionaryCommand()
 {
-    const QString file = plat::joinPath(plat::windowsFolder(),
-                                        QStringLiteral("KRONAV%1.INI").arg(shell().EditionNumber));
-    return plat::readProfileString(file, QStringLiteral("VemraSoft"), kDictionaryKey, QString()).trimmed();
+    QString command;
+    ReadIni(kDictionaryKey, command, QString());
+    return command.trimmed();
 }
 
 // Starts the program with the word as its last argument, without a shell between.

@@ -1,7 +1,6 @@
-#include "platform/files/paths.h"
-#include "platform/files/profile.h"
 #include "platform/runtime/shellopen.h"
 #include "shell/links.h"
+#include "shell/settings.h"
 #include "shell/state.h"
 #include "tests/tools/testenv.h"
 
@@ -26,8 +25,7 @@ protected:
     }
     void setDictionary(const QString &command)
     {
-        ASSERT_TRUE(plat::writeProfileString(plat::joinPath(plat::windowsFolder(), QStringLiteral("KRONAV20.INI")),
-                                             QStringLiteral("VemraSoft"), kDictionaryKey, command));
+        ASSERT_TRUE(WriteIni(kDictionaryKey, command));
     }
     QString folderBefore;
 };
