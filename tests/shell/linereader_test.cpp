@@ -82,6 +82,7 @@ TEST_F(LineReaderTest, LinesAndOffsets)
         {"ends with CR alone", "A\r", {{"A", 3}}},
         {"LF alone is no line end", "a\nb\n", {{"a\nb\n", 4}}},
         {"blank tail is the end", "A\r\n     ", {{"A", 3}}},
+        {"a block of blanks is the end", "A\r\n" + QByteArray(8192, ' ') + "B\r\n", {{"A", 3}}},
         {"CR as the 8192nd byte", x8191 + "\r\nB", {{x8191, 8193}, {"B", 8194}}},
         {"9000-byte line", x9000, {{x9000.left(8192), 8192}, {x9000.left(808), 9000}}},
         {"Cyrillic", plat::toCp1251(QStringLiteral("Параграф §1\r\nЁлка\r\n")),
