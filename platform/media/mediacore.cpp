@@ -159,10 +159,11 @@ bool MediaCore::run(int command, const QString &file, qint64 startMs, qint64 see
         return isOpen() || open(file);
     case MediaCmd::OpenAndPlay:
         return open(file) && play();
+    // Pause and Stop of a player with nothing open have nothing to do: not a failure.
     case MediaCmd::Pause:
         if (m_state == State::Playing)
             leavePlaying(State::Paused);
-        return isOpen();
+        return true;
     case MediaCmd::Play:
     case MediaCmd::Resume:
         return play();
@@ -179,7 +180,7 @@ bool MediaCore::run(int command, const QString &file, qint64 startMs, qint64 see
     case MediaCmd::Stop:
         if (isOpen())
             leavePlaying(State::Stopped);
-        return isOpen();
+        return true;
     case MediaCmd::SeekToStart:
     case MediaCmd::SeekToEnd:
         if (!isOpen())

@@ -109,6 +109,11 @@ public:
             // The picture size is known once the first frame is decoded: preroll paused.
             m_player->pause();
             waitReal([this] { return !m_picture.isNull() || !m_error.isEmpty(); }, kFirstPictureTimeoutMs);
+            if (!m_error.isEmpty()) { // e.g. no decoder for its pictures
+                *error = QStringLiteral("Cannot open the media file %1: %2").arg(path, m_error);
+                unload();
+                return false;
+            }
             m_size = m_picture.size();
         }
         return true;
