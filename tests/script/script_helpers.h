@@ -16,6 +16,11 @@
 #include <QStringList>
 #include <functional>
 
+#include <ostream>
+
+// Readable QStrings in GoogleTest's failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace scripttest {
 
 // The calls recorded since the fixture started.
