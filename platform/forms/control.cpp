@@ -1,0 +1,337 @@
+#include "platform/forms/control.h"
+
+#include "platform/forms/form.h"
+#include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+
+namespace plat {
+
+namespace {
+
+QPoint g_lastMouse;
+
+// Forwards the events of a widget to its ControlBase (which is no QObject).
+class EventRelay : public QObject {
+public:
+    EventRelay(QObject *owner, ControlBase *control) : QObject(owner), m_control(control) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return m_control->relayEvent(watched, event);
+    }
+
+private:
+    ControlBase *m_control;
+};
+
+} // namespace
+
+QPoint lastMousePosition() { return g_lastMouse; }
+
+QCursor cursorFor(int pointer, const QImage &icon)
+{
+    switch (pointer) {
+    case vbHourglass: return QCursor(Qt::WaitCursor);
+    case vbIbeam: return QCursor(Qt::IBeamCursor);
+    case 2: return QCursor(Qt::CrossCursor);
+    case 13: return QCursor(Qt::BusyCursor);
+    case 5: case 15: return QCursor(Qt::SizeAllCursor);
+    case 99:
+        if (!icon.isNull())
+            return QCursor(QPixmap::fromImage(icon));
+        return QCursor(Qt::ArrowCursor);
+    default: return QCursor(Qt::ArrowCursor);
+    }
+}
+
+ControlBase::ControlBase(QWidget *self) : m_self(self)
+{
+    const QRect r = self->geometry();
+    m_left = pixelsToTwips(r.x());
+    m_top = pixelsToTwips(r.y());
+    m_width = pixelsToTwips(r.width());
+    m_height = pixelsToTwips(r.height());
+    m_fontName = self->font().family();
+    self->installEventFilter(new EventRelay(self, this));
+}
+
+ControlBase::~ControlBase() = default;
+
+Form *ControlBase::form() const
+{
+    for (QWidget *w = m_self; w; w = w->parentWidget())
+        if (auto *f = dynamic_cast<Form *>(w))
+            return f;
+    return nullptr;
+}
+
+void ControlBase::applyGeometry()
+{
+    m_applying = true;
+    m_self->setGeometry(twipsToPixelRect(m_left, m_top, m_width, m_height));
+    m_applying = false;
+    geometryApplied();
+}
+
+void ControlBase::setLeft(double t) { m_left = t; applyGeometry(); }
+void ControlBase::setTop(double t) { m_top = t; applyGeometry(); }
+void ControlBase::setWidth(double t) { m_width = t; applyGeometry(); }
+void ControlBase::setHeight(double t) { m_height = t; applyGeometry(); }
+
+void ControlBase::Move(double left, double top, double width, double height)
+{
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    applyGeometry();
+}
+
+void ControlBase::Move(double left, double top) { Move(left, top, m_width, m_height); }
+
+void ControlBase::setFontName(const QString &name)
+{
+    m_fontName = name;
+    QFont f = m_self->font();
+    f.setFamily(resolveFontFamily(name));
+    m_self->setFont(f);
+    geometryApplied();
+}
+
+void ControlBase::setFontSize(double points)
+{
+    QFont f = m_self->font();
+    if (points > 0)
+        f.setPointSizeF(points);
+    m_self->setFont(f);
+    geometryApplied();
+}
+
+void ControlBase::setFontBold(bool on)
+{
+    QFont f = m_self->font();
+    f.setBold(on);
+    m_self->setFont(f);
+    geometryApplied();
+}
+
+void ControlBase::setFontItalic(bool on)
+{
+    QFont f = m_self->font();
+    f.setItalic(on);
+    m_self->setFont(f);
+    geometryApplied();
+}
+
+void ControlBase::setFontUnderline(bool on)
+{
+    QFont f = m_self->font();
+    f.setUnderline(on);
+    m_self->setFont(f);
+    geometryApplied();
+}
+
+void ControlBase::setForeColor(int32_t color)
+{
+    m_foreColor = color;
+    colorsChanged();
+}
+
+void ControlBase::setBackColor(int32_t color)
+{
+    m_backColor = color;
+    colorsChanged();
+}
+
+void ControlBase::colorsChanged()
+{
+    QPalette p = m_self->palette();
+    p.setColor(QPalette::WindowText, vbColor(m_foreColor));
+    p.setColor(QPalette::Text, vbColor(m_foreColor));
+    p.setColor(QPalette::Window, vbColor(m_backColor));
+    p.setColor(QPalette::Base, vbColor(m_backColor));
+    m_self->setPalette(p);
+    m_self->update();
+}
+
+void ControlBase::setMousePointer(int pointer)
+{
+    m_pointer = pointer;
+    if (pointer == vbDefault)
+        m_self->unsetCursor();
+    else
+        m_self->setCursor(cursorFor(pointer, m_mouseIcon));
+}
+
+void ControlBase::setMouseIcon(const QImage &icon)
+{
+    m_mouseIcon = icon;
+    if (m_pointer == vbCustom)
+        setMousePointer(vbCustom);
+}
+
+void ControlBase::ZOrder(int position)
+{
+    if (position == 0)
+        m_self->raise();
+    else
+        m_self->lower();
+}
+
+void ControlBase::Refresh() { m_self->repaint(); }
+
+void ControlBase::SetFocus() { m_self->setFocus(Qt::OtherFocusReason); }
+
+void ControlBase::copyBaseFrom(const ControlBase &o)
+{
+    m_self->setFont(o.m_self->font());
+    m_fontName = o.m_fontName;
+    m_foreColor = o.m_foreColor;
+    m_backColor = o.m_backColor;
+    colorsChanged();
+    m_tag = o.m_tag;
+    m_mouseIcon = o.m_mouseIcon;
+    setMousePointer(o.m_pointer);
+    m_self->setEnabled(o.Enabled());
+    onClick = o.onClick;
+    onDblClick = o.onDblClick;
+    onMouseDown = o.onMouseDown;
+    onMouseMove = o.onMouseMove;
+    onMouseUp = o.onMouseUp;
+    onKeyDown = o.onKeyDown;
+    onKeyUp = o.onKeyUp;
+    onKeyPress = o.onKeyPress;
+    onChange = o.onChange;
+    Move(o.m_left, o.m_top, o.m_width, o.m_height);
+}
+
+void ControlBase::relayFrom(QWidget *inner)
+{
+    inner->installEventFilter(new EventRelay(inner, this));
+}
+
+bool ControlBase::handleKey(QObject *watched, QEvent *event)
+{
+    auto *ke = static_cast<QKeyEvent *>(event);
+    const bool down = event->type() == QEvent::KeyPress;
+    int code = vbKeyCode(ke->key());
+    const int shift = vbShiftState(ke->modifiers());
+    Form *owner = form();
+    auto *self = dynamic_cast<ControlBase *>(owner) == this ? nullptr : this;
+    QPointer<QObject> alive(watched);
+    // The form previews every key of its controls; a form with the focus itself sees
+    // its own keys.
+    if (owner && (self == nullptr || owner->KeyPreview())) {
+        auto &handler = down ? owner->onKeyDown : owner->onKeyUp;
+        if (handler && code)
+            handler(code, shift);
+        if (!alive)
+            return true;
+        if (code == 0 && vbKeyCode(ke->key()) != 0) {
+            event->accept();
+            return true;
+        }
+    }
+    if (self) {
+        auto &handler = down ? onKeyDown : onKeyUp;
+        if (handler && code)
+            handler(code, shift);
+        if (!alive)
+            return true;
+        if (code == 0 && vbKeyCode(ke->key()) != 0) {
+            event->accept();
+            return true;
+        }
+    }
+    if (down) {
+        int ascii = vbKeyAscii(*ke);
+        if (ascii) {
+            if (owner && self && owner->KeyPreview() && owner->onKeyPress) {
+                owner->onKeyPress(ascii);
+                if (!alive)
+                    return true;
+            }
+            if (ascii && self && onKeyPress) {
+                onKeyPress(ascii);
+                if (!alive)
+                    return true;
+            }
+            if (ascii == 0) {
+                event->accept();
+                return true;
+            }
+        }
+    }
+    // Let the widget have the key itself, and stop it there: the form has seen it already.
+    watched->event(event);
+    event->accept();
+    return true;
+}
+
+bool ControlBase::relayEvent(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return handleKey(watched, event);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        g_lastMouse = me->globalPosition().toPoint();
+        QPointer<QObject> alive(watched);
+        QPoint local = me->position().toPoint();
+        if (watched != m_self)
+            local = static_cast<QWidget *>(watched)->mapTo(m_self, local);
+        const double x = pixelsToTwips(local.x()), y = pixelsToTwips(local.y());
+        const int shift = vbShiftState(me->modifiers());
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_pressed = true;
+            if (onMouseDown)
+                onMouseDown(vbButton(me->button()), shift, x, y);
+        } else if (event->type() == QEvent::MouseMove) {
+            if (onMouseMove)
+                onMouseMove(vbButtons(me->buttons()), shift, x, y);
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const bool wasPressed = m_pressed;
+            m_pressed = false;
+            if (onMouseUp)
+                onMouseUp(vbButton(me->button()), shift, x, y);
+            if (alive && m_clickOnRelease && wasPressed && me->button() == Qt::LeftButton
+                && m_self->rect().contains(local) && onClick)
+                onClick();
+        } else {
+            // A double click: the second press raises DblClick (not MouseDown) as the run
+            // time does.
+            m_pressed = true;
+            if (onDblClick)
+                onDblClick();
+            else if (onMouseDown)
+                onMouseDown(vbButton(me->button()), shift, x, y);
+        }
+        return !alive; // a handler that unloaded the form ends the event here
+    }
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (!m_applying && watched == m_self
+            && m_self->geometry() != twipsToPixelRect(m_left, m_top, m_width, m_height)) {
+            // Resized or moved by other means (a window manager, AutoSize): follow it.
+            const QRect r = m_self->geometry();
+            m_left = pixelsToTwips(r.x());
+            m_top = pixelsToTwips(r.y());
+            m_width = pixelsToTwips(r.width());
+            m_height = pixelsToTwips(r.height());
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace plat

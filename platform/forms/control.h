@@ -1,0 +1,137 @@
+#pragma once
+// What every form and control of the run time shares: geometry in twips kept exactly
+// as written, Tag, Index in a control array, font, colours, the mouse pointer, z-order,
+// and the events the program's handlers hang on (std::function members, empty = no
+// handler). Key events go first to the form when its KeyPreview is on.
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+namespace plat {
+
+class Form;
+
+class ControlBase {
+public:
+    explicit ControlBase(QWidget *self);
+    virtual ~ControlBase();
+    ControlBase(const ControlBase &) = delete;
+    ControlBase &operator=(const ControlBase &) = delete;
+
+    QWidget *widget() const { return m_self; }
+    // The form the control sits on (the form itself for a form); nullptr when none.
+    Form *form() const;
+
+    // Geometry in twips, read back exactly as written; pixels = twips / 15, rounded when applied.
+    double Left() const { return m_left; }
+    double Top() const { return m_top; }
+    double Width() const { return m_width; }
+    double Height() const { return m_height; }
+    void setLeft(double twips);
+    void setTop(double twips);
+    void setWidth(double twips);
+    void setHeight(double twips);
+    void Move(double left, double top, double width, double height);
+    void Move(double left, double top);
+
+    bool Visible() const { return !m_self->isHidden(); }
+    // The control's own Enabled (a control on a disabled form still reads True).
+    // Visible and Enabled are set with the widget's setVisible and setEnabled.
+    bool Enabled() const { return !m_self->testAttribute(Qt::WA_ForceDisabled); }
+
+    QString Tag() const { return m_tag; }
+    void setTag(const QString &tag) { m_tag = tag; }
+    // Element number in a control array, -1 for a plain control.
+    int Index() const { return m_index; }
+    void setIndex(int index) { m_index = index; }
+    QString Name() const { return m_self->objectName(); }
+    void setName(const QString &name) { m_self->setObjectName(name); }
+
+    // Font: name, size in points, bold, italic, underline.
+    QString FontName() const { return m_fontName; }
+    double FontSize() const { return m_self->font().pointSizeF(); }
+    bool FontBold() const { return m_self->font().bold(); }
+    bool FontItalic() const { return m_self->font().italic(); }
+    bool FontUnderline() const { return m_self->font().underline(); }
+    void setFontName(const QString &name);
+    void setFontSize(double points);
+    void setFontBold(bool on);
+    void setFontItalic(bool on);
+    void setFontUnderline(bool on);
+
+    // Colours in the 0x00BBGGRR form.
+    int32_t ForeColor() const { return m_foreColor; }
+    int32_t BackColor() const { return m_backColor; }
+    void setForeColor(int32_t color);
+    void setBackColor(int32_t color);
+
+    // 0 default, 11 hourglass, 99 the custom cursor of MouseIcon (others: arrow shapes).
+    int MousePointer() const { return m_pointer; }
+    void setMousePointer(int pointer);
+    QImage MouseIcon() const { return m_mouseIcon; }
+    void setMouseIcon(const QImage &icon);
+
+    // 0 brings the control above its siblings, 1 sends it to the back.
+    void ZOrder(int position = 0);
+    // Redraws at once.
+    void Refresh();
+    void SetFocus();
+
+    // Events. Mouse coordinates are twips in the control's own frame.
+    std::function<void()> onClick;
+    std::function<void()> onDblClick;
+    std::function<void(int button, int shift, double x, double y)> onMouseDown;
+    std::function<void(int button, int shift, double x, double y)> onMouseMove;
+    std::function<void(int button, int shift, double x, double y)> onMouseUp;
+    // Setting keyCode (keyAscii) to 0 swallows the key.
+    std::function<void(int &keyCode, int shift)> onKeyDown;
+    std::function<void(int &keyCode, int shift)> onKeyUp;
+    std::function<void(int &keyAscii)> onKeyPress;
+    std::function<void()> onChange;
+
+    // Copies what a new control-array element takes from element 0: geometry, font,
+    // colours, pointer, Tag, Enabled and the handlers. Controls add their own properties.
+    void copyBaseFrom(const ControlBase &other);
+
+    // Used by the event relay.
+    bool relayEvent(QObject *watched, QEvent *event);
+
+protected:
+    // A control whose Click comes from its own selection logic turns this off.
+    void setClickOnRelease(bool on) { m_clickOnRelease = on; }
+    // Called after the twips geometry was applied (labels re-measure here).
+    virtual void geometryApplied() {}
+    virtual void colorsChanged();
+    // Another widget (an inner editor) whose input belongs to this control.
+    void relayFrom(QWidget *inner);
+    void applyGeometry();
+
+    QWidget *m_self;
+    double m_left = 0, m_top = 0, m_width = 0, m_height = 0;
+    int32_t m_foreColor = 0;
+    int32_t m_backColor = 0xFFFFFF;
+
+private:
+    bool handleKey(QObject *watched, QEvent *event);
+    QString m_tag;
+    int m_index = -1;
+    QString m_fontName;
+    int m_pointer = 0;
+    QImage m_mouseIcon;
+    bool m_clickOnRelease = true;
+    bool m_pressed = false;
+    bool m_applying = false;
+};
+
+// The last mouse position seen by any control, in global pixels (shapes ask whether the
+// mouse is inside them even when another shape above them got the event).
+QPoint lastMousePosition();
+
+// The cursor for a pointer number (99 uses the icon given).
+QCursor cursorFor(int pointer, const QImage &icon = QImage());
+
+} // namespace plat

@@ -1,0 +1,278 @@
+#include "platform/forms/form.h"
+
+#include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
+#include "platform/runtime/runtime.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QWindowStateChangeEvent>
+
+namespace plat {
+
+namespace {
+QPointer<Host> g_host;
+}
+
+Host::Host() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("KronaviaHost"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (auto *s = QGuiApplication::primaryScreen())
+        setGeometry(s->geometry());
+}
+
+Host &host()
+{
+    if (!g_host)
+        g_host = new Host;
+    return *g_host;
+}
+
+bool hostExists() { return !g_host.isNull(); }
+
+void destroyHost() { delete g_host.data(); }
+
+void Host::showHost()
+{
+    if (auto *s = QGuiApplication::primaryScreen())
+        setGeometry(s->geometry());
+    if (m_minimized || isHidden())
+        showFullScreen();
+    setMinimizedState(false);
+}
+
+void Host::minimize()
+{
+    showMinimized();
+    setMinimizedState(true);
+}
+
+void Host::restore()
+{
+    showHost();
+}
+
+QVector<Form *> Host::forms() const
+{
+    QVector<Form *> list;
+    for (QObject *o : children())
+        if (auto *f = dynamic_cast<Form *>(o))
+            list << f;
+    return list;
+}
+
+void Host::setMinimizedState(bool on)
+{
+    if (m_minimized == on)
+        return;
+    m_minimized = on;
+    for (Form *f : forms())
+        f->hostStateChanged();
+}
+
+void Host::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange)
+        setMinimizedState(windowState() & Qt::WindowMinimized);
+    QWidget::changeEvent(event);
+}
+
+void Host::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Qt::black);
+}
+
+Form::Form(Kind kind, QWidget *owner)
+    : QWidget(kind == Hosted ? &host() : owner,
+              kind == Hosted ? Qt::Widget : Qt::Window),
+      ControlBase(this), m_kind(kind)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    m_backColor = 0xF0F0F0; // the system's button face
+    colorsChanged();
+    QWidget::setVisible(false);
+}
+
+Form::~Form() = default;
+
+void Form::Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (onLoad)
+        onLoad();
+}
+
+bool Form::Unload(Form *form)
+{
+    if (!form || form->m_unloading)
+        return true;
+    int cancel = 0;
+    form->m_unloading = true;
+    QPointer<Form> alive(form);
+    if (form->m_loaded && form->onUnload)
+        form->onUnload(cancel);
+    if (!alive)
+        return true;
+    form->m_unloading = false;
+    if (cancel)
+        return false;
+    form->QWidget::setVisible(false);
+    delete form;
+    return true;
+}
+
+void Form::setVisible(bool on)
+{
+    if (on) {
+        Load();
+        if (m_kind == Hosted) {
+            Host &h = host();
+            if (h.isHidden())
+                h.showHost();
+            fitToHost();
+        }
+    }
+    QWidget::setVisible(on);
+}
+
+void Form::Show(int modal)
+{
+    setVisible(true);
+    raise();
+    if (m_kind == Windowed)
+        activateWindow();
+    if (!focusWidget())
+        setFocus(Qt::ActiveWindowFocusReason);
+    if (onActivate)
+        onActivate();
+    if (modal) {
+        QPointer<Form> self(this);
+        waitUntil([&] { return !self || self->isHidden(); });
+    }
+}
+
+void Form::Hide() { setVisible(false); }
+
+void Form::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    setWindowTitle(caption);
+    if (m_kind == Hosted && (m_state == vbMaximized))
+        host().setWindowTitle(caption);
+}
+
+int Form::WindowState() const
+{
+    if (m_kind == Hosted && hostExists() && host().isMinimizedState())
+        return vbMinimized;
+    if (m_kind == Windowed) {
+        const Qt::WindowStates s = windowState();
+        if (s & Qt::WindowMinimized)
+            return vbMinimized;
+        if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            return vbMaximized;
+        return vbNormal;
+    }
+    return m_state;
+}
+
+void Form::setWindowState(int state)
+{
+    if (m_kind == Windowed) {
+        QWidget::setWindowState(state == vbMinimized ? Qt::WindowMinimized
+                                    : state == vbMaximized ? Qt::WindowMaximized
+                                                           : Qt::WindowNoState);
+        return;
+    }
+    if (state == vbMinimized) {
+        host().minimize();
+        return;
+    }
+    const bool wasMinimized = host().isMinimizedState();
+    const int old = m_state;
+    m_state = state == vbMaximized ? vbMaximized : vbNormal;
+    if (m_state != old && m_state == vbMaximized)
+        fitToHost();
+    if (wasMinimized)
+        host().restore();
+}
+
+void Form::fitToHost()
+{
+    if (m_kind != Hosted || m_state != vbMaximized)
+        return;
+    const QRect r(QPoint(0, 0), host().size());
+    if (geometry() != r)
+        setGeometry(r); // the stored twips follow through the event relay
+}
+
+void Form::hostStateChanged()
+{
+    if (onResize)
+        onResize();
+}
+
+double Form::TextWidth(const QString &text) const
+{
+    QFontMetricsF fm(font());
+    double w = 0;
+    for (const QString &line : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n')))
+        w = std::max(w, fm.horizontalAdvance(line));
+    return pixelsToTwips(w);
+}
+
+double Form::TextHeight(const QString &text) const
+{
+    QFontMetricsF fm(font());
+    const qsizetype lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).count(QLatin1Char('\n')) + 1;
+    return pixelsToTwips(fm.height() * lines);
+}
+
+void Form::paintEvent(QPaintEvent *event) { QWidget::paintEvent(event); }
+
+void Form::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (onResize && !(m_kind == Hosted && hostExists() && host().isMinimizedState()))
+        onResize();
+}
+
+void Form::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (m_kind == Windowed && event->type() == QEvent::WindowStateChange && onResize)
+        onResize();
+}
+
+void Form::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (onGotFocus)
+        onGotFocus();
+}
+
+void Form::colorsChanged()
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, vbColor(m_backColor));
+    p.setColor(QPalette::WindowText, vbColor(m_foreColor));
+    setPalette(p);
+    update();
+}
+
+void Form::geometryApplied()
+{
+    // Geometry written by the program takes a hosted form out of the maximised state.
+    if (m_kind == Hosted)
+        m_state = vbNormal;
+}
+
+} // namespace plat

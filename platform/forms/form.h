@@ -1,0 +1,185 @@
+#pragma once
+// Forms. Full-screen forms and the small lecture windows are frameless children of one
+// full-screen host window, so stacking (ZOrder) is exact on any window manager;
+// windowed forms are ordinary top-level windows. A form is loaded on first use (its
+// Load handler runs once) and Unload deletes it at once.
+
+#include "platform/forms/control.h"
+#include "platform/forms/vb.h"
+
+#include <QIcon>
+#include <QPointer>
+#include <QVector>
+#include <QWidget>
+
+namespace plat {
+
+class Form;
+
+// The one full-screen window that holds every full-screen form.
+class Host : public QWidget {
+    Q_OBJECT
+public:
+    // Shows the host full screen, its geometry set to the screen's (without a window
+    // manager a full-screen request alone leaves the window at its natural size).
+    void showHost();
+    void minimize();
+    void restore();
+    bool isMinimizedState() const { return m_minimized; }
+    // The forms on the host, bottom to top.
+    QVector<Form *> forms() const;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    friend Host &host();
+    Host();
+    void setMinimizedState(bool on);
+    bool m_minimized = false;
+};
+
+// The host, created on first use.
+Host &host();
+// Whether the host exists (tests tear down between cases).
+bool hostExists();
+// Deletes the host and every form on it (tests).
+void destroyHost();
+
+class Form : public QWidget, public ControlBase {
+    Q_OBJECT
+public:
+    // Hosted: a frameless child of the host (full-screen forms, the lecture windows);
+    // Windowed: an ordinary top-level window.
+    enum Kind { Hosted, Windowed };
+    explicit Form(Kind kind = Hosted, QWidget *owner = nullptr);
+    ~Form() override;
+    Kind kind() const { return m_kind; }
+
+    // Runs the Load handler once; Show and Visible load the form first.
+    void Load();
+    bool isLoaded() const { return m_loaded; }
+    // Runs the Unload handler (which may cancel), hides the form and deletes it at once.
+    // False when the handler cancelled.
+    static bool Unload(Form *form);
+
+    // Shows the form above its siblings (modal 1: polls until it is hidden again).
+    void Show(int modal = 0);
+    void Hide();
+    bool Visible() const { return !isHidden(); }
+    void setVisible(bool on) override;
+
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    QIcon Icon() const { return windowIcon(); }
+    void setIcon(const QIcon &icon) { setWindowIcon(icon); }
+
+    // 0 normal, 1 minimised, 2 maximised. For a full-screen form minimising and
+    // restoring go through the host, and every form on it gets its Resize.
+    int WindowState() const;
+    void setWindowState(int state);
+
+    bool KeyPreview() const { return m_keyPreview; }
+    void setKeyPreview(bool on) { m_keyPreview = on; }
+
+    // Inner size in twips.
+    double ScaleWidth() const { return pixelsToTwipsF(width()); }
+    double ScaleHeight() const { return pixelsToTwipsF(height()); }
+    // Measuring with the form's font, in twips.
+    double TextWidth(const QString &text) const;
+    double TextHeight(const QString &text) const;
+
+    std::function<void()> onLoad;
+    std::function<void(int &cancel)> onUnload;
+    std::function<void()> onResize;
+    std::function<void()> onActivate;
+    std::function<void()> onGotFocus;
+
+    // Used by the host when it is minimised or restored.
+    void hostStateChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void colorsChanged() override;
+    void geometryApplied() override;
+
+private:
+    static double pixelsToTwipsF(int px) { return px * 15.0; }
+    void fitToHost();
+    Kind m_kind;
+    bool m_loaded = false;
+    bool m_unloading = false;
+    bool m_keyPreview = false;
+    int m_state = 0;
+    QString m_caption;
+};
+
+// A form kind used as one global instance: loaded on first use, gone after Unload,
+// loaded anew by the next use.
+template <class F>
+class FormSlot {
+public:
+    F *operator->() { return &get(); }
+    F &get()
+    {
+        if (!m_form) {
+            m_form = new F;
+            m_form->Load();
+        }
+        return *m_form;
+    }
+    bool loaded() const { return !m_form.isNull(); }
+    // The form when loaded, else nullptr (no load).
+    F *peek() const { return m_form.data(); }
+    bool unload() { return m_form ? Form::Unload(m_form.data()) : true; }
+
+private:
+    QPointer<F> m_form;
+};
+
+// Forms that exist several times at once (the stacked reference windows): up to
+// `limit` live instances; unloaded ones drop out.
+template <class F, int limit = 5>
+class FormInstances {
+public:
+    // A new loaded instance, or nullptr when `limit` are open.
+    template <class... Args>
+    F *add(Args &&...args)
+    {
+        prune();
+        if (m_forms.size() >= limit)
+            return nullptr;
+        F *f = new F(std::forward<Args>(args)...);
+        m_forms.push_back(f);
+        f->Load();
+        return f;
+    }
+    int count()
+    {
+        prune();
+        return static_cast<int>(m_forms.size());
+    }
+    F *at(int i)
+    {
+        prune();
+        return i >= 0 && i < m_forms.size() ? m_forms[i].data() : nullptr;
+    }
+    F *top()
+    {
+        prune();
+        return m_forms.isEmpty() ? nullptr : m_forms.last().data();
+    }
+
+private:
+    void prune()
+    {
+        m_forms.removeIf([](const QPointer<F> &p) { return p.isNull(); });
+    }
+    QVector<QPointer<F>> m_forms;
+};
+
+} // namespace plat

@@ -1,0 +1,163 @@
+#include "platform/forms/screen.h"
+
+#include "platform/forms/control.h"
+#include "platform/forms/vb.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryFile>
+#include <QMimeData>
+
+namespace plat {
+
+namespace {
+int g_pointer = 0;
+bool g_override = false;
+QImage g_icon;
+int g_beeps = 0;
+
+QSize screenPixels()
+{
+    if (auto *s = QGuiApplication::primaryScreen())
+        return s->geometry().size();
+    return QSize(640, 480);
+}
+
+// Design names with the Cyrillic suffix of the old font packages name the same family.
+QString baseDesignName(const QString &name)
+{
+    QString n = name.trimmed();
+    if (n.endsWith(QLatin1String(" Cyr"), Qt::CaseInsensitive))
+        n.chop(4);
+    return n;
+}
+
+const QStringList &aliases()
+{
+    static const QStringList list{QStringLiteral("Arial"), QStringLiteral("Times New Roman"),
+                                  QStringLiteral("Courier New"), QStringLiteral("MS Sans Serif")};
+    return list;
+}
+
+// The family fontconfig actually gives for a name, or "" when it falls back to a
+// default family that has nothing to do with the name.
+QString matchedFamily(const QString &name)
+{
+    static const QHash<QString, QString> known{
+        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("ms sans serif"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+    };
+    const QString key = name.toLower();
+    const QStringList families = QFontDatabase::families();
+    // The metric-compatible stand-in where it is installed.
+    const QString stand = known.value(key);
+    if (!stand.isEmpty() && families.contains(stand, Qt::CaseInsensitive))
+        return stand;
+    QFont f(name);
+    const QString got = QFontInfo(f).family();
+    if (got.compare(name, Qt::CaseInsensitive) == 0 || !stand.isEmpty())
+        return families.contains(got, Qt::CaseInsensitive) ? got : QString();
+    return QString();
+}
+} // namespace
+
+double Screen::Width() { return pixelsToTwips(screenPixels().width()); }
+double Screen::Height() { return pixelsToTwips(screenPixels().height()); }
+double Screen::TwipsPerPixelX() { return kTwipsPerPixel; }
+double Screen::TwipsPerPixelY() { return kTwipsPerPixel; }
+
+int Screen::MousePointer() { return g_pointer; }
+
+void Screen::setMousePointer(int pointer)
+{
+    g_pointer = pointer;
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    if (g_override) {
+        QGuiApplication::restoreOverrideCursor();
+        g_override = false;
+    }
+    if (pointer != vbDefault) {
+        QGuiApplication::setOverrideCursor(cursorFor(pointer, g_icon));
+        g_override = true;
+    }
+}
+
+QImage Screen::MouseIcon() { return g_icon; }
+
+void Screen::setMouseIcon(const QImage &icon)
+{
+    g_icon = icon;
+    if (g_pointer == vbCustom)
+        setMousePointer(vbCustom);
+}
+
+QStringList Screen::Fonts()
+{
+    QStringList list = QFontDatabase::families();
+    for (const QString &alias : aliases())
+        if (!list.contains(alias, Qt::CaseInsensitive) && !matchedFamily(alias).isEmpty())
+            list << alias;
+    return list;
+}
+
+int Screen::FontCount() { return static_cast<int>(Fonts().size()); }
+
+QString resolveFontFamily(const QString &name)
+{
+    const QString base = baseDesignName(name);
+    if (QFontDatabase::families().contains(name, Qt::CaseInsensitive))
+        return name;
+    const QString got = matchedFamily(base);
+    return got.isEmpty() ? name : got;
+}
+
+bool isFontInstalled(const QString &name)
+{
+    return Screen::Fonts().contains(name, Qt::CaseInsensitive);
+}
+
+QString Clipboard::GetText() { return QGuiApplication::clipboard()->text(); }
+void Clipboard::SetText(const QString &text) { QGuiApplication::clipboard()->setText(text); }
+void Clipboard::SetImage(const QImage &image) { QGuiApplication::clipboard()->setImage(image); }
+QImage Clipboard::GetImage() { return QGuiApplication::clipboard()->image(); }
+void Clipboard::Clear() { QGuiApplication::clipboard()->clear(); }
+
+void Beep()
+{
+    ++g_beeps;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::beep();
+}
+
+int beepCount() { return g_beeps; }
+
+bool useFixedOffscreenScreen(int w, int h)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return false;
+    const QString path = QDir::temp().filePath(QStringLiteral("kronav-screen-%1x%2.json").arg(w).arg(h));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.write(QStringLiteral("{\"screens\":[{\"name\":\"test\",\"x\":0,\"y\":0,\"width\":%1,\"height\":%2,"
+                           "\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
+                .arg(w)
+                .arg(h)
+                .toUtf8());
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
+    return true;
+}
+
+} // namespace plat
