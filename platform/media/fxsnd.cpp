@@ -1,5 +1,7 @@
 #include "platform/media/fxsnd.h"
 
+#include <algorithm>
+
 namespace plat {
 
 FxSnd::FxSnd(QObject *parent) : QObject(parent), m_core(false)

@@ -2,6 +2,8 @@
 
 #include "platform/files/paths.h"
 
+#include <algorithm>
+
 namespace plat {
 
 const QString kModePlaying = QStringLiteral("playing");

@@ -49,6 +49,10 @@ void chooseGStreamer()
     (void)done;
 }
 
+// Also at load time of the program, so that nothing touching Qt Multimedia earlier (a
+// device list) fixes the choice first.
+const bool g_gstreamerChosen = (chooseGStreamer(), true);
+
 class QtBackend : public MediaBackend {
 public:
     explicit QtBackend(bool video)
