@@ -401,6 +401,13 @@ TEST_F(ButtonTest, FramePixels)
          {kDark, kShadow, kLight, kHighlight, kDark, kHighlight}},
         {"etched", [](ButtonTest *, TovrelButton *b) { b->setBorderEdged(true); },
          {kShadow, kHighlight, kShadow, kHighlight, kShadow, kHighlight}},
+        {"etched hovered", [](ButtonTest *t, TovrelButton *b) { b->setBorderEdged(true); t->moveTo(b, {5, 5}); },
+         {kDark, kHighlight, kShadow, kHighlight, kDark, kHighlight}},
+        {"etched pressed", [](ButtonTest *, TovrelButton *b) {
+             b->setBorderEdged(true);
+             QTest::mousePress(b, Qt::LeftButton, {}, {5, 5});
+         },
+         {kDark, kShadow, kDark, kHighlight, kDark, kHighlight}},
         {"default", [](ButtonTest *, TovrelButton *b) { b->setDefault(true); },
          {kHighlight, kFace, kShadow, kDark, kHighlight, kDark}},
         {"focused raised", [](ButtonTest *, TovrelButton *b) { b->setRaised(true); b->setFocus(); },
