@@ -86,16 +86,14 @@ void GotoLabel(const QString &label)
         return; // no script runs: there is no reading position to move
     const QString target = (label.isEmpty() ? e.LastCallLabel : label) + QLatin1Char(':');
     CallLevelEntry &level = e.level();
-    LineSource &source = lineSource();
-
-    source.readerOffset(level.ScriptHandle) = 0;
-    source.readerAtEnd(level.ScriptHandle) = 0;
+    ReaderOffset(level.ScriptHandle) = 0;
+    ReaderAtEnd(level.ScriptHandle) = false;
     level.LinesRead = 0;
     e.LectureTimeOffset = 0;
     level.LevelClipIndex = 0;
 
     QString line;
-    while (source.readerAtEnd(level.ScriptHandle) == 0) {
+    while (!ReaderAtEnd(level.ScriptHandle)) {
         ReadScriptLine(line);
         if (line.contains(target))
             return;

@@ -118,16 +118,16 @@ void ReadFilteredLine(int16_t handle, QString &line)
 {
     LineSource &source = lineSource();
     for (;;) {
-        int32_t &offset = source.readerOffset(handle);
-        if (!source.ReadTextLine(handle, offset, line)) {
+        int32_t &offset = ReaderOffset(handle);
+        if (handle < 0 || !source.ReadTextLine(handle, offset, line)) {
             line.clear();
-            source.readerOffset(handle) = 0;
-            source.readerAtEnd(handle) = -1;
+            offset = 0;
+            ReaderAtEnd(handle) = true;
             g_state.VBlockValue = -1;
             g_state.XBlockScale = -1;
             return;
         }
-        if (ApplyConditionLine(line, source.readerOffset(handle), g_state.PLastSkip))
+        if (ApplyConditionLine(line, offset, g_state.PLastSkip))
             continue;
         if (!LineIsSkipped())
             return;

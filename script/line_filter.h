@@ -42,7 +42,7 @@ void SeedAlternation(uint32_t seed);
 
 // Reads the next line of the file that passes every condition, consuming the condition
 // lines. At the end of the file: an empty line, the handle's offset 0 and end flag -1, and
-// the V and X conditions end.
+// the V and X conditions end. The handle's offset is the shell's LineReaderOffsets entry.
 void ReadFilteredLine(int16_t handle, QString &line);
 
 // Applies a condition line (true) or leaves any other line alone (false). offsetAfter is

@@ -1,5 +1,7 @@
 #include "script/line_filter.h"
 
+#include "platform/files/handles.h"
+#include "shell/linereader.h"
 #include "shell/state.h"
 #include "tests/script/script_helpers.h"
 
@@ -15,13 +17,13 @@ using LineFilterTest = ScriptTest;
 QString readAll(scripttest::MemoryScripts &scripts, const QStringList &lines, int16_t handle = 3)
 {
     scripts.setFile(handle, lines);
-    scripts.readerOffset(handle) = 0;
-    scripts.readerAtEnd(handle) = 0;
+    ReaderOffset(handle) = 0;
+    ReaderAtEnd(handle) = false;
     QStringList out;
     QString line;
     for (;;) {
         ReadFilteredLine(handle, line);
-        if (scripts.readerAtEnd(handle))
+        if (ReaderAtEnd(handle))
             break;
         out << line;
     }
@@ -81,12 +83,30 @@ TEST_F(LineFilterTest, EndOfFileEndsVAndXButKeepsZUAndP)
     EXPECT_EQ(s.PBlockSkip, -1);
     // The end gives an empty line and rewinds the handle.
     scripts.setFile(3, {"x"});
-    scripts.readerOffset(3) = 3;
+    ReaderOffset(3) = 3;
     QString line = QStringLiteral("old");
     ReadFilteredLine(3, line);
     EXPECT_TRUE(line.isEmpty());
-    EXPECT_EQ(scripts.readerOffset(3), 0);
-    EXPECT_EQ(scripts.readerAtEnd(3), -1);
+    EXPECT_EQ(ReaderOffset(3), 0);
+    EXPECT_TRUE(ReaderAtEnd(3));
+}
+
+TEST_F(LineFilterTest, ReadsRealFilesThroughTheShellsLineReader)
+{
+    setLineSource(nullptr);
+    shell().CurrentLevel = QStringLiteral("2");
+    const QString path = env.writeText(QStringLiteral("p1.scr"),
+                                       QStringLiteral("Pic а.jpg\nU 1\nhidden\nU\nText конец\n"));
+    const int16_t h = OpenTextFile(path, plat::OpenShareDenyNone);
+    ASSERT_GE(h, 0);
+    ReaderOffset(h) = 0;
+    ReaderAtEnd(h) = false;
+    QStringList out;
+    QString line;
+    for (ReadFilteredLine(h, line); !ReaderAtEnd(h); ReadFilteredLine(h, line))
+        out << line;
+    plat::closeFile(h);
+    EXPECT_EQ(out, (QStringList{QStringLiteral("Pic а.jpg"), QStringLiteral("Text конец")}));
 }
 
 TEST_F(LineFilterTest, TheSameAlternationReadTwiceGivesOppositeDecisions)

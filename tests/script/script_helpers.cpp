@@ -221,8 +221,8 @@ void ScriptTest::runLevel(const QStringList &lines, int16_t level, int16_t handl
     EngineState &e = engine();
     e.CallLevel = level;
     e.CallLevelState[level].ScriptHandle = handle;
-    scripts.readerOffset(handle) = 0;
-    scripts.readerAtEnd(handle) = 0;
+    ReaderOffset(handle) = 0;
+    ReaderAtEnd(handle) = false;
 }
 
 } // namespace scripttest

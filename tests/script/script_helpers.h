@@ -28,7 +28,7 @@ QStringList &calls();
 
 // Scripts in memory: the lines of each handle are read back with their byte offsets as a
 // CR LF file would give them.
-class MemoryScripts : public LineSourceTables {
+class MemoryScripts : public LineSource {
 public:
     void setFile(int16_t handle, const QStringList &lines);
     bool ReadTextLine(int16_t handle, int32_t &offset, QString &text) override;
