@@ -1,0 +1,265 @@
+#include "platform/fx/fxlabel.h"
+
+#include "platform/forms/controls.h"
+#include "platform/forms/vb.h"
+#include "platform/text/text.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+
+namespace plat {
+
+namespace {
+constexpr int P(FxProp id) { return static_cast<int>(id); }
+} // namespace
+
+FxLabel::FxLabel(QWidget *parent) : FxControl(parent)
+{
+    store(P(FxProp::DrawSwitch), true);
+    store(P(FxProp::BackStyle), 0);
+    store(P(FxProp::BackColor), 0xFFFFFF);
+    store(P(FxProp::TextColor), 0);
+    store(P(FxProp::ShadowColor), 0x808080);
+    store(P(FxProp::Picture), pictureValue(QImage()));
+    redraw();
+}
+
+QVariant FxLabel::prop(FxProp id) const
+{
+    const QImage pic = Picture();
+    switch (id) {
+    case FxProp::PictureWidth: return pixelsToTwips(pic.width());
+    case FxProp::PictureHeight: return pixelsToTwips(pic.height());
+    default: return propValue(P(id));
+    }
+}
+
+void FxLabel::Command(int id)
+{
+    Q_UNUSED(id); // 108 (the background label's command) needs nothing of a static label
+}
+
+void FxLabel::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    redraw();
+    if (onCaptionChanged)
+        onCaptionChanged();
+}
+
+void FxLabel::propChanged(int id)
+{
+    switch (static_cast<FxProp>(id)) {
+    case FxProp::Border1Width:
+    case FxProp::Border2Width:
+        // The label keeps whole pixels (halves to even).
+        store(id, static_cast<int>(roundHalfEven(number(id))));
+        break;
+    case FxProp::MousePointer:
+        applyFxPointer(static_cast<int>(number(id)));
+        return;
+    case FxProp::CaptureState: {
+        const int state = static_cast<int>(number(id));
+        if (state == 1) {
+            m_beneath = grabBeneath(false);
+        } else if (state == 2) {
+            m_beneath = QImage();
+        } else if (state == 4) {
+            // What the label shows, over what lies beneath it, becomes its own picture.
+            QImage out = grabBeneath(flag(P(FxProp::CaptureMode)));
+            QPainter p(&out);
+            p.drawImage(0, 0, render());
+            p.end();
+            store(P(FxProp::Picture), pictureValue(out.convertToFormat(QImage::Format_RGB32)));
+            store(P(FxProp::PictureX), 0);
+            store(P(FxProp::PictureY), 0);
+            store(P(FxProp::Transparent), false);
+            redraw();
+        }
+        return;
+    }
+    case FxProp::DrawSwitch:
+        if (drawing()) {
+            redraw();
+            if (flag(P(FxProp::Notify))) {
+                // The pending transition counts as drawn; its end is announced once the
+                // program lets events run, as a real transition's would be.
+                QMetaObject::invokeMethod(this, [this] {
+                    if (onNotify)
+                        onNotify();
+                }, Qt::QueuedConnection);
+            }
+        }
+        return;
+    case FxProp::Effect:
+    case FxProp::Speed:
+    case FxProp::Step:
+    case FxProp::Notify:
+    case FxProp::PrintHeight:
+    case FxProp::PrintTop:
+    case FxProp::PrintWidth:
+    case FxProp::CaptureMode:
+        return; // stored for the next draw
+    default:
+        break;
+    }
+    redraw();
+}
+
+void FxLabel::geometryApplied() { redraw(); }
+
+void FxLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (drawing())
+        redraw();
+}
+
+void FxLabel::redraw()
+{
+    if (!drawing())
+        return; // the shown image stays
+    const QImage next = render();
+    if (flag(P(FxProp::UpdateArea)) && m_shown.size() == next.size()) {
+        // Only the update area takes the new image.
+        const QRect area(static_cast<int>(number(P(FxProp::UpdateX))), static_cast<int>(number(P(FxProp::UpdateY))),
+                         static_cast<int>(number(P(FxProp::UpdateWidth))),
+                         static_cast<int>(number(P(FxProp::UpdateHeight))));
+        QPainter p(&m_shown);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(area.topLeft(), next, area);
+    } else {
+        m_shown = next;
+    }
+    update();
+}
+
+QImage FxLabel::render() const
+{
+    QImage img(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    const int backStyle = static_cast<int>(number(P(FxProp::BackStyle)));
+    if (backStyle == 1)
+        p.fillRect(img.rect(), vbColor(static_cast<int32_t>(number(P(FxProp::BackColor)))));
+    else if (backStyle == 5 && !m_beneath.isNull())
+        p.drawImage(0, 0, m_beneath);
+
+    QImage pic = Picture();
+    const int placement = static_cast<int>(number(P(FxProp::PicturePlacement)));
+    if (!pic.isNull() && placement != 9) {
+        if (flag(P(FxProp::Transparent))) {
+            pic = pic.convertToFormat(QImage::Format_ARGB32);
+            const QRgb key = vbColor(static_cast<int32_t>(number(P(FxProp::TransparentColor)))).rgb() & 0xFFFFFF;
+            for (int y = 0; y < pic.height(); ++y) {
+                QRgb *line = reinterpret_cast<QRgb *>(pic.scanLine(y));
+                for (int x = 0; x < pic.width(); ++x)
+                    if ((line[x] & 0xFFFFFF) == key)
+                        line[x] = 0;
+            }
+        }
+        if (placement >= 10) // a mark picture at the left of a text line
+            p.drawImage(0, (img.height() - pic.height()) / 2, pic);
+        else
+            p.drawImage(QPointF(number(P(FxProp::PictureX)), number(P(FxProp::PictureY))), pic);
+    }
+
+    FxBand first, second;
+    first.width = static_cast<int>(number(P(FxProp::Border1Width)));
+    first.style = static_cast<int>(number(P(FxProp::Border1Style)));
+    first.one = vbColor(static_cast<int32_t>(number(P(FxProp::Border1Color1))));
+    first.two = vbColor(static_cast<int32_t>(number(P(FxProp::Border1Color2))));
+    second.width = static_cast<int>(number(P(FxProp::Border2Width)));
+    second.style = static_cast<int>(number(P(FxProp::Border2Style)));
+    second.one = vbColor(static_cast<int32_t>(number(P(FxProp::Border2Color1))));
+    second.two = vbColor(static_cast<int32_t>(number(P(FxProp::Border2Color2))));
+    drawFxBands(p, img.rect(), first, second);
+
+    if (!m_caption.isEmpty())
+        drawText(p);
+    return img;
+}
+
+void FxLabel::drawText(QPainter &p) const
+{
+    QFont f = font();
+    if (flag(P(FxProp::LinkLook)))
+        f.setUnderline(true);
+    p.setFont(f);
+    const QRect area = rect().adjusted(static_cast<int>(number(P(FxProp::TextOffsetX))),
+                                       static_cast<int>(number(P(FxProp::TextOffsetY))), 0, 0);
+    const int align = static_cast<int>(number(P(FxProp::Alignment)));
+    int flags = Qt::TextWordWrap;
+    flags |= align == 6 ? (Qt::AlignHCenter | Qt::AlignVCenter) : align == 1 ? (Qt::AlignRight | Qt::AlignTop)
+                                                                         : (Qt::AlignLeft | Qt::AlignTop);
+    const QString text = displayLines(m_caption);
+    const QColor shadow = vbColor(static_cast<int32_t>(number(P(FxProp::ShadowColor))));
+    const int style = static_cast<int>(number(P(FxProp::Text3D)));
+    if (style == 4 || style == 5) {
+        p.setPen(shadow);
+        p.drawText(area.translated(static_cast<int>(number(P(FxProp::ShadowX))),
+                                   static_cast<int>(number(P(FxProp::ShadowY)))),
+                   flags, text);
+    } else if (style == 6) {
+        p.setPen(shadow);
+        for (int d = static_cast<int>(number(P(FxProp::BlockDepth))); d >= 1; --d)
+            p.drawText(area.translated(d, d), flags, text);
+    } else if (style == 1 || style == 2) { // raised, inset
+        p.setPen(style == 1 ? Qt::white : shadow);
+        p.drawText(area.translated(-1, -1), flags, text);
+        p.setPen(style == 1 ? shadow : Qt::white);
+        p.drawText(area.translated(1, 1), flags, text);
+    }
+    p.setPen(vbColor(static_cast<int32_t>(number(P(FxProp::TextColor)))));
+    p.drawText(area, flags, text);
+}
+
+QImage FxLabel::grabBeneath(bool all) const
+{
+    QImage img(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return img;
+    QPainter p(&img);
+    const QRect mine = geometry();
+    parent->render(&p, QPoint(0, 0), QRegion(mine), QWidget::DrawWindowBackground);
+    for (QObject *o : parent->children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || w->isWindow())
+            continue;
+        if (w == this) {
+            if (!all)
+                break;
+            continue;
+        }
+        if (w->isHidden())
+            continue;
+        const QRect inter = w->geometry() & mine;
+        if (inter.isEmpty())
+            continue;
+        w->render(&p, inter.topLeft() - mine.topLeft(), QRegion(inter.translated(-w->pos())),
+                  QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    return img;
+}
+
+void FxLabel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, m_shown);
+}
+
+void FxLabel::copyFrom(const FxLabel &o)
+{
+    copyBaseFrom(o);
+    for (int id : {1, 3, 9, 11, 12, 13, 14, 16, 17, 18, 19, 24, 25, 26, 27, 31, 32, 33, 34, 36, 41, 42, 46,
+                   60, 93, 94, 101, 102})
+        store(id, o.propValue(id));
+    onNotify = o.onNotify;
+    onCaptionChanged = o.onCaptionChanged;
+    m_caption = o.m_caption;
+    redraw();
+}
+
+} // namespace plat

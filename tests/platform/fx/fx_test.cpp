@@ -1,0 +1,383 @@
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/picture.h"
+#include "platform/forms/screen.h"
+#include "platform/fx/fxlabel.h"
+#include "platform/fx/fxpicture.h"
+#include "platform/fx/fxshape.h"
+#include "tests/tools/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+using plat::FxProp;
+
+class FxTest : public testenv::Test {
+protected:
+    void SetUp() override
+    {
+        form = new plat::Form;
+        form->Move(0, 0, 6000, 4500);
+        form->setBackColor(0xFFFFFF);
+        form->Show();
+    }
+    void TearDown() override { plat::destroyHost(); }
+    plat::FxLabel *label(double l, double t, double w, double h)
+    {
+        auto *x = new plat::FxLabel(form);
+        x->Move(l, t, w, h);
+        x->setFontName("Arial");
+        x->setFontSize(28);
+        x->setVisible(true);
+        return x;
+    }
+    QImage grab(QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    plat::Form *form = nullptr;
+};
+
+TEST_F(FxTest, DropShadowIsDrawnAtItsOffset)
+{
+    auto *l = label(150, 150, 3000, 1200);
+    l->setProp(FxProp::TextColor, 0);
+    l->setCaption("H");
+    const QImage plain = grab(l);
+    l->setProp(FxProp::ShadowColor, 255); // red
+    l->setProp(FxProp::ShadowX, 3);
+    l->setProp(FxProp::ShadowY, 3);
+    l->setProp(FxProp::Text3D, 4);
+    const QImage shadowed = grab(l);
+    int red = 0;
+    for (int y = 0; y < shadowed.height(); ++y)
+        for (int x = 0; x < shadowed.width(); ++x)
+            if (shadowed.pixel(x, y) == qRgb(255, 0, 0)) {
+                ++red;
+                // Every shadow pixel is the text moved by (3, 3).
+                ASSERT_GE(x, 3);
+                ASSERT_GE(y, 3);
+                EXPECT_EQ(plain.pixel(x - 3, y - 3), qRgb(0, 0, 0)) << x << "," << y;
+            }
+    EXPECT_GT(red, 20);
+}
+
+TEST_F(FxTest, TransparentKeyShowsTheSiblingBeneath)
+{
+    plat::Label under(form);
+    under.Move(0, 0, 1500, 1500);
+    under.setBackColor(255);
+    under.setVisible(true);
+    auto *l = label(0, 0, 1500, 1500);
+    QImage pic(100, 100, QImage::Format_RGB32);
+    pic.fill(QColor(0, 255, 0));
+    QPainter(&pic).fillRect(0, 0, 50, 100, Qt::blue);
+    l->setProp(FxProp::Picture, pic);
+    l->setProp(FxProp::TransparentColor, 0x00FF00);
+    l->setProp(FxProp::Transparent, true);
+    const QImage shot = grab(form);
+    EXPECT_EQ(shot.pixel(75, 50), qRgb(255, 0, 0)); // key colour: the red label shows through
+    EXPECT_EQ(shot.pixel(25, 50), qRgb(0, 0, 255));
+    l->setProp(FxProp::Transparent, false);
+    EXPECT_EQ(grab(form).pixel(75, 50), qRgb(0, 255, 0));
+}
+
+TEST_F(FxTest, CaptureThreeThenFourTakesWhatLiesBeneath)
+{
+    plat::Label under(form);
+    under.Move(0, 0, 3000, 3000);
+    under.setBackColor(255);
+    under.setVisible(true);
+    auto *l = label(150, 150, 1500, 1500); // transparent back, no caption
+    l->setProp(FxProp::CaptureState, 3);
+    l->setProp(FxProp::CaptureState, 4);
+    const QImage pic = l->Picture();
+    ASSERT_EQ(pic.size(), QSize(100, 100));
+    EXPECT_EQ(pic.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(pic.pixel(99, 99), qRgb(255, 0, 0));
+    EXPECT_EQ(l->prop(FxProp::PictureWidth).toDouble(), 1500);
+    l->setProp(FxProp::CaptureState, 2);
+}
+
+TEST_F(FxTest, DrawSwitchFalseKeepsTheShownImage)
+{
+    auto *l = label(0, 0, 3000, 900);
+    l->setCaption("One");
+    const QImage before = grab(l);
+    l->setProp(FxProp::DrawSwitch, false);
+    l->setCaption("Two words");
+    l->setProp(FxProp::BackStyle, 1);
+    EXPECT_EQ(grab(l), before);
+    l->setProp(FxProp::DrawSwitch, true);
+    EXPECT_NE(grab(l), before);
+}
+
+TEST_F(FxTest, PendingTransitionDrawsAtOnceAndNotifiesLater)
+{
+    auto *l = label(0, 0, 3000, 900);
+    int notified = 0, captions = 0;
+    l->onNotify = [&] {
+        ++notified;
+        l->setProp(FxProp::Notify, false);
+        l->setProp(FxProp::DrawSwitch, false);
+    };
+    l->onCaptionChanged = [&] { ++captions; };
+    l->setProp(FxProp::DrawSwitch, false);
+    l->setCaption("Новый");
+    EXPECT_EQ(captions, 1);
+    l->setProp(FxProp::Speed, 5);
+    l->setProp(FxProp::Effect, 44);
+    l->setProp(FxProp::Notify, true);
+    l->setProp(FxProp::DrawSwitch, true);
+    EXPECT_EQ(l->propInt(FxProp::Effect), 44);
+    EXPECT_EQ(notified, 0); // only once events run
+    plat::DoEvents();
+    EXPECT_EQ(notified, 1);
+    EXPECT_FALSE(l->prop(FxProp::DrawSwitch).toBool());
+    plat::DoEvents();
+    EXPECT_EQ(notified, 1);
+}
+
+TEST_F(FxTest, BorderBandsKeepWholePixelsAndDrawInside)
+{
+    auto *l = label(0, 0, 300, 300);
+    l->setProp(FxProp::Border1Width, 2.5);
+    EXPECT_EQ(l->propInt(FxProp::Border1Width), 2);
+    l->setProp(FxProp::Border1Width, 3.5);
+    EXPECT_EQ(l->propInt(FxProp::Border1Width), 4);
+    l->setProp(FxProp::Border1Width, 1);
+    l->setProp(FxProp::Border1Color1, 255);
+    l->setProp(FxProp::Border1Color2, 255);
+    l->setProp(FxProp::Border1Style, 2);
+    l->setProp(FxProp::Border2Width, 1);
+    l->setProp(FxProp::Border2Color1, 0xFF0000);
+    l->setProp(FxProp::Border2Color2, 0xFF0000);
+    l->setProp(FxProp::Border2Style, 1);
+    const QImage shot = grab(l);
+    EXPECT_EQ(shot.pixel(0, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(1, 10), qRgb(0, 0, 255));
+    EXPECT_EQ(shot.pixel(10, 10), qRgb(255, 255, 255)); // the form beneath
+}
+
+TEST_F(FxTest, MouseEventsGiveButtonAndTwips)
+{
+    auto *l = label(0, 0, 3000, 900);
+    int button = 0, clicks = 0;
+    double x = 0;
+    l->onMouseDown = [&](int b, int, double tx, double) { button = b, x = tx; };
+    l->onClick = [&] { ++clicks; };
+    QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(10, 5));
+    EXPECT_EQ(button, 1);
+    EXPECT_EQ(x, 150);
+    EXPECT_EQ(clicks, 1);
+    l->setProp(FxProp::MousePointer, 21);
+    EXPECT_EQ(l->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(FxTest, FxPicReportsLoadsAndNaturalSize)
+{
+    plat::FxPic pic(form);
+    pic.setProp(plat::FxPicProp::FileName, env.root() + "/missing.pic");
+    EXPECT_EQ(pic.prop(plat::FxPicProp::FileName).toString(), "");
+    EXPECT_EQ(pic.prop(plat::FxPicProp::FXError).toInt(), -1);
+    EXPECT_TRUE(pic.Picture().isNull());
+
+    // Course pictures are JPEG data whatever their extension.
+    QImage img(320, 240, QImage::Format_RGB32);
+    img.fill(QColor(200, 30, 30));
+    const QString path = env.root() + "/A1.pic";
+    ASSERT_TRUE(img.save(path, "JPG"));
+    pic.setProp(plat::FxPicProp::FileName, path);
+    EXPECT_EQ(pic.FileName(), path);
+    EXPECT_EQ(pic.FXError(), 0);
+    EXPECT_EQ(pic.FXWidth(), 4800);
+    EXPECT_EQ(pic.FXHeight(), 3600);
+    EXPECT_EQ(pic.prop(plat::FxPicProp::IFilesize).toLongLong(), QFileInfo(path).size());
+    EXPECT_EQ(pic.Width(), 4800); // AutoSize 1: the control takes the picture's size
+
+    pic.setProp(plat::FxPicProp::AutoSize, 2);
+    pic.setWidth(2400);
+    pic.setHeight(1800);
+    pic.setProp(plat::FxPicProp::Capture, 5);
+    EXPECT_EQ(pic.Picture().size(), QSize(160, 120));
+    EXPECT_EQ(pic.FXWidth(), 4800);
+    EXPECT_EQ(pic.FXHeight(), 3600);
+
+    // Reset and empty.
+    pic.setProp(plat::FxPicProp::Picture, QImage());
+    EXPECT_EQ(pic.FileName(), "");
+    EXPECT_TRUE(pic.Picture().isNull());
+
+    // A file that is no picture: an error, the control empty.
+    const QString junk = env.writeFile("junk.pic", "not a picture");
+    pic.setProp(plat::FxPicProp::FileName, junk);
+    EXPECT_EQ(pic.FileName(), "");
+    EXPECT_NE(pic.FXError(), 0);
+}
+
+TEST_F(FxTest, FxImageLoadsByContentAndReportsDepth)
+{
+    plat::FxImage image(form);
+    QImage img(20, 10, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    const QString path = env.root() + "/mark.jpg"; // PNG data under another name
+    ASSERT_TRUE(img.save(path, "PNG"));
+    image.setProp(plat::FxImageProp::FileName, path);
+    EXPECT_EQ(image.prop(plat::FxImageProp::Error).toInt(), 0);
+    EXPECT_EQ(image.prop(plat::FxImageProp::ImageWidth).toDouble(), 300);
+    EXPECT_EQ(image.prop(plat::FxImageProp::ImageHeight).toDouble(), 150);
+    EXPECT_EQ(image.prop(plat::FxImageProp::ColorDepth).toInt(), 24);
+    image.setProp(plat::FxImageProp::SizeMode, 2);
+    image.Move(0, 0, 600, 300);
+    image.setProp(plat::FxImageProp::CaptureMode, 5);
+    EXPECT_EQ(image.Picture().size(), QSize(40, 20));
+}
+
+TEST(Pictures, PcxFixtureDecodesToItsPixels)
+{
+    const plat::PictureFile pf = plat::loadPictureFile(KRONAV_FIXTURES_DIR "/fx/tiny.pcx");
+    ASSERT_EQ(pf.error, 0) << pf.errorText.toStdString();
+    EXPECT_EQ(pf.depth, 8);
+    ASSERT_EQ(pf.image.size(), QSize(4, 2));
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255), black = qRgb(0, 0, 0);
+    const std::vector<QRgb> expected{red, red, red, green, blue, black, black, black};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(pf.image.pixel(i % 4, i / 4), expected[i]) << i;
+    // A cut-off file is refused, not half decoded.
+    QFile f(KRONAV_FIXTURES_DIR "/fx/tiny.pcx");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(plat::decodePcx(f.readAll().left(130)).isNull());
+}
+
+TEST(Pictures, HeaderColourDepths)
+{
+    QByteArray bmp(54, '\0');
+    bmp[0] = 'B', bmp[1] = 'M', bmp[28] = 8;
+    EXPECT_EQ(plat::headerColorDepth(bmp), 8);
+    QByteArray gif("GIF89a\x01\x00\x01\x00\xF3", 11);
+    EXPECT_EQ(plat::headerColorDepth(gif), 4);
+}
+
+// A region file with one triangle numbered 5 (and a square numbered 7 before it).
+QByteArray regionFile()
+{
+    QByteArray d(271, '\0');
+    d.replace(0, 7, "HOTSPOT");
+    auto put16 = [&](QByteArray &b, int at, int v) { qToLittleEndian<qint16>(static_cast<qint16>(v), b.data() + at); };
+    put16(d, 7, 2);
+    put16(d, 11, 640);
+    put16(d, 13, 480);
+    auto region = [&](int number, const std::vector<QPoint> &pts) {
+        QByteArray r(40 + 4 * static_cast<int>(pts.size()), '\0');
+        put16(r, 32, number);
+        put16(r, 38, static_cast<int>(pts.size()));
+        for (size_t i = 0; i < pts.size(); ++i) {
+            put16(r, 40 + 4 * static_cast<int>(i), pts[i].x());
+            put16(r, 42 + 4 * static_cast<int>(i), pts[i].y());
+        }
+        d += r;
+    };
+    region(7, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    region(5, {{20, 20}, {80, 20}, {20, 80}});
+    return d;
+}
+
+TEST_F(FxTest, ShapeShowsARegionAndKnowsWhenTheMouseIsInside)
+{
+    const QString path = env.writeFile("region.tmp", regionFile());
+    plat::FxShape shape(form);
+    shape.setProp(plat::FxShapeProp::Shape, 16);
+    shape.setProp(plat::FxShapeProp::RegionFile, path);
+    shape.setProp(plat::FxShapeProp::RegionNumber, 5);
+    shape.setProp(plat::FxShapeProp::FillColor, 0xFFFFFF);
+    shape.Move(0, 0, 1500, 1500);
+    shape.setVisible(true);
+    shape.Command(plat::kFxShapeRedraw);
+    QFile::remove(path); // the shape has read what it needs
+    EXPECT_EQ(shape.outline().size(), 3);
+
+    QTest::mouseMove(&shape, QPoint(30, 30));
+    EXPECT_TRUE(shape.prop(plat::FxShapeProp::MouseInside).toBool());
+    QTest::mouseMove(&shape, QPoint(75, 75));
+    EXPECT_FALSE(shape.prop(plat::FxShapeProp::MouseInside).toBool());
+
+    int downs = 0;
+    shape.onMouseDown = [&](int, int, double, double) {
+        ++downs;
+        shape.setProp(plat::FxShapeProp::FillColor, 255);
+    };
+    QTest::mouseClick(&shape, Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(shape.prop(plat::FxShapeProp::FillColor).toInt(), 255);
+    const QImage shot = grab(&shape);
+    const QRgb inside = shot.pixel(30, 30);
+    EXPECT_GT(qRed(inside), qGreen(inside)); // tinted red
+    EXPECT_EQ(shot.pixel(70, 70), qRgb(255, 255, 255));
+
+    QPolygon none;
+    EXPECT_FALSE(plat::readRegionOutline(env.root() + "/nothing.tmp", 5, none));
+    EXPECT_FALSE(plat::readRegionOutline(env.writeFile("short.tmp", "HOT"), 5, none));
+}
+
+TEST_F(FxTest, ShapeComposesDropShadowBorderAndPicture)
+{
+    plat::FxShape composer(form);
+    QImage pic(10, 10, QImage::Format_RGB32);
+    pic.fill(Qt::blue);
+    composer.Move(0, 0, 150, 150);
+    composer.setProp(plat::FxShapeProp::Shape, 0);
+    composer.setProp(plat::FxShapeProp::ShadowColor, 0x808080);
+    composer.setProp(plat::FxShapeProp::ShadowX, 3);
+    composer.setProp(plat::FxShapeProp::ShadowY, 3);
+    composer.setProp(plat::FxShapeProp::Picture, pic);
+    composer.setProp(plat::FxShapeProp::CaptureState, 3);
+    composer.setProp(plat::FxShapeProp::CaptureState, 4);
+    composer.setProp(plat::FxShapeProp::CaptureState, 2);
+    const QImage out = composer.prop(plat::FxShapeProp::Picture).value<QImage>();
+    ASSERT_EQ(out.size(), QSize(13, 13));
+    EXPECT_EQ(out.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(out.pixel(12, 12), qRgb(128, 128, 128));
+    EXPECT_EQ(out.pixel(12, 0), qRgb(0, 0, 0)); // outside picture and shadow
+}
+
+TEST_F(FxTest, ScreenshotOfAHostWithLabelsAndPictures)
+{
+    form->Move(0, 0, 9600, 7200);
+    form->setBackColor(0);
+    QImage sky(200, 120, QImage::Format_RGB32);
+    QPainter p(&sky);
+    QLinearGradient g(0, 0, 0, 120);
+    g.setColorAt(0, QColor(40, 90, 200));
+    g.setColorAt(1, QColor(230, 200, 120));
+    p.fillRect(sky.rect(), g);
+    p.end();
+    auto *picture = label(600, 600, 200 * 15 + 90, 120 * 15 + 90);
+    picture->setProp(FxProp::Picture, sky);
+    picture->setProp(FxProp::PictureX, 3);
+    picture->setProp(FxProp::PictureY, 3);
+    for (auto [id, v] : std::vector<std::pair<FxProp, int>>{{FxProp::Border1Width, 3}, {FxProp::Border1Color1, 0xFFFFFF},
+                                                            {FxProp::Border1Color2, 0x808080}, {FxProp::Border1Style, 1}})
+        picture->setProp(id, v);
+    auto *title = label(600, 3000, 8400, 900);
+    title->setFontSize(22);
+    title->setCaption(QStringLiteral("Кронавия: §1 Древняя Русь"));
+    title->setProp(FxProp::TextColor, 0x00FFFF);
+    title->setProp(FxProp::ShadowColor, 0x404040);
+    title->setProp(FxProp::Text3D, 6);
+    title->setProp(FxProp::BlockDepth, 3);
+    auto *item = label(600, 4000, 6000, 600);
+    item->setFontSize(14);
+    item->setCaption(QStringLiteral("1. Первый пункт\r2. Второй пункт"));
+    item->setProp(FxProp::TextColor, 0xFFFFFF);
+    item->setProp(FxProp::LinkLook, true);
+    plat::DoEvents();
+    const QImage shot = plat::host().grab().toImage();
+    const QString dir = QStringLiteral(KRONAV_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    ASSERT_TRUE(shot.save(dir + "/fx_host.png"));
+    EXPECT_EQ(shot.size(), QSize(1024, 768));
+}
+
+} // namespace
