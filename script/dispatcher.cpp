@@ -11,6 +11,7 @@
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "reference/reference_services.h"
+#include "shell/folders.h"
 #include "shell/state.h"
 #include "stage/stage_services.h"
 #include "works/works_services.h"
@@ -176,7 +177,7 @@ std::vector<CommandEntry> buildTable()
          [](A a) { exercises().CheckPictureAnswer(QLatin1Char('+') + a[1] + QLatin1Char('+')); }},
         {u"Wav",
          [](A a) {
-             const QString path = a[1].isEmpty() ? QString() : routines().FindFile(a[1]);
+             const QString path = a[1].isEmpty() ? QString() : FindFile(a[1]);
              routines().PlayWav(path, argSingle(a[2]), 0);
          }},
         {u"Wait",

@@ -20,8 +20,6 @@ public:
                            int16_t speed, int16_t mode, float start) = 0;
     // Plays the narration file (already looked up; "" when it is nowhere) from start seconds.
     virtual void PlayWav(const QString &path, float start, int16_t flags) = 0;
-    // Looks a content path up along the folder list; "" when it is nowhere.
-    virtual QString FindFile(const QString &path) = 0;
     // Lets a pending resume of the narration happen before time is measured.
     virtual void FlushNarrationResume() = 0;
     virtual void WaitSoundTime(float seconds) = 0;
@@ -49,7 +47,6 @@ public:
     void PlayVideo(const QString &, const QString &, const QString &, int16_t, int16_t, int16_t,
                    float) override {}
     void PlayWav(const QString &, float, int16_t) override {}
-    QString FindFile(const QString &) override { return QString(); }
     void FlushNarrationResume() override {}
     void WaitSoundTime(float) override {}
     void PauseLecture(float) override {}

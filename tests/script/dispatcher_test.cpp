@@ -65,7 +65,9 @@ TEST_F(DispatcherTest, EveryCommandWordIsKnownOnceAndReachesItsHandler)
 
 TEST_F(DispatcherTest, CommandsHandTheirConvertedArgumentsToTheRightPlace)
 {
-    routinesDouble.files[QStringLiteral("\\snd\\a.wav")] = QStringLiteral("/c/snd/a.wav");
+    // The narration is looked up along the folders: here in the work folder.
+    shell().WorkFolder = env.folder(QStringLiteral("work"));
+    const QString wav = env.writeFile(QStringLiteral("work/snd/a.wav"), "RIFF");
     struct Case {
         QString line;
         QString call;
@@ -83,7 +85,7 @@ TEST_F(DispatcherTest, CommandsHandTheirConvertedArgumentsToTheRightPlace)
         {"Hotspot r.txt", "LoadHotspot(r.txt)"},
         {"CheckHotspot 2+5", "CheckPictureAnswer(+2+5+)"},
         {"CheckHotspot", "CheckPictureAnswer(++)"},
-        {"Wav \\snd\\a.wav,2.5", "PlayWav(/c/snd/a.wav,2.5,0)"},
+        {"Wav \\SND\\A.wav,2.5", "PlayWav(" + wav + ",2.5,0)"},
         {"Wav \\snd\\missing.wav", "PlayWav(,0,0)"},
         {"Wav", "PlayWav(,0,0)"},
         {"MText run,1,2,3,4", "ShowMovingText(run,1,2,3,4)"},

@@ -165,7 +165,6 @@ void RecordingRoutines::PlayWav(const QString &path, float start, int16_t flags)
 {
     log(QStringLiteral("PlayWav"), {path, n(start), n(flags)});
 }
-QString RecordingRoutines::FindFile(const QString &path) { return files.value(path); }
 void RecordingRoutines::FlushNarrationResume() { log(QStringLiteral("FlushNarrationResume")); }
 void RecordingRoutines::WaitSoundTime(float seconds) { log(QStringLiteral("WaitSoundTime"), {n(seconds)}); }
 void RecordingRoutines::PauseLecture(float seconds) { log(QStringLiteral("PauseLecture"), {n(seconds)}); }

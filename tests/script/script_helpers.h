@@ -110,7 +110,6 @@ public:
     void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect,
                    int16_t speed, int16_t mode, float start) override;
     void PlayWav(const QString &path, float start, int16_t flags) override;
-    QString FindFile(const QString &path) override;
     void FlushNarrationResume() override;
     void WaitSoundTime(float seconds) override;
     void PauseLecture(float seconds) override;
@@ -124,8 +123,6 @@ public:
     void RestoreSoundVolume(int32_t volume) override;
     void UnloadVideoWindow() override;
 
-    // FindFile answers from this map ("" for other paths).
-    QHash<QString, QString> files;
     // Runs inside CallScript (tests simulate the called level).
     std::function<void(const QString &)> onCall;
 };
