@@ -1,0 +1,22 @@
+#pragma once
+// Finding a program's window by class and title across processes. A window that carries
+// a title registers (class, title) here; another process asks whether such a window
+// exists (a second start of the main program, the start program waiting for it to end,
+// the removal program). Each pair is a lock file plus a local socket named after it: the
+// lock tells whether a live process holds the pair, the socket lets another process
+// reach it.
+
+#include <QString>
+
+namespace plat {
+
+// The window class shared by the main program's forms.
+extern const QString kFormWindowClass; // "KronaviaForm"
+
+// Registers a window of this process (counted: several forms may share one title).
+void registerWindow(const QString &windowClass, const QString &title);
+void unregisterWindow(const QString &windowClass, const QString &title);
+// True when a live process (this one included) holds a window of that class and title.
+bool findWindow(const QString &windowClass, const QString &title);
+
+} // namespace plat
