@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <cstdint>
 
+class QPainter;
 class QShortcut;
 namespace plat { class Timer; }
 
@@ -164,12 +165,12 @@ private:
     void updateShortcuts();
 
     // Drawing steps of Refresh.
-    void CalcLayout(class QPainter &p);
-    void MeasureCaption(class QPainter &p, int &cw, int &ch);
-    void DrawPicture(class QPainter &p);
-    void DrawFocusRect(class QPainter &p);
-    void DrawCaption(class QPainter &p);
-    void DrawBorder(class QPainter &p);
+    void CalcLayout(QPainter &p);
+    void MeasureCaption(QPainter &p, int &cw, int &ch);
+    void DrawPicture(QPainter &p);
+    void DrawFocusRect(QPainter &p);
+    void DrawCaption(QPainter &p);
+    void DrawBorder(QPainter &p);
     int captionMargin(const QFont &font) const;
 
     // Ambient properties of the container.

@@ -147,6 +147,44 @@ TEST_F(ButtonTest, DescriptionWithoutEnabledRestoresDisabled)
     }
 }
 
+TEST_F(ButtonTest, RestoresATextDescriptionWithoutReportingButTheCursorPicture)
+{
+    const QString ico = env.root() + "/ini/Hand.ico";
+    QDir().mkpath(env.root() + "/ini");
+    QImage cursor(16, 16, QImage::Format_ARGB32);
+    cursor.fill(Qt::black);
+    ASSERT_TRUE(cursor.save(ico, "ICO"));
+    ASSERT_TRUE(solid(24, 12, Qt::red).save(env.root() + "/ini/go.bmp", "BMP"));
+    PropertyBag bag;
+    bag.set("caption", "Пуск");
+    bag.set("backcolor", "&H00FF0000&"); // blue: red is the low byte
+    bag.set("forecolor", "-2147483630"); // system colour 18
+    bag.set("raised", "-1");
+    bag.set("enabled", "-1");
+    bag.set("mousepointer", "99");
+    bag.set("mouseicon", env.root() + "/INI/HAND.ICO"); // found whatever the letter case
+    bag.set("picture", env.root() + "/ini/go.bmp");
+    bag.set("picturesize", "2");
+    TovrelButton b(host.get(), "Comm");
+    QStringList reports;
+    QObject::connect(&b, &TovrelButton::propertyChanged, [&](const QString &k) { reports << k; });
+    b.readProperties(bag);
+    EXPECT_EQ(reports, QStringList({"MouseIcon"}));
+    EXPECT_EQ(b.caption(), "Пуск");
+    EXPECT_EQ(b.backColor(), 0xff0000u);
+    EXPECT_EQ(b.resolve(b.backColor()), QColor(Qt::blue));
+    EXPECT_EQ(b.foreColor(), tovrel::systemColor(tovrel::ColorButtonText));
+    EXPECT_EQ(b.resolve(b.foreColor()), kText);
+    EXPECT_TRUE(b.raised());
+    EXPECT_TRUE(b.isEnabled());
+    EXPECT_EQ(b.mouseIcon().kind(), Picture::Kind::Icon);
+    EXPECT_EQ(b.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(b.picture().ownSize(), QSize(24, 12));
+    // The stored sizes are taken as they are, not recomputed from the picture.
+    EXPECT_EQ(QSize(b.pictureWidth(), b.pictureHeight()), QSize(32, 32));
+    EXPECT_EQ(b.pictureHover().kind(), Picture::Kind::None);
+}
+
 TEST_F(ButtonTest, NewButtonSavesOnlyWhatDiffersFromTheDefaults)
 {
     TovrelButton b(host.get(), "Comm");
@@ -311,7 +349,7 @@ TEST_F(ButtonTest, PictureLeftOfACaptionFortyPixelsWide)
     bool found = false;
     for (int px = 8; px <= 20 && !found; ++px) {
         b->setButtonFont(pinnedFont(px));
-        for (const QString &text : {"ab", "abc", "abcd", "Wx", "Wxy", "ok", "Пуск", "Назад"}) {
+        for (const char *text : {"ab", "abc", "abcd", "Wx", "Wxy", "ok", "Пуск", "Назад"}) {
             b->setCaption(text);
             if (b->captionRect().width() == 40) {
                 found = true;
@@ -583,9 +621,13 @@ TEST_F(ButtonTest, KeysAndTheLatch)
         b->setFocus();
         for (const Step &s : c.steps) {
             key(b, s.type, s.key, s.autoRepeat);
-            // Space shows the button pressed while held; Enter never does.
-            if (s.key == Qt::Key_Return)
+            // Enter never shows the button pressed; Space does while held (unless
+            // another key holds the latch).
+            if (s.key == Qt::Key_Return) {
                 EXPECT_FALSE(b->isPressed()) << c.name;
+            } else if (s.key == Qt::Key_Space && s.type == D && c.clicks == 1) {
+                EXPECT_TRUE(b->isPressed()) << c.name;
+            }
         }
         EXPECT_EQ(only("Click").size(), c.clicks) << c.name;
         EXPECT_FALSE(b->isPressed()) << c.name;
