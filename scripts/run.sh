@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 ROOT=$(pwd)
-BIN="${BUILD_DIR:-build}/shell/kronav32"
+BIN="${BUILD_DIR:-build}/bin/kronav32"
 if [ ! -x "$BIN" ]; then
   echo "kronav32 is built once the start-up exists; the libraries and tests are built."
   exit 0

@@ -7,16 +7,15 @@
 #include "shell/folders.h"
 #include "shell/state.h"
 
+#include "shell/delay.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 
 namespace {
 
 // Ten seconds for the drive to settle after the user pressed OK; events keep running.
-void waitForDrive()
-{
-    plat::waitUntil([] { return false; }, 10000, 1);
-}
+void waitForDrive() { Delay(10.0f); }
 
 QString paragraphMarker(int paragraph)
 {

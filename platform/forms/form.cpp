@@ -1,5 +1,7 @@
 #include "platform/forms/form.h"
 
+#include "platform/runtime/instance.h"
+
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
@@ -99,7 +101,10 @@ Form::Form(Kind kind, QWidget *owner)
     QWidget::setVisible(false);
 }
 
-Form::~Form() = default;
+Form::~Form()
+{
+    plat::unregisterWindow(kFormWindowClass, m_caption);
+}
 
 void Form::Load()
 {
@@ -163,6 +168,11 @@ void Form::Hide() { setVisible(false); }
 
 void Form::setCaption(const QString &caption)
 {
+    // A titled form is a window other programs can find by class and title.
+    if (caption != m_caption) {
+        unregisterWindow(kFormWindowClass, m_caption);
+        registerWindow(kFormWindowClass, caption);
+    }
     m_caption = caption;
     setWindowTitle(caption);
     if (m_kind == Hosted && (m_state == vbMaximized))

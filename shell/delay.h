@@ -1,0 +1,5 @@
+#pragma once
+
+// Returns when more than `seconds` have passed, pumping events every millisecond. Measured
+// on the monotonic clock, so a delay never hangs across midnight.
+void Delay(float seconds);

@@ -1,0 +1,344 @@
+#include "shell/startup/fr_r1.h"
+
+#include "platform/forms/picture.h"
+#include "platform/forms/screen.h"
+#include "platform/print/printer.h"
+#include "platform/runtime/endprogram.h"
+#include "platform/runtime/instance.h"
+#include "platform/runtime/messages.h"
+#include "platform/text/text.h"
+#include "reference/reference_services.h"
+#include "script/engine_routines.h"
+#include "script/engine_state.h"
+#include "script/fr_menu.h"
+#include "script/line_filter.h"
+#include "script/player_style.h"
+#include "setup/setup_services.h"
+#include "shell/course.h"
+#include "shell/delay.h"
+#include "shell/discs.h"
+#include "shell/folders.h"
+#include "shell/scramble.h"
+#include "shell/settings.h"
+#include "shell/startup/startup_logic.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+#include "stage/stage_services.h"
+#include "works/works_services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QScreen>
+
+namespace {
+
+plat::FormSlot<FR_R1Form> g_r1;
+QString g_commandLine;
+
+QString withoutTrailingBackslash(QString folder)
+{
+    if (folder.endsWith(u'\\') || (folder.endsWith(u'/') && folder.size() > 1))
+        folder.chop(1);
+    return folder;
+}
+
+// Reads a numeric key and writes it back at once as its number.
+void readAndWriteBack(const QString &key, int16_t &value, const QString &defaultValue)
+{
+    ReadIni(key, value, defaultValue);
+    WriteIni(key, QString::number(value));
+}
+
+// The start-up's bound on the colour count: the depth of the screen the program runs on.
+double screenColorCount()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return GetColorCount(screen ? screen->depth() : 32, 1);
+}
+
+void chooseOrCheckFonts(FR_R1Form &r1)
+{
+    ShellState &s = shell();
+    const QStringList installed = plat::Screen::Fonts();
+    if (s.LaunchCount > 0) {
+        r1.showMessage(QStringLiteral("Ждите. Идет проверка шрифтов..."));
+        ReadIni(QStringLiteral("ARIAL"), s.FontArial, QStringLiteral("Arial Cyr"));
+        ReadIni(QStringLiteral("SSERIF"), s.FontSansSerif, QStringLiteral("MS Sans Serif"));
+        ReadIni(QStringLiteral("COURIER"), s.FontCourier, QStringLiteral("Courier New Cyr"));
+        ReadIni(QStringLiteral("TIMES"), s.FontTimes, QStringLiteral("Times New Roman Cyr"));
+        if (CourseFontsPresent({s.FontArial, s.FontSansSerif, s.FontCourier, s.FontTimes}, installed))
+            return;
+    }
+    s.FontArial.clear();
+    s.FontSansSerif.clear();
+    s.FontCourier.clear();
+    s.FontTimes.clear();
+    r1.showMessage(QStringLiteral("Ждите. Идет подбор шрифтов..."));
+    const CourseFonts chosen = ChooseCourseFonts(installed);
+    s.FontArial = chosen.arial;
+    s.FontSansSerif = chosen.sansSerif;
+    s.FontCourier = chosen.courier;
+    s.FontTimes = chosen.times;
+    WriteIni(QStringLiteral("ARIAL"), s.FontArial);
+    WriteIni(QStringLiteral("SSERIF"), s.FontSansSerif);
+    WriteIni(QStringLiteral("COURIER"), s.FontCourier);
+    WriteIni(QStringLiteral("TIMES"), s.FontTimes);
+}
+
+} // namespace
+
+FR_R1Form &FR_R1() { return g_r1.get(); }
+
+void SetMainCommandLine(const QString &line) { g_commandLine = line; }
+
+FR_R1Form::FR_R1Form() : plat::Form(plat::Form::Hosted)
+{
+    setName(QStringLiteral("FR_R1"));
+    setBackColor(0);
+    setFontName(QStringLiteral("MS Sans Serif"));
+    setFontSize(12);
+    setFontBold(true);
+    setEnabled(false);
+    setVisible(false);
+
+    Message = new plat::FxLabel(this);
+    Message->setName(QStringLiteral("Message"));
+    Message->setVisible(false);
+    Message->setForeColor(0xFFFFFF);
+    Message->setProp(plat::FxProp::DrawSwitch, true);
+    FXSnd1 = new plat::FxSnd(this);
+    Timer1 = new plat::Timer(this);
+    ListPers = new plat::ListBox(this);
+    ListPers->setSorted(true);
+    ListPers->setVisible(false);
+    Label1 = new plat::Label(this);
+    Label1->setName(QStringLiteral("Label1"));
+    Label1->setVisible(false);
+}
+
+void FR_R1Form::showMessage(const QString &text)
+{
+    Message->setCaption(text);
+    Message->Refresh();
+    plat::DoEvents();
+}
+
+void RunStartup()
+{
+    ShellState &s = shell();
+    EngineState &e = engine();
+    FR_R1Form &r1 = FR_R1();
+    plat::Runtime &rt = plat::runtime();
+
+    plat::Screen::setMousePointer(11);
+    const double startTime = rt.secondsSinceMidnight();
+    r1.showMessage(QStringLiteral("Ждите. Идет загрузка программы..."));
+
+    s.TempFolder = GetTempDir();
+    referenceState().AppMinimized = 0;
+    referenceState().ShowAllLinks = 0;
+
+    plat::host().showHost();
+    r1.Message->Move(0, plat::Screen::Height() / 2, plat::Screen::Width(), 600);
+    r1.Message->setVisible(true);
+
+    worksState().WorkChanged = 0;
+    s.SavedSoundVolume = r1.FXSnd1->prop(plat::SndProp::Volume).toInt();
+    lineFilter().AlternationMemory = {};
+
+    // Command line, then the folders of the settings file.
+    s.OneDiscLayout = false;
+    ParseMainCommandLine(g_commandLine);
+    SetCourseTitle();
+    ReadScrambleKey();
+    ReadIni(QStringLiteral("VDIR"), s.WorkFolder, QString());
+    ReadIni(QStringLiteral("VDIR1"), s.ExtraFolders, QString());
+    s.WorkFolder = LocalPath(s.WorkFolder);
+    if (s.WorkFolder.isEmpty())
+        s.WorkFolder = s.ProgramFolder;
+    s.WorkFolder = withoutTrailingBackslash(s.WorkFolder);
+
+    const QString icon = FindFile(QStringLiteral("\\ini\\Ico.Ico"));
+    if (!icon.isEmpty()) {
+        const plat::PictureFile picture = plat::loadPictureFile(icon);
+        if (!picture.image.isNull()) {
+            QApplication::setWindowIcon(QIcon(QPixmap::fromImage(picture.image)));
+            r1.setIcon(QApplication::windowIcon());
+        }
+    }
+
+    QDir().mkpath(s.WorkFolder);
+    QDir().mkpath(s.WorkFolder + QStringLiteral("/USERS"));
+    plat::setPrintFolder(s.WorkFolder);
+
+    // A second start of the same course refuses to run; the first is not touched.
+    if (!g_commandLine.isEmpty())
+        Delay(1.0f);
+    if (plat::findWindow(plat::kFormWindowClass, s.CourseTitle)) {
+        plat::MsgBox(QStringLiteral("Программа ''") + s.CourseTitle + QStringLiteral("'' уже запущена!"),
+                     plat::vbCritical);
+        plat::EndProgram(0);
+    }
+
+    // The course moved: make the program group anew for the new folder, or fall back to
+    // the folder of the last start.
+    QString lastFolder;
+    ReadIni(QStringLiteral("Currdir"), lastFolder, QString());
+    lastFolder = LocalPath(lastFolder);
+    if (lastFolder != s.ProgramFolder) {
+        if (FileExists(s.ProgramFolder + QStringLiteral("\\main.scr"))) {
+            r1.setEnabled(true);
+            setup().CreateProgramShortcuts();
+            r1.setEnabled(false);
+        } else {
+            s.ProgramFolder = lastFolder;
+        }
+    }
+
+    CheckDiscPresent();
+
+    e.IdleDemo = 0;
+    playerSettings().NonStopMode = 0;
+    LineFilterState &filter = lineFilter();
+    filter.ContentVariant = 0;
+    filter.ZBlockVariant = -1;
+    filter.VValue = 0;
+    filter.VBlockValue = -1;
+    filter.XBlockScale = -1;
+    stageState().IllustrationMode = 0;
+
+    const double tppX = plat::Screen::TwipsPerPixelX();
+    const double tppY = plat::Screen::TwipsPerPixelY();
+    s.BasePicWidth = static_cast<float>(640 * tppX);
+    s.BasePicHeight = static_cast<float>(480 * tppY);
+
+    ReadIni(QStringLiteral("Test"), s.SkipQuestions, QStringLiteral("0"));
+    ReadIni(QStringLiteral("Humor"), s.HumorOff, QStringLiteral("0"));
+    ReadIni(QStringLiteral("NoAnim"), s.NoAnimation, QStringLiteral("1"));
+
+    QString launches;
+    ReadCommonValue(QStringLiteral("FIRSTLOAD"), launches, QString());
+    s.LaunchCount = plat::textToInt(launches);
+
+    s.ScaleFactor = ComputeScaleFactor(plat::Screen::Width(), plat::Screen::Height(), tppX, tppY);
+
+    r1.setWindowState(2);
+    r1.Show();
+    referenceState().FindOpen = 0;
+    plat::DoEvents();
+    stageState().LaunchedFromWindow = 0;
+    s.CurrentLevel = QStringLiteral("3");
+    filter.PBlockSkip = 0;
+
+    SetCourseTables();
+    readAndWriteBack(QStringLiteral("Udvoen"), s.DoubleVideo, QStringLiteral("0"));
+    readAndWriteBack(QStringLiteral("Full"), s.FullInstall, QStringLiteral("0"));
+    s.BasePicHeight *= s.ScaleFactor;
+    s.BasePicWidth *= s.ScaleFactor;
+    readAndWriteBack(QStringLiteral("WAIT"), s.IdleMinutes, QStringLiteral("10"));
+
+    // The lecture picture frame: reading the panel's height loads the control panel, the
+    // first touch of the frame loads the lecture screen.
+    const double panelHeight = FR_Menu().Height();
+    FR_PhotoForm &photo = FR_Photo();
+    plat::FxLabel &frame = *photo.PicE[0];
+    frame.setTop(PictureFrameTop(plat::Screen::Height(), s.BasePicHeight, panelHeight, tppY));
+
+    QString hour;
+    ReadIni(QStringLiteral("RolikStart"), hour, QStringLiteral("0"));
+    WriteIni(QStringLiteral("RolikStart"), hour);
+    s.BannerFromHour = plat::textToSingle(hour);
+    ReadIni(QStringLiteral("RolikStop"), hour, QStringLiteral("24"));
+    WriteIni(QStringLiteral("RolikStop"), hour);
+    s.BannerToHour = plat::textToSingle(hour);
+
+    frame.setLeft((plat::Screen::Width() - s.BasePicWidth) / 2);
+    readAndWriteBack(QStringLiteral("Extern"), s.ExternSetting, QStringLiteral("0"));
+    frame.setHeight(s.BasePicHeight);
+    frame.setWidth(s.BasePicWidth);
+    readAndWriteBack(QStringLiteral("Mouse"), s.MouseOnly, QStringLiteral("0"));
+    for (int i = 1; i <= 9; ++i)
+        photo.PicE[i]->Move(frame.Left(), frame.Top(), s.BasePicWidth, s.BasePicHeight);
+
+    s.OneDiscLayout = FileExists(s.ProgramFolder + QStringLiteral("\\D3.SCR"));
+
+    ReadIni(QStringLiteral("FTP"), s.ExchangeMode, QStringLiteral("2"));
+    if (s.ExchangeMode == 2) {
+        s.ExchangeMode = 1;
+        WriteIni(QStringLiteral("FTP"), QStringLiteral("1"));
+    }
+    // The zip component needs no registration here: archives are written by our own code.
+
+    if (s.LaunchCount == 0) {
+        r1.setEnabled(false);
+        setup().RunInstaller();
+        r1.setEnabled(true);
+    }
+
+    const double colors = screenColorCount();
+    if (colors < 256) {
+        plat::Screen::setMousePointer(0);
+        plat::MsgBox(QStringLiteral("Программа рассчитана на работу в режимах 256 цветов и (рекомендуется!) более. "
+                                    "У Вашего компьютера установлен режим ") +
+                         QString::number(colors) +
+                         QStringLiteral(" цветов. Качество картинки и устойчивость работы программы будут "
+                                        "неудовлетворительными."),
+                     plat::vbExclamation);
+    }
+    // A pointing device is always present for Qt's windows; the no-mouse warning never shows.
+
+    chooseOrCheckFonts(r1);
+
+    r1.showMessage(QString());
+    SeedAlternation(static_cast<uint32_t>(rt.secondsSinceMidnight() * 1000));
+
+    e.CallLevelState[0].LevelClipIndex = 0;
+    e.LectureTimeOffset = 0;
+
+    QString volume;
+    ReadCommonValue(QStringLiteral("VOLUME"), volume, QStringLiteral("100"));
+    s.SoundVolume = plat::textToInt(volume);
+
+    e.CallLevel = -1;
+    e.ScriptJump = 0;
+    stage().ResetMovingTextLines();
+    stageState().TextLabelCount = 0;
+    ResetPlayerDefaults();
+
+    if (s.LaunchCount < 30000)
+        ++s.LaunchCount;
+    WriteCommonValue(QStringLiteral("FIRSTLOAD"), QString::number(s.LaunchCount));
+
+    e.LectureOnHold = 0;
+    e.SuppressInteractive = 0;
+    e.ClickMode = 0;
+
+    referenceState().PersDepth = 0;
+    referenceState().DocDepth = 0;
+    referenceState().ThermDepth = 0;
+    referenceState().ChronoCount = 0;
+
+    WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
+
+    s.StartupSeconds = rt.secondsSinceMidnight() - startTime;
+    if (s.StartupSeconds > 2.0 || s.StartupSeconds < 0)
+        s.StartupSeconds = 2.0;
+
+    plat::DoEvents();
+    if (s.ExchangeMode == 1)
+        r1.showMessage(QStringLiteral("Поиск обновлений к курсу на сайте техподдержки..."));
+    plat::DoEvents();
+
+    s.ScrambledFiles = true;
+    setup().CheckForUpdate();
+
+    plat::Screen::setMousePointer(0);
+    r1.Message->setCaption(QString());
+    r1.Message->setVisible(false);
+
+    routines().CallScript(QStringLiteral("\\Main"));
+    plat::EndProgram(0);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The start-up form: a black full-screen backdrop that stays behind every other form for
+// the whole session. Its load handler is the whole start-up; it lends its sound player,
+// its timer, the sorted person list and the measuring label to the rest of the program.
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/fx/fxlabel.h"
+#include "platform/media/fxsnd.h"
+#include "platform/runtime/runtime.h"
+
+#include <QString>
+
+class FR_R1Form : public plat::Form {
+    Q_OBJECT
+public:
+    FR_R1Form();
+    plat::FxLabel *Message = nullptr; // status line of the start-up
+    plat::FxSnd *FXSnd1 = nullptr;    // the one background-sound player
+    plat::Timer *Timer1 = nullptr;    // one-shot resume of the background sound
+    plat::ListBox *ListPers = nullptr;
+    plat::Label *Label1 = nullptr;    // measuring label
+
+    // Shows a text in the status line and lets it be seen.
+    void showMessage(const QString &text);
+};
+
+FR_R1Form &FR_R1();
+
+// The command line as the program received it (without the program name).
+void SetMainCommandLine(const QString &line);
+
+// Runs the start-up: everything from reading the command line to the main script; when
+// the main script returns, the program ends. Never returns.
+[[noreturn]] void RunStartup();

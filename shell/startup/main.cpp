@@ -1,0 +1,18 @@
+// kronav32: the course-book's main program.
+#include "shell/startup/fr_r1.h"
+
+#include <QApplication>
+#include <QStringList>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kronav32"));
+    // The folder on the command line may hold blanks and is not quoted: take the rest of
+    // the line as one text, as the program was started with it.
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    SetMainCommandLine(args.join(u' '));
+    FR_R1().Load();
+    RunStartup();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The lecture screen: one full-screen form that stays loaded until the program ends. It
+// carries the course title as its caption, so it is the window a second start of the
+// program finds. Its picture slots PicE(0..9) share the lecture picture frame; POK(0..6)
+// hold the mark pictures of the choice items.
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/fx/fxlabel.h"
+#include "platform/fx/fxpicture.h"
+
+#include <array>
+
+class FR_PhotoForm : public plat::Form {
+    Q_OBJECT
+public:
+    FR_PhotoForm();
+    std::array<plat::FxLabel *, 10> PicE{};
+    std::array<plat::FxImage *, 7> POK{};
+    plat::Label *Minim = nullptr;
+
+private:
+    void load();
+};
+
+// The lecture screen, loaded at its first use.
+FR_PhotoForm &FR_Photo();
+// True once the lecture screen was loaded.
+bool FR_PhotoLoaded();
