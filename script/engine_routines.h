@@ -1,9 +1,9 @@
 #pragma once
 // The engine's own routines that the dispatcher hands commands to but that live with the
 // call levels, the media and the waits: calling a script, narration, clips, pauses,
-// choice items, tests and questions, the album and the creative tasks. Each is installed
-// by the part of the engine that owns it (setEngineRoutines); until then the placeholder
-// below does nothing, so a command that needs one simply returns.
+// choice items, tests and questions, the album and the creative tasks. In the program
+// they are the engine's functions (ProductRoutines); dispatcher tests install a recorder
+// or the placeholder below, which does nothing.
 
 #include "script/arguments.h"
 
@@ -38,8 +38,29 @@ public:
 };
 
 EngineRoutines &routines();
-// Installs an implementation (not owned); nullptr restores the placeholder.
+// Installs an implementation (not owned); nullptr restores the engine's own.
 void setEngineRoutines(EngineRoutines *r);
+
+// The engine's own routines: each forwards to the function of the same name.
+class ProductRoutines : public EngineRoutines {
+public:
+    void CallScript(const QString &name) override;
+    void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect,
+                   int16_t speed, int16_t mode, float start) override;
+    void PlayWav(const QString &path, float start, int16_t flags) override;
+    void FlushNarrationResume() override;
+    void WaitSoundTime(float seconds) override;
+    void PauseLecture(float seconds) override;
+    void AddSelectItem(const CommandArgs &args) override;
+    void RunTest(const CommandArgs &args) override;
+    void RunQuestion(const CommandArgs &args) override;
+    void ViewParagraph(const CommandArgs &args) override;
+    void RunTraining() override;
+    void ShowAlbum(const CommandArgs &args) override;
+    void Beep() override;
+    void RestoreSoundVolume(int32_t volume) override;
+    void UnloadVideoWindow() override;
+};
 
 class PlaceholderRoutines : public EngineRoutines {
 public:

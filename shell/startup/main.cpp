@@ -1,5 +1,6 @@
 // kronav32: the course-book's main program.
-#include "shell/startup/fr_r1.h"
+#include "shell/fr_r1.h"
+#include "shell/startup/startup.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -26,10 +26,3 @@ public:
 };
 
 FR_R1Form &FR_R1();
-
-// The command line as the program received it (without the program name).
-void SetMainCommandLine(const QString &line);
-
-// Runs the start-up: everything from reading the command line to the main script; when
-// the main script returns, the program ends. Never returns.
-[[noreturn]] void RunStartup();

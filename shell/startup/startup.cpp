@@ -1,4 +1,6 @@
-#include "shell/startup/fr_r1.h"
+#include "shell/startup/startup.h"
+
+#include "shell/fr_r1.h"
 
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
@@ -35,7 +37,6 @@
 
 namespace {
 
-plat::FormSlot<FR_R1Form> g_r1;
 QString g_commandLine;
 
 QString withoutTrailingBackslash(QString folder)
@@ -90,41 +91,7 @@ void chooseOrCheckFonts(FR_R1Form &r1)
 
 } // namespace
 
-FR_R1Form &FR_R1() { return g_r1.get(); }
-
 void SetMainCommandLine(const QString &line) { g_commandLine = line; }
-
-FR_R1Form::FR_R1Form() : plat::Form(plat::Form::Hosted)
-{
-    setName(QStringLiteral("FR_R1"));
-    setBackColor(0);
-    setFontName(QStringLiteral("MS Sans Serif"));
-    setFontSize(12);
-    setFontBold(true);
-    setEnabled(false);
-    setVisible(false);
-
-    Message = new plat::FxLabel(this);
-    Message->setName(QStringLiteral("Message"));
-    Message->setVisible(false);
-    Message->setForeColor(0xFFFFFF);
-    Message->setProp(plat::FxProp::DrawSwitch, true);
-    FXSnd1 = new plat::FxSnd(this);
-    Timer1 = new plat::Timer(this);
-    ListPers = new plat::ListBox(this);
-    ListPers->setSorted(true);
-    ListPers->setVisible(false);
-    Label1 = new plat::Label(this);
-    Label1->setName(QStringLiteral("Label1"));
-    Label1->setVisible(false);
-}
-
-void FR_R1Form::showMessage(const QString &text)
-{
-    Message->setCaption(text);
-    Message->Refresh();
-    plat::DoEvents();
-}
 
 void RunStartup()
 {

@@ -1,0 +1,3 @@
+#include "script/call_levels.h"
+
+void CallScript(const QString &) {}

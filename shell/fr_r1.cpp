@@ -1,0 +1,39 @@
+#include "shell/fr_r1.h"
+
+namespace {
+plat::FormSlot<FR_R1Form> g_r1;
+}
+
+FR_R1Form &FR_R1() { return g_r1.get(); }
+
+FR_R1Form::FR_R1Form() : plat::Form(plat::Form::Hosted)
+{
+    setName(QStringLiteral("FR_R1"));
+    setBackColor(0);
+    setFontName(QStringLiteral("MS Sans Serif"));
+    setFontSize(12);
+    setFontBold(true);
+    setEnabled(false);
+    setVisible(false);
+
+    Message = new plat::FxLabel(this);
+    Message->setName(QStringLiteral("Message"));
+    Message->setVisible(false);
+    Message->setForeColor(0xFFFFFF);
+    Message->setProp(plat::FxProp::DrawSwitch, true);
+    FXSnd1 = new plat::FxSnd(this);
+    Timer1 = new plat::Timer(this);
+    ListPers = new plat::ListBox(this);
+    ListPers->setSorted(true);
+    ListPers->setVisible(false);
+    Label1 = new plat::Label(this);
+    Label1->setName(QStringLiteral("Label1"));
+    Label1->setVisible(false);
+}
+
+void FR_R1Form::showMessage(const QString &text)
+{
+    Message->setCaption(text);
+    Message->Refresh();
+    plat::DoEvents();
+}

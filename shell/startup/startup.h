@@ -1,0 +1,11 @@
+#pragma once
+// The start-up of kronav32: the load handler of the start-up form.
+
+#include <QString>
+
+// The command line as the program received it (without the program name).
+void SetMainCommandLine(const QString &line);
+
+// Runs the start-up: everything from reading the command line to the main script; when
+// the main script returns, the program ends. Never returns.
+[[noreturn]] void RunStartup();
