@@ -7,7 +7,10 @@
 
 namespace {
 plat::FormSlot<FR_PhotoForm> g_photo;
+TextLineMouseDownHandler g_textLineMouseDown = nullptr;
 }
+
+void setTextLineMouseDown(TextLineMouseDownHandler handler) { g_textLineMouseDown = handler; }
 
 FR_PhotoForm &FR_Photo() { return g_photo.get(); }
 
@@ -29,6 +32,16 @@ FR_PhotoForm::FR_PhotoForm() : plat::Form(plat::Form::Hosted)
         POK[k]->setIndex(static_cast<int>(k));
         POK[k]->setVisible(false);
         POK[k]->Move(0, 0, 360, 360);
+    }
+    for (size_t i = 0; i < T.size(); ++i) {
+        T[i] = new plat::FxLabel(this);
+        T[i]->setName(QStringLiteral("T"));
+        T[i]->setIndex(static_cast<int>(i));
+        T[i]->setVisible(false);
+        T[i]->onMouseDown = [i](int button, int shift, double, double) {
+            if (g_textLineMouseDown)
+                g_textLineMouseDown(static_cast<int>(i), button, shift);
+        };
     }
     Minim = new plat::Label(this);
     Minim->setName(QStringLiteral("Minim"));

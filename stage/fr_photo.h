@@ -18,10 +18,18 @@ public:
     std::array<plat::FxLabel *, 10> PicE{};
     std::array<plat::FxImage *, 7> POK{};
     plat::Label *Minim = nullptr;
+    // The text lines of the text panel and of the choice items; T(0) is the measuring line.
+    std::array<plat::FxLabel *, 49> T{};
+    plat::FxLabel &TLine(int i) { return *T[static_cast<size_t>(i)]; }
 
 private:
     void load();
 };
+
+// What a mouse press on a text line T(index) does (button 1 left, shift 1 Shift). The
+// script engine installs it: a text line may be a choice item, whose command it runs.
+using TextLineMouseDownHandler = void (*)(int index, int button, int shift);
+void setTextLineMouseDown(TextLineMouseDownHandler handler);
 
 // The lecture screen, loaded at its first use.
 FR_PhotoForm &FR_Photo();
