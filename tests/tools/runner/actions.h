@@ -1,0 +1,42 @@
+#pragma once
+// The runner's scripted user: answers to message boxes, file dialogs and input boxes,
+// and actions at given times of the virtual clock. One action a line:
+//   answer <OK|Cancel|Abort|Retry|Ignore|Yes|No|1..7>   the next message box
+//   file <path>                                          the next file dialog ("" = Cancel)
+//   input <text>                                         the next input box
+//   at <ms> <action>                                     runs <action> at the first event
+//                                                        pump at or after <ms> of virtual time
+//   click <Form>[.<Control>[(<index>)]]                  a left click on the control's centre
+//   key <code> [<Form>[.<Control>[(<index>)]]]           key press and release (run-time code)
+//   advance <ms>                                         moves the clock on without a Sleep
+//   print <text>                                         echoes a marker line
+// Blank lines and lines starting with "#" are skipped. Actions without "at" run before the
+// start script. New actions: registerAction() in actions.cpp's builtins() or from any file.
+
+#include <QString>
+#include <functional>
+
+namespace plat {
+class ScriptedAnswers;
+class VirtualRuntime;
+} // namespace plat
+
+namespace runner {
+
+// Runs an action's text after its word; returns an error text, or "" when it worked.
+using ActionHandler = std::function<QString(const QString &rest)>;
+void registerAction(const QString &word, ActionHandler handler);
+
+// What the built-in actions act on.
+struct ActionContext {
+    plat::ScriptedAnswers *answers = nullptr;
+    plat::VirtualRuntime *clock = nullptr;
+};
+void setActionContext(const ActionContext &context);
+
+// Parses and either runs (no "at") or schedules one line; "" or an error text.
+QString addActionLine(const QString &line);
+// Runs the scheduled actions that are due at the clock's time, in time order.
+void runDueActions(qint64 nowMs);
+
+} // namespace runner

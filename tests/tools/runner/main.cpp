@@ -1,0 +1,283 @@
+// kronrun: runs a lecture script headless on the real engine, with the virtual clock, the
+// fake media back end and recording doubles of the engine's neighbours, and prints what
+// happens one event a line. The exit code is the program's. See docs/TESTING.md.
+
+#include "tests/tools/runner/actions.h"
+#include "tests/tools/runner/recorders.h"
+
+#include "platform/forms/form.h"
+#include "platform/media/fakemedia.h"
+#include "platform/runtime/endprogram.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "script/engine_routines.h"
+#include "script/engine_state.h"
+#include "script/player_style.h"
+#include "shell/course.h"
+#include "shell/fr_r1.h"
+#include "shell/state.h"
+#include "stage/stage_services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const char *const kUsage =
+    "usage: kronrun --content <folder> [options]\n"
+    "  --content <folder>     the course as a disc holds it (ProgramFolder)\n"
+    "  --work <folder>        the work folder (default: a new temporary folder)\n"
+    "  --extra <folder>       an extra folder (repeatable; ExtraFolders)\n"
+    "  --script <name>        the script to call (default \\Main)\n"
+    "  --set <Name>=<value>   a start-up value (repeatable; see --help-set)\n"
+    "  --media <path>=<ms>[x<w>x<h>]  a media file for the fake back end (repeatable)\n"
+    "  --media-length <ms>    length of every other media file found (default 5000)\n"
+    "  --actions <file>       scripted answers and actions, one a line\n"
+    "  --do <action line>     one more such line (repeatable)\n"
+    "  --limit <ms>           virtual time after which the run ends with code 124\n"
+    "                         (default 3600000)\n";
+
+// Start-up values a run may set; add a line to extend.
+const QHash<QString, std::function<void(const QString &)>> &settable()
+{
+    static const QHash<QString, std::function<void(const QString &)>> t = {
+        {QStringLiteral("ScrambledFiles"), [](const QString &v) { shell().ScrambledFiles = v.toInt() != 0; }},
+        {QStringLiteral("SoundVolume"), [](const QString &v) { shell().SoundVolume = int16_t(v.toInt()); }},
+        {QStringLiteral("FullInstall"), [](const QString &v) { shell().FullInstall = int16_t(v.toInt()); }},
+        {QStringLiteral("CurrentFolderMode"), [](const QString &v) { shell().CurrentFolderMode = v.toInt() != 0; }},
+        {QStringLiteral("OneDiscLayout"), [](const QString &v) { shell().OneDiscLayout = v.toInt() != 0; }},
+        {QStringLiteral("PresentDisc"), [](const QString &v) { shell().PresentDisc = int16_t(v.toInt()); }},
+        {QStringLiteral("NoAnimation"), [](const QString &v) { shell().NoAnimation = int16_t(v.toInt()); }},
+        {QStringLiteral("SkipQuestions"), [](const QString &v) { shell().SkipQuestions = int16_t(v.toInt()); }},
+        {QStringLiteral("HumorOff"), [](const QString &v) { shell().HumorOff = int16_t(v.toInt()); }},
+        {QStringLiteral("DoubleVideo"), [](const QString &v) { shell().DoubleVideo = int16_t(v.toInt()); }},
+        {QStringLiteral("ScaleFactor"), [](const QString &v) { shell().ScaleFactor = int16_t(v.toInt()); }},
+        {QStringLiteral("CurrentLevel"), [](const QString &v) { shell().CurrentLevel = v; }},
+        {QStringLiteral("EditionNumber"), [](const QString &v) { shell().EditionNumber = int16_t(v.toInt()); }},
+        {QStringLiteral("IdleDemo"), [](const QString &v) { engine().IdleDemo = int16_t(v.toInt()); }},
+    };
+    return t;
+}
+
+QString buttonsName(int style)
+{
+    static const char *const names[] = {"OK", "OKCancel", "AbortRetryIgnore", "YesNoCancel", "YesNo", "RetryCancel"};
+    const int b = style & 7;
+    return b < 6 ? QString::fromLatin1(names[b]) : QString::number(b);
+}
+
+QString iconName(int style)
+{
+    switch (style & 0x70) {
+    case plat::vbCritical: return QStringLiteral(",Critical");
+    case plat::vbQuestion: return QStringLiteral(",Question");
+    case plat::vbExclamation: return QStringLiteral(",Exclamation");
+    case plat::vbInformation: return QStringLiteral(",Information");
+    default: return QString();
+    }
+}
+
+QString answerName(int answer)
+{
+    static const char *const names[] = {"?", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+    return answer >= 0 && answer <= 7 ? QString::fromLatin1(names[answer]) : QString::number(answer);
+}
+
+// Every box printed as it is answered.
+class PrintingAnswers : public plat::ScriptedAnswers {
+public:
+    int message(const plat::MessageRequest &request) override
+    {
+        const int answer = ScriptedAnswers::message(request);
+        const int def = request.defaultButton();
+        runner::emitLine(QStringLiteral("box ") + buttonsName(request.style) + iconName(request.style) +
+                         (def ? QStringLiteral(",Default") + QString::number(def + 1) : QString()) +
+                         QStringLiteral(" | ") + request.title + QStringLiteral(" | ") +
+                         runner::oneLine(request.text) + QStringLiteral(" -> ") + answerName(answer));
+        return answer;
+    }
+    QString fileDialog(const plat::FileDialogRequest &request) override
+    {
+        const QString path = ScriptedAnswers::fileDialog(request);
+        runner::emitLine(QStringLiteral("file ") + request.title + QStringLiteral(" -> ") + path);
+        return path;
+    }
+    QString inputBox(const QString &prompt, const QString &title, const QString &initial) override
+    {
+        const QString text = ScriptedAnswers::inputBox(prompt, title, initial);
+        runner::emitLine(QStringLiteral("input ") + runner::oneLine(prompt) + QStringLiteral(" -> ") + text);
+        return text;
+    }
+};
+
+[[noreturn]] void fail(const QString &text)
+{
+    std::fprintf(stderr, "kronrun: %s\n%s", text.toLocal8Bit().constData(), kUsage);
+    std::exit(2);
+}
+
+void registerMediaFiles(plat::FakeMedia &media, const QStringList &folders, qint64 lengthMs)
+{
+    static const QStringList sound = {QStringLiteral("wav"), QStringLiteral("mp3"), QStringLiteral("mid")};
+    static const QStringList video = {QStringLiteral("avi"), QStringLiteral("mpg"), QStringLiteral("mpeg"),
+                                      QStringLiteral("wmv"), QStringLiteral("mp4")};
+    for (const QString &folder : folders) {
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString ext = QFileInfo(path).suffix().toLower();
+            if (sound.contains(ext))
+                media.add(path, {lengthMs, 0, 0, false});
+            else if (video.contains(ext))
+                media.add(path, {lengthMs, 320, 240, false});
+        }
+    }
+}
+
+void ensureEnvFolder(const char *variable, const QString &path)
+{
+    if (qEnvironmentVariableIsSet(variable))
+        return;
+    QDir().mkpath(path);
+    qputenv(variable, QFile::encodeName(path));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    QString content, work, script = QStringLiteral("\\Main");
+    QStringList extras, sets, medias, actionLines;
+    qint64 mediaLength = 5000, limit = 3600000;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString a = args.at(i);
+        if (a == QLatin1String("--help")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == QLatin1String("--help-set")) {
+            std::fputs(QStringList(settable().keys()).join(QLatin1Char('\n')).toUtf8().append('\n').constData(), stdout);
+            return 0;
+        }
+        if (i + 1 >= args.size())
+            fail(QStringLiteral("missing value after ") + a);
+        const QString v = args.at(++i);
+        if (a == QLatin1String("--content"))
+            content = v;
+        else if (a == QLatin1String("--work"))
+            work = v;
+        else if (a == QLatin1String("--extra"))
+            extras << v;
+        else if (a == QLatin1String("--script"))
+            script = v;
+        else if (a == QLatin1String("--set"))
+            sets << v;
+        else if (a == QLatin1String("--media"))
+            medias << v;
+        else if (a == QLatin1String("--media-length"))
+            mediaLength = v.toLongLong();
+        else if (a == QLatin1String("--limit"))
+            limit = v.toLongLong();
+        else if (a == QLatin1String("--do"))
+            actionLines << v;
+        else if (a == QLatin1String("--actions")) {
+            QFile f(v);
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+                fail(QStringLiteral("cannot read ") + v);
+            const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+            actionLines = lines + actionLines;
+        } else
+            fail(QStringLiteral("unknown option ") + a);
+    }
+    if (content.isEmpty() || !QFileInfo(content).isDir())
+        fail(QStringLiteral("no content folder"));
+
+    // Everything the run writes outside the work folder goes to a temporary tree that
+    // the end of the program removes.
+    auto *temp = new QTemporaryDir;
+    temp->setAutoRemove(false);
+    const QString root = temp->path();
+    plat::addClosingStep([temp] { temp->remove(); });
+    ensureEnvFolder("KRONAV_WINDOWS_DIR", root + QStringLiteral("/windows"));
+    ensureEnvFolder("KRONAV_SYSTEM_DIR", root + QStringLiteral("/system"));
+    ensureEnvFolder("KRONAV_TEMP_DIR", root + QStringLiteral("/temp"));
+    qputenv("KRONAV_PRINT_TO_PDF", "1");
+    if (work.isEmpty())
+        work = root + QStringLiteral("/work");
+    QDir().mkpath(work);
+
+    static plat::VirtualRuntime clock;
+    plat::setRuntime(&clock);
+    static plat::FakeMedia media;
+    static PrintingAnswers answers;
+    plat::setMessageSink(&answers);
+    runner::installRecorders();
+    runner::setActionContext({&answers, &clock});
+
+    ShellState &s = shell();
+    s.ProgramFolder = QDir(content).absolutePath();
+    s.WorkFolder = QDir(work).absolutePath();
+    for (const QString &e : extras)
+        s.ExtraFolders += QDir(e).absolutePath() + QLatin1Char(';');
+    s.TempFolder = root + QStringLiteral("/temp/");
+    s.ScrambledFiles = true; // as the start-up leaves it before the main script
+    for (const QString &kv : sets) {
+        const QString name = kv.section(QLatin1Char('='), 0, 0);
+        const auto it = settable().constFind(name);
+        if (it == settable().constEnd())
+            fail(QStringLiteral("cannot set ") + name);
+        it.value()(kv.section(QLatin1Char('='), 1));
+    }
+    SetCourseTitle();
+    SetCourseTables();
+
+    QStringList folders = {s.ProgramFolder, s.WorkFolder};
+    for (const QString &e : extras)
+        folders << QDir(e).absolutePath();
+    registerMediaFiles(media, folders, mediaLength);
+    for (const QString &m : medias) {
+        const QString path = m.section(QLatin1Char('='), 0, 0);
+        const QStringList spec = m.section(QLatin1Char('='), 1).split(QLatin1Char('x'));
+        const QString full = QFileInfo(path).isAbsolute() ? path : s.ProgramFolder + QLatin1Char('/') + path;
+        media.add(full, {spec.value(0).toLongLong(), spec.value(1).toInt(), spec.value(2).toInt(), false});
+    }
+
+    FR_R1().Load();
+    plat::host().showHost();
+    EngineState &e = engine();
+    e.CallLevel = -1;
+    e.ScriptJump = 0;
+    stage().ResetMovingTextLines();
+    ResetPlayerDefaults();
+
+    for (const QString &line : actionLines) {
+        const QString error = runner::addActionLine(line);
+        if (!error.isEmpty())
+            fail(error);
+    }
+    clock.onDoEvents = [limit] {
+        const qint64 now = clock.elapsedMs();
+        if (now > limit) {
+            runner::emitLine(QStringLiteral("limit ") + QString::number(limit));
+            plat::EndProgram(124);
+        }
+        runner::runDueActions(now);
+    };
+
+    routines().CallScript(script);
+    plat::EndProgram(0);
+}

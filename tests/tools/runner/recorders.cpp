@@ -1,0 +1,258 @@
+#include "tests/tools/runner/recorders.h"
+
+#include "exercises/exercise_services.h"
+#include "journal/journal_services.h"
+#include "reference/reference_services.h"
+#include "script/engine_routines.h"
+#include "setup/setup_services.h"
+#include "shell/folders.h"
+#include "stage/stage_services.h"
+#include "works/works_services.h"
+
+#include <cstdio>
+
+namespace runner {
+
+void emitLine(const QString &line)
+{
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+QString num(double value) { return QString::number(value); }
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+    text.replace(QLatin1Char('\r'), QLatin1String("\\n"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text;
+}
+
+void record(const QString &category, const QString &name, std::initializer_list<QString> args)
+{
+    emitLine(category + QLatin1Char(' ') + name + QLatin1Char('(') +
+             oneLine(QStringList(args).join(QLatin1Char(','))) + QLatin1Char(')'));
+}
+
+namespace {
+
+QString argsText(const CommandArgs &a)
+{
+    QStringList parts;
+    for (int i = 1; i <= 10; ++i)
+        parts << a[i];
+    while (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();
+    return parts.join(QLatin1Char(','));
+}
+
+void rec(const char *category, const char *name, std::initializer_list<QString> args = {})
+{
+    record(QString::fromLatin1(category), QString::fromLatin1(name), args);
+}
+
+class Stage : public PlaceholderStage {
+public:
+    void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
+                     const QString &y, int16_t effect, int16_t speed, const QString &cx,
+                     const QString &cy) override
+    {
+        rec("stage", "ShowPicture", {num(slot), file, caption, x, y, num(effect), num(speed), cx, cy});
+    }
+    void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed) override
+    {
+        rec("stage", "ClearPicturesWithEffect", {num(slot), num(effect), num(speed)});
+    }
+    void HideCaptions() override { rec("stage", "HideCaptions"); }
+    void HideVideo() override { rec("stage", "HideVideo"); }
+    void ShowLegend(const QString &text, int16_t x, int16_t y) override
+    {
+        rec("stage", "ShowLegend", {text, num(x), num(y)});
+    }
+    void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h) override
+    {
+        rec("stage", "ShowMovingText", {text, num(x), num(y), num(w), num(h)});
+    }
+    void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h) override
+    {
+        rec("stage", "ShowTextPanel", {text, num(x), num(y), num(w), num(h)});
+    }
+    void ClearTextLines() override { rec("stage", "ClearTextLines"); }
+    void SetLabelsRunState(bool flag) override { rec("stage", "SetLabelsRunState", {num(flag)}); }
+    void ShowMinimizeLabel() override { rec("stage", "ShowMinimizeLabel"); }
+    // Media files are looked up along the folders, as the stage will.
+    QString ResolveMediaPath(const QString &path, bool forced) override
+    {
+        rec("stage", "ResolveMediaPath", {path, num(forced)});
+        return FindFile(path);
+    }
+};
+
+class Reference : public PlaceholderReference {
+public:
+    void ShowTherm() override { rec("reference", "ShowTherm"); }
+    void ShowPers() override { rec("reference", "ShowPers"); }
+    void ShowDop() override { rec("reference", "ShowDop"); }
+    void ShowDoc() override { rec("reference", "ShowDoc"); }
+    void ShowHron() override { rec("reference", "ShowHron"); }
+    void ShowFind() override { rec("reference", "ShowFind"); }
+    void ShowList() override { rec("reference", "ShowList"); }
+    void ShowJorn() override { rec("reference", "ShowJorn"); }
+    void ShowKlass() override { rec("reference", "ShowKlass"); }
+    void LoadAlbum(const QString &file) override { rec("reference", "LoadAlbum", {file}); }
+    void LoadParagraphText(const QString &prefix, int16_t section, int32_t offset) override
+    {
+        rec("reference", "LoadParagraphText", {prefix, num(section), num(offset)});
+    }
+};
+
+class Exercises : public PlaceholderExercises {
+public:
+    int16_t RunParagraphCheck(int16_t paragraph, float &questions, float &right,
+                              const QString &name) override
+    {
+        rec("exercises", "RunParagraphCheck", {num(paragraph), name});
+        return PlaceholderExercises::RunParagraphCheck(paragraph, questions, right, name);
+    }
+    void FinishTest(int16_t n) override { rec("exercises", "FinishTest", {num(n)}); }
+    void LoadHotspot(const QString &file) override { rec("exercises", "LoadHotspot", {file}); }
+    void CheckPictureAnswer(const QString &list) override { rec("exercises", "CheckPictureAnswer", {list}); }
+};
+
+class Journal : public PlaceholderJournal {
+public:
+    void WriteProtocol(const QString &text) override { emitLine(QStringLiteral("protocol ") + oneLine(text)); }
+    void EndUserSession() override
+    {
+        rec("journal", "EndUserSession");
+        PlaceholderJournal::EndUserSession();
+    }
+    void StoreLastWork() override { rec("journal", "StoreLastWork"); }
+};
+
+class Works : public PlaceholderWorks {
+public:
+    void ShowScript() override { rec("works", "ShowScript"); }
+    void BringViewerToFront() override { rec("works", "BringViewerToFront"); }
+    void ImpRef(const QString &path) override { rec("works", "ImpRef", {path}); }
+    void SetEditorCaption(const QString &caption) override { rec("works", "SetEditorCaption", {caption}); }
+    void MaximizeEditor() override { rec("works", "MaximizeEditor"); }
+    void UnloadEditor(int16_t &cancel) override
+    {
+        rec("works", "UnloadEditor");
+        PlaceholderWorks::UnloadEditor(cancel);
+    }
+    void SetFrameVisible(bool visible) override { rec("works", "SetFrameVisible", {num(visible)}); }
+    void ShowTraining() override { rec("works", "ShowTraining"); }
+    void UnloadTraining() override { rec("works", "UnloadTraining"); }
+    void RunEditor(const QString &scriptFile, const QString &argument) override
+    {
+        rec("works", "RunEditor", {scriptFile, argument});
+    }
+};
+
+class Setup : public PlaceholderSetup {
+public:
+    void RunInstaller() override { rec("setup", "RunInstaller"); }
+    void CreateProgramShortcuts() override { rec("setup", "CreateProgramShortcuts"); }
+    void CheckForUpdate() override { rec("setup", "CheckForUpdate"); }
+    void SetBannerTimer(bool on) override { rec("setup", "SetBannerTimer", {num(on)}); }
+    void HideBanner() override { rec("setup", "HideBanner"); }
+};
+
+// The engine's own routines, each printed before it runs. The waits' bookkeeping calls
+// (FlushNarrationResume) are left out: they carry nothing a reader of the log needs.
+class Routines : public ProductRoutines {
+public:
+    void CallScript(const QString &name) override
+    {
+        rec("engine", "CallScript", {name});
+        ProductRoutines::CallScript(name);
+    }
+    void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect,
+                   int16_t speed, int16_t mode, float start) override
+    {
+        rec("engine", "PlayVideo", {file, x, y, num(effect), num(speed), num(mode), num(start)});
+        ProductRoutines::PlayVideo(file, x, y, effect, speed, mode, start);
+    }
+    void PlayWav(const QString &path, float start, int16_t flags) override
+    {
+        rec("engine", "PlayWav", {path, num(start), num(flags)});
+        ProductRoutines::PlayWav(path, start, flags);
+    }
+    void WaitSoundTime(float seconds) override
+    {
+        rec("engine", "WaitSoundTime", {num(seconds)});
+        ProductRoutines::WaitSoundTime(seconds);
+    }
+    void PauseLecture(float seconds) override
+    {
+        rec("engine", "PauseLecture", {num(seconds)});
+        ProductRoutines::PauseLecture(seconds);
+    }
+    void AddSelectItem(const CommandArgs &a) override
+    {
+        rec("engine", "AddSelectItem", {argsText(a)});
+        ProductRoutines::AddSelectItem(a);
+    }
+    void RunTest(const CommandArgs &a) override
+    {
+        rec("engine", "RunTest", {argsText(a)});
+        ProductRoutines::RunTest(a);
+    }
+    void RunQuestion(const CommandArgs &a) override
+    {
+        rec("engine", "RunQuestion", {argsText(a)});
+        ProductRoutines::RunQuestion(a);
+    }
+    void ViewParagraph(const CommandArgs &a) override
+    {
+        rec("engine", "ViewParagraph", {argsText(a)});
+        ProductRoutines::ViewParagraph(a);
+    }
+    void RunTraining() override
+    {
+        rec("engine", "RunTraining");
+        ProductRoutines::RunTraining();
+    }
+    void ShowAlbum(const CommandArgs &a) override
+    {
+        rec("engine", "ShowAlbum", {argsText(a)});
+        ProductRoutines::ShowAlbum(a);
+    }
+    void Beep() override { rec("engine", "Beep"); }
+    void RestoreSoundVolume(int32_t volume) override
+    {
+        rec("engine", "RestoreSoundVolume", {num(volume)});
+        ProductRoutines::RestoreSoundVolume(volume);
+    }
+    void UnloadVideoWindow() override
+    {
+        rec("engine", "UnloadVideoWindow");
+        ProductRoutines::UnloadVideoWindow();
+    }
+};
+
+} // namespace
+
+void installRecorders()
+{
+    static Stage stageDouble;
+    static Reference referenceDouble;
+    static Exercises exercisesDouble;
+    static Journal journalDouble;
+    static Works worksDouble;
+    static Setup setupDouble;
+    static Routines routinesDouble;
+    setStageServices(&stageDouble);
+    setReferenceServices(&referenceDouble);
+    setExerciseServices(&exercisesDouble);
+    setJournalServices(&journalDouble);
+    setWorksServices(&worksDouble);
+    setSetupServices(&setupDouble);
+    setEngineRoutines(&routinesDouble);
+}
+
+} // namespace runner

@@ -1,0 +1,58 @@
+#pragma once
+// Starting the headless runner (kronrun) from a test as a child process and reading what
+// it printed. Header only: test programs include it without linking anything more.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#ifndef KRONAV_BINARY_DIR
+#error "runner_client.h is for test programs (KRONAV_BINARY_DIR)"
+#endif
+
+namespace runner {
+
+struct RunResult {
+    int exitCode = -1;      // the program's exit code; -1 when it crashed or timed out
+    QStringList lines;      // what it printed, one event a line
+    QString errors;         // its standard error
+    // The lines that begin with prefix (e.g. "box ", "stage ").
+    QStringList starting(const QString &prefix) const
+    {
+        QStringList out;
+        for (const QString &l : lines)
+            if (l.startsWith(prefix))
+                out << l;
+        return out;
+    }
+    // The index of the first line at or after `from` equal to `line`, -1 when none.
+    qsizetype find(const QString &line, qsizetype from = 0) const { return lines.indexOf(line, from); }
+};
+
+inline QString runnerProgram() { return QStringLiteral(KRONAV_BINARY_DIR "/bin/kronrun"); }
+
+// Runs kronrun with the arguments; waits at most timeoutMs of real time.
+inline RunResult runScript(const QStringList &arguments, int timeoutMs = 60000)
+{
+    QProcess p;
+    p.setProgram(runnerProgram());
+    p.setArguments(arguments);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    RunResult r;
+    p.start();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        r.errors = QStringLiteral("kronrun did not finish");
+        return r;
+    }
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    r.lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    r.errors += QString::fromUtf8(p.readAllStandardError());
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
+} // namespace runner
