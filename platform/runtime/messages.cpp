@@ -1,10 +1,12 @@
 #include "platform/runtime/messages.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
 namespace plat {
 
@@ -172,6 +174,50 @@ QString ScriptedAnswers::inputBox(const QString &prompt, const QString &title, c
     }
     m_records.push_back({{QStringLiteral("<input> ") + prompt, 0, title}, text.isNull() ? vbCancel : vbOK});
     return text;
+}
+
+namespace {
+
+class LoggingAnswers : public ScriptedAnswers {
+public:
+    explicit LoggingAnswers(QString logFile) : m_log(std::move(logFile)) {}
+    int message(const MessageRequest &request) override
+    {
+        if (!m_pending.empty()) {
+            answer(m_pending.front());
+            m_pending.pop_front();
+        } else {
+            const std::vector<int> results = resultsOf(request.style);
+            if (std::find(results.begin(), results.end(), vbCancel) != results.end())
+                answer(vbCancel);
+        }
+        const int result = ScriptedAnswers::message(request);
+        QFile f(m_log);
+        if (f.open(QIODevice::Append))
+        {
+            QString line = records().back().line();
+            line.replace(QStringLiteral("\r\n"), QStringLiteral("\\n")).replace(u'\r', QStringLiteral("\\n"));
+            f.write((line.replace(u'\n', QStringLiteral("\\n")) + u'\n').toUtf8());
+        }
+        return result;
+    }
+    std::deque<int> m_pending;
+
+private:
+    QString m_log;
+};
+
+} // namespace
+
+void installMessageSinkFromEnvironment()
+{
+    const QString log = qEnvironmentVariable("KRONAV_TEST_MESSAGES");
+    if (log.isEmpty())
+        return;
+    static LoggingAnswers sink(log);
+    for (const QString &a : qEnvironmentVariable("KRONAV_TEST_ANSWERS").split(u',', Qt::SkipEmptyParts))
+        sink.m_pending.push_back(a.trimmed().toInt());
+    setMessageSink(&sink);
 }
 
 QStringList ScriptedAnswers::texts() const

@@ -102,4 +102,11 @@ private:
     std::vector<Record> m_records;
 };
 
+// For tests of whole programs run as child processes: when the environment variable
+// KRONAV_TEST_MESSAGES names a file, boxes are not shown but appended to that file, one
+// line each (Record::line()), and answered from KRONAV_TEST_ANSWERS (results separated by
+// commas); once those are used up, Cancel answers where the box has it, else the default
+// button, so an unattended run never waits. Does nothing without the variable.
+void installMessageSinkFromEnvironment();
+
 } // namespace plat

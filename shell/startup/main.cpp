@@ -2,12 +2,16 @@
 #include "shell/fr_r1.h"
 #include "shell/startup/startup.h"
 
+#include "platform/runtime/messages.h"
+
 #include <QApplication>
 #include <QStringList>
 
 int main(int argc, char **argv)
 {
+    StartupClock().start();
     QApplication app(argc, argv);
+    plat::installMessageSinkFromEnvironment();
     QApplication::setApplicationName(QStringLiteral("kronav32"));
     // The folder on the command line may hold blanks and is not quoted: take the rest of
     // the line as one text, as the program was started with it.

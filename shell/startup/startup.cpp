@@ -34,6 +34,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QScreen>
+#include <cstdio>
 
 namespace {
 
@@ -92,6 +93,12 @@ void chooseOrCheckFonts(FR_R1Form &r1)
 } // namespace
 
 void SetMainCommandLine(const QString &line) { g_commandLine = line; }
+
+QElapsedTimer &StartupClock()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
 
 void RunStartup()
 {
@@ -306,6 +313,8 @@ void RunStartup()
     r1.Message->setCaption(QString());
     r1.Message->setVisible(false);
 
+    if (qEnvironmentVariableIsSet("KRONAV_TRACE_STARTUP"))
+        std::fprintf(stderr, "startup-ms %lld\n", static_cast<long long>(StartupClock().elapsed()));
     routines().CallScript(QStringLiteral("\\Main"));
     plat::EndProgram(0);
 }

@@ -1,0 +1,44 @@
+// Time from the start of kronav32 to the hand-over to the main script, on the demo course,
+// offscreen, as the program itself reports it (KRONAV_TRACE_STARTUP). The command line is
+// empty (the demo course is the current folder), so the start-up's one-second wait for a
+// start program does not apply. Goal: under 150 ms.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+static void BM_StartupToMainScript(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("KRONAV_TRACE_STARTUP", "1");
+    env.insert("KRONAV_WINDOWS_DIR", dir.path() + "/windows");
+    env.insert("KRONAV_TEMP_DIR", dir.path() + "/temp");
+    env.insert("KRONAV_TEST_MESSAGES", dir.path() + "/messages.txt");
+    // The work folder goes to the temporary tree, not into the demo course.
+    QDir().mkpath(dir.path() + "/windows");
+    QFile ini(dir.path() + "/windows/KRONAV20.INI");
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write(("[VemraSoft]\r\nVDIR=" + dir.path() + "/work\r\n").toUtf8());
+    ini.close();
+    for (auto _ : state) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(KRONAV_SOURCE_DIR "/demo/course");
+        p.start(KRONAV_BINARY_DIR "/bin/kronav32", {});
+        p.waitForFinished(60000);
+        const auto m = QRegularExpression("startup-ms (\\d+)").match(QString::fromUtf8(p.readAllStandardError()));
+        state.SetIterationTime(m.hasMatch() ? m.captured(1).toDouble() / 1000.0 : 0.0);
+    }
+}
+BENCHMARK(BM_StartupToMainScript)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

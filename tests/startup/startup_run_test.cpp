@@ -1,0 +1,137 @@
+// kronav32 started as a child process on the offscreen platform, on a small course in a
+// temporary folder, with its settings, work and temporary folders in the test's tree.
+#include "platform/files/profile.h"
+#include "platform/runtime/instance.h"
+#include "shell/course.h"
+#include "shell/scramble.h"
+#include "shell/settings.h"
+#include "shell/state.h"
+#include "tests/tools/testenv.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+class StartupRun : public testenv::Test {
+protected:
+    void SetUp() override
+    {
+        course = env.folder("course");
+        work = env.folder("work");
+        env.writeText("course/main.scr", "' main\n");
+        // The mark pictures the lecture screen loads, in another case than the program asks.
+        for (int k = 1; k <= 7; ++k)
+            QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/ZAST/O%1.bmp").arg(k),
+                        env.folder("course/zast") + QStringLiteral("/o%1.BMP").arg(k));
+        messages = env.root() + "/messages.txt";
+    }
+
+    QString ini(int edition) const { return env.root() + QStringLiteral("/windows/KRONAV%1.INI").arg(edition); }
+
+    // Runs kronav32 with the command line; returns its exit code (-1 when it did not end).
+    int run(const QString &commandLine, const QString &answers = QString())
+    {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        e.insert("KRONAV_TEST_MESSAGES", messages);
+        e.insert("KRONAV_TEST_ANSWERS", answers);
+        p.setProcessEnvironment(e);
+        p.setWorkingDirectory(course);
+        p.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), commandLine.isEmpty() ? QStringList() : QStringList{commandLine});
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            return -1;
+        }
+        stderrText = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    QStringList messageLines() const
+    {
+        QFile f(messages);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QString key(int edition, const char *name) const
+    {
+        return plat::readProfileString(ini(edition), "VemraSoft", QString::fromLatin1(name), "<missing>");
+    }
+
+    QString commonValue(const QString &name)
+    {
+        resetShellState();
+        shell().WorkFolder = work;
+        QString value;
+        ReadCommonValue(name, value, "<missing>");
+        return value;
+    }
+
+    QString course, work, messages, stderrText;
+};
+
+TEST_F(StartupRun, FirstAndSecondStartWriteTheirSettings)
+{
+    ASSERT_TRUE(plat::writeProfileString(ini(19), "VemraSoft", "VDIR", work));
+    ASSERT_EQ(run("*" + course + "#19"), 0) << stderrText.toStdString();
+    EXPECT_TRUE(messageLines().isEmpty()) << messageLines().join('\n').toStdString();
+    EXPECT_EQ(commonValue("FIRSTLOAD"), QStringLiteral("1"));
+    struct Written { const char *key; const char *value; };
+    const Written written[] = {{"Udvoen", "0"}, {"Full", "0"}, {"WAIT", "10"}, {"RolikStart", "0"},
+                               {"RolikStop", "24"}, {"Extern", "0"}, {"Mouse", "0"}, {"FTP", "1"}};
+    for (const Written &w : written)
+        EXPECT_EQ(key(19, w.key), QString::fromLatin1(w.value)) << w.key;
+    EXPECT_EQ(key(19, "Currdir"), course);
+    for (const char *font : {"ARIAL", "SSERIF", "COURIER", "TIMES"})
+        EXPECT_NE(key(19, font), QStringLiteral("<missing>")) << font;
+
+    // A second start checks the fonts instead of choosing them: a sans-serif name that is
+    // not installed stays as stored. FTP other than 2 is neither changed nor written.
+    ASSERT_TRUE(plat::writeProfileString(ini(19), "VemraSoft", "SSERIF", "Not Installed Sans"));
+    ASSERT_TRUE(plat::writeProfileString(ini(19), "VemraSoft", "FTP", "0"));
+    ASSERT_TRUE(plat::writeProfileString(ini(19), "VemraSoft", "WAIT", "-3"));
+    ASSERT_EQ(run("*" + course + "#19"), 0) << stderrText.toStdString();
+    EXPECT_EQ(key(19, "SSERIF"), QStringLiteral("Not Installed Sans"));
+    EXPECT_EQ(key(19, "FTP"), QStringLiteral("0"));
+    EXPECT_EQ(key(19, "WAIT"), QStringLiteral("-3"));
+    EXPECT_EQ(commonValue("FIRSTLOAD"), QStringLiteral("2"));
+    // Nothing was written into the course folder.
+    EXPECT_FALSE(QFile::exists(course + "/USERS"));
+}
+
+TEST_F(StartupRun, SecondInstanceIsRefusedAndTheFirstUntouched)
+{
+    resetShellState();
+    shell().EditionNumber = 19;
+    SetCourseTitle();
+    const QString title = shell().CourseTitle;
+    // This test process plays the first instance: its lecture screen carries the title.
+    qputenv("KRONAV_TEMP_DIR", env.folder("temp").toUtf8());
+    plat::registerWindow(plat::kFormWindowClass, title);
+    ASSERT_TRUE(plat::writeProfileString(ini(19), "VemraSoft", "VDIR", work));
+    EXPECT_EQ(run("*" + course + "#19"), 0);
+    const QStringList lines = messageLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], QStringLiteral("Кронавия|16|Программа ''") + title + QStringLiteral("'' уже запущена!|1"));
+    EXPECT_TRUE(plat::findWindow(plat::kFormWindowClass, title));
+    plat::unregisterWindow(plat::kFormWindowClass, title);
+    // Another edition is another course: it starts.
+    EXPECT_EQ(run("*" + course + "#20"), 0);
+    EXPECT_EQ(messageLines().size(), 1);
+}
+
+TEST_F(StartupRun, MissingMainScriptLeadsToTheContentPromptAndCancelEnds)
+{
+    const QString empty = env.folder("empty");
+    ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work));
+    EXPECT_EQ(run("*" + empty + "#20", "2"), 0);
+    const QStringList lines = messageLines();
+    ASSERT_EQ(lines.size(), 1);
+    // No Currdir: the program folder becomes empty, and the prompt names it.
+    EXPECT_EQ(lines[0], QStringLiteral("Кронавия|1|Нет доступа к . Установите диск с программой.|2"));
+}
+
+} // namespace
