@@ -1,13 +1,87 @@
 #include "script/fr_menu.h"
 
+#include "controls/tovrelbutton/tovrelbutton.h"
+#include "journal/journal_services.h"
 #include "platform/forms/screen.h"
+#include "platform/runtime/runtime.h"
+#include "reference/reference_services.h"
+#include "script/dispatcher.h"
+#include "script/engine_routines.h"
+#include "script/engine_state.h"
+#include "script/fr_help.h"
+#include "script/panel.h"
+#include "script/player_style.h"
+#include "shell/folders.h"
+#include "shell/layout.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+#include "stage/stage_services.h"
+
+#include <QDir>
+#include <cmath>
 
 namespace {
+
 plat::FormSlot<FR_MenuForm> g_menu;
+
 constexpr double kPanelDesignHeight = 285; // twips at 15 twips per pixel
+constexpr double kCommentDesignWidth = 855;
+const QString kTipMark = QStringLiteral("~~");
+
+struct ButtonText {
+    const char16_t *caption;
+    const char16_t *tag;
+};
+// Captions and the Tags set at load; the reference buttons 3 to 7 get their Tags from
+// the script. "X" and the "c" of " c" are Latin letters.
+constexpr ButtonText kButtonTexts[FR_MenuForm::kButtons] = {
+    {u"_", u"~~Свернуть окно программы"},
+    {u"Продолжить", u"~~Продолжение лекции"},
+    {u"X", u"~~Возврат в оглавление параграфа"},
+    {u"Термины", nullptr},
+    {u"Персоналии", nullptr},
+    {u"Доп. информация", nullptr},
+    {u"Документы", nullptr},
+    {u"Хронология", nullptr},
+    {u"Конспект", u"~~Вход в альбом и редактор цифровых учебных объектов"},
+    {u"Поиск", u"~~Поиск информации по ключевым словам"},
+    {u"100%", u"~~Регулировка громкости"},
+    {u"9999 c", u"~~Перемотка (время)"},
+};
+// Left to right from the left edge, and right to left from the right edge.
+constexpr int kLeftGroup[] = {1, 8, 9, 3, 4, 6, 7, 5};
+constexpr int kRightGroup[] = {2, 0, 11, 10};
+
+// The tooltip part of a Tag: the text after the first "~~"; none without "~~".
+bool tooltipOf(const QString &tag, QString &tip)
+{
+    const qsizetype at = tag.indexOf(kTipMark);
+    if (at < 0)
+        return false;
+    tip = tag.mid(at + kTipMark.size());
+    return true;
+}
+
+QString secondsCaption(double seconds)
+{
+    return QString::number(std::nearbyint(seconds), 'f', 0) + QStringLiteral(" c");
+}
+
+void setPicturesDrawing()
+{
+    if (!FR_PhotoLoaded())
+        return;
+    for (plat::FxLabel *pic : FR_Photo().PicE)
+        if (pic->Visible())
+            pic->setProp(plat::FxProp::DrawSwitch, true);
+}
+
 } // namespace
 
 FR_MenuForm &FR_Menu() { return g_menu.get(); }
+
+bool FR_MenuLoaded() { return g_menu.loaded(); }
 
 FR_MenuForm::FR_MenuForm() : plat::Form(plat::Form::Hosted)
 {
@@ -17,15 +91,359 @@ FR_MenuForm::FR_MenuForm() : plat::Form(plat::Form::Hosted)
     setFontName(QStringLiteral("MS Sans Serif"));
     setFontSize(7.8);
     setFontBold(true);
+
     Panel = new plat::FxLabel(this);
     Panel->setName(QStringLiteral("Panel"));
+    Panel->setHeight(kPanelDesignHeight);
+    Panel->onMouseMove = [](int, int, double, double) {
+        HideHelp();
+        FR_Help().Help->setCaption(QString());
+    };
+
+    Comment = new plat::FxLabel(this);
+    Comment->setName(QStringLiteral("Comment"));
+    Comment->setWidth(kCommentDesignWidth);
+    Comment->setVisible(false);
+
+    Cursor1 = new plat::ScrollBar(Qt::Horizontal, this);
+    Cursor1->setName(QStringLiteral("Cursor1"));
+    Cursor1->setVisible(false);
+    Cursor1->onChange = [this] { Cursor1_Change(); };
+
+    auto *first = new TovrelButton(this, QStringLiteral("Comm"));
+    first->initNew();
+    first->setCaption(QStringLiteral("_"));
+    first->buttonFont().setName(QStringLiteral("Arial"));
+    first->buttonFont().setSize(7.8);
+    first->buttonFont().setBold(true);
+    first->buttonFont().setCharset(204);
+    first->setMousePointer(99);
+    first->setRaised(true);
+    first->setEnabled(true);
+    m_comm[0] = first;
+
     onLoad = [this] { load(); };
+    onResize = [this] {
+        if (WindowState() == 1)
+            return;
+        if (FR_PhotoLoaded())
+            FR_Photo().ZOrder(0);
+        ZOrder(0);
+    };
 }
 
 void FR_MenuForm::load()
 {
+    // The buttons 1 to 11 are copies of the design button, as a control array loads them.
+    for (int i = 1; i < kButtons; ++i)
+        m_comm[size_t(i)] = m_comm[0]->loadCopy(QStringLiteral("Comm"));
+    for (int i = 0; i < kButtons; ++i) {
+        TovrelButton *b = m_comm[size_t(i)];
+        connect(b, &TovrelButton::Click, this, [this, i] { commClick(i); });
+        connect(b, &TovrelButton::MouseMove, this, [this, i] { commMouseMove(i); });
+        if (i > 0)
+            b->setCaption(QString::fromUtf16(kButtonTexts[i].caption));
+    }
+    setLoadTags();
+    plat::DoEvents();
+    layout();
+}
+
+void FR_MenuForm::layout()
+{
+    const double tppX = plat::Screen::TwipsPerPixelX();
+    const double tppY = plat::Screen::TwipsPerPixelY();
     const double screenWidth = plat::Screen::Width();
-    const double s = screenWidth / plat::Screen::TwipsPerPixelX() / 640.0;
-    Panel->Move(0, 0, screenWidth, kPanelDesignHeight * s);
-    Move(0, plat::Screen::Height() - Panel->Height(), screenWidth, Panel->Height());
+    const double s = screenWidth / tppX / 640.0;
+    const auto px = [&](double n) { return n * s * tppX; };
+    const auto py = [&](double n) { return n * s * tppY; };
+
+    setLeft(0);
+    setWidth(screenWidth);
+    Panel->Move(0, 0, screenWidth, Panel->Height());
+
+    const double fontSize = 8 * s * tppX / 15;
+    for (int i = 0; i < kButtons; ++i) {
+        tovrel::ButtonFont &font = m_comm[size_t(i)]->buttonFont();
+        font.setSize(fontSize);
+        if (i == 2)
+            font.setName(QStringLiteral("Arial"));
+        else
+            font.setName(s > 1 ? QStringLiteral("Times New Roman") : QStringLiteral("Arial"));
+        if (i != 0 && i != 2)
+            m_comm[size_t(i)]->setBorderEdged(false);
+    }
+
+    Panel->setHeight(kPanelDesignHeight * s);
+    setHeight(Panel->Height());
+    setTop(plat::Screen::Height() - Height());
+
+    for (int i = 0; i < kButtons; ++i) {
+        TovrelButton *b = m_comm[size_t(i)];
+        b->raise();
+        b->setVisible(true);
+        const tovrel::ButtonFont &f = b->buttonFont();
+        const double width = GetCaptionWidth(b->caption(), f.name(), f.size(), f.bold(), f.italic()) + px(7);
+        moveComm(i, CommLeft(i), py(2), width, Panel->Height() - py(4));
+    }
+
+    Comment->setWidth(kCommentDesignWidth * s);
+    Comment->setFontName(m_comm[5]->buttonFont().name());
+    Comment->setFontSize(m_comm[5]->buttonFont().size());
+
+    double left = px(1);
+    for (int i : kLeftGroup) {
+        moveComm(i, left, CommTop(i), CommWidth(i), CommHeight(i));
+        left += CommWidth(i) + px(3);
+    }
+    double right = Width() - px(2);
+    for (int i : kRightGroup) {
+        moveComm(i, right - CommWidth(i), CommTop(i), CommWidth(i), CommHeight(i));
+        right = CommLeft(i) - px(3);
+    }
+
+    Comment->Move(CommLeft(8), CommTop(5), Comment->Width(), CommHeight(5));
+    const double sliderLeft = Comment->Left() + Comment->Width();
+    Cursor1->Move(sliderLeft, CommTop(5), 0.97 * (CommLeft(10) - sliderLeft), CommHeight(5));
+}
+
+void FR_MenuForm::moveComm(int n, double left, double top, double width, double height)
+{
+    m_geo.at(size_t(n)) = {left, top, width, height};
+    const double tppX = plat::Screen::TwipsPerPixelX();
+    const double tppY = plat::Screen::TwipsPerPixelY();
+    m_comm.at(size_t(n))->setGeometry(int(std::lround(left / tppX)), int(std::lround(top / tppY)),
+                                      int(std::lround(width / tppX)), int(std::lround(height / tppY)));
+}
+
+QString FR_MenuForm::CommTag(int n) const { return engine().MenuButtonTag.at(size_t(n)); }
+
+void FR_MenuForm::setCommTag(int n, const QString &tag) { engine().MenuButtonTag.at(size_t(n)) = tag; }
+
+void FR_MenuForm::setLoadTags()
+{
+    for (int i = 0; i < kButtons; ++i)
+        if (kButtonTexts[i].tag)
+            setCommTag(i, QString::fromUtf16(kButtonTexts[i].tag));
+}
+
+void FR_MenuForm::commMouseMove(int index)
+{
+    QString tip;
+    FR_HelpForm &help = FR_Help();
+    if (!tooltipOf(CommTag(index), tip) || tip == help.Help->Caption())
+        return;
+    help.TimerHelp->setEnabled(false);
+    help.Hide();
+    help.setHelpCaption(tip);
+    const double screenWidth = plat::Screen::Width();
+    double left = CommLeft(index) - (help.Width() - CommWidth(index)) / 2;
+    if (left + help.Width() > screenWidth)
+        left = screenWidth - help.Width();
+    if (left < 0)
+        left = 0;
+    help.Move(left, Top() - help.Height() - 260);
+    help.TimerHelp->setInterval(FR_HelpForm::kShowDelayMs);
+    help.TimerHelp->setEnabled(true);
+}
+
+void FR_MenuForm::commClick(int index)
+{
+    HideHelp();
+    FR_Help().Help->setCaption(QString());
+    plat::Screen::setMousePointer(11);
+    setEnabled(false);
+    setPicturesDrawing();
+    plat::DoEvents();
+
+    bool restore = true; // step back to the stage, else only re-enable
+    switch (index) {
+    case 0:
+        if (!playerSettings().NonStopMode) {
+            if (FR_PhotoLoaded())
+                FR_Photo().setWindowState(1);
+            plat::Screen::setMousePointer(0);
+            return; // the restore of the lecture screen brings the panel back
+        }
+        break;
+    case 1:
+        HideMenu();
+        restore = false;
+        break;
+    case 2:
+        if (Cursor1->Visible())
+            Cursor1_Save();
+        StopLecture();
+        restore = false;
+        break;
+    case 3:
+        reference().ShowTherm();
+        break;
+    case 4:
+        reference().ShowPers();
+        break;
+    case 7:
+        reference().ShowHron();
+        break;
+    case 5:
+    case 6: {
+        const QString tag = CommTag(index);
+        QString line = index == 5 ? QStringLiteral("Просмотр дополнительной информации")
+                                  : QStringLiteral("Просмотр документа");
+        QString tip;
+        if (tooltipOf(tag, tip))
+            line += QStringLiteral(" по бегущей строке: ") + tip;
+        journal().WriteProtocol(line);
+        if (tag.startsWith(QStringLiteral("Call ")))
+            CallCall(int16_t(index));
+        else if (index == 5)
+            reference().ShowDop();
+        else
+            reference().ShowDoc();
+        break;
+    }
+    case 8:
+        GoKonspekt();
+        break;
+    case 9:
+        Hide();
+        reference().ShowFind();
+        engine().SuppressInteractive = -1;
+        ShowControlPanel();
+        break;
+    case 10:
+        restore = false;
+        if (!playerSettings().NonStopMode) {
+            if (Cursor1->Tag() == QLatin1String("Snd"))
+                Cursor1_Save();
+            else
+                openVolume();
+        }
+        break;
+    case 11:
+        restore = false;
+        if (Cursor1->Tag() == QLatin1String("Time"))
+            Cursor1_Save();
+        else
+            openTime();
+        break;
+    default:
+        break;
+    }
+    if (restore)
+        restoreStage();
+    setEnabled(true);
+    plat::Screen::setMousePointer(0);
+}
+
+void FR_MenuForm::restoreStage()
+{
+    plat::DoEvents();
+    setPicturesDrawing();
+    Show();
+    ZOrder(0);
+    engine().SuppressInteractive = 0;
+}
+
+void FR_MenuForm::CallCall(int16_t index)
+{
+    stage().SetLabelsRunState(false);
+    plat::Screen::setMousePointer(11);
+    Hide();
+    const QString tag = CommTag(index);
+    if (tag.startsWith(QStringLiteral("Call ")))
+        ExecCommand(tag);
+    else
+        routines().CallScript(tag);
+    plat::DoEvents();
+    plat::Screen::setMousePointer(0);
+}
+
+void FR_MenuForm::GoKonspekt()
+{
+    const QString folder = shell().WorkFolder + QStringLiteral("\\USERS\\") + journalState().CurrentUser;
+    QDir().mkpath(LocalPath(folder));
+    const PanelWindows &w = panelWindows();
+    const QString album = w.currentAlbum ? w.currentAlbum() : QString();
+    if (album.isEmpty())
+        return;
+    Hide();
+    routines().CallScript(QStringLiteral(":Album ") + album + QStringLiteral(",\"0\""));
+    if (w.clearPictures)
+        w.clearPictures();
+    Show();
+    engine().SuppressInteractive = -1;
+    ShowControlPanel();
+}
+
+void FR_MenuForm::ShowSlider()
+{
+    for (int i = 3; i <= 9; ++i)
+        m_comm[size_t(i)]->setVisible(false);
+    Cursor1->setVisible(true);
+    Comment->setVisible(true);
+}
+
+void FR_MenuForm::openVolume()
+{
+    Cursor1->setTag(QString()); // the set-up's own value changes are not followed
+    Cursor1->setMin(0);
+    Cursor1->setValue(0);
+    Cursor1->setMax(100);
+    Cursor1->setValue(shell().SoundVolume);
+    Cursor1->setTag(QStringLiteral("Snd"));
+    Comment->setCaption(QStringLiteral("Громкость"));
+    ShowSlider();
+}
+
+void FR_MenuForm::openTime()
+{
+    EngineState &e = engine();
+    Cursor1->setTag(QString());
+    Cursor1->setMin(0);
+    Cursor1->setValue(0);
+    if (e.SliderTime < 1)
+        e.SliderTime = 1.0;
+    int top = int(std::nearbyint(e.level().LectureLength / 1000.0));
+    if (e.SliderTime > top)
+        top = int(std::nearbyint(e.SliderTime));
+    Cursor1->setMax(top);
+    Cursor1->setValue(int(std::nearbyint(e.SliderTime)));
+    Cursor1->setTag(QStringLiteral("Time"));
+    Comment->setCaption(QStringLiteral("Время"));
+    ShowSlider();
+}
+
+void FR_MenuForm::Cursor1_Change()
+{
+    const QString mode = Cursor1->Tag();
+    if (mode == QLatin1String("Snd")) {
+        if (Cursor1->Value() > 100)
+            return;
+        shell().SoundVolume = int16_t(Cursor1->Value());
+        m_comm[10]->setCaption(QString::number(shell().SoundVolume) + QStringLiteral("%"));
+    } else if (mode == QLatin1String("Time")) {
+        engine().SliderTime = Cursor1->Value();
+        m_comm[11]->setCaption(secondsCaption(engine().SliderTime));
+    }
+}
+
+void FR_MenuForm::Cursor1_Save()
+{
+    const QString mode = Cursor1->Tag();
+    if (mode == QLatin1String("Snd")) {
+        if (Cursor1->Value() <= 100)
+            shell().SoundVolume = int16_t(Cursor1->Value());
+        WriteCommonValue(QStringLiteral("VOLUME"), QString::number(shell().SoundVolume));
+        m_comm[10]->setCaption(QString::number(shell().SoundVolume) + QStringLiteral("%"));
+    } else if (mode == QLatin1String("Time")) {
+        engine().SliderTime = Cursor1->Value();
+        m_comm[11]->setCaption(secondsCaption(engine().SliderTime));
+    }
+    Comment->setVisible(false);
+    Cursor1->setVisible(false);
+    for (int i = 3; i <= 9; ++i)
+        m_comm[size_t(i)]->setVisible(i != 5 || !CommTag(5).isEmpty());
+    Cursor1->setTag(QString());
+    Comment->setCaption(QString());
 }

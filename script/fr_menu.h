@@ -1,20 +1,74 @@
 #pragma once
-// The lecture control panel: a strip across the bottom of the screen, scaled by the real
-// ratio of the screen width to 640. Loaded the first time the start-up reads its height,
-// kept until the program ends; its Tag holds the panel state ("-1" shown, "0" left by
-// the user, "99" lecture stopped).
+// The lecture control panel: a borderless strip across the bottom of the screen, scaled
+// by the real ratio of the screen width to 640 (not by ScaleFactor). Twelve buttons
+// Comm(0..11): minimise, continue, stop, the five reference windows of the paragraph,
+// notes, search, volume and time; the last two turn the strip into a slider. Loaded the
+// first time the start-up reads its height and kept until the program ends. Its Tag holds
+// the panel state (see script/panel.h).
+//
+// The Tags of the buttons live in engine().MenuButtonTag (the reference commands write
+// them there); CommTag/setCommTag are the buttons' view of that one array. A Tag is an
+// action, "~~" and the tooltip text.
 
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/fx/fxlabel.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+class TovrelButton;
 
 class FR_MenuForm : public plat::Form {
     Q_OBJECT
 public:
+    static constexpr int kButtons = 12;
+
     FR_MenuForm();
     plat::FxLabel *Panel = nullptr;
+    plat::FxLabel *Comment = nullptr;
+    plat::ScrollBar *Cursor1 = nullptr;
+
+    // Button n (0..11).
+    TovrelButton *Comm(int n) const { return m_comm.at(size_t(n)); }
+    // Geometry of a button in twips on the strip (read back as written).
+    double CommLeft(int n) const { return m_geo.at(size_t(n)).left; }
+    double CommTop(int n) const { return m_geo.at(size_t(n)).top; }
+    double CommWidth(int n) const { return m_geo.at(size_t(n)).width; }
+    double CommHeight(int n) const { return m_geo.at(size_t(n)).height; }
+    void moveComm(int n, double left, double top, double width, double height);
+    QString CommTag(int n) const;
+    void setCommTag(int n, const QString &tag);
+    // The Tags the buttons get at load (the reference buttons 3 to 7 get none).
+    void setLoadTags();
+
+    // The notes button: the pupil's folder, then the album with the pupil's work.
+    void GoKonspekt();
+    // Runs the Tag of button Index: a "Call " command line, else a script name.
+    void CallCall(int16_t index);
+    // The slider: applies its value and closes it; follows its value.
+    void Cursor1_Save();
+    void Cursor1_Change();
+
+    // Event handling (also for tests and key handling).
+    void commClick(int index);
+    void commMouseMove(int index);
 
 private:
+    struct Geometry {
+        double left = 0, top = 0, width = 0, height = 0;
+    };
     void load();
+    void layout();
+    void ShowSlider();
+    void openVolume();
+    void openTime();
+    void restoreStage();
+    std::array<TovrelButton *, kButtons> m_comm{};
+    std::array<Geometry, kButtons> m_geo{};
 };
 
 FR_MenuForm &FR_Menu();
+// True once the panel was loaded.
+bool FR_MenuLoaded();

@@ -1,11 +1,18 @@
 #include "script/panel.h"
 
+#include "controls/tovrelbutton/tovrelbutton.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/runtime.h"
+#include "reference/reference_services.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
+#include "script/fr_help.h"
 #include "script/fr_menu.h"
+#include "script/player_style.h"
+#include "shell/state.h"
 #include "stage/stage_services.h"
+
+#include <cmath>
 
 PanelWindows &panelWindows()
 {
@@ -16,13 +23,28 @@ PanelWindows &panelWindows()
 void ShowControlPanel()
 {
     FR_MenuForm &menu = FR_Menu();
+    EngineState &e = engine();
+    const PlayerStyle &style = playerStyle();
     menu.setEnabled(true);
     menu.setTop(plat::Screen::Height() - menu.Height());
     menu.setWidth(plat::Screen::Width());
-    EngineState &e = engine();
     const double clip = panelWindows().clipPositionMs ? panelWindows().clipPositionMs() : 0.0;
     e.PanelStartTime = (double(e.LectureTimeOffset) + clip + e.level().LevelSoundPos) / 1000.0;
+    menu.Comment->setProp(plat::FxProp::BackColor, style.MenuBackColor);
+    menu.Comment->setProp(plat::FxProp::TextColor, style.MenuFontColor);
+    for (int i = 0; i < FR_MenuForm::kButtons; ++i) {
+        menu.Comm(i)->setForeColor(uint32_t(style.MenuFontColor));
+        menu.Comm(i)->setBackColor(uint32_t(style.MenuBackColor));
+    }
     e.SliderTime = e.PanelStartTime;
+    menu.Comm(9)->setEnabled(referenceState().FindOpen == 0);
+    menu.Comm(5)->setVisible(!menu.CommTag(5).isEmpty());
+    menu.Panel->setProp(plat::FxProp::TextColor, style.MenuFontColor);
+    menu.Panel->setProp(plat::FxProp::BackColor, style.MenuBackColor);
+    menu.Panel->setProp(plat::FxProp::Border2Color2, style.MenuInnerColor2);
+    menu.Panel->setProp(plat::FxProp::Border2Color1, style.MenuInnerColor1);
+    menu.Comm(11)->setCaption(QString::number(std::nearbyint(e.SliderTime), 'f', 0) + QStringLiteral(" c"));
+    menu.Comm(10)->setCaption(QString::number(shell().SoundVolume) + QStringLiteral("%"));
     menu.Show();
     menu.Refresh();
     menu.setTag(kPanelShown);
@@ -32,8 +54,13 @@ void HideMenu()
 {
     FR_MenuForm &menu = FR_Menu();
     stage().SetLabelsRunState(true);
-    if (panelWindows().legendVisible && panelWindows().legendVisible() && panelWindows().hideLegend)
-        panelWindows().hideLegend();
+    if (menu.Cursor1->Visible())
+        menu.Cursor1_Save();
+    HideHelp();
+    const PanelWindows &w = panelWindows();
+    if (w.legendVisible && w.legendVisible() && w.hideLegend)
+        w.hideLegend();
+    // Slides out of sight first, so the strip leaves downwards.
     menu.setTop(menu.Top() + menu.Height());
     menu.Refresh();
     plat::DoEvents();

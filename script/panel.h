@@ -23,12 +23,16 @@ void HideMenu();
 void StopLecture();
 
 // What the panel needs of windows that other parts of the engine own. Unset members
-// count as "no clip" and "no legend window".
+// count as "no clip", "no legend window" and "no album".
 struct PanelWindows {
     // Position of the clip in the video window, ms (0 when none is loaded).
     std::function<double()> clipPositionMs;
     // Whether the legend window is visible, and hiding it.
     std::function<bool()> legendVisible;
     std::function<void()> hideLegend;
+    // The album of the current paragraph (from a choice item), and hiding the nine
+    // picture slots without a transition: the notes button uses both.
+    std::function<QString()> currentAlbum;
+    std::function<void()> clearPictures;
 };
 PanelWindows &panelWindows();

@@ -1,0 +1,292 @@
+#include "controls/tovrelbutton/tovrelbutton.h"
+#include "platform/forms/form.h"
+#include "platform/forms/screen.h"
+#include "platform/fx/fxlabel.h"
+#include "platform/runtime/runtime.h"
+#include "reference/reference_services.h"
+#include "script/dispatcher.h"
+#include "script/engine_state.h"
+#include "script/fr_help.h"
+#include "script/fr_menu.h"
+#include "script/panel.h"
+#include "script/player_style.h"
+#include "shell/layout.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+#include "tests/script/script_helpers.h"
+
+#include <QDir>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+// The screen of this run: 1024 x 768, or the size a parent run asks for.
+QSize testScreen()
+{
+    const QByteArray asked = qgetenv("KRON_MENU_TEST_SCREEN");
+    const QList<QByteArray> parts = asked.split('x');
+    if (parts.size() == 2)
+        return QSize(parts[0].toInt(), parts[1].toInt());
+    return QSize(1024, 768);
+}
+const bool kScreenFixed = plat::useFixedOffscreenScreen(testScreen().width(), testScreen().height());
+
+using scripttest::calls;
+
+class MenuTest : public scripttest::ScriptTest {
+protected:
+    MenuTest() { shell().ScaleFactor = int16_t(std::min(testScreen().width() / 640, testScreen().height() / 480)); }
+    ~MenuTest() override { plat::destroyHost(); }
+
+    static void click(int n)
+    {
+        TovrelButton *b = FR_Menu().Comm(n);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() / 2, b->height() / 2));
+    }
+    static double pixelsOf(double designPixels)
+    {
+        return designPixels * testScreen().width() / 640.0 * 15;
+    }
+};
+
+TEST_F(MenuTest, TheBarIsLaidOutByTheRealScreenRatio)
+{
+    FR_MenuForm &menu = FR_Menu();
+    const double s = testScreen().width() / 640.0;
+    EXPECT_DOUBLE_EQ(menu.Height(), 285 * s);
+    EXPECT_DOUBLE_EQ(menu.Top(), testScreen().height() * 15 - 285 * s);
+    EXPECT_DOUBLE_EQ(menu.Width(), testScreen().width() * 15);
+    for (int i = 0; i < FR_MenuForm::kButtons; ++i) {
+        const tovrel::ButtonFont &f = menu.Comm(i)->buttonFont();
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(f.size(), 8 * s, 0.05);
+        EXPECT_EQ(f.name(), i == 2 ? QStringLiteral("Arial") : QStringLiteral("Times New Roman"));
+        EXPECT_DOUBLE_EQ(menu.CommWidth(i),
+                         GetCaptionWidth(menu.Comm(i)->caption(), f.name(), f.size(), f.bold(), f.italic())
+                             + pixelsOf(7));
+        EXPECT_DOUBLE_EQ(menu.CommTop(i), pixelsOf(2));
+        EXPECT_DOUBLE_EQ(menu.CommHeight(i), 285 * s - pixelsOf(4));
+        if (i != 0 && i != 2)
+            EXPECT_FALSE(menu.Comm(i)->borderEdged());
+    }
+    // Left group from the left edge, 3 px apart; right group from the right edge.
+    const int left[] = {1, 8, 9, 3, 4, 6, 7, 5};
+    EXPECT_DOUBLE_EQ(menu.CommLeft(1), pixelsOf(1));
+    for (int k = 1; k < 8; ++k)
+        EXPECT_DOUBLE_EQ(menu.CommLeft(left[k]),
+                         menu.CommLeft(left[k - 1]) + menu.CommWidth(left[k - 1]) + pixelsOf(3));
+    const int right[] = {2, 0, 11, 10};
+    EXPECT_DOUBLE_EQ(menu.CommLeft(2) + menu.CommWidth(2), menu.Width() - pixelsOf(2));
+    for (int k = 1; k < 4; ++k)
+        EXPECT_DOUBLE_EQ(menu.CommLeft(right[k]) + menu.CommWidth(right[k]),
+                         menu.CommLeft(right[k - 1]) - pixelsOf(3));
+    EXPECT_EQ(menu.Comm(1)->caption(), QStringLiteral("Продолжить"));
+    EXPECT_EQ(menu.Comm(2)->caption(), QStringLiteral("X"));
+    EXPECT_EQ(menu.Comm(11)->caption(), QStringLiteral("9999 c"));
+    EXPECT_EQ(menu.Comm(1)->geometry().left(), qRound(s));
+}
+
+TEST_F(MenuTest, ButtonTagsAreTheEnginesMenuButtonTags)
+{
+    FR_MenuForm &menu = FR_Menu();
+    EXPECT_EQ(engine().MenuButtonTag[1], QStringLiteral("~~Продолжение лекции"));
+    EXPECT_EQ(menu.CommTag(0), QStringLiteral("~~Свернуть окно программы"));
+    EXPECT_TRUE(menu.CommTag(3).isEmpty());
+    ExecCommand(QStringLiteral("Therm Ampere"));
+    EXPECT_EQ(menu.CommTag(3), engine().MenuButtonTag[3]);
+    EXPECT_TRUE(menu.CommTag(3).startsWith(QStringLiteral("Ampere")));
+}
+
+TEST_F(MenuTest, ShowingThePanelReadsTheClockAndSetsTheButtons)
+{
+    engine().CallLevel = 0;
+    engine().LectureTimeOffset = 2000;
+    engine().level().LevelSoundPos = 10600;
+    shell().SoundVolume = 75;
+    referenceState().FindOpen = -1;
+    ShowControlPanel();
+    FR_MenuForm &menu = FR_Menu();
+    EXPECT_EQ(menu.Tag(), QStringLiteral("-1"));
+    EXPECT_TRUE(menu.Visible());
+    EXPECT_DOUBLE_EQ(engine().PanelStartTime, 12.6);
+    EXPECT_DOUBLE_EQ(engine().SliderTime, 12.6);
+    EXPECT_EQ(menu.Comm(11)->caption(), QStringLiteral("13 c"));
+    EXPECT_EQ(menu.Comm(10)->caption(), QStringLiteral("75%"));
+    EXPECT_FALSE(menu.Comm(9)->isEnabled());
+    EXPECT_FALSE(menu.Comm(5)->isVisibleTo(&menu)); // no additional information
+    EXPECT_EQ(menu.Comm(1)->backColor(), uint32_t(playerStyle().MenuBackColor));
+
+    referenceState().FindOpen = 0;
+    menu.setCommTag(5, QStringLiteral("dop.txt"));
+    HideMenu();
+    EXPECT_EQ(menu.Tag(), QStringLiteral("0"));
+    EXPECT_FALSE(menu.Visible());
+    const double below = menu.Top();
+    HideMenu(); // already hidden: moves further down, state "0" again
+    EXPECT_DOUBLE_EQ(menu.Top(), below + menu.Height());
+    ShowControlPanel();
+    EXPECT_DOUBLE_EQ(menu.Top(), testScreen().height() * 15 - menu.Height());
+    EXPECT_TRUE(menu.Comm(9)->isEnabled());
+    EXPECT_TRUE(menu.Comm(5)->isVisibleTo(&menu));
+}
+
+TEST_F(MenuTest, ContinueAndStopSetThePanelState)
+{
+    engine().CallLevel = 0;
+    ShowControlPanel();
+    click(1);
+    EXPECT_EQ(FR_Menu().Tag(), QStringLiteral("0"));
+    EXPECT_FALSE(FR_Menu().Visible());
+    EXPECT_TRUE(FR_Menu().isEnabled());
+    EXPECT_EQ(plat::Screen::MousePointer(), 0);
+
+    engine().CallLevel = 1; // a lecture called from the contents
+    engine().level().LectureLength = 90000;
+    ShowControlPanel();
+    click(2);
+    EXPECT_EQ(FR_Menu().Tag(), QStringLiteral("99"));
+    EXPECT_EQ(engine().level().LectureLength, 0);
+    EXPECT_EQ(engine().ScriptJump, -1); // End: the level ends
+    EXPECT_FALSE(FR_Menu().Visible());
+}
+
+TEST_F(MenuTest, ReferenceButtonsOpenTheirWindowsAndComeBack)
+{
+    engine().CallLevel = 0;
+    FR_MenuForm &menu = FR_Menu();
+    menu.setCommTag(5, QStringLiteral("Call Wav x.wav~~Бегущая"));
+    menu.setCommTag(6, QStringLiteral("doc.txt~~Текст Т"));
+    ShowControlPanel();
+    for (int n : {3, 4, 7, 5, 6, 9})
+        click(n);
+    // A "Call " Tag runs as a command line instead of opening the window.
+    EXPECT_EQ(calls(), QStringList({QStringLiteral("ShowTherm()"), QStringLiteral("ShowPers()"),
+                                    QStringLiteral("ShowHron()"),
+                                    QStringLiteral("WriteProtocol(Просмотр дополнительной информации по бегущей строке: Бегущая)"),
+                                    QStringLiteral("SetLabelsRunState(0)"), QStringLiteral("CallScript(Wav x.wav)"),
+                                    QStringLiteral("WriteProtocol(Просмотр документа по бегущей строке: Текст Т)"),
+                                    QStringLiteral("ShowDoc()"), QStringLiteral("ShowFind()")}));
+    EXPECT_TRUE(menu.Visible());
+    EXPECT_TRUE(menu.isEnabled());
+    EXPECT_EQ(menu.Tag(), QStringLiteral("-1"));
+    EXPECT_EQ(engine().SuppressInteractive, 0);
+
+    calls().clear();
+    menu.setCommTag(6, QStringLiteral("doc.txt"));
+    click(6);
+    EXPECT_EQ(calls().first(), QStringLiteral("WriteProtocol(Просмотр документа)"));
+}
+
+TEST_F(MenuTest, NonStopModeKeepsMinimiseAndVolumeFromActing)
+{
+    FR_MenuForm &menu = FR_Menu();
+    ShowControlPanel();
+    playerSettings().NonStopMode = 1;
+    click(10);
+    EXPECT_FALSE(menu.Cursor1->Visible());
+    click(0);
+    EXPECT_TRUE(menu.isEnabled());
+    playerSettings().NonStopMode = 0;
+    click(10);
+    EXPECT_TRUE(menu.Cursor1->isVisibleTo(&menu));
+    EXPECT_EQ(menu.Cursor1->Tag(), QStringLiteral("Snd"));
+    EXPECT_FALSE(menu.Comm(3)->isVisibleTo(&menu));
+    click(10);
+    EXPECT_FALSE(menu.Cursor1->isVisibleTo(&menu));
+    EXPECT_TRUE(menu.Comm(3)->isVisibleTo(&menu));
+    playerSettings().NonStopMode = 0;
+}
+
+TEST_F(MenuTest, TooltipShowsAfterOneSecondAndGoesFiveSecondsLater)
+{
+    FR_MenuForm &menu = FR_Menu();
+    ShowControlPanel();
+    menu.commMouseMove(1);
+    FR_HelpForm &help = FR_Help();
+    EXPECT_EQ(help.Help->Caption(), QStringLiteral("Продолжение лекции"));
+    EXPECT_FALSE(help.Visible());
+    env.clock.advance(600);
+    menu.commMouseMove(1); // the same button again: the timer goes on
+    env.clock.advance(450);
+    EXPECT_TRUE(help.Visible());
+    EXPECT_DOUBLE_EQ(help.Top(), menu.Top() - help.Height() - 260);
+    EXPECT_GE(help.Left(), 0);
+    env.clock.advance(4900);
+    EXPECT_TRUE(help.Visible());
+    env.clock.advance(200);
+    EXPECT_FALSE(help.Visible());
+    EXPECT_TRUE(help.Help->Caption().isEmpty());
+
+    // Another button restarts the delay; no "~~" shows nothing.
+    menu.commMouseMove(2);
+    env.clock.advance(500);
+    menu.commMouseMove(11);
+    env.clock.advance(700);
+    EXPECT_FALSE(help.Visible());
+    env.clock.advance(400);
+    EXPECT_TRUE(help.Visible());
+    EXPECT_LE(help.Left() + help.Width(), plat::Screen::Width());
+    HideHelp();
+    EXPECT_FALSE(help.Visible());
+    menu.setCommTag(3, QStringLiteral("Ampere"));
+    menu.commMouseMove(3);
+    env.clock.advance(1500);
+    EXPECT_FALSE(help.Visible());
+}
+
+TEST_F(MenuTest, ScreenshotOfThePanelOverALectureScreen)
+{
+    FR_PhotoForm &photo = FR_Photo();
+    QImage picture(640, 480, QImage::Format_RGB32);
+    {
+        QPainter p(&picture);
+        QLinearGradient g(0, 0, 640, 480);
+        g.setColorAt(0, QColor(30, 70, 140));
+        g.setColorAt(1, QColor(200, 160, 60));
+        p.fillRect(picture.rect(), g);
+        p.setPen(Qt::white);
+        p.setFont(QFont(QStringLiteral("Liberation Serif"), 28));
+        p.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Лекция"));
+    }
+    plat::FxLabel *frame = photo.PicE[0];
+    const double w = testScreen().width() * 15.0, h = testScreen().height() * 15.0;
+    frame->Move(0, 0, w, h - FR_Menu().Height());
+    frame->setProp(plat::FxProp::Picture, picture);
+    frame->setProp(plat::FxProp::DrawSwitch, true);
+    frame->setVisible(true);
+    photo.Show();
+    engine().CallLevel = 0;
+    engine().level().LevelSoundPos = 42000;
+    ShowControlPanel();
+    FR_Menu().commMouseMove(8);
+    env.clock.advance(1100);
+    plat::DoEvents();
+    const QImage shot = plat::host().grab().toImage();
+    const QString dir = QStringLiteral(KRONAV_BINARY_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    const QString file = dir + QStringLiteral("/menu_panel_%1x%2.png").arg(testScreen().width()).arg(testScreen().height());
+    ASSERT_TRUE(shot.save(file));
+    EXPECT_EQ(shot.size(), testScreen());
+}
+
+// The same layout, tooltip and screenshot cases on a 1920 x 1080 screen, in a child run.
+TEST(MenuScreens, FullHdScreen)
+{
+    if (testScreen().width() != 1024)
+        GTEST_SKIP() << "the child run itself";
+    QProcess child;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("KRON_MENU_TEST_SCREEN"), QStringLiteral("1920x1080"));
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(e);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=MenuTest.TheBar*:MenuTest.Tooltip*:MenuTest.Screenshot*")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+}
+
+} // namespace
