@@ -7,8 +7,20 @@ bash scripts/build.sh
 ROOT=$(pwd)
 BIN="${BUILD_DIR:-build}/bin/kronav32"
 if [ ! -x "$BIN" ]; then
-  echo "kronav32 is built once the start-up exists; the libraries and tests are built."
-  exit 0
+  echo "kronav32 was not built: see the build output above."
+  exit 1
+fi
+# What the program writes (pupils, protocols, works) goes to the user's data folder, not
+# into the course: the settings file names it as the work folder on the first run.
+DATA="${XDG_DATA_HOME:-$HOME/.local/share}/kronavia"
+SETTINGS="${KRONAV_WINDOWS_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}/kronavia}/KRONAV20.INI"
+mkdir -p "$DATA/work" "$(dirname "$SETTINGS")"
+if ! grep -qi '^VDIR=' "$SETTINGS" 2>/dev/null; then
+  if grep -qi '^\[VemraSoft\]' "$SETTINGS" 2>/dev/null; then
+    sed -i "s|^\[VemraSoft\]\r\?$|&\nVDIR=$DATA/work\r|I" "$SETTINGS"
+  else
+    printf '[VemraSoft]\r\nVDIR=%s\r\n' "$DATA/work" >> "$SETTINGS"
+  fi
 fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
   echo "No display: run it under Xvfb, e.g.  xvfb-run -s '-screen 0 1024x768x24' bash scripts/run.sh"
