@@ -227,6 +227,16 @@ void FR_MenuForm::setLoadTags()
             setCommTag(i, QString::fromUtf16(kButtonTexts[i].tag));
 }
 
+void FR_MenuForm::applyChosenFonts(const QString &fontArial, int scaleFactor)
+{
+    for (TovrelButton *b : m_comm) {
+        if (b->buttonFont().name() == QLatin1String("Arial"))
+            b->buttonFont().setName(fontArial);
+        else if (scaleFactor == 1)
+            b->buttonFont().setBold(false);
+    }
+}
+
 void FR_MenuForm::commMouseMove(int index)
 {
     QString tip;

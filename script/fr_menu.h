@@ -43,6 +43,10 @@ public:
     // The Tags the buttons get at load (the reference buttons 3 to 7 get none).
     void setLoadTags();
 
+    // The start-up's font choice: the design font "Arial" becomes the chosen Arial font;
+    // at scale factor 1 the other buttons lose bold.
+    void applyChosenFonts(const QString &fontArial, int scaleFactor);
+
     // The notes button: the pupil's folder, then the album with the pupil's work.
     void GoKonspekt();
     // Runs the Tag of button Index: a "Call " command line, else a script name.

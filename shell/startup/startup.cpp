@@ -265,6 +265,7 @@ void RunStartup()
     // A pointing device is always present for Qt's windows; the no-mouse warning never shows.
 
     chooseOrCheckFonts(r1);
+    FR_Menu().applyChosenFonts(s.FontArial, s.ScaleFactor);
 
     r1.showMessage(QString());
     SeedAlternation(static_cast<uint32_t>(rt.secondsSinceMidnight() * 1000));

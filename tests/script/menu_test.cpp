@@ -90,6 +90,17 @@ TEST_F(MenuTest, TheBarIsLaidOutByTheRealScreenRatio)
     EXPECT_EQ(menu.Comm(1)->geometry().left(), qRound(s));
 }
 
+TEST_F(MenuTest, TheChosenArialReplacesTheDesignArial)
+{
+    FR_MenuForm &menu = FR_Menu();
+    menu.applyChosenFonts(QStringLiteral("Liberation Sans"), 1);
+    EXPECT_EQ(menu.Comm(2)->buttonFont().name(), QStringLiteral("Liberation Sans"));
+    EXPECT_TRUE(menu.Comm(2)->buttonFont().bold());
+    // At 640 pixels wide every button is Arial; wider, the others lose bold at factor 1.
+    const bool others = testScreen().width() == 640;
+    EXPECT_EQ(menu.Comm(1)->buttonFont().bold(), others);
+}
+
 TEST_F(MenuTest, ButtonTagsAreTheEnginesMenuButtonTags)
 {
     FR_MenuForm &menu = FR_Menu();
