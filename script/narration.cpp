@@ -1,7 +1,249 @@
 #include "script/narration.h"
 
-void PlayWav(const QString &, float, int16_t) {}
-void FlushNarrationResume() {}
-void WaitSoundTime(float) {}
-void PauseLecture(float) {}
-void RestoreSoundVolume(int32_t) {}
+#include "script/engine_state.h"
+#include "script/fr_menu.h"
+#include "script/lecture_clock.h"
+#include "script/player_style.h"
+
+#include "platform/forms/screen.h"
+#include "platform/media/fxsnd.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "shell/fr_r1.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using plat::MediaCmd;
+using plat::SndProp;
+
+bool g_wired = false;
+
+// Whole milliseconds as the player's Long properties take them: halves to even.
+int32_t wholeMs(double ms)
+{
+    const double r = std::nearbyint(ms);
+    if (r >= std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (r <= std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(r);
+}
+
+// The lecture screen takes no clicks while the narration is being restarted.
+void setLectureScreenEnabled(bool on)
+{
+    if (FR_PhotoLoaded())
+        FR_Photo().setEnabled(on);
+}
+
+void measureLecture()
+{
+    const auto &measure = lectureNeighbours().measureLectureVideos;
+    if (measure)
+        measure();
+}
+
+int32_t playerPosition() { return NarrationPlayer().prop(SndProp::Position).toInt(); }
+
+} // namespace
+
+void InstallNarrationHandlers()
+{
+    FR_R1Form &r1 = FR_R1();
+    r1.FXSnd1->onStatusChange = FXSnd1_StatusChange;
+    r1.Timer1->onTick = ResumeTimerTick;
+    g_wired = true;
+}
+
+plat::FxSnd &NarrationPlayer()
+{
+    if (!g_wired)
+        InstallNarrationHandlers();
+    return *FR_R1().FXSnd1;
+}
+
+plat::Timer &ResumeTimer()
+{
+    if (!g_wired)
+        InstallNarrationHandlers();
+    return *FR_R1().Timer1;
+}
+
+double NarrationVolume(float scriptVolume, int16_t soundVolume)
+{
+    return static_cast<double>(scriptVolume) * 65535.0 * soundVolume / 10000.0;
+}
+
+bool NarrationPlaying() { return plat::isPlayingMode(NarrationPlayer().mode()); }
+
+void RaiseLevelSoundPos()
+{
+    const int32_t pos = playerPosition();
+    CallLevelEntry &lv = engine().level();
+    if (pos > lv.LevelSoundPos)
+        lv.LevelSoundPos = pos;
+}
+
+void PlayWav(const QString &path, float start, int16_t flags)
+{
+    EngineState &e = engine();
+    plat::FxSnd &p = NarrationPlayer();
+
+    setLectureScreenEnabled(false);
+    plat::Screen::setMousePointer(0);
+    if (shell().SoundVolume == 0)
+        e.level().LevelResult = 0;
+
+    if (!p.prop(SndProp::FileName).toString().isEmpty()) {
+        p.setProp(SndProp::StatusNotify, false);
+        p.command(MediaCmd::Stop);
+        p.command(MediaCmd::Close);
+        if (!path.isEmpty())
+            p.setProp(SndProp::FileName, QString());
+        plat::DoEvents();
+    }
+
+    if (start == 0) {
+        // A narration from its beginning starts the level's clock afresh.
+        CallLevelEntry &lv = e.level();
+        lv.LevelClipIndex = 0;
+        lv.VideoTimeline.fill(VideoClipRecord{});
+        e.LectureTimeOffset = 0;
+        measureLecture();
+    }
+    if (start < 0.01f)
+        e.LectureTimeOffset = 0;
+    plat::Screen::setMousePointer(0);
+
+    if (p.prop(SndProp::VolumeAvailable).toBool())
+        p.setProp(SndProp::Volume, NarrationVolume(playerSettings().ScriptVolume, shell().SoundVolume));
+    p.setProp(SndProp::Loop, flags);
+    if (!path.isEmpty())
+        p.setProp(SndProp::FileName, path);
+
+    // A file that cannot be opened, positioned or played: the message, and the lecture
+    // goes on with the level's saved narration as it was.
+    bool ok = p.command(MediaCmd::Open);
+    if (ok) {
+        p.setProp(SndProp::StartPosition, wholeMs(start * 1000.0f - e.LectureTimeOffset));
+        CallLevelEntry &lv = e.level();
+        if (lv.LevelSoundFile.isEmpty())
+            lv.LevelSoundFile = p.prop(SndProp::FileName).toString();
+        const int32_t from = p.prop(SndProp::StartPosition).toInt();
+        if (from > 0)
+            lv.LevelSoundPos = from;
+        plat::DoEvents();
+        if (e.level().LectureLength == 0)
+            measureLecture();
+        ok = p.command(MediaCmd::PlayFrom);
+        if (ok && flags != -1)
+            p.setProp(SndProp::StatusNotify, true);
+    }
+    if (!ok) {
+        plat::MsgBox(QStringLiteral("Ошибка проигрывателя звука."), plat::vbOKOnly);
+        setLectureScreenEnabled(true);
+        return;
+    }
+    plat::DoEvents();
+    plat::DoEvents();
+    e.LectureOnHold = 0;
+    setLectureScreenEnabled(true);
+}
+
+void FlushNarrationResume()
+{
+    // The timer is one-shot (its tick disables it), so this ends as soon as a pending
+    // resume of the narration has happened.
+    plat::Timer &t = ResumeTimer();
+    while (t.enabled()) {
+        t.setInterval(1);
+        plat::DoEvents();
+        plat::Sleep(5);
+    }
+}
+
+void WaitSoundTime(float seconds)
+{
+    EngineState &e = engine();
+    plat::FxSnd &p = NarrationPlayer();
+
+    if (shell().SoundVolume == 0) {
+        // Silent mode waits for nothing: the narration start moves to the waited time.
+        CallLevelEntry &lv = e.level();
+        const float target = seconds * 1000.0f - e.LectureTimeOffset;
+        if (target > lv.LevelSoundPos)
+            lv.LevelSoundPos = wholeMs(target);
+        p.setProp(SndProp::StartPosition, lv.LevelSoundPos);
+        plat::DoEvents();
+        return;
+    }
+    if (ResumeTimer().enabled())
+        return; // a timed pause is pending
+
+    RaiseLevelSoundPos();
+    const float target = seconds * 1000.0f;
+    for (;;) {
+        // A wait for a time the narration never reaches ends when the sound stops,
+        // unless the user holds the lecture at the panel.
+        const bool go = NarrationPlaying()
+                        || (FR_Menu().Visible() && e.SuppressInteractive == 0);
+        if (!go)
+            return;
+        const float clock = e.LectureTimeOffset + static_cast<float>(playerPosition());
+        if (!(target > clock))
+            break;
+        plat::DoEvents();
+        plat::Sleep(5);
+    }
+    RaiseLevelSoundPos();
+}
+
+void ResumeTimerTick()
+{
+    EngineState &e = engine();
+    plat::Timer &t = ResumeTimer();
+    t.setInterval(0);
+    t.setEnabled(false);
+    if (e.LectureOnHold != 0 || e.SuppressInteractive != 0)
+        return;
+    CallLevelEntry &lv = e.level();
+    if (lv.LevelSoundPos <= 0)
+        return;
+
+    plat::FxSnd &p = NarrationPlayer();
+    if (p.prop(SndProp::FileName).toString() != lv.LevelSoundFile) {
+        p.setProp(SndProp::FileName, lv.LevelSoundFile);
+        p.command(MediaCmd::Open);
+        p.setProp(SndProp::StartPosition, lv.LevelSoundPos);
+        p.command(MediaCmd::PlayFrom);
+    } else if (!NarrationPlaying()) {
+        p.command(MediaCmd::Open);
+        p.setProp(SndProp::StartPosition, lv.LevelSoundPos);
+        p.command(MediaCmd::PlayFrom);
+        plat::DoEvents();
+    }
+    e.LectureOnHold = 0;
+}
+
+void FXSnd1_StatusChange()
+{
+    if (NarrationPlaying())
+        return;
+    plat::FxSnd &p = NarrationPlayer();
+    plat::Timer &t = ResumeTimer();
+    t.setInterval(0);
+    t.setEnabled(false);
+    RaiseLevelSoundPos();
+    p.command(MediaCmd::Close);
+    p.setProp(SndProp::FileName, QString());
+}
+
+void RestoreSoundVolume(int32_t volume)
+{
+    NarrationPlayer().setProp(SndProp::Volume, static_cast<double>(volume));
+}

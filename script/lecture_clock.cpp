@@ -1,0 +1,81 @@
+#include "script/lecture_clock.h"
+
+#include "script/engine_state.h"
+#include "script/narration.h"
+
+#include "platform/forms/form.h"
+#include "platform/fx/fxlabel.h"
+#include "platform/media/fxsnd.h"
+#include "platform/media/fxvid.h"
+
+LectureNeighbours &lectureNeighbours()
+{
+    static LectureNeighbours n;
+    return n;
+}
+
+bool ClipLoaded()
+{
+    const plat::FxVid *v = lectureNeighbours().clipPlayer;
+    return v && !v->prop(plat::VidProp::FileName).toString().isEmpty();
+}
+
+bool ClipPlaying()
+{
+    const plat::FxVid *v = lectureNeighbours().clipPlayer;
+    return v && plat::isPlayingMode(v->mode());
+}
+
+int16_t CurrentClipMode()
+{
+    const auto &mode = lectureNeighbours().clipMode;
+    return mode ? mode() : 0;
+}
+
+void CloseClip()
+{
+    plat::FxVid *v = lectureNeighbours().clipPlayer;
+    if (!v)
+        return;
+    v->setProp(plat::VidProp::NotifySwitch, false);
+    v->command(plat::MediaCmd::Stop);
+    v->command(plat::MediaCmd::Close);
+    v->setProp(plat::VidProp::FileName, QString());
+}
+
+void HideClipWindow()
+{
+    const LectureNeighbours &n = lectureNeighbours();
+    if (n.clipWindow)
+        n.clipWindow->Hide();
+    if (n.clipFrame)
+        n.clipFrame->setProp(plat::FxProp::CaptureState, 2);
+}
+
+namespace {
+double clipPosition()
+{
+    const plat::FxVid *v = lectureNeighbours().clipPlayer;
+    return ClipLoaded() ? v->prop(plat::VidProp::Position).toDouble() : 0.0;
+}
+} // namespace
+
+double LectureClockMs()
+{
+    // Single precision, as the waits compare it. While the narration is closed (a pause,
+    // a clip) its saved position stands for it.
+    const plat::FxSnd &p = NarrationPlayer();
+    const float narration = p.mode() != plat::kModeNotReady
+                                ? p.prop(plat::SndProp::Position).toFloat()
+                                : static_cast<float>(engine().level().LevelSoundPos);
+    const float clip = CurrentClipMode() == 0 ? static_cast<float>(clipPosition()) : 0.0f;
+    return engine().LectureTimeOffset + narration + clip;
+}
+
+double PanelClockSeconds()
+{
+    const EngineState &e = engine();
+    return (static_cast<double>(e.LectureTimeOffset) + clipPosition()
+            + e.CallLevelState[e.CallLevel < 0 ? 0 : e.CallLevel].LevelSoundPos)
+           / 1000.0;
+}

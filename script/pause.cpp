@@ -1,0 +1,370 @@
+#include "script/pause.h"
+
+#include "script/dispatcher.h"
+#include "script/engine_routines.h"
+#include "script/engine_state.h"
+#include "script/fr_menu.h"
+#include "script/lecture_clock.h"
+#include "script/narration.h"
+#include "script/panel.h"
+
+#include "platform/forms/screen.h"
+#include "platform/fx/fxlabel.h"
+#include "platform/media/fxsnd.h"
+#include "platform/media/fxvid.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "reference/reference_services.h"
+#include "shell/delay.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+#include "stage/stage_services.h"
+
+#include <cmath>
+
+namespace {
+
+using plat::MediaCmd;
+using plat::SndProp;
+using plat::VidProp;
+
+constexpr float kLongestPause = 65; // seconds one Pause command may hold
+
+void call(const std::function<void()> &f)
+{
+    if (f)
+        f();
+}
+
+bool legendBelongsOnScreen()
+{
+    const plat::Form *leg = lectureNeighbours().legendWindow;
+    return leg && leg->Tag() == QLatin1String("-1");
+}
+
+void showLegendInFront()
+{
+    plat::Form *leg = lectureNeighbours().legendWindow;
+    leg->Show();
+    leg->ZOrder(0);
+}
+
+bool clipWindowVisible()
+{
+    const plat::Form *w = lectureNeighbours().clipWindow;
+    return w && w->Visible();
+}
+
+void bringPhotoToFront()
+{
+    if (FR_PhotoLoaded())
+        FR_Photo().ZOrder(0);
+}
+
+// Pause, then stop and close the narration, keeping the furthest position reached.
+void holdNarration()
+{
+    plat::FxSnd &p = NarrationPlayer();
+    p.command(MediaCmd::Pause);
+    RaiseLevelSoundPos();
+    p.command(MediaCmd::Stop);
+    p.command(MediaCmd::Close);
+}
+
+// Step of a timed pause: the narration goes silent and the resume timer is armed.
+void timedPause(float seconds)
+{
+    EngineState &e = engine();
+    plat::FxSnd &p = NarrationPlayer();
+    p.setProp(SndProp::StatusNotify, false);
+    if (NarrationPlaying()) {
+        p.command(MediaCmd::Pause);
+        plat::DoEvents();
+        const int32_t pos = p.prop(SndProp::Position).toInt();
+        CallLevelEntry &lv = e.level();
+        if (pos > lv.LevelSoundPos)
+            lv.LevelSoundPos = pos;
+        else if (pos == 0)
+            lv.LevelSoundPos = 1; // something to resume from
+        p.command(MediaCmd::Stop);
+        p.command(MediaCmd::Close);
+    }
+    if (e.level().LevelSoundPos <= 0) {
+        Delay(seconds); // no narration at this level: a plain wait
+        return;
+    }
+    plat::DoEvents();
+    e.LectureOnHold = -1;
+    if (seconds > kLongestPause) {
+        plat::MsgBox(LongPauseMessage(seconds), plat::vbOKOnly);
+        seconds = kLongestPause;
+    }
+    plat::Timer &t = ResumeTimer();
+    t.setInterval(static_cast<int>(std::nearbyint(seconds * 1000.0f)));
+    t.setEnabled(true);
+    e.LectureOnHold = 0;
+    p.setProp(SndProp::StatusNotify, true);
+}
+
+// Stops what plays before the panel shows. False: nothing to pause (a seek is pending or
+// the lecture already waits for the user).
+bool stopForUser()
+{
+    EngineState &e = engine();
+    plat::FxVid *clip = lectureNeighbours().clipPlayer;
+    if (NarrationPlaying()) {
+        holdNarration();
+        if (ClipLoaded()) {
+            CloseClip();
+            HideClipWindow();
+        }
+    } else if (ClipPlaying()) {
+        if (clip->prop(VidProp::NotifySwitch).toBool()) {
+            clip->setProp(VidProp::NotifySwitch, false);
+            clip->command(MediaCmd::Stop); // stays loaded: the lecture clip goes on later
+        } else {
+            clip->command(MediaCmd::Stop);
+            clip->command(MediaCmd::Close);
+        }
+    } else {
+        if (e.SeekTarget > 0 || e.LectureOnHold != 0)
+            return false;
+        if (ClipLoaded())
+            CloseClip();
+    }
+    return true;
+}
+
+// Waits at the panel until the user leaves it (its Tag is no longer "-1").
+void waitAtPanel()
+{
+    EngineState &e = engine();
+    const LectureNeighbours &n = lectureNeighbours();
+    NarrationPlayer().setProp(SndProp::StatusNotify, false);
+    e.LectureOnHold = -1;
+    ShowControlPanel();
+
+    stage().SetLabelsRunState(true);
+    bringPhotoToFront();
+    FR_Menu().ZOrder(0);
+    if (legendBelongsOnScreen())
+        showLegendInFront();
+    if (clipWindowVisible()) {
+        if (ClipLoaded())
+            n.clipWindow->ZOrder(0);
+        else
+            n.clipWindow->Hide();
+    }
+
+    stageState().AbortPicture = -1;
+    reference().UnloadPictureViewer();
+    plat::DoEvents();
+    call(n.restartIdle);
+    plat::Screen::setMousePointer(0);
+
+    FR_MenuForm &menu = FR_Menu();
+    while (menu.Tag() == QLatin1String("-1")) {
+        plat::DoEvents();
+        if (menu.Visible()) {
+            if (plat::Screen::MousePointer() != 0)
+                plat::Screen::setMousePointer(0);
+            call(n.idlePoll);
+        } else {
+            // Minimised by the user: the panel comes back unless the demo runs.
+            call(n.restartIdle);
+            if (menu.Enabled() && e.IdleDemo == 0)
+                menu.Show();
+        }
+        plat::DoEvents();
+        plat::Sleep(5);
+    }
+    call(n.endIdle);
+}
+
+// The end of a lecture in place of a pause: everything stops, the level ends.
+void endLecture()
+{
+    plat::FxVid *clip = lectureNeighbours().clipPlayer;
+    if (clip)
+        clip->setProp(VidProp::Effect, 0);
+    plat::FxSnd &p = NarrationPlayer();
+    p.command(MediaCmd::Stop);
+    p.command(MediaCmd::Close);
+    p.setProp(SndProp::FileName, QString());
+    if (ClipLoaded())
+        CloseClip();
+    ExecCommand(QStringLiteral("End"));
+}
+
+void leavePause()
+{
+    bringPhotoToFront();
+    plat::DoEvents();
+    stage().SetLabelsRunState(false);
+    plat::Form *leg = lectureNeighbours().legendWindow;
+    if (leg && leg->Visible())
+        leg->Hide();
+    FR_Menu().Hide();
+}
+
+void stopped()
+{
+    EngineState &e = engine();
+    plat::FxVid *clip = lectureNeighbours().clipPlayer;
+    if (ClipLoaded()) {
+        clip->command(MediaCmd::Close);
+        clip->setProp(VidProp::FileName, QString());
+        clip->setProp(VidProp::NotifySwitch, false);
+    }
+    plat::FxSnd &p = NarrationPlayer();
+    if (!p.prop(SndProp::FileName).toString().isEmpty()) {
+        p.command(MediaCmd::Close);
+        p.setProp(SndProp::FileName, QString());
+    }
+    HideClipWindow();
+    e.level().LevelResult = 0;
+    plat::DoEvents();
+}
+
+// Shows the lecture clip again and lets it play on.
+void resumeClip(MediaCmd how)
+{
+    const LectureNeighbours &n = lectureNeighbours();
+    if (n.clipWindow) {
+        n.clipWindow->Show();
+        n.clipWindow->ZOrder(0);
+    }
+    call(n.setVideoInterval);
+    plat::DoEvents();
+    n.clipPlayer->command(how);
+    plat::DoEvents();
+    n.clipPlayer->setProp(VidProp::NotifySwitch, true);
+    engine().LectureOnHold = 0;
+}
+
+void requestSeek()
+{
+    EngineState &e = engine();
+    e.SuppressInteractive = -1;
+    plat::Screen::setMousePointer(11);
+    if (e.SeekTarget <= 0)
+        e.SeekTarget = 0.0001f;
+    if (clipWindowVisible())
+        routines().PlayVideo(QString(), QStringLiteral("0"), QStringLiteral("0"), 0, 0, 0, 0);
+    plat::DoEvents();
+}
+
+// Continue from the panel: resume where the lecture stood, or ask for a seek.
+void continueLecture()
+{
+    EngineState &e = engine();
+    CallLevelEntry &lv = e.level();
+    plat::FxSnd &p = NarrationPlayer();
+    if (shell().SoundVolume == 0)
+        lv.LevelResult = 0;
+    p.setProp(SndProp::FileName, lv.LevelSoundFile);
+    if (!lv.LevelSoundFile.isEmpty()) {
+        p.command(MediaCmd::Open);
+        p.setProp(SndProp::StartPosition, lv.LevelSoundPos);
+    }
+    const bool lectureClip = ClipLoaded() && CurrentClipMode() == 0;
+    if (e.SliderTime != e.PanelStartTime) {
+        e.SeekTarget = static_cast<float>(e.SliderTime);
+        if (e.ZeroPauseActive != 0 || lectureClip) {
+            const int idx = std::clamp<int>(lv.LevelClipIndex, 0, CallLevelEntry::kMaxClips - 1);
+            const VideoClipRecord &rec = lv.VideoTimeline[idx];
+            const double offset = std::nearbyint(e.SeekTarget * 1000.0 - rec.start);
+            if (lectureNeighbours().clipPlayer && offset >= 0 && offset < rec.length) {
+                // The target lies inside the current clip: it restarts there.
+                lectureNeighbours().clipPlayer->setProp(VidProp::StartPosition, offset);
+                if (e.SliderTime > e.PanelStartTime)
+                    lv.LevelResult = 0;
+                resumeClip(MediaCmd::PlayFrom);
+                e.SeekTarget = 0;
+                return;
+            }
+        }
+    } else if (e.ZeroPauseActive != 0 || lectureClip) {
+        if (lectureClip) {
+            resumeClip(MediaCmd::Play);
+            return;
+        }
+        if (!lv.LevelSoundFile.isEmpty()) {
+            p.command(MediaCmd::PlayFrom);
+            plat::DoEvents();
+            p.setProp(SndProp::StatusNotify, true);
+            e.LectureOnHold = 0;
+            return;
+        }
+    } else {
+        // A click pause re-enters the lecture one second before where it stood.
+        e.SeekTarget = static_cast<float>(e.SliderTime - 1);
+    }
+    requestSeek();
+}
+
+} // namespace
+
+QString LongPauseMessage(float seconds)
+{
+    return QStringLiteral("Слишком большая пауза (") + QString::number(seconds)
+           + QStringLiteral(") Паузы большие 65 секунд надо набирать несколькими командами Pause.");
+}
+
+void PauseLecture(float seconds)
+{
+    EngineState &e = engine();
+    const LectureNeighbours &n = lectureNeighbours();
+    if ((seconds == 0 && e.ClickMode == 1) || e.SuppressInteractive != 0)
+        return;
+    call(n.endIdle);
+
+    // A pending resume: with a Time mark it is let run out, else it is dropped.
+    plat::Timer &t = ResumeTimer();
+    if (t.enabled()) {
+        if (e.TimeMark != 0) {
+            while (t.enabled()) {
+                plat::DoEvents();
+                plat::Sleep(5);
+            }
+            e.TimeMark = 0;
+        } else {
+            t.setEnabled(false);
+        }
+    }
+
+    const bool ending = seconds == 0 && (e.ClickMode == 2 || e.IdleDemo > 0);
+    if (ending) {
+        endLecture();
+    } else {
+        if (e.TimeMark > 0) {
+            WaitSoundTime(e.TimeMark);
+            e.TimeMark = 0;
+            if (e.LectureOnHold != 0)
+                return;
+        }
+        FR_MenuForm &menu = FR_Menu();
+        if (menu.Visible()) {
+            if (legendBelongsOnScreen())
+                showLegendInFront();
+            if (clipWindowVisible())
+                n.clipWindow->ZOrder(0);
+            menu.ZOrder(0);
+        }
+        if (seconds > 0) {
+            timedPause(seconds);
+            return;
+        }
+        if (!stopForUser())
+            return;
+        waitAtPanel();
+    }
+
+    leavePause();
+    if (FR_Menu().Tag() == QLatin1String("99"))
+        stopped();
+    else
+        continueLecture();
+    e.LectureOnHold = 0;
+    plat::DoEvents();
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Pauses of a running lecture: a timed pause (a silent gap in the narration while the
+// script runs on), a pause for the user at the control panel, and the end of a lecture
+// instead of a pause when clicks abort or the idle demo runs.
+
+#include <QString>
+
+// seconds > 0: timed pause (at most 65 s); 0: the pause for the user.
+void PauseLecture(float seconds);
+
+// The message of a timed pause beyond 65 seconds.
+QString LongPauseMessage(float seconds);
