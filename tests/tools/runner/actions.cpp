@@ -7,7 +7,12 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 
+#include "script/engine_state.h"
+#include "shell/state.h"
+#include "works/works_services.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTest>
@@ -161,6 +166,26 @@ QHash<QString, ActionHandler> builtins()
         g_context.clock->advance(ms);
         return QString();
     });
+    t.insert(QStringLiteral("show"), [](const QString &rest) {
+        QString value;
+        if (!stateValue(rest.trimmed(), value))
+            return QStringLiteral("no state ") + rest;
+        emitLine(QStringLiteral("state ") + rest.trimmed() + QLatin1Char('=') + value);
+        return QString();
+    });
+    t.insert(QStringLiteral("set"), [](const QString &rest) {
+        const QString name = rest.section(QLatin1Char('='), 0, 0).trimmed();
+        if (!setStateValue(name, rest.section(QLatin1Char('='), 1)))
+            return QStringLiteral("cannot set ") + rest;
+        emitLine(QStringLiteral("action set ") + rest.trimmed());
+        return QString();
+    });
+    t.insert(QStringLiteral("delete"), [](const QString &rest) {
+        if (!QFile::remove(rest.trimmed()))
+            return QStringLiteral("cannot delete ") + rest;
+        emitLine(QStringLiteral("action delete ") + rest.trimmed());
+        return QString();
+    });
     t.insert(QStringLiteral("print"), [](const QString &rest) {
         emitLine(QStringLiteral("print ") + rest);
         return QString();
@@ -174,7 +199,86 @@ QHash<QString, ActionHandler> &table()
     return t;
 }
 
+// Values a run may set (--set, the "set" action); add a line to extend.
+const QHash<QString, std::function<void(const QString &)>> &settable()
+{
+    static const QHash<QString, std::function<void(const QString &)>> t = {
+        {QStringLiteral("ScrambledFiles"), [](const QString &v) { shell().ScrambledFiles = v.toInt() != 0; }},
+        {QStringLiteral("SoundVolume"), [](const QString &v) { shell().SoundVolume = int16_t(v.toInt()); }},
+        {QStringLiteral("FullInstall"), [](const QString &v) { shell().FullInstall = int16_t(v.toInt()); }},
+        {QStringLiteral("CurrentFolderMode"), [](const QString &v) { shell().CurrentFolderMode = v.toInt() != 0; }},
+        {QStringLiteral("OneDiscLayout"), [](const QString &v) { shell().OneDiscLayout = v.toInt() != 0; }},
+        {QStringLiteral("PresentDisc"), [](const QString &v) { shell().PresentDisc = int16_t(v.toInt()); }},
+        {QStringLiteral("NoAnimation"), [](const QString &v) { shell().NoAnimation = int16_t(v.toInt()); }},
+        {QStringLiteral("SkipQuestions"), [](const QString &v) { shell().SkipQuestions = int16_t(v.toInt()); }},
+        {QStringLiteral("HumorOff"), [](const QString &v) { shell().HumorOff = int16_t(v.toInt()); }},
+        {QStringLiteral("DoubleVideo"), [](const QString &v) { shell().DoubleVideo = int16_t(v.toInt()); }},
+        {QStringLiteral("ScaleFactor"), [](const QString &v) { shell().ScaleFactor = int16_t(v.toInt()); }},
+        {QStringLiteral("CurrentLevel"), [](const QString &v) { shell().CurrentLevel = v; }},
+        {QStringLiteral("EditionNumber"), [](const QString &v) { shell().EditionNumber = int16_t(v.toInt()); }},
+        {QStringLiteral("IdleDemo"), [](const QString &v) { engine().IdleDemo = int16_t(v.toInt()); }},
+        {QStringLiteral("TextRunning"), [](const QString &v) { engine().TextRunning = int16_t(v.toInt()); }},
+        {QStringLiteral("ViewerOpen"), [](const QString &v) { worksState().ViewerOpen = int16_t(v.toInt()); }},
+    };
+    return t;
+}
+
 } // namespace
+
+bool setStateValue(const QString &name, const QString &value)
+{
+    const auto it = settable().constFind(name);
+    if (it == settable().constEnd())
+        return false;
+    it.value()(value);
+    return true;
+}
+
+QStringList settableNames()
+{
+    QStringList names = settable().keys();
+    names.sort();
+    return names;
+}
+
+bool stateValue(const QString &name, QString &value)
+{
+    static const QRegularExpression indexed(QStringLiteral("^(\\w+)\\((\\d+)\\)$"));
+    const QRegularExpressionMatch m = indexed.match(name);
+    if (m.hasMatch()) {
+        const int i = m.captured(2).toInt();
+        if (i < 0 || i >= EngineState::kLevels)
+            return false;
+        const CallLevelEntry &level = engine().CallLevelState[static_cast<size_t>(i)];
+        static const QHash<QString, std::function<QString(const CallLevelEntry &)>> fields = {
+            {QStringLiteral("ScriptHandle"), [](const CallLevelEntry &l) { return QString::number(l.ScriptHandle); }},
+            {QStringLiteral("ScriptName"), [](const CallLevelEntry &l) { return l.ScriptName; }},
+            {QStringLiteral("LinesRead"), [](const CallLevelEntry &l) { return QString::number(l.LinesRead); }},
+            {QStringLiteral("LevelResult"), [](const CallLevelEntry &l) { return QString::number(l.LevelResult); }},
+            {QStringLiteral("LevelSoundFile"), [](const CallLevelEntry &l) { return l.LevelSoundFile; }},
+            {QStringLiteral("LevelSoundPos"), [](const CallLevelEntry &l) { return QString::number(l.LevelSoundPos); }},
+        };
+        const auto f = fields.constFind(m.captured(1));
+        if (f == fields.constEnd())
+            return false;
+        value = f.value()(level);
+        return true;
+    }
+    static const QHash<QString, std::function<QString()>> globals = {
+        {QStringLiteral("ScrambledFiles"), [] { return QString::number(shell().ScrambledFiles ? 1 : 0); }},
+        {QStringLiteral("SoundVolume"), [] { return QString::number(shell().SoundVolume); }},
+        {QStringLiteral("PresentDisc"), [] { return QString::number(shell().PresentDisc); }},
+        {QStringLiteral("CallLevel"), [] { return QString::number(engine().CallLevel); }},
+        {QStringLiteral("LectureTimeOffset"), [] { return QString::number(engine().LectureTimeOffset); }},
+        {QStringLiteral("SuppressInteractive"), [] { return QString::number(engine().SuppressInteractive); }},
+        {QStringLiteral("LectureOnHold"), [] { return QString::number(engine().LectureOnHold); }},
+    };
+    const auto g = globals.constFind(name);
+    if (g == globals.constEnd())
+        return false;
+    value = g.value()();
+    return true;
+}
 
 void registerAction(const QString &word, ActionHandler handler) { table().insert(word, std::move(handler)); }
 

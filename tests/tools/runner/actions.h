@@ -9,11 +9,17 @@
 //   click <Form>[.<Control>[(<index>)]]                  a left click on the control's centre
 //   key <code> [<Form>[.<Control>[(<index>)]]]           key press and release (run-time code)
 //   advance <ms>                                         moves the clock on without a Sleep
+//   show <Name> | <Field>(<level>)                       prints "state <name>=<value>"
+//                                                        (see stateValue in actions.cpp)
+//   set <Name>=<value>                                   sets a value as --set does (e.g. a
+//                                                        flag a window not built yet would set)
+//   delete <path>                                        removes a file (a disc taken out)
 //   print <text>                                         echoes a marker line
 // Blank lines and lines starting with "#" are skipped. Actions without "at" run before the
 // start script. New actions: registerAction() in actions.cpp's builtins() or from any file.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace plat {
@@ -36,6 +42,12 @@ void setActionContext(const ActionContext &context);
 
 // Parses and either runs (no "at") or schedules one line; "" or an error text.
 QString addActionLine(const QString &line);
+// The value of an engine or shell state for "show" and --show: a global such as
+// ScrambledFiles or CallLevel, or a level's field such as LevelResult(1). False if unknown.
+bool stateValue(const QString &name, QString &value);
+// Sets a start-up or state value by name (--set and "set"); false when unknown.
+bool setStateValue(const QString &name, const QString &value);
+QStringList settableNames();
 // Runs the scheduled actions that are due at the clock's time, in time order.
 void runDueActions(qint64 nowMs);
 

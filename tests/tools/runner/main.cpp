@@ -23,7 +23,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
@@ -42,30 +41,10 @@ const char *const kUsage =
     "  --media-length <ms>    length of every other media file found (default 5000)\n"
     "  --actions <file>       scripted answers and actions, one a line\n"
     "  --do <action line>     one more such line (repeatable)\n"
+    "  --show <state>         prints \"state <state>=<value>\" when the program ends\n"
+    "                         (repeatable; e.g. ScrambledFiles, LevelResult(1))\n"
     "  --limit <ms>           virtual time after which the run ends with code 124\n"
     "                         (default 3600000)\n";
-
-// Start-up values a run may set; add a line to extend.
-const QHash<QString, std::function<void(const QString &)>> &settable()
-{
-    static const QHash<QString, std::function<void(const QString &)>> t = {
-        {QStringLiteral("ScrambledFiles"), [](const QString &v) { shell().ScrambledFiles = v.toInt() != 0; }},
-        {QStringLiteral("SoundVolume"), [](const QString &v) { shell().SoundVolume = int16_t(v.toInt()); }},
-        {QStringLiteral("FullInstall"), [](const QString &v) { shell().FullInstall = int16_t(v.toInt()); }},
-        {QStringLiteral("CurrentFolderMode"), [](const QString &v) { shell().CurrentFolderMode = v.toInt() != 0; }},
-        {QStringLiteral("OneDiscLayout"), [](const QString &v) { shell().OneDiscLayout = v.toInt() != 0; }},
-        {QStringLiteral("PresentDisc"), [](const QString &v) { shell().PresentDisc = int16_t(v.toInt()); }},
-        {QStringLiteral("NoAnimation"), [](const QString &v) { shell().NoAnimation = int16_t(v.toInt()); }},
-        {QStringLiteral("SkipQuestions"), [](const QString &v) { shell().SkipQuestions = int16_t(v.toInt()); }},
-        {QStringLiteral("HumorOff"), [](const QString &v) { shell().HumorOff = int16_t(v.toInt()); }},
-        {QStringLiteral("DoubleVideo"), [](const QString &v) { shell().DoubleVideo = int16_t(v.toInt()); }},
-        {QStringLiteral("ScaleFactor"), [](const QString &v) { shell().ScaleFactor = int16_t(v.toInt()); }},
-        {QStringLiteral("CurrentLevel"), [](const QString &v) { shell().CurrentLevel = v; }},
-        {QStringLiteral("EditionNumber"), [](const QString &v) { shell().EditionNumber = int16_t(v.toInt()); }},
-        {QStringLiteral("IdleDemo"), [](const QString &v) { engine().IdleDemo = int16_t(v.toInt()); }},
-    };
-    return t;
-}
 
 QString buttonsName(int style)
 {
@@ -161,7 +140,7 @@ int main(int argc, char **argv)
     QStringList args = QApplication::arguments();
     args.removeFirst();
     QString content, work, script = QStringLiteral("\\Main");
-    QStringList extras, sets, medias, actionLines;
+    QStringList extras, sets, medias, actionLines, shows;
     qint64 mediaLength = 5000, limit = 3600000;
     for (int i = 0; i < args.size(); ++i) {
         const QString a = args.at(i);
@@ -170,7 +149,7 @@ int main(int argc, char **argv)
             return 0;
         }
         if (a == QLatin1String("--help-set")) {
-            std::fputs(QStringList(settable().keys()).join(QLatin1Char('\n')).toUtf8().append('\n').constData(), stdout);
+            std::fputs(runner::settableNames().join(QLatin1Char('\n')).toUtf8().append('\n').constData(), stdout);
             return 0;
         }
         if (i + 1 >= args.size())
@@ -192,6 +171,8 @@ int main(int argc, char **argv)
             mediaLength = v.toLongLong();
         else if (a == QLatin1String("--limit"))
             limit = v.toLongLong();
+        else if (a == QLatin1String("--show"))
+            shows << v;
         else if (a == QLatin1String("--do"))
             actionLines << v;
         else if (a == QLatin1String("--actions")) {
@@ -236,11 +217,8 @@ int main(int argc, char **argv)
     s.TempFolder = root + QStringLiteral("/temp/");
     s.ScrambledFiles = true; // as the start-up leaves it before the main script
     for (const QString &kv : sets) {
-        const QString name = kv.section(QLatin1Char('='), 0, 0);
-        const auto it = settable().constFind(name);
-        if (it == settable().constEnd())
-            fail(QStringLiteral("cannot set ") + name);
-        it.value()(kv.section(QLatin1Char('='), 1));
+        if (!runner::setStateValue(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1)))
+            fail(QStringLiteral("cannot set ") + kv);
     }
     SetCourseTitle();
     SetCourseTables();
@@ -268,6 +246,17 @@ int main(int argc, char **argv)
         const QString error = runner::addActionLine(line);
         if (!error.isEmpty())
             fail(error);
+    }
+    for (const QString &name : shows) {
+        QString value;
+        if (!runner::stateValue(name, value))
+            fail(QStringLiteral("no state ") + name);
+        // Registered now, so it runs after every step the program registers later.
+        plat::addClosingStep([name] {
+            QString v;
+            runner::stateValue(name, v);
+            runner::emitLine(QStringLiteral("state ") + name + QLatin1Char('=') + v);
+        });
     }
     clock.onDoEvents = [limit] {
         const qint64 now = clock.elapsedMs();

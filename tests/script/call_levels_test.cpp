@@ -1,0 +1,282 @@
+// Call levels end to end through the headless runner (the program ends in most of these),
+// and the level bookkeeping in process.
+
+#include "tests/script/script_helpers.h"
+#include "tests/tools/runner/runner_client.h"
+
+#include "platform/media/fakemedia.h"
+#include "platform/text/text.h"
+#include "script/call_levels.h"
+#include "script/engine_state.h"
+#include "script/line_source.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCourse = QStringLiteral(KRONAV_FIXTURES_DIR "/script/course");
+
+QByteArray fixture(const QString &name)
+{
+    QFile f(kCourse + QLatin1Char('/') + name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return f.readAll();
+}
+
+QByteArray scrambled(QByteArray bytes)
+{
+    ScrambleBuffer(bytes, static_cast<int32_t>(bytes.size()));
+    return bytes;
+}
+
+QString cp1251Lines(std::initializer_list<const char *> lines)
+{
+    QString text;
+    for (const char *l : lines)
+        text += QString::fromUtf8(l) + QStringLiteral("\r\n");
+    return text;
+}
+
+// The lines in the order given, each found after the one before.
+void expectInOrder(const runner::RunResult &r, const QStringList &expected, qsizetype from = 0)
+{
+    for (const QString &line : expected) {
+        const qsizetype at = r.find(line, from);
+        ASSERT_GE(at, 0) << "missing after line " << from << ": " << line.toStdString() << "\n"
+                         << r.lines.join(QLatin1Char('\n')).toStdString();
+        from = at + 1;
+    }
+}
+
+QString picture(int slot, const char *file)
+{
+    return QStringLiteral("stage ShowPicture(%1,%2,,,,0,0,,)").arg(slot).arg(QString::fromUtf8(file));
+}
+
+class CallLevelsRun : public testenv::Test {
+protected:
+    // A content folder of its own (with the lecture screen's mark pictures), with the
+    // fixture scripts named.
+    QString contentWith(const QStringList &names = {})
+    {
+        const QString content = env.folder(QStringLiteral("course"));
+        for (int i = 1; i <= 7; ++i)
+            env.writeFile(QStringLiteral("course/ZAST/O%1.bmp").arg(i), fixture(QStringLiteral("ZAST/O%1.bmp").arg(i)));
+        for (const QString &n : names)
+            env.writeFile(QStringLiteral("course/") + n, fixture(n));
+        return content;
+    }
+    runner::RunResult run(const QString &content, const QString &script, QStringList more = {})
+    {
+        return runner::runScript(QStringList{QStringLiteral("--content"), content, QStringLiteral("--script"), script} + more);
+    }
+};
+
+TEST_F(CallLevelsRun, TenNestedCallsWorkAndEachCallerGoesOnAfterItsCall)
+{
+    const runner::RunResult r = run(kCourse, QStringLiteral("\\N0"));
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty());
+    QStringList expected;
+    for (int k = 0; k <= 10; ++k)
+        expected << picture(1, QStringLiteral("\\n%1.pic").arg(k).toUtf8().constData());
+    for (int k = 9; k >= 0; --k)
+        expected << picture(2, QStringLiteral("\\r%1.pic").arg(k).toUtf8().constData());
+    expectInOrder(r, expected);
+}
+
+TEST_F(CallLevelsRun, AnEleventhNestedCallEndsTheProgramWithItsMessage)
+{
+    const runner::RunResult r = run(kCourse, QStringLiteral("\\Deep"));
+    EXPECT_EQ(r.exitCode, 1);
+    ASSERT_FALSE(r.lines.isEmpty());
+    EXPECT_EQ(r.starting(QStringLiteral("box ")),
+              QStringList{QStringLiteral("box OK | Кронавия | Ошибка. Слишком глубокая вложенность вызовов. -> OK")});
+    EXPECT_TRUE(r.lines.last().startsWith(QStringLiteral("box OK")));
+    expectInOrder(r, {picture(1, "\\n9.pic"), QStringLiteral("engine CallScript(\\N10)")});
+    EXPECT_LT(r.find(picture(1, "\\n10.pic")), 0);
+}
+
+TEST_F(CallLevelsRun, TheCallerIsRebuiltByReplayAndGoesOnAfterItsCall)
+{
+    const runner::RunResult r = run(kCourse, QStringLiteral("\\Replay"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
+    // The rebuild: the state line, the background at once without its effect, then the
+    // lines from the background on as written; neither the call nor the narration again.
+    expectInOrder(r, {QStringLiteral("engine CallScript(\\Sub)"), picture(1, "\\sub.pic"),
+                      QStringLiteral("stage ShowLegend(Подпись,10,20)"), picture(0, "\\bg.pic"),
+                      QStringLiteral("stage ShowPicture(0,\\bg.pic,,,,5,3,,)"), picture(1, "\\a.pic"),
+                      picture(3, "\\b.pic"), picture(4, "\\after.pic")});
+    EXPECT_EQ(r.starting(QStringLiteral("engine CallScript(\\Sub")).size(), 1);
+    EXPECT_EQ(r.starting(QStringLiteral("engine PlayWav(")).size(), 1);
+}
+
+TEST_F(CallLevelsRun, LabelsQuotedArgumentsAndAListWithALinkOnASingleCommandLevel)
+{
+    const runner::RunResult r = run(kCourse, QStringLiteral("\\Lists"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
+    EXPECT_LT(r.find(picture(1, "\\never.pic")), 0);
+    expectInOrder(r, {QStringLiteral("stage ShowLegend(Один, два,5,6)"),
+                      QStringLiteral("stage ShowLegend(<a1 Pic9 \\x.pic : Pic8 \\y.pic>см.</a>,1,2)"),
+                      picture(3, "\\three.pic"), picture(4, "\\after.pic")});
+    EXPECT_LT(r.find(picture(9, "\\x.pic")), 0);
+}
+
+TEST_F(CallLevelsRun, AnAlbumCommandRunsOnALevelOfItsOwnAndTheCallerGoesOn)
+{
+    const runner::RunResult r = run(kCourse, QStringLiteral("\\Album"),
+                                    {QStringLiteral("--do"), QStringLiteral("at 1000 set ViewerOpen=0")});
+    EXPECT_EQ(r.exitCode, 0);
+    expectInOrder(r, {QStringLiteral("engine CallScript(:Album \\ALB\\A1)"),
+                      QStringLiteral("engine ShowAlbum(\\ALB\\A1)"), picture(2, "\\after.pic")});
+}
+
+TEST_F(CallLevelsRun, TheWorkFolderComesFirstAndAnExtraFolderIsNotSearched)
+{
+    const QString content = contentWith({QStringLiteral("Folders.SCR"), QStringLiteral("Which.SCR")});
+    env.writeText(QStringLiteral("work/Which.SCR"), QStringLiteral("Pic1 \\work.pic\n"));
+    env.writeText(QStringLiteral("extra/OnlyExtra.SCR"), QStringLiteral("Pic1 \\extra.pic\n"));
+    const runner::RunResult r =
+        run(content, QStringLiteral("\\Folders"),
+            {QStringLiteral("--work"), env.folder(QStringLiteral("work")), QStringLiteral("--extra"),
+             env.folder(QStringLiteral("extra")), QStringLiteral("--set"), QStringLiteral("ScrambledFiles=0"),
+             QStringLiteral("--do"), QStringLiteral("answer Cancel")});
+    EXPECT_EQ(r.exitCode, 0);
+    expectInOrder(r, {picture(1, "\\work.pic"), QStringLiteral("engine CallScript(\\OnlyExtra)"),
+                      QStringLiteral("box OKCancel | Кронавия | Установите диск № 1 и выберите \"ОК\" -> Cancel"),
+                      picture(2, "\\goes-on.pic")});
+    EXPECT_LT(r.find(picture(1, "\\content.pic")), 0);
+    EXPECT_LT(r.find(picture(1, "\\extra.pic")), 0);
+}
+
+TEST_F(CallLevelsRun, AScriptInTheOtherFormRunsAndTheSettingStaysInverted)
+{
+    struct Case {
+        bool scramble;
+        const char *startSetting;
+        const char *endSetting;
+    };
+    for (const Case &c : {Case{true, "0", "1"}, Case{false, "1", "0"}, Case{false, "0", "0"}}) {
+        SCOPED_TRACE(std::string(c.scramble ? "scrambled" : "plain") + " from " + c.startSetting);
+        const QByteArray plain = fixture(QStringLiteral("Plain.SCR"));
+        env.writeFile(QStringLiteral("course/Lecture.SCR"), c.scramble ? scrambled(plain) : plain);
+        const runner::RunResult r =
+            run(contentWith(), QStringLiteral("\\Lecture"),
+                {QStringLiteral("--set"), QStringLiteral("ScrambledFiles=") + QLatin1String(c.startSetting),
+                 QStringLiteral("--show"), QStringLiteral("ScrambledFiles")});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
+        expectInOrder(r, {picture(1, "\\p1.pic"), QStringLiteral("stage ShowLegend(Текст,1,2)"),
+                          picture(2, "\\p2.pic"),
+                          QStringLiteral("state ScrambledFiles=") + QLatin1String(c.endSetting)});
+    }
+}
+
+TEST_F(CallLevelsRun, AFirstLineUnknownInBothFormsGivesOneMessageAndTheRestRuns)
+{
+    // Three readings of the first line (plain, scrambled, plain) leave the setting inverted,
+    // so the rest is read scrambled: here it is stored so.
+    const QByteArray first = QByteArrayLiteral("Nonsense here\r\n");
+    const QByteArray rest = plat::toCp1251(cp1251Lines({"Pic1 \\rest.pic", "' комментарий", "метка:", "", "Pic2 \\end.pic"}));
+    env.writeFile(QStringLiteral("course/Bad.SCR"), first + scrambled(rest));
+    const runner::RunResult r =
+        run(contentWith(), QStringLiteral("\\Bad"),
+            {QStringLiteral("--set"), QStringLiteral("ScrambledFiles=0"), QStringLiteral("--show"),
+             QStringLiteral("ScrambledFiles")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.starting(QStringLiteral("box ")),
+              QStringList{QStringLiteral("box OK | Кронавия | Неверная команда: Nonsense here -> OK")});
+    expectInOrder(r, {QStringLiteral("box OK | Кронавия | Неверная команда: Nonsense here -> OK"),
+                      picture(1, "\\rest.pic"), picture(2, "\\end.pic"), QStringLiteral("state ScrambledFiles=1")});
+}
+
+TEST_F(CallLevelsRun, ACallerWhoseScriptIsGoneEndsTheProgramInOrderOnCancel)
+{
+    const QString content = contentWith({QStringLiteral("Vanish.SCR")});
+    // OK at the prompt for the missing script waits for the drive; meanwhile the caller's
+    // script goes. Cancel ends the missing level, Cancel again at the caller's prompt quits.
+    const runner::RunResult r = run(
+        content, QStringLiteral("\\Vanish"),
+        {QStringLiteral("--set"), QStringLiteral("OneDiscLayout=1"), QStringLiteral("--set"),
+         QStringLiteral("ScrambledFiles=0"), QStringLiteral("--do"), QStringLiteral("answer OK"),
+         QStringLiteral("--do"), QStringLiteral("answer Cancel"), QStringLiteral("--do"), QStringLiteral("answer Cancel"),
+         QStringLiteral("--do"), QStringLiteral("at 5000 delete ") + content + QStringLiteral("/Vanish.SCR")});
+    EXPECT_EQ(r.exitCode, 0);
+    const QString prompt = QStringLiteral("box OKCancel | Кронавия | Установите диск № 1 и выберите \"ОК\" -> ");
+    expectInOrder(r, {prompt + QStringLiteral("OK"), QStringLiteral("action delete ") + content + QStringLiteral("/Vanish.SCR"),
+                      prompt + QStringLiteral("Cancel"), prompt + QStringLiteral("Cancel"),
+                      QStringLiteral("journal EndUserSession()")});
+    EXPECT_EQ(r.starting(QStringLiteral("box ")).size(), 3);
+    EXPECT_LT(r.find(picture(1, "\\never.pic")), 0);
+}
+
+// In process: the level table around a call.
+class CallLevelsTest : public scripttest::ScriptTest {
+protected:
+    CallLevelsTest()
+    {
+        setLineSource(nullptr); // real files
+        shell().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell().WorkFolder = env.folder(QStringLiteral("work"));
+        routinesDouble.onCall = [](const QString &name) { ::CallScript(name); };
+    }
+    plat::FakeMedia media;
+};
+
+TEST_F(CallLevelsTest, ReturningInSilentModeToALevelWithNarrationCountsItAsNotHeard)
+{
+    for (int16_t volume : {int16_t(0), int16_t(100)}) {
+        SCOPED_TRACE(volume);
+        resetEngineState();
+        shell().SoundVolume = volume;
+        env.writeText(QStringLiteral("course/Outer.SCR"), QStringLiteral("Call \\Inner\nPic1 \\x.pic\n"));
+        env.writeText(QStringLiteral("course/Inner.SCR"), QStringLiteral("Pic2 \\y.pic\n"));
+        int16_t resultAfterReturn = -9;
+        routinesDouble.onCall = [&](const QString &name) {
+            engine().level().LevelSoundFile = QStringLiteral("\\n.wav"); // the caller narrates
+            ::CallScript(name);
+            resultAfterReturn = engine().level().LevelResult;
+        };
+        CallScript(QStringLiteral("\\Outer~~a comment"));
+        EXPECT_EQ(resultAfterReturn, volume == 0 ? 0 : 1);
+        EXPECT_EQ(engine().CallLevel, 0);
+        EXPECT_TRUE(scripttest::calls().contains(QStringLiteral("ShowPicture(1,\\x.pic,,,,0,0,,)")));
+    }
+}
+
+class AlbumProbe : public scripttest::RecordingRoutines {
+public:
+    void ShowAlbum(const CommandArgs &a) override
+    {
+        handle = engine().level().ScriptHandle;
+        level = engine().CallLevel;
+        name = engine().level().ScriptName;
+        RecordingRoutines::ShowAlbum(a);
+    }
+    int16_t handle = 0, level = -1;
+    QString name = QStringLiteral("?");
+};
+
+TEST_F(CallLevelsTest, ASingleCommandLevelHasHandle99AndNoNameAndRestoresItsCaller)
+{
+    AlbumProbe probe;
+    probe.onCall = [](const QString &name) { ::CallScript(name); };
+    setEngineRoutines(&probe);
+    env.writeText(QStringLiteral("course/Caller.SCR"),
+                  QStringLiteral("Pic1 \\a.pic\nCall \":Album \\ALB\\A1\"\nPic2 \\b.pic\n"));
+    CallScript(QStringLiteral("\\Caller"));
+    setEngineRoutines(&routinesDouble);
+    EXPECT_EQ(probe.handle, kSingleCommandHandle);
+    EXPECT_EQ(probe.level, 1);
+    EXPECT_EQ(probe.name, QString());
+    EXPECT_TRUE(scripttest::calls().contains(QStringLiteral("ShowPicture(2,\\b.pic,,,,0,0,,)")));
+    EXPECT_EQ(engine().CallLevelState[0].ScriptName, QStringLiteral("\\Caller"));
+}
+
+} // namespace
