@@ -216,6 +216,16 @@ TEST_F(CallLevelsRun, ACallerWhoseScriptIsGoneEndsTheProgramInOrderOnCancel)
     EXPECT_LT(r.find(picture(1, "\\never.pic")), 0);
 }
 
+TEST_F(CallLevelsRun, TheDemoCourseCallsItsParagraphAndComesBack)
+{
+    const runner::RunResult r = run(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("\\Main"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
+    const qsizetype back = r.find(QStringLiteral("engine WaitSoundTime(5.2)"));
+    ASSERT_GE(back, 0);
+    EXPECT_GE(r.find(picture(0, "\\zast\\main.pic"), back), 0);
+}
+
 // In process: the level table around a call.
 class CallLevelsTest : public scripttest::ScriptTest {
 protected:
