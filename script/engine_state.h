@@ -47,6 +47,7 @@ struct EngineState {
     int16_t TextRunning = 0;       // -1 while running text scrolls
     int16_t IdleDemo = 0;          // >0 the idle demo runs, <0 it was interrupted
     float TimeMark = 0;            // seconds: lecture time of the last Time command
+    int16_t ClipMode = 0;          // mode of the last Video: 0 lecture clip, else a side clip
     int16_t ZeroPauseActive = 0;   // -1 while a Pause 0 runs
     double PanelStartTime = 0;     // seconds: lecture time when the panel was shown
     double SliderTime = 0;

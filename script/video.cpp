@@ -1,4 +1,301 @@
 #include "script/video.h"
 
-void PlayVideo(const QString &, const QString &, const QString &, int16_t, int16_t, int16_t, float) {}
-void UnloadVideoWindow() {}
+#include "platform/forms/screen.h"
+#include "platform/media/fxsnd.h"
+#include "platform/media/fxvid.h"
+#include "platform/runtime/messages.h"
+#include "platform/text/text.h"
+#include "script/engine_routines.h"
+#include "script/engine_state.h"
+#include "script/fr_avi.h"
+#include "script/fr_menu.h"
+#include "script/player_style.h"
+#include "shell/folders.h"
+#include "shell/fr_r1.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+#include "stage/stage_services.h"
+
+#include <cmath>
+
+using plat::FxProp;
+using plat::MediaCmd;
+using plat::SndProp;
+using plat::VidProp;
+
+namespace {
+
+bool hasFile(const plat::FxVid &v) { return !v.prop(VidProp::FileName).toString().isEmpty(); }
+
+// Stops the poll and closes the player's clip, dropping the window's snapshot.
+void closeClip(FR_AviForm &avi)
+{
+    avi.Video->setProp(VidProp::NotifySwitch, false);
+    avi.Timer1->setEnabled(false);
+    avi.Video->command(MediaCmd::Close);
+    avi.Video->setProp(VidProp::FileName, QString());
+    avi.FXLabel1->setProp(FxProp::CaptureState, 2);
+}
+
+// A step of the clip that failed is reported once per Video, and the clip goes on: a
+// clip that cannot be opened still gets its window, and its end still comes.
+class StepErrors {
+public:
+    explicit StepErrors(const QString &file) : m_file(file) {}
+    void check(bool ok)
+    {
+        if (ok || m_shown)
+            return;
+        m_shown = true;
+        plat::MsgBox(QStringLiteral("Error Video ") + m_file, plat::vbOKOnly);
+    }
+
+private:
+    QString m_file;
+    bool m_shown = false;
+};
+
+} // namespace
+
+bool IsPlaying(const plat::FxVid *player) { return player && plat::isPlayingMode(player->mode()); }
+
+bool IsPlaying(const plat::FxSnd *player) { return player && plat::isPlayingMode(player->mode()); }
+
+void SetVideoInterval()
+{
+    FR_Avi().Video->setProp(VidProp::NotifyInterval, shell().SoundVolume != 0 ? 1000 : 3000);
+}
+
+void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect,
+               int16_t speed, int16_t mode, float start)
+{
+    QString xx = x;
+    QString yy = y;
+    PlayVideo(file, xx, yy, effect, speed, mode, start);
+}
+
+void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int16_t speed,
+               int16_t mode, float start)
+{
+    EngineState &e = engine();
+    const ShellState &s = shell();
+    const PlayerStyle &style = playerStyle();
+
+    plat::Screen::setMousePointer(0);
+    // Both empty: centred. One of them given: the other counts 0.
+    const int16_t xi = plat::textToInt(x);
+    const int16_t yi = plat::textToInt(y);
+    e.ClipMode = mode;
+
+    FR_AviForm &avi = FR_Avi();
+    plat::FxVid &video = *avi.Video;
+    plat::FxSnd &narration = *FR_R1().FXSnd1;
+
+    if (file.isEmpty()) {
+        video.setProp(VidProp::NotifySwitch, false);
+        avi.Hide();
+        avi.Timer1->setEnabled(false);
+        if (hasFile(video)) {
+            video.command(MediaCmd::Close);
+            video.setProp(VidProp::FileName, QString());
+        }
+        avi.FXLabel1->setProp(FxProp::CaptureState, 2);
+        return;
+    }
+    StepErrors errors(file);
+
+    // The previous clip: a finished one takes its window along; a side clip that still
+    // plays keeps the window up until it is replaced here.
+    if (avi.Visible() && !IsPlaying(&video)) {
+        avi.Hide();
+        avi.FXLabel1->setProp(FxProp::CaptureState, 2);
+    }
+    if (hasFile(video))
+        closeClip(avi);
+
+    float clipStart = 0; // seconds of lecture time
+    if (narration.prop(SndProp::Position).toInt() > 0)
+        clipStart = (e.LectureTimeOffset + video.prop(VidProp::Position).toFloat() +
+                     narration.prop(SndProp::Position).toFloat()) /
+                    1000.0f;
+
+    video.setProp(VidProp::SizeMode, 1);
+    SetVideoInterval();
+    video.setProp(VidProp::Mute, playerSettings().VideoMuted == 1);
+
+    const QString path = stage().ResolveMediaPath(file, false);
+    if (path.isEmpty() || !FileExists(path)) {
+        plat::MsgBox(QStringLiteral("Файл ") + file + QStringLiteral(" не найден!"), plat::vbOKOnly);
+        return;
+    }
+    const int scale = s.ScaleFactor;
+    int k = scale;
+    if (plat::upperCase(file).contains(QStringLiteral("\\X4\\")) && scale > 1 &&
+        stageState().MediaVariant == 1)
+        k = static_cast<int>(std::nearbyint(scale / 2.0)); // halves to even: 3 gives 2
+
+    video.setProp(VidProp::Prepare, 0);
+    video.setProp(VidProp::FileName, path);
+    video.setProp(VidProp::Effect, effect);
+    video.setProp(VidProp::EffectSpeed, speed);
+    video.setProp(VidProp::EffectGrain, style.Grain * scale);
+    video.setProp(VidProp::Wand, style.Wand);
+    video.setProp(VidProp::WandColor, style.WandColor);
+    video.setProp(VidProp::WandWidth, style.WandWidth);
+    const int b = style.BorderWidth;
+    if (b > scale) {
+        video.setProp(VidProp::FrameLight2, style.BorderColor1);
+        video.setProp(VidProp::FrameShadow2, style.BorderColor2);
+        video.setProp(VidProp::FrameLight, style.BorderColor1);
+        video.setProp(VidProp::FrameShadow, style.BorderColor2);
+        video.setProp(VidProp::FrameWidth, b / 2.0);
+        video.setProp(VidProp::FrameWidth2, b / 2.0);
+        video.setProp(VidProp::FrameStyle2, 1);
+        video.setProp(VidProp::FrameStyle, 2);
+    } else {
+        video.setProp(VidProp::FrameStyle2, 0);
+        video.setProp(VidProp::FrameStyle, 0);
+    }
+    errors.check(video.command(MediaCmd::Open));
+
+    // Size: the clip enlarged k times, the frame keeping its width b.
+    const double tpx = plat::Screen::TwipsPerPixelX();
+    const double tpy = plat::Screen::TwipsPerPixelY();
+    const int h = video.prop(VidProp::ClipHeight).toInt();
+    const int w = video.prop(VidProp::ClipWidth).toInt();
+    video.setHeight(tpy * (k * h - (2 * k - 2) * b));
+    video.setWidth(tpx * (k * w - (2 * k - 2) * b));
+
+    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    const bool frameOn = video.prop(VidProp::FrameStyle2).toInt() != 0;
+    const bool stretch =
+        s.DoubleVideo != 0 &&
+        (frameOn ? static_cast<float>((video.Height() / tpy - 2.0 * b) / scale) == 240.0f
+                 : (h == 240 || h == 480));
+    if (stretch) {
+        video.setProp(VidProp::SizeMode, 2);
+        video.setProp(VidProp::FrameStyle2, 0);
+        video.setProp(VidProp::FrameStyle, 0);
+        video.setTop(0);
+        video.setLeft(0);
+        avi.setHeight(frame.Height());
+        video.setHeight(frame.Height());
+        avi.setWidth(frame.Width());
+        video.setWidth(frame.Width());
+        avi.setTop(frame.Top());
+        avi.setLeft(frame.Left());
+        x.clear();
+        y.clear();
+    } else if ((h == 480 && w == 640) || (h == 960 && w == 1280)) {
+        video.setTop(0);
+        video.setLeft(0);
+        avi.setHeight(tpy * h * k);
+        avi.setWidth(tpx * w * k);
+        stage().HideCaptions();
+    } else {
+        video.setTop(300);
+        video.setLeft(300);
+        avi.setHeight(300 + video.Height());
+        avi.setWidth(300 + video.Width());
+    }
+    video.setProp(VidProp::SizeMode, scale > 1 || s.DoubleVideo != 0 ? 2 : 0);
+
+    if (x.isEmpty() && y.isEmpty()) {
+        avi.setTop(frame.Top() + (frame.Height() - video.Height()) / 2);
+        avi.setLeft(frame.Left() + (frame.Width() - video.Width()) / 2);
+    } else {
+        avi.setTop(frame.Top() + yi * tpy * scale);
+        avi.setLeft(frame.Left() + xi * tpx * scale);
+    }
+    // The clip itself, not the window, lands on the place computed.
+    avi.setTop(avi.Top() - video.Top());
+    avi.setLeft(avi.Left() - video.Left());
+
+    bool notify = false;
+    if (mode == 0) {
+        plat::Timer &resume = *FR_R1().Timer1;
+        if (resume.enabled()) {
+            resume.setEnabled(false);
+            resume.setInterval(1);
+        }
+        if (e.TimeMark > 0) {
+            routines().WaitSoundTime(e.TimeMark);
+            e.TimeMark = 0;
+        } else {
+            // The narration runs on until the lecture clock is just past the clip's start.
+            routines().WaitSoundTime(clipStart + 0.1f);
+        }
+        if (!hasFile(video))
+            return; // closed meanwhile
+        CallLevelEntry &level = e.level();
+        narration.setProp(SndProp::StatusNotify, false);
+        narration.command(MediaCmd::Pause);
+        level.LevelSoundPos = std::max(level.LevelSoundPos, narration.prop(SndProp::Position).toInt());
+        plat::DoEvents();
+        narration.command(MediaCmd::Stop);
+        narration.command(MediaCmd::Close);
+        narration.setProp(SndProp::FileName, QString());
+        video.setProp(VidProp::SideClip, false);
+        notify = true;
+        plat::DoEvents();
+    } else {
+        video.setProp(VidProp::SideClip, mode >= 2);
+        if (e.TimeMark > 0) {
+            routines().WaitSoundTime(e.TimeMark);
+            e.TimeMark = 0;
+        }
+    }
+    if (narration.prop(SndProp::VolumeAvailable).toBool())
+        video.setProp(VidProp::Volume,
+                      static_cast<double>(playerSettings().ScriptVolume) * 65535.0 * s.SoundVolume / 10000.0);
+
+    stage().SetLabelsRunState(true);
+    avi.FXLabel1->setWidth(avi.Width());
+    avi.FXLabel1->setHeight(avi.Height());
+    avi.FXLabel1->setProp(FxProp::CaptureState, 1);
+    plat::DoEvents();
+    if (!hasFile(video))
+        return;
+
+    video.setProp(VidProp::NotifySwitch, false);
+    avi.ZOrder(0);
+    video.ZOrder(0);
+    avi.Show();
+    stage().SetLabelsRunState(false);
+
+    if (start > 0) {
+        video.setProp(VidProp::SeekPosition, static_cast<double>(start) * 1000.0);
+        errors.check(video.command(MediaCmd::SeekTo));
+    } else {
+        video.setProp(VidProp::SeekPosition, 0);
+    }
+    errors.check(video.command(MediaCmd::Play));
+    plat::DoEvents();
+    video.setProp(VidProp::NotifySwitch, notify);
+    if (mode != 0)
+        return;
+
+    // The wait ends only when the clip is closed: by its end (Video_Notify), a stop key,
+    // the user's pause, a seek, another Video run by a link or an exercise window.
+    avi.Timer1->setEnabled(true);
+    while (hasFile(video)) {
+        plat::DoEvents();
+        if (FR_Menu().Visible() && plat::Screen::MousePointer() != 0)
+            plat::Screen::setMousePointer(0);
+        plat::DoEvents();
+        plat::Sleep(5);
+    }
+
+    CallLevelEntry &level = e.level();
+    if (level.LevelSoundFile.isEmpty() || !avi.Visible() || e.SuppressInteractive != 0)
+        return;
+    if (narration.prop(SndProp::VolumeAvailable).toBool())
+        narration.setProp(SndProp::Volume, narration.prop(SndProp::Volume));
+    narration.setProp(SndProp::FileName, level.LevelSoundFile);
+    narration.command(MediaCmd::Open);
+    narration.setProp(SndProp::StartPosition, level.LevelSoundPos);
+    FR_Photo().ZOrder(0);
+    narration.setProp(SndProp::StatusNotify, true);
+    narration.command(MediaCmd::PlayFrom);
+    e.LectureOnHold = 0;
+}

@@ -12,6 +12,7 @@
 #include "reference/reference_services.h"
 #include "script/engine_routines.h"
 #include "script/engine_state.h"
+#include "script/fr_avi.h"
 #include "script/fr_menu.h"
 #include "script/line_filter.h"
 #include "script/player_style.h"
@@ -290,6 +291,7 @@ void RunStartup()
     e.LectureOnHold = 0;
     e.SuppressInteractive = 0;
     e.ClickMode = 0;
+    FR_Avi(); // the video window, loaded hidden
 
     referenceState().PersDepth = 0;
     referenceState().DocDepth = 0;

@@ -1,0 +1,181 @@
+#include "script/fr_avi.h"
+
+#include "platform/forms/screen.h"
+#include "platform/media/mediacore.h"
+#include "platform/runtime/messages.h"
+#include "script/dispatcher.h"
+#include "script/engine_state.h"
+#include "script/lecture_clock.h"
+#include "script/panel.h"
+#include "script/player_style.h"
+#include "script/video.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+
+#include <QPointer>
+
+using plat::FxProp;
+using plat::MediaCmd;
+using plat::VidProp;
+
+namespace {
+plat::FormSlot<FR_AviForm> g_avi;
+constexpr int kPollMs = 30;
+constexpr int kMaxLectureClips = 60;
+} // namespace
+
+std::function<void(int)> FR_AviForm::LectureClick;
+std::function<void(int)> FR_AviForm::LectureKeyDown;
+
+FR_AviForm &FR_Avi() { return g_avi.get(); }
+
+FR_AviForm *FR_AviIfLoaded() { return g_avi.peek(); }
+
+void UnloadVideoWindow() { g_avi.unload(); }
+
+FR_AviForm::FR_AviForm() : plat::Form(plat::Form::Hosted)
+{
+    setName(QStringLiteral("FR_Avi"));
+    setBackColor(0);
+    setVisible(false);
+    setKeyPreview(true);
+    setFontName(QStringLiteral("MS Sans Serif"));
+    setFontSize(7.8);
+    setFontBold(true);
+    Move(2748, 3360, 7212, 6168);
+
+    // The label first: the player lies above it.
+    FXLabel1 = new plat::FxLabel(this);
+    FXLabel1->setName(QStringLiteral("FXLabel1"));
+    FXLabel1->Move(0, 0, 5835, 4065);
+    Video = new plat::FxVid(this);
+    Video->setObjectName(QStringLiteral("Video"));
+    Video->Move(300, 300, 4725, 3195);
+    Timer1 = new plat::Timer(this);
+    Timer1->setInterval(kPollMs);
+    Timer1->setEnabled(false);
+
+    Video->onNotify = [this] {
+        // A notification that comes late, after its clip was closed and the next one
+        // opened, must not close the new clip before it plays: only the running lecture
+        // clip (switch on) or a clip that has just ended by itself is the player's news.
+        if (Video->prop(VidProp::NotifySwitch).toBool() || Video->prop(VidProp::NotifyValue).toInt() == 1)
+            Video_Notify();
+    };
+    Video->onMouseDown = [this](int button, int shift, double x, double y) { ClipClick(button, shift, x, y); };
+    Video->onActivated = [this] { ZOrder(0); };
+    Timer1->onTick = [this] { ClipEndPoll(); };
+    FXLabel1->onMouseDown = [](int button, int, double, double) {
+        if (LectureClick)
+            LectureClick(button);
+    };
+    onKeyDown = [](int &keyCode, int) {
+        if (LectureKeyDown)
+            LectureKeyDown(keyCode);
+    };
+
+    // The pauses, the lecture clock and the control panel reach the clip through these.
+    LectureNeighbours &n = lectureNeighbours();
+    n.clipWindow = this;
+    n.clipPlayer = Video;
+    n.clipFrame = FXLabel1;
+    n.clipMode = [] { return engine().ClipMode; };
+    n.setVideoInterval = [] { SetVideoInterval(); };
+    panelWindows().clipPositionMs = [] {
+        const FR_AviForm *avi = FR_AviIfLoaded();
+        return avi && !avi->Video->prop(VidProp::FileName).toString().isEmpty()
+                   ? avi->Video->prop(VidProp::Position).toDouble()
+                   : 0.0;
+    };
+}
+
+FR_AviForm::~FR_AviForm()
+{
+    LectureNeighbours &n = lectureNeighbours();
+    if (n.clipWindow == this) {
+        n.clipWindow = nullptr;
+        n.clipPlayer = nullptr;
+        n.clipFrame = nullptr;
+    }
+}
+
+void FR_AviForm::Video_Notify()
+{
+    if (IsPlaying(Video))
+        return;
+    Timer1->setEnabled(false);
+    if (Video->prop(VidProp::NotifySwitch).toBool()) {
+        // The switch goes off before the count, so the poll and the notification,
+        // whichever comes second, find nothing left to count.
+        Video->setProp(VidProp::NotifySwitch, false);
+        CallLevelEntry &level = engine().level();
+        if (Video->prop(VidProp::NotifyValue).toInt() == 1 && !level.LevelSoundFile.isEmpty()) {
+            ++level.LevelClipIndex;
+            if (level.LevelClipIndex > kMaxLectureClips) {
+                plat::MsgBox(QStringLiteral("Слишком много видео в одной лекции!"), plat::vbCritical);
+                // Through the orderly way out, so the session end and a changed work are
+                // not lost.
+                QuitProgram();
+            }
+            const int index = level.LevelClipIndex - 1;
+            if (index >= 0 && index < CallLevelEntry::kMaxClips)
+                engine().LectureTimeOffset += level.VideoTimeline[static_cast<size_t>(index)].length;
+        }
+    }
+    Video->command(MediaCmd::Close);
+    Video->setProp(VidProp::FileName, QString());
+    FXLabel1->setProp(FxProp::CaptureState, 2);
+}
+
+void FR_AviForm::ClipEndPoll()
+{
+    if (IsPlaying(Video)) {
+        WasPlaying = true;
+        return;
+    }
+    const QPointer<FR_AviForm> self(this);
+    plat::DoEvents();
+    if (!self)
+        return; // the pump unloaded the window
+    if (Video->prop(VidProp::NotifySwitch).toBool() && WasPlaying)
+        Video_Notify();
+    WasPlaying = false;
+}
+
+bool ClipIsSmall(double heightTwips, bool frameOn, int borderWidth, int scale, double tppX,
+                 int16_t clipMode)
+{
+    const float h = static_cast<float>(heightTwips);
+    const float p = static_cast<float>(tppX);
+    const float b = static_cast<float>(borderWidth);
+    const float s = static_cast<float>(scale);
+    if (frameOn)
+        return h - 2.0f * b * p == 240.0f * s * p;
+    return (h == 240.0f * s * p || h == 260.0f * s * p) && clipMode == 0;
+}
+
+void FR_AviForm::ClipClick(int button, int, double, double)
+{
+    const EngineState &e = engine();
+    const bool small = e.ClickMode != 2 &&
+                       ClipIsSmall(Video->Height(), Video->prop(VidProp::FrameStyle2).toInt() != 0,
+                                   playerStyle().BorderWidth, shell().ScaleFactor,
+                                   plat::Screen::TwipsPerPixelX(), e.ClipMode);
+    if (!small) {
+        if (LectureClick)
+            LectureClick(button);
+        return;
+    }
+    Video->setProp(VidProp::SizeMode, 2);
+    Video->setProp(VidProp::FrameStyle2, 0);
+    Video->setProp(VidProp::FrameStyle, 0);
+    Video->setTop(0);
+    Video->setLeft(0);
+    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    setHeight(frame.Height());
+    Video->setHeight(Height());
+    setWidth(frame.Width());
+    Video->setWidth(Width());
+    setTop(frame.Top());
+    setLeft(frame.Left());
+}
