@@ -221,7 +221,7 @@ TEST_F(CallLevelsRun, TheDemoCourseCallsItsParagraphAndComesBack)
     const runner::RunResult r = run(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("\\Main"));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
-    const qsizetype back = r.find(QStringLiteral("engine WaitSoundTime(5.2)"));
+    const qsizetype back = r.find(QStringLiteral("engine CallScript(\\P1\\P1)"));
     ASSERT_GE(back, 0);
     EXPECT_GE(r.find(picture(0, "\\zast\\main.pic"), back), 0);
 }
