@@ -39,6 +39,9 @@ public:
     virtual void LoadParagraphText(const QString &prefix, int16_t section, int32_t offset) = 0;
     // Unloads the full-screen picture viewer FR_Pic (it is loaded again when next used).
     virtual void UnloadPictureViewer() = 0;
+    // The idle demonstration hides the classroom FR_Klass and the journal FR_Jorn where
+    // they are visible.
+    virtual void HideForIdleDemo() {}
 };
 
 ReferenceServices &reference();

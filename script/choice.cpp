@@ -1,8 +1,463 @@
 #include "script/choice.h"
 
-void AddSelectItem(const CommandArgs &) {}
-void RunTest(const CommandArgs &) {}
-void RunQuestion(const CommandArgs &) {}
-void ViewParagraph(const CommandArgs &) {}
-void RunTraining() {}
-void ShowAlbum(const CommandArgs &) {}
+#include "script/command_line.h"
+#include "script/engine_state.h"
+#include "script/idle.h"
+#include "script/player_style.h"
+#include "script/progress_digits.h"
+
+#include "exercises/exercise_services.h"
+#include "journal/journal_services.h"
+#include "platform/forms/screen.h"
+#include "platform/media/fxsnd.h"
+#include "platform/runtime/runtime.h"
+#include "reference/reference_services.h"
+#include "shell/folders.h"
+#include "shell/fr_r1.h"
+#include "shell/links.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+#include "stage/stage_services.h"
+#include "works/works_services.h"
+
+#include <QFileInfo>
+
+const char16_t *const kTickSetLine = u"Работа с подпараграфом закончена. Выставлена \"галочка\".";
+const char16_t *const kTickNotSetLine =
+    u"Работа с подпараграфом закончена, но \"галочка\" не выставлена, т.к. лекция прослушана не полностью.";
+
+namespace {
+
+ChoiceState g_choice;
+
+constexpr int kTextLines = 48;
+
+// Clicks on the text lines reach the engine from the lecture screen.
+const bool g_clickHandlerInstalled = (setTextLineMouseDown(&TextLineMouseDown), true);
+
+const QString kParagraphItem = QStringLiteral("§ ");
+const QString kSectionTestItem = QStringLiteral("Итоговый контроль по разделу");
+const QString kCourseTestItem = QStringLiteral("Итоговый контроль по курсу");
+
+plat::FxLabel &line(int i) { return FR_Photo().TLine(i); }
+
+double timeOfDay() { return plat::runtime().secondsSinceMidnight(); }
+
+// A whole number without a decimal part, as the protocol writes numbers.
+QString numberText(double v) { return QString::number(v, 'g', 15); }
+
+int paragraphNumber() { return static_cast<int>(plat::leadingNumber(g_choice.CurrentParagraph)); }
+
+// The level above the current one, where the sub-level that ran last left its result;
+// none above level 10.
+CallLevelEntry *levelAbove()
+{
+    const int above = engine().CallLevel + 1;
+    return above >= 0 && above < EngineState::kLevels ? &engine().CallLevelState[above] : nullptr;
+}
+
+// Closes the item that was chosen on this level when its sub-level has returned.
+void closeChosenItem(int n, int result, const QString &itemText)
+{
+    QString &progress = g_choice.ParagraphProgress;
+    if (progress.size() < n + 1 || result <= 0) {
+        if (progress.size() >= n + 1)
+            journal().WriteProtocol(QString::fromUtf16(kTickNotSetLine));
+        return;
+    }
+    const QChar digit = EncodeProgress(result, paragraphNumber());
+    progress[n] = digit;
+    if (result == 1)
+        journal().WriteProtocol(QString::fromUtf16(kTickSetLine));
+    else
+        progress[0] = digit;
+    if (!(itemText.startsWith(QStringLiteral("§")) && result == 1))
+        WritePupilValue(ParagraphKey(paragraphNumber()), progress);
+    if (CallLevelEntry *above = levelAbove())
+        above->LevelResult = 0;
+}
+
+// Items that stand for a whole paragraph or a final test show the mark of their own
+// record. Returns false for other items (m unchanged).
+bool recordMark(const QString &text, int &m)
+{
+    int key = -1;
+    bool sectionStatistic = true;
+    if (text.startsWith(kParagraphItem))
+        key = static_cast<int>(plat::leadingNumber(text.mid(2, 2)));
+    else if (text.startsWith(kSectionTestItem))
+        key = static_cast<int>(plat::leadingNumber(text.mid(28, 2))) + 60;
+    else if (text.startsWith(kCourseTestItem)) {
+        key = 60;
+        sectionStatistic = false;
+    } else
+        return false;
+
+    g_choice.ParagraphProgress.clear();
+    g_choice.CurrentParagraph = ParagraphKey(key);
+    const QString record = ReadPupilValue(ParagraphKey(key), QStringLiteral("0"));
+    m = DecodeProgress(record.isEmpty() ? QChar(u'0') : record.at(0), key) - 1;
+    g_choice.CurrentParagraph.clear();
+
+    if (m < 1)
+        g_choice.SectionMarkCount = -99;
+    if (sectionStatistic) {
+        g_choice.SectionMarkSum = static_cast<int16_t>(g_choice.SectionMarkSum + m + 1);
+        g_choice.SectionMarkCount = static_cast<int16_t>(g_choice.SectionMarkCount + 1);
+    }
+    return true;
+}
+
+void writeSectionMark()
+{
+    const float mean = static_cast<float>(g_choice.SectionMarkSum) / static_cast<float>(g_choice.SectionMarkCount);
+    const int value = static_cast<int>(mean + 0.499f);
+    const int position = shell().CurrentSection;
+    if (position < 1)
+        return; // no section chosen: there is no place for the mark
+    QString marks = ReadPupilValue(QStringLiteral("R"), DefaultSectionMarks());
+    while (marks.size() < position)
+        marks += QLatin1Char('0');
+    marks[position - 1] = EncodeSectionMark(value);
+    WritePupilValue(QStringLiteral("R"), marks);
+}
+
+void endOfList()
+{
+    ShowTextLabels();
+    if (g_choice.SectionMarkCount > 0)
+        writeSectionMark();
+    journal().StoreLastWork();
+    g_choice.SectionMarkSum = 0;
+    g_choice.SectionMarkCount = 0;
+    g_choice.UnfinishedItem = 0;
+    stage().SetLabelsRunState(true);
+    FR_Photo().ZOrder(0);
+    engine().LectureOnHold = -1;
+    WaitForChoice();
+    FR_Photo().PicE[0]->setProp(plat::FxProp::Notify, true);
+}
+
+} // namespace
+
+ChoiceState &choiceState() { return g_choice; }
+
+void resetChoiceState() { g_choice = ChoiceState(); }
+
+void AddSelectItem(const CommandArgs &args)
+{
+    EngineState &e = engine();
+    e.level().LevelSoundFile.clear(); // after a choice list the narration is not reopened
+    if (args[1].isEmpty()) {
+        endOfList();
+        return;
+    }
+    plat::Screen::setMousePointer(11);
+    QString command;
+    if (stageState().LaunchedFromWindow == 0)
+        ReadScriptLine(command);
+    FR_Photo().PicE[0]->setProp(plat::FxProp::Notify, false);
+
+    const int n = stageState().TextLabelCount + 1;
+    if (n > kTextLines) {
+        // No text line left for the item; the text panel reports it.
+        stage().ShowTextPanel(args[1], argInt(args[2]), argInt(args[3]), argInt(args[4]), argInt(args[5]));
+        return;
+    }
+    const CallLevelEntry *above = levelAbove();
+    const int result = above ? above->LevelResult : 0;
+    const QString &text = args[1];
+
+    if (e.level().ChosenItem == n) {
+        e.level().ChosenItem = -1;
+        closeChosenItem(n, result, text);
+    }
+
+    plat::FxLabel &t = line(n);
+    t.setTag(command);
+    if (command.startsWith(QStringLiteral("Album ")))
+        g_choice.CurrentAlbum = command.mid(6);
+
+    int m = -1;
+    if (!g_choice.ParagraphProgress.isEmpty() && g_choice.ParagraphLevel + 1 == e.CallLevel
+        && n < g_choice.ParagraphProgress.size())
+        m = DecodeProgress(g_choice.ParagraphProgress.at(n), paragraphNumber()) - 1;
+    recordMark(text, m);
+    if (stageState().IllustrationMode != 0)
+        m = -1;
+
+    const bool numbered = plat::leadingNumber(text) > 0;
+    if (m >= 0) {
+        t.setProp(plat::FxProp::Picture, FR_Photo().POK[static_cast<size_t>(std::min(m, 6))]->Picture());
+        t.setProp(plat::FxProp::PicturePlacement, m + 10);
+    } else {
+        t.setProp(plat::FxProp::Picture, QImage());
+        t.setProp(plat::FxProp::PicturePlacement, 9);
+        if (numbered && playerStyle().TextFontBold == 1)
+            g_choice.UnfinishedItem = -1;
+    }
+    t.setProp(plat::FxProp::LinkLook, true);
+    t.setProp(plat::FxProp::MousePointer, 21);
+    t.setProp(plat::FxProp::TextOffsetX, 24 * shell().ScaleFactor);
+
+    if (command.startsWith(QStringLiteral("Test")) && g_choice.UnfinishedItem != 0
+        && (m > 0 || (plat::leadingNumber(shell().CurrentLevel) < 2 && shell().ExternSetting != 1))) {
+        t.setProp(plat::FxProp::LinkLook, false);
+        t.setProp(plat::FxProp::MousePointer, 0);
+        t.setTag(QString());
+    }
+    stage().ShowTextPanel(text, argInt(args[2]), argInt(args[3]), argInt(args[4]), argInt(args[5]));
+}
+
+void WaitForChoice()
+{
+    plat::Screen::setMousePointer(0);
+    EngineState &e = engine();
+    IdleState &idle = idleState();
+    e.level().LevelContinue = 0;
+    idle.IdleSince = timeOfDay();
+    stage().ShowMinimizeLabel();
+    // The click that ends the wait may run a whole deeper level inside the event pump; the
+    // flag is read on the level current when the pump returns.
+    while (e.level().LevelContinue == 0) {
+        if (idle.IdleSince == 0)
+            idle.IdleSince = timeOfDay();
+        plat::DoEvents();
+        plat::Sleep(10);
+        CheckIdle();
+    }
+    EndIdle();
+    e.level().LevelContinue = 0;
+}
+
+void ShowTextLabels()
+{
+    const int count = std::min<int>(stageState().TextLabelCount, kTextLines);
+    for (int i = 1; i <= count; ++i) {
+        plat::FxLabel &t = line(i);
+        t.setProp(plat::FxProp::CaptureState, 1);
+        t.setVisible(true);
+        t.setProp(plat::FxProp::DrawSwitch, true);
+        plat::DoEvents();
+        t.Refresh();
+    }
+}
+
+void ClearTextLabels()
+{
+    for (int i = 1; i <= kTextLines; ++i) {
+        plat::FxLabel &t = line(i);
+        t.setTag(QString());
+        t.setVisible(false);
+        t.setProp(plat::FxProp::CaptureState, 2);
+        t.setProp(plat::FxProp::LinkLook, false);
+        t.setProp(plat::FxProp::MousePointer, 0);
+        t.setProp(plat::FxProp::TextOffsetX, 0);
+        t.setProp(plat::FxProp::Picture, QImage());
+    }
+}
+
+void ClearPictures()
+{
+    FR_PhotoForm &photo = FR_Photo();
+    for (int i = 1; i <= 9; ++i) {
+        plat::FxLabel *slot = photo.PicE[static_cast<size_t>(i)];
+        if (slot->Visible()) {
+            slot->setVisible(false);
+            slot->setProp(plat::FxProp::Picture, QImage());
+        }
+        stageState().PictureZoneFile[static_cast<size_t>(i)].clear();
+    }
+    stage().HideCaptions();
+}
+
+void TextLineMouseDown(int index, int button, int shift)
+{
+    if (index < 1 || index > kTextLines)
+        return;
+    plat::FxLabel &t = line(index);
+    const QString caption = t.Caption();
+    if (shift == 1) {
+        LookUpInDictionary(caption);
+        return;
+    }
+    // Only a clickable item is a choice; the disabled test item is not.
+    if (button != 1 || !t.flag(static_cast<int>(plat::FxProp::LinkLook)))
+        return;
+
+    EngineState &e = engine();
+    const bool counted = (!caption.isEmpty() && caption.at(0).isDigit())
+                         || caption.startsWith(QStringLiteral("§")) || caption == QStringLiteral("Контроль");
+    e.level().ChosenItem = static_cast<int16_t>(counted ? index : -1);
+    if (caption.startsWith(kParagraphItem)) {
+        const int paragraph = static_cast<int>(plat::leadingNumber(caption.mid(2, 2)));
+        g_choice.CurrentParagraph = QString::number(paragraph);
+        g_choice.ParagraphProgress = ReadPupilValue(ParagraphKey(paragraph), EmptyParagraphRecord());
+        g_choice.ParagraphLevel = e.CallLevel;
+    }
+    stageState().CurrentContentsItem = static_cast<int16_t>(index);
+    QString command = t.Tag();
+    t.setTag(QString());
+    ExecCommandLine(command);
+    e.level().LevelContinue = -1;
+}
+
+void RunTest(const CommandArgs &args)
+{
+    const double number = argNumber(args[1]);
+    if (number != 0) {
+        // A paragraph record is updated only while a paragraph is entered; a final test
+        // from a section menu has none (its mark is stored by the test itself).
+        const int c = stageState().CurrentContentsItem;
+        QString &progress = g_choice.ParagraphProgress;
+        if (!g_choice.CurrentParagraph.isEmpty() && c >= 0 && c < kParagraphRecordLength) {
+            const int paragraph = paragraphNumber();
+            if (progress.size() < kParagraphRecordLength)
+                progress += QString(kParagraphRecordLength - progress.size(), QLatin1Char('0'));
+            // A provisional 2: a test left half-way counts as 2.
+            progress[c] = EncodeProgress(2, paragraph);
+            progress[0] = progress.at(c);
+            for (int i = 1; i <= c - 1; ++i) {
+                const plat::FxLabel &t = line(i);
+                const QString caption = t.Caption();
+                if (!caption.isEmpty() && caption.at(0) >= QLatin1Char('1') && caption.at(0) <= QLatin1Char('9')
+                    && t.FontBold())
+                    progress[i] = EncodeProgress(1, paragraph);
+            }
+            WritePupilValue(ParagraphKey(paragraph), progress);
+        }
+        QString text;
+        if (number < 100)
+            text = QStringLiteral("Начало тестирования по §") + numberText(plat::leadingNumber(g_choice.CurrentParagraph))
+                   + QLatin1Char('.');
+        else if (number == 100)
+            text = QStringLiteral("Начало итогового тестирования по курсу.");
+        else
+            text = QStringLiteral("Начало итогового тестирования по разделу ") + numberText(number - 100) + QLatin1Char('.');
+        journal().WriteProtocol(text);
+    }
+    exercises().FinishTest(argInt(args[1]));
+}
+
+void RunQuestion(const CommandArgs &args)
+{
+    EngineState &e = engine();
+    if (shell().SoundVolume == 0 || e.IdleDemo != 0)
+        return;
+    plat::FxSnd &snd = *FR_R1().FXSnd1;
+    CallLevelEntry &level = e.level();
+    // Hold the narration; the stops below must not reach its status handler.
+    snd.setProp(plat::SndProp::StatusNotify, false);
+    snd.command(plat::MediaCmd::Pause);
+    const QString saved = level.LevelSoundFile;
+    level.LevelSoundFile.clear();
+    const int32_t position = snd.prop(plat::SndProp::Position).toInt();
+    if (level.LevelSoundPos < position)
+        level.LevelSoundPos = position;
+    plat::DoEvents();
+    snd.command(plat::MediaCmd::Stop);
+    snd.command(plat::MediaCmd::Close);
+
+    bool wrong = false;
+    if (shell().SkipQuestions != 1) {
+        stage().SetLabelsRunState(true);
+        float questions = 0, right = 0;
+        exercises().RunParagraphCheck(0, questions, right, args[1]);
+        FR_Photo().ZOrder(0);
+        FR_Photo().Refresh();
+        stage().SetLabelsRunState(false);
+        plat::DoEvents();
+        wrong = questions != right;
+    }
+
+    level.LevelSoundFile = saved;
+    snd.setProp(plat::SndProp::FileName, saved);
+    if (!wrong) {
+        snd.command(plat::MediaCmd::Open);
+        snd.setProp(plat::SndProp::StartPosition, level.LevelSoundPos);
+        plat::DoEvents();
+        snd.setProp(plat::SndProp::StatusNotify, true);
+        snd.command(plat::MediaCmd::PlayFrom);
+        e.LectureOnHold = 0;
+        plat::DoEvents();
+        return;
+    }
+    // A wrong answer: the lecture goes back to the replay time and rebuilds its screen.
+    // The level's line loop measures the clips and seeks as soon as this command returns.
+    ResetPlayerDefaults();
+    level.LevelSoundFile = saved;
+    snd.setProp(plat::SndProp::FileName, saved);
+    e.SeekTarget = argSingle(args[2]);
+    e.LectureOnHold = 0;
+    plat::DoEvents();
+}
+
+void ViewParagraph(const CommandArgs &args)
+{
+    reference().LoadParagraphText(args[1], argInt(args[2]), argLong(args[3]));
+    while (worksState().ViewerOpen != 0) {
+        plat::DoEvents();
+        plat::Sleep(5);
+    }
+}
+
+void RunTraining()
+{
+    stage().SetLabelsRunState(true);
+    plat::Screen::setMousePointer(0);
+    works().ShowTraining();
+    FR_Photo().Hide();
+    while (works().TrainingVisible()) {
+        plat::DoEvents();
+        plat::Sleep(5);
+    }
+    FR_Photo().Show();
+    works().UnloadTraining();
+    stage().SetLabelsRunState(false);
+}
+
+void ShowAlbum(const CommandArgs &args)
+{
+    EngineState &e = engine();
+    ReferenceState &ref = referenceState();
+    e.ClickMode = 1;
+    ref.AlbumEntry = 1;
+    ref.ShowAllLinks = -1;
+
+    works().SetFrameVisible(false);
+    reference().LoadAlbum(args[1]);
+    works().BringViewerToFront();
+    worksState().ViewerOpen = -1;
+    FR_Photo().Hide();
+    stage().SetLabelsRunState(true);
+    plat::DoEvents();
+
+    const QString &work = args[2];
+    if (!work.isEmpty()) {
+        works().ShowScript();
+        if (work != QStringLiteral("0")) {
+            const QString f = FindFile(work);
+            works().ImpRef(f);
+            works().SetEditorCaption(f);
+            works().MaximizeEditor();
+        } else {
+            // The pupil's own work for this paragraph.
+            const QString f = shell().WorkFolder + QStringLiteral("\\USERS\\") + journalState().CurrentUser
+                              + QLatin1Char('\\') + g_choice.CurrentParagraph + QStringLiteral(".rft");
+            if (QFileInfo::exists(LocalPath(f)))
+                works().ImpRef(f);
+            works().SetEditorCaption(f);
+        }
+    }
+    plat::DoEvents();
+    plat::Screen::setMousePointer(0);
+    works().SetFrameVisible(true);
+
+    while (worksState().ViewerOpen == -1) {
+        plat::DoEvents();
+        plat::Sleep(5);
+    }
+    FR_Photo().setEnabled(true);
+    ref.ShowAllLinks = 0;
+    e.ScriptJump = 0; // a Goto or End run from a link of the album does not move the lecture
+}

@@ -1,13 +1,53 @@
 #pragma once
 // Choice items and the commands that hand the lecture to tests, questions, the album and
 // the paragraph viewer.
+//
+// A Select line makes one choice item on the next text line T(n) of the lecture screen:
+// the line after it is the item's command (its Tag), the mark picture shows the pupil's
+// progress. An empty Select ends the list: the items appear and the level waits until an
+// item is clicked. When the list is built again after the chosen item's sub-level ran,
+// that item is closed: its progress digit goes to the pupil's record and a line to the
+// protocol.
 
 #include "script/arguments.h"
 
+#include <QString>
+#include <cstdint>
+
+struct ChoiceState {
+    int16_t ParagraphLevel = 0;   // call level on which the current paragraph was entered
+    QString ParagraphProgress;    // the current paragraph's record (36 digits)
+    QString CurrentParagraph;     // the current paragraph's number, "" = none
+    int16_t SectionMarkSum = 0;   // progress values of the list's "§ " and section-test items
+    int16_t SectionMarkCount = 0; // below 1 at the end: no section mark
+    int16_t UnfinishedItem = 0;   // -1: a bold numbered item is not done yet
+    QString CurrentAlbum;         // the paragraph's album (from an "Album " item)
+};
+
+ChoiceState &choiceState();
+void resetChoiceState();
+
 // One choice item, or with an empty first argument the end of the list and the wait.
 void AddSelectItem(const CommandArgs &args);
+// Waits until the current level's LevelContinue is set, then clears it.
+void WaitForChoice();
+// Makes the prepared text lines T(1..TextLabelCount) appear.
+void ShowTextLabels();
+// Resets all 48 text lines.
+void ClearTextLabels();
+// Hides the nine picture slots and their captions without a transition.
+void ClearPictures();
+
+// A mouse press on text line T(index) of the lecture screen: a left click on a choice
+// item chooses it and runs its command; Shift looks the text up in the dictionary.
+void TextLineMouseDown(int index, int button, int shift);
+
 void RunTest(const CommandArgs &args);       // Test
 void RunQuestion(const CommandArgs &args);   // Q
 void ViewParagraph(const CommandArgs &args); // ViewPar
 void RunTraining();                          // Training
 void ShowAlbum(const CommandArgs &args);     // Album
+
+// The protocol lines of a closed sub-paragraph.
+extern const char16_t *const kTickSetLine;
+extern const char16_t *const kTickNotSetLine;

@@ -4,6 +4,7 @@
 #include "script/engine_routines.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
+#include "script/reference_tags.h"
 
 #include "exercises/exercise_services.h"
 #include "journal/journal_services.h"
@@ -189,6 +190,7 @@ std::vector<CommandEntry> buildTable()
         {u"Pause", pauseCommand},
         {u"MText",
          [](A a) {
+             AttachRunningText(a[1]);
              stage().ShowMovingText(a[1], argInt(a[2]), argInt(a[3]), argInt(a[4]), argInt(a[5]));
          }},
         {u"Text",

@@ -5,6 +5,7 @@
 // placeholder that draws nothing stands in.
 
 #include <QString>
+#include <array>
 #include <cstdint>
 
 // Globals of the stage that other parts of the program read or set.
@@ -15,6 +16,8 @@ struct StageState {
     int16_t IllustrationMode = 0;    // -1 while one script line is shown as an illustration
     int16_t CurrentContentsItem = 0; // index of the contents item T(i) entered last
     int16_t TextLabelCount = 0;      // text-panel lines in use
+    // PictureZones: the file a left click on picture slot 1..9 shows enlarged ("" none).
+    std::array<QString, 10> PictureZoneFile{};
 };
 
 class StageServices {

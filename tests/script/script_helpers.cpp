@@ -113,6 +113,7 @@ void RecordingReference::LoadParagraphText(const QString &prefix, int16_t sectio
     log(QStringLiteral("LoadParagraphText"), {prefix, n(section), n(offset)});
 }
 void RecordingReference::UnloadPictureViewer() { log(QStringLiteral("UnloadPictureViewer")); }
+void RecordingReference::HideForIdleDemo() { log(QStringLiteral("HideForIdleDemo")); }
 
 int16_t RecordingExercises::RunParagraphCheck(int16_t paragraph, float &questions, float &right,
                                               const QString &name)

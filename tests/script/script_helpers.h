@@ -71,6 +71,7 @@ public:
     void LoadAlbum(const QString &file) override;
     void LoadParagraphText(const QString &prefix, int16_t section, int32_t offset) override;
     void UnloadPictureViewer() override;
+    void HideForIdleDemo() override;
 };
 
 class RecordingExercises : public ExerciseServices {

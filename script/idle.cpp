@@ -1,0 +1,151 @@
+#include "script/idle.h"
+
+#include "script/choice.h"
+#include "script/engine_routines.h"
+#include "script/engine_state.h"
+#include "script/fr_menu.h"
+
+#include "platform/media/fxsnd.h"
+#include "platform/runtime/runtime.h"
+#include "reference/reference_services.h"
+#include "setup/setup_services.h"
+#include "shell/folders.h"
+#include "shell/fr_r1.h"
+#include "shell/state.h"
+
+#include <cstdlib>
+
+const char16_t *const kIdleCallSound = u"\\Zast\\Hrap.Wav";
+const char16_t *const kIdleDemoScript = u"\\Demo";
+
+namespace {
+
+IdleState g_idle;
+
+// The monotonic moment that belongs to the IdleSince value last seen. IdleSince is a time
+// of day that other parts of the program write; the idle time is the monotonic time since
+// that moment, so a wait across midnight still ends.
+struct IdleClock {
+    double since = 0;     // the IdleSince value the stamp belongs to
+    int64_t stampMs = 0;  // elapsedMs() at that time of day
+} g_clock;
+
+bool g_bannerOn = false;
+
+constexpr double kDaySeconds = 86400;
+
+double idleSeconds()
+{
+    const plat::Runtime &rt = plat::runtime();
+    const double since = g_idle.IdleSince;
+    if (since != g_clock.since) {
+        double ago = rt.secondsSinceMidnight() - since;
+        if (ago < 0)
+            ago += kDaySeconds; // the activity was before midnight
+        g_clock.since = since;
+        g_clock.stampMs = rt.elapsedMs() - static_cast<int64_t>(ago * 1000);
+    }
+    return static_cast<double>(rt.elapsedMs() - g_clock.stampMs) / 1000.0;
+}
+
+bool withinAllowedHours()
+{
+    const float now = static_cast<float>(plat::runtime().secondsSinceMidnight());
+    const ShellState &s = shell();
+    return !(now > s.BannerToHour * 3600.0f || now < s.BannerFromHour * 3600.0f);
+}
+
+void stopCallSound()
+{
+    plat::FxSnd &snd = *FR_R1().FXSnd1;
+    snd.command(plat::MediaCmd::Stop);
+    snd.command(plat::MediaCmd::Close);
+}
+
+void runDemo()
+{
+    EngineState &e = engine();
+    e.IdleDemo = 1;
+    // A disc prompt during the demonstration ends the demonstration instead.
+    shell().InterruptIdleDemo = [] {
+        EngineState &en = engine();
+        if (en.IdleDemo == 0)
+            return false;
+        if (en.IdleDemo > 0)
+            en.IdleDemo = static_cast<int16_t>(-en.IdleDemo);
+        return true;
+    };
+    reference().HideForIdleDemo();
+    if (FR_Menu().Visible())
+        FR_Menu().Hide();
+    e.level().LevelContinue = -1; // the wait that called us ends afterwards
+    ClearTextLabels();
+    routines().CallScript(QString::fromUtf16(kIdleDemoScript));
+    // The demonstration counts as nothing heard.
+    const int above = e.CallLevel + 1;
+    if (above >= 0 && above < EngineState::kLevels)
+        e.CallLevelState[above].LevelResult = 0;
+    e.IdleDemo = 0;
+}
+
+} // namespace
+
+IdleState &idleState() { return g_idle; }
+
+void resetIdleState()
+{
+    g_idle = IdleState();
+    g_clock = IdleClock();
+    g_bannerOn = false;
+}
+
+void CheckIdle()
+{
+    if (!withinAllowedHours() || referenceState().AppMinimized != 0)
+        return;
+    if (!g_bannerOn) {
+        setup().SetBannerTimer(true);
+        g_bannerOn = true;
+    }
+    const int minutes = std::abs(static_cast<int>(shell().IdleMinutes));
+    if (g_idle.IdleSince <= 0 || minutes == 0)
+        return;
+    const double idle = idleSeconds();
+    if (idle <= minutes * 60.0)
+        return;
+
+    if (g_idle.IdleSoundOn != 0) {
+        if (idle > (minutes + 2) * 60.0) {
+            stopCallSound();
+            FR_R1().FXSnd1->setProp(plat::SndProp::Loop, 0);
+            g_idle.IdleSoundOn = 0;
+            g_idle.IdleSince = 0; // counting starts again with the wait's next turn
+        }
+        return;
+    }
+    if (shell().IdleMinutes > 0) {
+        plat::FxSnd &snd = *FR_R1().FXSnd1;
+        const QString file = FindFile(QString::fromUtf16(kIdleCallSound));
+        if (file.isEmpty())
+            return; // no call sound on this course: nothing changes
+        snd.setProp(plat::SndProp::FileName, file);
+        snd.setProp(plat::SndProp::Loop, -1);
+        snd.command(plat::MediaCmd::Open);
+        g_idle.IdleSoundOn = -1;
+        snd.command(plat::MediaCmd::Play);
+        return;
+    }
+    runDemo();
+}
+
+void EndIdle()
+{
+    if (g_idle.IdleSoundOn != 0)
+        stopCallSound();
+    FR_R1().FXSnd1->setProp(plat::SndProp::Loop, 0);
+    g_idle.IdleSoundOn = 0;
+    g_idle.IdleSince = 0;
+    setup().SetBannerTimer(false);
+    setup().HideBanner();
+    g_bannerOn = false;
+}

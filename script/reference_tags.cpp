@@ -1,0 +1,20 @@
+#include "script/reference_tags.h"
+
+#include "script/engine_state.h"
+
+void AttachRunningText(const QString &text)
+{
+    EngineState &e = engine();
+    if (text.isEmpty()) {
+        e.LastTaggedButton = 0;
+        return;
+    }
+    const int button = e.LastTaggedButton;
+    if (button <= 0 || button >= static_cast<int>(e.MenuButtonTag.size()))
+        return;
+    QString &tag = e.MenuButtonTag[static_cast<size_t>(button)];
+    if (!tag.contains(QLatin1String("~~"))) {
+        tag += QStringLiteral("~~") + text;
+        e.LastTaggedButton = 0;
+    }
+}

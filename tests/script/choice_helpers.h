@@ -1,0 +1,121 @@
+#pragma once
+// A lecture screen for choice-item tests: the demo course's mark pictures, a pupil with
+// a user folder, and a text panel that puts each text on the next text line as the stage
+// will (one line per call), so clicks and marks can be checked on real labels.
+
+#include "script/choice.h"
+#include "script/dispatcher.h"
+#include "script/engine_state.h"
+#include "script/idle.h"
+#include "script/line_source.h"
+#include "script/progress_digits.h"
+
+#include "journal/journal_services.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+#include "tests/script/script_helpers.h"
+
+#include <QDir>
+
+namespace scripttest {
+
+class PanelStage : public RecordingStage {
+public:
+    void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h) override
+    {
+        RecordingStage::ShowTextPanel(text, x, y, w, h);
+        StageState &s = stageState();
+        if (text.isEmpty()) {
+            for (int i = 1; i <= s.TextLabelCount; ++i)
+                FR_Photo().TLine(i).setVisible(false);
+            s.TextLabelCount = 0;
+            return;
+        }
+        ++s.TextLabelCount;
+        plat::FxLabel &t = FR_Photo().TLine(s.TextLabelCount);
+        t.setCaption(text);
+        t.Move(600, 300.0 * s.TextLabelCount, 6000, 300);
+    }
+};
+
+// The engine's own choice, test and album routines, with every call still logged.
+class ChoiceRoutines : public RecordingRoutines {
+public:
+    void AddSelectItem(const CommandArgs &a) override { ::AddSelectItem(a); }
+    void RunTest(const CommandArgs &a) override
+    {
+        RecordingRoutines::RunTest(a);
+        ::RunTest(a);
+    }
+    void RunQuestion(const CommandArgs &a) override
+    {
+        RecordingRoutines::RunQuestion(a);
+        ::RunQuestion(a);
+    }
+};
+
+class ChoiceTest : public ScriptTest {
+protected:
+    ChoiceTest()
+    {
+        shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+        shell().WorkFolder = env.folder(QStringLiteral("work"));
+        env.folder(QStringLiteral("work/USERS"));
+        journalState() = JournalState();
+        journalState().CurrentUser = QStringLiteral("pupil");
+        resetChoiceState();
+        resetIdleState();
+        stageState() = StageState();
+        setStageServices(&panel);
+        routines.onCall = [this](const QString &name) {
+            if (onCall)
+                onCall(name);
+        };
+        setEngineRoutines(&routines);
+        FR_Photo().Show();
+        ClearTextLabels();
+        for (int i = 1; i <= 48; ++i) {
+            FR_Photo().TLine(i).setCaption(QString());
+            FR_Photo().TLine(i).setFontBold(false);
+        }
+        calls().clear();
+    }
+    ~ChoiceTest() override { setStageServices(nullptr); }
+
+    // Runs the current level's script from where it stands to its end.
+    void runScript()
+    {
+        const int16_t h = engine().level().ScriptHandle;
+        QString line;
+        for (;;) {
+            ReadScriptLine(line);
+            if (ReaderAtEnd(h))
+                break;
+            ExecCommand(line);
+        }
+    }
+
+    QString pupilValue(const QString &key)
+    {
+        QString v;
+        ReadUserIni(QStringLiteral("pupil"), key, v, QStringLiteral("<none>"));
+        return v;
+    }
+
+    QStringList protocol() const
+    {
+        QStringList lines;
+        for (const QString &c : calls())
+            if (c.startsWith(QLatin1String("WriteProtocol(")))
+                lines << c.mid(14, c.size() - 15);
+        return lines;
+    }
+
+    PanelStage panel;
+    ChoiceRoutines routines;
+    // Runs inside CallScript (the test's stand-in for the called level).
+    std::function<void(const QString &)> onCall;
+};
+
+} // namespace scripttest
