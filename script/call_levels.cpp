@@ -5,6 +5,7 @@
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/fatal.h"
+#include "script/fr_avi.h"
 #include "script/fr_menu.h"
 #include "script/line_source.h"
 #include "script/player_style.h"
@@ -31,9 +32,12 @@
 
 namespace {
 
-ClipPlayerAccess g_clipPlayer = nullptr;
-
-plat::FxVid *clipPlayer() { return g_clipPlayer ? g_clipPlayer() : nullptr; }
+// The video window's player; a window never loaded holds no clip.
+plat::FxVid *clipPlayer()
+{
+    FR_AviForm *avi = FR_AviIfLoaded();
+    return avi ? avi->Video : nullptr;
+}
 
 int32_t propLong(const QVariant &v) { return static_cast<int32_t>(std::llround(v.toDouble())); }
 
@@ -222,7 +226,8 @@ void restoreLevel()
             level.LevelResult = 0;
     }
     double clipStart = 0;
-    if (plat::FxVid *video = clipPlayer()) {
+    plat::FxVid *video = level.VideoFile.isEmpty() ? clipPlayer() : FR_Avi().Video;
+    if (video) {
         video->setProp(plat::VidProp::FileName, level.VideoFile);
         video->setProp(plat::VidProp::StartPosition, level.VideoPosition);
         clipStart = video->prop(plat::VidProp::StartPosition).toDouble();
@@ -243,8 +248,6 @@ void restoreLevel()
 }
 
 } // namespace
-
-void setLevelClipPlayer(ClipPlayerAccess access) { g_clipPlayer = access; }
 
 void CallScript(const QString &called)
 {
