@@ -5,10 +5,10 @@
 // plus the narration position, plus the clip's own position while a lecture clip plays
 // (the narration is silent then).
 //
-// The clip player, the legend window and the routines of the idle handling, the control
-// panel and the lecture measuring belong to other parts of the engine; they plug in here
-// (LectureNeighbours), so the pauses and the clock reach them without depending on how
-// they are built. Until a part plugs in, its entry does nothing and reads as "absent".
+// The clip player, the legend window and the idle handling belong to other parts of the
+// engine; they plug in here (LectureNeighbours), so the pauses and the clock reach them
+// without depending on how they are built. Until a part plugs in, its entry does nothing
+// and reads as "absent".
 
 #include <QString>
 #include <cstdint>
@@ -35,8 +35,6 @@ struct LectureNeighbours {
     std::function<void()> endIdle;
     std::function<void()> restartIdle;
     std::function<void()> idlePoll;
-    // Maps the level's lecture clips onto the clock and measures LectureLength.
-    std::function<void()> measureLectureVideos;
 };
 
 // The neighbours in force; parts plug their entries in at start-up.

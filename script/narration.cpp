@@ -4,6 +4,7 @@
 #include "script/fr_menu.h"
 #include "script/lecture_clock.h"
 #include "script/player_style.h"
+#include "script/seek.h"
 
 #include "platform/forms/screen.h"
 #include "platform/media/fxsnd.h"
@@ -39,13 +40,6 @@ void setLectureScreenEnabled(bool on)
 {
     if (FR_PhotoLoaded())
         FR_Photo().setEnabled(on);
-}
-
-void measureLecture()
-{
-    const auto &measure = lectureNeighbours().measureLectureVideos;
-    if (measure)
-        measure();
 }
 
 int32_t playerPosition() { return NarrationPlayer().prop(SndProp::Position).toInt(); }
@@ -114,7 +108,7 @@ void PlayWav(const QString &path, float start, int16_t flags)
         lv.LevelClipIndex = 0;
         lv.VideoTimeline.fill(VideoClipRecord{});
         e.LectureTimeOffset = 0;
-        measureLecture();
+        MeasureLectureVideos();
     }
     if (start < 0.01f)
         e.LectureTimeOffset = 0;
@@ -139,7 +133,7 @@ void PlayWav(const QString &path, float start, int16_t flags)
             lv.LevelSoundPos = from;
         plat::DoEvents();
         if (e.level().LectureLength == 0)
-            measureLecture();
+            MeasureLectureVideos();
         ok = p.command(MediaCmd::PlayFrom);
         if (ok && flags != -1)
             p.setProp(SndProp::StatusNotify, true);

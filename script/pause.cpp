@@ -355,6 +355,8 @@ void PauseLecture(float seconds)
             timedPause(seconds);
             return;
         }
+        if (seconds < 0)
+            return; // a negative gap is no pause at all, and not one for the user either
         if (!stopForUser())
             return;
         waitAtPanel();
