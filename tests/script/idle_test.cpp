@@ -1,0 +1,162 @@
+#include "tests/script/choice_helpers.h"
+
+#include "script/fr_menu.h"
+
+#include "platform/media/fakemedia.h"
+#include "platform/media/fxsnd.h"
+#include "setup/setup_services.h"
+#include "shell/folders.h"
+#include "shell/fr_r1.h"
+
+namespace {
+
+using scripttest::calls;
+using scripttest::ChoiceTest;
+
+class RecordingSetup : public PlaceholderSetup {
+public:
+    void SetBannerTimer(bool on) override { calls().append(QStringLiteral("SetBannerTimer(%1)").arg(on)); }
+    void HideBanner() override { calls().append(QStringLiteral("HideBanner()")); }
+};
+
+class IdleTest : public ChoiceTest {
+protected:
+    IdleTest()
+    {
+        setSetupServices(&setupDouble);
+        env.writeFile(QStringLiteral("work/ZAST/hrap.wav"), "RIFF");
+        media.add(FindFile(QString::fromUtf16(kIdleCallSound)), {600000});
+    }
+    ~IdleTest() override
+    {
+        FR_R1().FXSnd1->command(plat::MediaCmd::Close);
+        setSetupServices(nullptr);
+    }
+
+    double seconds() const { return plat::runtime().elapsedMs() / 1000.0; }
+
+    // Waits for a choice while watching the call sound; the pupil chooses at `endAt` s.
+    std::vector<std::pair<double, bool>> soundChangesDuring(double endAt)
+    {
+        std::vector<std::pair<double, bool>> changes;
+        bool on = false;
+        plat::runtime(); // the clock in force (a test may install its own)
+        const double start = seconds();
+        hook = [&, start] {
+            const bool now = idleState().IdleSoundOn != 0;
+            if (now != on) {
+                on = now;
+                changes.emplace_back(seconds() - start, now);
+                EXPECT_EQ(FR_R1().FXSnd1->mode() == QLatin1String("playing"), now);
+            }
+            if (seconds() - start >= endAt)
+                engine().level().LevelContinue = -1;
+        };
+        WaitForChoice();
+        return changes;
+    }
+
+    plat::FakeMedia media;
+    RecordingSetup setupDouble;
+    std::function<void()> hook;
+};
+
+TEST_F(IdleTest, TheCallSoundPlaysTwoMinutesAfterEachIdleSpell)
+{
+    shell().IdleMinutes = 2;
+    env.clock.onDoEvents = [this] { hook(); };
+    const auto changes = soundChangesDuring(7 * 60);
+    ASSERT_EQ(changes.size(), 3u);
+    const double expected[] = {120, 240, 360};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(changes[i].first, expected[i], 0.05) << i;
+        EXPECT_EQ(changes[i].second, i != 1);
+    }
+    EXPECT_EQ(idleState().IdleSoundOn, 0); // the choice ended it
+    EXPECT_EQ(idleState().IdleSince, 0);
+    EXPECT_EQ(FR_R1().FXSnd1->prop(plat::SndProp::Loop).toInt(), 0);
+}
+
+TEST_F(IdleTest, AWaitAcrossMidnightStillCallsThePupil)
+{
+    plat::VirtualRuntime night(QDateTime(QDate(2026, 1, 15), QTime(23, 59, 0)));
+    plat::setRuntime(&night);
+    shell().IdleMinutes = 2;
+    night.onDoEvents = [this] { hook(); };
+    const auto changes = soundChangesDuring(150);
+    plat::setRuntime(&env.clock);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_NEAR(changes[0].first, 120, 0.05);
+}
+
+TEST_F(IdleTest, WithoutTheCallSoundOrWithWaitZeroNothingPlays)
+{
+    for (int16_t minutes : {int16_t(0), int16_t(2)}) {
+        SCOPED_TRACE(minutes);
+        shell().IdleMinutes = minutes;
+        if (minutes == 2)
+            QFile::remove(FindFile(QString::fromUtf16(kIdleCallSound)));
+        calls().clear();
+        env.clock.onDoEvents = [this] { hook(); };
+        EXPECT_TRUE(soundChangesDuring(150).empty());
+        EXPECT_TRUE(calls().contains(QStringLiteral("SetBannerTimer(1)"))); // the banner still runs
+    }
+}
+
+TEST_F(IdleTest, OutsideTheAllowedHoursNothingHappens)
+{
+    shell().IdleMinutes = 2;
+    shell().BannerFromHour = 8;
+    shell().BannerToHour = 16;
+    env.clock.advance(7LL * 3600 * 1000); // 17:00
+    idleState().IdleSince = plat::runtime().secondsSinceMidnight() - 600;
+    CheckIdle();
+    EXPECT_EQ(idleState().IdleSoundOn, 0);
+    EXPECT_FALSE(calls().contains(QStringLiteral("SetBannerTimer(1)")));
+
+    shell().BannerToHour = 18;
+    CheckIdle();
+    EXPECT_EQ(idleState().IdleSoundOn, -1);
+    EXPECT_EQ(calls().count(QStringLiteral("SetBannerTimer(1)")), 1);
+    EndIdle();
+    EXPECT_EQ(idleState().IdleSoundOn, 0);
+    EXPECT_TRUE(calls().contains(QStringLiteral("SetBannerTimer(0)")));
+    EXPECT_TRUE(calls().contains(QStringLiteral("HideBanner()")));
+}
+
+TEST_F(IdleTest, TheDemoRunsAfterThreeMinutesAndAClickEndsIt)
+{
+    shell().IdleMinutes = -3;
+    FR_Menu().Show();
+    runLevel({QStringLiteral("Select \"1. Первый\""), QStringLiteral("Call \\P1\\A"), QStringLiteral("Select"),
+              QStringLiteral("Pers Пётр")});
+    double demoAt = -1, clickAt = -1;
+    // The demonstration level: runs until a click interrupts it, as a level's loop does.
+    onCall = [&](const QString &name) {
+        ASSERT_EQ(name, QStringLiteral("\\Demo"));
+        demoAt = seconds();
+        EXPECT_FALSE(FR_Menu().Visible());
+        EXPECT_FALSE(FR_Photo().TLine(1).isVisible());
+        engine().CallLevelState[1].LevelResult = 1;
+        while (engine().IdleDemo > 0) {
+            plat::DoEvents();
+            plat::Sleep(5);
+        }
+    };
+    env.clock.onDoEvents = [&] {
+        if (demoAt > 0 && clickAt < 0 && seconds() > demoAt + 5) {
+            clickAt = seconds();
+            EXPECT_TRUE(shell().InterruptIdleDemo()); // what a click or a disc prompt does
+        }
+    };
+    runScript();
+    EXPECT_NEAR(demoAt, 180, 0.05);
+    EXPECT_GT(clickAt, 0);
+    EXPECT_TRUE(calls().contains(QStringLiteral("HideForIdleDemo()")));
+    EXPECT_EQ(engine().IdleDemo, 0);
+    EXPECT_EQ(engine().CallLevelState[1].LevelResult, 0); // the demo counts as nothing heard
+    EXPECT_EQ(engine().MenuButtonTag[4], QStringLiteral("Пётр")); // the interrupted wait went on
+    EXPECT_FALSE(shell().InterruptIdleDemo());
+}
+
+} // namespace
