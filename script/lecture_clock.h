@@ -5,7 +5,7 @@
 // plus the narration position, plus the clip's own position while a lecture clip plays
 // (the narration is silent then).
 //
-// The clip player, the legend window and the idle handling belong to other parts of the
+// The clip player and the legend window belong to other parts of the
 // engine; they plug in here (LectureNeighbours), so the pauses and the clock reach them
 // without depending on how they are built. Until a part plugs in, its entry does nothing
 // and reads as "absent".
@@ -30,11 +30,6 @@ struct LectureNeighbours {
     std::function<void()> setVideoInterval;
     // The legend window FR_Leg (its Tag "-1": the legend belongs on screen).
     plat::Form *legendWindow = nullptr;
-    // Idle handling: end it; restart the count (IdleSince := now); one poll of a wait
-    // (start counting when not counting, then CheckIdle).
-    std::function<void()> endIdle;
-    std::function<void()> restartIdle;
-    std::function<void()> idlePoll;
 };
 
 // The neighbours in force; parts plug their entries in at start-up.

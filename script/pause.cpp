@@ -4,6 +4,7 @@
 #include "script/engine_routines.h"
 #include "script/engine_state.h"
 #include "script/fr_menu.h"
+#include "script/idle.h"
 #include "script/lecture_clock.h"
 #include "script/narration.h"
 #include "script/panel.h"
@@ -35,6 +36,9 @@ void call(const std::function<void()> &f)
     if (f)
         f();
 }
+
+// Idle counting starts afresh: the time of day of the last user activity is now.
+void restartIdle() { idleState().IdleSince = plat::runtime().secondsSinceMidnight(); }
 
 bool legendBelongsOnScreen()
 {
@@ -159,7 +163,7 @@ void waitAtPanel()
     stageState().AbortPicture = -1;
     reference().UnloadPictureViewer();
     plat::DoEvents();
-    call(n.restartIdle);
+    restartIdle();
     plat::Screen::setMousePointer(0);
 
     FR_MenuForm &menu = FR_Menu();
@@ -168,17 +172,19 @@ void waitAtPanel()
         if (menu.Visible()) {
             if (plat::Screen::MousePointer() != 0)
                 plat::Screen::setMousePointer(0);
-            call(n.idlePoll);
+            if (idleState().IdleSince == 0)
+                restartIdle();
+            CheckIdle();
         } else {
             // Minimised by the user: the panel comes back unless the demo runs.
-            call(n.restartIdle);
+            restartIdle();
             if (menu.Enabled() && e.IdleDemo == 0)
                 menu.Show();
         }
         plat::DoEvents();
         plat::Sleep(5);
     }
-    call(n.endIdle);
+    EndIdle();
 }
 
 // The end of a lecture in place of a pause: everything stops, the level ends.
@@ -317,7 +323,7 @@ void PauseLecture(float seconds)
     const LectureNeighbours &n = lectureNeighbours();
     if ((seconds == 0 && e.ClickMode == 1) || e.SuppressInteractive != 0)
         return;
-    call(n.endIdle);
+    EndIdle();
 
     // A pending resume: with a Time mark it is let run out, else it is dropped.
     plat::Timer &t = ResumeTimer();
