@@ -15,6 +15,7 @@
 #include "script/fr_avi.h"
 #include "script/fr_menu.h"
 #include "script/line_filter.h"
+#include "script/narration.h"
 #include "script/player_style.h"
 #include "setup/setup_services.h"
 #include "shell/course.h"
@@ -318,6 +319,7 @@ void RunStartup()
 
     if (qEnvironmentVariableIsSet("KRONAV_TRACE_STARTUP"))
         std::fprintf(stderr, "startup-ms %lld\n", static_cast<long long>(StartupClock().elapsed()));
+    InstallNarrationHandlers();
     routines().CallScript(QStringLiteral("\\Main"));
     plat::EndProgram(0);
 }
