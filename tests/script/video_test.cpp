@@ -13,6 +13,7 @@
 #include "shell/state.h"
 #include "stage/fr_photo.h"
 #include "tests/script/script_helpers.h"
+#include "tests/tools/runner/runner_client.h"
 
 #include <QTest>
 #include <cstdio>
@@ -186,6 +187,26 @@ TEST_F(VideoTest, LectureClipWaitsCountsOnceAndResumesTheNarration)
     plat::Sleep(2000);
     EXPECT_EQ(level.LevelClipIndex, 1);
     EXPECT_EQ(engine().LectureTimeOffset, 10000);
+}
+
+TEST(VideoRunnerTest, TheDemoParagraphWaitsForItsTenSecondClip)
+{
+    // Narration to 2 s, the clip from 2 s to 12 s, then the narration again.
+    const runner::RunResult r = runner::runScript(
+        {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
+         QStringLiteral("\\P2\\P2"), QStringLiteral("--media"), QStringLiteral("\\P2\\P2.avi=10000x320x240"),
+         QStringLiteral("--do"), QStringLiteral("at 11500 print mid-clip"), QStringLiteral("--do"),
+         QStringLiteral("at 12500 print after-clip")});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    const qsizetype video = r.find(QStringLiteral("engine PlayVideo(\\P2\\P2.avi,,,0,0,0,0)"));
+    const qsizetype mark = r.find(QStringLiteral("engine WaitSoundTime(2)"), video);
+    const qsizetype shown = r.find(QStringLiteral("stage SetLabelsRunState(0)"), mark);
+    const qsizetype mid = r.find(QStringLiteral("print mid-clip"), shown);
+    const qsizetype next = r.find(QStringLiteral("stage ShowPicture(2,\\P1\\1.pic,,,,0,0,,)"), mid);
+    const qsizetype after = r.find(QStringLiteral("print after-clip"), next);
+    EXPECT_TRUE(video >= 0 && mark > video && shown > mark && mid > shown && next > mid && after > next)
+        << r.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty());
 }
 
 TEST_F(VideoTest, NotifyAndPollRacingAtTheEndCountTheClipOnce)

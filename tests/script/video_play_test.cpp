@@ -1,0 +1,109 @@
+// A lecture clip on the real media back end: the demo course's generated clip plays in
+// the video window between two stretches of narration, and the script goes on after it.
+// Runs in real time (about five seconds); no audio device is needed. A screenshot taken
+// mid-clip is saved as build*/screenshots/video_clip.png for a person to look at.
+#include "platform/forms/form.h"
+#include "platform/forms/screen.h"
+#include "platform/media/fxsnd.h"
+#include "platform/runtime/runtime.h"
+#include "script/dispatcher.h"
+#include "script/engine_state.h"
+#include "script/fr_avi.h"
+#include "script/fr_menu.h"
+#include "script/player_style.h"
+#include "script/video.h"
+#include "shell/folders.h"
+#include "shell/fr_r1.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+#include "stage/stage_services.h"
+#include "tests/tools/testenv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+
+KRON_FIXED_TEST_SCREEN(1024, 768);
+
+namespace {
+
+// The stage's share that the clip needs: media paths looked up along the folders.
+class LookupStage : public PlaceholderStage {
+public:
+    QString ResolveMediaPath(const QString &path, bool) override { return FindFile(path); }
+};
+
+class VideoPlayTest : public testenv::Test {
+protected:
+    VideoPlayTest()
+    {
+        plat::setRuntime(nullptr); // the media framework runs in real time
+        resetShellState();
+        resetEngineState();
+        ResetPlayerDefaults();
+        shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+        shell().WorkFolder = env.folder(QStringLiteral("work"));
+        engine().CallLevel = 0;
+        setStageServices(&lookup);
+        plat::host().showHost();
+        FR_Menu(); // the start-up loads the control panel before the lecture screen
+        FR_PhotoForm &photo = FR_Photo();
+        photo.PicE[0]->Move(2880, 600, 9600, 7200);
+        photo.Show();
+        // Resize events still pending on the hidden panel come with the first grab of the
+        // screen, and its resize brings the lecture screen forward: let that happen now.
+        plat::host().grab();
+        env.answers.clear(); // the lecture screen's mark pictures are not in the demo
+    }
+    ~VideoPlayTest() override
+    {
+        setStageServices(nullptr);
+        plat::destroyHost();
+        plat::setRuntime(&env.clock);
+    }
+    LookupStage lookup;
+};
+
+TEST_F(VideoPlayTest, TheDemoClipPlaysBetweenNarrationAndTheScriptGoesOn)
+{
+    // Mid-clip (narration to 1 s, then about 4 s of clip): what the screen shows.
+    QImage shot;
+    QTimer::singleShot(3000, [&] { shot = plat::host().grab().toImage(); });
+    QElapsedTimer t;
+    t.start();
+
+    for (const char *line : {"Wav \\P1\\P1.wav", "Time 1", "Video \\P2\\P2.avi"})
+        ExecCommand(QString::fromLatin1(line));
+    const qint64 took = t.elapsed();
+
+    EXPECT_TRUE(env.answers.records().empty());
+    EXPECT_GE(took, 4500);
+    EXPECT_LT(took, 15000);
+    // The clip is over and closed; the narration goes on from where it stopped.
+    const FR_AviForm &avi = FR_Avi();
+    EXPECT_TRUE(avi.Video->prop(plat::VidProp::FileName).toString().isEmpty());
+    const CallLevelEntry &level = engine().level();
+    EXPECT_GE(level.LevelSoundPos, 900);
+    EXPECT_LT(level.LevelSoundPos, 2000);
+    EXPECT_TRUE(IsPlaying(FR_R1().FXSnd1));
+    EXPECT_GE(FR_R1().FXSnd1->prop(plat::SndProp::Position).toInt(), level.LevelSoundPos - 100);
+
+    // The window sat centred on the frame, framed, at the clip's own size.
+    EXPECT_EQ(avi.Video->Width(), (320 + 4) * 15.0);
+    EXPECT_EQ(avi.Video->Height(), (240 + 4) * 15.0);
+
+    ASSERT_FALSE(shot.isNull());
+    const QString dir = QStringLiteral(KRONAV_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/video_clip.png")));
+    // The clip's picture, not the black stage, is in the middle of the frame.
+    const QColor middle = shot.pixelColor((2880 + 4800) / 15, (600 + 3600) / 15);
+    EXPECT_GT(middle.value(), 60) << middle.name().toStdString();
+
+    // The script goes on: the next command closes the window at once.
+    ExecCommand(QStringLiteral("Video"));
+    EXPECT_FALSE(avi.Visible());
+}
+
+} // namespace
