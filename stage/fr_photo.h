@@ -31,6 +31,12 @@ private:
 using TextLineMouseDownHandler = void (*)(int index, int button, int shift);
 void setTextLineMouseDown(TextLineMouseDownHandler handler);
 
+// A plain text panel until the stage lays texts out in the player's style: each text goes
+// on the next text line T(TextLabelCount + 1) (at x, y design pixels on the picture frame,
+// or below the line before it when y is 0) and TextLabelCount grows by one; "" hides the
+// lines in use and sets TextLabelCount to 0.
+void StandInTextPanel(const QString &text, int16_t x, int16_t y, int16_t width, int16_t height);
+
 // The lecture screen, loaded at its first use.
 FR_PhotoForm &FR_Photo();
 // True once the lecture screen was loaded.

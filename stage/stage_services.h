@@ -70,7 +70,8 @@ public:
     void HideVideo() override {}
     void ShowLegend(const QString &, int16_t, int16_t) override {}
     void ShowMovingText(const QString &, int16_t, int16_t, int16_t, int16_t) override {}
-    void ShowTextPanel(const QString &, int16_t, int16_t, int16_t, int16_t) override {}
+    // One text line a call on the lecture screen (StandInTextPanel in stage/fr_photo.h).
+    void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h) override;
     void ClearTextLines() override {}
     void SetLabelsRunState(bool) override {}
     void ShowMinimizeLabel() override {}

@@ -1,7 +1,7 @@
 #pragma once
 // A lecture screen for choice-item tests: the demo course's mark pictures, a pupil with
-// a user folder, and a text panel that puts each text on the next text line as the stage
-// will (one line per call), so clicks and marks can be checked on real labels.
+// a user folder, and the stand-in text panel (one text line a call), so clicks and marks
+// are checked on real labels.
 
 #include "script/choice.h"
 #include "script/dispatcher.h"
@@ -25,17 +25,7 @@ public:
     void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h) override
     {
         RecordingStage::ShowTextPanel(text, x, y, w, h);
-        StageState &s = stageState();
-        if (text.isEmpty()) {
-            for (int i = 1; i <= s.TextLabelCount; ++i)
-                FR_Photo().TLine(i).setVisible(false);
-            s.TextLabelCount = 0;
-            return;
-        }
-        ++s.TextLabelCount;
-        plat::FxLabel &t = FR_Photo().TLine(s.TextLabelCount);
-        t.setCaption(text);
-        t.Move(600, 300.0 * s.TextLabelCount, 6000, 300);
+        StandInTextPanel(text, x, y, w, h);
     }
 };
 

@@ -78,6 +78,7 @@ public:
     void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h) override
     {
         rec("stage", "ShowTextPanel", {text, num(x), num(y), num(w), num(h)});
+        PlaceholderStage::ShowTextPanel(text, x, y, w, h); // the lines exist to be clicked
     }
     void ClearTextLines() override { rec("stage", "ClearTextLines"); }
     void SetLabelsRunState(bool flag) override { rec("stage", "SetLabelsRunState", {num(flag)}); }
