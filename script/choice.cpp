@@ -2,6 +2,7 @@
 
 #include "script/command_line.h"
 #include "script/engine_state.h"
+#include "script/fr_avi.h"
 #include "script/idle.h"
 #include "script/player_style.h"
 #include "script/progress_digits.h"
@@ -281,9 +282,13 @@ void TextLineMouseDown(int index, int button, int shift)
         LookUpInDictionary(caption);
         return;
     }
-    // Only a clickable item is a choice; the disabled test item is not.
-    if (button != 1 || !t.flag(static_cast<int>(plat::FxProp::LinkLook)))
+    // Only a clickable item is a choice (the disabled test item is not); any other press
+    // is a click on the lecture screen.
+    if (button != 1 || !t.flag(static_cast<int>(plat::FxProp::LinkLook))) {
+        if (FR_AviForm::LectureClick)
+            FR_AviForm::LectureClick(button);
         return;
+    }
 
     EngineState &e = engine();
     const bool counted = (!caption.isEmpty() && caption.at(0).isDigit())
