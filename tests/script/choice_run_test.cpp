@@ -1,7 +1,11 @@
 // The demo course's main menu end to end, through the headless runner.
 #include "tests/tools/runner/runner_client.h"
 
+#include "platform/text/text.h"
+
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +32,46 @@ TEST(ChoiceRun, TheDemoMenuRunsTheChosenParagraphBuildsItselfAgainAndQuits)
     EXPECT_GT(again, call) << all;
     EXPECT_GT(quit, again) << all;
     EXPECT_GT(r.find(QStringLiteral("journal EndUserSession()"), quit), quit) << all;
+}
+
+} // namespace
+
+namespace {
+
+// WAIT -3: a choice list left alone runs "\Demo" after three minutes; a click (which
+// turns IdleDemo negative) ends the demo's levels one after the other and the list's wait
+// goes on as if the pupil had continued.
+TEST(ChoiceRun, TheIdleDemoRunsAfterThreeMinutesAndAClickEndsItsLevels)
+{
+    QTemporaryDir dir;
+    const QString course = dir.path();
+    const auto write = [&](const QString &name, const QStringList &lines) {
+        QFile f(course + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(plat::toCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    };
+    write(QStringLiteral("Main.SCR"), {QStringLiteral("Select \"1. Раз\""), QStringLiteral("Call \\One"),
+                                       QStringLiteral("Select"), QStringLiteral("Pic1 \\after.pic")});
+    write(QStringLiteral("Demo.SCR"),
+          {QStringLiteral("Pic2 \\demo.pic"), QStringLiteral("Call \\Demo2"), QStringLiteral("Pic3 \\never.pic")});
+    write(QStringLiteral("Demo2.SCR"), {QStringLiteral("Wav \\n.wav"), QStringLiteral("Wait 20"),
+                                        QStringLiteral("Pic4 \\never.pic"), QStringLiteral("Wait 40")});
+    QFile(course + QStringLiteral("/n.wav")).open(QIODevice::WriteOnly);
+    const runner::RunResult r = runner::runScript(
+        {QStringLiteral("--content"), course, QStringLiteral("--script"), QStringLiteral("\\Main"), QStringLiteral("--set"),
+         QStringLiteral("ScrambledFiles=0"), QStringLiteral("--set"), QStringLiteral("IdleMinutes=-3"),
+         QStringLiteral("--media"), QStringLiteral("n.wav=60000"), QStringLiteral("--do"),
+         QStringLiteral("at 190000 set IdleDemo=-1"), QStringLiteral("--limit"), QStringLiteral("600000")});
+    const std::string all = r.lines.join(u'\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << all;
+    const qsizetype demo = r.find(QStringLiteral("engine CallScript(\\Demo)"));
+    const qsizetype inner = r.find(QStringLiteral("engine CallScript(\\Demo2)"), demo);
+    const qsizetype after = r.find(QStringLiteral("stage ShowPicture(1,\\after.pic,,,,0,0,,)"), inner);
+    ASSERT_GE(demo, 0) << all;
+    EXPECT_GT(r.find(QStringLiteral("stage ShowPicture(2,\\demo.pic,,,,0,0,,)"), demo), demo) << all;
+    EXPECT_GT(inner, demo) << all;
+    EXPECT_GT(after, inner) << all;
+    EXPECT_FALSE(all.find("never.pic") != std::string::npos) << all;
 }
 
 } // namespace

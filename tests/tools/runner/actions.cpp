@@ -217,6 +217,7 @@ const QHash<QString, std::function<void(const QString &)>> &settable()
         {QStringLiteral("CurrentLevel"), [](const QString &v) { shell().CurrentLevel = v; }},
         {QStringLiteral("EditionNumber"), [](const QString &v) { shell().EditionNumber = int16_t(v.toInt()); }},
         {QStringLiteral("IdleDemo"), [](const QString &v) { engine().IdleDemo = int16_t(v.toInt()); }},
+        {QStringLiteral("IdleMinutes"), [](const QString &v) { shell().IdleMinutes = int16_t(v.toInt()); }},
         {QStringLiteral("TextRunning"), [](const QString &v) { engine().TextRunning = int16_t(v.toInt()); }},
         {QStringLiteral("ViewerOpen"), [](const QString &v) { worksState().ViewerOpen = int16_t(v.toInt()); }},
     };
