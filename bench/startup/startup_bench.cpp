@@ -27,9 +27,16 @@ static void BM_StartupToMainScript(benchmark::State &state)
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(KRONAV_SOURCE_DIR "/demo/course");
+        p.setReadChannel(QProcess::StandardError);
         p.start(KRONAV_BINARY_DIR "/bin/kronav32", {});
-        p.waitForFinished(60000);
-        const auto m = QRegularExpression("startup-ms (\\d+)").match(QString::fromUtf8(p.readAllStandardError()));
+        // The demo's main menu then waits for a pupil: stop the program once it reported.
+        const QRegularExpression report("startup-ms (\\d+)");
+        QString err;
+        QRegularExpressionMatch m;
+        while (!(m = report.match(err)).hasMatch() && p.waitForReadyRead(60000))
+            err += QString::fromUtf8(p.readAllStandardError());
+        p.kill();
+        p.waitForFinished(10000);
         state.SetIterationTime(m.hasMatch() ? m.captured(1).toDouble() / 1000.0 : 0.0);
     }
 }

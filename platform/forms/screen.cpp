@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -146,16 +147,19 @@ bool useFixedOffscreenScreen(int w, int h)
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
         return false;
+    // Test programs run side by side and share the file of a size: it is replaced whole,
+    // so a reader never meets one half written by another process.
     const QString path = QDir::temp().filePath(QStringLiteral("kronav-screen-%1x%2.json").arg(w).arg(h));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
         return false;
     f.write(QStringLiteral("{\"screens\":[{\"name\":\"test\",\"x\":0,\"y\":0,\"width\":%1,\"height\":%2,"
                            "\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
                 .arg(w)
                 .arg(h)
                 .toUtf8());
-    f.close();
+    if (!f.commit())
+        return false;
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
     return true;
 }

@@ -15,7 +15,7 @@ TEST(ChoiceRun, TheDemoMenuRunsTheChosenParagraphBuildsItselfAgainAndQuits)
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
          QStringLiteral("\\Main"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(1)"),
-         QStringLiteral("--do"), QStringLiteral("at 120000 click FR_Photo.T(2)"), QStringLiteral("--limit"),
+         QStringLiteral("--do"), QStringLiteral("at 120000 click FR_Photo.T(3)"), QStringLiteral("--limit"),
          QStringLiteral("600000")});
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
@@ -25,7 +25,7 @@ TEST(ChoiceRun, TheDemoMenuRunsTheChosenParagraphBuildsItselfAgainAndQuits)
     const qsizetype click = r.find(QStringLiteral("action click FR_Photo.T(1)"), first);
     const qsizetype call = r.find(QStringLiteral("engine CallScript(\\P1\\P1)"), click);
     const qsizetype again = r.find(item, call);
-    const qsizetype quit = r.find(QStringLiteral("action click FR_Photo.T(2)"), again);
+    const qsizetype quit = r.find(QStringLiteral("action click FR_Photo.T(3)"), again);
     ASSERT_GE(first, 0) << all;
     EXPECT_GT(click, first) << all;
     EXPECT_GT(call, click) << all;
