@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <map>
 #include <memory>
@@ -35,6 +36,7 @@ QString keyOf(const QString &windowClass, const QString &title)
 }
 
 QString lockPath(const QString &key) { return tempFolder() + u'/' + key + QStringLiteral(".lock"); }
+QString socketPath(const QString &key) { return tempFolder() + u'/' + key + QStringLiteral(".sock"); }
 
 } // namespace
 
@@ -46,12 +48,14 @@ void registerWindow(const QString &windowClass, const QString &title)
     Registered &r = registry()[key];
     if (r.count++ > 0)
         return;
+    // The lock makes this process the owner of the name, so it may clear a socket that a
+    // process which died left behind; the listening socket is what others look for.
     r.lock = std::make_unique<QLockFile>(lockPath(key));
     r.lock->setStaleLockTime(0);
-    r.lock->tryLock(0);
+    if (r.lock->tryLock(1000))
+        QLocalServer::removeServer(socketPath(key));
     r.server = std::make_unique<QLocalServer>();
-    QLocalServer::removeServer(key); // a socket left by a process that died
-    r.server->listen(key);
+    r.server->listen(socketPath(key));
 }
 
 void unregisterWindow(const QString &windowClass, const QString &title)
@@ -70,14 +74,13 @@ bool findWindow(const QString &windowClass, const QString &title)
     const QString key = keyOf(windowClass, title);
     if (registry().count(key))
         return true;
-    // A live holder keeps the lock; a lock left by a process that died is stale and taken.
-    QLockFile probe(lockPath(key));
-    probe.setStaleLockTime(0);
-    if (probe.tryLock(0)) {
-        probe.unlock();
-        return false;
-    }
-    return probe.error() == QLockFile::LockFailedError;
+    // Only a live holder accepts a connection; a socket file left by a process that died
+    // refuses it. Looking takes nothing, so it never disturbs a program that registers.
+    QLocalSocket socket;
+    socket.connectToServer(socketPath(key));
+    const bool reached = socket.waitForConnected(1000);
+    socket.abort();
+    return reached;
 }
 
 } // namespace plat

@@ -2,9 +2,8 @@
 // Finding a program's window by class and title across processes. A window that carries
 // a title registers (class, title) here; another process asks whether such a window
 // exists (a second start of the main program, the start program waiting for it to end,
-// the removal program). Each pair is a lock file plus a local socket named after it: the
-// lock tells whether a live process holds the pair, the socket lets another process
-// reach it.
+// the removal program). Each pair is a local socket in the temporary folder, named after
+// it, on which the holder listens, plus a lock file that makes one process its owner.
 
 #include <QString>
 

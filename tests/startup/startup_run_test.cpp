@@ -9,7 +9,9 @@
 #include "tests/tools/testenv.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
 namespace {
 
@@ -30,14 +32,19 @@ protected:
     QString ini(int edition) const { return env.root() + QStringLiteral("/windows/KRONAV%1.INI").arg(edition); }
 
     // Runs kronav32 with the command line; returns its exit code (-1 when it did not end).
+    QProcessEnvironment childEnvironment(const QString &messageFile, const QString &answers) const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        e.insert("KRONAV_TEST_MESSAGES", messageFile);
+        e.insert("KRONAV_TEST_ANSWERS", answers);
+        return e;
+    }
+
     int run(const QString &commandLine, const QString &answers = QString())
     {
         QProcess p;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("QT_QPA_PLATFORM", "offscreen");
-        e.insert("KRONAV_TEST_MESSAGES", messages);
-        e.insert("KRONAV_TEST_ANSWERS", answers);
-        p.setProcessEnvironment(e);
+        p.setProcessEnvironment(childEnvironment(messages, answers));
         p.setWorkingDirectory(course);
         p.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), commandLine.isEmpty() ? QStringList() : QStringList{commandLine});
         if (!p.waitForFinished(60000)) {
@@ -108,19 +115,35 @@ TEST_F(StartupRun, SecondInstanceIsRefusedAndTheFirstUntouched)
     shell().EditionNumber = 19;
     SetCourseTitle();
     const QString title = shell().CourseTitle;
-    // This test process plays the first instance: its lecture screen carries the title.
-    qputenv("KRONAV_TEMP_DIR", env.folder("temp").toUtf8());
-    plat::registerWindow(plat::kFormWindowClass, title);
     ASSERT_TRUE(plat::writeProfileString(ini(19), "VemraSoft", "VDIR", work));
+    // The first instance waits in its main menu for a choice that never comes.
+    env.writeText("course/main.scr", "Select \"Пункт\"\nStop\nSelect\n");
+    QProcess first;
+    first.setProcessEnvironment(childEnvironment(env.root() + "/first.txt", QString()));
+    first.setWorkingDirectory(course);
+    first.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#19"});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    // Real time: the child runs on the real clock, this test on the virtual one.
+    QElapsedTimer waited;
+    waited.start();
+    while (!plat::findWindow(plat::kFormWindowClass, title) && waited.elapsed() < 30000)
+        QThread::msleep(20);
+    ASSERT_TRUE(plat::findWindow(plat::kFormWindowClass, title));
+
     EXPECT_EQ(run("*" + course + "#19"), 0);
     const QStringList lines = messageLines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0], QStringLiteral("Кронавия|16|Программа ''") + title + QStringLiteral("'' уже запущена!|1"));
+    // The first goes on, still findable.
+    EXPECT_FALSE(first.waitForFinished(0));
+    EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_TRUE(plat::findWindow(plat::kFormWindowClass, title));
-    plat::unregisterWindow(plat::kFormWindowClass, title);
     // Another edition is another course: it starts.
+    env.writeText("course/main.scr", "' main\n");
     EXPECT_EQ(run("*" + course + "#20"), 0);
     EXPECT_EQ(messageLines().size(), 1);
+    first.kill();
+    first.waitForFinished(10000);
 }
 
 TEST_F(StartupRun, MissingMainScriptLeadsToTheContentPromptAndCancelEnds)
