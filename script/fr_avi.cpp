@@ -5,6 +5,7 @@
 #include "platform/runtime/messages.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
+#include "script/keys.h"
 #include "script/lecture_clock.h"
 #include "script/panel.h"
 #include "script/player_style.h"
@@ -24,8 +25,10 @@ constexpr int kPollMs = 30;
 constexpr int kMaxLectureClips = 60;
 } // namespace
 
-std::function<void(int)> FR_AviForm::LectureClick;
-std::function<void(int)> FR_AviForm::LectureKeyDown;
+std::function<void(int)> FR_AviForm::LectureClick = [](int button) { ::LectureClick(static_cast<int16_t>(button)); };
+std::function<void(int)> FR_AviForm::LectureKeyDown = [](int keyCode) {
+    ::LectureKeyDown(static_cast<int16_t>(keyCode));
+};
 
 FR_AviForm &FR_Avi() { return g_avi.get(); }
 
@@ -81,12 +84,6 @@ FR_AviForm::FR_AviForm() : plat::Form(plat::Form::Hosted)
     n.clipFrame = FXLabel1;
     n.clipMode = [] { return engine().ClipMode; };
     n.setVideoInterval = [] { SetVideoInterval(); };
-    panelWindows().clipPositionMs = [] {
-        const FR_AviForm *avi = FR_AviIfLoaded();
-        return avi && !avi->Video->prop(VidProp::FileName).toString().isEmpty()
-                   ? avi->Video->prop(VidProp::Position).toDouble()
-                   : 0.0;
-    };
 }
 
 FR_AviForm::~FR_AviForm()

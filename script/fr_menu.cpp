@@ -8,17 +8,24 @@
 #include "script/dispatcher.h"
 #include "script/engine_routines.h"
 #include "script/engine_state.h"
+#include "script/fr_avi.h"
 #include "script/fr_help.h"
+#include "script/keys.h"
+#include "script/lecture_clock.h"
+#include "script/narration.h"
 #include "script/panel.h"
 #include "script/player_style.h"
+#include "script/seek.h"
 #include "shell/folders.h"
 #include "shell/layout.h"
 #include "shell/scramble.h"
+#include "shell/fr_r1.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
 #include "stage/stage_services.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -99,6 +106,10 @@ FR_MenuForm::FR_MenuForm() : plat::Form(plat::Form::Hosted)
         HideHelp();
         FR_Help().Help->setCaption(QString());
     };
+    // The panel's presses and keys are the lecture's (a right click continues).
+    Panel->onMouseDown = [](int button, int, double, double) { LectureClick(static_cast<int16_t>(button)); };
+    onMouseDown = [](int button, int, double, double) { LectureClick(static_cast<int16_t>(button)); };
+    onKeyDown = [](int &keyCode, int) { LectureKeyDown(static_cast<int16_t>(keyCode)); };
 
     Comment = new plat::FxLabel(this);
     Comment->setName(QStringLiteral("Comment"));
@@ -141,6 +152,9 @@ void FR_MenuForm::load()
         TovrelButton *b = m_comm[size_t(i)];
         connect(b, &TovrelButton::Click, this, [this, i] { commClick(i); });
         connect(b, &TovrelButton::MouseMove, this, [this, i] { commMouseMove(i); });
+        // The buttons are no run-time controls, so the form's key preview misses them.
+        connect(b, &TovrelButton::KeyDown, this,
+                [](int keyCode, int) { LectureKeyDown(static_cast<int16_t>(keyCode)); });
         if (i > 0)
             b->setCaption(QString::fromUtf16(kButtonTexts[i].caption));
     }
@@ -373,7 +387,7 @@ void FR_MenuForm::GoKonspekt()
 {
     const QString folder = shell().WorkFolder + QStringLiteral("\\USERS\\") + journalState().CurrentUser;
     QDir().mkpath(LocalPath(folder));
-    const PanelWindows &w = panelWindows();
+    const LectureNeighbours &w = lectureNeighbours();
     const QString album = w.currentAlbum ? w.currentAlbum() : QString();
     if (album.isEmpty())
         return;
@@ -409,11 +423,15 @@ void FR_MenuForm::openVolume()
 void FR_MenuForm::openTime()
 {
     EngineState &e = engine();
+    const bool photo = FR_PhotoLoaded();
+    if (photo)
+        FR_Photo().setEnabled(false);
     Cursor1->setTag(QString());
     Cursor1->setMin(0);
     Cursor1->setValue(0);
     if (e.SliderTime < 1)
         e.SliderTime = 1.0;
+    MeasureLectureVideos();
     int top = int(std::nearbyint(e.level().LectureLength / 1000.0));
     if (e.SliderTime > top)
         top = int(std::nearbyint(e.SliderTime));
@@ -422,6 +440,8 @@ void FR_MenuForm::openTime()
     Cursor1->setTag(QStringLiteral("Time"));
     Comment->setCaption(QStringLiteral("Время"));
     ShowSlider();
+    if (photo)
+        FR_Photo().setEnabled(true);
 }
 
 void FR_MenuForm::Cursor1_Change()
@@ -435,7 +455,35 @@ void FR_MenuForm::Cursor1_Change()
     } else if (mode == QLatin1String("Time")) {
         engine().SliderTime = Cursor1->Value();
         m_comm[11]->setCaption(secondsCaption(engine().SliderTime));
+        showClipAt(engine().SliderTime);
     }
+}
+
+void FR_MenuForm::showClipAt(double seconds)
+{
+    // Only the lecture clip on screen can show the chosen moment.
+    FR_AviForm *avi = FR_AviIfLoaded();
+    if (!avi || avi->Video->prop(plat::VidProp::FileName).toString().isEmpty() || engine().ClipMode != 0)
+        return;
+    const CallLevelEntry &level = engine().level();
+    const int clip = std::clamp<int>(level.LevelClipIndex, 0, CallLevelEntry::kMaxClips - 1);
+    const VideoClipRecord &rec = level.VideoTimeline[static_cast<size_t>(clip)];
+    const double d = std::nearbyint(seconds * 1000.0 - rec.start);
+    if (d < 0 || d > rec.length)
+        return;
+    setEnabled(false);
+    plat::Screen::setMousePointer(11);
+    avi->Video->setProp(plat::VidProp::SeekPosition, d);
+    avi->Show();
+    avi->ZOrder(0);
+    ZOrder(0);
+    avi->Video->command(plat::MediaCmd::SeekTo);
+    avi->Video->Refresh();
+    plat::DoEvents();
+    plat::DoEvents();
+    setEnabled(true);
+    Refresh();
+    plat::Screen::setMousePointer(0);
 }
 
 void FR_MenuForm::Cursor1_Save()
@@ -444,6 +492,15 @@ void FR_MenuForm::Cursor1_Save()
     if (mode == QLatin1String("Snd")) {
         if (Cursor1->Value() <= 100)
             shell().SoundVolume = int16_t(Cursor1->Value());
+        // The players take the volume now only where the sound player can set one (as
+        // the narration start tests); the video player follows the sound player.
+        plat::FxSnd &snd = *FR_R1().FXSnd1;
+        if (snd.prop(plat::SndProp::VolumeAvailable).toBool()) {
+            snd.setProp(plat::SndProp::Volume, NarrationVolume(playerSettings().ScriptVolume, shell().SoundVolume));
+            if (FR_AviForm *avi = FR_AviIfLoaded())
+                avi->Video->setProp(plat::VidProp::Volume,
+                                    static_cast<int32_t>(std::nearbyint(snd.prop(plat::SndProp::Volume).toDouble())));
+        }
         WriteCommonValue(QStringLiteral("VOLUME"), QString::number(shell().SoundVolume));
         m_comm[10]->setCaption(QString::number(shell().SoundVolume) + QStringLiteral("%"));
     } else if (mode == QLatin1String("Time")) {

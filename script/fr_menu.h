@@ -69,6 +69,8 @@ private:
     void openVolume();
     void openTime();
     void restoreStage();
+    // The time slider inside the lecture clip on screen shows the clip at that moment.
+    void showClipAt(double seconds);
     std::array<TovrelButton *, kButtons> m_comm{};
     std::array<Geometry, kButtons> m_geo{};
 };

@@ -8,17 +8,12 @@
 #include "script/engine_state.h"
 #include "script/fr_help.h"
 #include "script/fr_menu.h"
+#include "script/lecture_clock.h"
 #include "script/player_style.h"
 #include "shell/state.h"
 #include "stage/stage_services.h"
 
 #include <cmath>
-
-PanelWindows &panelWindows()
-{
-    static PanelWindows windows;
-    return windows;
-}
 
 void ShowControlPanel()
 {
@@ -28,8 +23,7 @@ void ShowControlPanel()
     menu.setEnabled(true);
     menu.setTop(plat::Screen::Height() - menu.Height());
     menu.setWidth(plat::Screen::Width());
-    const double clip = panelWindows().clipPositionMs ? panelWindows().clipPositionMs() : 0.0;
-    e.PanelStartTime = (double(e.LectureTimeOffset) + clip + e.level().LevelSoundPos) / 1000.0;
+    e.PanelStartTime = PanelClockSeconds();
     menu.Comment->setProp(plat::FxProp::BackColor, style.MenuBackColor);
     menu.Comment->setProp(plat::FxProp::TextColor, style.MenuFontColor);
     for (int i = 0; i < FR_MenuForm::kButtons; ++i) {
@@ -57,9 +51,8 @@ void HideMenu()
     if (menu.Cursor1->Visible())
         menu.Cursor1_Save();
     HideHelp();
-    const PanelWindows &w = panelWindows();
-    if (w.legendVisible && w.legendVisible() && w.hideLegend)
-        w.hideLegend();
+    if (plat::Form *legend = lectureNeighbours().legendWindow; legend && legend->Visible())
+        legend->Hide();
     // Slides out of sight first, so the strip leaves downwards.
     menu.setTop(menu.Top() + menu.Height());
     menu.Refresh();

@@ -5,7 +5,6 @@
 // lecture was stopped. Only these three and the call levels write it.
 
 #include <QString>
-#include <functional>
 
 // Panel state values of FR_Menu's Tag.
 inline const QString kPanelShown = QStringLiteral("-1");
@@ -21,18 +20,3 @@ void HideMenu();
 // Hides the panel, forgets the level's measured length, sets the state "99" and ends the
 // current call level (command End).
 void StopLecture();
-
-// What the panel needs of windows that other parts of the engine own. Unset members
-// count as "no clip", "no legend window" and "no album".
-struct PanelWindows {
-    // Position of the clip in the video window, ms (0 when none is loaded).
-    std::function<double()> clipPositionMs;
-    // Whether the legend window is visible, and hiding it.
-    std::function<bool()> legendVisible;
-    std::function<void()> hideLegend;
-    // The album of the current paragraph (from a choice item), and hiding the nine
-    // picture slots without a transition: the notes button uses both.
-    std::function<QString()> currentAlbum;
-    std::function<void()> clearPictures;
-};
-PanelWindows &panelWindows();

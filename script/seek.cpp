@@ -1,5 +1,320 @@
 #include "script/seek.h"
 
-// Not built yet: a lecture is not measured and a seek does not move it.
-void MeasureLectureVideos() {}
-void SeekLecture() {}
+#include "script/arguments.h"
+#include "script/call_levels.h"
+#include "script/command_line.h"
+#include "script/dispatcher.h"
+#include "script/engine_routines.h"
+#include "script/engine_state.h"
+#include "script/fr_avi.h"
+#include "script/fr_menu.h"
+#include "script/line_source.h"
+#include "script/narration.h"
+#include "script/replay.h"
+
+#include "platform/forms/screen.h"
+#include "platform/media/fxsnd.h"
+#include "platform/media/fxvid.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "stage/stage_services.h"
+
+#include <cmath>
+
+namespace {
+
+using plat::MediaCmd;
+using plat::SndProp;
+using plat::VidProp;
+
+// Lecture clips the scans count at most; one more is a fatal script error.
+constexpr int kMaxLectureClips = 60;
+// Goto lines one seek follows before it gives up and lands at the start.
+constexpr int kMaxGotos = 50;
+// A target in a clip's last second starts the clip this much before its end, so that the
+// clip shows its last picture and ends at once (a seek to the very end is refused by
+// some players).
+constexpr float kClipTailMs = 20;
+
+// A whole number of milliseconds, halves to even.
+int32_t whole(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+
+enum class LineKind { Other, Video, Mark, Goto };
+
+LineKind kindOf(const QString &line)
+{
+    if (line.startsWith(QLatin1String("Video ")))
+        return LineKind::Video;
+    if (line.startsWith(QLatin1String("Time ")) || line.startsWith(QLatin1String("Wait ")))
+        return LineKind::Mark;
+    if (line.startsWith(QLatin1String("Goto ")))
+        return LineKind::Goto;
+    return LineKind::Other;
+}
+
+// The lecture time of a Time or Wait line in whole ms.
+int32_t markMs(const QString &line) { return whole(argNumber(line.mid(5)) * 1000.0); }
+
+bool hasScript(const CallLevelEntry &level)
+{
+    return engine().CallLevel >= 0 && level.ScriptHandle >= 0 && level.ScriptHandle != kSingleCommandHandle;
+}
+
+void rewind(CallLevelEntry &level)
+{
+    ReaderOffset(level.ScriptHandle) = 0;
+    ReaderAtEnd(level.ScriptHandle) = false;
+    level.LinesRead = 0;
+}
+
+// The clips are measured on a player of their own: the video window's player may hold
+// the clip on screen (a pause inside a clip), which the time slider still has to show.
+plat::FxVid &measuringPlayer()
+{
+    static plat::FxVid *player = [] {
+        auto *v = new plat::FxVid; // never shown, lives as long as the program
+        v->setObjectName(QStringLiteral("MeasuringVideo"));
+        v->setProp(VidProp::SizeMode, 0);
+        return v;
+    }();
+    return *player;
+}
+
+// The narration's length for the measurement, opening the level's narration when the
+// player stands closed.
+double narrationLength(const CallLevelEntry &level)
+{
+    plat::FxSnd &p = NarrationPlayer();
+    double length = p.prop(SndProp::Length).toDouble();
+    if (p.prop(SndProp::FileName).toString().isEmpty()) {
+        p.setProp(SndProp::FileName, level.LevelSoundFile);
+        if (!level.LevelSoundFile.isEmpty()) {
+            p.command(MediaCmd::Open);
+            p.command(MediaCmd::Close);
+        }
+    }
+    if (!p.prop(SndProp::FileName).toString().isEmpty()
+        && p.prop(SndProp::Command).toInt() == static_cast<int>(MediaCmd::Close)) {
+        p.command(MediaCmd::Open);
+        length = p.prop(SndProp::Length).toDouble();
+        p.command(MediaCmd::Close);
+    }
+    return length;
+}
+
+} // namespace
+
+void MeasureLectureVideos()
+{
+    EngineState &e = engine();
+    CallLevelEntry &level = e.level();
+    if (!hasScript(level))
+        return;
+    const int16_t handle = level.ScriptHandle;
+    const int32_t savedOffset = ReaderOffset(handle);
+    const int16_t savedLines = level.LinesRead;
+    rewind(level);
+    level.LectureLength = 0;
+    int clipCount = 0;
+    int32_t clipTotal = 0;
+    bool complete = true;
+
+    for (;;) {
+        QString line;
+        ReadScriptLine(line);
+        if (ReaderAtEnd(handle))
+            break;
+        const LineKind kind = kindOf(line);
+        if (kind == LineKind::Mark) {
+            level.LectureLength = std::max(level.LectureLength, markMs(line));
+            continue;
+        }
+        if (kind != LineKind::Video)
+            continue;
+        QString word;
+        CommandArgs args;
+        SplitCommand(line, word, args, 10);
+        if (argNumber(args[6]) != 0)
+            continue; // a side clip plays beside the narration, off the lecture clock
+        const QString path = stage().ResolveMediaPath(args[1], false);
+        if (path.isEmpty()) {
+            plat::MsgBox(QStringLiteral("Файл ") + args[1] + QStringLiteral(" не найден!"), plat::vbOKOnly);
+            complete = false;
+            break;
+        }
+        if (clipCount >= kMaxLectureClips)
+            continue;
+        plat::FxVid &v = measuringPlayer();
+        v.setProp(VidProp::FileName, path);
+        VideoClipRecord &rec = level.VideoTimeline[static_cast<size_t>(clipCount)];
+        rec.start = level.LectureLength;
+        v.command(MediaCmd::Open);
+        plat::DoEvents();
+        rec.length = static_cast<float>(v.prop(VidProp::Length).toDouble() - argNumber(args[7]) * 1000.0);
+        level.LectureLength = whole(rec.length + static_cast<float>(level.LectureLength));
+        clipTotal = whole(rec.length + static_cast<float>(clipTotal));
+        v.command(MediaCmd::Close);
+        v.setProp(VidProp::FileName, QString());
+        ++clipCount;
+    }
+
+    if (complete) {
+        // Marks beyond the end of the narration do not lengthen the lecture.
+        const double narration = narrationLength(level);
+        if (level.LectureLength - clipTotal > narration)
+            level.LectureLength = whole(clipTotal + narration);
+    }
+    ReaderOffset(handle) = savedOffset;
+    ReaderAtEnd(handle) = false;
+    level.LinesRead = savedLines;
+
+    // A lecture that is one clip and nothing else lasts as long as that clip.
+    const FR_AviForm *avi = FR_AviIfLoaded();
+    if (level.LectureLength == 0 && avi && !avi->Video->prop(VidProp::FileName).toString().isEmpty()) {
+        level.LectureLength = whole(avi->Video->prop(VidProp::Length).toDouble());
+        level.VideoTimeline[0] = {0, static_cast<float>(level.LectureLength)};
+    }
+}
+
+void SeekLecture()
+{
+    EngineState &e = engine();
+    CallLevelEntry &level = e.level();
+    if (!hasScript(level))
+        return;
+    const int16_t handle = level.ScriptHandle;
+
+    plat::Screen::setMousePointer(11);
+    e.SuppressInteractive = -1;
+    stage().ShowTextPanel(QString(), 0, 0, 0, 0);
+    routines().PlayVideo(QString(), QStringLiteral("0"), QStringLiteral("0"), 0, 0, 0, 0);
+
+    float t = e.SeekTarget * 1000.0f;
+    int32_t T = 0;           // lecture time reached by the scan
+    CommandArgs clipArgs;    // the Video line the scan stopped at, if any
+    bool atClipLine = false;
+    const auto restart = [&] {
+        rewind(level);
+        level.LevelClipIndex = 0;
+        e.LectureTimeOffset = 0;
+    };
+
+    bool scanning = true;
+    while (scanning) {
+        restart();
+        int32_t P = 0;
+        T = 0;
+        int gotos = 0;
+        atClipLine = false;
+        for (;;) {
+            QString line;
+            ReadScriptLine(line);
+            if (ReaderAtEnd(handle) || gotos > kMaxGotos) {
+                // Nothing more to find: land at 0 where the reader stands.
+                T = 0;
+                scanning = false;
+                break;
+            }
+            const LineKind kind = kindOf(line);
+            if (kind == LineKind::Other)
+                continue;
+            if (kind == LineKind::Goto) {
+                GotoLabel(line.mid(5));
+                ++gotos;
+                continue;
+            }
+            if (kind == LineKind::Video) {
+                QString word;
+                CommandArgs args;
+                SplitCommand(line, word, args, 10);
+                if (level.LevelClipIndex >= kMaxLectureClips) {
+                    // Ends through the quitting steps, as the Goto scan does.
+                    plat::MsgBox(QStringLiteral("Слишком много видео в одной лекции!"), plat::vbCritical);
+                    QuitProgram();
+                }
+                if (argNumber(args[6]) != 0)
+                    continue;
+                const VideoClipRecord &rec = level.VideoTimeline[static_cast<size_t>(level.LevelClipIndex)];
+                if (t < static_cast<float>(rec.start) + rec.length) {
+                    T = whole(t); // in or before this clip
+                    clipArgs = args;
+                    atClipLine = true;
+                    scanning = false;
+                    break;
+                }
+                e.LectureTimeOffset += rec.length;
+                P = T;
+                T = whole(rec.length + static_cast<float>(T));
+                ++level.LevelClipIndex;
+            } else {
+                const int32_t m = markMs(line);
+                if (m > level.LectureLength) {
+                    // A mark beyond the measured lecture: stop here and run it again.
+                    T = whole(t);
+                    --level.LinesRead;
+                } else if (m > T) {
+                    P = T;
+                    T = m;
+                }
+            }
+            if (t - static_cast<float>(T) > 1)
+                continue;
+            // The scan has reached or passed the target.
+            if (std::fabs(static_cast<float>(T) - t) > 1) {
+                // Between two marks: snap back to the earlier one and scan again.
+                e.SeekTarget = static_cast<float>(P) / 1000.0f;
+                if (e.SeekTarget > 0) {
+                    t = e.SeekTarget * 1000.0f;
+                    break;
+                }
+                T = P;
+                restart();
+            } else if (T == 0) {
+                restart();
+            }
+            scanning = false;
+            break;
+        }
+    }
+
+    // Landing at T.
+    if (e.PanelStartTime * 1000.0 < T)
+        level.LevelResult = 0; // a seek forward past the pause: not heard out
+    e.PanelStartTime = 0;
+    ReplayScreenState();
+
+    plat::Screen::setMousePointer(11);
+    e.SuppressInteractive = -1;
+    const VideoClipRecord clip = level.VideoTimeline[static_cast<size_t>(level.LevelClipIndex)];
+    const bool insideClip = clip.start < T && static_cast<float>(clip.start) + clip.length > static_cast<float>(T);
+    level.LevelSoundPos = whole(static_cast<float>(T) - e.LectureTimeOffset);
+    if (insideClip)
+        level.LevelSoundPos = whole(static_cast<float>(clip.start) - e.LectureTimeOffset);
+    if (level.LevelSoundPos < 0)
+        level.LevelSoundPos = 0;
+
+    plat::DoEvents();
+    if (FR_MenuLoaded() && FR_Menu().Visible())
+        FR_Menu().Hide();
+    plat::FxSnd &p = NarrationPlayer();
+    p.setProp(SndProp::FileName, level.LevelSoundFile);
+    p.setProp(SndProp::StartPosition, level.LevelSoundPos);
+    plat::DoEvents();
+    plat::Screen::setMousePointer(0);
+    p.setProp(SndProp::StatusNotify, true);
+    if (!level.LevelSoundFile.isEmpty()) {
+        p.command(MediaCmd::Open);
+        p.command(MediaCmd::PlayFrom);
+    }
+    e.SuppressInteractive = 0;
+    e.LectureOnHold = 0;
+
+    if (insideClip && atClipLine) {
+        float offset = static_cast<float>(T - clip.start);
+        if (clip.length - offset <= 1000)
+            offset = clip.length - kClipTailMs;
+        routines().PlayVideo(clipArgs[1], clipArgs[2], clipArgs[3], argInt(clipArgs[4]), argInt(clipArgs[5]),
+                             argInt(clipArgs[6]), offset / 1000.0f);
+    }
+    plat::DoEvents();
+}

@@ -9,6 +9,20 @@
 namespace {
 plat::FormSlot<FR_PhotoForm> g_photo;
 TextLineMouseDownHandler g_textLineMouseDown = nullptr;
+LectureInputHandler g_lectureMouseDown = nullptr;
+LectureInputHandler g_lectureKeyDown = nullptr;
+
+void lectureMouseDown(int button, int, double, double)
+{
+    if (g_lectureMouseDown)
+        g_lectureMouseDown(button);
+}
+}
+
+void setLectureInputHandlers(LectureInputHandler mouseDown, LectureInputHandler keyDown)
+{
+    g_lectureMouseDown = mouseDown;
+    g_lectureKeyDown = keyDown;
 }
 
 void setTextLineMouseDown(TextLineMouseDownHandler handler) { g_textLineMouseDown = handler; }
@@ -26,6 +40,7 @@ FR_PhotoForm::FR_PhotoForm() : plat::Form(plat::Form::Hosted)
         PicE[i]->setName(QStringLiteral("PicE"));
         PicE[i]->setIndex(static_cast<int>(i));
         PicE[i]->setVisible(false);
+        PicE[i]->onMouseDown = lectureMouseDown;
     }
     for (size_t k = 0; k < POK.size(); ++k) {
         POK[k] = new plat::FxImage(this);
@@ -47,6 +62,12 @@ FR_PhotoForm::FR_PhotoForm() : plat::Form(plat::Form::Hosted)
     Minim = new plat::Label(this);
     Minim->setName(QStringLiteral("Minim"));
     Minim->setVisible(false);
+    onMouseDown = lectureMouseDown;
+    setKeyPreview(true);
+    onKeyDown = [](int &keyCode, int) {
+        if (g_lectureKeyDown)
+            g_lectureKeyDown(keyCode);
+    };
     onLoad = [this] { load(); };
 }
 

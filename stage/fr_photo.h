@@ -31,6 +31,12 @@ private:
 using TextLineMouseDownHandler = void (*)(int index, int button, int shift);
 void setTextLineMouseDown(TextLineMouseDownHandler handler);
 
+// What a mouse press (button 1 left, 2 right, 4 middle) on the lecture screen or its
+// picture slots and a key press on it do: the script engine installs the lecture's one
+// key and click policy.
+using LectureInputHandler = void (*)(int code);
+void setLectureInputHandlers(LectureInputHandler mouseDown, LectureInputHandler keyDown);
+
 // A plain text panel until the stage lays texts out in the player's style: each text goes
 // on the next text line T(TextLabelCount + 1) (at x, y design pixels on the picture frame,
 // or below the line before it when y is 0) and TextLabelCount grows by one; "" hides the

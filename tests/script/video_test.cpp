@@ -191,12 +191,13 @@ TEST_F(VideoTest, LectureClipWaitsCountsOnceAndResumesTheNarration)
 
 TEST(VideoRunnerTest, TheDemoParagraphWaitsForItsTenSecondClip)
 {
-    // Narration to 2 s, the clip from 2 s to 12 s, then the narration again.
+    // Narration to 2 s, the clip from 2 s to 6 s, then the narration again until the
+    // lecture clock (clip included) reaches the paragraph's last mark.
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
-         QStringLiteral("\\P2\\P2"), QStringLiteral("--media"), QStringLiteral("\\P2\\P2.avi=10000x320x240"),
-         QStringLiteral("--do"), QStringLiteral("at 11500 print mid-clip"), QStringLiteral("--do"),
-         QStringLiteral("at 12500 print after-clip")});
+         QStringLiteral("\\P2\\P2"), QStringLiteral("--media"), QStringLiteral("\\P2\\P2.avi=4000x320x240"),
+         QStringLiteral("--do"), QStringLiteral("at 5500 print mid-clip"), QStringLiteral("--do"),
+         QStringLiteral("at 7000 print after-clip")});
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const qsizetype video = r.find(QStringLiteral("engine PlayVideo(\\P2\\P2.avi,,,0,0,0,0)"));
     const qsizetype mark = r.find(QStringLiteral("engine WaitSoundTime(2)"), video);

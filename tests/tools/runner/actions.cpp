@@ -283,6 +283,8 @@ bool stateValue(const QString &name, QString &value)
 
 void registerAction(const QString &word, ActionHandler handler) { table().insert(word, std::move(handler)); }
 
+QWidget *findWidget(const QString &path) { return findControl(path); }
+
 void setActionContext(const ActionContext &context) { g_context = context; }
 
 QString addActionLine(const QString &raw)

@@ -22,6 +22,8 @@
 #include <QStringList>
 #include <functional>
 
+class QWidget;
+
 namespace plat {
 class ScriptedAnswers;
 class VirtualRuntime;
@@ -50,5 +52,7 @@ bool setStateValue(const QString &name, const QString &value);
 QStringList settableNames();
 // Runs the scheduled actions that are due at the clock's time, in time order.
 void runDueActions(qint64 nowMs);
+// The widget an action names ("Form", "Form.Control", "Form.Control(3)"), or nullptr.
+QWidget *findWidget(const QString &path);
 
 } // namespace runner

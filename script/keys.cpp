@@ -1,0 +1,174 @@
+#include "script/keys.h"
+
+#include "script/dispatcher.h"
+#include "script/engine_routines.h"
+#include "script/engine_state.h"
+#include "script/fr_avi.h"
+#include "script/fr_menu.h"
+#include "script/idle.h"
+#include "script/lecture_clock.h"
+#include "script/panel.h"
+#include "script/player_style.h"
+#include "script/video.h"
+
+#include "platform/forms/screen.h"
+#include "platform/media/fxvid.h"
+#include "platform/runtime/runtime.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+#include "stage/stage_services.h"
+#include "works/works_services.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using plat::MediaCmd;
+using plat::VidProp;
+
+// No click has acted yet: differs from every second the clock can give.
+int32_t g_lastClick = std::numeric_limits<int32_t>::min();
+
+// The lecture screen hands its presses and keys here.
+const bool g_photoWired = (setLectureInputHandlers([](int button) { LectureClick(static_cast<int16_t>(button)); },
+                                                   [](int keyCode) { LectureKeyDown(static_cast<int16_t>(keyCode)); }),
+                           true);
+
+bool menuVisible() { return FR_MenuLoaded() && FR_Menu().Visible(); }
+
+bool photoVisible() { return FR_PhotoLoaded() && FR_Photo().Visible(); }
+
+FR_AviForm *visibleClipWindow()
+{
+    FR_AviForm *avi = FR_AviIfLoaded();
+    return avi && avi->Visible() ? avi : nullptr;
+}
+
+void setLectureWindowsEnabled(bool on)
+{
+    if (FR_PhotoLoaded())
+        FR_Photo().setEnabled(on);
+    if (FR_MenuLoaded())
+        FR_Menu().setEnabled(on);
+}
+
+// Esc with the panel hidden: the current level ends as interrupted, also while it waits
+// for a choice.
+void interruptLevel()
+{
+    plat::Screen::setMousePointer(11);
+    plat::DoEvents();
+    if (FR_AviForm *avi = FR_AviIfLoaded(); avi && IsPlaying(avi->Video)) {
+        avi->Video->command(MediaCmd::Stop);
+        avi->Video->command(MediaCmd::Close);
+    }
+    stage().SetLabelsRunState(false);
+    ExecCommand(QStringLiteral("End"));
+    CallLevelEntry &level = engine().level();
+    level.LevelResult = 0;
+    level.LevelContinue = -1;
+}
+
+// One step of the panel's slider; a value that does not move still counts as a change.
+void stepSlider(int delta)
+{
+    plat::ScrollBar &bar = *FR_Menu().Cursor1;
+    const int before = bar.Value();
+    const int value = delta < 0 ? std::max(before + delta, bar.Min()) : std::min(before + delta, bar.Max());
+    bar.setValue(value); // fires the change when the value moves
+    if (bar.Value() == before)
+        FR_Menu().Cursor1_Change();
+    plat::DoEvents();
+}
+
+// F3: the running script goes to the outside lecture editor; afterwards a shown panel
+// repositions the lecture when it is left, so the edited script is read anew.
+void editScript()
+{
+    setLectureWindowsEnabled(false);
+    if (FR_AviForm *avi = visibleClipWindow()) {
+        avi->setEnabled(false);
+        avi->Video->command(MediaCmd::Stop);
+        avi->Video->command(MediaCmd::Close);
+        avi->Video->setProp(VidProp::FileName, QString());
+    }
+    LectureClick(1);
+    works().RunEditor(shell().WorkFolder + engine().level().ScriptName + QStringLiteral(".scr"), QString());
+    setLectureWindowsEnabled(true);
+    if (FR_AviForm *avi = visibleClipWindow())
+        avi->setEnabled(true);
+    if (menuVisible())
+        engine().SliderTime -= 1;
+}
+
+} // namespace
+
+int32_t &LastClickTime() { return g_lastClick; }
+
+int32_t ClickSecond()
+{
+    return static_cast<int32_t>(std::nearbyint(static_cast<double>(plat::runtime().elapsedMs()) / 1000.0));
+}
+
+void LectureKeyDown(int16_t keyCode)
+{
+    switch (keyCode) {
+    case kKeyEscape:
+        if (menuVisible())
+            StopLecture();
+        else
+            interruptLevel();
+        break;
+    case kKeyBackspace:
+    case kKeyPageUp:
+        if (menuVisible())
+            stepSlider(-1);
+        break;
+    case kKeyPageDown:
+        if (FR_MenuLoaded() && FR_Menu().Cursor1->Visible())
+            stepSlider(+1);
+        break;
+    case kKeyF4:
+        QuitProgram();
+    case kKeyF3:
+        editScript();
+        break;
+    default:
+        LectureClick(1);
+        break;
+    }
+}
+
+void LectureClick(int16_t button)
+{
+    EngineState &e = engine();
+    if (playerSettings().NoPauseMode == 1)
+        return;
+    IdleState &idle = idleState();
+    if (idle.IdleSoundOn == 0)
+        idle.IdleSince = 0;
+    if (!photoVisible())
+        return;
+    if (e.ClickMode != 1)
+        e.TimeMark = 0; // a pending Time mark is dropped
+    plat::Form *legend = lectureNeighbours().legendWindow;
+    if (button == 1 && legend && legend->Visible()) {
+        plat::DoEvents();
+        legend->ZOrder(0);
+    }
+    // At most one click a whole second acts, measured on the monotonic clock so that
+    // midnight or a changed system time cannot swallow clicks.
+    const int32_t now = ClickSecond();
+    if (now == g_lastClick)
+        return;
+    g_lastClick = now;
+
+    if (button == 1) {
+        routines().PauseLecture(0);
+        if (e.IdleDemo > 0)
+            e.IdleDemo = static_cast<int16_t>(-e.IdleDemo); // the demo counts as interrupted
+    } else if (menuVisible() || e.LectureOnHold != 0) {
+        HideMenu();
+    }
+}

@@ -1,0 +1,66 @@
+// The exit label window with real mouse events, and the lecture's keys on the panel's
+// slider (the running-lecture cases are in seek_run_test.cpp, through the runner).
+#include "script/engine_state.h"
+#include "script/fr_exit.h"
+#include "script/fr_menu.h"
+#include "script/keys.h"
+#include "platform/forms/form.h"
+#include "tests/tools/testenv.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class KeysTest : public testenv::Test {
+protected:
+    void SetUp() override
+    {
+        testenv::Test::SetUp();
+        resetEngineState();
+        engine().CallLevel = 1;
+        plat::host().showHost();
+    }
+};
+
+TEST_F(KeysTest, AClickOnTheExitLabelLetsTheLevelGoOn)
+{
+    FR_ExitForm &w = FR_Exit();
+    w.Show();
+    EXPECT_EQ(w.Exit->Caption(), QStringLiteral("Label1"));
+    EXPECT_FALSE(w.Exit->FontUnderline());
+    QTest::mouseClick(w.Exit, Qt::LeftButton, Qt::NoModifier, w.Exit->rect().center());
+    EXPECT_EQ(engine().level().LevelContinue, -1);
+    w.Hide();
+}
+
+TEST_F(KeysTest, SliderKeysStepWithinTheRangeOnlyWhereThePartAllows)
+{
+    FR_MenuForm &menu = FR_Menu();
+    menu.Show();
+    menu.Cursor1->setMin(0);
+    menu.Cursor1->setMax(10);
+    menu.Cursor1->setValue(0);
+    menu.Cursor1->setTag(QStringLiteral("Time"));
+    menu.Cursor1->setVisible(false);
+    // Page Down needs the slider shown; Backspace and Page Up only the panel.
+    LectureKeyDown(kKeyPageDown);
+    EXPECT_EQ(menu.Cursor1->Value(), 0);
+    menu.Cursor1->setVisible(true);
+    LectureKeyDown(kKeyPageDown);
+    LectureKeyDown(kKeyPageDown);
+    EXPECT_EQ(menu.Cursor1->Value(), 2);
+    EXPECT_EQ(engine().SliderTime, 2);
+    LectureKeyDown(kKeyBackspace);
+    LectureKeyDown(kKeyPageUp);
+    LectureKeyDown(kKeyPageUp); // stays at the minimum
+    EXPECT_EQ(menu.Cursor1->Value(), 0);
+    EXPECT_EQ(engine().SliderTime, 0);
+    menu.Hide();
+    menu.Cursor1->setValue(5);
+    LectureKeyDown(kKeyBackspace); // panel hidden: nothing
+    EXPECT_EQ(menu.Cursor1->Value(), 5);
+    menu.Cursor1->setTag(QString());
+}
+
+} // namespace

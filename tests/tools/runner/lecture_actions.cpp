@@ -1,0 +1,132 @@
+// Actions for steering a running lecture: a right click, moving a scroll bar as the user
+// drags it, and reading values of the lecture's windows and players:
+//   screen                                 loads and shows the lecture screen, as the
+//                                          start-up does before the main script
+//   rclick <Form>[.<Control>[(<index>)]]   a right click on the control's centre
+//   value <Form>.<Control>[(<index>)] <n>  sets a scroll bar's value (its Change follows)
+//   probe <name>                           prints "probe <name>=<value>"; names:
+//     MenuTag, SliderTime, PanelStartTime, SeekTarget, ClipMode, Volume (the narration
+//     player's property 13), VideoVolume (the clip player's 38), NarrationFile,
+//     NarrationPosition, NarrationStart (17), ClipFile, ClipPosition, ClipSeek (31),
+//     ClipVisible, LectureLength(<level>), LevelClipIndex(<level>), Common:<key>,
+//     Caption:<Form>.<Control>(<index>) (a button's or label's caption)
+
+#include "tests/tools/runner/actions.h"
+#include "tests/tools/runner/recorders.h"
+
+#include "controls/tovrelbutton/tovrelbutton.h"
+#include "platform/forms/controls.h"
+#include "platform/fx/fxlabel.h"
+#include "platform/media/fxsnd.h"
+#include "platform/media/fxvid.h"
+#include "script/engine_state.h"
+#include "script/fr_avi.h"
+#include "script/fr_menu.h"
+#include "shell/fr_r1.h"
+#include "shell/scramble.h"
+#include "stage/fr_photo.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+using plat::SndProp;
+using plat::VidProp;
+
+QString number(double v) { return QString::number(v, 'g', 12); }
+
+QString clipValue(VidProp p)
+{
+    const FR_AviForm *avi = FR_AviIfLoaded();
+    return avi ? avi->Video->prop(p).toString() : QString();
+}
+
+bool probeValue(const QString &name, QString &value)
+{
+    EngineState &e = engine();
+    plat::FxSnd &snd = *FR_R1().FXSnd1;
+    static const QRegularExpression levelField(QStringLiteral("^(LectureLength|LevelClipIndex)\\((\\d+)\\)$"));
+    if (const auto m = levelField.match(name); m.hasMatch()) {
+        const int i = m.captured(2).toInt();
+        if (i >= EngineState::kLevels)
+            return false;
+        const CallLevelEntry &l = e.CallLevelState[static_cast<size_t>(i)];
+        value = number(m.captured(1) == QLatin1String("LectureLength") ? l.LectureLength : l.LevelClipIndex);
+        return true;
+    }
+    if (name.startsWith(QLatin1String("Common:"))) {
+        ReadCommonValue(name.mid(7), value, QStringLiteral("(none)"));
+        return true;
+    }
+    if (name.startsWith(QLatin1String("Caption:"))) {
+        QWidget *w = runner::findWidget(name.mid(8));
+        if (const auto *b = qobject_cast<TovrelButton *>(w))
+            value = b->caption();
+        else if (const auto *l = dynamic_cast<plat::FxLabel *>(w))
+            value = l->Caption();
+        else
+            return false;
+        return true;
+    }
+    const QHash<QString, std::function<QString()>> plain = {
+        {QStringLiteral("MenuTag"), [] { return FR_MenuLoaded() ? FR_Menu().Tag() : QString(); }},
+        {QStringLiteral("SliderTime"), [&] { return number(e.SliderTime); }},
+        {QStringLiteral("PanelStartTime"), [&] { return number(e.PanelStartTime); }},
+        {QStringLiteral("SeekTarget"), [&] { return number(e.SeekTarget); }},
+        {QStringLiteral("ClipMode"), [&] { return number(e.ClipMode); }},
+        {QStringLiteral("Volume"), [&] { return number(snd.prop(SndProp::Volume).toDouble()); }},
+        {QStringLiteral("VideoVolume"), [] { return clipValue(VidProp::Volume); }},
+        {QStringLiteral("NarrationFile"), [&] { return snd.prop(SndProp::FileName).toString(); }},
+        {QStringLiteral("NarrationPosition"), [&] { return number(snd.prop(SndProp::Position).toDouble()); }},
+        {QStringLiteral("NarrationStart"), [&] { return number(snd.prop(SndProp::StartPosition).toDouble()); }},
+        {QStringLiteral("ClipFile"), [] { return clipValue(VidProp::FileName); }},
+        {QStringLiteral("ClipPosition"), [] { return clipValue(VidProp::Position); }},
+        {QStringLiteral("ClipSeek"), [] { return clipValue(VidProp::SeekPosition); }},
+        {QStringLiteral("ClipVisible"), [] {
+             const FR_AviForm *avi = FR_AviIfLoaded();
+             return QString::number(avi && avi->Visible() ? 1 : 0);
+         }},
+    };
+    const auto f = plain.constFind(name);
+    if (f == plain.constEnd())
+        return false;
+    value = f.value()();
+    return true;
+}
+
+const bool g_registered = [] {
+    runner::registerAction(QStringLiteral("screen"), [](const QString &) {
+        FR_Photo().Show();
+        return QString();
+    });
+    runner::registerAction(QStringLiteral("rclick"), [](const QString &rest) {
+        QWidget *w = runner::findWidget(rest);
+        if (!w)
+            return QStringLiteral("no control ") + rest;
+        runner::emitLine(QStringLiteral("action rclick ") + rest.trimmed());
+        QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, w->rect().center());
+        return QString();
+    });
+    runner::registerAction(QStringLiteral("value"), [](const QString &rest) {
+        const QString target = rest.section(QLatin1Char(' '), 0, 0);
+        bool ok = false;
+        const int v = rest.section(QLatin1Char(' '), 1).trimmed().toInt(&ok);
+        auto *bar = dynamic_cast<plat::ScrollBar *>(runner::findWidget(target));
+        if (!bar || !ok)
+            return QStringLiteral("no scroll bar or value: ") + rest;
+        runner::emitLine(QStringLiteral("action value ") + rest.trimmed());
+        bar->setValue(v);
+        return QString();
+    });
+    runner::registerAction(QStringLiteral("probe"), [](const QString &rest) {
+        QString value;
+        if (!probeValue(rest.trimmed(), value))
+            return QStringLiteral("no probe ") + rest;
+        runner::emitLine(QStringLiteral("probe ") + rest.trimmed() + QLatin1Char('=') + value);
+        return QString();
+    });
+    return true;
+}();
+
+} // namespace
