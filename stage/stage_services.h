@@ -59,13 +59,15 @@ StageServices &stage();
 void setStageServices(StageServices *services);
 StageState &stageState();
 
-// Stands in until the stage exists: draws nothing; a media path is looked up nowhere,
-// a font name comes back as it was given.
+// Stands in until the stage exists: pictures appear at once, without transition, frame or
+// caption; a text goes on one text line; other drawing is left out. Media paths and font
+// names are resolved as the stage will resolve them.
 class PlaceholderStage : public StageServices {
 public:
-    void ShowPicture(int16_t, const QString &, const QString &, const QString &, const QString &,
-                     int16_t, int16_t, const QString &, const QString &) override {}
-    void ClearPicturesWithEffect(int16_t, int16_t, int16_t) override {}
+    void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
+                     const QString &y, int16_t effect, int16_t speed, const QString &captionX,
+                     const QString &captionY) override;
+    void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed) override;
     void HideCaptions() override {}
     void HideVideo() override {}
     void ShowLegend(const QString &, int16_t, int16_t) override {}
@@ -75,8 +77,8 @@ public:
     void ClearTextLines() override {}
     void SetLabelsRunState(bool) override {}
     void ShowMinimizeLabel() override {}
-    QString ResolveMediaPath(const QString &, bool) override { return QString(); }
-    QString MapFontName(const QString &name) override { return name; }
+    QString ResolveMediaPath(const QString &path, bool forced) override;
+    QString MapFontName(const QString &name) override;
     void ResetMovingTextLines() override {}
     void ResetPictureTransitions() override {}
 };

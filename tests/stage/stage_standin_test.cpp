@@ -1,0 +1,87 @@
+// The lecture stage as it stands in today: media paths, font names, pictures shown at once.
+#include "platform/forms/form.h"
+#include "platform/forms/screen.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+#include "stage/stage_services.h"
+#include "tests/tools/testenv.h"
+
+#include <QImage>
+
+KRON_FIXED_TEST_SCREEN(1024, 768);
+
+namespace {
+
+class StageStandIn : public testenv::Test {
+protected:
+    void SetUp() override
+    {
+        resetShellState();
+        shell().ProgramFolder = env.folder("course");
+        shell().WorkFolder = env.folder("work");
+    }
+    void TearDown() override { plat::destroyHost(); }
+    PlaceholderStage stage;
+};
+
+TEST_F(StageStandIn, MediaPathsDropTheLargeVariantAtScaleOneOrWhenItIsMissing)
+{
+    env.writeFile("course/v/X4/big.avi", "x");
+    env.writeFile("course/v/big.avi", "x");
+    env.writeFile("course/v/only.avi", "x");
+    struct Case { const char *path; int scale; bool forced; const char *found; int variant; };
+    const Case cases[] = {
+        {"\\v\\x4\\big.avi", 1, false, "course/v/big.avi", 2},
+        {"\\v\\X4\\big.avi", 2, false, "course/v/X4/big.avi", 1},
+        {"\\v\\X4\\big.avi", 1, true, "course/v/X4/big.avi", 1},
+        {"\\v\\X4\\only.avi", 2, false, "course/v/only.avi", 2},
+        {"\\v\\only.avi", 2, false, "course/v/only.avi", 1},
+        {"\\v\\none.avi", 1, false, "", 1},
+    };
+    for (const Case &c : cases) {
+        shell().ScaleFactor = static_cast<int16_t>(c.scale);
+        const QString found = stage.ResolveMediaPath(QString::fromUtf8(c.path), c.forced);
+        const QString expect = *c.found ? env.root() + u'/' + QString::fromUtf8(c.found) : QString();
+        EXPECT_EQ(found, expect) << c.path << " scale " << c.scale;
+        EXPECT_EQ(stageState().MediaVariant, c.variant) << c.path << " scale " << c.scale;
+    }
+}
+
+TEST_F(StageStandIn, DesignFontsMapToTheChosenOnes)
+{
+    shell().FontArial = QStringLiteral("Arial");
+    shell().FontTimes = QStringLiteral("Times New Roman");
+    shell().FontCourier = QStringLiteral("Courier New");
+    shell().FontSansSerif = QStringLiteral("MS Sans Serif");
+    shell().ScaleFactor = 1;
+    EXPECT_EQ(stage.MapFontName("Arial Cyr"), QStringLiteral("Arial"));
+    EXPECT_EQ(stage.MapFontName("Times New Roman Cyr"), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(stage.MapFontName("Courier New"), QStringLiteral("Courier New"));
+    EXPECT_EQ(stage.MapFontName("MS Sans Serif"), QStringLiteral("MS Sans Serif"));
+    shell().ScaleFactor = 2;
+    EXPECT_EQ(stage.MapFontName("MS Sans Serif"), QStringLiteral("Arial"));
+    EXPECT_TRUE(env.answers.records().empty());
+    // A font the system does not have: the message, then the chosen Arial.
+    EXPECT_EQ(stage.MapFontName("No Such Font 123"), QStringLiteral("Arial"));
+    EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Неверное имя шрифта No Such Font 123")});
+}
+
+TEST_F(StageStandIn, APictureShowsTheLectureScreenAndSitsWhereTheScriptSays)
+{
+    QImage red(100, 50, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(env.folder("course/p") + "/red.pic", "JPEG"));
+    FR_PhotoForm &photo = FR_Photo();
+    photo.PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+    ASSERT_FALSE(photo.Visible());
+    stage.ShowPicture(3, "\\p\\red.pic", "", "20", "10", 0, 0, "", "");
+    EXPECT_TRUE(photo.Visible());
+    const QImage shown = photo.PicE[3]->Picture();
+    ASSERT_EQ(shown.size(), QSize(640, 480));
+    EXPECT_GT(qRed(shown.pixel(25, 15)), 200);
+    EXPECT_EQ(qAlpha(shown.pixel(10, 5)), 0);
+    stage.ShowPicture(3, "", "", "", "", 0, 0, "", "");
+    EXPECT_FALSE(photo.PicE[3]->isVisible());
+}
+
+} // namespace
