@@ -34,7 +34,7 @@ TEST_F(KeysTest, AClickOnTheExitLabelLetsTheLevelGoOn)
     w.Hide();
 }
 
-TEST_F(KeysTest, SliderKeysStepWithinTheRangeOnlyWhereThePartAllows)
+TEST_F(KeysTest, SliderKeysStepWithinTheRangeOnlyWhereAllowed)
 {
     FR_MenuForm &menu = FR_Menu();
     menu.Show();

@@ -216,7 +216,8 @@ TEST_F(MenuTest, TooltipShowsAfterOneSecondAndGoesFiveSecondsLater)
 {
     FR_MenuForm &menu = FR_Menu();
     ShowControlPanel();
-    menu.commMouseMove(1);
+    TovrelButton *cont = menu.Comm(1);
+    QTest::mouseMove(cont, QPoint(cont->width() / 2, cont->height() / 2)); // a real hover
     FR_HelpForm &help = FR_Help();
     EXPECT_EQ(help.Help->Caption(), QStringLiteral("Продолжение лекции"));
     EXPECT_FALSE(help.Visible());

@@ -200,13 +200,25 @@ TEST_F(SeekRunTest, ATargetBetweenTwoMarksResumesAfterTheEarlierWithTheScreenReb
 
 TEST_F(SeekRunTest, ATargetInsideALectureClipStartsTheNarrationAtTheClipAndTheClipThere)
 {
-    run({QStringLiteral("Wav \\P1\\n.wav"), QStringLiteral("Wait 5"), QStringLiteral("Video \\P1\\c.avi"),
-         QStringLiteral("Wait 50")},
-        seekTo(15));
-    EXPECT_EQ(last.exitCode, 0) << log();
-    EXPECT_TRUE(has(QStringLiteral("probe NarrationStart=5000"))) << log();
-    const qsizetype cont = at(QStringLiteral("action click FR_Menu.Comm(1)"));
-    EXPECT_GT(at(QStringLiteral("engine PlayVideo(\\P1\\c.avi,,,0,0,0,10)"), cont), cont) << log();
+    // The 40 s clip runs from 5 s to 45 s of the lecture; a target in its last second
+    // starts it 0.02 s before its end.
+    const struct {
+        int target;
+        const char *start;
+    } cases[] = {{15, "10"}, {44, "39.98"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        run({QStringLiteral("Wav \\P1\\n.wav"), QStringLiteral("Wait 5"), QStringLiteral("Video \\P1\\c.avi"),
+             QStringLiteral("Wait 50")},
+            seekTo(c.target));
+        EXPECT_EQ(last.exitCode, 0) << log();
+        if (c.target == 15) // the 20 ms tail has ended by the probe and the narration moved on
+            EXPECT_TRUE(has(QStringLiteral("probe NarrationStart=5000"))) << log();
+        const qsizetype cont = at(QStringLiteral("action click FR_Menu.Comm(1)"));
+        EXPECT_GT(at(QStringLiteral("engine PlayVideo(\\P1\\c.avi,,,0,0,0,%1)").arg(QLatin1String(c.start)), cont),
+                  cont)
+            << log();
+    }
 }
 
 TEST_F(SeekRunTest, TheMeasurementCapsMarksAtTheNarrationAndStopsAtAMissingClip)
