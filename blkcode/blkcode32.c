@@ -73,11 +73,11 @@ int32_t EncryptTranspositionBlock(unsigned char *buffer, int32_t length, const c
     return 0;
 }
 
-/* CRC-16/ARC, reflected polynomial 0xA001. */
+/* CRC-16/ARC, reflected polynomial 0xA001. The table is built when the library is
+ * loaded, before any caller can run, so the routines stay re-entrant without a lock. */
 static uint32_t CrcTable[256];
-static int crc_table_ready;
 
-static void make_crc_table(void)
+__attribute__((constructor)) static void make_crc_table(void)
 {
     for (uint32_t n = 0; n < 256; ++n) {
         uint32_t c = n;
@@ -85,13 +85,10 @@ static void make_crc_table(void)
             c = (c & 1) ? (c >> 1) ^ 0xA001u : c >> 1;
         CrcTable[n] = c;
     }
-    crc_table_ready = 1;
 }
 
 int32_t CRCBlock(const unsigned char *data, int32_t length)
 {
-    if (!crc_table_ready)
-        make_crc_table(); /* idempotent: racing threads write the same values */
     uint32_t crc = 0;
     for (int32_t i = 0; i < length; ++i)
         crc = CrcTable[(data[i] ^ crc) & 255] ^ (crc >> 8);
