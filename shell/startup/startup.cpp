@@ -317,8 +317,11 @@ void RunStartup()
     r1.Message->setCaption(QString());
     r1.Message->setVisible(false);
 
-    if (qEnvironmentVariableIsSet("KRONAV_TRACE_STARTUP"))
+    if (qEnvironmentVariableIsSet("KRONAV_TRACE_STARTUP")) {
+        std::fprintf(stderr, "scale-factor %d frame-top %g panel-height %g\n", s.ScaleFactor, frame.Top(),
+                     panelHeight);
         std::fprintf(stderr, "startup-ms %lld\n", static_cast<long long>(StartupClock().elapsed()));
+    }
     InstallNarrationHandlers();
     routines().CallScript(QStringLiteral("\\Main"));
     plat::EndProgram(0);

@@ -13,5 +13,6 @@ void SetMainCommandLine(const QString &line);
 
 // Started when the process starts. With the environment variable KRONAV_TRACE_STARTUP
 // set, the start-up prints "startup-ms <n>" on standard error when it hands over to the
-// main script (a measure for the start-up's speed).
+// main script (a measure for the start-up's speed), after a line "scale-factor <s>
+// frame-top <twips> panel-height <twips>" with the layout it chose for the screen.
 QElapsedTimer &StartupClock();

@@ -5,12 +5,14 @@
 #include "shell/course.h"
 #include "shell/scramble.h"
 #include "shell/settings.h"
+#include "shell/startup/startup_logic.h"
 #include "shell/state.h"
 #include "tests/tools/testenv.h"
 
 #include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace {
@@ -107,6 +109,44 @@ TEST_F(StartupRun, FirstAndSecondStartWriteTheirSettings)
     EXPECT_EQ(commonValue("FIRSTLOAD"), QStringLiteral("2"));
     // Nothing was written into the course folder.
     EXPECT_FALSE(QFile::exists(course + "/USERS"));
+}
+
+TEST_F(StartupRun, ScreenSizeGivesTheScaleAndThePictureFrame)
+{
+    ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work));
+    struct Case { int w, h, scale; };
+    const Case cases[] = {{1024, 768, 1}, {1280, 1024, 2}, {1920, 1080, 2}, {3840, 2160, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        const QString config = env.writeText(QStringLiteral("screen-%1.json").arg(c.w),
+                                             QStringLiteral("{\"screens\":[{\"name\":\"s\",\"x\":0,\"y\":0,"
+                                                            "\"width\":%1,\"height\":%2,\"logicalDpi\":96,"
+                                                            "\"logicalBaseDpi\":96,\"dpr\":1}]}")
+                                                 .arg(c.w)
+                                                 .arg(c.h));
+        QProcessEnvironment e = childEnvironment(messages, QString());
+        e.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+        e.insert("KRONAV_TRACE_STARTUP", "1");
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.setWorkingDirectory(course);
+        // No command line: the course is the current folder, edition 20, and no wait for a
+        // start program.
+        p.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), QStringList());
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        const QRegularExpressionMatch m =
+            QRegularExpression("scale-factor (\\d+) frame-top (\\S+) panel-height (\\S+)").match(err);
+        ASSERT_TRUE(m.hasMatch()) << err.toStdString();
+        EXPECT_EQ(m.captured(1).toInt(), c.scale);
+        const double top = m.captured(2).toDouble(), panel = m.captured(3).toDouble();
+        const double frame = 480.0 * c.scale * 15, screen = c.h * 15.0;
+        EXPECT_GT(panel, 0);
+        EXPECT_DOUBLE_EQ(top, PictureFrameTop(screen, frame, panel, 15));
+        // 60 pixels stay below the panel, or the frame sits at the top; never above it.
+        EXPECT_GE(top, 0);
+        EXPECT_TRUE(screen - top - frame - panel >= 60 * 15 || top == 0) << top;
+    }
 }
 
 TEST_F(StartupRun, SecondInstanceIsRefusedAndTheFirstUntouched)
