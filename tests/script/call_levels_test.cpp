@@ -9,6 +9,7 @@
 #include "script/call_levels.h"
 #include "script/engine_state.h"
 #include "script/line_source.h"
+#include "script/player_style.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
 
@@ -260,6 +261,51 @@ TEST_F(CallLevelsTest, ReturningInSilentModeToALevelWithNarrationCountsItAsNotHe
         EXPECT_EQ(resultAfterReturn, volume == 0 ? 0 : 1);
         EXPECT_EQ(engine().CallLevel, 0);
         EXPECT_TRUE(scripttest::calls().contains(QStringLiteral("ShowPicture(1,\\x.pic,,,,0,0,,)")));
+    }
+}
+
+// Notes the player style at the moment a picture of one slot is shown.
+class StyleProbeStage : public scripttest::RecordingStage {
+public:
+    void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x, const QString &y,
+                     int16_t effect, int16_t speed, const QString &captionX, const QString &captionY) override
+    {
+        if (slot == probedSlot)
+            seen = playerStyle();
+        RecordingStage::ShowPicture(slot, file, caption, x, y, effect, speed, captionX, captionY);
+    }
+    int16_t probedSlot = 0;
+    PlayerStyle seen;
+};
+
+TEST_F(CallLevelsTest, TheCallersStyleComesBackByReplayAndTheCalledLevelsDoesNotLeak)
+{
+    // The called level starts from the defaults and sets its own style; back at the
+    // caller, the caller's setter lines are run again before its next line.
+    env.writeText(QStringLiteral("course/Styled.SCR"),
+                  QStringLiteral("TextCenter 1\nPFontName Georgia\nPFontColor Blue\nPBackColor 1/2/3\n"
+                                 "Call \\Called\nPic1 \\x.pic\n"));
+    env.writeText(QStringLiteral("course/Called.SCR"),
+                  QStringLiteral("PFontColor Red\nPFontName Times\nPic2 \\y.pic\n"));
+    struct Seen {
+        int16_t slot;
+        int16_t textCenter;
+        int32_t fontColor;
+        const char *fontName;
+        int32_t backColor;
+    };
+    for (const Seen &c : {Seen{2, 2, 255, "Times", -1}, Seen{1, 6, 255 * 65536, "Georgia", 1 + 2 * 256 + 3 * 65536}}) {
+        SCOPED_TRACE(c.slot == 2 ? "in the called level" : "back at the caller");
+        resetEngineState();
+        StyleProbeStage probe;
+        probe.probedSlot = c.slot;
+        setStageServices(&probe);
+        CallScript(QStringLiteral("\\Styled"));
+        setStageServices(&stageDouble);
+        EXPECT_EQ(probe.seen.TextCenter, c.textCenter);
+        EXPECT_EQ(probe.seen.PFontColor, c.fontColor);
+        EXPECT_EQ(probe.seen.PFontName, QString::fromLatin1(c.fontName));
+        EXPECT_EQ(probe.seen.PBackColor, c.backColor);
     }
 }
 
