@@ -181,6 +181,20 @@ TEST_F(NarrationTest, SilentModeWaitsForNothingAndSkipsPauses)
     EXPECT_EQ(level().LevelSoundPos, 30000) << "the start position only moves forward";
     EXPECT_EQ(NarrationPlayer().prop(SndProp::StartPosition).toInt(), 30000);
     EXPECT_FALSE(ResumeTimer().enabled());
+
+    // Behind passed clips the start is the narration's own time: lecture time less the offset.
+    engine().LectureTimeOffset = 25000;
+    struct Step {
+        const char *wait;
+        int32_t start;
+    };
+    for (const Step &s : {Step{"Wait 50", 30000}, Step{"Wait 60.25", 35250}, Step{"Wait 40", 35250}}) {
+        SCOPED_TRACE(s.wait);
+        run({QString::fromLatin1(s.wait)});
+        EXPECT_EQ(now(), t0);
+        EXPECT_EQ(level().LevelSoundPos, s.start);
+        EXPECT_EQ(NarrationPlayer().prop(SndProp::StartPosition).toInt(), s.start);
+    }
 }
 
 TEST_F(NarrationTest, TheLectureClockFollowsNarrationMarksAndPauses)
