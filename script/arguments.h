@@ -24,6 +24,19 @@ inline int32_t argLong(const QString &a) { return plat::textToLong(a); }
 // single(a).
 inline float argSingle(const QString &a) { return plat::textToSingle(a); }
 
+// The arguments as one line, separated by commas, without the empty ones at the end (for
+// messages and records of the commands a script ran).
+inline QString JoinArguments(const CommandArgs &args)
+{
+    qsizetype last = 10;
+    while (last > 0 && args[static_cast<size_t>(last)].isEmpty())
+        --last;
+    QString out;
+    for (qsizetype i = 1; i <= last; ++i)
+        out += (i > 1 ? QStringLiteral(",") : QString()) + args[static_cast<size_t>(i)];
+    return out;
+}
+
 // Blanks (and only blanks) cut at both ends, as the script format trims.
 inline QString TrimBlanks(const QString &text)
 {

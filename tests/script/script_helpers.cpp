@@ -21,16 +21,6 @@ void log(const QString &name, std::initializer_list<QString> parts = {})
     calls().append(name + QLatin1Char('(') + joined(parts) + QLatin1Char(')'));
 }
 
-QString argsText(const CommandArgs &a)
-{
-    QStringList parts;
-    for (int i = 1; i <= 10; ++i)
-        parts << a[i];
-    while (!parts.isEmpty() && parts.last().isEmpty())
-        parts.removeLast();
-    return parts.join(QLatin1Char(','));
-}
-
 } // namespace
 
 QStringList &calls()
@@ -169,15 +159,15 @@ void RecordingRoutines::PlayWav(const QString &path, float start, int16_t flags)
 void RecordingRoutines::FlushNarrationResume() { log(QStringLiteral("FlushNarrationResume")); }
 void RecordingRoutines::WaitSoundTime(float seconds) { log(QStringLiteral("WaitSoundTime"), {n(seconds)}); }
 void RecordingRoutines::PauseLecture(float seconds) { log(QStringLiteral("PauseLecture"), {n(seconds)}); }
-void RecordingRoutines::AddSelectItem(const CommandArgs &a) { log(QStringLiteral("AddSelectItem"), {argsText(a)}); }
-void RecordingRoutines::RunTest(const CommandArgs &a) { log(QStringLiteral("RunTest"), {argsText(a)}); }
-void RecordingRoutines::RunQuestion(const CommandArgs &a) { log(QStringLiteral("RunQuestion"), {argsText(a)}); }
+void RecordingRoutines::AddSelectItem(const CommandArgs &a) { log(QStringLiteral("AddSelectItem"), {JoinArguments(a)}); }
+void RecordingRoutines::RunTest(const CommandArgs &a) { log(QStringLiteral("RunTest"), {JoinArguments(a)}); }
+void RecordingRoutines::RunQuestion(const CommandArgs &a) { log(QStringLiteral("RunQuestion"), {JoinArguments(a)}); }
 void RecordingRoutines::ViewParagraph(const CommandArgs &a)
 {
-    log(QStringLiteral("ViewParagraph"), {argsText(a)});
+    log(QStringLiteral("ViewParagraph"), {JoinArguments(a)});
 }
 void RecordingRoutines::RunTraining() { log(QStringLiteral("RunTraining")); }
-void RecordingRoutines::ShowAlbum(const CommandArgs &a) { log(QStringLiteral("ShowAlbum"), {argsText(a)}); }
+void RecordingRoutines::ShowAlbum(const CommandArgs &a) { log(QStringLiteral("ShowAlbum"), {JoinArguments(a)}); }
 void RecordingRoutines::Beep() { log(QStringLiteral("Beep")); }
 void RecordingRoutines::RestoreSoundVolume(int32_t volume)
 {

@@ -38,16 +38,6 @@ void record(const QString &category, const QString &name, std::initializer_list<
 
 namespace {
 
-QString argsText(const CommandArgs &a)
-{
-    QStringList parts;
-    for (int i = 1; i <= 10; ++i)
-        parts << a[i];
-    while (!parts.isEmpty() && parts.last().isEmpty())
-        parts.removeLast();
-    return parts.join(QLatin1Char(','));
-}
-
 void rec(const char *category, const char *name, std::initializer_list<QString> args = {})
 {
     record(QString::fromLatin1(category), QString::fromLatin1(name), args);
@@ -195,22 +185,22 @@ public:
     }
     void AddSelectItem(const CommandArgs &a) override
     {
-        rec("engine", "AddSelectItem", {argsText(a)});
+        rec("engine", "AddSelectItem", {JoinArguments(a)});
         ProductRoutines::AddSelectItem(a);
     }
     void RunTest(const CommandArgs &a) override
     {
-        rec("engine", "RunTest", {argsText(a)});
+        rec("engine", "RunTest", {JoinArguments(a)});
         ProductRoutines::RunTest(a);
     }
     void RunQuestion(const CommandArgs &a) override
     {
-        rec("engine", "RunQuestion", {argsText(a)});
+        rec("engine", "RunQuestion", {JoinArguments(a)});
         ProductRoutines::RunQuestion(a);
     }
     void ViewParagraph(const CommandArgs &a) override
     {
-        rec("engine", "ViewParagraph", {argsText(a)});
+        rec("engine", "ViewParagraph", {JoinArguments(a)});
         ProductRoutines::ViewParagraph(a);
     }
     void RunTraining() override
@@ -220,7 +210,7 @@ public:
     }
     void ShowAlbum(const CommandArgs &a) override
     {
-        rec("engine", "ShowAlbum", {argsText(a)});
+        rec("engine", "ShowAlbum", {JoinArguments(a)});
         ProductRoutines::ShowAlbum(a);
     }
     void Beep() override { rec("engine", "Beep"); }
