@@ -229,9 +229,9 @@ int main(int argc, char **argv)
     registerMediaFiles(media, folders, mediaLength);
     for (const QString &m : medias) {
         const QString path = m.section(QLatin1Char('='), 0, 0);
-        const QStringList spec = m.section(QLatin1Char('='), 1).split(QLatin1Char('x'));
+        const QStringList sizes = m.section(QLatin1Char('='), 1).split(QLatin1Char('x'));
         const QString full = QFileInfo(path).isAbsolute() ? path : s.ProgramFolder + QLatin1Char('/') + path;
-        media.add(full, {spec.value(0).toLongLong(), spec.value(1).toInt(), spec.value(2).toInt(), false});
+        media.add(full, {sizes.value(0).toLongLong(), sizes.value(1).toInt(), sizes.value(2).toInt(), false});
     }
 
     FR_R1().Load();
