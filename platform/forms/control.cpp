@@ -103,38 +103,25 @@ void ControlBase::setFontName(const QString &name)
     geometryApplied();
 }
 
+void ControlBase::changeFont(const std::function<void(QFont &)> &change)
+{
+    QFont f = m_self->font();
+    change(f);
+    m_self->setFont(f);
+    geometryApplied();
+}
+
 void ControlBase::setFontSize(double points)
 {
-    QFont f = m_self->font();
-    if (points > 0)
-        f.setPointSizeF(points);
-    m_self->setFont(f);
-    geometryApplied();
+    changeFont([points](QFont &f) {
+        if (points > 0)
+            f.setPointSizeF(points);
+    });
 }
 
-void ControlBase::setFontBold(bool on)
-{
-    QFont f = m_self->font();
-    f.setBold(on);
-    m_self->setFont(f);
-    geometryApplied();
-}
-
-void ControlBase::setFontItalic(bool on)
-{
-    QFont f = m_self->font();
-    f.setItalic(on);
-    m_self->setFont(f);
-    geometryApplied();
-}
-
-void ControlBase::setFontUnderline(bool on)
-{
-    QFont f = m_self->font();
-    f.setUnderline(on);
-    m_self->setFont(f);
-    geometryApplied();
-}
+void ControlBase::setFontBold(bool on) { changeFont([on](QFont &f) { f.setBold(on); }); }
+void ControlBase::setFontItalic(bool on) { changeFont([on](QFont &f) { f.setItalic(on); }); }
+void ControlBase::setFontUnderline(bool on) { changeFont([on](QFont &f) { f.setUnderline(on); }); }
 
 void ControlBase::setForeColor(int32_t color)
 {

@@ -117,6 +117,8 @@ protected:
 
 private:
     bool handleKey(QObject *watched, QEvent *event);
+    // Changes the widget's font and lets the control re-measure.
+    void changeFont(const std::function<void(QFont &)> &change);
     QString m_tag;
     int m_index = -1;
     QString m_fontName;
