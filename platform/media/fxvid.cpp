@@ -11,8 +11,6 @@ namespace {
 
 constexpr double kTwipsPerPixel = 15.0;
 
-int px(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
-
 QColor rgbColor(const QVariant &v)
 {
     const qint64 c = v.toLongLong();
@@ -38,7 +36,7 @@ void drawBevel(QPainter &p, QRect r, int width, bool raised, QColor light, QColo
 
 } // namespace
 
-FxVid::FxVid(QWidget *parent) : QWidget(parent), m_core(true)
+FxVid::FxVid(QWidget *parent) : QWidget(parent), ControlBase(this), m_core(true)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
@@ -177,21 +175,6 @@ void FxVid::updateTicks()
     m_tick.setEnabled(m_switch);
 }
 
-void FxVid::setLeft(double twips) { m_l = twips; applyGeometry(); }
-void FxVid::setTop(double twips) { m_t = twips; applyGeometry(); }
-void FxVid::setWidth(double twips) { m_w = twips; applyGeometry(); }
-void FxVid::setHeight(double twips) { m_h = twips; applyGeometry(); }
-
-void FxVid::Move(double left, double top, double width, double height)
-{
-    m_l = left;
-    m_t = top;
-    m_w = width;
-    m_h = height;
-    applyGeometry();
-}
-
-void FxVid::applyGeometry() { setGeometry(px(m_l), px(m_t), std::max(0, px(m_w)), std::max(0, px(m_h))); }
 
 void FxVid::paintEvent(QPaintEvent *)
 {
@@ -221,23 +204,8 @@ void FxVid::paintEvent(QPaintEvent *)
 
 void FxVid::mousePressEvent(QMouseEvent *e)
 {
-    int button = 0;
-    switch (e->button()) {
-    case Qt::LeftButton: button = 1; break;
-    case Qt::RightButton: button = 2; break;
-    case Qt::MiddleButton: button = 4; break;
-    default: break;
-    }
-    int shift = 0;
-    if (e->modifiers() & Qt::ShiftModifier)
-        shift |= 1;
-    if (e->modifiers() & Qt::ControlModifier)
-        shift |= 2;
-    if (e->modifiers() & Qt::AltModifier)
-        shift |= 4;
-    const QPointF pos = e->position();
-    if (onMouseDown)
-        onMouseDown(button, shift, pos.x() * kTwipsPerPixel, pos.y() * kTwipsPerPixel);
+    // MouseDown itself comes through the control's event relay.
+    QWidget::mousePressEvent(e);
     if (onActivated)
         onActivated();
 }

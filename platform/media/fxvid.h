@@ -5,6 +5,7 @@
 // on, and once more whenever a clip ends by itself (also when it ended early, could not
 // be opened or never started), so no wait for the end of a clip can hang.
 
+#include "platform/forms/control.h"
 #include "platform/media/mediacore.h"
 #include "platform/runtime/runtime.h"
 
@@ -50,7 +51,7 @@ enum class VidProp : int {
     NotifySwitch = 72,   // Boolean: Notify every interval while on
 };
 
-class FxVid : public QWidget {
+class FxVid : public QWidget, public ControlBase {
     Q_OBJECT
 public:
     explicit FxVid(QWidget *parent = nullptr);
@@ -64,30 +65,15 @@ public:
 
     QString mode() const { return m_core.mode(); } // the named property Mode
     QString lastError() const { return m_core.lastError(); }
-    void Refresh() { repaint(); }
-    // 0 brings the player above its siblings, 1 sends it to the back.
-    void ZOrder(int position = 0) { position == 0 ? raise() : lower(); }
-
-    // Place and size in twips, read back exactly as written (pixels = twips / 15,
-    // rounded when applied).
-    double Left() const { return m_l; }
-    double Top() const { return m_t; }
-    double Width() const { return m_w; }
-    double Height() const { return m_h; }
-    void setLeft(double twips);
-    void setTop(double twips);
-    void setWidth(double twips);
-    void setHeight(double twips);
-    void Move(double left, double top, double width, double height);
+    // Place and size in twips, ZOrder, Refresh and the mouse events (onMouseDown: button
+    // 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt; x and y in twips) are those
+    // of every control (ControlBase).
 
     // Total frame width on each side, in pixels.
     double frameWidth() const;
 
     // Events (empty = no handler). Notify: see above.
     std::function<void()> onNotify;
-    // The third event: a mouse button went down on the clip (button 1 left, 2 right,
-    // 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt; x and y in twips).
-    std::function<void(int button, int shift, double x, double y)> onMouseDown;
     // The sixth event: the player was clicked or took the focus.
     std::function<void()> onActivated;
 
@@ -97,7 +83,6 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
 
 private:
-    void applyGeometry();
     void updateTicks();
     void queueNotify();
     void raiseNotify();
@@ -115,7 +100,6 @@ private:
     double m_volume = 65535;
     bool m_switch = false;
     QHash<int, QVariant> m_other;
-    double m_l = 0, m_t = 0, m_w = 0, m_h = 0;
 };
 
 } // namespace plat
