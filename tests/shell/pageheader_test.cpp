@@ -8,18 +8,7 @@
 
 namespace {
 
-// The text of a PDF as pdftotext lays it out, one entry per page.
-QStringList pdfPages(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!p.waitForFinished(20000))
-        return {};
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QChar('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
+using testenv::pdfPages;
 
 QStringList nonEmptyLines(const QString &page)
 {

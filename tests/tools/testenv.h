@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -31,6 +32,10 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The text of a PDF as pdftotext lays it out, one entry per page (empty when it cannot
+// be read).
+QStringList pdfPages(const QString &file);
 
 // GoogleTest fixture holding an Environment.
 class Test : public ::testing::Test {

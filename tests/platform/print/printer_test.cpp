@@ -9,18 +9,7 @@
 
 namespace {
 
-// The text of a PDF as pdftotext reads it, pages split at form feeds.
-QStringList pdfPages(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!p.waitForFinished(20000))
-        return {};
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QChar('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
+using testenv::pdfPages;
 
 // The top left corner, in points, of the first word `word` on the PDF's pages.
 QPointF wordPosition(const QString &file, const QString &word)
