@@ -1,10 +1,10 @@
 #include "script/engine_routines.h"
 
+#include "lecture/choice.h"
+#include "lecture/narration.h"
+#include "lecture/video.h"
 #include "platform/forms/screen.h"
 #include "script/call_levels.h"
-#include "script/choice.h"
-#include "script/narration.h"
-#include "script/video.h"
 
 namespace {
 ProductRoutines g_product;

@@ -2,6 +2,9 @@
 
 #include "shell/fr_r1.h"
 
+#include "lecture/fr_avi.h"
+#include "lecture/fr_menu.h"
+#include "lecture/narration.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
 #include "platform/print/printer.h"
@@ -12,10 +15,7 @@
 #include "reference/reference_services.h"
 #include "script/engine_routines.h"
 #include "script/engine_state.h"
-#include "script/fr_avi.h"
-#include "script/fr_menu.h"
 #include "script/line_filter.h"
-#include "script/narration.h"
 #include "script/player_style.h"
 #include "setup/setup_services.h"
 #include "shell/course.h"

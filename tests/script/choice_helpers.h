@@ -3,10 +3,10 @@
 // a user folder, and the stand-in text panel (one text line a call), so clicks and marks
 // are checked on real labels.
 
-#include "script/choice.h"
+#include "lecture/choice.h"
+#include "lecture/idle.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
-#include "script/idle.h"
 #include "script/line_source.h"
 #include "script/progress_digits.h"
 

@@ -1,6 +1,6 @@
 #include "tests/script/choice_helpers.h"
 
-#include "script/fr_menu.h"
+#include "lecture/fr_menu.h"
 
 #include "platform/media/fakemedia.h"
 #include "platform/media/fxsnd.h"

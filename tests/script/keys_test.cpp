@@ -1,10 +1,10 @@
 // The exit label window with real mouse events, and the lecture's keys on the panel's
 // slider (the running-lecture cases are in seek_run_test.cpp, through the runner).
-#include "script/engine_state.h"
-#include "script/fr_exit.h"
-#include "script/fr_menu.h"
-#include "script/keys.h"
+#include "lecture/fr_exit.h"
+#include "lecture/fr_menu.h"
+#include "lecture/keys.h"
 #include "platform/forms/form.h"
+#include "script/engine_state.h"
 #include "tests/tools/testenv.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 // The narration on the real sound back end: a WAV made at test time narrates a short
 // lecture to its end. Runs in real time (about two seconds); no audio device is needed.
+#include "lecture/narration.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
-#include "script/narration.h"
 #include "tests/tools/testenv.h"
 
 #include "platform/media/fxsnd.h"

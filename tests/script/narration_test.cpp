@@ -1,10 +1,10 @@
 // Narration, timed pauses, the pause for the user and the lecture clock, run as lecture
 // lines through the dispatcher on the fake media back end and the virtual clock.
+#include "lecture/fr_menu.h"
+#include "lecture/lecture_clock.h"
+#include "lecture/narration.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
-#include "script/fr_menu.h"
-#include "script/lecture_clock.h"
-#include "script/narration.h"
 #include "script/player_style.h"
 #include "tests/script/script_helpers.h"
 

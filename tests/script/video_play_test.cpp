@@ -2,16 +2,16 @@
 // the video window between two stretches of narration, and the script goes on after it.
 // Runs in real time (about five seconds); no audio device is needed. A screenshot taken
 // mid-clip is saved as build*/screenshots/video_clip.png for a person to look at.
+#include "lecture/fr_avi.h"
+#include "lecture/fr_menu.h"
+#include "lecture/video.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/runtime.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
-#include "script/fr_avi.h"
-#include "script/fr_menu.h"
 #include "script/player_style.h"
-#include "script/video.h"
 #include "shell/folders.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"

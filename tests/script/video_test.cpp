@@ -1,14 +1,14 @@
 // The Video command and the video window on the fake media back end: the window's
 // geometry at each scale, the wait for a lecture clip and its one count on the lecture
 // clock, clips that fail, the enlarge click and the end after too many clips.
+#include "lecture/fr_avi.h"
+#include "lecture/video.h"
 #include "platform/forms/screen.h"
 #include "platform/media/fakemedia.h"
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/endprogram.h"
 #include "script/engine_state.h"
-#include "script/fr_avi.h"
 #include "script/player_style.h"
-#include "script/video.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"

@@ -1,10 +1,10 @@
-#include "script/narration.h"
+#include "lecture/narration.h"
 
+#include "lecture/fr_menu.h"
+#include "lecture/lecture_clock.h"
+#include "lecture/seek.h"
 #include "script/engine_state.h"
-#include "script/fr_menu.h"
-#include "script/lecture_clock.h"
 #include "script/player_style.h"
-#include "script/seek.h"
 
 #include "platform/forms/screen.h"
 #include "platform/media/fxsnd.h"

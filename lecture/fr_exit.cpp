@@ -1,7 +1,7 @@
-#include "script/fr_exit.h"
+#include "lecture/fr_exit.h"
 
+#include "lecture/keys.h"
 #include "script/engine_state.h"
-#include "script/keys.h"
 
 namespace {
 plat::FormSlot<FR_ExitForm> g_exit;

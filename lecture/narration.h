@@ -4,7 +4,7 @@
 // pause, a seek or a called script can resume it. FR_R1.Timer1 is the one-shot timer of
 // a timed pause; its tick resumes the narration.
 
-#include "script/pause.h"
+#include "lecture/pause.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "script/lecture_clock.h"
+#include "lecture/lecture_clock.h"
 
+#include "lecture/narration.h"
 #include "script/engine_state.h"
-#include "script/narration.h"
 
 #include "platform/forms/form.h"
 #include "platform/fx/fxlabel.h"

@@ -35,7 +35,7 @@ public:
     // click goes to the lecture's click handling.
     void ClipClick(int button, int shift, double x, double y);
 
-    // The lecture screens' one key and click policy (script/keys.h); a test may put
+    // The lecture screens' one key and click policy (lecture/keys.h); a test may put
     // its own in place, and empty ones make the window ignore keys and presses.
     static std::function<void(int button)> LectureClick;
     static std::function<void(int keyCode)> LectureKeyDown;

@@ -1,5 +1,7 @@
-#include "script/video.h"
+#include "lecture/video.h"
 
+#include "lecture/fr_avi.h"
+#include "lecture/fr_menu.h"
 #include "platform/forms/screen.h"
 #include "platform/media/fxsnd.h"
 #include "platform/media/fxvid.h"
@@ -7,8 +9,6 @@
 #include "platform/text/text.h"
 #include "script/engine_routines.h"
 #include "script/engine_state.h"
-#include "script/fr_avi.h"
-#include "script/fr_menu.h"
 #include "script/player_style.h"
 #include "shell/folders.h"
 #include "shell/fr_r1.h"

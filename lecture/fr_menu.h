@@ -4,7 +4,7 @@
 // Comm(0..11): minimise, continue, stop, the five reference windows of the paragraph,
 // notes, search, volume and time; the last two turn the strip into a slider. Loaded the
 // first time the start-up reads its height and kept until the program ends. Its Tag holds
-// the panel state (see script/panel.h).
+// the panel state (see lecture/panel.h).
 //
 // The Tags of the buttons live in engine().MenuButtonTag (the reference commands write
 // them there); CommTag/setCommTag are the buttons' view of that one array. A Tag is an

@@ -1,9 +1,9 @@
-#include "script/choice.h"
+#include "lecture/choice.h"
 
+#include "lecture/fr_avi.h"
+#include "lecture/idle.h"
 #include "script/command_line.h"
 #include "script/engine_state.h"
-#include "script/fr_avi.h"
-#include "script/idle.h"
 #include "script/player_style.h"
 #include "script/progress_digits.h"
 

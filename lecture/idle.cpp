@@ -1,9 +1,9 @@
-#include "script/idle.h"
+#include "lecture/idle.h"
 
-#include "script/choice.h"
+#include "lecture/choice.h"
+#include "lecture/fr_menu.h"
 #include "script/engine_routines.h"
 #include "script/engine_state.h"
-#include "script/fr_menu.h"
 
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/runtime.h"

@@ -1,4 +1,4 @@
-#include "script/fr_help.h"
+#include "lecture/fr_help.h"
 
 #include "platform/forms/screen.h"
 #include "shell/layout.h"
