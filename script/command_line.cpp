@@ -5,23 +5,10 @@
 #include "script/line_source.h"
 
 #include "platform/runtime/messages.h"
+#include "shell/link_markup.h"
 
 namespace {
-
 const QString kSeparator = QStringLiteral(" : ");
-
-// The first list separator that does not stand inside a link's "<a ... >"; -1 for none.
-qsizetype nextSeparator(const QString &text)
-{
-    qsizetype s = text.indexOf(kSeparator);
-    const qsizetype a = text.indexOf(QLatin1String("<a"));
-    if (a >= 0 && s > a) {
-        const qsizetype close = text.indexOf(QLatin1Char('>'), a);
-        s = text.indexOf(kSeparator, close < 0 ? 0 : close);
-    }
-    return s;
-}
-
 } // namespace
 
 void SplitCommand(const QString &line, QString &command, CommandArgs &args, int count)
@@ -71,7 +58,7 @@ void SplitCommand(const QString &line, QString &command, CommandArgs &args, int 
 
 void ExecCommandLine(QString &text)
 {
-    for (qsizetype s = nextSeparator(text); s >= 0; s = nextSeparator(text)) {
+    for (qsizetype s = links::nextCommandSeparator(text); s >= 0; s = links::nextCommandSeparator(text)) {
         if (ExecCommand(text.left(s)))
             return;
         text = TrimBlanks(text.mid(s + kSeparator.size()));

@@ -1,5 +1,7 @@
 #include "shell/textutil.h"
 
+#include "shell/link_markup.h"
+
 #include "platform/text/text.h"
 #include "shell/state.h"
 
@@ -8,23 +10,7 @@
 #include <QVariant>
 #include <cmath>
 
-QString StripLinks(QString text)
-{
-    for (;;) {
-        const qsizetype open = text.indexOf(QLatin1String("<a"));
-        if (open < 0)
-            break;
-        const qsizetype close = text.indexOf(QLatin1Char('>'), open);
-        // An opening tag that is never closed is left as it stands.
-        if (close < 0)
-            break;
-        text.remove(open, close - open + 1);
-        const qsizetype end = text.indexOf(QLatin1String("</a>"));
-        if (end >= 0)
-            text.remove(end, 4);
-    }
-    return text;
-}
+QString StripLinks(QString text) { return links::stripMarkup(std::move(text)); }
 
 QString SpacesToDots(QString &text)
 {

@@ -6,7 +6,8 @@
 
 class QObject;
 
-// The text with link tags "<aL command>" and their "</a>" removed; captions stay.
+// The text with link tags "<aL command>" and their "</a>" removed; captions stay
+// (links::stripMarkup).
 QString StripLinks(QString text);
 // Every blank becomes "." (before measuring a caption); the argument changes too.
 QString SpacesToDots(QString &text);

@@ -1,6 +1,7 @@
 #include "stage/stage_services.h"
 
 #include "stage/fr_photo.h"
+#include "stage/running_text.h"
 
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
@@ -27,6 +28,13 @@ void PlaceholderStage::ShowTextPanel(const QString &text, int16_t x, int16_t y, 
 {
     StandInTextPanel(text, x, y, w, h);
 }
+
+void PlaceholderStage::ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t, int16_t speed)
+{
+    ::ShowMovingText(text, x, y, speed);
+}
+
+void PlaceholderStage::ResetMovingTextLines() { ResetTickerLineCount(); }
 
 void PlaceholderStage::ShowPicture(int16_t slot, const QString &file, const QString &, const QString &x,
                                    const QString &y, int16_t, int16_t, const QString &, const QString &)

@@ -71,7 +71,8 @@ public:
     void HideCaptions() override {}
     void HideVideo() override {}
     void ShowLegend(const QString &, int16_t, int16_t) override {}
-    void ShowMovingText(const QString &, int16_t, int16_t, int16_t, int16_t) override {}
+    // Running text on the lines the lecture screen installed (stage/running_text.h).
+    void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t unused, int16_t speed) override;
     // One text line a call on the lecture screen (StandInTextPanel in stage/fr_photo.h).
     void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h) override;
     void ClearTextLines() override {}
@@ -79,6 +80,6 @@ public:
     void ShowMinimizeLabel() override {}
     QString ResolveMediaPath(const QString &path, bool forced) override;
     QString MapFontName(const QString &name) override;
-    void ResetMovingTextLines() override {}
+    void ResetMovingTextLines() override;
     void ResetPictureTransitions() override {}
 };

@@ -83,6 +83,9 @@ TEST_F(CommandLineTest, CommandListsRunInOrderAndStopAtAnUnknownCommand)
          {"ShowTextPanel(<a1 Pic b.jpg : Jorn>see</a>,0,0,0,0)", "ShowFind()"}, "Find"},
         {"a link without > does not protect", "MText <a1 x : Find", {"ShowMovingText(<a1 x,0,0,0,0)", "ShowFind()"},
          "Find"},
+        {"every link of the command keeps its separators",
+         "Text <a1 Jorn : Find>a</a> <a2 List : Klass>b</a> : Find",
+         {"ShowTextPanel(<a1 Jorn : Find>a</a> <a2 List : Klass>b</a>,0,0,0,0)", "ShowFind()"}, "Find"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

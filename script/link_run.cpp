@@ -1,0 +1,59 @@
+#include "script/link_run.h"
+
+#include "script/choice.h"
+#include "script/command_line.h"
+#include "script/dispatcher.h"
+#include "script/engine_state.h"
+#include "script/fr_menu.h"
+#include "script/player_style.h"
+
+#include "platform/forms/screen.h"
+#include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
+#include "shell/links.h"
+#include "stage/stage_services.h"
+
+void RunLink(const QString &tag, const LinkRunOptions &options)
+{
+    if (tag.isEmpty())
+        return;
+    if (options.webAddresses) {
+        const qsizetype web = plat::lowerCase(tag).indexOf(QLatin1String("http://"));
+        if (web >= 0) {
+            ExecuteLink(tag.mid(web));
+            return;
+        }
+    }
+    StageState &st = stageState();
+    const int16_t launched = st.LaunchedFromWindow;
+    if (tag.contains(QLatin1String("Select")) || tag.contains(QLatin1String("Legenda")))
+        st.LaunchedFromWindow = -1;
+    plat::Screen::setMousePointer(11);
+    plat::DoEvents();
+
+    EngineState &e = engine();
+    if (tag.startsWith(QLatin1String("Call "))) {
+        PlayerStyle &style = playerStyle();
+        const double position = plat::roundHalfEven(e.SliderTime);
+        const int16_t bold = style.TextFontBold;
+        const QString font = style.TextFontName;
+        style.TextFontBold = 1;
+        const bool panel = options.hidePanelDuringCall && FR_Menu().Visible();
+        if (panel)
+            FR_Menu().Hide();
+        ExecCommand(tag);
+        if (panel)
+            FR_Menu().Show();
+        style.TextFontBold = bold;
+        style.TextFontName = font;
+        e.SliderTime = position;
+        ClearPictures();
+    } else {
+        if (options.clearSuppression)
+            e.SuppressInteractive = 0;
+        QString line = tag;
+        ExecCommandLine(line);
+    }
+    plat::Screen::setMousePointer(0);
+    st.LaunchedFromWindow = options.restoreLaunchedFlag ? launched : int16_t(0);
+}

@@ -1,0 +1,265 @@
+#include "stage/running_text.h"
+
+#include "stage/stage_services.h"
+
+#include "platform/forms/form.h"
+#include "platform/fx/fxlabel.h"
+#include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
+#include "script/engine_state.h"
+#include "script/player_style.h"
+#include "shell/state.h"
+
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kLastLine = 8;
+constexpr double kTwipsPerPixel = 15.0;
+
+TickerLines g_lines;
+TickerState g_ticker;
+
+int32_t clamp16(double v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(plat::roundHalfEven(v), -32768, 32767));
+}
+
+plat::FxLabel &line(int i) { return *g_lines.F[static_cast<size_t>(i)]; }
+
+bool onHold() { return engine().LectureOnHold != 0; }
+
+double textWidthTwips(const plat::FxLabel &label, const QString &text)
+{
+    return QFontMetricsF(label.font()).horizontalAdvance(text) * kTwipsPerPixel;
+}
+
+double lineHeightTwips(const plat::FxLabel &label) { return QFontMetricsF(label.font()).height() * kTwipsPerPixel; }
+
+// Places and styles F(index) for a text that starts x design pixels right of the frame.
+void styleTickerLine(int16_t x, int index)
+{
+    const ShellState &sh = shell();
+    const PlayerStyle &s = playerStyle();
+    plat::FxLabel &f = line(index);
+    const double frameLeft = g_lines.frame->Left();
+    const double left = frameLeft + x * sh.ScaleFactor * kTwipsPerPixel;
+    g_ticker.TickerStays[static_cast<size_t>(index)] = frameLeft != left ? -1 : 0;
+    f.setFontName(stage().MapFontName(s.TextFontName));
+    f.setFontSize(s.TextFontSize * sh.ScaleFactor);
+    f.setFontBold(s.TextFontBold != 0);
+    f.setFontItalic(s.TextFontItalic != 0);
+    // The label reaches from its place to the frame's right edge.
+    const double width = std::max(0.0, frameLeft - left + sh.BasePicWidth);
+    f.Move(left, f.Top(), width, (s.TextFontDropX + 3) * kTwipsPerPixel + lineHeightTwips(f));
+    f.setProp(plat::FxProp::TextColor, s.TextFontColor);
+    f.setProp(plat::FxProp::ShadowColor, s.TextShadowColor);
+    f.setProp(plat::FxProp::Text3D, s.TextFont3D);
+    f.setProp(plat::FxProp::ShadowX, s.TextFontDropX);
+    f.setProp(plat::FxProp::ShadowY, s.TextFontDropY);
+    f.setProp(plat::FxProp::BlockDepth, s.TextFontBlockSize);
+    if (s.TextBackColor == -1) {
+        f.setProp(plat::FxProp::BackStyle, 0);
+    } else {
+        f.setProp(plat::FxProp::BackColor, s.TextBackColor);
+        f.setProp(plat::FxProp::BackStyle, 1);
+    }
+}
+
+// Cuts the text into words (a blank stays at its word's end) and lays them onto F(first)
+// and the lines below it; a line breaks where the next word would come within three line
+// heights of the frame's right edge. Returns the last line used.
+int wrapText(const QString &text, int16_t x, int first)
+{
+    const ShellState &sh = shell();
+    const double frameLeft = g_lines.frame->Left();
+    const double measureLeft = frameLeft + x * kTwipsPerPixel * sh.ScaleFactor;
+    const double right = frameLeft + sh.BasePicWidth;
+    int i = first;
+    QString measured;
+    QString word;
+    for (qsizetype p = 0; p < text.size(); ++p) {
+        word += text.at(p);
+        const bool last = p == text.size() - 1;
+        if (text.at(p) != u' ' && !last)
+            continue;
+        styleTickerLine(x, i);
+        measured += word;
+        const double w = textWidthTwips(line(i), measured);
+        const double h = lineHeightTwips(line(i));
+        if (measureLeft + w + 3 * h > right && frameLeft < measureLeft) {
+            // Only F(1..8) exist: a text that needs more lines shows its first eight.
+            if (i == kLastLine)
+                break;
+            ++i;
+            line(i).setTop(line(i - 1).Top() + line(i - 1).Height());
+            line(i).setCaption(word);
+            measured = word;
+            word.clear();
+        }
+        line(i).setCaption(line(i).Caption() + word);
+        if (last)
+            styleTickerLine(x, i);
+        word.clear();
+    }
+    return i;
+}
+
+void finishLine()
+{
+    TickerTimer().setEnabled(false);
+    engine().TextRunning = 0;
+    const int j = g_ticker.TickerLine;
+    if (g_ticker.TickerStays[static_cast<size_t>(j)] != 0)
+        return;
+    line(j).setVisible(false);
+    stage().SetLabelsRunState(true);
+    if (g_lines.screen)
+        g_lines.screen->Refresh();
+    plat::DoEvents();
+}
+
+} // namespace
+
+int32_t TickerPixelsPerSecond(int scaleFactor, int grain, int16_t &speed, bool silent)
+{
+    speed = static_cast<int16_t>(std::clamp<int>(speed, 1, 255));
+    int32_t pixels = clamp16(scaleFactor * 1000.0 * grain / speed);
+    if (silent)
+        pixels = std::min<int32_t>(3 * pixels, 32767);
+    return pixels;
+}
+
+int32_t TickerMotion::offsetAt(double elapsedMs) const
+{
+    if (speed <= 0)
+        return endPos; // a line that would never move is at its end at once
+    double d = startPos - elapsedMs / 1000.0 * speed;
+    if (stays && d < endPos)
+        d = endPos;
+    return static_cast<int32_t>(plat::roundHalfEven(std::max(d, -2147483648.0)));
+}
+
+bool TickerMotion::finishedAt(double elapsedMs) const
+{
+    const int32_t d = offsetAt(elapsedMs);
+    return d <= endPos || d < -31999;
+}
+
+void setTickerLines(const TickerLines &lines)
+{
+    g_lines = lines;
+    for (plat::FxLabel *f : g_lines.F) {
+        if (!f)
+            continue;
+        // The end of a line's drawing: it stops drawing, and a running line goes on.
+        f->onNotify = [f] {
+            f->setProp(plat::FxProp::Notify, false);
+            if (engine().TextRunning != 0)
+                TickerTimer().setEnabled(true);
+        };
+    }
+}
+
+TickerState &tickerState() { return g_ticker; }
+
+plat::Timer &TickerTimer()
+{
+    static plat::Timer *timer = [] {
+        auto *t = new plat::Timer;
+        t->setInterval(1);
+        t->onTick = TickerTimerTick;
+        return t;
+    }();
+    return *timer;
+}
+
+void ClearTickerLines()
+{
+    if (g_lines.frame) {
+        for (plat::FxLabel *f : g_lines.F) {
+            f->setProp(plat::FxProp::DrawSwitch, true);
+            f->setVisible(false);
+            f->setCaption(QString());
+        }
+    }
+    // Hidden lines are free again, so running text goes on working for the whole lecture.
+    g_ticker.TickerLineCount = 0;
+}
+
+void ResetTickerLineCount() { g_ticker.TickerLineCount = 0; }
+
+void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t speed)
+{
+    if (text.isEmpty()) {
+        ClearTickerLines();
+        plat::DoEvents();
+        return;
+    }
+    EngineState &e = engine();
+    if (e.SuppressInteractive != 0 || !g_lines.frame)
+        return;
+    if (g_ticker.TickerLineCount >= kLastLine)
+        return;
+    const ShellState &sh = shell();
+    const int first = g_ticker.TickerLineCount + 1;
+    line(first).setTop(g_lines.frame->Top() + y * kTwipsPerPixel * sh.ScaleFactor);
+    line(first).setCaption(QString());
+    g_ticker.TickerLineCount = static_cast<int16_t>(wrapText(text, x, first));
+
+    for (int j = first; j <= g_ticker.TickerLineCount; ++j) {
+        if (onHold())
+            break;
+        plat::FxLabel &f = line(j);
+        f.setProp(plat::FxProp::DrawSwitch, true);
+        TickerMotion &m = g_ticker.motion;
+        m.startPos = clamp16(g_lines.frame->Width() / kTwipsPerPixel);
+        m.speed = TickerPixelsPerSecond(sh.ScaleFactor, playerStyle().Grain, speed, sh.SoundVolume == 0);
+        m.stays = g_ticker.TickerStays[static_cast<size_t>(j)] != 0;
+        m.endPos = m.stays ? 0 : -clamp16(textWidthTwips(f, f.Caption()) / kTwipsPerPixel);
+        f.setProp(plat::FxProp::TextOffsetX, m.startPos);
+        g_ticker.startMs = plat::runtime().elapsedMs();
+        f.setVisible(false);
+        f.setProp(plat::FxProp::CaptureState, 2);
+        f.setProp(plat::FxProp::CaptureMode, 0);
+        f.setProp(plat::FxProp::CaptureState, 3);
+        f.setProp(plat::FxProp::CaptureMode, 1);
+        f.setVisible(true);
+        g_ticker.TickerLine = static_cast<int16_t>(j);
+        e.TextRunning = -1;
+        TickerTimer().setEnabled(true);
+        while (e.TextRunning != 0) {
+            plat::DoEvents();
+            plat::Sleep(5);
+        }
+    }
+}
+
+void TickerTimerTick()
+{
+    TickerTimer().setEnabled(false);
+    if (!g_lines.frame || g_ticker.TickerLine < 1) {
+        engine().TextRunning = 0;
+        return;
+    }
+    plat::FxLabel &f = line(g_ticker.TickerLine);
+    const TickerMotion &m = g_ticker.motion;
+    const int32_t shown = f.propInt(plat::FxProp::TextOffsetX);
+    if (m.endPos < shown) {
+        const int32_t d = m.offsetAt(static_cast<double>(plat::runtime().elapsedMs() - g_ticker.startMs));
+        if (d >= -31999) {
+            if (d != shown && d < 10000) {
+                f.setProp(plat::FxProp::TextOffsetX, d);
+                f.setProp(plat::FxProp::Notify, true);
+                f.Refresh();
+            }
+            if (!onHold()) {
+                TickerTimer().setEnabled(true);
+                return;
+            }
+        }
+    }
+    finishLine();
+}

@@ -1,0 +1,117 @@
+// Running a clicked link: "Call " links keep the lecture position and text style and
+// clear the pictures; other Tags are command lines; the document window follows web
+// addresses; "Select" and "Legenda" run as from a window.
+#include "script/link_run.h"
+#include "tests/script/script_helpers.h"
+
+#include "platform/forms/form.h"
+#include "platform/forms/screen.h"
+#include "script/engine_state.h"
+#include "script/player_style.h"
+#include "stage/stage_services.h"
+
+namespace {
+
+using scripttest::calls;
+
+class LinkRunTest : public scripttest::ScriptTest {
+protected:
+    void TearDown() override { plat::destroyHost(); }
+};
+
+TEST_F(LinkRunTest, ACallLinkKeepsTheWholeSecondAndTheTextStyleAndClearsThePictures)
+{
+    EngineState &e = engine();
+    PlayerStyle &style = playerStyle();
+    e.SliderTime = 42.6;
+    style.TextFontBold = 0;
+    style.TextFontName = QStringLiteral("Georgia");
+    int16_t boldInside = -5;
+    int pointerInside = -1;
+    routinesDouble.onCall = [&](const QString &) {
+        boldInside = style.TextFontBold;
+        pointerInside = plat::Screen::MousePointer();
+        style.TextFontName = QStringLiteral("Courier New");
+        style.TextFontBold = 0;
+        e.SliderTime = 3.2;
+    };
+    RunLink(QStringLiteral("Call \\P1\\P1"), kCaptionLinkRun);
+    EXPECT_EQ(boldInside, 1);
+    EXPECT_EQ(pointerInside, 11);
+    EXPECT_EQ(style.TextFontBold, 0);
+    EXPECT_EQ(style.TextFontName, QStringLiteral("Georgia"));
+    EXPECT_EQ(e.SliderTime, 43.0);
+    EXPECT_EQ(plat::Screen::MousePointer(), 0);
+    EXPECT_EQ(calls(), (QStringList{"CallScript(\\P1\\P1)", "HideCaptions()"}));
+}
+
+TEST_F(LinkRunTest, OtherTagsAreCommandListsAndThePicturesStay)
+{
+    struct Case {
+        const char *tag;
+        LinkRunOptions options;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {" Call \\P1", kCaptionLinkRun, {"CallScript(\\P1)"}}, // a leading blank: a command line
+        {"Pic9 \\x.pic : Jorn", kCaptionLinkRun, {"ShowPicture(9,\\x.pic,,,,0,0,,)", "ShowJorn()"}},
+        {"", kWindowLinkRun, {}},
+        // Only the document window follows web addresses.
+        {"Doc HTTP://www.example.org/a", kDocumentLinkRun, {}},
+        {"Jorn http://www.example.org/a", kWindowLinkRun, {"ShowJorn()"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tag);
+        calls().clear();
+        RunLink(QString::fromUtf8(c.tag), c.options);
+        EXPECT_EQ(calls(), c.calls);
+    }
+}
+
+TEST_F(LinkRunTest, SelectAndLegendaRunAsFromAWindow)
+{
+    struct Case {
+        const char *tag;
+        LinkRunOptions options;
+        int16_t before, during, after;
+    };
+    const Case cases[] = {
+        {"Legenda Далее", kCaptionLinkRun, 0, -1, 0},
+        {"Select x", kCaptionLinkRun, 5, -1, 5},  // a caption puts the former value back
+        {"Select x", kWindowLinkRun, 5, -1, 0},   // a window sets it to 0
+        {"Jorn", kCaptionLinkRun, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tag);
+        stageState().LaunchedFromWindow = c.before;
+        int16_t during = 99;
+        routinesDouble.onCall = nullptr;
+        // Every command here reaches a recorded neighbour; read the flag from the log's side.
+        calls().clear();
+        struct Probe : scripttest::RecordingReference {
+            int16_t *seen;
+            void ShowJorn() override { *seen = stageState().LaunchedFromWindow; }
+        } probe;
+        probe.seen = &during;
+        setReferenceServices(&probe);
+        const QString tag = QString::fromUtf8(c.tag);
+        if (tag.startsWith(QLatin1String("Jorn")))
+            RunLink(tag, c.options);
+        else
+            RunLink(tag + QStringLiteral(" : Jorn"), c.options);
+        setReferenceServices(&referenceDouble);
+        EXPECT_EQ(during, c.during);
+        EXPECT_EQ(stageState().LaunchedFromWindow, c.after);
+    }
+}
+
+TEST_F(LinkRunTest, WindowLinksLiftAnEarlierSuppression)
+{
+    engine().SuppressInteractive = -1;
+    RunLink(QStringLiteral("Jorn"), kCaptionLinkRun);
+    EXPECT_EQ(engine().SuppressInteractive, -1);
+    RunLink(QStringLiteral("Jorn"), kWindowLinkRun);
+    EXPECT_EQ(engine().SuppressInteractive, 0);
+}
+
+} // namespace
