@@ -5,7 +5,7 @@
 // picture captions, the page layouts of the reference windows (document, chronology,
 // person, glossary, additional text), question texts, the command-line splitter, the
 // markup stripper and the line-break converter. The readers differ only in the rules of
-// LinkReaderRules; running a clicked link is script/link_run.h.
+// LinkReaderRules; running a clicked link is lecture/link_run.h.
 //
 // Positions are 0-based indexes into a QString. Nothing here touches widgets or state.
 

@@ -1,7 +1,7 @@
 // Running a clicked link: "Call " links keep the lecture position and text style and
 // clear the pictures; other Tags are command lines; the document window follows web
 // addresses; "Select" and "Legenda" run as from a window.
-#include "script/link_run.h"
+#include "lecture/link_run.h"
 #include "tests/script/script_helpers.h"
 
 #include "platform/forms/form.h"

@@ -1,10 +1,10 @@
-#include "script/link_run.h"
+#include "lecture/link_run.h"
 
-#include "script/choice.h"
+#include "lecture/choice.h"
+#include "lecture/fr_menu.h"
 #include "script/command_line.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
-#include "script/fr_menu.h"
 #include "script/player_style.h"
 
 #include "platform/forms/screen.h"
