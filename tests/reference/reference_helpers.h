@@ -1,0 +1,66 @@
+#pragma once
+// Chronology tests: fresh shell, filter and reference state, the program folder "course"
+// and the work folder "work" under the test's root, and a generated chronology text.
+
+#include "reference/chronology.h"
+#include "reference/reference_services.h"
+#include "script/line_filter.h"
+#include "shell/state.h"
+#include "tests/tools/testenv.h"
+
+#include <QStringList>
+
+namespace reftest {
+
+class ChronoTest : public testenv::Test {
+protected:
+    void SetUp() override
+    {
+        resetShellState();
+        lineFilter().reset();
+        shell().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell().WorkFolder = env.folder(QStringLiteral("work"));
+        shell().ScrambledFiles = false;
+        referenceState() = ReferenceState{};
+        FreeChronology();
+    }
+    void TearDown() override
+    {
+        referenceState().ChronoCount = 0;
+        resetShellState();
+    }
+    // Writes the lines (CR LF after each) as the course's chronology text.
+    QString writeChronology(const QStringList &lines, const QString &folder = QStringLiteral("course"))
+    {
+        QString text;
+        for (const QString &l : lines)
+            text += l + QStringLiteral("\r\n");
+        return env.writeText(folder + QStringLiteral("/ini/hronolog.txt"), text);
+    }
+};
+
+// Line n (1-based) of the standard fixture: a title line, years 1878 to 1915 on lines 2
+// to 39, "1917 ..." on line 40, event lines after it ("*abc. ..." on line 52), `total`
+// lines in all.
+inline QString fixtureLine(int n)
+{
+    if (n == 1)
+        return QStringLiteral("Хронология курса");
+    if (n < 40)
+        return QString::number(1876 + n) + QStringLiteral(" год");
+    if (n == 40)
+        return QStringLiteral("1917 Революция");
+    if (n == 52)
+        return QStringLiteral("*abc. Событие с ключом");
+    return QStringLiteral("*%1 марта. Событие номер %1").arg(n);
+}
+
+inline QStringList fixtureLines(int total)
+{
+    QStringList lines;
+    for (int n = 1; n <= total; ++n)
+        lines << fixtureLine(n);
+    return lines;
+}
+
+} // namespace reftest
