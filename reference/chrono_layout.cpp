@@ -2,7 +2,7 @@
 
 #include "platform/text/text.h"
 #include "reference/chronology.h"
-#include "shell/textutil.h"
+#include "shell/link_markup.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -34,17 +34,6 @@ int16_t clampOffset(double pixels)
 
 } // namespace
 
-bool ChronoLinkShown(QChar digit, const QString &userLevel, bool showAll)
-{
-    if (showAll || userLevel == QStringLiteral("3"))
-        return true;
-    if (userLevel == QStringLiteral("2"))
-        return digit == u'1' || digit == u'2';
-    if (userLevel == QStringLiteral("1"))
-        return digit == u'1';
-    return false;
-}
-
 ChronoLayout LayOutChronology(const QString &text, const ChronoFrame &frame, int16_t offsetPx,
                               const ChronoTextWidth &textWidth, const QString &userLevel, bool showAll)
 {
@@ -67,29 +56,15 @@ ChronoLayout LayOutChronology(const QString &text, const ChronoFrame &frame, int
         bool first = true;
         double cw = 0;
         while (!line.isEmpty()) {
-            if (line.startsWith(QStringLiteral("<a"))) {
-                const qsizetype p = line.indexOf(u'>');
-                const qsizetype q = line.indexOf(QStringLiteral("</a>"));
-                if (p >= 0 && q >= 0 && p < q) {
-                    const QString tag = line.mid(3, std::max<qsizetype>(0, p - 3));
-                    QString caption = line.mid(p + 1, q - p - 1);
-                    const QString after = line.mid(q + 4);
-                    if (line.size() > 2 && ChronoLinkShown(line[2], userLevel, showAll)) {
-                        ChronoLink &link = out.links[out.linkCount];
-                        link.tag = tag;
-                        link.caption = caption;
-                        const QString dotted = SpacesToDots(caption);
-                        cw = textWidth(dotted);
-                        line = dotted + after;
-                        pending = true;
-                    } else {
-                        line = caption + after;
-                    }
-                }
+            const links::PageWord taken = links::takePageWord(line, links::kChronologyReader, userLevel, showAll);
+            const QString &word = taken.word;
+            if (taken.isLink) {
+                ChronoLink &link = out.links[out.linkCount];
+                link.tag = taken.tag;
+                link.caption = taken.caption;
+                cw = textWidth(taken.dottedCaption);
+                pending = true;
             }
-            const qsizetype blank = line.indexOf(u' ');
-            const QString word = blank >= 0 ? line.left(blank + 1) : line;
-            line.remove(0, word.size());
             if (frame.width < x + textWidth(withoutTrailingBlanks(word))) {
                 x = 0;
                 y += frame.lineHeight;

@@ -49,13 +49,9 @@ struct ChronoLayout {
     std::vector<int> lineStarts;
 };
 
-// Whether a link of the given level digit shows for the user's level ("1" shows "1",
-// "2" shows "1" and "2", "3" all; every level while showAll is set).
-bool ChronoLinkShown(QChar digit, const QString &userLevel, bool showAll);
-
 // Lays out the held text (lines each ended by CR): words wrap at the frame's width; a
-// link "<aD tag>caption</a>" at the start of what is left of a line becomes one word,
-// its blanks turned into ".", and, when its level shows, a link record over it. offsetPx
+// link "<aL command>caption</a>" where a word begins becomes one word, its blanks turned
+// into ".", with a link record over it when its level is active (shell/link_markup.h). offsetPx
 // is the text label's scroll offset (pixels, negative = scrolled up).
 ChronoLayout LayOutChronology(const QString &text, const ChronoFrame &frame, int16_t offsetPx,
                               const ChronoTextWidth &textWidth, const QString &userLevel, bool showAll);
