@@ -15,6 +15,7 @@ struct ReferenceState {
     int16_t DocDepth = 0;     // open document windows
     int16_t ThermDepth = 0;   // open glossary windows
     int16_t ChronoCount = 0;  // chronology records loaded
+    int16_t ThermCount = 0;   // glossary records loaded, 0 = not loaded (an outside edit clears it)
     int16_t ShowAllLinks = 0; // -1 while the album and the works editor show every level's links
     int16_t AppMinimized = 0; // -1 while the classroom screen is minimised or the teacher panel is open
     int16_t FindOpen = 0;     // -1 while the search window runs

@@ -298,6 +298,7 @@ void RunStartup()
     referenceState().DocDepth = 0;
     referenceState().ThermDepth = 0;
     referenceState().ChronoCount = 0;
+    referenceState().ThermCount = 0;
 
     WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
 
