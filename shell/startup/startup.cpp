@@ -12,7 +12,7 @@
 #include "platform/runtime/instance.h"
 #include "platform/runtime/messages.h"
 #include "platform/text/text.h"
-#include "reference/reference_services.h"
+#include "reference/reference_library.h"
 #include "script/engine_routines.h"
 #include "script/engine_state.h"
 #include "script/line_filter.h"
@@ -324,6 +324,7 @@ void RunStartup()
         std::fprintf(stderr, "startup-ms %lld\n", static_cast<long long>(StartupClock().elapsed()));
     }
     InstallNarrationHandlers();
+    setReferenceServices(&referenceLibrary());
     routines().CallScript(QStringLiteral("\\Main"));
     plat::EndProgram(0);
 }

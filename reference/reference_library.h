@@ -1,0 +1,14 @@
+#pragma once
+// The reference library as the rest of the program reaches it (reference_services.h):
+// the windows built so far; the others still stand in as the placeholder has them. The
+// start-up installs it.
+
+#include "reference/reference_services.h"
+
+class ReferenceLibrary : public PlaceholderReference {
+public:
+    void ShowHron() override;
+};
+
+// The one instance the start-up installs with setReferenceServices().
+ReferenceLibrary &referenceLibrary();

@@ -1,0 +1,230 @@
+// The chronology window, driven with real keys and clicks on the offscreen screen while
+// ShowHron waits for it to close.
+#include "journal/journal_services.h"
+#include "platform/forms/form.h"
+#include "platform/forms/screen.h"
+#include "reference/fr_hron.h"
+#include "reference/reference_library.h"
+#include "script/engine_state.h"
+#include "stage/fr_photo.h"
+#include "stage/stage_services.h"
+#include "tests/reference/reference_helpers.h"
+#include "works/works_services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <deque>
+
+namespace {
+
+struct RecordingJournal : PlaceholderJournal {
+    QStringList protocol;
+    void WriteProtocol(const QString &text) override { protocol << text; }
+};
+
+struct RecordingWorks : PlaceholderWorks {
+    QStringList edited;
+    void RunEditor(const QString &file, const QString &argument) override { edited << file + u'|' + argument; }
+};
+
+// Sees whether a widget was hidden (and so drawn again).
+struct HideWatch : QObject {
+    bool hidden = false;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide)
+            hidden = true;
+        return false;
+    }
+};
+
+class HronWindow : public reftest::ChronoTest {
+protected:
+    void SetUp() override
+    {
+        ChronoTest::SetUp();
+        shell().CourseTitle = QStringLiteral("Демо");
+        FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+        setJournalServices(&journal);
+        setWorksServices(&works);
+        setReferenceServices(&referenceLibrary());
+        engine().MenuButtonTag[7] = QStringLiteral("1917~~1917");
+        QStringList lines = reftest::fixtureLines(120);
+        lines[44] = QStringLiteral("*45 марта. См. <a1Hron 1890 : Hron>девяностые годы</a> и далее");
+        writeChronology(lines);
+        QDir().mkpath(env.folder(QStringLiteral("course/zast")));
+        QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/kalend.pic"),
+                    env.root() + QStringLiteral("/course/zast/kalend.pic"));
+        // Each step runs once, at an event pump while the window waits for the user.
+        env.clock.onDoEvents = [this] {
+            FR_HronForm *f = FR_HronIfOpen();
+            if (!f || !f->Back->Visible()) {
+                shownAt = -1;
+                return;
+            }
+            // The window waits for the user once time passes after it was shown.
+            if (shownAt < 0)
+                shownAt = env.clock.elapsedMs();
+            if (running || steps.empty() || env.clock.elapsedMs() == shownAt || !f->Back->isEnabled()
+                || !f->BTop->isEnabled())
+                return;
+            running = true;
+            auto step = steps.front();
+            steps.pop_front();
+            step(*f);
+            running = false;
+        };
+    }
+    void TearDown() override
+    {
+        env.clock.onDoEvents = nullptr;
+        setJournalServices(nullptr);
+        setWorksServices(nullptr);
+        setReferenceServices(nullptr);
+        plat::destroyHost();
+        ChronoTest::TearDown();
+    }
+    void run()
+    {
+        steps.push_back([](FR_HronForm &f) { QTest::keyClick(&f, Qt::Key_Escape); });
+        ShowHron();
+        EXPECT_TRUE(steps.empty()) << steps.size() << " steps did not run";
+        EXPECT_EQ(FR_HronIfOpen(), nullptr);
+    }
+    static void key(FR_HronForm &f, Qt::Key k) { QTest::keyClick(&f, k); }
+    static void screenshot(FR_HronForm &, const QString &name)
+    {
+        const QString dir = QStringLiteral(KRONAV_BINARY_DIR "/screenshots");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(plat::host().grab().toImage().save(dir + u'/' + name));
+    }
+
+    RecordingJournal journal;
+    RecordingWorks works;
+    std::deque<std::function<void(FR_HronForm &)>> steps;
+    bool running = false;
+    int64_t shownAt = -1;
+};
+
+TEST_F(HronWindow, OpensOnTheButtonsQueryAndPagesWithTheKeys)
+{
+    std::vector<int> seen;
+    const auto look = [&](FR_HronForm &f) { seen.push_back(f.view.firstVisibleLine()); };
+    steps.push_back([&](FR_HronForm &f) {
+        look(f);
+        EXPECT_TRUE(f.FXT->Caption().startsWith(QStringLiteral("1917 Революция\r")));
+        EXPECT_EQ(f.view.heldCount(), 30);
+        screenshot(f, QStringLiteral("hron_window.png"));
+        key(f, Qt::Key_PageDown);
+    });
+    steps.push_back([&](FR_HronForm &f) { look(f); key(f, Qt::Key_End); });
+    steps.push_back([&](FR_HronForm &f) { look(f); key(f, Qt::Key_PageUp); });
+    steps.push_back([&](FR_HronForm &f) { look(f); key(f, Qt::Key_Home); });
+    steps.push_back([&](FR_HronForm &f) {
+        look(f);
+        EXPECT_EQ(f.FXT->propInt(plat::FxProp::TextOffsetY), f.view.offset());
+    });
+    run();
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0], 40);
+    for (int i : {1, 2})
+        EXPECT_NEAR(seen[i] - seen[i - 1], 10, 1) << "about ten lines a page";
+    EXPECT_EQ(seen[3], seen[1]) << "back up one page";
+    EXPECT_EQ(seen[4], seen[0]) << "back at the first line";
+    EXPECT_EQ(journal.protocol, QStringList{QStringLiteral("Просмотр хронологии")});
+    EXPECT_GT(referenceState().ChronoCount, 0) << "the table stays loaded after the window";
+}
+
+TEST_F(HronWindow, TheRulerShowsTheYearUnderTheMouseAndJumpsThereOnAClick)
+{
+    struct Case { int16_t edition; int index; double share; int16_t year; };
+    const Case table[] = {
+        {20, 1, 0.0, 1910}, {20, 1, 0.9, 1919}, {20, 1, 0.95, 1919}, {20, 0, 0.35, 1903},
+        {20, 9, 0.99, 1999}, {19, 4, 0.5, 1845}, {18, 0, 0.0, 1700},
+    };
+    for (const Case &c : table)
+        EXPECT_EQ(ChronoRulerYear(c.edition, c.index, c.share * 2100, 2100), c.year) << c.edition << " " << c.index;
+
+    steps.push_back([](FR_HronForm &f) {
+        plat::FxLabel *hot = f.FXHot[1];
+        const int w = hot->width();
+        QTest::mouseMove(hot, QPoint(0, 2));
+        EXPECT_EQ(f.Help->Caption(), QStringLiteral("1910"));
+        EXPECT_TRUE(f.Help->Visible());
+        EXPECT_EQ(f.Help->Left(), hot->Left() + 810);
+        EXPECT_EQ(f.Help->Top(), hot->Top() + hot->Height() + 300);
+        QTest::mouseMove(hot, QPoint(w * 9 / 10 + 1, 2));
+        EXPECT_EQ(f.Help->Caption(), QStringLiteral("1919"));
+        // Within the same tenth nothing is drawn again: the tip stays up.
+        HideWatch watch;
+        f.Help->installEventFilter(&watch);
+        QTest::mouseMove(hot, QPoint(w * 9 / 10 + 3, 3));
+        EXPECT_FALSE(watch.hidden);
+        f.Help->removeEventFilter(&watch);
+        QTest::mouseMove(hot, QPoint(w * 3 / 10 + 1, 2));
+        QTest::mouseClick(hot, Qt::LeftButton, {}, QPoint(w * 3 / 10 + 1, 2));
+        EXPECT_EQ(f.view.firstVisibleLine(), 37) << "1913 stands on line 37";
+        key(f, Qt::Key_PageDown);
+        QTest::mouseMove(f.FXHot[0], QPoint(1, 1));
+        QTest::mouseClick(f.FXHot[0], Qt::LeftButton, {}, QPoint(1, 1));
+        EXPECT_EQ(f.view.firstVisibleLine(), 24) << "1900 stands on line 24";
+        EXPECT_EQ(f.view.offset(), 0);
+    });
+    run();
+}
+
+TEST_F(HronWindow, EditionsBelowTwentyPlaceTheRulerAndTheTextThemselves)
+{
+    shell().EditionNumber = 19;
+    steps.push_back([](FR_HronForm &f) {
+        const double frameLeft = FR_Photo().PicE[0]->Left(), frameTop = FR_Photo().PicE[0]->Top();
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(f.FXHot[i]->Left(), frameLeft + 420 * 15) << i;
+            EXPECT_DOUBLE_EQ(f.FXHot[i]->Top(), frameTop + (160 + 21.5 * i) * 15) << i;
+        }
+        EXPECT_EQ(f.FXT->Left(), frameLeft + 35 * 15);
+        EXPECT_EQ(f.LExit->Left(), frameLeft + 540 * 15);
+        EXPECT_EQ(f.BTop->Left(), f.Back->Left());
+        EXPECT_EQ(std::fmod(f.FXT->Height(), f.view.frame.lineHeight), 0.0) << "whole lines";
+    });
+    run();
+}
+
+TEST_F(HronWindow, ExitLabelEscAndF3CloseTheWindowAndF3HandsTheTextToTheEditor)
+{
+    // The exit label.
+    steps.push_back([](FR_HronForm &f) { QTest::mouseClick(f.LExit, Qt::LeftButton); });
+    ShowHron();
+    EXPECT_EQ(FR_HronIfOpen(), nullptr);
+    EXPECT_TRUE(works.edited.isEmpty());
+
+    steps.push_back([](FR_HronForm &f) { key(f, Qt::Key_F3); });
+    ShowHron();
+    EXPECT_EQ(FR_HronIfOpen(), nullptr);
+    EXPECT_EQ(works.edited, QStringList{shell().WorkFolder + QStringLiteral("\\ini\\Hronolog.txt|")});
+    EXPECT_EQ(referenceState().ChronoCount, 0) << "loaded again at the next use";
+
+    run(); // Esc
+    EXPECT_EQ(journal.protocol.size(), 3);
+}
+
+TEST_F(HronWindow, ALinkRunsItsCommandAndACommandThatAsksForTheChronologyShowsItHere)
+{
+    steps.push_back([](FR_HronForm &f) {
+        ASSERT_GE(f.view.layout().linkCount, 1);
+        plat::FxLabel *pod = f.FXPod[0];
+        EXPECT_TRUE(pod->Visible());
+        EXPECT_EQ(pod->Caption(), QStringLiteral("девяностые годы"));
+        EXPECT_EQ(pod->Tag(), QStringLiteral("Hron 1890 : Hron"));
+        EXPECT_TRUE(f.FXT->Caption().contains(QStringLiteral("девяностые.годы")));
+        QTest::mouseClick(pod, Qt::LeftButton);
+        EXPECT_EQ(f.view.firstVisibleLine(), 14) << "1890 stands on line 14";
+        EXPECT_TRUE(f.Back->Visible());
+        EXPECT_EQ(stageState().LaunchedFromWindow, 0);
+        EXPECT_EQ(FR_HronIfOpen(), &f) << "the same window";
+    });
+    run();
+}
+
+} // namespace
