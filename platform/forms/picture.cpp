@@ -13,6 +13,7 @@ namespace {
 int u8(const QByteArray &d, int at) { return at < d.size() ? static_cast<unsigned char>(d[at]) : 0; }
 int le16(const QByteArray &d, int at) { return u8(d, at) | (u8(d, at + 1) << 8); }
 int be16(const QByteArray &d, int at) { return (u8(d, at) << 8) | u8(d, at + 1); }
+uint32_t le32(const QByteArray &d, int at) { return uint32_t(le16(d, at)) | (uint32_t(le16(d, at + 2)) << 16); }
 
 bool isPcx(const QByteArray &d)
 {
@@ -38,6 +39,59 @@ int jpegDepth(const QByteArray &d)
         i += 2 + len;
     }
     return 24;
+}
+
+// Course pictures (".pic") are a JPEG stream, possibly behind a small header of their own:
+// the stream starts at the first start-of-image marker within this many bytes.
+constexpr qsizetype kPicHeaderLimit = 4096;
+
+qsizetype jpegStart(const QByteArray &d)
+{
+    const qsizetype at = d.indexOf(QByteArray("\xFF\xD8\xFF", 3));
+    return at >= 0 && at < kPicHeaderLimit ? at : -1;
+}
+
+// A JPEG stream that stops before its end marker decodes to a grey lower part without
+// an error; such a file is damaged. The end marker cannot occur inside the coded data,
+// so one after the first scan header is enough (a thumbnail's lies before it).
+bool jpegComplete(const QByteArray &d)
+{
+    qsizetype i = 2;
+    while (i + 3 < d.size()) {
+        if (u8(d, i) != 0xFF)
+            return false;
+        const int marker = u8(d, i + 1);
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        if (marker == 0xDA)
+            return d.indexOf(QByteArray("\xFF\xD9", 2), i + 2) >= 0;
+        i += 2 + be16(d, i + 2);
+    }
+    return false;
+}
+
+// An uncompressed BMP must hold the rows its header announces.
+bool bmpComplete(const QByteArray &d)
+{
+    if (d.size() < 54)
+        return false;
+    const qint64 offset = le32(d, 10);
+    const qint64 width = static_cast<int32_t>(le32(d, 18));
+    const qint64 height = std::abs(qint64(static_cast<int32_t>(le32(d, 22))));
+    const int bits = le16(d, 28);
+    const uint32_t compression = le32(d, 30);
+    if (width <= 0 || height <= 0 || bits <= 0)
+        return false;
+    if (compression != 0 && compression != 3)
+        return true; // run-length data: the decoder checks it
+    const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+    return offset + rowBytes * height <= d.size();
 }
 } // namespace
 
@@ -141,24 +195,45 @@ PictureFile decodePicture(const QByteArray &data)
 {
     PictureFile pf;
     pf.fileSize = data.size();
-    pf.depth = headerColorDepth(data);
-    if (isPcx(data)) {
-        pf.image = decodePcx(data);
-    } else {
-        QBuffer buffer;
-        buffer.setData(data);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setDecideFormatFromContent(true);
-        reader.setAutoTransform(false);
-        pf.image = reader.read();
-        if (pf.image.isNull())
-            pf.errorText = reader.errorString();
+    QByteArray body = data;
+    QBuffer buffer;
+    buffer.setData(body);
+    buffer.open(QIODevice::ReadOnly);
+    QByteArray format = QImageReader::imageFormat(&buffer);
+    if (format.isEmpty() && !isPcx(data)) {
+        const qsizetype at = jpegStart(data);
+        if (at > 0) { // a JPEG behind a header
+            body = data.mid(at);
+            buffer.close();
+            buffer.setData(body);
+            buffer.open(QIODevice::ReadOnly);
+            format = "jpeg";
+        }
     }
-    if (pf.image.isNull()) {
-        pf.error = 1;
+    pf.depth = headerColorDepth(body);
+    bool damaged = data.isEmpty();
+    if (isPcx(body)) {
+        pf.image = decodePcx(body);
+        damaged = pf.image.isNull();
+    } else if (!format.isEmpty()) {
+        if ((format == "jpeg" && !jpegComplete(body)) || (format == "bmp" && !bmpComplete(body))) {
+            damaged = true;
+        } else {
+            QImageReader reader(&buffer, format);
+            reader.setAutoTransform(false);
+            pf.image = reader.read();
+            if (pf.image.isNull()) {
+                damaged = true;
+                pf.errorText = reader.errorString();
+            }
+        }
+    }
+    if (damaged || pf.image.isNull()) {
+        // A clear failure: an error code and no picture at all.
+        pf.image = QImage();
+        pf.error = damaged ? kPictureDamaged : kPictureUnsupported;
         if (pf.errorText.isEmpty())
-            pf.errorText = QStringLiteral("Unsupported picture format");
+            pf.errorText = damaged ? QStringLiteral("Damaged picture file") : QStringLiteral("Unsupported picture format");
     }
     return pf;
 }
@@ -169,7 +244,7 @@ PictureFile loadPictureFile(const QString &path)
     const QString real = path.isEmpty() ? QString() : resolvePath(path);
     QFile f(real);
     if (real.isEmpty() || !isExistingFile(path) || !f.open(QIODevice::ReadOnly)) {
-        pf.error = -1;
+        pf.error = kPictureNotFound;
         pf.errorText = QStringLiteral("File not found");
         return pf;
     }

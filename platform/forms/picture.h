@@ -1,7 +1,8 @@
 #pragma once
-// Picture files: decoded by content, not by extension (".pic" files are JPEG data), with
-// BMP, JPEG, GIF, PNG and ICO through Qt's readers and PCX through our own. The colour
-// depth is read from the file's header.
+// Picture files: decoded by content, not by extension, with BMP, JPEG, GIF, PNG and ICO
+// through Qt's readers and PCX through our own. ".pic" files are a JPEG stream, possibly
+// behind a small header of their own. The colour depth is read from the file's header. A
+// file that is cut short, empty or of no size gives an error and no picture at all.
 
 #include <QByteArray>
 #include <QImage>
@@ -9,15 +10,20 @@
 
 namespace plat {
 
+constexpr int kPictureNotFound = -1;
+constexpr int kPictureUnsupported = 1; // not a picture format we know
+constexpr int kPictureDamaged = 2;     // a known format, but cut short, empty or broken
+
 struct PictureFile {
     QImage image;        // null when nothing was loaded
-    int error = 0;       // 0 loaded, -1 file not found, 1 not a picture we can decode
+    int error = 0;       // 0 loaded, or one of the codes above
     QString errorText;
     int depth = 0;       // bits per pixel as the header gives them
     qint64 fileSize = 0; // bytes
 };
 
 PictureFile loadPictureFile(const QString &path);
+// Decodes the bytes of a picture file (any size, any content: never more than an error).
 PictureFile decodePicture(const QByteArray &data);
 
 // PCX: 1, 2, 4 and 8 bits in one plane, 1 bit in up to 4 planes (EGA), 8 bits in 3 or 4

@@ -2,15 +2,19 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/vb.h"
+#include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPointer>
 
 namespace plat {
 
 namespace {
 constexpr int P(FxProp id) { return static_cast<int>(id); }
+// Frames of a running transition are drawn at most this often (about 60 a second).
+constexpr int kFrameMs = 16;
 } // namespace
 
 FxLabel::FxLabel(QWidget *parent) : FxControl(parent)
@@ -21,8 +25,12 @@ FxLabel::FxLabel(QWidget *parent) : FxControl(parent)
     store(P(FxProp::TextColor), 0);
     store(P(FxProp::ShadowColor), 0x808080);
     store(P(FxProp::Picture), pictureValue(QImage()));
+    m_frameTimer = new Timer(this);
+    m_frameTimer->onTick = [this] { frameTick(); };
     redraw();
 }
+
+FxLabel::~FxLabel() = default;
 
 QVariant FxLabel::prop(FxProp id) const
 {
@@ -36,7 +44,11 @@ QVariant FxLabel::prop(FxProp id) const
 
 void FxLabel::Command(int id)
 {
-    Q_UNUSED(id); // 108 (the background label's command) needs nothing of a static label
+    if (id != P(FxProp::BackgroundCommand))
+        return;
+    // A background label takes its ground afresh from what lies beneath it now.
+    m_beneath = grabScreen(false, false);
+    redraw();
 }
 
 void FxLabel::setCaption(const QString &caption)
@@ -58,38 +70,14 @@ void FxLabel::propChanged(int id)
     case FxProp::MousePointer:
         applyFxPointer(static_cast<int>(number(id)));
         return;
-    case FxProp::CaptureState: {
-        const int state = static_cast<int>(number(id));
-        if (state == 1) {
-            m_beneath = grabBeneath(false);
-        } else if (state == 2) {
-            m_beneath = QImage();
-        } else if (state == 4) {
-            // What the label shows, over what lies beneath it, becomes its own picture.
-            QImage out = grabBeneath(flag(P(FxProp::CaptureMode)));
-            QPainter p(&out);
-            p.drawImage(0, 0, render());
-            p.end();
-            store(P(FxProp::Picture), pictureValue(out.convertToFormat(QImage::Format_RGB32)));
-            store(P(FxProp::PictureX), 0);
-            store(P(FxProp::PictureY), 0);
-            store(P(FxProp::Transparent), false);
-            redraw();
-        }
+    case FxProp::CaptureState:
+        capture(static_cast<int>(number(id)));
         return;
-    }
     case FxProp::DrawSwitch:
-        if (drawing()) {
-            redraw();
-            if (flag(P(FxProp::Notify))) {
-                // The pending transition counts as drawn; its end is announced once the
-                // program lets events run, as a real transition's would be.
-                QMetaObject::invokeMethod(this, [this] {
-                    if (onNotify)
-                        onNotify();
-                }, Qt::QueuedConnection);
-            }
-        }
+        if (drawing())
+            play();
+        else if (m_frames)
+            finish(false); // frozen: the frame reached stays, the rest of the way is dropped
         return;
     case FxProp::Effect:
     case FxProp::Speed:
@@ -99,6 +87,9 @@ void FxLabel::propChanged(int id)
     case FxProp::PrintTop:
     case FxProp::PrintWidth:
     case FxProp::CaptureMode:
+    case FxProp::WandSwitch:
+    case FxProp::WandColor:
+    case FxProp::WandWidth:
         return; // stored for the next draw
     default:
         break;
@@ -111,27 +102,139 @@ void FxLabel::geometryApplied() { redraw(); }
 void FxLabel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (m_frames)
+        finish(true); // the frames were made for the old size
     if (drawing())
         redraw();
+}
+
+QRect FxLabel::updateArea() const
+{
+    if (!flag(P(FxProp::UpdateArea)))
+        return rect();
+    const QRect area(static_cast<int>(number(P(FxProp::UpdateX))), static_cast<int>(number(P(FxProp::UpdateY))),
+                     static_cast<int>(number(P(FxProp::UpdateWidth))),
+                     static_cast<int>(number(P(FxProp::UpdateHeight))));
+    return area & QRect(0, 0, std::max(1, width()), std::max(1, height()));
+}
+
+FxWand FxLabel::wand() const
+{
+    FxWand w;
+    w.on = flag(P(FxProp::WandSwitch));
+    w.width = static_cast<int>(number(P(FxProp::WandWidth)));
+    w.color = vbColor(static_cast<int32_t>(number(P(FxProp::WandColor))));
+    return w;
+}
+
+QImage FxLabel::shownImage() const
+{
+    if (!m_frames)
+        return m_shown;
+    return m_frames->frame(m_timing.progressAt(runtime().elapsedMs() - m_startMs), wand());
 }
 
 void FxLabel::redraw()
 {
     if (!drawing())
         return; // the shown image stays
-    const QImage next = render();
-    if (flag(P(FxProp::UpdateArea)) && m_shown.size() == next.size()) {
-        // Only the update area takes the new image.
-        const QRect area(static_cast<int>(number(P(FxProp::UpdateX))), static_cast<int>(number(P(FxProp::UpdateY))),
-                         static_cast<int>(number(P(FxProp::UpdateWidth))),
-                         static_cast<int>(number(P(FxProp::UpdateHeight))));
-        QPainter p(&m_shown);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(area.topLeft(), next, area);
+    if (m_frames) {
+        m_frames->setTo(render());
+    } else if (flag(P(FxProp::UpdateArea))) {
+        // An immediate change keeps to the update area too.
+        m_shown = FxTransitionFrames(FxEffect(), m_shown, render(), updateArea()).finalImage();
     } else {
-        m_shown = next;
+        m_shown = render();
     }
     update();
+}
+
+void FxLabel::play()
+{
+    // The old image: what capture state 1 took, else what the label shows now.
+    const QImage from = m_fromCapture.isNull() ? shownImage() : m_fromCapture;
+    m_fromCapture = QImage();
+    const int effectId = static_cast<int>(std::lround(number(P(FxProp::Effect))));
+    auto frames = std::make_unique<FxTransitionFrames>(fxEffect(effectId), from, render(), updateArea());
+    FxTiming timing;
+    timing.speedMs = number(P(FxProp::Speed));
+    timing.step = static_cast<int>(std::lround(number(P(FxProp::Step))));
+    timing.extent = frames->extent();
+    if (fxEffect(effectId).family == FxFamily::None || timing.instant()) {
+        // Effect 0, speed 0 and numbers outside the list (the callers report those) draw
+        // at once; the end is still announced through the event loop.
+        m_frames.reset();
+        m_frameTimer->setEnabled(false);
+        m_shown = frames->finalImage();
+        update();
+        if (flag(P(FxProp::Notify))) {
+            QMetaObject::invokeMethod(this, [this] {
+                if (flag(P(FxProp::Notify)) && onNotify)
+                    onNotify();
+            }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    m_frames = std::move(frames);
+    m_timing = timing;
+    m_startMs = runtime().elapsedMs();
+    m_frameTimer->setEnabled(false);
+    m_frameTimer->setInterval(static_cast<int>(std::clamp<int64_t>(m_timing.durationMs(), 1, kFrameMs)));
+    m_frameTimer->setEnabled(true);
+    update();
+}
+
+void FxLabel::frameTick()
+{
+    if (!m_frames)
+        return;
+    const int64_t left = m_timing.durationMs() - (runtime().elapsedMs() - m_startMs);
+    if (left <= 0) {
+        finish(true);
+        return;
+    }
+    // The last tick lands on the end itself, so Notify comes within a frame of it.
+    m_frameTimer->setInterval(static_cast<int>(std::clamp<int64_t>(left, 1, kFrameMs)));
+    update();
+}
+
+void FxLabel::finish(bool notify)
+{
+    m_shown = notify ? m_frames->finalImage() : shownImage();
+    m_frames.reset();
+    m_frameTimer->setEnabled(false);
+    update();
+    if (notify && flag(P(FxProp::Notify)) && onNotify)
+        onNotify();
+}
+
+void FxLabel::capture(int state)
+{
+    if (state == 1) {
+        // Before a change: what the screen shows here becomes the old image of the
+        // transition (also of one that has just started) and the ground of back style 5.
+        const QImage screen = grabScreen(true, flag(P(FxProp::CaptureMode)));
+        m_beneath = screen;
+        if (m_frames)
+            m_frames->setFrom(screen);
+        else
+            m_fromCapture = screen;
+    } else if (state == 2) {
+        m_beneath = QImage();
+        m_fromCapture = QImage();
+    } else if (state == 4) {
+        // What the label shows, over what lies beneath it (the whole stage under it with
+        // property 102), becomes its own picture, transparent parts included.
+        QImage out = grabScreen(false, flag(P(FxProp::CaptureMode)));
+        QPainter p(&out);
+        p.drawImage(0, 0, render());
+        p.end();
+        store(P(FxProp::Picture), pictureValue(out.convertToFormat(QImage::Format_RGB32)));
+        store(P(FxProp::PictureX), 0);
+        store(P(FxProp::PictureY), 0);
+        store(P(FxProp::Transparent), false);
+        redraw();
+    }
 }
 
 QImage FxLabel::render() const
@@ -214,7 +317,7 @@ void FxLabel::drawText(QPainter &p) const
     p.drawText(area, flags, text);
 }
 
-QImage FxLabel::grabBeneath(bool all) const
+QImage FxLabel::grabScreen(bool self, bool above) const
 {
     QImage img(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -229,7 +332,9 @@ QImage FxLabel::grabBeneath(bool all) const
         if (!w || w->isWindow())
             continue;
         if (w == this) {
-            if (!all)
+            if (self && !isHidden())
+                p.drawImage(0, 0, shownImage());
+            if (!above)
                 break;
             continue;
         }
@@ -246,8 +351,10 @@ QImage FxLabel::grabBeneath(bool all) const
 
 void FxLabel::paintEvent(QPaintEvent *)
 {
+    // A running transition draws the frame of the current time on the Runtime clock, so
+    // a slow paint never holds the lecture back.
     QPainter p(this);
-    p.drawImage(0, 0, m_shown);
+    p.drawImage(0, 0, shownImage());
 }
 
 void FxLabel::copyFrom(const FxLabel &o)

@@ -1,20 +1,27 @@
 #pragma once
 // The effect label: a caption or a picture, changed by numbered properties
 // (setProp(FxProp::Effect, 44)). The draw switch (property 1) decides when changes show:
-// while it is False the label keeps the image it shows; setting it True draws, playing
-// the pending transition (20 speed, 21 step, 77 effect). Transitions themselves are not
-// drawn here: a pending one shows as an immediate change, followed by Notify when
-// property 92 asks for it.
+// while it is False the label keeps the image it shows; setting it True plays the pending
+// transition (77 effect, 20 speed in ms per step, 21 step in pixels) from the image shown
+// (or the one taken by capture state 1) to what the label now holds, confined to the
+// update area (69..73) when that is on. The transition runs on the Runtime clock; its end
+// raises Notify once, through the event loop, while property 92 is set.
 
 #include "platform/fx/fxcontrol.h"
+#include "platform/fx/fxeffects.h"
 #include "platform/fx/fxprops.h"
 
+#include <memory>
+
 namespace plat {
+
+class Timer;
 
 class FxLabel : public FxControl {
     Q_OBJECT
 public:
     explicit FxLabel(QWidget *parent = nullptr);
+    ~FxLabel() override;
 
     void setProp(FxProp id, const QVariant &value) { setPropValue(static_cast<int>(id), value); }
     void setProp(FxProp id, const QImage &picture) { setPropValue(static_cast<int>(id), pictureValue(picture)); }
@@ -30,7 +37,9 @@ public:
     QImage Picture() const { return image(static_cast<int>(FxProp::Picture)); }
 
     // The image the label shows now (what a screen grab of it gives).
-    QImage shownImage() const { return m_shown; }
+    QImage shownImage() const;
+    // True while a transition plays.
+    bool transitionRunning() const { return m_frames != nullptr; }
 
     // End of a transition started with property 92 True.
     std::function<void()> onNotify;
@@ -49,14 +58,30 @@ private:
     bool drawing() const { return flag(static_cast<int>(FxProp::DrawSwitch)); }
     // The label's content alone, on a transparent ground.
     QImage render() const;
-    // What lies beneath the label in its parent (siblings above too when `all`).
-    QImage grabBeneath(bool all) const;
+    // What the screen shows in the label's rectangle: its parent and the siblings beneath,
+    // the label itself when `self` and it is visible, the siblings above when `above`.
+    QImage grabScreen(bool self, bool above) const;
+    // A property changed while drawing: the label shows it at once (a running transition
+    // heads for it instead).
     void redraw();
+    // The draw switch turned on: the pending transition starts.
+    void play();
+    void frameTick();
+    // Ends a running transition on its last frame; notify says whether Notify may follow.
+    void finish(bool notify);
+    void capture(int state);
+    QRect updateArea() const;
+    FxWand wand() const;
     void drawText(QPainter &p) const;
 
     QString m_caption;
-    QImage m_shown;
-    QImage m_beneath;
+    QImage m_shown;       // what the label shows while no transition runs
+    QImage m_beneath;     // capture state 1: the ground of back style 5
+    QImage m_fromCapture; // capture state 1: the old image of the next transition
+    std::unique_ptr<FxTransitionFrames> m_frames;
+    FxTiming m_timing;
+    int64_t m_startMs = 0;
+    Timer *m_frameTimer = nullptr;
 };
 
 } // namespace plat

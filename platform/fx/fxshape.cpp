@@ -13,39 +13,54 @@ namespace plat {
 namespace {
 constexpr int P(FxShapeProp id) { return static_cast<int>(id); }
 constexpr int kHeaderSize = 271;
-constexpr int kMaxPoints = 101;
+constexpr int kRecordHead = 40;
 
 int16_t le16(const QByteArray &d, qsizetype at)
 {
     return static_cast<int16_t>(static_cast<unsigned char>(d[at]) | (static_cast<unsigned char>(d[at + 1]) << 8));
 }
-} // namespace
 
-bool readRegionOutline(const QString &path, int regionNumber, QPolygon &outline)
+bool fail(QPolygon &outline, int *error, int code)
 {
     outline.clear();
-    QFile f(resolvePath(path));
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray d = f.readAll();
-    if (d.size() < kHeaderSize)
-        return false;
-    const int count = le16(d, 7);
-    qsizetype at = kHeaderSize;
-    for (int i = 0; i < count && at + 40 <= d.size(); ++i) {
-        const int number = le16(d, at + 32);
-        const int points = le16(d, at + 38);
-        if (points < 0 || points > kMaxPoints)
-            return false; // a broken record: nothing after it can be trusted
-        const qsizetype end = at + 40 + 4 * qsizetype(points);
-        if (number == regionNumber) {
-            for (qsizetype p = at + 40; p + 4 <= std::min(end, d.size()); p += 4)
-                outline << QPoint(le16(d, p), le16(d, p + 2));
-            return true;
-        }
-        at = end;
-    }
+    if (error)
+        *error = code;
     return false;
+}
+} // namespace
+
+bool readRegionOutline(const QString &path, int regionNumber, QPolygon &outline, int *error)
+{
+    outline.clear();
+    if (error)
+        *error = 0;
+    QFile f(path.isEmpty() ? QString() : resolvePath(path));
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return fail(outline, error, kRegionNotFound);
+    const QByteArray d = f.read(kHeaderSize + qint64(kMaxRegionShapes) * (kRecordHead + 4 * kMaxRegionPoints) + 1);
+    if (d.size() < kHeaderSize)
+        return fail(outline, error, kRegionDamaged);
+    const int count = le16(d, 7);
+    if (count < 0 || count > kMaxRegionShapes)
+        return fail(outline, error, kRegionDamaged);
+    // Every record must be whole before any is trusted.
+    qsizetype at = kHeaderSize, found = -1;
+    for (int i = 0; i < count; ++i) {
+        if (at + kRecordHead > d.size())
+            return fail(outline, error, kRegionDamaged);
+        const int points = le16(d, at + 38);
+        if (points < 0 || points > kMaxRegionPoints || at + kRecordHead + 4 * points > d.size())
+            return fail(outline, error, kRegionDamaged);
+        if (found < 0 && le16(d, at + 32) == regionNumber)
+            found = at;
+        at += kRecordHead + 4 * points;
+    }
+    if (found < 0)
+        return fail(outline, error, kRegionNoSuchRegion);
+    const int points = le16(d, found + 38);
+    for (int p = 0; p < points; ++p)
+        outline << QPoint(le16(d, found + kRecordHead + 4 * p), le16(d, found + kRecordHead + 4 * p + 2));
+    return true;
 }
 
 FxShape::FxShape(QWidget *parent) : FxControl(parent)
@@ -72,6 +87,7 @@ void FxShape::setProp(FxShapeProp id, const QVariant &value)
     case FxShapeProp::RegionNumber:
         m_regionRead = false;
         m_outline.clear();
+        m_path = QPainterPath();
         loadRegion();
         break;
     case FxShapeProp::CaptureState:
@@ -105,14 +121,22 @@ void FxShape::loadRegion()
     const QString file = propValue(P(FxShapeProp::RegionFile)).toString();
     if (file.isEmpty() || !propValue(P(FxShapeProp::RegionNumber)).isValid())
         return;
-    m_regionRead = readRegionOutline(file, static_cast<int>(number(P(FxShapeProp::RegionNumber))), m_outline);
+    m_regionRead = readRegionOutline(file, static_cast<int>(number(P(FxShapeProp::RegionNumber))), m_outline,
+                                     &m_regionError);
+    m_path = QPainterPath();
+    if (m_outline.size() >= 3) {
+        m_path.addPolygon(QPolygonF(m_outline));
+        m_path.closeSubpath();
+        m_path.setFillRule(Qt::OddEvenFill);
+    }
 }
 
 bool FxShape::mouseInside() const
 {
-    if (m_outline.size() < 3 || isHidden())
+    if (m_path.isEmpty() || isHidden())
         return false;
-    return m_outline.containsPoint(mapFromGlobal(lastMousePosition()), Qt::OddEvenFill);
+    // The pixel under the pointer counts by its centre.
+    return m_path.contains(QPointF(mapFromGlobal(lastMousePosition())) + QPointF(0.5, 0.5));
 }
 
 QImage FxShape::compose() const
@@ -122,10 +146,14 @@ QImage FxShape::compose() const
     const int w = std::max(1, twipsToPixels(Width())), h = std::max(1, twipsToPixels(Height()));
     const int b1 = static_cast<int>(number(P(FxShapeProp::Border1Width)));
     const int b2 = static_cast<int>(number(P(FxShapeProp::Border2Width)));
-    const int border = b1 + b2;
+    // The room around the picture is twice the half border widths, also when no band is
+    // drawn in it; the band widths give it when the halves were not set.
+    const QVariant halfX = propValue(P(FxShapeProp::HalfBorderX)), halfY = propValue(P(FxShapeProp::HalfBorderY));
+    const int roomX = halfX.isValid() ? static_cast<int>(std::lround(2 * halfX.toDouble())) : b1 + b2;
+    const int roomY = halfY.isValid() ? static_cast<int>(std::lround(2 * halfY.toDouble())) : b1 + b2;
     const int sx = static_cast<int>(number(P(FxShapeProp::ShadowX)));
     const int sy = static_cast<int>(number(P(FxShapeProp::ShadowY)));
-    const QRect frame(0, 0, w + 2 * border, h + 2 * border);
+    const QRect frame(0, 0, w + 2 * roomX, h + 2 * roomY);
     QImage out(frame.width() + std::abs(sx), frame.height() + std::abs(sy), QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter p(&out);
@@ -140,12 +168,12 @@ QImage FxShape::compose() const
     else
         outlinePath.addRect(QRectF(at));
     if (sx || sy)
-        p.fillPath(outlinePath.translated(sx, sy), vbColor(static_cast<int32_t>(number(P(FxShapeProp::ShadowColor)))));
+        p.fillPath(outlinePath.translated(sx, sy).subtracted(outlinePath), // only where the frame does not cover it
+                   vbColor(static_cast<int32_t>(number(P(FxShapeProp::ShadowColor)))));
     p.save();
-    p.setClipPath(outlinePath);
-    p.fillPath(outlinePath, Qt::black);
+    p.setClipPath(outlinePath); // the border room without bands stays empty, as in a plain frame
     if (!pic.isNull())
-        p.drawImage(QRect(at.left() + border, at.top() + border, w, h), pic);
+        p.drawImage(QRect(at.left() + roomX, at.top() + roomY, w, h), pic);
     FxBand first, second;
     first.width = b1;
     first.style = static_cast<int>(number(P(FxShapeProp::Border1Style)));
@@ -157,7 +185,7 @@ QImage FxShape::compose() const
     second.two = vbColor(static_cast<int32_t>(number(P(FxShapeProp::Border2Color2))));
     drawFxBands(p, at, first, second);
     p.restore();
-    return out.convertToFormat(QImage::Format_RGB32);
+    return out; // outside the shape and its shadow the picture stays transparent
 }
 
 void FxShape::paintEvent(QPaintEvent *)

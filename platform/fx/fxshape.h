@@ -7,14 +7,25 @@
 #include "platform/fx/fxcontrol.h"
 #include "platform/fx/fxprops.h"
 
+#include <QPainterPath>
 #include <QPolygon>
 
 namespace plat {
 
+// What the region shapes of one screen hold: 19 shapes of up to 101 points.
+constexpr int kMaxRegionShapes = 19;
+constexpr int kMaxRegionPoints = 101;
+
+// Results of reading a region file.
+constexpr int kRegionNotFound = -1;  // no such file
+constexpr int kRegionDamaged = 1;    // too short, more regions or points than the shapes hold,
+                                     // or records that run past the end of the file
+constexpr int kRegionNoSuchRegion = 2;
+
 // The outline of the region with the given number in a region file (pixels from the
-// picture's top left corner). False when the file cannot be read or has no such region;
-// a region cut short by the end of the file keeps the points read.
-bool readRegionOutline(const QString &path, int regionNumber, QPolygon &outline);
+// picture's top left corner). False, with an empty outline and the reason in `error`,
+// unless the whole file is sound and holds that region.
+bool readRegionOutline(const QString &path, int regionNumber, QPolygon &outline, int *error = nullptr);
 
 class FxShape : public FxControl {
     Q_OBJECT
@@ -26,6 +37,8 @@ public:
     // 103 redraws (reading the region file when it has not been read yet).
     void Command(int id);
     QPolygon outline() const { return m_outline; }
+    // 0, or the reason the region file gave no outline (the codes above).
+    int regionError() const { return m_regionError; }
     bool mouseInside() const;
     void copyFrom(const FxShape &other);
 
@@ -36,7 +49,9 @@ private:
     void loadRegion();
     QImage compose() const;
     QPolygon m_outline;
+    QPainterPath m_path; // the outline as the hit test sees it
     bool m_regionRead = false;
+    int m_regionError = 0;
 };
 
 } // namespace plat

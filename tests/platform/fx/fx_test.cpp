@@ -5,6 +5,7 @@
 #include "platform/fx/fxlabel.h"
 #include "platform/fx/fxpicture.h"
 #include "platform/fx/fxshape.h"
+#include "tests/platform/fx/fx_helpers.h"
 #include "tests/tools/testenv.h"
 
 #include <QDir>
@@ -17,28 +18,7 @@ namespace {
 
 using plat::FxProp;
 
-class FxTest : public testenv::Test {
-protected:
-    void SetUp() override
-    {
-        form = new plat::Form;
-        form->Move(0, 0, 6000, 4500);
-        form->setBackColor(0xFFFFFF);
-        form->Show();
-    }
-    void TearDown() override { plat::destroyHost(); }
-    plat::FxLabel *label(double l, double t, double w, double h)
-    {
-        auto *x = new plat::FxLabel(form);
-        x->Move(l, t, w, h);
-        x->setFontName("Arial");
-        x->setFontSize(28);
-        x->setVisible(true);
-        return x;
-    }
-    QImage grab(QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-    plat::Form *form = nullptr;
-};
+using fxtest::FxTest;
 
 TEST_F(FxTest, DropShadowIsDrawnAtItsOffset)
 {
@@ -339,7 +319,7 @@ TEST_F(FxTest, ShapeComposesDropShadowBorderAndPicture)
     ASSERT_EQ(out.size(), QSize(13, 13));
     EXPECT_EQ(out.pixel(0, 0), qRgb(0, 0, 255));
     EXPECT_EQ(out.pixel(12, 12), qRgb(128, 128, 128));
-    EXPECT_EQ(out.pixel(12, 0), qRgb(0, 0, 0)); // outside picture and shadow
+    EXPECT_EQ(qAlpha(out.pixel(12, 0)), 0); // outside picture and shadow: the stage shows through
 }
 
 TEST_F(FxTest, ScreenshotOfAHostWithLabelsAndPictures)
@@ -374,9 +354,7 @@ TEST_F(FxTest, ScreenshotOfAHostWithLabelsAndPictures)
     item->setProp(FxProp::LinkLook, true);
     plat::DoEvents();
     const QImage shot = plat::host().grab().toImage();
-    const QString dir = QStringLiteral(KRONAV_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    ASSERT_TRUE(shot.save(dir + "/fx_host.png"));
+    ASSERT_TRUE(fxtest::saveScreenshot(shot, "fx_host.png"));
     EXPECT_EQ(shot.size(), QSize(1024, 768));
 }
 

@@ -1,0 +1,125 @@
+// One transition frame of a 1920 x 1440 picture (640 x 480 at scale 3) for a wipe, blinds
+// and a dissolve, against a plain QPainter drawImage of the same picture (goal: at most
+// 4 ms a frame); decoding a 1920 x 1440 ".pic" through FxPic against a bare QImage load of
+// the same bytes (goal: at most 1.2 x).
+#include "platform/fx/fxeffects.h"
+#include "platform/fx/fxpicture.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+const QSize kFrame(1920, 1440);
+
+QImage picture(QColor a, QColor b)
+{
+    QImage img(kFrame, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, kFrame.width(), kFrame.height());
+    g.setColorAt(0, a);
+    g.setColorAt(1, b);
+    p.fillRect(img.rect(), g);
+    for (int i = 0; i < 40; ++i)
+        p.fillRect(i * 48, (i * 97) % 1400, 40, 40, QColor((i * 37) % 256, (i * 71) % 256, (i * 13) % 256));
+    return img;
+}
+
+QString picFile() { return QDir::tempPath() + QStringLiteral("/kronav_fx_bench.pic"); }
+
+std::map<std::string, double> &best()
+{
+    static std::map<std::string, double> b;
+    return b;
+}
+
+template<typename F> void timed(benchmark::State &state, const std::string &name, F &&work)
+{
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        auto &b = best();
+        if (!b.count(name) || s < b[name])
+            b[name] = s;
+    }
+}
+
+void BM_DrawImage(benchmark::State &state)
+{
+    const QImage to = picture(Qt::darkBlue, Qt::yellow);
+    QImage out(kFrame, QImage::Format_ARGB32_Premultiplied);
+    timed(state, "drawImage", [&] {
+        QPainter p(&out);
+        p.drawImage(0, 0, to);
+        p.end();
+        benchmark::DoNotOptimize(out.constBits());
+    });
+}
+BENCHMARK(BM_DrawImage)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_TransitionFrame(benchmark::State &state)
+{
+    const int id = static_cast<int>(state.range(0));
+    const QImage from = picture(Qt::black, Qt::darkGreen), to = picture(Qt::darkBlue, Qt::yellow);
+    const plat::FxTransitionFrames frames(plat::fxEffect(id), from, to, QRect(QPoint(), kFrame));
+    const int half = frames.extent() / 2;
+    timed(state, "effect " + std::to_string(id), [&] { benchmark::DoNotOptimize(frames.frame(half).constBits()); });
+}
+// 1 wipe, 34 horizontal blinds, 33 dissolve.
+BENCHMARK(BM_TransitionFrame)->Arg(1)->Arg(34)->Arg(33)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_QImageLoad(benchmark::State &state)
+{
+    timed(state, "QImage load", [&] {
+        QFile f(picFile());
+        f.open(QIODevice::ReadOnly);
+        QImage img;
+        img.loadFromData(f.readAll());
+        benchmark::DoNotOptimize(img.constBits());
+    });
+}
+BENCHMARK(BM_QImageLoad)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_FxPicLoad(benchmark::State &state)
+{
+    plat::FxPic pic;
+    timed(state, "FxPic", [&] {
+        pic.setProp(plat::FxPicProp::FileName, picFile());
+        benchmark::DoNotOptimize(pic.Picture().constBits());
+        pic.setProp(plat::FxPicProp::FileName, QString());
+    });
+}
+BENCHMARK(BM_FxPicLoad)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    picture(Qt::darkBlue, Qt::yellow).convertToFormat(QImage::Format_RGB32).save(picFile(), "JPG", 85);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const auto &b = best();
+    if (b.count("drawImage"))
+        for (const char *name : {"effect 1", "effect 34", "effect 33"})
+            if (b.count(name))
+                std::printf("%s: %.2f ms a frame, %.2f x a plain drawImage (goal: at most 4 ms)\n", name,
+                            b.at(name) * 1000, b.at(name) / b.at("drawImage"));
+    if (b.count("QImage load") && b.count("FxPic"))
+        std::printf("FxPic decoding: %.2f ms, %.2f x a bare QImage load (goal: at most 1.2)\n", b.at("FxPic") * 1000,
+                    b.at("FxPic") / b.at("QImage load"));
+    QFile::remove(picFile());
+    return 0;
+}

@@ -1,0 +1,457 @@
+#include "platform/fx/fxeffects.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+using F = FxFamily;
+
+// The catalogue. The numbers the course scripts name mean what they say (1 left to right,
+// 2 right to left, 23 implode, 34 horizontal blinds, 35 vertical blinds, 44 double wipe
+// out, 95 growing blind bottom to top); the other numbers repeat the families with other
+// band counts, cell sizes and block sizes, so every number 1..113 is a real transition.
+struct Catalogue {
+    std::array<FxEffect, kFxLastEffect + 1> e{};
+    void set(int id, F f, int dir = 0, int grain = 0) { e[id] = {f, uint8_t(dir), uint8_t(grain)}; }
+    Catalogue()
+    {
+        for (int d = 0; d < 8; ++d)
+            set(1 + d, F::Wipe, d); // 1..4 edges, 5..8 corners
+        for (int d = 0; d < 4; ++d) {
+            set(9 + d, F::Split, d);
+            set(13 + d, F::Slide, d);
+            set(17 + d, F::Push, d);
+        }
+        set(21, F::Box, 1);
+        set(22, F::Iris, 1);
+        set(23, F::Box, 0); // implode
+        set(24, F::Iris, 0);
+        for (int i = 0; i < 8; ++i)
+            set(25 + i, F::Checker, i % 2, 8 << (i / 2)); // cells 8, 16, 32, 64
+        set(33, F::Dissolve, 0, 1);
+        set(34, F::Blinds, 2, 8); // horizontal bands opening downwards
+        set(35, F::Blinds, 0, 8); // vertical bands opening to the right
+        set(36, F::Blinds, 3, 8);
+        set(37, F::Blinds, 1, 8);
+        for (int d = 0; d < 4; ++d)
+            set(38 + d, F::Blinds, d, 16);
+        set(42, F::Dissolve, 0, 2);
+        set(43, F::DoubleWipe, 0);
+        set(44, F::DoubleWipe, 1); // double wipe out
+        static const int bands[] = {4, 6, 12, 24};
+        for (int i = 0; i < 16; ++i)
+            set(45 + i, F::Blinds, i % 4, bands[i / 4]);
+        for (int i = 0; i < 8; ++i)
+            set(61 + i, F::Checker, i % 2, 12 << (i / 2)); // cells 12, 24, 48, 96
+        static const int blocks[] = {3, 4, 6, 8};
+        for (int i = 0; i < 4; ++i)
+            set(69 + i, F::Dissolve, 0, blocks[i]);
+        for (int i = 0; i < 8; ++i)
+            set(73 + i, F::GrowingBlind, i % 4, i < 4 ? 4 : 16);
+        for (int d = 0; d < 4; ++d) {
+            set(81 + d, F::Split, d);
+            set(85 + d, F::Slide, d);
+            set(89 + d, F::Push, d);
+        }
+        set(93, F::Dissolve, 0, 16);
+        set(94, F::GrowingBlind, 2, 8);
+        set(95, F::GrowingBlind, 3, 8); // growing blind bottom to top
+        set(96, F::GrowingBlind, 0, 8);
+        set(97, F::GrowingBlind, 1, 8);
+        for (int i = 0; i < 8; ++i)
+            set(98 + i, F::GrowingBlind, i % 4, i < 4 ? 6 : 12);
+        set(106, F::Box, 0);
+        set(107, F::Box, 1);
+        set(108, F::Iris, 0);
+        set(109, F::Iris, 1);
+        set(110, F::DoubleWipe, 0);
+        set(111, F::DoubleWipe, 1);
+        set(112, F::Checker, 0, 4);
+        set(113, F::Checker, 1, 4);
+    }
+};
+
+int ceilDiv(int a, int b) { return (a + b - 1) / b; }
+bool across(uint8_t dir) { return dir == 0 || dir == 1; }
+
+// Band size and the lag between two growing blinds.
+void blindGeometry(const FxEffect &e, QSize s, int &band, int &lag)
+{
+    const int dim = across(e.dir) ? s.width() : s.height();
+    band = std::max(1, ceilDiv(dim, std::max<int>(1, e.grain)));
+    lag = std::max(1, band / 2);
+}
+
+uint16_t dissolveRank(uint32_t i)
+{
+    // A fixed hash of the block number: the same dissolve every time.
+    uint32_t h = i * 0x9E3779B1u + 0x7F4A7C15u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return static_cast<uint16_t>(h >> 16);
+}
+
+} // namespace
+
+FxEffect fxEffect(int id)
+{
+    static const Catalogue table;
+    if (id < 0 || id > kFxLastEffect)
+        return {};
+    return table.e[static_cast<size_t>(id)];
+}
+
+int fxEffectExtent(const FxEffect &e, QSize s)
+{
+    const int w = std::max(1, s.width()), h = std::max(1, s.height());
+    int extent = 1;
+    switch (e.family) {
+    case F::None: extent = 1; break;
+    case F::Wipe: extent = e.dir < 2 ? w : e.dir < 4 ? h : w + h; break;
+    case F::Split: extent = ceilDiv(across(e.dir) ? w : h, 2); break;
+    case F::DoubleWipe:
+    case F::Box: extent = ceilDiv(std::max(w, h), 2); break;
+    case F::Iris: extent = static_cast<int>(std::ceil(std::hypot(w, h) / 2)); break;
+    case F::Blinds: {
+        int band, lag;
+        blindGeometry(e, {w, h}, band, lag);
+        extent = band;
+        break;
+    }
+    case F::GrowingBlind: {
+        int band, lag;
+        blindGeometry(e, {w, h}, band, lag);
+        const int bands = ceilDiv(across(e.dir) ? w : h, band);
+        extent = (bands - 1) * lag + band;
+        break;
+    }
+    case F::Checker: extent = 2 * std::max<int>(1, e.grain); break;
+    case F::Dissolve: extent = std::max(w, h); break;
+    case F::Slide:
+    case F::Push: extent = across(e.dir) ? w : h; break;
+    }
+    return std::max(1, extent);
+}
+
+int64_t FxTiming::durationMs() const
+{
+    if (instant())
+        return 0;
+    const int steps = ceilDiv(extent, step);
+    return static_cast<int64_t>(std::ceil(steps * speedMs));
+}
+
+int FxTiming::progressAt(int64_t elapsedMs) const
+{
+    if (instant() || elapsedMs >= durationMs())
+        return extent;
+    if (elapsedMs <= 0)
+        return 0;
+    const double steps = std::floor(static_cast<double>(elapsedMs) / speedMs);
+    return static_cast<int>(std::min<double>(extent, steps * step));
+}
+
+FxTransitionFrames::FxTransitionFrames(const FxEffect &effect, const QImage &from, const QImage &to,
+                                       const QRect &area)
+    : m_effect(effect)
+{
+    m_to = to.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    setFrom(from);
+    m_area = area & m_to.rect();
+    m_extent = fxEffectExtent(effect, m_area.size());
+    if (effect.family == F::Dissolve) {
+        const int block = std::max<int>(1, effect.grain);
+        m_blocksAcross = ceilDiv(std::max(1, m_area.width()), block);
+        const int down = ceilDiv(std::max(1, m_area.height()), block);
+        m_dissolve.resize(static_cast<size_t>(m_blocksAcross) * down);
+        for (size_t i = 0; i < m_dissolve.size(); ++i)
+            m_dissolve[i] = dissolveRank(static_cast<uint32_t>(i));
+    }
+}
+
+void FxTransitionFrames::setFrom(const QImage &from)
+{
+    // The old image is whatever was shown: another size (a resized label) or none at all
+    // counts as transparent.
+    if (from.size() == m_to.size()) {
+        m_from = from.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    } else {
+        m_from = QImage(m_to.size(), QImage::Format_ARGB32_Premultiplied);
+        m_from.fill(Qt::transparent);
+        QPainter(&m_from).drawImage(0, 0, from);
+    }
+}
+
+void FxTransitionFrames::setTo(const QImage &to)
+{
+    if (to.size() == m_to.size())
+        m_to = to.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage FxTransitionFrames::finalImage() const
+{
+    QImage out = m_from.copy();
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(m_area.topLeft(), m_to, m_area);
+    return out;
+}
+
+QImage FxTransitionFrames::frame(int progress, const FxWand &wand) const
+{
+    if (progress >= m_extent || m_effect.family == F::None)
+        return finalImage();
+    QImage out = m_from.copy();
+    if (progress > 0)
+        paintNew(out, progress);
+    if (wand.on)
+        paintWand(out, progress, wand);
+    return out;
+}
+
+void FxTransitionFrames::paintNew(QImage &out, int p) const
+{
+    const int x0 = m_area.left(), y0 = m_area.top(), w = m_area.width(), h = m_area.height();
+    const int E = m_extent;
+    const FxEffect &e = m_effect;
+    auto src = [&](const QImage &img, int y) { return reinterpret_cast<const QRgb *>(img.constScanLine(y)) + x0; };
+    auto dst = [&](int y) { return reinterpret_cast<QRgb *>(out.scanLine(y)) + x0; };
+
+    if (e.family == F::Slide || e.family == F::Push) {
+        // The new image enters from the start edge by p pixels; a push moves the old one on.
+        const bool push = e.family == F::Push;
+        for (int ry = 0; ry < h; ++ry) {
+            QRgb *d = dst(y0 + ry);
+            if (across(e.dir)) {
+                const QRgb *to = src(m_to, y0 + ry), *from = src(m_from, y0 + ry);
+                if (e.dir == 0) {
+                    if (push)
+                        std::memmove(d + p, from, sizeof(QRgb) * (w - p));
+                    std::memcpy(d, to + (w - p), sizeof(QRgb) * p);
+                } else {
+                    if (push)
+                        std::memmove(d, from + p, sizeof(QRgb) * (w - p));
+                    std::memcpy(d + (w - p), to, sizeof(QRgb) * p);
+                }
+            } else {
+                // Row ry of the frame shows row (ry - shift) of one of the two images.
+                const bool fromTop = e.dir == 2;
+                const int newRows = p;
+                const bool isNew = fromTop ? ry < newRows : ry >= h - newRows;
+                if (isNew) {
+                    const int sy = fromTop ? h - newRows + ry : ry - (h - newRows);
+                    std::memcpy(d, src(m_to, y0 + sy), sizeof(QRgb) * w);
+                } else if (push) {
+                    const int sy = fromTop ? ry - newRows : ry + newRows;
+                    std::memcpy(d, src(m_from, y0 + sy), sizeof(QRgb) * w);
+                }
+            }
+        }
+        return;
+    }
+
+    if (e.family == F::Dissolve) {
+        const int block = std::max<int>(1, e.grain);
+        const int64_t limit = int64_t(p) * 65536;
+        std::vector<uint8_t> on(static_cast<size_t>(m_blocksAcross));
+        for (int ry = 0; ry < h; ++ry) {
+            if (ry % block == 0) {
+                const uint16_t *rank = m_dissolve.data() + static_cast<size_t>(ry / block) * m_blocksAcross;
+                for (int b = 0; b < m_blocksAcross; ++b)
+                    on[static_cast<size_t>(b)] = int64_t(rank[b]) * E < limit;
+            }
+            QRgb *d = dst(y0 + ry);
+            const QRgb *to = src(m_to, y0 + ry);
+            for (int b = 0; b < m_blocksAcross; ++b) {
+                if (!on[static_cast<size_t>(b)])
+                    continue;
+                const int a = b * block, z = std::min(w, a + block);
+                std::memcpy(d + a, to + a, sizeof(QRgb) * (z - a));
+            }
+        }
+        return;
+    }
+
+    // Every other family is a set of spans per row.
+    int band = 1, lag = 1;
+    if (e.family == F::Blinds || e.family == F::GrowingBlind)
+        blindGeometry(e, {w, h}, band, lag);
+    const int cell = std::max<int>(1, e.grain);
+    const double f = double(p) / E;
+    const double cx = w / 2.0, cy = h / 2.0;
+    const int crossW = std::min(w, int(std::lround(w * f))), crossH = std::min(h, int(std::lround(h * f)));
+    const int cornerW = int(std::lround(w / 2.0 * f)), cornerH = int(std::lround(h / 2.0 * f));
+    const int boxW = int(std::lround(w * (e.dir ? f : 1 - f))), boxH = int(std::lround(h * (e.dir ? f : 1 - f)));
+    // Growing blinds and checkers across a row: the revealed share of band/cell k.
+    auto grown = [&](int k) { return std::clamp(p - k * lag, 0, band); };
+
+    for (int ry = 0; ry < h; ++ry) {
+        QRgb *d = dst(y0 + ry);
+        const QRgb *to = src(m_to, y0 + ry);
+        auto copy = [&](int a, int b) {
+            a = std::max(a, 0);
+            b = std::min(b, w);
+            if (a < b)
+                std::memcpy(d + a, to + a, sizeof(QRgb) * (b - a));
+        };
+        switch (e.family) {
+        case F::Wipe:
+            switch (e.dir) {
+            case 0: copy(0, p); break;
+            case 1: copy(w - p, w); break;
+            case 2: if (ry < p) copy(0, w); break;
+            case 3: if (ry >= h - p) copy(0, w); break;
+            case 4: copy(0, p - ry); break;                 // from the top left corner
+            case 5: copy(w - (p - ry), w); break;           // top right
+            case 6: copy(0, p - (h - 1 - ry)); break;       // bottom left
+            default: copy(w - (p - (h - 1 - ry)), w); break; // bottom right
+            }
+            break;
+        case F::Split: {
+            const int half = std::min(p, E);
+            if (e.dir == 0) {
+                const int span = std::min(w, 2 * half);
+                copy((w - span) / 2, (w - span) / 2 + span);
+            } else if (e.dir == 1) {
+                copy(0, half);
+                copy(w - half, w);
+            } else {
+                const int span = std::min(h, 2 * half);
+                const bool in = e.dir == 3 ? (ry < half || ry >= h - half)
+                                           : (ry >= (h - span) / 2 && ry < (h - span) / 2 + span);
+                if (in)
+                    copy(0, w);
+            }
+            break;
+        }
+        case F::DoubleWipe:
+            if (e.dir == 1) { // a cross growing from the middle lines
+                if (ry >= (h - crossH) / 2 && ry < (h - crossH) / 2 + crossH)
+                    copy(0, w);
+                else
+                    copy((w - crossW) / 2, (w - crossW) / 2 + crossW);
+            } else if (ry < cornerH || ry >= h - cornerH) { // four corners growing inwards
+                copy(0, cornerW);
+                copy(w - cornerW, w);
+            }
+            break;
+        case F::Box: {
+            const bool inBoxRow = ry >= (h - boxH) / 2 && ry < (h - boxH) / 2 + boxH;
+            if (e.dir == 1) { // explode: the box is new
+                if (inBoxRow)
+                    copy((w - boxW) / 2, (w - boxW) / 2 + boxW);
+            } else if (!inBoxRow) { // implode: everything outside the shrinking box
+                copy(0, w);
+            } else {
+                copy(0, (w - boxW) / 2);
+                copy((w - boxW) / 2 + boxW, w);
+            }
+            break;
+        }
+        case F::Iris: {
+            const double r = e.dir == 1 ? p : E - p;
+            const double dy = ry + 0.5 - cy;
+            const double span = r * r - dy * dy;
+            const double half = span > 0 ? std::sqrt(span) : -1;
+            const int a = half < 0 ? int(cx) : int(std::ceil(cx - half - 0.5));
+            const int b = half < 0 ? int(cx) : int(std::ceil(cx + half - 0.5));
+            if (e.dir == 1) {
+                copy(a, b);
+            } else {
+                copy(0, a);
+                copy(b, w);
+            }
+            break;
+        }
+        case F::Blinds: {
+            const int q = std::min(p, band);
+            if (across(e.dir)) {
+                for (int k = 0; k * band < w; ++k)
+                    e.dir == 0 ? copy(k * band, k * band + q) : copy(k * band + band - q, k * band + band);
+            } else {
+                const int off = ry % band;
+                if (e.dir == 2 ? off < q : off >= band - q)
+                    copy(0, w);
+            }
+            break;
+        }
+        case F::GrowingBlind:
+            if (across(e.dir)) {
+                for (int k = 0; k * band < w; ++k) {
+                    const int q = grown(k);
+                    if (e.dir == 0)
+                        copy(k * band, k * band + q);
+                    else
+                        copy(w - k * band - q, w - k * band);
+                }
+            } else {
+                const int k = e.dir == 2 ? ry / band : (h - 1 - ry) / band;
+                const int off = e.dir == 2 ? ry - k * band : (h - 1 - ry) - k * band;
+                if (off < grown(k))
+                    copy(0, w);
+            }
+            break;
+        case F::Checker: {
+            const int row = ry / cell, within = ry % cell;
+            for (int col = 0; col * cell < w; ++col) {
+                const int q = std::clamp(p - ((row + col) % 2) * cell, 0, cell);
+                if (e.dir == 0)
+                    copy(col * cell, col * cell + q);
+                else if (within < q)
+                    copy(col * cell, col * cell + cell);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+void FxTransitionFrames::paintWand(QImage &out, int p, const FxWand &wand) const
+{
+    // The moving edge of a straight wipe, split or blind.
+    const int x0 = m_area.left(), y0 = m_area.top(), w = m_area.width(), h = m_area.height();
+    const int ww = std::max(1, wand.width);
+    QPainter painter(&out);
+    painter.setClipRect(m_area);
+    auto vline = [&](int x) { painter.fillRect(x0 + x - ww / 2, y0, ww, h, wand.color); };
+    auto hline = [&](int y) { painter.fillRect(x0, y0 + y - ww / 2, w, ww, wand.color); };
+    const FxEffect &e = m_effect;
+    switch (e.family) {
+    case F::Wipe:
+        if (e.dir == 0) vline(p);
+        else if (e.dir == 1) vline(w - p);
+        else if (e.dir == 2) hline(p);
+        else if (e.dir == 3) hline(h - p);
+        break;
+    case F::Split:
+        if (e.dir == 0) { vline(w / 2 - p); vline(w / 2 + p); }
+        else if (e.dir == 1) { vline(p); vline(w - p); }
+        else if (e.dir == 2) { hline(h / 2 - p); hline(h / 2 + p); }
+        else { hline(p); hline(h - p); }
+        break;
+    case F::Blinds: {
+        int band, lag;
+        blindGeometry(e, {w, h}, band, lag);
+        const int dim = across(e.dir) ? w : h;
+        for (int k = 0; k * band < dim; ++k) {
+            const int at = (e.dir == 0 || e.dir == 2) ? k * band + p : k * band + band - p;
+            across(e.dir) ? vline(at) : hline(at);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+} // namespace plat

@@ -1,0 +1,91 @@
+#pragma once
+// The transition effects of the effect label: the catalogue of effect numbers 0..113 as
+// one table of families, the timing of a transition and the drawing of one frame. Pure
+// image work (QtGui), no widgets, so the bench and the tests drive it directly.
+//
+// Timing: a transition advances `step` pixels every `speed` milliseconds across the
+// effect's extent (the width for a left-to-right wipe, half the width for a split...).
+// Frames are a function of the elapsed time alone; speed 0, step 0, effect 0 and numbers
+// outside the catalogue are instant.
+
+#include <QImage>
+#include <QRect>
+#include <QColor>
+#include <cstdint>
+#include <vector>
+
+namespace plat {
+
+enum class FxFamily : uint8_t {
+    None,
+    Wipe,         // dir 0 left to right, 1 right to left, 2 top down, 3 bottom up, 4..7 diagonals
+    Split,        // dir 0 across outwards, 1 across inwards, 2 down outwards, 3 down inwards
+    DoubleWipe,   // dir 0 in (four corners to the middle), 1 out (a cross from the middle)
+    Blinds,       // dir as Wipe 0..3; grain = number of bands
+    GrowingBlind, // dir as Wipe 0..3; bands open one after the other from the start edge
+    Box,          // dir 0 implode (edges to the middle), 1 explode (middle to the edges)
+    Iris,         // dir 0 in, 1 out
+    Checker,      // dir 0 across, 1 down; grain = cell size in pixels
+    Dissolve,     // grain = block size in pixels; a fixed seed, so a frame is repeatable
+    Slide,        // dir as Wipe 0..3: the new image slides in over the old one
+    Push,         // dir as Wipe 0..3: the new image pushes the old one out
+};
+
+struct FxEffect {
+    FxFamily family = FxFamily::None;
+    uint8_t dir = 0;
+    uint8_t grain = 0;
+};
+
+constexpr int kFxLastEffect = 113;
+
+// The effect of a number; FxFamily::None for 0 and for numbers outside 0..113.
+FxEffect fxEffect(int id);
+
+// Pixels the effect travels across an area of the given size (at least 1).
+int fxEffectExtent(const FxEffect &effect, QSize area);
+
+// The clock of one transition.
+struct FxTiming {
+    double speedMs = 0; // milliseconds per step
+    int step = 0;       // pixels per step
+    int extent = 0;     // pixels to travel
+    bool instant() const { return speedMs <= 0 || step <= 0 || extent <= 0; }
+    int64_t durationMs() const;
+    // Pixels travelled after elapsedMs (0..extent).
+    int progressAt(int64_t elapsedMs) const;
+};
+
+// The "wand": a line drawn along the moving edge of a wipe, split or blind.
+struct FxWand {
+    bool on = false;
+    int width = 1;
+    QColor color;
+};
+
+// Draws the frames of one transition from `from` to `to` (both the label's size,
+// premultiplied ARGB) inside `area`; outside it the frame keeps `from`.
+class FxTransitionFrames {
+public:
+    FxTransitionFrames(const FxEffect &effect, const QImage &from, const QImage &to, const QRect &area);
+    int extent() const { return m_extent; }
+    void setFrom(const QImage &from);
+    void setTo(const QImage &to);
+    const QImage &from() const { return m_from; }
+    // The frame after `progress` pixels; at the extent it is the final image.
+    QImage frame(int progress, const FxWand &wand = {}) const;
+    // The image the transition ends on: `to` inside the area, `from` outside it.
+    QImage finalImage() const;
+
+private:
+    void paintNew(QImage &out, int progress) const;
+    void paintWand(QImage &out, int progress, const FxWand &wand) const;
+    FxEffect m_effect;
+    QImage m_from, m_to;
+    QRect m_area;
+    int m_extent = 1;
+    std::vector<uint16_t> m_dissolve; // per block: the share of the way at which it turns
+    int m_blocksAcross = 0;
+};
+
+} // namespace plat

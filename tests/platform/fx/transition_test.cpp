@@ -1,0 +1,241 @@
+// Transitions of the effect label on the virtual clock: every effect ends on its target,
+// Notify comes once through the event loop, the timing model, the update area, the draw
+// switch and the capture of the old image.
+
+#include "platform/forms/controls.h"
+#include "platform/fx/fxeffects.h"
+#include "platform/runtime/runtime.h"
+#include "tests/platform/fx/fx_helpers.h"
+
+#include <QPainter>
+
+namespace {
+
+using fxtest::FxTest;
+using plat::FxProp;
+
+constexpr QRgb kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
+
+class Transition : public FxTest {
+protected:
+    // An opaque black label of w x h pixels, drawing, with the given transition pending
+    // towards white.
+    plat::FxLabel *blackToWhite(int w, int h, int effect, double speed, int step, bool notify)
+    {
+        auto *l = label(0, 0, w * 15, h * 15);
+        l->setProp(FxProp::BackStyle, 1);
+        l->setProp(FxProp::BackColor, 0);
+        l->onNotify = [this, l] {
+            ++notified;
+            l->setProp(FxProp::Notify, false); // as the stage's handlers do
+        };
+        l->setProp(FxProp::DrawSwitch, false);
+        l->setProp(FxProp::BackColor, 0xFFFFFF);
+        l->setProp(FxProp::Effect, effect);
+        l->setProp(FxProp::Speed, speed);
+        l->setProp(FxProp::Step, step);
+        l->setProp(FxProp::Notify, notify);
+        l->setProp(FxProp::DrawSwitch, true);
+        return l;
+    }
+    static int count(const QImage &img, QRgb colour, const QRect &r)
+    {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += img.pixel(x, y) == colour;
+        return n;
+    }
+    // Runs the clock in small sleeps until the label's transition is over (at most 20 s).
+    void runOut(plat::FxLabel *l)
+    {
+        for (int t = 0; t < 20000 && l->transitionRunning(); t += 10)
+            plat::Sleep(10);
+        plat::DoEvents();
+    }
+    int notified = 0;
+};
+
+TEST_F(Transition, EveryEffectEndsExactlyOnTheTargetAndNotifiesOnceWhenAsked)
+{
+    const QRect all(0, 0, 200, 100);
+    for (int id = 0; id <= plat::kFxLastEffect; ++id) {
+        for (bool notify : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("effect %1 notify %2").arg(id).arg(notify).toStdString());
+            notified = 0;
+            auto *l = blackToWhite(200, 100, id, 2, 1, notify);
+            EXPECT_EQ(notified, 0); // never inside the property write
+            if (id != 0) {
+                // Half way the label shows some of both images.
+                plat::FxTiming timing{2, 1, plat::fxEffectExtent(plat::fxEffect(id), {200, 100})};
+                plat::Sleep(static_cast<int>(timing.durationMs() / 2));
+                const QImage half = grab(l);
+                EXPECT_GT(count(half, kWhite, all), 0);
+                EXPECT_GT(count(half, kBlack, all), 0);
+            }
+            runOut(l);
+            EXPECT_EQ(count(grab(l), kWhite, all), 200 * 100);
+            EXPECT_EQ(l->shownImage().convertToFormat(QImage::Format_RGB32), grab(l));
+            EXPECT_EQ(notified, notify ? 1 : 0);
+            plat::Sleep(500);
+            EXPECT_EQ(notified, notify ? 1 : 0);
+            delete l;
+        }
+    }
+}
+
+TEST_F(Transition, NumbersOutsideTheListAreInstant)
+{
+    for (int id : {-1, 114, 1000}) {
+        notified = 0;
+        auto *l = blackToWhite(200, 100, id, 10, 10, true);
+        EXPECT_FALSE(l->transitionRunning());
+        EXPECT_EQ(count(grab(l), kWhite, QRect(0, 0, 200, 100)), 200 * 100) << id;
+        EXPECT_EQ(notified, 0);
+        plat::DoEvents();
+        EXPECT_EQ(notified, 1) << id;
+        EXPECT_EQ(l->propInt(FxProp::Effect), id); // kept as written
+        delete l;
+    }
+}
+
+TEST_F(Transition, WipeAdvancesStepPixelsEverySpeedMilliseconds)
+{
+    form->Move(0, 0, 12000, 4500);
+    auto *l = blackToWhite(600, 100, 1, 40, 10, true);
+    const int64_t start = plat::runtime().elapsedMs();
+    plat::Sleep(1200);
+    const QImage half = grab(l);
+    EXPECT_EQ(count(half, kWhite, QRect(0, 0, 300, 100)), 300 * 100); // the left half new
+    EXPECT_EQ(count(half, kBlack, QRect(300, 0, 300, 100)), 300 * 100); // the right half old
+    while (notified == 0 && plat::runtime().elapsedMs() - start < 5000)
+        plat::Sleep(1);
+    // 600 pixels at 10 every 40 ms: 2.4 s, ended within one frame.
+    EXPECT_GE(plat::runtime().elapsedMs() - start, 2400);
+    EXPECT_LE(plat::runtime().elapsedMs() - start, 2400 + 16);
+
+    // A fractional speed: 60 steps of 2.5 ms.
+    notified = 0;
+    auto *fast = blackToWhite(600, 100, 2, 2.5, 10, true);
+    plat::Sleep(149);
+    EXPECT_EQ(notified, 0);
+    EXPECT_TRUE(fast->transitionRunning());
+    plat::Sleep(1);
+    EXPECT_EQ(notified, 1);
+}
+
+TEST_F(Transition, UpdateAreaConfinesTheTransition)
+{
+    auto *l = label(0, 0, 3000, 1500);
+    l->setProp(FxProp::BackStyle, 1);
+    l->setProp(FxProp::BackColor, 0);
+    l->setProp(FxProp::DrawSwitch, false);
+    l->setProp(FxProp::BackColor, 0xFFFFFF);
+    const QRect area(10, 10, 50, 50);
+    l->setProp(FxProp::UpdateArea, 1);
+    l->setProp(FxProp::UpdateX, area.x());
+    l->setProp(FxProp::UpdateY, area.y());
+    l->setProp(FxProp::UpdateWidth, area.width());
+    l->setProp(FxProp::UpdateHeight, area.height());
+    l->setProp(FxProp::Effect, 35);
+    l->setProp(FxProp::Speed, 10);
+    l->setProp(FxProp::Step, 1);
+    l->setProp(FxProp::DrawSwitch, true);
+    const int outside = 200 * 100 - 50 * 50;
+    bool sawBoth = false;
+    while (l->transitionRunning()) {
+        const QImage frame = grab(l);
+        EXPECT_EQ(count(frame, kBlack, frame.rect()) - count(frame, kBlack, area), outside);
+        sawBoth = sawBoth || (count(frame, kWhite, area) > 0 && count(frame, kBlack, area) > 0);
+        plat::Sleep(7);
+    }
+    EXPECT_TRUE(sawBoth);
+    const QImage end = grab(l);
+    EXPECT_EQ(count(end, kWhite, area), 50 * 50);
+    EXPECT_EQ(count(end, kBlack, end.rect()), outside);
+}
+
+TEST_F(Transition, FreezingHaltsTheFrameAndResumingWithoutEffectDrawsAtOnce)
+{
+    auto *l = blackToWhite(200, 100, 1, 10, 10, true);
+    plat::Sleep(100);
+    l->setProp(FxProp::DrawSwitch, false);
+    const QImage frozen = grab(l);
+    EXPECT_EQ(count(frozen, kWhite, frozen.rect()), 100 * 100);
+    plat::Sleep(1000);
+    EXPECT_EQ(grab(l), frozen);
+    EXPECT_EQ(notified, 0);
+    l->setProp(FxProp::Effect, 0);
+    l->setProp(FxProp::Speed, 0);
+    l->setProp(FxProp::DrawSwitch, true);
+    EXPECT_EQ(count(grab(l), kWhite, frozen.rect()), 200 * 100);
+    plat::DoEvents();
+    EXPECT_EQ(notified, 1);
+}
+
+TEST_F(Transition, CaptureOneGivesTheOldImageEvenAfterTheStart)
+{
+    plat::Label under(form);
+    under.Move(0, 0, 3000, 1500);
+    under.setBackColor(255); // red
+    under.setVisible(true);
+    auto *l = label(0, 0, 3000, 1500);
+    l->setVisible(false);
+    l->setProp(FxProp::BackStyle, 1);
+    l->setProp(FxProp::BackColor, 0xFF0000); // blue, drawn at once while hidden
+    // The picture command's order: the transition starts, then the old image is taken.
+    l->setProp(FxProp::Effect, 2);
+    l->setProp(FxProp::Speed, 10);
+    l->setProp(FxProp::Step, 10);
+    l->setProp(FxProp::DrawSwitch, true);
+    l->setProp(FxProp::CaptureState, 2);
+    l->setProp(FxProp::CaptureState, 1);
+    l->setVisible(true);
+    plat::Sleep(100);
+    const QImage half = grab(l);
+    EXPECT_EQ(count(half, qRgb(255, 0, 0), QRect(0, 0, 100, 100)), 100 * 100); // old: the red beneath
+    EXPECT_EQ(count(half, qRgb(0, 0, 255), QRect(100, 0, 100, 100)), 100 * 100); // new from the right
+    ASSERT_TRUE(fxtest::saveScreenshot(grab(form), "fx_transition_half.png"));
+}
+
+TEST_F(Transition, WandRunsAlongTheEdgeOfAWipe)
+{
+    auto *l = blackToWhite(200, 100, 1, 10, 10, false);
+    l->setProp(FxProp::WandSwitch, true);
+    l->setProp(FxProp::WandColor, 255);
+    l->setProp(FxProp::WandWidth, 2);
+    plat::Sleep(100); // 100 pixels
+    const QImage half = grab(l);
+    EXPECT_EQ(count(half, qRgb(255, 0, 0), QRect(99, 0, 2, 100)), 2 * 100);
+    runOut(l);
+    EXPECT_EQ(count(grab(l), kWhite, QRect(0, 0, 200, 100)), 200 * 100);
+}
+
+TEST_F(Transition, ScreenshotOfBlindsOverAPicture)
+{
+    form->Move(0, 0, 9600, 7200);
+    QImage sky(320, 240, QImage::Format_RGB32);
+    QPainter p(&sky);
+    QLinearGradient g(0, 0, 320, 240);
+    g.setColorAt(0, QColor(40, 90, 200));
+    g.setColorAt(1, QColor(230, 200, 120));
+    p.fillRect(sky.rect(), g);
+    p.end();
+    auto *l = label(0, 0, 320 * 15, 240 * 15);
+    l->setProp(FxProp::BackStyle, 1);
+    l->setProp(FxProp::BackColor, 0x303030);
+    l->setProp(FxProp::DrawSwitch, false);
+    l->setProp(FxProp::Picture, sky);
+    l->setProp(FxProp::Effect, 95);
+    l->setProp(FxProp::Speed, 10);
+    l->setProp(FxProp::Step, 3);
+    l->setProp(FxProp::DrawSwitch, true);
+    plat::Sleep(130); // 39 pixels: the lowest band open, the next ones opening
+    const QImage shot = grab(l);
+    ASSERT_TRUE(fxtest::saveScreenshot(shot, "fx_growing_blind.png"));
+    // Growing blinds from the bottom: the bottom row is new, the top row still old.
+    EXPECT_EQ(shot.pixel(5, 239), sky.pixel(5, 239));
+    EXPECT_EQ(shot.pixel(5, 0), qRgb(0x30, 0x30, 0x30));
+}
+
+} // namespace
