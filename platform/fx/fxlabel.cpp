@@ -54,7 +54,7 @@ void FxLabel::Command(int id)
 void FxLabel::setCaption(const QString &caption)
 {
     m_caption = caption;
-    redraw();
+    changed();
     if (onCaptionChanged)
         onCaptionChanged();
 }
@@ -75,7 +75,7 @@ void FxLabel::propChanged(int id)
         return;
     case FxProp::DrawSwitch:
         if (drawing())
-            play();
+            play(true);
         else if (m_frames)
             finish(false); // frozen: the frame reached stays, the rest of the way is dropped
         return;
@@ -90,11 +90,30 @@ void FxLabel::propChanged(int id)
     case FxProp::WandSwitch:
     case FxProp::WandColor:
     case FxProp::WandWidth:
+    case FxProp::UpdateArea:
+    case FxProp::UpdateX:
+    case FxProp::UpdateY:
+    case FxProp::UpdateWidth:
+    case FxProp::UpdateHeight:
         return; // stored for the next draw
     default:
         break;
     }
-    redraw();
+    changed();
+}
+
+void FxLabel::changed()
+{
+    if (!drawing())
+        return;
+    // While the label draws, a change plays the pending transition (callers that want a
+    // plain change set the effect or the speed to 0 first).
+    const FxEffect effect = fxEffect(static_cast<int>(std::lround(number(P(FxProp::Effect)))));
+    const FxTiming timing{number(P(FxProp::Speed)), static_cast<int>(std::lround(number(P(FxProp::Step)))), 1};
+    if (effect.family != FxFamily::None && !timing.instant())
+        play(false);
+    else
+        redraw();
 }
 
 void FxLabel::geometryApplied() { redraw(); }
@@ -149,7 +168,7 @@ void FxLabel::redraw()
     update();
 }
 
-void FxLabel::play()
+void FxLabel::play(bool switchedOn)
 {
     // The old image: what capture state 1 took, else what the label shows now.
     const QImage from = m_fromCapture.isNull() ? shownImage() : m_fromCapture;
@@ -167,7 +186,7 @@ void FxLabel::play()
         m_frameTimer->setEnabled(false);
         m_shown = frames->finalImage();
         update();
-        if (flag(P(FxProp::Notify))) {
+        if (switchedOn && flag(P(FxProp::Notify))) {
             QMetaObject::invokeMethod(this, [this] {
                 if (flag(P(FxProp::Notify)) && onNotify)
                     onNotify();

@@ -4,8 +4,9 @@
 // while it is False the label keeps the image it shows; setting it True plays the pending
 // transition (77 effect, 20 speed in ms per step, 21 step in pixels) from the image shown
 // (or the one taken by capture state 1) to what the label now holds, confined to the
-// update area (69..73) when that is on. The transition runs on the Runtime clock; its end
-// raises Notify once, through the event loop, while property 92 is set.
+// update area (69..73) when that is on. While the switch is True a change plays the
+// pending transition at once. The transition runs on the Runtime clock; its end raises
+// Notify once, through the event loop, while property 92 is set.
 
 #include "platform/fx/fxcontrol.h"
 #include "platform/fx/fxeffects.h"
@@ -64,8 +65,11 @@ private:
     // A property changed while drawing: the label shows it at once (a running transition
     // heads for it instead).
     void redraw();
-    // The draw switch turned on: the pending transition starts.
-    void play();
+    // A property or the caption changed: drawn at once, or with the pending transition.
+    void changed();
+    // The pending transition starts (an instant one announces its end only when the draw
+    // switch was turned on).
+    void play(bool switchedOn);
     void frameTick();
     // Ends a running transition on its last frame; notify says whether Notify may follow.
     void finish(bool notify);

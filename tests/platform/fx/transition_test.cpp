@@ -198,6 +198,33 @@ TEST_F(Transition, CaptureOneGivesTheOldImageEvenAfterTheStart)
     ASSERT_TRUE(fxtest::saveScreenshot(grab(form), "fx_transition_half.png"));
 }
 
+TEST_F(Transition, AChangeWhileDrawingPlaysThePendingTransition)
+{
+    auto *l = label(0, 0, 3000, 1500);
+    l->setProp(FxProp::BackStyle, 1);
+    l->setProp(FxProp::BackColor, 0);
+    l->setProp(FxProp::Effect, 1);
+    l->setProp(FxProp::Speed, 10);
+    l->setProp(FxProp::Step, 10);
+    l->setProp(FxProp::Notify, true);
+    l->onNotify = [&] { ++notified; };
+    l->setProp(FxProp::BackColor, 0xFFFFFF); // the background label's way: no draw switch
+    EXPECT_TRUE(l->transitionRunning());
+    plat::Sleep(100);
+    const QImage half = grab(l);
+    EXPECT_EQ(count(half, kWhite, QRect(0, 0, 100, 100)), 100 * 100);
+    EXPECT_EQ(count(half, kBlack, QRect(100, 0, 100, 100)), 100 * 100);
+    runOut(l);
+    EXPECT_EQ(notified, 1);
+    // Effect 0: the change shows at once and announces nothing.
+    l->setProp(FxProp::Effect, 0);
+    l->setProp(FxProp::BackColor, 0);
+    EXPECT_FALSE(l->transitionRunning());
+    EXPECT_EQ(count(grab(l), kBlack, QRect(0, 0, 200, 100)), 200 * 100);
+    plat::DoEvents();
+    EXPECT_EQ(notified, 1);
+}
+
 TEST_F(Transition, WandRunsAlongTheEdgeOfAWipe)
 {
     auto *l = blackToWhite(200, 100, 1, 10, 10, false);
