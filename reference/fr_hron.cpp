@@ -338,54 +338,37 @@ void FR_HronForm::FXPod_Click(int index)
 
 void FR_HronForm::LExit_Click() { LExit->setTag(QStringLiteral("1")); }
 
-void FR_HronForm::Back_Click()
-{
-    if (!Back->isEnabled() || m_busy)
-        return;
-    m_busy = true;
-    Back->setEnabled(false);
-    QPointer<FR_HronForm> self(this);
-    FXPhon->setProp(FxProp::DrawSwitch, false);
-    setTextDrawing(false);
-    hideLinkLabels();
-    view.prepareUp();
-    FillChronology();
-    FXT->setProp(FxProp::TextOffsetY, view.offset());
-    setTextDrawing(true);
-    view.scrollUp([&] {
-        if (self)
-            showScrolled();
-    });
-    if (!self)
-        return;
-    FillChronology();
-    ShowVisibleChronoEntries();
-    FXPhon->setProp(FxProp::DrawSwitch, true);
-    plat::DoEvents();
-    if (!self)
-        return;
-    Back->setEnabled(true);
-    m_busy = false;
-}
+void FR_HronForm::Back_Click() { pageStep(Back, false); }
 
-void FR_HronForm::BTop_Click()
+void FR_HronForm::BTop_Click() { pageStep(BTop, true); }
+
+void FR_HronForm::pageStep(plat::FxLabel *button, bool down)
 {
-    if (!BTop->isEnabled() || m_busy)
+    // The label stays disabled while its step runs: a second press is ignored.
+    if (!button->isEnabled() || m_busy)
         return;
     m_busy = true;
-    BTop->setEnabled(false);
+    button->setEnabled(false);
     QPointer<FR_HronForm> self(this);
     FXPhon->setProp(FxProp::DrawSwitch, false);
     setTextDrawing(false);
     hideLinkLabels();
-    view.prepareDown();
+    // Lines come and go at the ends with the drawing held, then the text scrolls.
+    if (down)
+        view.prepareDown();
+    else
+        view.prepareUp();
     FillChronology();
     FXT->setProp(FxProp::TextOffsetY, view.offset());
     setTextDrawing(true);
-    view.scrollDown([&] {
+    const auto step = [&] {
         if (self)
             showScrolled();
-    });
+    };
+    if (down)
+        view.scrollDown(step);
+    else
+        view.scrollUp(step);
     if (!self)
         return;
     FillChronology();
@@ -394,7 +377,7 @@ void FR_HronForm::BTop_Click()
     plat::DoEvents();
     if (!self)
         return;
-    BTop->setEnabled(true);
+    button->setEnabled(true);
     m_busy = false;
 }
 

@@ -48,6 +48,8 @@ public:
     void setChrome(bool visible);
 
 private:
+    // Page up or down on the button's press.
+    void pageStep(plat::FxLabel *button, bool down);
     void setTextDrawing(bool on);
     void showScrolled();
     // One page step, a ruler jump or a link runs at a time; what arrives meanwhile (its

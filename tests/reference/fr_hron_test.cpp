@@ -228,3 +228,26 @@ TEST_F(HronWindow, ALinkRunsItsCommandAndACommandThatAsksForTheChronologyShowsIt
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HronWindow, TheDemoCourseOpensAtTheLecturesEventUnderItsYear)
+{
+    shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    FreeChronology();
+    referenceState().ChronoCount = 0;
+    engine().MenuButtonTag[7] = QStringLiteral("1961 *12 апреля~~1961 *12 апреля"); // as P1 sets it
+    steps.push_back([](FR_HronForm &f) {
+        EXPECT_TRUE(f.FXT->Caption().startsWith(QStringLiteral("1961\r*12 апреля. Полёт Юрия Гагарина")))
+            << f.FXT->Caption().left(60).toStdString();
+        EXPECT_GE(f.view.layout().linkCount, 1);
+        screenshot(f, QStringLiteral("hron_demo.png"));
+        key(f, Qt::Key_PageUp);
+        EXPECT_LT(f.view.firstVisibleLine(), f.view.heldNumbers().back());
+        screenshot(f, QStringLiteral("hron_demo_page_up.png"));
+    });
+    run();
+    EXPECT_TRUE(QFile::exists(env.root() + QStringLiteral("/work/ini/hronolog.ndx")));
+}
+
+} // namespace

@@ -3,11 +3,8 @@
 // the work folder "work" under the temporary root, the condition filter at its start, no
 // table loaded.
 
-#include "reference/reference_services.h"
 #include "reference/term_index.h"
-#include "script/line_filter.h"
-#include "shell/state.h"
-#include "tests/tools/testenv.h"
+#include "tests/reference/reference_helpers.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -15,22 +12,17 @@
 
 namespace reftest {
 
-class GlossaryTest : public testenv::Test {
+class GlossaryTest : public ReferenceTest {
 protected:
     void SetUp() override
     {
-        resetShellState();
-        lineFilter().reset();
-        shell().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell().WorkFolder = env.folder(QStringLiteral("work"));
+        ReferenceTest::SetUp();
         termTable() = TermTableState();
-        referenceState() = ReferenceState();
     }
     void TearDown() override
     {
         termTable() = TermTableState();
-        referenceState() = ReferenceState();
-        resetShellState();
+        ReferenceTest::TearDown();
     }
     // The course's term file (Windows-1251, CR LF), one line each.
     QString writeTerms(const QStringList &lines)

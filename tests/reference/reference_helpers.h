@@ -1,6 +1,6 @@
 #pragma once
-// Chronology tests: fresh shell, filter and reference state, the program folder "course"
-// and the work folder "work" under the test's root, and a generated chronology text.
+// Reference library tests: fresh shell, filter and reference state, the program folder
+// "course" and the work folder "work" under the test's root; the chronology's text.
 
 #include "reference/chronology.h"
 #include "reference/reference_services.h"
@@ -12,7 +12,9 @@
 
 namespace reftest {
 
-class ChronoTest : public testenv::Test {
+// Fresh shell, filter and reference state; the program folder "course" and the work
+// folder "work" under the test's root.
+class ReferenceTest : public testenv::Test {
 protected:
     void SetUp() override
     {
@@ -20,14 +22,21 @@ protected:
         lineFilter().reset();
         shell().ProgramFolder = env.folder(QStringLiteral("course"));
         shell().WorkFolder = env.folder(QStringLiteral("work"));
-        shell().ScrambledFiles = false;
-        referenceState() = ReferenceState{};
-        FreeChronology();
+        referenceState() = ReferenceState();
     }
     void TearDown() override
     {
-        referenceState().ChronoCount = 0;
+        referenceState() = ReferenceState();
         resetShellState();
+    }
+};
+
+class ChronoTest : public ReferenceTest {
+protected:
+    void SetUp() override
+    {
+        ReferenceTest::SetUp();
+        FreeChronology();
     }
     // Writes the lines (CR LF after each) as the course's chronology text.
     QString writeChronology(const QStringList &lines, const QString &folder = QStringLiteral("course"))
