@@ -99,6 +99,7 @@ FR_HronForm::FR_HronForm() : plat::Form(plat::Form::Hosted)
     FXPhon->setMouseTracking(true);
     FXPhon->onMouseMove = [this](int, int, double, double) { FXPhon_MouseMove(); };
     // The opening transition has run: later redraws go without it.
+    FXPhon->setProp(FxProp::Notify, true);
     FXPhon->onNotify = [this] { FXPhon->setProp(FxProp::Effect, 0); };
 
     onLoad = [this] { Form_Load(); };

@@ -124,6 +124,7 @@ TEST_F(HronWindow, OpensOnTheButtonsQueryAndPagesWithTheKeys)
     steps.push_back([&](FR_HronForm &f) {
         look(f);
         EXPECT_EQ(f.FXT->propInt(plat::FxProp::TextOffsetY), f.view.offset());
+        EXPECT_EQ(f.FXPhon->propInt(plat::FxProp::Effect), 0) << "the opening blinds ran once";
     });
     run();
     ASSERT_EQ(seen.size(), 5u);
