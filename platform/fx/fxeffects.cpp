@@ -211,7 +211,9 @@ QImage FxTransitionFrames::frame(int progress, const FxWand &wand) const
 {
     if (progress >= m_extent || m_effect.family == F::None)
         return finalImage();
-    QImage out = m_from.copy();
+    // A dissolve over the whole label writes every pixel itself.
+    const bool whole = m_effect.family == F::Dissolve && m_area == m_from.rect() && progress > 0;
+    QImage out = whole ? QImage(m_from.size(), m_from.format()) : m_from.copy();
     if (progress > 0)
         paintNew(out, progress);
     if (wand.on)
@@ -261,22 +263,24 @@ void FxTransitionFrames::paintNew(QImage &out, int p) const
     }
 
     if (e.family == F::Dissolve) {
+        // A block turns once the way travelled passes its rank; one select per pixel over
+        // the ranks spread out along the row, which the compiler vectorises.
         const int block = std::max<int>(1, e.grain);
-        const int64_t limit = int64_t(p) * 65536;
-        std::vector<uint8_t> on(static_cast<size_t>(m_blocksAcross));
+        const uint32_t threshold = static_cast<uint32_t>((int64_t(p) * 65536 + E - 1) / E);
+        std::vector<uint16_t> ranks(static_cast<size_t>(w));
         for (int ry = 0; ry < h; ++ry) {
-            if (ry % block == 0) {
-                const uint16_t *rank = m_dissolve.data() + static_cast<size_t>(ry / block) * m_blocksAcross;
-                for (int b = 0; b < m_blocksAcross; ++b)
-                    on[static_cast<size_t>(b)] = int64_t(rank[b]) * E < limit;
+            const uint16_t *rowRank = m_dissolve.data() + static_cast<size_t>(ry / block) * m_blocksAcross;
+            if (block > 1 && ry % block == 0) {
+                for (int x = 0; x < w; ++x)
+                    ranks[static_cast<size_t>(x)] = rowRank[x / block];
             }
             QRgb *d = dst(y0 + ry);
-            const QRgb *to = src(m_to, y0 + ry);
-            for (int b = 0; b < m_blocksAcross; ++b) {
-                if (!on[static_cast<size_t>(b)])
-                    continue;
-                const int a = b * block, z = std::min(w, a + block);
-                std::memcpy(d + a, to + a, sizeof(QRgb) * (z - a));
+            const QRgb *to = src(m_to, y0 + ry), *from = src(m_from, y0 + ry);
+            const uint16_t *r = block > 1 ? ranks.data() : rowRank;
+            for (int x = 0; x < w; ++x) {
+                // Branch-free: the ranks are random, so a branch would miss half the time.
+                const uint32_t mask = 0u - static_cast<uint32_t>(r[x] < threshold);
+                d[x] = (to[x] & mask) | (from[x] & ~mask);
             }
         }
         return;
