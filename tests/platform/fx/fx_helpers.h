@@ -32,6 +32,9 @@ protected:
     plat::Form *form = nullptr;
 };
 
+// A sky-like picture: a gradient from blue at the top to sand at the bottom.
+QImage skyPicture(int width, int height);
+
 // Saves an image under build*/screenshots/ for a person to look at.
 bool saveScreenshot(const QImage &image, const QString &name);
 

@@ -326,13 +326,7 @@ TEST_F(FxTest, ScreenshotOfAHostWithLabelsAndPictures)
 {
     form->Move(0, 0, 9600, 7200);
     form->setBackColor(0);
-    QImage sky(200, 120, QImage::Format_RGB32);
-    QPainter p(&sky);
-    QLinearGradient g(0, 0, 0, 120);
-    g.setColorAt(0, QColor(40, 90, 200));
-    g.setColorAt(1, QColor(230, 200, 120));
-    p.fillRect(sky.rect(), g);
-    p.end();
+    const QImage sky = fxtest::skyPicture(200, 120);
     auto *picture = label(600, 600, 200 * 15 + 90, 120 * 15 + 90);
     picture->setProp(FxProp::Picture, sky);
     picture->setProp(FxProp::PictureX, 3);

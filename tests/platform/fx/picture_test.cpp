@@ -92,6 +92,13 @@ TEST_F(FxTest, PictureFilesReportNaturalSizeDepthAndFileSize)
     const QRgb red = decoded.pixel(8, 8), blue = decoded.pixel(56, 40);
     EXPECT_GT(qRed(red), 180);
     EXPECT_GT(qBlue(blue), 160);
+    // Crop offsets shift the shown picture left and up; 0 shows it whole again.
+    pic.setVisible(true);
+    EXPECT_GT(qRed(grab(&pic).pixel(2, 2)), 180);
+    pic.setProp(FxPicProp::CropX, 32);
+    EXPECT_GT(qBlue(grab(&pic).pixel(2, 2)), 160);
+    pic.setProp(FxPicProp::CropX, 0);
+    EXPECT_GT(qRed(grab(&pic).pixel(2, 2)), 180);
 }
 
 TEST_F(FxTest, MissingAndBrokenPicturesFailClearly)
@@ -138,6 +145,37 @@ TEST_F(FxTest, MissingAndBrokenPicturesFailClearly)
     EXPECT_EQ(pic.FXError(), -1);
     EXPECT_EQ(pic.FileName(), "");
     EXPECT_EQ(pic.prop(FxPicProp::IFilesize).toLongLong(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Damaged copies of whole files (bytes changed, cut short, lengths overstated) never crash a
+// reader and never give half a result: a picture with no error, or an error with none.
+TEST(PictureReaders, DamagedCopiesFailCleanly)
+{
+    const QImage picture = testPicture(40, 30);
+    const std::vector<QByteArray> whole = {QByteArray(16, '\0') + encoded(picture, "JPG"), encoded(picture, "PNG"),
+                                           encoded(picture.convertToFormat(QImage::Format_Indexed8), "BMP"),
+                                           encoded(picture.convertToFormat(QImage::Format_RGB888), "BMP")};
+    uint32_t seed = 2026;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    int failures = 0;
+    for (const QByteArray &good : whole) {
+        for (int i = 0; i < 150; ++i) {
+            QByteArray bad = good;
+            const int edits = 1 + static_cast<int>(next() % 8);
+            for (int e = 0; e < edits; ++e)
+                bad[static_cast<qsizetype>(next() % bad.size())] = static_cast<char>(next() >> 24);
+            if (i % 3 == 0)
+                bad.truncate(static_cast<qsizetype>(next() % bad.size()));
+            const plat::PictureFile pf = plat::decodePicture(bad);
+            EXPECT_EQ(pf.error == 0, !pf.image.isNull());
+            failures += pf.error != 0;
+        }
+    }
+    EXPECT_GT(failures, 100); // the damage is seen, not decoded around
 }
 
 } // namespace

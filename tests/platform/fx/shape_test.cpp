@@ -93,6 +93,27 @@ TEST_F(FxTest, BrokenRegionFilesGiveNoOutline)
     EXPECT_EQ(outline.size(), 4);
 }
 
+TEST_F(FxTest, DamagedRegionFilesNeverGiveMoreThanTheShapesHold)
+{
+    const QByteArray good = fixture();
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 300; ++i) {
+        QByteArray bad = good;
+        for (int e = 0; e < 1 + static_cast<int>(next() % 4); ++e)
+            bad[static_cast<qsizetype>(next() % bad.size())] = static_cast<char>(next() >> 24);
+        if (i % 4 == 0)
+            bad.truncate(static_cast<qsizetype>(next() % bad.size()));
+        QPolygon outline;
+        int error = 0;
+        const bool read = plat::readRegionOutline(env.writeFile("r.tmp", bad), 5, outline, &error);
+        EXPECT_EQ(read, error == 0);
+        EXPECT_LE(outline.size(), plat::kMaxRegionPoints);
+        if (!read)
+            EXPECT_TRUE(outline.isEmpty());
+    }
+}
+
 TEST_F(FxTest, ComposerLaysTheShadowBottomRightAndKeepsTheBorderRoom)
 {
     plat::FxShape composer(form);

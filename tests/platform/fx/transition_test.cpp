@@ -241,13 +241,7 @@ TEST_F(Transition, WandRunsAlongTheEdgeOfAWipe)
 TEST_F(Transition, ScreenshotOfBlindsOverAPicture)
 {
     form->Move(0, 0, 9600, 7200);
-    QImage sky(320, 240, QImage::Format_RGB32);
-    QPainter p(&sky);
-    QLinearGradient g(0, 0, 320, 240);
-    g.setColorAt(0, QColor(40, 90, 200));
-    g.setColorAt(1, QColor(230, 200, 120));
-    p.fillRect(sky.rect(), g);
-    p.end();
+    const QImage sky = fxtest::skyPicture(320, 240);
     auto *l = label(0, 0, 320 * 15, 240 * 15);
     l->setProp(FxProp::BackStyle, 1);
     l->setProp(FxProp::BackColor, 0x303030);
