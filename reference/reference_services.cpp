@@ -1,5 +1,7 @@
 #include "reference/reference_services.h"
 
+#include "reference/fr_pic.h"
+
 namespace {
 PlaceholderReference g_placeholder;
 ReferenceServices *g_installed = nullptr;
@@ -11,3 +13,5 @@ ReferenceServices &reference() { return g_installed ? *g_installed : g_placehold
 void setReferenceServices(ReferenceServices *services) { g_installed = services; }
 
 ReferenceState &referenceState() { return g_state; }
+
+void ReferenceServices::UnloadPictureViewer() { UnloadFR_Pic(); }

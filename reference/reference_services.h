@@ -39,7 +39,7 @@ public:
     virtual void LoadAlbum(const QString &file) = 0;
     virtual void LoadParagraphText(const QString &prefix, int16_t section, int32_t offset) = 0;
     // Unloads the full-screen picture viewer FR_Pic (it is loaded again when next used).
-    virtual void UnloadPictureViewer() = 0;
+    virtual void UnloadPictureViewer();
     // The idle demonstration hides the classroom FR_Klass and the journal FR_Jorn where
     // they are visible.
     virtual void HideForIdleDemo() {}
@@ -64,5 +64,4 @@ public:
     void ShowKlass() override {}
     void LoadAlbum(const QString &) override {}
     void LoadParagraphText(const QString &, int16_t, int32_t) override {}
-    void UnloadPictureViewer() override {}
 };

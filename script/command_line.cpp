@@ -66,6 +66,18 @@ void ExecCommandLine(QString &text)
     ExecCommand(text);
 }
 
+QStringList SplitCommandList(const QString &text)
+{
+    QStringList commands;
+    QString rest = TrimBlanks(text);
+    for (qsizetype s = nextSeparator(rest); s >= 0; s = nextSeparator(rest)) {
+        commands << TrimBlanks(rest.left(s));
+        rest = TrimBlanks(rest.mid(s + kSeparator.size()));
+    }
+    commands << rest;
+    return commands;
+}
+
 void GotoLabel(const QString &label)
 {
     EngineState &e = engine();

@@ -4,6 +4,7 @@
 #include "script/arguments.h"
 
 #include <QString>
+#include <QStringList>
 
 // Cuts a command line into its word and the arguments args[1..count] (count at most 10):
 // the word runs to the first blank, the arguments follow it separated by commas; a quoted
@@ -16,6 +17,10 @@ void SplitCommand(const QString &line, QString &command, CommandArgs &args, int 
 // unknown one. A separator between "<a" and the next ">" belongs to a link. The text is
 // consumed: afterwards it holds what was left when the list stopped.
 void ExecCommandLine(QString &text);
+
+// The commands of a " : " list in the order ExecCommandLine would run them, each trimmed
+// (a separator between "<a" and the next ">" belongs to the link).
+QStringList SplitCommandList(const QString &text);
 
 // The Goto command: the current level reads on after the line holding label + ":" ("" =
 // the label of the last Call). A label it cannot find is reported and ends the level.

@@ -302,7 +302,15 @@ bool ControlBase::relayEvent(QObject *watched, QEvent *event)
             else if (onMouseDown)
                 onMouseDown(vbButton(me->button()), shift, x, y);
         }
-        return !alive; // a handler that unloaded the form ends the event here
+        if (!alive)
+            return true; // a handler that unloaded the form ends the event here
+        if (watched != m_self)
+            return false;
+        // The control keeps its mouse events: a press on a picture is not also a press
+        // on the form beneath it.
+        watched->event(event);
+        event->accept();
+        return true;
     }
     case QEvent::Move:
     case QEvent::Resize:

@@ -198,6 +198,12 @@ void Printer::PrintPart(const QString &text)
     }
 }
 
+void Printer::PaintPicture(const QImage &picture, double left, double top, double width, double height)
+{
+    if (ensureDocument() && !picture.isNull())
+        m_painter->drawImage(QRectF(left, top, width, height), picture);
+}
+
 void Printer::NewPage()
 {
     if (ensureDocument() && !m_device->newPage())

@@ -9,6 +9,7 @@
 #include <QString>
 #include <memory>
 
+class QImage;
 class QPainter;
 class QPrinter;
 
@@ -60,6 +61,9 @@ public:
     void Print(const QString &text = QString());
     // "Print text;": prints and leaves the position behind the text.
     void PrintPart(const QString &text);
+    // Draws a picture scaled into the rectangle left, top, width, height (twips, like the
+    // print position); the document starts with it when none is open.
+    void PaintPicture(const QImage &picture, double left, double top, double width, double height);
     // Ends the page; the next output goes to the top of a new one.
     void NewPage();
     // Ends the document and sends it to the printer (or closes the PDF file).

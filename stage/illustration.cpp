@@ -1,0 +1,106 @@
+#include "stage/illustration.h"
+
+#include "platform/forms/screen.h"
+#include "platform/runtime/messages.h"
+#include "script/command_line.h"
+#include "script/dispatcher.h"
+#include "script/engine_routines.h"
+#include "script/engine_state.h"
+#include "script/player_style.h"
+#include "script/replay.h"
+#include "stage/fr_photo.h"
+#include "stage/stage_services.h"
+
+#include <QSet>
+
+namespace {
+
+// The commands that only show something; nothing else runs from a pupil's work (no
+// calls, no quitting, no reference windows, no tests).
+bool isPresentationCommand(const QString &word)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("Pic"),  QStringLiteral("Pic0"), QStringLiteral("Pic1"),    QStringLiteral("Pic2"),
+        QStringLiteral("Pic3"), QStringLiteral("Pic4"), QStringLiteral("Pic5"),    QStringLiteral("Pic6"),
+        QStringLiteral("Pic7"), QStringLiteral("Pic8"), QStringLiteral("Pic9"),    QStringLiteral("Phon"),
+        QStringLiteral("Text"), QStringLiteral("MText"), QStringLiteral("Legenda"), QStringLiteral("Select"),
+        QStringLiteral("Wav"),  QStringLiteral("Video"), QStringLiteral("Pause"),   QStringLiteral("Time"),
+    };
+    return words.contains(word);
+}
+
+// The first command word of a " : " list that is no presentation command; "" when none.
+QString refusedWordOfList(const QString &list)
+{
+    for (QString command : SplitCommandList(list)) {
+        const qsizetype comment = command.indexOf(QLatin1String("~~"));
+        if (comment > 0)
+            command.truncate(comment);
+        command = TrimBlanks(command);
+        if (command.isEmpty())
+            continue;
+        const QString word = ScriptLineWord(command);
+        if (!isPresentationCommand(word))
+            return word;
+    }
+    return QString();
+}
+
+// The first word a pupil's line may not hold: in the line itself and in the command of
+// every link its texts carry (a shown link runs its command when clicked). "" when none.
+QString refusedWord(const QString &line)
+{
+    QString word = refusedWordOfList(line);
+    for (qsizetype a = line.indexOf(QLatin1String("<a")); word.isEmpty() && a >= 0;
+         a = line.indexOf(QLatin1String("<a"), a + 2)) {
+        const qsizetype close = line.indexOf(QLatin1Char('>'), a);
+        if (close < 0)
+            break;
+        // "<a", the level character, then the command up to ">".
+        word = refusedWordOfList(line.mid(a + 3, close - a - 3));
+    }
+    return word;
+}
+
+} // namespace
+
+bool RunCommandInPhoto(const QString &line, LineOrigin origin)
+{
+    if (origin == LineOrigin::PupilWork) {
+        const QString word = refusedWord(line);
+        if (!word.isEmpty()) {
+            plat::MsgBox(QStringLiteral("Команда «%1» в работе ученика не выполняется.").arg(word),
+                         plat::vbExclamation);
+            return false;
+        }
+    }
+
+    EngineState &e = engine();
+    StageState &s = stageState();
+    plat::Screen::setMousePointer(11);
+    if (line.contains(QLatin1String("Legenda")) || line.contains(QLatin1String("Select")))
+        s.LaunchedFromWindow = -1; // the legend and the choice list behave as opened from a window
+    const int16_t bold = playerStyle().TextFontBold;
+    s.IllustrationMode = -1;
+    ExecCommand(QStringLiteral("Phon \"\\Black.pcx\""));
+    ResetPlayerDefaults();
+    playerStyle().TextFontBold = 1;
+    e.ClickMode = 1;
+    FR_PhotoForm &photo = FR_Photo();
+    photo.setEnabled(true);
+    photo.ZOrder(0);
+    e.LectureOnHold = 0;
+
+    routines().CallScript(QLatin1Char(':') + line);
+
+    e.LectureOnHold = -1;
+    e.SuppressInteractive = 0;
+    e.ScriptJump = 0;
+    s.IllustrationMode = 0;
+    // Every call level starts with ClickMode 0; the illustration leaves it at 1.
+    e.ClickMode = 1;
+    photo.setEnabled(false);
+    playerStyle().TextFontBold = bold;
+    s.LaunchedFromWindow = 0;
+    return true;
+}

@@ -1,0 +1,128 @@
+#include "stage/screen_pictures.h"
+
+#include "platform/forms/screen.h"
+#include "platform/fx/fxpicture.h"
+#include "platform/runtime/runtime.h"
+#include "reference/fr_pic.h"
+#include "lecture/fr_exit.h"
+#include "shell/folders.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+#include "stage/stage_services.h"
+
+#include <cmath>
+
+namespace {
+constexpr int kScaledToControl = 2; // size mode: the picture is drawn at the control's size
+constexpr int kCaptureScaled = 5;   // capture: the scaled image becomes the picture
+} // namespace
+
+void ShowPictureEnlarged(const QString &file)
+{
+    FR_PicForm &viewer = FR_Pic();
+    const double sw = plat::Screen::Width();
+    const double sh = plat::Screen::Height();
+    viewer.HScroll1->setVisible(false);
+    viewer.VScroll1->setVisible(false);
+
+    plat::FxLabel &exit = *viewer.Label_Exit;
+    plat::FxLabel &print = *viewer.Label_Print;
+    exit.Move(sw - 1.3 * exit.Width(), sh - 1.3 * exit.Height());
+    exit.setVisible(true);
+    print.Move(exit.Left() - 1.2 * print.Width(), exit.Top());
+    print.setVisible(true);
+
+    const bool coursePicture = file.right(3).toLower() == QLatin1String("pic");
+    plat::FxPictureHolder &target = coursePicture ? static_cast<plat::FxPictureHolder &>(*viewer.FXPic1)
+                                                  : static_cast<plat::FxPictureHolder &>(*viewer.Pic99);
+    const QString path = stage().ResolveMediaPath(file, true);
+    target.loadFile(path);
+    plat::DoEvents();
+    target.setSizeMode(kScaledToControl);
+
+    // Shrunk to fit the screen, never enlarged.
+    const double w = target.naturalWidth();
+    const double h = target.naturalHeight();
+    double f = 1;
+    if (sh < h)
+        f = sh / h;
+    if (w > 0 && sw / w < f)
+        f = sw / w;
+    const double width = f * w;
+    const double height = f * h;
+    double left = (sw - width) / 2;
+    const double top = (sh - height) / 2;
+    // The picture keeps clear of the print label.
+    if (left + width > print.Left() - 0.2 * print.Width() && top + height > print.Top()) {
+        left = print.Left() - width - 0.2 * print.Width();
+        if (left < 0)
+            left = 0;
+    }
+    target.Move(left, top, width, height);
+    target.setVisible(true);
+
+    if (FR_ExitForm *exitWindow = FR_ExitIfLoaded(); exitWindow && exitWindow->Visible())
+        exitWindow->setEnabled(false);
+}
+
+void LoadZastPicture(const QString &name)
+{
+    const ShellState &s = shell();
+    plat::FxPic &holder = *FR_Pic().FXPic1;
+    int factor = s.ScaleFactor;
+    if (s.ScaleFactor == 1 || s.EditionNumber >= 20) {
+        holder.setFileName(FindFile(QStringLiteral("\\zast\\") + name));
+        factor = 1;
+    } else {
+        holder.setFileName(stage().ResolveMediaPath(QStringLiteral("\\zast\\x4\\") + name, false));
+        // The plain picture taken for a missing large one is drawn for the design size.
+        factor = stageState().MediaVariant == 2 ? 1 : s.ScaleFactor;
+    }
+    if (factor == s.ScaleFactor)
+        return;
+    holder.setProp(plat::FxPicProp::AutoSize, kScaledToControl);
+    holder.setHeight(holder.FXHeight() * s.ScaleFactor);
+    holder.setWidth(holder.FXWidth() * s.ScaleFactor);
+    holder.setProp(plat::FxPicProp::Capture, kCaptureScaled);
+}
+
+void FitPortrait(plat::FxPic &portrait)
+{
+    const ShellState &s = shell();
+    const double tppX = plat::Screen::TwipsPerPixelX();
+    const double tppY = plat::Screen::TwipsPerPixelY();
+    const double boxW = std::round(tppX * 190 * s.ScaleFactor);
+    const double boxH = std::round(tppY * 260 * s.ScaleFactor);
+
+    // A large portrait of exactly twice the box was drawn for the large screen: the plain
+    // one fits. Paths may be written with either separator; the case is exact.
+    if (portrait.FXHeight() == 2 * boxH || portrait.FXWidth() == 2 * boxW) {
+        QString file = portrait.FileName();
+        for (const QString x4 : {QStringLiteral("\\X4\\"), QStringLiteral("/X4/")}) {
+            const qsizetype p = file.indexOf(x4);
+            if (p >= 0) {
+                file.remove(p + 1, 3);
+                portrait.setFileName(file);
+                break;
+            }
+        }
+    }
+    if (portrait.FileName().isEmpty())
+        return;
+
+    const double w = portrait.FXWidth();
+    const double h = portrait.FXHeight();
+    double width = boxW;
+    double height = boxH;
+    if (h / w > boxH / boxW)
+        width = boxH * w / h;
+    else
+        height = boxW * h / w;
+
+    // The box's corner on the lecture picture frame, in design pixels at the scale.
+    const bool edition20 = s.EditionNumber == 20;
+    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    const double boxLeft = frame.Left() + (edition20 ? 62 : 63) * tppX * s.ScaleFactor;
+    const double boxTop = frame.Top() + (edition20 ? 102 : 66) * tppY * s.ScaleFactor;
+    portrait.Move(boxLeft + (boxW - width) / 2, boxTop + (boxH - height) / 2, width, height);
+}
