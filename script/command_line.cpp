@@ -70,7 +70,7 @@ QStringList SplitCommandList(const QString &text)
 {
     QStringList commands;
     QString rest = TrimBlanks(text);
-    for (qsizetype s = nextSeparator(rest); s >= 0; s = nextSeparator(rest)) {
+    for (qsizetype s = links::nextCommandSeparator(rest); s >= 0; s = links::nextCommandSeparator(rest)) {
         commands << TrimBlanks(rest.left(s));
         rest = TrimBlanks(rest.mid(s + kSeparator.size()));
     }

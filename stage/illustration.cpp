@@ -8,6 +8,7 @@
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "script/replay.h"
+#include "shell/link_markup.h"
 #include "stage/fr_photo.h"
 #include "stage/stage_services.h"
 
@@ -53,11 +54,9 @@ QString refusedWord(const QString &line)
     QString word = refusedWordOfList(line);
     for (qsizetype a = line.indexOf(QLatin1String("<a")); word.isEmpty() && a >= 0;
          a = line.indexOf(QLatin1String("<a"), a + 2)) {
-        const qsizetype close = line.indexOf(QLatin1Char('>'), a);
-        if (close < 0)
-            break;
-        // "<a", the level character, then the command up to ">".
-        word = refusedWordOfList(line.mid(a + 3, close - a - 3));
+        const links::Markup link = links::readMarkup(line, a, links::kCaptionReader);
+        if (link.kind == links::Markup::Link)
+            word = refusedWordOfList(link.command);
     }
     return word;
 }
