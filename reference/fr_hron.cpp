@@ -7,13 +7,15 @@
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "reference/chronology.h"
-#include "reference/modal_step.h"
+#include "reference/fr_pic.h"
 #include "reference/reference_services.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "shell/folders.h"
 #include "shell/layout.h"
 #include "shell/state.h"
+#include "stage/modal_step.h"
+#include "stage/screen_pictures.h"
 #include "works/works_services.h"
 
 #include <QFontMetrics>
@@ -403,8 +405,10 @@ void ShowHron()
     form->Load();
 
     form->FXPhon->setProp(FxProp::CaptureState, 1);
+    LoadZastPicture(QStringLiteral("kalend.pic"));
     form->FXPhon->setProp(FxProp::Effect, 34); // horizontal blinds
-    form->FXPhon->setProp(FxProp::Picture, LoadScreenPicture(QStringLiteral("kalend.pic")));
+    form->FXPhon->setProp(FxProp::Picture, FR_Pic().FXPic1->Picture());
+    FR_Pic().FXPic1->setPicture(QImage());
 
     form->OpenView(query);
     journal().WriteProtocol(QStringLiteral("Просмотр хронологии"));
@@ -426,5 +430,7 @@ void ShowHron()
     }
     if (g_open == form)
         form->ShowVisibleChronoEntries();
-    RunFormModal(form, form->LExit);
+    FR_Pic().FXPic1->setPicture(QImage());
+    FR_HronForm *window = g_open.data();
+    RunFormModal(window);
 }
