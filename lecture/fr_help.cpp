@@ -1,11 +1,16 @@
 #include "lecture/fr_help.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "shell/layout.h"
+#include "shell/state.h"
+
+#include <QGuiApplication>
+#include <QPalette>
 
 namespace {
 plat::FormSlot<FR_HelpForm> g_help;
-constexpr double kMarginPx = 3; // room around the text, each side
+constexpr int32_t kYellow = 0x00FFFF; // RGB 255, 255, 0
 } // namespace
 
 FR_HelpForm &FR_Help() { return g_help.get(); }
@@ -14,36 +19,48 @@ FR_HelpForm::FR_HelpForm() : plat::Form(plat::Form::Hosted)
 {
     setName(QStringLiteral("FR_Help"));
     setVisible(false);
-    setBackColor(0xE1FFFF); // the pale yellow of tooltips
     Help = new plat::Label(this);
     Help->setName(QStringLiteral("Help"));
-    Help->setFontName(QStringLiteral("MS Sans Serif"));
-    Help->setFontSize(8);
-    Help->setBackStyle(0);
-    Help->setForeColor(0);
-    Help->setBorderStyle(1);
+    Help->setFontName(QStringLiteral("Arial Cyr"));
+    Help->setFontBold(true);
+    Help->setBackStyle(1);
+    Help->setBackColor(kYellow);
+    // The system's window-text colour.
+    Help->setForeColor(plat::vbColorValue(QGuiApplication::palette().color(QPalette::WindowText)));
     TimerHelp = new plat::Timer(this);
     TimerHelp->setInterval(kShowDelayMs);
     TimerHelp->onTick = [this] { timerTick(); };
+    onLoad = [this] { load(); };
+}
+
+void FR_HelpForm::load()
+{
+    Help->setFontSize(plat::Screen::TwipsPerPixelX() * 8.25 * shell().ScaleFactor / 15);
 }
 
 void FR_HelpForm::setHelpCaption(const QString &text)
 {
     Help->setCaption(text);
-    const double tppX = plat::Screen::TwipsPerPixelX();
-    const double tppY = plat::Screen::TwipsPerPixelY();
-    const double width = GetCaptionWidth(*Help) + 2 * kMarginPx * tppX;
-    const double height = (GetTextHeight(*Help) + 2 * kMarginPx) * tppY;
+    const double height = plat::Screen::TwipsPerPixelY() * GetTextHeight(*Help);
+    const double width = GetCaptionWidth(*Help);
     Help->Move(0, 0, width, height);
     setWidth(width);
     setHeight(height);
 }
 
+FR_HelpForm::State FR_HelpForm::state() const
+{
+    if (Visible())
+        return State::Shown;
+    return TimerHelp->enabled() ? State::Pending : State::Idle;
+}
+
 void FR_HelpForm::timerTick()
 {
     if (!Visible()) {
-        Show();
         ZOrder(0);
+        Show();
+        Refresh();
         TimerHelp->setInterval(kShowTimeMs);
     } else {
         HideHelp();

@@ -1,6 +1,10 @@
 #pragma once
-// The floating tooltip window of the lecture screens: a label sized to its text and a
-// timer. Asked for, the tooltip appears one second later and goes five seconds after that.
+// The floating tooltip window of the lecture screens: a yellow label sized to its text and
+// a timer on the runtime's clock. Three states: idle (hidden, timer off), pending (hidden,
+// timer on at 1000 ms: the tooltip appears at the tick) and shown (visible, timer on at
+// 5000 ms: it goes at the tick and its text is emptied, so the same button asks anew).
+// The control panel puts the text in and starts the timer; asking again for the text that
+// is pending or shown changes nothing, so moving over a button does not restart the delay.
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -17,10 +21,14 @@ public:
     // Sets the text of Help; the label and the window take the size of the text.
     void setHelpCaption(const QString &text);
 
+    enum class State { Idle, Pending, Shown };
+    State state() const;
+
     static constexpr int kShowDelayMs = 1000;
     static constexpr int kShowTimeMs = 5000;
 
 private:
+    void load();
     void timerTick();
 };
 

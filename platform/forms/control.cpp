@@ -57,6 +57,8 @@ ControlBase::ControlBase(QWidget *self) : m_self(self)
     m_width = pixelsToTwips(r.width());
     m_height = pixelsToTwips(r.height());
     m_fontName = self->font().family();
+    // MouseMove comes whenever the mouse moves over a control, with or without a button.
+    self->setMouseTracking(true);
     self->installEventFilter(new EventRelay(self, this));
 }
 
