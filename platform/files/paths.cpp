@@ -167,13 +167,16 @@ bool writeWholeFile(const QString &path, const QByteArray &content)
     return file.commit();
 }
 
-bool readWholeFile(const QString &path, QByteArray &content)
+bool readWholeFile(const QString &path, QByteArray &content, bool *absent)
 {
     QFile file(resolvePath(path));
+    if (absent)
+        *absent = !file.exists();
     if (!file.open(QIODevice::ReadOnly))
         return false;
     content = file.readAll();
-    return true;
+    // A read that broke off part-way is no read: half a file must never pass for all of it.
+    return file.error() == QFileDevice::NoError;
 }
 
 } // namespace plat

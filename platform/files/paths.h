@@ -35,7 +35,8 @@ QString makeTempFile(const QString &folder, const QString &prefix);
 // Replaces a whole file at once: the old content stays intact until the new one is
 // complete. False (and the old file untouched) when it cannot be written.
 bool writeWholeFile(const QString &path, const QByteArray &content);
-// Reads a whole file; false when it cannot be read.
-bool readWholeFile(const QString &path, QByteArray &content);
+// Reads a whole file; false when it cannot be read. `absent` (when given) then tells a
+// file that does not exist from one that exists but could not be read.
+bool readWholeFile(const QString &path, QByteArray &content, bool *absent = nullptr);
 
 } // namespace plat

@@ -7,17 +7,28 @@ namespace plat {
 
 namespace {
 
-QStringList readLines(const QString &file)
+// The file's lines; none for a missing file. False when the file exists but cannot be
+// read: a rewrite from nothing would then lose every other key.
+bool readLines(const QString &file, QStringList &lines)
 {
+    lines.clear();
     QByteArray bytes;
-    if (!readWholeFile(file, bytes))
-        return {};
+    bool absent = false;
+    if (!readWholeFile(file, bytes, &absent))
+        return absent;
     QString text = fromCp1251(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
+    lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
+    return true;
+}
+
+QStringList readLines(const QString &file)
+{
+    QStringList lines;
+    readLines(file, lines);
     return lines;
 }
 
@@ -108,7 +119,9 @@ QString readProfileString(const QString &file, const QString &section, const QSt
 bool writeProfileString(const QString &file, const QString &section, const QString &key,
                         const QString &value)
 {
-    QStringList lines = readLines(file);
+    QStringList lines;
+    if (!readLines(file, lines))
+        return false;
     const QString entry = key + u'=' + value;
     qsizetype header, end;
     findSection(lines, section, header, end);
@@ -133,7 +146,9 @@ bool writeProfileString(const QString &file, const QString &section, const QStri
 
 bool deleteProfileKey(const QString &file, const QString &section, const QString &key)
 {
-    QStringList lines = readLines(file);
+    QStringList lines;
+    if (!readLines(file, lines))
+        return false;
     qsizetype header, end;
     findSection(lines, section, header, end);
     if (header < 0)

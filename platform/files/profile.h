@@ -16,11 +16,13 @@ QString readProfileString(const QString &file, const QString &section, const QSt
                           const QString &fallback, int bufferSize = 200);
 
 // Writes key=value into section, creating the file, section or key. False when the file
-// cannot be written (the old file is then untouched).
+// cannot be written, or when it exists but cannot be read (a rewrite would lose every
+// other key); the old file is then untouched.
 bool writeProfileString(const QString &file, const QString &section, const QString &key,
                         const QString &value);
 
-// Removes one key; removes the whole section when key is empty.
+// Removes one key; removes the whole section when key is empty. False, with the file
+// untouched, when it cannot be read or written.
 bool deleteProfileKey(const QString &file, const QString &section, const QString &key);
 
 // The key names of a section, in file order.

@@ -115,6 +115,16 @@ int headerColorDepth(const QByteArray &d)
     return 0;
 }
 
+bool pictureSizeAllowed(qint64 width, qint64 height)
+{
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+        return false;
+    // The limit Qt's own readers keep (QImageReader::allocationLimit, in MB), so a PCX
+    // cannot ask for more than a BMP or a JPEG could.
+    const qint64 limitMb = QImageReader::allocationLimit();
+    return limitMb <= 0 || width * height * 4 <= limitMb * 1024 * 1024;
+}
+
 QImage decodePcx(const QByteArray &d, int *depthOut)
 {
     if (!isPcx(d))
@@ -124,14 +134,21 @@ QImage decodePcx(const QByteArray &d, int *depthOut)
     const int planes = u8(d, 65);
     const int bytesPerLine = le16(d, 66);
     const int width = xmax - xmin + 1, height = ymax - ymin + 1;
-    if (width <= 0 || height <= 0 || width > 32768 || height > 32768 || planes < 1 || planes > 4
-        || bytesPerLine <= 0 || bytesPerLine * 8 < width * (planes == 1 ? bits : 1) || (planes > 1 && bits != 1 && bits != 8))
+    // One plane of 1, 2, 4 or 8 bits; 2 to 4 planes of 1 bit; 3 or 4 planes of 8 bits.
+    const bool layoutKnown = planes == 1 || (planes <= 4 && bits == 1) || ((planes == 3 || planes == 4) && bits == 8);
+    // Every plane of a line holds `width` pixels of `bits` bits.
+    if (!layoutKnown || !pictureSizeAllowed(width, height) || bytesPerLine <= 0
+        || qint64(bytesPerLine) * 8 < qint64(width) * bits)
+        return QImage();
+    // A run of up to 63 bytes takes two bytes of the file: a header that claims more
+    // than its file can hold is refused before anything is allocated.
+    const qint64 lineBytes = qint64(bytesPerLine) * planes;
+    if (lineBytes * height > (d.size() - 128) * 63 / 2 + 63)
         return QImage();
     if (depthOut)
         *depthOut = bits * planes;
 
     // Run-length decode every scan line (all planes of a line follow each other).
-    const qsizetype lineBytes = qsizetype(bytesPerLine) * planes;
     QByteArray raw(lineBytes * height, '\0');
     qsizetype in = 128, out = 0;
     while (out < raw.size() && in < d.size()) {
@@ -172,7 +189,7 @@ QImage decodePcx(const QByteArray &d, int *depthOut)
         const uchar *line = reinterpret_cast<const uchar *>(raw.constData()) + lineBytes * y;
         QRgb *dst = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            if (planes >= 3 && bits == 8) {
+            if (bits == 8 && planes > 1) {
                 dst[x] = qRgb(line[x], line[bytesPerLine + x], line[2 * bytesPerLine + x]);
             } else if (planes > 1) { // 1 bit per plane: the planes give the bits of the index
                 int index = 0;
@@ -221,10 +238,17 @@ PictureFile decodePicture(const QByteArray &data)
         } else {
             QImageReader reader(&buffer, format);
             reader.setAutoTransform(false);
-            pf.image = reader.read();
-            if (pf.image.isNull()) {
+            // The size the header claims is checked before the decoder allocates for it.
+            const QSize claimed = reader.size();
+            if (claimed.isValid() && !pictureSizeAllowed(claimed.width(), claimed.height())) {
                 damaged = true;
-                pf.errorText = reader.errorString();
+                pf.errorText = QStringLiteral("Picture too large");
+            } else {
+                pf.image = reader.read();
+                if (pf.image.isNull()) {
+                    damaged = true;
+                    pf.errorText = reader.errorString();
+                }
             }
         }
     }

@@ -26,8 +26,16 @@ PictureFile loadPictureFile(const QString &path);
 // Decodes the bytes of a picture file (any size, any content: never more than an error).
 PictureFile decodePicture(const QByteArray &data);
 
+// The largest picture side any reader accepts.
+constexpr int kMaxPictureSide = 16384;
+// True when a picture of that size may be decoded: both sides within kMaxPictureSide and
+// the pixels within the allocation limit of Qt's image readers. Readers check the size a
+// header claims before they allocate anything.
+bool pictureSizeAllowed(qint64 width, qint64 height);
+
 // PCX: 1, 2, 4 and 8 bits in one plane, 1 bit in up to 4 planes (EGA), 8 bits in 3 or 4
-// planes (true colour). A null image for anything else or a short file.
+// planes (true colour). A null image for anything else, a short file, or a header that
+// claims more than pictureSizeAllowed or than the file can hold.
 QImage decodePcx(const QByteArray &data, int *depth = nullptr);
 
 // Bits per pixel from the header of a BMP, JPEG, GIF, PNG, ICO or PCX file; 0 unknown.

@@ -4,6 +4,10 @@
 
 #include <QFile>
 #include <QFileDevice>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +86,51 @@ TEST_F(ProfileTest, ReadOnlyFileIsNotChanged)
     EXPECT_FALSE(plat::writeProfileString(ini, "S", "K", "new"));
     EXPECT_EQ(plat::readProfileString(ini, "S", "K", ""), QStringLiteral("old"));
     QFile::setPermissions(env.root() + "/ro", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Runs `step` as a user to whom `file` (in `folder`) is write-only, so that reading it fails
+// while writing beside it works. As root (who reads everything) the step runs in a child
+// that became "nobody", the owner of both. Returns the step's result.
+bool asWriteOnlyOwner(const QString &root, const QString &folder, const QString &file,
+                      const std::function<bool()> &step)
+{
+    ::chmod(QFile::encodeName(file).constData(), S_IWUSR);
+    if (geteuid() != 0)
+        return step();
+    constexpr uid_t kNobody = 65534;
+    ::chmod(QFile::encodeName(root).constData(), 0711);
+    (void)!::chown(QFile::encodeName(folder).constData(), kNobody, kNobody);
+    (void)!::chown(QFile::encodeName(file).constData(), kNobody, kNobody);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(2);
+        _exit(step() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ::chmod(QFile::encodeName(root).constData(), 0700);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << "could not become nobody";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+TEST_F(ProfileTest, AnUnreadableFileIsNeitherRewrittenNorEmptied)
+{
+    // The settings file, the common file and the pupil files share this writer: a write
+    // whose read failed would otherwise leave only its own key.
+    const QByteArray before = plat::toCp1251(QStringLiteral("[VemraSoft]\r\nVDIR=D:\\Курс\r\nWAIT=10\r\n"));
+    const QString folder = env.folder(QStringLiteral("win"));
+    const QString ini = env.writeFile(QStringLiteral("win/KRONAV20.INI"), before);
+    EXPECT_FALSE(asWriteOnlyOwner(env.root(), folder, ini,
+                                  [&] { return plat::writeProfileString(ini, "VemraSoft", "Full", "-1"); }));
+    EXPECT_FALSE(asWriteOnlyOwner(env.root(), folder, ini,
+                                  [&] { return plat::deleteProfileKey(ini, "VemraSoft", "WAIT"); }));
+    ::chmod(QFile::encodeName(ini).constData(), S_IRUSR | S_IWUSR);
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    // A file that is merely absent is created.
+    EXPECT_TRUE(plat::writeProfileString(folder + "/KRONAV19.INI", "VemraSoft", "Full", "-1"));
 }
 
 TEST_F(ProfileTest, DeleteAndListKeys)
