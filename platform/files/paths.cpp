@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace plat {
 
@@ -177,6 +179,31 @@ bool readWholeFile(const QString &path, QByteArray &content, bool *absent)
     content = file.readAll();
     // A read that broke off part-way is no read: half a file must never pass for all of it.
     return file.error() == QFileDevice::NoError;
+}
+
+int removeStaleRewrites(const QString &folder, const QStringList &names)
+{
+    // QSaveFile writes the new content under the file's name plus "." and six random
+    // letters, then renames it over the file.
+    static const QRegularExpression unfinished(QStringLiteral("^(.+)\\.[A-Za-z]{6}$"));
+    QList<QRegularExpression> ours;
+    for (const QString &name : names)
+        ours << QRegularExpression(QRegularExpression::wildcardToRegularExpression(name),
+                                   QRegularExpression::CaseInsensitiveOption);
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-60);
+    int removed = 0;
+    const QFileInfoList entries = QDir(resolvePath(folder)).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        const QRegularExpressionMatch m = unfinished.match(entry.fileName());
+        if (!m.hasMatch() || entry.lastModified().toUTC() >= stale)
+            continue;
+        const bool isOurs = std::any_of(ours.begin(), ours.end(), [&](const QRegularExpression &re) {
+            return re.match(m.captured(1)).hasMatch();
+        });
+        if (isOurs && QFile::remove(entry.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace plat

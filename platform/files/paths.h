@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace plat {
 
@@ -38,5 +39,11 @@ bool writeWholeFile(const QString &path, const QByteArray &content);
 // Reads a whole file; false when it cannot be read. `absent` (when given) then tells a
 // file that does not exist from one that exists but could not be read.
 bool readWholeFile(const QString &path, QByteArray &content, bool *absent = nullptr);
+// Removes what whole-file rewrites of a killed program left in `folder`: the unfinished
+// new contents "<name>.XXXXXX" (six random letters) that were never renamed over their
+// file, for names that match one of `names` (wildcards, any case: "KRONAV*.INI"). Only
+// ones untouched for a minute go, so a rewrite in progress in another program is left
+// alone. Returns how many were removed.
+int removeStaleRewrites(const QString &folder, const QStringList &names);
 
 } // namespace plat

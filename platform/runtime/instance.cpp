@@ -40,22 +40,47 @@ QString socketPath(const QString &key) { return tempFolder() + u'/' + key + QStr
 
 } // namespace
 
-void registerWindow(const QString &windowClass, const QString &title)
+namespace {
+
+// Adds one registration of the pair. The first one takes the lock file: `exclusive`
+// then refuses (false, nothing registered) when another live process holds it.
+bool addRegistration(const QString &windowClass, const QString &title, bool exclusive)
 {
-    if (title.isEmpty())
-        return;
     const QString key = keyOf(windowClass, title);
     Registered &r = registry()[key];
-    if (r.count++ > 0)
-        return;
+    if (r.count > 0) {
+        ++r.count;
+        return true;
+    }
     // The lock makes this process the owner of the name, so it may clear a socket that a
     // process which died left behind; the listening socket is what others look for.
-    r.lock = std::make_unique<QLockFile>(lockPath(key));
-    r.lock->setStaleLockTime(0);
-    if (r.lock->tryLock(1000))
+    auto lock = std::make_unique<QLockFile>(lockPath(key));
+    lock->setStaleLockTime(0); // only a dead owner makes a lock stale, never its age
+    const bool owner = lock->tryLock(exclusive ? 0 : 1000);
+    if (!owner && exclusive) {
+        registry().erase(key);
+        return false;
+    }
+    if (owner)
         QLocalServer::removeServer(socketPath(key));
+    r.count = 1;
+    r.lock = std::move(lock);
     r.server = std::make_unique<QLocalServer>();
     r.server->listen(socketPath(key));
+    return true;
+}
+
+} // namespace
+
+void registerWindow(const QString &windowClass, const QString &title)
+{
+    if (!title.isEmpty())
+        addRegistration(windowClass, title, false);
+}
+
+bool claimWindow(const QString &windowClass, const QString &title)
+{
+    return title.isEmpty() || addRegistration(windowClass, title, true);
 }
 
 void unregisterWindow(const QString &windowClass, const QString &title)

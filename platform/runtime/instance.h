@@ -15,6 +15,11 @@ extern const QString kFormWindowClass; // "KronaviaForm"
 // Registers a window of this process (counted: several forms may share one title).
 void registerWindow(const QString &windowClass, const QString &title);
 void unregisterWindow(const QString &windowClass, const QString &title);
+// Registers a window only when no other live process holds one of that class and title:
+// false, and nothing registered, when another does. Of two processes that claim at the
+// same moment exactly one succeeds (the lock file decides, not a look beforehand). A
+// claim is never given back; it ends with the process.
+bool claimWindow(const QString &windowClass, const QString &title);
 // True when a live process (this one included) holds a window of that class and title.
 bool findWindow(const QString &windowClass, const QString &title);
 

@@ -5,6 +5,7 @@
 #include "lecture/fr_avi.h"
 #include "lecture/fr_menu.h"
 #include "lecture/narration.h"
+#include "platform/files/paths.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
 #include "platform/print/printer.h"
@@ -148,12 +149,20 @@ void RunStartup()
 
     QDir().mkpath(s.WorkFolder);
     QDir().mkpath(s.WorkFolder + QStringLiteral("/USERS"));
+    // A program killed while it rewrote a settings, pupil or common file left the
+    // unfinished copy beside it.
+    plat::removeStaleRewrites(plat::windowsFolder(), {QStringLiteral("KRONAV*.INI")});
+    plat::removeStaleRewrites(s.WorkFolder + QStringLiteral("/USERS"),
+                              {QStringLiteral("*.ini"), QStringLiteral("All.txt")});
     plat::setPrintFolder(s.WorkFolder);
 
-    // A second start of the same course refuses to run; the first is not touched.
+    // A second start of the same course refuses to run; the first is not touched. Claiming
+    // the title (not only looking for it) keeps two starts at the same instant from both
+    // running.
     if (!g_commandLine.isEmpty())
         Delay(1.0f);
-    if (plat::findWindow(plat::kFormWindowClass, s.CourseTitle)) {
+    if (plat::findWindow(plat::kFormWindowClass, s.CourseTitle)
+        || !plat::claimWindow(plat::kFormWindowClass, s.CourseTitle)) {
         plat::MsgBox(QStringLiteral("Программа ''") + s.CourseTitle + QStringLiteral("'' уже запущена!"),
                      plat::vbCritical);
         plat::EndProgram(0);

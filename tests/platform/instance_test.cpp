@@ -49,4 +49,45 @@ TEST_F(InstanceTest, AnotherLiveProcessIsFoundAndADeadOneIsNot)
     plat::unregisterWindow(plat::kFormWindowClass, title);
 }
 
+TEST_F(InstanceTest, OfTwoClaimsAtTheSameInstantExactlyOneSucceeds)
+{
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const QString title = QStringLiteral("Кронавия. Одновременно %1").arg(round);
+        int go[2], results[2];
+        ASSERT_EQ(pipe(go), 0);
+        ASSERT_EQ(pipe(results), 0);
+        pid_t children[2];
+        for (pid_t &child : children) {
+            child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                char c;
+                (void)!read(go[0], &c, 1); // both start together
+                const char result = plat::claimWindow(plat::kFormWindowClass, title) ? '1' : '0';
+                (void)!write(results[1], &result, 1);
+                pause(); // the winner holds its claim while the other looks
+                _exit(0);
+            }
+        }
+        ASSERT_EQ(write(go[1], "gg", 2), 2);
+        char got[2];
+        ASSERT_EQ(read(results[0], &got[0], 1), 1);
+        ASSERT_EQ(read(results[0], &got[1], 1), 1);
+        EXPECT_EQ((got[0] == '1') + (got[1] == '1'), 1);
+        // Neither this process nor a later one can claim what a live one holds.
+        EXPECT_FALSE(plat::claimWindow(plat::kFormWindowClass, title));
+        EXPECT_TRUE(plat::findWindow(plat::kFormWindowClass, title));
+        for (pid_t child : children) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        for (int fd : {go[0], go[1], results[0], results[1]})
+            close(fd);
+        // The holder died: the next claim succeeds.
+        EXPECT_TRUE(plat::claimWindow(plat::kFormWindowClass, title));
+        plat::unregisterWindow(plat::kFormWindowClass, title);
+    }
+}
+
 } // namespace

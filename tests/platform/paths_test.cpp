@@ -3,6 +3,7 @@
 #include "tests/tools/testenv.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -60,6 +61,33 @@ TEST_F(PathsTest, WholeFileRewriteIsAtomic)
     EXPECT_EQ(back, QByteArray("new"));
     EXPECT_FALSE(plat::writeWholeFile(env.root() + "/no/such/w.txt", "x"));
     EXPECT_FALSE(plat::readWholeFile(env.root() + "/nothing.txt", back));
+}
+
+TEST_F(PathsTest, StaleRewritesOfOurFilesAreRemovedAndNothingElse)
+{
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    struct Case { const char *name; bool old; bool removed; };
+    const Case cases[] = {
+        {"KRONAV20.INI.aBcDeF", true, true},   // a rewrite cut off by a kill
+        {"kronav19.ini.QwErTy", true, true},   // any case
+        {"KRONAV20.INI.GhIjKl", false, false}, // a rewrite that may still be running
+        {"KRONAV20.INI", true, false},         // the file itself
+        {"KRONAV20.INI.bak", true, false},     // not six letters
+        {"KRONAV20.INI.a1b2c3", true, false},  // not letters only
+        {"notes.txt.AbCdEf", true, false},     // not one of ours
+    };
+    for (const Case &c : cases) {
+        const QString path = env.writeFile(QStringLiteral("win/") + QString::fromLatin1(c.name), QByteArray(1 << 20, 'x'));
+        if (c.old) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    }
+    EXPECT_EQ(plat::removeStaleRewrites(env.root() + "/win", {"KRONAV*.INI"}), 2);
+    for (const Case &c : cases)
+        EXPECT_EQ(QFile::exists(env.root() + "/win/" + QString::fromLatin1(c.name)), !c.removed) << c.name;
+    EXPECT_EQ(plat::removeStaleRewrites(env.root() + "/missing", {"*"}), 0);
 }
 
 TEST_F(PathsTest, HandlesLowestFreeFirstWithOriginalResults)

@@ -10,6 +10,9 @@
 #include "tests/tools/testenv.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -111,6 +114,25 @@ TEST_F(StartupRun, FirstAndSecondStartWriteTheirSettings)
     EXPECT_FALSE(QFile::exists(course + "/USERS"));
 }
 
+TEST_F(StartupRun, UnfinishedRewritesOfAKilledRunAreRemoved)
+{
+    ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work));
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-600);
+    const QStringList leftovers = {ini(20) + ".xKzQwP", work + "/USERS/All.txt.AbCdEf",
+                                   work + "/USERS/pupil.ini.QrStUv"};
+    for (const QString &path : leftovers) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1 << 20, 'x'));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(run(QString()), 0) << stderrText.toStdString();
+    for (const QString &path : leftovers)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    EXPECT_EQ(key(20, "VDIR"), work);
+}
+
 TEST_F(StartupRun, ScreenSizeGivesTheScaleAndThePictureFrame)
 {
     ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work));
@@ -184,6 +206,46 @@ TEST_F(StartupRun, SecondInstanceIsRefusedAndTheFirstUntouched)
     EXPECT_EQ(messageLines().size(), 1);
     first.kill();
     first.waitForFinished(10000);
+}
+
+TEST_F(StartupRun, OfTwoStartsAtTheSameInstantExactlyOneRuns)
+{
+    resetShellState();
+    shell().EditionNumber = 19;
+    SetCourseTitle();
+    const QString title = shell().CourseTitle;
+    ASSERT_TRUE(plat::writeProfileString(ini(19), "VemraSoft", "VDIR", work));
+    // The one that runs waits in its main menu for a choice that never comes.
+    env.writeText("course/main.scr", "Select \"Пункт\"\nStop\nSelect\n");
+    QProcess starts[2];
+    for (int i = 0; i < 2; ++i) {
+        starts[i].setProcessEnvironment(childEnvironment(env.root() + QStringLiteral("/start%1.txt").arg(i), QString()));
+        starts[i].setWorkingDirectory(course);
+    }
+    for (QProcess &p : starts)
+        p.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#19"});
+    for (QProcess &p : starts)
+        ASSERT_TRUE(p.waitForStarted(10000));
+    // The refused one ends after its message; the other keeps running.
+    QElapsedTimer waited;
+    waited.start();
+    while (!starts[0].waitForFinished(10) && !starts[1].waitForFinished(10) && waited.elapsed() < 30000) {
+    }
+    for (QProcess &p : starts)
+        p.waitForFinished(300);
+    const int ended = starts[0].state() == QProcess::NotRunning ? 0 : 1;
+    EXPECT_EQ(starts[ended].state(), QProcess::NotRunning);
+    EXPECT_EQ(starts[1 - ended].state(), QProcess::Running);
+    QFile refused(env.root() + QStringLiteral("/start%1.txt").arg(ended));
+    ASSERT_TRUE(refused.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(refused.readAll()).trimmed(),
+              QStringLiteral("Кронавия|16|Программа ''") + title + QStringLiteral("'' уже запущена!|1"));
+    EXPECT_FALSE(QFile::exists(env.root() + QStringLiteral("/start%1.txt").arg(1 - ended)));
+    EXPECT_TRUE(plat::findWindow(plat::kFormWindowClass, title));
+    for (QProcess &p : starts) {
+        p.kill();
+        p.waitForFinished(10000);
+    }
 }
 
 TEST_F(StartupRun, MissingMainScriptLeadsToTheContentPromptAndCancelEnds)
