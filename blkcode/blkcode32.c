@@ -25,8 +25,25 @@ int32_t EncryptXORBlock(unsigned char *buffer, int32_t length, const char *key)
     int32_t klen = key_length(key);
     if (klen == 0)
         return 0;
-    for (int32_t i = 0; i < length; ++i)
-        buffer[i] ^= (unsigned char)key[i % klen];
+    if (klen == 1) { /* the scrambled files' one-byte key: eight bytes at a time */
+        const unsigned char k = (unsigned char)key[0];
+        const uint64_t k8 = k * UINT64_C(0x0101010101010101);
+        int32_t i = 0;
+        for (; i + 8 <= length; i += 8) {
+            uint64_t w;
+            memcpy(&w, buffer + i, 8);
+            w ^= k8;
+            memcpy(buffer + i, &w, 8);
+        }
+        for (; i < length; ++i)
+            buffer[i] ^= k;
+        return 0;
+    }
+    for (int32_t i = 0, j = 0; i < length; ++i) {
+        buffer[i] ^= (unsigned char)key[j];
+        if (++j == klen)
+            j = 0;
+    }
     return 0;
 }
 

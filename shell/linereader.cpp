@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -21,13 +22,26 @@ constexpr int64_t kBlock = 8192;
 // and every byte is descrambled once.
 constexpr int64_t kChunk = 64 * 1024;
 
+// A read-ahead is checked against the file at most once a tick of the coarse monotonic
+// clock (a few milliseconds). File modification times advance in the same coarse ticks,
+// so a change within one tick cannot be told by them anyway, and a system call per line
+// would cost more than the line itself.
+int64_t coarseTick()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 // What is held of one handle's file: bytes [start, start + data.size()), XORed with
-// `key` (0 = as stored in the file).
+// `key` (0 = as stored in the file), read while the file had `stamp`.
 struct Window {
     QByteArray data;
     int64_t start = 0;
     uint8_t key = 0;
     bool valid = false;
+    plat::FileStamp stamp;
+    int64_t checkedAt = -1; // coarseTick() of the last check
     // Where a reader that reads one block per line would have left the file pointer;
     // a following write goes there.
     int64_t position = -1;
@@ -85,9 +99,23 @@ bool readMore(int16_t handle, Window &w, int64_t from)
     return got >= 0;
 }
 
+// True when the file is no longer what the window was read from (an outside editor
+// saved it, or the handle is another file now).
+bool changedOnDisc(int16_t handle, Window &w)
+{
+    const int64_t now = coarseTick();
+    if (now == w.checkedAt)
+        return false;
+    w.checkedAt = now;
+    plat::FileStamp stamp;
+    return !plat::fileStamp(handle, stamp) || !(stamp == w.stamp);
+}
+
 // Makes the window hold the block from `offset` (as much of it as the file has).
 bool fill(int16_t handle, Window &w, int64_t offset)
 {
+    if (w.valid && changedOnDisc(handle, w))
+        w.valid = false;
     const int64_t end = w.start + w.data.size();
     if (w.valid && offset >= w.start && offset <= end) {
         if (offset + kBlock <= end)
@@ -100,6 +128,9 @@ bool fill(int16_t handle, Window &w, int64_t offset)
     }
     w.data.clear();
     w.start = offset;
+    // The stamp is taken before the read: a change during the read shows at the next check.
+    plat::fileStamp(handle, w.stamp);
+    w.checkedAt = coarseTick();
     w.valid = readMore(handle, w, offset);
     return w.valid;
 }
@@ -141,10 +172,14 @@ bool ReadTextLine(int16_t handle, int32_t &offset, QString &text)
 
     const char *block = w.data.constData() + (offset - w.start);
     const int64_t n = std::min<int64_t>(kBlock, w.start + w.data.size() - offset);
-    if (const void *cr = std::memchr(block, '\r', static_cast<size_t>(n))) {
-        const int64_t length = static_cast<const char *>(cr) - block;
+    // A CR ends the line and the byte after it (the LF of CR LF) is skipped; an LF before
+    // any CR ends the line too, as the files of Linux editors end their lines.
+    const char *cr = static_cast<const char *>(std::memchr(block, '\r', static_cast<size_t>(n)));
+    const char *lf = static_cast<const char *>(std::memchr(block, '\n', static_cast<size_t>(cr ? cr - block : n)));
+    if (cr || lf) {
+        const int64_t length = (lf ? lf : cr) - block;
         text = plat::fromCp1251(block, length);
-        offset = static_cast<int32_t>(offset + length + 2);
+        offset = static_cast<int32_t>(offset + length + (lf ? 1 : 2));
         w.position = offset;
         return true;
     }

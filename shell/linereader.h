@@ -15,11 +15,14 @@ int16_t OpenTextFile(const QString &path, int style);
 // Reads the line that begins at `offset`, without its line end, into `text` and moves
 // `offset` to the next line: True. At the end of the file (or for a bad handle): False,
 // with text and offset untouched.
-// Lines end at CR; the one byte after the CR (the LF) is skipped. A line is looked for in
-// the 8192 bytes from `offset`: when they hold no CR, they are the line, without blanks at
-// either end, and the next line begins behind their last non-blank byte (so a longer line
-// arrives in pieces, and a last line without CR LF loses its end blanks). Nothing but
-// blanks up to the end of the file is the end.
+// Lines end at CR, and the one byte after the CR (the LF) is skipped; an LF before any CR
+// (a Linux line end) ends the line too. A line is looked for in the 8192 bytes from
+// `offset`: when they hold no line end, they are the line, without blanks at either end,
+// and the next line begins behind their last non-blank byte (so a longer line arrives in
+// pieces, and a last line without a line end loses its end blanks). Nothing but blanks up
+// to the end of the file is the end.
+// Lines are served from a read-ahead that is dropped when the file changed on disc (size,
+// modification time or the file itself), at offset 0, and when the handle is opened.
 bool ReadTextLine(int16_t handle, int32_t &offset, QString &text);
 
 // Writes the first byteCount bytes (Windows-1251) of the text at the handle's current

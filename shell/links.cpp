@@ -45,14 +45,15 @@ QString dictionaryCommand()
     return command.trimmed();
 }
 
-// Starts the program with the word as its last argument, without a shell between.
+// Starts the program with the word as its last argument, without a shell between. "--"
+// ends the options, so a word that begins with "-" is never taken for one.
 bool startDictionary(const QString &command, const QString &word)
 {
     QStringList args = QProcess::splitCommand(command);
     if (args.isEmpty())
         return false;
     const QString program = args.takeFirst();
-    args << word;
+    args << QStringLiteral("--") << word;
     return QProcess::startDetached(program, args);
 }
 

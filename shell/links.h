@@ -11,8 +11,8 @@
 void ExecuteLink(const QString &target);
 
 // The settings key of the outside dictionary program: a program with optional fixed
-// arguments ("goldendict", "/opt/dict/bin/dict --popup"), started with the word as its
-// last argument. Empty or missing: no dictionary.
+// arguments ("goldendict", "/opt/dict/bin/dict --popup"), started with "--" and the word
+// as its last arguments. Empty or missing: no dictionary.
 extern const QString kDictionaryKey; // "DICTIONARY"
 // Error code shown when the desktop has no handler for an address.
 constexpr int kNoAssociationError = 1155;

@@ -1,6 +1,7 @@
 // ReadTextLine over a 50 MB Windows-1251 file, plain and scrambled, against a plain
-// buffered line read (QFile::readLine and the same code-page conversion). Prints the
-// line reader's speed as a share of the plain read's.
+// buffered line read (QFile::readLine and the same code-page conversion) and against
+// `wc -l` over the same file. Prints the line reader's speed as a share of the plain
+// read's and its time as a multiple of wc's.
 #include "platform/files/handles.h"
 #include "platform/text/text.h"
 #include "shell/linereader.h"
@@ -9,6 +10,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -135,6 +137,22 @@ int main(int argc, char **argv)
             if (best.count(name))
                 std::printf("%s: %.2f x the plain read's speed (goal: at least 0.50)\n", name,
                             plain / best.at(name));
+    }
+    // wc -l over the same bytes: the floor of any line reader (best of three runs).
+    for (const bool scrambled : {false, true}) {
+        const char *name = scrambled ? "ReadTextLine scrambled" : "ReadTextLine plain";
+        double wc = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            QProcess wcRun;
+            wcRun.setStandardOutputFile(QProcess::nullDevice());
+            wcRun.start(QStringLiteral("wc"), {QStringLiteral("-l"), benchFile(scrambled)});
+            wcRun.waitForFinished();
+            wc = std::min(wc, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        if (best.count(name))
+            std::printf("%s: %.0f ms, wc -l %.0f ms: %.1f x (goal: at most %d)\n", name, best.at(name) * 1000,
+                        wc * 1000, best.at(name) / wc, scrambled ? 6 : 5);
     }
     QFile::remove(benchFile(false));
     QFile::remove(benchFile(true));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 namespace plat {
 
@@ -102,6 +103,19 @@ int64_t fileLength(int32_t handle)
 {
     QFile *f = fileOf(handle);
     return f ? f->size() : -1;
+}
+
+bool fileStamp(int32_t handle, FileStamp &stamp)
+{
+    QFile *f = fileOf(handle);
+    struct stat st;
+    if (!f || f->handle() < 0 || ::fstat(f->handle(), &st) != 0)
+        return false;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
 }
 
 void closeAllFiles()

@@ -28,6 +28,17 @@ int64_t writeFile(int32_t handle, const char *data, int64_t size);
 int32_t closeFile(int32_t handle);
 // Length of an open file, -1 for a bad handle.
 int64_t fileLength(int32_t handle);
+// What identifies an open file's content as the file system has it now: the file (device
+// and inode), its size and its modification time. Two stamps that differ mean the file
+// changed (or the handle is another file) in between.
+struct FileStamp {
+    uint64_t device = 0, inode = 0;
+    int64_t size = -1;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+// False for a bad handle.
+bool fileStamp(int32_t handle, FileStamp &stamp);
 // Closes every open handle (used when the program ends).
 void closeAllFiles();
 // Count of open handles, for tests.

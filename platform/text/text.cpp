@@ -1,5 +1,6 @@
 #include "platform/text/text.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -8,7 +9,7 @@ namespace plat {
 namespace {
 
 // Code points of bytes 0x80..0xFF in Windows-1251.
-const char16_t kHigh[128] = {
+constexpr char16_t kHigh[128] = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
     0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
@@ -22,6 +23,16 @@ const char16_t kHigh[128] = {
     0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B,
     0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446,
     0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F};
+
+// Every byte's code point: one load a byte, no branch on the byte's value.
+constexpr std::array<char16_t, 256> makeFullTable()
+{
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = b < 0x80 ? char16_t(b) : kHigh[b - 0x80];
+    return t;
+}
+constexpr std::array<char16_t, 256> kCodePoint = makeFullTable();
 
 // The byte of a code point above 0x7F, or -1.
 int highByteOf(char16_t c)
@@ -38,7 +49,7 @@ int highByteOf(char16_t c)
 
 QChar fromCp1251Char(unsigned char b)
 {
-    return b < 0x80 ? QChar(char16_t(b)) : QChar(kHigh[b - 0x80]);
+    return QChar(kCodePoint[b]);
 }
 
 char toCp1251Char(QChar c)
@@ -53,9 +64,10 @@ char toCp1251Char(QChar c)
 QString fromCp1251(const char *data, qsizetype size)
 {
     QString out(size, Qt::Uninitialized);
-    QChar *dst = out.data();
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+    const unsigned char *src = reinterpret_cast<const unsigned char *>(data);
     for (qsizetype i = 0; i < size; ++i)
-        dst[i] = fromCp1251Char(static_cast<unsigned char>(data[i]));
+        dst[i] = kCodePoint[src[i]];
     return out;
 }
 

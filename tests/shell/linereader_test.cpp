@@ -4,6 +4,7 @@
 #include "tests/shell/shell_helpers.h"
 
 #include <QFile>
+#include <QThread>
 #include <random>
 
 namespace {
@@ -21,7 +22,8 @@ std::ostream &operator<<(std::ostream &os, const Line &l)
 }
 
 // The reading rule as a reader that reads one 8192-byte block per line would apply it to
-// the file's bytes: the oracle for the buffered reader.
+// the file's bytes: the oracle for the buffered reader. A CR ends a line and skips the
+// byte after it; an LF before any CR ends a line by itself.
 std::vector<Line> oracle(const QByteArray &file, int32_t offset = 0)
 {
     std::vector<Line> lines;
@@ -29,6 +31,12 @@ std::vector<Line> oracle(const QByteArray &file, int32_t offset = 0)
         QByteArray block = offset < file.size() ? file.mid(offset, 8192) : QByteArray();
         block.append(QByteArray(8192 - block.size(), ' '));
         const qsizetype cr = block.indexOf('\r');
+        const qsizetype lf = block.left(cr >= 0 ? cr : block.size()).indexOf('\n');
+        if (lf >= 0) {
+            offset += static_cast<int32_t>(lf + 1);
+            lines.push_back({block.left(lf), offset});
+            continue;
+        }
         if (cr >= 0) {
             offset += static_cast<int32_t>(cr + 2);
             lines.push_back({block.left(cr), offset});
@@ -80,7 +88,11 @@ TEST_F(LineReaderTest, LinesAndOffsets)
         {"blanks kept before CR", "  A b  \r\n", {{"  A b  ", 9}}},
         {"last line without CR LF", "x\r\n   abc   ", {{"x", 3}, {"abc", 9}}},
         {"ends with CR alone", "A\r", {{"A", 3}}},
-        {"LF alone is no line end", "a\nb\n", {{"a\nb\n", 4}}},
+        {"LF alone ends a line", "a\nb\n", {{"a", 2}, {"b", 4}}},
+        {"LF alone, last line without one", "a\n\n  b  ", {{"a", 2}, {"", 3}, {"b", 6}}},
+        {"CR LF stays one line end", "a\r\nb\r\n", {{"a", 3}, {"b", 6}}},
+        {"LF then CR LF", "a\nb\r\n", {{"a", 2}, {"b", 5}}},
+        {"CR skips any one byte", "a\rxb\r\n", {{"a", 3}, {"b", 6}}},
         {"blank tail is the end", "A\r\n     ", {{"A", 3}}},
         {"a block of blanks is the end", "A\r\n" + QByteArray(8192, ' ') + "B\r\n", {{"A", 3}}},
         {"CR as the 8192nd byte", x8191 + "\r\nB", {{x8191, 8193}, {"B", 8194}}},
@@ -243,6 +255,36 @@ TEST_F(LineReaderTest, ReadingFromTheStartAgainSeesARewrittenFile)
     ASSERT_TRUE(ReadTextLine(h, offset, text));
     EXPECT_EQ(text, QStringLiteral("new"));
     plat::closeFile(h);
+}
+
+TEST_F(LineReaderTest, AFileChangedOnDiscIsReadAgainAtTheNextLine)
+{
+    // An outside editor saves the file in place while it is being read: the next line
+    // comes from the new content, not from what was read ahead.
+    struct Case { const char *name; QByteArray after; const char *second; };
+    const Case cases[] = {
+        {"same size", "line one\r\nLINE TWO\r\n", "LINE TWO"},
+        {"longer", "line one\r\nanother second line\r\n", "another second line"},
+        {"shorter", "line one\r\n", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QStringLiteral("edited.txt"), "line one\r\nline two\r\n");
+        const int16_t h = OpenTextFile(path, 64);
+        int32_t offset = 0;
+        QString text;
+        ASSERT_TRUE(ReadTextLine(h, offset, text));
+        QThread::msleep(20); // a later tick of the file system's clock
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        f.write(c.after);
+        f.close();
+        EXPECT_EQ(ReadTextLine(h, offset, text), c.second != nullptr);
+        if (c.second) {
+            EXPECT_EQ(text, QString::fromLatin1(c.second));
+        }
+        plat::closeFile(h);
+    }
 }
 
 } // namespace

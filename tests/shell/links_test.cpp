@@ -91,7 +91,8 @@ TEST_F(Links, TheDictionaryProgramGetsTheWordAsOneArgumentWithoutAShell)
     setDictionary(QStringLiteral("\"") + script + QStringLiteral("\" --popup"));
     QDir::setCurrent(env.folder(QStringLiteral("elsewhere")));
 
-    const QString word = QStringLiteral("Ёж; touch pwned $(id)");
+    // A word that begins like an option stays the word.
+    const QString word = QStringLiteral("--help Ёж; touch pwned $(id)");
     LookUpInDictionary(word);
     EXPECT_TRUE(env.answers.records().empty());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), word);
@@ -103,7 +104,7 @@ TEST_F(Links, TheDictionaryProgramGetsTheWordAsOneArgumentWithoutAShell)
     while (!out.exists() && waited.elapsed() < 10000)
         QThread::msleep(10);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(out.readAll()), QStringLiteral("--popup\n") + word + QStringLiteral("\n"));
+    EXPECT_EQ(QString::fromUtf8(out.readAll()), QStringLiteral("--popup\n--\n") + word + QStringLiteral("\n"));
     EXPECT_FALSE(QFile::exists(env.folder(QStringLiteral("elsewhere")) + QStringLiteral("/pwned")));
 }
 
