@@ -1,0 +1,28 @@
+// One libFuzzer program: the target named by KRONAV_FUZZ_TARGET (see fuzz_targets.h).
+#include "tests/fuzz/fuzz_targets.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+const FuzzTarget *g_target = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    g_target = findFuzzTarget(KRONAV_FUZZ_TARGET);
+    if (!g_target) {
+        std::fprintf(stderr, "no fuzz target %s\n", KRONAV_FUZZ_TARGET);
+        std::exit(2);
+    }
+    prepareFuzzing();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    g_target->run(data, size);
+    return 0;
+}

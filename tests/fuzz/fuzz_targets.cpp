@@ -1,0 +1,176 @@
+#include "tests/fuzz/fuzz_targets.h"
+
+#include "platform/files/handles.h"
+#include "platform/files/profile.h"
+#include "platform/forms/picture.h"
+#include "platform/fx/fxshape.h"
+#include "platform/runtime/messages.h"
+#include "script/arguments.h"
+#include "script/command_line.h"
+#include "script/line_filter.h"
+#include "script/line_source.h"
+#include "shell/linereader.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+QTemporaryDir *g_scratch = nullptr;
+plat::ScriptedAnswers *g_answers = nullptr;
+
+QString scratchFile(const QString &name) { return g_scratch->filePath(name); }
+
+// Writes the input as a file the reader then opens.
+QString asFile(const QString &name, const uint8_t *data, size_t size)
+{
+    const QString path = scratchFile(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        std::abort(); // the scratch folder itself failed: no finding to report
+    f.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
+    return path;
+}
+
+QByteArray bytes(const uint8_t *data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+}
+
+void check(bool promise)
+{
+    if (!promise)
+        std::abort();
+}
+
+// Settings, pupil and common files: the plain reader, the writer over what is there
+// (the written key reads back, other lines stay), and the armoured values of USERS\All.txt.
+void settingsFile(const uint8_t *data, size_t size)
+{
+    const QString ini = asFile(QStringLiteral("KRONAV20.INI"), data, size);
+    for (const char *key : {"VDIR", "WAIT", "Currdir", ""})
+        plat::readProfileString(ini, QStringLiteral("VemraSoft"), QString::fromLatin1(key), QStringLiteral("d"));
+    plat::profileKeys(ini, QStringLiteral("VemraSoft"));
+    if (plat::writeProfileString(ini, QStringLiteral("VemraSoft"), QStringLiteral("Full"), QStringLiteral("-1")))
+        check(plat::readProfileString(ini, QStringLiteral("VemraSoft"), QStringLiteral("Full"), QString())
+              == QStringLiteral("-1"));
+
+    QDir().mkpath(scratchFile(QStringLiteral("USERS")));
+    asFile(QStringLiteral("USERS/All.txt"), data, size);
+    shell().WorkFolder = g_scratch->path();
+    QString value;
+    for (const char *key : {"FIRSTLOAD", "UR", "R"})
+        ReadCommonValue(QString::fromLatin1(key), value, QStringLiteral("0"));
+}
+
+// The line reader over a file, plain or scrambled (the first byte chooses the key; 0 is
+// plain): every line moves the offset on, and the reading ends.
+void lineReader(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return;
+    shell().ScrambledFiles = data[0] != 0;
+    shell().ScrambleKey = data[0] ? data[0] : kDefaultScrambleKey;
+    const QString path = asFile(QStringLiteral("lines.txt"), data + 1, size - 1);
+    const int16_t h = OpenTextFile(path, 0);
+    check(h >= 0);
+    int32_t offset = 0;
+    QString text;
+    while (ReadTextLine(h, offset, text)) {
+        check(offset > 0 && offset <= static_cast<int64_t>(size) + 1);
+        check(text.size() <= 8192);
+    }
+    plat::closeFile(h);
+    shell().ScrambledFiles = false;
+}
+
+// A script as the engine reads it: condition lines through the filter, then every line
+// cut into its command and arguments, and the arguments converted as the commands do.
+void script(const uint8_t *data, size_t size)
+{
+    lineFilter().reset();
+    SeedAlternation(1);
+    const QString path = asFile(QStringLiteral("main.scr"), data, size);
+    const int16_t h = OpenTextFile(path, 0);
+    check(h >= 0);
+    ReaderOffset(h) = 0;
+    ReaderAtEnd(h) = false;
+    for (size_t lines = 0; !ReaderAtEnd(h); ++lines) {
+        check(lines <= size + 1); // every pass reads a line or ends
+        // The memory of alternation decisions ends the program when full: start it over.
+        if (lineFilter().AlternationMemory.back().position != 0)
+            lineFilter().AlternationMemory = {};
+        QString line;
+        ReadFilteredLine(h, line);
+        QString command;
+        CommandArgs args;
+        SplitCommand(line, command, args);
+        for (const QString &a : args) {
+            argNumber(a);
+            argInt(a);
+            argLong(a);
+            argSingle(a);
+        }
+    }
+    plat::closeFile(h);
+    g_answers->clear();
+}
+
+void pcx(const uint8_t *data, size_t size)
+{
+    const QImage image = plat::decodePcx(bytes(data, size));
+    check(image.isNull() || plat::pictureSizeAllowed(image.width(), image.height()));
+}
+
+// Every picture file as the program loads it: decided by content (BMP, JPEG, PNG, GIF,
+// ICO, PCX and the course's pictures).
+void picture(const uint8_t *data, size_t size)
+{
+    const plat::PictureFile pf = plat::decodePicture(bytes(data, size));
+    check(pf.image.isNull() == (pf.error != 0));
+    plat::headerColorDepth(bytes(data, size));
+}
+
+// A region file: the outline of the first regions.
+void region(const uint8_t *data, size_t size)
+{
+    const QString path = asFile(QStringLiteral("regions.rgn"), data, size);
+    QPolygon outline;
+    for (int number : {0, 1, 2, 7})
+        plat::readRegionOutline(path, number, outline);
+}
+
+} // namespace
+
+const std::vector<FuzzTarget> &fuzzTargets()
+{
+    static const std::vector<FuzzTarget> targets = {
+        {"settings", settingsFile}, {"linereader", lineReader}, {"script", script},
+        {"pcx", pcx},               {"picture", picture},       {"region", region},
+    };
+    return targets;
+}
+
+const FuzzTarget *findFuzzTarget(const char *name)
+{
+    for (const FuzzTarget &t : fuzzTargets())
+        if (std::strcmp(t.name, name) == 0)
+            return &t;
+    return nullptr;
+}
+
+void prepareFuzzing()
+{
+    if (g_scratch)
+        return;
+    g_scratch = new QTemporaryDir;
+    resetShellState();
+    g_answers = new plat::ScriptedAnswers;
+    plat::setMessageSink(g_answers);
+}
