@@ -11,6 +11,7 @@
 #include "lecture/seek.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
 #include "reference/reference_services.h"
 #include "script/dispatcher.h"
 #include "script/engine_routines.h"
@@ -432,11 +433,11 @@ void FR_MenuForm::openTime()
     if (e.SliderTime < 1)
         e.SliderTime = 1.0;
     MeasureLectureVideos();
-    int top = int(std::nearbyint(e.level().LectureLength / 1000.0));
+    int top = plat::toInt32(e.level().LectureLength / 1000.0);
     if (e.SliderTime > top)
-        top = int(std::nearbyint(e.SliderTime));
+        top = plat::toInt32(e.SliderTime);
     Cursor1->setMax(top);
-    Cursor1->setValue(int(std::nearbyint(e.SliderTime)));
+    Cursor1->setValue(plat::toInt32(e.SliderTime));
     Cursor1->setTag(QStringLiteral("Time"));
     Comment->setCaption(QStringLiteral("Время"));
     ShowSlider();

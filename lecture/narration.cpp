@@ -10,12 +10,12 @@
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -25,15 +25,7 @@ using plat::SndProp;
 bool g_wired = false;
 
 // Whole milliseconds as the player's Long properties take them: halves to even.
-int32_t wholeMs(double ms)
-{
-    const double r = std::nearbyint(ms);
-    if (r >= std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (r <= std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(r);
-}
+int32_t wholeMs(double ms) { return plat::toInt32(ms); }
 
 // The lecture screen takes no clicks while the narration is being restarted.
 void setLectureScreenEnabled(bool on)

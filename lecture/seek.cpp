@@ -17,6 +17,7 @@
 #include "platform/media/fxvid.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
 #include "stage/stage_services.h"
 
 #include <cmath>
@@ -36,8 +37,9 @@ constexpr int kMaxGotos = 50;
 // some players).
 constexpr float kClipTailMs = 20;
 
-// A whole number of milliseconds, halves to even.
-int32_t whole(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+// A whole number of milliseconds, halves to even; beyond the 32-bit range (a 300-digit
+// "Time") it is clamped, never undefined.
+int32_t whole(double v) { return plat::toInt32(v); }
 
 enum class LineKind { Other, Video, Mark, Goto };
 

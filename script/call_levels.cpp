@@ -28,6 +28,7 @@
 #include "stage/stage_services.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -127,6 +128,21 @@ bool openLevel(CallLevelEntry &level, const QString &name)
     }
 }
 
+// A script that runs lines without ever waiting (a loop of "L:" and "Goto L") must not
+// freeze the window: events are pumped after at most this much real time of lines, so F4
+// and closing the window work as always. Real time: lines take it, not the lecture clock.
+constexpr auto kLinePumpInterval = std::chrono::milliseconds(10);
+
+// True when the idle banner runs outside its hours. Only the banner needs the time of
+// day, which is dear to read on every line.
+bool bannerOutOfHours(const EngineState &e, const ShellState &s)
+{
+    if (e.IdleDemo <= 0)
+        return false;
+    const double now = plat::runtime().secondsSinceMidnight();
+    return now > s.BannerToHour * 3600.0 || now < s.BannerFromHour * 3600.0;
+}
+
 // Step 13: the level's lines, one after the other, until the level ends.
 void runLines(CallLevelEntry &level)
 {
@@ -135,7 +151,13 @@ void runLines(CallLevelEntry &level)
     const int16_t handle = level.ScriptHandle;
     const int32_t startOffset = ReaderOffset(handle);
     int retries = 0;
+    auto lastPump = std::chrono::steady_clock::now();
     for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPump >= kLinePumpInterval) {
+            plat::DoEvents();
+            lastPump = now;
+        }
         QString line;
         ReadScriptLine(line);
         if (ExecCommand(line)) {
@@ -161,9 +183,8 @@ void runLines(CallLevelEntry &level)
             plat::DoEvents();
             plat::Sleep(5);
         }
-        const double now = plat::runtime().secondsSinceMidnight();
         const bool ends = ReaderAtEnd(handle) || handle < 0 || e.ScriptJump != 0 || e.IdleDemo < 0 ||
-                          (e.IdleDemo > 0 && (now > s.BannerToHour * 3600.0 || now < s.BannerFromHour * 3600.0));
+                          bannerOutOfHours(e, s);
         if (ends) {
             e.SuppressInteractive = -1;
             e.ScriptJump = 0;

@@ -9,6 +9,7 @@
 #include "stage/stage_services.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -48,6 +49,16 @@ int32_t colourOrNone(const QString &a) { return a.isEmpty() ? -1 : ParseColor(a)
 int32_t named(const char16_t *name) { return ParseColor(QString::fromUtf16(name)); }
 
 } // namespace
+
+int16_t FrameBorderWidth(double designPixels, int scaleFactor)
+{
+    // The frame goes round a picture inside the 480-pixel-high design frame: a border
+    // wider than half of it has nothing left to frame, and "BorderWidth 99999" would make
+    // a clip window (and the image its label renders) of gigabytes.
+    const double widest = 240.0 * std::max(scaleFactor, 1);
+    const double pixels = designPixels * scaleFactor;
+    return plat::toInt16(std::isfinite(pixels) ? std::clamp(pixels, 0.0, widest) : 0.0);
+}
 
 PlayerStyle &playerStyle() { return g_style; }
 PlayerSettings &playerSettings() { return g_settings; }
@@ -212,8 +223,7 @@ const std::vector<CommandEntry> &StyleCommands()
         {u"MenuBackColor", [](A a) { g_style.MenuBackColor = ParseColor(a[1]); }},
         {u"BorderColor1", [](A a) { g_style.BorderColor1 = ParseColor(a[1]); }},
         {u"BorderColor2", [](A a) { g_style.BorderColor2 = ParseColor(a[1]); }},
-        {u"BorderWidth",
-         [](A a) { g_style.BorderWidth = plat::toInt16(argNumber(a[1]) * shell().ScaleFactor); }},
+        {u"BorderWidth", [](A a) { g_style.BorderWidth = FrameBorderWidth(argNumber(a[1]), shell().ScaleFactor); }},
         {u"Shape", [](A a) { g_style.Shape = argInt(a[1]); }},
         {u"ShadowColor", [](A a) { g_style.ShadowColor = ParseColor(a[1]); }},
         {u"ShadowDropX", [](A a) { g_style.ShadowDropX = argInt(a[1]); }},

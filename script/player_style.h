@@ -76,5 +76,9 @@ int16_t HexDigitValue(const QString &c);
 // Every field back to its default, with the stage's, the filter's and the engine's share.
 void ResetPlayerDefaults();
 
+// The BorderWidth command's value in screen pixels: the design pixels times the scale,
+// clamped to 0 .. half the design frame's height (240 x scale).
+int16_t FrameBorderWidth(double designPixels, int scaleFactor);
+
 // The setter words with what each stores, in the order the dispatcher compares them.
 const std::vector<CommandEntry> &StyleCommands();

@@ -1,6 +1,7 @@
 // Rebuilding a level's screen: the replay of a 2,000-line lecture up to its last line, with
 // a stage that records every call, against a straight run of the same lecture. The goal
-// for the replay is under 10 ms.
+// for the replay is under 10 ms. And the cost of one script line in the line loop, over a
+// 100,000-line script of style lines (goal: at most 1 us a line).
 #include "script/call_levels.h"
 #include "script/engine_routines.h"
 #include "script/engine_state.h"
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr int kLines = 2000;
+constexpr int kLineCostLines = 100000;
 
 class RecordingStage : public PlaceholderStage {
 public:
@@ -85,6 +87,11 @@ struct Fixture {
         f.open(QIODevice::WriteOnly);
         f.write(lecture());
         f.close();
+        QFile lines(dir.path() + QStringLiteral("/Lines.SCR"));
+        lines.open(QIODevice::WriteOnly);
+        for (int i = 0; i < kLineCostLines; ++i)
+            lines.write(i % 2 ? "NonStop 0\r\n" : "PFontSize 14\r\n");
+        lines.close();
         resetShellState();
         shell().ProgramFolder = dir.path();
         shell().WorkFolder = dir.path() + QStringLiteral("/work");
@@ -134,6 +141,18 @@ void BM_StraightRun(benchmark::State &state)
     state.counters["stage_calls"] = static_cast<double>(fx.stage.calls.size());
 }
 BENCHMARK(BM_StraightRun)->Unit(benchmark::kMillisecond);
+
+void BM_LineCost(benchmark::State &state)
+{
+    Fixture fx;
+    for (auto _ : state) {
+        resetEngineState();
+        CallScript(QStringLiteral("\\Lines"));
+    }
+    state.counters["us_per_line"] = benchmark::Counter(static_cast<double>(state.iterations()) * kLineCostLines / 1e6,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LineCost)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

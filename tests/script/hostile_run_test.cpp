@@ -3,6 +3,7 @@
 #include "tests/tools/runner/runner_client.h"
 #include "tests/tools/testenv.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -10,12 +11,15 @@ namespace {
 class HostileRunTest : public testenv::Test {
 protected:
     // Runs the bytes as the course's \Main script.
-    runner::RunResult runMain(const QByteArray &script, const QStringList &more = {})
+    runner::RunResult runMain(const QByteArray &script, const QStringList &more = {}, int timeoutMs = 60000)
     {
         env.writeFile(QStringLiteral("course/main.scr"), script);
+        QDir().mkpath(env.folder(QStringLiteral("work/USERS")));
         return runner::runScript(QStringList{QStringLiteral("--content"), env.folder(QStringLiteral("course")),
+                                             QStringLiteral("--work"), env.folder(QStringLiteral("work")),
                                              QStringLiteral("--limit"), QStringLiteral("600000")}
-                                 + more);
+                                     + more,
+                                 timeoutMs);
     }
 };
 
@@ -28,6 +32,33 @@ TEST_F(HostileRunTest, AScriptWithLinuxLineEndsRunsLineByLine)
     ASSERT_EQ(shown.size(), 3) << r.lines.join(u'\n').toStdString();
     EXPECT_EQ(shown[0], QStringLiteral("stage ShowPicture(1,\\P1\\1.pic,,,,0,0,,)"));
     EXPECT_TRUE(shown[2].startsWith(QStringLiteral("stage ShowPicture(3,\\P1\\3.pic,"))) << shown[2].toStdString();
+}
+
+TEST_F(HostileRunTest, AScriptThatLoopsOnItselfStillHandlesF4)
+{
+    // The loop never waits, so no virtual time passes: the key arrives only because the
+    // line loop pumps events by itself.
+    const runner::RunResult r = runMain("L:\r\nGoto L\r\n",
+                                        {QStringLiteral("--extra"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                                         QStringLiteral("--do"), QStringLiteral("screen"), QStringLiteral("--do"),
+                                         QStringLiteral("at 0 key 115 FR_Photo")},
+                                        30000);
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_GE(r.find(QStringLiteral("action key 115 FR_Photo")), 0) << r.lines.join(u'\n').toStdString();
+    EXPECT_GE(r.find(QStringLiteral("journal EndUserSession()")), 0) << r.lines.join(u'\n').toStdString();
+}
+
+TEST_F(HostileRunTest, HugeNumbersInTimesAndSizesRunToTheEnd)
+{
+    // 300-digit times become the largest time there is; a huge border is held to the
+    // frame. Nothing hangs, the lecture reaches its last line.
+    const QByteArray huge(300, '9');
+    const runner::RunResult r =
+        runMain("Wav \\P1\\n.wav\r\nWait " + huge + "\r\nTime " + huge + "\r\nBorderWidth 99999\r\n"
+                "BorderWidth -" + huge + "\r\nPic1 \\P1\\end.pic\r\n",
+                {QStringLiteral("--media"), QStringLiteral("P1/n.wav=3000")});
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_GE(r.find(QStringLiteral("stage ShowPicture(1,\\P1\\end.pic,,,,0,0,,)")), 0) << r.lines.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -77,6 +77,11 @@ TEST_F(PlayerStyleTest, SetterWordsStoreTheirConvertedArgument)
         {"TextCenter 2", 1, [&] { return s.TextCenter == 2; }},
         {"BorderWidth 3", 2, [&] { return s.BorderWidth == 6; }},
         {"BorderWidth 2.5", 1, [&] { return s.BorderWidth == 2; }}, // halves to even
+        // Held to half the design frame's height: no clip window of gigabytes.
+        {"BorderWidth 99999", 3, [&] { return s.BorderWidth == 720; }},
+        {"BorderWidth 240", 2, [&] { return s.BorderWidth == 480; }},
+        {"BorderWidth -5", 1, [&] { return s.BorderWidth == 0; }},
+        {"BorderWidth 1" + QString(300, u'0'), 1, [&] { return s.BorderWidth == 240; }},
         {"Crop 10,0,5,0", 1,
          [&] { return s.CropMargins == std::array<int16_t, 4>{20, 0, 10, 0}; }},
         {"Volume", 1, [&] { return p.ScriptVolume == 100; }},
