@@ -19,6 +19,11 @@ public:
     virtual void LoadHotspot(const QString &file) = 0;
     // list: "+" and the numbers of the right regions, each followed by "+".
     virtual void CheckPictureAnswer(const QString &list) = 0;
+    // The region shapes FR_Photo.FXShape(0 .. RegionCount() - 1) of the picture-region
+    // answer on screen (0 = none). Until picture-region answers exist no shape is laid.
+    virtual int16_t RegionCount() const { return 0; }
+    // Takes the region shapes away and sets RegionCount() to 0 (every picture command).
+    virtual void HideRegionShapes() {}
 };
 
 ExerciseServices &exercises();

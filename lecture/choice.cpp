@@ -267,7 +267,7 @@ void ClearPictures()
             slot->setVisible(false);
             slot->setProp(plat::FxProp::Picture, QImage());
         }
-        stageState().PictureZoneFile[static_cast<size_t>(i)].clear();
+        stageState().zone(i).File.clear();
     }
     stage().HideCaptions();
 }

@@ -160,7 +160,7 @@ void waitAtPanel()
             n.clipWindow->Hide();
     }
 
-    stageState().AbortPicture = -1;
+    stageState().PictureAbort = -1;
     reference().UnloadPictureViewer();
     plat::DoEvents();
     restartIdle();

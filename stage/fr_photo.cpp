@@ -1,23 +1,51 @@
 #include "stage/fr_photo.h"
 
+#include "exercises/exercise_services.h"
+#include "platform/forms/screen.h"
+#include "reference/reference_services.h"
+#include "script/engine_state.h"
+#include "lecture/fr_exit.h"
+#include "lecture/fr_menu.h"
+#include "lecture/lecture_clock.h"
 #include "shell/folders.h"
-#include "stage/stage_services.h"
 #include "shell/state.h"
+#include "reference/fr_pic.h"
+#include "stage/screen_pictures.h"
+#include "stage/running_text.h"
+#include "stage/stage_services.h"
 
 #include <QApplication>
 
 namespace {
+
 plat::FormSlot<FR_PhotoForm> g_photo;
 TextLineMouseDownHandler g_textLineMouseDown = nullptr;
 LectureInputHandler g_lectureMouseDown = nullptr;
 LectureInputHandler g_lectureKeyDown = nullptr;
 
-void lectureMouseDown(int button, int, double, double)
+constexpr int kPointerNormal = 0;
+constexpr int kPointerBusy = 11;
+constexpr int kPointerRegion = 21;
+constexpr int32_t kRegionWhite = 16777215;
+constexpr int32_t kRegionRed = 255;
+
+void lectureClick(int button)
 {
     if (g_lectureMouseDown)
         g_lectureMouseDown(button);
 }
+
+template <class C>
+C *makeControl(QWidget *parent, const char *name, int index)
+{
+    auto *c = new C(parent);
+    c->setName(QString::fromLatin1(name));
+    c->setIndex(index);
+    c->setVisible(false);
+    return c;
 }
+
+} // namespace
 
 void setLectureInputHandlers(LectureInputHandler mouseDown, LectureInputHandler keyDown)
 {
@@ -35,80 +63,214 @@ FR_PhotoForm::FR_PhotoForm() : plat::Form(plat::Form::Hosted)
 {
     setName(QStringLiteral("FR_Photo"));
     setBackColor(0); // black
+    // Created bottom to top: the working frame lies under everything (what it captures
+    // beneath itself is the black form), then the slots, the region shapes over the
+    // background, captions, text lines, running text, the mark icons and the minimise label.
+    PicW = makeControl<plat::FxLabel>(this, "PicW", -1);
     for (size_t i = 0; i < PicE.size(); ++i) {
-        PicE[i] = new plat::FxLabel(this);
-        PicE[i]->setName(QStringLiteral("PicE"));
-        PicE[i]->setIndex(static_cast<int>(i));
-        PicE[i]->setVisible(false);
-        PicE[i]->onMouseDown = lectureMouseDown;
+        plat::FxLabel *slot = PicE[i] = makeControl<plat::FxLabel>(this, "PicE", static_cast<int>(i));
+        slot->onMouseDown = [this, i](int button, int shift, double x, double y) {
+            PicE_MouseDown(static_cast<int>(i), button, shift, x, y);
+        };
+        slot->onNotify = [this, i] { PicE_Notify(static_cast<int>(i)); };
     }
-    for (size_t k = 0; k < POK.size(); ++k) {
-        POK[k] = new plat::FxImage(this);
-        POK[k]->setName(QStringLiteral("POK"));
-        POK[k]->setIndex(static_cast<int>(k));
-        POK[k]->setVisible(false);
-        POK[k]->Move(0, 0, 360, 360);
+    for (size_t i = 0; i < FXShape.size(); ++i) {
+        plat::FxShape *shape = FXShape[i] = makeControl<plat::FxShape>(this, "FXShape", static_cast<int>(i));
+        shape->onMouseDown = [this, i](int, int, double, double) { FXShape_MouseDown(static_cast<int>(i)); };
+        shape->onMouseMove = [this, i](int, int, double, double) { FXShape_MouseMove(static_cast<int>(i)); };
+    }
+    for (size_t i = 1; i < Podpis.size(); ++i) {
+        plat::FxLabel *caption = Podpis[i] = makeControl<plat::FxLabel>(this, "Podpis", static_cast<int>(i));
+        caption->onNotify = [this, i] { Podpis_Notify(static_cast<int>(i)); };
     }
     for (size_t i = 0; i < T.size(); ++i) {
-        T[i] = new plat::FxLabel(this);
-        T[i]->setName(QStringLiteral("T"));
-        T[i]->setIndex(static_cast<int>(i));
-        T[i]->setVisible(false);
-        T[i]->onMouseDown = [i](int button, int shift, double, double) {
+        plat::FxLabel *line = T[i] = makeControl<plat::FxLabel>(this, "T", static_cast<int>(i));
+        line->onMouseDown = [i](int button, int shift, double, double) {
             if (g_textLineMouseDown)
                 g_textLineMouseDown(static_cast<int>(i), button, shift);
         };
     }
-    Minim = new plat::Label(this);
-    Minim->setName(QStringLiteral("Minim"));
-    Minim->setVisible(false);
-    onMouseDown = lectureMouseDown;
+    for (size_t i = 0; i < F.size(); ++i) {
+        plat::FxLabel *line = F[i] = makeControl<plat::FxLabel>(this, "F", static_cast<int>(i));
+        line->onMouseDown = [](int button, int, double, double) { lectureClick(button); };
+    }
+    for (size_t k = 0; k < POK.size(); ++k) {
+        POK[k] = makeControl<plat::FxImage>(this, "POK", static_cast<int>(k));
+        POK[k]->Move(0, 0, 240, 240);
+    }
+    FXShape1 = makeControl<plat::FxShape>(this, "FXShape1", -1);
+    Minim = makeControl<plat::FxLabel>(this, "Minim", -1);
+    Minim->Move(0, 0, 252, 240);
+    Minim->setCaption(QStringLiteral("_"));
+    Minim->onClick = [this] { Minim_Click(); };
+    // Running text moves on F(1..8) over the frame PicE(0); its end-of-effect handler
+    // lets the next step of a running line come.
+    setTickerLines({this, PicE[0], F});
+    TimerMtxt = &TickerTimer();
+
+    onMouseDown = [](int button, int, double, double) { lectureClick(button); };
     setKeyPreview(true);
     onKeyDown = [](int &keyCode, int) {
         if (g_lectureKeyDown)
             g_lectureKeyDown(keyCode);
     };
-    onLoad = [this] { load(); };
+    onLoad = [this] { Form_Load(); };
+    onResize = [this] { Form_Resize(); };
+    onGotFocus = [this] { Form_GotFocus(); };
 }
 
-void FR_PhotoForm::load()
+FR_PhotoForm::~FR_PhotoForm() { setTickerLines({}); }
+
+void FR_PhotoForm::Form_Load()
 {
     for (size_t k = 0; k < POK.size(); ++k)
-        POK[k]->loadFile(FindImage(QStringLiteral("\\ZAST\\O%1.bmp").arg(k + 1)));
+        POK[k]->setProp(plat::FxImageProp::FileName, FindImage(QStringLiteral("\\ZAST\\O%1.bmp").arg(k + 1)));
     setIcon(QApplication::windowIcon());
     setCaption(shell().CourseTitle);
     const int scale = shell().ScaleFactor;
-    if (scale > 1)
-        for (plat::FxImage *pok : POK)
-            pok->Move(pok->Left(), pok->Top(), pok->Width() * scale, pok->Height() * scale);
+    if (scale != 1) {
+        for (plat::FxImage *pok : POK) {
+            pok->setHeight(pok->Height() * scale * plat::Screen::TwipsPerPixelY() / 15);
+            pok->setWidth(pok->Width() * scale * plat::Screen::TwipsPerPixelX() / 15);
+            pok->setProp(plat::FxImageProp::CaptureMode, 5); // the picture takes the new size
+        }
+    }
     Minim->setFontSize(10.0 * scale);
     setWindowState(2);
 }
 
-void StandInTextPanel(const QString &text, int16_t x, int16_t y, int16_t width, int16_t height)
+void FR_PhotoForm::Form_Resize()
 {
-    FR_PhotoForm &photo = FR_Photo();
-    StageState &s = stageState();
-    if (text.isEmpty()) {
-        for (int i = 1; i <= s.TextLabelCount && i < static_cast<int>(photo.T.size()); ++i) {
-            photo.TLine(i).setVisible(false);
-            photo.TLine(i).setProp(plat::FxProp::Picture, QImage());
+    ReferenceState &ref = referenceState();
+    plat::Form *video = lectureNeighbours().clipWindow;
+    plat::Form *legend = lectureNeighbours().legendWindow;
+    FR_MenuForm &menu = FR_Menu();
+    if (WindowState() == plat::vbMinimized) {
+        ref.AppMinimized = -1;
+        // A companion window hidden here is left disabled: that marks it to come back.
+        for (plat::Form *w : {video, legend}) {
+            if (w && w->Visible()) {
+                w->setEnabled(false);
+                w->setVisible(false);
+            }
         }
-        s.TextLabelCount = 0;
+        if (menu.Visible()) {
+            menu.setVisible(false);
+            menu.setEnabled(false);
+        }
         return;
     }
-    if (s.TextLabelCount + 1 >= static_cast<int>(photo.T.size()))
-        return;
-    const int n = ++s.TextLabelCount;
-    const double unit = 15.0 * shell().ScaleFactor; // twips of a design pixel
-    const plat::FxLabel &frame = *photo.PicE[0];
-    const double lineHeight = (height > 0 ? height : 24) * unit;
-    double top = frame.Top() + (y > 0 ? y : 40) * unit;
-    if (y <= 0 && n > 1)
-        top = photo.TLine(n - 1).Top() + photo.TLine(n - 1).Height();
-    plat::FxLabel &t = photo.TLine(n);
-    t.setFontSize(14.0 * shell().ScaleFactor);
-    t.setProp(plat::FxProp::TextColor, 0xFFFFFF);
-    t.setCaption(text);
-    t.Move(frame.Left() + (x > 0 ? x : 40) * unit, top, (width > 0 ? width : 560) * unit, lineHeight);
+    ref.AppMinimized = 0;
+    if (WindowState() != plat::vbMaximized)
+        setWindowState(plat::vbMaximized);
+    if (!menu.Enabled()) {
+        menu.setEnabled(true);
+        menu.ZOrder(0);
+        menu.setVisible(true);
+    }
+    for (plat::Form *w : {video, legend}) {
+        if (w && !w->Enabled()) {
+            w->setEnabled(true);
+            w->setVisible(true);
+        }
+    }
 }
+
+void FR_PhotoForm::Form_GotFocus()
+{
+    FR_MenuForm &menu = FR_Menu();
+    if (menu.Enabled() && menu.Visible())
+        menu.ZOrder(0);
+    else if (FR_ExitForm *exit = FR_ExitIfLoaded(); exit && exit->Visible())
+        exit->ZOrder(0);
+}
+
+void FR_PhotoForm::PicE_MouseDown(int, int button, int, double x, double y)
+{
+    if (plat::Screen::MousePointer() == kPointerBusy)
+        return; // a command is busy
+    if (button != 1 || engine().LectureOnHold == 0) {
+        lectureClick(button);
+        return;
+    }
+    plat::Screen::setMousePointer(kPointerBusy);
+    // Every slot covers the frame of PicE(0), so the point is measured from its corner.
+    const int slot = stageState().zoneAt(x, y);
+    if (slot == 0) {
+        plat::Screen::setMousePointer(kPointerNormal);
+        return;
+    }
+    ShowPictureEnlarged(stageState().zone(slot).File);
+    FR_MenuForm &menu = FR_Menu();
+    menu.setEnabled(false);
+    plat::DoEvents();
+    FR_Pic().Show();
+    menu.setEnabled(true);
+    stage().SetLabelsRunState(true);
+    plat::Screen::setMousePointer(kPointerNormal);
+    Hide(); // the viewer shows the lecture screen again when it closes
+}
+
+void FR_PhotoForm::PicE_Notify(int index)
+{
+    plat::FxLabel &slot = *PicE[static_cast<size_t>(index)];
+    slot.setProp(plat::FxProp::Notify, false);
+    slot.setProp(plat::FxProp::DrawSwitch, false);
+    slot.setProp(plat::FxProp::UpdateArea, 0);
+    slot.setProp(plat::FxProp::Effect, 0);
+}
+
+void FR_PhotoForm::Podpis_Notify(int index)
+{
+    plat::FxLabel &caption = *Podpis[static_cast<size_t>(index)];
+    caption.setProp(plat::FxProp::DrawSwitch, false);
+    caption.setProp(plat::FxProp::Notify, false);
+}
+
+void FR_PhotoForm::FXShape_MouseDown(int index)
+{
+    const int count = std::min<int>(exercises().RegionCount(), static_cast<int>(FXShape.size()));
+    int hit = -1;
+    for (int i = 0; i < count && hit < 0; ++i)
+        if (FXShape[static_cast<size_t>(i)]->prop(plat::FxShapeProp::MouseInside).toBool())
+            hit = i;
+    if (hit < 0)
+        return;
+    plat::FxShape &clicked = *FXShape[static_cast<size_t>(index)];
+    plat::Screen::setMousePointer(kPointerBusy);
+    stage().SetLabelsRunState(false); // the stage stays still while the shapes repaint
+    clicked.setProp(plat::FxShapeProp::MousePointer, kPointerBusy);
+    plat::FxShape &region = *FXShape[static_cast<size_t>(hit)];
+    const bool red = region.prop(plat::FxShapeProp::FillColor).toInt() == kRegionRed;
+    region.setProp(plat::FxShapeProp::FillColor, red ? kRegionWhite : kRegionRed);
+    for (int j = 0; j < count; ++j) {
+        plat::FxShape &shape = *FXShape[static_cast<size_t>(j)];
+        shape.ZOrder(0);
+        if (j == count - 1) {
+            shape.setProp(plat::FxShapeProp::CaptureState, 2);
+            shape.setProp(plat::FxShapeProp::CaptureState, 1);
+        }
+        shape.Command(plat::kFxShapeRedraw);
+    }
+    for (plat::FxLabel *line : T)
+        if (line->Visible())
+            line->ZOrder(0); // text lines stay above the shapes
+    stage().SetLabelsRunState(true);
+    clicked.setProp(plat::FxShapeProp::MousePointer, kPointerNormal);
+    plat::Screen::setMousePointer(kPointerNormal);
+}
+
+void FR_PhotoForm::FXShape_MouseMove(int index)
+{
+    const int count = std::min<int>(exercises().RegionCount(), static_cast<int>(FXShape.size()));
+    bool inside = false;
+    for (int i = 0; i < count && !inside; ++i)
+        inside = FXShape[static_cast<size_t>(i)]->prop(plat::FxShapeProp::MouseInside).toBool();
+    plat::FxShape &moved = *FXShape[static_cast<size_t>(index)];
+    if (inside)
+        moved.setProp(plat::FxShapeProp::MousePointer, kPointerRegion);
+    else if (moved.prop(plat::FxShapeProp::MousePointer).toInt() != kPointerNormal)
+        moved.setProp(plat::FxShapeProp::MousePointer, kPointerNormal);
+}
+
+void FR_PhotoForm::Minim_Click() { setWindowState(plat::vbMinimized); }

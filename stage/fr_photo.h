@@ -1,13 +1,21 @@
 #pragma once
-// The lecture screen: one full-screen form that stays loaded until the program ends. It
-// carries the course title as its caption, so it is the window a second start of the
-// program finds. Its picture slots PicE(0..9) share the lecture picture frame; POK(0..6)
-// hold the mark pictures of the choice items.
+// The lecture screen: the one full-screen form on which a running lecture shows its
+// pictures, captions, text panel, contents items, running text, picture regions and mark
+// icons. It stays loaded until the program ends and carries the course title as its
+// caption, so it is the window a second start of the program finds.
+//
+// The form itself does little: it loads the mark icons, keeps the companion windows (menu
+// bar, video window, legend) in step when it is minimised or restored, opens the enlarged
+// view of a clicked picture, toggles the region shapes of a picture-region answer, and
+// hands every other key and click to the lecture's key and click policy. What is drawn on
+// its controls belongs to the stage's commands (the picture command, captions, text
+// panel, running text).
 
-#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/fx/fxlabel.h"
 #include "platform/fx/fxpicture.h"
+#include "platform/fx/fxshape.h"
+#include "platform/runtime/runtime.h"
 
 #include <array>
 
@@ -15,15 +23,45 @@ class FR_PhotoForm : public plat::Form {
     Q_OBJECT
 public:
     FR_PhotoForm();
+    ~FR_PhotoForm() override;
+
+    // PicE(0) is the background slot and the layout frame of the whole program (640 x 480
+    // design pixels x ScaleFactor, placed by the start-up); PicE(1..9) are the framed
+    // picture slots, each covering the same frame.
     std::array<plat::FxLabel *, 10> PicE{};
-    std::array<plat::FxImage *, 7> POK{};
-    plat::Label *Minim = nullptr;
-    // The text lines of the text panel and of the choice items; T(0) is the measuring line.
+    // The working frame of the picture command: the rectangle the last framed picture
+    // occupies, Left and Top measured from PicE(0)'s top left corner. Never shown.
+    plat::FxLabel *PicW = nullptr;
+    // Captions of the framed slots: Podpis[1..9] (Podpis[0] is no control, nullptr).
+    std::array<plat::FxLabel *, 10> Podpis{};
+    // Text-panel lines and contents items T(1..48); T(0) only takes part in whole-stage loops.
     std::array<plat::FxLabel *, 49> T{};
     plat::FxLabel &TLine(int i) { return *T[static_cast<size_t>(i)]; }
+    // Running-text lines F(0..8).
+    std::array<plat::FxLabel *, 9> F{};
+    // Region shapes of a picture-region answer, laid over PicE(0).
+    std::array<plat::FxShape *, 19> FXShape{};
+    // Composes shadowed or shaped pictures off screen.
+    plat::FxShape *FXShape1 = nullptr;
+    // The mark icons of the contents items.
+    std::array<plat::FxImage *, 7> POK{};
+    // The minimise label at the top right corner.
+    plat::FxLabel *Minim = nullptr;
+    // The running-text clock, 1 ms, off (the running text's own timer; not owned).
+    plat::Timer *TimerMtxt = nullptr;
+
+    // Handlers (public: tests and the other stage parts call them as the events would).
+    void PicE_MouseDown(int index, int button, int shift, double x, double y);
+    void PicE_Notify(int index);
+    void Podpis_Notify(int index);
+    void FXShape_MouseDown(int index);
+    void FXShape_MouseMove(int index);
+    void Minim_Click();
 
 private:
-    void load();
+    void Form_Load();
+    void Form_Resize();
+    void Form_GotFocus();
 };
 
 // What a mouse press on a text line T(index) does (button 1 left, shift 1 Shift). The
@@ -36,12 +74,6 @@ void setTextLineMouseDown(TextLineMouseDownHandler handler);
 // key and click policy.
 using LectureInputHandler = void (*)(int code);
 void setLectureInputHandlers(LectureInputHandler mouseDown, LectureInputHandler keyDown);
-
-// A plain text panel until the stage lays texts out in the player's style: each text goes
-// on the next text line T(TextLabelCount + 1) (at x, y design pixels on the picture frame,
-// or below the line before it when y is 0) and TextLabelCount grows by one; "" hides the
-// lines in use and sets TextLabelCount to 0.
-void StandInTextPanel(const QString &text, int16_t x, int16_t y, int16_t width, int16_t height);
 
 // The lecture screen, loaded at its first use.
 FR_PhotoForm &FR_Photo();

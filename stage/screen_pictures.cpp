@@ -76,7 +76,7 @@ void LoadZastPicture(const QString &name)
     } else {
         holder.setFileName(stage().ResolveMediaPath(QStringLiteral("\\zast\\x4\\") + name, false));
         // The plain picture taken for a missing large one is drawn for the design size.
-        factor = stageState().MediaVariant == 2 ? 1 : s.ScaleFactor;
+        factor = stageState().PictureVariant == 2 ? 1 : s.ScaleFactor;
     }
     if (factor == s.ScaleFactor)
         return;

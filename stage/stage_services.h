@@ -1,23 +1,40 @@
 #pragma once
 // What the shell and the script engine ask of the lecture stage: the lecture screen's
-// picture slots, captions, running text, text panel, legend and tooltip window. The
-// stage itself installs its implementation with setStageServices(); until it does, a
-// placeholder that draws nothing stands in.
+// picture slots, captions, running text, text panel, legend and tooltip window. stage()
+// is the lecture stage itself (stage/lecture_stage.h); tests and the headless runner may
+// put a double in its place with setStageServices().
 
 #include <QString>
 #include <array>
 #include <cstdint>
 
-// Globals of the stage that other parts of the program read or set.
+// A framed slot's click zone: the rectangle its frame PicW had when the picture was shown,
+// in twips from the top left corner of PicE(0), and the file a left click shows enlarged.
+struct PictureZone {
+    int16_t Left = 0;
+    int16_t Top = 0;
+    int16_t Width = 0;
+    int16_t Height = 0;
+    QString File; // as written in the command; "" = no zone
+};
+
+// Globals of the stage that other parts of the program read or set: one object, reached
+// through stageState().
 struct StageState {
-    int16_t AbortPicture = 0;        // -1: the picture being drawn gives up at its next check
-    int16_t MediaVariant = 1;        // 1: last media path used as written, 2: its "\X4" part dropped
+    int16_t PictureAbort = 0;        // -1: the picture being drawn gives up at its next check
+    int16_t PictureVariant = 1;      // 1: last media path used as written, 2: its "\X4" part dropped
+    float PictureDueTime = 0;        // lecture seconds at which the picture shown last is in view
+    int16_t LastPictureDeferred = 0; // -1: the last picture was prepared but not revealed
     int16_t LaunchedFromWindow = 0;  // -1 while a link or illustration command runs from a window
     int16_t IllustrationMode = 0;    // -1 while one script line is shown as an illustration
     int16_t CurrentContentsItem = 0; // index of the contents item T(i) entered last
     int16_t TextLabelCount = 0;      // text-panel lines in use
-    // PictureZones: the file a left click on picture slot 1..9 shows enlarged ("" none).
-    std::array<QString, 10> PictureZoneFile{};
+    // The click zones of the framed slots 1..9 (slot k at index k - 1).
+    std::array<PictureZone, 9> PictureZones{};
+    PictureZone &zone(int slot) { return PictureZones[static_cast<size_t>(slot - 1)]; }
+    // The slot whose zone holds the point (twips from PicE(0)'s corner, edges included),
+    // upper slots first, so that a picture drawn over another wins; 0 for none.
+    int zoneAt(double x, double y) const;
 };
 
 class StageServices {
@@ -43,8 +60,8 @@ public:
     virtual void ClearTextLines() = 0;
     virtual void SetLabelsRunState(bool flag) = 0;
     virtual void ShowMinimizeLabel() = 0;
-    // Full path of a clip or picture, "" when it is nowhere; sets MediaVariant.
-    virtual QString ResolveMediaPath(const QString &path, bool forced) = 0;
+    // Full path of a clip or picture, "" when it is nowhere; sets PictureVariant.
+    virtual QString ResolveMediaPath(const QString &path, bool keepLarge) = 0;
     virtual QString MapFontName(const QString &name) = 0;
 
     // The share of the player defaults that lives on the stage: no running-text lines in
@@ -55,31 +72,6 @@ public:
 
 // The stage in force.
 StageServices &stage();
-// Installs an implementation (not owned); nullptr restores the placeholder.
+// Installs an implementation (not owned); nullptr restores the lecture stage.
 void setStageServices(StageServices *services);
 StageState &stageState();
-
-// Stands in until the stage exists: pictures appear at once, without transition, frame or
-// caption; a text goes on one text line; other drawing is left out. Media paths and font
-// names are resolved as the stage will resolve them.
-class PlaceholderStage : public StageServices {
-public:
-    void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
-                     const QString &y, int16_t effect, int16_t speed, const QString &captionX,
-                     const QString &captionY) override;
-    void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed) override;
-    void HideCaptions() override {}
-    void HideVideo() override {}
-    void ShowLegend(const QString &, int16_t, int16_t) override {}
-    // Running text on the lines the lecture screen installed (stage/running_text.h).
-    void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t unused, int16_t speed) override;
-    // One text line a call on the lecture screen (StandInTextPanel in stage/fr_photo.h).
-    void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h) override;
-    void ClearTextLines() override {}
-    void SetLabelsRunState(bool) override {}
-    void ShowMinimizeLabel() override {}
-    QString ResolveMediaPath(const QString &path, bool forced) override;
-    QString MapFontName(const QString &name) override;
-    void ResetMovingTextLines() override;
-    void ResetPictureTransitions() override {}
-};

@@ -15,7 +15,7 @@
 #include "platform/text/text.h"
 #include "shell/linereader.h"
 #include "shell/state.h"
-#include "stage/stage_services.h"
+#include "stage/lecture_stage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,7 +28,7 @@ namespace {
 constexpr int kLines = 2000;
 constexpr int kLineCostLines = 100000;
 
-class RecordingStage : public PlaceholderStage {
+class RecordingStage : public LectureStage {
 public:
     void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
                      const QString &y, int16_t effect, int16_t speed, const QString &, const QString &) override

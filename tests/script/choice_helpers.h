@@ -14,6 +14,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
+#include "stage/standins.h"
 #include "tests/script/script_helpers.h"
 
 #include <QDir>

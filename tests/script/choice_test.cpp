@@ -202,7 +202,7 @@ TEST_F(ChoiceTest, ClearingResetsTheLinesAndThePictureZones)
     runLevel({QStringLiteral("Select \"1. Первый\""), QStringLiteral("Call \\P1\\A")});
     runScript();
     FR_Photo().PicE[3]->setVisible(true);
-    stageState().PictureZoneFile[3] = QStringLiteral("\\P1\\big.jpg");
+    stageState().zone(3).File = QStringLiteral("\\P1\\big.jpg");
     ClearTextLabels();
     ClearPictures();
     plat::FxLabel &t = FR_Photo().TLine(1);
@@ -210,7 +210,7 @@ TEST_F(ChoiceTest, ClearingResetsTheLinesAndThePictureZones)
     EXPECT_EQ(t.Tag(), QString());
     EXPECT_EQ(t.propInt(plat::FxProp::TextOffsetX), 0);
     EXPECT_FALSE(FR_Photo().PicE[3]->isVisible());
-    EXPECT_EQ(stageState().PictureZoneFile[3], QString());
+    EXPECT_EQ(stageState().zone(3).File, QString());
     EXPECT_TRUE(calls().contains(QStringLiteral("HideCaptions()")));
 }
 

@@ -16,7 +16,7 @@
 #include "shell/fr_r1.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "stage/lecture_stage.h"
 #include "tests/tools/testenv.h"
 
 #include <QDir>
@@ -29,7 +29,7 @@ KRON_FIXED_TEST_SCREEN(1024, 768);
 namespace {
 
 // The stage's share that the clip needs: media paths looked up along the folders.
-class LookupStage : public PlaceholderStage {
+class LookupStage : public LectureStage {
 public:
     QString ResolveMediaPath(const QString &path, bool) override { return FindFile(path); }
 };

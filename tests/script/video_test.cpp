@@ -36,7 +36,7 @@ protected:
     {
         plat::clearClosingSteps();
         setScale(1);
-        stageState().MediaVariant = 1;
+        stageState().PictureVariant = 1;
     }
     ~VideoTest() override
     {

@@ -8,7 +8,7 @@
 #include "script/player_style.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "stage/lecture_stage.h"
 #include "tests/tools/testenv.h"
 
 #include <QDir>
@@ -19,7 +19,7 @@ KRON_FIXED_TEST_SCREEN(1024, 768);
 namespace {
 
 // The stand-in stage, noting what it is asked to show and the window flag at that moment.
-class WatchingStage : public PlaceholderStage {
+class WatchingStage : public LectureStage {
 public:
     QStringList shown;
     void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
@@ -27,7 +27,7 @@ public:
                      const QString &cy) override
     {
         note(QStringLiteral("Pic%1 %2").arg(slot).arg(file));
-        PlaceholderStage::ShowPicture(slot, file, caption, x, y, effect, speed, cx, cy);
+        LectureStage::ShowPicture(slot, file, caption, x, y, effect, speed, cx, cy);
     }
     void ShowLegend(const QString &text, int16_t, int16_t) override
     {

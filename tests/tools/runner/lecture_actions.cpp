@@ -2,6 +2,7 @@
 // drags it, and reading values of the lecture's windows and players:
 //   screen                                 loads and shows the lecture screen, as the
 //                                          start-up does before the main script
+//   shot <file.png>                        saves what the screen shows
 //   rclick <Form>[.<Control>[(<index>)]]   a right click on the control's centre
 //   value <Form>.<Control>[(<index>)] <n>  sets a scroll bar's value (its Change follows)
 //   probe <name>                           prints "probe <name>=<value>"; names:
@@ -18,6 +19,7 @@
 #include "lecture/fr_avi.h"
 #include "lecture/fr_menu.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/form.h"
 #include "platform/fx/fxlabel.h"
 #include "platform/media/fxsnd.h"
 #include "platform/media/fxvid.h"
@@ -98,6 +100,13 @@ bool probeValue(const QString &name, QString &value)
 const bool g_registered = [] {
     runner::registerAction(QStringLiteral("screen"), [](const QString &) {
         FR_Photo().Show();
+        return QString();
+    });
+    runner::registerAction(QStringLiteral("shot"), [](const QString &rest) {
+        const QString path = rest.trimmed();
+        if (!plat::host().grab().save(path))
+            return QStringLiteral("cannot save ") + path;
+        runner::emitLine(QStringLiteral("action shot ") + path);
         return QString();
     });
     runner::registerAction(QStringLiteral("rclick"), [](const QString &rest) {

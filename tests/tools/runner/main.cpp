@@ -5,7 +5,9 @@
 #include "tests/tools/runner/actions.h"
 #include "tests/tools/runner/recorders.h"
 
+#include "lecture/fr_menu.h"
 #include "platform/forms/form.h"
+#include "platform/forms/screen.h"
 #include "platform/media/fakemedia.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
@@ -15,7 +17,9 @@
 #include "script/player_style.h"
 #include "shell/course.h"
 #include "shell/fr_r1.h"
+#include "shell/startup/startup_logic.h"
 #include "shell/state.h"
+#include "stage/fr_photo.h"
 #include "stage/stage_services.h"
 
 #include <QApplication>
@@ -44,7 +48,10 @@ const char *const kUsage =
     "  --show <state>         prints \"state <state>=<value>\" when the program ends\n"
     "                         (repeatable; e.g. ScrambledFiles, LevelResult(1))\n"
     "  --limit <ms>           virtual time after which the run ends with code 124\n"
-    "                         (default 3600000)\n";
+    "                         (default 3600000)\n"
+    "  --real-stage           the lecture stage draws (its calls are still printed):\n"
+    "                         the picture frame is laid out for the screen as the\n"
+    "                         start-up does, and pictures load from the course\n";
 
 QString buttonsName(int style)
 {
@@ -121,6 +128,21 @@ void registerMediaFiles(plat::FakeMedia &media, const QStringList &folders, qint
     }
 }
 
+// The lecture picture frame PicE(0..9) for the screen, as the start-up places it.
+void layOutPictureFrame()
+{
+    ShellState &s = shell();
+    const double tppX = plat::Screen::TwipsPerPixelX();
+    const double tppY = plat::Screen::TwipsPerPixelY();
+    s.ScaleFactor = ComputeScaleFactor(plat::Screen::Width(), plat::Screen::Height(), tppX, tppY);
+    s.BasePicWidth = static_cast<float>(640 * tppX * s.ScaleFactor);
+    s.BasePicHeight = static_cast<float>(480 * tppY * s.ScaleFactor);
+    FR_PhotoForm &photo = FR_Photo();
+    const double top = PictureFrameTop(plat::Screen::Height(), s.BasePicHeight, FR_Menu().Height(), tppY);
+    for (plat::FxLabel *slot : photo.PicE)
+        slot->Move((plat::Screen::Width() - s.BasePicWidth) / 2, top, s.BasePicWidth, s.BasePicHeight);
+}
+
 void ensureEnvFolder(const char *variable, const QString &path)
 {
     if (qEnvironmentVariableIsSet(variable))
@@ -142,11 +164,16 @@ int main(int argc, char **argv)
     QString content, work, script = QStringLiteral("\\Main");
     QStringList extras, sets, medias, actionLines, shows;
     qint64 mediaLength = 5000, limit = 3600000;
+    bool realStage = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString a = args.at(i);
         if (a == QLatin1String("--help")) {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (a == QLatin1String("--real-stage")) {
+            realStage = true;
+            continue;
         }
         if (a == QLatin1String("--help-set")) {
             std::fputs(runner::settableNames().join(QLatin1Char('\n')).toUtf8().append('\n').constData(), stdout);
@@ -206,7 +233,7 @@ int main(int argc, char **argv)
     static plat::FakeMedia media;
     static PrintingAnswers answers;
     plat::setMessageSink(&answers);
-    runner::installRecorders();
+    runner::installRecorders(realStage);
     runner::setActionContext({&answers, &clock});
 
     ShellState &s = shell();
@@ -236,6 +263,8 @@ int main(int argc, char **argv)
 
     FR_R1().Load();
     plat::host().showHost();
+    if (realStage)
+        layOutPictureFrame();
     EngineState &e = engine();
     e.CallLevel = -1;
     e.ScriptJump = 0;

@@ -6,7 +6,7 @@
 #include "script/engine_routines.h"
 #include "setup/setup_services.h"
 #include "shell/folders.h"
-#include "stage/stage_services.h"
+#include "stage/lecture_stage.h"
 #include "works/works_services.h"
 
 #include <cstdio>
@@ -43,41 +43,76 @@ void rec(const char *category, const char *name, std::initializer_list<QString> 
     record(QString::fromLatin1(category), QString::fromLatin1(name), args);
 }
 
-class Stage : public PlaceholderStage {
+// Every call is printed; with the real stage it is then drawn as well.
+class Stage : public LectureStage {
 public:
+    bool real = false;
     void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
                      const QString &y, int16_t effect, int16_t speed, const QString &cx,
                      const QString &cy) override
     {
         rec("stage", "ShowPicture", {num(slot), file, caption, x, y, num(effect), num(speed), cx, cy});
+        if (real)
+            LectureStage::ShowPicture(slot, file, caption, x, y, effect, speed, cx, cy);
     }
     void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed) override
     {
         rec("stage", "ClearPicturesWithEffect", {num(slot), num(effect), num(speed)});
+        if (real)
+            LectureStage::ClearPicturesWithEffect(slot, effect, speed);
     }
-    void HideCaptions() override { rec("stage", "HideCaptions"); }
-    void HideVideo() override { rec("stage", "HideVideo"); }
+    void HideCaptions() override
+    {
+        rec("stage", "HideCaptions");
+        if (real)
+            LectureStage::HideCaptions();
+    }
+    void HideVideo() override
+    {
+        rec("stage", "HideVideo");
+        if (real)
+            LectureStage::HideVideo();
+    }
     void ShowLegend(const QString &text, int16_t x, int16_t y) override
     {
         rec("stage", "ShowLegend", {text, num(x), num(y)});
+        if (real)
+            LectureStage::ShowLegend(text, x, y);
     }
     void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h) override
     {
         rec("stage", "ShowMovingText", {text, num(x), num(y), num(w), num(h)});
+        if (real)
+            LectureStage::ShowMovingText(text, x, y, w, h);
     }
     void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h) override
     {
         rec("stage", "ShowTextPanel", {text, num(x), num(y), num(w), num(h)});
-        PlaceholderStage::ShowTextPanel(text, x, y, w, h); // the lines exist to be clicked
+        LectureStage::ShowTextPanel(text, x, y, w, h); // the lines exist to be clicked
     }
-    void ClearTextLines() override { rec("stage", "ClearTextLines"); }
-    void SetLabelsRunState(bool flag) override { rec("stage", "SetLabelsRunState", {num(flag)}); }
-    void ShowMinimizeLabel() override { rec("stage", "ShowMinimizeLabel"); }
-    // Media files are looked up along the folders, as the stage will.
-    QString ResolveMediaPath(const QString &path, bool forced) override
+    void ClearTextLines() override
     {
-        rec("stage", "ResolveMediaPath", {path, num(forced)});
-        return FindFile(path);
+        rec("stage", "ClearTextLines");
+        if (real)
+            LectureStage::ClearTextLines();
+    }
+    void SetLabelsRunState(bool flag) override
+    {
+        rec("stage", "SetLabelsRunState", {num(flag)});
+        if (real)
+            LectureStage::SetLabelsRunState(flag);
+    }
+    void ShowMinimizeLabel() override
+    {
+        rec("stage", "ShowMinimizeLabel");
+        if (real)
+            LectureStage::ShowMinimizeLabel();
+    }
+    // Without the real stage, media files are looked up along the folders alone.
+    QString ResolveMediaPath(const QString &path, bool keepLarge) override
+    {
+        rec("stage", "ResolveMediaPath", {path, num(keepLarge)});
+        return real ? LectureStage::ResolveMediaPath(path, keepLarge) : FindFile(path);
     }
 };
 
@@ -228,9 +263,10 @@ public:
 
 } // namespace
 
-void installRecorders()
+void installRecorders(bool realStage)
 {
     static Stage stageDouble;
+    stageDouble.real = realStage;
     static Reference referenceDouble;
     static Exercises exercisesDouble;
     static Journal journalDouble;

@@ -26,7 +26,8 @@ QString oneLine(QString text);
 
 // Installs the recording doubles of the stage, reference, exercises, journal, works and
 // setup subsystems, and the engine's own routines wrapped so that each call is printed and
-// then runs for real.
-void installRecorders();
+// then runs for real. With realStage the stage's calls are printed and then drawn by the
+// lecture stage.
+void installRecorders(bool realStage = false);
 
 } // namespace runner

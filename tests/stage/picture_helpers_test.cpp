@@ -1,18 +1,20 @@
-// The lecture stage as it stands in today: media paths, font names, pictures shown at once.
+// The stage's helpers: media paths with their large variant, font names, a framed picture
+// at the place the script gives.
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "stage/lecture_stage.h"
 #include "tests/tools/testenv.h"
 
 #include <QImage>
+
 
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
 
-class StageStandIn : public testenv::Test {
+class StageHelpers : public testenv::Test {
 protected:
     void SetUp() override
     {
@@ -21,10 +23,10 @@ protected:
         shell().WorkFolder = env.folder("work");
     }
     void TearDown() override { plat::destroyHost(); }
-    PlaceholderStage stage;
+    LectureStage stage;
 };
 
-TEST_F(StageStandIn, MediaPathsDropTheLargeVariantAtScaleOneOrWhenItIsMissing)
+TEST_F(StageHelpers, MediaPathsDropTheLargeVariantAtScaleOneOrWhenItIsMissing)
 {
     env.writeFile("course/v/X4/big.avi", "x");
     env.writeFile("course/v/big.avi", "x");
@@ -43,11 +45,11 @@ TEST_F(StageStandIn, MediaPathsDropTheLargeVariantAtScaleOneOrWhenItIsMissing)
         const QString found = stage.ResolveMediaPath(QString::fromUtf8(c.path), c.forced);
         const QString expect = *c.found ? env.root() + u'/' + QString::fromUtf8(c.found) : QString();
         EXPECT_EQ(found, expect) << c.path << " scale " << c.scale;
-        EXPECT_EQ(stageState().MediaVariant, c.variant) << c.path << " scale " << c.scale;
+        EXPECT_EQ(stageState().PictureVariant, c.variant) << c.path << " scale " << c.scale;
     }
 }
 
-TEST_F(StageStandIn, DesignFontsMapToTheChosenOnes)
+TEST_F(StageHelpers, DesignFontsMapToTheChosenOnes)
 {
     shell().FontArial = QStringLiteral("Arial");
     shell().FontTimes = QStringLiteral("Times New Roman");
@@ -66,7 +68,7 @@ TEST_F(StageStandIn, DesignFontsMapToTheChosenOnes)
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Неверное имя шрифта No Such Font 123")});
 }
 
-TEST_F(StageStandIn, APictureShowsTheLectureScreenAndSitsWhereTheScriptSays)
+TEST_F(StageHelpers, APictureShowsTheLectureScreenAndSitsWhereTheScriptSays)
 {
     QImage red(100, 50, QImage::Format_RGB32);
     red.fill(Qt::red);
@@ -76,10 +78,13 @@ TEST_F(StageStandIn, APictureShowsTheLectureScreenAndSitsWhereTheScriptSays)
     ASSERT_FALSE(photo.Visible());
     stage.ShowPicture(3, "\\p\\red.pic", "", "20", "10", 0, 0, "", "");
     EXPECT_TRUE(photo.Visible());
+    // The slot holds the framed picture (two bands of one pixel at scale 1) at x, y.
+    EXPECT_EQ(photo.PicE[3]->prop(plat::FxProp::PictureX).toDouble(), 20);
+    EXPECT_EQ(photo.PicE[3]->prop(plat::FxProp::PictureY).toDouble(), 10);
     const QImage shown = photo.PicE[3]->Picture();
-    ASSERT_EQ(shown.size(), QSize(640, 480));
-    EXPECT_GT(qRed(shown.pixel(25, 15)), 200);
-    EXPECT_EQ(qAlpha(shown.pixel(10, 5)), 0);
+    ASSERT_EQ(shown.size(), QSize(104, 54));
+    EXPECT_GT(qRed(shown.pixel(50, 25)), 200);
+    EXPECT_TRUE(photo.PicE[3]->isVisible());
     stage.ShowPicture(3, "", "", "", "", 0, 0, "", "");
     EXPECT_FALSE(photo.PicE[3]->isVisible());
 }

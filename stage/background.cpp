@@ -1,0 +1,170 @@
+#include "stage/background.h"
+
+#include "platform/forms/screen.h"
+#include "platform/text/text.h"
+#include "lecture/lecture_clock.h"
+#include "script/player_style.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+#include "reference/fr_pic.h"
+#include "stage/picture_command.h"
+#include "stage/stage_services.h"
+#include "stage/running_text.h"
+
+#include <cmath>
+
+using plat::FxProp;
+
+namespace {
+
+// The old screen: frozen into PicE(9) for a deferred background, else kept as it is shown.
+void keepOldScreen(const PictureCommand &c)
+{
+    FR_PhotoForm &photo = FR_Photo();
+    plat::FxLabel &back = *photo.PicE[0];
+    plat::FxLabel &freeze = *photo.PicE[9];
+    if (c.speed < 0) {
+        freeze.setProp(FxProp::PictureY, back.prop(FxProp::PictureY));
+        freeze.setProp(FxProp::PictureX, back.prop(FxProp::PictureX));
+        freeze.setProp(FxProp::CaptureState, 2);
+        freeze.setProp(FxProp::Picture, QImage());
+        freeze.setProp(FxProp::CaptureMode, 1);
+        freeze.setProp(FxProp::CaptureState, 3);
+        freeze.setProp(FxProp::CaptureState, 4);
+        freeze.setVisible(true);
+        back.setProp(FxProp::DrawSwitch, false);
+        freeze.setProp(FxProp::DrawSwitch, false);
+        freeze.ZOrder(0);
+        back.setVisible(false);
+        back.setProp(FxProp::Picture, QImage());
+        freeze.setProp(FxProp::DrawSwitch, true);
+    } else if (back.Visible()) {
+        back.setProp(FxProp::CaptureState, 2);
+        back.setProp(FxProp::CaptureState, 1);
+        back.setProp(FxProp::CaptureState, 4);
+        back.setProp(FxProp::DrawSwitch, false);
+        back.setVisible(true);
+    }
+}
+
+void clearPage(const PictureCommand &c)
+{
+    FR_PhotoForm &photo = FR_Photo();
+    StageState &s = stageState();
+    for (int i = 1; i <= 9; ++i) {
+        plat::FxLabel &slot = *photo.PicE[static_cast<size_t>(i)];
+        if (slot.Visible() && (c.speed >= 0 || i < 9)) {
+            slot.setVisible(false);
+            slot.setProp(FxProp::Picture, QImage());
+            slot.setProp(FxProp::CaptureState, 2);
+            s.PictureDueTime += 0.07f;
+        }
+        plat::FxLabel &cap = *photo.Podpis[static_cast<size_t>(i)];
+        cap.setProp(FxProp::DrawSwitch, true);
+        cap.setVisible(false);
+        cap.setCaption(QString());
+        s.zone(i).File.clear();
+    }
+    for (int i = 1; i <= s.TextLabelCount && i <= 48; ++i) {
+        plat::FxLabel &line = photo.TLine(i);
+        line.setVisible(false);
+        line.setProp(FxProp::CaptureState, 2);
+        line.setProp(FxProp::Picture, QImage());
+        line.setProp(FxProp::PicturePlacement, 9);
+    }
+    s.TextLabelCount = 0;
+    ClearTickerLines();
+}
+
+// The holder's picture, fitted to the whole frame where its size is a whole multiple of
+// the design frame but not the frame itself.
+QImage fittedPicture(const PictureCommand &c)
+{
+    const ShellState &sh = shell();
+    const double tppX = plat::Screen::TwipsPerPixelX();
+    const double tppY = plat::Screen::TwipsPerPixelY();
+    const int32_t frameH = plat::toInt32(tppY * 7200 / 15);
+    const int32_t frameW = plat::toInt32(tppX * 9600 / 15);
+    const PictureSizes &z = c.picture.sizes;
+    const int var = c.picture.variant;
+    const bool multiple = frameH != 0 && frameW != 0 && z.h % frameH == 0 && z.w % frameW == 0;
+    const bool differs = float(frameH * sh.ScaleFactor) != z.h || float(frameW * sh.ScaleFactor) != z.w;
+    FR_PicForm &viewer = FR_Pic();
+    QImage picture;
+    if (c.picture.picHolder) {
+        plat::FxPic &holder = *viewer.FXPic1;
+        if (multiple && sh.ScaleFactor != 1 && differs) {
+            holder.setProp(plat::FxPicProp::AutoSize, 2);
+            holder.setHeight(tppY * 7200 / 15 * sh.ScaleFactor * var);
+            holder.setWidth(tppX * 9600 / 15 * sh.ScaleFactor * var);
+            holder.setProp(plat::FxPicProp::Capture, 5);
+        }
+        picture = holder.Picture();
+        holder.setProp(plat::FxPicProp::Picture, QImage());
+    } else {
+        plat::FxImage &holder = *viewer.Pic99;
+        if (multiple && sh.ScaleFactor != 1 && (var == 2 || differs)) {
+            holder.setProp(plat::FxImageProp::SizeMode, 2);
+            holder.setHeight(tppY * 7200 / 15 * sh.ScaleFactor);
+            holder.setWidth(tppX * 9600 / 15 * sh.ScaleFactor);
+            holder.setProp(plat::FxImageProp::CaptureMode, 5);
+        }
+        picture = holder.Picture();
+        holder.setProp(plat::FxImageProp::Picture, QImage());
+    }
+    return picture;
+}
+
+} // namespace
+
+bool ShowBackground(const PictureCommand &c)
+{
+    StageState &s = stageState();
+    const ShellState &sh = shell();
+    const PlayerStyle &st = playerStyle();
+    keepOldScreen(c);
+    clearPage(c);
+
+    FR_PhotoForm &photo = FR_Photo();
+    plat::FxLabel &back = *photo.PicE[0];
+    back.setProp(FxProp::DrawSwitch, false);
+    back.setProp(FxProp::CaptureMode, 0);
+    back.setProp(FxProp::BackStyle, 5);
+    if (c.file.isEmpty())
+        s.PictureDueTime = 0; // the background keeps its picture
+    else if (c.picture.none)
+        back.setProp(FxProp::Picture, QImage());
+    else
+        back.setProp(FxProp::Picture, fittedPicture(c));
+
+    if (st.TransparentColor < 0) {
+        back.setProp(FxProp::Transparent, false);
+    } else {
+        back.setProp(FxProp::Transparent, true);
+        back.setProp(FxProp::TransparentColor, st.TransparentColor);
+    }
+    back.setProp(FxProp::CaptureState, 2);
+    if (s.PictureAbort != 0)
+        return false;
+    if (st.TransparentColor >= 0) {
+        back.setProp(FxProp::CaptureState, 1);
+        back.setProp(FxProp::CaptureMode, 1);
+        back.setProp(FxProp::BackStyle, 0);
+        back.setProp(FxProp::CaptureState, 3);
+        back.setProp(FxProp::CaptureState, 4);
+        back.setProp(FxProp::BackStyle, 1);
+    } else {
+        back.setProp(FxProp::CaptureMode, 1);
+        const double tppX = plat::Screen::TwipsPerPixelX();
+        const double tppY = plat::Screen::TwipsPerPixelY();
+        const bool frameSized = c.picture.sizes.h == float(tppY * 7200 / 15) &&
+                                c.picture.sizes.w == float(tppX * 9600 / 15);
+        back.setProp(FxProp::BackStyle, sh.ScaleFactor != 1 && frameSized ? 1 : 5);
+    }
+    if (!WaitForPictureTime(0.6f))
+        return false;
+    plat::Form *legend = lectureNeighbours().legendWindow;
+    if (sh.EditionNumber == 20 && legend && legend->Tag() == u"-1")
+        stage().ShowLegend(QString(), 0, 0);
+    return true;
+}

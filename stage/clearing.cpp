@@ -1,0 +1,179 @@
+#include "stage/clearing.h"
+
+#include "platform/forms/screen.h"
+#include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
+#include "script/engine_routines.h"
+#include "script/engine_state.h"
+#include "lecture/lecture_clock.h"
+#include "script/player_style.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+#include "stage/stage_services.h"
+
+#include <cmath>
+#include <cstdlib>
+
+using plat::FxProp;
+
+void SetLabelsRunState(bool flag)
+{
+    FR_PhotoForm &photo = FR_Photo();
+    for (int n = 9; n >= 0; --n) {
+        plat::FxLabel &slot = *photo.PicE[static_cast<size_t>(n)];
+        if (slot.Visible()) {
+            slot.setProp(FxProp::Effect, 0);
+            slot.setProp(FxProp::Speed, 0);
+            slot.setProp(FxProp::DrawSwitch, flag);
+        }
+        if (n > 0 && photo.Podpis[static_cast<size_t>(n)]->Visible())
+            photo.Podpis[static_cast<size_t>(n)]->setProp(FxProp::DrawSwitch, flag);
+    }
+    const LectureNeighbours &nb = lectureNeighbours();
+    if (nb.clipWindow && nb.clipWindow->Visible() && nb.clipFrame)
+        nb.clipFrame->setProp(FxProp::DrawSwitch, flag);
+    for (plat::FxLabel *line : photo.T) {
+        if (line->Visible()) {
+            line->setProp(FxProp::Effect, 0);
+            line->setProp(FxProp::Speed, 0);
+            line->setProp(FxProp::DrawSwitch, flag);
+        }
+    }
+}
+
+void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
+{
+    EngineState &e = engine();
+    StageState &s = stageState();
+    if (slot < 0 || slot > 9)
+        return;
+    if (e.TimeMark > 0) {
+        routines().WaitSoundTime(e.TimeMark);
+        e.TimeMark = 0;
+        s.PictureDueTime = 0;
+    }
+    if (s.PictureAbort != 0)
+        return;
+
+    const ShellState &sh = shell();
+    const double tppX = plat::Screen::TwipsPerPixelX();
+    const double tppY = plat::Screen::TwipsPerPixelY();
+    FR_PhotoForm &photo = FR_Photo();
+    plat::FxLabel &own = *photo.PicE[static_cast<size_t>(slot)];
+    // The rectangle of the slot's picture in pixels, widened to take in its caption.
+    double left = std::round(own.prop(FxProp::PictureX).toDouble());
+    double top = std::round(own.prop(FxProp::PictureY).toDouble());
+    double width = std::round(own.prop(FxProp::PictureWidth).toDouble() / tppX);
+    double height = std::round(own.prop(FxProp::PictureHeight).toDouble() / tppY);
+    if (slot > 0 && photo.Podpis[static_cast<size_t>(slot)]->Visible()) {
+        const plat::FxLabel &cap = *photo.Podpis[static_cast<size_t>(slot)];
+        const plat::FxLabel &frame = *photo.PicE[0];
+        const double cl = (cap.Left() - frame.Left()) / tppX, cw = cap.Width() / tppX;
+        const double ct = (cap.Top() - frame.Top()) / tppY, ch = cap.Height() / tppY;
+        if (cl < left) {
+            width = left - cl + width;
+            left = cl;
+        }
+        left = std::max(0.0, left);
+        if (cl + cw > left + width)
+            width = cl + cw - left;
+        if (ct < top) {
+            height = top - ct + height;
+            top = ct;
+        }
+        top = std::max(0.0, top);
+        if (ct + ch > top + height)
+            height = ct + ch - top;
+    }
+
+    const int grain = playerStyle().Grain;
+    for (int i = 0; i <= 9; ++i) {
+        plat::FxLabel &other = *photo.PicE[static_cast<size_t>(i)];
+        if (i == slot || !other.Visible())
+            continue;
+        other.setProp(FxProp::Notify, true);
+        other.setProp(FxProp::Effect, effect);
+        other.setProp(FxProp::Speed, std::abs(static_cast<int>(speed)));
+        const double v = plat::roundHalfEven(other.prop(FxProp::Speed).toDouble());
+        if (v / sh.ScaleFactor > 1)
+            other.setProp(FxProp::Speed, v / sh.ScaleFactor);
+        other.setProp(FxProp::Step, grain * sh.ScaleFactor);
+        if (sh.SoundVolume == 0) {
+            other.setProp(FxProp::Step, other.prop(FxProp::Step).toDouble() * 2);
+            const double w = plat::roundHalfEven(other.prop(FxProp::Speed).toDouble());
+            if (w >= 2)
+                other.setProp(FxProp::Speed, w / 2);
+        }
+        if (own.prop(FxProp::PictureHeight).toDouble() > 0) {
+            other.setProp(FxProp::UpdateArea, 1);
+            other.setProp(FxProp::UpdateX, left);
+            other.setProp(FxProp::UpdateY, top);
+            other.setProp(FxProp::UpdateHeight, height);
+            other.setProp(FxProp::UpdateWidth, width);
+        }
+        other.setProp(FxProp::DrawSwitch, true);
+        if (i >= 1) {
+            plat::FxLabel &cap = *photo.Podpis[static_cast<size_t>(i)];
+            if (cap.Visible()) {
+                cap.setProp(FxProp::DrawSwitch, true);
+                if (slot == 0)
+                    cap.setVisible(false);
+            }
+            if (slot == 0)
+                cap.setCaption(QString());
+            s.zone(i).File.clear(); // no longer opens enlarged
+        }
+    }
+    for (plat::FxLabel *line : photo.T) {
+        if (line->Visible()) {
+            line->setProp(FxProp::Effect, 0);
+            line->setProp(FxProp::Speed, 0);
+            line->setProp(FxProp::DrawSwitch, true);
+        }
+    }
+    if (slot == 0)
+        return;
+
+    if (own.prop(FxProp::PictureHeight).toDouble() > 0) {
+        own.setProp(FxProp::UpdateX, own.prop(FxProp::PictureX));
+        own.setProp(FxProp::UpdateY, own.prop(FxProp::PictureY));
+        own.setProp(FxProp::UpdateHeight, own.prop(FxProp::PictureHeight).toDouble() / tppY * sh.ScaleFactor);
+        own.setProp(FxProp::UpdateWidth, own.prop(FxProp::PictureWidth).toDouble() / tppX * sh.ScaleFactor);
+        own.setProp(FxProp::UpdateArea, 1);
+    }
+    plat::FxLabel &cap = *photo.Podpis[static_cast<size_t>(slot)];
+    cap.setVisible(false);
+    own.setProp(FxProp::DrawSwitch, true);
+    own.setVisible(false);
+    plat::DoEvents();
+    // The form may be gone after the events ran (never while the program runs, but a
+    // test may unload it); look it up again.
+    FR_PhotoForm &after = FR_Photo();
+    after.PicE[static_cast<size_t>(slot)]->setProp(FxProp::Picture, QImage());
+    after.Podpis[static_cast<size_t>(slot)]->setCaption(QString());
+    after.PicE[static_cast<size_t>(slot)]->setProp(FxProp::UpdateArea, 0);
+}
+
+void ClearTextLines()
+{
+    FR_PhotoForm &photo = FR_Photo();
+    for (int i = 1; i <= 48; ++i) {
+        photo.TLine(i).setTag(QString());
+        photo.TLine(i).setProp(FxProp::PicturePlacement, 9);
+    }
+    EngineState &e = engine();
+    if (e.CallLevel >= 0)
+        e.level().LevelResult = 0;
+}
+
+void ShowMinimizeLabel()
+{
+    FR_PhotoForm &photo = FR_Photo();
+    plat::FxLabel &m = *photo.Minim;
+    m.setProp(FxProp::TextColor, playerStyle().TextFontColor);
+    m.setProp(FxProp::ShadowColor, playerStyle().TextShadowColor);
+    m.setTop(0);
+    m.setLeft(photo.Width() - m.Width());
+    m.ZOrder(0);
+    m.setVisible(true);
+}

@@ -1,0 +1,185 @@
+#include "stage/picture_command.h"
+
+#include "exercises/exercise_services.h"
+#include "platform/media/fxsnd.h"
+#include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
+#include "script/engine_routines.h"
+#include "script/engine_state.h"
+#include "lecture/narration.h"
+#include "script/player_style.h"
+#include "shell/state.h"
+#include "stage/background.h"
+#include "stage/clearing.h"
+#include "stage/framed_picture.h"
+#include "stage/fr_photo.h"
+#include "stage/picture_helpers.h"
+#include "stage/stage_services.h"
+#include "stage/standins.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool aborted() { return stageState().PictureAbort != 0; }
+
+int16_t placeNumber(const QString &text, int16_t empty)
+{
+    return text.isEmpty() ? empty : plat::textToInt(text);
+}
+
+// Effect, speed, step, wand and update area of the slot, in the order the label takes them.
+void setTransition(plat::FxLabel &label, const PictureCommand &c)
+{
+    const EngineState &e = engine();
+    const ShellState &sh = shell();
+    const PlayerStyle &st = playerStyle();
+    using plat::FxProp;
+    label.setProp(FxProp::Effect, c.effect);
+    if (e.SuppressInteractive != 0)
+        label.setProp(FxProp::Effect, 0);
+    label.setProp(FxProp::Speed, std::abs(static_cast<int>(c.speed)));
+    if (sh.EditionNumber == 20 && label.prop(FxProp::Speed).toDouble() > 80)
+        label.setProp(FxProp::Speed, (label.prop(FxProp::Speed).toDouble() - 80) / 2 + 80); // 100 -> 90
+    label.setProp(FxProp::Step, st.Grain * sh.ScaleFactor);
+    if (sh.SoundVolume == 0) {
+        // Silent mode: transitions finish sooner.
+        label.setProp(FxProp::Step, label.prop(FxProp::Step).toDouble() * 2);
+        if (label.prop(FxProp::Speed).toDouble() >= 2)
+            label.setProp(FxProp::Speed, label.prop(FxProp::Speed).toDouble() / 2);
+    }
+    label.setProp(FxProp::WandSwitch, st.Wand);
+    label.setProp(FxProp::WandColor, st.WandColor);
+    label.setProp(FxProp::WandWidth, st.WandWidth * sh.ScaleFactor);
+    label.setProp(FxProp::UpdateArea, st.UpdateArea);
+    if (st.UpdateArea != 0) {
+        label.setProp(FxProp::UpdateX, st.UpdateX * sh.ScaleFactor);
+        label.setProp(FxProp::UpdateY, st.UpdateY * sh.ScaleFactor);
+        label.setProp(FxProp::UpdateHeight, st.UpdateH * sh.ScaleFactor);
+        label.setProp(FxProp::UpdateWidth, st.UpdateW * sh.ScaleFactor);
+    }
+}
+
+// Brings the prepared slot into view (unless the command defers it) and takes a freeze
+// layer away.
+void reveal(const PictureCommand &c)
+{
+    StageState &s = stageState();
+    FR_PhotoForm &photo = FR_Photo();
+    plat::FxLabel &label = *photo.PicE[static_cast<size_t>(c.slot)];
+    label.setProp(plat::FxProp::Notify, true);
+    label.setProp(plat::FxProp::DrawSwitch, true);
+    while (engine().TextRunning != 0) { // running text finishes its line first
+        plat::DoEvents();
+        plat::Sleep(5);
+    }
+    if (c.speed < 0) {
+        s.LastPictureDeferred = -1;
+        return;
+    }
+    label.ZOrder(0);
+    if (s.LastPictureDeferred == 0) {
+        label.setProp(plat::FxProp::CaptureState, 2);
+        label.setProp(plat::FxProp::CaptureState, 1);
+        label.setProp(plat::FxProp::CaptureMode, 1);
+    }
+    label.setVisible(true);
+    label.Refresh();
+    plat::DoEvents();
+    // Slot 9 doubles as the freeze layer of a deferred background; a picture this command
+    // has just shown in slot 9 is not a freeze layer and stays.
+    plat::FxLabel &freeze = *photo.PicE[9];
+    if (c.slot != 9 && freeze.Visible()) {
+        freeze.setVisible(false);
+        freeze.setProp(plat::FxProp::Picture, QImage());
+    }
+    s.LastPictureDeferred = 0;
+}
+
+} // namespace
+
+bool WaitForPictureTime(float margin)
+{
+    EngineState &e = engine();
+    if (e.TimeMark > 0) {
+        routines().WaitSoundTime(e.TimeMark);
+        e.TimeMark = 0;
+    } else {
+        routines().WaitSoundTime(stageState().PictureDueTime + margin);
+    }
+    return !aborted();
+}
+
+void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
+                 const QString &y, int16_t effect, int16_t speed, const QString &captionX,
+                 const QString &captionY)
+{
+    if (slot < 0 || slot > 9)
+        return;
+    StageState &s = stageState();
+    EngineState &e = engine();
+    s.PictureAbort = 0;
+
+    PictureCommand c;
+    c.slot = slot;
+    c.file = file;
+    c.caption = caption;
+    c.xText = x;
+    c.yText = y;
+    c.x = plat::textToInt(x);
+    c.y = plat::textToInt(y);
+    c.effect = effect;
+    c.speed = speed;
+    c.captionX = placeNumber(captionX, -1);
+    c.captionY = placeNumber(captionY, -1);
+
+    // The due time starts at the lecture time of the command.
+    const double position = NarrationPlayer().prop(plat::SndProp::Position).toDouble();
+    if (position > 0 && e.SuppressInteractive == 0)
+        s.PictureDueTime = static_cast<float>(e.LectureTimeOffset + position) / 1000;
+    else
+        s.PictureDueTime = 0;
+
+    exercises().HideRegionShapes();
+    HideVideo();
+
+    if (file.isEmpty() && slot >= 1) {
+        ClearPicturesWithEffect(slot, e.SuppressInteractive != 0 ? int16_t(0) : effect, speed);
+        return;
+    }
+    if (!file.isEmpty()) {
+        plat::DoEvents();
+        if (!LoadPicture(file, c.picture))
+            return;
+    }
+
+    FR_PhotoForm &photo = FR_Photo();
+    photo.ZOrder(0);
+    // A timed picture starts its preparation early: slower machines, which took longer
+    // to start, begin earlier.
+    if (e.TimeMark > 0)
+        routines().WaitSoundTime(static_cast<float>(e.TimeMark - 1 - 7 * shell().StartupSeconds));
+    if (aborted())
+        return;
+
+    setTransition(*photo.PicE[static_cast<size_t>(slot)], c);
+    plat::DoEvents();
+    if (aborted())
+        return;
+
+    if (slot >= 1)
+        PlaceFrame(c);
+    if (!photo.Visible())
+        photo.Show();
+    plat::DoEvents();
+    if (aborted())
+        return;
+
+    const bool shown = slot == 0 ? ShowBackground(c) : ShowFramedPicture(c);
+    if (!shown)
+        return;
+    reveal(c);
+    if (slot >= 1)
+        SetCaption(caption, slot, speed, c.captionX, c.captionY);
+    plat::DoEvents();
+}

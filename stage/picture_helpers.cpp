@@ -1,0 +1,62 @@
+#include "stage/picture_helpers.h"
+
+#include "platform/forms/form.h"
+#include "platform/fx/fxlabel.h"
+#include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
+#include "lecture/lecture_clock.h"
+#include "script/player_style.h"
+#include "shell/folders.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+#include "stage/stage_services.h"
+
+QString ResolveMediaPath(const QString &path, bool keepLarge)
+{
+    StageState &s = stageState();
+    const qsizetype pos = plat::upperCase(path).indexOf(QStringLiteral("\\X4\\"));
+    QString plain = path;
+    if (pos >= 0)
+        plain.remove(pos, 3); // "a\X4\b.pic" -> "a\b.pic"
+    s.PictureVariant = 1;
+    QString work = path;
+    if (pos >= 0 && shell().ScaleFactor == 1 && !keepLarge) {
+        work = plain;
+        s.PictureVariant = 2;
+    }
+    QString found = FindFile(work);
+    if (found.isEmpty() && pos >= 0) {
+        s.PictureVariant = 2;
+        found = FindFile(plain);
+    }
+    return found;
+}
+
+void HideVideo()
+{
+    if (playerStyle().UpdateArea != 0)
+        return; // a picture limited to an update area leaves the video shown
+    LectureNeighbours &n = lectureNeighbours();
+    if (!n.clipWindow || !n.clipWindow->Visible())
+        return;
+    plat::DoEvents();
+    // The window may have gone while events ran.
+    if (plat::Form *window = lectureNeighbours().clipWindow)
+        window->setVisible(false);
+    if (plat::FxLabel *frame = lectureNeighbours().clipFrame)
+        frame->setProp(plat::FxProp::CaptureState, 2);
+    plat::DoEvents();
+    stageState().PictureDueTime += 0.1f;
+}
+
+void HideCaptions()
+{
+    FR_PhotoForm &photo = FR_Photo();
+    for (int i = 1; i <= 9; ++i) {
+        plat::FxLabel &caption = *photo.Podpis[static_cast<size_t>(i)];
+        if (caption.Visible()) {
+            caption.setVisible(false);
+            caption.setCaption(QString());
+        }
+    }
+}

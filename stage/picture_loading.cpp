@@ -1,0 +1,206 @@
+#include "stage/picture_loading.h"
+
+#include "platform/forms/screen.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
+#include "script/player_style.h"
+#include "shell/state.h"
+#include "reference/fr_pic.h"
+#include "stage/picture_helpers.h"
+#include "stage/stage_services.h"
+
+namespace {
+
+enum Crop { kLeft = 0, kTop = 1, kRight = 2, kBottom = 3 };
+
+void notFound(const QString &file)
+{
+    plat::MsgBox(QStringLiteral("File  ") + file + QStringLiteral(" not found"), plat::vbOKOnly);
+}
+
+// Cuts the crop margins off the holder's picture through the viewer's FXLabel1: the label
+// takes the cut size, draws the picture shifted up and left and renders itself into its
+// own picture, which goes back to the holder.
+QImage cropThroughLabel(const QImage &picture, const HolderReading &r, int variant,
+                        const std::array<int16_t, 4> &crop, double tppX, double tppY)
+{
+    plat::FxLabel &label = *FR_Pic().FXLabel1;
+    label.setHeight(r.imageHeight - (crop[kBottom] / double(variant) + crop[kTop] / double(variant)) * tppY);
+    label.setWidth(r.imageWidth - (crop[kRight] / double(variant) + crop[kLeft] / double(variant)) * tppX);
+    label.setProp(plat::FxProp::PictureX, -crop[kLeft] / double(variant));
+    label.setProp(plat::FxProp::PictureY, -crop[kTop] / double(variant));
+    label.setProp(plat::FxProp::Picture, picture);
+    label.setProp(plat::FxProp::CaptureState, 3);
+    label.setProp(plat::FxProp::CaptureState, 4);
+    const QImage cut = label.Picture();
+    label.setProp(plat::FxProp::CaptureState, 2);
+    label.setProp(plat::FxProp::Picture, QImage());
+    return cut;
+}
+
+bool anyCrop(const std::array<int16_t, 4> &crop)
+{
+    for (int16_t c : crop)
+        if (c >= 1)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool UsesPicHolder(const QString &file) { return file.right(3) == u"pic"; }
+
+float LoadEstimate(const HolderReading &r, double W, double H)
+{
+    double seconds;
+    double threshold;
+    if (r.picHolder) {
+        seconds = r.fileSize / 30000 + W / 80000000 * H;
+        threshold = 0.8;
+    } else {
+        seconds = r.fileSize / 200000 + W / 80000000 * H;
+        if (r.colorDepth == 24)
+            seconds += W / 80000000 * H;
+        threshold = 1.3;
+    }
+    if (seconds > threshold)
+        seconds = (seconds - threshold) / 1.5 + threshold;
+    return static_cast<float>(seconds);
+}
+
+PictureSizes MeasurePicture(const HolderReading &r, int variant, const std::array<int16_t, 4> &crop,
+                            double scalePic, int scaleFactor, double tppX, double tppY)
+{
+    const double var = variant;
+    PictureSizes s;
+    s.h = plat::toInt16((r.imageHeight - crop[kTop] / var * tppY) * var);
+    s.w = plat::toInt16((r.imageWidth - crop[kLeft] / var * tppX) * var);
+    s.H = plat::toInt32((r.imageHeight * var - (crop[kTop] + crop[kBottom]) * tppY) * scalePic * scaleFactor);
+    s.W = plat::toInt32((r.imageWidth * var - (crop[kLeft] + crop[kRight]) * tppX) * scalePic * scaleFactor);
+    s.loadSeconds = LoadEstimate(r, s.W, s.H);
+    return s;
+}
+
+bool LoadPicture(const QString &file, LoadedPicture &out)
+{
+    out = LoadedPicture();
+    out.file = file;
+    if (file == u"*")
+        return true; // an empty picture: nothing loaded, nothing to wait for
+    out.none = false;
+    out.picHolder = UsesPicHolder(file);
+
+    const std::array<int16_t, 4> crop = playerStyle().CropMargins;
+    const double tppX = plat::Screen::TwipsPerPixelX();
+    const double tppY = plat::Screen::TwipsPerPixelY();
+    const ShellState &sh = shell();
+    FR_PicForm &viewer = FR_Pic();
+    HolderReading r;
+    r.picHolder = out.picHolder;
+    bool reported = false;
+    if (out.picHolder) {
+        plat::FxPic &holder = *viewer.FXPic1;
+        holder.setProp(plat::FxPicProp::FileName, ResolveMediaPath(file, false));
+        out.variant = stageState().PictureVariant;
+        const int error = holder.prop(plat::FxPicProp::FXError).toInt();
+        if (error != 0 || holder.prop(plat::FxPicProp::FileName).toString().isEmpty()) {
+            // This holder has no error text: its code is what there is to show.
+            if (error == -1 || error == 0)
+                notFound(file);
+            else
+                plat::MsgBox(QStringLiteral("Error ") + QString::number(error), plat::vbOKOnly);
+            reported = true;
+        }
+        holder.setProp(plat::FxPicProp::CropX, crop[kLeft] / double(out.variant));
+        holder.setProp(plat::FxPicProp::CropY, crop[kTop] / double(out.variant));
+        r.imageWidth = holder.prop(plat::FxPicProp::FXWidth).toDouble();
+        r.imageHeight = holder.prop(plat::FxPicProp::FXHeight).toDouble();
+        r.fileSize = holder.prop(plat::FxPicProp::IFilesize).toDouble();
+    } else {
+        plat::FxImage &holder = *viewer.Pic99;
+        holder.setProp(plat::FxImageProp::SizeMode, 1);
+        holder.setProp(plat::FxImageProp::FileName, ResolveMediaPath(file, false));
+        out.variant = stageState().PictureVariant;
+        holder.setProp(plat::FxImageProp::CropX, crop[kLeft] / double(out.variant));
+        holder.setProp(plat::FxImageProp::CropY, crop[kTop] / double(out.variant));
+        const int error = holder.prop(plat::FxImageProp::Error).toInt();
+        if (error != 0 || holder.prop(plat::FxImageProp::FileName).toString().isEmpty()) {
+            if (error == -1 || error == 0)
+                notFound(file);
+            else
+                plat::MsgBox(QStringLiteral("Error ") + holder.Err(), plat::vbOKOnly);
+            reported = true;
+        }
+        r.imageWidth = holder.prop(plat::FxImageProp::ImageWidth).toDouble();
+        r.imageHeight = holder.prop(plat::FxImageProp::ImageHeight).toDouble();
+        r.fileSize = holder.prop(plat::FxImageProp::FileSize).toDouble();
+        r.colorDepth = holder.prop(plat::FxImageProp::ColorDepth).toInt();
+    }
+    out.sizes = MeasurePicture(r, out.variant, crop, playerStyle().ScalePic, sh.ScaleFactor, tppX, tppY);
+
+    if (anyCrop(crop)) {
+        if (out.picHolder) {
+            plat::FxPic &holder = *viewer.FXPic1;
+            holder.setProp(plat::FxPicProp::Picture,
+                           cropThroughLabel(holder.Picture(), r, out.variant, crop, tppX, tppY));
+        } else {
+            plat::FxImage &holder = *viewer.Pic99;
+            holder.setProp(plat::FxImageProp::Picture,
+                           cropThroughLabel(holder.Picture(), r, out.variant, crop, tppX, tppY));
+        }
+    }
+    // A ".pic" picture with no height to show is as good as missing; a file already
+    // reported is not reported twice.
+    if (out.picHolder && out.sizes.H == 0 && !reported)
+        notFound(file);
+
+    plat::DoEvents();
+    if (stageState().PictureAbort != 0)
+        return false;
+    stageState().PictureDueTime += out.sizes.loadSeconds;
+    return true;
+}
+
+QImage TakeHolderPicture(const LoadedPicture &picture)
+{
+    if (picture.none)
+        return QImage();
+    const ShellState &sh = shell();
+    // The image is scaled to the display size where the two differ: a larger scale, a
+    // ScalePic, or a plain variant that counts double.
+    const bool scale = playerStyle().ScalePic != 1 || sh.ScaleFactor != 1 || picture.variant != 1;
+    const double H = picture.sizes.H, W = picture.sizes.W;
+    FR_PicForm &viewer = FR_Pic();
+    QImage image;
+    if (picture.picHolder) {
+        plat::FxPic &holder = *viewer.FXPic1;
+        if (scale && H > 0 && W > 0) {
+            holder.setProp(plat::FxPicProp::AutoSize, 2);
+            holder.setHeight(H);
+            holder.setWidth(W);
+            holder.setProp(plat::FxPicProp::Capture, 5);
+        }
+        image = holder.Picture();
+        holder.setProp(plat::FxPicProp::Picture, QImage());
+        holder.setProp(plat::FxPicProp::AutoSize, 1);
+        holder.setProp(plat::FxPicProp::Capture, 2);
+        holder.setProp(plat::FxPicProp::CropX, 0);
+        holder.setProp(plat::FxPicProp::CropY, 0);
+    } else {
+        plat::FxImage &holder = *viewer.Pic99;
+        if (scale && H > 0 && W > 0) {
+            holder.setProp(plat::FxImageProp::SizeMode, 2);
+            holder.setHeight(H);
+            holder.setWidth(W);
+            holder.setProp(plat::FxImageProp::CaptureMode, 5);
+        }
+        image = holder.Picture();
+        holder.setProp(plat::FxImageProp::Picture, QImage());
+        holder.setProp(plat::FxImageProp::SizeMode, 1);
+        holder.setProp(plat::FxImageProp::CaptureMode, 2);
+        holder.setProp(plat::FxImageProp::CropX, 0);
+        holder.setProp(plat::FxImageProp::CropY, 0);
+    }
+    return image;
+}

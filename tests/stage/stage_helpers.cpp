@@ -1,0 +1,79 @@
+#include "tests/stage/stage_helpers.h"
+
+#include "exercises/exercise_services.h"
+#include "lecture/fr_menu.h"
+#include "lecture/lecture_clock.h"
+#include "platform/forms/screen.h"
+#include "shell/folders.h"
+
+#include <QBuffer>
+#include <QFile>
+
+
+namespace stagetest {
+
+StageTest::StageTest()
+{
+    resetShellState();
+    resetEngineState();
+    stageState() = StageState();
+    lectureNeighbours() = LectureNeighbours{};
+    shell().ProgramFolder = env.folder(QStringLiteral("course"));
+    shell().WorkFolder = env.folder(QStringLiteral("work"));
+    shell().SoundVolume = 100;
+    setEngineRoutines(&waits);
+    layOut(1);
+    env.answers.clear(); // the course has no mark icons: their messages are not what is tested
+    engine().CallLevel = 0;
+}
+
+StageTest::~StageTest()
+{
+    setEngineRoutines(nullptr);
+    plat::FxSnd &p = NarrationPlayer();
+    p.setProp(plat::SndProp::StatusNotify, false);
+    p.command(plat::MediaCmd::Close);
+    lectureNeighbours() = LectureNeighbours{};
+    plat::destroyHost();
+}
+
+void StageTest::layOut(int scale)
+{
+    ShellState &s = shell();
+    s.ScaleFactor = static_cast<int16_t>(scale);
+    s.BasePicWidth = static_cast<float>(640 * 15 * scale);
+    s.BasePicHeight = static_cast<float>(480 * 15 * scale);
+    ResetPlayerDefaults(); // the border width follows the scale
+    FR_PhotoForm &photo = FR_Photo();
+    for (plat::FxLabel *slot : photo.PicE)
+        slot->Move(0, 0, s.BasePicWidth, s.BasePicHeight);
+}
+
+QString StageTest::writePicture(const QString &relative, int w, int h, const char *format, qint64 bytes,
+                                QImage::Format imageFormat)
+{
+    QImage image(w, h, imageFormat);
+    if (imageFormat == QImage::Format_Grayscale8)
+        image.fill(128);
+    else
+        image.fill(QColor(200, 40, 40));
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    if (bytes > data.size())
+        data.append(QByteArray(bytes - data.size(), '\0')); // after the picture's end
+    return env.writeFile(QStringLiteral("course/") + relative, data);
+}
+
+void StageTest::playNarration(qint64 lengthMs, qint64 atMs)
+{
+    const QString path = env.writeFile(QStringLiteral("course/P1/talk.wav"), "RIFF");
+    media.add(path, {lengthMs});
+    PlayWav(path, 0, 0);
+    plat::Sleep(static_cast<int>(atMs));
+}
+
+double StageTest::lectureSeconds() { return LectureClockMs() / 1000.0; }
+
+} // namespace stagetest
