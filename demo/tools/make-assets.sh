@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the demo course's pictures and narration. The results are committed; this script
-# only documents how they were made (needs imagemagick, espeak-ng and sox, which the
-# program itself does not need).
+# only documents how they were made (needs imagemagick, g++ with the Qt 6 headers,
+# espeak-ng and sox, which the program itself does not need).
 set -euo pipefail
 C="$(cd "$(dirname "$0")/../course" && pwd)"
 mkdir -p "$C/ZAST" "$C/ini" "$C/P1" "$C/zast"
@@ -20,12 +20,13 @@ mark O7.bmp '#696969' '×'
 convert -size 32x32 xc:'#1d3557' -fill '#f1c40f' -font DejaVu-Sans-Bold -pointsize 24 \
   -gravity center -annotate 0 'К' "$C/ini/Ico.Ico"
 
-# Lecture pictures (".pic" files hold JPEG data) and the classroom background.
-pic() { convert -size 640x480 gradient:"$2" -fill white -font DejaVu-Sans-Bold -pointsize 40 \
-          -gravity center -annotate 0 "$3" "JPEG:$1"; }
-pic "$C/P1/1.pic" '#264653-#2a9d8f' 'Основание города'
-pic "$C/P1/2.pic" '#6d597a-#e56b6f' 'Первая ярмарка'
-pic "$C/zast/main.pic" '#1d3557-#457b9d' 'Кронавия'
+# Lecture pictures (".pic" files hold JPEG data): the paragraph's background and the
+# classroom background fill the 640 x 480 design frame; the framed pictures are smaller,
+# so that they sit on the background with their border and caption. Drawn with Qt alone.
+T="$(mktemp -d)"
+g++ -std=c++17 -fPIC "$(dirname "$0")/make-pictures.cpp" $(pkg-config --cflags --libs Qt6Gui) -o "$T/make-pictures"
+QT_QPA_PLATFORM=offscreen "$T/make-pictures" "$C"
+rm -rf "$T"
 
 # Narration: a few seconds of speech, 22 kHz mono PCM.
 speak() { espeak-ng -v ru -s 150 -w /tmp/kronav_speech.wav "$2"; \
