@@ -81,8 +81,8 @@ int main(int argc, char **argv)
             QStringLiteral("Основание города"), 22);
     picture(c + QStringLiteral("/P1/2.pic"), {280, 210}, QColor(0x6d, 0x59, 0x7a), QColor(0xe5, 0x6b, 0x6f),
             QStringLiteral("Первая ярмарка"), 22);
-    picture(c + QStringLiteral("/P1/3.pic"), {240, 180}, QColor(0xe9, 0xc4, 0x6a), QColor(0xf4, 0xa2, 0x61),
-            QStringLiteral("Мост через реку"), 20);
+    picture(c + QStringLiteral("/P1/3.pic"), {200, 150}, QColor(0xe9, 0xc4, 0x6a), QColor(0xf4, 0xa2, 0x61),
+            QStringLiteral("Мост через реку"), 17);
     picture(c + QStringLiteral("/zast/main.pic"), {640, 480}, QColor(0x1d, 0x35, 0x57), QColor(0x45, 0x7b, 0x9d),
             QStringLiteral("Кронавия"), 48);
     return 0;

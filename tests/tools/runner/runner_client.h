@@ -31,14 +31,16 @@ struct RunResult {
 
 inline QString runnerProgram() { return QStringLiteral(KRONAV_BINARY_DIR "/bin/kronrun"); }
 
-// Runs kronrun with the arguments; waits at most timeoutMs of real time.
-inline RunResult runScript(const QStringList &arguments, int timeoutMs = 60000)
+// Runs kronrun with the arguments; waits at most timeoutMs of real time. `platform` is the
+// child's QT_QPA_PLATFORM (an offscreen screen of a given size: "offscreen:configfile=...").
+inline RunResult runScript(const QStringList &arguments, int timeoutMs = 60000,
+                           const QString &platform = QStringLiteral("offscreen"))
 {
     QProcess p;
     p.setProgram(runnerProgram());
     p.setArguments(arguments);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     p.setProcessEnvironment(env);
     RunResult r;
     p.start();

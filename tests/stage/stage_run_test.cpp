@@ -1,0 +1,73 @@
+// The demo paragraph on the real stage, through kronrun on offscreen screens of two sizes:
+// the background and the first framed picture are on screen, and the screenshots are kept
+// under build/screenshots/ for a person to look at.
+#include "tests/tools/runner/runner_client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// An offscreen screen of the given size for the child (96 dpi).
+QString screenPlatform(const QTemporaryDir &dir, int w, int h)
+{
+    const QString path = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QStringLiteral("{\"screens\":[{\"name\":\"test\",\"x\":0,\"y\":0,\"width\":%1,\"height\":%2,"
+                           "\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
+                .arg(w)
+                .arg(h)
+                .toUtf8());
+    return QStringLiteral("offscreen:configfile=") + path;
+}
+
+// Pixels of the first picture's colours (deep teal to sea green) and of the background's
+// parchment.
+int countPixels(const QImage &img, bool teal)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (teal ? (c.green() > c.red() + 25 && c.blue() > c.red() + 20)
+                     : (c.red() > 200 && c.green() > 180 && c.red() > c.blue() + 25))
+                ++n;
+        }
+    }
+    return n;
+}
+
+TEST(StageRun, TheDemoParagraphShowsItsBackgroundAndFirstPictureOnEveryScreen)
+{
+    // A larger scale loads and draws four times the area, so the pictures come later.
+    struct Case {
+        int w, h, scale, shotMs;
+    };
+    for (const Case c : {Case{1024, 768, 1, 4000}, Case{1920, 1080, 2, 5150}}) {
+        QTemporaryDir dir;
+        QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+        const QString shot =
+            QStringLiteral(KRONAV_BINARY_DIR "/screenshots/stage_demo_%1x%2.png").arg(c.w).arg(c.h);
+        QFile::remove(shot);
+        const runner::RunResult r = runner::runScript(
+            {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
+             QStringLiteral("\\P1\\P1"), QStringLiteral("--real-stage"), QStringLiteral("--media"),
+             QStringLiteral("P1\\P1.wav=5200"), QStringLiteral("--do"), QStringLiteral("at %1 shot ").arg(c.shotMs) + shot,
+             QStringLiteral("--limit"), QStringLiteral("60000")},
+            120000, screenPlatform(dir, c.w, c.h));
+        ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
+        ASSERT_GE(r.find(QStringLiteral("action shot ") + shot), 0) << r.lines.join(u'\n').toStdString();
+        const QImage img(shot);
+        ASSERT_EQ(img.size(), QSize(c.w, c.h));
+        // The whole first picture (280 x 210 design pixels) and most of the background.
+        EXPECT_GT(countPixels(img, true), 280 * 210 * c.scale * c.scale * 8 / 10) << c.w;
+        EXPECT_GT(countPixels(img, false), 640 * 480 * c.scale * c.scale / 3) << c.w;
+    }
+}
+
+} // namespace
