@@ -144,7 +144,8 @@ void FR_PhotoForm::Form_Resize()
     ReferenceState &ref = referenceState();
     plat::Form *video = lectureNeighbours().clipWindow;
     plat::Form *legend = lectureNeighbours().legendWindow;
-    FR_MenuForm &menu = FR_Menu();
+    // The menu bar takes part once it exists; a resize never loads it.
+    plat::Form *menu = FR_MenuLoaded() ? &FR_Menu() : nullptr;
     if (WindowState() == plat::vbMinimized) {
         ref.AppMinimized = -1;
         // A companion window hidden here is left disabled: that marks it to come back.
@@ -154,19 +155,19 @@ void FR_PhotoForm::Form_Resize()
                 w->setVisible(false);
             }
         }
-        if (menu.Visible()) {
-            menu.setVisible(false);
-            menu.setEnabled(false);
+        if (menu && menu->Visible()) {
+            menu->setVisible(false);
+            menu->setEnabled(false);
         }
         return;
     }
     ref.AppMinimized = 0;
     if (WindowState() != plat::vbMaximized)
         setWindowState(plat::vbMaximized);
-    if (!menu.Enabled()) {
-        menu.setEnabled(true);
-        menu.ZOrder(0);
-        menu.setVisible(true);
+    if (menu && !menu->Enabled()) {
+        menu->setEnabled(true);
+        menu->ZOrder(0);
+        menu->setVisible(true);
     }
     for (plat::Form *w : {video, legend}) {
         if (w && !w->Enabled()) {
@@ -178,9 +179,8 @@ void FR_PhotoForm::Form_Resize()
 
 void FR_PhotoForm::Form_GotFocus()
 {
-    FR_MenuForm &menu = FR_Menu();
-    if (menu.Enabled() && menu.Visible())
-        menu.ZOrder(0);
+    if (FR_MenuLoaded() && FR_Menu().Enabled() && FR_Menu().Visible())
+        FR_Menu().ZOrder(0);
     else if (FR_ExitForm *exit = FR_ExitIfLoaded(); exit && exit->Visible())
         exit->ZOrder(0);
 }

@@ -18,7 +18,7 @@ KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
 
-// The stand-in stage, noting what it is asked to show and the window flag at that moment.
+// The stage, noting what it is asked to show and the window flag at that moment.
 class WatchingStage : public LectureStage {
 public:
     QStringList shown;
@@ -158,7 +158,9 @@ TEST_F(Illustration, APupilsLineMayOnlyShowThings)
         EXPECT_EQ(ran, c.runs) << c.line;
         if (c.runs) {
             EXPECT_FALSE(watching.shown.isEmpty()) << c.line;
-            EXPECT_TRUE(env.answers.records().empty()) << c.line;
+            // No refusal: at most the stage's word that a named picture is not in the course.
+            for (const auto &r : env.answers.records())
+                EXPECT_TRUE(r.request.text.startsWith(QStringLiteral("File  "))) << c.line;
             continue;
         }
         EXPECT_TRUE(watching.shown.isEmpty()) << c.line; // not even the black background

@@ -146,7 +146,7 @@ TEST_F(ModalStep, TheLectureScreenIsOnTopWithTheWindowsBackgroundBeforeTheWindow
     EXPECT_TRUE(FR_Photo().PicE[0]->Visible());
     const QVector<plat::Form *> stack = plat::host().forms();
     ASSERT_FALSE(stack.isEmpty());
-    EXPECT_EQ(stack.last(), &FR_Photo());
+    EXPECT_EQ(stack.last(), &FR_Photo()) << stack.last()->Name().toStdString();
     FR_Photo().removeEventFilter(&log);
     delete w;
 }
