@@ -8,6 +8,7 @@
 #include "shell/state.h"
 #include "tests/tools/testenv.h"
 
+#include <QFile>
 #include <QStringList>
 
 namespace reftest {
@@ -44,6 +45,9 @@ protected:
         QString text;
         for (const QString &l : lines)
             text += l + QStringLiteral("\r\n");
+        // A new text written within the second of the last one leaves an index as old as
+        // it, which counts as current: a fresh text starts without one.
+        QFile::remove(env.root() + QStringLiteral("/work/ini/hronolog.ndx"));
         return env.writeText(folder + QStringLiteral("/ini/hronolog.txt"), text);
     }
 };
