@@ -1,10 +1,7 @@
 #include "exercises/exercise_services.h"
 
-namespace {
-PlaceholderExercises g_placeholder;
-ExerciseServices *g_installed = nullptr;
-} // namespace
+#include "platform/runtime/program_state.h"
 
-ExerciseServices &exercises() { return g_installed ? *g_installed : g_placeholder; }
+ExerciseServices &exercises() { return plat::service<ExerciseServices, PlaceholderExercises>("exercises"); }
 
-void setExerciseServices(ExerciseServices *services) { g_installed = services; }
+void setExerciseServices(ExerciseServices *services) { plat::installService(services); }

@@ -1,13 +1,9 @@
 #include "journal/journal_services.h"
 
-namespace {
-PlaceholderJournal g_placeholder;
-JournalServices *g_installed = nullptr;
-JournalState g_state;
-} // namespace
+#include "platform/runtime/program_state.h"
 
-JournalServices &journal() { return g_installed ? *g_installed : g_placeholder; }
+JournalServices &journal() { return plat::service<JournalServices, PlaceholderJournal>("journal"); }
 
-void setJournalServices(JournalServices *services) { g_installed = services; }
+void setJournalServices(JournalServices *services) { plat::installService(services); }
 
-JournalState &journalState() { return g_state; }
+JournalState &journalState() { return plat::program().part<JournalState>(); }

@@ -11,6 +11,7 @@
 #include "journal/journal_services.h"
 #include "platform/forms/screen.h"
 #include "platform/media/fxsnd.h"
+#include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "reference/reference_services.h"
 #include "shell/folders.h"
@@ -29,8 +30,6 @@ const char16_t *const kTickNotSetLine =
 
 namespace {
 
-ChoiceState g_choice;
-
 constexpr int kTextLines = 48;
 
 // Clicks on the text lines reach the engine from the lecture screen.
@@ -47,7 +46,7 @@ double timeOfDay() { return plat::runtime().secondsSinceMidnight(); }
 // A whole number without a decimal part, as the protocol writes numbers.
 QString numberText(double v) { return QString::number(v, 'g', 15); }
 
-int paragraphNumber() { return static_cast<int>(plat::leadingNumber(g_choice.CurrentParagraph)); }
+int paragraphNumber() { return static_cast<int>(plat::leadingNumber(choiceState().CurrentParagraph)); }
 
 // The level above the current one, where the sub-level that ran last left its result;
 // none above level 10.
@@ -60,7 +59,7 @@ CallLevelEntry *levelAbove()
 // Closes the item that was chosen on this level when its sub-level has returned.
 void closeChosenItem(int n, int result, const QString &itemText)
 {
-    QString &progress = g_choice.ParagraphProgress;
+    QString &progress = choiceState().ParagraphProgress;
     if (progress.size() < n + 1 || result <= 0) {
         if (progress.size() >= n + 1)
             journal().WriteProtocol(QString::fromUtf16(kTickNotSetLine));
@@ -94,24 +93,24 @@ bool recordMark(const QString &text, int &m)
     } else
         return false;
 
-    g_choice.ParagraphProgress.clear();
-    g_choice.CurrentParagraph = ParagraphKey(key);
+    choiceState().ParagraphProgress.clear();
+    choiceState().CurrentParagraph = ParagraphKey(key);
     const QString record = ReadPupilValue(ParagraphKey(key), QStringLiteral("0"));
     m = DecodeProgress(record.isEmpty() ? QChar(u'0') : record.at(0), key) - 1;
-    g_choice.CurrentParagraph.clear();
+    choiceState().CurrentParagraph.clear();
 
     if (m < 1)
-        g_choice.SectionMarkCount = -99;
+        choiceState().SectionMarkCount = -99;
     if (sectionStatistic) {
-        g_choice.SectionMarkSum = static_cast<int16_t>(g_choice.SectionMarkSum + m + 1);
-        g_choice.SectionMarkCount = static_cast<int16_t>(g_choice.SectionMarkCount + 1);
+        choiceState().SectionMarkSum = static_cast<int16_t>(choiceState().SectionMarkSum + m + 1);
+        choiceState().SectionMarkCount = static_cast<int16_t>(choiceState().SectionMarkCount + 1);
     }
     return true;
 }
 
 void writeSectionMark()
 {
-    const float mean = static_cast<float>(g_choice.SectionMarkSum) / static_cast<float>(g_choice.SectionMarkCount);
+    const float mean = static_cast<float>(choiceState().SectionMarkSum) / static_cast<float>(choiceState().SectionMarkCount);
     const int value = static_cast<int>(mean + 0.499f);
     const int position = shell().CurrentSection;
     if (position < 1)
@@ -126,12 +125,12 @@ void writeSectionMark()
 void endOfList()
 {
     ShowTextLabels();
-    if (g_choice.SectionMarkCount > 0)
+    if (choiceState().SectionMarkCount > 0)
         writeSectionMark();
     journal().StoreLastWork();
-    g_choice.SectionMarkSum = 0;
-    g_choice.SectionMarkCount = 0;
-    g_choice.UnfinishedItem = 0;
+    choiceState().SectionMarkSum = 0;
+    choiceState().SectionMarkCount = 0;
+    choiceState().UnfinishedItem = 0;
     stage().SetLabelsRunState(true);
     FR_Photo().ZOrder(0);
     engine().LectureOnHold = -1;
@@ -141,9 +140,7 @@ void endOfList()
 
 } // namespace
 
-ChoiceState &choiceState() { return g_choice; }
-
-void resetChoiceState() { g_choice = ChoiceState(); }
+ChoiceState &choiceState() { return plat::program().part<ChoiceState>(); }
 
 void AddSelectItem(const CommandArgs &args)
 {
@@ -177,12 +174,12 @@ void AddSelectItem(const CommandArgs &args)
     plat::FxLabel &t = line(n);
     t.setTag(command);
     if (command.startsWith(QStringLiteral("Album ")))
-        g_choice.CurrentAlbum = command.mid(6);
+        choiceState().CurrentAlbum = command.mid(6);
 
     int m = -1;
-    if (!g_choice.ParagraphProgress.isEmpty() && g_choice.ParagraphLevel + 1 == e.CallLevel
-        && n < g_choice.ParagraphProgress.size())
-        m = DecodeProgress(g_choice.ParagraphProgress.at(n), paragraphNumber()) - 1;
+    if (!choiceState().ParagraphProgress.isEmpty() && choiceState().ParagraphLevel + 1 == e.CallLevel
+        && n < choiceState().ParagraphProgress.size())
+        m = DecodeProgress(choiceState().ParagraphProgress.at(n), paragraphNumber()) - 1;
     recordMark(text, m);
     if (stageState().IllustrationMode != 0)
         m = -1;
@@ -195,13 +192,13 @@ void AddSelectItem(const CommandArgs &args)
         t.setProp(plat::FxProp::Picture, QImage());
         t.setProp(plat::FxProp::PicturePlacement, 9);
         if (numbered && playerStyle().TextFontBold == 1)
-            g_choice.UnfinishedItem = -1;
+            choiceState().UnfinishedItem = -1;
     }
     t.setProp(plat::FxProp::LinkLook, true);
     t.setProp(plat::FxProp::MousePointer, 21);
     t.setProp(plat::FxProp::TextOffsetX, 24 * shell().ScaleFactor);
 
-    if (command.startsWith(QStringLiteral("Test")) && g_choice.UnfinishedItem != 0
+    if (command.startsWith(QStringLiteral("Test")) && choiceState().UnfinishedItem != 0
         && (m > 0 || (plat::leadingNumber(shell().CurrentLevel) < 2 && shell().ExternSetting != 1))) {
         t.setProp(plat::FxProp::LinkLook, false);
         t.setProp(plat::FxProp::MousePointer, 0);
@@ -296,9 +293,9 @@ void TextLineMouseDown(int index, int button, int shift)
     e.level().ChosenItem = static_cast<int16_t>(counted ? index : -1);
     if (caption.startsWith(kParagraphItem)) {
         const int paragraph = static_cast<int>(plat::leadingNumber(caption.mid(2, 2)));
-        g_choice.CurrentParagraph = QString::number(paragraph);
-        g_choice.ParagraphProgress = ReadPupilValue(ParagraphKey(paragraph), EmptyParagraphRecord());
-        g_choice.ParagraphLevel = e.CallLevel;
+        choiceState().CurrentParagraph = QString::number(paragraph);
+        choiceState().ParagraphProgress = ReadPupilValue(ParagraphKey(paragraph), EmptyParagraphRecord());
+        choiceState().ParagraphLevel = e.CallLevel;
     }
     stageState().CurrentContentsItem = static_cast<int16_t>(index);
     QString command = t.Tag();
@@ -314,8 +311,8 @@ void RunTest(const CommandArgs &args)
         // A paragraph record is updated only while a paragraph is entered; a final test
         // from a section menu has none (its mark is stored by the test itself).
         const int c = stageState().CurrentContentsItem;
-        QString &progress = g_choice.ParagraphProgress;
-        if (!g_choice.CurrentParagraph.isEmpty() && c >= 0 && c < kParagraphRecordLength) {
+        QString &progress = choiceState().ParagraphProgress;
+        if (!choiceState().CurrentParagraph.isEmpty() && c >= 0 && c < kParagraphRecordLength) {
             const int paragraph = paragraphNumber();
             if (progress.size() < kParagraphRecordLength)
                 progress += QString(kParagraphRecordLength - progress.size(), QLatin1Char('0'));
@@ -333,7 +330,7 @@ void RunTest(const CommandArgs &args)
         }
         QString text;
         if (number < 100)
-            text = QStringLiteral("Начало тестирования по §") + numberText(plat::leadingNumber(g_choice.CurrentParagraph))
+            text = QStringLiteral("Начало тестирования по §") + numberText(plat::leadingNumber(choiceState().CurrentParagraph))
                    + QLatin1Char('.');
         else if (number == 100)
             text = QStringLiteral("Начало итогового тестирования по курсу.");
@@ -448,7 +445,7 @@ void ShowAlbum(const CommandArgs &args)
         } else {
             // The pupil's own work for this paragraph.
             const QString f = shell().WorkFolder + QStringLiteral("\\USERS\\") + journalState().CurrentUser
-                              + QLatin1Char('\\') + g_choice.CurrentParagraph + QStringLiteral(".rft");
+                              + QLatin1Char('\\') + choiceState().CurrentParagraph + QStringLiteral(".rft");
             if (QFileInfo::exists(LocalPath(f)))
                 works().ImpRef(f);
             works().SetEditorCaption(f);

@@ -25,7 +25,6 @@ struct ChoiceState {
 };
 
 ChoiceState &choiceState();
-void resetChoiceState();
 
 // One choice item, or with an empty first argument the end of the list and the wait.
 void AddSelectItem(const CommandArgs &args);

@@ -6,6 +6,7 @@
 #include "script/engine_state.h"
 
 #include "platform/media/fxsnd.h"
+#include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "reference/reference_services.h"
 #include "setup/setup_services.h"
@@ -20,32 +21,31 @@ const char16_t *const kIdleDemoScript = u"\\Demo";
 
 namespace {
 
-IdleState g_idle;
-
 // The monotonic moment that belongs to the IdleSince value last seen. IdleSince is a time
 // of day that other parts of the program write; the idle time is the monotonic time since
 // that moment, so a wait across midnight still ends.
 struct IdleClock {
     double since = 0;     // the IdleSince value the stamp belongs to
     int64_t stampMs = 0;  // elapsedMs() at that time of day
-} g_clock;
+    bool bannerOn = false; // the banner timer was switched on in this idle spell
+};
 
-bool g_bannerOn = false;
+IdleClock &idleClock() { return plat::program().part<IdleClock>(); }
 
 constexpr double kDaySeconds = 86400;
 
 double idleSeconds()
 {
     const plat::Runtime &rt = plat::runtime();
-    const double since = g_idle.IdleSince;
-    if (since != g_clock.since) {
+    const double since = idleState().IdleSince;
+    if (since != idleClock().since) {
         double ago = rt.secondsSinceMidnight() - since;
         if (ago < 0)
             ago += kDaySeconds; // the activity was before midnight
-        g_clock.since = since;
-        g_clock.stampMs = rt.elapsedMs() - static_cast<int64_t>(ago * 1000);
+        idleClock().since = since;
+        idleClock().stampMs = rt.elapsedMs() - static_cast<int64_t>(ago * 1000);
     }
-    return static_cast<double>(rt.elapsedMs() - g_clock.stampMs) / 1000.0;
+    return static_cast<double>(rt.elapsedMs() - idleClock().stampMs) / 1000.0;
 }
 
 bool withinAllowedHours()
@@ -90,36 +90,29 @@ void runDemo()
 
 } // namespace
 
-IdleState &idleState() { return g_idle; }
-
-void resetIdleState()
-{
-    g_idle = IdleState();
-    g_clock = IdleClock();
-    g_bannerOn = false;
-}
+IdleState &idleState() { return plat::program().part<IdleState>(); }
 
 void CheckIdle()
 {
     if (!withinAllowedHours() || referenceState().AppMinimized != 0)
         return;
-    if (!g_bannerOn) {
+    if (!idleClock().bannerOn) {
         setup().SetBannerTimer(true);
-        g_bannerOn = true;
+        idleClock().bannerOn = true;
     }
     const int minutes = std::abs(static_cast<int>(shell().IdleMinutes));
-    if (g_idle.IdleSince <= 0 || minutes == 0)
+    if (idleState().IdleSince <= 0 || minutes == 0)
         return;
     const double idle = idleSeconds();
     if (idle <= minutes * 60.0)
         return;
 
-    if (g_idle.IdleSoundOn != 0) {
+    if (idleState().IdleSoundOn != 0) {
         if (idle > (minutes + 2) * 60.0) {
             stopCallSound();
             FR_R1().FXSnd1->setProp(plat::SndProp::Loop, 0);
-            g_idle.IdleSoundOn = 0;
-            g_idle.IdleSince = 0; // counting starts again with the wait's next turn
+            idleState().IdleSoundOn = 0;
+            idleState().IdleSince = 0; // counting starts again with the wait's next turn
         }
         return;
     }
@@ -131,7 +124,7 @@ void CheckIdle()
         snd.setProp(plat::SndProp::FileName, file);
         snd.setProp(plat::SndProp::Loop, -1);
         snd.command(plat::MediaCmd::Open);
-        g_idle.IdleSoundOn = -1;
+        idleState().IdleSoundOn = -1;
         snd.command(plat::MediaCmd::Play);
         return;
     }
@@ -140,12 +133,12 @@ void CheckIdle()
 
 void EndIdle()
 {
-    if (g_idle.IdleSoundOn != 0)
+    if (idleState().IdleSoundOn != 0)
         stopCallSound();
     FR_R1().FXSnd1->setProp(plat::SndProp::Loop, 0);
-    g_idle.IdleSoundOn = 0;
-    g_idle.IdleSince = 0;
+    idleState().IdleSoundOn = 0;
+    idleState().IdleSince = 0;
     setup().SetBannerTimer(false);
     setup().HideBanner();
-    g_bannerOn = false;
+    idleClock().bannerOn = false;
 }

@@ -15,8 +15,6 @@ struct IdleState {
 };
 
 IdleState &idleState();
-// Back to the start values (start-up, tests).
-void resetIdleState();
 
 // One turn of a user wait: banner timer, call sound, demonstration.
 void CheckIdle();

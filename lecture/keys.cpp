@@ -13,6 +13,7 @@
 
 #include "platform/forms/screen.h"
 #include "platform/media/fxvid.h"
+#include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
@@ -27,8 +28,11 @@ namespace {
 using plat::MediaCmd;
 using plat::VidProp;
 
-// No click has acted yet: differs from every second the clock can give.
-int32_t g_lastClick = std::numeric_limits<int32_t>::min();
+// The second of the last click that acted. At first no click has: the value differs from
+// every second the clock can give.
+struct LastClick {
+    int32_t second = std::numeric_limits<int32_t>::min();
+};
 
 // The lecture screen hands its presses and keys here.
 const bool g_photoWired = (setLectureInputHandlers([](int button) { LectureClick(static_cast<int16_t>(button)); },
@@ -104,7 +108,7 @@ void editScript()
 
 } // namespace
 
-int32_t &LastClickTime() { return g_lastClick; }
+int32_t &LastClickTime() { return plat::program().part<LastClick>().second; }
 
 int32_t ClickSecond()
 {
@@ -160,9 +164,9 @@ void LectureClick(int16_t button)
     // At most one click a whole second acts, measured on the monotonic clock so that
     // midnight or a changed system time cannot swallow clicks.
     const int32_t now = ClickSecond();
-    if (now == g_lastClick)
+    if (now == LastClickTime())
         return;
-    g_lastClick = now;
+    LastClickTime() = now;
 
     if (button == 1) {
         routines().PauseLecture(0);

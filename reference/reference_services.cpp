@@ -1,17 +1,12 @@
 #include "reference/reference_services.h"
 
+#include "platform/runtime/program_state.h"
 #include "reference/fr_pic.h"
 
-namespace {
-PlaceholderReference g_placeholder;
-ReferenceServices *g_installed = nullptr;
-ReferenceState g_state;
-} // namespace
+ReferenceServices &reference() { return plat::service<ReferenceServices, PlaceholderReference>("reference"); }
 
-ReferenceServices &reference() { return g_installed ? *g_installed : g_placeholder; }
+void setReferenceServices(ReferenceServices *services) { plat::installService(services); }
 
-void setReferenceServices(ReferenceServices *services) { g_installed = services; }
-
-ReferenceState &referenceState() { return g_state; }
+ReferenceState &referenceState() { return plat::program().part<ReferenceState>(); }
 
 void ReferenceServices::UnloadPictureViewer() { UnloadFR_Pic(); }

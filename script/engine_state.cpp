@@ -2,19 +2,17 @@
 
 #include "script/line_filter.h"
 
+#include "platform/runtime/program_state.h"
+
 #include <limits>
 
-namespace {
-EngineState g_engine;
-} // namespace
+EngineState &engine() { return plat::program().part<EngineState>(); }
 
-EngineState &engine() { return g_engine; }
-
-void resetEngineState() { g_engine = EngineState(); }
+void resetEngineState() { engine() = EngineState(); }
 
 void ReadScriptLine(QString &line)
 {
-    CallLevelEntry &level = g_engine.level();
+    CallLevelEntry &level = engine().level();
     ReadFilteredLine(level.ScriptHandle, line);
     if (level.LinesRead < std::numeric_limits<int16_t>::max())
         ++level.LinesRead;

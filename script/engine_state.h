@@ -60,6 +60,7 @@ struct EngineState {
     CallLevelEntry &level() { return CallLevelState[CallLevel < 0 ? 0 : CallLevel]; }
 };
 
+// The engine's part of the program state (platform/runtime/program_state.h).
 EngineState &engine();
 // Back to the start values (start-up, tests).
 void resetEngineState();

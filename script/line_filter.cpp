@@ -4,12 +4,11 @@
 #include "script/line_source.h"
 
 #include "platform/runtime/messages.h"
+#include "platform/runtime/program_state.h"
 #include "platform/text/text.h"
 #include "shell/state.h"
 
 namespace {
-
-LineFilterState g_state;
 
 // Z, V and X numbers: the leading number of the trimmed text, rounded; none gives 0.
 int16_t lenientNumber(const QString &text) { return plat::textToInt(text.trimmed()); }
@@ -51,13 +50,13 @@ void LineFilterState::reset()
     random = keep;
 }
 
-LineFilterState &lineFilter() { return g_state; }
+LineFilterState &lineFilter() { return plat::program().part<LineFilterState>(); }
 
-void SeedAlternation(uint32_t seed) { g_state.random.seed(seed); }
+void SeedAlternation(uint32_t seed) { lineFilter().random.seed(seed); }
 
 bool ApplyConditionLine(const QString &line, int32_t offsetAfter, int16_t &lastSkip)
 {
-    LineFilterState &s = g_state;
+    LineFilterState &s = lineFilter();
     if (isLetterLine(line, QLatin1Char('P'))) {
         s.PBlockSkip = 0;
     } else if (beginsWithLetter(line, QLatin1Char('P'))) {
@@ -99,7 +98,7 @@ bool ApplyConditionLine(const QString &line, int32_t offsetAfter, int16_t &lastS
 
 bool LineIsSkipped()
 {
-    const LineFilterState &s = g_state;
+    const LineFilterState &s = lineFilter();
     const ShellState &sh = shell();
     if (!s.ULevels.isEmpty() && !s.ULevels.contains(sh.CurrentLevel))
         return true;
@@ -123,11 +122,11 @@ void ReadFilteredLine(int16_t handle, QString &line)
             line.clear();
             offset = 0;
             ReaderAtEnd(handle) = true;
-            g_state.VBlockValue = -1;
-            g_state.XBlockScale = -1;
+            lineFilter().VBlockValue = -1;
+            lineFilter().XBlockScale = -1;
             return;
         }
-        if (ApplyConditionLine(line, offset, g_state.PLastSkip))
+        if (ApplyConditionLine(line, offset, lineFilter().PLastSkip))
             continue;
         if (!LineIsSkipped())
             return;
@@ -136,7 +135,7 @@ void ReadFilteredLine(int16_t handle, QString &line)
 
 void ChooseAlternation(float probability, int32_t position, int16_t &lastSkip)
 {
-    LineFilterState &s = g_state;
+    LineFilterState &s = lineFilter();
     for (AlternationSlot &slot : s.AlternationMemory) {
         if (slot.position != 0 && slot.position == position) {
             s.PBlockSkip = static_cast<int16_t>(~slot.decision);

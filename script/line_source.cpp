@@ -1,5 +1,6 @@
 #include "script/line_source.h"
 
+#include "platform/runtime/program_state.h"
 #include "shell/linereader.h"
 #include "shell/state.h"
 
@@ -14,24 +15,34 @@ public:
 };
 
 ShellReader g_shellReader;
-LineSource *g_installed = nullptr;
-int32_t g_scratchOffset = 0;
-bool g_scratchAtEnd = false;
+
+// The installed source, and the entries that handles outside the shell's tables get.
+struct LineSourceState {
+    LineSource *installed = nullptr;
+    int32_t scratchOffset = 0;
+    bool scratchAtEnd = false;
+};
+
+LineSourceState &state() { return plat::program().part<LineSourceState>(); }
 
 bool inRange(int16_t handle) { return handle >= 0 && handle < kLineReaderHandles; }
 
 } // namespace
 
-LineSource &lineSource() { return g_installed ? *g_installed : g_shellReader; }
+LineSource &lineSource()
+{
+    LineSource *installed = state().installed;
+    return installed ? *installed : g_shellReader;
+}
 
-void setLineSource(LineSource *source) { g_installed = source; }
+void setLineSource(LineSource *source) { state().installed = source; }
 
 int32_t &ReaderOffset(int16_t handle)
 {
-    return inRange(handle) ? shell().LineReaderOffsets[static_cast<size_t>(handle)] : g_scratchOffset;
+    return inRange(handle) ? shell().LineReaderOffsets[static_cast<size_t>(handle)] : state().scratchOffset;
 }
 
 bool &ReaderAtEnd(int16_t handle)
 {
-    return inRange(handle) ? shell().LineReaderAtEnd[static_cast<size_t>(handle)] : g_scratchAtEnd;
+    return inRange(handle) ? shell().LineReaderAtEnd[static_cast<size_t>(handle)] : state().scratchAtEnd;
 }

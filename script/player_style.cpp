@@ -4,6 +4,7 @@
 #include "script/line_filter.h"
 
 #include "platform/runtime/messages.h"
+#include "platform/runtime/program_state.h"
 #include "reference/reference_services.h"
 #include "shell/state.h"
 #include "stage/stage_services.h"
@@ -12,9 +13,6 @@
 #include <cmath>
 
 namespace {
-
-PlayerStyle g_style;
-PlayerSettings g_settings;
 
 constexpr int32_t rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
@@ -60,8 +58,8 @@ int16_t FrameBorderWidth(double designPixels, int scaleFactor)
     return plat::toInt16(std::isfinite(pixels) ? std::clamp(pixels, 0.0, widest) : 0.0);
 }
 
-PlayerStyle &playerStyle() { return g_style; }
-PlayerSettings &playerSettings() { return g_settings; }
+PlayerStyle &playerStyle() { return plat::program().part<PlayerStyle>(); }
+PlayerSettings &playerSettings() { return plat::program().part<PlayerSettings>(); }
 
 int16_t HexDigitValue(const QString &c)
 {
@@ -105,7 +103,7 @@ int32_t ParseColor(const QString &text)
 
 void ResetPlayerDefaults()
 {
-    PlayerStyle &s = g_style;
+    PlayerStyle &s = playerStyle();
     EngineState &e = engine();
     const ShellState &sh = shell();
 
@@ -164,8 +162,8 @@ void ResetPlayerDefaults()
     s.ScalePic = 1;
     s.ZazorPodpis = 0;
     e.TimeMark = 0;
-    g_settings.ScriptVolume = 100;
-    g_settings.VideoMuted = 0;
+    playerSettings().ScriptVolume = 100;
+    playerSettings().VideoMuted = 0;
 
     stage().ShowLegend(QString(), 0, 0);
 }
@@ -174,63 +172,63 @@ const std::vector<CommandEntry> &StyleCommands()
 {
     using A = const CommandArgs &;
     static const std::vector<CommandEntry> table = {
-        {u"PFontName", [](A a) { g_style.PFontName = a[1]; }},
-        {u"PFontSize", [](A a) { g_style.PFontSize = argSingle(a[1]); }},
-        {u"PFontColor", [](A a) { g_style.PFontColor = ParseColor(a[1]); }},
-        {u"PBackColor", [](A a) { g_style.PBackColor = colourOrNone(a[1]); }},
-        {u"TextBackColor", [](A a) { g_style.TextBackColor = colourOrNone(a[1]); }},
-        {u"PFontBold", [](A a) { g_style.PFontBold = argInt(a[1]); }},
-        {u"TextCenter", [](A a) { g_style.TextCenter = argInt(a[1]) == 1 ? 6 : 2; }},
-        {u"PFont3D", [](A a) { g_style.PFont3D = argInt(a[1]); }},
-        {u"TextFontName", [](A a) { g_style.TextFontName = a[1]; }},
-        {u"TextFontSize", [](A a) { g_style.TextFontSize = argSingle(a[1]); }},
-        {u"TextFontColor", [](A a) { g_style.TextFontColor = ParseColor(a[1]); }},
-        {u"TextShadowColor", [](A a) { g_style.TextShadowColor = ParseColor(a[1]); }},
-        {u"TextFontBold", [](A a) { g_style.TextFontBold = argInt(a[1]); }},
-        {u"Grain", [](A a) { g_style.Grain = argInt(a[1]); }},
-        {u"TextFontItalic", [](A a) { g_style.TextFontItalic = argInt(a[1]); }},
-        {u"TextFont3D", [](A a) { g_style.TextFont3D = argInt(a[1]); }},
-        {u"TextFontDropX", [](A a) { g_style.TextFontDropX = argInt(a[1]); }},
-        {u"TextFontDropY", [](A a) { g_style.TextFontDropY = argInt(a[1]); }},
-        {u"TextFontBlockSize", [](A a) { g_style.TextFontBlockSize = argInt(a[1]); }},
-        {u"UpdateArea", [](A a) { g_style.UpdateArea = argInt(a[1]); }},
-        {u"UpdateX", [](A a) { g_style.UpdateX = argInt(a[1]); }},
-        {u"UpdateY", [](A a) { g_style.UpdateY = argInt(a[1]); }},
-        {u"UpdateH", [](A a) { g_style.UpdateH = argInt(a[1]); }},
-        {u"UpdateW", [](A a) { g_style.UpdateW = argInt(a[1]); }},
+        {u"PFontName", [](A a) { playerStyle().PFontName = a[1]; }},
+        {u"PFontSize", [](A a) { playerStyle().PFontSize = argSingle(a[1]); }},
+        {u"PFontColor", [](A a) { playerStyle().PFontColor = ParseColor(a[1]); }},
+        {u"PBackColor", [](A a) { playerStyle().PBackColor = colourOrNone(a[1]); }},
+        {u"TextBackColor", [](A a) { playerStyle().TextBackColor = colourOrNone(a[1]); }},
+        {u"PFontBold", [](A a) { playerStyle().PFontBold = argInt(a[1]); }},
+        {u"TextCenter", [](A a) { playerStyle().TextCenter = argInt(a[1]) == 1 ? 6 : 2; }},
+        {u"PFont3D", [](A a) { playerStyle().PFont3D = argInt(a[1]); }},
+        {u"TextFontName", [](A a) { playerStyle().TextFontName = a[1]; }},
+        {u"TextFontSize", [](A a) { playerStyle().TextFontSize = argSingle(a[1]); }},
+        {u"TextFontColor", [](A a) { playerStyle().TextFontColor = ParseColor(a[1]); }},
+        {u"TextShadowColor", [](A a) { playerStyle().TextShadowColor = ParseColor(a[1]); }},
+        {u"TextFontBold", [](A a) { playerStyle().TextFontBold = argInt(a[1]); }},
+        {u"Grain", [](A a) { playerStyle().Grain = argInt(a[1]); }},
+        {u"TextFontItalic", [](A a) { playerStyle().TextFontItalic = argInt(a[1]); }},
+        {u"TextFont3D", [](A a) { playerStyle().TextFont3D = argInt(a[1]); }},
+        {u"TextFontDropX", [](A a) { playerStyle().TextFontDropX = argInt(a[1]); }},
+        {u"TextFontDropY", [](A a) { playerStyle().TextFontDropY = argInt(a[1]); }},
+        {u"TextFontBlockSize", [](A a) { playerStyle().TextFontBlockSize = argInt(a[1]); }},
+        {u"UpdateArea", [](A a) { playerStyle().UpdateArea = argInt(a[1]); }},
+        {u"UpdateX", [](A a) { playerStyle().UpdateX = argInt(a[1]); }},
+        {u"UpdateY", [](A a) { playerStyle().UpdateY = argInt(a[1]); }},
+        {u"UpdateH", [](A a) { playerStyle().UpdateH = argInt(a[1]); }},
+        {u"UpdateW", [](A a) { playerStyle().UpdateW = argInt(a[1]); }},
         {u"Update",
          [](A a) {
-             g_style.UpdateX = argInt(a[1]);
-             g_style.UpdateY = argInt(a[2]);
-             g_style.UpdateH = argInt(a[3]);
-             g_style.UpdateW = argInt(a[4]);
+             playerStyle().UpdateX = argInt(a[1]);
+             playerStyle().UpdateY = argInt(a[2]);
+             playerStyle().UpdateH = argInt(a[3]);
+             playerStyle().UpdateW = argInt(a[4]);
          }},
-        {u"Wand", [](A a) { g_style.Wand = argInt(a[1]); }},
-        {u"WandColor", [](A a) { g_style.WandColor = ParseColor(a[1]); }},
-        {u"WandWidth", [](A a) { g_style.WandWidth = argInt(a[1]); }},
-        {u"NonStop", [](A a) { g_settings.NonStopMode = argInt(a[1]); }},
-        {u"NoPause", [](A a) { g_settings.NoPauseMode = argInt(a[1]); }},
+        {u"Wand", [](A a) { playerStyle().Wand = argInt(a[1]); }},
+        {u"WandColor", [](A a) { playerStyle().WandColor = ParseColor(a[1]); }},
+        {u"WandWidth", [](A a) { playerStyle().WandWidth = argInt(a[1]); }},
+        {u"NonStop", [](A a) { playerSettings().NonStopMode = argInt(a[1]); }},
+        {u"NoPause", [](A a) { playerSettings().NoPauseMode = argInt(a[1]); }},
         {u"Crop",
          [](A a) {
              for (int i = 0; i < 4; ++i)
-                 g_style.CropMargins[i] = plat::toInt16(2 * argNumber(a[i + 1]));
+                 playerStyle().CropMargins[i] = plat::toInt16(2 * argNumber(a[i + 1]));
          }},
-        {u"Volume", [](A a) { g_settings.ScriptVolume = a[1].isEmpty() ? 100.0f : argSingle(a[1]); }},
-        {u"Silent", [](A a) { g_settings.VideoMuted = a[1].isEmpty() ? 0 : argInt(a[1]); }},
-        {u"MenuFontColor", [](A a) { g_style.MenuFontColor = ParseColor(a[1]); }},
-        {u"MenuInnerColor1", [](A a) { g_style.MenuInnerColor1 = ParseColor(a[1]); }},
-        {u"MenuInnerColor2", [](A a) { g_style.MenuInnerColor2 = ParseColor(a[1]); }},
-        {u"MenuBackColor", [](A a) { g_style.MenuBackColor = ParseColor(a[1]); }},
-        {u"BorderColor1", [](A a) { g_style.BorderColor1 = ParseColor(a[1]); }},
-        {u"BorderColor2", [](A a) { g_style.BorderColor2 = ParseColor(a[1]); }},
-        {u"BorderWidth", [](A a) { g_style.BorderWidth = FrameBorderWidth(argNumber(a[1]), shell().ScaleFactor); }},
-        {u"Shape", [](A a) { g_style.Shape = argInt(a[1]); }},
-        {u"ShadowColor", [](A a) { g_style.ShadowColor = ParseColor(a[1]); }},
-        {u"ShadowDropX", [](A a) { g_style.ShadowDropX = argInt(a[1]); }},
-        {u"ShadowDropY", [](A a) { g_style.ShadowDropY = argInt(a[1]); }},
-        {u"ScalePic", [](A a) { g_style.ScalePic = argSingle(a[1]); }},
-        {u"ZazorPodpis", [](A a) { g_style.ZazorPodpis = argInt(a[1]); }},
-        {u"TransparentColor", [](A a) { g_style.TransparentColor = colourOrNone(a[1]); }},
+        {u"Volume", [](A a) { playerSettings().ScriptVolume = a[1].isEmpty() ? 100.0f : argSingle(a[1]); }},
+        {u"Silent", [](A a) { playerSettings().VideoMuted = a[1].isEmpty() ? 0 : argInt(a[1]); }},
+        {u"MenuFontColor", [](A a) { playerStyle().MenuFontColor = ParseColor(a[1]); }},
+        {u"MenuInnerColor1", [](A a) { playerStyle().MenuInnerColor1 = ParseColor(a[1]); }},
+        {u"MenuInnerColor2", [](A a) { playerStyle().MenuInnerColor2 = ParseColor(a[1]); }},
+        {u"MenuBackColor", [](A a) { playerStyle().MenuBackColor = ParseColor(a[1]); }},
+        {u"BorderColor1", [](A a) { playerStyle().BorderColor1 = ParseColor(a[1]); }},
+        {u"BorderColor2", [](A a) { playerStyle().BorderColor2 = ParseColor(a[1]); }},
+        {u"BorderWidth", [](A a) { playerStyle().BorderWidth = FrameBorderWidth(argNumber(a[1]), shell().ScaleFactor); }},
+        {u"Shape", [](A a) { playerStyle().Shape = argInt(a[1]); }},
+        {u"ShadowColor", [](A a) { playerStyle().ShadowColor = ParseColor(a[1]); }},
+        {u"ShadowDropX", [](A a) { playerStyle().ShadowDropX = argInt(a[1]); }},
+        {u"ShadowDropY", [](A a) { playerStyle().ShadowDropY = argInt(a[1]); }},
+        {u"ScalePic", [](A a) { playerStyle().ScalePic = argSingle(a[1]); }},
+        {u"ZazorPodpis", [](A a) { playerStyle().ZazorPodpis = argInt(a[1]); }},
+        {u"TransparentColor", [](A a) { playerStyle().TransparentColor = colourOrNone(a[1]); }},
     };
     return table;
 }

@@ -1,10 +1,7 @@
 #include "setup/setup_services.h"
 
-namespace {
-PlaceholderSetup g_placeholder;
-SetupServices *g_installed = nullptr;
-} // namespace
+#include "platform/runtime/program_state.h"
 
-SetupServices &setup() { return g_installed ? *g_installed : g_placeholder; }
+SetupServices &setup() { return plat::service<SetupServices, PlaceholderSetup>("setup"); }
 
-void setSetupServices(SetupServices *services) { g_installed = services; }
+void setSetupServices(SetupServices *services) { plat::installService(services); }

@@ -1,9 +1,7 @@
 #include "shell/state.h"
 
-namespace {
-ShellState g_state;
-}
+#include "platform/runtime/program_state.h"
 
-ShellState &shell() { return g_state; }
+ShellState &shell() { return plat::program().part<ShellState>(); }
 
-void resetShellState() { g_state = ShellState(); }
+void resetShellState() { shell() = ShellState(); }

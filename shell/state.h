@@ -75,7 +75,7 @@ struct ShellState {
     std::array<bool, kLineReaderHandles> LineReaderAtEnd{};
 };
 
-// The one instance, for the whole session.
+// The shell's part of the program state (platform/runtime/program_state.h).
 ShellState &shell();
 // Back to the values above (tests).
 void resetShellState();

@@ -2,16 +2,19 @@
 
 #include "stage/lecture_stage.h"
 
-namespace {
-StageServices *g_installed = nullptr;
-StageState g_state;
-} // namespace
+#include "platform/runtime/program_state.h"
 
-StageServices &stage() { return g_installed ? *g_installed : lectureStage(); }
+// The real lecture stage serves unless a test installed its own.
+StageServices &stage()
+{
+    if (StageServices *p = plat::program().part<plat::InstalledService<StageServices>>().implementation)
+        return *p;
+    return lectureStage();
+}
 
-void setStageServices(StageServices *services) { g_installed = services; }
+void setStageServices(StageServices *services) { plat::installService(services); }
 
-StageState &stageState() { return g_state; }
+StageState &stageState() { return plat::program().part<StageState>(); }
 
 int StageState::zoneAt(double x, double y) const
 {

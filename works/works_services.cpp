@@ -1,13 +1,9 @@
 #include "works/works_services.h"
 
-namespace {
-PlaceholderWorks g_placeholder;
-WorksServices *g_installed = nullptr;
-WorksState g_state;
-} // namespace
+#include "platform/runtime/program_state.h"
 
-WorksServices &works() { return g_installed ? *g_installed : g_placeholder; }
+WorksServices &works() { return plat::service<WorksServices, PlaceholderWorks>("works"); }
 
-void setWorksServices(WorksServices *services) { g_installed = services; }
+void setWorksServices(WorksServices *services) { plat::installService(services); }
 
-WorksState &worksState() { return g_state; }
+WorksState &worksState() { return plat::program().part<WorksState>(); }

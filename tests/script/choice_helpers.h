@@ -53,11 +53,7 @@ protected:
         shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
         shell().WorkFolder = env.folder(QStringLiteral("work"));
         env.folder(QStringLiteral("work/USERS"));
-        journalState() = JournalState();
         journalState().CurrentUser = QStringLiteral("pupil");
-        resetChoiceState();
-        resetIdleState();
-        stageState() = StageState();
         setStageServices(&panel);
         routines.onCall = [this](const QString &name) {
             if (onCall)
@@ -72,7 +68,6 @@ protected:
         }
         calls().clear();
     }
-    ~ChoiceTest() override { setStageServices(nullptr); }
 
     // Runs the current level's script from where it stands to its end.
     void runScript()

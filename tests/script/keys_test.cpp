@@ -17,7 +17,6 @@ protected:
     void SetUp() override
     {
         testenv::Test::SetUp();
-        resetEngineState();
         engine().CallLevel = 1;
         plat::host().showHost();
     }

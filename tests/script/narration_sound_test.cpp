@@ -46,8 +46,6 @@ protected:
     NarrationSoundTest()
     {
         plat::setRuntime(nullptr); // the media framework runs in real time
-        resetShellState();
-        resetEngineState();
         shell().ProgramFolder = env.folder(QStringLiteral("course"));
         shell().WorkFolder = env.folder(QStringLiteral("work"));
         engine().CallLevel = 0;

@@ -177,9 +177,6 @@ void RecordingRoutines::UnloadVideoWindow() { log(QStringLiteral("UnloadVideoWin
 
 ScriptTest::ScriptTest()
 {
-    resetShellState();
-    resetEngineState();
-    lineFilter().reset();
     SeedAlternation(12345);
     setLineSource(&scripts);
     setStageServices(&stageDouble);
@@ -189,18 +186,11 @@ ScriptTest::ScriptTest()
     setWorksServices(&worksDouble);
     setEngineRoutines(&routinesDouble);
     ResetPlayerDefaults();
-    playerSettings() = PlayerSettings();
     calls().clear();
 }
 
 ScriptTest::~ScriptTest()
 {
-    setLineSource(nullptr);
-    setStageServices(nullptr);
-    setReferenceServices(nullptr);
-    setExerciseServices(nullptr);
-    setJournalServices(nullptr);
-    setWorksServices(nullptr);
     setEngineRoutines(nullptr);
     calls().clear();
 }

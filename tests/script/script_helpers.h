@@ -128,8 +128,8 @@ public:
     std::function<void(const QString &)> onCall;
 };
 
-// Installs every double, a fresh engine, filter and shell state, and the defaults of the
-// player style; the log starts empty.
+// On the test environment's fresh program state: every double installed, a fixed
+// alternation seed and the defaults of the player style; the log starts empty.
 class ScriptTest : public testenv::Test {
 protected:
     ScriptTest();

@@ -39,8 +39,6 @@ protected:
     VideoPlayTest()
     {
         plat::setRuntime(nullptr); // the media framework runs in real time
-        resetShellState();
-        resetEngineState();
         ResetPlayerDefaults();
         shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
         shell().WorkFolder = env.folder(QStringLiteral("work"));

@@ -21,7 +21,6 @@ protected:
     {
         plat::setUrlOpener(nullptr);
         QDir::setCurrent(folderBefore);
-        resetShellState();
     }
     void setDictionary(const QString &command)
     {

@@ -33,7 +33,6 @@ protected:
     {
         plat::printer().KillDoc();
         plat::setPrintFolder(QString());
-        resetShellState();
     }
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// A test environment with fresh shell globals: the program folder "course" and the work
+// A test environment (a fresh program state) with the program folder "course" and the work
 // folder "work" under the temporary root.
 
 #include "shell/state.h"
@@ -11,11 +11,9 @@ class ShellTest : public testenv::Test {
 protected:
     void SetUp() override
     {
-        resetShellState();
         shell().ProgramFolder = env.folder(QStringLiteral("course"));
         shell().WorkFolder = env.folder(QStringLiteral("work"));
     }
-    void TearDown() override { resetShellState(); }
 };
 
 } // namespace shelltest

@@ -121,7 +121,6 @@ TEST(TextUtil, SplitRGB)
 
 class ButtonColours : public testenv::Test {
 protected:
-    void TearDown() override { resetShellState(); }
     static int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
     static constexpr const char *kNames[] = {
         "BackColor", "BackColorOver", "BackColorDown", "ForeColor", "ForeColorOver",

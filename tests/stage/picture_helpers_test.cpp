@@ -18,7 +18,6 @@ class StageHelpers : public testenv::Test {
 protected:
     void SetUp() override
     {
-        resetShellState();
         shell().ProgramFolder = env.folder("course");
         shell().WorkFolder = env.folder("work");
     }

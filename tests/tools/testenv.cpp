@@ -2,6 +2,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/runtime/endprogram.h"
+#include "platform/runtime/program_state.h"
 #include "platform/text/text.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@ Environment::Environment()
     qputenv("KRONAV_SYSTEM_DIR", folder(QStringLiteral("system")).toUtf8());
     qputenv("KRONAV_TEMP_DIR", folder(QStringLiteral("temp")).toUtf8());
     plat::clearPathCache();
+    plat::resetProgramState();
     plat::setRuntime(&clock);
     plat::setMessageSink(&answers);
 }
@@ -27,6 +29,7 @@ Environment::~Environment()
     plat::setRuntime(nullptr);
     plat::clearClosingSteps();
     plat::clearPathCache();
+    plat::resetProgramState();
 }
 
 QString Environment::folder(const QString &relative) const

@@ -1,7 +1,7 @@
 #pragma once
-// A per-test environment: temporary Windows, system and temp folders (through the
-// environment variables the platform layer reads), a virtual clock and a scripted
-// message sink, all installed for the test's lifetime.
+// A per-test environment: a fresh program state, temporary Windows, system and temp
+// folders (through the environment variables the platform layer reads), a virtual clock
+// and a scripted message sink, all installed for the test's lifetime.
 
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"

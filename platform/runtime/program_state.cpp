@@ -1,0 +1,34 @@
+#include "platform/runtime/program_state.h"
+
+#include "platform/runtime/trace.h"
+
+namespace plat {
+
+std::size_t ProgramState::newSlot()
+{
+    static std::size_t next = 0;
+    return next++;
+}
+
+void ProgramState::reset()
+{
+    for (const std::unique_ptr<PartBase> &p : m_parts)
+        if (p)
+            p->reset();
+}
+
+ProgramState &program()
+{
+    static ProgramState state;
+    return state;
+}
+
+void resetProgramState() { program().reset(); }
+
+void traceStandIn(const char *subsystem)
+{
+    if (traceOn(TraceTopic::StandIns))
+        trace(TraceTopic::StandIns, QString::fromLatin1(subsystem));
+}
+
+} // namespace plat

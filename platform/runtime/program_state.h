@@ -1,0 +1,90 @@
+#pragma once
+// The running program's state in one object. Each subsystem keeps its globals in a plain
+// struct (ShellState, EngineState, StageState, ...) that is a part of this object and is
+// reached through the subsystem's own accessor (shell(), engine(), stageState(), ...).
+// resetProgramState() gives every part its first value at once, so a test starts from a
+// fresh program in one line and no part can be forgotten.
+//
+// Parts are made on first use, value-initialised, and keep their address for the whole
+// run: a reset assigns a fresh value in place, so references taken earlier stay valid.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace plat {
+
+class ProgramState {
+public:
+    template <class T>
+    T &part()
+    {
+        static const std::size_t slot = newSlot();
+        if (slot >= m_parts.size())
+            m_parts.resize(slot + 1);
+        std::unique_ptr<PartBase> &p = m_parts[slot];
+        if (!p)
+            p = std::make_unique<Part<T>>();
+        return static_cast<Part<T> *>(p.get())->value;
+    }
+
+    // Every part made so far back to its first value.
+    void reset();
+
+private:
+    struct PartBase {
+        virtual ~PartBase() = default;
+        virtual void reset() = 0;
+    };
+    template <class T>
+    struct Part : PartBase {
+        T value{};
+        void reset() override { value = T{}; }
+    };
+    static std::size_t newSlot();
+
+    std::vector<std::unique_ptr<PartBase>> m_parts;
+};
+
+// The program's one state.
+ProgramState &program();
+
+// Back to a freshly started program: every subsystem's globals, and no implementation
+// installed behind any subsystem interface.
+void resetProgramState();
+
+// A subsystem interface's implementation, installed by the subsystem itself (or a test's
+// double); until one is installed the interface's stand-in serves. The installed pointer
+// is a part of the program state, so a reset takes every installed double away.
+template <class Interface>
+struct InstalledService {
+    Interface *implementation = nullptr;
+};
+
+template <class Interface>
+void installService(Interface *implementation)
+{
+    program().part<InstalledService<Interface>>().implementation = implementation;
+}
+
+template <class Interface>
+bool serviceIsStandIn()
+{
+    return program().part<InstalledService<Interface>>().implementation == nullptr;
+}
+
+// Reports a call that lands on a stand-in (trace topic "stand-ins").
+void traceStandIn(const char *subsystem);
+
+// The installed implementation, else the stand-in (one per program, never reset).
+template <class Interface, class StandIn>
+Interface &service(const char *subsystem)
+{
+    if (Interface *p = program().part<InstalledService<Interface>>().implementation)
+        return *p;
+    static StandIn standIn;
+    traceStandIn(subsystem);
+    return standIn;
+}
+
+} // namespace plat

@@ -1,0 +1,69 @@
+#include "platform/runtime/trace.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <array>
+#include <cstdio>
+
+namespace plat {
+
+namespace {
+
+struct Topic {
+    TraceTopic topic;
+    const char *name;
+};
+
+constexpr std::array<Topic, 4> kTopics = {{{TraceTopic::Commands, "commands"},
+                                           {TraceTopic::Levels, "levels"},
+                                           {TraceTopic::Media, "media"},
+                                           {TraceTopic::StandIns, "stand-ins"}}};
+
+struct Switches {
+    bool read = false;
+    std::array<bool, kTopics.size()> on{};
+};
+
+Switches &switches()
+{
+    static Switches s;
+    return s;
+}
+
+void parse(const QString &list)
+{
+    Switches &s = switches();
+    s.read = true;
+    s.on.fill(false);
+    const QStringList wanted = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &w : wanted)
+        for (std::size_t i = 0; i < kTopics.size(); ++i)
+            if (w.trimmed().compare(QLatin1String(kTopics[i].name), Qt::CaseInsensitive) == 0)
+                s.on[i] = true;
+}
+
+} // namespace
+
+bool traceOn(TraceTopic topic)
+{
+    Switches &s = switches();
+    if (!s.read)
+        parse(qEnvironmentVariable("KRONAV_TRACE"));
+    return s.on[static_cast<std::size_t>(topic)];
+}
+
+void trace(TraceTopic topic, const QString &text)
+{
+    if (!traceOn(topic))
+        return;
+    // One write a line, flushed at once: the trace stays in order with the program's
+    // other output and survives an abrupt end.
+    const QByteArray line = QByteArrayLiteral("kronav ") + kTopics[static_cast<std::size_t>(topic)].name
+                            + QByteArrayLiteral(": ") + text.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+void setTraceTopics(const QString &list) { parse(list); }
+
+} // namespace plat

@@ -1,0 +1,52 @@
+#include "platform/runtime/program_state.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Counters {
+    int calls = 0;
+    QString last = QStringLiteral("none");
+};
+
+struct Greeter {
+    virtual ~Greeter() = default;
+    virtual QString greet() { return QStringLiteral("stand-in"); }
+};
+
+struct RealGreeter : Greeter {
+    QString greet() override { return QStringLiteral("real"); }
+};
+
+Greeter &greeter() { return plat::service<Greeter, Greeter>("greeter"); }
+
+TEST(ProgramState, OneResetGivesEveryPartItsFirstValueInPlace)
+{
+    Counters &c = plat::program().part<Counters>();
+    c.calls = 7;
+    c.last = QStringLiteral("seven");
+    plat::program().part<int>() = 42;
+
+    plat::resetProgramState();
+
+    EXPECT_EQ(&plat::program().part<Counters>(), &c); // references taken earlier stay valid
+    EXPECT_EQ(c.calls, 0);
+    EXPECT_EQ(c.last, QStringLiteral("none"));
+    EXPECT_EQ(plat::program().part<int>(), 0);
+}
+
+TEST(ProgramState, AResetTakesAnInstalledImplementationAway)
+{
+    RealGreeter real;
+    EXPECT_TRUE(plat::serviceIsStandIn<Greeter>());
+    plat::installService<Greeter>(&real);
+    EXPECT_EQ(greeter().greet(), QStringLiteral("real"));
+    EXPECT_FALSE(plat::serviceIsStandIn<Greeter>());
+
+    plat::resetProgramState();
+
+    EXPECT_EQ(greeter().greet(), QStringLiteral("stand-in"));
+}
+
+} // namespace
