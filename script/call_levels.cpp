@@ -18,6 +18,7 @@
 #include "platform/media/fxvid.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/trace.h"
 #include "shell/course.h"
 #include "shell/discs.h"
 #include "shell/folders.h"
@@ -293,7 +294,11 @@ void CallScript(const QString &called)
     level.LevelContinue = 0;
     level.LectureLength = 0;
 
-    if (openLevel(level, name)) {
+    const bool opened = openLevel(level, name);
+    plat::trace(plat::TraceTopic::Levels, QStringLiteral("level %1 %2 %3")
+                                              .arg(e.CallLevel)
+                                              .arg(opened ? QStringLiteral("opened") : QStringLiteral("not opened"), name));
+    if (opened) {
         ReaderOffset(level.ScriptHandle) = 0;
         ReaderAtEnd(level.ScriptHandle) = false;
         level.LevelResult = 1;
@@ -310,6 +315,7 @@ void CallScript(const QString &called)
     }
 
     // The level has ended.
+    plat::trace(plat::TraceTopic::Levels, QStringLiteral("level %1 closed %2").arg(e.CallLevel).arg(name));
     level.LevelContinue = -1;
     plat::DoEvents();
     level.LevelSoundFile.clear();

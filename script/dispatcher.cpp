@@ -11,6 +11,7 @@
 #include "platform/files/handles.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/trace.h"
 #include "reference/reference_services.h"
 #include "shell/folders.h"
 #include "shell/state.h"
@@ -227,11 +228,15 @@ bool ExecCommand(const QString &line)
     SplitCommand(text, word, args, 10);
     for (const CommandEntry &entry : CommandTable()) {
         if (word == QStringView(entry.word)) {
+            plat::trace(plat::TraceTopic::Commands, text);
             entry.run(args);
             return false;
         }
     }
-    return !text.startsWith(QLatin1Char('\'')) && !text.endsWith(QLatin1Char(':'));
+    const bool unknown = !text.startsWith(QLatin1Char('\'')) && !text.endsWith(QLatin1Char(':'));
+    if (unknown)
+        plat::trace(plat::TraceTopic::Commands, QStringLiteral("unknown word \"") + word + QStringLiteral("\": ") + text);
+    return unknown;
 }
 
 void QuitProgram()

@@ -1,6 +1,7 @@
 #include "platform/media/mediacore.h"
 
 #include "platform/files/paths.h"
+#include "platform/runtime/trace.h"
 
 #include <algorithm>
 
@@ -43,6 +44,7 @@ MediaBackend &MediaCore::backend()
             if (m_state != State::Playing)
                 return;
             m_error = why;
+            trace(TraceTopic::Media, QStringLiteral("playing broke off: ") + why);
             endedByItself();
         });
         connect(m_backend.get(), &MediaBackend::pictureChanged, this, &MediaCore::pictureChanged);
@@ -146,6 +148,14 @@ bool MediaCore::play()
 }
 
 bool MediaCore::run(int command, const QString &file, qint64 startMs, qint64 seekMs)
+{
+    const bool done = perform(command, file, startMs, seekMs);
+    if (!done)
+        trace(TraceTopic::Media, QStringLiteral("command %1 failed (%2): %3").arg(command).arg(file, m_error));
+    return done;
+}
+
+bool MediaCore::perform(int command, const QString &file, qint64 startMs, qint64 seekMs)
 {
     m_lastCommand = command;
     m_error.clear();

@@ -73,6 +73,8 @@ signals:
     void pictureChanged();
 
 private:
+    // run() without the trace of a failure.
+    bool perform(int command, const QString &file, qint64 startMs, qint64 seekMs);
     enum class State { NotReady, Stopped, Paused, Playing };
     bool open(const QString &file);
     void close();

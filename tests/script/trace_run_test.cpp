@@ -1,0 +1,73 @@
+// The trace channel of a whole run: KRONAV_TRACE switches topics on, and the lines come on
+// standard error while the run's own output stays as it was.
+#include "tests/tools/runner/runner_client.h"
+#include "tests/tools/testenv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TraceRunTest : public testenv::Test {
+protected:
+    ~TraceRunTest() override { qunsetenv("KRONAV_TRACE"); }
+
+    // Runs \P1\P1 of the demo course (or of `content`) with the topics on; returns the
+    // trace lines.
+    QStringList traced(const QString &topics, const QString &content = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"))
+    {
+        qputenv("KRONAV_TRACE", topics.toUtf8());
+        const runner::RunResult r = runner::runScript(
+            {QStringLiteral("--content"), content, QStringLiteral("--script"), QStringLiteral("\\P1\\P1"),
+             QStringLiteral("--media"), QStringLiteral("P1\\P1.wav=5200"), QStringLiteral("--limit"),
+             QStringLiteral("60000")});
+        EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        lines = r.lines;
+        QStringList out;
+        for (const QString &l : r.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (l.startsWith(QLatin1String("kronav ")))
+                out << l;
+        return out;
+    }
+
+    QStringList lines; // the run's standard output
+};
+
+TEST_F(TraceRunTest, CommandsTraceEveryLineOfTheDemoParagraphInOrder)
+{
+    const QStringList t = traced(QStringLiteral("commands"));
+    const QStringList expected = {
+        "kronav commands: Text",           "kronav commands: Wav \\P1\\P1.wav",
+        "kronav commands: Pic1 \\P1\\1.pic", "kronav commands: Time 1.5",
+        "kronav commands: Pic2 \\P1\\2.pic", "kronav commands: Wait 2.5",
+        "kronav commands: Pause 2",          "kronav commands: Pic1 \\P1\\1.pic,,,,5,3",
+        "kronav commands: Time 4",           "kronav commands: Pic2 \\P1\\2.pic",
+        "kronav commands: Wait 5.2",
+    };
+    EXPECT_EQ(t, expected) << t.join(u'\n').toStdString();
+
+    qunsetenv("KRONAV_TRACE");
+    const QStringList plainLines = lines;
+    EXPECT_TRUE(traced(QString()).isEmpty()); // off: not a line
+    EXPECT_EQ(lines, plainLines);              // the run's own output is the same either way
+}
+
+TEST_F(TraceRunTest, LevelsUnknownWordsAndMediaErrorsAreTraced)
+{
+    env.writeText(QStringLiteral("course/P1/P1.SCR"),
+                  QStringLiteral("Wav \\P1\\nowhere.wav\r\nCall :Pic1 \\x.pic\r\nFlyAway 3\r\n"));
+    const QStringList t = traced(QStringLiteral("levels, media,commands"), env.folder(QStringLiteral("course")));
+    const auto at = [&](const QString &line) { return t.indexOf(line); };
+    EXPECT_EQ(at("kronav levels: level 0 opened \\P1\\P1"), 0) << t.join(u'\n').toStdString();
+    qsizetype failed = -1;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t[i].startsWith(QLatin1String("kronav media: command")) && t[i].contains(QLatin1String("nowhere.wav")))
+            failed = i;
+    EXPECT_GT(failed, 0) << t.join(u'\n').toStdString();
+    const qsizetype inner = at("kronav levels: level 1 opened :Pic1 \\x.pic");
+    EXPECT_GT(inner, failed);
+    EXPECT_GT(at("kronav levels: level 1 closed :Pic1 \\x.pic"), inner);
+    EXPECT_GT(at("kronav commands: unknown word \"FlyAway\": FlyAway 3"), inner);
+    EXPECT_EQ(t.last(), "kronav levels: level 0 closed \\P1\\P1");
+}
+
+} // namespace
