@@ -1,5 +1,6 @@
 #include "lecture/choice.h"
 
+#include "lecture/choice_item.h"
 #include "lecture/fr_avi.h"
 #include "lecture/idle.h"
 #include "script/command_line.h"
@@ -171,39 +172,35 @@ void AddSelectItem(const CommandArgs &args)
         closeChosenItem(n, result, text);
     }
 
-    plat::FxLabel &t = line(n);
-    t.setTag(command);
     if (command.startsWith(QStringLiteral("Album ")))
         choiceState().CurrentAlbum = command.mid(6);
 
-    int m = -1;
+    ChoiceItemFacts facts;
+    facts.command = command;
     if (!choiceState().ParagraphProgress.isEmpty() && choiceState().ParagraphLevel + 1 == e.CallLevel
         && n < choiceState().ParagraphProgress.size())
-        m = DecodeProgress(choiceState().ParagraphProgress.at(n), paragraphNumber()) - 1;
-    recordMark(text, m);
-    if (stageState().IllustrationMode != 0)
-        m = -1;
+        facts.mark = DecodeProgress(choiceState().ParagraphProgress.at(n), paragraphNumber()) - 1;
+    recordMark(text, facts.mark);
+    facts.illustrationMode = stageState().IllustrationMode != 0;
+    facts.numbered = plat::leadingNumber(text) > 0;
+    facts.boldItems = playerStyle().TextFontBold == 1;
+    facts.unfinishedBefore = choiceState().UnfinishedItem != 0;
+    facts.pupilLevel = plat::leadingNumber(shell().CurrentLevel);
+    facts.externSetting = shell().ExternSetting;
+    facts.scaleFactor = shell().ScaleFactor;
+    const ChoiceItemLook look = DecideChoiceItem(facts);
+    if (look.leavesUnfinished)
+        choiceState().UnfinishedItem = -1;
 
-    const bool numbered = plat::leadingNumber(text) > 0;
-    if (m >= 0) {
-        t.setProp(plat::FxProp::Picture, FR_Photo().POK[static_cast<size_t>(std::min(m, 6))]->Picture());
-        t.setProp(plat::FxProp::PicturePlacement, m + 10);
-    } else {
-        t.setProp(plat::FxProp::Picture, QImage());
-        t.setProp(plat::FxProp::PicturePlacement, 9);
-        if (numbered && playerStyle().TextFontBold == 1)
-            choiceState().UnfinishedItem = -1;
-    }
-    t.setProp(plat::FxProp::LinkLook, true);
-    t.setProp(plat::FxProp::MousePointer, 21);
-    t.setProp(plat::FxProp::TextOffsetX, 24 * shell().ScaleFactor);
-
-    if (command.startsWith(QStringLiteral("Test")) && choiceState().UnfinishedItem != 0
-        && (m > 0 || (plat::leadingNumber(shell().CurrentLevel) < 2 && shell().ExternSetting != 1))) {
-        t.setProp(plat::FxProp::LinkLook, false);
-        t.setProp(plat::FxProp::MousePointer, 0);
-        t.setTag(QString());
-    }
+    plat::FxLabel &t = line(n);
+    t.setTag(look.tag);
+    t.setProp(plat::FxProp::Picture, look.markPicture >= 0
+                                         ? FR_Photo().POK[static_cast<size_t>(look.markPicture)]->Picture()
+                                         : QImage());
+    t.setProp(plat::FxProp::PicturePlacement, look.placement);
+    t.setProp(plat::FxProp::LinkLook, look.clickable);
+    t.setProp(plat::FxProp::MousePointer, look.clickable ? 21 : 0);
+    t.setProp(plat::FxProp::TextOffsetX, look.textOffsetX);
     stage().ShowTextPanel(text, argInt(args[2]), argInt(args[3]), argInt(args[4]), argInt(args[5]));
 }
 

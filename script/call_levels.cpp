@@ -1,47 +1,31 @@
 #include "script/call_levels.h"
 
-#include "lecture/fr_avi.h"
-#include "lecture/fr_menu.h"
-#include "lecture/seek.h"
 #include "script/arguments.h"
 #include "script/command_line.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/fatal.h"
+#include "script/lecture_side.h"
 #include "script/line_source.h"
 #include "script/player_style.h"
 #include "script/replay.h"
 
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
-#include "platform/media/fxsnd.h"
-#include "platform/media/fxvid.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/trace.h"
 #include "shell/course.h"
 #include "shell/discs.h"
 #include "shell/folders.h"
-#include "shell/fr_r1.h"
 #include "shell/linereader.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
-#include "stage/stage_services.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
 namespace {
-
-// The video window's player; a window never loaded holds no clip.
-plat::FxVid *clipPlayer()
-{
-    FR_AviForm *avi = FR_AviIfLoaded();
-    return avi ? avi->Video : nullptr;
-}
-
-int32_t propLong(const QVariant &v) { return static_cast<int32_t>(std::llround(v.toDouble())); }
 
 // A script is taken from the work folder, else from the program folder; -1 when neither
 // holds it. Extra folders are not searched: a script there belongs to another disc.
@@ -69,29 +53,17 @@ void closeScript(int16_t handle)
         plat::closeFile(handle);
 }
 
-// Step 2: the calling level keeps its narration, its clip and its lecture time.
+// The calling level keeps its narration, its clip and its lecture time.
 void saveCallingLevel(CallLevelEntry &caller)
 {
     EngineState &e = engine();
-    plat::FxSnd &snd = *FR_R1().FXSnd1;
-    if (!snd.prop(plat::SndProp::FileName).toString().isEmpty()) {
-        const int32_t pos = std::max(propLong(snd.prop(plat::SndProp::Position)),
-                                     propLong(snd.prop(plat::SndProp::StartPosition)));
-        caller.LevelSoundPos = std::max(caller.LevelSoundPos, pos);
-        snd.setProp(plat::SndProp::Command, static_cast<int>(plat::MediaCmd::Close));
-        snd.setProp(plat::SndProp::FileName, QString());
-    }
-    if (plat::FxVid *video = clipPlayer()) {
-        const int32_t start = propLong(video->prop(plat::VidProp::StartPosition));
-        const int32_t pos = propLong(video->prop(plat::VidProp::Position));
-        caller.VideoPosition = start < pos ? pos : start;
-        caller.VideoFile = video->prop(plat::VidProp::FileName).toString();
-    }
+    SaveLevelMedia(caller);
     caller.SavedTimeOffset = static_cast<int32_t>(std::lrint(e.LectureTimeOffset));
     e.LectureTimeOffset = 0;
 }
 
-// Steps 7 to 10: opens the level's script; false when the level is not to run.
+// Opens the level's script, asking for the disc a paragraph part is on; false when the
+// level is not to run.
 bool openLevel(CallLevelEntry &level, const QString &name)
 {
     ShellState &s = shell();
@@ -144,7 +116,7 @@ bool bannerOutOfHours(const EngineState &e, const ShellState &s)
     return now > s.BannerToHour * 3600.0 || now < s.BannerFromHour * 3600.0;
 }
 
-// Step 13: the level's lines, one after the other, until the level ends.
+// The level's lines, one after the other, until the level ends.
 void runLines(CallLevelEntry &level)
 {
     EngineState &e = engine();
@@ -199,7 +171,7 @@ void runLines(CallLevelEntry &level)
     }
 }
 
-// Step 17: the calling level's script is opened again. A disc prompt answered with
+// The calling level's script is opened again. A disc prompt answered with
 // anything but OK ends the program in order rather than asking for ever.
 void reopenCaller(CallLevelEntry &caller)
 {
@@ -219,57 +191,46 @@ void reopenCaller(CallLevelEntry &caller)
     }
 }
 
-// Steps 18 to 20: the level now current gets its narration, clip, time and screen back.
+// The level now current gets its narration, clip, time and screen back.
 void restoreLevel()
 {
     EngineState &e = engine();
     CallLevelEntry &level = e.level();
-    plat::FxSnd &snd = *FR_R1().FXSnd1;
-
     level.LectureLength = 0;
-    snd.setProp(plat::SndProp::Command, static_cast<int>(plat::MediaCmd::Close));
-    snd.setProp(plat::SndProp::FileName, QString());
+    const LevelReturn back = PlanLevelReturn(e, shell().SoundVolume);
+    if (back.narrationNotHeard)
+        level.LevelResult = 0;
+    const double clipStart = RestoreLevelMedia(back);
 
-    if (e.CallLevel >= 1) {
-        FR_PhotoForm &photo = FR_Photo();
-        for (int i = 1; i <= 48; ++i)
-            photo.T[static_cast<size_t>(i)]->setProp(plat::FxProp::PicturePlacement, 9);
-    } else {
-        stage().ClearTextLines();
-    }
-
-    FR_Photo().setEnabled(false);
-    snd.setProp(plat::SndProp::FileName, level.LevelSoundFile);
-    snd.setProp(plat::SndProp::StartPosition, level.LevelSoundPos);
-    if (!level.LevelSoundFile.isEmpty()) {
-        snd.setProp(plat::SndProp::Command, static_cast<int>(plat::MediaCmd::Open));
-        // In silent mode a level with narration that was left counts as not heard out.
-        if (shell().SoundVolume == 0)
-            level.LevelResult = 0;
-    }
-    double clipStart = 0;
-    plat::FxVid *video = level.VideoFile.isEmpty() ? clipPlayer() : FR_Avi().Video;
-    if (video) {
-        video->setProp(plat::VidProp::FileName, level.VideoFile);
-        video->setProp(plat::VidProp::StartPosition, level.VideoPosition);
-        clipStart = video->prop(plat::VidProp::StartPosition).toDouble();
-    }
     e.LectureTimeOffset = static_cast<float>(level.SavedTimeOffset);
     const auto lectureTime = [&] { return (clipStart + level.LevelSoundPos + e.LectureTimeOffset) / 1000.0; };
     e.PanelStartTime = lectureTime();
     e.SliderTime = e.PanelStartTime;
-    FR_Menu().setTag(QStringLiteral("-1"));
+    MarkPanelShown();
     e.SuppressInteractive = -1;
 
     MeasureLectureVideos();
     ReplayScreenState();
 
     e.PanelStartTime = lectureTime();
-    FR_Photo().setEnabled(true);
+    EnableLectureScreen();
     e.LectureOnHold = -1;
 }
 
 } // namespace
+
+LevelReturn PlanLevelReturn(const EngineState &e, int16_t soundVolume)
+{
+    const CallLevelEntry &level = e.CallLevelState[static_cast<size_t>(e.CallLevel < 0 ? 0 : e.CallLevel)];
+    LevelReturn r;
+    r.calledLevel = e.CallLevel >= 1;
+    r.narrationFile = level.LevelSoundFile;
+    r.narrationStart = level.LevelSoundPos;
+    r.narrationNotHeard = !level.LevelSoundFile.isEmpty() && soundVolume == 0;
+    r.clipFile = level.VideoFile;
+    r.clipStart = level.VideoPosition;
+    return r;
+}
 
 void CallScript(const QString &called)
 {

@@ -40,6 +40,8 @@ public:
 EngineRoutines &routines();
 // Installs an implementation (not owned); nullptr restores the engine's own.
 void setEngineRoutines(EngineRoutines *r);
+// The engine's own routines (defined with the lecture, lecture/product_routines.cpp).
+EngineRoutines &productRoutines();
 
 // The engine's own routines: each forwards to the function of the same name.
 class ProductRoutines : public EngineRoutines {

@@ -3,10 +3,10 @@
 #include "script/arguments.h"
 #include "script/command_line.h"
 #include "script/engine_state.h"
+#include "script/lecture_side.h"
 #include "script/line_source.h"
 #include "script/player_style.h"
 
-#include "platform/forms/screen.h"
 #include "stage/stage_services.h"
 
 #include <QSet>
@@ -91,7 +91,7 @@ void ReplayScreenState()
     EngineState &e = engine();
     ResetPlayerDefaults();
     e.SuppressInteractive = -1;
-    plat::Screen::setMousePointer(11);
+    ShowBusyPointer(true);
 
     CallLevelEntry &level = e.level();
     const int n = level.LinesRead;
@@ -143,5 +143,5 @@ void ReplayScreenState()
     }
 
     e.SuppressInteractive = 0;
-    plat::Screen::setMousePointer(0);
+    ShowBusyPointer(false);
 }

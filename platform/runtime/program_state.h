@@ -5,7 +5,7 @@
 // resetProgramState() gives every part its first value at once, so a test starts from a
 // fresh program in one line and no part can be forgotten.
 //
-// Parts are made on first use, value-initialised, and keep their address for the whole
+// A part is made on first use, value-initialised, and keeps its address for the whole
 // run: a reset assigns a fresh value in place, so references taken earlier stay valid.
 
 #include <cstddef>

@@ -34,7 +34,11 @@ protected:
 
 TEST_F(TraceRunTest, CommandsTraceEveryLineOfTheDemoParagraphInOrder)
 {
-    const QStringList t = traced(QStringLiteral("commands"));
+    QStringList t = traced(QStringLiteral("commands"));
+    // The runner starts with scrambled files on: the first line, read scrambled, is an
+    // unknown word, and the level reads its script again as plain text.
+    ASSERT_FALSE(t.isEmpty());
+    EXPECT_TRUE(t.takeFirst().startsWith(QLatin1String("kronav commands: unknown word ")));
     const QStringList expected = {
         "kronav commands: Text",           "kronav commands: Wav \\P1\\P1.wav",
         "kronav commands: Pic1 \\P1\\1.pic", "kronav commands: Time 1.5",
@@ -58,11 +62,11 @@ TEST_F(TraceRunTest, LevelsUnknownWordsAndMediaErrorsAreTraced)
     const QStringList t = traced(QStringLiteral("levels, media,commands"), env.folder(QStringLiteral("course")));
     const auto at = [&](const QString &line) { return t.indexOf(line); };
     EXPECT_EQ(at("kronav levels: level 0 opened \\P1\\P1"), 0) << t.join(u'\n').toStdString();
-    qsizetype failed = -1;
-    for (qsizetype i = 0; i < t.size(); ++i)
-        if (t[i].startsWith(QLatin1String("kronav media: command")) && t[i].contains(QLatin1String("nowhere.wav")))
-            failed = i;
-    EXPECT_GT(failed, 0) << t.join(u'\n').toStdString();
+    // The narration is nowhere, so the player is asked to open no file, and says so.
+    const qsizetype wav = at("kronav commands: Wav \\P1\\nowhere.wav");
+    ASSERT_GT(wav, 0) << t.join(u'\n').toStdString();
+    const qsizetype failed = at("kronav media: command 3 failed (): No media file named");
+    EXPECT_GT(failed, wav) << t.join(u'\n').toStdString();
     const qsizetype inner = at("kronav levels: level 1 opened :Pic1 \\x.pic");
     EXPECT_GT(inner, failed);
     EXPECT_GT(at("kronav levels: level 1 closed :Pic1 \\x.pic"), inner);
