@@ -10,12 +10,6 @@
 // Arguments a1 to a10 of a command; index 0 is unused so the numbers read as in scripts.
 using CommandArgs = std::array<QString, 11>;
 
-// One word of the command table and what it does.
-struct CommandEntry {
-    const char16_t *word;
-    void (*run)(const CommandArgs &args);
-};
-
 // number(a): the leading number of the text, 0 when there is none.
 inline double argNumber(const QString &a) { return plat::leadingNumber(a); }
 // int(a) and long(a): rounded half to even, clamped to 16 and 32 bits.
@@ -24,15 +18,22 @@ inline int32_t argLong(const QString &a) { return plat::textToLong(a); }
 // single(a).
 inline float argSingle(const QString &a) { return plat::textToSingle(a); }
 
+// The number of arguments a line gave: the position of the last one that is not empty.
+inline int ArgumentCount(const CommandArgs &args)
+{
+    int last = static_cast<int>(args.size()) - 1;
+    while (last > 0 && args[static_cast<size_t>(last)].isEmpty())
+        --last;
+    return last;
+}
+
 // The arguments as one line, separated by commas, without the empty ones at the end (for
 // messages and records of the commands a script ran).
 inline QString JoinArguments(const CommandArgs &args)
 {
-    qsizetype last = 10;
-    while (last > 0 && args[static_cast<size_t>(last)].isEmpty())
-        --last;
+    const int last = ArgumentCount(args);
     QString out;
-    for (qsizetype i = 1; i <= last; ++i)
+    for (int i = 1; i <= last; ++i)
         out += (i > 1 ? QStringLiteral(",") : QString()) + args[static_cast<size_t>(i)];
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The command dispatcher: one command line of a lecture script, found by its word in the
-// command table (exact case) and performed; and the orderly end of the program.
+// command table (script/command_table.h, exact case) and performed; and the orderly end
+// of the program.
 
 #include "script/arguments.h"
 
@@ -12,9 +13,6 @@
 // comment and label lines and for every known command. Re-entrant: a command that waits
 // may let other commands run.
 bool ExecCommand(const QString &line);
-
-// Every command word in the order they are compared.
-const std::vector<CommandEntry> &CommandTable();
 
 // Ends the program: the pupil's session, the sound volume, the works editor, the video
 // window and the script files of every level, then the process ends (code 0).

@@ -4,6 +4,7 @@
 // Colours are red + 256 * green + 65536 * blue; -1 means no colour where a field allows it.
 
 #include "script/arguments.h"
+#include "script/command_table.h"
 
 #include <QString>
 #include <array>
@@ -80,5 +81,5 @@ void ResetPlayerDefaults();
 // clamped to 0 .. half the design frame's height (240 x scale).
 int16_t FrameBorderWidth(double designPixels, int scaleFactor);
 
-// The setter words with what each stores, in the order the dispatcher compares them.
-const std::vector<CommandEntry> &StyleCommands();
+// The setter words with what each stores: the style group of the command table.
+const std::vector<CommandSpec> &StyleCommands();

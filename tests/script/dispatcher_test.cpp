@@ -1,3 +1,4 @@
+#include "script/command_table.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
@@ -45,22 +46,22 @@ TEST_F(DispatcherTest, TheResultTellsUnknownCommandsFromCommentsAndLabels)
 
 TEST_F(DispatcherTest, EveryCommandWordIsKnownOnceAndReachesItsHandler)
 {
-    const auto &table = CommandTable();
     QSet<QString> words;
-    for (const CommandEntry &e : table)
-        words.insert(QString::fromUtf16(e.word));
-    EXPECT_EQ(table.size(), 89u);
-    EXPECT_EQ(words.size(), 89);
-    EXPECT_EQ(StyleCommands().size(), 47u);
-
     engine().CallLevel = 2; // End returns to the caller instead of quitting
-    for (const CommandEntry &e : table) {
-        const QString word = QString::fromUtf16(e.word);
-        if (word == QLatin1String("Stop"))
-            continue; // ends the program: see the quitting test
-        SCOPED_TRACE(word.toStdString());
-        EXPECT_FALSE(ExecCommand(word + QStringLiteral(" 1,2")));
+    for (const CommandGroup &g : CommandGroups()) {
+        for (const CommandSpec &c : g.commands) {
+            const QString word = QString::fromUtf16(c.word);
+            SCOPED_TRACE(word.toStdString());
+            EXPECT_FALSE(words.contains(word)) << "also in another entry";
+            words.insert(word);
+            EXPECT_EQ(FindCommand(word), &c);
+            EXPECT_TRUE(0 <= c.minArgs && c.minArgs <= c.maxArgs && c.maxArgs <= 10);
+            if (word == QLatin1String("Stop"))
+                continue; // ends the program: see the quitting test
+            EXPECT_FALSE(ExecCommand(word + QStringLiteral(" 1,2")));
+        }
     }
+    EXPECT_EQ(FindCommand(u"pic1"), nullptr); // exact case
 }
 
 TEST_F(DispatcherTest, CommandsHandTheirConvertedArgumentsToTheRightPlace)
