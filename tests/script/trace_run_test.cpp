@@ -1,8 +1,10 @@
 // The trace channel of a whole run: KRONAV_TRACE switches topics on, and the lines come on
 // standard error while the run's own output stays as it was.
+#include "platform/text/text.h"
 #include "tests/tools/runner/runner_client.h"
 #include "tests/tools/testenv.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,14 +41,14 @@ TEST_F(TraceRunTest, CommandsTraceEveryLineOfTheDemoParagraphInOrder)
     // unknown word, and the level reads its script again as plain text.
     ASSERT_FALSE(t.isEmpty());
     EXPECT_TRUE(t.takeFirst().startsWith(QLatin1String("kronav commands: unknown word ")));
-    const QStringList expected = {
-        "kronav commands: Text",           "kronav commands: Wav \\P1\\P1.wav",
-        "kronav commands: Pic1 \\P1\\1.pic", "kronav commands: Time 1.5",
-        "kronav commands: Pic2 \\P1\\2.pic", "kronav commands: Wait 2.5",
-        "kronav commands: Pause 2",          "kronav commands: Pic1 \\P1\\1.pic,,,,5,3",
-        "kronav commands: Time 4",           "kronav commands: Pic2 \\P1\\2.pic",
-        "kronav commands: Wait 5.2",
-    };
+    // Every command line of the paragraph, in order.
+    QFile script(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/P1/P1.SCR"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    QStringList expected;
+    for (const QString &line : plat::fromCp1251(script.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        if (!line.startsWith(QLatin1Char('\'')))
+            expected << QStringLiteral("kronav commands: ") + line.trimmed();
+    ASSERT_GE(expected.size(), 5);
     EXPECT_EQ(t, expected) << t.join(u'\n').toStdString();
 
     qunsetenv("KRONAV_TRACE");
