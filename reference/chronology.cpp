@@ -3,6 +3,7 @@
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
 #include "platform/forms/screen.h"
+#include "platform/runtime/program_state.h"
 #include "platform/text/text.h"
 #include "reference/reference_services.h"
 #include "script/line_filter.h"
@@ -16,14 +17,18 @@
 
 namespace {
 
-QByteArray g_records;
+struct ChronoTable {
+    QByteArray records;
+};
+
+QByteArray &heldRecords() { return plat::program().part<ChronoTable>().records; }
 
 const QString kIndexPath = QStringLiteral("\\ini\\hronolog.ndx");
 const QString kTextPath = QStringLiteral("\\ini\\hronolog.txt");
 
 void installTable(const QByteArray &table)
 {
-    g_records = table;
+    heldRecords() = table;
     referenceState().ChronoCount = static_cast<int16_t>(table.size() / kChronoRecordSize);
 }
 
@@ -50,7 +55,7 @@ void AppendChronoRecords(QByteArray &table, const QString &line)
     table.append(QByteArray(kChronoRecordSize - rest.size(), ' '));
 }
 
-const QByteArray &ChronoRecords() { return g_records; }
+const QByteArray &ChronoRecords() { return heldRecords(); }
 
 bool ReadChronoIndex(const QString &path, QByteArray &table)
 {
@@ -122,7 +127,7 @@ void LoadChronologyIndex()
 void FreeChronology()
 {
     if (referenceState().ChronoCount > 0) {
-        g_records.clear();
+        heldRecords().clear();
         referenceState().ChronoCount = 0;
     }
 }
@@ -147,8 +152,8 @@ void FindChronology(QString &query, int16_t &start, int16_t count, QString &text
     else if (year == 0)
         start = 1;
 
-    const int records = std::min<qsizetype>(referenceState().ChronoCount, g_records.size() / kChronoRecordSize);
-    const char *data = g_records.constData();
+    const int records = std::min<qsizetype>(referenceState().ChronoCount, heldRecords().size() / kChronoRecordSize);
+    const char *data = heldRecords().constData();
     QByteArray buffer;
     int n = 0;
     for (int i = 0; i < records; ++i) {

@@ -12,6 +12,7 @@
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/program_state.h"
 #include "platform/text/text.h"
 
 #include <QDir>
@@ -19,8 +20,6 @@
 #include <QtEndian>
 
 namespace {
-
-TermTableState g_table;
 
 const QString kTermFile = QStringLiteral("\\ini\\therm.ini");
 const QString kIndexFile = QStringLiteral("\\ini\\therm.ndx");
@@ -51,7 +50,7 @@ void writeIndex(const std::vector<QString> &records, int count)
 
 } // namespace
 
-TermTableState &termTable() { return g_table; }
+TermTableState &termTable() { return plat::program().part<TermTableState>(); }
 
 int16_t &ThermCount() { return referenceState().ThermCount; }
 

@@ -1,9 +1,12 @@
 #include "script/engine_routines.h"
 
-namespace {
-EngineRoutines *g_installed = nullptr;
-} // namespace
+#include "platform/runtime/program_state.h"
 
-EngineRoutines &routines() { return g_installed ? *g_installed : productRoutines(); }
+EngineRoutines &routines()
+{
+    if (EngineRoutines *p = plat::program().part<plat::InstalledService<EngineRoutines>>().implementation)
+        return *p;
+    return productRoutines();
+}
 
-void setEngineRoutines(EngineRoutines *r) { g_installed = r; }
+void setEngineRoutines(EngineRoutines *r) { plat::installService(r); }

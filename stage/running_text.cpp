@@ -4,6 +4,7 @@
 
 #include "platform/forms/form.h"
 #include "platform/fx/fxlabel.h"
+#include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "script/engine_state.h"
@@ -19,8 +20,7 @@ namespace {
 constexpr int kLastLine = 8;
 constexpr double kTwipsPerPixel = 15.0;
 
-TickerLines g_lines;
-TickerState g_ticker;
+TickerLines g_lines; // the lecture screen's labels, wired once when it loads
 
 int32_t clamp16(double v)
 {
@@ -46,7 +46,7 @@ void styleTickerLine(int16_t x, int index)
     plat::FxLabel &f = line(index);
     const double frameLeft = g_lines.frame->Left();
     const double left = frameLeft + x * sh.ScaleFactor * kTwipsPerPixel;
-    g_ticker.TickerStays[static_cast<size_t>(index)] = frameLeft != left ? -1 : 0;
+    tickerState().TickerStays[static_cast<size_t>(index)] = frameLeft != left ? -1 : 0;
     f.setFontName(stage().MapFontName(s.TextFontName));
     f.setFontSize(s.TextFontSize * sh.ScaleFactor);
     f.setFontBold(s.TextFontBold != 0);
@@ -111,8 +111,8 @@ void finishLine()
 {
     TickerTimer().setEnabled(false);
     engine().TextRunning = 0;
-    const int j = g_ticker.TickerLine;
-    if (g_ticker.TickerStays[static_cast<size_t>(j)] != 0)
+    const int j = tickerState().TickerLine;
+    if (tickerState().TickerStays[static_cast<size_t>(j)] != 0)
         return;
     line(j).setVisible(false);
     stage().SetLabelsRunState(true);
@@ -163,7 +163,7 @@ void setTickerLines(const TickerLines &lines)
     }
 }
 
-TickerState &tickerState() { return g_ticker; }
+TickerState &tickerState() { return plat::program().part<TickerState>(); }
 
 plat::Timer &TickerTimer()
 {
@@ -186,10 +186,10 @@ void ClearTickerLines()
         }
     }
     // Hidden lines are free again, so running text goes on working for the whole lecture.
-    g_ticker.TickerLineCount = 0;
+    tickerState().TickerLineCount = 0;
 }
 
-void ResetTickerLineCount() { g_ticker.TickerLineCount = 0; }
+void ResetTickerLineCount() { tickerState().TickerLineCount = 0; }
 
 void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t speed)
 {
@@ -201,33 +201,33 @@ void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t speed)
     EngineState &e = engine();
     if (e.SuppressInteractive != 0 || !g_lines.frame)
         return;
-    if (g_ticker.TickerLineCount >= kLastLine)
+    if (tickerState().TickerLineCount >= kLastLine)
         return;
     const ShellState &sh = shell();
-    const int first = g_ticker.TickerLineCount + 1;
+    const int first = tickerState().TickerLineCount + 1;
     line(first).setTop(g_lines.frame->Top() + y * kTwipsPerPixel * sh.ScaleFactor);
     line(first).setCaption(QString());
-    g_ticker.TickerLineCount = static_cast<int16_t>(wrapText(text, x, first));
+    tickerState().TickerLineCount = static_cast<int16_t>(wrapText(text, x, first));
 
-    for (int j = first; j <= g_ticker.TickerLineCount; ++j) {
+    for (int j = first; j <= tickerState().TickerLineCount; ++j) {
         if (onHold())
             break;
         plat::FxLabel &f = line(j);
         f.setProp(plat::FxProp::DrawSwitch, true);
-        TickerMotion &m = g_ticker.motion;
+        TickerMotion &m = tickerState().motion;
         m.startPos = clamp16(g_lines.frame->Width() / kTwipsPerPixel);
         m.speed = TickerPixelsPerSecond(sh.ScaleFactor, playerStyle().Grain, speed, sh.SoundVolume == 0);
-        m.stays = g_ticker.TickerStays[static_cast<size_t>(j)] != 0;
+        m.stays = tickerState().TickerStays[static_cast<size_t>(j)] != 0;
         m.endPos = m.stays ? 0 : -clamp16(textWidthTwips(f, f.Caption()) / kTwipsPerPixel);
         f.setProp(plat::FxProp::TextOffsetX, m.startPos);
-        g_ticker.startMs = plat::runtime().elapsedMs();
+        tickerState().startMs = plat::runtime().elapsedMs();
         f.setVisible(false);
         f.setProp(plat::FxProp::CaptureState, 2);
         f.setProp(plat::FxProp::CaptureMode, 0);
         f.setProp(plat::FxProp::CaptureState, 3);
         f.setProp(plat::FxProp::CaptureMode, 1);
         f.setVisible(true);
-        g_ticker.TickerLine = static_cast<int16_t>(j);
+        tickerState().TickerLine = static_cast<int16_t>(j);
         e.TextRunning = -1;
         TickerTimer().setEnabled(true);
         while (e.TextRunning != 0) {
@@ -240,15 +240,15 @@ void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t speed)
 void TickerTimerTick()
 {
     TickerTimer().setEnabled(false);
-    if (!g_lines.frame || g_ticker.TickerLine < 1) {
+    if (!g_lines.frame || tickerState().TickerLine < 1) {
         engine().TextRunning = 0;
         return;
     }
-    plat::FxLabel &f = line(g_ticker.TickerLine);
-    const TickerMotion &m = g_ticker.motion;
+    plat::FxLabel &f = line(tickerState().TickerLine);
+    const TickerMotion &m = tickerState().motion;
     const int32_t shown = f.propInt(plat::FxProp::TextOffsetX);
     if (m.endPos < shown) {
-        const int32_t d = m.offsetAt(static_cast<double>(plat::runtime().elapsedMs() - g_ticker.startMs));
+        const int32_t d = m.offsetAt(static_cast<double>(plat::runtime().elapsedMs() - tickerState().startMs));
         if (d >= -31999) {
             if (d != shown && d < 10000) {
                 f.setProp(plat::FxProp::TextOffsetX, d);
