@@ -77,7 +77,7 @@ void FxLabel::propChanged(int id)
         if (drawing())
             play(true);
         else if (m_frames)
-            finish(false); // frozen: the frame reached stays, the rest of the way is dropped
+            finish(kStop); // frozen: the frame reached stays, the rest of the way is dropped
         return;
     case FxProp::Effect:
     case FxProp::Speed:
@@ -122,7 +122,7 @@ void FxLabel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_frames)
-        finish(true); // the frames were made for the old size
+        finish(kEndLater); // the frames were made for the old size; a resize is no place for Notify
     if (drawing())
         redraw();
 }
@@ -186,12 +186,8 @@ void FxLabel::play(bool switchedOn)
         m_frameTimer->setEnabled(false);
         m_shown = frames->finalImage();
         update();
-        if (switchedOn && flag(P(FxProp::Notify))) {
-            QMetaObject::invokeMethod(this, [this] {
-                if (flag(P(FxProp::Notify)) && onNotify)
-                    onNotify();
-            }, Qt::QueuedConnection);
-        }
+        if (switchedOn && flag(P(FxProp::Notify)))
+            announceLater();
         return;
     }
     m_frames = std::move(frames);
@@ -209,7 +205,7 @@ void FxLabel::frameTick()
         return;
     const int64_t left = m_timing.durationMs() - (runtime().elapsedMs() - m_startMs);
     if (left <= 0) {
-        finish(true);
+        finish(kEndNow);
         return;
     }
     // The last tick lands on the end itself, so Notify comes within a frame of it.
@@ -217,14 +213,24 @@ void FxLabel::frameTick()
     update();
 }
 
-void FxLabel::finish(bool notify)
+void FxLabel::finish(Ending how)
 {
-    m_shown = notify ? m_frames->finalImage() : shownImage();
+    m_shown = how == kStop ? shownImage() : m_frames->finalImage();
     m_frames.reset();
     m_frameTimer->setEnabled(false);
     update();
-    if (notify && flag(P(FxProp::Notify)) && onNotify)
+    if (how == kEndLater && flag(P(FxProp::Notify)))
+        announceLater();
+    else if (how == kEndNow && flag(P(FxProp::Notify)) && onNotify)
         onNotify();
+}
+
+void FxLabel::announceLater()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        if (flag(P(FxProp::Notify)) && onNotify)
+            onNotify();
+    }, Qt::QueuedConnection);
 }
 
 void FxLabel::capture(int state)

@@ -71,8 +71,12 @@ private:
     // switch was turned on).
     void play(bool switchedOn);
     void frameTick();
-    // Ends a running transition on its last frame; notify says whether Notify may follow.
-    void finish(bool notify);
+    // Ends a running transition: on the frame reached (kStop, no Notify) or on its last
+    // frame with Notify now (kEndNow, from the frame timer) or at the next event pump.
+    enum Ending { kStop, kEndNow, kEndLater };
+    void finish(Ending how);
+    // Raises Notify at the next event pump, if property 92 is still set then.
+    void announceLater();
     void capture(int state);
     QRect updateArea() const;
     FxWand wand() const;

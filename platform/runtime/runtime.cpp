@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
@@ -201,9 +202,12 @@ void Timer::fire()
 {
     if (!m_enabled)
         return;
+    // A handler may delete the timer with its owner (a form unloaded from its own tick).
+    const QPointer<Timer> alive(this);
     if (onTick)
         onTick();
-    emit timeout();
+    if (alive)
+        emit timeout();
 }
 
 } // namespace plat

@@ -51,6 +51,24 @@ TEST_F(RuntimeTest, TimersFireOnTheVirtualClockAndCanStopThemselves)
     EXPECT_EQ(ticks, 10);
 }
 
+TEST_F(RuntimeTest, ATimerMayBeDeletedByItsOwnHandler)
+{
+    // A form unloaded from its own timer's tick takes the timer with it.
+    auto *owner = new QObject;
+    auto *timer = new plat::Timer(owner);
+    int ticks = 0, timeouts = 0;
+    QObject::connect(timer, &plat::Timer::timeout, [&] { ++timeouts; });
+    timer->setInterval(10);
+    timer->onTick = [&] {
+        ++ticks;
+        delete owner;
+    };
+    timer->setEnabled(true);
+    plat::Sleep(100);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(timeouts, 0);
+}
+
 TEST(RealRuntime, TimerFiresInsideDoEventsSleepLoop)
 {
     plat::Timer t;

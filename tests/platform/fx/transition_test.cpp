@@ -173,6 +173,18 @@ TEST_F(Transition, FreezingHaltsTheFrameAndResumingWithoutEffectDrawsAtOnce)
     EXPECT_EQ(notified, 1);
 }
 
+TEST_F(Transition, ResizingEndsTheTransitionAndNotifiesThroughTheEventLoop)
+{
+    auto *l = blackToWhite(200, 100, 1, 10, 10, true);
+    plat::Sleep(50);
+    l->Move(0, 0, 150 * 15, 100 * 15);
+    EXPECT_FALSE(l->transitionRunning());
+    EXPECT_EQ(notified, 0); // not inside the resize
+    EXPECT_EQ(count(grab(l), kWhite, QRect(0, 0, 150, 100)), 150 * 100);
+    plat::DoEvents();
+    EXPECT_EQ(notified, 1);
+}
+
 TEST_F(Transition, CaptureOneGivesTheOldImageEvenAfterTheStart)
 {
     plat::Label under(form);
