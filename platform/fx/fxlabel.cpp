@@ -153,6 +153,30 @@ QImage FxLabel::shownImage() const
     return m_frames->frame(m_timing.progressAt(runtime().elapsedMs() - m_startMs), wand());
 }
 
+bool FxLabel::showsNothing() const
+{
+    const int backStyle = static_cast<int>(number(P(FxProp::BackStyle)));
+    const bool picture = !Picture().isNull() && number(P(FxProp::PicturePlacement)) != 9;
+    return backStyle != 1 && !(backStyle == 5 && !m_beneath.isNull()) && !picture && m_caption.isEmpty()
+           && number(P(FxProp::Border1Width)) <= 0 && number(P(FxProp::Border2Width)) <= 0;
+}
+
+QImage FxLabel::toKeep(const QImage &shown) const
+{
+    // An empty picture slot at scale 3 would hold 11 MB of transparent pixels; it holds
+    // nothing instead, and paints nothing.
+    return showsNothing() && !flag(P(FxProp::UpdateArea)) ? QImage() : shown;
+}
+
+QImage FxLabel::blankIfNull(const QImage &image) const
+{
+    if (!image.isNull())
+        return image;
+    QImage blank(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::transparent);
+    return blank;
+}
+
 void FxLabel::redraw()
 {
     if (!drawing())
@@ -161,9 +185,9 @@ void FxLabel::redraw()
         m_frames->setTo(render());
     } else if (flag(P(FxProp::UpdateArea))) {
         // An immediate change keeps to the update area too.
-        m_shown = FxTransitionFrames(FxEffect(), m_shown, render(), updateArea()).finalImage();
+        m_shown = FxTransitionFrames(FxEffect(), blankIfNull(m_shown), render(), updateArea()).finalImage();
     } else {
-        m_shown = render();
+        m_shown = showsNothing() ? QImage() : render();
     }
     update();
 }
@@ -171,7 +195,7 @@ void FxLabel::redraw()
 void FxLabel::play(bool switchedOn)
 {
     // The old image: what capture state 1 took, else what the label shows now.
-    const QImage from = m_fromCapture.isNull() ? shownImage() : m_fromCapture;
+    const QImage from = blankIfNull(m_fromCapture.isNull() ? shownImage() : m_fromCapture);
     m_fromCapture = QImage();
     const int effectId = static_cast<int>(std::lround(number(P(FxProp::Effect))));
     auto frames = std::make_unique<FxTransitionFrames>(fxEffect(effectId), from, render(), updateArea());
@@ -184,7 +208,7 @@ void FxLabel::play(bool switchedOn)
         // at once; the end is still announced through the event loop.
         m_frames.reset();
         m_frameTimer->setEnabled(false);
-        m_shown = frames->finalImage();
+        m_shown = toKeep(frames->finalImage());
         update();
         if (switchedOn && flag(P(FxProp::Notify)))
             announceLater();
@@ -215,7 +239,7 @@ void FxLabel::frameTick()
 
 void FxLabel::finish(Ending how)
 {
-    m_shown = how == kStop ? shownImage() : m_frames->finalImage();
+    m_shown = how == kStop ? shownImage() : toKeep(m_frames->finalImage());
     m_frames.reset();
     m_frameTimer->setEnabled(false);
     update();
