@@ -8,6 +8,7 @@
 class ReferenceLibrary : public PlaceholderReference {
 public:
     void ShowHron() override;
+    void ShowTherm() override;
 };
 
 // The one instance the start-up installs with setReferenceServices().

@@ -208,6 +208,16 @@ TEST_F(TermIndexTest, LinesWithoutNumberAndKeyTakeTheTextBeforeTheDash)
     EXPECT_EQ(ParseTermLine(QStringLiteral(" 1 2 ,k,Вече,-.x")).number, 12);
 }
 
+TEST_F(TermIndexTest, TheDemoCoursesGlossaryLoadsWithoutAMessage)
+{
+    shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    LoadTermTable();
+    EXPECT_EQ(ThermCount(), 12);
+    EXPECT_TRUE(env.answers.texts().isEmpty()) << env.answers.texts().join(u'|').toStdString();
+    EXPECT_TRUE(terms().contains(QStringLiteral("Монархия")));
+    EXPECT_FALSE(terms().contains(QStringLiteral("Пробный термин")));
+}
+
 // ---- the term cap ------------------------------------------------------------------
 
 class RecordingJournal : public PlaceholderJournal {
