@@ -1,11 +1,25 @@
 #include "reference/reference_library.h"
 
+#include "reference/album.h"
 #include "reference/fr_hron.h"
+#include "reference/lecture_text.h"
 #include "reference/show_therm.h"
 
 void ReferenceLibrary::ShowHron() { ::ShowHron(); }
 
 void ReferenceLibrary::ShowTherm() { ::ShowTherm(); }
+
+void ReferenceLibrary::LoadAlbum(const QString &file) { ::LoadAlbum(file); }
+
+void ReferenceLibrary::LoadParagraphText(const QString &prefix, int16_t section, int32_t offset)
+{
+    ::LoadParagraphText(prefix, section, offset);
+}
+
+void ReferenceLibrary::PrintParagraphText(const QString &title, const QString &text)
+{
+    ::PrintParagraphText(title, text);
+}
 
 ReferenceLibrary &referenceLibrary()
 {

@@ -19,6 +19,9 @@ struct ReferenceState {
     int16_t ShowAllLinks = 0; // -1 while the album and the works editor show every level's links
     int16_t AppMinimized = 0; // -1 while the classroom screen is minimised or the teacher panel is open
     int16_t FindOpen = 0;     // -1 while the search window runs
+    QString LastAlbumFile;    // the album read last, as its caller named it
+    int32_t AlbumEntryOffset = 0; // characters of the album before the heading of AlbumEntry
+    QString DopFile;          // the additional text shown last
 };
 
 class ReferenceServices {
@@ -38,6 +41,9 @@ public:
     // "" loads the last album again.
     virtual void LoadAlbum(const QString &file) = 0;
     virtual void LoadParagraphText(const QString &prefix, int16_t section, int32_t offset) = 0;
+    // Prints a lecture text: the one given, or with an empty text the one whose heading
+    // begins with title (the contents items' right click).
+    virtual void PrintParagraphText(const QString & /*title*/, const QString & /*text*/) {}
     // Unloads the full-screen picture viewer FR_Pic (it is loaded again when next used).
     virtual void UnloadPictureViewer();
     // The idle demonstration hides the classroom FR_Klass and the journal FR_Jorn where

@@ -8,10 +8,16 @@
 #include <QString>
 #include <cstdint>
 
+// What the lecture and album viewer shows: its view item "Текст лекции" or "Альбом" is
+// checked (in FR_View's menu and in FR_Script's).
+enum class ViewerContent { LectureText, Album };
+
 struct WorksState {
     int16_t ViewerOpen = 0;  // -1 while the viewer is open for Album and ViewPar
     int16_t WorkChanged = 0; // the work was changed
     int16_t EditorOpen = 0;  // the editor is open
+    QString ViewerCaption;   // FR_View's caption, set by the text and album loaders
+    ViewerContent ViewerShows = ViewerContent::LectureText;
 };
 
 class WorksServices {
@@ -19,6 +25,11 @@ public:
     virtual ~WorksServices() = default;
     // Viewer in the upper half, editor below it, shown and focused.
     virtual void ShowScript() = 0;
+    // The viewer FR_View lays shell().CurrentText out itself whenever it is shown. A loader
+    // gives it the caption and checks the view item of what it loaded.
+    virtual void SetViewerContent(const QString &caption, ViewerContent content) = 0;
+    // The viewer at the top of its text, visible and in front.
+    virtual void ShowViewer() = 0;
     virtual void BringViewerToFront() = 0;
     // Clears the editor and loads the work file ("Ошибка при открытии файла " + path).
     virtual void ImpRef(const QString &path) = 0;
@@ -40,11 +51,15 @@ WorksServices &works();
 void setWorksServices(WorksServices *services);
 WorksState &worksState();
 
-// Stands in until the works editor exists: no window opens; the viewer counts as closed.
+// Stands in until the works editor exists: no editor window opens. The viewer is a plain
+// read-only window that shows shell().CurrentText under its caption; Esc or its exit label
+// closes it and sets ViewerOpen back to 0 (works/viewer_standin.h).
 class PlaceholderWorks : public WorksServices {
 public:
     void ShowScript() override {}
-    void BringViewerToFront() override {}
+    void SetViewerContent(const QString &caption, ViewerContent content) override;
+    void ShowViewer() override;
+    void BringViewerToFront() override;
     void ImpRef(const QString &) override {}
     void SetEditorCaption(const QString &) override {}
     void MaximizeEditor() override {}

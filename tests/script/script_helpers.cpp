@@ -124,6 +124,11 @@ void RecordingJournal::EndUserSession() { log(QStringLiteral("EndUserSession"));
 void RecordingJournal::StoreLastWork() { log(QStringLiteral("StoreLastWork")); }
 
 void RecordingWorks::ShowScript() { log(QStringLiteral("ShowScript")); }
+void RecordingWorks::SetViewerContent(const QString &caption, ViewerContent content)
+{
+    log(QStringLiteral("SetViewerContent"), {caption, n(content == ViewerContent::Album)});
+}
+void RecordingWorks::ShowViewer() { log(QStringLiteral("ShowViewer")); }
 void RecordingWorks::BringViewerToFront() { log(QStringLiteral("BringViewerToFront")); }
 void RecordingWorks::ImpRef(const QString &path) { log(QStringLiteral("ImpRef"), {path}); }
 void RecordingWorks::SetEditorCaption(const QString &caption)

@@ -93,6 +93,8 @@ public:
 class RecordingWorks : public WorksServices {
 public:
     void ShowScript() override;
+    void SetViewerContent(const QString &caption, ViewerContent content) override;
+    void ShowViewer() override;
     void BringViewerToFront() override;
     void ImpRef(const QString &path) override;
     void SetEditorCaption(const QString &caption) override;

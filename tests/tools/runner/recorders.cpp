@@ -161,6 +161,11 @@ public:
 class Works : public PlaceholderWorks {
 public:
     void ShowScript() override { rec("works", "ShowScript"); }
+    void SetViewerContent(const QString &caption, ViewerContent content) override
+    {
+        rec("works", "SetViewerContent", {caption, num(content == ViewerContent::Album)});
+    }
+    void ShowViewer() override { rec("works", "ShowViewer"); }
     void BringViewerToFront() override { rec("works", "BringViewerToFront"); }
     void ImpRef(const QString &path) override { rec("works", "ImpRef", {path}); }
     void SetEditorCaption(const QString &caption) override { rec("works", "SetEditorCaption", {caption}); }

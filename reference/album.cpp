@@ -1,0 +1,77 @@
+#include "reference/album.h"
+
+#include "reference/reference_services.h"
+
+#include "journal/journal_services.h"
+#include "platform/files/handles.h"
+#include "platform/runtime/runtime.h"
+#include "script/line_filter.h"
+#include "script/line_source.h"
+#include "shell/folders.h"
+#include "shell/linereader.h"
+#include "shell/state.h"
+#include "script/arguments.h"
+#include "works/works_services.h"
+
+namespace {
+
+QString withoutTrailingBlanks(const QString &line)
+{
+    qsizetype n = line.size();
+    while (n > 0 && line.at(n - 1) == u' ')
+        --n;
+    return line.left(n);
+}
+
+} // namespace
+
+QString AlbumEntryTitle(const QString &heading)
+{
+    const qsizetype link = heading.indexOf(u'<');
+    if (link < 0)
+        return heading.mid(1);
+    return heading.mid(1, std::max<qsizetype>(0, link - 2));
+}
+
+void LoadAlbum(const QString &name)
+{
+    ReferenceState &r = referenceState();
+    ShellState &s = shell();
+    const QString file = name.isEmpty() ? r.LastAlbumFile : name;
+    r.LastAlbumFile = file;
+    const QString cr = s.LineEndCR;
+    QString list;
+    QString collected;
+    QString caption;
+    const int16_t handle = OpenTextFile(FindFile(file), plat::OpenShareDenyNone);
+    if (handle >= 0) {
+        ReaderAtEnd(handle) = false;
+        ReaderOffset(handle) = 0;
+        r.AlbumEntryOffset = 0;
+        int entry = 0;
+        while (!ReaderAtEnd(handle)) {
+            plat::DoEvents();
+            QString line;
+            ReadFilteredLine(handle, line);
+            line = withoutTrailingBlanks(line);
+            if (line.startsWith(u'§')) {
+                const QString title = TrimBlanks(line.mid(1));
+                caption = u'§' + title + QStringLiteral(" (альбом)");
+                journal().WriteProtocol(QStringLiteral("Просмотр альбома §") + title);
+                continue;
+            }
+            const bool heading = line.startsWith(u'#');
+            if (heading) {
+                ++entry;
+                list += cr + u'§' + AlbumEntryTitle(line);
+            }
+            if (entry < r.AlbumEntry)
+                r.AlbumEntryOffset += static_cast<int32_t>(line.size()) + 2;
+            if (entry == 0 || entry == r.AlbumEntry || (heading && entry == r.AlbumEntry + 1))
+                collected += cr + line;
+        }
+        plat::closeFile(handle);
+    }
+    s.CurrentText = list + collected + cr;
+    works().SetViewerContent(caption, ViewerContent::Album);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// A works double that records what the text and album loaders hand the lecture viewer,
+// one line a call ("text <caption>", "album <caption>", "show", "front"); no window opens.
+
+#include "works/works_services.h"
+
+#include <QStringList>
+
+namespace reftest {
+
+struct ViewerLog : PlaceholderWorks {
+    QStringList calls;
+    void SetViewerContent(const QString &caption, ViewerContent content) override
+    {
+        calls << (content == ViewerContent::Album ? QStringLiteral("album ") : QStringLiteral("text ")) + caption;
+    }
+    void ShowViewer() override { calls << QStringLiteral("show"); }
+    void BringViewerToFront() override { calls << QStringLiteral("front"); }
+};
+
+} // namespace reftest
