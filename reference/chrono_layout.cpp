@@ -2,6 +2,7 @@
 
 #include "platform/text/text.h"
 #include "reference/chronology.h"
+#include "reference/linked_layout.h"
 #include "shell/link_markup.h"
 
 #include <QStringList>
@@ -17,15 +18,6 @@ constexpr int kTrimKeepLines = 15;
 // Lines kept above the view and laid-out lines held below it.
 constexpr float kLinesAbove = 20;
 constexpr int kLaidOutLines = 80;
-constexpr int kLinksMax = kChronoLinkLabels - 1;
-
-QString withoutTrailingBlanks(const QString &s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == u' ')
-        --n;
-    return s.left(n);
-}
 
 int16_t clampOffset(double pixels)
 {
@@ -37,69 +29,31 @@ int16_t clampOffset(double pixels)
 ChronoLayout LayOutChronology(const QString &text, const ChronoFrame &frame, int16_t offsetPx,
                               const ChronoTextWidth &textWidth, const QString &userLevel, bool showAll)
 {
+    // Every piece between CRs is a held line (the one after the last CR too), trimmed.
+    QString lines;
+    for (const QString &piece : text.split(u'\r'))
+        lines += piece.trimmed() + u'\r';
+    LinkedLayoutParams p;
+    p.width = frame.width;
+    p.linePitch = frame.lineHeight;
+    p.linkLabels = kChronoLinkLabels;
+    p.reader = links::kChronologyReader;
+    p.breakLines = false; // the text label wraps its lines itself
+    p.userLevel = userLevel;
+    p.showAllLinks = showAll;
+    const LinkedLayout laid = LayOutLinkedText(lines, p, textWidth);
+
     ChronoLayout out;
-    int32_t x = 0; // wider than the original's 16 bits: one long word must not overflow
-    int32_t y = 0;
-    int n = 0;
+    out.caption = laid.caption;
+    out.lineStarts = laid.paragraphLines;
+    out.lineCount = static_cast<int16_t>(std::min<size_t>(laid.lines.size(), 32767));
+    out.linkCount = static_cast<int16_t>(laid.linkCount);
     const double scrolled = offsetPx * frame.twipsPerPixelY;
-    const QStringList pieces = text.split(u'\r');
-    for (const QString &piece : pieces) {
-        QString line = piece.trimmed();
-        out.lineStarts.push_back(n);
-        if (line.isEmpty()) {
-            y += frame.lineHeight;
-            ++n;
-            out.caption += u'\r';
-            continue;
-        }
-        bool pending = false;
-        bool first = true;
-        double cw = 0;
-        while (!line.isEmpty()) {
-            const links::PageWord taken = links::takePageWord(line, links::kChronologyReader, userLevel, showAll);
-            const QString &word = taken.word;
-            if (taken.isLink) {
-                ChronoLink &link = out.links[out.linkCount];
-                link.tag = taken.tag;
-                link.caption = taken.caption;
-                cw = textWidth(taken.dottedCaption);
-                pending = true;
-            }
-            if (frame.width < x + textWidth(withoutTrailingBlanks(word))) {
-                x = 0;
-                y += frame.lineHeight;
-                ++n;
-            }
-            if (first) {
-                // A word too wide for an empty line moves down before it is placed.
-                out.lineStarts.back() = n;
-                first = false;
-            }
-            if (!word.isEmpty()) {
-                const auto w = static_cast<int32_t>(plat::roundHalfEven(textWidth(word)));
-                if (pending) {
-                    ChronoLink &link = out.links[out.linkCount];
-                    if (link.caption.endsWith(u' '))
-                        link.caption.chop(1);
-                    link.left = frame.left + x;
-                    link.top = static_cast<int32_t>(plat::roundHalfEven(frame.top + y + scrolled));
-                    link.width = static_cast<double>(plat::roundHalfEven(cw));
-                    if (out.linkCount < kLinksMax)
-                        ++out.linkCount;
-                    pending = false;
-                }
-                out.caption += word;
-                x += w;
-            }
-            if (line.isEmpty()) {
-                x = 0;
-                y += frame.lineHeight;
-                ++n;
-                out.caption += u'\r';
-            }
-        }
+    for (size_t k = 0; k < laid.links.size() && k < out.links.size(); ++k) {
+        const LaidLink &l = laid.links[k];
+        out.links[k] = {l.tag, l.caption, frame.left + l.x,
+                        static_cast<int32_t>(plat::roundHalfEven(frame.top + l.y + scrolled)), l.width};
     }
-    out.lineCount = static_cast<int16_t>(std::min(n, 32767));
     return out;
 }
 

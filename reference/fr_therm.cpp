@@ -1,6 +1,7 @@
 #include "reference/fr_therm.h"
 
 #include "reference/reference_services.h"
+#include "reference/linked_text.h"
 #include "reference/term_index.h"
 
 #include "journal/journal_services.h"
@@ -19,7 +20,6 @@
 #include "stage/stage_services.h"
 #include "works/works_services.h"
 
-#include <QFontMetricsF>
 #include <QSignalBlocker>
 
 namespace {
@@ -46,19 +46,6 @@ plat::FxLabel *label(QWidget *parent, const QString &name, double l, double t, d
 
 double tppX() { return plat::Screen::TwipsPerPixelX(); }
 double tppY() { return plat::Screen::TwipsPerPixelY(); }
-
-// Width of a text in the label's font, in twips.
-double textWidth(const QFont &font, const QString &text)
-{
-    return QFontMetricsF(font).horizontalAdvance(text) * tppX();
-}
-
-QString withoutBlanks(const QString &word)
-{
-    QString w = word;
-    w.remove(u' ');
-    return w;
-}
 
 } // namespace
 
@@ -200,77 +187,22 @@ void FR_ThermForm::ShowTermText(int pane)
 {
     ShellState &s = shell();
     plat::FxLabel *text = FXT[pane];
-    for (int i = 0; i < kLinksPerPane; ++i)
-        paneLink(pane, i)->setVisible(false);
-
+    const LinkLabelAt link = [this, pane](int i) { return paneLink(pane, i); };
     const QFont font = text->font();
-    const QFontMetricsF metrics(font);
-    LinePitch = metrics.height() * tppY();
-    const double linkHeight = LinePitch - s.ScaleFactor * tppX();
-    for (int i = 0; i < kLinksPerPane; ++i) {
-        plat::FxLabel *l = paneLink(pane, i);
-        l->setFontName(text->FontName());
-        l->setFontSize(text->FontSize());
-        l->setHeight(linkHeight);
-    }
-    // Lines are broken here, where the links are placed, and the label is given the
-    // breaks, so the links lie over their words whatever the label's own wrapping does.
-    const double wrapWidth = std::min(text->Width(), text->width() * tppX());
-
-    LinkCount = 0;
-    QString remaining = s.CurrentText + s.LineEndCR;
-    QString caption;
-    double x = 0;
-    double y = 0;
-    while (!remaining.isEmpty()) {
-        qsizetype cr = remaining.indexOf(s.LineEndCR);
-        if (cr < 0)
-            cr = remaining.size();
-        QString paragraph = remaining.left(cr);
-        remaining.remove(0, cr + s.LineEndCR.size());
-        if (paragraph.isEmpty()) {
-            y += LinePitch;
-            caption += s.LineEndCR;
-            continue;
-        }
-        plat::FxLabel *pending = nullptr;
-        double linkWidth = 0;
-        while (!paragraph.isEmpty()) {
-            const links::PageWord w = links::takePageWord(paragraph, links::kLinkedTextReader, s.CurrentLevel,
-                                                          referenceState().ShowAllLinks != 0);
-            // A pane has sixteen link labels; links beyond them stay plain dotted text.
-            if (w.isLink && LinkCount < kLinksPerPane) {
-                pending = paneLink(pane, LinkCount);
-                pending->setTag(w.tag);
-                pending->setCaption(w.caption.endsWith(u' ') ? w.caption.chopped(1) : w.caption);
-                linkWidth = plat::roundHalfEven(textWidth(font, w.dottedCaption));
-            }
-            if (x > 0 && x + textWidth(font, withoutBlanks(w.word)) > wrapWidth) {
-                x = 0;
-                y += LinePitch;
-                caption += s.LineEndCR;
-            }
-            if (!w.word.isEmpty()) {
-                if (pending) {
-                    pending->Move(text->Left() + x,
-                                  text->Top() + y + text->propInt(plat::FxProp::TextOffsetY) * tppY(),
-                                  linkWidth, linkHeight);
-                    ++LinkCount;
-                    pending = nullptr;
-                }
-                caption += w.word;
-                x += plat::roundHalfEven(textWidth(font, w.word));
-            }
-        }
-        x = 0;
-        y += LinePitch;
-        caption += s.LineEndCR;
-    }
-    text->setCaption(caption);
-    for (int i = 0; i < LinkCount; ++i) {
-        paneLink(pane, i)->ZOrder(0);
-        paneLink(pane, i)->setVisible(true);
-    }
+    LinePitch = LinePitchOf(font);
+    LinkedLayoutParams p;
+    // The label's own width in pixels may be narrower than its twips say.
+    p.width = std::min(text->Width(), text->width() * tppX());
+    p.linePitch = LinePitch;
+    p.linkLabels = kLinksPerPane + 1; // later links stay plain dotted text
+    p.lineEnd = s.LineEndCR;
+    p.userLevel = s.CurrentLevel;
+    p.showAllLinks = referenceState().ShowAllLinks != 0;
+    const LinkedLayout laid = LayOutLinkedText(s.CurrentText, p, MeasureIn(font));
+    LinkCount = laid.linkCount;
+    PlaceLinkLabels(laid, *text, link, kLinksPerPane, LinePitch - s.ScaleFactor * tppX());
+    text->setCaption(laid.caption);
+    RepositionLinks(*text, link, LinkCount, text->propInt(plat::FxProp::TextOffsetY));
 }
 
 void FR_ThermForm::FXPod_Click(int index)
@@ -282,8 +214,7 @@ void FR_ThermForm::FXPod_Click(int index)
     if (tag.isEmpty())
         return;
     if (!tag.startsWith(QLatin1String("Therm"))) {
-        RunLink(tag, kGlossaryLinkRun);
-        ZOrder(0);
+        ActivateLink(*this, *link, kGlossaryLinkRun);
         return;
     }
     // "Therm <name>+<second name>...": the name replaces the term of the link's own pane.

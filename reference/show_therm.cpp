@@ -3,6 +3,7 @@
 #include "reference/fr_therm.h"
 #include "reference/fr_pic.h"
 #include "reference/reference_services.h"
+#include "reference/section_windows.h"
 #include "reference/term_index.h"
 
 #include "platform/forms/screen.h"
@@ -12,14 +13,7 @@
 #include "stage/modal_step.h"
 #include "stage/screen_pictures.h"
 
-#include <QPointer>
-#include <array>
-
 namespace {
-
-constexpr int kMaxDepth = 5;
-// Entries 1..5; entry 1 keeps its hidden window between openings.
-std::array<QPointer<FR_ThermForm>, kMaxDepth + 1> g_windows;
 
 // A new window: the lists over the titles, the background, the panes, the terms.
 void prepareNewWindow(FR_ThermForm &w)
@@ -64,40 +58,25 @@ void prepareNewWindow(FR_ThermForm &w)
 
 } // namespace
 
-FR_ThermForm *ThermWindow(int depth)
-{
-    return depth >= 1 && depth <= kMaxDepth ? g_windows[static_cast<size_t>(depth)].data() : nullptr;
-}
+FR_ThermForm *ThermWindow(int depth) { return SectionWindowAt<FR_ThermForm>(sectionWindows().Therm, depth); }
 
 void ShowTherm()
 {
-    ReferenceState &r = referenceState();
-    if (engine().SuppressInteractive != 0 || r.ThermDepth >= kMaxDepth)
-        return;
-    // A table that stopped at a broken line is read again at every opening.
-    ForgetIncompleteTermTable();
-    ++r.ThermDepth;
-    plat::Screen::setMousePointer(11);
-    QPointer<FR_ThermForm> &entry = g_windows[static_cast<size_t>(r.ThermDepth)];
-    if (!entry) {
-        entry = new FR_ThermForm;
-        entry->Load();
-    }
-    FR_ThermForm *window = entry.data();
-
-    if (window->ComboTherm[0]->ListCount() > 0) {
-        // The window kept at depth 1: only the terms change.
-        window->setVisible(true);
-        FillTermList(*window);
-    } else {
-        prepareNewWindow(*window);
-    }
-
-    // Windows opened from this one meanwhile have come and gone: the depth is ours again.
-    if (r.ThermDepth == 1)
-        WaitFormExit(*window);
-    else
-        RunFormModal(window);
-    g_windows[static_cast<size_t>(r.ThermDepth)] = window;
-    --r.ThermDepth;
+    const std::function<FR_ThermForm *()> create = [] {
+        auto *w = new FR_ThermForm;
+        w->Load();
+        return w;
+    };
+    const std::function<void(FR_ThermForm &)> show = [](FR_ThermForm &w) {
+        // A table that stopped at a broken line is read again at every opening.
+        ForgetIncompleteTermTable();
+        if (w.ComboTherm[0]->ListCount() > 0) {
+            // The window kept at depth 1: only the terms change.
+            w.setVisible(true);
+            FillTermList(w);
+        } else {
+            prepareNewWindow(w);
+        }
+    };
+    OpenSectionWindow(referenceState().ThermDepth, sectionWindows().Therm, true, create, show);
 }

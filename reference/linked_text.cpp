@@ -1,0 +1,90 @@
+#include "reference/linked_text.h"
+
+#include "lecture/link_run.h"
+#include "platform/forms/form.h"
+#include "platform/forms/screen.h"
+#include "platform/fx/fxlabel.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int32_t kLinkColour = 0xEEEEEE;
+constexpr int32_t kVisitedColour = 0xBBBBBB;
+} // namespace
+
+TextMeasure MeasureIn(const QFont &font)
+{
+    return [metrics = QFontMetricsF(font)](const QString &text) {
+        return metrics.horizontalAdvance(text) * plat::Screen::TwipsPerPixelX();
+    };
+}
+
+double LinePitchOf(const QFont &font)
+{
+    return QFontMetrics(font).height() * plat::Screen::TwipsPerPixelY();
+}
+
+void PlaceLinkLabels(const LinkedLayout &layout, const plat::FxLabel &text, const LinkLabelAt &label,
+                     int labelCount, double labelHeight)
+{
+    for (int i = 0; i < labelCount; ++i) {
+        if (plat::FxLabel *l = label(i)) {
+            l->setVisible(false);
+            l->setFontName(text.FontName());
+            l->setFontSize(text.FontSize());
+            l->setFontBold(text.FontBold());
+            l->setHeight(labelHeight);
+        }
+    }
+    const double scrolled = text.propInt(plat::FxProp::TextOffsetY) * plat::Screen::TwipsPerPixelY();
+    for (int i = 0; i < std::min(layout.linkCount, labelCount); ++i) {
+        plat::FxLabel *l = label(i);
+        if (!l)
+            continue;
+        const LaidLink &k = layout.links[static_cast<size_t>(i)];
+        l->setTag(k.tag);
+        l->setCaption(k.caption);
+        l->Move(text.Left() + k.x, text.Top() + k.y + scrolled, k.width, labelHeight);
+    }
+}
+
+void RepositionLinks(plat::FxLabel &text, const LinkLabelAt &label, int count, int previousOffset)
+{
+    if (!text.Visible()) {
+        text.setProp(plat::FxProp::CaptureState, 1);
+        text.setVisible(true);
+    }
+    const double moved = (previousOffset - text.propInt(plat::FxProp::TextOffsetY)) * plat::Screen::TwipsPerPixelY();
+    for (int i = 0; i < count; ++i) {
+        plat::FxLabel *l = label(i);
+        if (!l)
+            continue;
+        l->setTop(l->Top() - moved);
+        const bool inside = l->Top() >= text.Top() && l->Top() + l->Height() <= text.Top() + text.Height();
+        if (inside)
+            l->ZOrder(0);
+        l->setVisible(inside);
+    }
+}
+
+void ActivateLink(plat::Form &window, plat::FxLabel &link, const LinkRunOptions &options)
+{
+    const QString tag = link.Tag();
+    if (tag.isEmpty())
+        return;
+    if (link.propInt(plat::FxProp::TextColor) == kLinkColour)
+        link.setProp(plat::FxProp::TextColor, kVisitedColour);
+    const QPointer<plat::Form> alive(&window);
+    RunLink(tag, options);
+    if (alive)
+        window.ZOrder(0);
+}
+
+int BoundedTextOffset(double pixels)
+{
+    return static_cast<int>(std::clamp(std::round(pixels), -32768.0, 0.0));
+}

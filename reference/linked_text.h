@@ -1,0 +1,45 @@
+#pragma once
+// The widget side of the one hypertext layout (linked_layout.h): the measure of a text
+// label's own font, the placing of the link labels over their dotted words, the
+// visibility pass that keeps them over their words while the text scrolls, and the run
+// of a clicked link label.
+
+#include "reference/linked_layout.h"
+
+#include <QFont>
+#include <functional>
+
+struct LinkRunOptions;
+
+namespace plat {
+class Form;
+class FxLabel;
+} // namespace plat
+
+// The link label i of a window (its own numbering, e.g. a pane's labels).
+using LinkLabelAt = std::function<plat::FxLabel *(int)>;
+
+// Widths in twips in exactly the font the text label paints with.
+TextMeasure MeasureIn(const QFont &font);
+// The height of one line the text label paints (whole pixels), in twips.
+double LinePitchOf(const QFont &font);
+
+// Gives the link labels 0 .. labelCount - 1 the text label's font and the height
+// `labelHeight`, hides them, and gives the active ones (0 .. layout.linkCount - 1) their
+// Tag, caption and place over the text label (its scroll offset, property 42, counted).
+// RepositionLinks shows them.
+void PlaceLinkLabels(const LinkedLayout &layout, const plat::FxLabel &text, const LinkLabelAt &label,
+                     int labelCount, double labelHeight);
+
+// The visibility pass after the text label's offset (property 42) changed from
+// `previousOffset` pixels: the labels 0 .. count - 1 move with the text, and a label shows
+// only while it lies wholly inside the text label. A hidden text label is shown first.
+void RepositionLinks(plat::FxLabel &text, const LinkLabelAt &label, int count, int previousOffset);
+
+// A click on a link label: its Tag runs (lecture/link_run.h), the label takes the visited
+// colour (&HEEEEEE becomes &HBBBBBB) and the window comes to the front afterwards.
+void ActivateLink(plat::Form &window, plat::FxLabel &link, const LinkRunOptions &options);
+
+// The largest scroll offset that a 16-bit offset can hold, as the windows keep it: every
+// offset is bounded to -32768 .. 0 instead of wrapping.
+int BoundedTextOffset(double pixels);
