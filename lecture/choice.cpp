@@ -270,6 +270,7 @@ void TextLineMouseDown(int index, int button, int shift)
 {
     if (index < 1 || index > kTextLines)
         return;
+    EndIdle(); // any press on a line ends the idle state, before the choice stops the narration
     plat::FxLabel &t = line(index);
     const QString caption = t.Caption();
     if (shift == 1) {

@@ -4,6 +4,7 @@
 #include "journal/journal_services.h"
 #include "lecture/fr_avi.h"
 #include "lecture/fr_help.h"
+#include "lecture/idle.h"
 #include "lecture/keys.h"
 #include "lecture/lecture_clock.h"
 #include "lecture/narration.h"
@@ -278,7 +279,13 @@ void FR_MenuForm::commClick(int index)
     FR_Help().Help->setCaption(QString());
     plat::Screen::setMousePointer(11);
     setEnabled(false);
+    if (FR_AviForm *avi = FR_AviIfLoaded(); avi && avi->Visible())
+        avi->Video->Refresh();
     setPicturesDrawing();
+    // A press on the panel is the pupil's activity: the call sound stops and the idle
+    // count starts again from now.
+    EndIdle();
+    idleState().IdleSince = plat::runtime().secondsSinceMidnight();
     plat::DoEvents();
 
     bool restore = true; // step back to the stage, else only re-enable
@@ -365,6 +372,7 @@ void FR_MenuForm::restoreStage()
 {
     plat::DoEvents();
     setPicturesDrawing();
+    idleState().IdleSince = plat::runtime().secondsSinceMidnight();
     Show();
     ZOrder(0);
     engine().SuppressInteractive = 0;

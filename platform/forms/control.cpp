@@ -3,6 +3,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
+#include "platform/runtime/program_state.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -15,6 +16,27 @@ namespace plat {
 namespace {
 
 QPoint g_lastMouse;
+
+// The press that raised a MouseDown last. Qt hands a press a control leaves unaccepted on
+// to the widget beneath it, and an inner widget's press comes round again at its control:
+// the same press (same time, place and button) raises MouseDown only once.
+struct LastPress {
+    quint64 timestamp = 0;
+    QPoint global;
+    Qt::MouseButton button = Qt::NoButton;
+    bool same(const QMouseEvent &me) const
+    {
+        return timestamp == me.timestamp() && global == me.globalPosition().toPoint() && button == me.button();
+    }
+    void take(const QMouseEvent &me)
+    {
+        timestamp = me.timestamp();
+        global = me.globalPosition().toPoint();
+        button = me.button();
+    }
+};
+
+LastPress &lastPress() { return program().part<LastPress>(); }
 
 // Forwards the events of a widget to its ControlBase (which is no QObject).
 class EventRelay : public QObject {
@@ -280,6 +302,17 @@ bool ControlBase::relayEvent(QObject *watched, QEvent *event)
             local = static_cast<QWidget *>(watched)->mapTo(m_self, local);
         const double x = pixelsToTwips(local.x()), y = pixelsToTwips(local.y());
         const int shift = vbShiftState(me->modifiers());
+        const bool press = event->type() == QEvent::MouseButtonPress
+                           || (event->type() == QEvent::MouseButtonDblClick && !onDblClick);
+        if (press && (!m_self->isEnabled() || lastPress().same(*me))) {
+            // A disabled window takes no mouse input (a panel disabled while one of its
+            // buttons works keeps a second press from starting), and a press that has
+            // acted once does not act again on the form beneath.
+            event->accept();
+            return true;
+        }
+        if (press)
+            lastPress().take(*me);
         if (event->type() == QEvent::MouseButtonPress) {
             m_pressed = true;
             if (onMouseDown)

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace {
@@ -361,3 +362,35 @@ TEST(VbNumbers, KeysColoursAndButtons)
 }
 
 } // namespace
+
+// One press is one MouseDown: a press that comes round again to the form beneath (Qt hands
+// an unaccepted press on to the parent) does not act twice, and a disabled form takes none.
+TEST_F(FormsTest, APressActsOnceAndNotOnADisabledForm)
+{
+    plat::Form f;
+    f.Move(0, 0, 6000, 6000);
+    plat::Image picture(&f);
+    picture.Move(1500, 1500, 1500, 1500);
+    f.Show();
+    QStringList downs;
+    picture.onMouseDown = [&](int, int, double, double) { downs << QStringLiteral("picture"); };
+    f.onMouseDown = [&](int, int, double, double) { downs << QStringLiteral("form"); };
+
+    QTest::mousePress(&picture, Qt::LeftButton, {}, QPoint(10, 10));
+    // The same press as it would reach the form when bubbling up.
+    const QPoint global = picture.mapToGlobal(QPoint(10, 10));
+    QMouseEvent again(QEvent::MouseButtonPress, QPointF(f.mapFromGlobal(global)), QPointF(global), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    again.setTimestamp(static_cast<quint64>(QTest::lastMouseTimestamp)); // the press's own time
+    QApplication::sendEvent(&f, &again);
+    QTest::mouseRelease(&picture, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(downs, QStringList{QStringLiteral("picture")});
+
+    QTest::mouseClick(&f, Qt::LeftButton, {}, QPoint(5, 5)); // a new press on the form
+    EXPECT_EQ(downs, (QStringList{QStringLiteral("picture"), QStringLiteral("form")}));
+
+    f.setEnabled(false);
+    QTest::mouseClick(&f, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(&picture, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(downs.size(), 2);
+}

@@ -6,7 +6,7 @@
 //   rclick <Form>[.<Control>[(<index>)]]   a right click on the control's centre
 //   value <Form>.<Control>[(<index>)] <n>  sets a scroll bar's value (its Change follows)
 //   probe <name>                           prints "probe <name>=<value>"; names:
-//     MenuTag, SliderTime, PanelStartTime, SeekTarget, ClipMode, Volume (the narration
+//     MenuTag, MenuVisible, IdleSoundOn, SliderTime, PanelStartTime, SeekTarget, ClipMode, Volume (the narration
 //     player's property 13), VideoVolume (the clip player's 38), NarrationFile,
 //     NarrationPosition, NarrationStart (17), ClipFile, ClipPosition, ClipSeek (31),
 //     ClipVisible, LectureLength(<level>), LevelClipIndex(<level>), Common:<key>,
@@ -18,6 +18,7 @@
 #include "controls/tovrelbutton/tovrelbutton.h"
 #include "lecture/fr_avi.h"
 #include "lecture/fr_menu.h"
+#include "lecture/idle.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/fx/fxlabel.h"
@@ -73,6 +74,8 @@ bool probeValue(const QString &name, QString &value)
     }
     const QHash<QString, std::function<QString()>> plain = {
         {QStringLiteral("MenuTag"), [] { return FR_MenuLoaded() ? FR_Menu().Tag() : QString(); }},
+        {QStringLiteral("IdleSoundOn"), [] { return number(idleState().IdleSoundOn); }},
+        {QStringLiteral("MenuVisible"), [] { return QString::number(FR_MenuLoaded() && FR_Menu().Visible() ? 1 : 0); }},
         {QStringLiteral("SliderTime"), [&] { return number(e.SliderTime); }},
         {QStringLiteral("PanelStartTime"), [&] { return number(e.PanelStartTime); }},
         {QStringLiteral("SeekTarget"), [&] { return number(e.SeekTarget); }},
