@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (Ninja).
+# Configures and builds into build/ (Ninja): everything, or the targets given as arguments.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -11,4 +11,7 @@ if command -v ccache >/dev/null 2>&1; then
   LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" >/dev/null
-cmake --build "$BUILD_DIR" -- -j"$(nproc)" ${NINJA_FLAGS:-}
+# Targets given as arguments build only those (and what they need); none builds everything.
+TARGETS=()
+[ $# -gt 0 ] && TARGETS=(--target "$@")
+cmake --build "$BUILD_DIR" "${TARGETS[@]}" -- -j"$(nproc)" ${NINJA_FLAGS:-}

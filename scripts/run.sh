@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh kronav32 # only the program: the tests and benchmarks are built by scripts/test.sh
 ROOT=$(pwd)
 BIN="${BUILD_DIR:-build}/bin/kronav32"
 if [ ! -x "$BIN" ]; then

@@ -1,6 +1,7 @@
 #include "platform/runtime/endprogram.h"
 
 #include "platform/files/handles.h"
+#include "platform/runtime/instance.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -28,6 +29,7 @@ void EndProgram(int exitCode)
     for (auto it = pending.rbegin(); it != pending.rend(); ++it)
         (*it)();
     closeAllFiles();
+    releaseAllWindows(); // the single-instance sockets and locks leave the temporary folder
     std::fflush(nullptr);
     // Qt's objects are not torn down: the process ends here, as the original's End did.
     ::_exit(exitCode);

@@ -92,6 +92,19 @@ void unregisterWindow(const QString &windowClass, const QString &title)
     registry().erase(it);
 }
 
+void releaseAllWindows()
+{
+    // A listening server removes its socket file when it is deleted, a held lock file its
+    // file when it is unlocked.
+    for (auto &[key, r] : registry()) {
+        if (r.server)
+            r.server->close();
+        if (r.lock)
+            r.lock->unlock();
+    }
+    registry().clear();
+}
+
 bool findWindow(const QString &windowClass, const QString &title)
 {
     if (title.isEmpty())

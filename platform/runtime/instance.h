@@ -22,5 +22,8 @@ void unregisterWindow(const QString &windowClass, const QString &title);
 bool claimWindow(const QString &windowClass, const QString &title);
 // True when a live process (this one included) holds a window of that class and title.
 bool findWindow(const QString &windowClass, const QString &title);
+// Gives back every window of this process: its sockets and lock files leave the
+// temporary folder. The program's end runs it.
+void releaseAllWindows();
 
 } // namespace plat

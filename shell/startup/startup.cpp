@@ -129,6 +129,11 @@ void RunStartup()
     // Command line, then the folders of the settings file.
     s.OneDiscLayout = false;
     ParseMainCommandLine(g_commandLine);
+    // The folder as it is on this file system: a course given in another letter case or
+    // with a drive letter is the folder that exists, so the work folder defaulted from it
+    // and the stored Currdir name that folder and no stray copy of it.
+    if (!s.ProgramFolder.isEmpty())
+        s.ProgramFolder = LocalPath(s.ProgramFolder);
     SetCourseTitle();
     ReadScrambleKey();
     ReadIni(QStringLiteral("VDIR"), s.WorkFolder, QString());
@@ -178,9 +183,9 @@ void RunStartup()
             r1.setEnabled(true);
             setup().CreateProgramShortcuts();
             r1.setEnabled(false);
-        } else {
+        } else if (!lastFolder.isEmpty()) {
             s.ProgramFolder = lastFolder;
-        }
+        } // with no folder of a last start the given one stays, and the disc prompt names it
     }
 
     CheckDiscPresent();

@@ -255,8 +255,43 @@ TEST_F(StartupRun, MissingMainScriptLeadsToTheContentPromptAndCancelEnds)
     EXPECT_EQ(run("*" + empty + "#20", "2"), 0);
     const QStringList lines = messageLines();
     ASSERT_EQ(lines.size(), 1);
-    // No Currdir: the program folder becomes empty, and the prompt names it.
-    EXPECT_EQ(lines[0], QStringLiteral("Кронавия|1|Нет доступа к . Установите диск с программой.|2"));
+    // No Currdir to fall back on: the given folder stays, and the prompt names it.
+    EXPECT_EQ(lines[0], QStringLiteral("Кронавия|1|Нет доступа к ") + empty + QStringLiteral(". Установите диск с программой.|2"));
+}
+
+// Without VDIR the work folder is the program folder as it exists on disc, however the
+// command line spells it: nothing is created beside the course, the pupils' files and
+// Currdir go to the course itself, and the next start is no first run.
+TEST_F(StartupRun, AProgramFolderInAnotherCaseOrWithADriveLetterIsTheCourse)
+{
+    struct Case {
+        const char *name;
+        QString commandLine;
+    };
+    for (const Case &c : {Case{"other case", "*" + env.root() + "/COURSE#20"}, Case{"drive letter", "*C:\\Course#20"}}) {
+        QFile::remove(ini(20));
+        QDir(course + "/USERS").removeRecursively();
+        QProcessEnvironment e = childEnvironment(messages, QString());
+        e.insert("KRONAV_DRIVE_C", env.root());
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {c.commandLine});
+        ASSERT_TRUE(p.waitForFinished(60000)) << c.name;
+        EXPECT_EQ(p.exitCode(), 0) << c.name << p.readAllStandardError().toStdString();
+        EXPECT_EQ(key(20, "Currdir"), course) << c.name;
+        EXPECT_TRUE(QFile::exists(course + "/USERS/All.txt")) << c.name;
+        EXPECT_EQ(QDir(env.root()).entryList({"COURSE", "C:*"}, QDir::AllEntries | QDir::CaseSensitive), QStringList())
+            << c.name;
+    }
+}
+
+// The single-instance check leaves no socket or lock file behind after the program ends.
+TEST_F(StartupRun, TheInstanceFilesGoWithTheProgram)
+{
+    ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work));
+    ASSERT_EQ(run("*" + course + "#20"), 0) << stderrText.toStdString();
+    EXPECT_EQ(QDir(env.folder("temp")).entryList({"kronav-*"}, QDir::AllEntries | QDir::System | QDir::Hidden),
+              QStringList());
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+# Fails when the README's Layout names a folder that the tree does not have, and when the
+# run command would build more than the program (tests and benchmarks belong to test.sh).
+#   cmake -DSOURCE=<source folder> -P check_readme_layout.cmake
+file(READ ${SOURCE}/README.md readme)
+string(REGEX MATCH "## Layout\n(.*)\n## " layout "${readme}")
+string(REGEX MATCHALL "`[a-z0-9_/]+/`" folders "${CMAKE_MATCH_1}")
+if(NOT folders)
+  message(FATAL_ERROR "README: no folders found in the Layout section")
+endif()
+set(missing "")
+foreach(f IN LISTS folders)
+  string(REPLACE "`" "" f "${f}")
+  if(NOT IS_DIRECTORY ${SOURCE}/${f})
+    list(APPEND missing ${f})
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "README Layout names folders that do not exist: ${missing}")
+endif()
+file(STRINGS ${SOURCE}/scripts/run.sh build_lines REGEX "scripts/build.sh")
+if(NOT build_lines MATCHES "build.sh kronav32")
+  message(FATAL_ERROR "scripts/run.sh builds more than kronav32: ${build_lines}")
+endif()
