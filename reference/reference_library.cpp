@@ -2,12 +2,15 @@
 
 #include "reference/album.h"
 #include "reference/fr_hron.h"
+#include "reference/fr_list.h"
 #include "reference/lecture_text.h"
 #include "reference/show_therm.h"
 
 void ReferenceLibrary::ShowHron() { ::ShowHron(); }
 
 void ReferenceLibrary::ShowTherm() { ::ShowTherm(); }
+
+void ReferenceLibrary::ShowList() { ::ShowList(); }
 
 void ReferenceLibrary::LoadAlbum(const QString &file) { ::LoadAlbum(file); }
 

@@ -1,0 +1,220 @@
+#include "reference/fr_list.h"
+
+#include "reference/fr_pic.h"
+
+#include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
+#include "platform/runtime/runtime.h"
+#include "script/dispatcher.h"
+#include "shell/layout.h"
+#include "shell/state.h"
+#include "stage/modal_step.h"
+#include "stage/screen_pictures.h"
+#include "works/works_services.h"
+
+#include <QFontMetricsF>
+#include <QPointer>
+#include <cmath>
+
+namespace {
+
+QPointer<FR_ListForm> g_open;
+
+using plat::FxProp;
+
+constexpr int kPageStep = 10;    // design transition step of the pages
+constexpr int kHomeSpreads = 4;  // Home turns back at most this many spreads
+constexpr int32_t kInkColor = 0x202020;
+
+plat::FxLabel *label(QWidget *parent, const QString &name, double left, double top, double width, double height)
+{
+    auto *l = new plat::FxLabel(parent);
+    l->setName(name);
+    l->Move(left, top, width, height);
+    l->setVisible(false);
+    l->setProp(FxProp::BackStyle, 0);
+    return l;
+}
+
+// Shows a page's new lines: frozen while the caption changes, then drawn with the
+// pending wipe.
+void turnPage(plat::FxLabel &page, const QString &text, bool freezeFirst)
+{
+    if (freezeFirst)
+        page.setProp(FxProp::DrawSwitch, false);
+    page.setCaption(text);
+    page.setProp(FxProp::DrawSwitch, true);
+    page.Refresh();
+}
+
+} // namespace
+
+FR_ListForm::FR_ListForm() : plat::Form(plat::Form::Hosted)
+{
+    setName(QStringLiteral("FR_List"));
+    setVisible(false);
+    setKeyPreview(true);
+    setBackColor(0);
+    setFontName(QStringLiteral("Arial Cyr"));
+    setFontSize(6);
+    setFontBold(true);
+
+    FXPhon = label(this, QStringLiteral("FXPhon"), 480, 990, 675, 765);
+    FXPhon->setVisible(true);
+    FXPhon->setProp(FxProp::Notify, true);
+    FXPhon->onNotify = [this] { FXPhon->setProp(FxProp::Effect, 0); };
+    FXR = label(this, QStringLiteral("FXR"), 1080, 900, 3585, 5490);
+    FXT = label(this, QStringLiteral("FXT"), 5040, 900, 3585, 5490);
+    for (plat::FxLabel *page : {FXR, FXT}) {
+        page->setFontName(FontName());
+        page->setFontBold(true);
+        page->setProp(FxProp::TextColor, kInkColor);
+        page->setProp(FxProp::Step, kPageStep);
+        page->setCursor(Qt::PointingHandCursor);
+    }
+    LExit = label(this, QStringLiteral("LExit"), 7770, 6660, 1455, 450);
+    LExit->setCursor(Qt::PointingHandCursor);
+
+    FXT->onClick = [this] { FXT_Click(); };
+    FXR->onClick = [this] { FXR_Click(); };
+    LExit->onClick = [this] { LExit_Click(); };
+    onKeyDown = [this](int &keyCode, int) { Form_KeyDown(keyCode); };
+    onLoad = [this] { Form_Load(); };
+}
+
+void FR_ListForm::Form_Load()
+{
+    const ShellState &s = shell();
+    const double tppX = plat::Screen::TwipsPerPixelX();
+    const double tppY = plat::Screen::TwipsPerPixelY();
+    book = LiteratureBook();
+    ScaleForm(*this);
+    FXT->setFontSize(tppX * 8.25 * s.ScaleFactor / 15);
+    FXR->setFontSize(FXT->FontSize());
+    FXR->setProp(FxProp::Step, kPageStep * s.ScaleFactor);
+    FXT->setProp(FxProp::Step, FXR->propInt(FxProp::Step));
+
+    // The pitch the page label draws its lines with (fractional pixels, as the text
+    // layout keeps it): a page then ends after its last whole line.
+    const QFontMetricsF pitch(FXT->font());
+    const QRectF room(0, 0, 1e6, 1e6);
+    const double h = pitch.boundingRect(room, Qt::TextWordWrap, QStringLiteral("X\nX")).height()
+                     - pitch.boundingRect(room, Qt::TextWordWrap, QStringLiteral("X")).height();
+    book.linesPerPage = std::max(1, static_cast<int>(std::floor(FXT->Height() / (h * tppY))));
+    FXT->setHeight(h * book.linesPerPage * tppY);
+    FXR->setHeight(FXT->Height());
+    FXR->setWidth(FXT->Width());
+
+    plat::Screen::setMousePointer(11);
+    plat::DoEvents();
+    // All measuring in the page's font.
+    setFontName(FXT->FontName());
+    setFontSize(FXT->FontSize());
+    const QFontMetricsF metrics(FXT->font());
+    book.lines = ReadLiterature(FXT->Width(), [&](const QString &t) { return metrics.horizontalAdvance(t) * tppX; });
+    plat::Screen::setMousePointer(0);
+
+    FXR->setCaption(book.leftPage(s.LineEndCR));
+    FXT->setCaption(book.rightPage(s.LineEndCRLF));
+
+    if (s.EditionNumber < 20) {
+        FXT->setTop(FXT->Top() - 11 * s.ScaleFactor * tppY);
+        FXR->setTop(FXT->Top());
+        FXT->setLeft(FXT->Left() + 21 * s.ScaleFactor * tppY);
+    }
+}
+
+void FR_ListForm::FXT_Click()
+{
+    if (!book.canTurnForward())
+        return;
+    FXPhon->setProp(FxProp::DrawSwitch, false);
+    FXR->setProp(FxProp::Effect, 2); // right to left
+    FXT->setProp(FxProp::Effect, 2);
+    ++book.spread;
+    turnPage(*FXT, book.rightPage(shell().LineEndCRLF), true);
+    plat::DoEvents();
+    turnPage(*FXR, book.leftPage(shell().LineEndCR), true);
+    plat::DoEvents();
+    FXPhon->setProp(FxProp::DrawSwitch, true);
+}
+
+void FR_ListForm::FXR_Click()
+{
+    if (book.spread == 0)
+        return;
+    FXPhon->setProp(FxProp::DrawSwitch, false);
+    FXR->setProp(FxProp::Effect, 1); // left to right
+    FXT->setProp(FxProp::Effect, 1);
+    --book.spread;
+    turnPage(*FXR, book.leftPage(shell().LineEndCR), false);
+    turnPage(*FXT, book.rightPage(shell().LineEndCRLF), true);
+    plat::DoEvents();
+    FXPhon->setProp(FxProp::DrawSwitch, true);
+}
+
+void FR_ListForm::LExit_Click() { LExit->setTag(QStringLiteral("1")); }
+
+void FR_ListForm::Form_KeyDown(int &keyCode)
+{
+    switch (keyCode) {
+    case plat::vbKeyEscape:
+        LExit_Click();
+        break;
+    case plat::vbKeyPageUp:
+        FXR_Click();
+        break;
+    case plat::vbKeyPageDown:
+    case plat::vbKeyEnd:
+        FXT_Click();
+        break;
+    case plat::vbKeyHome:
+        for (int i = 0; i < kHomeSpreads; ++i)
+            FXR_Click();
+        break;
+    case plat::vbKeyF3:
+        setEnabled(false);
+        works().RunEditor(shell().WorkFolder + QStringLiteral("\\ini\\Liter1.txt"), QString());
+        setEnabled(true);
+        LExit->setTag(QStringLiteral("1"));
+        break;
+    case plat::vbKeyF4:
+        QuitProgram();
+        break;
+    default:
+        break;
+    }
+}
+
+FR_ListForm *FR_ListIfOpen() { return g_open.data(); }
+
+void ShowList()
+{
+    const ShellState &s = shell();
+    auto *form = new FR_ListForm;
+    g_open = form;
+    form->Load();
+    plat::FxPic &holder = *FR_Pic().FXPic1;
+    form->FXPhon->setProp(FxProp::CaptureState, 1);
+    LoadZastPicture(QStringLiteral("book.pic"));
+    form->FXPhon->setProp(FxProp::Effect, 23); // implode
+    form->FXPhon->setProp(FxProp::Step, 5 * s.ScaleFactor);
+    form->FXPhon->setProp(FxProp::Picture, holder.Picture());
+    holder.setFileName(QString());
+    form->setVisible(true);
+    form->ZOrder(0);
+    plat::DoEvents();
+    if (g_open == form) {
+        for (plat::FxLabel *page : {form->FXT, form->FXR}) {
+            page->setProp(FxProp::CaptureState, 1);
+            page->setVisible(true);
+        }
+        form->LExit->setVisible(true);
+        form->FXPhon->setProp(FxProp::CaptureState, 2);
+        form->SetFocus();
+    }
+    holder.setProp(plat::FxPicProp::Capture, 2);
+    holder.setFileName(QString());
+    FR_ListForm *window = g_open.data();
+    RunFormModal(window);
+}

@@ -1,0 +1,198 @@
+// The literature list: wrapping into display lines with a fixed-width measure, reading
+// up to the first missing file, and the window FR_List turned with real keys and clicks
+// while ShowList waits.
+#include "platform/forms/form.h"
+#include "reference/fr_list.h"
+#include "reference/literature.h"
+#include "reference/reference_library.h"
+#include "stage/fr_photo.h"
+#include "tests/reference/reference_helpers.h"
+#include "works/works_services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <deque>
+
+namespace {
+
+// Every character 100 twips wide.
+double fixedWidth(const QString &text) { return 100.0 * text.size(); }
+
+std::vector<QString> wrap(const QString &line, double width = 1000)
+{
+    std::vector<QString> out;
+    WrapLiteratureLine(line, width, fixedWidth, out);
+    return out;
+}
+
+using Lines = std::vector<QString>;
+
+TEST(LiteratureWrap, StartsALineWhenTheWidthIsReachedOrPassed)
+{
+    const QString x60(60, u'x');
+    struct Case {
+        QString line;
+        Lines lines;
+    };
+    const Case cases[] = {
+        // "Один два " is 900 wide; with "три " 1300: a new line. "три четыре" is exactly
+        // 1000, which is enough for a new line too.
+        {QStringLiteral("Один два три четыре"), {QStringLiteral("Один два "), QStringLiteral("три "), QStringLiteral("четыре")}},
+        {QString(), {QString()}},
+        // A word wider than the page stands after an empty display line.
+        {QStringLiteral("Оченьдлинноеслово и"), {QString(), QStringLiteral("Оченьдлинноеслово "), QStringLiteral("и")}},
+        // A display line keeps its first 50 characters.
+        {x60, {QString(), QString(50, u'x')}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(wrap(c.line), c.lines) << c.line.toStdString();
+}
+
+class Literature : public reftest::ReferenceTest {
+protected:
+    void writeLiterature(int n, const QStringList &lines)
+    {
+        env.writeText(QStringLiteral("course/ini/liter%1.TXT").arg(n), lines.join(u'\n') + u'\n');
+    }
+};
+
+TEST_F(Literature, ReadsUpToTheFirstMissingFileEachEndedByAnEmptyLine)
+{
+    writeLiterature(1, {QStringLiteral("1. Иванов И. История"), QString(), QStringLiteral("2. Петров")});
+    writeLiterature(3, {QStringLiteral("Третий")});
+    const Lines lines = ReadLiterature(1000, fixedWidth);
+    EXPECT_EQ(lines, (Lines{QStringLiteral("1. "), QStringLiteral("Иванов "), QStringLiteral("И. "),
+                            QStringLiteral("История"), QString(), QStringLiteral("2. Петров"), QString()}));
+    writeLiterature(2, {QStringLiteral("Второй")});
+    EXPECT_EQ(ReadLiterature(1000, fixedWidth).size(), 11u) << "with liter2 present liter3 is read too";
+}
+
+TEST(LiteratureBookPages, SpreadsOfTwoPagesAndTheLastForwardTurn)
+{
+    LiteratureBook book;
+    book.linesPerPage = 2;
+    for (int i = 1; i <= 5; ++i)
+        book.lines.push_back(QStringLiteral("строка %1  ").arg(i));
+    EXPECT_EQ(book.leftPage(QStringLiteral("|")), QStringLiteral("строка 1|строка 2|"));
+    EXPECT_EQ(book.rightPage(QStringLiteral("|")), QStringLiteral("строка 3|строка 4|"));
+    EXPECT_TRUE(book.canTurnForward()) << "2 x 2 lines + 1";
+    book.spread = 1;
+    EXPECT_EQ(book.leftPage(QStringLiteral("|")), QStringLiteral("строка 5|"));
+    EXPECT_EQ(book.rightPage(QStringLiteral("|")), QString());
+    EXPECT_FALSE(book.canTurnForward());
+    book.lines.pop_back();
+    book.spread = 0;
+    EXPECT_FALSE(book.canTurnForward()) << "exactly two full pages";
+}
+
+struct RecordingWorks : PlaceholderWorks {
+    QStringList edited;
+    void RunEditor(const QString &file, const QString &argument) override { edited << file + u'|' + argument; }
+};
+
+class ListWindow : public Literature {
+protected:
+    void SetUp() override
+    {
+        Literature::SetUp();
+        FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+        setWorksServices(&works);
+        setReferenceServices(&referenceLibrary());
+        QDir().mkpath(env.folder(QStringLiteral("course/zast")));
+        QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/book.pic"),
+                    env.root() + QStringLiteral("/course/zast/book.pic"));
+        env.clock.onDoEvents = [this] {
+            FR_ListForm *f = FR_ListIfOpen();
+            if (!f || !f->LExit->Visible() || running || steps.empty())
+                return;
+            running = true;
+            auto step = steps.front();
+            steps.pop_front();
+            step(*f);
+            running = false;
+        };
+    }
+    void TearDown() override
+    {
+        env.clock.onDoEvents = nullptr;
+        setWorksServices(nullptr);
+        setReferenceServices(nullptr);
+        plat::destroyHost();
+        Literature::TearDown();
+    }
+    RecordingWorks works;
+    std::deque<std::function<void(FR_ListForm &)>> steps;
+    bool running = false;
+};
+
+TEST_F(ListWindow, TurnsSpreadsWithKeysAndClicksAndHomeGoesBackAtMostFour)
+{
+    QStringList lines;
+    for (int i = 1; i <= 1000; ++i)
+        lines << QStringLiteral("%1. Автор А. Книга номер %1").arg(i);
+    writeLiterature(1, lines);
+    std::vector<int> spreads;
+    int lastSpread = -1;
+    const auto key = [](FR_ListForm &f, Qt::Key k) { QTest::keyClick(&f, k); };
+    steps.push_back([&](FR_ListForm &f) {
+        EXPECT_GT(f.book.linesPerPage, 10);
+        EXPECT_TRUE(f.FXR->Caption().startsWith(QStringLiteral("1. Автор А. Книга номер 1\r2. ")));
+        EXPECT_TRUE(f.FXT->Caption().endsWith(QStringLiteral("\r\n")));
+        const QString dir = QStringLiteral(KRONAV_BINARY_DIR "/screenshots");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(plat::host().grab().toImage().save(dir + QStringLiteral("/literature_window.png")));
+        for (int i = 0; i < 6; ++i)
+            key(f, Qt::Key_PageDown);
+        spreads.push_back(f.book.spread);
+        key(f, Qt::Key_Home);
+        spreads.push_back(f.book.spread);
+        key(f, Qt::Key_End);
+        spreads.push_back(f.book.spread);
+        QTest::mouseClick(f.FXR, Qt::LeftButton);
+        spreads.push_back(f.book.spread);
+        QTest::mouseClick(f.FXT, Qt::LeftButton);
+        spreads.push_back(f.book.spread);
+        key(f, Qt::Key_Home);
+        key(f, Qt::Key_PageUp);
+        spreads.push_back(f.book.spread);
+        EXPECT_EQ(f.FXR->propInt(plat::FxProp::Effect), 1) << "a backward turn wipes left to right";
+        // Forward to the last spread; the next turn is refused.
+        for (int i = 0; i < 100; ++i)
+            key(f, Qt::Key_PageDown);
+        spreads.push_back(f.book.spread);
+        lastSpread = (static_cast<int>(f.book.lines.size()) - 1) / (2 * f.book.linesPerPage);
+        EXPECT_FALSE(f.book.canTurnForward());
+        EXPECT_EQ(f.FXT->propInt(plat::FxProp::Effect), 2);
+        key(f, Qt::Key_Escape);
+    });
+    ShowList();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(FR_ListIfOpen(), nullptr);
+    ASSERT_EQ(spreads.size(), 7u);
+    EXPECT_EQ(spreads[0], 6);
+    EXPECT_EQ(spreads[1], 2) << "Home: four spreads back, not to the first";
+    EXPECT_EQ(spreads[2], 3) << "End: one spread, like PgDn";
+    EXPECT_EQ(spreads[3], 2);
+    EXPECT_EQ(spreads[4], 3);
+    EXPECT_EQ(spreads[5], 0);
+    EXPECT_GT(lastSpread, 6);
+    EXPECT_EQ(spreads[6], lastSpread) << "the forward turn stops at the last spread";
+}
+
+TEST_F(ListWindow, F3OpensTheFirstFileInTheEditorAndCloses)
+{
+    writeLiterature(1, {QStringLiteral("Одна строка")});
+    shell().WorkFolder = QStringLiteral("W:");
+    steps.push_back([](FR_ListForm &f) {
+        EXPECT_FALSE(f.book.canTurnForward());
+        QTest::keyClick(&f, Qt::Key_PageDown);
+        EXPECT_EQ(f.book.spread, 0);
+        QTest::keyClick(&f, Qt::Key_F3);
+    });
+    ShowList();
+    EXPECT_EQ(works.edited, QStringList{QStringLiteral("W:\\ini\\Liter1.txt|")});
+    EXPECT_EQ(FR_ListIfOpen(), nullptr);
+}
+
+} // namespace
