@@ -1,6 +1,7 @@
 #include "reference/fr_list.h"
 
 #include "reference/fr_pic.h"
+#include "reference/linked_text.h"
 
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
@@ -110,8 +111,7 @@ void FR_ListForm::Form_Load()
     // All measuring in the page's font.
     setFontName(FXT->FontName());
     setFontSize(FXT->FontSize());
-    const QFontMetricsF metrics(FXT->font());
-    book.lines = ReadLiterature(FXT->Width(), [&](const QString &t) { return metrics.horizontalAdvance(t) * tppX; });
+    book.lines = ReadLiterature(FXT->Width(), MeasureIn(FXT->font()));
     plat::Screen::setMousePointer(0);
 
     FXR->setCaption(book.leftPage(s.LineEndCR));

@@ -4,15 +4,13 @@
 // that cannot be opened, and wrapped once into display lines of the book's page width.
 // No widgets here: the window measures with its page font and shows two pages a spread.
 
+#include "reference/linked_layout.h"
+
 #include <QString>
-#include <functional>
 #include <vector>
 
 // A display line keeps at most this many characters.
 constexpr int kLiteratureLineLength = 50;
-
-// Width of a text in twips, in the page's font.
-using TextMeasure = std::function<double(const QString &)>;
 
 // Wraps one line of a file: a display line is begun (an empty line gives an empty display
 // line); words are cut at blanks, each keeping its trailing blank; before a word is added,
