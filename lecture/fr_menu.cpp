@@ -2,6 +2,7 @@
 
 #include "controls/tovrelbutton/tovrelbutton.h"
 #include "journal/journal_services.h"
+#include "lecture/choice.h"
 #include "lecture/fr_avi.h"
 #include "lecture/fr_help.h"
 #include "lecture/idle.h"
@@ -125,6 +126,10 @@ FR_MenuForm::FR_MenuForm() : plat::Form(plat::Form::Hosted)
 
     auto *first = new TovrelButton(this, QStringLiteral("Comm"));
     first->initNew();
+    // The panel's design button was saved without a hover picture: a freshly placed
+    // button's empty hover picture would take room beside the caption while the mouse is
+    // over it and push the caption out of the button.
+    first->setPictureHover(tovrel::Picture());
     first->setCaption(QStringLiteral("_"));
     first->buttonFont().setName(QStringLiteral("Arial"));
     first->buttonFont().setSize(7.8);
@@ -396,14 +401,12 @@ void FR_MenuForm::GoKonspekt()
 {
     const QString folder = shell().WorkFolder + QStringLiteral("\\USERS\\") + journalState().CurrentUser;
     QDir().mkpath(LocalPath(folder));
-    const LectureNeighbours &w = lectureNeighbours();
-    const QString album = w.currentAlbum ? w.currentAlbum() : QString();
+    const QString album = choiceState().CurrentAlbum;
     if (album.isEmpty())
         return;
     Hide();
     routines().CallScript(QStringLiteral(":Album ") + album + QStringLiteral(",\"0\""));
-    if (w.clearPictures)
-        w.clearPictures();
+    ClearPictures();
     Show();
     engine().SuppressInteractive = -1;
     ShowControlPanel();

@@ -30,10 +30,6 @@ struct LectureNeighbours {
     std::function<void()> setVideoInterval;
     // The legend window FR_Leg (its Tag "-1": the legend belongs on screen).
     plat::Form *legendWindow = nullptr;
-    // The album of the current paragraph (from a choice item), and hiding the nine
-    // picture slots without a transition: the panel's notes button uses both.
-    std::function<QString()> currentAlbum;
-    std::function<void()> clearPictures;
 };
 
 // The neighbours in force; parts plug their entries in at start-up.

@@ -193,10 +193,12 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
         avi.setWidth(tpx * w * k);
         stage().HideCaptions();
     } else {
-        video.setTop(300);
-        video.setLeft(300);
-        avi.setHeight(300 + video.Height());
-        avi.setWidth(300 + video.Width());
+        // The clip fills its window: a margin around it would show as a black band, since
+        // the window lies over the stage without a frame of its own.
+        video.setTop(0);
+        video.setLeft(0);
+        avi.setHeight(video.Height());
+        avi.setWidth(video.Width());
     }
     video.setProp(VidProp::SizeMode, scale > 1 || s.DoubleVideo != 0 ? 2 : 0);
 

@@ -1,6 +1,10 @@
 #include "controls/tovrelbutton/tovrelbutton.h"
+#include "journal/journal_services.h"
+#include "lecture/choice.h"
+#include "lecture/fr_avi.h"
 #include "lecture/fr_help.h"
 #include "lecture/fr_menu.h"
+#include "lecture/lecture_clock.h"
 #include "lecture/panel.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
@@ -15,7 +19,10 @@
 #include "stage/fr_photo.h"
 #include "tests/script/script_helpers.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -192,6 +199,42 @@ TEST_F(MenuTest, ReferenceButtonsOpenTheirWindowsAndComeBack)
     EXPECT_EQ(calls().first(), QStringLiteral("WriteProtocol(Просмотр документа)"));
 }
 
+TEST_F(MenuTest, TheNotesButtonOpensTheParagraphsAlbum)
+{
+    engine().CallLevel = 0;
+    shell().WorkFolder = env.folder(QStringLiteral("work"));
+    journalState().CurrentUser = QStringLiteral("pupil");
+    FR_MenuForm &menu = FR_Menu();
+    plat::FxLabel &slot = *FR_Photo().PicE[1];
+    slot.setVisible(true);
+    // Without an album only the pupil's folder is made.
+    ShowControlPanel();
+    click(8);
+    EXPECT_TRUE(QFileInfo(env.folder(QStringLiteral("work")) + QStringLiteral("/USERS/pupil")).isDir());
+    EXPECT_FALSE(calls().contains(QStringLiteral("HideCaptions()")));
+    EXPECT_TRUE(slot.Visible());
+
+    choiceState().CurrentAlbum = QStringLiteral("Alb1");
+    click(8);
+    EXPECT_TRUE(calls().contains(QStringLiteral("CallScript(:Album Alb1,\"0\")"))) << calls().join(u'\n').toStdString();
+    EXPECT_FALSE(slot.Visible()); // the pictures go without a transition
+    EXPECT_TRUE(menu.Visible());
+    EXPECT_EQ(menu.Tag(), QStringLiteral("-1"));
+}
+
+// The clip window plugs itself into what the pauses, the clock and the panel reach; an
+// entry left unset would make them act as if there were no clip window.
+TEST_F(MenuTest, TheLectureWindowsPlugIntoTheLecturesNeighbours)
+{
+    FR_AviForm &avi = FR_Avi();
+    const LectureNeighbours &n = lectureNeighbours();
+    EXPECT_EQ(n.clipWindow, &avi);
+    EXPECT_EQ(n.clipPlayer, avi.Video);
+    EXPECT_EQ(n.clipFrame, avi.FXLabel1);
+    EXPECT_TRUE(n.clipMode);
+    EXPECT_TRUE(n.setVideoInterval);
+}
+
 TEST_F(MenuTest, NonStopModeKeepsMinimiseAndVolumeFromActing)
 {
     FR_MenuForm &menu = FR_Menu();
@@ -299,6 +342,25 @@ TEST(MenuScreens, FullHdScreen)
                 {QStringLiteral("--gtest_filter=MenuTest.TheBar*:MenuTest.Tooltip*:MenuTest.Screenshot*")});
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+}
+
+// Hovering a panel button changes its border only: the caption stays where it was.
+TEST_F(MenuTest, AHoveredButtonDrawsItsCaptionInPlace)
+{
+    engine().CallLevel = 0;
+    ShowControlPanel();
+    for (int n : {3, 10}) {
+        TovrelButton *b = FR_Menu().Comm(n);
+        b->Refresh();
+        const QImage normal = b->grab().toImage();
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(b->mapToGlobal(QPoint(5, 5))), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(b, &move);
+        const QImage hovered = b->grab().toImage();
+        // Compare inside the border (two pixels all round).
+        const QRect inner = normal.rect().adjusted(2, 2, -2, -2);
+        EXPECT_EQ(normal.copy(inner), hovered.copy(inner)) << b->caption().toStdString();
+    }
 }
 
 } // namespace

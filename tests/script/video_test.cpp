@@ -126,7 +126,8 @@ TEST_P(VideoGeometryTest, WindowAndPlayerFollowTheSizeRules)
 }
 
 // Frame: Left 900, Top 600, 9600 x 7200 twips times the scale; 15 twips per pixel.
-// The player reports the clip's size with its frame (two bevels of half the border).
+// The player reports the clip's size with its frame (two bevels of half the border); it
+// fills its window, so no black band shows around the clip.
 INSTANTIATE_TEST_SUITE_P(
     Table, VideoGeometryTest,
     ::testing::Values(
@@ -136,19 +137,19 @@ INSTANTIATE_TEST_SUITE_P(
                      930, 630, 19200, 14400, 0, 0, 19140, 14340, true, false},
         // "\X4\" at scale 2: its own size (k = 1), 488 x 648 with the frame, centred.
         GeometryCase{"X4Scale2", 2, 4, 0, "X4/P1.avi", 640, 480, "", "",
-                     5340, 3840, 10020, 7620, 300, 300, 9720, 7320, false, false},
+                     5640, 4140, 9720, 7320, 0, 0, 9720, 7320, false, false},
         // "\X4\" at scale 3: twice its size (k = 2), the frame keeping its width.
         GeometryCase{"X4Scale3", 3, 6, 0, "X4/P1.avi", 640, 480, "", "",
-                     5310, 3810, 19680, 14880, 300, 300, 19380, 14580, false, false},
+                     5610, 4110, 19380, 14580, 0, 0, 19380, 14580, false, false},
         // x without y at scale 1: 10 design pixels right of the frame, at its top.
         GeometryCase{"XWithoutY", 1, 2, 0, "Avi/P2.avi", 320, 240, "10", "",
-                     750, 300, 5160, 3960, 300, 300, 4860, 3660, false, false},
+                     1050, 600, 4860, 3660, 0, 0, 4860, 3660, false, false},
         // A framed 240-pixel picture with DoubleVideo: stretched over the frame.
         GeometryCase{"DoubledScale2", 2, 4, 1, "Avi/P2.avi", 320, 240, "5", "7",
                      900, 600, 19200, 14400, 0, 0, 19200, 14400, false, true},
         // The same without DoubleVideo: enlarged by the scale, centred.
         GeometryCase{"NotDoubledScale2", 2, 4, 0, "Avi/P2.avi", 320, 240, "", "",
-                     5340, 3840, 10020, 7620, 300, 300, 9720, 7320, false, false}),
+                     5640, 4140, 9720, 7320, 0, 0, 9720, 7320, false, false}),
     [](const ::testing::TestParamInfo<GeometryCase> &i) { return std::string(i.param.name); });
 
 // ---- lecture clips ----------------------------------------------------------------
