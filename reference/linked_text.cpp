@@ -4,6 +4,8 @@
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/fx/fxlabel.h"
+#include "reference/text_printing.h"
+#include "shell/state.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -25,7 +27,13 @@ TextMeasure MeasureIn(const QFont &font)
 
 double LinePitchOf(const QFont &font)
 {
-    return QFontMetrics(font).height() * plat::Screen::TwipsPerPixelY();
+    // The step between two lines as a label paints them, which is the font's line
+    // spacing rounded by the text layout, not its height.
+    const QFontMetrics m(font);
+    const QRect room(0, 0, 100000, 100000);
+    const int pitch = m.boundingRect(room, Qt::TextWordWrap, QStringLiteral("W\nW")).height()
+                      - m.boundingRect(room, Qt::TextWordWrap, QStringLiteral("W")).height();
+    return pitch * plat::Screen::TwipsPerPixelY();
 }
 
 void PlaceLinkLabels(const LinkedLayout &layout, const plat::FxLabel &text, const LinkLabelAt &label,
@@ -41,6 +49,7 @@ void PlaceLinkLabels(const LinkedLayout &layout, const plat::FxLabel &text, cons
         }
     }
     const double scrolled = text.propInt(plat::FxProp::TextOffsetY) * plat::Screen::TwipsPerPixelY();
+    const TextMeasure measure = MeasureIn(text.font());
     for (int i = 0; i < std::min(layout.linkCount, labelCount); ++i) {
         plat::FxLabel *l = label(i);
         if (!l)
@@ -48,7 +57,11 @@ void PlaceLinkLabels(const LinkedLayout &layout, const plat::FxLabel &text, cons
         const LaidLink &k = layout.links[static_cast<size_t>(i)];
         l->setTag(k.tag);
         l->setCaption(k.caption);
-        l->Move(text.Left() + k.x, text.Top() + k.y + scrolled, k.width, labelHeight);
+        // As wide as the dotted word it covers; never so narrow that the caption with its
+        // blanks would wrap inside the label.
+        const double tppX = plat::Screen::TwipsPerPixelX();
+        const double width = std::max(k.width, std::ceil(measure(k.caption) / tppX) * tppX);
+        l->Move(text.Left() + k.x, text.Top() + k.y + scrolled, width, labelHeight);
     }
 }
 
@@ -87,4 +100,9 @@ void ActivateLink(plat::Form &window, plat::FxLabel &link, const LinkRunOptions 
 int BoundedTextOffset(double pixels)
 {
     return static_cast<int>(std::clamp(std::round(pixels), -32768.0, 0.0));
+}
+
+bool PrintWindowText(const plat::FxLabel &text, const QString &header)
+{
+    return PrintRunningText(text.Caption() + shell().LineEndCR, header, QStringLiteral("Текст"));
 }

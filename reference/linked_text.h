@@ -21,7 +21,8 @@ using LinkLabelAt = std::function<plat::FxLabel *(int)>;
 
 // Widths in twips in exactly the font the text label paints with.
 TextMeasure MeasureIn(const QFont &font);
-// The height of one line the text label paints (whole pixels), in twips.
+// The step from one line to the next as the text label paints them (whole pixels), in
+// twips.
 double LinePitchOf(const QFont &font);
 
 // Gives the link labels 0 .. labelCount - 1 the text label's font and the height
@@ -43,3 +44,9 @@ void ActivateLink(plat::Form &window, plat::FxLabel &link, const LinkRunOptions 
 // The largest scroll offset that a 16-bit offset can hold, as the windows keep it: every
 // offset is bounded to -32768 .. 0 instead of wrapping.
 int BoundedTextOffset(double pixels);
+
+// Prints what a reading window's text label shows (its caption as laid out, link captions
+// in their dotted form, one more line end so the last paragraph is ended too) as running
+// text with the page header `header` on every page (reference/text_printing.h). A printer
+// that fails is reported. Returns true when it was printed.
+bool PrintWindowText(const plat::FxLabel &text, const QString &header);

@@ -1,10 +1,13 @@
 #include "reference/reference_library.h"
 
 #include "reference/album.h"
+#include "reference/fr_doc.h"
 #include "reference/fr_hron.h"
 #include "reference/fr_list.h"
 #include "reference/lecture_text.h"
 #include "reference/show_therm.h"
+
+void ReferenceLibrary::ShowDoc() { ::ShowDoc(); }
 
 void ReferenceLibrary::ShowHron() { ::ShowHron(); }
 

@@ -7,6 +7,7 @@
 
 class ReferenceLibrary : public PlaceholderReference {
 public:
+    void ShowDoc() override;
     void ShowHron() override;
     void ShowTherm() override;
     void ShowList() override;
