@@ -97,9 +97,11 @@ void ActivateLink(plat::Form &window, plat::FxLabel &link, const LinkRunOptions 
         window.ZOrder(0);
 }
 
-int BoundedTextOffset(double pixels)
+void ScrollLinkedText(plat::FxLabel &text, const LinkLabelAt &label, int count, double offsetPixels)
 {
-    return static_cast<int>(std::clamp(std::round(pixels), -32768.0, 0.0));
+    const int previous = text.propInt(plat::FxProp::TextOffsetY);
+    text.setProp(plat::FxProp::TextOffsetY, static_cast<int>(std::clamp(std::round(offsetPixels), -32768.0, 0.0)));
+    RepositionLinks(text, label, count, previous);
 }
 
 bool PrintWindowText(const plat::FxLabel &text, const QString &header)

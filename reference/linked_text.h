@@ -41,9 +41,10 @@ void RepositionLinks(plat::FxLabel &text, const LinkLabelAt &label, int count, i
 // colour (&HEEEEEE becomes &HBBBBBB) and the window comes to the front afterwards.
 void ActivateLink(plat::Form &window, plat::FxLabel &link, const LinkRunOptions &options);
 
-// The largest scroll offset that a 16-bit offset can hold, as the windows keep it: every
-// offset is bounded to -32768 .. 0 instead of wrapping.
-int BoundedTextOffset(double pixels);
+// Scrolls the text label to `offsetPixels` (property 42; 0 = first line at the top,
+// negative = moved up), bounded to the 16-bit range -32768 .. 0 instead of wrapping
+// round, and runs the visibility pass for the labels 0 .. count - 1.
+void ScrollLinkedText(plat::FxLabel &text, const LinkLabelAt &label, int count, double offsetPixels);
 
 // Prints what a reading window's text label shows (its caption as laid out, link captions
 // in their dotted form, one more line end so the last paragraph is ended too) as running

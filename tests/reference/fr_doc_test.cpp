@@ -375,6 +375,20 @@ TEST_F(DocWindowTest, PrintingTwoChosenDocumentsPutsTheHeaderOnEveryPage)
     EXPECT_TRUE(env.answers.texts().isEmpty());
 }
 
+TEST_F(DocWindowTest, APrinterThatFailsIsReportedAndTheWindowGoesOn)
+{
+    writeDocs(QStringLiteral("P1/Doc.txt"), documents(2, 3));
+    env.writeFile(QStringLiteral("blocker"), "x");
+    plat::setPrintFolder(env.root() + QStringLiteral("/blocker/sub"));
+    open(QStringLiteral("\\P1\\Doc.txt"), {[&](FR_DocForm &w) {
+             click(w.FXPrint);
+             EXPECT_EQ(env.answers.texts(),
+                       QStringList{QStringLiteral("Документы не удалось напечатать: принтер недоступен.")});
+             EXPECT_EQ(plat::Screen::MousePointer(), 0);
+         }});
+    EXPECT_EQ(referenceState().DocDepth, 0);
+}
+
 TEST_F(DocWindowTest, TheDemoCoursesDocumentsOnScreen)
 {
     shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");

@@ -1,0 +1,151 @@
+// The widget side of linked texts on a real window: link labels placed over their dotted
+// words, kept there while the text scrolls (shown only wholly inside the text label), the
+// scroll offset bounded to 16 bits, a clicked link with its visited colour, and printing
+// what a text label shows.
+
+#include "reference/linked_text.h"
+#include "tests/reference/reference_helpers.h"
+
+#include "lecture/link_run.h"
+#include "platform/forms/form.h"
+#include "platform/forms/screen.h"
+#include "platform/fx/fxlabel.h"
+#include "platform/print/printer.h"
+#include "shell/state.h"
+
+#include <QTest>
+#include <array>
+#include <memory>
+
+namespace {
+
+class Journal : public PlaceholderReference {
+public:
+    void ShowJorn() override { ++opened; }
+    int opened = 0;
+};
+
+class LinkedTextTest : public reftest::ReferenceTest {
+protected:
+    void SetUp() override
+    {
+        ReferenceTest::SetUp();
+        plat::host().showHost();
+        window = new plat::Form(plat::Form::Hosted);
+        window->Move(0, 0, 9600, 7200);
+        text = new plat::FxLabel(window);
+        text->Move(600, 600, 3000, 1500); // 200 x 100 pixels
+        text->setFontName(QStringLiteral("Arial"));
+        text->setFontSize(9.75);
+        for (size_t i = 0; i < links.size(); ++i)
+            links[i] = new plat::FxLabel(window);
+        window->setVisible(true);
+    }
+    void TearDown() override
+    {
+        plat::destroyHost();
+        setReferenceServices(nullptr);
+        ReferenceTest::TearDown();
+    }
+    LinkLabelAt at() const
+    {
+        return [this](int i) { return i < static_cast<int>(links.size()) ? links[static_cast<size_t>(i)] : nullptr; };
+    }
+    // Lays `body` out into the text label with the three link labels.
+    LinkedLayout layOut(const QString &body)
+    {
+        LinkedLayoutParams p;
+        p.width = text->Width();
+        p.linePitch = LinePitchOf(text->font());
+        p.linkLabels = static_cast<int>(links.size()) + 1;
+        const LinkedLayout laid = LayOutLinkedText(body, p, MeasureIn(text->font()));
+        PlaceLinkLabels(laid, *text, at(), static_cast<int>(links.size()), p.linePitch);
+        text->setCaption(laid.caption);
+        RepositionLinks(*text, at(), laid.linkCount, 0);
+        return laid;
+    }
+
+    plat::Form *window = nullptr;
+    plat::FxLabel *text = nullptr;
+    std::array<plat::FxLabel *, 3> links{};
+};
+
+TEST_F(LinkedTextTest, ALinkShowsOnlyWhileWhollyInsideTheTextAndFollowsTheScroll)
+{
+    // Two links: one on the first line, one well below the label's five or six lines.
+    QString body = QStringLiteral("<a1Jorn>первая ссылка</a> текст\r");
+    for (int i = 0; i < 8; ++i)
+        body += QStringLiteral("строка\r");
+    body += QStringLiteral("<a1Jorn>вторая</a>\r");
+    const LinkedLayout laid = layOut(body);
+    ASSERT_EQ(laid.linkCount, 2);
+    const double pitch = LinePitchOf(text->font());
+    EXPECT_EQ(links[0]->Caption(), QStringLiteral("первая ссылка"));
+    EXPECT_DOUBLE_EQ(links[0]->Top(), text->Top());
+    EXPECT_DOUBLE_EQ(links[1]->Top(), text->Top() + 9 * pitch);
+    EXPECT_TRUE(links[0]->Visible());
+    EXPECT_FALSE(links[1]->Visible()) << "below the text label";
+
+    const int linePx = static_cast<int>(pitch / plat::Screen::TwipsPerPixelY());
+    ScrollLinkedText(*text, at(), laid.linkCount, -5 * linePx);
+    EXPECT_FALSE(links[0]->Visible()) << "scrolled away above";
+    EXPECT_TRUE(links[1]->Visible());
+    EXPECT_DOUBLE_EQ(links[1]->Top(), text->Top() + 4 * pitch);
+
+    // Far past the end the offset stops at the 16-bit bound instead of wrapping round.
+    ScrollLinkedText(*text, at(), laid.linkCount, -70000);
+    EXPECT_EQ(text->propInt(plat::FxProp::TextOffsetY), -32768);
+    EXPECT_FALSE(links[1]->Visible());
+    ScrollLinkedText(*text, at(), laid.linkCount, 500);
+    EXPECT_EQ(text->propInt(plat::FxProp::TextOffsetY), 0);
+    EXPECT_DOUBLE_EQ(links[0]->Top(), text->Top()) << "back where it was laid out";
+    EXPECT_TRUE(links[0]->Visible());
+}
+
+TEST_F(LinkedTextTest, AClickedLinkRunsItsTagTakesTheVisitedColourAndRaisesItsWindow)
+{
+    Journal journal;
+    setReferenceServices(&journal);
+    layOut(QStringLiteral("<a1Jorn>журнал</a> и <a1>пустая</a>"));
+    plat::FxLabel &link = *links[0];
+    link.setProp(plat::FxProp::TextColor, 0xEEEEEE);
+    auto *other = new plat::Form(plat::Form::Hosted);
+    other->setVisible(true);
+    other->raise();
+    link.onClick = [&] { ActivateLink(*window, link, kWindowLinkRun); };
+    QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(journal.opened, 1);
+    EXPECT_EQ(link.propInt(plat::FxProp::TextColor), 0xBBBBBB);
+    EXPECT_EQ(plat::host().forms().last(), window) << "the window comes to the front";
+    QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(journal.opened, 2);
+    EXPECT_EQ(link.propInt(plat::FxProp::TextColor), 0xBBBBBB) << "a visited link stays visited";
+
+    // An empty command does nothing, not even the colour.
+    links[1]->setProp(plat::FxProp::TextColor, 0xEEEEEE);
+    ActivateLink(*window, *links[1], kWindowLinkRun);
+    EXPECT_EQ(links[1]->propInt(plat::FxProp::TextColor), 0xEEEEEE);
+    EXPECT_EQ(journal.opened, 2);
+}
+
+TEST_F(LinkedTextTest, PrintingAWindowsTextPrintsItsLinesWithTheDottedLinksUnderTheHeader)
+{
+    shell().CourseTitle = QStringLiteral("Курс");
+    layOut(QStringLiteral("Первый абзац со <a1Jorn>ссылкой на журнал</a>.\r\rВторой абзац."));
+    ASSERT_TRUE(PrintWindowText(*text, QStringLiteral("§12")));
+    const QStringList pages = testenv::pdfPages(plat::lastPrintFile());
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Стр. 1")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("§12")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("ссылкой.на.журнал.")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Второй абзац.")));
+
+    text->setCaption(QString());
+    ASSERT_TRUE(PrintWindowText(*text, QStringLiteral("§3")));
+    const QStringList empty = testenv::pdfPages(plat::lastPrintFile());
+    ASSERT_EQ(empty.size(), 1) << "an empty text prints one page with its header";
+    EXPECT_TRUE(empty[0].contains(QStringLiteral("§3")));
+    EXPECT_TRUE(env.answers.texts().isEmpty());
+}
+
+} // namespace
