@@ -13,7 +13,6 @@
 #include "stage/screen_pictures.h"
 #include "works/works_services.h"
 
-#include <QFontMetricsF>
 #include <QPointer>
 #include <cmath>
 
@@ -95,12 +94,8 @@ void FR_ListForm::Form_Load()
     FXR->setProp(FxProp::Step, kPageStep * s.ScaleFactor);
     FXT->setProp(FxProp::Step, FXR->propInt(FxProp::Step));
 
-    // The pitch the page label draws its lines with (fractional pixels, as the text
-    // layout keeps it): a page then ends after its last whole line.
-    const QFontMetricsF pitch(FXT->font());
-    const QRectF room(0, 0, 1e6, 1e6);
-    const double h = pitch.boundingRect(room, Qt::TextWordWrap, QStringLiteral("X\nX")).height()
-                     - pitch.boundingRect(room, Qt::TextWordWrap, QStringLiteral("X")).height();
+    // The pitch the page label paints its lines with: a page ends after a whole line.
+    const double h = LinePitchOf(FXT->font()) / tppY;
     book.linesPerPage = std::max(1, static_cast<int>(std::floor(FXT->Height() / (h * tppY))));
     FXT->setHeight(h * book.linesPerPage * tppY);
     FXR->setHeight(FXT->Height());

@@ -106,5 +106,5 @@ void ScrollLinkedText(plat::FxLabel &text, const LinkLabelAt &label, int count, 
 
 bool PrintWindowText(const plat::FxLabel &text, const QString &header)
 {
-    return PrintRunningText(text.Caption() + shell().LineEndCR, header, QStringLiteral("Текст"));
+    return PrintRunningText(text.Caption() + shell().LineEndCR, header, QStringLiteral("Текст"), RunningText::AsLaidOut);
 }

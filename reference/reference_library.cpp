@@ -2,6 +2,7 @@
 
 #include "reference/album.h"
 #include "reference/fr_doc.h"
+#include "reference/fr_dop.h"
 #include "reference/fr_hron.h"
 #include "reference/fr_list.h"
 #include "reference/lecture_text.h"
@@ -14,6 +15,8 @@ void ReferenceLibrary::ShowHron() { ::ShowHron(); }
 void ReferenceLibrary::ShowTherm() { ::ShowTherm(); }
 
 void ReferenceLibrary::ShowList() { ::ShowList(); }
+
+void ReferenceLibrary::ShowDop() { ::ShowDop(); }
 
 void ReferenceLibrary::LoadAlbum(const QString &file) { ::LoadAlbum(file); }
 

@@ -11,6 +11,7 @@ public:
     void ShowHron() override;
     void ShowTherm() override;
     void ShowList() override;
+    void ShowDop() override;
     void LoadAlbum(const QString &file) override;
     void LoadParagraphText(const QString &prefix, int16_t section, int32_t offset) override;
     void PrintParagraphText(const QString &title, const QString &text) override;

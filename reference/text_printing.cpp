@@ -8,7 +8,7 @@
 #include "shell/pageheader.h"
 #include "shell/state.h"
 
-bool PrintRunningText(const QString &body, const QString &headerText, const QString &what)
+bool PrintRunningText(const QString &body, const QString &headerText, const QString &what, RunningText kind)
 {
     const QString saved = shell().ProgramFolder;
     plat::Printer &p = plat::printer();
@@ -30,7 +30,10 @@ bool PrintRunningText(const QString &body, const QString &headerText, const QStr
         qsizetype cr = body.indexOf(u'\r', at);
         if (cr < 0)
             cr = body.size();
-        QString paragraph = links::stripMarkup(body.mid(at, cr - at));
+        QString paragraph = body.mid(at, cr - at);
+        const bool lectureText = kind == RunningText::LectureText;
+        if (lectureText)
+            paragraph = links::stripMarkup(paragraph);
         at = cr + 1;
         if (at < body.size() && body.at(at) == u'\n')
             ++at;
@@ -39,7 +42,7 @@ bool PrintRunningText(const QString &body, const QString &headerText, const QStr
             p.CurrentX = margin;
         }
         while (!paragraph.isEmpty()) {
-            if (paragraph.startsWith(u'#'))
+            if (lectureText && paragraph.startsWith(u'#'))
                 paragraph[0] = u'§';
             const qsizetype blank = paragraph.indexOf(u' ');
             const QString word = blank < 0 ? paragraph : paragraph.left(blank + 1);

@@ -5,9 +5,14 @@
 
 #include <QString>
 
+enum class RunningText {
+    LectureText, // link markup removed, a word that begins with "#" printed with "§"
+    AsLaidOut,   // a window's text as its label shows it, printed as it stands
+};
+
 // Prints body, whose paragraphs end with CR (an LF after the CR is a part of the line
-// end), and ends the document. Link markup is removed from each paragraph and a word
-// that begins with "#" prints with "§". When the printer fails, the document is dropped
-// and "<what> не удалось напечатать: принтер недоступен." is shown; false then. The
-// current folder is the program folder afterwards.
-bool PrintRunningText(const QString &body, const QString &headerText, const QString &what);
+// end), and ends the document. When the printer fails, the document is dropped and
+// "<what> не удалось напечатать: принтер недоступен." is shown; false then. The current
+// folder is the program folder afterwards.
+bool PrintRunningText(const QString &body, const QString &headerText, const QString &what,
+                      RunningText kind = RunningText::LectureText);

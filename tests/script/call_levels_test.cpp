@@ -219,10 +219,10 @@ TEST_F(CallLevelsRun, ACallerWhoseScriptIsGoneEndsTheProgramInOrderOnCancel)
 
 TEST_F(CallLevelsRun, TheDemoCourseCallsItsParagraphAndComesBack)
 {
-    // The main menu waits for a choice: the paragraph, then "Выход".
+    // The main menu waits for a choice: the paragraph, then "Выход" (the fourth item).
     const runner::RunResult r = run(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("\\Main"),
                                     {QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(1)"),
-                                     QStringLiteral("--do"), QStringLiteral("at 120000 click FR_Photo.T(3)")});
+                                     QStringLiteral("--do"), QStringLiteral("at 120000 click FR_Photo.T(4)")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
     const qsizetype back = r.find(QStringLiteral("engine CallScript(\\P1\\P1)"));

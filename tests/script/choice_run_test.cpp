@@ -15,7 +15,7 @@ TEST(ChoiceRun, TheDemoMenuRunsTheChosenParagraphBuildsItselfAgainAndQuits)
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
          QStringLiteral("\\Main"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(1)"),
-         QStringLiteral("--do"), QStringLiteral("at 120000 click FR_Photo.T(3)"), QStringLiteral("--limit"),
+         QStringLiteral("--do"), QStringLiteral("at 120000 click FR_Photo.T(4)"), QStringLiteral("--limit"),
          QStringLiteral("600000")});
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
@@ -25,13 +25,37 @@ TEST(ChoiceRun, TheDemoMenuRunsTheChosenParagraphBuildsItselfAgainAndQuits)
     const qsizetype click = r.find(QStringLiteral("action click FR_Photo.T(1)"), first);
     const qsizetype call = r.find(QStringLiteral("engine CallScript(\\P1\\P1)"), click);
     const qsizetype again = r.find(item, call);
-    const qsizetype quit = r.find(QStringLiteral("action click FR_Photo.T(3)"), again);
+    const qsizetype quit = r.find(QStringLiteral("action click FR_Photo.T(4)"), again);
     ASSERT_GE(first, 0) << all;
     EXPECT_GT(click, first) << all;
     EXPECT_GT(call, click) << all;
     EXPECT_GT(again, call) << all;
     EXPECT_GT(quit, again) << all;
     EXPECT_GT(r.find(QStringLiteral("journal EndUserSession()"), quit), quit) << all;
+}
+
+TEST(ChoiceRun, TheDemoTextsMenuOpensTheLectureTextTheLiteratureAndGoesBack)
+{
+    // Main menu item 3 is the texts' paragraph; there item 1 is the lecture text, 4 the
+    // literature, 5 goes back; main menu item 4 quits.
+    const runner::RunResult r = runner::runScript(
+        {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
+         QStringLiteral("\\Main"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(3)"),
+         QStringLiteral("--do"), QStringLiteral("at 4000 click FR_Photo.T(1)"), QStringLiteral("--do"),
+         QStringLiteral("at 6000 click FR_Photo.T(4)"), QStringLiteral("--do"), QStringLiteral("at 8000 click FR_Photo.T(5)"),
+         QStringLiteral("--do"), QStringLiteral("at 10000 click FR_Photo.T(4)"), QStringLiteral("--limit"),
+         QStringLiteral("600000")});
+    const std::string all = r.lines.join(u'\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << all;
+    EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << all;
+    const qsizetype call = r.find(QStringLiteral("engine CallScript(\\P3\\P3)"));
+    const qsizetype text = r.find(QStringLiteral("reference LoadParagraphText(§1.,1,0)"), call);
+    const qsizetype list = r.find(QStringLiteral("reference ShowList()"), text);
+    const qsizetype quit = r.find(QStringLiteral("journal EndUserSession()"), list);
+    ASSERT_GE(call, 0) << all;
+    EXPECT_GT(text, call) << all;
+    EXPECT_GT(list, text) << all;
+    EXPECT_GT(quit, list) << all;
 }
 
 } // namespace

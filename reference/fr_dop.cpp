@@ -1,0 +1,323 @@
+#include "reference/fr_dop.h"
+
+#include "reference/fr_pic.h"
+#include "reference/linked_text.h"
+#include "reference/reference_services.h"
+
+#include "lecture/choice.h"
+#include "lecture/link_run.h"
+#include "platform/files/handles.h"
+#include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
+#include "script/dispatcher.h"
+#include "script/engine_state.h"
+#include "script/line_filter.h"
+#include "script/line_source.h"
+#include "shell/folders.h"
+#include "shell/layout.h"
+#include "shell/linereader.h"
+#include "shell/state.h"
+#include "stage/modal_step.h"
+#include "stage/screen_pictures.h"
+#include "works/works_services.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+
+QPointer<FR_DopForm> g_open;
+
+using plat::FxProp;
+
+// The board of the background picture: the link labels cover their dotted words with it.
+constexpr int32_t kBoardColor = 0x324628;
+constexpr int32_t kChalkColor = 0xF0F0F0;
+constexpr int32_t kLinkColor = 0xEEEEEE; // turns 0xBBBBBB once visited
+// A text shorter than this (markup and line ends counted) gets the large type.
+constexpr int kShortText = 130;
+// Edition 20 shows the print label only for a text longer than this.
+constexpr int kPrintableText = 80;
+
+plat::FxLabel *label(QWidget *parent, const QString &name, double left, double top, double width, double height)
+{
+    auto *l = new plat::FxLabel(parent);
+    l->setName(name);
+    l->Move(left, top, width, height);
+    l->setVisible(false);
+    l->setProp(FxProp::BackStyle, 0);
+    return l;
+}
+
+plat::FxImage *arrow(QWidget *parent, const QString &name, double left, double top)
+{
+    auto *a = new plat::FxImage(parent);
+    a->setName(name);
+    a->Move(left, top, 240, 480);
+    a->setVisible(false);
+    a->setCursor(Qt::PointingHandCursor);
+    return a;
+}
+
+double tppX() { return plat::Screen::TwipsPerPixelX(); }
+double tppY() { return plat::Screen::TwipsPerPixelY(); }
+
+} // namespace
+
+FR_DopForm::FR_DopForm() : plat::Form(plat::Form::Hosted)
+{
+    setName(QStringLiteral("FR_Dop"));
+    setVisible(false);
+    setKeyPreview(true);
+    setBackColor(0);
+
+    FXPhon = label(this, QStringLiteral("FXPhon"), 480, 990, 675, 765);
+    FXPhon->setVisible(true);
+    FXPhon->setProp(FxProp::Notify, true);
+    FXPhon->onNotify = [this] { FXPhon->setProp(FxProp::Effect, 0); };
+    FXT = label(this, QStringLiteral("FXT"), 780, 1140, 7860, 5085);
+    FXT->setFontName(QStringLiteral("Arial Cyr"));
+    FXT->setProp(FxProp::TextColor, kChalkColor);
+    for (int i = 0; i < kLinkLabels; ++i) {
+        plat::FxLabel *pod = label(this, QStringLiteral("FXPod"), 1710, 120, 2055, 255);
+        pod->setIndex(i);
+        pod->setProp(FxProp::BackStyle, 1);
+        pod->setProp(FxProp::BackColor, kBoardColor);
+        pod->setProp(FxProp::TextColor, kLinkColor);
+        pod->setProp(FxProp::LinkLook, true);
+        pod->setProp(FxProp::MousePointer, 21);
+        pod->onClick = [this, i] { FXPod_Click(i); };
+        FXPod[static_cast<size_t>(i)] = pod;
+    }
+    Back = arrow(this, QStringLiteral("Back"), 8640, 510);
+    BTop = arrow(this, QStringLiteral("BTop"), 8640, 5730);
+    Back->onClick = [this] { Back_Click(); };
+    BTop->onClick = [this] { BTop_Click(); };
+    LPrint = label(this, QStringLiteral("LPrint"), 1836, 6252, 1080, 300);
+    LPrint->setCaption(QStringLiteral("Печать"));
+    LExit = label(this, QStringLiteral("LExit"), 6876, 6252, 960, 300);
+    LExit->setCaption(QStringLiteral("Выход"));
+    for (plat::FxLabel *l : {LPrint, LExit}) {
+        l->setFontName(QStringLiteral("Arial Cyr"));
+        l->setFontBold(true);
+        l->setFontUnderline(true);
+        l->setProp(FxProp::TextColor, kChalkColor);
+        l->setCursor(Qt::PointingHandCursor);
+    }
+    LPrint->onClick = [this] { LPrint_Click(); };
+    LExit->onClick = [this] { LExit_Click(); };
+
+    onKeyDown = [this](int &keyCode, int) { Form_KeyDown(keyCode); };
+    onLoad = [this] { Form_Load(); };
+}
+
+void FR_DopForm::Form_Load()
+{
+    const ShellState &s = shell();
+    Back->setProp(plat::FxImageProp::FileName, FindFile(QStringLiteral("\\ZAST\\ARROWDN.PNG")));
+    BTop->setProp(plat::FxImageProp::FileName, FindFile(QStringLiteral("\\ZAST\\ARROWUP.PNG")));
+    ScaleForm(*this);
+    FXT->setFontName(s.FontArial);
+    // The right margin of the text is 1.25 times its left margin inside the frame.
+    if (const plat::ControlBase *frame = PictureFrame())
+        FXT->setWidth(frame->Width() - 2.25 * (FXT->Left() - frame->Left()));
+    const double labelSize = 13.5 * s.ScaleFactor * tppY() / 15;
+    LPrint->setFontSize(labelSize);
+    LExit->setFontSize(labelSize);
+    if (s.ScaleFactor != 1) {
+        Back->setProp(plat::FxImageProp::CaptureMode, 5);
+        BTop->setProp(plat::FxImageProp::CaptureMode, 5);
+    }
+}
+
+void FR_DopForm::SetPod()
+{
+    const ShellState &s = shell();
+    const double points = s.CurrentText.size() < kShortText ? 18 : 12;
+    FXT->setFontSize(points * s.ScaleFactor * tppX() / 15);
+    LinePitch = LinePitchOf(FXT->font());
+
+    LinkedLayoutParams params;
+    params.width = FXT->Width();
+    params.linePitch = LinePitch;
+    params.linkLabels = kLinkLabels;
+    params.lineEnd = s.LineEndCR;
+    params.userLevel = s.CurrentLevel;
+    params.showAllLinks = referenceState().ShowAllLinks != 0;
+    layout = LayOutLinkedText(s.CurrentText, params, MeasureIn(FXT->font()));
+    LinkCount = layout.linkCount;
+    FXT->setCaption(layout.caption);
+    const auto link = [this](int i) { return i >= 0 && i < kLinkLabels ? FXPod[static_cast<size_t>(i)] : nullptr; };
+    PlaceLinkLabels(layout, *FXT, link, kLinkLabels, LinePitch - s.ScaleFactor * tppX());
+
+    // A whole number of lines above the exit label.
+    const double bound = LExit->Top() - LExit->Height() / 3;
+    const auto h = static_cast<int16_t>(std::clamp<int64_t>(
+        plat::roundHalfEven((bound - FXT->Top()) / LinePitch) * static_cast<int64_t>(plat::roundHalfEven(LinePitch)),
+        -32768, 32767));
+    if (h > 0)
+        FXT->setHeight(h);
+    BTop->setVisible(h < layout.height);
+    RepositionLinks(*FXT, link, LinkCount, 0);
+}
+
+void FR_DopForm::scroll(plat::FxImage &arrowClicked, int lines)
+{
+    // One scroll at a time: a click that comes during one is dropped.
+    if (!arrowClicked.isEnabled())
+        return;
+    arrowClicked.setEnabled(false);
+    const QPointer<FR_DopForm> alive(this);
+    const int previous = FXT->propInt(FxProp::TextOffsetY);
+    for (int i = 0; i < LinkCount; ++i)
+        FXPod[static_cast<size_t>(i)]->setVisible(false);
+    FXPhon->setProp(FxProp::DrawSwitch, false);
+
+    // Forward stops once the end of the text is in view, and the 16-bit offset never goes
+    // below its range.
+    const double pitch = LinePitch / tppY();
+    const int lowest = BoundedTextOffset(std::min(0.0, (FXT->Height() - layout.height) / tppY()));
+    int offset = previous;
+    for (int i = 0; i < std::abs(lines); ++i) {
+        const int next = lines < 0 ? (offset < 0 ? BoundedTextOffset(offset + pitch) : offset)
+                                   : std::max(lowest, BoundedTextOffset(offset - pitch));
+        if (next == offset)
+            break;
+        offset = next;
+        FXT->setProp(FxProp::TextOffsetY, offset);
+        plat::DoEvents();
+        if (!alive)
+            return;
+    }
+    const auto link = [this](int i) { return i >= 0 && i < kLinkLabels ? FXPod[static_cast<size_t>(i)] : nullptr; };
+    RepositionLinks(*FXT, link, LinkCount, previous);
+    plat::DoEvents();
+    if (!alive)
+        return;
+    FXPhon->setProp(FxProp::DrawSwitch, true);
+    Back->setVisible(offset < 0);
+    arrowClicked.setEnabled(true);
+}
+
+void FR_DopForm::Back_Click() { scroll(*Back, -kScrollLines); }
+
+void FR_DopForm::BTop_Click() { scroll(*BTop, kScrollLines); }
+
+void FR_DopForm::LExit_Click() { LExit->setTag(QStringLiteral("1")); }
+
+void FR_DopForm::LPrint_Click()
+{
+    // The header names the paragraph by its leading number: "12-13.1" is §12.
+    const int paragraph = static_cast<int>(plat::leadingNumber(choiceState().CurrentParagraph));
+    PrintWindowText(*FXT, u'§' + QString::number(paragraph));
+}
+
+void FR_DopForm::FXPod_Click(int index)
+{
+    if (index >= 0 && index < kLinkLabels)
+        ActivateLink(*this, *FXPod[static_cast<size_t>(index)], kWindowLinkRun);
+}
+
+void FR_DopForm::Form_KeyDown(int &keyCode)
+{
+    switch (keyCode) {
+    case plat::vbKeyEscape:
+        LExit_Click();
+        break;
+    case plat::vbKeyPageUp:
+        Back_Click();
+        break;
+    case plat::vbKeyPageDown:
+    case plat::vbKeyEnd:
+        BTop_Click();
+        break;
+    case plat::vbKeyF3:
+        setEnabled(false);
+        works().RunEditor(shell().WorkFolder + referenceState().DopFile, QString());
+        setEnabled(true);
+        LExit->setTag(QStringLiteral("1"));
+        ZOrder(0);
+        break;
+    case plat::vbKeyF4:
+        QuitProgram();
+        break;
+    default:
+        break;
+    }
+}
+
+FR_DopForm *FR_DopIfOpen() { return g_open.data(); }
+
+void ShowDop()
+{
+    if (engine().SuppressInteractive != 0)
+        return;
+    const QString target = engine().MenuButtonTag[5];
+    if (target.isEmpty())
+        return;
+    plat::Screen::setMousePointer(11);
+    plat::DoEvents();
+    ShellState &s = shell();
+    QString file = target;
+    if (const qsizetype tip = file.indexOf(QLatin1String("~~")); tip >= 0)
+        file.truncate(tip);
+    if (file.endsWith(u';'))
+        file.chop(1);
+    referenceState().DopFile = file;
+    const int16_t handle = OpenTextFile(FindFile(file), plat::OpenShareDenyNone);
+    if (handle < 0) {
+        // A missing text is named rather than passed over in silence.
+        plat::Screen::setMousePointer(0);
+        plat::MsgBox(QStringLiteral("Не найден дополнительный текст ") + file, plat::vbExclamation);
+        return;
+    }
+    ReaderAtEnd(handle) = false;
+    ReaderOffset(handle) = 0;
+    s.CurrentText.clear();
+    auto *form = new FR_DopForm;
+    g_open = form;
+    form->Load();
+    form->FXT->setCaption(QString());
+    while (!ReaderAtEnd(handle)) {
+        QString line;
+        ReadFilteredLine(handle, line);
+        s.CurrentText += line + s.LineEndCR;
+    }
+    plat::closeFile(handle);
+
+    LoadZastPicture(QStringLiteral("boar0000.pic"));
+    plat::FxPic &holder = *FR_Pic().FXPic1;
+    form->ZOrder(0);
+    form->setVisible(true);
+    form->FXPhon->setProp(FxProp::Effect, 34); // horizontal blinds
+    form->FXPhon->setProp(FxProp::Step, 10 * s.ScaleFactor);
+    form->FXT->setProp(FxProp::TextOffsetY, 0);
+    form->FXPhon->setProp(FxProp::Picture, holder.Picture());
+    form->Refresh();
+    form->FXPhon->setProp(FxProp::CaptureState, 2);
+    holder.setFileName(QString());
+    form->SetPod();
+    form->LExit->setVisible(true);
+    if (s.EditionNumber >= 20) {
+        form->LPrint->setVisible(form->FXT->Caption().size() > kPrintableText);
+    } else {
+        // The background's own signs carry the words: the labels are click zones on them.
+        const plat::ControlBase *frame = PictureFrame();
+        const double left0 = frame ? frame->Left() : 0;
+        const double top0 = frame ? frame->Top() : 0;
+        form->LPrint->setTop(top0 + 439 * tppY() * s.ScaleFactor);
+        form->LPrint->setLeft(left0 + 460 * tppX() * s.ScaleFactor);
+        form->LExit->setTop(form->LPrint->Top());
+        form->LExit->setLeft(left0 + 555 * tppX() * s.ScaleFactor);
+        form->LPrint->setCaption(QString());
+        form->LExit->setCaption(QString());
+        form->LPrint->setVisible(true);
+    }
+    plat::Screen::setMousePointer(0);
+    form->SetFocus();
+    FR_DopForm *window = g_open.data();
+    RunFormModal(window);
+}
