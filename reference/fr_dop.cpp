@@ -171,34 +171,23 @@ void FR_DopForm::scroll(plat::FxImage &arrowClicked, int lines)
         return;
     arrowClicked.setEnabled(false);
     const QPointer<FR_DopForm> alive(this);
-    const int previous = FXT->propInt(FxProp::TextOffsetY);
-    for (int i = 0; i < LinkCount; ++i)
-        FXPod[static_cast<size_t>(i)]->setVisible(false);
     FXPhon->setProp(FxProp::DrawSwitch, false);
-
-    // Forward stops once the end of the text is in view, and the 16-bit offset never goes
-    // below its range.
+    const auto link = [this](int i) { return i >= 0 && i < kLinkLabels ? FXPod[static_cast<size_t>(i)] : nullptr; };
+    // Back stops at the start, forward once the end of the text is in view (the 16-bit
+    // offset is bounded by ScrollLinkedText). The text moves a line a step, the links with it.
     const double pitch = LinePitch / tppY();
-    const int lowest = BoundedTextOffset(std::min(0.0, (FXT->Height() - layout.height) / tppY()));
-    int offset = previous;
+    const double lowest = std::min(0.0, (FXT->Height() - layout.height) / tppY());
     for (int i = 0; i < std::abs(lines); ++i) {
-        const int next = lines < 0 ? (offset < 0 ? BoundedTextOffset(offset + pitch) : offset)
-                                   : std::max(lowest, BoundedTextOffset(offset - pitch));
-        if (next == offset)
+        const int offset = FXT->propInt(FxProp::TextOffsetY);
+        ScrollLinkedText(*FXT, link, LinkCount, lines < 0 ? std::min(0.0, offset + pitch) : std::max(lowest, offset - pitch));
+        if (FXT->propInt(FxProp::TextOffsetY) == offset)
             break;
-        offset = next;
-        FXT->setProp(FxProp::TextOffsetY, offset);
         plat::DoEvents();
         if (!alive)
             return;
     }
-    const auto link = [this](int i) { return i >= 0 && i < kLinkLabels ? FXPod[static_cast<size_t>(i)] : nullptr; };
-    RepositionLinks(*FXT, link, LinkCount, previous);
-    plat::DoEvents();
-    if (!alive)
-        return;
     FXPhon->setProp(FxProp::DrawSwitch, true);
-    Back->setVisible(offset < 0);
+    Back->setVisible(FXT->propInt(FxProp::TextOffsetY) < 0);
     arrowClicked.setEnabled(true);
 }
 
