@@ -3,15 +3,15 @@
 #include "lecture/link_run.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
 #include "reference/fr_pic.h"
 #include "reference/linked_text.h"
 #include "reference/section_windows.h"
+#include "reference/window_keys.h"
 #include "reference/text_printing.h"
-#include "script/dispatcher.h"
 #include "shell/layout.h"
 #include "shell/state.h"
 #include "stage/screen_pictures.h"
-#include "works/works_services.h"
 
 #include <array>
 #include <cmath>
@@ -26,6 +26,8 @@ constexpr int32_t kTextColour = 0x101010;
 constexpr int32_t kLinkColour = 0x8B3A1A;
 // Home turns back this many spreads.
 constexpr int kHomeTurns = 8;
+// A page's transition never holds a turn longer than this.
+constexpr int kTurnLimitMs = 3000;
 
 plat::FxLabel *label(QWidget *parent, const QString &name, double l, double t, double w, double h)
 {
@@ -70,6 +72,7 @@ FR_DocForm::FR_DocForm(const DocTarget &target)
         page->setFontName(QStringLiteral("Arial"));
         page->setFontBold(true);
         page->setProp(FxProp::TextColor, kTextColour);
+        page->setProp(FxProp::Speed, 10); // ms a step: a page turns in about a third of a second
         page->setProp(FxProp::Step, 8);
         page->setCursor(Qt::PointingHandCursor);
     }
@@ -204,7 +207,11 @@ void FR_DocForm::turn(bool forward)
         page->setCaption(Book.pageText(DocSpread, page == FXT, lineEnd));
         page->setProp(FxProp::DrawSwitch, true);
         page->update();
-        plat::DoEvents();
+        // The page comes in with its transition before the other one follows.
+        const QPointer<plat::FxLabel> alive(page);
+        plat::waitUntil([&] { return !alive || !alive->transitionRunning(); }, kTurnLimitMs);
+        if (!alive)
+            return;
     }
     for (plat::FxLabel *page : {FXR, FXT}) {
         page->setProp(FxProp::DrawSwitch, false);
@@ -254,10 +261,10 @@ void FR_DocForm::FXPrint_Click()
 
 void FR_DocForm::Form_KeyDown(int &keyCode)
 {
+    // F3 edits this window's own file, whatever windows above it showed.
+    if (HandleReferenceWindowKey(keyCode, *this, *LExit, [this] { LExit_Click(); }, DocFile))
+        return;
     switch (keyCode) {
-    case plat::vbKeyEscape:
-        LExit_Click();
-        break;
     case plat::vbKeyPageUp:
         FXR_Click();
         break;
@@ -269,19 +276,6 @@ void FR_DocForm::Form_KeyDown(int &keyCode)
         for (int i = 0; i < kHomeTurns; ++i)
             FXR_Click();
         break;
-    case plat::vbKeyF3: {
-        // This window's own file, whatever windows above it showed.
-        const QPointer<FR_DocForm> alive(this);
-        setEnabled(false);
-        works().RunEditor(shell().WorkFolder + DocFile, QString());
-        if (!alive)
-            return;
-        setEnabled(true);
-        LExit->setTag(QStringLiteral("1"));
-        break;
-    }
-    case plat::vbKeyF4:
-        QuitProgram();
     default:
         break;
     }

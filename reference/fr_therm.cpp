@@ -3,6 +3,7 @@
 #include "reference/reference_services.h"
 #include "reference/linked_text.h"
 #include "reference/term_index.h"
+#include "reference/window_keys.h"
 
 #include "journal/journal_services.h"
 #include "lecture/link_run.h"
@@ -10,7 +11,6 @@
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "script/arguments.h"
-#include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "shell/folders.h"
 #include "shell/layout.h"
@@ -18,7 +18,6 @@
 #include "shell/state.h"
 #include "shell/textutil.h"
 #include "stage/stage_services.h"
-#include "works/works_services.h"
 
 #include <QSignalBlocker>
 
@@ -265,22 +264,7 @@ void FR_ThermForm::Butt_Click(int pane) { Therm_Click(pane); }
 
 void FR_ThermForm::Form_KeyDown(int &keyCode)
 {
-    switch (keyCode) {
-    case plat::vbKeyEscape:
-        LExit_Click();
-        break;
-    case plat::vbKeyF3:
-        setEnabled(false);
-        works().RunEditor(shell().WorkFolder + QStringLiteral("\\ini\\therm.ini"), QString());
-        setEnabled(true);
-        plat::DoEvents();
-        LExit->setTag(QStringLiteral("1"));
-        break;
-    case plat::vbKeyF4:
-        QuitProgram();
-    default:
-        break;
-    }
+    HandleReferenceWindowKey(keyCode, *this, *LExit, [this] { LExit_Click(); }, QStringLiteral("\\ini\\therm.ini"));
 }
 
 void FillTermList(FR_ThermForm &window)

@@ -179,8 +179,11 @@ TEST_F(DocWindowTest, PagesTurnSpreadBySpreadAndStopAtTheLastPageWithText)
              const int last = static_cast<int>((w.Book.lines.size() - 1) / (2 * static_cast<size_t>(L)));
              EXPECT_GE(last, 10);
              EXPECT_TRUE(w.FXT->Caption().startsWith(w.Book.lines[static_cast<size_t>(L)] + u'\r'));
+             const int64_t before = plat::runtime().elapsedMs();
              click(w.FXT);
              EXPECT_EQ(w.DocSpread, 1);
+             EXPECT_GT(plat::runtime().elapsedMs(), before) << "the pages came in with their transitions";
+             EXPECT_EQ(w.FXT->propInt(plat::FxProp::Effect), 0) << "later drawing goes without one";
              EXPECT_TRUE(w.FXR->Caption().startsWith(w.Book.lines[static_cast<size_t>(2 * L)] + QStringLiteral("\r\n")));
              key(w, Qt::Key_PageDown);
              key(w, Qt::Key_End);

@@ -1,0 +1,36 @@
+#include "reference/window_keys.h"
+
+#include "platform/forms/form.h"
+#include "platform/forms/vb.h"
+#include "platform/runtime/runtime.h"
+#include "script/dispatcher.h"
+#include "shell/state.h"
+#include "works/works_services.h"
+
+#include <QPointer>
+
+bool HandleReferenceWindowKey(int keyCode, plat::Form &window, plat::ControlBase &exitLabel,
+                              const std::function<void()> &exitClick, const QString &dataFile)
+{
+    switch (keyCode) {
+    case plat::vbKeyEscape:
+        exitClick();
+        return true;
+    case plat::vbKeyF3: {
+        const QPointer<plat::Form> alive(&window);
+        window.setEnabled(false);
+        works().RunEditor(shell().WorkFolder + dataFile, QString());
+        if (!alive)
+            return true;
+        window.setEnabled(true);
+        plat::DoEvents();
+        if (alive)
+            exitLabel.setTag(QStringLiteral("1"));
+        return true;
+    }
+    case plat::vbKeyF4:
+        QuitProgram();
+    default:
+        return false;
+    }
+}
