@@ -10,6 +10,7 @@
 // protocol.
 
 #include "script/arguments.h"
+#include "script/lecture_side.h"
 
 #include <QString>
 #include <cstdint>
@@ -26,8 +27,8 @@ struct ChoiceState {
 
 ChoiceState &choiceState();
 
-// One choice item, or with an empty first argument the end of the list and the wait.
-void AddSelectItem(const CommandArgs &args);
+// AddSelectItem and the commands RunTest, RunQuestion, ViewParagraph, RunTraining and
+// ShowAlbum: script/lecture_side.h.
 // Waits until the current level's LevelContinue is set, then clears it.
 void WaitForChoice();
 // Makes the prepared text lines T(1..TextLabelCount) appear.
@@ -40,12 +41,6 @@ void ClearPictures();
 // A mouse press on text line T(index) of the lecture screen: a left click on a choice
 // item chooses it and runs its command; Shift looks the text up in the dictionary.
 void TextLineMouseDown(int index, int button, int shift);
-
-void RunTest(const CommandArgs &args);       // Test
-void RunQuestion(const CommandArgs &args);   // Q
-void ViewParagraph(const CommandArgs &args); // ViewPar
-void RunTraining();                          // Training
-void ShowAlbum(const CommandArgs &args);     // Album
 
 // The protocol lines of a closed sub-paragraph.
 extern const char16_t *const kTickSetLine;

@@ -16,7 +16,8 @@
 #include "platform/text/text.h"
 #include "reference/reference_services.h"
 #include "script/dispatcher.h"
-#include "script/engine_routines.h"
+#include "script/call_levels.h"
+#include "script/lecture_side.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/folders.h"
@@ -392,7 +393,7 @@ void FR_MenuForm::CallCall(int16_t index)
     if (tag.startsWith(QStringLiteral("Call ")))
         ExecCommand(tag);
     else
-        routines().CallScript(tag);
+        CallScript(tag);
     plat::DoEvents();
     plat::Screen::setMousePointer(0);
 }
@@ -405,7 +406,7 @@ void FR_MenuForm::GoKonspekt()
     if (album.isEmpty())
         return;
     Hide();
-    routines().CallScript(QStringLiteral(":Album ") + album + QStringLiteral(",\"0\""));
+    CallScript(QStringLiteral(":Album ") + album + QStringLiteral(",\"0\""));
     ClearPictures();
     Show();
     engine().SuppressInteractive = -1;

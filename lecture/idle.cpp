@@ -2,7 +2,7 @@
 
 #include "lecture/choice.h"
 #include "lecture/fr_menu.h"
-#include "script/engine_routines.h"
+#include "script/call_levels.h"
 #include "script/engine_state.h"
 
 #include "platform/media/fxsnd.h"
@@ -80,7 +80,7 @@ void runDemo()
         FR_Menu().Hide();
     e.level().LevelContinue = -1; // the wait that called us ends afterwards
     ClearTextLabels();
-    routines().CallScript(QString::fromUtf16(kIdleDemoScript));
+    CallScript(QString::fromUtf16(kIdleDemoScript));
     // The demonstration counts as nothing heard.
     const int above = e.CallLevel + 1;
     if (above >= 0 && above < EngineState::kLevels)

@@ -7,7 +7,7 @@
 #include "lecture/panel.h"
 #include "lecture/video.h"
 #include "script/dispatcher.h"
-#include "script/engine_routines.h"
+#include "script/lecture_side.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 
@@ -169,7 +169,7 @@ void LectureClick(int16_t button)
     LastClickTime() = now;
 
     if (button == 1) {
-        routines().PauseLecture(0);
+        PauseLecture(0);
         if (e.IdleDemo > 0)
             e.IdleDemo = static_cast<int16_t>(-e.IdleDemo); // the demo counts as interrupted
     } else if (menuVisible() || e.LectureOnHold != 0) {

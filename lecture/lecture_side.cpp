@@ -84,3 +84,5 @@ double RestoreLevelMedia(const LevelReturn &r)
 void MarkPanelShown() { FR_Menu().setTag(kPanelShown); }
 
 void EnableLectureScreen() { FR_Photo().setEnabled(true); }
+
+void LectureBeep() { plat::Beep(); }

@@ -9,6 +9,7 @@
 #include "platform/forms/screen.h"
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/trace.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "shell/fr_r1.h"
@@ -155,6 +156,7 @@ void FlushNarrationResume()
 
 void WaitSoundTime(float seconds)
 {
+    plat::trace(plat::TraceTopic::Waits, QStringLiteral("wait ") + QString::number(seconds));
     EngineState &e = engine();
     plat::FxSnd &p = NarrationPlayer();
 

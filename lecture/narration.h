@@ -5,6 +5,7 @@
 // a timed pause; its tick resumes the narration.
 
 #include "lecture/pause.h"
+#include "script/lecture_side.h"
 
 #include <QString>
 #include <cstdint>
@@ -19,16 +20,7 @@ class Timer;
 plat::FxSnd &NarrationPlayer();
 plat::Timer &ResumeTimer();
 
-// Starts or repositions the narration: path already looked up ("" keeps the player's
-// file), start in seconds of lecture time, loop flag (-1 loops without end notification).
-void PlayWav(const QString &path, float start, int16_t flags);
-// Lets a pending resume of the narration happen before time is measured (Wait, Time).
-void FlushNarrationResume();
-// Waits until the lecture clock reaches `seconds`; in silent mode only moves the start
-// position there.
-void WaitSoundTime(float seconds);
-// Quitting: the sound player gets back the volume it had at start.
-void RestoreSoundVolume(int32_t volume);
+// PlayWav, FlushNarrationResume, WaitSoundTime and RestoreSoundVolume: script/lecture_side.h.
 
 // Handler of FR_R1.Timer1: the timed pause has run out, the narration goes on.
 void ResumeTimerTick();

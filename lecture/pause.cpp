@@ -6,7 +6,7 @@
 #include "lecture/narration.h"
 #include "lecture/panel.h"
 #include "script/dispatcher.h"
-#include "script/engine_routines.h"
+#include "script/lecture_side.h"
 #include "script/engine_state.h"
 
 #include "platform/forms/screen.h"
@@ -15,6 +15,7 @@
 #include "platform/media/fxvid.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/trace.h"
 #include "reference/reference_services.h"
 #include "shell/delay.h"
 #include "shell/state.h"
@@ -256,7 +257,7 @@ void requestSeek()
     if (e.SeekTarget <= 0)
         e.SeekTarget = 0.0001f;
     if (clipWindowVisible())
-        routines().PlayVideo(QString(), QStringLiteral("0"), QStringLiteral("0"), 0, 0, 0, 0);
+        PlayVideo(QString(), QStringLiteral("0"), QStringLiteral("0"), 0, 0, 0, 0);
     plat::DoEvents();
 }
 
@@ -319,6 +320,7 @@ QString LongPauseMessage(float seconds)
 
 void PauseLecture(float seconds)
 {
+    plat::trace(plat::TraceTopic::Waits, QStringLiteral("pause ") + QString::number(seconds));
     EngineState &e = engine();
     const LectureNeighbours &n = lectureNeighbours();
     if ((seconds == 0 && e.ClickMode == 1) || e.SuppressInteractive != 0)

@@ -3,10 +3,11 @@
 // script runs on), a pause for the user at the control panel, and the end of a lecture
 // instead of a pause when clicks abort or the idle demo runs.
 
+#include "script/lecture_side.h"
+
 #include <QString>
 
-// seconds > 0: timed pause (at most 65 s); 0: the pause for the user.
-void PauseLecture(float seconds);
+// PauseLecture: script/lecture_side.h.
 
 // The message of a timed pause beyond 65 seconds.
 QString LongPauseMessage(float seconds);

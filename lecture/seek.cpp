@@ -7,7 +7,7 @@
 #include "script/call_levels.h"
 #include "script/command_line.h"
 #include "script/dispatcher.h"
-#include "script/engine_routines.h"
+#include "script/lecture_side.h"
 #include "script/engine_state.h"
 #include "script/line_source.h"
 #include "script/replay.h"
@@ -189,7 +189,7 @@ void SeekLecture()
     plat::Screen::setMousePointer(11);
     e.SuppressInteractive = -1;
     stage().ShowTextPanel(QString(), 0, 0, 0, 0);
-    routines().PlayVideo(QString(), QStringLiteral("0"), QStringLiteral("0"), 0, 0, 0, 0);
+    PlayVideo(QString(), QStringLiteral("0"), QStringLiteral("0"), 0, 0, 0, 0);
 
     float t = e.SeekTarget * 1000.0f;
     int32_t T = 0;           // lecture time reached by the scan
@@ -315,7 +315,7 @@ void SeekLecture()
         float offset = static_cast<float>(T - clip.start);
         if (clip.length - offset <= 1000)
             offset = clip.length - kClipTailMs;
-        routines().PlayVideo(clipArgs[1], clipArgs[2], clipArgs[3], argInt(clipArgs[4]), argInt(clipArgs[5]),
+        PlayVideo(clipArgs[1], clipArgs[2], clipArgs[3], argInt(clipArgs[4]), argInt(clipArgs[5]),
                              argInt(clipArgs[6]), offset / 1000.0f);
     }
     plat::DoEvents();

@@ -7,7 +7,7 @@
 #include "platform/media/fxvid.h"
 #include "platform/runtime/messages.h"
 #include "platform/text/text.h"
-#include "script/engine_routines.h"
+#include "script/lecture_side.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/folders.h"
@@ -221,11 +221,11 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
             resume.setInterval(1);
         }
         if (e.TimeMark > 0) {
-            routines().WaitSoundTime(e.TimeMark);
+            WaitSoundTime(e.TimeMark);
             e.TimeMark = 0;
         } else {
             // The narration runs on until the lecture clock is just past the clip's start.
-            routines().WaitSoundTime(clipStart + 0.1f);
+            WaitSoundTime(clipStart + 0.1f);
         }
         if (!hasFile(video))
             return; // closed meanwhile
@@ -243,7 +243,7 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
     } else {
         video.setProp(VidProp::SideClip, mode >= 2);
         if (e.TimeMark > 0) {
-            routines().WaitSoundTime(e.TimeMark);
+            WaitSoundTime(e.TimeMark);
             e.TimeMark = 0;
         }
     }

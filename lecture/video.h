@@ -1,6 +1,8 @@
 #pragma once
 // The Video command and the video window.
 
+#include "script/lecture_side.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -9,18 +11,10 @@ class FxSnd;
 class FxVid;
 } // namespace plat
 
-// The Video command. A lecture clip (mode 0) stops the narration, waits for the clip's
-// end and resumes the narration where it stopped; a side clip (any other mode) plays
-// beside the narration and returns at once. An empty file closes the window. x and y
-// (design pixels; both empty = centred) are emptied when the clip is stretched over the
-// whole picture frame. start > 0 starts the clip that many seconds in.
+// The Video command (script/lecture_side.h has the form the interpreter calls). This one
+// hands back x and y as the stretch over the whole picture frame leaves them (emptied).
 void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int16_t speed,
                int16_t mode, float start);
-// The same for callers whose x and y need not come back.
-void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect,
-               int16_t speed, int16_t mode, float start);
-// Quitting: the video window goes.
-void UnloadVideoWindow();
 
 // Whether a media player plays (its mode text "playing" or "воспроизводит"); false for
 // no player.

@@ -2,7 +2,8 @@
 
 #include "script/command_line.h"
 #include "script/dispatcher.h"
-#include "script/engine_routines.h"
+#include "script/call_levels.h"
+#include "script/lecture_side.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "script/reference_tags.h"
@@ -47,7 +48,7 @@ void callCommand(A a)
         && label != QLatin1String("priz") && label != QLatin1String("bell"))
         return;
     engine().LastCallLabel = a[2];
-    routines().CallScript(a[1]);
+    CallScript(a[1]);
 }
 
 void endCommand(A)
@@ -67,7 +68,7 @@ void clickCommand(A a)
         engine().ClickMode = it.value();
         return;
     }
-    routines().Beep();
+    LectureBeep();
     plat::MsgBox(QStringLiteral("Click ") + a[1] + QStringLiteral(" ?"), plat::vbOKOnly);
 }
 
@@ -81,7 +82,7 @@ void pauseCommand(A a)
         run = e.IdleDemo == 0; // the demo does not stop for the user
     }
     if (run && shell().SoundVolume != 0)
-        routines().PauseLecture(static_cast<float>(v));
+        PauseLecture(static_cast<float>(v));
     e.ZeroPauseActive = 0;
 }
 
@@ -108,35 +109,35 @@ const CommandGroup lectureGroup = {
     {
         {u"Video", 0, 7,
          [](A a) {
-             routines().PlayVideo(a[1], a[2], a[3], argInt(a[4]), argInt(a[5]), argInt(a[6]), argSingle(a[7]));
+             PlayVideo(a[1], a[2], a[3], argInt(a[4]), argInt(a[5]), argInt(a[6]), argSingle(a[7]));
          },
          "plays a clip (file, x, y, effect, speed, mode, start); no file closes the video window"},
         {u"Wav", 0, 2,
          [](A a) {
              const QString path = a[1].isEmpty() ? QString() : FindFile(a[1]);
-             routines().PlayWav(path, argSingle(a[2]), 0);
+             PlayWav(path, argSingle(a[2]), 0);
          },
          "narrates the file from a2 seconds; no file stops the narration"},
         {u"Wait", 1, 1,
          [](A a) {
-             routines().FlushNarrationResume();
-             routines().WaitSoundTime(argSingle(a[1]));
+             FlushNarrationResume();
+             WaitSoundTime(argSingle(a[1]));
          },
          "waits until the narration reaches a1 seconds"},
         {u"Time", 1, 1,
          [](A a) {
-             routines().FlushNarrationResume();
+             FlushNarrationResume();
              engine().TimeMark = argSingle(a[1]);
          },
          "marks the lecture time a1 seconds for the lines that follow"},
         {u"Pause", 0, 1, pauseCommand, "pauses a1 seconds; 0 or none waits for the user"},
-        {u"Select", 0, 5, [](A a) { routines().AddSelectItem(a); },
+        {u"Select", 0, 5, [](A a) { AddSelectItem(a); },
          "adds a choice item (text, x, y, width, height); without text waits for the choice"},
-        {u"Test", 1, 1, [](A a) { routines().RunTest(a); }, "runs the paragraph test a1"},
-        {u"Q", 1, 2, [](A a) { routines().RunQuestion(a); }, "asks the control question a1 (a2: replay time)"},
-        {u"ViewPar", 1, 3, [](A a) { routines().ViewParagraph(a); }, "shows a paragraph's text"},
-        {u"Training", 0, 0, [](A) { routines().RunTraining(); }, "opens the creative tasks"},
-        {u"Album", 1, 2, [](A a) { routines().ShowAlbum(a); }, "shows the album a1 from picture a2"},
+        {u"Test", 1, 1, [](A a) { RunTest(a); }, "runs the paragraph test a1"},
+        {u"Q", 1, 2, [](A a) { RunQuestion(a); }, "asks the control question a1 (a2: replay time)"},
+        {u"ViewPar", 1, 3, [](A a) { ViewParagraph(a); }, "shows a paragraph's text"},
+        {u"Training", 0, 0, [](A) { RunTraining(); }, "opens the creative tasks"},
+        {u"Album", 1, 2, [](A a) { ShowAlbum(a); }, "shows the album a1 from picture a2"},
     }};
 
 const CommandGroup stageGroup = {

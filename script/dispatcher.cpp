@@ -2,7 +2,7 @@
 
 #include "script/command_line.h"
 #include "script/command_table.h"
-#include "script/engine_routines.h"
+#include "script/lecture_side.h"
 #include "script/engine_state.h"
 
 #include "journal/journal_services.h"
@@ -52,12 +52,12 @@ void QuitProgram()
     // closing steps registered earlier (EndProgram runs the latest first).
     const std::vector<std::function<void()>> steps = {
         [] { journal().EndUserSession(); },
-        [] { routines().RestoreSoundVolume(shell().SavedSoundVolume); },
+        [] { RestoreSoundVolume(shell().SavedSoundVolume); },
         [] {
             int16_t cancel = 0; // a Cancel in the editor does not stop the quit
             works().UnloadEditor(cancel);
         },
-        [] { routines().UnloadVideoWindow(); },
+        [] { UnloadVideoWindow(); },
         [] {
             const EngineState &e = engine();
             for (int level = 0; level <= e.CallLevel && level < EngineState::kLevels; ++level) {

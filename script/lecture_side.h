@@ -1,9 +1,11 @@
 #pragma once
 // What the interpreter asks of the lecture's screens and players. The interpreter decides
 // and keeps its state; lecture/ carries the decisions out on the widgets and defines these
-// functions (lecture/lecture_side.cpp, lecture/seek.cpp). Declared here, so that the
-// interpreter includes nothing of forms, widgets or players.
+// functions (lecture/lecture_side.cpp, narration.cpp, video.cpp, pause.cpp, choice.cpp,
+// seek.cpp). Declared here, so that the interpreter includes nothing of forms, widgets or
+// players; the interpreter calls them directly.
 
+#include "script/arguments.h"
 #include "script/engine_state.h"
 
 #include <QString>
@@ -38,6 +40,36 @@ double RestoreLevelMedia(const LevelReturn &r);
 void MarkPanelShown();
 // The lecture screen takes clicks and keys again.
 void EnableLectureScreen();
+
+// The lecture's commands (the command table hands them their converted arguments).
+// Video: a lecture clip (mode 0) stops the narration, waits for the clip's end and resumes
+// the narration where it stopped; a side clip (any other mode) plays beside the narration
+// and returns at once. An empty file closes the window. x and y: design pixels (both
+// empty = centred); start > 0 starts the clip that many seconds in.
+void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect,
+               int16_t speed, int16_t mode, float start);
+// Starts or repositions the narration: path already looked up ("" keeps the player's
+// file), start in seconds of lecture time, loop flag (-1 loops without end notification).
+void PlayWav(const QString &path, float start, int16_t flags);
+// Lets a pending resume of the narration happen before time is measured (Wait, Time).
+void FlushNarrationResume();
+// Waits until the lecture clock reaches `seconds`; in silent mode only moves the start
+// position there.
+void WaitSoundTime(float seconds);
+// seconds > 0: timed pause (at most 65 s); 0: the pause for the user.
+void PauseLecture(float seconds);
+// One choice item, or with an empty first argument the end of the list and the wait.
+void AddSelectItem(const CommandArgs &args);
+void RunTest(const CommandArgs &args);       // Test
+void RunQuestion(const CommandArgs &args);   // Q
+void ViewParagraph(const CommandArgs &args); // ViewPar
+void RunTraining();                          // Training
+void ShowAlbum(const CommandArgs &args);     // Album
+// A Click word the lecture does not know.
+void LectureBeep();
+// Quitting: the sound player gets back the volume it had at start; the video window goes.
+void RestoreSoundVolume(int32_t volume);
+void UnloadVideoWindow();
 
 // Seeking (lecture/seek.cpp). Maps the lecture clips of the current level onto the lecture
 // clock and measures the level's LectureLength; leaves the script reader where it found it.

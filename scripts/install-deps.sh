@@ -12,6 +12,7 @@ PACKAGES=(
   libzip-dev zipcmp zipmerge ziptool
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -3,7 +3,7 @@
 #include "platform/forms/screen.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
-#include "script/engine_routines.h"
+#include "script/lecture_side.h"
 #include "script/engine_state.h"
 #include "lecture/lecture_clock.h"
 #include "script/player_style.h"
@@ -48,7 +48,7 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
     if (slot < 0 || slot > 9)
         return;
     if (e.TimeMark > 0) {
-        routines().WaitSoundTime(e.TimeMark);
+        WaitSoundTime(e.TimeMark);
         e.TimeMark = 0;
         s.PictureDueTime = 0;
     }

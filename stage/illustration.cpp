@@ -4,7 +4,7 @@
 #include "platform/runtime/messages.h"
 #include "script/command_line.h"
 #include "script/dispatcher.h"
-#include "script/engine_routines.h"
+#include "script/call_levels.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "script/replay.h"
@@ -90,7 +90,7 @@ bool RunCommandInPhoto(const QString &line, LineOrigin origin)
     photo.ZOrder(0);
     e.LectureOnHold = 0;
 
-    routines().CallScript(QLatin1Char(':') + line);
+    CallScript(QLatin1Char(':') + line);
 
     e.LectureOnHold = -1;
     e.SuppressInteractive = 0;

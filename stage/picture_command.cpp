@@ -4,7 +4,7 @@
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
-#include "script/engine_routines.h"
+#include "script/lecture_side.h"
 #include "script/engine_state.h"
 #include "lecture/narration.h"
 #include "script/player_style.h"
@@ -102,10 +102,10 @@ bool WaitForPictureTime(float margin)
 {
     EngineState &e = engine();
     if (e.TimeMark > 0) {
-        routines().WaitSoundTime(e.TimeMark);
+        WaitSoundTime(e.TimeMark);
         e.TimeMark = 0;
     } else {
-        routines().WaitSoundTime(stageState().PictureDueTime + margin);
+        WaitSoundTime(stageState().PictureDueTime + margin);
     }
     return !aborted();
 }
@@ -158,7 +158,7 @@ void ShowPicture(int16_t slot, const QString &file, const QString &caption, cons
     // A timed picture starts its preparation early: slower machines, which took longer
     // to start, begin earlier.
     if (e.TimeMark > 0)
-        routines().WaitSoundTime(static_cast<float>(e.TimeMark - 1 - 7 * shell().StartupSeconds));
+        WaitSoundTime(static_cast<float>(e.TimeMark - 1 - 7 * shell().StartupSeconds));
     if (aborted())
         return;
 

@@ -10,6 +10,8 @@
 #include "stage/picture_helpers.h"
 #include "stage/stage_services.h"
 
+#include <algorithm>
+
 namespace {
 
 enum Crop { kLeft = 0, kTop = 1, kRight = 2, kBottom = 3 };
@@ -70,14 +72,21 @@ float LoadEstimate(const HolderReading &r, double W, double H)
 }
 
 PictureSizes MeasurePicture(const HolderReading &r, int variant, const std::array<int16_t, 4> &crop,
-                            double scalePic, int scaleFactor, double tppX, double tppY)
+                            double scalePic, int scaleFactor, double tppX, double tppY, double screenW,
+                            double screenH)
 {
     const double var = variant;
     PictureSizes s;
     s.h = plat::toInt16((r.imageHeight - crop[kTop] / var * tppY) * var);
     s.w = plat::toInt16((r.imageWidth - crop[kLeft] / var * tppX) * var);
-    s.H = plat::toInt32((r.imageHeight * var - (crop[kTop] + crop[kBottom]) * tppY) * scalePic * scaleFactor);
-    s.W = plat::toInt32((r.imageWidth * var - (crop[kLeft] + crop[kRight]) * tppX) * scalePic * scaleFactor);
+    const double unscaledH = (r.imageHeight * var - (crop[kTop] + crop[kBottom]) * tppY) * scaleFactor;
+    const double unscaledW = (r.imageWidth * var - (crop[kLeft] + crop[kRight]) * tppX) * scaleFactor;
+    // The holders render the display size: "ScalePic 1000" would ask for an image of
+    // gigabytes. Beyond the screen nothing more can be seen.
+    if (scalePic > 1 && unscaledH > 0 && unscaledW > 0)
+        scalePic = std::min(scalePic, std::max(1.0, std::min(screenH / unscaledH, screenW / unscaledW)));
+    s.H = plat::toInt32(unscaledH * scalePic);
+    s.W = plat::toInt32(unscaledW * scalePic);
     s.loadSeconds = LoadEstimate(r, s.W, s.H);
     return s;
 }
@@ -137,7 +146,8 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
         r.fileSize = holder.prop(plat::FxImageProp::FileSize).toDouble();
         r.colorDepth = holder.prop(plat::FxImageProp::ColorDepth).toInt();
     }
-    out.sizes = MeasurePicture(r, out.variant, crop, playerStyle().ScalePic, sh.ScaleFactor, tppX, tppY);
+    out.sizes = MeasurePicture(r, out.variant, crop, playerStyle().ScalePic, sh.ScaleFactor, tppX, tppY,
+                               plat::Screen::Width(), plat::Screen::Height());
 
     if (anyCrop(crop)) {
         if (out.picHolder) {

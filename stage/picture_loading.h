@@ -31,8 +31,12 @@ struct HolderReading {
 // top, right, bottom; twice the script's values); variant: PictureVariant.
 // The crop sum is taken off the image as counted (pixels x variant) before the scaling to
 // the display, in both holders: that is what the cut picture measures.
+// scalePic comes from the script: it never enlarges the picture beyond the screen
+// (screenW x screenH twips; a larger request, or one beyond any number, is held at the
+// screen's size, proportions kept). It never shrinks the picture below its scale-1 size.
 PictureSizes MeasurePicture(const HolderReading &r, int variant, const std::array<int16_t, 4> &crop,
-                            double scalePic, int scaleFactor, double tppX, double tppY);
+                            double scalePic, int scaleFactor, double tppX, double tppY, double screenW,
+                            double screenH);
 
 // The load estimate alone: one second per 30000 bytes of a ".pic" file or 200000 bytes of
 // another, plus one per 80000000 square twips of display (twice for a 24-bit picture of

@@ -3,13 +3,13 @@
 // for the replay is under 10 ms. And the cost of one script line in the line loop, over a
 // 100,000-line script of style lines (goal: at most 1 us a line).
 #include "script/call_levels.h"
-#include "script/engine_routines.h"
 #include "script/engine_state.h"
 #include "script/line_source.h"
 #include "script/player_style.h"
 #include "script/replay.h"
 
 #include "platform/files/handles.h"
+#include "platform/media/fakemedia.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
@@ -77,7 +77,7 @@ QByteArray lecture()
 struct Fixture {
     QTemporaryDir dir;
     RecordingStage stage;
-    PlaceholderRoutines routines; // waits return at once
+    plat::FakeMedia media; // no player reaches a sound device
     plat::ScriptedAnswers answers;
     plat::VirtualRuntime clock;
 
@@ -96,15 +96,14 @@ struct Fixture {
         shell().ProgramFolder = dir.path();
         shell().WorkFolder = dir.path() + QStringLiteral("/work");
         shell().ScrambledFiles = false;
+        shell().SoundVolume = 0; // silent mode: the lecture's waits and pauses return at once
         setStageServices(&stage);
-        setEngineRoutines(&routines);
         plat::setMessageSink(&answers);
         plat::setRuntime(&clock);
     }
     ~Fixture()
     {
         setStageServices(nullptr);
-        setEngineRoutines(nullptr);
         plat::setMessageSink(nullptr);
         plat::setRuntime(nullptr);
     }

@@ -14,14 +14,16 @@ struct Topic {
     const char *name;
 };
 
-constexpr std::array<Topic, 4> kTopics = {{{TraceTopic::Commands, "commands"},
+constexpr std::array<Topic, 5> kTopics = {{{TraceTopic::Commands, "commands"},
                                            {TraceTopic::Levels, "levels"},
                                            {TraceTopic::Media, "media"},
+                                           {TraceTopic::Waits, "waits"},
                                            {TraceTopic::StandIns, "stand-ins"}}};
 
 struct Switches {
     bool read = false;
     std::array<bool, kTopics.size()> on{};
+    TraceObserver observer;
 };
 
 Switches &switches()
@@ -49,12 +51,17 @@ bool traceOn(TraceTopic topic)
     Switches &s = switches();
     if (!s.read)
         parse(qEnvironmentVariable("KRONAV_TRACE"));
-    return s.on[static_cast<std::size_t>(topic)];
+    return s.on[static_cast<std::size_t>(topic)] || s.observer;
 }
 
 void trace(TraceTopic topic, const QString &text)
 {
     if (!traceOn(topic))
+        return;
+    Switches &s = switches();
+    if (s.observer)
+        s.observer(topic, text);
+    if (!s.on[static_cast<std::size_t>(topic)])
         return;
     // One write a line, flushed at once: the trace stays in order with the program's
     // other output and survives an abrupt end.
@@ -65,5 +72,7 @@ void trace(TraceTopic topic, const QString &text)
 }
 
 void setTraceTopics(const QString &list) { parse(list); }
+
+void setTraceObserver(TraceObserver observer) { switches().observer = std::move(observer); }
 
 } // namespace plat

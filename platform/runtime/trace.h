@@ -1,19 +1,21 @@
 #pragma once
 // The program's trace: lines on standard error that show what the program does and where
 // it goes wrong, switched on by topic with the environment variable KRONAV_TRACE, a comma
-// list of topics ("KRONAV_TRACE=commands,levels,media,stand-ins"). Off, a trace call costs
+// list of topics ("KRONAV_TRACE=commands,levels,media,waits,stand-ins"). Off, a trace call costs
 // one test of a flag.
 //
 //   commands   every script command run, and every unknown command word
 //   levels     every call level opened and closed
 //   media      every media command that failed, with the player's reason
+//   waits      every wait of the lecture for its clock, and every pause
 //   stand-ins  every call that lands on a subsystem's stand-in (not yet built)
 
 #include <QString>
+#include <functional>
 
 namespace plat {
 
-enum class TraceTopic { Commands, Levels, Media, StandIns };
+enum class TraceTopic { Commands, Levels, Media, Waits, StandIns };
 
 // True when the topic is switched on (read from KRONAV_TRACE at the first question).
 bool traceOn(TraceTopic topic);
@@ -23,5 +25,11 @@ void trace(TraceTopic topic, const QString &text);
 
 // Switches topics as KRONAV_TRACE would (tests; "" switches every topic off).
 void setTraceTopics(const QString &list);
+
+// Hands every trace line of every topic to `observer` as well (the text without the
+// "kronav <topic>: " prefix), whether or not the topic is switched on for standard error:
+// tests and the headless runner read what the engine ran from it. nullptr removes it.
+using TraceObserver = std::function<void(TraceTopic topic, const QString &text)>;
+void setTraceObserver(TraceObserver observer);
 
 } // namespace plat

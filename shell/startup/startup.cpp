@@ -14,7 +14,7 @@
 #include "platform/runtime/messages.h"
 #include "platform/text/text.h"
 #include "reference/reference_library.h"
-#include "script/engine_routines.h"
+#include "script/call_levels.h"
 #include "script/engine_state.h"
 #include "script/line_filter.h"
 #include "script/player_style.h"
@@ -339,6 +339,6 @@ void RunStartup()
     }
     InstallNarrationHandlers();
     setReferenceServices(&referenceLibrary());
-    routines().CallScript(QStringLiteral("\\Main"));
+    CallScript(QStringLiteral("\\Main"));
     plat::EndProgram(0);
 }

@@ -12,6 +12,7 @@
 #include "script/player_style.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "works/works_services.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,7 +99,7 @@ TEST_F(CallLevelsRun, AnEleventhNestedCallEndsTheProgramWithItsMessage)
     EXPECT_EQ(r.starting(QStringLiteral("box ")),
               QStringList{QStringLiteral("box OK | Кронавия | Ошибка. Слишком глубокая вложенность вызовов. -> OK")});
     EXPECT_TRUE(r.lines.last().startsWith(QStringLiteral("box OK")));
-    expectInOrder(r, {picture(1, "\\n9.pic"), QStringLiteral("engine CallScript(\\N10)")});
+    expectInOrder(r, {picture(1, "\\n9.pic"), QStringLiteral("command Call \\N10")});
     EXPECT_LT(r.find(picture(1, "\\n10.pic")), 0);
 }
 
@@ -109,12 +110,12 @@ TEST_F(CallLevelsRun, TheCallerIsRebuiltByReplayAndGoesOnAfterItsCall)
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
     // The rebuild: the state line, the background at once without its effect, then the
     // lines from the background on as written; neither the call nor the narration again.
-    expectInOrder(r, {QStringLiteral("engine CallScript(\\Sub)"), picture(1, "\\sub.pic"),
+    expectInOrder(r, {QStringLiteral("level 1 opened \\Sub"), picture(1, "\\sub.pic"),
                       QStringLiteral("stage ShowLegend(Подпись,10,20)"), picture(0, "\\bg.pic"),
                       QStringLiteral("stage ShowPicture(0,\\bg.pic,,,,5,3,,)"), picture(1, "\\a.pic"),
                       picture(3, "\\b.pic"), picture(4, "\\after.pic")});
-    EXPECT_EQ(r.starting(QStringLiteral("engine CallScript(\\Sub")).size(), 1);
-    EXPECT_EQ(r.starting(QStringLiteral("engine PlayWav(")).size(), 1);
+    EXPECT_EQ(r.starting(QStringLiteral("level 1 opened \\Sub")).size(), 1);
+    EXPECT_EQ(r.starting(QStringLiteral("command Wav ")).size(), 1);
 }
 
 TEST_F(CallLevelsRun, LabelsQuotedArgumentsAndAListWithALinkOnASingleCommandLevel)
@@ -134,8 +135,8 @@ TEST_F(CallLevelsRun, AnAlbumCommandRunsOnALevelOfItsOwnAndTheCallerGoesOn)
     const runner::RunResult r = run(kCourse, QStringLiteral("\\Album"),
                                     {QStringLiteral("--do"), QStringLiteral("at 1000 set ViewerOpen=0")});
     EXPECT_EQ(r.exitCode, 0);
-    expectInOrder(r, {QStringLiteral("engine CallScript(:Album \\ALB\\A1)"),
-                      QStringLiteral("engine ShowAlbum(\\ALB\\A1)"), picture(2, "\\after.pic")});
+    expectInOrder(r, {QStringLiteral("level 1 opened :Album \\ALB\\A1"),
+                      QStringLiteral("reference LoadAlbum(\\ALB\\A1)"), picture(2, "\\after.pic")});
 }
 
 TEST_F(CallLevelsRun, TheWorkFolderComesFirstAndAnExtraFolderIsNotSearched)
@@ -149,9 +150,9 @@ TEST_F(CallLevelsRun, TheWorkFolderComesFirstAndAnExtraFolderIsNotSearched)
              env.folder(QStringLiteral("extra")), QStringLiteral("--set"), QStringLiteral("ScrambledFiles=0"),
              QStringLiteral("--do"), QStringLiteral("answer Cancel")});
     EXPECT_EQ(r.exitCode, 0);
-    expectInOrder(r, {picture(1, "\\work.pic"), QStringLiteral("engine CallScript(\\OnlyExtra)"),
+    expectInOrder(r, {picture(1, "\\work.pic"), QStringLiteral("command Call \\OnlyExtra"),
                       QStringLiteral("box OKCancel | Кронавия | Установите диск № 1 и выберите \"ОК\" -> Cancel"),
-                      picture(2, "\\goes-on.pic")});
+                      QStringLiteral("level 1 not opened \\OnlyExtra"), picture(2, "\\goes-on.pic")});
     EXPECT_LT(r.find(picture(1, "\\content.pic")), 0);
     EXPECT_LT(r.find(picture(1, "\\extra.pic")), 0);
 }
@@ -225,7 +226,7 @@ TEST_F(CallLevelsRun, TheDemoCourseCallsItsParagraphAndComesBack)
                                      QStringLiteral("--do"), QStringLiteral("at 120000 click FR_Photo.T(4)")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
-    const qsizetype back = r.find(QStringLiteral("engine CallScript(\\P1\\P1)"));
+    const qsizetype back = r.find(QStringLiteral("level 1 opened \\P1\\P1"));
     ASSERT_GE(back, 0);
     EXPECT_GE(r.find(picture(0, "\\zast\\main.pic"), back), 0);
 }
@@ -238,9 +239,20 @@ protected:
         setLineSource(nullptr); // real files
         shell().ProgramFolder = env.folder(QStringLiteral("course"));
         shell().WorkFolder = env.folder(QStringLiteral("work"));
-        routinesDouble.onCall = [](const QString &name) { ::CallScript(name); };
     }
-    plat::FakeMedia media;
+};
+
+// Notes the level's result when a picture of one slot is shown.
+class ResultProbeStage : public scripttest::RecordingStage {
+public:
+    void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x, const QString &y,
+                     int16_t effect, int16_t speed, const QString &captionX, const QString &captionY) override
+    {
+        if (slot == 1)
+            result = engine().level().LevelResult;
+        RecordingStage::ShowPicture(slot, file, caption, x, y, effect, speed, captionX, captionY);
+    }
+    int16_t result = -9;
 };
 
 TEST_F(CallLevelsTest, ReturningInSilentModeToALevelWithNarrationCountsItAsNotHeard)
@@ -251,14 +263,17 @@ TEST_F(CallLevelsTest, ReturningInSilentModeToALevelWithNarrationCountsItAsNotHe
         shell().SoundVolume = volume;
         env.writeText(QStringLiteral("course/Outer.SCR"), QStringLiteral("Call \\Inner\nPic1 \\x.pic\n"));
         env.writeText(QStringLiteral("course/Inner.SCR"), QStringLiteral("Pic2 \\y.pic\n"));
-        int16_t resultAfterReturn = -9;
-        routinesDouble.onCall = [&](const QString &name) {
-            engine().level().LevelSoundFile = QStringLiteral("\\n.wav"); // the caller narrates
-            ::CallScript(name);
-            resultAfterReturn = engine().level().LevelResult;
+        // The caller narrates; its next line, back from the call, notes its result.
+        onLevel = [](const QString &name) {
+            if (name == QLatin1String("\\Inner"))
+                engine().CallLevelState[static_cast<size_t>(engine().CallLevel - 1)].LevelSoundFile =
+                    QStringLiteral("\\n.wav");
         };
+        ResultProbeStage probe;
+        setStageServices(&probe);
         CallScript(QStringLiteral("\\Outer~~a comment"));
-        EXPECT_EQ(resultAfterReturn, volume == 0 ? 0 : 1);
+        setStageServices(&stageDouble);
+        EXPECT_EQ(probe.result, volume == 0 ? 0 : 1);
         EXPECT_EQ(engine().CallLevel, 0);
         EXPECT_TRUE(scripttest::calls().contains(QStringLiteral("ShowPicture(1,\\x.pic,,,,0,0,,)")));
     }
@@ -309,14 +324,15 @@ TEST_F(CallLevelsTest, TheCallersStyleComesBackByReplayAndTheCalledLevelsDoesNot
     }
 }
 
-class AlbumProbe : public scripttest::RecordingRoutines {
+// Notes the level the album is shown on; the pupil closes the viewer at once.
+class AlbumProbe : public scripttest::RecordingReference {
 public:
-    void ShowAlbum(const CommandArgs &a) override
+    void LoadAlbum(const QString &file) override
     {
         handle = engine().level().ScriptHandle;
         level = engine().CallLevel;
         name = engine().level().ScriptName;
-        RecordingRoutines::ShowAlbum(a);
+        RecordingReference::LoadAlbum(file);
     }
     int16_t handle = 0, level = -1;
     QString name = QStringLiteral("?");
@@ -325,12 +341,13 @@ public:
 TEST_F(CallLevelsTest, ASingleCommandLevelHasHandle99AndNoNameAndRestoresItsCaller)
 {
     AlbumProbe probe;
-    probe.onCall = [](const QString &name) { ::CallScript(name); };
-    setEngineRoutines(&probe);
+    setReferenceServices(&probe);
+    env.clock.onDoEvents = [] { worksState().ViewerOpen = 0; }; // the viewer closes at once
     env.writeText(QStringLiteral("course/Caller.SCR"),
                   QStringLiteral("Pic1 \\a.pic\nCall \":Album \\ALB\\A1\"\nPic2 \\b.pic\n"));
     CallScript(QStringLiteral("\\Caller"));
-    setEngineRoutines(&routinesDouble);
+    env.clock.onDoEvents = nullptr;
+    setReferenceServices(&referenceDouble);
     EXPECT_EQ(probe.handle, kSingleCommandHandle);
     EXPECT_EQ(probe.level, 1);
     EXPECT_EQ(probe.name, QString());

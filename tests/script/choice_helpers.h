@@ -30,22 +30,6 @@ public:
     }
 };
 
-// The engine's own choice, test and album routines, with every call still logged.
-class ChoiceRoutines : public RecordingRoutines {
-public:
-    void AddSelectItem(const CommandArgs &a) override { ::AddSelectItem(a); }
-    void RunTest(const CommandArgs &a) override
-    {
-        RecordingRoutines::RunTest(a);
-        ::RunTest(a);
-    }
-    void RunQuestion(const CommandArgs &a) override
-    {
-        RecordingRoutines::RunQuestion(a);
-        ::RunQuestion(a);
-    }
-};
-
 class ChoiceTest : public ScriptTest {
 protected:
     ChoiceTest()
@@ -55,11 +39,6 @@ protected:
         env.folder(QStringLiteral("work/USERS"));
         journalState().CurrentUser = QStringLiteral("pupil");
         setStageServices(&panel);
-        routines.onCall = [this](const QString &name) {
-            if (onCall)
-                onCall(name);
-        };
-        setEngineRoutines(&routines);
         FR_Photo().Show();
         ClearTextLabels();
         for (int i = 1; i <= 48; ++i) {
@@ -99,9 +78,6 @@ protected:
     }
 
     PanelStage panel;
-    ChoiceRoutines routines;
-    // Runs inside CallScript (the test's stand-in for the called level).
-    std::function<void(const QString &)> onCall;
 };
 
 } // namespace scripttest

@@ -23,7 +23,7 @@ TEST(ChoiceRun, TheDemoMenuRunsTheChosenParagraphBuildsItselfAgainAndQuits)
     const QString item = QStringLiteral("stage ShowTextPanel(§ 1. Первый параграф,40,120,560,0)");
     const qsizetype first = r.find(item);
     const qsizetype click = r.find(QStringLiteral("action click FR_Photo.T(1)"), first);
-    const qsizetype call = r.find(QStringLiteral("engine CallScript(\\P1\\P1)"), click);
+    const qsizetype call = r.find(QStringLiteral("level 1 opened \\P1\\P1"), click);
     const qsizetype again = r.find(item, call);
     const qsizetype quit = r.find(QStringLiteral("action click FR_Photo.T(4)"), again);
     ASSERT_GE(first, 0) << all;
@@ -48,7 +48,7 @@ TEST(ChoiceRun, TheDemoTextsMenuOpensTheLectureTextTheLiteratureAndGoesBack)
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << all;
-    const qsizetype call = r.find(QStringLiteral("engine CallScript(\\P3\\P3)"));
+    const qsizetype call = r.find(QStringLiteral("level 1 opened \\P3\\P3"));
     const qsizetype text = r.find(QStringLiteral("reference LoadParagraphText(§1.,1,0)"), call);
     const qsizetype list = r.find(QStringLiteral("reference ShowList()"), text);
     const qsizetype quit = r.find(QStringLiteral("journal EndUserSession()"), list);
@@ -88,8 +88,8 @@ TEST(ChoiceRun, TheIdleDemoRunsAfterThreeMinutesAndAClickEndsItsLevels)
          QStringLiteral("at 190000 set IdleDemo=-1"), QStringLiteral("--limit"), QStringLiteral("600000")});
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
-    const qsizetype demo = r.find(QStringLiteral("engine CallScript(\\Demo)"));
-    const qsizetype inner = r.find(QStringLiteral("engine CallScript(\\Demo2)"), demo);
+    const qsizetype demo = r.find(QStringLiteral("level 1 opened \\Demo"));
+    const qsizetype inner = r.find(QStringLiteral("level 2 opened \\Demo2"), demo);
     const qsizetype after = r.find(QStringLiteral("stage ShowPicture(1,\\after.pic,,,,0,0,,)"), inner);
     ASSERT_GE(demo, 0) << all;
     EXPECT_GT(r.find(QStringLiteral("stage ShowPicture(2,\\demo.pic,,,,0,0,,)"), demo), demo) << all;

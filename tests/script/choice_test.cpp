@@ -17,7 +17,8 @@ TEST_F(ChoiceTest, AClickOnAnItemRunsItsCommandAndTheLevelGoesOn)
               QStringLiteral("Select \"2. Второй\""), QStringLiteral("Call \\P1\\B"),
               QStringLiteral("Select \"3. Третий\""), QStringLiteral("Call \\P1\\C"),
               QStringLiteral("Select"), QStringLiteral("Pers Пётр")});
-    onCall = [](const QString &) { engine().CallLevelState[1].LevelResult = 1; };
+    for (const char *item : {"\\P1\\A", "\\P1\\B", "\\P1\\C"})
+        writeScript(QString::fromLatin1(item), {}); // each runs to its end: a result of 1
     bool clicked = false;
     env.clock.onDoEvents = [&] {
         plat::FxLabel &item = FR_Photo().TLine(2);
@@ -36,8 +37,8 @@ TEST_F(ChoiceTest, AClickOnAnItemRunsItsCommandAndTheLevelGoesOn)
         EXPECT_EQ(placement(i), 9) << i; // nothing done yet
         EXPECT_EQ(FR_Photo().TLine(i).propInt(plat::FxProp::MousePointer), 21);
     }
-    EXPECT_TRUE(calls().contains(QStringLiteral("CallScript(\\P1\\B)")));
-    EXPECT_FALSE(calls().contains(QStringLiteral("CallScript(\\P1\\A)")));
+    EXPECT_TRUE(calls().contains(QStringLiteral("level 1 opened \\P1\\B")));
+    EXPECT_EQ(calls().filter(QStringLiteral("opened")).size(), 1);
     EXPECT_EQ(engine().CallLevelState[0].ChosenItem, 2);
     EXPECT_EQ(stageState().CurrentContentsItem, 2);
     EXPECT_EQ(FR_Photo().TLine(2).Tag(), QString());
@@ -219,6 +220,7 @@ TEST_F(ChoiceTest, EnteringAParagraphItemLoadsItsRecord)
     const QString record = QStringLiteral("0200") + EmptyParagraphRecord().mid(4);
     WriteUserValue(QStringLiteral("pupil"), QStringLiteral("03"), record);
     runLevel({QStringLiteral("Select \"§ 3. Третий\""), QStringLiteral("Call \\P3\\P3")});
+    writeScript(QStringLiteral("\\P3\\P3"), {});
     runScript();
     engine().CallLevel = 0;
     TextLineMouseDown(1, 1, 0);
@@ -227,7 +229,7 @@ TEST_F(ChoiceTest, EnteringAParagraphItemLoadsItsRecord)
     EXPECT_EQ(choiceState().ParagraphLevel, 0);
     EXPECT_EQ(engine().CallLevelState[0].ChosenItem, 1);
     EXPECT_EQ(engine().CallLevelState[0].LevelContinue, -1);
-    EXPECT_TRUE(calls().contains(QStringLiteral("CallScript(\\P3\\P3)")));
+    EXPECT_TRUE(calls().contains(QStringLiteral("level 1 opened \\P3\\P3")));
 }
 
 TEST_F(ChoiceTest, WithoutAPupilNothingIsStored)

@@ -3,7 +3,16 @@
 #include "script/engine_state.h"
 #include "script/player_style.h"
 
+#include "lecture/fr_avi.h"
+#include "lecture/narration.h"
 #include "platform/files/handles.h"
+#include "platform/forms/form.h"
+#include "platform/forms/screen.h"
+#include "platform/media/fxsnd.h"
+#include "platform/media/fxvid.h"
+#include "stage/fr_photo.h"
+#include "stage/stage_services.h"
+#include "works/works_services.h"
 #include "platform/runtime/endprogram.h"
 #include "shell/state.h"
 #include "tests/script/script_helpers.h"
@@ -13,9 +22,16 @@
 
 namespace {
 
+using plat::SndProp;
+using plat::VidProp;
 using scripttest::calls;
-using scripttest::ScriptTest;
-using DispatcherTest = ScriptTest;
+
+class DispatcherTest : public scripttest::ScriptTest {
+protected:
+    // The called scripts lie in the course: no disc to look for.
+    DispatcherTest() { shell().FullInstall = 1; }
+    ~DispatcherTest() override { plat::destroyHost(); }
+};
 
 TEST_F(DispatcherTest, TheResultTellsUnknownCommandsFromCommentsAndLabels)
 {
@@ -48,6 +64,8 @@ TEST_F(DispatcherTest, EveryCommandWordIsKnownOnceAndReachesItsHandler)
 {
     QSet<QString> words;
     engine().CallLevel = 2; // End returns to the caller instead of quitting
+    writeScript(QStringLiteral("1"), {});                      // Call 1,2
+    env.clock.onDoEvents = [] { worksState().ViewerOpen = 0; }; // Album 1,2: the viewer closes
     for (const CommandGroup &g : CommandGroups()) {
         for (const CommandSpec &c : g.commands) {
             const QString word = QString::fromUtf16(c.word);
@@ -66,9 +84,6 @@ TEST_F(DispatcherTest, EveryCommandWordIsKnownOnceAndReachesItsHandler)
 
 TEST_F(DispatcherTest, CommandsHandTheirConvertedArgumentsToTheRightPlace)
 {
-    // The narration is looked up along the folders: here in the work folder.
-    shell().WorkFolder = env.folder(QStringLiteral("work"));
-    const QString wav = env.writeFile(QStringLiteral("work/snd/a.wav"), "RIFF");
     struct Case {
         QString line;
         QString call;
@@ -81,23 +96,12 @@ TEST_F(DispatcherTest, CommandsHandTheirConvertedArgumentsToTheRightPlace)
         {"Phon f.jpg", "ShowPicture(0,f.jpg,,,,0,0,,)"},
         {"Pic0 f.jpg", "ShowPicture(0,f.jpg,,,,0,0,,)"},
         {"Pic3", "ShowPicture(3,,,,,0,0,,)"},
-        {"Video v.avi,10,,1,2,0,1.5", "PlayVideo(v.avi,10,,1,2,0,1.5)"},
         {"Legenda Text,100000,7", "ShowLegend(Text,32767,7)"},
         {"Hotspot r.txt", "LoadHotspot(r.txt)"},
         {"CheckHotspot 2+5", "CheckPictureAnswer(+2+5+)"},
         {"CheckHotspot", "CheckPictureAnswer(++)"},
-        {"Wav \\SND\\A.wav,2.5", "PlayWav(" + wav + ",2.5,0)"},
-        {"Wav \\snd\\missing.wav", "PlayWav(,0,0)"},
-        {"Wav", "PlayWav(,0,0)"},
         {"MText run,1,2,3,4", "ShowMovingText(run,1,2,3,4)"},
         {"Text t,1,2,3", "ShowTextPanel(t,1,2,3,0)"},
-        {"Select \"1. One\",10,20", "AddSelectItem(1. One,10,20)"},
-        {"Select", "AddSelectItem()"},
-        {"Test 12", "RunTest(12)"},
-        {"Q q1.txt,30", "RunQuestion(q1.txt,30)"},
-        {"ViewPar §1,2,300", "ViewParagraph(§1,2,300)"},
-        {"Album a.alb,0", "ShowAlbum(a.alb,0)"},
-        {"Training", "RunTraining()"},
         {"Jorn", "ShowJorn()"},
         {"Klass", "ShowKlass()"},
         {"Find", "ShowFind()"},
@@ -107,9 +111,6 @@ TEST_F(DispatcherTest, CommandsHandTheirConvertedArgumentsToTheRightPlace)
         {"Dop", "ShowDop()"},
         {"Doc", "ShowDoc()"},
         {"Hron", "ShowHron()"},
-        // The blank before a cut comment stays with a single argument.
-        {"Call \\P1\\P1 ~~ first paragraph", "CallScript(\\P1\\P1 )"},
-        {"Call \\P1\\P1,start ~~ first paragraph", "CallScript(\\P1\\P1)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
@@ -119,11 +120,117 @@ TEST_F(DispatcherTest, CommandsHandTheirConvertedArgumentsToTheRightPlace)
     }
 }
 
+// Clips, narration, choice items, tests, questions, the viewer, the album, creative tasks
+// and calls run the engine's own routines; each is seen by what it does.
+TEST_F(DispatcherTest, EngineCommandsRunTheirRoutinesWithTheirArguments)
+{
+    engine().CallLevel = 0;
+    shell().SoundVolume = 100;
+    shell().WorkFolder = env.folder(QStringLiteral("work"));
+    const auto run = [](const QString &line) {
+        SCOPED_TRACE(line.toStdString());
+        calls().clear();
+        EXPECT_FALSE(ExecCommand(line));
+    };
+
+    // A lecture clip 10 design pixels from the frame's left (the top then counts 0), with
+    // effect 1 at speed 2, 1.5 s in; mode 0 waits for its end.
+    const QString clip = env.writeFile(QStringLiteral("course/v.avi"), "clip");
+    media.add(clip, {3000, 320, 240});
+    run(QStringLiteral("Video ") + clip + QStringLiteral(",10,,1,2,0,1.5"));
+    EXPECT_TRUE(calls().contains(QStringLiteral("ResolveMediaPath(") + clip + QLatin1Char(')'))) << calls().join(u' ').toStdString();
+    const FR_AviForm &avi = FR_Avi();
+    EXPECT_EQ(avi.Video->prop(VidProp::Effect).toInt(), 1);
+    EXPECT_EQ(avi.Video->prop(VidProp::EffectSpeed).toInt(), 2);
+    EXPECT_EQ(avi.Video->prop(VidProp::SeekPosition).toDouble(), 1500);
+    EXPECT_EQ(engine().ClipMode, 0);
+    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    EXPECT_EQ(avi.Left() + avi.Video->Left(), frame.Left() + 10 * 15 * shell().ScaleFactor);
+    EXPECT_EQ(avi.Top() + avi.Video->Top(), frame.Top());
+
+    // The narration is looked up along the folders (here in the work folder) and plays
+    // from 2.5 s; without a file found the player keeps its file and starts it from 0.
+    const QString wav = env.writeFile(QStringLiteral("work/snd/a.wav"), "RIFF");
+    media.add(wav, {60000});
+    run(QStringLiteral("Wav \\SND\\A.wav,2.5"));
+    const plat::FxSnd &snd = NarrationPlayer();
+    EXPECT_EQ(snd.prop(SndProp::FileName).toString(), wav);
+    EXPECT_EQ(snd.prop(SndProp::StartPosition).toInt(), 2500);
+    EXPECT_EQ(engine().level().LevelSoundFile, wav);
+    for (const char *line : {"Wav \\snd\\missing.wav", "Wav"}) {
+        run(QString::fromUtf8(line));
+        EXPECT_EQ(snd.prop(SndProp::FileName).toString(), wav) << line;
+        EXPECT_EQ(snd.prop(SndProp::StartPosition).toInt(), 0) << line;
+    }
+
+    // A choice item goes onto the next text line; the list's end shows the items and
+    // waits for a choice (made at the first look here).
+    run(QStringLiteral("Select \"1. One\",10,20"));
+    EXPECT_EQ(calls(), QStringList{"ShowTextPanel(1. One,10,20,0,0)"});
+    env.clock.onDoEvents = [] { engine().level().LevelContinue = 1; };
+    run(QStringLiteral("Select"));
+    env.clock.onDoEvents = nullptr;
+    EXPECT_TRUE(calls().contains(QStringLiteral("ShowMinimizeLabel()")));
+    EXPECT_EQ(engine().level().LevelContinue, 0); // consumed by the wait
+
+    run(QStringLiteral("Test 12"));
+    EXPECT_TRUE(calls().contains(QStringLiteral("FinishTest(12)")));
+
+    // A control question answered wrongly sends the lecture back to a2 seconds.
+    struct WrongAnswer : scripttest::RecordingExercises {
+        int16_t RunParagraphCheck(int16_t paragraph, float &questions, float &right, const QString &name) override
+        {
+            RecordingExercises::RunParagraphCheck(paragraph, questions, right, name);
+            questions = 2;
+            right = 1;
+            return -1;
+        }
+    } wrong;
+    setExerciseServices(&wrong);
+    run(QStringLiteral("Q q1.txt,30"));
+    setExerciseServices(&exercisesDouble);
+    EXPECT_TRUE(calls().contains(QStringLiteral("RunParagraphCheck(0,q1.txt)")));
+    EXPECT_EQ(engine().SeekTarget, 30);
+
+    run(QStringLiteral("ViewPar §1,2,300"));
+    EXPECT_TRUE(calls().contains(QStringLiteral("LoadParagraphText(§1,2,300)")));
+
+    env.clock.onDoEvents = [] { worksState().ViewerOpen = 0; }; // the pupil closes the album
+    run(QStringLiteral("Album a.alb,0"));
+    env.clock.onDoEvents = nullptr;
+    EXPECT_TRUE(calls().contains(QStringLiteral("LoadAlbum(a.alb)")));
+    EXPECT_TRUE(calls().contains(QStringLiteral("ShowScript()"))); // a2 given: the pupil's work beside it
+
+    run(QStringLiteral("Training"));
+    EXPECT_TRUE(calls().contains(QStringLiteral("ShowTraining()")));
+    EXPECT_TRUE(calls().contains(QStringLiteral("UnloadTraining()")));
+
+    // The blank before a cut comment stays with a single argument.
+    writeScript(QStringLiteral("\\P1\\P1 "), {});
+    writeScript(QStringLiteral("\\P1\\P1"), {});
+    run(QStringLiteral("Call \\P1\\P1 ~~ first paragraph"));
+    EXPECT_EQ(calls().value(0), QStringLiteral("level 1 opened \\P1\\P1 "));
+    run(QStringLiteral("Call \\P1\\P1,start ~~ first paragraph"));
+    EXPECT_EQ(calls().value(0), QStringLiteral("level 1 opened \\P1\\P1"));
+}
+
 TEST_F(DispatcherTest, WaitAndTimeLetAPendingResumeHappenFirst)
 {
+    // A resume of the narration pending for a minute happens at once, before the wait.
+    engine().CallLevel = 0;
+    const auto pendingResume = [] {
+        ResumeTimer().setInterval(60000);
+        ResumeTimer().setEnabled(true);
+    };
+    const int64_t t0 = env.clock.elapsedMs();
+    pendingResume();
     ExecCommand(QStringLiteral("Wait 12.5"));
+    EXPECT_FALSE(ResumeTimer().enabled());
+    pendingResume();
     ExecCommand(QStringLiteral("Time 12.5"));
-    EXPECT_EQ(calls(), (QStringList{"FlushNarrationResume()", "WaitSoundTime(12.5)", "FlushNarrationResume()"}));
+    EXPECT_FALSE(ResumeTimer().enabled());
+    EXPECT_LT(env.clock.elapsedMs() - t0, 100);
+    EXPECT_EQ(calls(), QStringList{"wait 12.5"});
     EXPECT_FLOAT_EQ(engine().TimeMark, 12.5f);
     ExecCommand(QStringLiteral("Time"));
     EXPECT_FLOAT_EQ(engine().TimeMark, 0);
@@ -166,9 +273,10 @@ TEST_F(DispatcherTest, ClickSetsItsModeOrBeepsAndAsks)
     EXPECT_EQ(engine().ClickMode, 2);
     ExecCommand(QStringLiteral("Click False"));
     EXPECT_EQ(engine().ClickMode, 1);
+    const int beeps = plat::beepCount();
     ExecCommand(QStringLiteral("Click true"));
     EXPECT_EQ(engine().ClickMode, 1);
-    EXPECT_EQ(calls(), QStringList{"Beep()"});
+    EXPECT_EQ(plat::beepCount(), beeps + 1);
     ASSERT_EQ(env.answers.records().size(), 1u);
     EXPECT_EQ(env.answers.records()[0].line(), QStringLiteral("Кронавия|0|Click true ?|1"));
     ExecCommand(QStringLiteral("Click True"));
@@ -190,13 +298,16 @@ TEST_F(DispatcherTest, TheAnimationScriptIsLeftOutUnderNoAnim)
         {0, "Call \\ini\\anim,hello", true},
         {1, "Call \\ini\\other,hello", true},
     };
+    writeScript(QStringLiteral("\\ini\\anim"), {});
+    writeScript(QStringLiteral("\\ini\\other"), {});
+    writeScript(QStringLiteral("\\Main"), {});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
         shell().NoAnimation = c.noAnim;
         engine().LastCallLabel = QStringLiteral("before");
         calls().clear();
         ExecCommand(c.line);
-        EXPECT_EQ(calls().size(), c.runs ? 1 : 0);
+        EXPECT_EQ(calls().filter(QStringLiteral(" opened ")).size(), c.runs ? 1 : 0);
         EXPECT_EQ(engine().LastCallLabel == QLatin1String("before"), !c.runs);
     }
     ExecCommand(QStringLiteral("Call \\Main"));
@@ -212,10 +323,10 @@ TEST_F(DispatcherTest, PauseRespectsSilentModeAndTheIdleDemo)
         QStringList calls;
     };
     const Case cases[] = {
-        {"Pause 5", 100, 0, {"PauseLecture(5)"}},
-        {"Pause", 100, 0, {"PauseLecture(0)"}},
+        {"Pause 5", 100, 0, {"pause 5"}},
+        {"Pause", 100, 0, {"pause 0"}},
         {"Pause 0", 100, 1, {}},
-        {"Pause 5", 100, 1, {"PauseLecture(5)"}},
+        {"Pause 5", 100, 1, {"pause 5"}},
         {"Pause 5", 0, 0, {}},
         {"Pause 0", 0, 0, {}},
     };
@@ -223,6 +334,7 @@ TEST_F(DispatcherTest, PauseRespectsSilentModeAndTheIdleDemo)
         SCOPED_TRACE(c.line.toStdString());
         shell().SoundVolume = c.volume;
         engine().IdleDemo = c.demo;
+        engine().SuppressInteractive = -1; // the pause itself returns at once: its call is what counts
         calls().clear();
         ExecCommand(c.line);
         EXPECT_EQ(calls(), c.calls);
@@ -259,15 +371,16 @@ TEST_F(DispatcherTest, StopAndEndOnLevelZeroQuitThroughTheClosingSteps)
                 engine().CallLevelState[0].ScriptHandle = plat::openFile(
                     env.writeText(QStringLiteral("l0.scr"), QStringLiteral("x")), plat::OpenRead);
                 engine().CallLevelState[1].ScriptHandle = 99;
+                FR_Avi(); // a video window to unload
                 plat::addClosingStep([] {
-                    std::fprintf(stderr, "%s|open=%d\n", calls().join(' ').toUtf8().constData(),
+                    std::fprintf(stderr, "%s|volume=%g|avi=%d|open=%d\n", calls().join(' ').toUtf8().constData(),
+                                 NarrationPlayer().prop(SndProp::Volume).toDouble(), FR_AviIfLoaded() ? 1 : 0,
                                  plat::openFileCount());
                 });
                 ExecCommand(QString::fromLatin1(c.line));
             },
             ::testing::ExitedWithCode(0),
-            "EndUserSession\\(\\) RestoreSoundVolume\\(4242\\) UnloadEditor\\(\\) "
-            "UnloadVideoWindow\\(\\)\\|open=0");
+            "EndUserSession\\(\\) UnloadEditor\\(\\)\\|volume=4242\\|avi=0\\|open=0");
     }
 }
 

@@ -132,7 +132,8 @@ TEST_F(IdleTest, TheDemoRunsAfterThreeMinutesAndAClickEndsIt)
               QStringLiteral("Pers Пётр")});
     double demoAt = -1, clickAt = -1;
     // The demonstration level: runs until a click interrupts it, as a level's loop does.
-    onCall = [&](const QString &name) {
+    writeScript(QStringLiteral("\\Demo"), {});
+    onLevel = [&](const QString &name) {
         ASSERT_EQ(name, QStringLiteral("\\Demo"));
         demoAt = seconds();
         EXPECT_FALSE(FR_Menu().Visible());

@@ -2,6 +2,7 @@
 // clear the pictures; other Tags are command lines; the document window follows web
 // addresses; "Select" and "Legenda" run as from a window.
 #include "lecture/link_run.h"
+#include "shell/state.h"
 #include "tests/script/script_helpers.h"
 
 #include "platform/forms/form.h"
@@ -14,8 +15,19 @@ namespace {
 
 using scripttest::calls;
 
+// What a called level records: it opens on a fresh screen, and level 0 comes back
+// rebuilt.
+QStringList calledLevel(const QString &name)
+{
+    const QStringList freshScreen = {"UnloadPictureViewer()", "ResetMovingTextLines()", "ResetPictureTransitions()",
+                                     "ShowLegend(,0,0)"};
+    return QStringList{"level 0 opened " + name} + freshScreen + QStringList{"level 0 closed " + name, "ClearTextLines()"}
+           + freshScreen;
+}
+
 class LinkRunTest : public scripttest::ScriptTest {
 protected:
+    LinkRunTest() { shell().FullInstall = 1; } // the called scripts lie in the course: no disc to look for
     void TearDown() override { plat::destroyHost(); }
 };
 
@@ -28,7 +40,8 @@ TEST_F(LinkRunTest, ACallLinkKeepsTheWholeSecondAndTheTextStyleAndClearsThePictu
     style.TextFontName = QStringLiteral("Georgia");
     int16_t boldInside = -5;
     int pointerInside = -1;
-    routinesDouble.onCall = [&](const QString &) {
+    writeScript(QStringLiteral("\\P1\\P1"), {});
+    onLevel = [&](const QString &) {
         boldInside = style.TextFontBold;
         pointerInside = plat::Screen::MousePointer();
         style.TextFontName = QStringLiteral("Courier New");
@@ -42,7 +55,7 @@ TEST_F(LinkRunTest, ACallLinkKeepsTheWholeSecondAndTheTextStyleAndClearsThePictu
     EXPECT_EQ(style.TextFontName, QStringLiteral("Georgia"));
     EXPECT_EQ(e.SliderTime, 43.0);
     EXPECT_EQ(plat::Screen::MousePointer(), 0);
-    EXPECT_EQ(calls(), (QStringList{"CallScript(\\P1\\P1)", "HideCaptions()"}));
+    EXPECT_EQ(calls(), calledLevel(QStringLiteral("\\P1\\P1")) + QStringList{"HideCaptions()"}); // then the captions go
 }
 
 TEST_F(LinkRunTest, OtherTagsAreCommandListsAndThePicturesStay)
@@ -53,13 +66,14 @@ TEST_F(LinkRunTest, OtherTagsAreCommandListsAndThePicturesStay)
         QStringList calls;
     };
     const Case cases[] = {
-        {" Call \\P1", kCaptionLinkRun, {"CallScript(\\P1)"}}, // a leading blank: a command line
+        {" Call \\P1", kCaptionLinkRun, calledLevel("\\P1")}, // a leading blank: a command line
         {"Pic9 \\x.pic : Jorn", kCaptionLinkRun, {"ShowPicture(9,\\x.pic,,,,0,0,,)", "ShowJorn()"}},
         {"", kWindowLinkRun, {}},
         // Only the document window follows web addresses.
         {"Doc HTTP://www.example.org/a", kDocumentLinkRun, {}},
         {"Jorn http://www.example.org/a", kWindowLinkRun, {"ShowJorn()"}},
     };
+    writeScript(QStringLiteral("\\P1"), {});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tag);
         calls().clear();
@@ -85,7 +99,7 @@ TEST_F(LinkRunTest, SelectAndLegendaRunAsFromAWindow)
         SCOPED_TRACE(c.tag);
         stageState().LaunchedFromWindow = c.before;
         int16_t during = 99;
-        routinesDouble.onCall = nullptr;
+        onLevel = nullptr;
         // Every command here reaches a recorded neighbour; read the flag from the log's side.
         calls().clear();
         struct Probe : scripttest::RecordingReference {

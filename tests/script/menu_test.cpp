@@ -18,6 +18,7 @@
 #include "shell/state.h"
 #include "stage/fr_photo.h"
 #include "tests/script/script_helpers.h"
+#include "works/works_services.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -177,15 +178,23 @@ TEST_F(MenuTest, ReferenceButtonsOpenTheirWindowsAndComeBack)
     engine().CallLevel = 0;
     FR_MenuForm &menu = FR_Menu();
     menu.setCommTag(5, QStringLiteral("Call Wav x.wav~~Бегущая"));
+    writeScript(QStringLiteral("Wav x.wav"), {});
     menu.setCommTag(6, QStringLiteral("doc.txt~~Текст Т"));
     ShowControlPanel();
     for (int n : {3, 4, 7, 5, 6, 9})
         click(n);
-    // A "Call " Tag runs as a command line instead of opening the window.
+    // A "Call " Tag runs as a command line instead of opening the window: the level it
+    // calls opens with a fresh screen, and level 0 comes back rebuilt.
+    const QStringList freshScreen = {QStringLiteral("UnloadPictureViewer()"), QStringLiteral("ResetMovingTextLines()"),
+                                     QStringLiteral("ResetPictureTransitions()"), QStringLiteral("ShowLegend(,0,0)")};
     EXPECT_EQ(calls(), QStringList({QStringLiteral("ShowTherm()"), QStringLiteral("ShowPers()"),
                                     QStringLiteral("ShowHron()"),
                                     QStringLiteral("WriteProtocol(Просмотр дополнительной информации по бегущей строке: Бегущая)"),
-                                    QStringLiteral("SetLabelsRunState(0)"), QStringLiteral("CallScript(Wav x.wav)"),
+                                    QStringLiteral("SetLabelsRunState(0)"), QStringLiteral("level 1 opened Wav x.wav")})
+                           + freshScreen
+                           + QStringList({QStringLiteral("level 1 closed Wav x.wav"), QStringLiteral("ClearTextLines()")})
+                           + freshScreen
+                           + QStringList({
                                     QStringLiteral("WriteProtocol(Просмотр документа по бегущей строке: Текст Т)"),
                                     QStringLiteral("ShowDoc()"), QStringLiteral("ShowFind()")}));
     EXPECT_TRUE(menu.Visible());
@@ -215,8 +224,13 @@ TEST_F(MenuTest, TheNotesButtonOpensTheParagraphsAlbum)
     EXPECT_TRUE(slot.Visible());
 
     choiceState().CurrentAlbum = QStringLiteral("Alb1");
+    env.clock.onDoEvents = [] { worksState().ViewerOpen = 0; }; // the pupil closes the album
     click(8);
-    EXPECT_TRUE(calls().contains(QStringLiteral("CallScript(:Album Alb1,\"0\")"))) << calls().join(u'\n').toStdString();
+    env.clock.onDoEvents = nullptr;
+    // The album runs on a level of its own, with the pupil's work beside it.
+    EXPECT_TRUE(calls().contains(QStringLiteral("level 1 opened :Album Alb1,\"0\""))) << calls().join(u'\n').toStdString();
+    EXPECT_TRUE(calls().contains(QStringLiteral("LoadAlbum(Alb1)"))) << calls().join(u'\n').toStdString();
+    EXPECT_TRUE(calls().contains(QStringLiteral("ShowScript()"))) << calls().join(u'\n').toStdString();
     EXPECT_FALSE(slot.Visible()); // the pictures go without a transition
     EXPECT_TRUE(menu.Visible());
     EXPECT_EQ(menu.Tag(), QStringLiteral("-1"));

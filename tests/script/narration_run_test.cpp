@@ -36,15 +36,21 @@ TEST_F(NarrationRunTest, TheDemoParagraphNarratesWithMarksAndAPause)
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
          QStringLiteral("\\P1\\P1"), QStringLiteral("--media"), QStringLiteral("P1\\P1.wav=5200"),
-         QStringLiteral("--limit"), QStringLiteral("60000")});
+         QStringLiteral("--do"), QStringLiteral("at 100 probe NarrationFile"), QStringLiteral("--do"),
+         QStringLiteral("at 100 probe NarrationStart"), QStringLiteral("--limit"), QStringLiteral("60000")});
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
-    const qsizetype wav = r.find(QStringLiteral("engine PlayWav(") + QStringLiteral(KRONAV_SOURCE_DIR)
-                                 + QStringLiteral("/demo/course/P1/P1.wav,0,0)"));
+    // The narration plays the file as found, from its start.
+    const qsizetype wav = r.find(QStringLiteral("command Wav \\P1\\P1.wav"));
     ASSERT_GE(wav, 0) << r.lines.join(u'\n').toStdString();
-    const qsizetype pause = r.find(QStringLiteral("engine PauseLecture(2)"), wav);
+    EXPECT_GT(r.find(QStringLiteral("probe NarrationFile=") + QStringLiteral(KRONAV_SOURCE_DIR)
+                         + QStringLiteral("/demo/course/P1/P1.wav"), wav),
+              wav)
+        << r.lines.join(u'\n').toStdString();
+    EXPECT_GT(r.find(QStringLiteral("probe NarrationStart=0"), wav), wav) << r.lines.join(u'\n').toStdString();
+    const qsizetype pause = r.find(QStringLiteral("pause 2"), wav);
     EXPECT_GT(pause, wav);
-    EXPECT_GT(r.find(QStringLiteral("engine WaitSoundTime(5.2)"), pause), pause);
+    EXPECT_GT(r.find(QStringLiteral("wait 5.2"), pause), pause);
 }
 
 TEST_F(NarrationRunTest, AMissingNarrationShowsThePlayerErrorAndTheLectureGoesOn)

@@ -22,7 +22,6 @@ class NarrationTest : public scripttest::ScriptTest {
 protected:
     NarrationTest()
     {
-        setEngineRoutines(nullptr); // the engine's own narration, waits and pauses
         shell().ProgramFolder = env.folder(QStringLiteral("course"));
         shell().WorkFolder = env.folder(QStringLiteral("work"));
         lectureNeighbours() = LectureNeighbours{};
@@ -252,7 +251,7 @@ TEST_F(NarrationTest, AMissingNarrationShowsThePlayerErrorAndTheLectureGoesOn)
         ASSERT_EQ(env.answers.records().size(), 1u);
         EXPECT_EQ(env.answers.records()[0].line(), QStringLiteral("Кронавия|0|Ошибка проигрывателя звука.|1"));
         EXPECT_EQ(now(), t0) << "Wait returns: nothing plays";
-        EXPECT_EQ(scripttest::calls().value(0), QStringLiteral("ShowPicture(1,a.jpg,,,,0,0,,)"));
+        EXPECT_EQ(scripttest::calls(), (QStringList{"wait 5", "ShowPicture(1,a.jpg,,,,0,0,,)"}));
         EXPECT_TRUE(level().LevelSoundFile.isEmpty());
     }
 }

@@ -97,7 +97,7 @@ TEST_F(PanelRunTest, OnePressOnThePanelIsOneAction)
                    QStringLiteral("13000 probe ClipVisible"), QStringLiteral("14000 key 115 FR_Photo")}},
          }) {
         run(c.paragraph, c.actions);
-        EXPECT_EQ(last.starting(QStringLiteral("engine PauseLecture(0)")).size(), 1) << c.name << log();
+        EXPECT_EQ(last.starting(QStringLiteral("pause 0")).size(), 1) << c.name << log();
         EXPECT_TRUE(has(QStringLiteral("probe MenuVisible=0"))) << c.name << log();
     }
 }

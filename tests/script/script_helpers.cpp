@@ -3,7 +3,15 @@
 #include "script/engine_state.h"
 #include "script/line_filter.h"
 #include "script/player_style.h"
+#include "shell/linereader.h"
 #include "shell/state.h"
+#include "platform/runtime/trace.h"
+#include "platform/text/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace scripttest {
 
@@ -39,6 +47,8 @@ void MemoryScripts::setFile(int16_t handle, const QStringList &lines)
 
 bool MemoryScripts::ReadTextLine(int16_t handle, int32_t &offset, QString &text)
 {
+    if (!m_files.contains(handle))
+        return ::ReadTextLine(handle, offset, text);
     const QString file = m_files.value(handle);
     if (offset < 0 || offset >= file.size())
         return false;
@@ -146,40 +156,6 @@ void RecordingWorks::RunEditor(const QString &scriptFile, const QString &argumen
     log(QStringLiteral("RunEditor"), {scriptFile, argument});
 }
 
-void RecordingRoutines::CallScript(const QString &name)
-{
-    log(QStringLiteral("CallScript"), {name});
-    if (onCall)
-        onCall(name);
-}
-void RecordingRoutines::PlayVideo(const QString &file, const QString &x, const QString &y,
-                                  int16_t effect, int16_t speed, int16_t mode, float start)
-{
-    log(QStringLiteral("PlayVideo"), {file, x, y, n(effect), n(speed), n(mode), n(start)});
-}
-void RecordingRoutines::PlayWav(const QString &path, float start, int16_t flags)
-{
-    log(QStringLiteral("PlayWav"), {path, n(start), n(flags)});
-}
-void RecordingRoutines::FlushNarrationResume() { log(QStringLiteral("FlushNarrationResume")); }
-void RecordingRoutines::WaitSoundTime(float seconds) { log(QStringLiteral("WaitSoundTime"), {n(seconds)}); }
-void RecordingRoutines::PauseLecture(float seconds) { log(QStringLiteral("PauseLecture"), {n(seconds)}); }
-void RecordingRoutines::AddSelectItem(const CommandArgs &a) { log(QStringLiteral("AddSelectItem"), {JoinArguments(a)}); }
-void RecordingRoutines::RunTest(const CommandArgs &a) { log(QStringLiteral("RunTest"), {JoinArguments(a)}); }
-void RecordingRoutines::RunQuestion(const CommandArgs &a) { log(QStringLiteral("RunQuestion"), {JoinArguments(a)}); }
-void RecordingRoutines::ViewParagraph(const CommandArgs &a)
-{
-    log(QStringLiteral("ViewParagraph"), {JoinArguments(a)});
-}
-void RecordingRoutines::RunTraining() { log(QStringLiteral("RunTraining")); }
-void RecordingRoutines::ShowAlbum(const CommandArgs &a) { log(QStringLiteral("ShowAlbum"), {JoinArguments(a)}); }
-void RecordingRoutines::Beep() { log(QStringLiteral("Beep")); }
-void RecordingRoutines::RestoreSoundVolume(int32_t volume)
-{
-    log(QStringLiteral("RestoreSoundVolume"), {n(volume)});
-}
-void RecordingRoutines::UnloadVideoWindow() { log(QStringLiteral("UnloadVideoWindow")); }
-
 ScriptTest::ScriptTest()
 {
     SeedAlternation(12345);
@@ -189,15 +165,37 @@ ScriptTest::ScriptTest()
     setExerciseServices(&exercisesDouble);
     setJournalServices(&journalDouble);
     setWorksServices(&worksDouble);
-    setEngineRoutines(&routinesDouble);
+    plat::setTraceObserver([this](plat::TraceTopic topic, const QString &text) {
+        if (topic != plat::TraceTopic::Levels && topic != plat::TraceTopic::Waits)
+            return;
+        calls().append(text);
+        // "level <n> opened <name>" or "level <n> not opened <name>"
+        static const QRegularExpression entered(QStringLiteral("^level \\d+ (?:not )?opened (.*)$"));
+        if (const auto m = entered.match(text); m.hasMatch() && onLevel)
+            onLevel(m.captured(1));
+    });
+    shell().ProgramFolder = env.folder(QStringLiteral("course"));
+    shell().ScrambledFiles = false;
     ResetPlayerDefaults();
     calls().clear();
 }
 
 ScriptTest::~ScriptTest()
 {
-    setEngineRoutines(nullptr);
+    plat::setTraceObserver(nullptr);
     calls().clear();
+}
+
+void ScriptTest::writeScript(const QString &name, const QStringList &lines)
+{
+    // Levels look in the work folder first.
+    const QString folder = shell().WorkFolder.isEmpty() ? shell().ProgramFolder : shell().WorkFolder;
+    QString path = folder + name + QStringLiteral(".SCR");
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(plat::toCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
 }
 
 void ScriptTest::runLevel(const QStringList &lines, int16_t level, int16_t handle)

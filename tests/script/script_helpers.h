@@ -1,9 +1,13 @@
 #pragma once
-// Test doubles for the script engine: every neighbour and engine routine the commands
-// call records "Name(arg,arg,...)" into one log; scripts are fed from memory by handle.
+// Test doubles for the script engine: every subsystem the commands call records
+// "Name(arg,arg,...)" into one log, and so does every call level the engine opens and
+// closes ("level 1 opened \P1\P1"), every wait for the lecture clock ("wait 3.1") and
+// every pause ("pause 0"), from its trace; scripts are fed from memory by
+// handle. The engine's own routines (narration, clips, pauses, choice items) run for real,
+// on the fake media back end and the virtual clock.
 
-#include "script/engine_routines.h"
 #include "script/line_source.h"
+#include "platform/media/fakemedia.h"
 #include "tests/tools/testenv.h"
 
 #include "exercises/exercise_services.h"
@@ -27,7 +31,8 @@ namespace scripttest {
 QStringList &calls();
 
 // Scripts in memory: the lines of each handle are read back with their byte offsets as a
-// CR LF file would give them.
+// CR LF file would give them. Other handles (a script file a level opened) are read by
+// the shell's reader.
 class MemoryScripts : public LineSource {
 public:
     void setFile(int16_t handle, const QStringList &lines);
@@ -107,37 +112,18 @@ public:
     void RunEditor(const QString &scriptFile, const QString &argument) override;
 };
 
-class RecordingRoutines : public EngineRoutines {
-public:
-    void CallScript(const QString &name) override;
-    void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect,
-                   int16_t speed, int16_t mode, float start) override;
-    void PlayWav(const QString &path, float start, int16_t flags) override;
-    void FlushNarrationResume() override;
-    void WaitSoundTime(float seconds) override;
-    void PauseLecture(float seconds) override;
-    void AddSelectItem(const CommandArgs &args) override;
-    void RunTest(const CommandArgs &args) override;
-    void RunQuestion(const CommandArgs &args) override;
-    void ViewParagraph(const CommandArgs &args) override;
-    void RunTraining() override;
-    void ShowAlbum(const CommandArgs &args) override;
-    void Beep() override;
-    void RestoreSoundVolume(int32_t volume) override;
-    void UnloadVideoWindow() override;
-
-    // Runs inside CallScript (tests simulate the called level).
-    std::function<void(const QString &)> onCall;
-};
-
-// On the test environment's fresh program state: every double installed, a fixed
-// alternation seed and the defaults of the player style; the log starts empty.
+// On the test environment's fresh program state: every double installed, the fake media
+// back end, a fixed alternation seed and the defaults of the player style; the log starts
+// empty. Script files that levels open are looked up in env's "course" folder.
 class ScriptTest : public testenv::Test {
 protected:
     ScriptTest();
     ~ScriptTest() override;
     // Makes `lines` the script of a running level (CallLevel 0, handle 5).
     void runLevel(const QStringList &lines, int16_t level = 0, int16_t handle = 5);
+    // Writes a script file that a level can open, e.g. "\P1\P1" (P1/P1.SCR in the work
+    // folder, or in the program folder while there is no work folder).
+    void writeScript(const QString &name, const QStringList &lines);
 
     MemoryScripts scripts;
     RecordingStage stageDouble;
@@ -145,7 +131,10 @@ protected:
     RecordingExercises exercisesDouble;
     RecordingJournal journalDouble;
     RecordingWorks worksDouble;
-    RecordingRoutines routinesDouble;
+    plat::FakeMedia media;
+    // Runs inside CallScript, as soon as the called level is entered (opened or not), with
+    // the name it was called by.
+    std::function<void(const QString &)> onLevel;
 };
 
 } // namespace scripttest

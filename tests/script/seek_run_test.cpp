@@ -55,7 +55,7 @@ TEST_F(SeekRunTest, AClickPausesAtThePanelAndContinuingReentersOneSecondBack)
                          QStringLiteral("7000 click FR_Menu.Comm(1)"), QStringLiteral("7001 probe MenuTag"),
                          QStringLiteral("7500 probe NarrationStart")});
     EXPECT_EQ(last.exitCode, 0) << log();
-    EXPECT_TRUE(has(QStringLiteral("engine PauseLecture(0)"))) << log();
+    EXPECT_TRUE(has(QStringLiteral("pause 0"))) << log();
     EXPECT_TRUE(has(QStringLiteral("probe MenuTag=-1"))) << log();
     EXPECT_TRUE(has(QStringLiteral("probe MenuTag=0"))) << log();
     // Paused at 5 s: the lecture goes on from the 4 s mark, the narration with it.
@@ -71,7 +71,8 @@ TEST_F(SeekRunTest, AScriptPauseContinuesTheNarrationWhereItStopped)
         {QStringLiteral("6000 click FR_Menu.Comm(1)"), QStringLiteral("7000 probe NarrationStart")});
     EXPECT_EQ(last.exitCode, 0) << log();
     EXPECT_TRUE(has(QStringLiteral("probe NarrationStart=3000"))) << log();
-    EXPECT_FALSE(has(QStringLiteral("engine PlayVideo(,0,0,0,0,0,0)"))) << log(); // no seek
+    // No seek: its first step clears the text panel and closes the video window.
+    EXPECT_FALSE(has(QStringLiteral("stage ShowTextPanel(,0,0,0,0)"))) << log();
 }
 
 TEST_F(SeekRunTest, StopOnThePanelEndsTheLevelAsInterrupted)
@@ -82,7 +83,7 @@ TEST_F(SeekRunTest, StopOnThePanelEndsTheLevelAsInterrupted)
     EXPECT_TRUE(has(QStringLiteral("probe MenuTag=99"))) << log();
     EXPECT_TRUE(has(QStringLiteral("state LevelResult(1)=0"))) << log();
     EXPECT_TRUE(has(QStringLiteral("stage ShowPicture(9,\\after.pic,,,,0,0,,)"))) << log();
-    EXPECT_FALSE(has(QStringLiteral("engine WaitSoundTime(19)"))) << log();
+    EXPECT_FALSE(has(QStringLiteral("wait 19"))) << log();
 }
 
 TEST_F(SeekRunTest, VolumeClosedByItsButtonIsAppliedStoredAndShown)
@@ -129,7 +130,7 @@ TEST_F(SeekRunTest, ClicksWithinOneWholeSecondActOnce)
                              QStringLiteral("%1 rclick FR_Photo").arg(c.rightClickAt),
                              QStringLiteral("11000 probe MenuTag"), QStringLiteral("12000 click FR_Menu.Comm(1)")},
             60000);
-        EXPECT_EQ(last.starting(QStringLiteral("engine PauseLecture(0)")).size(), 1) << c.name << log();
+        EXPECT_EQ(last.starting(QStringLiteral("pause 0")).size(), 1) << c.name << log();
         EXPECT_TRUE(has(QStringLiteral("probe MenuTag=") + QLatin1String(c.menuTag))) << c.name << log();
     }
 }
@@ -141,7 +142,7 @@ TEST_F(SeekRunTest, KeysAndTheNoPauseMode)
     EXPECT_EQ(last.exitCode, 0) << log();
     EXPECT_TRUE(has(QStringLiteral("state LevelResult(1)=0"))) << log();
     EXPECT_TRUE(has(QStringLiteral("stage ShowPicture(9,\\after.pic,,,,0,0,,)"))) << log();
-    EXPECT_FALSE(has(QStringLiteral("engine WaitSoundTime(19)"))) << log();
+    EXPECT_FALSE(has(QStringLiteral("wait 19"))) << log();
 
     // F4 quits the program in order.
     run(kMarkedLecture, {QStringLiteral("5000 key 115 FR_Photo")});
@@ -153,7 +154,7 @@ TEST_F(SeekRunTest, KeysAndTheNoPauseMode)
     run(QStringList{QStringLiteral("NoPause 1")} + kMarkedLecture,
         {QStringLiteral("5000 click FR_Photo"), QStringLiteral("7000 key 65 FR_Photo"), QStringLiteral("7001 probe MenuTag")});
     EXPECT_EQ(last.exitCode, 0) << log();
-    EXPECT_FALSE(has(QStringLiteral("engine PauseLecture(0)"))) << log();
+    EXPECT_FALSE(has(QStringLiteral("pause 0"))) << log();
     EXPECT_TRUE(has(QStringLiteral("stage ShowPicture(1,\\P1\\a.pic,,,,0,0,,)"))) << log();
 }
 
@@ -194,7 +195,7 @@ TEST_F(SeekRunTest, ATargetBetweenTwoMarksResumesAfterTheEarlierWithTheScreenReb
     const qsizetype bg = at(QStringLiteral("stage ShowPicture(0,\\P1\\bg.pic,,,,0,0,,)"), cont);
     const qsizetype pic1 = at(QStringLiteral("stage ShowPicture(1,\\P1\\a.pic,,,,0,0,,)"), bg);
     const qsizetype pic2 = at(QStringLiteral("stage ShowPicture(2,\\P1\\b.pic,,,,0,0,,)"), pic1);
-    const qsizetype wait45 = at(QStringLiteral("engine WaitSoundTime(45)"), pic2);
+    const qsizetype wait45 = at(QStringLiteral("wait 45"), pic2);
     EXPECT_TRUE(bg > cont && pic1 > bg && pic2 > pic1 && wait45 > pic2) << log();
 }
 
@@ -204,20 +205,24 @@ TEST_F(SeekRunTest, ATargetInsideALectureClipStartsTheNarrationAtTheClipAndTheCl
     // starts it 0.02 s before its end.
     const struct {
         int target;
-        const char *start;
-    } cases[] = {{15, "10"}, {44, "39.98"}};
+        double startMs;
+    } cases[] = {{15, 10000}, {44, 39980}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.target);
         run({QStringLiteral("Wav \\P1\\n.wav"), QStringLiteral("Wait 5"), QStringLiteral("Video \\P1\\c.avi"),
              QStringLiteral("Wait 50")},
-            seekTo(c.target));
+            seekTo(c.target) + QStringList{QStringLiteral("7000 probe ClipSeek")});
         EXPECT_EQ(last.exitCode, 0) << log();
         if (c.target == 15) // the 20 ms tail has ended by the probe and the narration moved on
             EXPECT_TRUE(has(QStringLiteral("probe NarrationStart=5000"))) << log();
         const qsizetype cont = at(QStringLiteral("action click FR_Menu.Comm(1)"));
-        EXPECT_GT(at(QStringLiteral("engine PlayVideo(\\P1\\c.avi,,,0,0,0,%1)").arg(QLatin1String(c.start)), cont),
-                  cont)
-            << log();
+        // The seek clears the screen, then plays the clip from the offset reached.
+        const qsizetype seek = at(QStringLiteral("stage ShowTextPanel(,0,0,0,0)"), cont);
+        EXPECT_GT(seek, cont) << log();
+        EXPECT_GT(at(QStringLiteral("stage ResolveMediaPath(\\P1\\c.avi,0)"), seek), seek) << log();
+        const QStringList started = last.starting(QStringLiteral("probe ClipSeek="));
+        ASSERT_EQ(started.size(), 1) << log();
+        EXPECT_NEAR(started[0].mid(15).toDouble(), c.startMs, 0.01) << log();
     }
 }
 

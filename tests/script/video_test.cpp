@@ -164,13 +164,14 @@ TEST_F(VideoTest, LectureClipWaitsCountsOnceAndResumesTheNarration)
 
     PlayVideo(file, QString(), QString(), 0, 0, 0, 0);
 
-    // The clip started a tenth of a second after the lecture clock's 3 s and played 10 s.
-    EXPECT_TRUE(calls().contains(QStringLiteral("WaitSoundTime(3.1)")));
-    EXPECT_GE(plat::runtime().elapsedMs() - before, 10000);
-    EXPECT_LT(plat::runtime().elapsedMs() - before, 10100);
+    // The narration ran on to a tenth of a second after the lecture clock's 3 s; then the
+    // clip played 10 s.
+    EXPECT_TRUE(calls().contains(QStringLiteral("wait 3.1")));
+    EXPECT_GE(plat::runtime().elapsedMs() - before, 10100);
+    EXPECT_LT(plat::runtime().elapsedMs() - before, 10200);
     EXPECT_EQ(level.LevelClipIndex, 1);
     EXPECT_EQ(engine().LectureTimeOffset, 10000);
-    EXPECT_EQ(level.LevelSoundPos, 3000);
+    EXPECT_EQ(level.LevelSoundPos, 3100);
     const FR_AviForm &avi = FR_Avi();
     EXPECT_TRUE(avi.Video->prop(VidProp::FileName).toString().isEmpty());
     EXPECT_TRUE(avi.Visible()); // behind the lecture screen until the next picture
@@ -179,7 +180,7 @@ TEST_F(VideoTest, LectureClipWaitsCountsOnceAndResumesTheNarration)
     const plat::FxSnd &snd = *FR_R1().FXSnd1;
     EXPECT_EQ(snd.prop(SndProp::FileName).toString(), narrationFile);
     EXPECT_TRUE(IsPlaying(&snd));
-    EXPECT_EQ(snd.prop(SndProp::Position).toInt(), 3000);
+    EXPECT_EQ(snd.prop(SndProp::Position).toInt(), 3100);
     EXPECT_TRUE(snd.prop(SndProp::StatusNotify).toBool());
 
     // A late notification, the poll and an exercise window's call count nothing more.
@@ -200,8 +201,8 @@ TEST(VideoRunnerTest, TheDemoParagraphWaitsForItsTenSecondClip)
          QStringLiteral("--do"), QStringLiteral("at 5500 print mid-clip"), QStringLiteral("--do"),
          QStringLiteral("at 7000 print after-clip")});
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
-    const qsizetype video = r.find(QStringLiteral("engine PlayVideo(\\P2\\P2.avi,,,0,0,0,0)"));
-    const qsizetype mark = r.find(QStringLiteral("engine WaitSoundTime(2)"), video);
+    const qsizetype video = r.find(QStringLiteral("command Video \\P2\\P2.avi"));
+    const qsizetype mark = r.find(QStringLiteral("wait 2"), video);
     const qsizetype shown = r.find(QStringLiteral("stage SetLabelsRunState(0)"), mark);
     const qsizetype mid = r.find(QStringLiteral("print mid-clip"), shown);
     const qsizetype next = r.find(QStringLiteral("stage ShowPicture(2,\\P1\\1.pic,,,,0,0,,)"), mid);
@@ -260,7 +261,7 @@ TEST_F(VideoTest, StartOffsetAndTimeMark)
     const QString file = clip(QStringLiteral("Avi/P1.avi"), {20000, 320, 240});
     engine().TimeMark = 4.5f;
     PlayVideo(file, QString(), QString(), 0, 0, 2, 12.5f);
-    EXPECT_TRUE(calls().contains(QStringLiteral("WaitSoundTime(4.5)")));
+    EXPECT_TRUE(calls().contains(QStringLiteral("wait 4.5")));
     EXPECT_EQ(engine().TimeMark, 0);
     EXPECT_EQ(FR_Avi().Video->prop(VidProp::Position).toInt(), 12500);
     EXPECT_TRUE(FR_Avi().Video->prop(VidProp::SideClip).toBool());
@@ -437,7 +438,9 @@ TEST_F(VideoTest, TheSixtyFirstClipEndsTheProgramThroughItsClosingSteps)
     EXPECT_EXIT(
         {
             plat::addClosingStep([] {
-                std::fprintf(stderr, "steps:%s\n", qPrintable(calls().join(QLatin1Char('|'))));
+                // The video window is gone by now.
+                std::fprintf(stderr, "steps:%s|avi=%d\n", qPrintable(calls().join(QLatin1Char('|'))),
+                             FR_AviIfLoaded() ? 1 : 0);
             });
             env.answers.onMessage = [](const plat::MessageRequest &r) {
                 if (r.text == QStringLiteral("Слишком много видео в одной лекции!"))
@@ -445,7 +448,7 @@ TEST_F(VideoTest, TheSixtyFirstClipEndsTheProgramThroughItsClosingSteps)
             };
             PlayVideo(file, QString(), QString(), 0, 0, 0, 0);
         },
-        ::testing::ExitedWithCode(0), "box style 16(.|\n)*steps:.*EndUserSession.*UnloadVideoWindow");
+        ::testing::ExitedWithCode(0), "box style 16(.|\n)*steps:.*EndUserSession.*UnloadEditor.*avi=0");
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "stage/picture_command.h"
 #include "stage/picture_loading.h"
 
+#include <limits>
+
 KRON_FIXED_TEST_SCREEN(1280, 960);
 
 namespace {
@@ -232,7 +234,7 @@ TEST(PictureLoading, SizesFollowTheVariantTheScaleAndTheCrop)
         r.picHolder = c.pic;
         r.imageWidth = c.wPx * 15;
         r.imageHeight = c.hPx * 15;
-        const PictureSizes s = MeasurePicture(r, c.variant, c.crop, 1, c.scale, 15, 15);
+        const PictureSizes s = MeasurePicture(r, c.variant, c.crop, 1, c.scale, 15, 15, 1e9, 1e9);
         EXPECT_EQ(s.H, c.H) << c.pic << " var " << c.variant << " scale " << c.scale;
         EXPECT_EQ(s.W, c.W) << c.pic << " var " << c.variant << " scale " << c.scale;
         EXPECT_EQ(s.h, c.h) << c.pic << " var " << c.variant << " scale " << c.scale;
@@ -287,6 +289,30 @@ TEST_F(PictureCommand, LoadingTakesTheVariantAndCutsTheCrop)
     EXPECT_EQ(loaded.sizes.H, 0);
     EXPECT_EQ(stageState().PictureDueTime, 3);
     EXPECT_TRUE(env.answers.records().empty());
+}
+
+TEST_F(PictureCommand, AScriptScaleNeverEnlargesAPictureBeyondTheScreen)
+{
+    // The test screen is 1280 x 960: a 320 x 240 picture may grow to four times its size.
+    writePicture(QStringLiteral("p/a.jpg"), 320, 240);
+    const struct {
+        float scalePic;
+        QSize shown;
+    } cases[] = {
+        {1.5f, QSize(480, 360)},  // a plain enlargement stays as asked
+        {1000, QSize(1280, 960)}, // held at the screen, proportions kept
+        {std::numeric_limits<float>::infinity(), QSize(1280, 960)},
+        {0.5f, QSize(160, 120)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scalePic);
+        playerStyle().ScalePic = c.scalePic;
+        LoadedPicture loaded;
+        ASSERT_TRUE(LoadPicture(QStringLiteral("\\p\\a.jpg"), loaded));
+        EXPECT_EQ(loaded.sizes.W, c.shown.width() * 15);
+        EXPECT_EQ(loaded.sizes.H, c.shown.height() * 15);
+        EXPECT_EQ(TakeHolderPicture(loaded).size(), c.shown);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "lecture/fr_menu.h"
 #include "lecture/lecture_clock.h"
 #include "platform/forms/screen.h"
+#include "platform/runtime/trace.h"
 #include "shell/folders.h"
 
 #include <QBuffer>
@@ -21,7 +22,14 @@ StageTest::StageTest()
     shell().ProgramFolder = env.folder(QStringLiteral("course"));
     shell().WorkFolder = env.folder(QStringLiteral("work"));
     shell().SoundVolume = 100;
-    setEngineRoutines(&waits);
+    plat::setTraceObserver([this](plat::TraceTopic topic, const QString &text) {
+        if (topic != plat::TraceTopic::Waits || !text.startsWith(QLatin1String("wait ")))
+            return;
+        const float seconds = text.mid(5).toFloat();
+        waits.waits << seconds;
+        if (waits.during)
+            waits.during(seconds);
+    });
     layOut(1);
     env.answers.clear(); // the course has no mark icons: their messages are not what is tested
     engine().CallLevel = 0;
@@ -29,7 +37,7 @@ StageTest::StageTest()
 
 StageTest::~StageTest()
 {
-    setEngineRoutines(nullptr);
+    plat::setTraceObserver(nullptr);
     plat::FxSnd &p = NarrationPlayer();
     p.setProp(plat::SndProp::StatusNotify, false);
     p.command(plat::MediaCmd::Close);

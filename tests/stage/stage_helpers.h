@@ -1,13 +1,12 @@
 #pragma once
 // A lecture screen for stage tests: fresh shell, engine and stage state, the picture frame
 // laid out as the start-up lays it at the given scale, a narration on the fake media, and
-// the engine's own waits with each wait logged.
+// every wait of the engine for the lecture clock logged (from its trace).
 
 #include "lecture/narration.h"
 #include "platform/forms/form.h"
 #include "platform/media/fakemedia.h"
 #include "platform/media/fxsnd.h"
-#include "script/engine_routines.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/state.h"
@@ -24,17 +23,10 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 
 namespace stagetest {
 
-// The product's waits, each logged with the seconds waited for; `during` runs at the
-// start of every wait (to look at the stage then, or to pause the lecture).
-class LoggedWaits : public ProductRoutines {
-public:
-    void WaitSoundTime(float seconds) override
-    {
-        waits << seconds;
-        if (during)
-            during(seconds);
-        ProductRoutines::WaitSoundTime(seconds);
-    }
+// The engine's waits for the lecture clock, each logged with the seconds waited for;
+// `during` runs at the start of every wait (to look at the stage then, or to pause the
+// lecture).
+struct LoggedWaits {
     QList<float> waits;
     std::function<void(float)> during;
 };

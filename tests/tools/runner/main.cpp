@@ -12,7 +12,7 @@
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
-#include "script/engine_routines.h"
+#include "script/call_levels.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/course.h"
@@ -296,6 +296,6 @@ int main(int argc, char **argv)
         runner::runDueActions(now);
     };
 
-    routines().CallScript(script);
+    CallScript(script);
     plat::EndProgram(0);
 }

@@ -3,7 +3,7 @@
 #include "exercises/exercise_services.h"
 #include "journal/journal_services.h"
 #include "reference/reference_services.h"
-#include "script/engine_routines.h"
+#include "platform/runtime/trace.h"
 #include "setup/setup_services.h"
 #include "shell/folders.h"
 #include "stage/lecture_stage.h"
@@ -193,79 +193,6 @@ public:
     void HideBanner() override { rec("setup", "HideBanner"); }
 };
 
-// The engine's own routines, each printed before it runs. The waits' bookkeeping calls
-// (FlushNarrationResume) are left out: they carry nothing a reader of the log needs.
-class Routines : public ProductRoutines {
-public:
-    void CallScript(const QString &name) override
-    {
-        rec("engine", "CallScript", {name});
-        ProductRoutines::CallScript(name);
-    }
-    void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect,
-                   int16_t speed, int16_t mode, float start) override
-    {
-        rec("engine", "PlayVideo", {file, x, y, num(effect), num(speed), num(mode), num(start)});
-        ProductRoutines::PlayVideo(file, x, y, effect, speed, mode, start);
-    }
-    void PlayWav(const QString &path, float start, int16_t flags) override
-    {
-        rec("engine", "PlayWav", {path, num(start), num(flags)});
-        ProductRoutines::PlayWav(path, start, flags);
-    }
-    void WaitSoundTime(float seconds) override
-    {
-        rec("engine", "WaitSoundTime", {num(seconds)});
-        ProductRoutines::WaitSoundTime(seconds);
-    }
-    void PauseLecture(float seconds) override
-    {
-        rec("engine", "PauseLecture", {num(seconds)});
-        ProductRoutines::PauseLecture(seconds);
-    }
-    void AddSelectItem(const CommandArgs &a) override
-    {
-        rec("engine", "AddSelectItem", {JoinArguments(a)});
-        ProductRoutines::AddSelectItem(a);
-    }
-    void RunTest(const CommandArgs &a) override
-    {
-        rec("engine", "RunTest", {JoinArguments(a)});
-        ProductRoutines::RunTest(a);
-    }
-    void RunQuestion(const CommandArgs &a) override
-    {
-        rec("engine", "RunQuestion", {JoinArguments(a)});
-        ProductRoutines::RunQuestion(a);
-    }
-    void ViewParagraph(const CommandArgs &a) override
-    {
-        rec("engine", "ViewParagraph", {JoinArguments(a)});
-        ProductRoutines::ViewParagraph(a);
-    }
-    void RunTraining() override
-    {
-        rec("engine", "RunTraining");
-        ProductRoutines::RunTraining();
-    }
-    void ShowAlbum(const CommandArgs &a) override
-    {
-        rec("engine", "ShowAlbum", {JoinArguments(a)});
-        ProductRoutines::ShowAlbum(a);
-    }
-    void Beep() override { rec("engine", "Beep"); }
-    void RestoreSoundVolume(int32_t volume) override
-    {
-        rec("engine", "RestoreSoundVolume", {num(volume)});
-        ProductRoutines::RestoreSoundVolume(volume);
-    }
-    void UnloadVideoWindow() override
-    {
-        rec("engine", "UnloadVideoWindow");
-        ProductRoutines::UnloadVideoWindow();
-    }
-};
-
 } // namespace
 
 void installRecorders(bool realStage)
@@ -277,14 +204,20 @@ void installRecorders(bool realStage)
     static Journal journalDouble;
     static Works worksDouble;
     static Setup setupDouble;
-    static Routines routinesDouble;
     setStageServices(&stageDouble);
     setReferenceServices(&referenceDouble);
     setExerciseServices(&exercisesDouble);
     setJournalServices(&journalDouble);
     setWorksServices(&worksDouble);
     setSetupServices(&setupDouble);
-    setEngineRoutines(&routinesDouble);
+    // What the engine ran, in order with the calls above: every command line, every call
+    // level opened and closed, every wait and pause, as the trace tells them.
+    plat::setTraceObserver([](plat::TraceTopic topic, const QString &text) {
+        if (topic == plat::TraceTopic::Commands)
+            emitLine(QStringLiteral("command ") + oneLine(text));
+        else if (topic == plat::TraceTopic::Levels || topic == plat::TraceTopic::Waits)
+            emitLine(oneLine(text));
+    });
 }
 
 } // namespace runner

@@ -4,7 +4,11 @@
 //   box <buttons>[,<icon>][,Default<n>] | <title> | <text> -> <answer>
 //   protocol <text>
 //   <category> <Name>(<arg>,<arg>,...)     categories: stage reference exercises journal
-//                                         works setup engine
+//                                         works setup
+//   command <script line>                  every command the engine runs (and "command
+//                                         unknown word ...")
+//   level <n> opened|not opened|closed <name>  every call level
+//   wait <seconds> | pause <seconds>       every wait for the lecture clock, every pause
 // To record another call: add an override to the double of its neighbour below (each
 // derives from the neighbour's placeholder, so calls nobody records do what the
 // placeholder does) and log it with record().
@@ -25,9 +29,10 @@ QString num(double value);
 QString oneLine(QString text);
 
 // Installs the recording doubles of the stage, reference, exercises, journal, works and
-// setup subsystems, and the engine's own routines wrapped so that each call is printed and
-// then runs for real. With realStage the stage's calls are printed and then drawn by the
-// lecture stage.
+// setup subsystems, and prints the engine's commands, call levels, waits and pauses from
+// its trace. The
+// engine's own routines (narration, clips, pauses, choice items...) run for real. With
+// realStage the stage's calls are printed and then drawn by the lecture stage.
 void installRecorders(bool realStage = false);
 
 } // namespace runner
