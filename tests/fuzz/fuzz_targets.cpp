@@ -5,6 +5,7 @@
 #include "platform/forms/picture.h"
 #include "platform/fx/fxshape.h"
 #include "platform/runtime/messages.h"
+#include "reference/doc_pages.h"
 #include "script/arguments.h"
 #include "script/command_line.h"
 #include "script/line_filter.h"
@@ -148,11 +149,34 @@ void region(const uint8_t *data, size_t size)
 
 } // namespace
 
+// A document file as the document window reads it: the documents chosen by the filter on
+// the first line, laid out into page lines with their links (every character 100 twips,
+// a page 30 characters wide), and the text that printing the listed documents sends.
+// Every placed link stands on a laid-out line.
+void documents(const uint8_t *data, size_t size)
+{
+    const QString path = asFile(QStringLiteral("doc.txt"), data, size);
+    shell().ProgramFolder = g_scratch->path();
+    shell().WorkFolder = g_scratch->path();
+    const std::optional<QStringList> lines = ReadDocumentFile(QStringLiteral("\\doc.txt"));
+    check(lines.has_value());
+    const QString filter = lines->isEmpty() ? QString() : lines->first();
+    const DocSelection chosen = SelectDocuments(*lines, filter);
+    const LinkedLayout laid = LayOutLinkedText(chosen.text, DocumentPageParams(3000, 240, QStringLiteral("3"), false),
+                                               [](const QString &t) { return 100.0 * t.size(); });
+    check(laid.linkCount >= 0 && laid.linkCount <= 60);
+    for (int i = 0; i < laid.linkCount; ++i)
+        check(laid.links[static_cast<size_t>(i)].line < static_cast<int>(laid.lines.size()));
+    DocumentsToPrint(*lines, chosen.listDoc);
+    QFile::remove(path);
+}
+
 const std::vector<FuzzTarget> &fuzzTargets()
 {
     static const std::vector<FuzzTarget> targets = {
         {"settings", settingsFile}, {"linereader", lineReader}, {"script", script},
         {"pcx", pcx},               {"picture", picture},       {"region", region},
+        {"documents", documents},
     };
     return targets;
 }
