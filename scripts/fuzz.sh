@@ -43,7 +43,9 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRONAV_F
   -DCMAKE_C_COMPILER="$CC_FUZZ" -DCMAKE_CXX_COMPILER="$CXX_FUZZ" "${LAUNCHER[@]}" >/dev/null
 cmake --build "$BUILD_DIR" --target fuzz_targets -- -j"$(nproc)"
 if [ ${#TARGETS[@]} -eq 0 ]; then # every target tests/fuzz/CMakeLists.txt builds
-  for exe in "$BUILD_DIR"/tests/fuzz/fuzz_*; do TARGETS+=("${exe##*/fuzz_}"); done
+  for exe in "$BUILD_DIR"/tests/fuzz/fuzz_*; do # the programs, not CMake's fuzz_*_autogen folders
+    if [ -f "$exe" ] && [ -x "$exe" ]; then TARGETS+=("${exe##*/fuzz_}"); fi
+  done
 fi
 
 export QT_QPA_PLATFORM=offscreen
