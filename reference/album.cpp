@@ -13,18 +13,6 @@
 #include "script/arguments.h"
 #include "works/works_services.h"
 
-namespace {
-
-QString withoutTrailingBlanks(const QString &line)
-{
-    qsizetype n = line.size();
-    while (n > 0 && line.at(n - 1) == u' ')
-        --n;
-    return line.left(n);
-}
-
-} // namespace
-
 QString AlbumEntryTitle(const QString &heading)
 {
     const qsizetype link = heading.indexOf(u'<');
@@ -53,7 +41,7 @@ void LoadAlbum(const QString &name)
             plat::DoEvents();
             QString line;
             ReadFilteredLine(handle, line);
-            line = withoutTrailingBlanks(line);
+            line = TrimTrailingBlanks(line);
             if (line.startsWith(u'§')) {
                 const QString title = TrimBlanks(line.mid(1));
                 caption = u'§' + title + QStringLiteral(" (альбом)");

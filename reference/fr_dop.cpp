@@ -1,6 +1,7 @@
 #include "reference/fr_dop.h"
 
 #include "reference/fr_pic.h"
+#include "reference/reading_window.h"
 #include "reference/linked_text.h"
 #include "reference/reference_services.h"
 
@@ -12,7 +13,6 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
-#include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/line_filter.h"
 #include "script/line_source.h"
@@ -22,7 +22,6 @@
 #include "shell/state.h"
 #include "stage/modal_step.h"
 #include "stage/screen_pictures.h"
-#include "works/works_services.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -41,16 +40,6 @@ constexpr int32_t kLinkColor = 0xEEEEEE; // turns 0xBBBBBB once visited
 constexpr int kShortText = 130;
 // Edition 20 shows the print label only for a text longer than this.
 constexpr int kPrintableText = 80;
-
-plat::FxLabel *label(QWidget *parent, const QString &name, double left, double top, double width, double height)
-{
-    auto *l = new plat::FxLabel(parent);
-    l->setName(name);
-    l->Move(left, top, width, height);
-    l->setVisible(false);
-    l->setProp(FxProp::BackStyle, 0);
-    return l;
-}
 
 plat::FxImage *arrow(QWidget *parent, const QString &name, double left, double top)
 {
@@ -74,15 +63,15 @@ FR_DopForm::FR_DopForm() : plat::Form(plat::Form::Hosted)
     setKeyPreview(true);
     setBackColor(0);
 
-    FXPhon = label(this, QStringLiteral("FXPhon"), 480, 990, 675, 765);
+    FXPhon = ReadingLabel(this, QStringLiteral("FXPhon"), 480, 990, 675, 765);
     FXPhon->setVisible(true);
     FXPhon->setProp(FxProp::Notify, true);
     FXPhon->onNotify = [this] { FXPhon->setProp(FxProp::Effect, 0); };
-    FXT = label(this, QStringLiteral("FXT"), 780, 1140, 7860, 5085);
+    FXT = ReadingLabel(this, QStringLiteral("FXT"), 780, 1140, 7860, 5085);
     FXT->setFontName(QStringLiteral("Arial Cyr"));
     FXT->setProp(FxProp::TextColor, kChalkColor);
     for (int i = 0; i < kLinkLabels; ++i) {
-        plat::FxLabel *pod = label(this, QStringLiteral("FXPod"), 1710, 120, 2055, 255);
+        plat::FxLabel *pod = ReadingLabel(this, QStringLiteral("FXPod"), 1710, 120, 2055, 255);
         pod->setIndex(i);
         pod->setProp(FxProp::BackStyle, 1);
         pod->setProp(FxProp::BackColor, kBoardColor);
@@ -96,9 +85,9 @@ FR_DopForm::FR_DopForm() : plat::Form(plat::Form::Hosted)
     BTop = arrow(this, QStringLiteral("BTop"), 8640, 5730);
     Back->onClick = [this] { Back_Click(); };
     BTop->onClick = [this] { BTop_Click(); };
-    LPrint = label(this, QStringLiteral("LPrint"), 1836, 6252, 1080, 300);
+    LPrint = ReadingLabel(this, QStringLiteral("LPrint"), 1836, 6252, 1080, 300);
     LPrint->setCaption(QStringLiteral("Печать"));
-    LExit = label(this, QStringLiteral("LExit"), 6876, 6252, 960, 300);
+    LExit = ReadingLabel(this, QStringLiteral("LExit"), 6876, 6252, 960, 300);
     LExit->setCaption(QStringLiteral("Выход"));
     for (plat::FxLabel *l : {LPrint, LExit}) {
         l->setFontName(QStringLiteral("Arial Cyr"));
@@ -212,30 +201,9 @@ void FR_DopForm::FXPod_Click(int index)
 
 void FR_DopForm::Form_KeyDown(int &keyCode)
 {
-    switch (keyCode) {
-    case plat::vbKeyEscape:
-        LExit_Click();
-        break;
-    case plat::vbKeyPageUp:
-        Back_Click();
-        break;
-    case plat::vbKeyPageDown:
-    case plat::vbKeyEnd:
-        BTop_Click();
-        break;
-    case plat::vbKeyF3:
-        setEnabled(false);
-        works().RunEditor(shell().WorkFolder + referenceState().DopFile, QString());
-        setEnabled(true);
-        LExit->setTag(QStringLiteral("1"));
-        ZOrder(0);
-        break;
-    case plat::vbKeyF4:
-        QuitProgram();
-        break;
-    default:
-        break;
-    }
+    ReadingWindowKeyDown(*this, *LExit, keyCode,
+                         {[this] { Back_Click(); }, [this] { BTop_Click(); }, nullptr,
+                          shell().WorkFolder + referenceState().DopFile});
 }
 
 FR_DopForm *FR_DopIfOpen() { return g_open.data(); }

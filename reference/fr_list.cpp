@@ -1,17 +1,16 @@
 #include "reference/fr_list.h"
 
 #include "reference/fr_pic.h"
+#include "reference/reading_window.h"
 #include "reference/linked_text.h"
 
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
-#include "script/dispatcher.h"
 #include "shell/layout.h"
 #include "shell/state.h"
 #include "stage/modal_step.h"
 #include "stage/screen_pictures.h"
-#include "works/works_services.h"
 
 #include <QPointer>
 #include <cmath>
@@ -25,16 +24,6 @@ using plat::FxProp;
 constexpr int kPageStep = 10;    // design transition step of the pages
 constexpr int kHomeSpreads = 4;  // Home turns back at most this many spreads
 constexpr int32_t kInkColor = 0x202020;
-
-plat::FxLabel *label(QWidget *parent, const QString &name, double left, double top, double width, double height)
-{
-    auto *l = new plat::FxLabel(parent);
-    l->setName(name);
-    l->Move(left, top, width, height);
-    l->setVisible(false);
-    l->setProp(FxProp::BackStyle, 0);
-    return l;
-}
 
 // Shows a page's new lines: frozen while the caption changes, then drawn with the
 // pending wipe.
@@ -59,12 +48,12 @@ FR_ListForm::FR_ListForm() : plat::Form(plat::Form::Hosted)
     setFontSize(6);
     setFontBold(true);
 
-    FXPhon = label(this, QStringLiteral("FXPhon"), 480, 990, 675, 765);
+    FXPhon = ReadingLabel(this, QStringLiteral("FXPhon"), 480, 990, 675, 765);
     FXPhon->setVisible(true);
     FXPhon->setProp(FxProp::Notify, true);
     FXPhon->onNotify = [this] { FXPhon->setProp(FxProp::Effect, 0); };
-    FXR = label(this, QStringLiteral("FXR"), 1080, 900, 3585, 5490);
-    FXT = label(this, QStringLiteral("FXT"), 5040, 900, 3585, 5490);
+    FXR = ReadingLabel(this, QStringLiteral("FXR"), 1080, 900, 3585, 5490);
+    FXT = ReadingLabel(this, QStringLiteral("FXT"), 5040, 900, 3585, 5490);
     for (plat::FxLabel *page : {FXR, FXT}) {
         page->setFontName(FontName());
         page->setFontBold(true);
@@ -72,7 +61,7 @@ FR_ListForm::FR_ListForm() : plat::Form(plat::Form::Hosted)
         page->setProp(FxProp::Step, kPageStep);
         page->setCursor(Qt::PointingHandCursor);
     }
-    LExit = label(this, QStringLiteral("LExit"), 7770, 6660, 1455, 450);
+    LExit = ReadingLabel(this, QStringLiteral("LExit"), 7770, 6660, 1455, 450);
     LExit->setCursor(Qt::PointingHandCursor);
 
     FXT->onClick = [this] { FXT_Click(); };
@@ -152,33 +141,13 @@ void FR_ListForm::LExit_Click() { LExit->setTag(QStringLiteral("1")); }
 
 void FR_ListForm::Form_KeyDown(int &keyCode)
 {
-    switch (keyCode) {
-    case plat::vbKeyEscape:
-        LExit_Click();
-        break;
-    case plat::vbKeyPageUp:
-        FXR_Click();
-        break;
-    case plat::vbKeyPageDown:
-    case plat::vbKeyEnd:
-        FXT_Click();
-        break;
-    case plat::vbKeyHome:
+    const auto homeward = [this] {
         for (int i = 0; i < kHomeSpreads; ++i)
             FXR_Click();
-        break;
-    case plat::vbKeyF3:
-        setEnabled(false);
-        works().RunEditor(shell().WorkFolder + QStringLiteral("\\ini\\Liter1.txt"), QString());
-        setEnabled(true);
-        LExit->setTag(QStringLiteral("1"));
-        break;
-    case plat::vbKeyF4:
-        QuitProgram();
-        break;
-    default:
-        break;
-    }
+    };
+    ReadingWindowKeyDown(*this, *LExit, keyCode,
+                         {[this] { FXR_Click(); }, [this] { FXT_Click(); }, homeward,
+                          shell().WorkFolder + QStringLiteral("\\ini\\Liter1.txt")});
 }
 
 FR_ListForm *FR_ListIfOpen() { return g_open.data(); }

@@ -2,6 +2,7 @@
 
 #include "platform/files/handles.h"
 #include "platform/text/text.h"
+#include "script/arguments.h"
 #include "script/line_filter.h"
 #include "script/line_source.h"
 #include "shell/folders.h"
@@ -10,14 +11,6 @@
 namespace {
 
 constexpr int kLiteratureFiles = 3;
-
-QString withoutTrailingBlanks(const QString &line)
-{
-    qsizetype n = line.size();
-    while (n > 0 && line.at(n - 1) == u' ')
-        --n;
-    return line.left(n);
-}
 
 } // namespace
 
@@ -69,7 +62,7 @@ QString LiteratureBook::page(int first, const QString &lineEnd) const
 {
     QString text;
     for (int i = first; i < first + linesPerPage && i < static_cast<int>(lines.size()); ++i)
-        text += withoutTrailingBlanks(lines[static_cast<size_t>(i)]) + lineEnd;
+        text += TrimTrailingBlanks(lines[static_cast<size_t>(i)]) + lineEnd;
     return text;
 }
 

@@ -38,6 +38,15 @@ inline QString JoinArguments(const CommandArgs &args)
     return out;
 }
 
+// Blanks (and only blanks) cut at the end, as course texts are read.
+inline QString TrimTrailingBlanks(const QString &text)
+{
+    qsizetype e = text.size();
+    while (e > 0 && text.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return text.left(e);
+}
+
 // Blanks (and only blanks) cut at both ends, as the script format trims.
 inline QString TrimBlanks(const QString &text)
 {

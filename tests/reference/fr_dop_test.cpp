@@ -10,13 +10,13 @@
 #include "script/player_style.h"
 #include "stage/fr_photo.h"
 #include "tests/reference/reference_helpers.h"
+#include "tests/reference/window_steps.h"
 #include "works/works_services.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QTest>
-#include <deque>
 
 namespace {
 
@@ -41,16 +41,7 @@ protected:
             QDir().mkpath(env.folder(QStringLiteral("course/") + n.section(u'/', 0, 0)));
             QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/") + n, env.root() + QStringLiteral("/course/") + n);
         }
-        env.clock.onDoEvents = [this] {
-            FR_DopForm *f = FR_DopIfOpen();
-            if (!f || !f->LExit->Visible() || running || steps.empty())
-                return;
-            running = true;
-            auto step = steps.front();
-            steps.pop_front();
-            step(*f);
-            running = false;
-        };
+        run.install(env, &FR_DopIfOpen);
     }
     void TearDown() override
     {
@@ -75,8 +66,7 @@ protected:
         EXPECT_TRUE(plat::host().grab().toImage().save(dir + u'/' + name));
     }
     RecordingWorks works;
-    std::deque<std::function<void(FR_DopForm &)>> steps;
-    bool running = false;
+    reftest::WindowSteps<FR_DopForm> run;
 };
 
 // 25 links over 50 lines; the 7th link sets the unattended mode, so a click shows.
@@ -100,7 +90,7 @@ TEST_F(DopWindow, ALongTextWithTwentyFiveLinksScrollsEightLinesAKeyAndStopsAtIts
     engine().MenuButtonTag[5] = QStringLiteral("\\ini\\DOP1.TXT;~~Бегущая строка");
     std::vector<int> offsets;
     int textHeight = 0;
-    steps.push_back([&](FR_DopForm &f) {
+    run.push([&](FR_DopForm &f) {
         textHeight = f.FXT->height();
         EXPECT_GT(shell().CurrentText.size(), 130);
         EXPECT_NEAR(f.FXT->FontSize(), 12, 0.01) << "a long text takes the smaller type";
@@ -149,7 +139,7 @@ TEST_F(DopWindow, ALongTextWithTwentyFiveLinksScrollsEightLinesAKeyAndStopsAtIts
         key(f, Qt::Key_Escape);
     });
     ShowDop();
-    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(run.steps.empty());
     EXPECT_EQ(FR_DopIfOpen(), nullptr);
     EXPECT_EQ(referenceState().DopFile, QStringLiteral("\\ini\\DOP1.TXT"));
     EXPECT_EQ(playerSettings().NonStopMode, 1) << "the link's command ran";
@@ -172,7 +162,7 @@ TEST_F(DopWindow, AShortTextIsLargeAndPrintsUnderItsParagraph)
     writeDop({QStringLiteral("Короткий текст <a3Hron 1900>со ссылкой</a>.")});
     engine().MenuButtonTag[5] = QStringLiteral("\\ini\\dop1.txt;");
     choiceState().CurrentParagraph = QStringLiteral("12-13.1");
-    steps.push_back([](FR_DopForm &f) {
+    run.push([](FR_DopForm &f) {
         EXPECT_NEAR(f.FXT->FontSize(), 18, 0.01);
         EXPECT_FALSE(f.BTop->Visible());
         EXPECT_FALSE(f.LPrint->Visible()) << "80 characters or fewer: no print label in edition 20";

@@ -7,12 +7,12 @@
 #include "reference/reference_library.h"
 #include "stage/fr_photo.h"
 #include "tests/reference/reference_helpers.h"
+#include "tests/reference/window_steps.h"
 #include "works/works_services.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <deque>
 
 namespace {
 
@@ -102,16 +102,7 @@ protected:
         QDir().mkpath(env.folder(QStringLiteral("course/zast")));
         QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/book.pic"),
                     env.root() + QStringLiteral("/course/zast/book.pic"));
-        env.clock.onDoEvents = [this] {
-            FR_ListForm *f = FR_ListIfOpen();
-            if (!f || !f->LExit->Visible() || running || steps.empty())
-                return;
-            running = true;
-            auto step = steps.front();
-            steps.pop_front();
-            step(*f);
-            running = false;
-        };
+        run.install(env, &FR_ListIfOpen);
     }
     void TearDown() override
     {
@@ -122,8 +113,7 @@ protected:
         Literature::TearDown();
     }
     RecordingWorks works;
-    std::deque<std::function<void(FR_ListForm &)>> steps;
-    bool running = false;
+    reftest::WindowSteps<FR_ListForm> run;
 };
 
 TEST_F(ListWindow, TurnsSpreadsWithKeysAndClicksAndHomeGoesBackAtMostFour)
@@ -135,7 +125,7 @@ TEST_F(ListWindow, TurnsSpreadsWithKeysAndClicksAndHomeGoesBackAtMostFour)
     std::vector<int> spreads;
     int lastSpread = -1;
     const auto key = [](FR_ListForm &f, Qt::Key k) { QTest::keyClick(&f, k); };
-    steps.push_back([&](FR_ListForm &f) {
+    run.push([&](FR_ListForm &f) {
         EXPECT_GT(f.book.linesPerPage, 10);
         EXPECT_TRUE(f.FXR->Caption().startsWith(QStringLiteral("1. Автор А. Книга номер 1\r2. ")));
         EXPECT_TRUE(f.FXT->Caption().endsWith(QStringLiteral("\r\n")));
@@ -167,7 +157,7 @@ TEST_F(ListWindow, TurnsSpreadsWithKeysAndClicksAndHomeGoesBackAtMostFour)
         key(f, Qt::Key_Escape);
     });
     ShowList();
-    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(run.steps.empty());
     EXPECT_EQ(FR_ListIfOpen(), nullptr);
     ASSERT_EQ(spreads.size(), 7u);
     EXPECT_EQ(spreads[0], 6);
@@ -184,7 +174,7 @@ TEST_F(ListWindow, F3OpensTheFirstFileInTheEditorAndCloses)
 {
     writeLiterature(1, {QStringLiteral("Одна строка")});
     shell().WorkFolder = QStringLiteral("W:");
-    steps.push_back([](FR_ListForm &f) {
+    run.push([](FR_ListForm &f) {
         EXPECT_FALSE(f.book.canTurnForward());
         QTest::keyClick(&f, Qt::Key_PageDown);
         EXPECT_EQ(f.book.spread, 0);

@@ -188,6 +188,15 @@ TEST_F(LectureText, ViewParWaitsUntilTheViewerIsClosed)
 TEST_F(LectureText, PrintsAnItemFoundByItsHeadingWithoutItsRange)
 {
     writeCourse();
+    writeSection(3, {QStringLiteral("§5. Пятый"), QStringLiteral("#5-7.3. Пункт с диапазоном"), QStringLiteral("Его текст."),
+                     QStringLiteral("#5.4. Следующий")});
+    PrintParagraphText(QStringLiteral("#5.3."), QString());
+    const QStringList range = testenv::pdfPages(plat::lastPrintFile());
+    ASSERT_EQ(range.size(), 1);
+    EXPECT_TRUE(range[0].contains(QStringLiteral("§5-7.3. Пункт с диапазоном")));
+    EXPECT_TRUE(range[0].contains(QStringLiteral("Его текст.")));
+    EXPECT_FALSE(range[0].contains(QStringLiteral("Следующий")));
+
     shell().CourseTitle = QStringLiteral("Демо-курс");
     PrintParagraphText(QStringLiteral("#12.2."), QString());
     EXPECT_TRUE(env.answers.texts().isEmpty()) << env.answers.texts().join(u'|').toStdString();
