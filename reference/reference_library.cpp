@@ -4,9 +4,13 @@
 #include "reference/fr_doc.h"
 #include "reference/fr_dop.h"
 #include "reference/fr_hron.h"
+#include "reference/fr_klass.h"
 #include "reference/fr_list.h"
 #include "reference/lecture_text.h"
+#include "reference/show_jorn.h"
 #include "reference/show_therm.h"
+
+#include "journal/fr_jorn.h"
 
 void ReferenceLibrary::ShowDoc() { ::ShowDoc(); }
 
@@ -17,6 +21,18 @@ void ReferenceLibrary::ShowTherm() { ::ShowTherm(); }
 void ReferenceLibrary::ShowList() { ::ShowList(); }
 
 void ReferenceLibrary::ShowDop() { ::ShowDop(); }
+
+void ReferenceLibrary::ShowJorn() { ::ShowJorn(); }
+
+void ReferenceLibrary::ShowKlass() { ::ShowKlass(); }
+
+void ReferenceLibrary::HideForIdleDemo()
+{
+    if (FR_KlassForm *klass = FR_KlassIfOpen())
+        klass->setVisible(false);
+    if (FR_JornForm *jorn = FR_JornIfOpen())
+        jorn->setVisible(false);
+}
 
 void ReferenceLibrary::LoadAlbum(const QString &file) { ::LoadAlbum(file); }
 

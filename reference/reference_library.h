@@ -12,6 +12,9 @@ public:
     void ShowTherm() override;
     void ShowList() override;
     void ShowDop() override;
+    void ShowJorn() override;
+    void ShowKlass() override;
+    void HideForIdleDemo() override;
     void LoadAlbum(const QString &file) override;
     void LoadParagraphText(const QString &prefix, int16_t section, int32_t offset) override;
     void PrintParagraphText(const QString &title, const QString &text) override;

@@ -68,6 +68,81 @@ void background(const QString &path)
     img.save(path, "JPEG", 85);
 }
 
+// The classroom: a wall, a floor and the things the screen's zones lie over, each drawn
+// with its name at its place of the edition 20 layout (design pixels = twips / 15).
+void classroom(const QString &path)
+{
+    QImage img(640, 480, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient wall(0, 0, 0, 330);
+    wall.setColorAt(0, QColor(0xe8, 0xdc, 0xc0));
+    wall.setColorAt(1, QColor(0xd6, 0xc4, 0x9c));
+    p.fillRect(QRect(0, 0, 640, 330), wall);
+    p.fillRect(QRect(0, 330, 640, 150), QColor(0x8b, 0x5e, 0x3c));
+    p.setRenderHint(QPainter::Antialiasing);
+    struct Thing {
+        QRect rect; // design pixels
+        QColor color;
+        const char *name;
+    };
+    const Thing things[] = {
+        {{32, 64, 80, 248}, QColor(0x6b, 0x4f, 0x2f), "Выход"},
+        {{96, 0, 40, 64}, QColor(0x9c, 0x6b, 0x98), "Люди"},
+        {{168, 88, 72, 48}, QColor(0x5c, 0x7c, 0x8a), "Документы"},
+        {{208, 16, 184, 32}, QColor(0x3d, 0x5a, 0x80), "Экзамен"},
+        {{128, 216, 40, 96}, QColor(0xd4, 0xa0, 0x17), "Приз"},
+        {{360, 216, 88, 128}, QColor(0x2f, 0x4f, 0x3f), "Термины"},
+        {{408, 88, 48, 80}, QColor(0xc0, 0x39, 0x2b), "Хроно-\nлогия"},
+        {{528, 136, 48, 56}, QColor(0x7f, 0x8c, 0x3d), "Книги"},
+        {{576, 72, 64, 96}, QColor(0xf1, 0xc4, 0x0f), "Титры"},
+        {{584, 0, 56, 40}, QColor(0x55, 0x55, 0x55), "_"},
+        {{40, 352, 96, 96}, QColor(0x2e, 0x86, 0xab), "Карты"},
+        {{248, 400, 72, 64}, QColor(0x8e, 0x44, 0xad), "Поиск"},
+        {{328, 368, 152, 80}, QColor(0x27, 0xae, 0x60), "Журнал"},
+    };
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setPixelSize(11);
+    p.setFont(f);
+    for (const Thing &t : things) {
+        p.setPen(QPen(QColor(0, 0, 0, 90), 2));
+        p.setBrush(t.color);
+        p.drawRoundedRect(t.rect.adjusted(2, 2, -2, -2), 6, 6);
+        p.setPen(Qt::white);
+        p.drawText(t.rect, Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8(t.name));
+    }
+    QFont title(QStringLiteral("DejaVu Serif"));
+    title.setBold(true);
+    title.setPixelSize(30);
+    p.setFont(title);
+    p.setPen(QColor(0x5b, 0x46, 0x36));
+    p.drawText(QRect(150, 150, 200, 50), Qt::AlignCenter, QStringLiteral("Кронавия"));
+    p.end();
+    img.save(path, "JPEG", 85);
+}
+
+// The class journal: a ruled page with room for twelve rows.
+void journal(const QString &path)
+{
+    QImage img(640, 480, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(img.rect(), QColor(0x2c, 0x3e, 0x50));
+    p.fillRect(QRect(56, 40, 528, 410), QColor(0xfb, 0xf6, 0xe9));
+    p.setPen(QColor(0xa9, 0xcc, 0xe3));
+    for (int y = 80; y < 440; y += 24)
+        p.drawLine(64, y, 576, y);
+    p.setPen(QColor(0xe7, 0x4c, 0x3c));
+    p.drawLine(76, 44, 76, 446);
+    QFont f(QStringLiteral("DejaVu Serif"));
+    f.setBold(true);
+    f.setPixelSize(22);
+    p.setFont(f);
+    p.setPen(QColor(0x2c, 0x3e, 0x50));
+    p.drawText(QRect(56, 44, 528, 32), Qt::AlignCenter, QStringLiteral("Классный журнал"));
+    p.end();
+    img.save(path, "JPEG", 85);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -83,7 +158,7 @@ int main(int argc, char **argv)
             QStringLiteral("Первая ярмарка"), 22);
     picture(c + QStringLiteral("/P1/3.pic"), {200, 150}, QColor(0xe9, 0xc4, 0x6a), QColor(0xf4, 0xa2, 0x61),
             QStringLiteral("Мост через реку"), 17);
-    picture(c + QStringLiteral("/zast/main.pic"), {640, 480}, QColor(0x1d, 0x35, 0x57), QColor(0x45, 0x7b, 0x9d),
-            QStringLiteral("Кронавия"), 48);
+    classroom(c + QStringLiteral("/zast/main.pic"));
+    journal(c + QStringLiteral("/zast/jornal.pic"));
     return 0;
 }

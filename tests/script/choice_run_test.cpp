@@ -14,7 +14,7 @@ TEST(ChoiceRun, TheDemoMenuRunsTheChosenParagraphBuildsItselfAgainAndQuits)
 {
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
-         QStringLiteral("\\Main"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(1)"),
+         QStringLiteral("\\ini\\Jorn"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(1)"),
          QStringLiteral("--do"), QStringLiteral("at 120000 click FR_Photo.T(4)"), QStringLiteral("--limit"),
          QStringLiteral("600000")});
     const std::string all = r.lines.join(u'\n').toStdString();
@@ -36,11 +36,12 @@ TEST(ChoiceRun, TheDemoMenuRunsTheChosenParagraphBuildsItselfAgainAndQuits)
 
 TEST(ChoiceRun, TheDemoTextsMenuOpensTheLectureTextTheLiteratureAndGoesBack)
 {
-    // Main menu item 3 is the texts' paragraph; there item 1 is the lecture text, 4 the
-    // literature, 5 goes back; main menu item 4 quits.
+    // The lecture menu's item 3 is the texts' paragraph; there item 1 is the lecture text,
+    // 4 the literature, 5 goes back; the lecture menu's item 4 goes back, which on the
+    // first level ends the run.
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
-         QStringLiteral("\\Main"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(3)"),
+         QStringLiteral("\\ini\\Jorn"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(4)"),
          QStringLiteral("--do"), QStringLiteral("at 4000 click FR_Photo.T(1)"), QStringLiteral("--do"),
          QStringLiteral("at 6000 click FR_Photo.T(4)"), QStringLiteral("--do"), QStringLiteral("at 8000 click FR_Photo.T(5)"),
          QStringLiteral("--do"), QStringLiteral("at 10000 click FR_Photo.T(4)"), QStringLiteral("--limit"),

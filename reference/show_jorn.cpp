@@ -1,0 +1,107 @@
+#include "reference/show_jorn.h"
+
+#include "journal/fr_jorn.h"
+#include "lecture/fr_avi.h"
+#include "lecture/idle.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime/runtime.h"
+#include "reference/chronology.h"
+#include "reference/fr_pic.h"
+#include "script/dispatcher.h"
+#include "shell/delay.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+#include "stage/screen_pictures.h"
+#include "stage/stage_services.h"
+
+#include <QPointer>
+
+namespace {
+
+QPointer<FR_JornForm> g_open;
+
+// How long a hint the journal opens with stays before the pupil can act.
+constexpr float kHintSeconds = 7;
+
+// The journal's sample row.
+const char16_t *const kSampleRow = u"Иванов Иван, 3-й уровень";
+
+// One showing of the journal; the command chosen there ("1": the pupil left).
+QString showJournalOnce()
+{
+    plat::Screen::setMousePointer(11);
+    plat::DoEvents();
+    stage().ShowTextPanel(QString(), 0, 0, 0, 0);
+    FreeChronology(); // the chronology's records are not kept while the journal is used
+    LoadZastPicture(QStringLiteral("jornal.pic"));
+    auto *form = new FR_JornForm;
+    g_open = form;
+    form->Load();
+    plat::FxPic &holder = *FR_Pic().FXPic1;
+    form->FXPhon->setPicture(holder.Picture());
+    holder.setFileName(QString());
+    form->Uchenik[0]->setTag(QString::fromUtf16(kSampleRow));
+    form->ZOrder(1);
+    form->FXPhon->setVisible(true);
+    plat::DoEvents();
+    if (g_open != form)
+        return QStringLiteral("1");
+    form->setVisible(true);
+    form->LExit->setVisible(true);
+    form->SetFocus();
+    if (FR_AviForm *avi = FR_AviIfLoaded())
+        avi->setVisible(false);
+    FR_Photo().setVisible(false);
+    form->ZOrder(0);
+    form->LExit->setTag(QString());
+    if (form->Help->Visible()) {
+        form->Help->Refresh();
+        Delay(kHintSeconds);
+    }
+    plat::Screen::setMousePointer(0);
+    IdleState &idle = idleState();
+    idle.IdleSince = plat::runtime().secondsSinceMidnight();
+    if (g_open == form && !form->Help->Visible()) {
+        for (int row = 1; row < FR_JornForm::kRows; ++row) {
+            if (form->Uchenik[row]->Tag().isEmpty()) {
+                form->Uchenik_MouseMove(row);
+                break;
+            }
+        }
+    }
+    while (g_open == form && form->LExit->Tag().isEmpty()) {
+        if (idle.IdleSince == 0)
+            idle.IdleSince = plat::runtime().secondsSinceMidnight();
+        plat::DoEvents();
+        plat::Sleep(5);
+        CheckIdle();
+        if (g_open != form)
+            break;
+        form->setVisible(true); // the idle demonstration may have hidden it
+    }
+    EndIdle();
+    const QString command = g_open == form ? form->LExit->Tag() : QStringLiteral("1");
+    FR_Photo().setVisible(true);
+    if (g_open == form) {
+        form->setVisible(false);
+        plat::Form::Unload(form);
+    }
+    g_open = nullptr;
+    return command;
+}
+
+} // namespace
+
+FR_JornForm *FR_JornIfOpen() { return g_open.data(); }
+
+void ShowJorn()
+{
+    for (;;) {
+        const QString command = showJournalOnce();
+        if (command == QLatin1String("1"))
+            break;
+        ExecCommand(command); // the journal shows again when the lecture ends
+    }
+    shell().CurrentLevel = QStringLiteral("3");
+    plat::DoEvents();
+}
