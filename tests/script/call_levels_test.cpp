@@ -220,8 +220,8 @@ TEST_F(CallLevelsRun, ACallerWhoseScriptIsGoneEndsTheProgramInOrderOnCancel)
 
 TEST_F(CallLevelsRun, TheDemoCourseCallsItsParagraphAndComesBack)
 {
-    // The main menu waits for a choice: the paragraph, then "Выход" (the fourth item).
-    const runner::RunResult r = run(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("\\Main"),
+    // The lecture menu waits for a choice: the paragraph, then "Назад" (the fourth item).
+    const runner::RunResult r = run(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("\\ini\\Jorn"),
                                     {QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(1)"),
                                      QStringLiteral("--do"), QStringLiteral("at 120000 click FR_Photo.T(4)")});
     EXPECT_EQ(r.exitCode, 0);
