@@ -8,7 +8,7 @@
 #include "reference/fr_klass.h"
 #include "reference/reference_library.h"
 #include "reference/show_jorn.h"
-#include "script/engine_routines.h"
+#include "platform/runtime/trace.h"
 #include "shell/scramble.h"
 #include "stage/fr_photo.h"
 #include "tests/reference/reference_helpers.h"
@@ -22,16 +22,23 @@ namespace {
 
 using Zone = plat::Image *FR_KlassForm::*;
 
-struct RecordingRoutines : PlaceholderRoutines {
+// The commands the engine ran, read from its trace, each marked when a classroom or
+// journal window still existed as it ran.
+struct CommandLog {
     QStringList calls;
-    std::function<void(const QString &)> onCall;
-    void CallScript(const QString &name) override
+    void start()
     {
-        calls << name + (FR_KlassIfOpen() || FR_JornIfOpen() ? QStringLiteral(" (window open)") : QString());
-        if (onCall)
-            onCall(name);
+        plat::setTraceTopics(QStringLiteral("commands"));
+        plat::setTraceObserver([this](plat::TraceTopic topic, const QString &text) {
+            if (topic == plat::TraceTopic::Commands && text.startsWith(QLatin1String("Call ")))
+                calls << text + (FR_KlassIfOpen() || FR_JornIfOpen() ? QStringLiteral(" (window open)") : QString());
+        });
     }
-    void RunTest(const CommandArgs &a) override { calls << QStringLiteral("Test ") + a[1]; }
+    static void stop()
+    {
+        plat::setTraceObserver(nullptr);
+        plat::setTraceTopics(QString());
+    }
 };
 
 class Classroom : public reftest::ReferenceTest {
@@ -40,7 +47,10 @@ protected:
     {
         ReferenceTest::SetUp();
         setReferenceServices(&referenceLibrary());
-        setEngineRoutines(&routines);
+        routines.start();
+        // The scripts the zones and the journal call, each a comment only.
+        for (const char *name : {"ini/Hron", "ini/Exit", "R1"})
+            env.writeText(QStringLiteral("course/") + QLatin1String(name) + QStringLiteral(".SCR"), QStringLiteral("' x\n"));
         QDir().mkpath(env.folder(QStringLiteral("course/zast")));
         for (const char *pic : {"main.pic", "jornal.pic"})
             QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/") + QLatin1String(pic),
@@ -50,7 +60,7 @@ protected:
     void TearDown() override
     {
         env.clock.onDoEvents = nullptr;
-        setEngineRoutines(nullptr);
+        CommandLog::stop();
         setReferenceServices(nullptr);
         plat::destroyHost();
         ReferenceTest::TearDown();
@@ -90,7 +100,7 @@ protected:
         EXPECT_TRUE(plat::host().grab().toImage().save(dir + u'/' + name));
     }
 
-    RecordingRoutines routines;
+    CommandLog routines;
     std::deque<std::function<void()>> steps;
     bool running = false;
 };
@@ -225,7 +235,7 @@ TEST_F(Classroom, TheChosenCommandRunsAfterTheWindowIsUnloaded)
         QTest::mouseClick(f.FXCalend->widget(), Qt::LeftButton);
     });
     ShowKlass();
-    EXPECT_EQ(routines.calls, QStringList{QStringLiteral("\\ini\\Hron")});
+    EXPECT_EQ(routines.calls, QStringList{QStringLiteral("Call \\ini\\Hron")});
     EXPECT_EQ(FR_KlassIfOpen(), nullptr);
     EXPECT_TRUE(FR_Photo().Visible());
     EXPECT_FALSE(FR_Photo().PicE[0]->Picture().isNull()) << "the lecture screen behind carries main.pic";
@@ -273,7 +283,7 @@ TEST_F(Classroom, TheGuideAndThePrizeAreArmedFromTheCommonFileWithBareNamesOnly)
         ShowKlass();
         EXPECT_EQ(guide, QString::fromLatin1(c.guide));
         EXPECT_EQ(prize, QString::fromLatin1(c.prize));
-        EXPECT_EQ(routines.calls, QStringList{QStringLiteral("\\ini\\Exit")});
+        EXPECT_EQ(routines.calls, QStringList{QStringLiteral("Call \\ini\\Exit")});
     }
 }
 
@@ -299,7 +309,7 @@ TEST_F(Classroom, TheJournalRepeatsUntilThePupilLeavesAndThenTheLevelIsThree)
     });
     ShowJorn();
     EXPECT_EQ(shown, 3);
-    EXPECT_EQ(routines.calls, (QStringList{QStringLiteral("\\R1"), QStringLiteral("\\R1")}))
+    EXPECT_EQ(routines.calls, (QStringList{QStringLiteral("Call \\R1"), QStringLiteral("Call \\R1")}))
         << "each chosen section runs with the journal closed";
     EXPECT_EQ(shell().CurrentLevel, QStringLiteral("3"));
     EXPECT_EQ(FR_JornIfOpen(), nullptr);
