@@ -19,6 +19,7 @@ FR_ExitForm::FR_ExitForm() : plat::Form(plat::Form::Hosted)
     setName(QStringLiteral("FR_Exit"));
     setVisible(false);
     setKeyPreview(true);
+    setCaptionBarWhenTitled(true); // fixed single border: a caption " " gives it a bar
     setBackColor(kWindowColor);
     setForeColor(kWindowTextColor);
     setFontName(QStringLiteral("MS Sans Serif"));

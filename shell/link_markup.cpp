@@ -53,7 +53,7 @@ CaptionLink readCaptionLink(const QString &text)
     const Markup m = readMarkup(text, 0, kCaptionReader);
     if (m.kind != Markup::Link)
         return {text, QString()};
-    return {m.caption + text.mid(m.end), m.command};
+    return {m.caption + text.mid(m.end), m.command, true};
 }
 
 PageWord takePageWord(QString &rest, const LinkReaderRules &rules, const QString &currentLevel,

@@ -72,6 +72,7 @@ bool isLinkActive(QChar level, const QString &currentLevel, bool showAllLinks);
 struct CaptionLink {
     QString text;
     QString tag;
+    bool isLink = false;
 };
 CaptionLink readCaptionLink(const QString &text);
 

@@ -10,8 +10,9 @@
 #include "shell/folders.h"
 #include "shell/state.h"
 #include "reference/fr_pic.h"
-#include "stage/screen_pictures.h"
+#include "stage/captions.h"
 #include "stage/running_text.h"
+#include "stage/screen_pictures.h"
 #include "stage/stage_services.h"
 
 #include <QApplication>
@@ -81,6 +82,9 @@ FR_PhotoForm::FR_PhotoForm() : plat::Form(plat::Form::Hosted)
     }
     for (size_t i = 1; i < Podpis.size(); ++i) {
         plat::FxLabel *caption = Podpis[i] = makeControl<plat::FxLabel>(this, "Podpis", static_cast<int>(i));
+        caption->onMouseDown = [i](int button, int shift, double, double) {
+            Podpis_MouseDown(static_cast<int>(i), button, shift);
+        };
         caption->onNotify = [this, i] { Podpis_Notify(static_cast<int>(i)); };
     }
     for (size_t i = 0; i < T.size(); ++i) {
@@ -106,6 +110,7 @@ FR_PhotoForm::FR_PhotoForm() : plat::Form(plat::Form::Hosted)
     // Running text moves on F(1..8) over the frame PicE(0); its end-of-effect handler
     // lets the next step of a running line come.
     setTickerLines({this, PicE[0], F});
+    setCaptionLabels({this, PicE[0], PicW, Podpis});
     TimerMtxt = &TickerTimer();
 
     onMouseDown = [](int button, int, double, double) { lectureClick(button); };
@@ -119,7 +124,11 @@ FR_PhotoForm::FR_PhotoForm() : plat::Form(plat::Form::Hosted)
     onGotFocus = [this] { Form_GotFocus(); };
 }
 
-FR_PhotoForm::~FR_PhotoForm() { setTickerLines({}); }
+FR_PhotoForm::~FR_PhotoForm()
+{
+    setTickerLines({});
+    setCaptionLabels({});
+}
 
 void FR_PhotoForm::Form_Load()
 {

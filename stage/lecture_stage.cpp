@@ -5,6 +5,7 @@
 #include "shell/state.h"
 #include "stage/clearing.h"
 #include "stage/fr_photo.h"
+#include "stage/legend.h"
 #include "stage/picture_command.h"
 #include "stage/picture_helpers.h"
 #include "stage/running_text.h"
@@ -32,8 +33,7 @@ void LectureStage::HideCaptions() { ::HideCaptions(); }
 
 void LectureStage::HideVideo() { ::HideVideo(); }
 
-// The legend is not shown yet.
-void LectureStage::ShowLegend(const QString &, int16_t, int16_t) {}
+void LectureStage::ShowLegend(const QString &text, int16_t x, int16_t y) { ::ShowLegend(text, x, y); }
 
 void LectureStage::ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t, int16_t speed)
 {

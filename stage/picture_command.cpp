@@ -10,12 +10,12 @@
 #include "script/player_style.h"
 #include "shell/state.h"
 #include "stage/background.h"
+#include "stage/captions.h"
 #include "stage/clearing.h"
 #include "stage/framed_picture.h"
 #include "stage/fr_photo.h"
 #include "stage/picture_helpers.h"
 #include "stage/stage_services.h"
-#include "stage/standins.h"
 
 #include <cstdlib>
 
@@ -180,6 +180,6 @@ void ShowPicture(int16_t slot, const QString &file, const QString &caption, cons
         return;
     reveal(c);
     if (slot >= 1)
-        SetCaption(caption, slot, speed, c.captionX, c.captionY);
+        SetCaption(c.caption, slot, speed, c.captionX, c.captionY);
     plat::DoEvents();
 }

@@ -6,43 +6,6 @@
 #include "stage/fr_photo.h"
 #include "stage/stage_services.h"
 
-void SetCaption(const QString &caption, int16_t slot, int16_t, int16_t captionX, int16_t captionY)
-{
-    if (slot < 1 || slot > 9)
-        return;
-    FR_PhotoForm &photo = FR_Photo();
-    plat::FxLabel &cap = *photo.Podpis[static_cast<size_t>(slot)];
-    if (caption.isEmpty()) {
-        cap.setVisible(false);
-        cap.setCaption(QString());
-        return;
-    }
-    const PlayerStyle &st = playerStyle();
-    const double unit = 15.0 * shell().ScaleFactor; // twips of a design pixel
-    const plat::FxLabel &frame = *photo.PicE[0];
-    const plat::FxLabel &w = *photo.PicW;
-    if (!st.PFontName.isEmpty())
-        cap.setFontName(st.PFontName);
-    cap.setFontSize(st.PFontSize * shell().ScaleFactor);
-    cap.setFontBold(st.PFontBold != 0);
-    cap.setProp(plat::FxProp::TextColor, st.PFontColor);
-    cap.setProp(plat::FxProp::Alignment, 6);
-    if (st.PBackColor >= 0) {
-        cap.setProp(plat::FxProp::BackStyle, 1);
-        cap.setProp(plat::FxProp::BackColor, st.PBackColor);
-    } else {
-        cap.setProp(plat::FxProp::BackStyle, 0);
-    }
-    cap.setCaption(StripLinks(caption));
-    const double height = 24 * unit;
-    const double left = captionX >= 0 ? frame.Left() + captionX * unit : frame.Left() + w.Left();
-    const double top = captionY >= 0 ? frame.Top() + captionY * unit : frame.Top() + w.Top() + w.Height();
-    cap.Move(left, top, captionX >= 0 ? std::max(w.Width(), 200 * unit) : w.Width(), height);
-    cap.setProp(plat::FxProp::DrawSwitch, true);
-    cap.ZOrder(0);
-    cap.setVisible(true);
-}
-
 void StandInTextPanel(const QString &text, int16_t x, int16_t y, int16_t width, int16_t height)
 {
     FR_PhotoForm &photo = FR_Photo();

@@ -97,9 +97,19 @@ Form *ControlBase::form() const
 void ControlBase::applyGeometry()
 {
     m_applying = true;
-    m_self->setGeometry(twipsToPixelRect(m_left, m_top, m_width, m_height));
+    m_self->setGeometry(placedRect());
     m_applying = false;
     geometryApplied();
+}
+
+QRect ControlBase::placedRect() const
+{
+    QRect r = twipsToPixelRect(m_left, m_top, m_width, m_height);
+    // Controls of a window with a caption bar sit below the bar.
+    if (!m_self->isWindow())
+        if (const auto *owner = dynamic_cast<const Form *>(m_self->parentWidget()))
+            r.translate(0, owner->clientTopPixels());
+    return r;
 }
 
 void ControlBase::setLeft(double t) { m_left = t; applyGeometry(); }
@@ -349,10 +359,11 @@ bool ControlBase::relayEvent(QObject *watched, QEvent *event)
     }
     case QEvent::Move:
     case QEvent::Resize:
-        if (!m_applying && watched == m_self
-            && m_self->geometry() != twipsToPixelRect(m_left, m_top, m_width, m_height)) {
+        if (!m_applying && watched == m_self && m_self->geometry() != placedRect()) {
             // Resized or moved by other means (a window manager, AutoSize): follow it.
-            const QRect r = m_self->geometry();
+            const int bar = placedRect().y() - twipsToPixelRect(m_left, m_top, m_width, m_height).y();
+            const QRect r = m_self->geometry().translated(0, -bar);
+
             m_left = pixelsToTwips(r.x());
             m_top = pixelsToTwips(r.y());
             m_width = pixelsToTwips(r.width());

@@ -109,6 +109,8 @@ protected:
     // Another widget (an inner editor) whose input belongs to this control.
     void relayFrom(QWidget *inner);
     void applyGeometry();
+    // The widget's rectangle for the stored twips (below a caption bar of the form).
+    QRect placedRect() const;
 
     QWidget *m_self;
     double m_left = 0, m_top = 0, m_width = 0, m_height = 0;

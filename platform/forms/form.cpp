@@ -173,8 +173,11 @@ void Form::setCaption(const QString &caption)
         unregisterWindow(kFormWindowClass, m_caption);
         registerWindow(kFormWindowClass, caption);
     }
+    const bool bar = CaptionBarShown();
     m_caption = caption;
     setWindowTitle(caption);
+    if (bar != CaptionBarShown())
+        placeControls();
     if (m_kind == Hosted && (m_state == vbMaximized))
         host().setWindowTitle(caption);
 }
@@ -246,7 +249,49 @@ double Form::TextHeight(const QString &text) const
     return pixelsToTwips(fm.height() * lines);
 }
 
-void Form::paintEvent(QPaintEvent *event) { QWidget::paintEvent(event); }
+void Form::setCaptionBarWhenTitled(bool on)
+{
+    const bool bar = CaptionBarShown();
+    m_captionBar = on;
+    if (bar != CaptionBarShown())
+        placeControls();
+}
+
+int Form::clientTopPixels() const
+{
+    return CaptionBarShown() ? static_cast<int>(kCaptionBarTwips / 15) : 0;
+}
+
+void Form::placeControls()
+{
+    for (QObject *o : children())
+        if (auto *c = dynamic_cast<ControlBase *>(o))
+            c->Move(c->Left(), c->Top(), c->Width(), c->Height());
+    update();
+}
+
+void Form::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!CaptionBarShown())
+        return;
+    // The caption bar of a window with a fixed single border, in the classic colours.
+    QPainter p(this);
+    const QRect bar(0, 0, width(), clientTopPixels());
+    QLinearGradient shade(bar.topLeft(), bar.topRight());
+    shade.setColorAt(0, QColor(0x00, 0x00, 0x80));
+    shade.setColorAt(1, QColor(0x10, 0x84, 0xD0));
+    p.fillRect(bar, shade);
+    QFont f = font();
+    f.setPointSizeF(8);
+    f.setBold(true);
+    f.setUnderline(false);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(bar.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_caption);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
 
 void Form::resizeEvent(QResizeEvent *event)
 {

@@ -72,6 +72,14 @@ public:
 
     QString Caption() const { return m_caption; }
     void setCaption(const QString &caption);
+    // A small lecture window with a fixed single border: while its Caption is not empty
+    // the layer draws a caption bar of kCaptionBarTwips at its top, inside its Height,
+    // and its controls sit below the bar. Off for other forms.
+    static constexpr double kCaptionBarTwips = 300;
+    void setCaptionBarWhenTitled(bool on);
+    bool CaptionBarShown() const { return m_captionBar && !m_caption.isEmpty(); }
+    // Pixels from the form's top to where its controls' Top 0 lies.
+    int clientTopPixels() const;
     QIcon Icon() const { return windowIcon(); }
     void setIcon(const QIcon &icon) { setWindowIcon(icon); }
 
@@ -110,10 +118,13 @@ protected:
 private:
     static double pixelsToTwipsF(int px) { return px * 15.0; }
     void fitToHost();
+    // Places the controls again (after the caption bar came or went).
+    void placeControls();
     Kind m_kind;
     bool m_loaded = false;
     bool m_unloading = false;
     bool m_keyPreview = false;
+    bool m_captionBar = false;
     int m_state = 0;
     QString m_caption;
 };

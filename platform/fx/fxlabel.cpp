@@ -59,6 +59,12 @@ void FxLabel::setCaption(const QString &caption)
         onCaptionChanged();
 }
 
+void FxLabel::setWordWrap(bool on)
+{
+    m_wordWrap = on;
+    redraw();
+}
+
 void FxLabel::propChanged(int id)
 {
     switch (static_cast<FxProp>(id)) {
@@ -338,10 +344,14 @@ void FxLabel::drawText(QPainter &p) const
     if (flag(P(FxProp::LinkLook)))
         f.setUnderline(true);
     p.setFont(f);
-    const QRect area = rect().adjusted(static_cast<int>(number(P(FxProp::TextOffsetX))),
-                                       static_cast<int>(number(P(FxProp::TextOffsetY))), 0, 0);
+    QRect area = rect().adjusted(static_cast<int>(number(P(FxProp::TextOffsetX))),
+                                 static_cast<int>(number(P(FxProp::TextOffsetY))), 0, 0);
     const int align = static_cast<int>(number(P(FxProp::Alignment)));
-    int flags = Qt::TextWordWrap;
+    // An unwrapped left-aligned line runs on from its offset, whatever is left of the
+    // label's width (a running line starts right of the label's edge).
+    if (!m_wordWrap && align != 6 && align != 1)
+        area.setWidth(std::max(area.width(), 1 << 20));
+    int flags = m_wordWrap ? int(Qt::TextWordWrap) : 0;
     flags |= align == 6 ? (Qt::AlignHCenter | Qt::AlignVCenter) : align == 1 ? (Qt::AlignRight | Qt::AlignTop)
                                                                          : (Qt::AlignLeft | Qt::AlignTop);
     const QString text = displayLines(m_caption);
@@ -415,6 +425,7 @@ void FxLabel::copyFrom(const FxLabel &o)
     onNotify = o.onNotify;
     onCaptionChanged = o.onCaptionChanged;
     m_caption = o.m_caption;
+    m_wordWrap = o.m_wordWrap;
     redraw();
 }
 

@@ -42,6 +42,11 @@ public:
     // True while a transition plays.
     bool transitionRunning() const { return m_frames != nullptr; }
 
+    // Design setting: a caption wraps at the label's width (default); off, it stays one
+    // line per line break and is cut at the label's edges (running text).
+    bool WordWrap() const { return m_wordWrap; }
+    void setWordWrap(bool on);
+
     // End of a transition started with property 92 True.
     std::function<void()> onNotify;
     // Raised after every caption change.
@@ -90,6 +95,7 @@ private:
     void drawText(QPainter &p) const;
 
     QString m_caption;
+    bool m_wordWrap = true;
     QImage m_shown;       // what the label shows while no transition runs
     QImage m_beneath;     // capture state 1: the ground of back style 5
     QImage m_fromCapture; // capture state 1: the old image of the next transition

@@ -27,6 +27,7 @@
 #include "shell/settings.h"
 #include "shell/startup/startup_logic.h"
 #include "shell/state.h"
+#include "stage/fr_leg.h"
 #include "stage/fr_photo.h"
 #include "stage/stage_services.h"
 #include "works/works_services.h"
@@ -307,6 +308,7 @@ void RunStartup()
     e.SuppressInteractive = 0;
     e.ClickMode = 0;
     FR_Avi(); // the video window, loaded hidden
+    FR_Leg(); // the legend window, loaded hidden
 
     referenceState().PersDepth = 0;
     referenceState().DocDepth = 0;

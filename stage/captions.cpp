@@ -1,0 +1,130 @@
+#include "stage/captions.h"
+
+#include "stage/stage_services.h"
+
+#include "lecture/keys.h"
+#include "lecture/link_run.h"
+#include "platform/forms/form.h"
+#include "platform/fx/fxlabel.h"
+#include "platform/runtime/runtime.h"
+#include "script/engine_state.h"
+#include "script/player_style.h"
+#include "shell/link_markup.h"
+#include "shell/links.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15.0;
+
+CaptionLabels g_labels;
+
+plat::FxLabel &caption(int i) { return *g_labels.Podpis[static_cast<size_t>(i)]; }
+
+} // namespace
+
+void setCaptionLabels(const CaptionLabels &labels)
+{
+    g_labels = labels;
+}
+
+void SetCaption(QString &text, int16_t slot, int16_t speed, int16_t capx, int16_t capy)
+{
+    if (!g_labels.frame || slot < 1 || slot > 9)
+        return;
+    const ShellState &sh = shell();
+    const PlayerStyle &s = playerStyle();
+    const plat::FxLabel &frame = *g_labels.frame;
+    const plat::FxLabel &work = *g_labels.workFrame;
+    plat::FxLabel &label = caption(slot);
+    const double scale = sh.ScaleFactor;
+
+    label.setFontName(stage().MapFontName(s.PFontName));
+    const double points = s.PFontSize * scale;
+    label.setFontSize(points);
+    label.setFontBold(s.PFontBold != 0);
+    label.setProp(plat::FxProp::TextColor, s.PFontColor);
+    if (s.PBackColor == -1) {
+        label.setProp(plat::FxProp::BackStyle, 0);
+    } else {
+        label.setProp(plat::FxProp::BackColor, s.PBackColor);
+        label.setProp(plat::FxProp::BackStyle, 1);
+    }
+    label.setProp(plat::FxProp::Text3D, s.PFont3D);
+    const double under = work.Top() + work.Height() + frame.Top();
+    double top = under;
+    double left = work.Left() + frame.Left();
+
+    const links::CaptionLink link = links::readCaptionLink(text);
+    label.setTag(link.tag);
+    label.setProp(plat::FxProp::LinkLook, link.isLink);
+    label.setProp(plat::FxProp::MousePointer, link.isLink ? 21 : 0);
+    text = link.text;
+
+    QString rest;
+    const qsizetype plus = text.indexOf(QLatin1Char('+'));
+    if (plus == 0) {
+        text = text.mid(1);
+        rest = QStringLiteral("+");
+    } else if (plus > 0) {
+        rest = text.mid(plus + 1);
+        text = text.left(plus);
+    }
+    int lines = 1;
+    text = links::convertLineBreaks(text, lines);
+    label.setCaption(text);
+    const double height = points / 9.75 * (240.0 * lines + 30.0);
+
+    // Too near the frame's bottom: the caption moves up into the picture.
+    if (top + height > frame.Top() + frame.Height() - 175 * scale)
+        top = under - height - (s.BorderWidth + s.ShadowDropX) * kTwipsPerPixel;
+    top += s.ZazorPodpis * scale * kTwipsPerPixel;
+    if (capy >= 0)
+        top = frame.Top() + capy * kTwipsPerPixel * scale;
+    if (capx < 0) {
+        label.setProp(plat::FxProp::Alignment, 6);
+    } else {
+        left = frame.Left() + capx * kTwipsPerPixel * scale;
+        label.setProp(plat::FxProp::Alignment, 0);
+    }
+    label.Move(left, top, work.Width(), height);
+
+    if (!text.isEmpty() && !rest.isEmpty() && speed >= 0) {
+        plat::DoEvents();
+        // The captions of the lower slots come up together with this one.
+        for (int i = 1; i <= slot; ++i) {
+            plat::FxLabel &c = caption(i);
+            if (c.Caption().isEmpty())
+                continue;
+            c.setProp(plat::FxProp::Notify, true);
+            c.ZOrder(0);
+            c.setProp(plat::FxProp::DrawSwitch, true);
+            c.setVisible(true);
+        }
+        plat::DoEvents();
+    }
+    if (rest.isEmpty() || rest == u"+")
+        return;
+    // The rest waits in the caption until the label draws again.
+    label.setProp(plat::FxProp::DrawSwitch, false);
+    int restLines = 1;
+    label.setCaption(text + links::convertLineBreaks(rest, restLines));
+}
+
+void Podpis_MouseDown(int index, int button, int shift)
+{
+    if (index < 1 || index > 9 || !g_labels.Podpis[static_cast<size_t>(index)])
+        return;
+    plat::FxLabel &label = caption(index);
+    if (shift == 1) {
+        LookUpInDictionary(label.Caption());
+        return;
+    }
+    if (label.Tag().isEmpty() || engine().LectureOnHold == 0) {
+        LectureClick(static_cast<int16_t>(button));
+        return;
+    }
+    RunLink(label.Tag(), kCaptionLinkRun);
+    if (g_labels.screen)
+        g_labels.screen->ZOrder(0);
+}
