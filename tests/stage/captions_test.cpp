@@ -110,9 +110,10 @@ TEST_F(Captions, ALinkCaptionRunsOnlyWhileTheLectureWaitsAndShiftLooksItUp)
     EXPECT_EQ(p.propInt(plat::FxProp::MousePointer), 21);
     p.setVisible(true);
 
-    // The lecture runs: the click is a click on the lecture, not the link.
+    // The lecture runs: the click is a click on the lecture, not the link (a right click,
+    // which only takes a shown panel away; a left one would pause the lecture here).
     engine().LectureOnHold = 0;
-    QTest::mouseClick(&p, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+    QTest::mouseClick(&p, Qt::RightButton, Qt::NoModifier, QPoint(10, 5));
     EXPECT_TRUE(windows.opened.isEmpty());
     // Shift: the dictionary (none is set up here), never the link.
     engine().LectureOnHold = -1;
