@@ -149,6 +149,22 @@ void waitAtPanel()
     e.LectureOnHold = -1;
     ShowControlPanel();
 
+    // The captions prepared since the last pause come into view with their effects.
+    if (FR_PhotoLoaded()) {
+        for (size_t i = 1; i <= 9; ++i) {
+            plat::FxLabel &caption = *FR_Photo().Podpis[i];
+            if (caption.Caption().isEmpty())
+                continue;
+            caption.setProp(plat::FxProp::DrawSwitch, false);
+            caption.setVisible(false);
+            caption.ZOrder(0);
+            caption.setProp(plat::FxProp::DrawSwitch, true);
+            caption.setProp(plat::FxProp::Notify, true);
+            caption.setVisible(true);
+            plat::DoEvents();
+        }
+    }
+
     stage().SetLabelsRunState(true);
     bringPhotoToFront();
     FR_Menu().ZOrder(0);

@@ -2,6 +2,9 @@
 // bottom, link captions and Shift+click, with real clicks on the caption labels.
 #include "tests/stage/screen_helpers.h"
 
+#include "lecture/fr_menu.h"
+#include "lecture/panel.h"
+#include "lecture/pause.h"
 #include "reference/reference_services.h"
 
 #include <QTest>
@@ -88,6 +91,34 @@ TEST_F(Captions, APlusShowsTheFirstPartAtOnceWithTheLowerSlotsCaptions)
     QString slow = QStringLiteral("Потом+x");
     SetCaption(slow, 5, -1, -1, -1);
     EXPECT_FALSE(Podpis[5]->Visible());
+}
+
+TEST_F(Captions, TheUsersPauseShowsEveryPreparedCaptionAndNoEmptyOne)
+{
+    placePicture(PicW, 1500, 1500, 3000, 2000);
+    QString first = QStringLiteral("Первая");
+    SetCaption(first, 1, 0, -1, -1);
+    QString second = QStringLiteral("Вторая");
+    SetCaption(second, 2, 0, -1, -1);
+    ASSERT_FALSE(Podpis[1]->Visible());
+    ASSERT_FALSE(Podpis[2]->Visible());
+
+    // The user leaves the panel a while after it came up: by then the pause has shown
+    // what it shows.
+    bool seen[10] = {};
+    int pumps = 0;
+    env.clock.onDoEvents = [&] {
+        if (FR_Menu().Tag() != kPanelShown || ++pumps != 50)
+            return;
+        for (int i = 1; i <= 9; ++i)
+            seen[i] = Podpis[static_cast<size_t>(i)]->Visible();
+        HideMenu();
+    };
+    PauseLecture(0);
+    EXPECT_TRUE(seen[1]);
+    EXPECT_TRUE(seen[2]);
+    EXPECT_FALSE(seen[3]); // nothing prepared there
+    EXPECT_TRUE(Podpis[1]->Visible()) << "a shown caption stays after the pause";
 }
 
 // Records the reference windows a link command opens.
