@@ -1,6 +1,7 @@
 #include "platform/runtime/trace.h"
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QStringList>
 #include <array>
 #include <cstdio>
@@ -14,11 +15,12 @@ struct Topic {
     const char *name;
 };
 
-constexpr std::array<Topic, 5> kTopics = {{{TraceTopic::Commands, "commands"},
+constexpr std::array<Topic, 6> kTopics = {{{TraceTopic::Commands, "commands"},
                                            {TraceTopic::Levels, "levels"},
                                            {TraceTopic::Media, "media"},
                                            {TraceTopic::Waits, "waits"},
-                                           {TraceTopic::StandIns, "stand-ins"}}};
+                                           {TraceTopic::StandIns, "stand-ins"},
+                                           {TraceTopic::Platform, "platform"}}};
 
 struct Switches {
     bool read = false;
@@ -74,5 +76,39 @@ void trace(TraceTopic topic, const QString &text)
 void setTraceTopics(const QString &list) { parse(list); }
 
 void setTraceObserver(TraceObserver observer) { switches().observer = std::move(observer); }
+
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+
+void noticeHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtCriticalMsg && type != QtFatalMsg) {
+        const QLatin1String category(context.category ? context.category : "");
+        // The video sink without a GPU renders on the CPU and says so.
+        if (category.startsWith(QLatin1String("qt.multimedia")) || message.startsWith(QLatin1String("PulseAudioService:"))
+            || message.contains(QLatin1String("No RHI backend"))) {
+            trace(TraceTopic::Media, category.isEmpty() || category == QLatin1String("default")
+                                         ? message
+                                         : QString(category) + QStringLiteral(": ") + message);
+            return;
+        }
+        if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) {
+            trace(TraceTopic::Platform, message);
+            return;
+        }
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+void routeQtNoticesToTrace()
+{
+    QtMessageHandler previous = qInstallMessageHandler(noticeHandler);
+    if (previous != noticeHandler)
+        g_previousHandler = previous;
+}
 
 } // namespace plat

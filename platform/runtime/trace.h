@@ -9,13 +9,14 @@
 //   media      every media command that failed, with the player's reason
 //   waits      every wait of the lecture for its clock, and every pause
 //   stand-ins  every call that lands on a subsystem's stand-in (not yet built)
+//   platform   notices of Qt that are expected on a machine without a desktop session
 
 #include <QString>
 #include <functional>
 
 namespace plat {
 
-enum class TraceTopic { Commands, Levels, Media, Waits, StandIns };
+enum class TraceTopic { Commands, Levels, Media, Waits, StandIns, Platform };
 
 // True when the topic is switched on (read from KRONAV_TRACE at the first question).
 bool traceOn(TraceTopic topic);
@@ -31,5 +32,12 @@ void setTraceTopics(const QString &list);
 // tests and the headless runner read what the engine ran from it. nullptr removes it.
 using TraceObserver = std::function<void(TraceTopic topic, const QString &text)>;
 void setTraceObserver(TraceObserver observer);
+
+// Sends Qt's own warnings that a person need not see to the trace: the multimedia
+// back end's (no sound server: "Failed to connect" for every file, the sound-server
+// line) to "media", a missing session folder to "platform". Critical and fatal messages
+// and every other message go to standard error as before. Call before the application
+// object is made.
+void routeQtNoticesToTrace();
 
 } // namespace plat

@@ -3,6 +3,7 @@
 #include "shell/startup/startup.h"
 
 #include "platform/runtime/messages.h"
+#include "platform/runtime/trace.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -10,6 +11,7 @@
 int main(int argc, char **argv)
 {
     StartupClock().start();
+    plat::routeQtNoticesToTrace(); // expected notices (no sound server) go to the trace
     QApplication app(argc, argv);
     plat::installMessageSinkFromEnvironment();
     QApplication::setApplicationName(QStringLiteral("kronav32"));

@@ -285,6 +285,29 @@ TEST_F(StartupRun, AProgramFolderInAnotherCaseOrWithADriveLetterIsTheCourse)
     }
 }
 
+// A person sees no notices of the sound back end on standard error (a machine without a
+// sound server gives one for every media file); the media trace shows them.
+TEST_F(StartupRun, ExpectedMediaNoticesGoToTheTraceOnly)
+{
+    ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work));
+    QDir().mkpath(course + "/P1");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/P1/P1.wav"), course + "/P1/P1.wav"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/P2/P2.avi"), course + "/P1/c.avi"));
+    env.writeText("course/main.scr", "Wav \\P1\\P1.wav\r\nWait 1\r\nVideo \\P1\\c.avi\r\n");
+    const QRegularExpression notice(QStringLiteral("Failed to connect|PulseAudioService|XDG_RUNTIME_DIR|No RHI backend"));
+    ASSERT_EQ(run("*" + course + "#20"), 0) << stderrText.toStdString();
+    EXPECT_FALSE(stderrText.contains(notice)) << stderrText.toStdString();
+
+    qputenv("KRONAV_TRACE", "media,platform");
+    const int traced = run("*" + course + "#20");
+    qunsetenv("KRONAV_TRACE");
+    ASSERT_EQ(traced, 0) << stderrText.toStdString();
+    for (const QString &line : stderrText.split(u'\n', Qt::SkipEmptyParts))
+        if (line.contains(notice))
+            EXPECT_TRUE(line.startsWith(QLatin1String("kronav media: ")) || line.startsWith(QLatin1String("kronav platform: ")))
+                << line.toStdString();
+}
+
 // The single-instance check leaves no socket or lock file behind after the program ends.
 TEST_F(StartupRun, TheInstanceFilesGoWithTheProgram)
 {

@@ -22,6 +22,8 @@
 #include "stage/fr_photo.h"
 #include "stage/stage_services.h"
 
+#include "platform/runtime/trace.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -157,6 +159,7 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    plat::routeQtNoticesToTrace();
     QApplication app(argc, argv);
 
     QStringList args = QApplication::arguments();
