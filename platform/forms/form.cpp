@@ -7,7 +7,9 @@
 #include "platform/runtime/runtime.h"
 
 #include <QFontMetricsF>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
@@ -44,6 +46,8 @@ void Host::showHost()
         setGeometry(s->geometry());
     if (m_minimized || isHidden())
         showFullScreen();
+    // Without a window manager nobody else gives the window the keyboard.
+    activateWindow();
     setMinimizedState(false);
 }
 
@@ -65,6 +69,34 @@ QVector<Form *> Host::forms() const
         if (auto *f = dynamic_cast<Form *>(o))
             list << f;
     return list;
+}
+
+Form *Host::activeForm() const
+{
+    const QVector<Form *> list = forms();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if ((*it)->isVisible() && (*it)->isEnabled())
+            return *it;
+    return nullptr;
+}
+
+void Host::keyPressEvent(QKeyEvent *event)
+{
+    if (Form *f = activeForm()) {
+        f->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(f, event);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Host::keyReleaseEvent(QKeyEvent *event)
+{
+    if (Form *f = activeForm()) {
+        QCoreApplication::sendEvent(f, event);
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
 }
 
 void Host::setMinimizedState(bool on)

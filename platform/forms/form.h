@@ -28,9 +28,15 @@ public:
     bool isMinimizedState() const { return m_minimized; }
     // The forms on the host, bottom to top.
     QVector<Form *> forms() const;
+    // The form the keyboard belongs to: the topmost visible and enabled one.
+    Form *activeForm() const;
 
 protected:
     void changeEvent(QEvent *event) override;
+    // A key that reaches the host itself (no form has the focus: the focused one was
+    // hidden or disabled) goes to the active form, which takes the focus from then on.
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

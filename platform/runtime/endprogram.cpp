@@ -26,10 +26,12 @@ void EndProgram(int exitCode)
     // Take the list first: a step that ends the program again must not loop.
     std::vector<std::function<void()>> pending;
     pending.swap(steps());
+    // The single-instance sockets and locks leave the temporary folder first: a closing
+    // step may take that folder away.
+    releaseAllWindows();
     for (auto it = pending.rbegin(); it != pending.rend(); ++it)
         (*it)();
     closeAllFiles();
-    releaseAllWindows(); // the single-instance sockets and locks leave the temporary folder
     std::fflush(nullptr);
     // Qt's objects are not torn down: the process ends here, as the original's End did.
     ::_exit(exitCode);

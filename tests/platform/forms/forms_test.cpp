@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -393,4 +394,31 @@ TEST_F(FormsTest, APressActsOnceAndNotOnADisabledForm)
     QTest::mouseClick(&f, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseClick(&picture, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(downs.size(), 2);
+}
+
+// The keyboard stays with the program's active form: when the focused form goes away
+// (hidden, or disabled while a choice runs), the next key still reaches the topmost form
+// that can take it, through the host window as the keyboard delivers it.
+TEST_F(FormsTest, KeysReachTheActiveFormWhenTheFocusedOneWentAway)
+{
+    plat::Form below, chooser;
+    below.setKeyPreview(true);
+    QStringList keys;
+    below.onKeyDown = [&](int &code, int) { keys << QStringLiteral("below %1").arg(code); };
+    below.Show();
+    chooser.Show();
+    chooser.setFocus();
+    chooser.Hide(); // the choice is taken and its list goes
+    plat::host().setFocus(); // as a window with no focused form receives the keys itself
+    QWindow *window = plat::host().windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::keyClick(window, Qt::Key_F4);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("below 115"), QStringLiteral("below 27")}));
+    EXPECT_EQ(plat::host().focusWidget(), &below);
+    // A disabled form is passed over.
+    below.setEnabled(false);
+    plat::host().setFocus();
+    QTest::keyClick(window, Qt::Key_F4);
+    EXPECT_EQ(keys.size(), 2);
 }

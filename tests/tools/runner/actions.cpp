@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <map>
 
 namespace runner {
@@ -149,9 +150,20 @@ QHash<QString, ActionHandler> builtins()
         const int key = ok ? qtKeyFor(code) : 0;
         if (key == 0)
             return QStringLiteral("bad key: ") + rest;
-        QWidget *target = parts.size() > 1 ? findControl(parts.at(1)) : QApplication::focusWidget();
-        if (!target)
-            target = QApplication::activeWindow();
+        if (parts.size() < 2) {
+            // No target: the key comes through the program's window, as the keyboard
+            // delivers it, to whatever has the focus there.
+            QWidget *top = QApplication::activeWindow();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (!top && w->isVisible() && w->windowHandle())
+                    top = w;
+            if (!top || !top->windowHandle())
+                return QStringLiteral("no window for key ") + rest;
+            emitLine(QStringLiteral("action key ") + rest.trimmed());
+            QTest::keyClick(top->windowHandle(), static_cast<Qt::Key>(key));
+            return QString();
+        }
+        QWidget *target = findControl(parts.at(1));
         if (!target)
             return QStringLiteral("no target for key ") + rest;
         emitLine(QStringLiteral("action key ") + rest.trimmed());
