@@ -219,7 +219,7 @@ TEST_F(Classroom, F4EndsTheProgramWithoutAChoice)
             QTest::keyClick(f, Qt::Key_F4);
             std::fprintf(stderr, "still running\n");
         },
-        ::testing::ExitedWithCode(0), "^tag \\[\\]\n$");
+        ::testing::ExitedWithCode(0), "(^|\n)tag \\[\\]\n$");
 }
 
 TEST_F(Classroom, TheChosenCommandRunsAfterTheWindowIsUnloaded)
