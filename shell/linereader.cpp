@@ -17,7 +17,7 @@
 namespace {
 
 // A line is looked for in this many bytes from its offset.
-constexpr int64_t kBlock = 8192;
+constexpr int64_t kBlock = kTextLineBlock;
 // The file is read in chunks of this size; every line inside a chunk is served from memory
 // and every byte is descrambled once.
 constexpr int64_t kChunk = 64 * 1024;
@@ -172,15 +172,27 @@ bool ReadTextLine(int16_t handle, int32_t &offset, QString &text)
 
     const char *block = w.data.constData() + (offset - w.start);
     const int64_t n = std::min<int64_t>(kBlock, w.start + w.data.size() - offset);
+    TextLineSpan span;
+    if (!SplitTextLine(block, n, span)) {
+        forget(w);
+        return false;
+    }
+    text = plat::fromCp1251(block + span.first, span.length);
+    offset = static_cast<int32_t>(offset + span.next);
+    w.position = offset;
+    return true;
+}
+
+bool SplitTextLine(const char *block, int64_t n, TextLineSpan &span)
+{
     // A CR ends the line and the byte after it (the LF of CR LF) is skipped; an LF before
     // any CR ends the line too, as the files of Linux editors end their lines.
     const char *cr = static_cast<const char *>(std::memchr(block, '\r', static_cast<size_t>(n)));
     const char *lf = static_cast<const char *>(std::memchr(block, '\n', static_cast<size_t>(cr ? cr - block : n)));
     if (cr || lf) {
-        const int64_t length = (lf ? lf : cr) - block;
-        text = plat::fromCp1251(block, length);
-        offset = static_cast<int32_t>(offset + length + (lf ? 1 : 2));
-        w.position = offset;
+        span.first = 0;
+        span.length = (lf ? lf : cr) - block;
+        span.next = span.length + (lf ? 1 : 2);
         return true;
     }
     // No line end in the block: the block without its end blanks is the line; blanks up to
@@ -190,13 +202,11 @@ bool ReadTextLine(int16_t handle, int32_t &offset, QString &text)
         ++first;
     while (last > first && isBlank(block[last - 1]))
         --last;
-    if (first == last) {
-        forget(w);
+    if (first == last)
         return false;
-    }
-    text = plat::fromCp1251(block + first, last - first);
-    offset = static_cast<int32_t>(offset + last);
-    w.position = offset;
+    span.first = first;
+    span.length = last - first;
+    span.next = last;
     return true;
 }
 

@@ -25,6 +25,20 @@ int16_t OpenTextFile(const QString &path, int style);
 // modification time or the file itself), at offset 0, and when the handle is opened.
 bool ReadTextLine(int16_t handle, int32_t &offset, QString &text);
 
+// The bytes a line is looked for in, from its offset.
+constexpr int64_t kTextLineBlock = 8192;
+
+// Where the line that opens a block ends, by the rules of ReadTextLine: the line is
+// `length` bytes from `first`, and the next line begins `next` bytes into the block.
+// `n` is the block's size (at most kTextLineBlock; less where the file ends). False when
+// the block holds nothing but blanks up to the end of the file.
+struct TextLineSpan {
+    int64_t first = 0;
+    int64_t length = 0;
+    int64_t next = 0;
+};
+bool SplitTextLine(const char *block, int64_t n, TextLineSpan &span);
+
 // Writes the first byteCount bytes (Windows-1251) of the text at the handle's current
 // position: behind the last line read, or where the last write ended. The offset is not
 // used. Scrambles the bytes first while ScrambledFiles is on. False when the write fails.

@@ -1,0 +1,334 @@
+#include "reference/full_text_search.h"
+
+#include "reference/person_index.h"
+
+#include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
+#include "script/line_filter.h"
+#include "shell/folders.h"
+#include "shell/linereader.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+#include "shell/textutil.h"
+
+#include <QFile>
+#include <cstring>
+
+namespace {
+
+constexpr int64_t kPollMs = 20;   // pending events at least this often
+constexpr int kClockEvery = 64;   // lines between two looks at the clock
+constexpr unsigned char kParagraphSign = 0xA7; // "§" in the code page
+
+// A course text read whole: its lines one after the other as the filtered line reader
+// gives them (condition lines applied and consumed), each with its folded copy.
+class CourseText {
+public:
+    // Finds and reads the file; false when it is nowhere or cannot be read.
+    bool open(const QString &relativePath)
+    {
+        const QString path = FindFile(relativePath);
+        if (path.isEmpty())
+            return false;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        m_raw = file.readAll();
+        if (file.error() != QFileDevice::NoError || m_raw.size() > INT32_MAX)
+            return false;
+        if (shell().ScrambledFiles)
+            ScrambleBuffer(m_raw.data(), static_cast<int32_t>(m_raw.size()));
+        m_folded = m_raw;
+        Cp1251WordMatcher::FoldCp1251(m_folded.data(), m_folded.size());
+        m_offset = 0;
+        m_skipped = LineIsSkipped();
+        return true;
+    }
+
+    // The next line that passes the conditions; false at the end (where the V and X
+    // conditions end, as at the end of every filtered reading).
+    bool next()
+    {
+        readStart = m_offset;
+        for (;;) {
+            TextLineSpan span;
+            if (m_offset >= m_raw.size()
+                || !SplitTextLine(m_raw.constData() + m_offset, std::min<int64_t>(kTextLineBlock, m_raw.size() - m_offset), span)) {
+                lineFilter().VBlockValue = -1;
+                lineFilter().XBlockScale = -1;
+                return false;
+            }
+            const qsizetype at = m_offset + span.first;
+            raw = m_raw.constData() + at;
+            folded = m_folded.constData() + at;
+            size = span.length;
+            m_offset = static_cast<int32_t>(m_offset + span.next);
+            if (isConditionLine() && ApplyConditionLine(text(), m_offset, lineFilter().PLastSkip)) {
+                m_skipped = LineIsSkipped();
+                continue;
+            }
+            if (!m_skipped)
+                return true;
+        }
+    }
+
+    QString text() const { return plat::fromCp1251(raw, size); }
+    bool startsWith(char c) const { return size > 0 && raw[0] == c; }
+
+    const char *raw = nullptr;
+    const char *folded = nullptr;
+    qsizetype size = 0;
+    int32_t readStart = 0; // where reading began for this line (condition lines included)
+
+private:
+    // Only the lines a condition letter opens ("P", "P 50", "Z 2", ...) can be one.
+    bool isConditionLine() const
+    {
+        if (size < 1 || (size > 1 && raw[1] != ' '))
+            return false;
+        return std::strchr("PZVXU", raw[0]) != nullptr && raw[0] != '\0';
+    }
+
+    QByteArray m_raw;
+    QByteArray m_folded;
+    int32_t m_offset = 0;
+    bool m_skipped = false;
+};
+
+class Search {
+public:
+    Search(const SearchQuery &query, SearchHits &hits, const SearchHooks &hooks)
+        : m_match(query), m_hits(hits), m_hooks(hooks)
+    {
+    }
+
+    SearchEnd run()
+    {
+        lectures();
+        if (m_end == SearchEnd::Done)
+            persons();
+        if (m_end == SearchEnd::Done)
+            chronology();
+        if (m_end == SearchEnd::Done)
+            glossary();
+        return m_end;
+    }
+
+private:
+    bool stopped() const { return m_end != SearchEnd::Done; }
+
+    void poll()
+    {
+        m_lastPoll = plat::runtime().elapsedMs();
+        if (m_hooks.poll && m_hooks.poll())
+            m_end = SearchEnd::Aborted;
+    }
+    // Between two lines: pending events when 20 ms have passed since the last time.
+    bool stopBetweenLines()
+    {
+        if (++m_lines % kClockEvery == 0 && plat::runtime().elapsedMs() - m_lastPoll >= kPollMs)
+            poll();
+        return stopped();
+    }
+    bool open(CourseText &file, const QString &path)
+    {
+        poll();
+        return !stopped() && file.open(path);
+    }
+    bool matches(const CourseText &file) const { return m_match.find(file.folded, file.size) > 0; }
+
+    // Stores a hit; false (and the search ends) for the 1001st.
+    bool add(const QString &line, const QString &command)
+    {
+        if (m_hits.HitCount >= SearchHits::kMaxHits) {
+            m_end = SearchEnd::TooManyHits;
+            return false;
+        }
+        ++m_hits.HitCount;
+        m_hits.Lines << line;
+        m_hits.HitCommands << command;
+        if (m_hooks.added)
+            m_hooks.added(m_hits.HitCount - 1);
+        return true;
+    }
+
+    void lectures()
+    {
+        QString item, itemTitle; // kept from file to file, as the reading does
+        for (int n = 1; n <= 9 && !stopped(); ++n) {
+            CourseText file;
+            if (!open(file, QStringLiteral("\\ini\\R%1.TXT").arg(n)))
+                return;
+            QString paragraph, folder, lastHitItem;
+            while (file.next()) {
+                if (stopBetweenLines())
+                    return;
+                if (file.size > 0 && static_cast<unsigned char>(file.raw[0]) == kParagraphSign) {
+                    if (!folder.isEmpty() && !item.isEmpty() && !documents(paragraph, folder))
+                        return;
+                    item.clear();
+                    itemTitle.clear();
+                    const QString text = file.text();
+                    if (const qsizetype dot = text.indexOf(QLatin1String(". ")); dot >= 0) {
+                        paragraph = text.mid(1, dot - 1).trimmed();
+                        folder = DashToUnderscore(paragraph);
+                    }
+                } else if (file.startsWith('#')) {
+                    // The store has 1000 places; a heading read when the list is full
+                    // has none (the next hit ends the search anyway).
+                    if (m_hits.HitCount < SearchHits::kMaxHits)
+                        m_hits.HitPosition[m_hits.HitCount] = file.readStart;
+                    const QString text = file.text();
+                    if (const qsizetype dot = text.indexOf(QLatin1String(". ")); dot >= 0) {
+                        item = text.mid(1, dot - 1);
+                        itemTitle = text.mid(dot + 2);
+                    }
+                }
+                if (!item.isEmpty() && item != lastHitItem && matches(file)) {
+                    lastHitItem = item;
+                    if (!add(StripLinks(u'§' + item + u' ' + itemTitle), QString()))
+                        return;
+                    m_hits.HitSection[m_hits.HitCount - 1] = static_cast<int16_t>(n);
+                }
+            }
+            if (!folder.isEmpty() && !item.isEmpty() && !documents(paragraph, folder))
+                return;
+        }
+    }
+
+    // The documents of one paragraph; false when the search ends.
+    bool documents(const QString &paragraph, const QString &folder)
+    {
+        static const QByteArray header = [] {
+            QByteArray h = plat::toCp1251(QStringLiteral("ДОКУМЕНТ "));
+            Cp1251WordMatcher::FoldCp1251(h.data(), h.size());
+            return h;
+        }();
+        for (const QString &name : {QStringLiteral("Doc.txt"), QStringLiteral("Doc2.txt"), QStringLiteral("Doc3.txt")}) {
+            const QString path = QStringLiteral("\\P") + folder + u'\\' + name;
+            CourseText file;
+            if (!open(file, path))
+                return !stopped();
+            int number = 0;
+            QString title;
+            while (file.next()) {
+                if (stopBetweenLines())
+                    return false;
+                bool hit = false;
+                if (file.size >= header.size() && std::memcmp(file.folded, header.constData(), header.size()) == 0) {
+                    number = static_cast<int>(plat::roundHalfEven(plat::leadingNumber(file.text().mid(header.size()))));
+                    hit = matches(file);
+                    // The title is the next line, or the one after it when that is too short
+                    // to be one; neither is searched.
+                    if (file.next())
+                        title = file.text();
+                    if (title.size() < 4 && file.next())
+                        title = file.text();
+                } else {
+                    hit = matches(file);
+                }
+                if (hit && number >= 1) {
+                    const QString n = QString::number(number);
+                    if (!add(StripLinks(u'§' + paragraph + QStringLiteral(" Документ ") + n + QStringLiteral(": ") + title),
+                             QStringLiteral("Doc \"\\P%1\\%2,%3;\" : Doc").arg(folder, name, n)))
+                        return false;
+                    number = 0;
+                }
+            }
+        }
+        return true;
+    }
+
+    void persons()
+    {
+        CourseText file;
+        if (!open(file, QStringLiteral("\\ini\\person.TXT")))
+            return;
+        while (file.next()) {
+            if (stopBetweenLines())
+                return;
+            if (!matches(file))
+                continue;
+            const QString text = file.text();
+            if (const int16_t dates = FindLifeDates(text); dates > 0) {
+                const QString name = text.left(dates - 1);
+                if (!add(QStringLiteral("Персоналия: ") + name, QStringLiteral("Pers ") + name + QStringLiteral(" : Pers")))
+                    return;
+            }
+        }
+    }
+
+    void chronology()
+    {
+        CourseText file;
+        if (!open(file, QStringLiteral("\\ini\\hronolog.txt")))
+            return;
+        QString year = QStringLiteral("0");
+        while (file.next()) {
+            if (stopBetweenLines())
+                return;
+            if (!file.startsWith('*')) {
+                // A year line: its number is above 0; it is never a hit itself.
+                const double value = plat::leadingNumber(plat::fromCp1251(file.raw, std::min<qsizetype>(file.size, 40)));
+                if (value > 0) {
+                    year = QString::number(value, 'g', 15);
+                    continue;
+                }
+            }
+            if (!matches(file))
+                continue;
+            const QString text = file.text();
+            QString event;
+            if (text.startsWith(u'*'))
+                if (const qsizetype dot = text.indexOf(QLatin1String(". ")); dot >= 0)
+                    event = text.left(dot);
+            const QString shown = event.isEmpty() ? QString() : event.mid(1) + QStringLiteral("  ");
+            if (!add(StripLinks(QStringLiteral("Хронология: ") + year + u' ' + shown),
+                     QStringLiteral("Hron ") + year + u' ' + event + QStringLiteral(" : Hron")))
+                return;
+        }
+    }
+
+    void glossary()
+    {
+        CourseText file;
+        if (!open(file, QStringLiteral("\\ini\\therm.ini")))
+            return;
+        while (file.next()) {
+            if (stopBetweenLines())
+                return;
+            if (!memmem(file.raw, static_cast<size_t>(file.size), ",-", 2) || !matches(file))
+                continue;
+            const QString text = file.text();
+            const QString before = text.left(text.indexOf(QLatin1String(",-")));
+            const QString term = before.mid(before.lastIndexOf(u',') + 1);
+            if (!add(QStringLiteral("Термин: ") + term, QStringLiteral("Therm ") + term + u'+' + term + QStringLiteral(" : Therm")))
+                return;
+        }
+    }
+
+    Cp1251WordMatcher m_match;
+    SearchHits &m_hits;
+    const SearchHooks &m_hooks;
+    SearchEnd m_end = SearchEnd::Done;
+    int64_t m_lastPoll = 0;
+    uint32_t m_lines = 0;
+};
+
+} // namespace
+
+void SearchHits::clear() { *this = SearchHits(); }
+
+SearchEnd SearchCourse(const SearchQuery &query, SearchHits &hits, const SearchHooks &hooks)
+{
+    return Search(query, hits, hooks).run();
+}
+
+QStringList HitCommandParts(const QString &stored)
+{
+    static const QString separator = QStringLiteral(" : ");
+    const qsizetype last = stored.lastIndexOf(separator);
+    if (last < 0)
+        return {stored.trimmed()};
+    return {stored.left(last).trimmed(), stored.mid(last + separator.size()).trimmed()};
+}

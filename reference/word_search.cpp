@@ -1,0 +1,189 @@
+#include "reference/word_search.h"
+
+#include "platform/runtime/program_state.h"
+#include "platform/text/text.h"
+
+#include <QStringView>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string.h>
+
+namespace {
+
+bool beforeWord(char16_t c)
+{
+    return c == u' ' || c == u'(' || c == u'.' || c == u'"' || c == u'-' || c == u',';
+}
+
+bool afterWord(char16_t c)
+{
+    switch (c) {
+    case u',': case u'.': case u'?': case u'!': case u' ': case u';': case u')': case u'"': case u'-':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One occurrence search on a folded text: 0-based position of word at or after start,
+// or -1. An empty word stands at start while start is inside the text.
+qsizetype findIn(const char *t, qsizetype n, const QByteArray &word, qsizetype start)
+{
+    if (start >= n)
+        return -1;
+    if (word.isEmpty())
+        return start;
+    const void *hit = memmem(t + start, static_cast<size_t>(n - start), word.constData(), static_cast<size_t>(word.size()));
+    return hit ? static_cast<const char *>(hit) - t : -1;
+}
+
+qsizetype findIn(const char16_t *t, qsizetype n, const QString &word, qsizetype start)
+{
+    if (start >= n)
+        return -1;
+    if (word.isEmpty())
+        return start;
+    return QStringView(t, n).indexOf(word, start);
+}
+
+// FindWord on a folded text with folded words: one matcher for both character widths.
+// `possible` false marks a word that cannot occur at all.
+template <class Ch, class Word>
+int16_t matchFolded(const Ch *text, qsizetype n, const std::vector<Word> &words, const std::vector<bool> &prefix,
+                    const std::vector<bool> *possible, SearchMode mode, qsizetype window)
+{
+    const Ch *t = text;
+    qsizetype tn = n;
+    const size_t count = words.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Word &w = words[i];
+        qsizetype pos = -1;
+        qsizetype start = 0;
+        while (!possible || (*possible)[i]) {
+            pos = findIn(t, tn, w, start);
+            if (pos < 0)
+                break;
+            if (pos > 0 && !beforeWord(static_cast<char16_t>(t[pos - 1]))) {
+                start = pos + 1;
+                continue;
+            }
+            if (mode == SearchMode::AnyWord && prefix[i])
+                break;
+            if (!prefix[i]) {
+                const qsizetype end = pos + w.size();
+                const char16_t c = end < tn ? static_cast<char16_t>(t[end]) : u'.';
+                if (!afterWord(c)) {
+                    start = pos + 1;
+                    continue;
+                }
+            }
+            break;
+        }
+        if (pos < 0 || (possible && !(*possible)[i])) {
+            if (mode == SearchMode::AnyWord)
+                continue;
+            return 0;
+        }
+        if (mode == SearchMode::AnyWord || i + 1 == count)
+            return static_cast<int16_t>(std::min<qsizetype>(pos + 1, 32767));
+        if (mode == SearchMode::Phrase) {
+            t += pos + 1;
+            tn = std::min(tn - pos - 1, window);
+        }
+    }
+    return 0;
+}
+
+// The byte each Windows-1251 byte folds to: its lower case where the code page has one.
+const std::array<char, 256> &foldTable()
+{
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[b] = plat::toCp1251(plat::lowerCase(QString(plat::fromCp1251Char(static_cast<unsigned char>(b))))).at(0);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+SearchQuery &searchQuery() { return plat::program().part<SearchQuery>(); }
+
+void SplitWords(QStringList &words, int16_t &count, const QString &text)
+{
+    const QStringList found = text.split(u' ', Qt::SkipEmptyParts);
+    count = static_cast<int16_t>(std::min<qsizetype>(found.size(), 32767));
+    if (count > 0)
+        words = found.mid(0, count);
+}
+
+void SetSearchQuery(SearchQuery &query, const QString &typed, SearchMode mode)
+{
+    SplitWords(query.SearchWords, query.SearchWordCount, typed);
+    query.Mode = mode;
+    query.PhraseWindow = 4 * static_cast<int>(typed.size());
+    if (query.SearchWordCount == 0)
+        return;
+    query.SearchWordIsPrefix.assign(query.SearchWords.size(), false);
+    for (qsizetype i = 0; i < query.SearchWords.size(); ++i) {
+        if (query.SearchWords[i].endsWith(u'*')) {
+            query.SearchWords[i].chop(1);
+            query.SearchWordIsPrefix[i] = true;
+        }
+    }
+}
+
+int16_t FindWord(const QString &text, const SearchQuery &query)
+{
+    const int count = std::min<int>(query.SearchWordCount, static_cast<int>(query.SearchWords.size()));
+    if (count < 1 || query.SearchWordIsPrefix.size() < static_cast<size_t>(count))
+        return 0;
+    std::vector<QString> words;
+    for (int i = 0; i < count; ++i)
+        words.push_back(plat::lowerCase(query.SearchWords[i]));
+    const QString folded = plat::lowerCase(text);
+    return matchFolded(reinterpret_cast<const char16_t *>(folded.constData()), folded.size(), words,
+                       query.SearchWordIsPrefix, nullptr, query.Mode, query.PhraseWindow);
+}
+
+QString DashToUnderscore(const QString &text)
+{
+    QString copy = text;
+    copy.replace(u'-', u'_');
+    return copy;
+}
+
+Cp1251WordMatcher::Cp1251WordMatcher(const SearchQuery &query) : m_mode(query.Mode), m_window(query.PhraseWindow)
+{
+    const int count = std::min<int>(query.SearchWordCount, static_cast<int>(query.SearchWords.size()));
+    if (query.SearchWordIsPrefix.size() < static_cast<size_t>(std::max(count, 0)))
+        return;
+    for (int i = 0; i < count; ++i) {
+        const QString lower = plat::lowerCase(query.SearchWords[i]);
+        QByteArray bytes = plat::toCp1251(lower);
+        bool possible = true;
+        for (qsizetype k = 0; k < lower.size(); ++k)
+            if (bytes[k] == '?' && lower[k] != u'?')
+                possible = false; // a letter no course file can hold
+        FoldCp1251(bytes.data(), bytes.size());
+        m_words.push_back(bytes);
+        m_prefix.push_back(query.SearchWordIsPrefix[i]);
+        m_possible.push_back(possible);
+    }
+}
+
+void Cp1251WordMatcher::FoldCp1251(char *data, qsizetype size)
+{
+    const std::array<char, 256> &table = foldTable();
+    for (qsizetype i = 0; i < size; ++i)
+        data[i] = table[static_cast<unsigned char>(data[i])];
+}
+
+int16_t Cp1251WordMatcher::find(const char *folded, qsizetype size) const
+{
+    if (m_words.empty())
+        return 0;
+    return matchFolded(folded, size, m_words, m_prefix, &m_possible, m_mode, m_window);
+}
