@@ -104,7 +104,9 @@ void ScrollLinkedText(plat::FxLabel &text, const LinkLabelAt &label, int count, 
     RepositionLinks(text, label, count, previous);
 }
 
-bool PrintWindowText(const plat::FxLabel &text, const QString &header)
+bool PrintWindowText(const plat::FxLabel &text, const QString &header, const QString &title)
 {
-    return PrintRunningText(text.Caption() + shell().LineEndCR, header, QStringLiteral("Текст"), RunningText::AsLaidOut);
+    const QString &cr = shell().LineEndCR;
+    const QString body = (title.isEmpty() ? QString() : title + cr) + text.Caption() + cr;
+    return PrintRunningText(body, header, QStringLiteral("Текст"), RunningText::AsLaidOut);
 }

@@ -48,6 +48,7 @@ void ScrollLinkedText(plat::FxLabel &text, const LinkLabelAt &label, int count, 
 
 // Prints what a reading window's text label shows (its caption as laid out, link captions
 // in their dotted form, one more line end so the last paragraph is ended too) as running
-// text with the page header `header` on every page (reference/text_printing.h). A printer
-// that fails is reported. Returns true when it was printed.
-bool PrintWindowText(const plat::FxLabel &text, const QString &header);
+// text with the page header `header` on every page (reference/text_printing.h), after the
+// window's title when it has one. A printer that fails is reported. Returns true when it
+// was printed.
+bool PrintWindowText(const plat::FxLabel &text, const QString &header, const QString &title = QString());

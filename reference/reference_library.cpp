@@ -6,6 +6,7 @@
 #include "reference/fr_hron.h"
 #include "reference/fr_klass.h"
 #include "reference/fr_list.h"
+#include "reference/fr_pers.h"
 #include "reference/lecture_text.h"
 #include "reference/show_jorn.h"
 #include "reference/show_therm.h"
@@ -17,6 +18,8 @@ void ReferenceLibrary::ShowDoc() { ::ShowDoc(); }
 void ReferenceLibrary::ShowHron() { ::ShowHron(); }
 
 void ReferenceLibrary::ShowTherm() { ::ShowTherm(); }
+
+void ReferenceLibrary::ShowPers() { ::ShowPers(); }
 
 void ReferenceLibrary::ShowList() { ::ShowList(); }
 

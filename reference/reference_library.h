@@ -10,6 +10,7 @@ public:
     void ShowDoc() override;
     void ShowHron() override;
     void ShowTherm() override;
+    void ShowPers() override;
     void ShowList() override;
     void ShowDop() override;
     void ShowJorn() override;

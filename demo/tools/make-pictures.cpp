@@ -143,6 +143,82 @@ void journal(const QString &path)
     img.save(path, "JPEG", 85);
 }
 
+// The person window's background: a leather desk with the portrait's frame on the left
+// (the box of the edition 20 layout, 62,102 and 190 x 260 design pixels) and a cream page
+// on the right for the title and the biography (the page colour is the link labels' one).
+void foto(const QString &path)
+{
+    QImage img(640, 480, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 640, 480);
+    g.setColorAt(0, QColor(0xc8, 0xa8, 0x78));
+    g.setColorAt(1, QColor(0xa8, 0x84, 0x58));
+    p.fillRect(img.rect(), g);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x5a, 0x3c, 0x22));
+    p.drawRoundedRect(QRect(50, 90, 214, 284), 8, 8);
+    p.fillRect(QRect(62, 102, 190, 260), QColor(0xe9, 0xdc, 0xc4));
+    p.fillRect(QRect(300, 8, 332, 464), QColor(0xfa, 0xf4, 0xe2));
+    p.setPen(QPen(QColor(0x8b, 0x6b, 0x45), 2));
+    p.drawLine(310, 66, 622, 66);
+    QFont f(QStringLiteral("DejaVu Serif"));
+    f.setBold(true);
+    f.setPixelSize(22);
+    p.setFont(f);
+    p.setPen(QColor(0x3b, 0x28, 0x18));
+    p.drawText(QRect(20, 20, 270, 40), Qt::AlignCenter, QStringLiteral("Персоналии"));
+    p.end();
+    img.save(path, "JPEG", 90);
+}
+
+// A portrait of 190 x 260: a head and shoulders on a coloured ground, the caption below.
+void portrait(const QString &path, QColor ground, QColor coat, int age, const QString &caption)
+{
+    QImage img(190, 260, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 0, 260);
+    g.setColorAt(0, ground.lighter(130));
+    g.setColorAt(1, ground);
+    p.fillRect(img.rect(), g);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(coat);
+    p.drawEllipse(QRectF(25, 150, 140, 140));
+    p.setBrush(QColor(0xf1, 0xd2, 0xb0));
+    p.drawEllipse(QRectF(60, 55, 70, 90));
+    // Hair and beard grey with the years.
+    const QColor hair = QColor(0x4a, 0x32, 0x1e).lighter(100 + age * 2);
+    p.setBrush(hair);
+    p.drawChord(QRectF(58, 50, 74, 50), 0, 180 * 16);
+    if (age > 20)
+        p.drawChord(QRectF(66, 100, 58, 60), 180 * 16, 180 * 16);
+    p.setBrush(QColor(0x2a, 0x1a, 0x10));
+    p.drawEllipse(QRectF(78, 88, 7, 5));
+    p.drawEllipse(QRectF(105, 88, 7, 5));
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setPixelSize(13);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 228, 190, 28), Qt::AlignCenter, caption);
+    p.end();
+    img.save(path, "JPEG", 88);
+}
+
+// The demo's persons' portraits; Ratibor has alternates 2 and 3 (used below edition 20).
+void portraits(const QString &c)
+{
+    portrait(c + QStringLiteral("/Pers/P_rat1.pic"), QColor(0x2f, 0x4f, 0x6f), QColor(0x7a, 0x1f, 0x1f), 10,
+             QStringLiteral("Ратибор в молодости"));
+    portrait(c + QStringLiteral("/Pers/P_rat2.pic"), QColor(0x3f, 0x5f, 0x3f), QColor(0x1f, 0x3a, 0x7a), 25,
+             QStringLiteral("Ратибор-посадник"));
+    portrait(c + QStringLiteral("/Pers/P_rat3.pic"), QColor(0x5f, 0x4f, 0x3f), QColor(0x3a, 0x3a, 0x3a), 60,
+             QStringLiteral("Ратибор на склоне лет"));
+    portrait(c + QStringLiteral("/Pers/P_mir1.pic"), QColor(0x6f, 0x3f, 0x2f), QColor(0x2f, 0x5a, 0x3a), 35,
+             QStringLiteral("Мирон Кузнецов"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -160,5 +236,7 @@ int main(int argc, char **argv)
             QStringLiteral("Мост через реку"), 17);
     classroom(c + QStringLiteral("/zast/main.pic"));
     journal(c + QStringLiteral("/zast/jornal.pic"));
+    foto(c + QStringLiteral("/zast/foto.pic"));
+    portraits(c);
     return 0;
 }

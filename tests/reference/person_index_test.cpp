@@ -1,7 +1,14 @@
-// Which lines of the person file open an entry, and the one order of the person names.
+// Which lines of the person file open an entry, the one order of the person names, the
+// index file (used while current, rebuilt when older or lying) and an entry taken apart.
 
 #include "reference/person_index.h"
 
+#include "platform/text/text.h"
+#include "tests/reference/reference_helpers.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -34,6 +41,12 @@ TEST(PersonIndexTest, FindLifeDatesRecognisesTheNameLineForms) {
         {"Его учитель (в Москве) Петров (р. 1950). Продолжил.", 0},
         {"Сын (Пётр) Кузнецов (ум. 1700). Наследовал.", 0},
         {"Он встретил Петрова (р. 1950) в Париже.", 0},
+        // A year of one to three digits, "?" for the first year, the close within 12 of "-".
+        {"Ольга (?-969). Княгиня.", 6},
+        {"Рюрик (862-879). Князь.", 6},
+        {"Некто (1799-1837) и другие люди). Текст.", 0},
+        {"Некто (1799-1837)). Текст.", 6},
+        {"Некто (1799). Текст.", 0},
     };
     for (const LifeDatesCase &c : cases) {
         EXPECT_EQ(FindLifeDates(QString::fromUtf8(c.line)), c.position) << c.line;
@@ -46,6 +59,160 @@ TEST(PersonIndexTest, NamesSortCaseInsensitivelyKeepingTwinsInFileOrder) {
     std::stable_sort(names.begin(), names.end(), PersonNameLess);
     EXPECT_EQ(names, (QStringList{QStringLiteral("Анна"), QStringLiteral("анна"),
                                   QStringLiteral("борис"), QStringLiteral("Борис")}));
+}
+
+// ---- the index -------------------------------------------------------------------------
+
+class PersonIndexFiles : public reftest::ReferenceTest {
+protected:
+    QString writePersons(const QStringList &lines)
+    {
+        return env.writeText(QStringLiteral("course/ini/person.TXT"), lines.join(u'\n') + u'\n');
+    }
+    QString indexPath() const { return env.root() + QStringLiteral("/work/ini/person.ndx"); }
+    QString writeIndex(const QByteArray &bytes) const { return env.writeFile(QStringLiteral("work/ini/person.ndx"), bytes); }
+    static void setAge(const QString &file, const QDateTime &when)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    static QStringList names(const std::vector<PersonListItem> &items)
+    {
+        QStringList n;
+        for (const PersonListItem &i : items)
+            n << i.name + u'@' + QString::number(i.offset);
+        return n;
+    }
+    static const QStringList &fourPersons()
+    {
+        static const QStringList lines = {
+            QStringLiteral("' Персоналии курса"),                        // 0
+            QStringLiteral("' вторая строка примечаний"),                // 26 bytes later
+            QStringLiteral("Юрий (1799-1837). Поэт."),                   // name line 1
+            QStringLiteral("Его сосед Петров (р. 1950) здесь не в счёт."),
+            QStringLiteral("анна (р. 1950). Учёный."),
+            QStringLiteral("Юрий (ум. 1700). Другой Юрий."),
+            QStringLiteral("Борис (?-1200). Князь."),
+        };
+        return lines;
+    }
+    // The byte offset just past line n (0-based) of the lines written with CR LF.
+    static int32_t pastLine(const QStringList &lines, int n)
+    {
+        int32_t at = 0;
+        for (int i = 0; i <= n; ++i)
+            at += static_cast<int32_t>(plat::toCp1251(lines[i]).size()) + 2;
+        return at;
+    }
+};
+
+TEST_F(PersonIndexFiles, ARebuildListsEveryNameLineWithTheOffsetPastThePersonBefore)
+{
+    const QStringList &lines = fourPersons();
+    writePersons(lines);
+    const std::vector<PersonListItem> items = LoadPersonList();
+    // Comments before the first name line still give it offset 0; the twins keep file order.
+    EXPECT_EQ(names(items), (QStringList{QStringLiteral("анна@%1").arg(pastLine(lines, 2)),
+                                         QStringLiteral("Борис@%1").arg(pastLine(lines, 5)),
+                                         QStringLiteral("Юрий@0"),
+                                         QStringLiteral("Юрий@%1").arg(pastLine(lines, 4))}));
+    QByteArray written;
+    QFile f(indexPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    written = f.readAll();
+    EXPECT_EQ(written, EncodePersonIndex(items));
+    EXPECT_TRUE(written.startsWith(plat::toCp1251(QStringLiteral("%1#анна\r\n").arg(pastLine(lines, 2)))));
+    // Each stored offset leads the reader to its own person.
+    EXPECT_EQ(ReadPersonEntry(QStringLiteral("Юрий"), items[3].offset).entry.left(4), QStringLiteral("Юрий"));
+    EXPECT_TRUE(ReadPersonEntry(QStringLiteral("Юрий"), items[3].offset).entry.contains(QStringLiteral("Другой")));
+    EXPECT_TRUE(ReadPersonEntry(QStringLiteral("Юрий"), 0).entry.contains(QStringLiteral("Поэт")));
+}
+
+TEST_F(PersonIndexFiles, AnIndexAsOldAsThePersonFileIsUsedAnOlderOneRebuilt)
+{
+    const QString persons = writePersons(fourPersons());
+    const QString index = writeIndex("0#Fake\r\nno hash line\r\n5#Name#with hash\r\n");
+    const QDateTime t = QDateTime::currentDateTime().addSecs(-3600);
+    setAge(persons, t);
+    setAge(index, t);
+    EXPECT_EQ(names(LoadPersonList()), (QStringList{QStringLiteral("Fake@0"), QStringLiteral("Name#with hash@5")}));
+
+    setAge(index, t.addSecs(-1));
+    EXPECT_EQ(LoadPersonList().size(), 4u);
+    QFile f(indexPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("Fake")) << "the rebuilt index replaced the old one";
+}
+
+TEST_F(PersonIndexFiles, AnIndexWhoseOffsetLiesBeyondThePersonFileIsRebuiltAndNeverFollowed)
+{
+    const QString persons = writePersons(fourPersons());
+    const QString index = writeIndex("99999#Юрий\r\n");
+    setAge(persons, QDateTime::currentDateTime().addSecs(-3600));
+    EXPECT_EQ(LoadPersonList().size(), 4u);
+    // An offset beyond the file (as from an index of another file) is not followed.
+    const PersonEntryRead read = ReadPersonEntry(QStringLiteral("Юрий"), 99999);
+    ASSERT_EQ(read.result, PersonEntryRead::Found);
+    EXPECT_TRUE(read.entry.startsWith(QStringLiteral("Юрий (1799-1837)")));
+    EXPECT_EQ(ReadPersonEntry(QStringLiteral("Юрий"), -5).result, PersonEntryRead::Found);
+}
+
+TEST_F(PersonIndexFiles, AnEntryRunsToTheNextNameLineOrCommentAndTheLastEndsWithAnEmptyParagraph)
+{
+    writePersons({QStringLiteral("Анна (р. 1950). Учёный."), QStringLiteral("Вторая строка."),
+                  QStringLiteral("' конец"), QStringLiteral("Борис (?-1200). Князь."), QStringLiteral("Жил долго.")});
+    EXPECT_EQ(ReadPersonEntry(QStringLiteral("Анна"), 0).entry, QStringLiteral("Анна (р. 1950). Учёный.\rВторая строка."));
+    EXPECT_EQ(ReadPersonEntry(QStringLiteral("Борис"), 0).entry, QStringLiteral("Борис (?-1200). Князь.\rЖил долго.\r"));
+    EXPECT_EQ(ReadPersonEntry(QStringLiteral("Вера"), 0).result, PersonEntryRead::NotFound);
+    EXPECT_EQ(ReadPersonEntry(QStringLiteral("анна"), 0).result, PersonEntryRead::NotFound) << "names match by case";
+    QFile::remove(env.root() + QStringLiteral("/course/ini/person.TXT"));
+    EXPECT_EQ(ReadPersonEntry(QStringLiteral("Анна"), 0).result, PersonEntryRead::NoFile);
+    EXPECT_TRUE(LoadPersonList().empty());
+}
+
+// ---- an entry taken apart ------------------------------------------------------------------
+
+struct SplitCase {
+    const char *entry;
+    const char *title, *captions, *code, *text;
+    bool unclosed = false;
+};
+
+TEST(PersonEntrySplit, TitleCaptionFieldPortraitCodeAndText)
+{
+    const SplitCase cases[] = {
+        {"Иванов (1799-1837). (Юноша+Старик)P_iv1 Поэт и\rпрозаик.", "Иванов (1799-1837)", "Юноша+Старик", "P_iv1",
+         "Поэт и\rпрозаик."},
+        {"Иванов (1799-1837). p_iv Поэт.", "Иванов (1799-1837)", "", "p_iv", "Поэт."},
+        {"Иванов (1799-1837). X4\\iv Поэт.", "Иванов (1799-1837)", "", "X4\\iv", "Поэт."},
+        // A small x before 4 is no code: the text begins with that word.
+        {"Иванов (1799-1837). x4iv Поэт.", "Иванов (1799-1837)", "", "", "x4iv Поэт."},
+        {"Иванов (1799-1837). Поэт без портрета.", "Иванов (1799-1837)", "", "", "Поэт без портрета."},
+        // The code ends at the end of the name line too.
+        {"Иванов (1799-1837). P_iv\rПоэт.", "Иванов (1799-1837)", "", "P_iv", "Поэт."},
+        {"Иванов (1799-1837). P_iv", "Иванов (1799-1837)", "", "P_iv", ""},
+        {"Иванов (1799-1837). (Подпись P_iv Поэт.", "Иванов (1799-1837)", "", "", "(Подпись P_iv Поэт.", true},
+    };
+    for (const SplitCase &c : cases) {
+        const QString entry = QString::fromUtf8(c.entry);
+        const PersonEntryParts p = SplitPersonEntry(entry, FindLifeDates(entry.section(u'\r', 0, 0)));
+        EXPECT_TRUE(p.titled) << c.entry;
+        EXPECT_EQ(p.title, QString::fromUtf8(c.title)) << c.entry;
+        EXPECT_EQ(p.captions, QString::fromUtf8(c.captions)) << c.entry;
+        EXPECT_EQ(p.code, QString::fromUtf8(c.code)) << c.entry;
+        EXPECT_EQ(p.text, QString::fromUtf8(c.text)) << c.entry;
+        EXPECT_EQ(p.captionUnclosed, c.unclosed) << c.entry;
+    }
+}
+
+TEST(PersonEntrySplit, CaptionsCountOnFromTheFirstWhenThereAreFewerThanPortraits)
+{
+    const QString captions = QStringLiteral("Юноша+Зрелый+Старик");
+    EXPECT_EQ(PortraitCaption(captions, 1), QStringLiteral("Юноша"));
+    EXPECT_EQ(PortraitCaption(captions, 3), QStringLiteral("Старик"));
+    EXPECT_EQ(PortraitCaption(captions, 4), QStringLiteral("Юноша"));
+    EXPECT_EQ(PortraitCaption(QString(), 2), QString());
 }
 
 }  // namespace
