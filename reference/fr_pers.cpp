@@ -2,6 +2,7 @@
 
 #include "reference/fr_pic.h"
 #include "reference/linked_text.h"
+#include "reference/reading_window.h"
 #include "reference/person_index.h"
 #include "reference/reference_services.h"
 #include "reference/section_windows.h"
@@ -50,12 +51,8 @@ constexpr int kHomeClicks = 25;
 
 plat::FxLabel *label(QWidget *parent, const QString &name, double l, double t, double w, double h)
 {
-    auto *c = new plat::FxLabel(parent);
-    c->setName(name);
-    c->Move(l, t, w, h);
-    c->setProp(FxProp::BackStyle, 0);
+    plat::FxLabel *c = ReadingLabel(parent, name, l, t, w, h);
     c->setProp(FxProp::TextColor, kTextColor);
-    c->setVisible(false);
     return c;
 }
 

@@ -143,6 +143,26 @@ std::vector<PersonListItem> LoadPersonList()
     return items;
 }
 
+namespace {
+
+// Reads forward from `offset` to the first name line of `name`; false at the file's end.
+bool findNameLine(int16_t handle, const QString &name, int32_t offset, QString &line, int &lifeDates)
+{
+    ReaderAtEnd(handle) = false;
+    ReaderOffset(handle) = offset;
+    while (!ReaderAtEnd(handle)) {
+        ReadFilteredLine(handle, line);
+        const int d = FindLifeDates(line);
+        if (d >= 1 && line.left(d - 1) == name) {
+            lifeDates = d;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 PersonEntryRead ReadPersonEntry(const QString &name, int32_t offset)
 {
     PersonEntryRead r;
@@ -153,20 +173,13 @@ PersonEntryRead ReadPersonEntry(const QString &name, int32_t offset)
     // An offset from an index that does not fit this file is not followed.
     if (offset < 0 || offset > QFileInfo(path).size())
         offset = 0;
-    ReaderAtEnd(handle) = false;
-    ReaderOffset(handle) = offset;
-    r.result = PersonEntryRead::NotFound;
     QString line;
-    while (!ReaderAtEnd(handle)) {
-        ReadFilteredLine(handle, line);
-        const int d = FindLifeDates(line);
-        if (d >= 1 && line.left(d - 1) == name) {
-            r.result = PersonEntryRead::Found;
-            r.lifeDates = d;
-            break;
-        }
-    }
-    if (r.result == PersonEntryRead::Found) {
+    // A list made before the person file was edited may point past its person: the
+    // beginning of the file is the second place to look.
+    const bool found = findNameLine(handle, name, offset, line, r.lifeDates)
+                       || (offset > 0 && findNameLine(handle, name, 0, line, r.lifeDates));
+    r.result = found ? PersonEntryRead::Found : PersonEntryRead::NotFound;
+    if (found) {
         r.entry = line;
         const QString &cr = shell().LineEndCR;
         while (!ReaderAtEnd(handle)) {

@@ -53,7 +53,8 @@ std::vector<PersonListItem> LoadPersonList();
 // first name line of that name, then its continuation lines up to the next name line, a
 // line beginning with "'" or the end of the file (whose empty last read is kept as an
 // empty paragraph); lines joined with CR. An offset outside the file is not followed: the
-// search then starts at the file's beginning.
+// search then starts at the file's beginning, and so does a second search when the name is
+// not found after the offset (a list made before the file was edited).
 struct PersonEntryRead {
     enum Result { Found, NoFile, NotFound };
     Result result = NoFile;

@@ -160,8 +160,6 @@ void foto(const QString &path)
     p.drawRoundedRect(QRect(50, 90, 214, 284), 8, 8);
     p.fillRect(QRect(62, 102, 190, 260), QColor(0xe9, 0xdc, 0xc4));
     p.fillRect(QRect(300, 8, 332, 464), QColor(0xfa, 0xf4, 0xe2));
-    p.setPen(QPen(QColor(0x8b, 0x6b, 0x45), 2));
-    p.drawLine(310, 66, 622, 66);
     QFont f(QStringLiteral("DejaVu Serif"));
     f.setBold(true);
     f.setPixelSize(22);

@@ -393,6 +393,21 @@ TEST_F(PersonWindow, NothingOpensWhileSuppressedAndAMissingNameIsReported)
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Не найден Вера")});
 }
 
+TEST_F(PersonWindow, TwinsSelectTheLaterAndAnUnclosedCaptionFieldIsReported)
+{
+    writePersons({QStringLiteral("Юрий (1799-1837). Поэт."), QStringLiteral("Юрий (ум. 1700). Другой Юрий."),
+                  QStringLiteral("Вера (р. 1900). (Без скобки P_v Текст.")});
+    open(QStringLiteral("Юрий"), {[&](FR_PersForm &w) {
+             EXPECT_EQ(w.ComboPers->ListIndex(), 2) << "Вера, Юрий, Юрий: the later Юрий";
+             EXPECT_EQ(w.FXTitle->Caption(), QStringLiteral("Юрий (ум. 1700)"));
+             choose(w, QStringLiteral("Вера"));
+             EXPECT_EQ(w.FXTitle->Caption(), QStringLiteral("Вера (р. 1900)"));
+             EXPECT_EQ(shell().CurrentText, QStringLiteral("(Без скобки P_v Текст.\r"));
+             EXPECT_TRUE(w.Portret->FileName().isEmpty());
+         }});
+    EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Error: Вера (р. 1900). (Без скобки P_v Текст.\r")});
+}
+
 TEST_F(PersonWindow, TheDemoCoursePersonsOpenOnTheFounderAndEveryEntryParses)
 {
     // The demo course as it ships: edition 20, its person file and portraits.

@@ -156,6 +156,12 @@ TEST_F(PersonIndexFiles, AnIndexWhoseOffsetLiesBeyondThePersonFileIsRebuiltAndNe
     ASSERT_EQ(read.result, PersonEntryRead::Found);
     EXPECT_TRUE(read.entry.startsWith(QStringLiteral("Юрий (1799-1837)")));
     EXPECT_EQ(ReadPersonEntry(QStringLiteral("Юрий"), -5).result, PersonEntryRead::Found);
+    // An offset past the person (a list older than an edit) finds it from the start.
+    const PersonEntryRead again = ReadPersonEntry(QStringLiteral("анна"), pastLine(fourPersons(), 5));
+    ASSERT_EQ(again.result, PersonEntryRead::Found);
+    EXPECT_TRUE(again.entry.startsWith(QStringLiteral("анна (р. 1950)")));
+    // Twins: the first of that name at or after the offset.
+    EXPECT_TRUE(ReadPersonEntry(QStringLiteral("Юрий"), pastLine(fourPersons(), 2)).entry.contains(QStringLiteral("Другой")));
 }
 
 TEST_F(PersonIndexFiles, AnEntryRunsToTheNextNameLineOrCommentAndTheLastEndsWithAnEmptyParagraph)
