@@ -134,11 +134,14 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
     if (slot == 0)
         return;
 
+    // The slot's own rectangle in the same unit as the others' (the picture's pixels, as
+    // the label reports its size in twips of the screen): multiplying it by the scale
+    // factor as well would let the slot's last redraw spill over its neighbours at scale 2.
     if (own.prop(FxProp::PictureHeight).toDouble() > 0) {
         own.setProp(FxProp::UpdateX, own.prop(FxProp::PictureX));
         own.setProp(FxProp::UpdateY, own.prop(FxProp::PictureY));
-        own.setProp(FxProp::UpdateHeight, own.prop(FxProp::PictureHeight).toDouble() / tppY * sh.ScaleFactor);
-        own.setProp(FxProp::UpdateWidth, own.prop(FxProp::PictureWidth).toDouble() / tppX * sh.ScaleFactor);
+        own.setProp(FxProp::UpdateHeight, own.prop(FxProp::PictureHeight).toDouble() / tppY);
+        own.setProp(FxProp::UpdateWidth, own.prop(FxProp::PictureWidth).toDouble() / tppX);
         own.setProp(FxProp::UpdateArea, 1);
     }
     plat::FxLabel &cap = *photo.Podpis[static_cast<size_t>(slot)];

@@ -92,6 +92,16 @@ void reveal(const PictureCommand &c)
     if (c.slot != 9 && freeze.Visible()) {
         freeze.setVisible(false);
         freeze.setProp(plat::FxProp::Picture, QImage());
+        // The background laid under the freeze came up with this picture; it shows in its
+        // own slot again, so that the next pictures do not take it over once more and
+        // cover this one.
+        plat::FxLabel &back = *photo.PicE[0];
+        if (c.slot != 0 && !back.Visible() && !back.Picture().isNull()) {
+            back.setProp(plat::FxProp::Effect, 0); // covered: no transition of its own
+            back.setProp(plat::FxProp::Speed, 0);
+            back.setProp(plat::FxProp::DrawSwitch, true);
+            back.setVisible(true);
+        }
     }
     s.LastPictureDeferred = 0;
 }

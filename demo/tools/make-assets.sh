@@ -4,7 +4,7 @@
 # espeak-ng and sox, which the program itself does not need).
 set -euo pipefail
 C="$(cd "$(dirname "$0")/../course" && pwd)"
-mkdir -p "$C/ZAST" "$C/ini" "$C/P1" "$C/zast"
+mkdir -p "$C/ZAST" "$C/ini" "$C/P1" "$C/P4" "$C/zast"
 
 # Mark pictures: O1 heard to the end (tick), O2..O5 the marks 2..5, O6 a star, O7 a cross.
 mark() { convert -size 24x24 xc:"$2" -fill white -font DejaVu-Sans-Bold -pointsize 18 \
@@ -32,3 +32,5 @@ rm -rf "$T"
 speak() { espeak-ng -v ru -s 150 -w /tmp/kronav_speech.wav "$2"; \
           sox /tmp/kronav_speech.wav -r 22050 -c 1 -b 16 "$1"; rm -f /tmp/kronav_speech.wav; }
 speak "$C/P1/P1.wav" "Город Кронавия основан на берегу реки. Вскоре здесь прошла первая ярмарка."
+# The new-page paragraph: the same words and six quiet seconds for its pictures.
+sox "$C/P1/P1.wav" "$C/P4/P4.wav" pad 0 6

@@ -39,13 +39,13 @@ void picture(const QString &path, QSize size, QColor from, QColor to, const QStr
     img.save(path, "JPEG", 85);
 }
 
-void background(const QString &path)
+void background(const QString &path, const QString &title, QColor top, QColor bottom, QColor ink)
 {
     QImage img(640, 480, QImage::Format_RGB32);
     QPainter p(&img);
     QLinearGradient g(0, 0, 0, 480);
-    g.setColorAt(0, QColor(0xf4, 0xe9, 0xd0));
-    g.setColorAt(1, QColor(0xd8, 0xc3, 0x9a));
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
     p.fillRect(img.rect(), g);
     p.setRenderHint(QPainter::Antialiasing);
     // A river along the bottom.
@@ -62,8 +62,8 @@ void background(const QString &path)
     f.setBold(true);
     f.setPixelSize(26);
     p.setFont(f);
-    p.setPen(QColor(0x5b, 0x46, 0x36));
-    p.drawText(QRect(0, 4, 640, 36), Qt::AlignCenter, QStringLiteral("§ 1. Город на реке"));
+    p.setPen(ink);
+    p.drawText(QRect(0, 4, 640, 36), Qt::AlignCenter, title);
     p.end();
     img.save(path, "JPEG", 85);
 }
@@ -225,7 +225,10 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 2;
     const QString c = QString::fromLocal8Bit(argv[1]);
-    background(c + QStringLiteral("/P1/phon.pic"));
+    background(c + QStringLiteral("/P1/phon.pic"), QStringLiteral("§ 1. Город на реке"), QColor(0xf4, 0xe9, 0xd0),
+               QColor(0xd8, 0xc3, 0x9a), QColor(0x5b, 0x46, 0x36));
+    background(c + QStringLiteral("/P4/phon.pic"), QStringLiteral("§ 3. Вечер на реке"), QColor(0x2b, 0x2d, 0x42),
+               QColor(0x8d, 0x99, 0xae), QColor(0xf1, 0xe3, 0xc8));
     picture(c + QStringLiteral("/P1/1.pic"), {280, 210}, QColor(0x26, 0x46, 0x53), QColor(0x2a, 0x9d, 0x8f),
             QStringLiteral("Основание города"), 22);
     picture(c + QStringLiteral("/P1/2.pic"), {280, 210}, QColor(0x6d, 0x59, 0x7a), QColor(0xe5, 0x6b, 0x6f),

@@ -80,10 +80,16 @@ void FxLabel::propChanged(int id)
         capture(static_cast<int>(number(id)));
         return;
     case FxProp::DrawSwitch:
-        if (drawing())
+        if (drawing()) {
             play(true);
-        else if (m_frames)
-            finish(kStop); // frozen: the frame reached stays, the rest of the way is dropped
+            return;
+        }
+        // Frozen: the frame reached stays, the rest of the way is dropped, and so is an old
+        // image taken after the last change had already drawn (a reveal takes one after
+        // its instant draw); the next transition starts from what the label shows.
+        m_fromCapture = QImage();
+        if (m_frames)
+            finish(kStop);
         return;
     case FxProp::Effect:
     case FxProp::Speed:
@@ -163,7 +169,7 @@ bool FxLabel::showsNothing() const
 {
     const int backStyle = static_cast<int>(number(P(FxProp::BackStyle)));
     const bool picture = !Picture().isNull() && number(P(FxProp::PicturePlacement)) != 9;
-    return backStyle != 1 && !(backStyle == 5 && !m_beneath.isNull()) && !picture && m_caption.isEmpty()
+    return backStyle != 1 && !(backStyle == 5 && !m_beneath.isNull()) && m_kept.isNull() && !picture && m_caption.isEmpty()
            && number(P(FxProp::Border1Width)) <= 0 && number(P(FxProp::Border2Width)) <= 0;
 }
 
@@ -277,6 +283,19 @@ void FxLabel::capture(int state)
     } else if (state == 2) {
         m_beneath = QImage();
         m_fromCapture = QImage();
+        m_kept = QImage();
+    } else if (state == 3) {
+        // The picture as it is placed now stays under the pictures the label gets next:
+        // a picture prepared in a hidden slot comes into view with the next one shown.
+        const QImage pic = Picture();
+        if (pic.isNull())
+            return;
+        if (m_kept.isNull()) {
+            m_kept = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
+            m_kept.fill(Qt::transparent);
+        }
+        QPainter p(&m_kept);
+        p.drawImage(QPointF(number(P(FxProp::PictureX)), number(P(FxProp::PictureY))), pic);
     } else if (state == 4) {
         // What the label shows, over what lies beneath it (the whole stage under it with
         // property 102), becomes its own picture, transparent parts included.
@@ -302,6 +321,8 @@ QImage FxLabel::render() const
         p.fillRect(img.rect(), vbColor(static_cast<int32_t>(number(P(FxProp::BackColor)))));
     else if (backStyle == 5 && !m_beneath.isNull())
         p.drawImage(0, 0, m_beneath);
+    if (!m_kept.isNull())
+        p.drawImage(0, 0, m_kept);
 
     QImage pic = Picture();
     const int placement = static_cast<int>(number(P(FxProp::PicturePlacement)));
@@ -402,8 +423,10 @@ QImage FxLabel::grabScreen(bool self, bool above) const
         const QRect inter = w->geometry() & mine;
         if (inter.isEmpty())
             continue;
+        // Without the window background: a sibling's transparent parts stay transparent
+        // (with it, a label the size of the frame would paint the whole frame over).
         w->render(&p, inter.topLeft() - mine.topLeft(), QRegion(inter.translated(-w->pos())),
-                  QWidget::DrawWindowBackground | QWidget::DrawChildren);
+                  QWidget::DrawChildren);
     }
     return img;
 }

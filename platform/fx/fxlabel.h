@@ -99,6 +99,7 @@ private:
     QImage m_shown;       // what the label shows while no transition runs
     QImage m_beneath;     // capture state 1: the ground of back style 5
     QImage m_fromCapture; // capture state 1: the old image of the next transition
+    QImage m_kept;        // capture state 3: pictures kept under the label's own one
     std::unique_ptr<FxTransitionFrames> m_frames;
     FxTiming m_timing;
     int64_t m_startMs = 0;

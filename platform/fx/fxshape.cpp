@@ -159,14 +159,18 @@ QImage FxShape::compose() const
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing, false);
     const QRect at = frame.translated(sx < 0 ? -sx : 0, sy < 0 ? -sy : 0);
-    QPainterPath outlinePath;
     const int shape = static_cast<int>(number(P(FxShapeProp::Shape)));
-    if (shape == 1)
-        outlinePath.addEllipse(QRectF(at));
-    else if (shape == 2)
-        outlinePath.addRoundedRect(QRectF(at), 12, 12);
-    else
-        outlinePath.addRect(QRectF(at));
+    const auto outline = [shape](const QRect &r) {
+        QPainterPath path;
+        if (shape == 1)
+            path.addEllipse(QRectF(r));
+        else if (shape == 2)
+            path.addRoundedRect(QRectF(r), 12, 12);
+        else
+            path.addRect(QRectF(r));
+        return path;
+    };
+    const QPainterPath outlinePath = outline(at);
     if (sx || sy)
         p.fillPath(outlinePath.translated(sx, sy).subtracted(outlinePath), // only where the frame does not cover it
                    vbColor(static_cast<int32_t>(number(P(FxShapeProp::ShadowColor)))));
@@ -183,7 +187,19 @@ QImage FxShape::compose() const
     second.style = static_cast<int>(number(P(FxShapeProp::Border2Style)));
     second.one = vbColor(static_cast<int32_t>(number(P(FxShapeProp::Border2Color1))));
     second.two = vbColor(static_cast<int32_t>(number(P(FxShapeProp::Border2Color2))));
-    drawFxBands(p, at, first, second);
+    if (shape == 1 || shape == 2) {
+        // Round outlines: each band follows the outline in its light colour (the frame's
+        // straight bands would show only where they cross the outline).
+        QRect r = at;
+        p.setRenderHint(QPainter::Antialiasing, true);
+        for (const FxBand *band : {&first, &second}) {
+            if (band->style != 0 && band->width > 0)
+                p.strokePath(outline(r), QPen(band->style == 2 ? band->two : band->one, 2.0 * band->width));
+            r.adjust(band->width, band->width, -band->width, -band->width);
+        }
+    } else {
+        drawFxBands(p, at, first, second);
+    }
     p.restore();
     return out; // outside the shape and its shadow the picture stays transparent
 }

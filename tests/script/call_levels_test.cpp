@@ -220,10 +220,10 @@ TEST_F(CallLevelsRun, ACallerWhoseScriptIsGoneEndsTheProgramInOrderOnCancel)
 
 TEST_F(CallLevelsRun, TheDemoCourseCallsItsParagraphAndComesBack)
 {
-    // The lecture menu waits for a choice: the paragraph, then "Назад" (the fourth item).
+    // The lecture menu waits for a choice: the paragraph, then "Назад" (the fifth item).
     const runner::RunResult r = run(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("\\ini\\Jorn"),
                                     {QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(1)"),
-                                     QStringLiteral("--do"), QStringLiteral("at 120000 click FR_Photo.T(4)")});
+                                     QStringLiteral("--do"), QStringLiteral("at 120000 click FR_Photo.T(5)")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
     const qsizetype back = r.find(QStringLiteral("level 1 opened \\P1\\P1"));

@@ -15,7 +15,7 @@ TEST(ChoiceRun, TheDemoMenuRunsTheChosenParagraphBuildsItselfAgainAndQuits)
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
          QStringLiteral("\\ini\\Jorn"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(1)"),
-         QStringLiteral("--do"), QStringLiteral("at 120000 click FR_Photo.T(4)"), QStringLiteral("--limit"),
+         QStringLiteral("--do"), QStringLiteral("at 120000 click FR_Photo.T(5)"), QStringLiteral("--limit"),
          QStringLiteral("600000")});
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
@@ -25,7 +25,7 @@ TEST(ChoiceRun, TheDemoMenuRunsTheChosenParagraphBuildsItselfAgainAndQuits)
     const qsizetype click = r.find(QStringLiteral("action click FR_Photo.T(1)"), first);
     const qsizetype call = r.find(QStringLiteral("level 1 opened \\P1\\P1"), click);
     const qsizetype again = r.find(item, call);
-    const qsizetype quit = r.find(QStringLiteral("action click FR_Photo.T(4)"), again);
+    const qsizetype quit = r.find(QStringLiteral("action click FR_Photo.T(5)"), again);
     ASSERT_GE(first, 0) << all;
     EXPECT_GT(click, first) << all;
     EXPECT_GT(call, click) << all;
@@ -36,15 +36,15 @@ TEST(ChoiceRun, TheDemoMenuRunsTheChosenParagraphBuildsItselfAgainAndQuits)
 
 TEST(ChoiceRun, TheDemoTextsMenuOpensTheLectureTextTheLiteratureAndGoesBack)
 {
-    // The lecture menu's item 3 is the texts' paragraph; there item 1 is the lecture text,
-    // 4 the literature, 5 goes back; the lecture menu's item 4 goes back, which on the
+    // The lecture menu's item 4 is the texts' paragraph; there item 1 is the lecture text,
+    // 4 the literature, 5 goes back; the lecture menu's item 5 goes back, which on the
     // first level ends the run.
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
-         QStringLiteral("\\ini\\Jorn"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(3)"),
+         QStringLiteral("\\ini\\Jorn"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(4)"),
          QStringLiteral("--do"), QStringLiteral("at 4000 click FR_Photo.T(1)"), QStringLiteral("--do"),
          QStringLiteral("at 6000 click FR_Photo.T(4)"), QStringLiteral("--do"), QStringLiteral("at 8000 click FR_Photo.T(5)"),
-         QStringLiteral("--do"), QStringLiteral("at 10000 click FR_Photo.T(4)"), QStringLiteral("--limit"),
+         QStringLiteral("--do"), QStringLiteral("at 10000 click FR_Photo.T(5)"), QStringLiteral("--limit"),
          QStringLiteral("600000")});
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;

@@ -70,4 +70,44 @@ TEST(StageRun, TheDemoParagraphShowsItsBackgroundAndFirstPictureOnEveryScreen)
     }
 }
 
+TEST(StageRun, TheNewPageParagraphFreezesTheOldPageThenShowsTheNewOne)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    const QString frozen = QStringLiteral(KRONAV_BINARY_DIR "/screenshots/stage_demo_frozen.png");
+    const QString page = QStringLiteral(KRONAV_BINARY_DIR "/screenshots/stage_demo_new_page.png");
+    QFile::remove(frozen);
+    QFile::remove(page);
+    const runner::RunResult r = runner::runScript(
+        {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
+         QStringLiteral("\\P4\\P4"), QStringLiteral("--real-stage"), QStringLiteral("--media"),
+         QStringLiteral("P4\\P4.wav=11200"), QStringLiteral("--do"), QStringLiteral("at 4500 shot ") + frozen,
+         QStringLiteral("--do"), QStringLiteral("at 10500 shot ") + page, QStringLiteral("--limit"), QStringLiteral("60000")},
+        120000, screenPlatform(dir, 1024, 768));
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
+    // While the new background is laid under it, the old page stays: parchment and picture.
+    const QImage before(frozen);
+    ASSERT_FALSE(before.isNull());
+    EXPECT_GT(countPixels(before, true), 280 * 210 * 8 / 10);
+    EXPECT_GT(countPixels(before, false), 640 * 480 / 3);
+    // Then the evening page with only its oval picture: the framed one was cleared.
+    const QImage after(page);
+    ASSERT_FALSE(after.isNull());
+    // The frame is centred on the screen; the cleared picture's middle shows the evening.
+    const QPoint frame(192, 128);
+    const QColor cleared = after.pixelColor(frame + QPoint(40 + 140, 40 + 105));
+    EXPECT_GT(cleared.blue(), cleared.red() + 10) << cleared.name().toStdString();
+    const QColor title = before.pixelColor(frame + QPoint(320, 300));
+    EXPECT_GT(title.red(), title.blue() + 25) << title.name().toStdString(); // parchment before
+    int oval = 0;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            const QColor c = after.pixelColor(x, y);
+            oval += c.red() > 200 && c.green() > 140 && c.blue() < 140;
+        }
+    }
+    EXPECT_GT(oval, 200 * 150 / 2);
+}
+
 } // namespace
