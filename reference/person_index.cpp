@@ -128,8 +128,11 @@ std::vector<PersonListItem> LoadPersonList()
         QByteArray bytes;
         if (plat::readWholeFile(index, bytes)) {
             items = DecodePersonIndex(bytes);
-            if (indexFits(index, personFile, items))
+            if (indexFits(index, personFile, items)) {
+                // An index put in order by hand keeps the one order all the same.
+                SortPersonList(items);
                 return items;
+            }
             items.clear();
         }
     }

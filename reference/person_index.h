@@ -40,11 +40,11 @@ std::vector<PersonListItem> DecodePersonIndex(const QByteArray &bytes);
 // Sorts by PersonNameLess, twins in the order they came.
 void SortPersonList(std::vector<PersonListItem> &items);
 
-// The person list in name order: from the index file when it is no older than the person
-// file and every offset lies inside the person file; else read from the person file (the
-// filtered line reader, so directives and scrambling apply) and the index written anew to
-// WorkFolder + "\ini\person.ndx". No person file to rebuild from: an empty list. An index
-// found without its person file is used as it is.
+// The person list in name order (PersonNameLess): from the index file when it is no older
+// than the person file and every offset lies inside the person file; else read from the
+// person file (the filtered line reader, so directives and scrambling apply) and the index
+// written anew to WorkFolder + "\ini\person.ndx". No person file to rebuild from: an empty
+// list. An index found without its person file is used as it is.
 std::vector<PersonListItem> LoadPersonList();
 
 // ---- One entry of the person file --------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "platform/fx/fxshape.h"
 #include "platform/runtime/messages.h"
 #include "reference/doc_pages.h"
+#include "reference/person_index.h"
 #include "script/arguments.h"
 #include "script/command_line.h"
 #include "script/line_filter.h"
@@ -171,12 +172,37 @@ void documents(const uint8_t *data, size_t size)
     QFile::remove(path);
 }
 
+// A person file as the person window reads it: the list rebuilt from it (and the index
+// written), read again from that index, every listed person's entry read from its offset
+// and taken apart; and the bytes read as an index file themselves.
+void persons(const uint8_t *data, size_t size)
+{
+    QDir(g_scratch->path()).mkpath(QStringLiteral("ini"));
+    const QString path = asFile(QStringLiteral("ini/person.TXT"), data, size);
+    QFile::remove(scratchFile(QStringLiteral("ini/person.ndx")));
+    shell().ProgramFolder = g_scratch->path();
+    shell().WorkFolder = g_scratch->path();
+    lineFilter().reset();
+    const std::vector<PersonListItem> items = LoadPersonList();
+    check(LoadPersonList().size() == items.size());
+    for (const PersonListItem &item : items) {
+        check(item.offset >= 0 && item.offset <= static_cast<int32_t>(size));
+        const PersonEntryRead read = ReadPersonEntry(item.name, item.offset);
+        check(read.result != PersonEntryRead::NoFile);
+        const PersonEntryParts parts = SplitPersonEntry(read.entry, read.lifeDates);
+        check(parts.title.size() <= read.entry.size());
+        PortraitCaption(parts.captions, 4);
+    }
+    DecodePersonIndex(bytes(data, size));
+    QFile::remove(path);
+}
+
 const std::vector<FuzzTarget> &fuzzTargets()
 {
     static const std::vector<FuzzTarget> targets = {
         {"settings", settingsFile}, {"linereader", lineReader}, {"script", script},
         {"pcx", pcx},               {"picture", picture},       {"region", region},
-        {"documents", documents},
+        {"documents", documents},   {"persons", persons},
     };
     return targets;
 }

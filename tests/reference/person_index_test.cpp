@@ -132,7 +132,7 @@ TEST_F(PersonIndexFiles, ARebuildListsEveryNameLineWithTheOffsetPastThePersonBef
 TEST_F(PersonIndexFiles, AnIndexAsOldAsThePersonFileIsUsedAnOlderOneRebuilt)
 {
     const QString persons = writePersons(fourPersons());
-    const QString index = writeIndex("0#Fake\r\nno hash line\r\n5#Name#with hash\r\n");
+    const QString index = writeIndex("5#Name#with hash\r\nno hash line\r\n0#Fake\r\n");
     const QDateTime t = QDateTime::currentDateTime().addSecs(-3600);
     setAge(persons, t);
     setAge(index, t);
