@@ -1,7 +1,6 @@
 #include "lecture/choice.h"
 
 #include "lecture/choice_item.h"
-#include "lecture/fr_avi.h"
 #include "lecture/idle.h"
 #include "script/command_line.h"
 #include "script/engine_state.h"
@@ -17,8 +16,8 @@
 #include "reference/reference_services.h"
 #include "shell/folders.h"
 #include "shell/fr_r1.h"
-#include "shell/links.h"
 #include "shell/state.h"
+#include "stage/contents_items.h"
 #include "stage/fr_photo.h"
 #include "stage/stage_services.h"
 #include "works/works_services.h"
@@ -32,13 +31,6 @@ const char16_t *const kTickNotSetLine =
 namespace {
 
 constexpr int kTextLines = 48;
-
-// Clicks on the text lines reach the engine from the lecture screen.
-const bool g_clickHandlerInstalled = (setTextLineMouseDown(&TextLineMouseDown), true);
-
-const QString kParagraphItem = QStringLiteral("§ ");
-const QString kSectionTestItem = QStringLiteral("Итоговый контроль по разделу");
-const QString kCourseTestItem = QStringLiteral("Итоговый контроль по курсу");
 
 plat::FxLabel &line(int i) { return FR_Photo().TLine(i); }
 
@@ -82,17 +74,11 @@ void closeChosenItem(int n, int result, const QString &itemText)
 // record. Returns false for other items (m unchanged).
 bool recordMark(const QString &text, int &m)
 {
-    int key = -1;
-    bool sectionStatistic = true;
-    if (text.startsWith(kParagraphItem))
-        key = static_cast<int>(plat::leadingNumber(text.mid(2, 2)));
-    else if (text.startsWith(kSectionTestItem))
-        key = static_cast<int>(plat::leadingNumber(text.mid(28, 2))) + 60;
-    else if (text.startsWith(kCourseTestItem)) {
-        key = 60;
-        sectionStatistic = false;
-    } else
+    const ContentsItem item = ReadContentsItem(text);
+    if (item.key.isEmpty())
         return false;
+    const int key = static_cast<int>(plat::leadingNumber(item.key));
+    const bool sectionStatistic = item.kind != ContentsItemKind::CourseTest;
 
     choiceState().ParagraphProgress.clear();
     choiceState().CurrentParagraph = ParagraphKey(key);
@@ -240,16 +226,8 @@ void ShowTextLabels()
 
 void ClearTextLabels()
 {
-    for (int i = 1; i <= kTextLines; ++i) {
-        plat::FxLabel &t = line(i);
-        t.setTag(QString());
-        t.setVisible(false);
-        t.setProp(plat::FxProp::CaptureState, 2);
-        t.setProp(plat::FxProp::LinkLook, false);
-        t.setProp(plat::FxProp::MousePointer, 0);
-        t.setProp(plat::FxProp::TextOffsetX, 0);
-        t.setProp(plat::FxProp::Picture, QImage());
-    }
+    for (int i = 1; i <= kTextLines; ++i)
+        ResetTextLine(line(i));
 }
 
 void ClearPictures()
@@ -264,42 +242,6 @@ void ClearPictures()
         stageState().zone(i).File.clear();
     }
     stage().HideCaptions();
-}
-
-void TextLineMouseDown(int index, int button, int shift)
-{
-    if (index < 1 || index > kTextLines)
-        return;
-    EndIdle(); // any press on a line ends the idle state, before the choice stops the narration
-    plat::FxLabel &t = line(index);
-    const QString caption = t.Caption();
-    if (shift == 1) {
-        LookUpInDictionary(caption);
-        return;
-    }
-    // Only a clickable item is a choice (the disabled test item is not); any other press
-    // is a click on the lecture screen.
-    if (button != 1 || !t.flag(static_cast<int>(plat::FxProp::LinkLook))) {
-        if (FR_AviForm::LectureClick)
-            FR_AviForm::LectureClick(button);
-        return;
-    }
-
-    EngineState &e = engine();
-    const bool counted = (!caption.isEmpty() && caption.at(0).isDigit())
-                         || caption.startsWith(QStringLiteral("§")) || caption == QStringLiteral("Контроль");
-    e.level().ChosenItem = static_cast<int16_t>(counted ? index : -1);
-    if (caption.startsWith(kParagraphItem)) {
-        const int paragraph = static_cast<int>(plat::leadingNumber(caption.mid(2, 2)));
-        choiceState().CurrentParagraph = QString::number(paragraph);
-        choiceState().ParagraphProgress = ReadPupilValue(ParagraphKey(paragraph), EmptyParagraphRecord());
-        choiceState().ParagraphLevel = e.CallLevel;
-    }
-    stageState().CurrentContentsItem = static_cast<int16_t>(index);
-    QString command = t.Tag();
-    t.setTag(QString());
-    ExecCommandLine(command);
-    e.level().LevelContinue = -1;
 }
 
 void RunTest(const CommandArgs &args)

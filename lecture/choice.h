@@ -38,10 +38,6 @@ void ClearTextLabels();
 // Hides the nine picture slots and their captions without a transition.
 void ClearPictures();
 
-// A mouse press on text line T(index) of the lecture screen: a left click on a choice
-// item chooses it and runs its command; Shift looks the text up in the dictionary.
-void TextLineMouseDown(int index, int button, int shift);
-
 // The protocol lines of a closed sub-paragraph.
 extern const char16_t *const kTickSetLine;
 extern const char16_t *const kTickNotSetLine;

@@ -29,6 +29,7 @@ FR_R1Form::FR_R1Form() : plat::Form(plat::Form::Hosted)
     Label1 = new plat::Label(this);
     Label1->setName(QStringLiteral("Label1"));
     Label1->setVisible(false);
+    Label1->setAutoSize(true); // its size after a caption is set is what the caption takes
 }
 
 void FR_R1Form::showMessage(const QString &text)

@@ -11,6 +11,7 @@
 #include "shell/state.h"
 #include "reference/fr_pic.h"
 #include "stage/captions.h"
+#include "stage/contents_items.h"
 #include "stage/running_text.h"
 #include "stage/screen_pictures.h"
 #include "stage/stage_services.h"
@@ -20,7 +21,6 @@
 namespace {
 
 plat::FormSlot<FR_PhotoForm> g_photo;
-TextLineMouseDownHandler g_textLineMouseDown = nullptr;
 LectureInputHandler g_lectureMouseDown = nullptr;
 LectureInputHandler g_lectureKeyDown = nullptr;
 
@@ -53,8 +53,6 @@ void setLectureInputHandlers(LectureInputHandler mouseDown, LectureInputHandler 
     g_lectureMouseDown = mouseDown;
     g_lectureKeyDown = keyDown;
 }
-
-void setTextLineMouseDown(TextLineMouseDownHandler handler) { g_textLineMouseDown = handler; }
 
 FR_PhotoForm &FR_Photo() { return g_photo.get(); }
 
@@ -90,9 +88,9 @@ FR_PhotoForm::FR_PhotoForm() : plat::Form(plat::Form::Hosted)
     for (size_t i = 0; i < T.size(); ++i) {
         plat::FxLabel *line = T[i] = makeControl<plat::FxLabel>(this, "T", static_cast<int>(i));
         line->onMouseDown = [i](int button, int shift, double, double) {
-            if (g_textLineMouseDown)
-                g_textLineMouseDown(static_cast<int>(i), button, shift);
+            T_MouseDown(static_cast<int>(i), button, shift);
         };
+        line->onNotify = [this, i] { T_Notify(static_cast<int>(i)); };
     }
     for (size_t i = 0; i < F.size(); ++i) {
         plat::FxLabel *line = F[i] = makeControl<plat::FxLabel>(this, "F", static_cast<int>(i));
@@ -234,6 +232,13 @@ void FR_PhotoForm::Podpis_Notify(int index)
     plat::FxLabel &caption = *Podpis[static_cast<size_t>(index)];
     caption.setProp(plat::FxProp::DrawSwitch, false);
     caption.setProp(plat::FxProp::Notify, false);
+}
+
+void FR_PhotoForm::T_Notify(int index)
+{
+    plat::FxLabel &line = *T[static_cast<size_t>(index)];
+    line.setProp(plat::FxProp::Notify, false);
+    line.setProp(plat::FxProp::Effect, 0);
 }
 
 void FR_PhotoForm::FXShape_MouseDown(int index)

@@ -54,6 +54,8 @@ public:
     void PicE_MouseDown(int index, int button, int shift, double x, double y);
     void PicE_Notify(int index);
     void Podpis_Notify(int index);
+    // The end of a text line's transition: its transition flag (92) and effect are reset.
+    void T_Notify(int index);
     void FXShape_MouseDown(int index);
     void FXShape_MouseMove(int index);
     void Minim_Click();
@@ -63,11 +65,6 @@ private:
     void Form_Resize();
     void Form_GotFocus();
 };
-
-// What a mouse press on a text line T(index) does (button 1 left, shift 1 Shift). The
-// script engine installs it: a text line may be a choice item, whose command it runs.
-using TextLineMouseDownHandler = void (*)(int index, int button, int shift);
-void setTextLineMouseDown(TextLineMouseDownHandler handler);
 
 // What a mouse press (button 1 left, 2 right, 4 middle) on the lecture screen or its
 // picture slots and a key press on it do: the script engine installs the lecture's one

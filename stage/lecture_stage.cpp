@@ -1,15 +1,13 @@
 #include "stage/lecture_stage.h"
 
-#include "platform/forms/screen.h"
-#include "platform/runtime/messages.h"
-#include "shell/state.h"
 #include "stage/clearing.h"
+#include "stage/form_scaling.h"
 #include "stage/fr_photo.h"
 #include "stage/legend.h"
 #include "stage/picture_command.h"
 #include "stage/picture_helpers.h"
 #include "stage/running_text.h"
-#include "stage/standins.h"
+#include "stage/text_panel.h"
 
 LectureStage &lectureStage()
 {
@@ -40,9 +38,9 @@ void LectureStage::ShowMovingText(const QString &text, int16_t x, int16_t y, int
     ::ShowMovingText(text, x, y, speed);
 }
 
-void LectureStage::ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t width, int16_t height)
+void LectureStage::ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t effect, int16_t speed)
 {
-    StandInTextPanel(text, x, y, width, height);
+    ::ShowTextPanel(text, x, y, effect, speed);
 }
 
 void LectureStage::ClearTextLines() { ::ClearTextLines(); }
@@ -56,24 +54,7 @@ QString LectureStage::ResolveMediaPath(const QString &path, bool keepLarge)
     return ::ResolveMediaPath(path, keepLarge);
 }
 
-QString LectureStage::MapFontName(const QString &name)
-{
-    const ShellState &s = shell();
-    QString mapped = name;
-    if (name == u"Arial" || name == u"Arial Cyr")
-        mapped = s.FontArial;
-    else if (name == u"MS Sans Serif")
-        mapped = (plat::Screen::TwipsPerPixelX() == 15 && s.ScaleFactor == 1) ? s.FontSansSerif : s.FontArial;
-    else if (name == u"Times New Roman" || name == u"Times New Roman Cyr")
-        mapped = s.FontTimes;
-    else if (name == u"Courier New" || name == u"Courier New Cyr")
-        mapped = s.FontCourier;
-    if (!plat::isFontInstalled(mapped) && !plat::isFontInstalled(plat::resolveFontFamily(mapped))) {
-        plat::MsgBox(QStringLiteral("Неверное имя шрифта ") + name);
-        return s.FontArial;
-    }
-    return mapped;
-}
+QString LectureStage::MapFontName(const QString &name) { return ::MapFontName(name); }
 
 void LectureStage::ResetMovingTextLines() { ResetTickerLineCount(); }
 

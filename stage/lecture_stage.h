@@ -15,7 +15,7 @@ public:
     void HideVideo() override;
     void ShowLegend(const QString &text, int16_t x, int16_t y) override;
     void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t unused, int16_t speed) override;
-    void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t width, int16_t height) override;
+    void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t effect, int16_t speed) override;
     void ClearTextLines() override;
     void SetLabelsRunState(bool flag) override;
     void ShowMinimizeLabel() override;

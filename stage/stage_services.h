@@ -54,9 +54,10 @@ public:
     // Running text; "" clears it.
     virtual void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t width,
                                 int16_t height) = 0;
-    // The text panel of up to 48 lines; "" hides it.
-    virtual void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t width,
-                               int16_t height) = 0;
+    // The text panel of up to 48 lines: a block at x, y (design pixels) whose lines appear
+    // with the transition effect and speed; "" clears it (stage/text_panel.h).
+    virtual void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t effect,
+                               int16_t speed) = 0;
     virtual void ClearTextLines() = 0;
     virtual void SetLabelsRunState(bool flag) = 0;
     virtual void ShowMinimizeLabel() = 0;

@@ -43,7 +43,8 @@ QString baseDesignName(const QString &name)
 const QStringList &aliases()
 {
     static const QStringList list{QStringLiteral("Arial"), QStringLiteral("Times New Roman"),
-                                  QStringLiteral("Courier New"), QStringLiteral("MS Sans Serif")};
+                                  QStringLiteral("Courier New"), QStringLiteral("MS Sans Serif"),
+                                  QStringLiteral("Georgia")};
     return list;
 }
 
@@ -56,6 +57,10 @@ QString matchedFamily(const QString &name)
         {QStringLiteral("ms sans serif"), QStringLiteral("Liberation Sans")},
         {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
         {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+        // The serif that courses below edition 20 set their captions and texts in has no
+        // free metric twin here; the Times stand-in is a little narrower, so lines that
+        // fitted still fit.
+        {QStringLiteral("georgia"), QStringLiteral("Liberation Serif")},
     };
     const QString key = name.toLower();
     const QStringList families = QFontDatabase::families();

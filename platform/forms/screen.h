@@ -20,8 +20,8 @@ int MousePointer();
 void setMousePointer(int pointer);
 QImage MouseIcon();
 void setMouseIcon(const QImage &icon);
-// Installed font families, plus "Arial", "Times New Roman", "Courier New" and
-// "MS Sans Serif" where the font configuration maps them to an installed family.
+// Installed font families, plus "Arial", "Times New Roman", "Courier New", "MS Sans Serif"
+// and "Georgia" where an installed family stands in for them.
 QStringList Fonts();
 int FontCount();
 } // namespace Screen

@@ -23,6 +23,7 @@
 #include "shell/delay.h"
 #include "shell/discs.h"
 #include "shell/folders.h"
+#include "shell/layout.h"
 #include "shell/scramble.h"
 #include "shell/settings.h"
 #include "shell/startup/startup_logic.h"
@@ -282,6 +283,8 @@ void RunStartup()
     // A pointing device is always present for Qt's windows; the no-mouse warning never shows.
 
     chooseOrCheckFonts(r1);
+    // Section windows map their design fonts to the chosen ones as they lay themselves out.
+    setFontNameMapper([](const QString &name) { return stage().MapFontName(name); });
     FR_Menu().applyChosenFonts(s.FontArial, s.ScaleFactor);
 
     r1.showMessage(QString());

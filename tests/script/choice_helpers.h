@@ -1,7 +1,6 @@
 #pragma once
 // A lecture screen for choice-item tests: the demo course's mark pictures, a pupil with
-// a user folder, and the stand-in text panel (one text line a call), so clicks and marks
-// are checked on real labels.
+// a user folder, and the real text panel, so clicks and marks are checked on real labels.
 
 #include "lecture/choice.h"
 #include "lecture/idle.h"
@@ -14,7 +13,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
-#include "stage/standins.h"
+#include "stage/text_panel.h"
 #include "tests/script/script_helpers.h"
 
 #include <QDir>
@@ -23,10 +22,10 @@ namespace scripttest {
 
 class PanelStage : public RecordingStage {
 public:
-    void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h) override
+    void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t effect, int16_t speed) override
     {
-        RecordingStage::ShowTextPanel(text, x, y, w, h);
-        StandInTextPanel(text, x, y, w, h);
+        RecordingStage::ShowTextPanel(text, x, y, effect, speed);
+        ::ShowTextPanel(text, x, y, effect, speed);
     }
 };
 

@@ -20,7 +20,7 @@ TEST(ChoiceRun, TheDemoMenuRunsTheChosenParagraphBuildsItselfAgainAndQuits)
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << all;
-    const QString item = QStringLiteral("stage ShowTextPanel(§ 1. Первый параграф,40,120,560,0)");
+    const QString item = QStringLiteral("stage ShowTextPanel(§ 1. Первый параграф,40,120,1,10)");
     const qsizetype first = r.find(item);
     const qsizetype click = r.find(QStringLiteral("action click FR_Photo.T(1)"), first);
     const qsizetype call = r.find(QStringLiteral("level 1 opened \\P1\\P1"), click);

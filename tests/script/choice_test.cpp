@@ -1,6 +1,8 @@
 #include "tests/script/choice_helpers.h"
 
+#include "platform/forms/screen.h"
 #include "platform/fx/fxlabel.h"
+#include "stage/contents_items.h"
 
 #include <QTest>
 
@@ -25,6 +27,11 @@ TEST_F(ChoiceTest, AClickOnAnItemRunsItsCommandAndTheLevelGoesOn)
         // The pupil clicks once the list waits.
         if (!clicked && calls().contains(QStringLiteral("ShowMinimizeLabel()"))) {
             clicked = true;
+            for (int i = 1; i <= 3; ++i) {
+                EXPECT_TRUE(FR_Photo().TLine(i).isVisible());
+                EXPECT_EQ(placement(i), 9) << i; // nothing done yet
+                EXPECT_EQ(FR_Photo().TLine(i).propInt(plat::FxProp::MousePointer), 21);
+            }
             QTest::mouseClick(&item, Qt::LeftButton);
         }
     };
@@ -32,17 +39,15 @@ TEST_F(ChoiceTest, AClickOnAnItemRunsItsCommandAndTheLevelGoesOn)
 
     ASSERT_TRUE(clicked);
     EXPECT_EQ(stageState().TextLabelCount, 3);
+    // The chosen list has gone: every line hidden, without its command.
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_TRUE(FR_Photo().TLine(i).isVisible());
-        EXPECT_EQ(placement(i), 9) << i; // nothing done yet
-        EXPECT_EQ(FR_Photo().TLine(i).propInt(plat::FxProp::MousePointer), 21);
+        EXPECT_FALSE(FR_Photo().TLine(i).isVisible()) << i;
+        EXPECT_EQ(FR_Photo().TLine(i).Tag(), QString()) << i;
     }
     EXPECT_TRUE(calls().contains(QStringLiteral("level 1 opened \\P1\\B")));
     EXPECT_EQ(calls().filter(QStringLiteral("opened")).size(), 1);
     EXPECT_EQ(engine().CallLevelState[0].ChosenItem, 2);
     EXPECT_EQ(stageState().CurrentContentsItem, 2);
-    EXPECT_EQ(FR_Photo().TLine(2).Tag(), QString());
-    EXPECT_EQ(FR_Photo().TLine(1).Tag(), QStringLiteral("Call \\P1\\A"));
     EXPECT_EQ(engine().CallLevelState[0].LevelContinue, 0); // consumed by the wait
     EXPECT_EQ(engine().MenuButtonTag[4], QStringLiteral("Пётр")); // the line after the list ran
 }
@@ -223,8 +228,9 @@ TEST_F(ChoiceTest, EnteringAParagraphItemLoadsItsRecord)
     writeScript(QStringLiteral("\\P3\\P3"), {});
     runScript();
     engine().CallLevel = 0;
-    TextLineMouseDown(1, 1, 0);
-    EXPECT_EQ(choiceState().CurrentParagraph, QStringLiteral("3"));
+    plat::Screen::setMousePointer(0); // as the list's wait leaves it
+    T_MouseDown(1, 1, 0);
+    EXPECT_EQ(choiceState().CurrentParagraph, QStringLiteral("03"));
     EXPECT_EQ(choiceState().ParagraphProgress, record);
     EXPECT_EQ(choiceState().ParagraphLevel, 0);
     EXPECT_EQ(engine().CallLevelState[0].ChosenItem, 1);

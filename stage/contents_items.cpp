@@ -1,0 +1,186 @@
+#include "stage/contents_items.h"
+
+#include "stage/fr_photo.h"
+#include "stage/stage_services.h"
+
+#include "journal/journal_services.h"
+#include "lecture/choice.h"
+#include "lecture/idle.h"
+#include "lecture/keys.h"
+#include "lecture/narration.h"
+#include "platform/forms/screen.h"
+#include "platform/media/fxsnd.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
+#include "reference/reference_services.h"
+#include "script/command_line.h"
+#include "script/engine_state.h"
+#include "script/progress_digits.h"
+#include "shell/links.h"
+#include "shell/state.h"
+
+using plat::FxProp;
+
+namespace {
+
+constexpr int kLines = 48;
+constexpr int kPointerNormal = 0;
+constexpr int kPointerBusy = 11;
+constexpr int kGrowingBlindUp = 95; // the background's transition while a list goes
+
+const QString kParagraphPrefix = QStringLiteral("§ ");
+const QString kSectionTest = QStringLiteral("Итоговый контроль по разделу");
+const QString kCourseTest = QStringLiteral("Итоговый контроль по курсу");
+
+int firstDigit(const QString &caption)
+{
+    return caption.isEmpty() ? 0 : static_cast<int>(plat::leadingNumber(caption.left(1)));
+}
+
+// The pupil enters a paragraph or a final test: its record becomes the current one.
+void enterRecord(const QString &key)
+{
+    ChoiceState &c = choiceState();
+    c.CurrentParagraph = key;
+    c.ParagraphProgress = ReadPupilValue(key, EmptyParagraphRecord());
+    c.ParagraphLevel = engine().CallLevel;
+}
+
+// A right click on a paragraph or numbered item: the question, and the printout on Yes.
+void offerPrint(const QString &heading)
+{
+    if (heading.isEmpty())
+        return; // nothing to look the text up by
+    plat::Screen::setMousePointer(kPointerNormal);
+    const QString shown = heading.mid(1).chopped(1);
+    if (plat::MsgBox(QStringLiteral("Вывести на печать текст §") + shown + QStringLiteral(" ?"),
+                     plat::vbYesNo + plat::vbExclamation) != plat::vbYes)
+        return;
+    plat::Screen::setMousePointer(kPointerBusy);
+    reference().PrintParagraphText(heading, QString());
+    plat::Screen::setMousePointer(kPointerNormal);
+}
+
+} // namespace
+
+void ResetTextLine(plat::FxLabel &t)
+{
+    t.setTag(QString());
+    t.setVisible(false);
+    t.setProp(FxProp::CaptureState, 2);
+    t.setProp(FxProp::LinkLook, false);
+    t.setProp(FxProp::MousePointer, 0);
+    t.setProp(FxProp::TextOffsetX, 0);
+    t.setProp(FxProp::Picture, QImage());
+}
+
+ContentsItem ReadContentsItem(const QString &caption)
+{
+    if (caption.startsWith(kParagraphPrefix))
+        return {ContentsItemKind::Paragraph, ParagraphKey(static_cast<int>(plat::leadingNumber(caption.mid(2, 2))))};
+    if (firstDigit(caption) > 0)
+        return {ContentsItemKind::Numbered, QString()};
+    if (caption.startsWith(kSectionTest))
+        return {ContentsItemKind::SectionTest,
+                ParagraphKey(60 + static_cast<int>(plat::leadingNumber(caption.mid(kSectionTest.size(), 2))))};
+    if (caption.startsWith(kCourseTest))
+        return {ContentsItemKind::CourseTest, ParagraphKey(60)};
+    if (caption == u"Контроль")
+        return {ContentsItemKind::Control, QString()};
+    if (caption == u"Выход")
+        return {ContentsItemKind::Exit, QString()};
+    return {};
+}
+
+QString ContentsItemHeading(const QString &caption, const QString &currentParagraph)
+{
+    const ContentsItemKind kind = ReadContentsItem(caption).kind;
+    const qsizetype dot = caption.indexOf(u'.');
+    if (dot < 0 || (kind != ContentsItemKind::Paragraph && kind != ContentsItemKind::Numbered))
+        return QString();
+    if (kind == ContentsItemKind::Paragraph)
+        return caption.left(dot + 1);
+    // A sub-paragraph heading of the lecture text: "#<paragraph>.<item>."
+    return QStringLiteral("#%1.").arg(plat::leadingNumber(currentParagraph)) + caption.left(dot + 1);
+}
+
+void T_MouseDown(int index, int button, int shift)
+{
+    if (index < 0 || index > kLines)
+        return;
+    EndIdle(); // any press on a line ends the idle state
+    FR_PhotoForm &photo = FR_Photo();
+    plat::FxLabel &t = photo.TLine(index);
+    const QString caption = t.Caption();
+    if (shift == 1) {
+        LookUpInDictionary(caption);
+        plat::Screen::setMousePointer(kPointerNormal);
+        return;
+    }
+    StageState &s = stageState();
+    if (t.Tag().isEmpty() && s.LaunchedFromWindow == 0) {
+        LectureClick(static_cast<int16_t>(button));
+        return;
+    }
+    if (plat::Screen::MousePointer() == kPointerBusy)
+        return; // a choice is already being made
+    const ContentsItem item = ReadContentsItem(caption);
+    const bool paragraphOrNumbered = item.kind == ContentsItemKind::Paragraph || item.kind == ContentsItemKind::Numbered;
+    if (button == 2 && paragraphOrNumbered) {
+        // Only the question: the paragraph is not entered, so the narration, the protocol,
+        // the current paragraph, the list and the stage stay as they are.
+        offerPrint(ContentsItemHeading(caption, choiceState().CurrentParagraph));
+        return;
+    }
+
+    plat::Screen::setMousePointer(kPointerBusy);
+    if (s.IllustrationMode != -1)
+        s.CurrentContentsItem = static_cast<int16_t>(index);
+    plat::DoEvents();
+    EngineState &e = engine();
+    e.LectureOnHold = 0;
+    plat::FxSnd &narration = NarrationPlayer();
+    narration.command(plat::MediaCmd::Stop);
+    narration.command(plat::MediaCmd::Close);
+    stage().SetLabelsRunState(false);
+
+    QString command = t.Tag();
+    e.level().ChosenItem =
+        static_cast<int16_t>(paragraphOrNumbered || item.kind == ContentsItemKind::Control ? index : -1);
+    t.setTag(QString());
+    plat::FxLabel &phon = *photo.PicE[0];
+    if (item.kind != ContentsItemKind::Exit) {
+        phon.setProp(FxProp::Effect, kGrowingBlindUp);
+        phon.setProp(FxProp::Speed, 10.0 / shell().ScaleFactor);
+        if (!item.key.isEmpty())
+            enterRecord(item.key);
+        if (item.kind == ContentsItemKind::Paragraph)
+            journal().WriteProtocol(QStringLiteral("Вход в §") + caption.mid(2));
+    } else {
+        stage().ClearTextLines();
+        phon.setProp(FxProp::Effect, 0);
+        phon.setProp(FxProp::Speed, 0);
+    }
+
+    // The choice is taken: the list goes while the background plays its transition.
+    phon.setProp(FxProp::DrawSwitch, true);
+    phon.setProp(FxProp::Step, 5);
+    for (int i = 1; i <= kLines; ++i)
+        if (i != index)
+            ResetTextLine(photo.TLine(i));
+    photo.setEnabled(false); // no further click before the command runs
+    plat::DoEvents();
+    phon.setProp(FxProp::DrawSwitch, false);
+    phon.setProp(FxProp::Effect, 0);
+    phon.setProp(FxProp::Speed, 1);
+    t.setProp(FxProp::DrawSwitch, false);
+    ResetTextLine(t);
+    t.setProp(FxProp::PicturePlacement, 9);
+    if (item.kind == ContentsItemKind::Numbered)
+        journal().WriteProtocol(caption);
+    photo.setEnabled(true);
+    ExecCommandLine(command);
+    e.level().LevelContinue = -1;
+    FR_Photo().setEnabled(true);
+}
