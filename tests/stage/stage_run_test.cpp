@@ -11,20 +11,6 @@
 
 namespace {
 
-// An offscreen screen of the given size for the child (96 dpi).
-QString screenPlatform(const QTemporaryDir &dir, int w, int h)
-{
-    const QString path = dir.filePath(QStringLiteral("screen.json"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(QStringLiteral("{\"screens\":[{\"name\":\"test\",\"x\":0,\"y\":0,\"width\":%1,\"height\":%2,"
-                           "\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
-                .arg(w)
-                .arg(h)
-                .toUtf8());
-    return QStringLiteral("offscreen:configfile=") + path;
-}
-
 // Pixels of the first picture's colours (deep teal to sea green) and of the background's
 // parchment.
 int countPixels(const QImage &img, bool teal)
@@ -58,7 +44,7 @@ TEST(StageRun, TheDemoParagraphShowsItsBackgroundAndFirstPictureOnEveryScreen)
              QStringLiteral("\\P1\\P1"), QStringLiteral("--real-stage"), QStringLiteral("--media"),
              QStringLiteral("P1\\P1.wav=5200"), QStringLiteral("--do"), QStringLiteral("at %1 shot ").arg(c.shotMs) + shot,
              QStringLiteral("--limit"), QStringLiteral("60000")},
-            120000, screenPlatform(dir, c.w, c.h));
+            120000, runner::offscreenScreen(dir.path(), c.w, c.h));
         ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
         EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
         ASSERT_GE(r.find(QStringLiteral("action shot ") + shot), 0) << r.lines.join(u'\n').toStdString();
@@ -83,7 +69,7 @@ TEST(StageRun, TheNewPageParagraphFreezesTheOldPageThenShowsTheNewOne)
          QStringLiteral("\\P4\\P4"), QStringLiteral("--real-stage"), QStringLiteral("--media"),
          QStringLiteral("P4\\P4.wav=11200"), QStringLiteral("--do"), QStringLiteral("at 4500 shot ") + frozen,
          QStringLiteral("--do"), QStringLiteral("at 10500 shot ") + page, QStringLiteral("--limit"), QStringLiteral("60000")},
-        120000, screenPlatform(dir, 1024, 768));
+        120000, runner::offscreenScreen(dir.path(), 1024, 768));
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
     // While the new background is laid under it, the old page stays: parchment and picture.

@@ -2,6 +2,8 @@
 // Starting the headless runner (kronrun) from a test as a child process and reading what
 // it printed. Header only: test programs include it without linking anything more.
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,21 @@ struct RunResult {
     // The index of the first line at or after `from` equal to `line`, -1 when none.
     qsizetype find(const QString &line, qsizetype from = 0) const { return lines.indexOf(line, from); }
 };
+
+// The QT_QPA_PLATFORM of a child with one offscreen screen of w x h pixels at 96 dpi; the
+// screen's description is written into `folder`.
+inline QString offscreenScreen(const QString &folder, int w, int h)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("screen-%1x%2.json").arg(w).arg(h));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QStringLiteral("{\"screens\":[{\"name\":\"test\",\"x\":0,\"y\":0,\"width\":%1,\"height\":%2,"
+                               "\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
+                    .arg(w)
+                    .arg(h)
+                    .toUtf8());
+    return QStringLiteral("offscreen:configfile=") + path;
+}
 
 inline QString runnerProgram() { return QStringLiteral(KRONAV_BINARY_DIR "/bin/kronrun"); }
 
