@@ -3,6 +3,7 @@
 // line limit, the effect check, the transition steps and the per-line waits.
 #include "tests/stage/screen_helpers.h"
 
+#include "lecture/choice.h"
 #include "platform/runtime/messages.h"
 #include "shell/fr_r1.h"
 #include "stage/stage_services.h"
@@ -99,6 +100,11 @@ TEST_F(TextPanel, LinesEndWithinTheFrameBreakAtDoubleSlashesAndFollowTheStyle)
             EXPECT_EQ(captions, c.lines);
         }
         EXPECT_EQ(joined, QString(c.text).remove(QStringLiteral("//")));
+        if (c.choiceItem) {
+            ShowTextLabels(); // the whole list comes into view at its end
+            for (int i = 1; i <= count(); ++i)
+                EXPECT_TRUE(line(i).isVisible()) << i;
+        }
     }
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
     // The wrapped block as a person sees it (clearing leaves the lines' choice-item marks,
@@ -141,19 +147,22 @@ TEST_F(TextPanel, AnEffectOutsideTheListIsReportedOnceAndTheLinesComeAtOnce)
 {
     struct Case {
         int16_t effect;
+        int16_t suppress; // the engine replays lines: no transitions
         QStringList messages;
-        bool waited; // the lines before the last waited for their transitions
+        bool waited;      // the lines before the last waited for their transitions
     };
     const Case cases[] = {
-        {114, {QStringLiteral("Недопустимый номер спецэффекта: 114")}, false},
-        {-1, {QStringLiteral("Недопустимый номер спецэффекта: -1")}, false},
-        {113, {}, true},
-        {1, {}, true},
+        {114, 0, {QStringLiteral("Недопустимый номер спецэффекта: 114")}, false},
+        {-1, 0, {QStringLiteral("Недопустимый номер спецэффекта: -1")}, false},
+        {113, 0, {}, true},
+        {1, 0, {}, true},
+        {1, -1, {}, false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.effect);
+        SCOPED_TRACE(testing::Message() << c.effect << " " << c.suppress);
         ShowTextPanel(QString(), 0, 0, 0, 0);
         env.answers.clear();
+        engine().SuppressInteractive = c.suppress;
         const int64_t took = show(QStringLiteral("Раз//Два//Три"), 40, 40, c.effect, 20);
         EXPECT_EQ(messages(), c.messages);
         ASSERT_EQ(count(), 3);
