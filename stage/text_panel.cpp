@@ -70,7 +70,6 @@ int layOutBlock(QString &text, int16_t x, int16_t y, int first)
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
     plat::Label &m = measure();
-    m.setAutoSize(true);
     m.setFontName(stage().MapFontName(ps.TextFontName));
     m.setFontSize(ps.TextFontSize * tppX * scale() / 15.0);
     m.setFontBold(ps.TextFontBold != 0);
