@@ -3,6 +3,7 @@
 #include "reference/album.h"
 #include "reference/fr_doc.h"
 #include "reference/fr_dop.h"
+#include "reference/fr_find.h"
 #include "reference/fr_hron.h"
 #include "reference/fr_klass.h"
 #include "reference/fr_list.h"
@@ -22,6 +23,8 @@ void ReferenceLibrary::ShowTherm() { ::ShowTherm(); }
 void ReferenceLibrary::ShowPers() { ::ShowPers(); }
 
 void ReferenceLibrary::ShowList() { ::ShowList(); }
+
+void ReferenceLibrary::ShowFind() { ::ShowFind(); }
 
 void ReferenceLibrary::ShowDop() { ::ShowDop(); }
 

@@ -12,6 +12,7 @@ public:
     void ShowTherm() override;
     void ShowPers() override;
     void ShowList() override;
+    void ShowFind() override;
     void ShowDop() override;
     void ShowJorn() override;
     void ShowKlass() override;

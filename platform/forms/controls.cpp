@@ -270,11 +270,8 @@ ListBox::ListBox(QWidget *parent) : QListWidget(parent), ControlBase(this)
         if (onClick)
             onClick();
     });
-    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *) {
-        if (onDblClick)
-            onDblClick();
-    });
-    // Double clicks come from the item signal above, not from the relay.
+    // Double clicks come from the relay of the viewport's events (one DblClick a double
+    // click; the item signal would raise a second one).
     viewport()->setMouseTracking(false);
     relayFrom(viewport());
 }

@@ -144,3 +144,21 @@ TEST(HitCommandParts, TheLastSeparatorAloneSplitsSoCourseTextStaysOneCommand)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FullTextSearch, TheDemoCourseHasHitsOfEveryKind)
+{
+    shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    search("город*");
+    const QStringList kinds = {QStringLiteral("§"), QStringLiteral(" Документ "), QStringLiteral("Персоналия: "),
+                               QStringLiteral("Хронология: "), QStringLiteral("Термин: ")};
+    for (const QString &kind : kinds) {
+        const bool found = std::any_of(hits.Lines.begin(), hits.Lines.end(), [&](const QString &l) {
+            return kind == u"§" ? l.startsWith(kind) && !l.contains(QStringLiteral(" Документ ")) : l.contains(kind);
+        });
+        EXPECT_TRUE(found) << kind.toStdString() << " in " << hits.Lines.join(u'|').toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,412 @@
+#include "reference/fr_find.h"
+
+#include "reference/fr_pic.h"
+#include "reference/reading_window.h"
+#include "reference/reference_services.h"
+
+#include "journal/journal_services.h"
+#include "lecture/choice.h"
+#include "lecture/fr_menu.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
+#include "script/call_levels.h"
+#include "script/dispatcher.h"
+#include "shell/folders.h"
+#include "shell/layout.h"
+#include "shell/state.h"
+#include "stage/modal_step.h"
+#include "stage/screen_pictures.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+
+QPointer<FR_FindForm> g_open;
+
+using plat::FxProp;
+
+const QString kSearch = QStringLiteral("Поиск");
+const QString kStop = QStringLiteral("Прервать");
+const QString kStopTag = QStringLiteral("0");
+
+constexpr int32_t kFieldColor = 0x0049E3FE; // the query box, the lists
+constexpr int32_t kLabelColor = 0x80FFFF;
+constexpr int kAnekScripts = 30;
+
+double scaleOfFonts() { return shell().ScaleFactor * plat::Screen::TwipsPerPixelX() / 15; }
+
+plat::FxLabel *captionLabel(QWidget *parent, const QString &name, double left, double top, double width, double height,
+                            const QString &caption)
+{
+    plat::FxLabel *l = ReadingLabel(parent, name, left, top, width, height);
+    l->setCaption(caption);
+    l->setFontName(QStringLiteral("Arial Cyr"));
+    l->setFontBold(true);
+    l->setProp(FxProp::TextColor, kLabelColor);
+    l->setCursor(Qt::PointingHandCursor);
+    return l;
+}
+
+// The option marks: a box, ticked when the option is on.
+QImage optionMark(bool on, int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x40, 0x30, 0x00), 1));
+    p.setBrush(QColor(0xFE, 0xE3, 0x49));
+    p.drawRect(QRectF(0.5, 0.5, size - 1, size - 1));
+    if (on) {
+        p.setPen(QPen(QColor(0x20, 0x20, 0x20), std::max(1.5, size / 7.0)));
+        p.drawPolyline(QPolygonF({QPointF(size * 0.2, size * 0.5), QPointF(size * 0.42, size * 0.75), QPointF(size * 0.8, size * 0.22)}));
+    }
+    return img;
+}
+
+} // namespace
+
+FR_FindForm::FR_FindForm() : plat::Form(plat::Form::Hosted)
+{
+    setName(QStringLiteral("FR_Find"));
+    setVisible(false);
+    setKeyPreview(true);
+    setBackColor(0);
+    setFontName(QStringLiteral("Arial Cyr"));
+    setFontSize(7.8);
+    setFontBold(true);
+
+    FXPhon = ReadingLabel(this, QStringLiteral("FXPhon"), 390, 1230, 680, 770);
+    FXPhon->setVisible(true);
+    FXPhon->setProp(FxProp::Notify, true);
+    FXPhon->onNotify = [this] { FXPhon->setProp(FxProp::Effect, 0); };
+    FXLabel1 = captionLabel(this, QStringLiteral("FXLabel1"), 840, 390, 3225, 435, QStringLiteral("Найти слово (фразу)"));
+    FXLabel1->setCursor(Qt::ArrowCursor);
+
+    Text1 = new plat::TextBox(this);
+    Text1->setName(QStringLiteral("Text1"));
+    Text1->Move(600, 870, 3585, 360);
+    Text1->setVisible(false);
+    Text1->setBackColor(kFieldColor);
+    Text1->setFontName(QStringLiteral("Arial Cyr"));
+    Text1->setFontSize(9.6);
+    Text1->setFontBold(true);
+
+    LFind = captionLabel(this, QStringLiteral("LFind"), 5850, 870, 2170, 440, kSearch);
+    slsoch = captionLabel(this, QStringLiteral("slsoch"), 720, 1350, 3495, 255, QStringLiteral("Искать словосочетание"));
+    answ = captionLabel(this, QStringLiteral("answ"), 720, 1650, 3495, 255, QStringLiteral("Найти хотя бы одно слово"));
+
+    List1 = new plat::ListBox(this);
+    List1->setName(QStringLiteral("List1"));
+    List1->Move(600, 2010, 6948, 2184);
+    List1->setVisible(false);
+    List1->setBackColor(kFieldColor);
+    List1->setFontName(QStringLiteral("Arial Cyr"));
+    List1->setFontSize(6);
+    List1->setFontBold(true);
+    List1->setFontUnderline(true);
+
+    LGoto = captionLabel(this, QStringLiteral("LGoto"), 990, 6330, 2100, 435, QStringLiteral("Переход"));
+    LExit = ReadingLabel(this, QStringLiteral("LExit"), 7650, 6300, 2025, 735);
+    LExit->setCursor(Qt::PointingHandCursor);
+
+    Abc = new plat::ListBox(this);
+    Abc->setName(QStringLiteral("Abc"));
+    Abc->Move(9000, 150, 588, 4812);
+    Abc->setVisible(false);
+    Abc->setBackColor(kFieldColor);
+    Abc->setFontName(QStringLiteral("Arial Cyr"));
+    Abc->setFontSize(9.6);
+    Abc->setFontBold(true);
+
+    PicYes = new plat::PictureBox(this);
+    PicYes->setName(QStringLiteral("PicYes"));
+    PicYes->Move(0, 0, 195, 195);
+    PicYes->setVisible(false);
+    PicNo = new plat::PictureBox(this);
+    PicNo->setName(QStringLiteral("PicNo"));
+    PicNo->Move(330, 0, 195, 195);
+    PicNo->setVisible(false);
+
+    LFind->onClick = [this] { LFind_Click(); };
+    LGoto->onClick = [this] { LGoto_Click(); };
+    LExit->onClick = [this] { LExit_Click(); };
+    slsoch->onClick = [this] { slsoch_Click(); };
+    answ->onClick = [this] { answ_Click(); };
+    List1->onDblClick = [this] { List1_DblClick(); };
+    Abc->onClick = [this] { Abc_Click(); };
+    Text1->onChange = [this] { Text1_Change(); };
+    Text1->onKeyPress = [this](int &key) {
+        if (key == 13)
+            LFind_Click();
+    };
+    onKeyDown = [this](int &keyCode, int shift) { Form_KeyDown(keyCode, shift); };
+    onLoad = [this] { Form_Load(); };
+}
+
+void FR_FindForm::Form_Load()
+{
+    const ShellState &s = shell();
+    answ->setTag(QStringLiteral("1"));
+    ScaleForm(*this);
+    const double f = scaleOfFonts();
+    slsoch->setFontSize(8.25 * f);
+    answ->setFontSize(8.25 * f);
+    List1->setFontSize(9.75 * f);
+    Text1->setFontSize(9.75 * f);
+    FXLabel1->setFontSize(13.5 * f);
+    LFind->setFontSize(13.5 * f);
+    LGoto->setFontSize(13.5 * f);
+    if (s.EditionNumber == 19) {
+        FXLabel1->setProp(FxProp::TextColor, 0x10FFFF);
+        FXLabel1->setProp(FxProp::Text3D, 7);
+    }
+    List1->setHeight(4010 * f);
+    List1->setWidth(6950 * f);
+
+    // The option marks, sized to the options' type.
+    const int mark = std::max(9, static_cast<int>(11 * s.ScaleFactor));
+    PicYes->setPicture(optionMark(true, mark));
+    PicNo->setPicture(optionMark(false, mark));
+    for (plat::FxLabel *option : {slsoch, answ}) {
+        option->setProp(FxProp::PicturePlacement, 10);
+        option->setProp(FxProp::TextOffsetX, mark + 6);
+    }
+
+    FillAbc(*this);
+    Abc->setVisible(false);
+    Abc->AddItem(QStringLiteral("*"));
+    Abc->AddItem(QStringLiteral(" "));
+    Abc->AddItem(QStringLiteral("<"));
+
+    answ_Click();
+    slsoch_Click();
+}
+
+SearchMode FR_FindForm::Mode() const
+{
+    if (answ->Tag() == QLatin1String("1"))
+        return SearchMode::AnyWord;
+    if (slsoch->Tag() == QLatin1String("1"))
+        return SearchMode::Phrase;
+    return SearchMode::AllWords;
+}
+
+void FR_FindForm::toggleOption(plat::FxLabel &option, plat::FxLabel &other, void (FR_FindForm::*otherClick)())
+{
+    const int16_t on = static_cast<int16_t>(1 - plat::textToInt(option.Tag()));
+    option.setTag(QString::number(on));
+    if (on != 0) {
+        option.setProp(FxProp::Picture, PicYes->Picture());
+        other.setTag(QStringLiteral("1"));
+        (this->*otherClick)();
+    } else {
+        option.setProp(FxProp::Picture, PicNo->Picture());
+    }
+}
+
+void FR_FindForm::slsoch_Click() { toggleOption(*slsoch, *answ, &FR_FindForm::answ_Click); }
+
+void FR_FindForm::answ_Click() { toggleOption(*answ, *slsoch, &FR_FindForm::slsoch_Click); }
+
+void FR_FindForm::Text1_Change()
+{
+    // The mode matters only for several words.
+    const bool several = Text1->Text().contains(u' ');
+    slsoch->setVisible(several);
+    answ->setVisible(several);
+}
+
+void FR_FindForm::Abc_Click()
+{
+    const int i = Abc->ListIndex();
+    if (i < 0)
+        return;
+    const QString chosen = Abc->List(i);
+    QString query = Text1->Text();
+    if (chosen == QLatin1String("<")) {
+        if (!query.isEmpty())
+            query.chop(1);
+    } else {
+        query += chosen;
+    }
+    Text1->setText(query);
+}
+
+void FR_FindForm::hitAdded(int index)
+{
+    List1->AddItem(hits.Lines[index]);
+    List1->setVisible(true);
+    LGoto->setVisible(true);
+    if (List1->ListCount() == 1) {
+        List1->setListIndex(0);
+        LGoto->update();
+    }
+    List1->update(); // painted at the next pending events, while the search goes on
+}
+
+void FR_FindForm::LFind_Click()
+{
+    if (LFind->Caption() != kSearch) {
+        LFind->setTag(kStopTag);
+        plat::DoEvents();
+        return;
+    }
+    const QPointer<FR_FindForm> alive(this);
+    LFind->setCaption(kStop);
+    plat::DoEvents();
+    if (!alive)
+        return;
+    plat::Screen::setMousePointer(11);
+    journal().WriteProtocol(QStringLiteral("Поиск ") + Text1->Text());
+
+    SearchQuery &query = searchQuery();
+    SetSearchQuery(query, Text1->Text(), Mode());
+    if (query.SearchWordCount > 0 && LFind->Tag() != kStopTag) {
+        List1->setVisible(false);
+        LGoto->setVisible(false);
+        List1->Clear();
+        hits.clear();
+        SearchHooks hooks;
+        hooks.poll = [alive] {
+            plat::DoEvents();
+            return !alive || alive->LFind->Tag() == kStopTag;
+        };
+        hooks.added = [this](int index) { hitAdded(index); };
+        const SearchEnd end = SearchCourse(query, hits, hooks);
+        if (!alive)
+            return;
+        if (end == SearchEnd::TooManyHits)
+            plat::MsgBox(QStringLiteral("Найдено более 1000 вкючений. Поиск прекращен."), plat::vbOKOnly);
+    }
+    if (!alive)
+        return;
+    plat::Screen::setMousePointer(0);
+    LFind->setCaption(kSearch);
+    if (LFind->Tag() != kStopTag && hits.HitCount == 0)
+        plat::MsgBox(QStringLiteral("Поисковый образ не найден. Попробуйте его изменить. Например, можно поставить в конце "
+                                    "слова * (звездочку), чтобы программа искала введенное слово со всеми возможными "
+                                    "окончаниями, или отключить режим \"Искать cловосочетание\"."),
+                     plat::vbOKOnly);
+    if (alive)
+        LFind->setTag(QString());
+}
+
+void FR_FindForm::LGoto_Click()
+{
+    const int i = List1->ListIndex();
+    if (i < 0 || i >= hits.HitCount)
+        return;
+    const QPointer<FR_FindForm> alive(this);
+    const QString line = List1->List(i);
+    if (line.startsWith(u'§') && !line.contains(QStringLiteral(" Документ "))) {
+        plat::Screen::setMousePointer(11);
+        setVisible(false);
+        const QString item = line.mid(1, line.indexOf(u' ') - 1);
+        CallScript(QStringLiteral(":ViewPar #%1,%2,%3").arg(item).arg(hits.HitSection[i]).arg(hits.HitPosition[i]));
+        if (!alive)
+            return;
+        setVisible(true);
+        plat::Screen::setMousePointer(0);
+        return;
+    }
+    FR_Menu().setVisible(false);
+    setVisible(false);
+    // The stored command runs as its commands, never split inside the course's text.
+    for (const QString &command : HitCommandParts(hits.HitCommands[i]))
+        if (ExecCommand(command))
+            break;
+    if (!alive)
+        return;
+    setVisible(true);
+    ClearPictures();
+}
+
+void FR_FindForm::List1_DblClick()
+{
+    const QPointer<FR_FindForm> alive(this);
+    LGoto_Click();
+    plat::DoEvents();
+    if (alive)
+        ZOrder(0);
+}
+
+void FR_FindForm::LExit_Click()
+{
+    LFind->setTag(kStopTag);
+    LExit->setTag(kStopTag);
+}
+
+void FR_FindForm::Form_KeyDown(int &keyCode, int shift)
+{
+    switch (keyCode) {
+    case 27:
+        LExit_Click();
+        break;
+    case 115:
+        QuitProgram();
+    case 116:
+        if (shift == 1)
+            RunAnekDemo();
+        break;
+    default:
+        break;
+    }
+}
+
+void FR_FindForm::RunAnekDemo()
+{
+    const QPointer<FR_FindForm> alive(this);
+    setVisible(false);
+    const QString folder = LocalPath(shell().ProgramFolder + QStringLiteral("\\ANEK"));
+    QStringList names = QDir(folder).entryList({QStringLiteral("*.SCR")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    names = names.mid(0, kAnekScripts);
+    for (const QString &name : names) {
+        CallScript(QStringLiteral("\\ANEK\\") + name.left(name.size() - 4));
+        if (!alive)
+            return;
+    }
+    setVisible(true);
+}
+
+FR_FindForm *FR_FindIfOpen() { return g_open.data(); }
+
+void ShowFind()
+{
+    const ShellState &s = shell();
+    plat::Screen::setMousePointer(11);
+    plat::DoEvents();
+    referenceState().FindOpen = -1;
+    auto *form = new FR_FindForm;
+    g_open = form;
+    form->Load();
+    form->FXPhon->setProp(FxProp::CaptureState, 1);
+    LoadZastPicture(QStringLiteral("lupa.pic"));
+    plat::FxPic &holder = *FR_Pic().FXPic1;
+    form->ZOrder(0);
+    form->setVisible(true);
+    form->FXPhon->setProp(FxProp::Effect, 35); // vertical blinds
+    form->FXPhon->setProp(FxProp::Step, 5 * s.ScaleFactor);
+    form->FXPhon->setProp(FxProp::Speed, 1);
+    form->FXPhon->setProp(FxProp::Picture, holder.Picture());
+    plat::DoEvents();
+    if (g_open == form) {
+        form->LExit->setVisible(true);
+        form->LFind->setVisible(true);
+        form->FXLabel1->setVisible(true);
+        form->Text1->setVisible(true);
+        if (s.MouseOnly == 1)
+            form->Abc->setVisible(true);
+        form->FXPhon->setProp(FxProp::CaptureState, 2);
+        form->Text1->SetFocus();
+    }
+    holder.setFileName(QString());
+    FR_FindForm *window = g_open.data();
+    RunFormModal(window);
+    referenceState().FindOpen = 0;
+    plat::DoEvents();
+}

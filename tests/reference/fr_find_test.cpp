@@ -1,0 +1,346 @@
+// The search window FR_Find driven with real keys and clicks while ShowFind waits: the
+// hit list of a fixture course, the options and the alphabet, the 1000-hit limit, a
+// click on the search label (and Esc) while the search runs, going to a lesson hit (the
+// lecture viewer at the item) and to other hits (their command, and only it), Shift+F5.
+#include "platform/forms/form.h"
+#include "reference/fr_find.h"
+#include "reference/reference_library.h"
+#include "lecture/fr_menu.h"
+#include "script/engine_state.h"
+#include "stage/fr_photo.h"
+#include "tests/reference/reference_helpers.h"
+#include "tests/reference/search_fixture.h"
+#include "works/viewer_standin.h"
+#include "works/works_services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <deque>
+
+namespace {
+
+// The reference library with the windows that hits open replaced by a record of the
+// target each was opened on.
+struct RecordingLibrary : ReferenceLibrary {
+    QStringList opened;
+    void ShowTherm() override { opened << QStringLiteral("Therm|") + engine().MenuButtonTag[3]; }
+    void ShowPers() override { opened << QStringLiteral("Pers|") + engine().MenuButtonTag[4]; }
+    void ShowDoc() override { opened << QStringLiteral("Doc|") + engine().MenuButtonTag[6]; }
+    void ShowHron() override { opened << QStringLiteral("Hron|") + engine().MenuButtonTag[7]; }
+};
+
+class FindWindow : public reftest::ReferenceTest {
+protected:
+    void SetUp() override
+    {
+        ReferenceTest::SetUp();
+        FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+        env.answers.clear();
+        setWorksServices(nullptr); // the stand-in lecture viewer
+        setReferenceServices(&library);
+        QDir().mkpath(env.folder(QStringLiteral("course/zast")));
+        QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/lupa.pic"), env.root() + QStringLiteral("/course/zast/lupa.pic"));
+        reftest::writeSearchCourse(env);
+        env.clock.onDoEvents = [this] { pump(); };
+    }
+    void TearDown() override
+    {
+        env.clock.onDoEvents = nullptr;
+        setReferenceServices(nullptr);
+        for (int i = 3; i <= 7; ++i)
+            engine().MenuButtonTag[i].clear();
+        plat::destroyHost();
+        ReferenceTest::TearDown();
+    }
+
+    // At every event pump: first the watcher (it may act in the middle of a search), then
+    // the next step once the window waits for the user.
+    void pump()
+    {
+        if (watch && !watching) {
+            watching = true;
+            watch();
+            watching = false;
+        }
+        FR_FindForm *f = FR_FindIfOpen();
+        if (busy || !f || !f->LExit->Visible() || !f->isVisible() || steps.empty() || f->LFind->Caption() != QStringLiteral("Поиск"))
+            return;
+        busy = true;
+        auto step = steps.front();
+        steps.pop_front();
+        step(*f);
+        busy = false;
+    }
+    void push(std::function<void(FR_FindForm &)> step) { steps.push_back(std::move(step)); }
+    // Runs the window through the queued steps; the last step is Esc.
+    void runWindow()
+    {
+        push([](FR_FindForm &f) { QTest::keyClick(&f, Qt::Key_Escape); });
+        ShowFind();
+        EXPECT_TRUE(steps.empty()) << "steps left: " << steps.size();
+        EXPECT_EQ(FR_FindIfOpen(), nullptr);
+        EXPECT_EQ(referenceState().FindOpen, 0);
+    }
+    // Types like a keyboard with a Russian layout: a key event with its text per character.
+    static void type(FR_FindForm &f, const QString &text)
+    {
+        for (QChar c : text) {
+            const Qt::Key key = c == u' ' ? Qt::Key_Space : c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Click, f.Text1->editor(), key, QString(c), Qt::NoModifier);
+        }
+    }
+    static void search(FR_FindForm &f, const QString &text)
+    {
+        type(f, text);
+        QTest::keyClick(f.Text1->editor(), Qt::Key_Return);
+    }
+    static void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+    static void clickItem(plat::ListBox *list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+    static QStringList lines(const FR_FindForm &f)
+    {
+        QStringList l;
+        for (int i = 0; i < f.List1->ListCount(); ++i)
+            l << f.List1->List(i);
+        return l;
+    }
+    static void screenshot(const QString &name)
+    {
+        const QString dir = QStringLiteral(KRONAV_BINARY_DIR "/screenshots");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(plat::host().grab().toImage().save(dir + u'/' + name));
+    }
+
+    RecordingLibrary library;
+    std::deque<std::function<void(FR_FindForm &)>> steps;
+    std::function<void()> watch;
+    bool busy = false;
+    bool watching = false;
+};
+
+TEST_F(FindWindow, ListsTheHitsOfEveryKindAndSelectsTheFirst)
+{
+    bool looked = false;
+    push([&](FR_FindForm &f) {
+        EXPECT_EQ(referenceState().FindOpen, -1);
+        EXPECT_FALSE(f.List1->Visible()) << "an empty hidden list at first";
+        EXPECT_FALSE(f.Abc->Visible());
+        search(f, QStringLiteral("Владимир"));
+        EXPECT_EQ(lines(f), (QStringList{
+                                "§1.1 Крещение Руси", "§1.2 Ярослав", "§1 Документ 1: Повесть временных лет",
+                                "§1 Документ 2: Устав о церкви", "§3-4.1 Пункт диапазона", "§3-4 Документ 1: Грамота",
+                                "Персоналия: Владимир Святославич", "Персоналия: Ярослав Мудрый", "Хронология: 988 Крещение  ",
+                                "Хронология: 988 ", "Хронология: 1015 Смерть  ", "Термин: Русь", "Термин: Владимир : Call \\ini\\x"}));
+        EXPECT_EQ(f.List1->ListIndex(), 0);
+        EXPECT_TRUE(f.List1->Visible());
+        EXPECT_TRUE(f.LGoto->Visible());
+        EXPECT_EQ(f.LFind->Caption(), QStringLiteral("Поиск"));
+        EXPECT_EQ(f.LFind->Tag(), QString());
+        EXPECT_EQ(searchQuery().Mode, SearchMode::Phrase) << "the mode after loading";
+        plat::Sleep(3000); // the background's blinds have opened
+        screenshot(QStringLiteral("find_window.png"));
+        looked = true;
+    });
+    runWindow();
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(env.answers.texts().isEmpty());
+    EXPECT_EQ(searchQuery().SearchWords, QStringList{QStringLiteral("Владимир")}) << "the query outlives the window";
+}
+
+TEST_F(FindWindow, NothingFoundGivesTheHintAndABlankQuerySearchesNothing)
+{
+    push([](FR_FindForm &f) {
+        search(f, QStringLiteral("Святополк"));
+        EXPECT_EQ(f.List1->ListCount(), 0);
+        f.Text1->setText(QString());
+        search(f, QStringLiteral("Ярослав"));
+        EXPECT_EQ(f.List1->ListCount(), 2);
+        f.Text1->setText(QStringLiteral("   "));
+        QTest::keyClick(f.Text1->editor(), Qt::Key_Return);
+        EXPECT_EQ(f.List1->ListCount(), 2) << "blanks only: the list keeps its lines";
+    });
+    runWindow();
+    EXPECT_EQ(env.answers.texts(),
+              QStringList{QStringLiteral("Поисковый образ не найден. Попробуйте его изменить. Например, можно поставить в конце "
+                                         "слова * (звездочку), чтобы программа искала введенное слово со всеми возможными "
+                                         "окончаниями, или отключить режим \"Искать cловосочетание\".")});
+}
+
+TEST_F(FindWindow, TheOptionsShowWithABlankAndAtMostOneIsOn)
+{
+    push([](FR_FindForm &f) {
+        type(f, QStringLiteral("Петр"));
+        EXPECT_FALSE(f.slsoch->Visible());
+        EXPECT_FALSE(f.answ->Visible());
+        type(f, QStringLiteral(" I"));
+        ASSERT_TRUE(f.slsoch->Visible());
+        EXPECT_TRUE(f.answ->Visible());
+        struct Step {
+            plat::FxLabel *option;
+            const char *slsoch, *answ;
+            SearchMode mode;
+        };
+        const Step table[] = {
+            {nullptr, "1", "0", SearchMode::Phrase},
+            {f.answ, "0", "1", SearchMode::AnyWord},
+            {f.slsoch, "1", "0", SearchMode::Phrase},
+            {f.slsoch, "0", "0", SearchMode::AllWords}, // the option that is on goes off
+            {f.answ, "0", "1", SearchMode::AnyWord},
+        };
+        for (const Step &s : table) {
+            if (s.option)
+                click(s.option);
+            EXPECT_EQ(f.slsoch->Tag(), QString::fromLatin1(s.slsoch));
+            EXPECT_EQ(f.answ->Tag(), QString::fromLatin1(s.answ));
+            EXPECT_EQ(f.Mode(), s.mode);
+            EXPECT_EQ(f.answ->Picture(), (s.answ[0] == '1' ? f.PicYes : f.PicNo)->Picture());
+        }
+    });
+    runWindow();
+}
+
+TEST_F(FindWindow, TheAlphabetTypesForPupilsWhoUseTheMouseOnly)
+{
+    shell().MouseOnly = 1;
+    push([](FR_FindForm &f) {
+        ASSERT_TRUE(f.Abc->Visible());
+        ASSERT_EQ(f.Abc->ListCount(), 35);
+        EXPECT_EQ(f.Abc->List(0), QStringLiteral("А"));
+        EXPECT_EQ(f.Abc->List(31), QStringLiteral("Я"));
+        EXPECT_EQ(f.Abc->List(32), QStringLiteral("*"));
+        EXPECT_EQ(f.Abc->List(33), QStringLiteral(" "));
+        clickItem(f.Abc, 34); // "<" on an empty query
+        EXPECT_EQ(f.Text1->Text(), QString());
+        clickItem(f.Abc, 0);
+        clickItem(f.Abc, 33);
+        clickItem(f.Abc, 1);
+        clickItem(f.Abc, 32);
+        EXPECT_EQ(f.Text1->Text(), QStringLiteral("А Б*"));
+        EXPECT_TRUE(f.slsoch->Visible());
+        clickItem(f.Abc, 34);
+        EXPECT_EQ(f.Text1->Text(), QStringLiteral("А Б"));
+        plat::Sleep(3000);
+        screenshot(QStringLiteral("find_window_alphabet.png"));
+    });
+    runWindow();
+}
+
+TEST_F(FindWindow, TheThousandAndFirstHitStopsWithItsMessageAndAThousandLines)
+{
+    QStringList lecture{QStringLiteral("§1. Много")};
+    for (int k = 1; k <= 1001; ++k)
+        lecture << QStringLiteral("#1.%1. Пункт").arg(k) << QStringLiteral("Владимир");
+    reftest::writeLines(env, QStringLiteral("ini/R1.TXT"), lecture);
+    push([](FR_FindForm &f) {
+        search(f, QStringLiteral("Владимир"));
+        EXPECT_EQ(f.List1->ListCount(), 1000);
+        EXPECT_EQ(f.hits.HitCount, 1000);
+        EXPECT_EQ(f.List1->List(999), QStringLiteral("§1.1000 Пункт"));
+        EXPECT_EQ(f.LFind->Caption(), QStringLiteral("Поиск"));
+    });
+    runWindow();
+    EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Найдено более 1000 вкючений. Поиск прекращен.")});
+}
+
+TEST_F(FindWindow, AClickOnTheSearchLabelWhileItRunsStopsItWithoutHintAndKeepsTheHits)
+{
+    bool clicked = false;
+    watch = [&] {
+        FR_FindForm *f = FR_FindIfOpen();
+        if (clicked || !f || f->LFind->Caption() != QStringLiteral("Прервать") || f->List1->ListCount() == 0)
+            return;
+        clicked = true;
+        click(f->LFind);
+    };
+    push([&](FR_FindForm &f) {
+        search(f, QStringLiteral("Владимир"));
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(lines(f), (QStringList{"§1.1 Крещение Руси", "§1.2 Ярослав"})) << "stopped at the next file";
+        EXPECT_EQ(f.LFind->Caption(), QStringLiteral("Поиск"));
+        EXPECT_EQ(f.LFind->Tag(), QString());
+        search(f, QStringLiteral(" Ярослав")); // the next search runs whole again
+        EXPECT_EQ(f.List1->ListCount(), 0) << "phrase: no line has both in this order";
+    });
+    runWindow();
+    EXPECT_EQ(env.answers.texts().size(), 1) << "only the hint of the last search: " << env.answers.texts().join(u'|').toStdString();
+}
+
+TEST_F(FindWindow, EscWhileTheSearchRunsStopsItAndClosesTheWindow)
+{
+    bool pressed = false;
+    watch = [&] {
+        FR_FindForm *f = FR_FindIfOpen();
+        if (pressed || !f || f->List1->ListCount() == 0)
+            return;
+        pressed = true;
+        QTest::keyClick(f, Qt::Key_Escape);
+    };
+    push([](FR_FindForm &f) { search(f, QStringLiteral("Владимир")); });
+    ShowFind();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(FR_FindIfOpen(), nullptr);
+    EXPECT_EQ(referenceState().FindOpen, 0);
+    EXPECT_TRUE(env.answers.texts().isEmpty());
+}
+
+TEST_F(FindWindow, GoingToALessonHitOpensTheLectureViewerAtTheItem)
+{
+    QString title, text;
+    watch = [&] {
+        FR_ViewStandIn *v = ViewerStandInIfOpen();
+        if (!v || !v->isVisible() || !title.isEmpty())
+            return;
+        title = v->Title->Caption();
+        text = v->Text->Text();
+        EXPECT_FALSE(FR_FindIfOpen()->isVisible()) << "the search window is hidden meanwhile";
+        screenshot(QStringLiteral("find_lesson_hit.png"));
+        QTest::keyClick(v, Qt::Key_Escape);
+    };
+    push([&](FR_FindForm &f) {
+        search(f, QStringLiteral("Владимир"));
+        clickItem(f.List1, 1);
+        click(f.LGoto);
+        EXPECT_EQ(title, QStringLiteral("#1.2. Ярослав (текст лекции)"));
+        EXPECT_EQ(text, QStringLiteral("Ярослав Мудрый, сын Владимира.\r\nКнязь (Владимир) упомянут снова.\r\n"));
+        EXPECT_TRUE(f.isVisible()) << "shown again";
+        title.clear();
+        clickItem(f.List1, 4); // in R2, by its offset
+        QTest::mouseDClick(f.List1->viewport(), Qt::LeftButton, {}, f.List1->visualItemRect(f.List1->item(4)).center());
+        EXPECT_EQ(title, QStringLiteral("#3-4.1. Пункт диапазона (текст лекции)"));
+    });
+    runWindow();
+    EXPECT_TRUE(library.opened.isEmpty());
+}
+
+TEST_F(FindWindow, GoingToOtherHitsRunsTheirCommandAndCourseTextAddsNoCommand)
+{
+    // A script that must never run: the term's text names it after " : ".
+    env.writeText(QStringLiteral("course/ini/x.SCR"), QStringLiteral("Pers Вызван\r\nPers\r\n"));
+    push([&](FR_FindForm &f) {
+        search(f, QStringLiteral("Владимир"));
+        for (int row : {2, 6, 8, 12}) {
+            clickItem(f.List1, row);
+            click(f.LGoto);
+            EXPECT_TRUE(f.isVisible());
+        }
+        EXPECT_FALSE(FR_Menu().isVisible()) << "the control panel stays hidden";
+    });
+    runWindow();
+    EXPECT_EQ(library.opened, (QStringList{"Doc|\\P1\\Doc.txt,1;", "Pers|Владимир Святославич", "Hron|988 *Крещение~~988 *Крещение",
+                                           "Therm|Владимир : Call \\ini\\x+Владимир : Call \\ini\\x"}));
+}
+
+TEST_F(FindWindow, ShiftF5PlaysTheCourseDemonstrationScriptsInTurn)
+{
+    env.writeText(QStringLiteral("course/ANEK/B.SCR"), QStringLiteral("Pers Второй\r\nPers\r\n"));
+    env.writeText(QStringLiteral("course/ANEK/a.scr"), QStringLiteral("Pers Первый\r\nPers\r\n"));
+    push([](FR_FindForm &f) { QTest::keyClick(&f, Qt::Key_F5, Qt::ShiftModifier); });
+    push([](FR_FindForm &f) { EXPECT_TRUE(f.isVisible()); });
+    runWindow();
+    EXPECT_EQ(library.opened, (QStringList{"Pers|Первый", "Pers|Второй"}));
+}
+
+} // namespace
