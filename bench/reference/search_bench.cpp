@@ -1,0 +1,212 @@
+// The full-text search over a generated 30 MB course (nine lecture texts, the documents of
+// their paragraphs, persons, chronology and glossary, Windows-1251 with CR LF), warm
+// cache, a two-word query in the window's default phrase mode and in all-words mode,
+// against `rg -i -c` for the same words over the same files (goal: at most 100 ms and at
+// most 5 x rg's time; the comparison is skipped when rg is not installed). "--smoke" runs
+// once over a course of about 1 MB and checks only that hits are found.
+#include "platform/text/text.h"
+#include "reference/full_text_search.h"
+#include "shell/state.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+const char *const kQuery = "Новгородская ярмарка";
+const char *const kRgWords[] = {"Новгородская", "ярмарка"};
+
+// Lines of running text from a vocabulary with near misses of the query words; the query
+// words stand together now and then.
+class TextMaker {
+public:
+    QByteArray line()
+    {
+        static const QStringList words = QStringLiteral(
+            "город река торг купец ладья соль меха железо вече посадник тысяцкий князь дружина летопись "
+            "Новгород новгородский Новгородской ярмарочный ярмарки ярмарку мост ров вал посад "
+            "церковь монастырь грамота устав пошлина гость заморский хлеб лён воск мёд пожар двор "
+            "Kronavia Pic 1900-1916 (год) \"слово\" земля волок зимой летом весной осенью")
+                                              .split(u' ');
+        QString text;
+        const int length = 8 + static_cast<int>(next() % 22);
+        for (int i = 0; i < length; ++i) {
+            if (i)
+                text += u' ';
+            text += words.at(static_cast<qsizetype>(next() % words.size()));
+        }
+        if (next() % 1500 == 0)
+            text += QStringLiteral(" Новгородская ярмарка шумела");
+        return plat::toCp1251(text) + "\r\n";
+    }
+    uint32_t next()
+    {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return m_seed >> 8;
+    }
+
+private:
+    uint32_t m_seed = 2026;
+};
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+QByteArray cp(const QString &text) { return plat::toCp1251(text) + "\r\n"; }
+
+// Writes the course under root; `scale` 1 is about 30 MB. Returns the bytes written.
+int64_t makeCourse(const QString &root, double scale)
+{
+    TextMaker maker;
+    int64_t total = 0;
+    const int paragraphsPerFile = 10;
+    const int64_t lectureBytes = static_cast<int64_t>(2'000'000 * scale);
+    const int64_t documentBytes = static_cast<int64_t>(90'000 * scale);
+    int paragraph = 0;
+    for (int n = 1; n <= 9; ++n) {
+        QByteArray lecture;
+        for (int p = 0; p < paragraphsPerFile; ++p) {
+            ++paragraph;
+            lecture += cp(QStringLiteral("§%1. Параграф %1").arg(paragraph));
+            int item = 0;
+            const int64_t end = lecture.size() + lectureBytes / paragraphsPerFile;
+            while (lecture.size() < end) {
+                if (lecture.size() % 5000 < 150)
+                    lecture += cp(QStringLiteral("#%1.%2. Пункт %2").arg(paragraph).arg(++item));
+                lecture += maker.line();
+            }
+            QByteArray documents;
+            for (int d = 1; documents.size() < documentBytes; ++d) {
+                documents += cp(QStringLiteral("ДОКУМЕНТ %1").arg(d)) + cp(QStringLiteral("Грамота номер %1").arg(d));
+                for (int k = 0; k < 40; ++k)
+                    documents += maker.line();
+            }
+            write(root + QStringLiteral("/P%1/Doc.txt").arg(paragraph), documents);
+            total += documents.size();
+        }
+        write(root + QStringLiteral("/ini/R%1.TXT").arg(n), lecture);
+        total += lecture.size();
+    }
+    QByteArray persons, chronology, glossary;
+    for (int i = 0; persons.size() < 2'000'000 * scale; ++i) {
+        persons += cp(QStringLiteral("Лицо номер%1 (р. %2). Купец.").arg(i).arg(1000 + i % 900));
+        for (int k = 0; k < 6; ++k)
+            persons += maker.line();
+    }
+    for (int year = 1000; chronology.size() < 1'500'000 * scale; ++year) {
+        chronology += cp(QString::number(year));
+        for (int k = 0; k < 5; ++k)
+            chronology += "*" + maker.line().replace(' ', ". ");
+    }
+    for (int i = 0; glossary.size() < 500'000 * scale; ++i)
+        glossary += cp(QStringLiteral("%1,k%1,Термин%1,-").arg(i)) + maker.line();
+    write(root + QStringLiteral("/ini/person.TXT"), persons);
+    write(root + QStringLiteral("/ini/hronolog.txt"), chronology);
+    write(root + QStringLiteral("/ini/therm.ini"), glossary);
+    return total + persons.size() + chronology.size() + glossary.size();
+}
+
+std::map<std::string, double> &best()
+{
+    static std::map<std::string, double> seconds;
+    return seconds;
+}
+
+void BM_SearchCourse(benchmark::State &state)
+{
+    const auto mode = static_cast<SearchMode>(state.range(0));
+    const std::string name = mode == SearchMode::Phrase ? "phrase" : "all words";
+    SearchQuery query;
+    SetSearchQuery(query, QString::fromUtf8(kQuery), mode);
+    SearchHits warm;
+    SearchCourse(query, warm); // the files into the page cache
+    for (auto _ : state) {
+        SearchHits hits;
+        const auto start = std::chrono::steady_clock::now();
+        SearchCourse(query, hits);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!best().count(name) || s < best()[name])
+            best()[name] = s;
+        state.counters["hits"] = hits.HitCount;
+    }
+}
+BENCHMARK(BM_SearchCourse)->Arg(static_cast<int>(SearchMode::Phrase))->Arg(static_cast<int>(SearchMode::AllWords))
+    ->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// rg -i -c for the query's words over the course (its files are Windows-1251), best of
+// five; a negative time when rg is missing.
+double ripgrepSeconds(const QString &root)
+{
+    const QString rg = QStandardPaths::findExecutable(QStringLiteral("rg"));
+    if (rg.isEmpty())
+        return -1;
+    QStringList args{QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("--encoding"), QStringLiteral("windows-1251")};
+    for (const char *w : kRgWords)
+        args << QStringLiteral("-e") << QString::fromUtf8(w);
+    args << root;
+    double seconds = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        const auto start = std::chrono::steady_clock::now();
+        p.start(rg, args);
+        p.waitForFinished();
+        seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    bool smoke = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--smoke") == 0)
+            smoke = true;
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/course");
+    const int64_t bytes = makeCourse(root, smoke ? 1.0 / 30 : 1.0);
+    shell().ProgramFolder = root;
+    shell().WorkFolder = dir.path() + QStringLiteral("/work");
+    QDir().mkpath(shell().WorkFolder);
+
+    if (smoke) {
+        SearchQuery query;
+        SetSearchQuery(query, QString::fromUtf8(kQuery), SearchMode::Phrase);
+        SearchHits hits;
+        SearchCourse(query, hits);
+        std::printf("smoke: %.1f MB, %d hits\n", bytes / 1e6, hits.HitCount);
+        return hits.HitCount > 0 ? 0 : 1;
+    }
+
+    std::printf("course: %.1f MB in %s\n", bytes / 1e6, qPrintable(root));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double rg = ripgrepSeconds(root);
+    for (const auto &[name, seconds] : best()) {
+        if (rg < 0)
+            std::printf("%s: %.1f ms (goal: at most 100 ms); rg not installed, no comparison\n", name.c_str(), seconds * 1000);
+        else
+            std::printf("%s: %.1f ms, rg -i -c --encoding windows-1251 %.1f ms: %.1f x (goal: at most 100 ms and 5 x)\n", name.c_str(),
+                        seconds * 1000, rg * 1000, seconds / rg);
+    }
+    return 0;
+}
