@@ -51,6 +51,21 @@ plat::FxLabel *captionLabel(QWidget *parent, const QString &name, double left, d
     return l;
 }
 
+// The query box and the lists: hidden, on the pale yellow of the design, bold type.
+template <class C>
+C *field(QWidget *parent, const QString &name, double left, double top, double width, double height, double points)
+{
+    auto *c = new C(parent);
+    c->setName(name);
+    c->Move(left, top, width, height);
+    c->setVisible(false);
+    c->setBackColor(kFieldColor);
+    c->setFontName(QStringLiteral("Arial Cyr"));
+    c->setFontSize(points);
+    c->setFontBold(true);
+    return c;
+}
+
 // The option marks: a box, ticked when the option is on.
 QImage optionMark(bool on, int size)
 {
@@ -87,41 +102,18 @@ FR_FindForm::FR_FindForm() : plat::Form(plat::Form::Hosted)
     FXLabel1 = captionLabel(this, QStringLiteral("FXLabel1"), 840, 390, 3225, 435, QStringLiteral("Найти слово (фразу)"));
     FXLabel1->setCursor(Qt::ArrowCursor);
 
-    Text1 = new plat::TextBox(this);
-    Text1->setName(QStringLiteral("Text1"));
-    Text1->Move(600, 870, 3585, 360);
-    Text1->setVisible(false);
-    Text1->setBackColor(kFieldColor);
-    Text1->setFontName(QStringLiteral("Arial Cyr"));
-    Text1->setFontSize(9.6);
-    Text1->setFontBold(true);
-
+    Text1 = field<plat::TextBox>(this, QStringLiteral("Text1"), 600, 870, 3585, 360, 9.6);
     LFind = captionLabel(this, QStringLiteral("LFind"), 5850, 870, 2170, 440, kSearch);
     slsoch = captionLabel(this, QStringLiteral("slsoch"), 720, 1350, 3495, 255, QStringLiteral("Искать словосочетание"));
     answ = captionLabel(this, QStringLiteral("answ"), 720, 1650, 3495, 255, QStringLiteral("Найти хотя бы одно слово"));
 
-    List1 = new plat::ListBox(this);
-    List1->setName(QStringLiteral("List1"));
-    List1->Move(600, 2010, 6948, 2184);
-    List1->setVisible(false);
-    List1->setBackColor(kFieldColor);
-    List1->setFontName(QStringLiteral("Arial Cyr"));
-    List1->setFontSize(6);
-    List1->setFontBold(true);
+    List1 = field<plat::ListBox>(this, QStringLiteral("List1"), 600, 2010, 6948, 2184, 6);
     List1->setFontUnderline(true);
-
     LGoto = captionLabel(this, QStringLiteral("LGoto"), 990, 6330, 2100, 435, QStringLiteral("Переход"));
     LExit = ReadingLabel(this, QStringLiteral("LExit"), 7650, 6300, 2025, 735);
     LExit->setCursor(Qt::PointingHandCursor);
 
-    Abc = new plat::ListBox(this);
-    Abc->setName(QStringLiteral("Abc"));
-    Abc->Move(9000, 150, 588, 4812);
-    Abc->setVisible(false);
-    Abc->setBackColor(kFieldColor);
-    Abc->setFontName(QStringLiteral("Arial Cyr"));
-    Abc->setFontSize(9.6);
-    Abc->setFontBold(true);
+    Abc = field<plat::ListBox>(this, QStringLiteral("Abc"), 9000, 150, 588, 4812, 9.6);
 
     PicYes = new plat::PictureBox(this);
     PicYes->setName(QStringLiteral("PicYes"));
