@@ -90,8 +90,9 @@ bool bmpComplete(const QByteArray &d)
         return false;
     if (compression != 0 && compression != 3)
         return true; // run-length data: the decoder checks it
-    const qint64 rowBytes = (width * bits + 31) / 32 * 4;
-    return offset + rowBytes * height <= d.size();
+    const qint64 rowBytes = (width * bits + 31) / 32 * 4; // at least 4
+    // Divided, not multiplied: a header can claim rows whose product overflows.
+    return offset >= 0 && offset <= d.size() && height <= (d.size() - offset) / rowBytes;
 }
 } // namespace
 

@@ -173,11 +173,17 @@ bool FxLabel::showsNothing() const
            && number(P(FxProp::Border1Width)) <= 0 && number(P(FxProp::Border2Width)) <= 0;
 }
 
-QImage FxLabel::toKeep(const QImage &shown) const
+QImage FxLabel::endImage(const FxTransitionFrames &frames)
 {
-    // An empty picture slot at scale 3 would hold 11 MB of transparent pixels; it holds
-    // nothing instead, and paints nothing.
-    return showsNothing() && !flag(P(FxProp::UpdateArea)) ? QImage() : shown;
+    // The ground under a label of another back style, or under a picture that covers it
+    // all, is not drawn again: 11 MB a slot at scale 3 are not kept for nothing.
+    if (number(P(FxProp::BackStyle)) != 5 || pictureIsAll())
+        m_beneath = QImage();
+    // Without an update area the transition ends on the label's own image, which shares
+    // a covering picture instead of holding a converted copy of it.
+    if (!flag(P(FxProp::UpdateArea)))
+        return showsNothing() ? QImage() : render();
+    return frames.finalImage();
 }
 
 QImage FxLabel::blankIfNull(const QImage &image) const
@@ -220,7 +226,7 @@ void FxLabel::play(bool switchedOn)
         // at once; the end is still announced through the event loop.
         m_frames.reset();
         m_frameTimer->setEnabled(false);
-        m_shown = toKeep(frames->finalImage());
+        m_shown = endImage(*frames);
         update();
         if (switchedOn && flag(P(FxProp::Notify)))
             announceLater();
@@ -251,7 +257,7 @@ void FxLabel::frameTick()
 
 void FxLabel::finish(Ending how)
 {
-    m_shown = how == kStop ? shownImage() : toKeep(m_frames->finalImage());
+    m_shown = how == kStop ? shownImage() : endImage(*m_frames);
     m_frames.reset();
     m_frameTimer->setEnabled(false);
     update();
@@ -311,8 +317,23 @@ void FxLabel::capture(int state)
     }
 }
 
+bool FxLabel::pictureIsAll() const
+{
+    const QImage pic = Picture();
+    const int placement = static_cast<int>(number(P(FxProp::PicturePlacement)));
+    const auto noBand = [this](FxProp width, FxProp style) { return number(P(width)) <= 0 || number(P(style)) == 0; };
+    return !pic.isNull() && !pic.hasAlphaChannel() && pic.size() == size() && placement != 9 && placement < 10 &&
+           number(P(FxProp::PictureX)) == 0 && number(P(FxProp::PictureY)) == 0 && !flag(P(FxProp::Transparent)) &&
+           m_kept.isNull() && m_caption.isEmpty() && noBand(FxProp::Border1Width, FxProp::Border1Style) &&
+           noBand(FxProp::Border2Width, FxProp::Border2Style);
+}
+
 QImage FxLabel::render() const
 {
+    // An opaque picture that fills the label hides all else: it is what the label shows,
+    // shared rather than drawn into a copy (a background at scale 3 is 11 MB).
+    if (pictureIsAll())
+        return Picture();
     QImage img(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);

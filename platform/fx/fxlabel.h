@@ -64,11 +64,14 @@ private:
     bool drawing() const { return flag(static_cast<int>(FxProp::DrawSwitch)); }
     // The label's content alone, on a transparent ground.
     QImage render() const;
+    // An opaque picture at the corner fills the label and nothing is drawn over it.
+    bool pictureIsAll() const;
     // True when the label draws nothing at all (no ground, picture, caption or border):
     // it then keeps no image.
     bool showsNothing() const;
-    // What to keep as the shown image: nothing while the label shows nothing.
-    QImage toKeep(const QImage &shown) const;
+    // What a finished draw leaves shown: nothing while the label shows nothing; drops a
+    // ground that will not be drawn.
+    QImage endImage(const FxTransitionFrames &frames);
     // A transparent image of the label's size where there is none (a transition's ends).
     QImage blankIfNull(const QImage &image) const;
     // What the screen shows in the label's rectangle: its parent and the siblings beneath,

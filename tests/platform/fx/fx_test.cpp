@@ -81,6 +81,39 @@ TEST_F(FxTest, CaptureThreeThenFourTakesWhatLiesBeneath)
     l->setProp(FxProp::CaptureState, 2);
 }
 
+TEST_F(FxTest, CaptureThreeKeepsThePictureUnderTheNextOneUntilTwo)
+{
+    auto *l = label(0, 0, 1500, 600); // 100 x 40 pixels
+    QImage red(20, 20, QImage::Format_RGB32), blue(20, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    l->setProp(FxProp::Picture, red);
+    l->setProp(FxProp::CaptureState, 3);
+    l->setProp(FxProp::PictureX, 50);
+    l->setProp(FxProp::Picture, blue);
+    QImage shot = grab(l);
+    EXPECT_EQ(shot.pixel(10, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(60, 10), qRgb(0, 0, 255));
+    l->setProp(FxProp::CaptureState, 2);
+    l->Refresh();
+    l->setProp(FxProp::Picture, blue); // the next change draws without what was kept
+    shot = grab(l);
+    EXPECT_NE(shot.pixel(10, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(60, 10), qRgb(0, 0, 255));
+}
+
+TEST_F(FxTest, APictureFillingTheLabelIsSharedAndOneDrawnOverIsNot)
+{
+    auto *l = label(0, 0, 1500, 600);
+    QImage pic(100, 40, QImage::Format_RGB32);
+    pic.fill(Qt::green);
+    l->setProp(FxProp::Picture, pic);
+    EXPECT_EQ(l->shownImage().cacheKey(), pic.cacheKey()); // no second 11 MB at scale 3
+    l->setCaption("Text");
+    EXPECT_NE(l->shownImage().cacheKey(), pic.cacheKey());
+    EXPECT_EQ(l->shownImage().size(), QSize(100, 40));
+}
+
 TEST_F(FxTest, DrawSwitchFalseKeepsTheShownImage)
 {
     auto *l = label(0, 0, 3000, 900);
@@ -320,6 +353,28 @@ TEST_F(FxTest, ShapeComposesDropShadowBorderAndPicture)
     EXPECT_EQ(out.pixel(0, 0), qRgb(0, 0, 255));
     EXPECT_EQ(out.pixel(12, 12), qRgb(128, 128, 128));
     EXPECT_EQ(qAlpha(out.pixel(12, 0)), 0); // outside picture and shadow: the stage shows through
+}
+
+TEST_F(FxTest, ARoundShapesBandsFollowItsOutline)
+{
+    plat::FxShape composer(form);
+    QImage pic(40, 20, QImage::Format_RGB32);
+    pic.fill(Qt::blue);
+    composer.Move(0, 0, 600, 300);
+    composer.setProp(plat::FxShapeProp::Shape, 1);
+    composer.setProp(plat::FxShapeProp::Border1Width, 2);
+    composer.setProp(plat::FxShapeProp::Border1Style, 1);
+    composer.setProp(plat::FxShapeProp::Border1Color1, 0x0000FF); // red
+    composer.setProp(plat::FxShapeProp::Border1Color2, 0x0000FF);
+    composer.setProp(plat::FxShapeProp::Picture, pic);
+    composer.setProp(plat::FxShapeProp::CaptureState, 3);
+    composer.setProp(plat::FxShapeProp::CaptureState, 4);
+    const QImage out = composer.prop(plat::FxShapeProp::Picture).value<QImage>();
+    ASSERT_EQ(out.size(), QSize(44, 24));
+    EXPECT_GT(qRed(out.pixel(0, 12)), 200); // the band at the outline's left end (antialiased)
+    EXPECT_GT(qRed(out.pixel(22, 0)), 200); // and at its top
+    EXPECT_EQ(qAlpha(out.pixel(1, 1)), 0);   // no straight band in the corner
+    EXPECT_EQ(out.pixel(22, 12), qRgb(0, 0, 255));
 }
 
 TEST_F(FxTest, ScreenshotOfAHostWithLabelsAndPictures)
