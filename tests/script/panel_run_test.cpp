@@ -22,16 +22,12 @@ protected:
         env.writeFile(QStringLiteral("course/P1/c.avi"), "RIFF");
         env.writeFile(QStringLiteral("course/Zast/Hrap.Wav"), "RIFF");
         QDir().mkpath(env.folder(QStringLiteral("work/USERS")));
-        QStringList args = {QStringLiteral("--content"), env.folder(QStringLiteral("course")),
-                            QStringLiteral("--work"), env.folder(QStringLiteral("work")),
-                            QStringLiteral("--extra"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
-                            QStringLiteral("--media"), QStringLiteral("P1/n.wav=300000"),
-                            QStringLiteral("--media"), QStringLiteral("P1/c.avi=40000x640x480"),
-                            QStringLiteral("--set"), QStringLiteral("IdleMinutes=%1").arg(idleMinutes),
-                            QStringLiteral("--limit"), QStringLiteral("400000"),
-                            QStringLiteral("--do"), QStringLiteral("screen")};
-        for (const QString &a : actions)
-            args << QStringLiteral("--do") << QStringLiteral("at ") + a;
+        const QStringList args = runner::courseRun(
+            env.folder(QStringLiteral("course")), env.folder(QStringLiteral("work")),
+            {QStringLiteral("--media"), QStringLiteral("P1/n.wav=300000"), QStringLiteral("--media"),
+             QStringLiteral("P1/c.avi=40000x640x480"), QStringLiteral("--set"),
+             QStringLiteral("IdleMinutes=%1").arg(idleMinutes), QStringLiteral("--limit"), QStringLiteral("400000")},
+            actions);
         last = runner::runScript(args);
         return last;
     }

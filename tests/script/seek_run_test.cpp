@@ -23,18 +23,13 @@ protected:
         env.writeFile(QStringLiteral("course/P1/n.wav"), "RIFF");
         env.writeFile(QStringLiteral("course/P1/c.avi"), "RIFF");
         QDir().mkpath(env.folder(QStringLiteral("work/USERS")));
-        QStringList args = {QStringLiteral("--content"), env.folder(QStringLiteral("course")),
-                            QStringLiteral("--work"), env.folder(QStringLiteral("work")),
-                            // the mark pictures of the lecture screen
-                            QStringLiteral("--extra"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
-                            QStringLiteral("--media"), QStringLiteral("P1/n.wav=%1").arg(narrationMs),
-                            QStringLiteral("--media"), QStringLiteral("P1/c.avi=%1x320x240").arg(clipMs),
-                            QStringLiteral("--show"), QStringLiteral("LevelResult(1)"),
-                            QStringLiteral("--show"), QStringLiteral("LevelSoundPos(1)"),
-                            QStringLiteral("--limit"), QStringLiteral("300000"),
-                            QStringLiteral("--do"), QStringLiteral("screen")};
-        for (const QString &a : actions)
-            args << QStringLiteral("--do") << QStringLiteral("at ") + a;
+        const QStringList args = runner::courseRun(
+            env.folder(QStringLiteral("course")), env.folder(QStringLiteral("work")),
+            {QStringLiteral("--media"), QStringLiteral("P1/n.wav=%1").arg(narrationMs), QStringLiteral("--media"),
+             QStringLiteral("P1/c.avi=%1x320x240").arg(clipMs), QStringLiteral("--show"),
+             QStringLiteral("LevelResult(1)"), QStringLiteral("--show"), QStringLiteral("LevelSoundPos(1)"),
+             QStringLiteral("--limit"), QStringLiteral("300000")},
+            actions);
         last = runner::runScript(args);
         return last;
     }

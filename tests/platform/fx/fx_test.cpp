@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QtEndian>
+#include <functional>
 
 namespace {
 
@@ -334,21 +335,30 @@ TEST_F(FxTest, ShapeShowsARegionAndKnowsWhenTheMouseIsInside)
     EXPECT_FALSE(plat::readRegionOutline(env.writeFile("short.tmp", "HOT"), 5, none));
 }
 
-TEST_F(FxTest, ShapeComposesDropShadowBorderAndPicture)
+// What the shape composes of a blue picture of w x h pixels in a control of the given
+// size (twips), with the properties `setUp` gives it.
+QImage composedShape(QWidget *form, int w, int h, double width, double height,
+                     const std::function<void(plat::FxShape &)> &setUp)
 {
     plat::FxShape composer(form);
-    QImage pic(10, 10, QImage::Format_RGB32);
+    QImage pic(w, h, QImage::Format_RGB32);
     pic.fill(Qt::blue);
-    composer.Move(0, 0, 150, 150);
-    composer.setProp(plat::FxShapeProp::Shape, 0);
-    composer.setProp(plat::FxShapeProp::ShadowColor, 0x808080);
-    composer.setProp(plat::FxShapeProp::ShadowX, 3);
-    composer.setProp(plat::FxShapeProp::ShadowY, 3);
+    composer.Move(0, 0, width, height);
+    setUp(composer);
     composer.setProp(plat::FxShapeProp::Picture, pic);
-    composer.setProp(plat::FxShapeProp::CaptureState, 3);
-    composer.setProp(plat::FxShapeProp::CaptureState, 4);
-    composer.setProp(plat::FxShapeProp::CaptureState, 2);
-    const QImage out = composer.prop(plat::FxShapeProp::Picture).value<QImage>();
+    for (int state : {3, 4, 2})
+        composer.setProp(plat::FxShapeProp::CaptureState, state);
+    return composer.prop(plat::FxShapeProp::Picture).value<QImage>();
+}
+
+TEST_F(FxTest, ShapeComposesDropShadowBorderAndPicture)
+{
+    const QImage out = composedShape(form, 10, 10, 150, 150, [](plat::FxShape &s) {
+        s.setProp(plat::FxShapeProp::Shape, 0);
+        s.setProp(plat::FxShapeProp::ShadowColor, 0x808080);
+        s.setProp(plat::FxShapeProp::ShadowX, 3);
+        s.setProp(plat::FxShapeProp::ShadowY, 3);
+    });
     ASSERT_EQ(out.size(), QSize(13, 13));
     EXPECT_EQ(out.pixel(0, 0), qRgb(0, 0, 255));
     EXPECT_EQ(out.pixel(12, 12), qRgb(128, 128, 128));
@@ -357,19 +367,13 @@ TEST_F(FxTest, ShapeComposesDropShadowBorderAndPicture)
 
 TEST_F(FxTest, ARoundShapesBandsFollowItsOutline)
 {
-    plat::FxShape composer(form);
-    QImage pic(40, 20, QImage::Format_RGB32);
-    pic.fill(Qt::blue);
-    composer.Move(0, 0, 600, 300);
-    composer.setProp(plat::FxShapeProp::Shape, 1);
-    composer.setProp(plat::FxShapeProp::Border1Width, 2);
-    composer.setProp(plat::FxShapeProp::Border1Style, 1);
-    composer.setProp(plat::FxShapeProp::Border1Color1, 0x0000FF); // red
-    composer.setProp(plat::FxShapeProp::Border1Color2, 0x0000FF);
-    composer.setProp(plat::FxShapeProp::Picture, pic);
-    composer.setProp(plat::FxShapeProp::CaptureState, 3);
-    composer.setProp(plat::FxShapeProp::CaptureState, 4);
-    const QImage out = composer.prop(plat::FxShapeProp::Picture).value<QImage>();
+    const QImage out = composedShape(form, 40, 20, 600, 300, [](plat::FxShape &s) {
+        s.setProp(plat::FxShapeProp::Shape, 1);
+        s.setProp(plat::FxShapeProp::Border1Width, 2);
+        s.setProp(plat::FxShapeProp::Border1Style, 1);
+        s.setProp(plat::FxShapeProp::Border1Color1, 0x0000FF); // red
+        s.setProp(plat::FxShapeProp::Border1Color2, 0x0000FF);
+    });
     ASSERT_EQ(out.size(), QSize(44, 24));
     EXPECT_GT(qRed(out.pixel(0, 12)), 200); // the band at the outline's left end (antialiased)
     EXPECT_GT(qRed(out.pixel(22, 0)), 200); // and at its top

@@ -46,6 +46,20 @@ inline QString offscreenScreen(const QString &folder, int w, int h)
     return QStringLiteral("offscreen:configfile=") + path;
 }
 
+// The arguments of a run on a course of the test's own in `content`, with its work folder;
+// the demo course lends what the lecture screen loads (the mark pictures). `options` come
+// next, then the screen is shown and each action runs at its time ("5000 click ...").
+inline QStringList courseRun(const QString &content, const QString &work, const QStringList &options,
+                             const QStringList &actions)
+{
+    QStringList args = {QStringLiteral("--content"), content, QStringLiteral("--work"), work,
+                        QStringLiteral("--extra"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course")};
+    args << options << QStringLiteral("--do") << QStringLiteral("screen");
+    for (const QString &a : actions)
+        args << QStringLiteral("--do") << QStringLiteral("at ") + a;
+    return args;
+}
+
 inline QString runnerProgram() { return QStringLiteral(KRONAV_BINARY_DIR "/bin/kronrun"); }
 
 // Runs kronrun with the arguments; waits at most timeoutMs of real time. `platform` is the
