@@ -88,7 +88,7 @@ void classroom(const QString &path)
     const Thing things[] = {
         {{32, 64, 80, 248}, QColor(0x6b, 0x4f, 0x2f), "Выход"},
         {{96, 0, 40, 64}, QColor(0x9c, 0x6b, 0x98), "Люди"},
-        {{168, 88, 72, 48}, QColor(0x5c, 0x7c, 0x8a), "Документы"},
+        {{168, 88, 72, 48}, QColor(0x5c, 0x7c, 0x8a), "Доку-\nменты"},
         {{208, 16, 184, 32}, QColor(0x3d, 0x5a, 0x80), "Экзамен"},
         {{128, 216, 40, 96}, QColor(0xd4, 0xa0, 0x17), "Приз"},
         {{360, 216, 88, 128}, QColor(0x2f, 0x4f, 0x3f), "Термины"},
