@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace {
 
@@ -298,7 +299,13 @@ void FR_FindForm::LGoto_Click()
     if (line.startsWith(u'§') && !line.contains(QStringLiteral(" Документ "))) {
         plat::Screen::setMousePointer(11);
         setVisible(false);
-        const QString item = line.mid(1, line.indexOf(u' ') - 1);
+        // The item ends at the line's first blank, so no " : " can reach the command line;
+        // a comma, a quote or "~~" in it would shift or cut the arguments, and the heading
+        // is found from its offset by any beginning of it.
+        QString item = line.mid(1, line.indexOf(u' ') - 1);
+        static const QRegularExpression cut(QStringLiteral(",|\"|~~"));
+        if (const qsizetype at = item.indexOf(cut); at >= 0)
+            item.truncate(at);
         CallScript(QStringLiteral(":ViewPar #%1,%2,%3").arg(item).arg(hits.HitSection[i]).arg(hits.HitPosition[i]));
         if (!alive)
             return;

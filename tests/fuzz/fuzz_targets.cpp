@@ -5,7 +5,9 @@
 #include "platform/forms/picture.h"
 #include "platform/fx/fxshape.h"
 #include "platform/runtime/messages.h"
+#include "platform/text/text.h"
 #include "reference/doc_pages.h"
+#include "reference/full_text_search.h"
 #include "reference/person_index.h"
 #include "script/arguments.h"
 #include "script/command_line.h"
@@ -197,12 +199,50 @@ void persons(const uint8_t *data, size_t size)
     QFile::remove(path);
 }
 
+// The course texts as the full-text search reads them: the first line of the input is
+// the query (its first byte chooses the mode), the rest stands as every file the search
+// reads (R1, the documents of paragraph 1, persons, chronology, glossary). The hit store
+// keeps its bounds, a lecture hit points into its file, and the text matcher agrees with
+// the code-page matcher on every line.
+void search(const uint8_t *data, size_t size)
+{
+    const QByteArray all = bytes(data, size);
+    const qsizetype end = all.indexOf('\n');
+    const QByteArray queryLine = end < 0 ? all : all.left(end);
+    const QByteArray text = end < 0 ? QByteArray() : all.mid(end + 1);
+    for (const char *name : {"ini/R1.TXT", "P1/Doc.txt", "ini/person.TXT", "ini/hronolog.txt", "ini/therm.ini"}) {
+        QDir(g_scratch->path()).mkpath(QString::fromLatin1(name).section(u'/', 0, 0));
+        asFile(QString::fromLatin1(name), reinterpret_cast<const uint8_t *>(text.constData()), static_cast<size_t>(text.size()));
+    }
+    shell().ProgramFolder = g_scratch->path();
+    shell().WorkFolder = g_scratch->path();
+    lineFilter().reset();
+    SearchQuery query;
+    const auto mode = static_cast<SearchMode>(queryLine.isEmpty() ? 0 : static_cast<uint8_t>(queryLine[0]) % 3);
+    SetSearchQuery(query, plat::fromCp1251(queryLine.mid(1)), mode);
+    SearchHits hits;
+    SearchCourse(query, hits);
+    check(hits.HitCount >= 0 && hits.HitCount <= SearchHits::kMaxHits);
+    check(hits.Lines.size() == hits.HitCount && hits.HitCommands.size() == hits.HitCount);
+    for (int i = 0; i < hits.HitCount; ++i)
+        if (hits.HitCommands[i].isEmpty())
+            check(hits.HitSection[i] == 1 && hits.HitPosition[i] >= 0 && hits.HitPosition[i] <= text.size());
+    const Cp1251WordMatcher matcher(query);
+    for (const QByteArray &line : text.split('\n')) {
+        QByteArray folded = line;
+        Cp1251WordMatcher::FoldCp1251(folded.data(), folded.size());
+        check(matcher.find(folded.constData(), folded.size()) == FindWord(plat::fromCp1251(line), query));
+    }
+    for (const char *name : {"ini/R1.TXT", "P1/Doc.txt", "ini/person.TXT", "ini/hronolog.txt", "ini/therm.ini"})
+        QFile::remove(scratchFile(QString::fromLatin1(name)));
+}
+
 const std::vector<FuzzTarget> &fuzzTargets()
 {
     static const std::vector<FuzzTarget> targets = {
         {"settings", settingsFile}, {"linereader", lineReader}, {"script", script},
         {"pcx", pcx},               {"picture", picture},       {"region", region},
-        {"documents", documents},   {"persons", persons},
+        {"documents", documents},   {"persons", persons},       {"search", search},
     };
     return targets;
 }

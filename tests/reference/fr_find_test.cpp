@@ -2,6 +2,7 @@
 // hit list of a fixture course, the options and the alphabet, the 1000-hit limit, a
 // click on the search label (and Esc) while the search runs, going to a lesson hit (the
 // lecture viewer at the item) and to other hits (their command, and only it), Shift+F5.
+#include "journal/journal_services.h"
 #include "platform/forms/form.h"
 #include "reference/fr_find.h"
 #include "reference/reference_library.h"
@@ -30,6 +31,11 @@ struct RecordingLibrary : ReferenceLibrary {
     void ShowHron() override { opened << QStringLiteral("Hron|") + engine().MenuButtonTag[7]; }
 };
 
+struct RecordingJournal : PlaceholderJournal {
+    QStringList protocol;
+    void WriteProtocol(const QString &text) override { protocol << text; }
+};
+
 class FindWindow : public reftest::ReferenceTest {
 protected:
     void SetUp() override
@@ -39,6 +45,7 @@ protected:
         env.answers.clear();
         setWorksServices(nullptr); // the stand-in lecture viewer
         setReferenceServices(&library);
+        setJournalServices(&journal);
         QDir().mkpath(env.folder(QStringLiteral("course/zast")));
         QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/lupa.pic"), env.root() + QStringLiteral("/course/zast/lupa.pic"));
         reftest::writeSearchCourse(env);
@@ -48,6 +55,7 @@ protected:
     {
         env.clock.onDoEvents = nullptr;
         setReferenceServices(nullptr);
+        setJournalServices(nullptr);
         for (int i = 3; i <= 7; ++i)
             engine().MenuButtonTag[i].clear();
         plat::destroyHost();
@@ -115,6 +123,7 @@ protected:
     }
 
     RecordingLibrary library;
+    RecordingJournal journal;
     std::deque<std::function<void(FR_FindForm &)>> steps;
     std::function<void()> watch;
     bool busy = false;
@@ -148,6 +157,7 @@ TEST_F(FindWindow, ListsTheHitsOfEveryKindAndSelectsTheFirst)
     EXPECT_TRUE(looked);
     EXPECT_TRUE(env.answers.texts().isEmpty());
     EXPECT_EQ(searchQuery().SearchWords, QStringList{QStringLiteral("Владимир")}) << "the query outlives the window";
+    EXPECT_EQ(journal.protocol, QStringList{QStringLiteral("Поиск Владимир")});
 }
 
 TEST_F(FindWindow, NothingFoundGivesTheHintAndABlankQuerySearchesNothing)
@@ -288,6 +298,8 @@ TEST_F(FindWindow, EscWhileTheSearchRunsStopsItAndClosesTheWindow)
 
 TEST_F(FindWindow, GoingToALessonHitOpensTheLectureViewerAtTheItem)
 {
+    reftest::writeLines(env, QStringLiteral("ini/R3.TXT"),
+                        {QStringLiteral("§7. Седьмой"), QStringLiteral("#7,5. Пункт с запятой"), QStringLiteral("Владимир")});
     QString title, text;
     watch = [&] {
         FR_ViewStandIn *v = ViewerStandInIfOpen();
@@ -310,6 +322,11 @@ TEST_F(FindWindow, GoingToALessonHitOpensTheLectureViewerAtTheItem)
         clickItem(f.List1, 4); // in R2, by its offset
         QTest::mouseDClick(f.List1->viewport(), Qt::LeftButton, {}, f.List1->visualItemRect(f.List1->item(4)).center());
         EXPECT_EQ(title, QStringLiteral("#3-4.1. Пункт диапазона (текст лекции)"));
+        title.clear();
+        ASSERT_EQ(f.List1->List(6), QStringLiteral("§7,5 Пункт с запятой"));
+        clickItem(f.List1, 6);
+        click(f.LGoto);
+        EXPECT_EQ(title, QStringLiteral("#7,5. Пункт с запятой (текст лекции)")) << "a comma in the item shifts no argument";
     });
     runWindow();
     EXPECT_TRUE(library.opened.isEmpty());
