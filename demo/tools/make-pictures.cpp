@@ -11,6 +11,14 @@
 
 namespace {
 
+QFont bold(const QString &family, int pixels)
+{
+    QFont f(family);
+    f.setBold(true);
+    f.setPixelSize(pixels);
+    return f;
+}
+
 void picture(const QString &path, QSize size, QColor from, QColor to, const QString &text, int points)
 {
     QImage img(size, QImage::Format_RGB32);
@@ -27,10 +35,7 @@ void picture(const QString &path, QSize size, QColor from, QColor to, const QStr
     p.setBrush(QColor(0, 0, 0, 50));
     p.drawEllipse(QRectF(-size.width() * 0.2, size.height() * 0.7, size.width() * 0.8, size.height() * 0.6));
     p.drawEllipse(QRectF(size.width() * 0.4, size.height() * 0.75, size.width() * 0.9, size.height() * 0.6));
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setBold(true);
-    f.setPixelSize(points);
-    p.setFont(f);
+    p.setFont(bold(QStringLiteral("DejaVu Sans"), points));
     p.setPen(QColor(0, 0, 0, 120));
     p.drawText(img.rect().translated(2, 2), Qt::AlignCenter | Qt::TextWordWrap, text);
     p.setPen(Qt::white);
@@ -58,10 +63,7 @@ void background(const QString &path, const QString &title, QColor top, QColor bo
     river.lineTo(0, 480);
     river.closeSubpath();
     p.drawPath(river);
-    QFont f(QStringLiteral("DejaVu Serif"));
-    f.setBold(true);
-    f.setPixelSize(26);
-    p.setFont(f);
+    p.setFont(bold(QStringLiteral("DejaVu Serif"), 26));
     p.setPen(ink);
     p.drawText(QRect(0, 4, 640, 36), Qt::AlignCenter, title);
     p.end();
@@ -100,10 +102,7 @@ void classroom(const QString &path)
         {{248, 400, 72, 64}, QColor(0x8e, 0x44, 0xad), "Поиск"},
         {{328, 368, 152, 80}, QColor(0x27, 0xae, 0x60), "Журнал"},
     };
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setBold(true);
-    f.setPixelSize(11);
-    p.setFont(f);
+    p.setFont(bold(QStringLiteral("DejaVu Sans"), 11));
     for (const Thing &t : things) {
         p.setPen(QPen(QColor(0, 0, 0, 90), 2));
         p.setBrush(t.color);
@@ -111,10 +110,7 @@ void classroom(const QString &path)
         p.setPen(Qt::white);
         p.drawText(t.rect, Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8(t.name));
     }
-    QFont title(QStringLiteral("DejaVu Serif"));
-    title.setBold(true);
-    title.setPixelSize(30);
-    p.setFont(title);
+    p.setFont(bold(QStringLiteral("DejaVu Serif"), 30));
     p.setPen(QColor(0x5b, 0x46, 0x36));
     p.drawText(QRect(150, 150, 200, 50), Qt::AlignCenter, QStringLiteral("Кронавия"));
     p.end();
@@ -133,10 +129,7 @@ void journal(const QString &path)
         p.drawLine(64, y, 576, y);
     p.setPen(QColor(0xe7, 0x4c, 0x3c));
     p.drawLine(76, 44, 76, 446);
-    QFont f(QStringLiteral("DejaVu Serif"));
-    f.setBold(true);
-    f.setPixelSize(22);
-    p.setFont(f);
+    p.setFont(bold(QStringLiteral("DejaVu Serif"), 22));
     p.setPen(QColor(0x2c, 0x3e, 0x50));
     p.drawText(QRect(56, 44, 528, 32), Qt::AlignCenter, QStringLiteral("Классный журнал"));
     p.end();
@@ -160,10 +153,7 @@ void foto(const QString &path)
     p.drawRoundedRect(QRect(50, 90, 214, 284), 8, 8);
     p.fillRect(QRect(62, 102, 190, 260), QColor(0xe9, 0xdc, 0xc4));
     p.fillRect(QRect(300, 8, 332, 464), QColor(0xfa, 0xf4, 0xe2));
-    QFont f(QStringLiteral("DejaVu Serif"));
-    f.setBold(true);
-    f.setPixelSize(22);
-    p.setFont(f);
+    p.setFont(bold(QStringLiteral("DejaVu Serif"), 22));
     p.setPen(QColor(0x3b, 0x28, 0x18));
     p.drawText(QRect(20, 20, 270, 40), Qt::AlignCenter, QStringLiteral("Персоналии"));
     p.end();
@@ -194,10 +184,7 @@ void portrait(const QString &path, QColor ground, QColor coat, int age, const QS
     p.setBrush(QColor(0x2a, 0x1a, 0x10));
     p.drawEllipse(QRectF(78, 88, 7, 5));
     p.drawEllipse(QRectF(105, 88, 7, 5));
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setBold(true);
-    f.setPixelSize(13);
-    p.setFont(f);
+    p.setFont(bold(QStringLiteral("DejaVu Sans"), 13));
     p.setPen(Qt::white);
     p.drawText(QRect(0, 228, 190, 28), Qt::AlignCenter, caption);
     p.end();
