@@ -32,5 +32,5 @@ rm -rf "$T"
 speak() { espeak-ng -v ru -s 150 -w /tmp/kronav_speech.wav "$2"; \
           sox /tmp/kronav_speech.wav -r 22050 -c 1 -b 16 "$1"; rm -f /tmp/kronav_speech.wav; }
 speak "$C/P1/P1.wav" "Город Кронавия основан на берегу реки. Вскоре здесь прошла первая ярмарка."
-# The new-page paragraph: the same words and six quiet seconds for its pictures.
-sox "$C/P1/P1.wav" "$C/P4/P4.wav" pad 0 6
+# The new-page paragraph: the same words and twelve quiet seconds for its pictures.
+sox "$C/P1/P1.wav" "$C/P4/P4.wav" pad 0 12

@@ -67,8 +67,8 @@ TEST(StageRun, TheNewPageParagraphFreezesTheOldPageThenShowsTheNewOne)
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
          QStringLiteral("\\P4\\P4"), QStringLiteral("--real-stage"), QStringLiteral("--media"),
-         QStringLiteral("P4\\P4.wav=11200"), QStringLiteral("--do"), QStringLiteral("at 4500 shot ") + frozen,
-         QStringLiteral("--do"), QStringLiteral("at 10500 shot ") + page, QStringLiteral("--limit"), QStringLiteral("60000")},
+         QStringLiteral("P4\\P4.wav=17200"), QStringLiteral("--do"), QStringLiteral("at 8500 shot ") + frozen,
+         QStringLiteral("--do"), QStringLiteral("at 16500 shot ") + page, QStringLiteral("--limit"), QStringLiteral("60000")},
         120000, runner::offscreenScreen(dir.path(), 1024, 768));
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
