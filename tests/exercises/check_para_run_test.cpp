@@ -108,4 +108,26 @@ TEST_F(CheckParaRun, ATestOfOnlyAScriptRecordEndsInTheOpening)
         << log();
 }
 
+TEST_F(CheckParaRun, TheDemoExaminationZoneRunsTheFinalTest)
+{
+    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference"),
+                                 QStringLiteral("--set"), QStringLiteral("HumorOff=1"), QStringLiteral("--set"),
+                                 QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("20000")};
+    last = runner::runScript(runner::courseRun(
+        QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), env.folder(QStringLiteral("work")), options,
+        {QStringLiteral("1500 click FR_Klass.FXTelvo"), QStringLiteral("4000 shot ") + shot("exam.png"),
+         QStringLiteral("4100 click CheckPara.answ(0)"), QStringLiteral("4200 click CheckPara.invis"),
+         QStringLiteral("5100 click CheckPara.answ(1)"), QStringLiteral("5200 click CheckPara.invis"),
+         QStringLiteral("6000 type CheckPara.Inp(0) Посадник"), QStringLiteral("6200 click CheckPara.invis"),
+         QStringLiteral("9000 key 115")}));
+    EXPECT_GE(last.find(QStringLiteral("level 1 opened \\Telvo\\a0")), 0) << log();
+    EXPECT_GE(last.find(QStringLiteral("protocol Конец тестирования. Оценка - 4. Правильных ответов - 2. Число заданий - 3.")), 0)
+        << log();
+    // The examination's page: the board with its white caption and question.
+    const QImage exam(shot("exam.png"));
+    ASSERT_FALSE(exam.isNull());
+    EXPECT_GT(count(exam, QColor(0x2b, 0x45, 0x36), 30), exam.width() * exam.height() / 5); // the board
+    EXPECT_GT(count(exam, Qt::white, 40), 300);                                             // its texts
+}
+
 } // namespace
