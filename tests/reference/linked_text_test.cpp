@@ -1,7 +1,7 @@
 // The widget side of linked texts on a real window: link labels placed over their dotted
 // words, kept there while the text scrolls (shown only wholly inside the text label), the
 // scroll offset bounded to 16 bits, a clicked link with its visited colour, and printing
-// what a text label shows.
+// the text a window laid out.
 
 #include "reference/linked_text.h"
 #include "tests/reference/reference_helpers.h"
@@ -128,20 +128,32 @@ TEST_F(LinkedTextTest, AClickedLinkRunsItsTagTakesTheVisitedColourAndRaisesItsWi
     EXPECT_EQ(journal.opened, 2);
 }
 
-TEST_F(LinkedTextTest, PrintingAWindowsTextPrintsItsLinesWithTheDottedLinksUnderTheHeader)
+TEST_F(LinkedTextTest, PrintingAWindowsTextWrapsItsOwnParagraphsToThePageUnderTheHeader)
 {
     shell().CourseTitle = QStringLiteral("Курс");
-    layOut(QStringLiteral("Первый абзац со <a1Jorn>ссылкой на журнал</a>.\r\rВторой абзац."));
-    ASSERT_TRUE(PrintWindowText(*text, QStringLiteral("§12")));
+    // A paragraph that takes many lines in the narrow label but two or three on paper.
+    QStringList words;
+    for (int i = 1; i <= 40; ++i)
+        words << QStringLiteral("слово%1").arg(i);
+    const QString paragraph = words.join(u' ');
+    const LinkedLayout laid =
+        layOut(paragraph + QStringLiteral(" со <a1Jorn>ссылкой на журнал</a>.\r\rВторой абзац."));
+    ASSERT_GT(laid.lines.size(), 8u) << "the screen wraps the paragraph often";
+    ASSERT_TRUE(PrintWindowText(laid, QStringLiteral("§12")));
     const QStringList pages = testenv::pdfPages(plat::lastPrintFile());
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Стр. 1")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("§12")));
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("ссылкой.на.журнал.")));
+    QStringList printed; // the lines that hold words of the paragraph
+    for (const QString &line : pages[0].split(u'\n'))
+        if (line.contains(QStringLiteral("слово")))
+            printed << line.simplified();
+    EXPECT_LE(printed.size(), 3) << printed.join(u'\n').toStdString();
+    EXPECT_EQ(printed.join(u' '), paragraph + QStringLiteral(" со ссылкой на журнал.")) << "whole, in order";
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Второй абзац.")));
 
     text->setCaption(QString());
-    ASSERT_TRUE(PrintWindowText(*text, QStringLiteral("§3")));
+    ASSERT_TRUE(PrintWindowText(LinkedLayout{}, QStringLiteral("§3")));
     const QStringList empty = testenv::pdfPages(plat::lastPrintFile());
     ASSERT_EQ(empty.size(), 1) << "an empty text prints one page with its header";
     EXPECT_TRUE(empty[0].contains(QStringLiteral("§3")));
