@@ -107,7 +107,10 @@ private:
     // measurements of one line a piece, never a measurement of the rest of the word.
     std::vector<QString> pieces(const QString &word, bool isLink) const
     {
-        if (!m_p.splitLongWords || isLink || fitsALine(word))
+        // A long word is not measured whole (shaping a megabyte costs seconds): the search
+        // below gives it back as one piece when it fits after all.
+        constexpr qsizetype kMeasuredWhole = 1024;
+        if (!m_p.splitLongWords || isLink || (word.size() <= kMeasuredWhole && fitsALine(word)))
             return {word};
         std::vector<QString> out;
         const QStringView all(word);

@@ -131,7 +131,7 @@ TEST_F(LinkedTextTest, AClickedLinkRunsItsTagTakesTheVisitedColourAndRaisesItsWi
 TEST_F(LinkedTextTest, PrintingAWindowsTextWrapsItsOwnParagraphsToThePageUnderTheHeader)
 {
     shell().CourseTitle = QStringLiteral("Курс");
-    // A paragraph that takes many lines in the narrow label but two or three on paper.
+    // A paragraph that takes many lines in the narrow label and few on paper.
     QStringList words;
     for (int i = 1; i <= 40; ++i)
         words << QStringLiteral("слово%1").arg(i);
@@ -144,12 +144,19 @@ TEST_F(LinkedTextTest, PrintingAWindowsTextWrapsItsOwnParagraphsToThePageUnderTh
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Стр. 1")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("§12")));
-    QStringList printed; // the lines that hold words of the paragraph
-    for (const QString &line : pages[0].split(u'\n'))
-        if (line.contains(QStringLiteral("слово")))
+    QStringList printed; // the lines of the paragraph, from its first word to its last
+    for (const QString &line : pages[0].split(u'\n')) {
+        if (printed.isEmpty() && !line.contains(QStringLiteral("слово1 ")))
+            continue;
+        if (printed.isEmpty() || !printed.last().endsWith(QStringLiteral("журнал.")))
             printed << line.simplified();
-    EXPECT_LE(printed.size(), 3) << printed.join(u'\n').toStdString();
-    EXPECT_EQ(printed.join(u' '), paragraph + QStringLiteral(" со ссылкой на журнал.")) << "whole, in order";
+    }
+    // The page is wider than the label: far fewer lines, each filled before the next.
+    EXPECT_LT(printed.size() * 2, static_cast<qsizetype>(laid.lines.size())) << printed.join(u'\n').toStdString();
+    for (qsizetype i = 0; i + 1 < printed.size(); ++i)
+        EXPECT_GT(printed[i].size(), 60) << "no short ragged line: " << printed[i].toStdString();
+    EXPECT_EQ(printed.join(u' '), paragraph + QStringLiteral(" со ссылкой на журнал."))
+        << "whole, in order: " << printed.join(u'|').toStdString();
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Второй абзац.")));
 
     text->setCaption(QString());

@@ -104,7 +104,7 @@ protected:
             QStringLiteral("' Персоналии курса"),                        // 0
             QStringLiteral("' вторая строка примечаний"),                // 26 bytes later
             QStringLiteral("Юрий (1799-1837). Поэт."),                   // name line 1
-            QStringLiteral("Его сосед Петров (р. 1950) здесь не в счёт."),
+            QStringLiteral("Его сосед (тоже поэт) здесь не в счёт."),
             QStringLiteral("анна (р. 1950). Учёный."),
             QStringLiteral("Юрий (ум. 1700). Другой Юрий."),
             QStringLiteral("Борис (?-1200). Князь."),

@@ -34,7 +34,8 @@ TEST(DemoZonesRun, TheMapsZoneShowsTheMapUntilThePupilGoesBack)
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << all;
-    const qsizetype map = r.find(QStringLiteral("stage ShowPicture(1,\\Maps\\map1.pic,"));
+    const qsizetype map =
+        r.find(QStringLiteral("stage ShowPicture(1,\\Maps\\map1.pic,Окрестности города (нажмите на карту),40,40,22,8,,)"));
     const qsizetype back = r.find(QStringLiteral("action click FR_Photo.T(1)"), map);
     ASSERT_GE(map, 0) << all;
     EXPECT_GT(back, map) << all;
@@ -47,8 +48,10 @@ TEST(DemoZonesRun, TheCreditsZoneRunsItsLinesAsRunningText)
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << all;
-    EXPECT_GE(r.find(QStringLiteral("stage ShowMovingText(Кронавия: демонстрационный курс,0,160,")), 0) << all;
-    EXPECT_GE(r.find(QStringLiteral("stage ShowMovingText(Спасибо за внимание!,0,240,")), 0) << all;
+    const qsizetype first = r.find(QStringLiteral("stage ShowMovingText(Кронавия: демонстрационный курс,0,160,0,200)"));
+    const qsizetype last = r.find(QStringLiteral("stage ShowMovingText(Спасибо за внимание!,0,240,0,200)"), first);
+    ASSERT_GE(first, 0) << all;
+    EXPECT_GT(last, first) << all;
 }
 
 TEST(DemoZonesRun, TheDocumentsZoneOpensTheFirstParagraphsDocumentsBeforeAnyLecture)
