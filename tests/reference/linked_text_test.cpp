@@ -14,6 +14,7 @@
 #include "shell/state.h"
 
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -153,8 +154,11 @@ TEST_F(LinkedTextTest, PrintingAWindowsTextWrapsItsOwnParagraphsToThePageUnderTh
     }
     // The page is wider than the label: far fewer lines, each filled before the next.
     EXPECT_LT(printed.size() * 2, static_cast<qsizetype>(laid.lines.size())) << printed.join(u'\n').toStdString();
+    qsizetype screenLine = 0;
+    for (const QString &line : laid.lines)
+        screenLine = std::max(screenLine, line.size());
     for (qsizetype i = 0; i + 1 < printed.size(); ++i)
-        EXPECT_GT(printed[i].size(), 60) << "no short ragged line: " << printed[i].toStdString();
+        EXPECT_GT(printed[i].size(), screenLine) << "no short ragged line: " << printed[i].toStdString();
     EXPECT_EQ(printed.join(u' '), paragraph + QStringLiteral(" со ссылкой на журнал."))
         << "whole, in order: " << printed.join(u'|').toStdString();
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Второй абзац.")));
