@@ -427,7 +427,10 @@ protected:
             glossaryOnTop = showsOnTop(*w, *w->LExit) && showsOnTop(*w, *w->Therm[0]);
             glossaryKeyboard = holdsKeyboard(*w);
             glossaryShot = plat::host().grab().toImage();
-            press(Qt::Key_Escape);
+            if (glossaryKeyboard)
+                press(Qt::Key_Escape);
+            else
+                w->LExit_Click(); // the key would go elsewhere: close it all the same
         };
     }
     // Searches a word found only in the glossary and goes to its hit.
@@ -444,13 +447,20 @@ protected:
             searchOnTop = showsOnTop(f, *f.LExit) && showsOnTop(f, *f.List1);
             searchKeyboard = holdsKeyboard(f);
             searchShot = plat::host().grab().toImage();
-            press(Qt::Key_Escape); // closes the search, nothing else
+            // Esc where the keyboard is: it must close the search, nothing else. Where the
+            // keyboard is elsewhere (the lecture screen would run End), the test ends the
+            // search itself after recording the fault.
+            if (searchKeyboard)
+                press(Qt::Key_Escape);
+            escClosedSearch = !f.LExit->Tag().isEmpty();
+            if (!escClosedSearch)
+                f.LExit_Click();
         });
     }
 
     Library glossary;
     bool glossaryOnTop = false, glossaryKeyboard = false, searchOnTop = false, searchKeyboard = false;
-    bool escSent = false;
+    bool escSent = false, escClosedSearch = false;
     QImage glossaryShot, searchShot;
 };
 
@@ -464,6 +474,7 @@ TEST_F(FindOverGlossary, AfterAGlossaryHitClosesTheSearchIsOnTopAndEscClosesIt)
     EXPECT_TRUE(glossaryKeyboard);
     EXPECT_TRUE(searchOnTop) << "the search comes back over the lecture screen";
     EXPECT_TRUE(searchKeyboard) << "and Esc reaches it";
+    EXPECT_TRUE(escClosedSearch);
     EXPECT_EQ(FR_FindIfOpen(), nullptr) << "Esc closed the search";
     EXPECT_EQ(library.opened, QStringList{}) << "the hit went to the real glossary";
     EXPECT_EQ(glossary.opened, QStringList{QStringLiteral("Therm|Русь+Русь")});
@@ -489,6 +500,7 @@ TEST_F(FindOverGlossary, TheKeptGlossaryWindowComesBackOnTopWithItsExitForAHit)
     EXPECT_TRUE(glossaryKeyboard);
     EXPECT_TRUE(searchOnTop);
     EXPECT_TRUE(searchKeyboard);
+    EXPECT_TRUE(escClosedSearch);
     EXPECT_EQ(FR_FindIfOpen(), nullptr);
     glossaryShot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/find_kept_glossary.png"));
 }
