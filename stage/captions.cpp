@@ -51,6 +51,13 @@ void SetCaption(QString &text, int16_t slot, int16_t speed, int16_t capx, int16_
         label.setProp(plat::FxProp::BackStyle, 1);
     }
     label.setProp(plat::FxProp::Text3D, s.PFont3D);
+    // The caption style has no shadow settings of its own: a drop shadow takes the text
+    // panel's colour and drop, so that a white caption stays readable on a light picture
+    // (a drop of 0 would hide the shadow under the letters).
+    label.setProp(plat::FxProp::ShadowColor, s.TextShadowColor);
+    label.setProp(plat::FxProp::ShadowX, s.TextFontDropX);
+    label.setProp(plat::FxProp::ShadowY, s.TextFontDropY);
+    label.setProp(plat::FxProp::BlockDepth, s.TextFontBlockSize);
     const double under = work.Top() + work.Height() + frame.Top();
     double top = under;
     double left = work.Left() + frame.Left();
