@@ -96,6 +96,10 @@ void FxLabel::propChanged(int id)
     case FxProp::Effect:
     case FxProp::Speed:
     case FxProp::Step:
+        // From now on a change may play a transition, which starts from what the label
+        // shows: changes left for later are drawn now, before the next one comes.
+        settle();
+        return;
     case FxProp::Notify:
     case FxProp::PrintHeight:
     case FxProp::PrintTop:
@@ -206,6 +210,10 @@ void FxLabel::redraw()
     // picture command writes a few dozen properties in a row, and each render is an
     // image the size of the label.
     m_dirty = true;
+    const FxEffect effect = fxEffect(static_cast<int>(std::lround(number(P(FxProp::Effect)))));
+    const FxTiming timing{number(P(FxProp::Speed)), static_cast<int>(std::lround(number(P(FxProp::Step)))), 1};
+    if (effect.family != FxFamily::None && !timing.instant())
+        settle(); // the next change plays a transition from what shows now
     update();
 }
 
