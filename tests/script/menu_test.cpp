@@ -79,10 +79,10 @@ TEST_F(MenuTest, TheBarIsLaidOutByTheRealScreenRatio)
         EXPECT_NEAR(f.size(), fontSize, 0.05);
         EXPECT_EQ(f.name(), i == 2 ? QStringLiteral("Arial") : QStringLiteral("Times New Roman"));
         // The caption's width and 7 design pixels; a caption that would wrap onto lines
-        // the button cannot hold ("Доп. информация") gets the width of one line.
+        // the button cannot hold ("Доп. информация", "9999 c") gets the width of one line.
         const double design = GetCaptionWidth(menu.Comm(i)->caption(), f.name(), f.size(), f.bold(), f.italic())
                               + pixelsOf(7);
-        if (i == 5)
+        if (i == 5 || i == 11)
             EXPECT_DOUBLE_EQ(menu.CommWidth(i), std::max(design, menu.Comm(i)->oneLineCaptionSize().width() * 15.0));
         else
             EXPECT_DOUBLE_EQ(menu.CommWidth(i), design);
