@@ -130,12 +130,12 @@ TEST(TextPanelRun, TheDemoLectureMenuHasItsOwnBackground)
     const QString shot = QStringLiteral(KRONAV_BINARY_DIR "/screenshots/demo_lecture_menu_1280x1024.png");
     QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
     QFile::remove(shot);
-    // "Назад" is the fifth item, T(4): it ends the menu.
+    // "Назад", the fifth item, is T(5) (the empty Text takes T(0)): it ends the menu.
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--work"),
          work.path(), QStringLiteral("--script"), QStringLiteral("\\ini\\Jorn"), QStringLiteral("--real-stage"),
          QStringLiteral("--do"), QStringLiteral("at 6000 shot ") + shot, QStringLiteral("--do"),
-         QStringLiteral("at 6001 click FR_Photo.T(4)"), QStringLiteral("--limit"), QStringLiteral("60000")},
+         QStringLiteral("at 6001 click FR_Photo.T(5)"), QStringLiteral("--limit"), QStringLiteral("60000")},
         120000, runner::offscreenScreen(work.path(), screen.width(), screen.height()));
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
