@@ -46,7 +46,7 @@ bool ExecCommand(const QString &line)
     return unknown;
 }
 
-void QuitProgram()
+void QuitProgram(int exitCode)
 {
     // The steps run through the program's one way out, in this order, before the
     // closing steps registered earlier (EndProgram runs the latest first).
@@ -69,5 +69,5 @@ void QuitProgram()
     };
     for (auto it = steps.rbegin(); it != steps.rend(); ++it)
         plat::addClosingStep(*it);
-    plat::EndProgram(0);
+    plat::EndProgram(exitCode);
 }
