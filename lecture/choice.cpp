@@ -399,7 +399,10 @@ void ShowAlbum(const CommandArgs &args)
         plat::DoEvents();
         plat::Sleep(5);
     }
+    // The lecture screen was hidden for the album: it comes back with the viewer's close,
+    // or the pupil is left before a black screen that takes no click and no key.
     FR_Photo().setEnabled(true);
+    FR_Photo().Show();
     ref.ShowAllLinks = 0;
     e.ScriptJump = 0; // a Goto or End run from a link of the album does not move the lecture
 }

@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <algorithm>
 
 namespace {
 plat::FormSlot<FR_HelpForm> g_help;
@@ -42,7 +43,8 @@ void FR_HelpForm::setHelpCaption(const QString &text)
 {
     Help->setCaption(text);
     const double height = plat::Screen::TwipsPerPixelY() * GetTextHeight(*Help);
-    const double width = GetCaptionWidth(*Help);
+    // Whole pixels rounded up, or the last word wraps out of the one-line tip.
+    const double width = std::max<double>(GetCaptionWidth(*Help), OneLineLabelSize(*Help, text).width());
     Help->Move(0, 0, width, height);
     setWidth(width);
     setHeight(height);

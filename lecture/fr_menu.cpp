@@ -184,29 +184,50 @@ void FR_MenuForm::layout()
     setWidth(screenWidth);
     Panel->Move(0, 0, screenWidth, Panel->Height());
 
-    const double fontSize = 8 * s * tppX / 15;
-    for (int i = 0; i < kButtons; ++i) {
-        tovrel::ButtonFont &font = m_comm[size_t(i)]->buttonFont();
-        font.setSize(fontSize);
-        if (i == 2)
-            font.setName(QStringLiteral("Arial"));
-        else
-            font.setName(s > 1 ? QStringLiteral("Times New Roman") : QStringLiteral("Arial"));
-        if (i != 0 && i != 2)
-            m_comm[size_t(i)]->setBorderEdged(false);
-    }
-
     Panel->setHeight(kPanelDesignHeight * s);
     setHeight(Panel->Height());
     setTop(plat::Screen::Height() - Height());
+    const double height = Panel->Height() - py(4);
+
+    // Each button: its caption's width and 7 design pixels; a caption that would wrap
+    // onto lines the button cannot hold ("Доп. информация": two lines that the bar cut
+    // at the top and the bottom) gets the width of one line, inside the button's border
+    // and margins (a single word never wraps: it runs into the empty margins). The
+    // design size of the font, 8 points at 640 pixels, left the two groups running into
+    // each other with the fonts here ("Хронология" and "Доп. информация" under the
+    // volume and time buttons): the font gets smaller until both groups fit.
+    const double room = screenWidth - px(1) - px(2) - px(3) * (kButtons - 1);
+    double fontSize = 8 * s * tppX / 15;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        double total = 0;
+        for (int i = 0; i < kButtons; ++i) {
+            TovrelButton *b = m_comm[size_t(i)];
+            tovrel::ButtonFont &font = b->buttonFont();
+            font.setSize(fontSize);
+            if (i == 2)
+                font.setName(QStringLiteral("Arial"));
+            else
+                font.setName(s > 1 ? QStringLiteral("Times New Roman") : QStringLiteral("Arial"));
+            if (i != 0 && i != 2)
+                b->setBorderEdged(false);
+            const tovrel::ButtonFont &f = b->buttonFont();
+            double width = GetCaptionWidth(b->caption(), f.name(), f.size(), f.bold(), f.italic()) + px(7);
+            const int lines = b->captionExtentAt(int(std::lround(width / tppX))).height();
+            if (lines > b->oneLineCaptionSize().height() - 8 && lines > int(std::lround(height / tppY)) - 8)
+                width = std::max(width, b->oneLineCaptionSize().width() * tppX);
+            m_geo.at(size_t(i)).width = width;
+            total += width;
+        }
+        if (total <= room)
+            break;
+        fontSize *= std::max(0.5, room / total * 0.98);
+    }
 
     for (int i = 0; i < kButtons; ++i) {
         TovrelButton *b = m_comm[size_t(i)];
         b->raise();
         b->setVisible(true);
-        const tovrel::ButtonFont &f = b->buttonFont();
-        const double width = GetCaptionWidth(b->caption(), f.name(), f.size(), f.bold(), f.italic()) + px(7);
-        moveComm(i, CommLeft(i), py(2), width, Panel->Height() - py(4));
+        moveComm(i, CommLeft(i), py(2), CommWidth(i), height);
     }
 
     Comment->setWidth(kCommentDesignWidth * s);

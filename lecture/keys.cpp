@@ -11,6 +11,7 @@
 #include "script/engine_state.h"
 #include "script/player_style.h"
 
+#include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/media/fxvid.h"
 #include "platform/runtime/program_state.h"
@@ -38,6 +39,12 @@ struct LastClick {
 const bool g_photoWired = (setLectureInputHandlers([](int button) { LectureClick(static_cast<int16_t>(button)); },
                                                    [](int keyCode) { LectureKeyDown(static_cast<int16_t>(keyCode)); }),
                            true);
+
+// A key that no lecture window takes (a bare host, the start-up form behind everything)
+// still reaches the lecture's keys: F4 ends the program, Esc the level.
+const bool g_strayKeysWired = (plat::setStrayKeyHandler(
+                                   [](int keyCode) { LectureKeyDown(static_cast<int16_t>(keyCode)); }),
+                               true);
 
 bool menuVisible() { return FR_MenuLoaded() && FR_Menu().Visible(); }
 

@@ -21,6 +21,7 @@
 
 #include <QFontMetrics>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -275,6 +276,10 @@ void FR_HronForm::FXHot_MouseMove(int index, double x)
     Help->setLeft(FXHot[index]->Left() + kTipRight);
     Help->setTop(FXHot[index]->Top() + FXHot[index]->Height() + kTipBelow);
     Help->setCaption(year);
+    // As wide as the year: the design size holds two digits at the larger scales.
+    const QSizeF tip = OneLineLabelSize(*Help, year);
+    Help->setWidth(tip.width());
+    Help->setHeight(std::max(Help->Height(), tip.height()));
     Help->ZOrder(0);
     Help->setVisible(true);
     Help->Refresh();

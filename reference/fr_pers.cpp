@@ -470,7 +470,9 @@ void FR_PersForm::Portret_MouseMove()
         return;
     Help->setVisible(false);
     Help->setCaption(tip);
-    Help->setWidth(GetCaptionWidth(*Help));
+    const QSizeF size = OneLineLabelSize(*Help, tip);
+    Help->setWidth(size.width());
+    Help->setHeight(std::max(Help->Height(), size.height()));
     plat::DoEvents();
     const ShellState &s = shell();
     const plat::ControlBase *frame = PictureFrame();

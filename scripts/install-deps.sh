@@ -12,6 +12,7 @@ PACKAGES=(
   libzip-dev zipcmp zipmerge ziptool
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth
+  xdotool  # the F4 test sends real X key events to kronav32 under Xvfb
   ripgrep  # the full-text search benchmark compares itself with rg
   clang libclang-rt-dev
 )

@@ -30,6 +30,13 @@ FR_R1Form::FR_R1Form() : plat::Form(plat::Form::Hosted)
     Label1->setName(QStringLiteral("Label1"));
     Label1->setVisible(false);
     Label1->setAutoSize(true); // its size after a caption is set is what the caption takes
+    // The start-up form stays behind every window of the program and may hold the
+    // keyboard (the first start enables it after the installer): its keys are the
+    // lecture's, so F4 ends the program before any lecture window is shown.
+    onKeyDown = [](int &keyCode, int) {
+        if (plat::handleStrayKey(keyCode))
+            keyCode = 0;
+    };
 }
 
 void FR_R1Form::showMessage(const QString &text)

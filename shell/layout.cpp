@@ -7,7 +7,10 @@
 #include "shell/fr_r1.h"
 #include "shell/state.h"
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QVariant>
+#include <cmath>
 
 namespace {
 
@@ -131,6 +134,16 @@ float GetCaptionWidth(const plat::Label &c)
 float GetCaptionWidth(const plat::FxLabel &c)
 {
     return GetCaptionWidth(c.Caption(), c.FontName(), c.FontSize(), c.FontBold(), c.FontItalic());
+}
+
+QSizeF OneLineLabelSize(const QWidget &label, const QString &caption)
+{
+    // The program's labels draw at 96 dots an inch, on an image or on the screen alike.
+    QImage device(1, 1, QImage::Format_RGB32);
+    const QFontMetricsF fm(label.font(), &device);
+    const double width = std::ceil(fm.horizontalAdvance(caption)) + 2; // a pixel clear each side
+    const double height = std::ceil(fm.height());
+    return {width * plat::Screen::TwipsPerPixelX(), height * plat::Screen::TwipsPerPixelY()};
 }
 
 void FillAbc(plat::Form &form)

@@ -4,8 +4,11 @@
 // picture frame (the first picture slot of the lecture screen), dialogs are centred, and
 // text is measured with a control's font on the start-up form.
 
+#include <QSizeF>
 #include <QString>
 #include <functional>
+
+class QWidget;
 
 namespace plat {
 class ControlBase;
@@ -45,6 +48,11 @@ float GetCaptionWidth(const QString &caption, const QString &fontName, double si
 float GetTextHeight(const plat::ControlBase &control);
 float GetCaptionWidth(const plat::Label &control);
 float GetCaptionWidth(const plat::FxLabel &control);
+
+// The size, in twips, at which a label shows `caption` whole on one line in the font it
+// draws with, whole pixels rounded up: a tip sized by a width that rounds down to the
+// pixel wraps its last word out of sight ("Ратибор в" for "Ратибор в молодости").
+QSizeF OneLineLabelSize(const QWidget &label, const QString &caption);
 
 // When the pupil types with the mouse (setting Mouse = 1): the form's list box Abc gets
 // the capital letters А to Я and is shown. Otherwise nothing happens.

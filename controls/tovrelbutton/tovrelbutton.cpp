@@ -341,6 +341,38 @@ int TovrelButton::captionMargin(const QFont &font) const
     return QFontMetrics(font, &m_face).averageCharWidth();
 }
 
+namespace {
+
+// The caption's metrics as the face draws it: the same font, on an image as the face is.
+QFontMetrics faceMetrics(const QFont &font)
+{
+    static const QImage device(1, 1, QImage::Format_RGB32);
+    return QFontMetrics(font, const_cast<QImage *>(&device));
+}
+
+} // namespace
+
+QSize TovrelButton::oneLineCaptionSize() const
+{
+    const QFontMetrics fm = faceMetrics(m_drawFont);
+    const QRect r = fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20),
+                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, m_caption);
+    // The inner rectangle leaves 4 pixels at the left and top and 3 (plus the last
+    // column) at the right and bottom; the caption keeps one margin each side and the
+    // spare pixel the drawing adds.
+    return {r.width() + 2 * fm.averageCharWidth() + 2 + 8, r.height() + 8};
+}
+
+QSize TovrelButton::captionExtentAt(int faceWidth) const
+{
+    // As MeasureCaption: wrapped to the inner width less one margin each side.
+    const QFontMetrics fm = faceMetrics(m_drawFont);
+    const int wrap = std::max(faceWidth - 8 - 2 * fm.averageCharWidth(), 1);
+    return fm.boundingRect(QRect(0, 0, wrap, 1 << 20),
+                           Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, m_caption)
+        .size();
+}
+
 void TovrelButton::CalcLayout(QPainter &p)
 {
     m_outerRect = {0, 0, width() - 1, height() - 1};

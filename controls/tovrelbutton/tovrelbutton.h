@@ -124,6 +124,13 @@ public:
     Rect focusRect() const { return m_focusRect; }
     // The composed face.
     const QImage &face() const { return m_face; }
+    // The face size, in pixels, at which the caption stands on one line, whole, with its
+    // margins and inside the border: what a container that sizes buttons to their
+    // captions gives (the caption's width in a font alone leaves no room for either).
+    QSize oneLineCaptionSize() const;
+    // The caption's extent (without the margins) when the face is `faceWidth` pixels
+    // wide: the width and the height of its word-wrapped lines, as the face lays it out.
+    QSize captionExtentAt(int faceWidth) const;
     // A colour value resolved with this button's palette.
     QColor resolve(uint32_t color) const { return tovrel::resolveColor(color, palette()); }
 

@@ -117,6 +117,30 @@ void classroom(const QString &path)
     img.save(path, "JPEG", 85);
 }
 
+// The lecture menu's own background (the "Учёба" zone's list of paragraphs): a dark
+// board, so that the white items read well and nothing under them looks clickable. The
+// items stand from 40, 120 down; the title sits above them.
+void lessonMenu(const QString &path)
+{
+    QImage img(640, 480, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 0, 480);
+    g.setColorAt(0, QColor(0x23, 0x31, 0x49));
+    g.setColorAt(1, QColor(0x1b, 0x24, 0x36));
+    p.fillRect(img.rect(), g);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x8a, 0x7a, 0x5a), 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(14, 14, 612, 452), 10, 10);
+    p.setFont(bold(QStringLiteral("DejaVu Serif"), 30));
+    p.setPen(QColor(0xf1, 0xe3, 0xc8));
+    p.drawText(QRect(40, 36, 560, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Учёба"));
+    p.setPen(QPen(QColor(0xf1, 0xe3, 0xc8, 120), 1));
+    p.drawLine(40, 94, 600, 94);
+    p.end();
+    img.save(path, "JPEG", 88);
+}
+
 // The class journal: a ruled page with room for twelve rows.
 void journal(const QString &path)
 {
@@ -224,6 +248,7 @@ int main(int argc, char **argv)
             QStringLiteral("Мост через реку"), 17);
     classroom(c + QStringLiteral("/zast/main.pic"));
     journal(c + QStringLiteral("/zast/jornal.pic"));
+    lessonMenu(c + QStringLiteral("/zast/menu.pic"));
     foto(c + QStringLiteral("/zast/foto.pic"));
     portraits(c);
     return 0;

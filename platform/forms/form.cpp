@@ -21,6 +21,24 @@ namespace plat {
 
 namespace {
 QPointer<Host> g_host;
+
+std::function<void(int)> &strayKeyHandler()
+{
+    static std::function<void(int)> handler;
+    return handler;
+}
+} // namespace
+
+void setStrayKeyHandler(std::function<void(int keyCode)> handler) { strayKeyHandler() = std::move(handler); }
+
+bool handleStrayKey(int keyCode)
+{
+    if (!strayKeyHandler() || keyCode == 0)
+        return false;
+    // A copy: the handler may end the program or install another.
+    const std::function<void(int)> handler = strayKeyHandler();
+    handler(keyCode);
+    return true;
 }
 
 Host::Host() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
@@ -110,6 +128,10 @@ void Host::keyPressEvent(QKeyEvent *event)
     if (Form *f = activeForm()) {
         f->setFocus(Qt::OtherFocusReason);
         QCoreApplication::sendEvent(f, event);
+        return;
+    }
+    if (handleStrayKey(vbKeyCode(event->key()))) {
+        event->accept();
         return;
     }
     QWidget::keyPressEvent(event);

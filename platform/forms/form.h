@@ -8,6 +8,7 @@
 #include "platform/forms/vb.h"
 
 #include <QIcon>
+#include <functional>
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
@@ -45,6 +46,15 @@ private:
     void setMinimizedState(bool on);
     bool m_minimized = false;
 };
+
+// Where a key goes that no window of the lecture takes: one that reaches the host while
+// no form on it is visible and enabled (a window hid the lecture screen and closed
+// without showing it again), or the start-up form behind everything. The lecture's key
+// handling installs itself, so F4 still ends the program on a bare screen. The handler
+// gets the run-time key code; without one the key is dropped.
+void setStrayKeyHandler(std::function<void(int keyCode)> handler);
+// Hands a key to that handler; false when none is installed.
+bool handleStrayKey(int keyCode);
 
 // The host, created on first use.
 Host &host();

@@ -9,6 +9,7 @@
 #include "stage/fr_photo.h"
 #include "stage/stage_services.h"
 #include "tests/reference/reference_helpers.h"
+#include "tests/tools/caption_ink.h"
 #include "works/works_services.h"
 
 #include <QApplication>
@@ -176,6 +177,29 @@ TEST_F(HronWindow, TheRulerShowsTheYearUnderTheMouseAndJumpsThereOnAClick)
         EXPECT_EQ(f.view.offset(), 0);
     });
     run();
+}
+
+// The year tip shows all four digits, at every scale (its design size holds two).
+TEST_F(HronWindow, TheYearTipShowsTheWholeYear)
+{
+    for (int16_t scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        shell().ScaleFactor = scale;
+        steps.push_back([](FR_HronForm &f) {
+            plat::FxLabel *hot = f.FXHot[1];
+            QTest::mouseMove(hot, QPoint(hot->width() * 9 / 10 + 1, 2));
+            ASSERT_EQ(f.Help->Caption(), QStringLiteral("1919"));
+            plat::DoEvents();
+            const QImage tip =
+                plat::host().grab(f.Help->geometry().translated(f.mapTo(&plat::host(), QPoint()))).toImage();
+            const QColor ink = plat::vbColor(f.Help->propInt(plat::FxProp::TextColor));
+            const QColor ground = plat::vbColor(f.Help->propInt(plat::FxProp::BackColor));
+            const int whole = testink::wholeCaptionInk(QStringLiteral("1919"), f.Help->font(), ink, ground);
+            EXPECT_GE(testink::inkPixels(tip, ink, ground), whole * 9 / 10) << "of " << whole;
+            screenshot(f, QStringLiteral("hron_year_tip.png"));
+        });
+        run();
+    }
 }
 
 TEST_F(HronWindow, EditionsBelowTwentyPlaceTheRulerAndTheTextThemselves)

@@ -18,6 +18,7 @@
 #include "shell/fr_r1.h"
 #include "stage/fr_photo.h"
 #include "tests/reference/reference_helpers.h"
+#include "tests/tools/caption_ink.h"
 #include "works/works_services.h"
 
 #include <QDir>
@@ -462,6 +463,16 @@ TEST_F(PersonWindow, TheDemoCoursePersonsOpenOnTheFounderAndEveryEntryParses)
                          for (int i = 1; i <= 9; ++i)
                              EXPECT_FALSE(w.PicN[i]->Visible()) << "edition 20 has no portrait buttons";
                          screenshot(QStringLiteral("person_window_demo.png"));
+                         // The portrait's tip shows its whole caption on one line.
+                         QTest::mouseMove(w.Portret, QPoint(5, 5));
+                         ASSERT_TRUE(w.Help->Visible());
+                         plat::DoEvents();
+                         const QImage tip = plat::host().grab(w.Help->geometry().translated(w.mapTo(&plat::host(), QPoint()))).toImage();
+                         const QColor ink = plat::vbColor(w.Help->propInt(plat::FxProp::TextColor));
+                         const QColor ground = plat::vbColor(w.Help->propInt(plat::FxProp::BackColor));
+                         const int whole = testink::wholeCaptionInk(w.Help->Caption(), w.Help->font(), ink, ground);
+                         EXPECT_GE(testink::inkPixels(tip, ink, ground), whole * 9 / 10) << "of " << whole;
+                         w.FXPhon_MouseMove();
                          for (int i = 0; i < w.ComboPers->ListCount(); ++i) {
                              choose(w, w.ComboPers->List(i));
                              titles << w.FXTitle->Caption();

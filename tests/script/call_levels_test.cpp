@@ -244,7 +244,8 @@ TEST_F(CallLevelsRun, TheDemoCourseCallsItsParagraphAndComesBack)
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
     const qsizetype back = r.find(QStringLiteral("level 1 opened \\P1\\P1"));
     ASSERT_GE(back, 0);
-    EXPECT_GE(r.find(picture(0, "\\zast\\main.pic"), back), 0);
+    // The menu comes back on its own background.
+    EXPECT_GE(r.find(picture(0, "\\zast\\menu.pic"), back), 0);
 }
 
 // In process: the level table around a call.

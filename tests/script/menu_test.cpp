@@ -18,6 +18,7 @@
 #include "shell/state.h"
 #include "stage/fr_photo.h"
 #include "tests/script/script_helpers.h"
+#include "tests/tools/caption_ink.h"
 #include "works/works_services.h"
 
 #include <QApplication>
@@ -68,14 +69,23 @@ TEST_F(MenuTest, TheBarIsLaidOutByTheRealScreenRatio)
     EXPECT_DOUBLE_EQ(menu.Height(), 285 * s);
     EXPECT_DOUBLE_EQ(menu.Top(), testScreen().height() * 15 - 285 * s);
     EXPECT_DOUBLE_EQ(menu.Width(), testScreen().width() * 15);
+    // 8 points at 640 pixels, or smaller where the captions would not fit side by side.
+    const double fontSize = menu.Comm(1)->buttonFont().size();
+    EXPECT_LE(fontSize, 8 * s + 0.05);
+    EXPECT_GE(fontSize, 4 * s);
     for (int i = 0; i < FR_MenuForm::kButtons; ++i) {
         const tovrel::ButtonFont &f = menu.Comm(i)->buttonFont();
         SCOPED_TRACE(i);
-        EXPECT_NEAR(f.size(), 8 * s, 0.05);
+        EXPECT_NEAR(f.size(), fontSize, 0.05);
         EXPECT_EQ(f.name(), i == 2 ? QStringLiteral("Arial") : QStringLiteral("Times New Roman"));
-        EXPECT_DOUBLE_EQ(menu.CommWidth(i),
-                         GetCaptionWidth(menu.Comm(i)->caption(), f.name(), f.size(), f.bold(), f.italic())
-                             + pixelsOf(7));
+        // The caption's width and 7 design pixels; a caption that would wrap onto lines
+        // the button cannot hold ("Доп. информация", "9999 c") gets the width of one line.
+        const double design = GetCaptionWidth(menu.Comm(i)->caption(), f.name(), f.size(), f.bold(), f.italic())
+                              + pixelsOf(7);
+        if (i == 5 || i == 11)
+            EXPECT_DOUBLE_EQ(menu.CommWidth(i), std::max(design, menu.Comm(i)->oneLineCaptionSize().width() * 15.0));
+        else
+            EXPECT_DOUBLE_EQ(menu.CommWidth(i), design);
         EXPECT_DOUBLE_EQ(menu.CommTop(i), pixelsOf(2));
         EXPECT_DOUBLE_EQ(menu.CommHeight(i), 285 * s - pixelsOf(4));
         if (i != 0 && i != 2)
@@ -96,6 +106,35 @@ TEST_F(MenuTest, TheBarIsLaidOutByTheRealScreenRatio)
     EXPECT_EQ(menu.Comm(2)->caption(), QStringLiteral("X"));
     EXPECT_EQ(menu.Comm(11)->caption(), QStringLiteral("9999 c"));
     EXPECT_EQ(menu.Comm(1)->geometry().left(), qRound(s));
+}
+
+// Every caption of the shown bar is drawn whole: the button's face holds as much ink as
+// the caption drawn on one line in the same font ("Доп. информация" used to wrap onto two
+// lines that the bar's height cut at the top and the bottom).
+TEST_F(MenuTest, TheBarsButtonsShowTheirWholeCaptions)
+{
+    engine().CallLevel = 0;
+    FR_Menu().setCommTag(5, QStringLiteral("\\ini\\dop1.txt"));
+    ShowControlPanel();
+    plat::DoEvents();
+    for (int i = 0; i < FR_MenuForm::kButtons; ++i) {
+        TovrelButton *b = FR_Menu().Comm(i);
+        if (!b->isVisible())
+            continue;
+        SCOPED_TRACE(b->caption().toStdString());
+        b->Refresh();
+        const QColor ink = b->resolve(b->foreColor()), face = b->resolve(b->backColor());
+        // Inside the border only (its shadow lines may be dark).
+        const QImage shown = b->face().copy(QRect(QPoint(2, 2), b->face().size() - QSize(4, 4)));
+        const int whole = testink::wholeCaptionInk(b->caption(), b->buttonFont().font(), ink, face);
+        ASSERT_GT(whole, 0);
+        EXPECT_GE(testink::inkPixels(shown, ink, face), whole * 9 / 10) << "of " << whole;
+    }
+    // Both groups fit side by side: no caption runs under the volume and time buttons.
+    EXPECT_LT(FR_Menu().CommLeft(5) + FR_Menu().CommWidth(5), FR_Menu().CommLeft(10));
+    const QString dir = QStringLiteral(KRONAV_BINARY_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    FR_Menu().grab().save(dir + QStringLiteral("/menu_bar_%1x%2.png").arg(testScreen().width()).arg(testScreen().height()));
 }
 
 TEST_F(MenuTest, TheChosenArialReplacesTheDesignArial)
@@ -347,15 +386,19 @@ TEST(MenuScreens, FullHdScreen)
 {
     if (testScreen().width() != 1024)
         GTEST_SKIP() << "the child run itself";
-    QProcess child;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("KRON_MENU_TEST_SCREEN"), QStringLiteral("1920x1080"));
-    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(e);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=MenuTest.TheBar*:MenuTest.Tooltip*:MenuTest.Screenshot*")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    // 1280 x 1024 too: the bar's buttons showed cut captions there.
+    for (const char *screen : {"1920x1080", "1280x1024"}) {
+        SCOPED_TRACE(screen);
+        QProcess child;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("KRON_MENU_TEST_SCREEN"), QString::fromLatin1(screen));
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(e);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=MenuTest.TheBar*:MenuTest.Tooltip*:MenuTest.Screenshot*")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    }
 }
 
 // Hovering a panel button changes its border only: the caption stays where it was.

@@ -79,7 +79,8 @@ TEST_F(Tooltip, AYellowBoldLabelTheSizeOfItsText)
     EXPECT_TRUE(label.FontBold());
     EXPECT_DOUBLE_EQ(label.FontSize(), 8.25);
     EXPECT_EQ(label.font().family(), plat::resolveFontFamily(QStringLiteral("Arial")));
-    EXPECT_DOUBLE_EQ(label.Width(), GetCaptionWidth(label));
+    // Whole pixels rounded up: a width rounded down wraps the last word out of sight.
+    EXPECT_DOUBLE_EQ(label.Width(), std::max<double>(GetCaptionWidth(label), OneLineLabelSize(label, label.Caption()).width()));
     EXPECT_DOUBLE_EQ(label.Height(), 15 * GetTextHeight(label));
     EXPECT_DOUBLE_EQ(help.Width(), label.Width());
     EXPECT_DOUBLE_EQ(help.Height(), label.Height());

@@ -102,4 +102,50 @@ TEST(TextPanelRun, ATextBlockAndAContentsMenuOnEveryScreen)
     }
 }
 
+// Pixels of the classroom's things (the journal, the search, the chronology, the prize,
+// the maps): where they show, the menu is drawn over the classroom picture.
+int classroomPixels(const QImage &img)
+{
+    const QColor things[] = {QColor(0x27, 0xae, 0x60), QColor(0x8e, 0x44, 0xad), QColor(0xc0, 0x39, 0x2b),
+                             QColor(0xd4, 0xa0, 0x17), QColor(0x2e, 0x86, 0xab)};
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            for (const QColor &t : things)
+                if (std::abs(c.red() - t.red()) + std::abs(c.green() - t.green()) + std::abs(c.blue() - t.blue()) < 40) {
+                    ++n;
+                    break;
+                }
+        }
+    return n;
+}
+
+// The demo's lecture menu (the classroom's "Учёба") stands on a background of its own,
+// not over the classroom's things, which look clickable there and only pause.
+TEST(TextPanelRun, TheDemoLectureMenuHasItsOwnBackground)
+{
+    QTemporaryDir work;
+    const QSize screen(1280, 1024);
+    const QString shot = QStringLiteral(KRONAV_BINARY_DIR "/screenshots/demo_lecture_menu_1280x1024.png");
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    QFile::remove(shot);
+    // "Назад", the fifth item, is T(5) (the empty Text takes T(0)): it ends the menu.
+    const runner::RunResult r = runner::runScript(
+        {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--work"),
+         work.path(), QStringLiteral("--script"), QStringLiteral("\\ini\\Jorn"), QStringLiteral("--real-stage"),
+         QStringLiteral("--do"), QStringLiteral("at 6000 shot ") + shot, QStringLiteral("--do"),
+         QStringLiteral("at 6001 click FR_Photo.T(5)"), QStringLiteral("--limit"), QStringLiteral("60000")},
+        120000, runner::offscreenScreen(work.path(), screen.width(), screen.height()));
+    const std::string all = r.lines.join(u'\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << all;
+    ASSERT_GE(r.find(QStringLiteral("action shot ") + shot), 0) << all;
+    const QImage img(shot);
+    ASSERT_EQ(img.size(), screen);
+    EXPECT_LT(classroomPixels(img), 50);
+    // The menu's items are there, white on the board.
+    const QRect items((screen.width() - 1280) / 2 + 80, 0, 800, screen.height() * 2 / 3);
+    EXPECT_GT(textPixels(img, items), 1000);
+}
+
 } // namespace

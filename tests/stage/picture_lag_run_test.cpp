@@ -1,0 +1,74 @@
+// How late a picture comes on screen, measured on the virtual clock: the demo paragraph
+// \P1\P1 through kronrun on the real stage at 1280 x 1024, a screenshot every 100 ms.
+// A picture's first changed pixel comes within a frame of the moment its command runs;
+// what makes pictures come seconds after their narration marks are the waits before the
+// command (the background's transition, the picture before it), which the runner prints.
+#include "tests/tools/runner/runner_client.h"
+
+#include <QDir>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kStep = 100; // ms between screenshots
+
+// Pixels that differ between two screenshots within the columns [from, to).
+int changedIn(const QImage &a, const QImage &b, int from, int to)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = from; x < to; ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++n;
+    return n;
+}
+
+TEST(PictureLagRun, APictureShowsWithinAFrameOfItsCommandAndIsLateOnlyByTheWaitsBeforeIt)
+{
+    QTemporaryDir work;
+    const int from = 2000, to = 5000;
+    QStringList args = {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                        QStringLiteral("--work"), work.path(), QStringLiteral("--script"), QStringLiteral("\\P1\\P1"),
+                        QStringLiteral("--real-stage"), QStringLiteral("--media"), QStringLiteral("P1/P1.wav=8000"),
+                        QStringLiteral("--do"), QStringLiteral("screen"), QStringLiteral("--limit"),
+                        QStringLiteral("30000")};
+    for (int t = from; t <= to; t += kStep)
+        args << QStringLiteral("--do") << QStringLiteral("at %1 shot %2/s%1.png").arg(t).arg(work.path());
+    const runner::RunResult r = runner::runScript(args, 180000, runner::offscreenScreen(work.path(), 1280, 1024));
+    const std::string all = r.lines.join(u'\n').toStdString();
+    ASSERT_EQ(r.exitCode, 0) << all;
+
+    // The narration starts at virtual time 0 (nothing before it waits), so a "wait"
+    // line's seconds are the virtual time at which the script went on.
+    const qsizetype command = r.find(QStringLiteral("command Pic1 \\P1\\1.pic,Основание города,30,50,22,8"));
+    ASSERT_GT(command, 0) << all;
+    double ranAt = 0;
+    static const QRegularExpression wait(QStringLiteral("^wait ([0-9.]+)$"));
+    for (qsizetype i = 0; i < command; ++i)
+        if (const auto m = wait.match(r.lines.at(i)); m.hasMatch())
+            ranAt = m.captured(1).toDouble() * 1000;
+    // The background's transition held the script for seconds before the first picture.
+    EXPECT_GT(ranAt, 1000) << all;
+    ASSERT_GE(ranAt, from + kStep) << all;
+    ASSERT_LE(ranAt, to - 3 * kStep) << all;
+
+    // Pic1 stands at 30..310 design pixels (60..620 at scale 2); after the background's
+    // transition has run, the first change there is the picture's.
+    int firstChange = -1;
+    QImage before(work.filePath(QStringLiteral("s%1.png").arg(from)));
+    ASSERT_FALSE(before.isNull()) << all;
+    for (int t = from + kStep; t <= to && firstChange < 0; t += kStep) {
+        const QImage now(work.filePath(QStringLiteral("s%1.png").arg(t)));
+        ASSERT_FALSE(now.isNull()) << t;
+        if (t > ranAt && changedIn(before, now, 60, 620) > 0)
+            firstChange = t;
+        before = now;
+    }
+    ASSERT_GT(firstChange, 0) << "Pic1 never showed";
+    EXPECT_LE(firstChange - ranAt, 2 * kStep) << "first pixel at " << firstChange << " ms, command at " << ranAt;
+}
+
+} // namespace

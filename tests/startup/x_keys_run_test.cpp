@@ -1,0 +1,210 @@
+// kronav32 on a real X display: Xvfb without a window manager, keys and clicks sent at the
+// X level with xdotool (XTest), as a pupil's keyboard sends them. F4 must end the program
+// from every state of the lecture screen: waiting for a choice, with the panel up after a
+// click, and inside a script that loops without ever waiting. Skips, saying why, where
+// Xvfb or xdotool is missing or no X server can be started.
+#include "platform/files/profile.h"
+#include "tests/tools/testenv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+
+// One Xvfb of its own per test, on a display number no other server holds.
+class Xvfb {
+public:
+    ~Xvfb()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(3000))
+                m_server.kill();
+            m_server.waitForFinished(3000);
+        }
+    }
+
+    // Empty when the server runs, else why not.
+    QString start()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return QStringLiteral("Xvfb is not installed (scripts/install-deps.sh brings it)");
+        for (int n = 0; n < 40; ++n) {
+            const int display = 180 + (getpid() + n * 7) % 600;
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))
+                || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+                continue;
+            m_server.setProgram(xvfb);
+            m_server.setArguments({QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
+                                   QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
+                                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            // Nobody reads the server's notices; a pipe left full would stall it.
+            m_server.setStandardOutputFile(QProcess::nullDevice());
+            m_server.setStandardErrorFile(QProcess::nullDevice());
+            m_server.start();
+            if (!m_server.waitForStarted(5000))
+                return QStringLiteral("Xvfb does not start");
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 10000 && m_server.state() == QProcess::Running) {
+                if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))) {
+                    m_display = QStringLiteral(":%1").arg(display);
+                    return QString();
+                }
+                m_server.waitForFinished(50);
+            }
+            if (m_server.state() == QProcess::Running)
+                return QStringLiteral("Xvfb started but opened no socket");
+            // Another server took the number meanwhile: try the next.
+        }
+        return QStringLiteral("no free X display number for Xvfb");
+    }
+
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+class XKeysRun : public testenv::Test {
+protected:
+    void SetUp() override
+    {
+        m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (m_xdotool.isEmpty())
+            GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh brings it)";
+        const QString why = m_x.start();
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        course = env.folder("course");
+        for (int k = 1; k <= 7; ++k)
+            QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/ZAST/O%1.bmp").arg(k),
+                        env.folder("course/ZAST") + QStringLiteral("/O%1.bmp").arg(k));
+    }
+
+    // Every run is a first start, on a settings file and a work folder of its own: the
+    // first start leaves the start-up form enabled behind the lecture, with the keyboard.
+    void freshStart(int run)
+    {
+        const QString work = env.folder(QStringLiteral("work%1").arg(run));
+        const QString ini = env.root() + "/windows/KRONAV20.INI";
+        QFile::remove(ini);
+        ASSERT_TRUE(plat::writeProfileString(ini, "VemraSoft", "VDIR", work));
+    }
+
+    ~XKeysRun() override
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(3000);
+        }
+    }
+
+    QProcessEnvironment xEnvironment() const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("DISPLAY", m_x.display());
+        e.remove("WAYLAND_DISPLAY");
+        e.remove("XAUTHORITY");
+        e.insert("QT_QPA_PLATFORM", "xcb");
+        return e;
+    }
+
+    // Starts kronav32 on the course and waits until the main script has run the line
+    // that begins with `reached` (the commands trace says so).
+    void startProgram(const QString &reached)
+    {
+        QProcessEnvironment e = xEnvironment();
+        e.insert("KRONAV_TEST_MESSAGES", env.root() + "/messages.txt");
+        e.insert("KRONAV_TRACE", "commands");
+        m_program.setProcessEnvironment(e);
+        m_program.setWorkingDirectory(course);
+        m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
+        ASSERT_TRUE(m_program.waitForStarted(10000));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && m_program.state() == QProcess::Running) {
+            m_program.waitForReadyRead(50);
+            m_trace += QString::fromUtf8(m_program.readAllStandardError());
+            if (m_trace.contains(QStringLiteral("kronav commands: ") + reached))
+                break;
+        }
+        ASSERT_TRUE(m_trace.contains(QStringLiteral("kronav commands: ") + reached)) << m_trace.toStdString();
+        // The line has run; let the screen settle before the keyboard comes.
+        QThread::msleep(700);
+    }
+
+    void xdotool(const QStringList &args)
+    {
+        QProcess p;
+        p.setProcessEnvironment(xEnvironment());
+        p.start(m_xdotool, args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+
+    // True when the program ended by itself within the time.
+    bool endsWithin(int ms) { return m_program.waitForFinished(ms); }
+
+    QString course;
+    QProcess m_program;
+    QString m_trace;
+
+private:
+    Xvfb m_x;
+    QString m_xdotool;
+};
+
+struct Case {
+    const char *name;
+    const char *script;  // main.scr
+    const char *reached; // the command line after which the keys come
+    bool clickFirst;     // a left click on the screen before F4 (the pause panel comes up)
+};
+
+const Case kCases[] = {
+    {"waiting for a choice", "Text\r\nSelect \"a\",40,120,560\r\nStop\r\nSelect\r\n", "Select", false},
+    {"the pause panel after a click", "Text\r\nSelect \"a\",40,120,560\r\nStop\r\nSelect\r\n", "Select", true},
+    {"a loop without a wait", "L:\r\nGoto L\r\n", "Goto L", false},
+    {"a loop without a wait after a click", "L:\r\nGoto L\r\n", "Goto L", true},
+};
+
+TEST_F(XKeysRun, F4EndsTheProgramFromEveryState)
+{
+    int run = 0;
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        freshStart(++run);
+        env.writeFile("course/main.scr", c.script);
+        m_trace.clear();
+        startProgram(QString::fromLatin1(c.reached));
+        ASSERT_EQ(m_program.state(), QProcess::Running) << m_trace.toStdString();
+        if (c.clickFirst)
+            xdotool({"mousemove", QString::number(kScreenWidth / 2), QString::number(kScreenHeight / 3), "click", "1"});
+        QThread::msleep(300);
+        xdotool({"key", "F4"});
+        const bool ended = endsWithin(10000);
+        if (!ended) {
+            m_program.kill();
+            m_program.waitForFinished(3000);
+        }
+        EXPECT_TRUE(ended) << "kronav32 kept running after F4";
+        if (ended) {
+            EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(m_program.exitCode(), 0);
+        }
+    }
+}
+
+} // namespace
