@@ -94,6 +94,9 @@ function(kron_add_tests prefix)
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} kron_testsupport ${helper_objects})
     target_compile_definitions(${exe} PRIVATE ${definitions})
+    # The code under test is optimised as in the product; the test's own code gains
+    # nothing from -O2 but a quarter more compile time.
+    target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
     # A precompiled header pays off from a few programs on; those of one folder share
     # every compile flag, so one compiled header serves them all.
     if(count GREATER 2)

@@ -1,7 +1,9 @@
 // Time from the start of kronav32 to the hand-over to the main script, on the demo course,
 // offscreen, as the program itself reports it (KRONAV_TRACE_STARTUP). The command line is
 // empty (the demo course is the current folder), so the start-up's one-second wait for a
-// start program does not apply. Goal: under 150 ms.
+// start program does not apply. Goal: under 150 ms. The second case starts with a settings
+// file of 10 MiB (one key with a long value): the start-up reads it once, however many
+// keys it asks for. Goal: at most twice the time of the small file.
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,8 +22,11 @@ static void BM_StartupToMainScript(benchmark::State &state)
     // The work folder goes to the temporary tree, not into the demo course.
     QDir().mkpath(dir.path() + "/windows");
     QFile ini(dir.path() + "/windows/KRONAV20.INI");
-    if (ini.open(QIODevice::WriteOnly))
+    if (ini.open(QIODevice::WriteOnly)) {
         ini.write(("[VemraSoft]\r\nVDIR=" + dir.path() + "/work\r\n").toUtf8());
+        if (state.range(0) > 0)
+            ini.write("Notes=" + QByteArray(state.range(0), 'x') + "\r\n");
+    }
     ini.close();
     for (auto _ : state) {
         QProcess p;
@@ -40,7 +45,13 @@ static void BM_StartupToMainScript(benchmark::State &state)
         state.SetIterationTime(m.hasMatch() ? m.captured(1).toDouble() / 1000.0 : 0.0);
     }
 }
-BENCHMARK(BM_StartupToMainScript)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupToMainScript)
+    ->ArgName("settings_padding")
+    ->Arg(0)
+    ->Arg(10 << 20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 int main(int argc, char **argv)
 {

@@ -3,41 +3,167 @@
 #include "platform/files/paths.h"
 #include "platform/text/text.h"
 
+#include <QFile>
+#include <QHash>
+#include <sys/stat.h>
+#include <time.h>
+
 namespace plat {
 
 namespace {
 
-// The file's lines; none for a missing file. False when the file exists but cannot be
-// read: a rewrite from nothing would then lose every other key.
-bool readLines(const QString &file, QStringList &lines)
+// What tells one version of a file from another without reading it. A rewrite renames a
+// new file over the old one, so it changes the inode even within one clock tick.
+struct Stamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    quint64 inode = 0;
+    quint64 device = 0;
+    bool operator==(const Stamp &o) const
+    {
+        return exists == o.exists && size == o.size && mtimeNs == o.mtimeNs && inode == o.inode &&
+               device == o.device;
+    }
+};
+
+Stamp stampOf(const QString &resolved)
 {
-    lines.clear();
-    QByteArray bytes;
-    bool absent = false;
-    if (!readWholeFile(file, bytes, &absent))
-        return absent;
+    Stamp st;
+    struct stat info;
+    if (::stat(QFile::encodeName(resolved).constData(), &info) != 0)
+        return st;
+    st.exists = true;
+    st.size = info.st_size;
+    st.mtimeNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    st.inode = info.st_ino;
+    st.device = info.st_dev;
+    return st;
+}
+
+// A settings file is parsed once and kept while its stamp is unchanged: the start-up reads
+// dozens of keys, and each read used to read and split the whole file. Writes of our own
+// keep the lines they wrote. While a batch is open, changed files are kept here (pending)
+// and written once when it closes.
+struct CachedFile {
+    Stamp stamp;
+    QStringList lines;
+    bool pending = false;
+    bool racy = false; // the file changed within a clock tick of its stamp: look again
+};
+
+// File times move in ticks of the kernel's coarse clock (a few milliseconds): a file
+// changed in place twice within one tick, to the same size, keeps its stamp. One that
+// changed that recently is therefore read again, as git treats its "racy" entries.
+bool changedJustNow(const Stamp &st)
+{
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    constexpr qint64 kTickMarginNs = 50 * 1000000;
+    return st.exists && nowNs - st.mtimeNs < kTickMarginNs;
+}
+
+struct ProfileCache {
+    QHash<QString, CachedFile> files; // by resolved path
+    int batchDepth = 0;
+};
+
+ProfileCache &profileCache()
+{
+    static ProfileCache c;
+    return c;
+}
+
+QStringList splitLines(const QByteArray &bytes)
+{
     QString text = fromCp1251(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
-    lines = text.split(u'\n');
+    QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    return true;
+    return lines;
+}
+
+// The file's lines; none for a missing file. Null when the file exists but cannot be
+// read: a rewrite from nothing would then lose every other key.
+const QStringList *cachedLines(const QString &file)
+{
+    const QString path = resolvePath(file);
+    ProfileCache &c = profileCache();
+    auto it = c.files.find(path);
+    if (it != c.files.end() && it->pending)
+        return &it->lines;
+    // The stamp is taken before the read: a change in between makes the next look read
+    // again, never keeps old lines under a new stamp.
+    const Stamp now = stampOf(path);
+    if (it != c.files.end() && !it->racy && it->stamp == now)
+        return &it->lines;
+    QByteArray bytes;
+    bool absent = false;
+    if (!readWholeFile(path, bytes, &absent) && !absent) {
+        c.files.remove(path);
+        return nullptr;
+    }
+    CachedFile &entry = c.files[path];
+    entry.stamp = now;
+    entry.racy = changedJustNow(now);
+    entry.lines = absent ? QStringList() : splitLines(bytes);
+    return &entry.lines;
+}
+
+bool readLines(const QString &file, QStringList &lines)
+{
+    const QStringList *cached = cachedLines(file);
+    lines = cached ? *cached : QStringList();
+    return cached != nullptr;
 }
 
 QStringList readLines(const QString &file)
 {
-    QStringList lines;
-    readLines(file, lines);
-    return lines;
+    const QStringList *cached = cachedLines(file);
+    return cached ? *cached : QStringList();
 }
 
-bool writeLines(const QString &file, const QStringList &lines)
+bool writeNow(const QString &path, const QStringList &lines)
 {
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
-    return writeWholeFile(file, toCp1251(text));
+    const QByteArray bytes = toCp1251(text);
+    ProfileCache &c = profileCache();
+    if (!writeWholeFile(path, bytes)) {
+        c.files.remove(path);
+        return false;
+    }
+    // Our own lines stay; a file of another size is someone else's write, read anew.
+    const Stamp st = stampOf(path);
+    if (st.size != bytes.size()) {
+        c.files.remove(path);
+        return true;
+    }
+    CachedFile &entry = c.files[path];
+    entry.stamp = st;
+    entry.racy = changedJustNow(st);
+    entry.lines = lines;
+    entry.pending = false;
+    return true;
+}
+
+// Replaces the file's lines: written at once (atomically), or kept pending while a batch
+// is open.
+bool writeLines(const QString &file, const QStringList &lines)
+{
+    const QString path = resolvePath(file);
+    ProfileCache &c = profileCache();
+    if (c.batchDepth > 0) {
+        CachedFile &entry = c.files[path];
+        entry.lines = lines;
+        entry.pending = true;
+        return true;
+    }
+    return writeNow(path, lines);
 }
 
 // The section name of a "[name]" line, or a null string for other lines.
@@ -55,16 +181,18 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Splits "key = value" at the first '='; false for lines without one.
-bool splitEntry(const QString &line, QString &key, QString &value)
+// The key of a "key = value" line, split at its first '='; false for lines without one.
+// The value is taken apart only for the key asked for: a line may hold megabytes.
+bool entryKey(const QString &line, QString &key, qsizetype &eq)
 {
-    qsizetype eq = line.indexOf(u'=');
+    eq = line.indexOf(u'=');
     if (eq < 0)
         return false;
-    key = line.left(eq).trimmed();
-    value = line.mid(eq + 1).trimmed();
+    key = QStringView(line).left(eq).trimmed().toString();
     return true;
 }
+
+QString entryValue(const QString &line, qsizetype eq) { return QStringView(line).mid(eq + 1).trimmed().toString(); }
 
 // Index range [begin, end) of the section's body lines; begin = -1 when it is missing.
 void findSection(const QStringList &lines, const QString &section, qsizetype &header,
@@ -104,9 +232,10 @@ QString readProfileString(const QString &file, const QString &section, const QSt
     findSection(lines, section, header, end);
     if (header >= 0) {
         for (qsizetype i = header + 1; i < end; ++i) {
-            QString k, v;
-            if (splitEntry(lines[i], k, v) && sameName(k, key)) {
-                result = unquote(v);
+            QString k;
+            qsizetype eq;
+            if (entryKey(lines[i], k, eq) && sameName(k, key)) {
+                result = unquote(entryValue(lines[i], eq));
                 break;
             }
         }
@@ -131,10 +260,13 @@ bool writeProfileString(const QString &file, const QString &section, const QStri
     }
     qsizetype lastEntry = header;
     for (qsizetype i = header + 1; i < end; ++i) {
-        QString k, v;
-        if (!splitEntry(lines[i], k, v))
+        QString k;
+        qsizetype eq;
+        if (!entryKey(lines[i], k, eq))
             continue;
         if (sameName(k, key)) {
+            if (lines[i] == entry)
+                return true; // the file would be the same: no rewrite (the start-up writes back what it read)
             lines[i] = entry;
             return writeLines(file, lines);
         }
@@ -158,8 +290,9 @@ bool deleteProfileKey(const QString &file, const QString &section, const QString
         return writeLines(file, lines);
     }
     for (qsizetype i = header + 1; i < end; ++i) {
-        QString k, v;
-        if (splitEntry(lines[i], k, v) && sameName(k, key)) {
+        QString k;
+        qsizetype eq;
+        if (entryKey(lines[i], k, eq) && sameName(k, key)) {
             lines.removeAt(i);
             return writeLines(file, lines);
         }
@@ -174,11 +307,48 @@ QStringList profileKeys(const QString &file, const QString &section)
     qsizetype header, end;
     findSection(lines, section, header, end);
     for (qsizetype i = header + 1; header >= 0 && i < end; ++i) {
-        QString k, v;
-        if (splitEntry(lines[i], k, v))
+        QString k;
+        qsizetype eq;
+        if (entryKey(lines[i], k, eq))
             keys << k;
     }
     return keys;
 }
+
+ProfileWriteBatch::ProfileWriteBatch() { ++profileCache().batchDepth; }
+
+ProfileWriteBatch::~ProfileWriteBatch()
+{
+    if (open_)
+        commit();
+}
+
+bool ProfileWriteBatch::commit()
+{
+    if (!open_)
+        return true;
+    open_ = false;
+    ProfileCache &c = profileCache();
+    if (--c.batchDepth > 0)
+        return true; // the outermost batch writes
+    return flushProfileWrites();
+}
+
+bool flushProfileWrites()
+{
+    ProfileCache &c = profileCache();
+    QStringList paths;
+    for (auto it = c.files.cbegin(); it != c.files.cend(); ++it)
+        if (it->pending)
+            paths << it.key();
+    bool ok = true;
+    for (const QString &path : paths) {
+        const QStringList lines = c.files.value(path).lines;
+        ok = writeNow(path, lines) && ok;
+    }
+    return ok;
+}
+
+void forgetProfileFiles() { profileCache().files.clear(); }
 
 } // namespace plat

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <functional>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +70,74 @@ TEST_F(ProfileTest, NewFileHasCrLfAndLongValuesAreCut)
     EXPECT_EQ(plat::readProfileString(ini, "VemraSoft", "Exact", "").size(), 199);
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+// Puts the file's modification time far back, so that any rewrite shows.
+void makeOld(const QString &path)
+{
+    const struct timespec old[2] = {{946684800, 0}, {946684800, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0);
+}
+
+bool untouchedSinceMadeOld(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_mtim.tv_sec == 946684800;
+}
+
+// A file is parsed once and kept while unchanged; a change by hand or by another program
+// is read at the next call, even one in place, at once, to the same size.
+TEST_F(ProfileTest, AChangeByAnotherProgramIsReadAtTheNextCall)
+{
+    const QString ini = env.writeText(QStringLiteral("c.ini"), QStringLiteral("[S]\nK=1\n"));
+    ASSERT_EQ(plat::readProfileString(ini, "S", "K", ""), QStringLiteral("1"));
+    struct Case { const char *text; const char *k; };
+    const Case cases[] = {{"[S]\nK=2\n", "2"}, {"[S]\nK=33\n", "33"}, {"[S]\nL=1\n", "none"}, {"[S]\nK=4\n", "4"}};
+    for (const Case &c : cases) {
+        QFile f(ini); // rewritten in place: same inode
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.text);
+        f.close();
+        EXPECT_EQ(plat::readProfileString(ini, "S", "K", "none"), QString::fromLatin1(c.k)) << c.text;
+    }
+    QFile::remove(ini);
+    EXPECT_EQ(plat::readProfileString(ini, "S", "K", "gone"), QStringLiteral("gone"));
+}
+
+// Writes that belong together are one rewrite at the end of their batch (reads see them at
+// once); a write that changes nothing rewrites nothing.
+TEST_F(ProfileTest, ABatchWritesOnceAtItsEndAndAnUnchangedValueNotAtAll)
+{
+    const QString ini = env.writeText(QStringLiteral("b.ini"), QStringLiteral("[S]\nA=1\n"));
+    makeOld(ini);
+    EXPECT_TRUE(plat::writeProfileString(ini, "s", "a", "1"));
+    EXPECT_TRUE(plat::writeProfileString(ini, "S", "A", "1"));
+    EXPECT_TRUE(untouchedSinceMadeOld(ini)) << "a write of the value it has rewrote the file";
+    {
+        plat::ProfileWriteBatch batch;
+        ASSERT_TRUE(plat::writeProfileString(ini, "S", "A", "2"));
+        ASSERT_TRUE(plat::writeProfileString(ini, "S", "B", "3"));
+        ASSERT_TRUE(plat::writeProfileString(ini, "T", "C", "4"));
+        EXPECT_EQ(plat::readProfileString(ini, "S", "A", ""), QStringLiteral("2"));
+        EXPECT_EQ(plat::profileKeys(ini, "S"), QStringList({"A", "B"}));
+        EXPECT_TRUE(untouchedSinceMadeOld(ini));
+        EXPECT_EQ(fileBytes(ini), QByteArray("[S]\nA=1\n"));
+        EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(fileBytes(ini), QByteArray("[S]\r\nA=2\r\nB=3\r\n[T]\r\nC=4\r\n"));
+    // A batch that cannot write says so, and the next read sees the file as it is.
+    {
+        plat::ProfileWriteBatch batch;
+        ASSERT_TRUE(plat::writeProfileString(env.root() + "/missing/x.ini", "S", "K", "v"));
+        EXPECT_FALSE(batch.commit());
+    }
+    EXPECT_EQ(plat::readProfileString(env.root() + "/missing/x.ini", "S", "K", "none"), QStringLiteral("none"));
+}
+
 TEST_F(ProfileTest, FailedWritesAreReportedAndLoseNothing)
 {
     EXPECT_FALSE(plat::writeProfileString(env.root() + "/missing/dir/x.ini", "S", "K", "v"));
@@ -76,25 +145,15 @@ TEST_F(ProfileTest, FailedWritesAreReportedAndLoseNothing)
     EXPECT_FALSE(plat::writeProfileString(env.folder("adir.ini"), "S", "K", "v"));
 }
 
-TEST_F(ProfileTest, ReadOnlyFileIsNotChanged)
-{
-    const QString ini = env.writeText(QStringLiteral("ro/c.ini"), QStringLiteral("[S]\nK=old\n"));
-    QFile::setPermissions(env.root() + "/ro", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    QFile::setPermissions(ini, QFileDevice::ReadOwner);
-    if (QFile(ini).open(QIODevice::ReadWrite))
-        GTEST_SKIP() << "running with rights that ignore permissions";
-    EXPECT_FALSE(plat::writeProfileString(ini, "S", "K", "new"));
-    EXPECT_EQ(plat::readProfileString(ini, "S", "K", ""), QStringLiteral("old"));
-    QFile::setPermissions(env.root() + "/ro", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-// Runs `step` as a user to whom `file` (in `folder`) is write-only, so that reading it fails
-// while writing beside it works. As root (who reads everything) the step runs in a child
+// Runs `step` as the owner of `folder` and `file` with their modes set so (a mode of 0
+// leaves the folder's as it is). As root, whom modes do not stop, the step runs in a child
 // that became "nobody", the owner of both. Returns the step's result.
-bool asWriteOnlyOwner(const QString &root, const QString &folder, const QString &file,
-                      const std::function<bool()> &step)
+bool asOwnerWithModes(const QString &root, const QString &folder, mode_t folderMode, const QString &file,
+                      mode_t fileMode, const std::function<bool()> &step)
 {
-    ::chmod(QFile::encodeName(file).constData(), S_IWUSR);
+    if (folderMode != 0)
+        ::chmod(QFile::encodeName(folder).constData(), folderMode);
+    ::chmod(QFile::encodeName(file).constData(), fileMode);
     if (geteuid() != 0)
         return step();
     constexpr uid_t kNobody = 65534;
@@ -112,6 +171,24 @@ bool asWriteOnlyOwner(const QString &root, const QString &folder, const QString 
     ::chmod(QFile::encodeName(root).constData(), 0700);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << "could not become nobody";
     return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+// `file` write-only to its owner: reading it fails while writing beside it works.
+bool asWriteOnlyOwner(const QString &root, const QString &folder, const QString &file,
+                      const std::function<bool()> &step)
+{
+    return asOwnerWithModes(root, folder, 0, file, S_IWUSR, step);
+}
+
+TEST_F(ProfileTest, ReadOnlyFileIsNotChanged)
+{
+    const QString ini = env.writeText(QStringLiteral("ro/c.ini"), QStringLiteral("[S]\nK=old\n"));
+    const QString folder = env.folder(QStringLiteral("ro"));
+    EXPECT_FALSE(asOwnerWithModes(env.root(), folder, S_IRUSR | S_IXUSR, ini, S_IRUSR,
+                                  [&] { return plat::writeProfileString(ini, "S", "K", "new"); }));
+    ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
+    ::chmod(QFile::encodeName(ini).constData(), S_IRUSR | S_IWUSR);
+    EXPECT_EQ(plat::readProfileString(ini, "S", "K", ""), QStringLiteral("old"));
 }
 
 TEST_F(ProfileTest, AnUnreadableFileIsNeitherRewrittenNorEmptied)
