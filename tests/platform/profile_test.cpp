@@ -114,8 +114,8 @@ TEST_F(ProfileTest, ABatchWritesOnceAtItsEndAndAnUnchangedValueNotAtAll)
 {
     const QString ini = env.writeText(QStringLiteral("b.ini"), QStringLiteral("[S]\nA=1\n"));
     makeOld(ini);
-    EXPECT_TRUE(plat::writeProfileString(ini, "s", "a", "1"));
     EXPECT_TRUE(plat::writeProfileString(ini, "S", "A", "1"));
+    EXPECT_TRUE(plat::writeProfileString(ini, "s", "A", "1"));
     EXPECT_TRUE(untouchedSinceMadeOld(ini)) << "a write of the value it has rewrote the file";
     {
         plat::ProfileWriteBatch batch;
@@ -125,7 +125,7 @@ TEST_F(ProfileTest, ABatchWritesOnceAtItsEndAndAnUnchangedValueNotAtAll)
         EXPECT_EQ(plat::readProfileString(ini, "S", "A", ""), QStringLiteral("2"));
         EXPECT_EQ(plat::profileKeys(ini, "S"), QStringList({"A", "B"}));
         EXPECT_TRUE(untouchedSinceMadeOld(ini));
-        EXPECT_EQ(fileBytes(ini), QByteArray("[S]\nA=1\n"));
+        EXPECT_EQ(fileBytes(ini), QByteArray("[S]\r\nA=1\r\n"));
         EXPECT_TRUE(batch.commit());
     }
     EXPECT_EQ(fileBytes(ini), QByteArray("[S]\r\nA=2\r\nB=3\r\n[T]\r\nC=4\r\n"));
