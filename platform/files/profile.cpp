@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <cstring>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -45,9 +46,15 @@ Stamp stampOf(const QString &resolved)
 // dozens of keys, and each read used to read and split the whole file. Writes of our own
 // keep the lines they wrote. While a batch is open, changed files are kept here (pending)
 // and written once when it closes.
+// A file's lines as its bytes (Windows-1251, without line ends): only the names a call
+// compares and the value it asks for are converted, so a key with megabytes of value costs
+// a read, not a conversion at every call.
+using Lines = QList<QByteArray>;
+
 struct CachedFile {
     Stamp stamp;
-    QStringList lines;
+    QByteArray bytes; // what the lines read from the file refer into
+    Lines lines;
     bool pending = false;
     bool racy = false; // the file changed within a clock tick of its stamp: look again
 };
@@ -75,20 +82,29 @@ ProfileCache &profileCache()
     return c;
 }
 
-QStringList splitLines(const QByteArray &bytes)
+// Lines end at CR LF, CR or LF. The lines refer into `bytes` (kept with them) rather than
+// copy it: a value of megabytes is read once and never moved.
+Lines splitLines(const QByteArray &bytes)
 {
-    QString text = fromCp1251(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    Lines lines;
+    const char *data = bytes.constData();
+    const char *end = data + bytes.size();
+    const char *start = data;
+    while (start < end) {
+        const char *cr = static_cast<const char *>(std::memchr(start, '\r', end - start));
+        const char *lf = static_cast<const char *>(std::memchr(start, '\n', (cr ? cr : end) - start));
+        const char *stop = lf ? lf : cr ? cr : end;
+        lines << QByteArray::fromRawData(start, stop - start);
+        if (stop < end && *stop == '\r' && stop + 1 < end && stop[1] == '\n')
+            ++stop;
+        start = stop + 1;
+    }
     return lines;
 }
 
 // The file's lines; none for a missing file. Null when the file exists but cannot be
 // read: a rewrite from nothing would then lose every other key.
-const QStringList *cachedLines(const QString &file)
+const Lines *cachedLines(const QString &file)
 {
     const QString path = resolvePath(file);
     ProfileCache &c = profileCache();
@@ -109,29 +125,34 @@ const QStringList *cachedLines(const QString &file)
     CachedFile &entry = c.files[path];
     entry.stamp = now;
     entry.racy = changedJustNow(now);
-    entry.lines = absent ? QStringList() : splitLines(bytes);
+    entry.lines.clear(); // before the bytes they refer into go
+    entry.bytes = bytes;
+    entry.lines = splitLines(entry.bytes);
     return &entry.lines;
 }
 
-bool readLines(const QString &file, QStringList &lines)
+bool readLines(const QString &file, Lines &lines)
 {
-    const QStringList *cached = cachedLines(file);
-    lines = cached ? *cached : QStringList();
+    const Lines *cached = cachedLines(file);
+    lines = cached ? *cached : Lines();
     return cached != nullptr;
 }
 
-QStringList readLines(const QString &file)
+Lines readLines(const QString &file)
 {
-    const QStringList *cached = cachedLines(file);
-    return cached ? *cached : QStringList();
+    const Lines *cached = cachedLines(file);
+    return cached ? *cached : Lines();
 }
 
-bool writeNow(const QString &path, const QStringList &lines)
+bool writeNow(const QString &path, const Lines &lines)
 {
-    QString text;
-    for (const QString &line : lines)
-        text += line + QStringLiteral("\r\n");
-    const QByteArray bytes = toCp1251(text);
+    qsizetype total = 0;
+    for (const QByteArray &line : lines)
+        total += line.size() + 2;
+    QByteArray bytes;
+    bytes.reserve(total);
+    for (const QByteArray &line : lines)
+        bytes += line + "\r\n";
     ProfileCache &c = profileCache();
     if (!writeWholeFile(path, bytes)) {
         c.files.remove(path);
@@ -153,7 +174,7 @@ bool writeNow(const QString &path, const QStringList &lines)
 
 // Replaces the file's lines: written at once (atomically), or kept pending while a batch
 // is open.
-bool writeLines(const QString &file, const QStringList &lines)
+bool writeLines(const QString &file, const Lines &lines)
 {
     const QString path = resolvePath(file);
     ProfileCache &c = profileCache();
@@ -166,14 +187,34 @@ bool writeLines(const QString &file, const QStringList &lines)
     return writeNow(path, lines);
 }
 
-// The section name of a "[name]" line, or a null string for other lines.
-QString sectionOf(const QString &line)
+// What QString::trimmed() drops, in Windows-1251 bytes: ASCII white space and the
+// no-break space (0xA0).
+bool isBlank(char c)
 {
-    const QString t = line.trimmed();
-    if (!t.startsWith(u'['))
+    return c == ' ' || (c >= '\t' && c <= '\r') || static_cast<unsigned char>(c) == 0xA0;
+}
+
+QByteArrayView trimmedBytes(QByteArrayView v)
+{
+    qsizetype b = 0, e = v.size();
+    while (b < e && isBlank(v[b]))
+        ++b;
+    while (e > b && isBlank(v[e - 1]))
+        --e;
+    return v.sliced(b, e - b);
+}
+
+QString text(QByteArrayView v) { return fromCp1251(v.data(), v.size()); }
+
+// The section name of a "[name]" line, or a null string for other lines.
+QString sectionOf(const QByteArray &line)
+{
+    const QByteArrayView t = trimmedBytes(line);
+    if (!t.startsWith('['))
         return {};
-    qsizetype close = t.indexOf(u']');
-    return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+    const qsizetype close = t.indexOf(']');
+    const QString name = text(close < 0 ? t.sliced(1) : t.sliced(1, close - 1)).trimmed();
+    return name.isNull() ? QStringLiteral("") : name; // "[]" is a section too
 }
 
 bool sameName(const QString &a, const QString &b)
@@ -183,19 +224,19 @@ bool sameName(const QString &a, const QString &b)
 
 // The key of a "key = value" line, split at its first '='; false for lines without one.
 // The value is taken apart only for the key asked for: a line may hold megabytes.
-bool entryKey(const QString &line, QString &key, qsizetype &eq)
+bool entryKey(const QByteArray &line, QString &key, qsizetype &eq)
 {
-    eq = line.indexOf(u'=');
+    eq = line.indexOf('=');
     if (eq < 0)
         return false;
-    key = QStringView(line).left(eq).trimmed().toString();
+    key = text(trimmedBytes(QByteArrayView(line).first(eq)));
     return true;
 }
 
-QString entryValue(const QString &line, qsizetype eq) { return QStringView(line).mid(eq + 1).trimmed().toString(); }
+QString entryValue(const QByteArray &line, qsizetype eq) { return text(trimmedBytes(QByteArrayView(line).sliced(eq + 1))); }
 
 // Index range [begin, end) of the section's body lines; begin = -1 when it is missing.
-void findSection(const QStringList &lines, const QString &section, qsizetype &header,
+void findSection(const Lines &lines, const QString &section, qsizetype &header,
                  qsizetype &end)
 {
     header = -1;
@@ -227,7 +268,7 @@ QString readProfileString(const QString &file, const QString &section, const QSt
                           const QString &fallback, int bufferSize)
 {
     QString result = fallback.trimmed();
-    const QStringList lines = readLines(file);
+    const Lines lines = readLines(file);
     qsizetype header, end;
     findSection(lines, section, header, end);
     if (header >= 0) {
@@ -248,14 +289,14 @@ QString readProfileString(const QString &file, const QString &section, const QSt
 bool writeProfileString(const QString &file, const QString &section, const QString &key,
                         const QString &value)
 {
-    QStringList lines;
+    Lines lines;
     if (!readLines(file, lines))
         return false;
-    const QString entry = key + u'=' + value;
+    const QByteArray entry = toCp1251(key + u'=' + value);
     qsizetype header, end;
     findSection(lines, section, header, end);
     if (header < 0) {
-        lines << u'[' + section + u']' << entry;
+        lines << toCp1251(u'[' + section + u']') << entry;
         return writeLines(file, lines);
     }
     qsizetype lastEntry = header;
@@ -278,7 +319,7 @@ bool writeProfileString(const QString &file, const QString &section, const QStri
 
 bool deleteProfileKey(const QString &file, const QString &section, const QString &key)
 {
-    QStringList lines;
+    Lines lines;
     if (!readLines(file, lines))
         return false;
     qsizetype header, end;
@@ -303,7 +344,7 @@ bool deleteProfileKey(const QString &file, const QString &section, const QString
 QStringList profileKeys(const QString &file, const QString &section)
 {
     QStringList keys;
-    const QStringList lines = readLines(file);
+    const Lines lines = readLines(file);
     qsizetype header, end;
     findSection(lines, section, header, end);
     for (qsizetype i = header + 1; header >= 0 && i < end; ++i) {
@@ -343,7 +384,7 @@ bool flushProfileWrites()
             paths << it.key();
     bool ok = true;
     for (const QString &path : paths) {
-        const QStringList lines = c.files.value(path).lines;
+        const Lines lines = c.files.value(path).lines;
         ok = writeNow(path, lines) && ok;
     }
     return ok;
