@@ -8,6 +8,7 @@
 
 struct JournalState {
     QString CurrentUser;        // the pupil now working, "" = nobody; base name of the pupil's files
+    int16_t JournalRow = 0;     // the pupil's row of the class journal (1..11)
     // The section chosen in the journal is the shell's (shell().CurrentSection).
     int16_t MarkShift = 0;      // the pupil's value behind the mark offsets of progress digits
 };

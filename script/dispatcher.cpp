@@ -74,7 +74,7 @@ bool IsUnknownCommand(const QString &line)
     return FindCommand(word) == nullptr;
 }
 
-void QuitProgram()
+void QuitProgram(int exitCode)
 {
     // The steps run through the program's one way out, in this order, before the
     // closing steps registered earlier (EndProgram runs the latest first).
@@ -97,5 +97,5 @@ void QuitProgram()
     };
     for (auto it = steps.rbegin(); it != steps.rend(); ++it)
         plat::addClosingStep(*it);
-    plat::EndProgram(0);
+    plat::EndProgram(exitCode);
 }

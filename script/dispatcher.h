@@ -18,5 +18,6 @@ bool ExecCommand(const QString &line);
 bool IsUnknownCommand(const QString &line);
 
 // Ends the program: the pupil's session, the sound volume, the works editor, the video
-// window and the script files of every level, then the process ends (code 0).
-[[noreturn]] void QuitProgram();
+// window and the script files of every level, then the process ends with the code (0, or
+// 1 after a fatal message).
+[[noreturn]] void QuitProgram(int exitCode = 0);

@@ -1,10 +1,10 @@
 #include "script/fatal.h"
 
-#include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
+#include "script/dispatcher.h"
 
-void EndWithMessage(const QString &text, int style)
+void EndWithMessage(const QString &text, int style, const QString &title)
 {
-    plat::MsgBox(text, style);
-    plat::EndProgram(kFatalExitCode);
+    plat::MsgBox(text, style, title);
+    QuitProgram(kFatalExitCode);
 }

@@ -69,11 +69,14 @@ Window *existingWindow(int16_t handle)
     return handle >= 0 && static_cast<size_t>(handle) < all.size() ? all[handle].get() : nullptr;
 }
 
+// The window's buffer keeps its room: a reader that opens file after file, or holds
+// the lines it got while reading on, then reuses it instead of growing and trimming the
+// heap at every fill.
 void forget(Window &w)
 {
     w.valid = false;
     w.position = -1;
-    w.data = QByteArray();
+    w.data.resize(0);
 }
 
 void xorBytes(char *data, int64_t count, uint8_t key)
@@ -92,6 +95,7 @@ bool readMore(int16_t handle, Window &w, int64_t from)
         return false;
     const qsizetype old = w.data.size();
     const int64_t want = std::max<int64_t>(kChunk - old, kBlock);
+    w.data.reserve(std::max<qsizetype>(kChunk + kBlock, old + want));
     w.data.resize(old + want);
     const int64_t got = plat::readFile(handle, w.data.data() + old, want);
     w.data.resize(old + std::max<int64_t>(got, 0));
@@ -126,7 +130,7 @@ bool fill(int16_t handle, Window &w, int64_t offset)
         if (readMore(handle, w, end))
             return true;
     }
-    w.data.clear();
+    w.data.resize(0);
     w.start = offset;
     // The stamp is taken before the read: a change during the read shows at the next check.
     plat::fileStamp(handle, w.stamp);

@@ -1,5 +1,8 @@
 #include "tests/fuzz/fuzz_targets.h"
 
+#include "exercises/check_schemes.h"
+#include "exercises/definition_fields.h"
+#include "exercises/definition_reader.h"
 #include "platform/files/handles.h"
 #include "platform/files/profile.h"
 #include "platform/forms/picture.h"
@@ -237,12 +240,38 @@ void search(const uint8_t *data, size_t size)
         QFile::remove(scratchFile(QString::fromLatin1(name)));
 }
 
+// An exercise definition file: read through the definition reader (offsets only grow),
+// as the check scheme file, and as the glossary asked for the keys of its first lines.
+void definitions(const uint8_t *data, size_t size)
+{
+    QDir(g_scratch->path()).mkpath(QStringLiteral("ini"));
+    const QString path = asFile(QStringLiteral("ini/check.ini"), data, size);
+    asFile(QStringLiteral("ini/therm.ini"), data, size);
+    shell().ProgramFolder = g_scratch->path();
+    shell().WorkFolder = g_scratch->path();
+    lineFilter().reset();
+    {
+        DefinitionFile file(path);
+        QString line;
+        int lines = 0;
+        while (file.next(line) != kDefinitionEnd)
+            check(++lines <= static_cast<int>(size));
+    }
+    LoadCheckSchemes(path);
+    QStringList names;
+    for (const QByteArray &line : bytes(data, size).split('\n').mid(0, 16))
+        names << plat::fromCp1251(line).section(u',', 0, 1);
+    const TermEntriesResult terms = LoadTermEntries(names);
+    check(terms.entries.size() <= names.size());
+}
+
 const std::vector<FuzzTarget> &fuzzTargets()
 {
     static const std::vector<FuzzTarget> targets = {
         {"settings", settingsFile}, {"linereader", lineReader}, {"script", script},
         {"pcx", pcx},               {"picture", picture},       {"region", region},
         {"documents", documents},   {"persons", persons},       {"search", search},
+        {"definitions", definitions},
     };
     return targets;
 }

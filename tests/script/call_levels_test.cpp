@@ -98,8 +98,9 @@ TEST_F(CallLevelsRun, AnEleventhNestedCallEndsTheProgramWithItsMessage)
     ASSERT_FALSE(r.lines.isEmpty());
     EXPECT_EQ(r.starting(QStringLiteral("box ")),
               QStringList{QStringLiteral("box OK | Кронавия | Ошибка. Слишком глубокая вложенность вызовов. -> OK")});
-    EXPECT_TRUE(r.lines.last().startsWith(QStringLiteral("box OK")));
-    expectInOrder(r, {picture(1, "\\n9.pic"), QStringLiteral("command Call \\N10")});
+    // The message comes before the program's orderly quit, which closes the pupil's session.
+    expectInOrder(r, {picture(1, "\\n9.pic"), QStringLiteral("command Call \\N10"),
+                      r.starting(QStringLiteral("box ")).value(0), QStringLiteral("journal EndUserSession()")});
     EXPECT_LT(r.find(picture(1, "\\n10.pic")), 0);
 }
 

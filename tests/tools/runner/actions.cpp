@@ -1,3 +1,4 @@
+#include "journal/journal_services.h"
 #include "tests/tools/runner/actions.h"
 
 #include "tests/tools/runner/recorders.h"
@@ -232,6 +233,9 @@ const QHash<QString, std::function<void(const QString &)>> &settable()
         {QStringLiteral("IdleMinutes"), [](const QString &v) { shell().IdleMinutes = int16_t(v.toInt()); }},
         {QStringLiteral("TextRunning"), [](const QString &v) { engine().TextRunning = int16_t(v.toInt()); }},
         {QStringLiteral("ViewerOpen"), [](const QString &v) { worksState().ViewerOpen = int16_t(v.toInt()); }},
+        {QStringLiteral("CurrentUser"), [](const QString &v) { journalState().CurrentUser = v; }},
+        {QStringLiteral("JournalRow"), [](const QString &v) { journalState().JournalRow = int16_t(v.toInt()); }},
+        {QStringLiteral("CurrentSection"), [](const QString &v) { shell().CurrentSection = int16_t(v.toInt()); }},
     };
     return t;
 }

@@ -51,9 +51,13 @@ const char *const kUsage =
     "                         (repeatable; e.g. ScrambledFiles, LevelResult(1))\n"
     "  --limit <ms>           virtual time after which the run ends with code 124\n"
     "                         (default 3600000)\n"
-    "  --real-stage           the lecture stage draws (its calls are still printed):\n"
-    "                         the picture frame is laid out for the screen as the\n"
-    "                         start-up does, and pictures load from the course\n";
+    "  --real <list>          these subsystems run for real, the other neighbours stay\n"
+    "                         recording doubles (comma list of stage, reference,\n"
+    "                         exercises); with stage the lecture stage draws (its calls\n"
+    "                         are still printed): the picture frame is laid out for the\n"
+    "                         screen as the start-up does, and pictures load from the\n"
+    "                         course\n"
+    "  --real-stage           the short form of --real stage\n";
 
 QString buttonsName(int style)
 {
@@ -167,7 +171,7 @@ int main(int argc, char **argv)
     QString content, work, script = QStringLiteral("\\Main");
     QStringList extras, sets, medias, actionLines, shows;
     qint64 mediaLength = 5000, limit = 3600000;
-    bool realStage = false;
+    QStringList real;
     for (int i = 0; i < args.size(); ++i) {
         const QString a = args.at(i);
         if (a == QLatin1String("--help")) {
@@ -175,7 +179,7 @@ int main(int argc, char **argv)
             return 0;
         }
         if (a == QLatin1String("--real-stage")) {
-            realStage = true;
+            real << QStringLiteral("stage");
             continue;
         }
         if (a == QLatin1String("--help-set")) {
@@ -195,6 +199,8 @@ int main(int argc, char **argv)
             script = v;
         else if (a == QLatin1String("--set"))
             sets << v;
+        else if (a == QLatin1String("--real"))
+            real << v.split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (a == QLatin1String("--media"))
             medias << v;
         else if (a == QLatin1String("--media-length"))
@@ -236,7 +242,10 @@ int main(int argc, char **argv)
     static plat::FakeMedia media;
     static PrintingAnswers answers;
     plat::setMessageSink(&answers);
-    runner::installRecorders(realStage);
+    const bool realStage = real.contains(QStringLiteral("stage"));
+    const QString recorderError = runner::installRecorders(real);
+    if (!recorderError.isEmpty())
+        fail(recorderError);
     runner::setActionContext({&answers, &clock});
 
     ShellState &s = shell();

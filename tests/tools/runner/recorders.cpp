@@ -1,7 +1,9 @@
 #include "tests/tools/runner/recorders.h"
 
 #include "exercises/exercise_services.h"
+#include "exercises/test_runner.h"
 #include "journal/journal_services.h"
+#include "reference/reference_library.h"
 #include "reference/reference_services.h"
 #include "platform/runtime/trace.h"
 #include "setup/setup_services.h"
@@ -195,18 +197,28 @@ public:
 
 } // namespace
 
-void installRecorders(bool realStage)
+QString installRecorders(const QStringList &real)
 {
+    static const QStringList known = {"stage", "reference", "exercises"};
+    for (const QString &name : real)
+        if (!known.contains(name))
+            return QStringLiteral("no real subsystem ") + name;
     static Stage stageDouble;
-    stageDouble.real = realStage;
+    stageDouble.real = real.contains(QStringLiteral("stage"));
     static Reference referenceDouble;
     static Exercises exercisesDouble;
     static Journal journalDouble;
     static Works worksDouble;
     static Setup setupDouble;
     setStageServices(&stageDouble);
-    setReferenceServices(&referenceDouble);
-    setExerciseServices(&exercisesDouble);
+    if (real.contains(QStringLiteral("reference")))
+        setReferenceServices(&referenceLibrary());
+    else
+        setReferenceServices(&referenceDouble);
+    if (real.contains(QStringLiteral("exercises")))
+        InstallExercises();
+    else
+        setExerciseServices(&exercisesDouble);
     setJournalServices(&journalDouble);
     setWorksServices(&worksDouble);
     setSetupServices(&setupDouble);
@@ -218,6 +230,7 @@ void installRecorders(bool realStage)
         else if (topic == plat::TraceTopic::Levels || topic == plat::TraceTopic::Waits)
             emitLine(oneLine(text));
     });
+    return QString();
 }
 
 } // namespace runner

@@ -30,9 +30,10 @@ QString oneLine(QString text);
 
 // Installs the recording doubles of the stage, reference, exercises, journal, works and
 // setup subsystems, and prints the engine's commands, call levels, waits and pauses from
-// its trace. The
-// engine's own routines (narration, clips, pauses, choice items...) run for real. With
-// realStage the stage's calls are printed and then drawn by the lecture stage.
-void installRecorders(bool realStage = false);
+// its trace. The engine's own routines (narration, clips, pauses, choice items...) run for
+// real. The subsystems named in `real` run for real instead of their doubles: "stage"
+// (its calls are still printed, then drawn), "reference", "exercises". Returns an error
+// text for a name that has no real subsystem yet, else "".
+QString installRecorders(const QStringList &real = {});
 
 } // namespace runner

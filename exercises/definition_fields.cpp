@@ -1,0 +1,88 @@
+#include "exercises/definition_fields.h"
+
+#include "exercises/definition_reader.h"
+#include "platform/runtime/messages.h"
+#include "shell/folders.h"
+#include "shell/textutil.h"
+
+int CountOccurrences(const QString &text, const QString &find)
+{
+    if (find.isEmpty())
+        return 0;
+    int n = 0;
+    for (qsizetype p = text.indexOf(find); p >= 0; p = text.indexOf(find, p + 1))
+        ++n;
+    return n;
+}
+
+int CountSeparators(const QString &text, const QString &separators)
+{
+    int n = 0;
+    for (QChar c : separators)
+        n += CountOccurrences(text, QString(c));
+    return n;
+}
+
+QStringList SplitFields(const QString &text, const QString &separators)
+{
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (separators.contains(text.at(i))) {
+            parts << text.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    parts << text.mid(start);
+    return parts;
+}
+
+TermEntriesResult LoadTermEntries(const QStringList &names)
+{
+    TermEntriesResult result;
+    DefinitionFile file(FindFile(QStringLiteral("\\ini\\therm.ini")));
+    if (!file.isOpen()) {
+        plat::MsgBox(QStringLiteral("Couldn't open Therm's file"), plat::vbCritical);
+        result.fileMissing = true;
+        return result;
+    }
+    QStringList wanted;
+    for (const QString &name : names)
+        wanted << name.trimmed();
+    QString line;
+    for (;;) {
+        const int16_t r = file.next(line);
+        if (r == kDefinitionEnd)
+            break;
+        if (r == kDefinitionFormatError) {
+            result.formatError = line;
+            break;
+        }
+        // The commas are counted in the trimmed line, the key taken from the line as read:
+        // a line that begins with blanks has a key that no trimmed name equals.
+        const QString trimmed = line.trimmed();
+        const qsizetype c1 = trimmed.indexOf(u',');
+        if (c1 < 0)
+            continue;
+        const qsizetype c2 = trimmed.indexOf(u',', c1 + 1);
+        if (c2 < 0) {
+            result.formatError = line;
+            break;
+        }
+        const QString key = line.left(c2);
+        if (!wanted.contains(key))
+            continue;
+        const qsizetype a = line.indexOf(u',');
+        const qsizetype b = line.indexOf(u',', a + 1);
+        const qsizetype c = b < 0 ? -1 : line.indexOf(u',', b + 1);
+        if (c < 0) {
+            result.formatError = line;
+            break;
+        }
+        result.entries.append({line.mid(a + 1, b - a - 1), line.mid(b + 1, c - b - 1),
+                               StripLinks(line.mid(c + 1))});
+        if (result.entries.size() == names.size())
+            break;
+    }
+    return result;
+}

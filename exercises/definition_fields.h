@@ -1,0 +1,37 @@
+#pragma once
+// Cutting the key lines of the exercise definition files into a key and its values, and
+// the glossary entries that term questions offer.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// How many characters of text are any of the characters of separators.
+int CountSeparators(const QString &text, const QString &separators);
+// How many times find occurs in text (each search goes on one character after the start
+// of the occurrence found).
+int CountOccurrences(const QString &text, const QString &find);
+// The pieces of text cut at every character of separators, in order: CountSeparators + 1
+// pieces; adjacent separators give an empty piece, a trailing one an empty last piece.
+// Nothing is trimmed.
+QStringList SplitFields(const QString &text, const QString &separators);
+
+// A glossary entry as a term question offers it.
+struct TermEntry {
+    QString Field2;     // the key's second field
+    QString Term;       // the third field
+    QString Definition; // after the third comma, links stripped (begins with "-")
+};
+
+struct TermEntriesResult {
+    QList<TermEntry> entries; // in the order of the glossary file
+    QString formatError;      // a line that matched but is not a whole entry, or a
+                              // line with one comma; reading stops there
+    bool fileMissing = false; // "Couldn't open Therm's file" was shown
+};
+
+// Reads the course glossary \ini\therm.ini (looked up with FindFile) through the
+// definition reader and returns the entries whose key (the line's first two
+// comma-separated fields as written) equals one of the names, each trimmed; a line gives
+// at most one entry, and reading stops when every name has been found.
+TermEntriesResult LoadTermEntries(const QStringList &names);

@@ -1,0 +1,299 @@
+#include "exercises/test_runner.h"
+
+#include "exercises/check_schemes.h"
+#include "exercises/exercise_services.h"
+#include "exercises/paragraph_test_file.h"
+#include "exercises/test_state.h"
+#include "journal/journal_services.h"
+#include "lecture/choice.h"
+#include "platform/files/paths.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/program_state.h"
+#include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
+#include "script/call_levels.h"
+#include "script/dispatcher.h"
+#include "script/engine_state.h"
+#include "script/fatal.h"
+#include "script/progress_digits.h"
+#include "shell/folders.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+#include "platform/forms/screen.h"
+#include "stage/fr_photo.h"
+#include "stage/stage_services.h"
+
+#include <QDir>
+#include <algorithm>
+
+namespace {
+
+struct RunnerState {
+    TestWindowMaker makeWindow;
+};
+RunnerState &runner() { return plat::program().part<RunnerState>(); }
+
+// The result slot that the contents list of the running level reads, where it exists.
+void setNextLevelResult(int16_t mark)
+{
+    EngineState &e = engine();
+    const int next = e.CallLevel + 1;
+    if (next >= 0 && next < EngineState::kLevels)
+        e.CallLevelState[static_cast<size_t>(next)].LevelResult = mark;
+}
+
+// The mark goes into the paragraph's record: the entered item's tick and the paragraph's
+// own mark. Only while a paragraph is entered, as the record it belongs to is then known.
+void storeMark(int mark)
+{
+    ChoiceState &c = choiceState();
+    const int item = stageState().CurrentContentsItem;
+    if (c.CurrentParagraph.isEmpty() || item < 0 || item >= kParagraphRecordLength)
+        return;
+    const int paragraph = static_cast<int>(plat::leadingNumber(c.CurrentParagraph));
+    QString &progress = c.ParagraphProgress;
+    if (progress.size() < kParagraphRecordLength)
+        progress += QString(kParagraphRecordLength - progress.size(), u'0');
+    progress[item] = EncodeProgress(mark, paragraph);
+    progress[0] = progress.at(item);
+    WritePupilValue(ParagraphKey(paragraph), progress);
+}
+
+// The prize clips of the section in one folder, sorted without regard to case.
+QStringList prizeClips(const QString &folder, int section)
+{
+    QDir dir(plat::resolvePath(plat::joinPath(folder, QStringLiteral("ANEK"))));
+    if (!dir.exists())
+        return {};
+    QStringList names = dir.entryList({QStringLiteral("A%1_?.scr").arg(section)}, QDir::Files);
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+bool hasMarkFive(int paragraph)
+{
+    QString record;
+    ReadUserIni(journalState().CurrentUser, ParagraphKey(paragraph), record, EmptyParagraphRecord());
+    return !record.isEmpty() && DecodeProgress(record.at(0), paragraph) == 5;
+}
+
+bool neverVisited(int paragraph)
+{
+    QString record;
+    ReadUserIni(journalState().CurrentUser, ParagraphKey(paragraph), record, EmptyParagraphRecord());
+    return record == EmptyParagraphRecord();
+}
+
+// A clip named in the common file is played only as a bare file name of \ANEK\.
+bool isBareFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(u'\\') && !name.contains(u'/') && !name.contains(u':')
+           && !name.contains(QStringLiteral(".."));
+}
+
+void awardPrize()
+{
+    const ShellState &sh = shell();
+    const int s = sh.CurrentSection;
+    if (s < 1 || s > 9)
+        return;
+    const int P = static_cast<int>(plat::leadingNumber(choiceState().CurrentParagraph));
+    const int F = sh.SectionStart[static_cast<size_t>(s - 1)];
+    const int N = sh.SectionStart[static_cast<size_t>(s)];
+    if (N <= F)
+        return; // a section the course tables lack
+
+    QStringList clips = prizeClips(sh.WorkFolder, s);
+    if (clips.isEmpty())
+        clips = prizeClips(sh.ProgramFolder, s);
+    // The stage is one character of the clip's name: at most nine stages.
+    const int count = std::min<int>(static_cast<int>(clips.size()), 9);
+    if (count == 0)
+        return;
+    const QString name = clips.at(count - 1);
+
+    // A one-paragraph section is its own last stage.
+    int stage = N - F - 1 == 0 ? count : (P - F) * count / (N - F - 1) + 1;
+    if (sh.EditionNumber == 20 && P == 16)
+        stage = 1;
+    stage = std::min(stage, count);
+    const int needed = std::max(1, sh.SectionCount[static_cast<size_t>(s - 1)] / count);
+
+    int found = 1;
+    bool last = P == N - 1, sawLast = false, secondLast5 = false;
+    int down = P, up = P;
+    for (int i = 0; i < needed; ++i) {
+        down -= 1;
+        if (down >= F) {
+            if (neverVisited(down))
+                down -= 1;
+            if (down >= F && hasMarkFive(down))
+                ++found;
+            else
+                down -= 100;
+        }
+        up += 1;
+        if (up < N) {
+            if (neverVisited(up))
+                up += 1;
+            if (up == N - 1)
+                sawLast = true;
+            if (up < N && hasMarkFive(up)) {
+                ++found;
+                if (up == N - 1)
+                    last = true;
+                if (up == N - 2)
+                    secondLast5 = true;
+            } else {
+                up += 100;
+            }
+        }
+    }
+    if (found < needed)
+        return;
+    if (!(count > stage || last || ((secondLast5 || P == N - 2) && !sawLast)))
+        return;
+
+    QString file = name;
+    file.replace(file.size() - 5, 1, QString::number(stage));
+    const QString key = QStringLiteral("PRZ%1").arg(journalState().JournalRow);
+    QString pending;
+    ReadCommonValue(key, pending, QString());
+    if (pending.trimmed() == file)
+        return;
+    WriteCommonValue(key, file);
+    ExecCommand(QStringLiteral("Call \\ANEK\\") + file.left(file.size() - 4));
+    setNextLevelResult(5);
+}
+
+void playPendingPrize()
+{
+    QString row, clip;
+    ReadCommonValue(QStringLiteral("XYZ"), row, QString());
+    const QString key = QStringLiteral("PRZ") + row;
+    ReadCommonValue(key, clip, QString());
+    if (!isBareFileName(clip) || clip.size() <= 4)
+        return;
+    if (FindFile(QStringLiteral("\\ANEK\\") + clip).isEmpty())
+        return;
+    CallScript(QStringLiteral("\\ANEK\\") + clip.left(clip.size() - 4));
+    WriteCommonValue(key, QString());
+}
+
+class Exercises : public ExerciseServices {
+public:
+    int16_t RunParagraphCheck(int16_t paragraph, float &questions, float &right, const QString &name) override
+    {
+        int16_t q = 0, r = 0;
+        const int16_t done = ::RunParagraphCheck(paragraph, q, r, name);
+        questions = q;
+        right = r;
+        return done;
+    }
+    void FinishTest(int16_t n) override { ::FinishTest(n); }
+    void LoadHotspot(const QString &) override {}
+    void CheckPictureAnswer(const QString &) override {}
+};
+
+} // namespace
+
+int MarkFor(int questions, int right)
+{
+    const int e = questions - right;
+    if (e < 0)
+        return 2;
+    struct Row {
+        int fromQuestions, five, four, three; // the most errors for each mark
+    };
+    static constexpr Row rows[] = {{36, 2, 5, 8}, {13, 1, 3, 5}, {10, 1, 2, 4}, {0, 0, 1, 2}};
+    for (const Row &row : rows) {
+        if (questions < row.fromQuestions)
+            continue;
+        if (e <= row.five)
+            return 5;
+        if (e <= row.four)
+            return 4;
+        if (e <= row.three)
+            return 3;
+        return 2;
+    }
+    return 2;
+}
+
+void setTestWindowMaker(TestWindowMaker maker) { runner().makeWindow = std::move(maker); }
+
+void OpenTestRecords()
+{
+    TestState &t = testState();
+    t.AnswerChecked = 0;
+    t.Fragments.clear();
+    t.TableRegistry.clear();
+    t.CrosswordRegistry.clear();
+    plat::Screen::setMousePointer(11);
+    LoadCheckSchemes(t.TestSchemeFile);
+    const QString file = t.TestParagraph != 0
+                             ? FindFile(QStringLiteral("\\ini\\check%1.ini").arg(t.TestParagraph))
+                             : FindFile(t.TestName + QStringLiteral(".ini"));
+    const bool found = ReadParagraphTest(file, t.TestParagraph);
+    plat::Screen::setMousePointer(0);
+    if (!found)
+        EndWithMessage(QStringLiteral("Параграф%1 не найден.").arg(t.TestParagraph), plat::vbCritical,
+                       QStringLiteral("Контрольные вопросы"));
+}
+
+int16_t RunParagraphCheck(int16_t paragraph, int16_t &questions, int16_t &right, const QString &name)
+{
+    FR_Photo().setEnabled(false);
+    TestState &t = testState();
+    t.TestSchemeFile = FindFile(QStringLiteral("\\ini\\check.ini"));
+    t.TestName = name;
+    t.TestParagraph = paragraph;
+    t.TestDone = 0;
+    t.TestQuestions = 0;
+    t.TestRight = 0;
+    t.Fragments.clear();
+
+    std::unique_ptr<TestWindow> window = runner().makeWindow ? runner().makeWindow() : nullptr;
+    if (!window) {
+        t.TestDone = -1;
+        FR_Photo().setEnabled(true);
+    } else {
+        window->Open();
+        window->Show();
+        plat::Screen::setMousePointer(0);
+        while (t.TestDone == 0) {
+            plat::DoEvents();
+            plat::Sleep(5);
+        }
+    }
+    questions = t.TestQuestions;
+    right = t.TestRight;
+    return t.TestDone;
+}
+
+void FinishTest(int16_t paragraph)
+{
+    if (paragraph == 0) {
+        playPendingPrize();
+        return;
+    }
+    plat::DoEvents();
+    int16_t c = 0, r = 0;
+    RunParagraphCheck(paragraph, c, r, QString());
+    const int mark = MarkFor(c, r);
+    setNextLevelResult(static_cast<int16_t>(mark));
+    storeMark(mark);
+    journal().WriteProtocol(QStringLiteral("Конец тестирования. Оценка - %1. Правильных ответов - %2. Число заданий - %3.")
+                                .arg(mark)
+                                .arg(r)
+                                .arg(c));
+    if (mark == 5)
+        awardPrize();
+}
+
+void InstallExercises()
+{
+    static Exercises services;
+    setExerciseServices(&services);
+}
