@@ -14,7 +14,7 @@ fi
 # cache (docs/TESTING.md), spread over this machine's cores.
 if [ ! -f "$BUILD_DIR/.ninja_log" ]; then
   if [ $# -eq 0 ]; then cpu_minutes=${KRONAV_BUILD_CPU_MINUTES:-60}; what="everything (the program, the tests, the benchmarks)"
-  else cpu_minutes=${KRONAV_PROGRAM_CPU_MINUTES:-22}; what="$*"; fi
+  else cpu_minutes=${KRONAV_PROGRAM_CPU_MINUTES:-18}; what="$*"; fi
   cores=$(nproc)
   echo "First build of $what into $BUILD_DIR/: about $cpu_minutes CPU minutes," \
        "so roughly $(( (cpu_minutes + cores - 1) / cores )) minutes on these $cores cores" \
