@@ -1,5 +1,6 @@
 #include "shell/startup/startup.h"
 
+#include "exercises/test_runner.h"
 #include "shell/fr_r1.h"
 
 #include "lecture/fr_avi.h"
@@ -349,6 +350,7 @@ void RunStartup()
     }
     InstallNarrationHandlers();
     setReferenceServices(&referenceLibrary());
+    InstallExercises();
     CallScript(QStringLiteral("\\Main"));
     plat::EndProgram(0);
 }
