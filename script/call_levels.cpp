@@ -136,11 +136,24 @@ void runLines(CallLevelEntry &level)
         }
         QString line;
         ReadScriptLine(line);
+        // A script stored in the other form (plain or scrambled) shows itself by its first
+        // line, which is then no command: it is read again in the other form, and the trace
+        // says so in one line instead of showing the garbled text as an unknown word.
+        if (level.LinesRead == 1 && retries < 2 && IsUnknownCommand(line)) {
+            ++retries;
+            s.ScrambledFiles = !s.ScrambledFiles;
+            plat::trace(plat::TraceTopic::Commands,
+                        level.ScriptName + (s.ScrambledFiles ? QStringLiteral(" read as plain text is no script: read again scrambled")
+                                                             : QStringLiteral(" read scrambled is no script: read again as plain text")));
+            level.LinesRead = 0;
+            ReaderOffset(handle) = startOffset;
+            continue;
+        }
         if (ExecCommand(line)) {
             bool again = false;
             if (level.LinesRead == 1) {
-                // A script stored in the other form (plain or scrambled) shows itself by
-                // its first line; try the other form, then the current one once more.
+                // Both forms were tried above: the form the level started with gets one
+                // more reading, then the line is reported.
                 ++retries;
                 if (retries <= 3)
                     s.ScrambledFiles = !s.ScrambledFiles;

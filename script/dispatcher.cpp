@@ -13,13 +13,30 @@
 #include "shell/state.h"
 #include "works/works_services.h"
 
-bool ExecCommand(const QString &line)
+namespace {
+
+// The line as it is run: trimmed and cut before its comment ("~~" after a command; the
+// blank before it stays).
+QString commandText(const QString &line)
 {
     QString text = TrimBlanks(line);
-    // The comment is cut only when a command stands before it; the blank before "~~" stays.
     const qsizetype p = text.indexOf(QLatin1String("~~"));
     if (p > 0)
         text.truncate(p);
+    return text;
+}
+
+// Neither a comment ("'") nor a label ("L:").
+bool isCommandLine(const QString &text)
+{
+    return !text.startsWith(QLatin1Char('\'')) && !text.endsWith(QLatin1Char(':'));
+}
+
+} // namespace
+
+bool ExecCommand(const QString &line)
+{
+    const QString text = commandText(line);
     if (text.isEmpty())
         return false;
 
@@ -40,10 +57,21 @@ bool ExecCommand(const QString &line)
         command->run(args);
         return false;
     }
-    const bool unknown = !text.startsWith(QLatin1Char('\'')) && !text.endsWith(QLatin1Char(':'));
+    const bool unknown = isCommandLine(text);
     if (unknown)
         plat::trace(plat::TraceTopic::Commands, QStringLiteral("unknown word \"") + word + QStringLiteral("\": ") + text);
     return unknown;
+}
+
+bool IsUnknownCommand(const QString &line)
+{
+    const QString text = commandText(line);
+    if (text.isEmpty() || !isCommandLine(text))
+        return false;
+    QString word;
+    CommandArgs args;
+    SplitCommand(text, word, args, 10);
+    return FindCommand(word) == nullptr;
 }
 
 void QuitProgram(int exitCode)

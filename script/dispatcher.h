@@ -14,6 +14,9 @@
 // may let other commands run.
 bool ExecCommand(const QString &line);
 
+// True when ExecCommand would find the line's word unknown; runs nothing, traces nothing.
+bool IsUnknownCommand(const QString &line);
+
 // Ends the program: the pupil's session, the sound volume, the works editor, the video
 // window and the script files of every level, then the process ends with the code (0, or
 // 1 after a fatal message).

@@ -4,6 +4,8 @@
 #include "shell/linereader.h"
 #include "shell/state.h"
 
+#include <limits>
+
 namespace {
 
 class ShellReader : public LineSource {
@@ -25,7 +27,9 @@ struct LineSourceState {
 
 LineSourceState &state() { return plat::program().part<LineSourceState>(); }
 
-bool inRange(int16_t handle) { return handle >= 0 && handle < kLineReaderHandles; }
+// The shell's tables have a slot for every handle a 16-bit number can give.
+static_assert(kLineReaderHandles > std::numeric_limits<int16_t>::max());
+bool inRange(int16_t handle) { return handle >= 0; }
 
 } // namespace
 

@@ -23,7 +23,7 @@ if ! grep -qi '^VDIR=' "$SETTINGS" 2>/dev/null; then
   fi
 fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
-  echo "No display: run it under Xvfb, e.g.  xvfb-run -s '-screen 0 1024x768x24' bash scripts/run.sh"
+  echo "No display: run it under Xvfb, e.g.  xvfb-run -s '-screen 0 1280x1024x24' bash scripts/run.sh (README: screen sizes and scale)"
   exit 1
 fi
 exec "$BIN" "*$ROOT/demo/course#20"

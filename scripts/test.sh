@@ -6,4 +6,8 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 cd "${BUILD_DIR:-build}"
+# The suite's measured CPU minutes (docs/TESTING.md): many tests wait in real time, so
+# more cores help less than for the build.
+echo "Running every test: about ${KRONAV_TEST_CPU_MINUTES:-10} CPU minutes, roughly" \
+     "$(( (${KRONAV_TEST_CPU_MINUTES:-10} + $(nproc) - 1) / $(nproc) + 1 )) minutes on these $(nproc) cores."
 ctest --output-on-failure -j"$(nproc)" "$@"

@@ -16,8 +16,6 @@ using plat::FxShapeProp;
 
 namespace {
 
-bool aborted() { return stageState().PictureAbort != 0; }
-
 // The same place test: a visible slot whose frame had another size or place is cleared
 // first.
 bool samePlace(int slot)

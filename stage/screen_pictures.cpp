@@ -98,7 +98,7 @@ void FitPortrait(plat::FxPic &portrait)
     // one fits. Paths may be written with either separator; the case is exact.
     if (portrait.FXHeight() == 2 * boxH || portrait.FXWidth() == 2 * boxW) {
         QString file = portrait.FileName();
-        for (const QString x4 : {QStringLiteral("\\X4\\"), QStringLiteral("/X4/")}) {
+        for (const QString &x4 : {QStringLiteral("\\X4\\"), QStringLiteral("/X4/")}) {
             const qsizetype p = file.indexOf(x4);
             if (p >= 0) {
                 file.remove(p + 1, 3);

@@ -1,7 +1,10 @@
 // Time from the start of kronav32 to the hand-over to the main script, on the demo course,
 // offscreen, as the program itself reports it (KRONAV_TRACE_STARTUP). The command line is
 // empty (the demo course is the current folder), so the start-up's one-second wait for a
-// start program does not apply. Goal: under 150 ms.
+// start program does not apply. Goal: under 150 ms. The second case starts with a settings
+// file of 10 MiB (one key with a long value): the start-up reads it once, however many
+// keys it asks for and writes nothing back that did not change. Goal: at most twice the
+// time of the small file.
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,10 +23,15 @@ static void BM_StartupToMainScript(benchmark::State &state)
     // The work folder goes to the temporary tree, not into the demo course.
     QDir().mkpath(dir.path() + "/windows");
     QFile ini(dir.path() + "/windows/KRONAV20.INI");
-    if (ini.open(QIODevice::WriteOnly))
+    if (ini.open(QIODevice::WriteOnly)) {
         ini.write(("[VemraSoft]\r\nVDIR=" + dir.path() + "/work\r\n").toUtf8());
+        if (state.range(0) > 0)
+            ini.write("Notes=" + QByteArray(state.range(0), 'x') + "\r\n");
+    }
     ini.close();
-    for (auto _ : state) {
+    // One start, untimed, that starts the program as a first start does (fonts chosen and
+    // written, the settings written back once); the timed ones are the starts of every day.
+    const auto startOnce = [&]() -> double {
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(KRONAV_SOURCE_DIR "/demo/course");
@@ -37,10 +45,19 @@ static void BM_StartupToMainScript(benchmark::State &state)
             err += QString::fromUtf8(p.readAllStandardError());
         p.kill();
         p.waitForFinished(10000);
-        state.SetIterationTime(m.hasMatch() ? m.captured(1).toDouble() / 1000.0 : 0.0);
-    }
+        return m.hasMatch() ? m.captured(1).toDouble() / 1000.0 : 0.0;
+    };
+    startOnce();
+    for (auto _ : state)
+        state.SetIterationTime(startOnce());
 }
-BENCHMARK(BM_StartupToMainScript)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupToMainScript)
+    ->ArgName("settings_padding")
+    ->Arg(0)
+    ->Arg(10 << 20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 int main(int argc, char **argv)
 {

@@ -1,8 +1,10 @@
 #pragma once
 // Private-profile (INI) files as the Windows functions treat them: section and key names
 // compare case-insensitively, a line splits at its first '=', values are trimmed, lines
-// the call does not touch are kept, nothing is cached between calls. Files are
-// Windows-1251 with CR LF; rewrites are atomic.
+// the call does not touch are kept. Files are Windows-1251 with CR LF; rewrites are atomic.
+// A file is parsed once and kept while its size, modification time and inode stay the
+// same (a change by another program or by hand is read at the next call); a write that
+// would leave the file as it is writes nothing.
 
 #include <QString>
 #include <QStringList>
@@ -27,5 +29,30 @@ bool deleteProfileKey(const QString &file, const QString &section, const QString
 
 // The key names of a section, in file order.
 QStringList profileKeys(const QString &file, const QString &section);
+
+// Writes that belong together (the start-up's settings): while a batch is open, writes only
+// change the kept contents, which reads already see; when the outermost batch ends, each
+// file that changed is rewritten once, atomically. A change another program makes to such
+// a file meanwhile is overwritten.
+class ProfileWriteBatch {
+public:
+    ProfileWriteBatch();
+    ~ProfileWriteBatch(); // commits when commit() was not called
+    ProfileWriteBatch(const ProfileWriteBatch &) = delete;
+    ProfileWriteBatch &operator=(const ProfileWriteBatch &) = delete;
+    // Ends the batch; false when a file could not be written (its kept contents are
+    // dropped, so the next read sees the file as it is).
+    bool commit();
+
+private:
+    bool open_ = true;
+};
+
+// Writes what open batches hold now (the program's end does, so nothing pending is lost).
+// False when a file could not be written.
+bool flushProfileWrites();
+
+// Drops every kept file (tests that change files behind the stamp's back).
+void forgetProfileFiles();
 
 } // namespace plat

@@ -89,7 +89,6 @@ private:
     std::unique_ptr<QPainter> m_painter;
     QString m_outputFile;
     bool m_failed = false;
-    bool m_pendingPage = false;
     int m_page = 1;
 };
 

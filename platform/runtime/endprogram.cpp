@@ -1,6 +1,7 @@
 #include "platform/runtime/endprogram.h"
 
 #include "platform/files/handles.h"
+#include "platform/files/profile.h"
 #include "platform/runtime/instance.h"
 
 #include <cstdio>
@@ -31,6 +32,7 @@ void EndProgram(int exitCode)
     releaseAllWindows();
     for (auto it = pending.rbegin(); it != pending.rend(); ++it)
         (*it)();
+    flushProfileWrites(); // settings a batch still held
     closeAllFiles();
     std::fflush(nullptr);
     // Qt's objects are not torn down: the process ends here, as the original's End did.

@@ -1,5 +1,6 @@
 #include "platform/runtime/program_state.h"
 
+#include "platform/files/profile.h"
 #include "platform/runtime/trace.h"
 
 namespace plat {
@@ -23,7 +24,12 @@ ProgramState &program()
     return state;
 }
 
-void resetProgramState() { program().reset(); }
+void resetProgramState()
+{
+    program().reset();
+    // Settings files kept from before belong to the program that ran before.
+    forgetProfileFiles();
+}
 
 void traceStandIn(const char *subsystem)
 {

@@ -7,6 +7,7 @@
 #include "lecture/fr_menu.h"
 #include "lecture/narration.h"
 #include "platform/files/paths.h"
+#include "platform/files/profile.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
 #include "platform/print/printer.h"
@@ -226,6 +227,9 @@ void RunStartup()
     s.CurrentLevel = QStringLiteral("3");
     filter.PBlockSkip = 0;
 
+    // The settings the start-up writes back (a dozen keys, the fonts, the launch count)
+    // are written once, together, each file atomically, not rewritten key by key.
+    plat::ProfileWriteBatch settingsWrites;
     SetCourseTables();
     readAndWriteBack(QStringLiteral("Udvoen"), s.DoubleVideo, QStringLiteral("0"));
     readAndWriteBack(QStringLiteral("Full"), s.FullInstall, QStringLiteral("0"));
@@ -321,6 +325,7 @@ void RunStartup()
     referenceState().ThermCount = 0;
 
     WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
+    settingsWrites.commit();
 
     s.StartupSeconds = rt.secondsSinceMidnight() - startTime;
     if (s.StartupSeconds > 2.0 || s.StartupSeconds < 0)

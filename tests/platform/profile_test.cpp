@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <functional>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +69,74 @@ TEST_F(ProfileTest, NewFileHasCrLfAndLongValuesAreCut)
     EXPECT_EQ(plat::readProfileString(ini, "VemraSoft", "Long", ""), longValue.left(199));
     ASSERT_TRUE(plat::writeProfileString(ini, "VemraSoft", "Exact", QString(199, u'x')));
     EXPECT_EQ(plat::readProfileString(ini, "VemraSoft", "Exact", "").size(), 199);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+// Puts the file's modification time far back, so that any rewrite shows.
+void makeOld(const QString &path)
+{
+    const struct timespec old[2] = {{946684800, 0}, {946684800, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0);
+}
+
+bool untouchedSinceMadeOld(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_mtim.tv_sec == 946684800;
+}
+
+// A file is parsed once and kept while unchanged; a change by hand or by another program
+// is read at the next call, even one in place, at once, to the same size.
+TEST_F(ProfileTest, AChangeByAnotherProgramIsReadAtTheNextCall)
+{
+    const QString ini = env.writeText(QStringLiteral("c.ini"), QStringLiteral("[S]\nK=1\n"));
+    ASSERT_EQ(plat::readProfileString(ini, "S", "K", ""), QStringLiteral("1"));
+    struct Case { const char *text; const char *k; };
+    const Case cases[] = {{"[S]\nK=2\n", "2"}, {"[S]\nK=33\n", "33"}, {"[S]\nL=1\n", "none"}, {"[S]\nK=4\n", "4"}};
+    for (const Case &c : cases) {
+        QFile f(ini); // rewritten in place: same inode
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.text);
+        f.close();
+        EXPECT_EQ(plat::readProfileString(ini, "S", "K", "none"), QString::fromLatin1(c.k)) << c.text;
+    }
+    QFile::remove(ini);
+    EXPECT_EQ(plat::readProfileString(ini, "S", "K", "gone"), QStringLiteral("gone"));
+}
+
+// Writes that belong together are one rewrite at the end of their batch (reads see them at
+// once); a write that changes nothing rewrites nothing.
+TEST_F(ProfileTest, ABatchWritesOnceAtItsEndAndAnUnchangedValueNotAtAll)
+{
+    const QString ini = env.writeText(QStringLiteral("b.ini"), QStringLiteral("[S]\nA=1\n"));
+    makeOld(ini);
+    EXPECT_TRUE(plat::writeProfileString(ini, "S", "A", "1"));
+    EXPECT_TRUE(plat::writeProfileString(ini, "s", "A", "1"));
+    EXPECT_TRUE(untouchedSinceMadeOld(ini)) << "a write of the value it has rewrote the file";
+    {
+        plat::ProfileWriteBatch batch;
+        ASSERT_TRUE(plat::writeProfileString(ini, "S", "A", "2"));
+        ASSERT_TRUE(plat::writeProfileString(ini, "S", "B", "3"));
+        ASSERT_TRUE(plat::writeProfileString(ini, "T", "C", "4"));
+        EXPECT_EQ(plat::readProfileString(ini, "S", "A", ""), QStringLiteral("2"));
+        EXPECT_EQ(plat::profileKeys(ini, "S"), QStringList({"A", "B"}));
+        EXPECT_TRUE(untouchedSinceMadeOld(ini));
+        EXPECT_EQ(fileBytes(ini), QByteArray("[S]\r\nA=1\r\n"));
+        EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(fileBytes(ini), QByteArray("[S]\r\nA=2\r\nB=3\r\n[T]\r\nC=4\r\n"));
+    // A batch that cannot write says so, and the next read sees the file as it is.
+    {
+        plat::ProfileWriteBatch batch;
+        ASSERT_TRUE(plat::writeProfileString(env.root() + "/missing/x.ini", "S", "K", "v"));
+        EXPECT_FALSE(batch.commit());
+    }
+    EXPECT_EQ(plat::readProfileString(env.root() + "/missing/x.ini", "S", "K", "none"), QStringLiteral("none"));
 }
 
 TEST_F(ProfileTest, FailedWritesAreReportedAndLoseNothing)

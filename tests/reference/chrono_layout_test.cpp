@@ -126,8 +126,9 @@ protected:
         const std::vector<int16_t> numbers = view.heldNumbers();
         QString expected;
         for (size_t i = 0; i < numbers.size(); ++i) {
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(numbers[i - 1], numbers[i]);
+            }
             expected += (numbers[i] <= total ? reftest::fixtureLine(numbers[i]) : QString()) + u'\r';
         }
         EXPECT_EQ(view.text(), expected);

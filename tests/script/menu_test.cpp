@@ -88,8 +88,9 @@ TEST_F(MenuTest, TheBarIsLaidOutByTheRealScreenRatio)
             EXPECT_DOUBLE_EQ(menu.CommWidth(i), design);
         EXPECT_DOUBLE_EQ(menu.CommTop(i), pixelsOf(2));
         EXPECT_DOUBLE_EQ(menu.CommHeight(i), 285 * s - pixelsOf(4));
-        if (i != 0 && i != 2)
+        if (i != 0 && i != 2) {
             EXPECT_FALSE(menu.Comm(i)->borderEdged());
+        }
     }
     // Left group from the left edge, 3 px apart; right group from the right edge.
     const int left[] = {1, 8, 9, 3, 4, 6, 7, 5};

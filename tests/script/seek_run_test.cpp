@@ -208,8 +208,9 @@ TEST_F(SeekRunTest, ATargetInsideALectureClipStartsTheNarrationAtTheClipAndTheCl
              QStringLiteral("Wait 50")},
             seekTo(c.target) + QStringList{QStringLiteral("7000 probe ClipSeek")});
         EXPECT_EQ(last.exitCode, 0) << log();
-        if (c.target == 15) // the 20 ms tail has ended by the probe and the narration moved on
+        if (c.target == 15) { // the 20 ms tail has ended by the probe and the narration moved on
             EXPECT_TRUE(has(QStringLiteral("probe NarrationStart=5000"))) << log();
+        }
         const qsizetype cont = at(QStringLiteral("action click FR_Menu.Comm(1)"));
         // The seek clears the screen, then plays the clip from the offset reached.
         const qsizetype seek = at(QStringLiteral("stage ShowTextPanel(,0,0,0,0)"), cont);

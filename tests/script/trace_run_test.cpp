@@ -37,10 +37,11 @@ protected:
 TEST_F(TraceRunTest, CommandsTraceEveryLineOfTheDemoParagraphInOrder)
 {
     QStringList t = traced(QStringLiteral("commands"));
-    // The runner starts with scrambled files on: the first line, read scrambled, is an
-    // unknown word, and the level reads its script again as plain text.
+    // The runner starts with scrambled files on: the first line, read scrambled, is no
+    // command, and the level reads its script again as plain text. One readable line says
+    // so; the garbled text is no unknown word.
     ASSERT_FALSE(t.isEmpty());
-    EXPECT_TRUE(t.takeFirst().startsWith(QLatin1String("kronav commands: unknown word ")));
+    EXPECT_EQ(t.takeFirst(), QStringLiteral("kronav commands: \\P1\\P1 read scrambled is no script: read again as plain text"));
     // Every command line of the paragraph, in order.
     QFile script(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/P1/P1.SCR"));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));

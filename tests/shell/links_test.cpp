@@ -56,8 +56,9 @@ TEST_F(Links, ExecuteLinkOpensOnlyWebAndMailAddresses)
         ExecuteLink(c.target);
         EXPECT_EQ(opened.size(), c.handedOver ? 1 : 0) << c.target.toStdString();
         ASSERT_EQ(env.answers.records().size(), c.message.isEmpty() ? 0u : 1u) << c.target.toStdString();
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(env.answers.records()[0].line(), c.message);
+        }
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/forms/screen.h"
 #include "platform/fx/fxpicture.h"
 #include "reference/fr_pic.h"
+#include "script/player_style.h"
 #include "stage/picture_command.h"
 #include "stage/picture_loading.h"
 
@@ -155,6 +156,26 @@ TEST_F(PictureCommand, APauseDuringTheWaitEndsTheCommandWithoutCaption)
     EXPECT_FALSE(slot(3).isVisible());
     EXPECT_EQ(stageState().zone(3).File, QStringLiteral("\\a.jpg"));
     EXPECT_EQ(stageState().zone(3).Left, 150);
+}
+
+// The shadowed or shaped frame composes in its own branch: a pause during its wait ends
+// the command unrevealed as well.
+TEST_F(PictureCommand, APauseDuringTheWaitOfAShadowedFrameEndsItUnrevealed)
+{
+    writePicture(QStringLiteral("a.jpg"), 64, 48);
+    playNarration(60000, 1000);
+    playerStyle().ShadowDropX = 4;
+    playerStyle().ShadowDropY = 4;
+    int waitsSeen = 0;
+    waits.during = [&](float) {
+        ++waitsSeen;
+        stageState().PictureAbort = -1; // the user pauses now
+    };
+    ShowPicture(3, "\\a.jpg", "Caption", "10", "10", 0, 5, "", "");
+    EXPECT_EQ(waitsSeen, 1);
+    EXPECT_FALSE(slot(3).isVisible());
+    EXPECT_FALSE(FR_Photo().Podpis[3]->isVisible());
+    EXPECT_EQ(stageState().zone(3).File, QStringLiteral("\\a.jpg"));
 }
 
 TEST_F(PictureCommand, AMissingOrBrokenPictureIsReportedOnceAndTheCommandGoesOn)

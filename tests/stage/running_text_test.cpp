@@ -113,8 +113,9 @@ TEST_F(RunningText, ATextOfMoreThanEightLinesShowsTheFirstEight)
     for (int j = 1; j <= 8; ++j) {
         EXPECT_TRUE(F[static_cast<size_t>(j)]->Visible()) << j;
         EXPECT_FALSE(F[static_cast<size_t>(j)]->Caption().isEmpty()) << j;
-        if (j > 1)
+        if (j > 1) {
             EXPECT_DOUBLE_EQ(F[size_t(j)]->Top(), F[size_t(j - 1)]->Top() + F[size_t(j - 1)]->Height());
+        }
     }
     EXPECT_TRUE(F[1]->Caption().startsWith(QStringLiteral("слово1 ")));
     EXPECT_FALSE(F[8]->Caption().contains(QStringLiteral("слово80")));

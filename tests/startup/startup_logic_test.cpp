@@ -33,8 +33,9 @@ TEST(StartupLogic, PictureFrameTop)
     for (const Case &c : cases) {
         const double top = PictureFrameTop(c.screenH * kTpp, 480 * c.scale * kTpp, c.panelPx * kTpp, kTpp);
         const double below = c.screenH * kTpp - top - 480 * c.scale * kTpp - c.panelPx * kTpp;
-        if (c.topPx > 0)
+        if (c.topPx > 0) {
             EXPECT_DOUBLE_EQ(top, c.topPx * kTpp) << c.screenH;
+        }
         EXPECT_GE(top, 0) << c.screenH;
         // Either 60 pixels stay below the panel, or the frame sits at the top.
         EXPECT_TRUE(below >= 60 * kTpp - 1e-9 || top == 0) << c.screenH;

@@ -302,10 +302,12 @@ TEST_F(StartupRun, ExpectedMediaNoticesGoToTheTraceOnly)
     const int traced = run("*" + course + "#20");
     qunsetenv("KRONAV_TRACE");
     ASSERT_EQ(traced, 0) << stderrText.toStdString();
-    for (const QString &line : stderrText.split(u'\n', Qt::SkipEmptyParts))
-        if (line.contains(notice))
+    for (const QString &line : stderrText.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.contains(notice)) {
             EXPECT_TRUE(line.startsWith(QLatin1String("kronav media: ")) || line.startsWith(QLatin1String("kronav platform: ")))
                 << line.toStdString();
+        }
+    }
 }
 
 // The single-instance check leaves no socket or lock file behind after the program ends.

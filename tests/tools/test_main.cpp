@@ -1,12 +1,24 @@
 // Main of every test program: a QApplication on the offscreen platform (unless the
 // environment chose another), then GoogleTest.
 #include <QApplication>
+#include <QDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a session (CI, a console) Qt says on every start that it has no runtime
+    // folder. The tests bring their own, private to the user as Qt asks (0700) and kept
+    // between runs; the programs they start inherit it.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray dir =
+            QDir::tempPath().toLocal8Bit() + "/kronav-test-runtime-" + QByteArray::number(getuid());
+        mkdir(dir.constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", dir);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     // Death tests fork; "threadsafe" re-runs the test binary, which Qt tolerates better.
     GTEST_FLAG_SET(death_test_style, "threadsafe");

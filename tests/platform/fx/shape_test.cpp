@@ -109,8 +109,9 @@ TEST_F(FxTest, DamagedRegionFilesNeverGiveMoreThanTheShapesHold)
         const bool read = plat::readRegionOutline(env.writeFile("r.tmp", bad), 5, outline, &error);
         EXPECT_EQ(read, error == 0);
         EXPECT_LE(outline.size(), plat::kMaxRegionPoints);
-        if (!read)
+        if (!read) {
             EXPECT_TRUE(outline.isEmpty());
+        }
     }
 }
 
