@@ -4,6 +4,7 @@
 #include "exercises/check_schemes.h"
 #include "exercises/exercise_services.h"
 #include "exercises/paragraph_test_file.h"
+#include "exercises/picture_regions.h"
 #include "exercises/test_state.h"
 #include "journal/journal_services.h"
 #include "lecture/choice.h"
@@ -193,8 +194,10 @@ public:
         return done;
     }
     void FinishTest(int16_t n) override { ::FinishTest(n); }
-    void LoadHotspot(const QString &) override {}
-    void CheckPictureAnswer(const QString &) override {}
+    void LoadHotspot(const QString &file) override { ::LoadHotspot(file); }
+    void CheckPictureAnswer(const QString &list) override { ::CheckPictureAnswer(list); }
+    int16_t RegionCount() const override { return pictureRegions().RegionCount; }
+    void HideRegionShapes() override { ::HideRegionShapes(); }
 };
 
 } // namespace

@@ -12,8 +12,8 @@ namespace plat {
 
 namespace {
 constexpr int P(FxShapeProp id) { return static_cast<int>(id); }
-constexpr int kHeaderSize = 271;
-constexpr int kRecordHead = 40;
+constexpr int kHeaderSize = kRegionHeaderSize;
+constexpr int kRecordHead = kRegionRecordHead;
 
 int16_t le16(const QByteArray &d, qsizetype at)
 {
@@ -29,6 +29,40 @@ bool fail(QPolygon &outline, int *error, int code)
 }
 } // namespace
 
+RegionFileData parseRegionFile(const QByteArray &d)
+{
+    RegionFileData out;
+    if (d.size() < kHeaderSize)
+        return out;
+    out.header = true;
+    out.tag = d.left(7);
+    out.count = le16(d, 7);
+    out.second = le16(d, 9);
+    out.width = le16(d, 11);
+    out.height = le16(d, 13);
+    out.picture = d.mid(15, 256);
+    qsizetype at = kHeaderSize;
+    const int count = out.countInUse();
+    for (int i = 0; i < count; ++i) {
+        if (at + kRecordHead > d.size())
+            return out;
+        const int points = le16(d, at + 38);
+        if (points < 0 || points > kMaxRegionPoints || at + kRecordHead + 4 * points > d.size())
+            return out;
+        RegionRecord r;
+        r.name = d.mid(at, 32);
+        r.number = le16(d, at + 32);
+        r.value1 = le16(d, at + 34);
+        r.value2 = le16(d, at + 36);
+        for (int p = 0; p < points; ++p)
+            r.points << QPoint(le16(d, at + kRecordHead + 4 * p), le16(d, at + kRecordHead + 4 * p + 2));
+        out.regions.push_back(std::move(r));
+        at += kRecordHead + 4 * points;
+    }
+    out.whole = out.count >= 0 && out.count <= kMaxRegionShapes;
+    return out;
+}
+
 bool readRegionOutline(const QString &path, int regionNumber, QPolygon &outline, int *error)
 {
     outline.clear();
@@ -37,30 +71,17 @@ bool readRegionOutline(const QString &path, int regionNumber, QPolygon &outline,
     QFile f(path.isEmpty() ? QString() : resolvePath(path));
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
         return fail(outline, error, kRegionNotFound);
-    const QByteArray d = f.read(kHeaderSize + qint64(kMaxRegionShapes) * (kRecordHead + 4 * kMaxRegionPoints) + 1);
-    if (d.size() < kHeaderSize)
-        return fail(outline, error, kRegionDamaged);
-    const int count = le16(d, 7);
-    if (count < 0 || count > kMaxRegionShapes)
-        return fail(outline, error, kRegionDamaged);
+    const RegionFileData file =
+        parseRegionFile(f.read(kHeaderSize + qint64(kMaxRegionShapes) * (kRecordHead + 4 * kMaxRegionPoints) + 1));
     // Every record must be whole before any is trusted.
-    qsizetype at = kHeaderSize, found = -1;
-    for (int i = 0; i < count; ++i) {
-        if (at + kRecordHead > d.size())
-            return fail(outline, error, kRegionDamaged);
-        const int points = le16(d, at + 38);
-        if (points < 0 || points > kMaxRegionPoints || at + kRecordHead + 4 * points > d.size())
-            return fail(outline, error, kRegionDamaged);
-        if (found < 0 && le16(d, at + 32) == regionNumber)
-            found = at;
-        at += kRecordHead + 4 * points;
-    }
-    if (found < 0)
-        return fail(outline, error, kRegionNoSuchRegion);
-    const int points = le16(d, found + 38);
-    for (int p = 0; p < points; ++p)
-        outline << QPoint(le16(d, found + kRecordHead + 4 * p), le16(d, found + kRecordHead + 4 * p + 2));
-    return true;
+    if (!file.whole)
+        return fail(outline, error, kRegionDamaged);
+    for (const RegionRecord &r : file.regions)
+        if (r.number == regionNumber) {
+            outline = r.points;
+            return true;
+        }
+    return fail(outline, error, kRegionNoSuchRegion);
 }
 
 FxShape::FxShape(QWidget *parent) : FxControl(parent)

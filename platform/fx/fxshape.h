@@ -10,6 +10,10 @@
 #include <QPainterPath>
 #include <QPolygon>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 namespace plat {
 
 // What the region shapes of one screen hold: 19 shapes of up to 101 points.
@@ -21,6 +25,31 @@ constexpr int kRegionNotFound = -1;  // no such file
 constexpr int kRegionDamaged = 1;    // too short, more regions or points than the shapes hold,
                                      // or records that run past the end of the file
 constexpr int kRegionNoSuchRegion = 2;
+
+// A region file as it was read: little-endian 16-bit numbers, fixed single-byte texts.
+struct RegionRecord {
+    QByteArray name; // 32 bytes
+    int16_t number = 0, value1 = 0, value2 = 0;
+    QPolygon points; // 0 .. kMaxRegionPoints
+};
+struct RegionFileData {
+    QByteArray tag;            // 7 bytes
+    int16_t count = 0;         // as the header gives it
+    int16_t second = 0, width = 0, height = 0;
+    QByteArray picture;        // 256 bytes
+    std::vector<RegionRecord> regions; // the whole records, in file order, at most kMaxRegionShapes
+    bool header = false;       // the header was there
+    bool whole = false;        // 0 .. kMaxRegionShapes regions, every one whole and within bounds
+    // The regions the shapes can show: the header's count, 0 when negative, at most the shapes.
+    int countInUse() const { return std::clamp<int>(count, 0, kMaxRegionShapes); }
+};
+// Reads the header and the records up to the first that is broken (too many points, or
+// running past the end), never more than kMaxRegionShapes. Every bound is checked before
+// a value is used.
+RegionFileData parseRegionFile(const QByteArray &bytes);
+// The byte sizes of the file's parts.
+constexpr int kRegionHeaderSize = 271;
+constexpr int kRegionRecordHead = 40;
 
 // The outline of the region with the given number in a region file (pixels from the
 // picture's top left corner). False, with an empty outline and the reason in `error`,

@@ -3,6 +3,7 @@
 #include "exercises/check_schemes.h"
 #include "exercises/definition_fields.h"
 #include "exercises/definition_reader.h"
+#include "exercises/picture_regions.h"
 #include "platform/files/handles.h"
 #include "platform/files/profile.h"
 #include "platform/forms/picture.h"
@@ -144,13 +145,35 @@ void picture(const uint8_t *data, size_t size)
     plat::headerColorDepth(bytes(data, size));
 }
 
-// A region file: the outline of the first regions.
+// A region file: the outline of the first regions, and its copy scaled for the screen at
+// scales 1 to 3 (at most the 19 shapes in use; at scale 1 a sound file is copied as it is).
 void region(const uint8_t *data, size_t size)
 {
     const QString path = asFile(QStringLiteral("regions.rgn"), data, size);
     QPolygon outline;
     for (int number : {0, 1, 2, 7})
         plat::readRegionOutline(path, number, outline);
+    shell().WorkFolder = g_scratch->path() + QStringLiteral("/work");
+    QDir().mkpath(shell().WorkFolder);
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const bool whole = plat::parseRegionFile(bytes).whole;
+    for (int scale : {1, 2, 3}) {
+        shell().ScaleFactor = static_cast<int16_t>(scale);
+        QString copy;
+        ScaleHotspotFile(path, copy);
+        check(!copy.isEmpty());
+        const PictureRegionState &st = pictureRegions();
+        check(st.RegionCount >= 0 && st.RegionCount <= plat::kMaxRegionShapes);
+        check(st.Regions.size() == static_cast<size_t>(st.RegionCount));
+        QFile f(copy);
+        check(f.open(QIODevice::ReadOnly));
+        const QByteArray copied = f.readAll();
+        f.close();
+        if (scale == 1 && whole)
+            check(bytes.startsWith(copied) && copied.size() >= plat::kRegionHeaderSize);
+        QFile::remove(copy);
+    }
+    check(QDir(shell().WorkFolder).isEmpty());
 }
 
 } // namespace
