@@ -2,6 +2,7 @@
 
 #include "shell/fr_r1.h"
 
+#include "journal/journal_store.h"
 #include "lecture/fr_avi.h"
 #include "lecture/fr_menu.h"
 #include "lecture/narration.h"
@@ -344,6 +345,7 @@ void RunStartup()
     }
     InstallNarrationHandlers();
     setReferenceServices(&referenceLibrary());
+    InstallJournal();
     CallScript(QStringLiteral("\\Main"));
     plat::EndProgram(0);
 }
