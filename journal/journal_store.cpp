@@ -59,8 +59,7 @@ QString MakePupilId(const QString &name, int level, int month, int day, int year
 
 bool IsBarePupilId(const QString &id)
 {
-    return !id.isEmpty() && !id.contains(QLatin1Char('\\')) && !id.contains(QLatin1Char('/')) &&
-           !id.contains(QLatin1Char(':')) && !id.contains(QStringLiteral(".."));
+    return !BareFileName(id).isEmpty();
 }
 
 QStringList PupilFileAccess::List()
