@@ -1,5 +1,6 @@
 #include "exercises/test_runner.h"
 
+#include "exercises/check_para.h"
 #include "exercises/check_schemes.h"
 #include "exercises/exercise_services.h"
 #include "exercises/paragraph_test_file.h"
@@ -296,4 +297,5 @@ void InstallExercises()
 {
     static Exercises services;
     setExerciseServices(&services);
+    setTestWindowMaker(MakeCheckParaWindow);
 }

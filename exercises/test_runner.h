@@ -39,5 +39,6 @@ int16_t RunParagraphCheck(int16_t paragraph, int16_t &questions, int16_t &right,
 // clip pending for the current journal row.
 void FinishTest(int16_t paragraph);
 
-// The exercise services of the script engine, installed at start-up.
+// The exercise services of the script engine with the real test window, installed at
+// start-up.
 void InstallExercises();

@@ -15,15 +15,19 @@ struct LinkRunOptions {
     bool clearSuppression = false;
     // Captions put LaunchedFromWindow back to what it was; the windows set it to 0.
     bool restoreLaunchedFlag = true;
+    // Captions, documents and the chronology run a "Legenda" Tag as from a window, as they
+    // do a "Select" one; the person, glossary and additional-text windows only "Select".
+    bool legendaAsFromWindow = true;
 };
 
 inline constexpr LinkRunOptions kCaptionLinkRun{false, false, false, true};
-// Person, glossary, chronology and additional-text windows.
-inline constexpr LinkRunOptions kWindowLinkRun{false, false, true, false};
+// Person, glossary and additional-text windows; the chronology differs only for "Legenda".
+inline constexpr LinkRunOptions kWindowLinkRun{false, false, true, false, false};
+inline constexpr LinkRunOptions kChronologyLinkRun{false, false, true, false, true};
 inline constexpr LinkRunOptions kDocumentLinkRun{true, true, true, false};
 
-// Runs a link's Tag ("" does nothing). A Tag holding "Select" or "Legenda" runs with
-// LaunchedFromWindow -1 (those commands then act as from a window). The pointer is the
+// Runs a link's Tag ("" does nothing). A Tag holding "Select" (or "Legenda", where the
+// options say so) runs with LaunchedFromWindow -1 (those commands then act as from a window). The pointer is the
 // hourglass meanwhile and pending events run once before the command.
 // A Tag that begins with "Call " is one command; the lecture position (to the whole
 // second), TextFontBold and TextFontName are saved around it, TextFontBold is 1 while it

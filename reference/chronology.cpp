@@ -63,9 +63,10 @@ bool ReadChronoIndex(const QString &path, QByteArray &table)
     if (!plat::readWholeFile(path, file) || file.size() < 2)
         return false;
     const auto count = static_cast<int16_t>(static_cast<uint8_t>(file[0]) | static_cast<uint8_t>(file[1]) << 8);
-    if (count < 1 || file.size() != 2 + qsizetype(count) * kChronoRecordSize)
+    // Bytes after the last record belong to no record (an older, longer index left them).
+    if (count < 1 || file.size() < 2 + qsizetype(count) * kChronoRecordSize)
         return false;
-    table = file.mid(2);
+    table = file.mid(2, qsizetype(count) * kChronoRecordSize);
     return true;
 }
 

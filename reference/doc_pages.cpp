@@ -12,14 +12,25 @@ namespace {
 
 const QString kHeaderWord = QStringLiteral("ДОКУМЕНТ ");
 
-// A number as the documents are numbered: its value without leading zeros or a trailing
-// point; nullopt when the text does not begin with one.
-std::optional<QString> plainNumber(const QString &text)
+// A document number as the documents are numbered: its leading digits as a number (no
+// leading zeros) followed by the rest as text, without blanks or a closing point, so
+// "03" and "3." are "3" while "3а" and "3б" stay apart. A text that does not begin with
+// a digit is itself.
+QString numberKey(const QString &text)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty() || !(t[0].isDigit() || ((t[0] == u'.' || t[0] == u'-' || t[0] == u'+') && t.size() > 1)))
-        return std::nullopt;
-    return QString::number(plat::leadingNumber(t), 'g', 15);
+    qsizetype digits = 0;
+    while (digits < t.size() && t[digits].isDigit() && t[digits].unicode() < 128)
+        ++digits;
+    if (digits == 0)
+        return t;
+    QString rest = t.mid(digits).trimmed();
+    if (rest.endsWith(u'.'))
+        rest.chop(1);
+    qsizetype zeros = 0;
+    while (zeros < digits - 1 && t[zeros] == u'0')
+        ++zeros;
+    return t.mid(zeros, digits - zeros) + rest.trimmed();
 }
 
 } // namespace
@@ -43,18 +54,20 @@ std::optional<QString> DocumentNumber(const QString &line)
 {
     if (plat::upperCase(line.left(kHeaderWord.size())) != kHeaderWord)
         return std::nullopt;
-    return plainNumber(line.mid(kHeaderWord.size())).value_or(QStringLiteral("0"));
+    return numberKey(line.mid(kHeaderWord.size()));
 }
 
-bool ListNamesDocument(const QString &list, const QString &number)
+DocNumberList::DocNumberList(const QString &list)
 {
     QStringList entries = list.split(u';');
     entries.removeLast(); // the text after the last ";" is no entry
     for (const QString &e : entries)
-        if (plainNumber(e) == number)
-            return true;
-    return false;
+        m_keys.insert(numberKey(e));
 }
+
+bool DocNumberList::names(const QString &number) const { return m_keys.contains(number); }
+
+bool ListNamesDocument(const QString &list, const QString &number) { return DocNumberList(list).names(number); }
 
 std::optional<QStringList> ReadDocumentFile(const QString &file)
 {
@@ -78,12 +91,13 @@ DocSelection SelectDocuments(const QStringList &lines, const QString &filter)
     DocSelection out;
     QStringList numbers;
     bool take = true;
+    const DocNumberList wanted(filter); // read once: a filter may name a thousand documents
     for (const QString &line : lines) {
         if (const std::optional<QString> n = DocumentNumber(line)) {
             if (filter.isEmpty())
                 numbers << *n;
             else
-                take = ListNamesDocument(filter, *n);
+                take = wanted.names(*n);
         }
         if (take)
             out.text += line + u'\r';
@@ -139,9 +153,10 @@ QString DocumentsToPrint(const QStringList &lines, const QString &listDoc)
 {
     QString text;
     bool skip = true;
+    const DocNumberList wanted(u';' + listDoc + u';');
     for (const QString &line : lines) {
         if (const std::optional<QString> n = DocumentNumber(line))
-            skip = !ListNamesDocument(u';' + listDoc + u';', *n);
+            skip = !wanted.names(*n);
         if (!skip)
             text += StripLinks(line) + u'\r';
     }

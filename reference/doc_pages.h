@@ -13,6 +13,7 @@
 
 #include "reference/linked_layout.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -26,14 +27,23 @@ struct DocTarget {
 };
 DocTarget ReadDocTarget(const QString &tag);
 
-// The number of a header line written as a plain number ("ДОКУМЕНТ 03" gives "3",
-// "Документ 12.5" gives "12.5"); nullopt when the line is no header. A header without a
-// number has the number "0".
+// The number of a header line: its leading digits as a number (no leading zeros), then
+// the rest as text without blanks or a closing point ("ДОКУМЕНТ 03" gives "3", "ДОКУМЕНТ
+// 3а." gives "3а"); nullopt when the line is no header. A header without a number has
+// the number "".
 std::optional<QString> DocumentNumber(const QString &line);
 
-// Whether `list` names the document `number`: the list's entries are the texts before
-// each ";" (so in ";3;5" the 5 is not an entry), compared as numbers; an entry that does
-// not begin with a number names nothing.
+// A list of document numbers ("3;5;"): the texts before each ";" (so in ";3;5" the 5 is
+// not an entry), each read as DocumentNumber reads a header. Read once, asked often.
+class DocNumberList {
+public:
+    explicit DocNumberList(const QString &list);
+    bool names(const QString &number) const;
+
+private:
+    QSet<QString> m_keys;
+};
+// Whether `list` names the document `number` (a DocumentNumber).
 bool ListNamesDocument(const QString &list, const QString &number);
 
 // The lines of the document file through the course's conditional line reader, the line

@@ -255,7 +255,7 @@ void FR_DocForm::FXPrint_Click()
     plat::Screen::setMousePointer(11);
     std::optional<QStringList> lines = ReadDocumentFile(DocFile);
     const QString text = lines ? DocumentsToPrint(*lines, ListDoc->Text()) : QString();
-    PrintRunningText(text, DocumentPrintHeader(DocFile), QStringLiteral("Документы"));
+    PrintRunningText(text, DocumentPrintHeader(DocFile), QStringLiteral("Документы"), RunningText::AsWritten);
     plat::Screen::setMousePointer(0);
 }
 

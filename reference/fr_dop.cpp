@@ -190,7 +190,7 @@ void FR_DopForm::LPrint_Click()
 {
     // The header names the paragraph by its leading number: "12-13.1" is §12.
     const int paragraph = static_cast<int>(plat::leadingNumber(choiceState().CurrentParagraph));
-    PrintWindowText(*FXT, u'§' + QString::number(paragraph));
+    PrintWindowText(layout, u'§' + QString::number(paragraph));
 }
 
 void FR_DopForm::FXPod_Click(int index)

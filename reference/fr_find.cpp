@@ -7,6 +7,7 @@
 #include "journal/journal_services.h"
 #include "lecture/choice.h"
 #include "lecture/fr_menu.h"
+#include "reference/linked_text.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
@@ -309,7 +310,7 @@ void FR_FindForm::LGoto_Click()
         CallScript(QStringLiteral(":ViewPar #%1,%2,%3").arg(item).arg(hits.HitSection[i]).arg(hits.HitPosition[i]));
         if (!alive)
             return;
-        setVisible(true);
+        comeBack();
         plat::Screen::setMousePointer(0);
         return;
     }
@@ -321,8 +322,16 @@ void FR_FindForm::LGoto_Click()
             break;
     if (!alive)
         return;
-    setVisible(true);
+    comeBack();
     ClearPictures();
+}
+
+void FR_FindForm::comeBack()
+{
+    // The hit's window left the lecture screen (or its own kept window) on top: the search
+    // comes back over it and takes the keyboard, so Esc closes the search and nothing else.
+    setVisible(true);
+    ComeToFront(*this);
 }
 
 void FR_FindForm::List1_DblClick()
@@ -369,7 +378,7 @@ void FR_FindForm::RunAnekDemo()
         if (!alive)
             return;
     }
-    setVisible(true);
+    comeBack();
 }
 
 FR_FindForm *FR_FindIfOpen() { return g_open.data(); }

@@ -41,6 +41,8 @@ public:
 
     void LFind_Click();
     void LGoto_Click();
+    // Shown again after a hit or a demonstration: on top, with the keyboard.
+    void comeBack();
     void List1_DblClick();
     void LExit_Click();
     void slsoch_Click();

@@ -8,6 +8,7 @@
 #include "platform/text/text.h"
 #include "reference/chronology.h"
 #include "reference/fr_pic.h"
+#include "reference/linked_text.h"
 #include "reference/reference_services.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
@@ -329,12 +330,12 @@ void FR_HronForm::FXPod_Click(int index)
     setChrome(false);
     plat::DoEvents();
     // The command may show pictures, open other windows or even open the chronology again.
-    RunLink(tag, kWindowLinkRun);
+    RunLink(tag, kChronologyLinkRun);
     if (!self)
         return;
     if (pod)
         pod->setProp(FxProp::MousePointer, pointer);
-    ZOrder(0);
+    ComeToFront(*this);
     setChrome(true);
     m_busy = false;
 }
@@ -390,16 +391,9 @@ void ShowHron()
 {
     plat::Screen::setMousePointer(11);
     QString query = engine().MenuButtonTag[7];
-    if (FR_HronForm *open = g_open.data()) {
-        // Asked again from inside the open window: a new view there; its wait goes on.
-        open->view.setOffset(0);
-        open->FXT->setProp(FxProp::TextOffsetY, 0);
-        open->OpenView(query);
-        open->hideLinkLabels();
-        open->FillChronology();
-        open->ShowVisibleChronoEntries();
-        return;
-    }
+    // Every call opens a window of its own, also from a link inside an open chronology:
+    // Esc then closes the one on top and the one under it shows what it showed.
+    const QPointer<FR_HronForm> outer = g_open;
     auto *form = new FR_HronForm;
     g_open = form;
     form->Load();
@@ -433,4 +427,5 @@ void ShowHron()
     FR_Pic().FXPic1->setPicture(QImage());
     FR_HronForm *window = g_open.data();
     RunFormModal(window);
+    g_open = outer;
 }

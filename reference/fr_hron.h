@@ -57,7 +57,7 @@ private:
     bool m_busy = false;
 };
 
-// The window while it is open, else nullptr.
+// The chronology window on top while one is open, else nullptr.
 FR_HronForm *FR_HronIfOpen();
 
 // Opens the chronology window on the query of the menu bar's chronology button and returns

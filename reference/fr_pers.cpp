@@ -1,5 +1,7 @@
 #include "reference/fr_pers.h"
 
+#include "platform/files/profile.h"
+
 #include "reference/fr_pic.h"
 #include "reference/linked_text.h"
 #include "reference/reading_window.h"
@@ -41,7 +43,7 @@ constexpr int32_t kTextColor = 0x202020;
 constexpr int32_t kLinkColor = 0x8B3A1A;
 constexpr int32_t kEditionLabelColor = 0x00384F; // RGB(79, 56, 0) below edition 20
 // A person's links leave an earlier suppression of reference windows in force.
-constexpr LinkRunOptions kPersonLinkRun{false, false, false, false};
+constexpr LinkRunOptions kPersonLinkRun{false, false, false, false, false};
 // An entry longer than this starts at the top of the text box, with the forward arrow.
 constexpr int kShortEntry = 500;
 // A title longer than this moves up to make room for its second line.
@@ -80,9 +82,14 @@ PersonState &personState() { return plat::program().part<PersonState>(); }
 
 QString DefaultPerson(int16_t edition)
 {
-    // The person the demo course (edition 20) opens on; the other editions' courses name
-    // none here, so their windows open on the first person of the list.
-    return edition == 20 ? QStringLiteral("Ратибор Старый") : QString();
+    // Course content: each edition's course names its own in "\ini\Course.ini"
+    // ([Course] DefaultPerson=...); a course without one opens on the first person.
+    if (edition < 18 || edition > 20)
+        return QString();
+    const QString file = FindFile(QStringLiteral("\\ini\\Course.ini"));
+    if (file.isEmpty())
+        return QString();
+    return plat::readProfileString(file, QStringLiteral("Course"), QStringLiteral("DefaultPerson"), QString());
 }
 
 FR_PersForm::FR_PersForm() : plat::Form(plat::Form::Hosted)
@@ -99,6 +106,9 @@ FR_PersForm::FR_PersForm() : plat::Form(plat::Form::Hosted)
     FXPhon->onMouseMove = [this](int, int, double, double) { FXPhon_MouseMove(); };
 
     FXT = label(this, QStringLiteral("FXT"), 4752, 792, 4788, 5868);
+    // The laid-out caption carries every line break, so the label wraps nothing itself
+    // (and a long biography is drawn a screenful at a time).
+    FXT->setWordWrap(false);
     FXTitle = label(this, QStringLiteral("FXTitle"), 4776, 240, 4440, 804);
     for (plat::FxLabel *l : {FXT, FXTitle}) {
         l->setFontName(QStringLiteral("Arial"));
@@ -254,6 +264,7 @@ void FR_PersForm::ShowPersonText()
     // The label's own width in pixels may be narrower than its twips say.
     p.width = std::min(FXT->Width(), FXT->width() * tppX());
     p.linePitch = PersLinePitch;
+    p.edgeTolerance = tppX() / 2; // a word overflowing by half a pixel or less stays
     p.linkLabels = kLinkLabels;
     p.lineEnd = s.LineEndCR;
     p.userLevel = s.CurrentLevel;
@@ -319,7 +330,7 @@ void FR_PersForm::FXPod_Click(int index)
         if (!alive)
             return;
         l->setProp(FxProp::MousePointer, 21);
-        ZOrder(0);
+        ComeToFront(*this);
         return;
     }
     // "Pers <name> : Pers" shows the person here; the person left goes on the back stack.
@@ -338,15 +349,17 @@ void FR_PersForm::FXPod_Click(int index)
     for (int i = 0; i < list.ListCount(); ++i)
         if (list.List(i) == name)
             found = i;
-    // A full stack forgets its oldest person, so links keep working on a long walk.
-    if (static_cast<int>(PersBackStack.size()) >= kBackStackSize)
-        PersBackStack.erase(PersBackStack.begin());
-    PersBackStack.emplace_back(ComboPers->ListIndex(), textOffset(*FXT));
-    ComboPers->setListIndex(found);
+    // A full stack refuses the link with a beep: Esc must still walk back to the first person.
+    if (static_cast<int>(PersBackStack.size()) >= kBackStackSize) {
+        plat::Beep();
+    } else {
+        PersBackStack.emplace_back(ComboPers->ListIndex(), textOffset(*FXT));
+        ComboPers->setListIndex(found);
+    }
     flags.LaunchedFromWindow = 0;
     plat::Screen::setMousePointer(0);
     l->setProp(FxProp::MousePointer, 21);
-    ZOrder(0);
+    ComeToFront(*this);
 }
 
 void FR_PersForm::LExit_Click()
@@ -366,7 +379,7 @@ void FR_PersForm::LExit_Click()
 void FR_PersForm::LPrint_Click()
 {
     plat::Screen::setMousePointer(11);
-    PrintWindowText(*FXT, QStringLiteral("Персоналии"), FXTitle->Caption());
+    PrintWindowText(layout, QStringLiteral("Персоналии"), FXTitle->Caption());
     plat::Screen::setMousePointer(0);
 }
 

@@ -29,7 +29,7 @@ constexpr int32_t kPaperColor = 0xE2F4FA;
 constexpr int32_t kTextColor = 0x202020;
 constexpr int32_t kLinkColor = 0x8B3A1A;
 // The glossary's links leave an earlier suppression of reference windows in force.
-constexpr LinkRunOptions kGlossaryLinkRun{false, false, false, false};
+constexpr LinkRunOptions kGlossaryLinkRun{false, false, false, false, false};
 // A definition up to this many characters (markup removed) is shown in the larger size.
 constexpr int kShortDefinition = 300;
 
@@ -239,7 +239,7 @@ void FR_ThermForm::FXPod_Click(int index)
     }
     stageFlags.LaunchedFromWindow = 0;
     plat::Screen::setMousePointer(0);
-    ZOrder(0);
+    ComeToFront(*this);
 }
 
 void FR_ThermForm::LExit_Click()

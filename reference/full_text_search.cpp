@@ -1,4 +1,5 @@
 #include "reference/full_text_search.h"
+#include "reference/term_index.h"
 
 #include "reference/person_index.h"
 
@@ -289,6 +290,27 @@ private:
         }
     }
 
+    // The term as the glossary takes it (after the key, commas and all), so that the hit
+    // opens the very term the glossary lists; lines the glossary passes over keep the
+    // text after their last comma.
+    static QString termOf(const QString &text)
+    {
+        const TermLine line = ParseTermLine(text);
+        if (line.kind == TermLine::Entry)
+            return line.term;
+        const QString before = text.left(text.indexOf(QLatin1String(",-")));
+        return before.mid(before.lastIndexOf(u',') + 1);
+    }
+    // A term holding a comma would arrive split at it (and the second half would be
+    // joined to the first with ", "): quoted, it reaches the glossary whole.
+    static QString termCommand(const QString &term)
+    {
+        QString target = term + u'+' + term;
+        if (term.contains(u',') && !term.contains(u'"'))
+            target = u'"' + target + u'"';
+        return QStringLiteral("Therm ") + target + QStringLiteral(" : Therm");
+    }
+
     void glossary()
     {
         CourseText file;
@@ -300,9 +322,7 @@ private:
             if (!memmem(file.raw, static_cast<size_t>(file.size), ",-", 2) || !matches(file))
                 continue;
             const QString text = file.text();
-            const QString before = text.left(text.indexOf(QLatin1String(",-")));
-            const QString term = before.mid(before.lastIndexOf(u',') + 1);
-            if (!add(QStringLiteral("Термин: ") + term, QStringLiteral("Therm ") + term + u'+' + term + QStringLiteral(" : Therm")))
+            if (!add(QStringLiteral("Термин: ") + termOf(text), termCommand(termOf(text))))
                 return;
         }
     }

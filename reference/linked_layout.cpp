@@ -83,7 +83,7 @@ private:
             return false; // nothing to gain: the word starts a line already
         if (m_p.wrap == LinkedLayoutParams::Wrap::LinePastEdge)
             return plat::roundHalfEven(m_measure(m_out.lines.back() + word)) >= m_p.width;
-        return m_x + m_measure(withoutBlanks(word)) > m_p.width;
+        return m_x + m_measure(withoutBlanks(word)) - m_p.width > m_p.edgeTolerance;
     }
 
     bool fitsALine(const QString &word) const
@@ -102,23 +102,62 @@ private:
     }
 
     // The word, or the pieces of a plain word too wide for any line (each as long as
-    // fits, at least one character).
+    // fits, at least one character). Each cut is searched from the length of the piece
+    // before (a gallop, then bisection), so a word of a million characters costs about two
+    // measurements of one line a piece, never a measurement of the rest of the word.
     std::vector<QString> pieces(const QString &word, bool isLink) const
     {
-        if (!m_p.splitLongWords || isLink || fitsALine(word))
+        // A long word is not measured whole (shaping a megabyte costs seconds): the search
+        // below gives it back as one piece when it fits after all.
+        constexpr qsizetype kMeasuredWhole = 1024;
+        if (!m_p.splitLongWords || isLink || (word.size() <= kMeasuredWhole && fitsALine(word)))
             return {word};
         std::vector<QString> out;
-        QString rest = word;
-        while (!rest.isEmpty() && !fitsALine(rest)) {
-            qsizetype n = 1;
-            while (n < rest.size() && fitsALine(rest.left(n + 1)))
-                ++n;
-            out.push_back(rest.left(n));
-            rest.remove(0, n);
+        const QStringView all(word);
+        qsizetype at = 0, guess = 1;
+        while (at < all.size()) {
+            const qsizetype n = longestFitting(all.mid(at), guess);
+            out.push_back(all.mid(at, n).toString());
+            at += n;
+            guess = n;
         }
-        if (!rest.isEmpty())
-            out.push_back(rest);
         return out;
+    }
+
+    // The longest beginning of `rest` that fits a line (at least one character), searched
+    // from `guess`; the whole rest is measured only when it is short.
+    qsizetype longestFitting(QStringView rest, qsizetype guess) const
+    {
+        const qsizetype size = rest.size();
+        const auto fits = [&](qsizetype n) { return fitsALine(rest.left(n).toString()); };
+        qsizetype good = 0, bad = size + 1; // fits(good) (0: nothing yet), !fits(bad)
+        const qsizetype start = std::clamp<qsizetype>(guess, 1, size);
+        if (fits(start)) {
+            good = start;
+            for (qsizetype step = 1; good < size; step *= 2) {
+                const qsizetype next = std::min(size, good + step);
+                if (!fits(next)) {
+                    bad = next;
+                    break;
+                }
+                good = next;
+            }
+        } else {
+            bad = start;
+            for (qsizetype step = 1; bad > 1; step *= 2) {
+                const qsizetype next = std::max<qsizetype>(1, bad - step);
+                if (fits(next)) {
+                    good = next;
+                    break;
+                }
+                bad = next;
+            }
+        }
+        while (bad - good > 1) {
+            const qsizetype mid = good + (bad - good) / 2;
+            (fits(mid) ? good : bad) = mid;
+        }
+        return std::max<qsizetype>(1, good);
     }
 
     const LinkedLayoutParams &m_p;
@@ -144,5 +183,7 @@ LinkedLayout LayOutLinkedText(const QString &text, const LinkedLayoutParams &par
     } else if (!text.isEmpty()) {
         layouter.paragraph(text);
     }
-    return layouter.finish();
+    LinkedLayout laid = layouter.finish();
+    laid.text = text;
+    return laid;
 }

@@ -32,6 +32,9 @@ struct LinkedLayoutParams {
                           // admitted link is written into the last one, never shown
     links::LinkReaderRules reader = links::kLinkedTextReader;
     Wrap wrap = Wrap::WordPastEdge;
+    // WordPastEdge: how far (twips) a word may pass the edge and still stay on its line
+    // (the person window keeps a word that overflows by half a pixel or less).
+    double edgeTolerance = 0;
     // The caption carries a line end at every wrap, so the label shows exactly the lines
     // laid out here (and a word too wide for a whole line starts its line instead of
     // leaving an empty one). Without it the caption has line ends only where the text
@@ -55,6 +58,8 @@ struct LaidLink {
 };
 
 struct LinkedLayout {
+    QString text;                    // what was laid out, markup and all (printing
+                                     // wraps its own paragraphs, not the screen's lines)
     QString caption;                 // for the text label
     std::vector<QString> lines;      // the display lines, without line ends
     std::vector<int> paragraphLines; // the display line each paragraph starts on

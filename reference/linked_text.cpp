@@ -2,6 +2,7 @@
 
 #include "lecture/link_run.h"
 #include "platform/forms/form.h"
+#include "platform/forms/keyboard.h"
 #include "platform/forms/screen.h"
 #include "platform/fx/fxlabel.h"
 #include "reference/text_printing.h"
@@ -94,7 +95,14 @@ void ActivateLink(plat::Form &window, plat::FxLabel &link, const LinkRunOptions 
     const QPointer<plat::Form> alive(&window);
     RunLink(tag, options);
     if (alive)
-        window.ZOrder(0);
+        ComeToFront(window);
+}
+
+void ComeToFront(plat::Form &window)
+{
+    window.ZOrder(0);
+    if (window.isVisible())
+        plat::giveKeyboardToActiveForm();
 }
 
 void ScrollLinkedText(plat::FxLabel &text, const LinkLabelAt &label, int count, double offsetPixels)
@@ -104,9 +112,11 @@ void ScrollLinkedText(plat::FxLabel &text, const LinkLabelAt &label, int count, 
     RepositionLinks(text, label, count, previous);
 }
 
-bool PrintWindowText(const plat::FxLabel &text, const QString &header, const QString &title)
+bool PrintWindowText(const LinkedLayout &laid, const QString &header, const QString &title)
 {
     const QString &cr = shell().LineEndCR;
-    const QString body = (title.isEmpty() ? QString() : title + cr) + text.Caption() + cr;
-    return PrintRunningText(body, header, QStringLiteral("Текст"), RunningText::AsLaidOut);
+    QString body = (title.isEmpty() ? QString() : title + cr) + links::stripMarkup(laid.text);
+    if (!body.endsWith(cr))
+        body += cr; // the last paragraph is ended too
+    return PrintRunningText(body, header, QStringLiteral("Текст"), RunningText::AsWritten);
 }

@@ -41,14 +41,19 @@ void RepositionLinks(plat::FxLabel &text, const LinkLabelAt &label, int count, i
 // colour (&HEEEEEE becomes &HBBBBBB) and the window comes to the front afterwards.
 void ActivateLink(plat::Form &window, plat::FxLabel &link, const LinkRunOptions &options);
 
+// The window comes to the front after a link's command (which may have opened and closed
+// other windows, leaving the lecture screen on top) and takes the keyboard back, so Esc
+// reaches it and nothing under it.
+void ComeToFront(plat::Form &window);
+
 // Scrolls the text label to `offsetPixels` (property 42; 0 = first line at the top,
 // negative = moved up), bounded to the 16-bit range -32768 .. 0 instead of wrapping
 // round, and runs the visibility pass for the labels 0 .. count - 1.
 void ScrollLinkedText(plat::FxLabel &text, const LinkLabelAt &label, int count, double offsetPixels);
 
-// Prints what a reading window's text label shows (its caption as laid out, link captions
-// in their dotted form, one more line end so the last paragraph is ended too) as running
-// text with the page header `header` on every page (reference/text_printing.h), after the
-// window's title when it has one. A printer that fails is reported. Returns true when it
-// was printed.
-bool PrintWindowText(const plat::FxLabel &text, const QString &header, const QString &title = QString());
+// Prints the text a reading window laid out, its own paragraphs (ended by CR) wrapped to
+// the page and links as their captions, as running text with the page header `header` on
+// every page (reference/text_printing.h), after the window's title when it has one. The
+// screen's line breaks are not the paper's. A printer that fails is reported. Returns
+// true when it was printed.
+bool PrintWindowText(const LinkedLayout &laid, const QString &header, const QString &title = QString());

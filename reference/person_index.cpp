@@ -2,6 +2,7 @@
 
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
+#include "platform/text/list_order.h"
 #include "platform/text/text.h"
 #include "script/line_filter.h"
 #include "script/line_source.h"
@@ -62,30 +63,27 @@ bool indexFits(const QString &index, const QString &personFile, const std::vecto
 }  // namespace
 
 int16_t FindLifeDates(const QString &text) {
-    // Only the first bracket of a line can hold a person's life dates: names carry none.
-    const qsizetype s = text.indexOf(QStringLiteral(" ("));
-    if (s < 0 || s >= INT16_MAX) return 0;
-    const qsizetype close = text.indexOf(QStringLiteral("). "), s);
-    if (close < 0) return 0;
-    const QStringView at = QStringView(text).mid(s);
-    for (const char *worded : {"р.", "годы жизни не известны)", "ум."}) {
-        if (at.mid(2).startsWith(QString::fromUtf8(worded))) return int16_t(s + 1);
+    // Course texts are written for this exact rule: the worded forms anywhere in the line
+    // first, then the first year form, checked by the "-" and the "). " that follow it.
+    const auto result = [](qsizetype at) { return at < INT16_MAX ? int16_t(at + 1) : int16_t(0); };
+    for (const char *worded : {" (р.", " (годы жизни не известны)", " (ум."}) {
+        const qsizetype at = text.indexOf(QString::fromUtf8(worded));
+        if (at >= 0) return result(at);
     }
-    bool yearForm = false;
+    qsizetype s = -1;
     for (const char16_t *form : kYearForms) {
-        if (at.startsWith(QStringView(form))) {
-            yearForm = true;
-            break;
-        }
+        s = text.indexOf(QStringView(form));
+        if (s >= 0) break;
     }
-    if (!yearForm) return 0;
+    if (s < 0) return 0;
+    const qsizetype close = text.indexOf(QStringLiteral("). "), s);
     const qsizetype dash = text.indexOf(u'-', s);
-    if (dash < 0 || dash > close || dash - s > 12 || close - dash > 12) return 0;
-    return int16_t(s + 1);
+    if (close < 0 || dash < 0 || dash >= close || dash - s > 12 || close - dash > 12) return 0;
+    return result(s);
 }
 
 bool PersonNameLess(const QString &a, const QString &b) {
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    return plat::compareListText(a, b) < 0;
 }
 
 QByteArray EncodePersonIndex(const std::vector<PersonListItem> &items)

@@ -6,6 +6,7 @@
 #include "reference/section_windows.h"
 #include "reference/term_index.h"
 
+#include "reference/linked_text.h"
 #include "platform/forms/screen.h"
 #include "script/engine_state.h"
 #include "shell/state.h"
@@ -71,8 +72,12 @@ void ShowTherm()
         // A table that stopped at a broken line is read again at every opening.
         ForgetIncompleteTermTable();
         if (w.ComboTherm[0]->ListCount() > 0) {
-            // The window kept at depth 1: only the terms change.
+            // The window kept at depth 1: only the terms change. It comes back on top of
+            // whatever is open now (the search that opened it, say), with the keyboard,
+            // and the lecture screen goes as for a new window.
             w.setVisible(true);
+            ComeToFront(w);
+            FR_Photo().setVisible(false);
             FillTermList(w);
         } else {
             prepareNewWindow(w);

@@ -133,7 +133,8 @@ bool DecodeTermIndex(const QByteArray &bytes, std::vector<QString> &records)
     if (bytes.size() < 2)
         return false;
     const int count = qFromLittleEndian<int16_t>(bytes.constData());
-    if (count < 0 || count > kMaxTerms || bytes.size() != 2 + qsizetype(kTermRecordLength) * count)
+    // Bytes after record N are no part of the index: readers take N records and stop.
+    if (count < 0 || count > kMaxTerms || bytes.size() < 2 + qsizetype(kTermRecordLength) * count)
         return false;
     std::vector<QString> read(static_cast<size_t>(count) + 1);
     for (int i = 1; i <= count; ++i)

@@ -7,7 +7,7 @@
 
 enum class RunningText {
     LectureText, // link markup removed, a word that begins with "#" printed with "§"
-    AsLaidOut,   // a window's text as its label shows it, printed as it stands
+    AsWritten,   // printed as it stands (documents, window texts without their markup)
 };
 
 // Prints body, whose paragraphs end with CR (an LF after the CR is a part of the line

@@ -18,6 +18,7 @@
 #include "shell/course.h"
 #include "shell/discs.h"
 #include "shell/folders.h"
+#include "shell/relative_path.h"
 #include "shell/linereader.h"
 #include "shell/state.h"
 
@@ -32,6 +33,8 @@ namespace {
 int16_t openScript(const QString &name)
 {
     const QString file = name + QStringLiteral(".SCR");
+    if (LeavesItsFolder(file))
+        return -1; // "Call \..\x" would run a script from outside the course
     int16_t handle = OpenTextFile(LocalPath(shell().WorkFolder + file), plat::OpenShareDenyNone);
     if (handle == -1)
         handle = OpenTextFile(LocalPath(shell().ProgramFolder + file), plat::OpenShareDenyNone);

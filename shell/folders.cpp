@@ -1,4 +1,5 @@
 #include "shell/folders.h"
+#include "shell/relative_path.h"
 
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
@@ -37,8 +38,30 @@ bool FileListed(const QString &path)
     return info.isFile() && !info.isHidden();
 }
 
+bool LeavesItsFolder(const QString &relativePath)
+{
+    int depth = 0;
+    QString path = relativePath;
+    path.replace(u'/', u'\\');
+    for (const QString &part : path.split(u'\\', Qt::SkipEmptyParts)) {
+        if (part.contains(u':'))
+            return true; // a drive names another place altogether
+        if (part == u"..") {
+            if (--depth < 0)
+                return true;
+        } else if (part != u".") {
+            ++depth;
+        }
+    }
+    return false;
+}
+
 QString FindFile(const QString &relativePath)
 {
+    // Content names files inside the course; a path climbing out of the folder it is
+    // looked up in could run or show anything on the machine, so it is nowhere.
+    if (LeavesItsFolder(relativePath))
+        return QString();
     const ShellState &s = shell();
     for (const QString &place : {s.WorkFolder, s.ProgramFolder}) {
         if (FileListed(place + relativePath))

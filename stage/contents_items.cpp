@@ -155,7 +155,9 @@ void T_MouseDown(int index, int button, int shift)
         phon.setProp(FxProp::Speed, 10.0 / shell().ScaleFactor);
         if (!item.key.isEmpty())
             enterRecord(item.key);
-        if (item.kind == ContentsItemKind::Paragraph)
+        // Only the lecture's own contents enter a paragraph in the protocol; a list run
+        // from a window's link (its items carry no command) is no way into a lecture.
+        if (item.kind == ContentsItemKind::Paragraph && stageState().LaunchedFromWindow == 0)
             journal().WriteProtocol(QStringLiteral("Вход в §") + caption.mid(2));
     } else {
         stage().ClearTextLines();

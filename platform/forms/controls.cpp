@@ -2,8 +2,10 @@
 
 #include "platform/forms/picture.h"
 #include "platform/forms/vb.h"
+#include "platform/text/list_order.h"
 
 #include <QCollator>
+#include <functional>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
@@ -23,13 +25,19 @@ QString displayLines(const QString &text)
 }
 
 namespace {
-// The run time sorts list items by text without regard to case.
-int sortedPosition(const QStringList &items, const QString &text)
+// A sorted list puts a new item after every item that does not sort after it: found by
+// bisection over the items in place, so filling a list stays linear in its items.
+int sortedPosition(int count, const std::function<QString(int)> &textAt, const QString &text)
 {
-    int pos = 0;
-    while (pos < items.size() && items[pos].compare(text, Qt::CaseInsensitive) <= 0)
-        ++pos;
-    return pos;
+    int low = 0, high = count;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (compareListText(textAt(mid), text) <= 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
 }
 } // namespace
 
@@ -278,10 +286,9 @@ ListBox::ListBox(QWidget *parent) : QListWidget(parent), ControlBase(this)
 
 void ListBox::AddItem(const QString &text, int index)
 {
-    QStringList items;
-    for (int i = 0; i < count(); ++i)
-        items << item(i)->text();
-    int pos = index >= 0 ? std::min(index, count()) : m_sorted ? sortedPosition(items, text) : count();
+    const int pos = index >= 0 ? std::min(index, count())
+                    : m_sorted ? sortedPosition(count(), [this](int i) { return item(i)->text(); }, text)
+                               : count();
     auto *it = new QListWidgetItem(text);
     it->setData(Qt::UserRole, 0);
     const QSignalBlocker block(this);
@@ -370,10 +377,9 @@ ComboBox::ComboBox(QWidget *parent, int style) : QComboBox(parent), ControlBase(
 
 void ComboBox::AddItem(const QString &text, int index)
 {
-    QStringList items;
-    for (int i = 0; i < count(); ++i)
-        items << itemText(i);
-    const int pos = index >= 0 ? std::min(index, count()) : m_sorted ? sortedPosition(items, text) : count();
+    const int pos = index >= 0 ? std::min(index, count())
+                    : m_sorted ? sortedPosition(count(), [this](int i) { return itemText(i); }, text)
+                               : count();
     const QSignalBlocker block(this);
     insertItem(pos, text, 0);
     if (count() == 1 && isEditable())

@@ -1,4 +1,5 @@
 #include "platform/forms/form.h"
+#include "platform/forms/keyboard.h"
 
 #include "platform/runtime/instance.h"
 
@@ -7,6 +8,7 @@
 #include "platform/runtime/runtime.h"
 
 #include <QFontMetricsF>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -69,6 +71,29 @@ QVector<Form *> Host::forms() const
         if (auto *f = dynamic_cast<Form *>(o))
             list << f;
     return list;
+}
+
+namespace {
+// Whether the keyboard is in this hosted form or one of its controls.
+bool holdsKeyboard(const Form &form)
+{
+    const QWidget *focused = QApplication::focusWidget();
+    return !form.isWindow() && focused && (focused == &form || form.isAncestorOf(focused));
+}
+} // namespace
+
+void giveKeyboardToActiveForm()
+{
+    if (!hostExists())
+        return;
+    Form *f = host().activeForm();
+    if (!f)
+        return;
+    QWidget *inner = f->focusWidget();
+    if (inner && inner->isVisible() && inner->isEnabled())
+        inner->setFocus(Qt::OtherFocusReason);
+    else
+        f->setFocus(Qt::OtherFocusReason);
 }
 
 Form *Host::activeForm() const
@@ -161,13 +186,24 @@ bool Form::Unload(Form *form)
     form->m_unloading = false;
     if (cancel)
         return false;
+    const bool hadKeyboard = holdsKeyboard(*form);
     form->QWidget::setVisible(false);
     delete form;
+    if (hadKeyboard)
+        giveKeyboardToActiveForm();
     return true;
 }
 
+
 void Form::setVisible(bool on)
 {
+    if (!on && isVisible() && holdsKeyboard(*this)) {
+        // Qt would pass the focus on along its chain, to whatever widget comes next (the
+        // lecture screen under a stack of windows): the window now on top takes it.
+        QWidget::setVisible(false);
+        giveKeyboardToActiveForm();
+        return;
+    }
     if (on) {
         Load();
         if (m_kind == Hosted) {

@@ -5,14 +5,55 @@
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
+#include <algorithm>
+#include <cmath>
 
 namespace plat {
 
 namespace {
 constexpr int P(FxProp id) { return static_cast<int>(id); }
+
+// Cuts a long text down to the lines that fall inside a label `height` pixels high,
+// moving `place` to where the first of them stands in the whole text.
+void visibleLines(int height, const QFont &font, int flags, QString &text, QRectF &place)
+{
+    // A text of its own lines, top-left, that is long: only the lines that can show are
+    // handed to the painter, at the place the whole text would put them (every line one
+    // line spacing below the one before), so a long biography scrolls at the cost of one
+    // screenful. Short texts are drawn whole, as they always were.
+    constexpr qsizetype kLongText = 20000;
+    if (text.size() < kLongText || (flags & (Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter)))
+        return;
+    const qreal pitch = QFontMetricsF(font).lineSpacing();
+    if (pitch <= 0)
+        return;
+    const qsizetype first = std::max<qsizetype>(0, static_cast<qsizetype>(std::floor(-place.top() / pitch)) - 1);
+    const qsizetype last = static_cast<qsizetype>(std::ceil((height - place.top()) / pitch)) + 1;
+    if (last < 0)
+        return;
+    // The start of the line after the one that begins at `at`; -1 past the last line.
+    const auto nextLine = [&text](qsizetype at) {
+        const qsizetype end = text.indexOf(u'\n', at);
+        return end < 0 ? qsizetype(-1) : end + 1;
+    };
+    qsizetype from = 0;
+    for (qsizetype line = 0; line < first && from >= 0; ++line)
+        from = nextLine(from);
+    if (from < 0) {
+        text.clear();
+        return;
+    }
+    qsizetype to = from;
+    for (qsizetype line = first; line <= last && to >= 0; ++line)
+        to = nextLine(to);
+    text = to < 0 ? text.mid(from) : text.mid(from, to - from);
+    place.translate(0, static_cast<qreal>(first) * pitch);
+}
+
 // Frames of a running transition are drawn at most this often (about 60 a second).
 constexpr int kFrameMs = 16;
 } // namespace
@@ -396,26 +437,28 @@ void FxLabel::drawText(QPainter &p) const
     int flags = m_wordWrap ? int(Qt::TextWordWrap) : 0;
     flags |= align == 6 ? (Qt::AlignHCenter | Qt::AlignVCenter) : align == 1 ? (Qt::AlignRight | Qt::AlignTop)
                                                                          : (Qt::AlignLeft | Qt::AlignTop);
-    const QString text = displayLines(m_caption);
+    QString text = displayLines(m_caption);
+    QRectF place(area);
+    visibleLines(height(), f, flags, text, place);
     const QColor shadow = vbColor(static_cast<int32_t>(number(P(FxProp::ShadowColor))));
     const int style = static_cast<int>(number(P(FxProp::Text3D)));
     if (style == 4 || style == 5) {
         p.setPen(shadow);
-        p.drawText(area.translated(static_cast<int>(number(P(FxProp::ShadowX))),
-                                   static_cast<int>(number(P(FxProp::ShadowY)))),
+        p.drawText(place.translated(static_cast<int>(number(P(FxProp::ShadowX))),
+                                    static_cast<int>(number(P(FxProp::ShadowY)))),
                    flags, text);
     } else if (style == 6) {
         p.setPen(shadow);
         for (int d = static_cast<int>(number(P(FxProp::BlockDepth))); d >= 1; --d)
-            p.drawText(area.translated(d, d), flags, text);
+            p.drawText(place.translated(d, d), flags, text);
     } else if (style == 1 || style == 2) { // raised, inset
         p.setPen(style == 1 ? Qt::white : shadow);
-        p.drawText(area.translated(-1, -1), flags, text);
+        p.drawText(place.translated(-1, -1), flags, text);
         p.setPen(style == 1 ? shadow : Qt::white);
-        p.drawText(area.translated(1, 1), flags, text);
+        p.drawText(place.translated(1, 1), flags, text);
     }
     p.setPen(vbColor(static_cast<int32_t>(number(P(FxProp::TextColor)))));
-    p.drawText(area, flags, text);
+    p.drawText(place, flags, text);
 }
 
 QImage FxLabel::grabScreen(bool self, bool above) const

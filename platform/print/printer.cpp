@@ -1,5 +1,7 @@
 #include "platform/print/printer.h"
 
+#include "platform/runtime/program_state.h"
+
 #include "platform/files/paths.h"
 #include "platform/runtime/runtime.h"
 
@@ -23,9 +25,14 @@ namespace {
 constexpr double kTwipsPerInch = 1440;
 constexpr double kTwipsPerPoint = 20;
 
-QString g_printFolder;
-bool g_pdfOnly = false;
-QString g_lastFile;
+// Where printouts go and the last one made: a part of the program state, so a fresh
+// program (every test) starts without an earlier run's folder or file.
+struct PrintState {
+    QString folder;
+    bool pdfOnly = false;
+    QString lastFile;
+};
+PrintState &printState() { return program().part<PrintState>(); }
 
 QStringList splitLines(const QString &text)
 {
@@ -48,15 +55,15 @@ QString newPdfName()
 
 } // namespace
 
-void setPrintFolder(const QString &folder) { g_printFolder = folder; }
+void setPrintFolder(const QString &folder) { printState().folder = folder; }
 
-QString printFolder() { return g_printFolder.isEmpty() ? tempFolder() : g_printFolder; }
+QString printFolder() { return printState().folder.isEmpty() ? tempFolder() : printState().folder; }
 
-void setPrintToPdfOnly(bool on) { g_pdfOnly = on; }
+void setPrintToPdfOnly(bool on) { printState().pdfOnly = on; }
 
-bool printToPdfOnly() { return g_pdfOnly || qEnvironmentVariableIntValue("KRONAV_PRINT_TO_PDF") != 0; }
+bool printToPdfOnly() { return printState().pdfOnly || qEnvironmentVariableIntValue("KRONAV_PRINT_TO_PDF") != 0; }
 
-QString lastPrintFile() { return g_lastFile; }
+QString lastPrintFile() { return printState().lastFile; }
 
 Printer::Printer() = default;
 
@@ -224,7 +231,7 @@ void Printer::finish(bool keep)
     if (toFile && !keep)
         QFile::remove(m_outputFile);
     if (m_painter || m_failed)
-        g_lastFile = (keep && toFile && !m_failed) ? m_outputFile : QString();
+        printState().lastFile = (keep && toFile && !m_failed) ? m_outputFile : QString();
     m_painter.reset();
     m_device.reset(); // the next document looks for the printer again
     m_outputFile.clear();

@@ -1,4 +1,8 @@
 #include "platform/text/text.h"
+#include "platform/text/list_order.h"
+
+#include <QCollator>
+#include <QLocale>
 
 #include <array>
 #include <cmath>
@@ -172,6 +176,16 @@ QString formatZeros(qint64 value, int digits)
     if (s.size() < digits)
         s = QString(digits - s.size(), u'0') + s;
     return value < 0 ? u'-' + s : s;
+}
+
+int compareListText(const QString &a, const QString &b)
+{
+    static const QCollator collator = [] {
+        QCollator c{QLocale(QLocale::Russian, QLocale::Russia)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator.compare(a, b);
 }
 
 } // namespace plat

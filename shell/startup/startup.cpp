@@ -1,5 +1,6 @@
 #include "shell/startup/startup.h"
 
+#include "exercises/test_runner.h"
 #include "shell/fr_r1.h"
 
 #include "journal/journal_store.h"
@@ -345,6 +346,7 @@ void RunStartup()
     }
     InstallNarrationHandlers();
     setReferenceServices(&referenceLibrary());
+    InstallExercises();
     InstallJournal();
     CallScript(QStringLiteral("\\Main"));
     plat::EndProgram(0);

@@ -2,6 +2,7 @@
 #include "platform/text/text.h"
 #include "tests/tools/testenv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <functional>
@@ -76,42 +77,57 @@ TEST_F(ProfileTest, FailedWritesAreReportedAndLoseNothing)
     EXPECT_FALSE(plat::writeProfileString(env.folder("adir.ini"), "S", "K", "v"));
 }
 
-TEST_F(ProfileTest, ReadOnlyFileIsNotChanged)
+// Runs `step` as the owner of `folder` and `file` with the given modes, so that what the
+// modes forbid fails. As root (who may do everything, as CI runs) the step runs in a child
+// that became "nobody", the owner of both. Returns the step's result; the folder is open
+// to its owner again afterwards.
+bool asOwnerWith(const QString &root, const QString &folder, mode_t folderMode, const QString &file, mode_t fileMode,
+                 const std::function<bool()> &step)
 {
-    const QString ini = env.writeText(QStringLiteral("ro/c.ini"), QStringLiteral("[S]\nK=old\n"));
-    QFile::setPermissions(env.root() + "/ro", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    QFile::setPermissions(ini, QFileDevice::ReadOwner);
-    if (QFile(ini).open(QIODevice::ReadWrite))
-        GTEST_SKIP() << "running with rights that ignore permissions";
-    EXPECT_FALSE(plat::writeProfileString(ini, "S", "K", "new"));
-    EXPECT_EQ(plat::readProfileString(ini, "S", "K", ""), QStringLiteral("old"));
-    QFile::setPermissions(env.root() + "/ro", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray f = QFile::encodeName(folder), ini = QFile::encodeName(file);
+    ::chmod(ini.constData(), fileMode);
+    ::chmod(f.constData(), folderMode);
+    bool result = false;
+    if (geteuid() != 0) {
+        result = step();
+    } else {
+        constexpr uid_t kNobody = 65534;
+        ::chmod(QFile::encodeName(root).constData(), 0711);
+        (void)!::chown(f.constData(), kNobody, kNobody);
+        (void)!::chown(ini.constData(), kNobody, kNobody);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(2);
+            _exit(step() ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ::chmod(QFile::encodeName(root).constData(), 0700);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << "could not become nobody";
+        result = WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    }
+    ::chmod(f.constData(), 0700);
+    return result;
 }
 
-// Runs `step` as a user to whom `file` (in `folder`) is write-only, so that reading it fails
-// while writing beside it works. As root (who reads everything) the step runs in a child
-// that became "nobody", the owner of both. Returns the step's result.
+// `step` as a user to whom `file` is write-only: reading it fails, writing beside it works.
 bool asWriteOnlyOwner(const QString &root, const QString &folder, const QString &file,
                       const std::function<bool()> &step)
 {
-    ::chmod(QFile::encodeName(file).constData(), S_IWUSR);
-    if (geteuid() != 0)
-        return step();
-    constexpr uid_t kNobody = 65534;
-    ::chmod(QFile::encodeName(root).constData(), 0711);
-    (void)!::chown(QFile::encodeName(folder).constData(), kNobody, kNobody);
-    (void)!::chown(QFile::encodeName(file).constData(), kNobody, kNobody);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
-            _exit(2);
-        _exit(step() ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ::chmod(QFile::encodeName(root).constData(), 0700);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << "could not become nobody";
-    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    return asOwnerWith(root, folder, 0700, file, S_IWUSR, step);
+}
+
+TEST_F(ProfileTest, ReadOnlyFileIsNotChanged)
+{
+    const QString folder = env.folder(QStringLiteral("ro"));
+    const QString ini = env.writeText(QStringLiteral("ro/c.ini"), QStringLiteral("[S]\nK=old\n"));
+    // A read-only file in a read-only folder: neither it nor a file beside it can be written.
+    EXPECT_FALSE(asOwnerWith(env.root(), folder, 0500, ini, S_IRUSR,
+                             [&] { return plat::writeProfileString(ini, "S", "K", "new"); }));
+    ::chmod(QFile::encodeName(ini).constData(), S_IRUSR | S_IWUSR);
+    EXPECT_EQ(plat::readProfileString(ini, "S", "K", ""), QStringLiteral("old"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("c.ini")}) << "no file left beside it";
 }
 
 TEST_F(ProfileTest, AnUnreadableFileIsNeitherRewrittenNorEmptied)

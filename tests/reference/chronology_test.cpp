@@ -148,7 +148,6 @@ TEST_F(ChronoTest, ATruncatedOrLyingIndexIsRebuiltNeverReadPastItsEnd)
         {"negative count", indexBytes(-3, two)},
         {"count above the records", indexBytes(5, two)},
         {"records cut short", indexBytes(2, two.left(45))},
-        {"bytes behind the last record", indexBytes(2, two + "xyz")},
         {"count 32767, 60 bytes", indexBytes(32767, two)},
     };
     for (const Case &c : cases) {
@@ -160,6 +159,16 @@ TEST_F(ChronoTest, ATruncatedOrLyingIndexIsRebuiltNeverReadPastItsEnd)
         QByteArray table;
         EXPECT_TRUE(ReadChronoIndex(index, table)) << c.name << ": the index was written anew";
     }
+}
+
+TEST_F(ChronoTest, AnIndexWithBytesAfterItsRecordsIsUsedAlsoWithoutItsText)
+{
+    // A course that ships the index alone, longer than its records (an older index left them).
+    env.writeFile(QStringLiteral("course/ini/hronolog.ndx"),
+                  indexBytes(2, record(plat::toCp1251(QStringLiteral("1900 Начало"))) + record("") + "xyz"));
+    EXPECT_EQ(fetch(1, 1), QStringLiteral("1900 Начало\r"));
+    EXPECT_EQ(referenceState().ChronoCount, 2);
+    EXPECT_EQ(ChronoRecords().size(), 2 * kChronoRecordSize) << "only the records counted";
 }
 
 TEST_F(ChronoTest, NothingToReadLeavesTheTableEmptyAndTriesAgainLater)

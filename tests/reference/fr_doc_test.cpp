@@ -378,6 +378,35 @@ TEST_F(DocWindowTest, PrintingTwoChosenDocumentsPutsTheHeaderOnEveryPage)
     EXPECT_TRUE(env.answers.texts().isEmpty());
 }
 
+TEST_F(DocWindowTest, NumbersCompareByTheirLeadingNumberAndThenTheirTextAndHashesPrintAsWritten)
+{
+    writeDocs(QStringLiteral("P12/Doc.txt"),
+              {QStringLiteral("ДОКУМЕНТ 1"), QStringLiteral("Текст первый."), QStringLiteral("ДОКУМЕНТ 2."),
+               QStringLiteral("Текст второй."), QStringLiteral("ДОКУМЕНТ 3а"), QStringLiteral("Текст три-а."),
+               QStringLiteral("#5 стоит в документе как написано."), QStringLiteral("ДОКУМЕНТ 3б"),
+               QStringLiteral("Текст три-б."), QStringLiteral("ДОКУМЕНТ 03"), QStringLiteral("Текст три."),
+               QStringLiteral("ДОКУМЕНТ 10"), QStringLiteral("Текст десятый.")});
+    open(QStringLiteral("\\P12\\Doc.txt,3а;"), {[&](FR_DocForm &w) {
+             EXPECT_EQ(w.ListDoc->Text(), QStringLiteral("3а"));
+             EXPECT_TRUE(w.FXR->Caption().contains(QStringLiteral("Текст три-а.")));
+             for (const char *other : {"три-б", "Текст три.", "первый"})
+                 EXPECT_FALSE(w.FXR->Caption().contains(QString::fromUtf8(other))) << other;
+         }});
+    open(QStringLiteral("\\P12\\Doc.txt"), {[&](FR_DocForm &w) {
+             EXPECT_EQ(w.ListDoc->Text(), QStringLiteral("1;2;3а;3б;3;10"));
+             w.FXPrint_MouseMove();
+             w.ListDoc->setText(QStringLiteral("3а;02"));
+             click(w.FXPrint);
+         }});
+    const QString all = testenv::pdfPages(plat::lastPrintFile()).join(u'\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("Текст второй."))) << "\"02\" names \"2.\"";
+    EXPECT_TRUE(all.contains(QStringLiteral("Текст три-а.")));
+    EXPECT_TRUE(all.contains(QStringLiteral("#5 стоит в документе как написано."))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("§5")));
+    for (const char *other : {"три-б", "Текст три.", "первый", "десятый"})
+        EXPECT_FALSE(all.contains(QString::fromUtf8(other))) << other;
+}
+
 TEST_F(DocWindowTest, APrinterThatFailsIsReportedAndTheWindowGoesOn)
 {
     writeDocs(QStringLiteral("P1/Doc.txt"), documents(2, 3));

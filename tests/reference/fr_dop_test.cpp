@@ -179,7 +179,7 @@ TEST_F(DopWindow, AShortTextIsLargeAndPrintsUnderItsParagraph)
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("§12")));
     EXPECT_FALSE(pages[0].contains(QStringLiteral("§12-")));
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("Короткий текст со.ссылкой.")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Короткий текст со ссылкой."))) << "a link prints as its caption";
 }
 
 TEST_F(DopWindow, NothingOpensWithoutATargetWhileSuppressedOrForAMissingFile)

@@ -5,6 +5,11 @@
 #include "journal/journal_services.h"
 #include "platform/forms/form.h"
 #include "reference/fr_find.h"
+#include "platform/forms/screen.h"
+#include "reference/term_index.h"
+#include "reference/section_windows.h"
+#include "reference/show_therm.h"
+#include "reference/fr_therm.h"
 #include "reference/reference_library.h"
 #include "lecture/fr_menu.h"
 #include "script/engine_state.h"
@@ -14,6 +19,7 @@
 #include "works/viewer_standin.h"
 #include "works/works_services.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -348,6 +354,155 @@ TEST_F(FindWindow, GoingToOtherHitsRunsTheirCommandAndCourseTextAddsNoCommand)
     runWindow();
     EXPECT_EQ(library.opened, (QStringList{"Doc|\\P1\\Doc.txt,1;", "Pers|Владимир Святославич", "Hron|988 *Крещение~~988 *Крещение",
                                            "Therm|Владимир : Call \\ini\\x+Владимир : Call \\ini\\x"}));
+}
+
+TEST_F(FindWindow, AGlossaryHitOnATermHoldingACommaOpensThatTerm)
+{
+    // The term is what the glossary lists: everything after the key, commas included.
+    reftest::writeLines(env, QStringLiteral("ini/therm.ini"), {QStringLiteral("1,1,Вече, народное собрание,-Сход горожан.")});
+    push([&](FR_FindForm &f) {
+        search(f, QStringLiteral("Сход"));
+        ASSERT_EQ(lines(f), QStringList{QStringLiteral("Термин: Вече, народное собрание")});
+        clickItem(f.List1, 0);
+        click(f.LGoto);
+    });
+    runWindow();
+    EXPECT_EQ(library.opened, QStringList{QStringLiteral("Therm|Вече, народное собрание+Вече, народное собрание")});
+}
+
+// The search with the real glossary behind its hits: the glossary window opens, is closed
+// with Esc from the keyboard, and the search must come back on top with the keyboard.
+class FindOverGlossary : public FindWindow {
+protected:
+    struct Library : RecordingLibrary {
+        void ShowTherm() override
+        {
+            RecordingLibrary::ShowTherm();
+            ReferenceLibrary::ShowTherm();
+        }
+    };
+    void SetUp() override
+    {
+        FindWindow::SetUp();
+        termTable() = TermTableState();
+        QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/drower.pic"),
+                    env.root() + QStringLiteral("/course/zast/drower.pic"));
+        setReferenceServices(&glossary);
+    }
+    void TearDown() override
+    {
+        termTable() = TermTableState();
+        FindWindow::TearDown();
+    }
+    // A key as the keyboard delivers it: to the widget that has the focus (the host when
+    // none has).
+    static void press(Qt::Key key)
+    {
+        QWidget *to = QApplication::focusWidget();
+        QTest::keyClick(to ? to : static_cast<QWidget *>(&plat::host()), key);
+    }
+    static bool holdsKeyboard(const QWidget &form)
+    {
+        const QWidget *fw = QApplication::focusWidget();
+        return fw && (fw == &form || form.isAncestorOf(fw));
+    }
+    // The screen shows the form at the control's place: the form is on top there.
+    static bool showsOnTop(QWidget &form, QWidget &control)
+    {
+        const QPoint at = control.mapTo(&form, control.rect().center());
+        const QImage screen = plat::host().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage own = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return screen.pixel(form.mapTo(&plat::host(), at)) == own.pixel(at) && control.isVisible();
+    }
+    // Closes the glossary window from the keyboard once it waits, after checking that it
+    // shows on top, with its exit label, and holds the keyboard.
+    void closeGlossaryWhenShown()
+    {
+        escSent = false;
+        watch = [this] {
+            FR_ThermForm *w = ThermWindow(referenceState().ThermDepth);
+            if (escSent || !w || !w->isVisible() || !w->LExit->isVisible() || plat::Screen::MousePointer() != 0)
+                return;
+            escSent = true;
+            glossaryOnTop = showsOnTop(*w, *w->LExit) && showsOnTop(*w, *w->Therm[0]);
+            glossaryKeyboard = holdsKeyboard(*w);
+            glossaryShot = plat::host().grab().toImage();
+            if (glossaryKeyboard)
+                press(Qt::Key_Escape);
+            else
+                w->LExit_Click(); // the key would go elsewhere: close it all the same
+        };
+    }
+    // Searches a word found only in the glossary and goes to its hit.
+    void goToGlossaryHit()
+    {
+        push([this](FR_FindForm &f) {
+            search(f, QStringLiteral("Страна"));
+            ASSERT_EQ(lines(f), QStringList{QStringLiteral("Термин: Русь")});
+            clickItem(f.List1, 0);
+            click(f.LGoto);
+        });
+        push([this](FR_FindForm &f) {
+            watch = nullptr;
+            searchOnTop = showsOnTop(f, *f.LExit) && showsOnTop(f, *f.List1);
+            searchKeyboard = holdsKeyboard(f);
+            searchShot = plat::host().grab().toImage();
+            // Esc where the keyboard is: it must close the search, nothing else. Where the
+            // keyboard is elsewhere (the lecture screen would run End), the test ends the
+            // search itself after recording the fault.
+            if (searchKeyboard)
+                press(Qt::Key_Escape);
+            escClosedSearch = !f.LExit->Tag().isEmpty();
+            if (!escClosedSearch)
+                f.LExit_Click();
+        });
+    }
+
+    Library glossary;
+    bool glossaryOnTop = false, glossaryKeyboard = false, searchOnTop = false, searchKeyboard = false;
+    bool escSent = false, escClosedSearch = false;
+    QImage glossaryShot, searchShot;
+};
+
+TEST_F(FindOverGlossary, AfterAGlossaryHitClosesTheSearchIsOnTopAndEscClosesIt)
+{
+    closeGlossaryWhenShown();
+    goToGlossaryHit();
+    ShowFind();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(glossaryOnTop);
+    EXPECT_TRUE(glossaryKeyboard);
+    EXPECT_TRUE(searchOnTop) << "the search comes back over the lecture screen";
+    EXPECT_TRUE(searchKeyboard) << "and Esc reaches it";
+    EXPECT_TRUE(escClosedSearch);
+    EXPECT_EQ(FR_FindIfOpen(), nullptr) << "Esc closed the search";
+    EXPECT_EQ(library.opened, QStringList{}) << "the hit went to the real glossary";
+    EXPECT_EQ(glossary.opened, QStringList{QStringLiteral("Therm|Русь+Русь")});
+    EXPECT_EQ(engine().ScriptJump, 0) << "no End ran on the lecture screen";
+    screenshot(QStringLiteral("find_after_glossary.png"));
+    searchShot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/find_back_after_glossary.png"));
+}
+
+TEST_F(FindOverGlossary, TheKeptGlossaryWindowComesBackOnTopWithItsExitForAHit)
+{
+    // A glossary window opened and closed before: it is kept, hidden, at depth 1.
+    engine().MenuButtonTag[3] = QStringLiteral("Русь");
+    closeGlossaryWhenShown();
+    glossary.ShowTherm();
+    ASSERT_TRUE(glossaryOnTop);
+    ASSERT_NE(ThermWindow(1), nullptr);
+    glossaryOnTop = glossaryKeyboard = false;
+    closeGlossaryWhenShown();
+    goToGlossaryHit();
+    ShowFind();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(glossaryOnTop) << "the kept window shows over the search, with its exit";
+    EXPECT_TRUE(glossaryKeyboard);
+    EXPECT_TRUE(searchOnTop);
+    EXPECT_TRUE(searchKeyboard);
+    EXPECT_TRUE(escClosedSearch);
+    EXPECT_EQ(FR_FindIfOpen(), nullptr);
+    glossaryShot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/find_kept_glossary.png"));
 }
 
 TEST_F(FindWindow, ShiftF5PlaysTheCourseDemonstrationScriptsInTurn)

@@ -11,10 +11,13 @@
 #include "tests/reference/reference_helpers.h"
 #include "works/works_services.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <deque>
+#include <functional>
 
 namespace {
 
@@ -210,21 +213,45 @@ TEST_F(HronWindow, ExitLabelEscAndF3CloseTheWindowAndF3HandsTheTextToTheEditor)
     EXPECT_EQ(journal.protocol.size(), 3);
 }
 
-TEST_F(HronWindow, ALinkRunsItsCommandAndACommandThatAsksForTheChronologyShowsItHere)
+TEST_F(HronWindow, AChronologyLinkOpensTheNextWindowAndEscGoesBackToTheOneUnderIt)
 {
-    steps.push_back([](FR_HronForm &f) {
+    FR_HronForm *outer = nullptr;
+    int outerFirst = -1;
+    steps.push_back([&](FR_HronForm &f) {
         ASSERT_GE(f.view.layout().linkCount, 1);
         plat::FxLabel *pod = f.FXPod[0];
         EXPECT_TRUE(pod->Visible());
         EXPECT_EQ(pod->Caption(), QStringLiteral("девяностые годы"));
         EXPECT_EQ(pod->Tag(), QStringLiteral("Hron 1890 : Hron"));
         EXPECT_TRUE(f.FXT->Caption().contains(QStringLiteral("девяностые.годы")));
-        QTest::mouseClick(pod, Qt::LeftButton);
-        EXPECT_EQ(f.view.firstVisibleLine(), 14) << "1890 stands on line 14";
-        EXPECT_TRUE(f.Back->Visible());
-        EXPECT_EQ(stageState().LaunchedFromWindow, 0);
-        EXPECT_EQ(FR_HronIfOpen(), &f) << "the same window";
+        outer = &f;
+        outerFirst = f.view.firstVisibleLine();
+        // Clicked from the event loop, so the next steps run in the window it opens.
+        QTimer::singleShot(0, pod, [pod] { QTest::mouseClick(pod, Qt::LeftButton); });
     });
+    steps.push_back([&](FR_HronForm &f) {
+        EXPECT_NE(&f, outer) << "a window of its own";
+        EXPECT_EQ(f.view.firstVisibleLine(), 14) << "1890 stands on line 14";
+        EXPECT_EQ(stageState().LaunchedFromWindow, 0);
+        key(f, Qt::Key_Escape);
+    });
+    std::function<void(FR_HronForm &)> back = [&](FR_HronForm &f) {
+        if (&f != outer && f.LExit->Tag() == QStringLiteral("1")) {
+            steps.push_front(back); // the window on top is closing
+            return;
+        }
+        EXPECT_EQ(&f, outer) << "Esc closed only the window on top";
+        EXPECT_EQ(f.view.firstVisibleLine(), outerFirst) << "the one under it as it was left";
+        EXPECT_TRUE(f.LExit->Visible());
+        // On top of the lecture screen that the closing window left raised, with the keys.
+        const QImage screen = plat::host().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage own = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at = f.LExit->mapTo(&f, f.LExit->rect().center());
+        EXPECT_EQ(screen.pixel(f.mapTo(&plat::host(), at)), own.pixel(at));
+        const QWidget *focused = QApplication::focusWidget();
+        EXPECT_TRUE(focused && (focused == &f || f.isAncestorOf(focused)));
+    };
+    steps.push_back(back);
     run();
 }
 

@@ -12,7 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -168,6 +170,56 @@ TEST_F(ListWindow, TurnsSpreadsWithKeysAndClicksAndHomeGoesBackAtMostFour)
     EXPECT_EQ(spreads[5], 0);
     EXPECT_GT(lastSpread, 6);
     EXPECT_EQ(spreads[6], lastSpread) << "the forward turn stops at the last spread";
+}
+
+// The mean colour of a rectangle of an image.
+QColor meanColour(const QImage &image, const QRect &r)
+{
+    qint64 red = 0, green = 0, blue = 0, n = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2) {
+            const QRgb c = image.pixel(x, y);
+            red += qRed(c), green += qGreen(c), blue += qBlue(c), ++n;
+        }
+    return n ? QColor(int(red / n), int(green / n), int(blue / n)) : QColor();
+}
+
+TEST_F(ListWindow, TheFirstOpeningAfterStartUpShowsTheBookPicture)
+{
+    // Nothing was open before in this fresh program: the book must show, not black and
+    // not what lay there before.
+    writeLiterature(1, {QStringLiteral("1. Иванов И. История")});
+    QImage shown;
+    int64_t since = -1;
+    std::function<void(FR_ListForm &)> look = [&](FR_ListForm &f) {
+        if (since < 0)
+            since = env.clock.elapsedMs();
+        if (env.clock.elapsedMs() - since < 3000) {
+            run.steps.push_front(look); // the opening transition has time to end
+            return;
+        }
+        shown = plat::host().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QTest::keyClick(&f, Qt::Key_Escape);
+    };
+    run.push(look);
+    ShowList();
+    ASSERT_FALSE(shown.isNull());
+    const QString dir = QStringLiteral(KRONAV_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    shown.save(dir + QStringLiteral("/literature_first_opening.png"));
+    // The picture as the course holds it, over the lecture frame (0, 0, 640 x 480 here).
+    const QImage book = QImage(env.root() + QStringLiteral("/course/zast/book.pic"))
+                            .scaled(640, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(book.isNull());
+    // Away from the pages' text: the book's top band and its lower edge.
+    for (const QRect &r : {QRect(20, 10, 600, 40), QRect(20, 440, 600, 30)}) {
+        const QColor want = meanColour(book, r), got = meanColour(shown, r);
+        EXPECT_GT(got.value(), 30) << "not black";
+        EXPECT_NEAR(got.red(), want.red(), 30) << r.y();
+        EXPECT_NEAR(got.green(), want.green(), 30) << r.y();
+        EXPECT_NEAR(got.blue(), want.blue(), 30) << r.y();
+    }
 }
 
 TEST_F(ListWindow, F3OpensTheFirstFileInTheEditorAndCloses)

@@ -6,6 +6,7 @@
 #include "reference/fr_pers.h"
 
 #include "journal/journal_services.h"
+#include "platform/files/paths.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/print/printer.h"
@@ -308,25 +309,30 @@ TEST_F(PersonWindow, PersLinksStackTwentyPersonsWithTheirOffsetsAndEscWalksBack)
               ASSERT_LT(scrolled, 0);
               // The link of the first person scrolled out of view: follow it by its label.
               w.FXPod_Click(0);
-              for (int i = 2; i <= 21; ++i) {
+              for (int i = 2; i <= 20; ++i) {
                   ASSERT_EQ(w.Pers->Caption(), QStringLiteral("П%1").arg(i, 2, 10, QChar(u'0')));
                   ASSERT_TRUE(w.FXPod(0)->Visible());
                   click(w.FXPod(0));
               }
-              EXPECT_EQ(w.Pers->Caption(), QStringLiteral("П22"));
-              EXPECT_EQ(w.PersBackStack.size(), 20u) << "the 21st push dropped the oldest";
+              ASSERT_EQ(w.Pers->Caption(), QStringLiteral("П21"));
+              ASSERT_EQ(w.PersBackStack.size(), 20u);
+              // The 21st link beeps and changes nothing: the way back stays whole.
+              const int beeps = plat::beepCount();
+              click(w.FXPod(0));
+              EXPECT_EQ(plat::beepCount(), beeps + 1);
+              EXPECT_EQ(w.Pers->Caption(), QStringLiteral("П21"));
+              EXPECT_EQ(w.PersBackStack.size(), 20u);
               for (int i = 0; i < 20; ++i) {
                   key(w, Qt::Key_Escape);
                   walked << w.Pers->Caption();
               }
-              EXPECT_EQ(offset(w.FXT), 25) << "П02 was left unscrolled, a short entry low in its box";
+              EXPECT_EQ(offset(w.FXT), scrolled) << "П01 comes back where it was scrolled to";
               EXPECT_TRUE(w.LExit->Tag().isEmpty());
               key(w, Qt::Key_Escape);
               EXPECT_EQ(w.LExit->Tag(), QStringLiteral("1"));
           }});
-    EXPECT_EQ(walked.front(), QStringLiteral("П21"));
-    EXPECT_EQ(walked.back(), QStringLiteral("П02"));
-    Q_UNUSED(scrolled);
+    EXPECT_EQ(walked.front(), QStringLiteral("П20"));
+    EXPECT_EQ(walked.back(), QStringLiteral("П01"));
 }
 
 TEST_F(PersonWindow, BackReturnsToThePersonLeftAtItsScrollOffset)
@@ -393,6 +399,36 @@ TEST_F(PersonWindow, NothingOpensWhileSuppressedAndAMissingNameIsReported)
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Не найден Вера")});
 }
 
+TEST_F(PersonWindow, TheDefaultPersonIsEachEditionsCourseContent)
+{
+    writePersons({QStringLiteral("Анна (р. 1950). Учёный."), QStringLiteral("Вера (р. 1900). Поэт.")});
+    struct Case {
+        int edition;
+        const char *course; // the course file's text, nullptr for none
+        const char *shown;
+    };
+    const Case cases[] = {
+        {18, "[Course]\r\nDefaultPerson=Вера\r\n", "Вера"},
+        {19, "[course]\r\ndefaultperson = Вера\r\n", "Вера"},
+        {20, "[Course]\r\nDefaultPerson=Вера\r\n", "Вера"},
+        {21, "[Course]\r\nDefaultPerson=Вера\r\n", "Анна"}, // no edition of the course
+        {20, "[Course]\r\n", "Анна"},
+        {20, nullptr, "Анна"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.edition << " " << (c.course ? c.course : "no file"));
+        QFile::remove(env.root() + QStringLiteral("/course/ini/Course.ini"));
+        if (c.course)
+            env.writeFile(QStringLiteral("course/ini/Course.ini"), plat::toCp1251(QString::fromUtf8(c.course)));
+        plat::clearPathCache();
+        shell().EditionNumber = static_cast<int16_t>(c.edition);
+        EXPECT_EQ(DefaultPerson(shell().EditionNumber), QString::fromUtf8(c.shown) == QStringLiteral("Анна") ? QString() : QString::fromUtf8(c.shown));
+        QString shown;
+        open(QString(), {[&](FR_PersForm &w) { shown = w.Pers->Caption(); }});
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+    }
+}
+
 TEST_F(PersonWindow, TwinsSelectTheLaterAndAnUnclosedCaptionFieldIsReported)
 {
     writePersons({QStringLiteral("Юрий (1799-1837). Поэт."), QStringLiteral("Юрий (ум. 1700). Другой Юрий."),
@@ -411,7 +447,7 @@ TEST_F(PersonWindow, TwinsSelectTheLaterAndAnUnclosedCaptionFieldIsReported)
 TEST_F(PersonWindow, TheDemoCoursePersonsOpenOnTheFounderAndEveryEntryParses)
 {
     // The demo course as it ships: edition 20, its person file and portraits.
-    for (const char *name : {"ini/person.TXT", "Pers/P_rat1.pic", "Pers/P_rat2.pic", "Pers/P_rat3.pic", "Pers/P_mir1.pic"}) {
+    for (const char *name : {"ini/person.TXT", "ini/Course.ini", "Pers/P_rat1.pic", "Pers/P_rat2.pic", "Pers/P_rat3.pic", "Pers/P_mir1.pic"}) {
         const QString n = QString::fromLatin1(name);
         QDir().mkpath(env.folder(QStringLiteral("course/") + n.section(u'/', 0, 0)));
         ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/") + n, env.root() + QStringLiteral("/course/") + n));

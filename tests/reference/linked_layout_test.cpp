@@ -115,6 +115,33 @@ TEST(LinkedLayout, DocumentPagesCutAPlainWordWiderThanThePageInsteadOfLosingIt)
     EXPECT_EQ(l.lines[2], QString(12, u'x') + QStringLiteral(" end"));
 }
 
+TEST(LinkedLayout, APieceOfALongWordIsAsLongAsFitsAtAnyLength)
+{
+    // Lengths around the doubling steps, each cut checked against a plain count.
+    for (int length : {30, 31, 58, 59, 64, 65, 127, 128, 129, 1000, 4097}) {
+        const LinkedLayout l = layOut(QString(length, u'x'), documentPage());
+        QString joined;
+        for (size_t i = 0; i < l.lines.size(); ++i) {
+            const bool last = i + 1 == l.lines.size();
+            EXPECT_EQ(l.lines[i].size(), last ? (length - 1) % 29 + 1 : 29) << length << " line " << i;
+            joined += l.lines[i];
+        }
+        EXPECT_EQ(joined, QString(length, u'x')) << length;
+    }
+}
+
+TEST(LinkedLayout, AReadingWindowMayKeepAWordThatPassesTheEdgeByItsTolerance)
+{
+    LinkedLayoutParams p = readingWindow();
+    p.width = 2992; // the word ends 8 twips (half a pixel) past the edge
+    const QString text = QString(20, u'a') + u' ' + QString(9, u'b');
+    EXPECT_EQ(layOut(text, p).lines.size(), 2u) << "without tolerance it wraps";
+    p.edgeTolerance = 7.5;
+    EXPECT_EQ(layOut(text, p).lines.size(), 2u) << "more than the tolerance";
+    p.edgeTolerance = 8;
+    EXPECT_EQ(layOut(text, p).lines.size(), 1u) << "half a pixel or less stays";
+}
+
 TEST(LinkedLayout, MalformedMarkupIsShownAsTextAndNeverFails)
 {
     const QString broken[] = {

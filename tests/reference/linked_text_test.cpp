@@ -1,7 +1,7 @@
 // The widget side of linked texts on a real window: link labels placed over their dotted
 // words, kept there while the text scrolls (shown only wholly inside the text label), the
 // scroll offset bounded to 16 bits, a clicked link with its visited colour, and printing
-// what a text label shows.
+// the text a window laid out.
 
 #include "reference/linked_text.h"
 #include "tests/reference/reference_helpers.h"
@@ -14,6 +14,7 @@
 #include "shell/state.h"
 
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -128,20 +129,42 @@ TEST_F(LinkedTextTest, AClickedLinkRunsItsTagTakesTheVisitedColourAndRaisesItsWi
     EXPECT_EQ(journal.opened, 2);
 }
 
-TEST_F(LinkedTextTest, PrintingAWindowsTextPrintsItsLinesWithTheDottedLinksUnderTheHeader)
+TEST_F(LinkedTextTest, PrintingAWindowsTextWrapsItsOwnParagraphsToThePageUnderTheHeader)
 {
     shell().CourseTitle = QStringLiteral("Курс");
-    layOut(QStringLiteral("Первый абзац со <a1Jorn>ссылкой на журнал</a>.\r\rВторой абзац."));
-    ASSERT_TRUE(PrintWindowText(*text, QStringLiteral("§12")));
+    // A paragraph that takes many lines in the narrow label and few on paper.
+    QStringList words;
+    for (int i = 1; i <= 40; ++i)
+        words << QStringLiteral("слово%1").arg(i);
+    const QString paragraph = words.join(u' ');
+    const LinkedLayout laid =
+        layOut(paragraph + QStringLiteral(" со <a1Jorn>ссылкой на журнал</a>.\r\rВторой абзац."));
+    ASSERT_GT(laid.lines.size(), 8u) << "the screen wraps the paragraph often";
+    ASSERT_TRUE(PrintWindowText(laid, QStringLiteral("§12")));
     const QStringList pages = testenv::pdfPages(plat::lastPrintFile());
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Стр. 1")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("§12")));
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("ссылкой.на.журнал.")));
+    QStringList printed; // the lines of the paragraph, from its first word to its last
+    for (const QString &line : pages[0].split(u'\n')) {
+        if (printed.isEmpty() && !line.contains(QStringLiteral("слово1 ")))
+            continue;
+        if (printed.isEmpty() || !printed.last().endsWith(QStringLiteral("журнал.")))
+            printed << line.simplified();
+    }
+    // The page is wider than the label: far fewer lines, each filled before the next.
+    EXPECT_LT(printed.size() * 2, static_cast<qsizetype>(laid.lines.size())) << printed.join(u'\n').toStdString();
+    qsizetype screenLine = 0;
+    for (const QString &line : laid.lines)
+        screenLine = std::max(screenLine, line.size());
+    for (qsizetype i = 0; i + 1 < printed.size(); ++i)
+        EXPECT_GT(printed[i].size(), screenLine) << "no short ragged line: " << printed[i].toStdString();
+    EXPECT_EQ(printed.join(u' '), paragraph + QStringLiteral(" со ссылкой на журнал."))
+        << "whole, in order: " << printed.join(u'|').toStdString();
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Второй абзац.")));
 
     text->setCaption(QString());
-    ASSERT_TRUE(PrintWindowText(*text, QStringLiteral("§3")));
+    ASSERT_TRUE(PrintWindowText(LinkedLayout{}, QStringLiteral("§3")));
     const QStringList empty = testenv::pdfPages(plat::lastPrintFile());
     ASSERT_EQ(empty.size(), 1) << "an empty text prints one page with its header";
     EXPECT_TRUE(empty[0].contains(QStringLiteral("§3")));

@@ -37,10 +37,24 @@ TEST(PersonIndexTest, FindLifeDatesRecognisesTheNameLineForms) {
         // No closing "). " on the line.
         {"Иванов (1799-1837)", 0},
         {"Простая строка текста.", 0},
-        // Biography sentences mentioning someone's life dates stay text.
-        {"Его учитель (в Москве) Петров (р. 1950). Продолжил.", 0},
-        {"Сын (Пётр) Кузнецов (ум. 1700). Наследовал.", 0},
-        {"Он встретил Петрова (р. 1950) в Париже.", 0},
+        // The worded forms stand anywhere in the line and need no "). " at all.
+        {"Его учитель (в Москве) Петров (р. 1950). Продолжил.", 30},
+        {"Сын (Пётр) Кузнецов (ум. 1700). Наследовал.", 20},
+        {"Он встретил Петрова (р. 1950) в Париже.", 20},
+        {"Кузнецов Иван (ум. 1870)", 14},
+        {"Некто (2000-1) (ум. 1900). Текст.", 15},
+        // A bracket in the name does not hide the life dates after it.
+        {"Кузнецов (Кузя) (1800-1870). Купец.", 16},
+        {"Некто (а-б) (1799-1837). Текст.", 12},
+        // The first year form found wins, wherever it stands.
+        {"Некто (5 лет) (1799-1837). Текст.", 14},
+        // A biography line holding a span of years opens an entry: content avoids it.
+        {"Он служил (1812-1814). Потом вернулся.", 10},
+        // The 12-character limits on each side of the "-".
+        {"Некто (1234567890-1). Текст.", 6},
+        {"Некто (12345678901-1). Текст.", 0},
+        {"Некто (1-12345678901). Текст.", 6},
+        {"Некто (1-123456789012). Текст.", 0},
         // A year of one to three digits, "?" for the first year, the close within 12 of "-".
         {"Ольга (?-969). Княгиня.", 6},
         {"Рюрик (862-879). Князь.", 6},
@@ -90,7 +104,7 @@ protected:
             QStringLiteral("' Персоналии курса"),                        // 0
             QStringLiteral("' вторая строка примечаний"),                // 26 bytes later
             QStringLiteral("Юрий (1799-1837). Поэт."),                   // name line 1
-            QStringLiteral("Его сосед Петров (р. 1950) здесь не в счёт."),
+            QStringLiteral("Его сосед (тоже поэт) здесь не в счёт."),
             QStringLiteral("анна (р. 1950). Учёный."),
             QStringLiteral("Юрий (ум. 1700). Другой Юрий."),
             QStringLiteral("Борис (?-1200). Князь."),

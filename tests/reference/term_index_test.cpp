@@ -152,17 +152,27 @@ TEST_F(TermIndexTest, AnIndexOfTheWrongSizeOrCountIsRebuilt)
     setModified(termFile, -60);
     std::vector<QString> records = {QString(), QStringLiteral("Дума  ,-.y")};
     QByteArray good = EncodeTermIndex(records, 1);
-    QByteArray tooLong = good + "x";
+    QByteArray tooShort = good.left(good.size() - 1);
     QByteArray badCount = good;
     badCount[0] = char(0x39); // 2617 records claimed
     badCount[1] = char(0x0A);
-    for (const QByteArray &bad : {tooLong, badCount, QByteArray("\x01")}) {
+    for (const QByteArray &bad : {tooShort, badCount, QByteArray("\x01")}) {
         env.writeFile(QStringLiteral("work/ini/therm.ndx"), bad);
         ThermCount() = 0;
         LoadTermTable();
         EXPECT_EQ(terms(), QStringList{QStringLiteral("Вече")});
         EXPECT_EQ(QFileInfo(workIndex()).size(), 2 + 1700);
     }
+}
+
+TEST_F(TermIndexTest, BytesAfterTheLastRecordAndAMissingTermFileStillLeaveTheIndexInUse)
+{
+    // A course that ships its index without the term file, the index longer than its records.
+    std::vector<QString> records = {QString(), QStringLiteral("Дума  ,-.y")};
+    env.writeFile(QStringLiteral("course/ini/therm.ndx"), EncodeTermIndex(records, 1) + QByteArray(1700, 'x'));
+    LoadTermTable();
+    EXPECT_EQ(terms(), QStringList{QStringLiteral("Дума")});
+    EXPECT_FALSE(QFileInfo::exists(workIndex()));
 }
 
 TEST_F(TermIndexTest, AMissingTermFileLeavesTheTableEmptyAndWritesNothing)

@@ -158,6 +158,21 @@ TEST_F(CallLevelsRun, TheWorkFolderComesFirstAndAnExtraFolderIsNotSearched)
     EXPECT_LT(r.find(picture(1, "\\extra.pic")), 0);
 }
 
+TEST_F(CallLevelsRun, AScriptOutsideTheCourseFoldersIsNotCalled)
+{
+    const QString content = contentWith();
+    env.writeText(QStringLiteral("course/Climb.SCR"), QStringLiteral("Call \\..\\Outside\nPic2 \\goes-on.pic\n"));
+    // Beside both the course and the work folder: "\..\Outside" from either of them.
+    env.writeText(QStringLiteral("Outside.SCR"), QStringLiteral("Pic1 \\outside.pic\n"));
+    const runner::RunResult r =
+        run(content, QStringLiteral("\\Climb"),
+            {QStringLiteral("--work"), env.folder(QStringLiteral("work")), QStringLiteral("--set"),
+             QStringLiteral("ScrambledFiles=0"), QStringLiteral("--do"), QStringLiteral("answer Cancel")});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join(u'\n').toStdString();
+    expectInOrder(r, {QStringLiteral("level 1 not opened \\..\\Outside"), picture(2, "\\goes-on.pic")});
+    EXPECT_LT(r.find(picture(1, "\\outside.pic")), 0);
+}
+
 TEST_F(CallLevelsRun, AScriptInTheOtherFormRunsAndTheSettingStaysInverted)
 {
     struct Case {

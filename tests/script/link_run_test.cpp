@@ -82,7 +82,7 @@ TEST_F(LinkRunTest, OtherTagsAreCommandListsAndThePicturesStay)
     }
 }
 
-TEST_F(LinkRunTest, SelectAndLegendaRunAsFromAWindow)
+TEST_F(LinkRunTest, SelectAndWhereTheReaderSaysSoLegendaRunAsFromAWindow)
 {
     struct Case {
         const char *tag;
@@ -93,6 +93,11 @@ TEST_F(LinkRunTest, SelectAndLegendaRunAsFromAWindow)
         {"Legenda Далее", kCaptionLinkRun, 0, -1, 0},
         {"Select x", kCaptionLinkRun, 5, -1, 5},  // a caption puts the former value back
         {"Select x", kWindowLinkRun, 5, -1, 0},   // a window sets it to 0
+        // The person, glossary and additional-text windows know "Select" only; documents
+        // and the chronology take "Legenda" too.
+        {"Legenda Далее", kWindowLinkRun, 0, 0, 0},
+        {"Legenda Далее", kChronologyLinkRun, 0, -1, 0},
+        {"Legenda Далее", kDocumentLinkRun, 0, -1, 0},
         {"Jorn", kCaptionLinkRun, 0, 0, 0},
     };
     for (const Case &c : cases) {

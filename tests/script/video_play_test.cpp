@@ -65,9 +65,21 @@ protected:
 
 TEST_F(VideoPlayTest, TheDemoClipPlaysBetweenNarrationAndTheScriptGoesOn)
 {
-    // Mid-clip (narration to 1 s, then about 4 s of clip): what the screen shows.
+    // While the clip plays (narration to 1 s, then about 4 s of clip): the screen, until
+    // the clip's picture is in the middle of the frame. A loaded machine may show its
+    // first frame late; waiting for the frame, not for a moment, keeps the test fair.
+    const QPoint middleOfFrame((2880 + 4800) / 15, (600 + 3600) / 15);
     QImage shot;
-    QTimer::singleShot(3000, [&] { shot = plat::host().grab().toImage(); });
+    bool framed = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (framed || !FR_Avi().Visible())
+            return;
+        shot = plat::host().grab().toImage();
+        framed = shot.pixelColor(middleOfFrame).value() > 60;
+    });
+    poll.start();
     QElapsedTimer t;
     t.start();
 
@@ -91,13 +103,13 @@ TEST_F(VideoPlayTest, TheDemoClipPlaysBetweenNarrationAndTheScriptGoesOn)
     EXPECT_EQ(avi.Video->Width(), (320 + 4) * 15.0);
     EXPECT_EQ(avi.Video->Height(), (240 + 4) * 15.0);
 
-    ASSERT_FALSE(shot.isNull());
+    poll.stop();
+    ASSERT_FALSE(shot.isNull()) << "the video window never showed";
     const QString dir = QStringLiteral(KRONAV_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(shot.save(dir + QStringLiteral("/video_clip.png")));
-    // The clip's picture, not the black stage, is in the middle of the frame.
-    const QColor middle = shot.pixelColor((2880 + 4800) / 15, (600 + 3600) / 15);
-    EXPECT_GT(middle.value(), 60) << middle.name().toStdString();
+    // The clip's picture, not the black stage, came into the middle of the frame.
+    EXPECT_TRUE(framed) << shot.pixelColor(middleOfFrame).name().toStdString();
 
     // The script goes on: the next command closes the window at once.
     ExecCommand(QStringLiteral("Video"));

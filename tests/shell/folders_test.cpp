@@ -62,6 +62,41 @@ TEST_F(FoldersTest, LookupOrder)
     EXPECT_EQ(FindFile(QString(fromRoot).replace(u'/', u'\\')), fromRoot);
 }
 
+TEST_F(FoldersTest, PathsLeavingTheirFolderAreNowhere)
+{
+    // A secret beside the course folders, and a script in the course that may be reached.
+    put(QStringLiteral("secret.SCR"));
+    put(QStringLiteral("course/P1/P1.SCR"));
+    put(QStringLiteral("d/A/x.SCR"));
+    const QString root = env.root();
+    shell().ExtraFolders = QStringLiteral(";D:\\A;");
+    struct Case {
+        const char *relative;
+        QString found;
+    };
+    const Case cases[] = {
+        {"\\..\\secret.SCR", QString()},
+        {"..\\secret.SCR", QString()},
+        {"\\P1\\..\\..\\secret.SCR", QString()},
+        {"/../secret.SCR", QString()},
+        {"\\P1\\..\\P1\\P1.SCR", root + "/course/P1/P1.SCR"},
+        {"\\.\\P1\\P1.SCR", root + "/course/P1/P1.SCR"},
+        // A drive letter names another place, even through the empty extra entry.
+        {"D:\\A\\x.SCR", QString()},
+        {"\\D:\\A\\x.SCR", QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.relative);
+        const QString found = FindFile(QString::fromLatin1(c.relative));
+        // A path that stays inside comes back joined as written, "." and ".." included.
+        EXPECT_EQ(found.isEmpty() ? found : QFileInfo(found).canonicalFilePath(), c.found);
+    }
+    // An absolute path is joined to each folder like any other: never the file itself,
+    // except through the empty extra entry that stands for the root.
+    shell().ExtraFolders = QStringLiteral("D:\\A;");
+    EXPECT_EQ(FindFile(root + QStringLiteral("/secret.SCR")), QString());
+}
+
 TEST_F(FoldersTest, MissingProgramFolderIsNoError)
 {
     put(QStringLiteral("d/A/main.scr"));

@@ -149,6 +149,16 @@ TEST_F(ContentsItems, EachKindOfItemEntersWritesAndRunsAsItsCaptionSays)
     }
 }
 
+TEST_F(ContentsItems, AParagraphItemOfAListRunFromAWindowWritesNoEntry)
+{
+    // A link in a reference window ran the list: its items carry no command.
+    stageState().LaunchedFromWindow = -1;
+    runMenu([] { click(1); });
+    stageState().LaunchedFromWindow = 0;
+    EXPECT_FALSE(FR_Photo().TLine(1).isVisible()) << "the choice was taken";
+    EXPECT_EQ(protocol.lines, QStringList{});
+}
+
 TEST_F(ContentsItems, ARightClickOnAParagraphAnsweredNoChangesNothing)
 {
     env.answers.answer(plat::vbNo);

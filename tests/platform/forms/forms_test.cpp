@@ -171,6 +171,26 @@ TEST_F(FormsTest, SortedListBoxKeepsItemDataAndClicks)
     EXPECT_EQ(list.Text(), "");
 }
 
+TEST_F(FormsTest, SortedListsOrderRussianNamesWithYoAmongYe)
+{
+    plat::Form f;
+    plat::ListBox list(&f);
+    plat::ComboBox combo(&f, 2);
+    list.setSorted(true);
+    combo.setSorted(true);
+    const QStringList names = {"Яковлев", "ёлкин", "Жуков", "Ёжиков", "Ершов", "елисеев", "Дмитриев", "Елисеев"};
+    for (const QString &n : names) {
+        list.AddItem(n);
+        combo.AddItem(n);
+    }
+    // Equal names without regard to case keep the order they came in.
+    const QStringList expected = {"Дмитриев", "Ёжиков", "елисеев", "Елисеев", "ёлкин", "Ершов", "Жуков", "Яковлев"};
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(list.List(i), expected[i]) << i;
+        EXPECT_EQ(combo.itemText(i), expected[i]) << i;
+    }
+}
+
 TEST_F(FormsTest, LabelAutoSizeWordWrapAndLineBreaks)
 {
     plat::Form f;

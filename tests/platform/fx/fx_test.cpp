@@ -45,6 +45,41 @@ TEST_F(FxTest, DropShadowIsDrawnAtItsOffset)
     EXPECT_GT(red, 20);
 }
 
+TEST_F(FxTest, ALongTextScrolledDeepShowsTheSamePixelsAsTheWholeTextDrawn)
+{
+    auto *l = label(0, 0, 4500, 3000); // 300 x 200 pixels
+    l->setFontSize(12);
+    l->setProp(FxProp::TextColor, 0);
+    l->setProp(FxProp::BackStyle, 1);
+    l->setProp(FxProp::BackColor, 0xFFFFFF);
+    QString text;
+    for (int i = 0; text.size() < 60000; ++i)
+        text += QStringLiteral("Строка %1 длинного текста\r").arg(i);
+    l->setCaption(text);
+    for (int offset : {0, -37, -15013, -40000}) {
+        SCOPED_TRACE(offset);
+        l->setProp(FxProp::TextOffsetY, offset);
+        const QImage shown = grab(l);
+        // The whole text, drawn as a painter draws it.
+        QImage whole(shown.size(), QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        QPainter p(&whole);
+        p.setFont(l->font());
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, offset, 1 << 20, whole.height() - offset), Qt::AlignLeft | Qt::AlignTop,
+                   QString(text).replace(u'\r', u'\n'));
+        p.end();
+        int dark = 0, differ = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                dark += qGray(whole.pixel(x, y)) < 128;
+                differ += shown.pixel(x, y) != whole.pixel(x, y);
+            }
+        EXPECT_GT(dark, 200) << "text shows";
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 TEST_F(FxTest, TransparentKeyShowsTheSiblingBeneath)
 {
     plat::Label under(form);

@@ -1,9 +1,10 @@
-#include "journal/journal_services.h"
 #include "tests/tools/runner/actions.h"
 
 #include "tests/tools/runner/recorders.h"
 
+#include "journal/journal_services.h"
 #include "platform/forms/control.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
@@ -13,8 +14,10 @@
 #include "works/works_services.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QHash>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
@@ -169,6 +172,39 @@ QHash<QString, ActionHandler> builtins()
             return QStringLiteral("no target for key ") + rest;
         emitLine(QStringLiteral("action key ") + rest.trimmed());
         QTest::keyClick(target, static_cast<Qt::Key>(key));
+        return QString();
+    });
+    t.insert(QStringLiteral("type"), [](const QString &rest) {
+        const QString path = rest.section(QLatin1Char(' '), 0, 0);
+        const QString text = rest.section(QLatin1Char(' '), 1);
+        QWidget *w = findControl(path);
+        if (!w)
+            return QStringLiteral("no control ") + path;
+        // A text box takes the keys in its editor, as the keyboard gives them.
+        if (auto *box = dynamic_cast<plat::TextBox *>(w))
+            w = box->editor();
+        emitLine(QStringLiteral("action type ") + rest.trimmed());
+        w->setFocus();
+        // Key events that carry their text: QTest's keyClicks types only Latin-1.
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &press);
+            QApplication::sendEvent(w, &release);
+        }
+        return QString();
+    });
+    t.insert(QStringLiteral("choose"), [](const QString &rest) {
+        const QString path = rest.section(QLatin1Char(' '), 0, 0);
+        const QString item = rest.section(QLatin1Char(' '), 1);
+        auto *combo = dynamic_cast<QComboBox *>(findControl(path));
+        if (!combo)
+            return QStringLiteral("no list ") + path;
+        const int index = combo->findText(item);
+        if (index < 0)
+            return QStringLiteral("no item ") + item + QStringLiteral(" in ") + path;
+        emitLine(QStringLiteral("action choose ") + rest.trimmed());
+        combo->setCurrentIndex(index);
         return QString();
     });
     t.insert(QStringLiteral("advance"), [](const QString &rest) {

@@ -103,6 +103,10 @@ bool probeValue(const QString &name, QString &value)
 const bool g_registered = [] {
     runner::registerAction(QStringLiteral("screen"), [](const QString &) {
         FR_Photo().Show();
+        // A grab sends the move and resize events that hidden forms still have pending (a
+        // screen delivers them as it shows the host); the menu bar's resize raises the
+        // lecture screen. Sent now, they cannot cover a window opened later.
+        plat::host().grab();
         return QString();
     });
     runner::registerAction(QStringLiteral("shot"), [](const QString &rest) {

@@ -1,0 +1,75 @@
+#include "exercises/answer_report.h"
+
+#include "exercises/test_state.h"
+#include "journal/journal_services.h"
+#include "lecture/choice.h"
+#include "platform/runtime/program_state.h"
+#include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
+#include "script/dispatcher.h"
+#include "script/player_style.h"
+#include "script/progress_digits.h"
+#include "shell/delay.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+
+AnswerReportState &answerReport() { return plat::program().part<AnswerReportState>(); }
+
+namespace {
+
+const QString kErrorSound = QStringLiteral("Wav \"\\zast\\Error.wav\",0.001");
+
+QString clipLine(const QString &file, int x, int y)
+{
+    return QStringLiteral("Video \"\\zast\\%1\",%2,%3,35,20,0").arg(file).arg(x).arg(y);
+}
+
+bool withClips() { return shell().HumorOff != 1 && shell().EditionNumber == 20; }
+
+} // namespace
+
+void ReportAnswer(bool right, const QString &picture)
+{
+    const QString name = picture.toLower();
+    const int x = name.contains(u"fon3") ? 196 : name.contains(u"fon4") ? 390 : 190;
+    const int y = name.contains(u"fon3") ? 290 : name.contains(u"fon4") ? 208 : -20;
+    PlayerStyle &style = playerStyle();
+    const int16_t border = style.BorderWidth, grain = style.Grain;
+    style.BorderWidth = 0;
+    style.Grain = 5;
+
+    TestState &t = testState();
+    const QString &comment = answerReport().FragmentComment;
+    if (!right && t.TestParagraph != 0) {
+        ChoiceState &c = choiceState();
+        const int paragraph = static_cast<int>(plat::leadingNumber(c.CurrentParagraph));
+        ReadUserIni(journalState().CurrentUser, ParagraphKey(paragraph), c.ParagraphProgress, EmptyParagraphRecord());
+        QString line = QStringLiteral("Неверный ответ. ") + t.AnswerLogText;
+        if (!comment.isEmpty() && paragraph >= 60) {
+            line += QStringLiteral(" Комментарий: ") + comment;
+        } else if (!comment.isEmpty()) {
+            line += QStringLiteral(" Сняты \"галочки\": ") + comment;
+            if (c.ParagraphProgress.size() < kParagraphRecordLength)
+                c.ParagraphProgress += QString(kParagraphRecordLength - c.ParagraphProgress.size(), u'0');
+            for (const QString &item : comment.split(u';')) {
+                bool ok = false;
+                const int b = item.trimmed().toInt(&ok);
+                if (ok && b >= 1 && b <= 20)
+                    c.ParagraphProgress[b] = EncodeProgress(0, paragraph);
+            }
+        }
+        journal().WriteProtocol(line);
+        WritePupilValue(ParagraphKey(paragraph), c.ParagraphProgress);
+        ExecCommand(withClips() ? clipLine(QStringLiteral("anek6.avi"), x, y) : kErrorSound);
+    } else if (!right) {
+        ExecCommand(kErrorSound);
+        Delay(6);
+        journal().WriteProtocol(QStringLiteral("Неверный ответ при внутрилекционном контроле. ") + t.AnswerLogText);
+    } else if (t.TestParagraph != 0 && withClips()) {
+        ExecCommand(clipLine(QStringLiteral("anek5.avi"), x, y));
+    }
+    t.AnswerLogText.clear();
+    style.BorderWidth = border;
+    style.Grain = grain;
+    plat::DoEvents();
+}

@@ -1,0 +1,133 @@
+// The test window as a pupil meets it: the demo-like course runs "Test 1" in kronrun with
+// the real exercises; the answers are clicked, the screen is looked at.
+#include "tests/tools/runner/runner_client.h"
+#include "tests/tools/testenv.h"
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QRect>
+
+namespace {
+
+class CheckParaRun : public testenv::Test {
+protected:
+    void SetUp() override
+    {
+        env.writeText(QStringLiteral("course/Main.SCR"), QStringLiteral("Test 1\r\n"));
+        env.writeText(QStringLiteral("course/ini/check.ini"),
+                      QStringLiteral("[DEFAULT]\r\nRECTANGLE=600,900,8400,5000\r\n"
+                                     "CAPTION=600,300,8400,500,Контрольные вопросы\r\nCAPFONTSIZE=14\r\n"
+                                     "TEXTFONTSIZE=12\r\nANSWFONTSIZE=12\r\nHIDEBOX=7000,6500,2200,400\r\n"));
+        env.writeFile(QStringLiteral("course/zast/Error.wav"), "RIFF");
+        QDir().mkpath(env.folder(QStringLiteral("work/USERS")));
+    }
+    runner::RunResult run(const QStringList &test, const QStringList &actions)
+    {
+        env.writeText(QStringLiteral("course/ini/check1.ini"), test.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage"), QStringLiteral("--set"),
+                               QStringLiteral("HumorOff=1"), QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan"),
+                               QStringLiteral("--media"), QStringLiteral("zast/Error.wav=500"),
+                               QStringLiteral("--limit"), QStringLiteral("120000")};
+        last = runner::runScript(runner::courseRun(env.folder(QStringLiteral("course")),
+                                                   env.folder(QStringLiteral("work")), options, actions));
+        return last;
+    }
+    QString shot(const QString &name) const { return env.root() + u'/' + name; }
+    std::string log() const { return last.lines.join(u'\n').toStdString(); }
+    runner::RunResult last;
+};
+
+// Pixels of a colour close to `c` in the image (or in `area` of it).
+int count(const QImage &img, QColor c, int tolerance = 40, QRect area = QRect())
+{
+    if (area.isNull())
+        area = img.rect();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) <= tolerance && std::abs(p.green() - c.green()) <= tolerance
+                && std::abs(p.blue() - c.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+const QStringList kTwoQuestions = {"[PARAGRAPH1]", "TEXT=Первый вопрос", "ANSWER=да|1", "ANSWER=нет|0", "?",
+                                   "TEXT=Второй вопрос", "ANSWER=да|1", "ANSWER=нет|0", "?"};
+
+TEST_F(CheckParaRun, TwoChoiceQuestionsAnsweredByClicksGiveTheMarkAndTheWrongOneIsLogged)
+{
+    run(kTwoQuestions,
+        {QStringLiteral("1000 shot ") + shot("question.png"), QStringLiteral("1100 click CheckPara.answ(0)"),
+         QStringLiteral("1200 shot ") + shot("marked.png"), QStringLiteral("1300 click CheckPara.invis"),
+         QStringLiteral("2000 click CheckPara.answ(1)"), QStringLiteral("2100 click CheckPara.invis")});
+    EXPECT_EQ(last.exitCode, 0) << log();
+    EXPECT_GE(last.find(QStringLiteral("protocol Неверный ответ.  Вопрос: Второй вопрос")), 0) << log();
+    EXPECT_GE(last.find(QStringLiteral("protocol Конец тестирования. Оценка - 4. Правильных ответов - 1. Число заданий - 2.")), 0)
+        << log();
+    EXPECT_LT(last.find(QStringLiteral("protocol Неверный ответ.  Вопрос: Первый вопрос")), 0);
+
+    // The page: white, with dark text for the caption, the question and the answers; the
+    // clicked answer's box shows a green tick that was not there before.
+    const QImage question(shot("question.png")), marked(shot("marked.png"));
+    ASSERT_FALSE(question.isNull());
+    QRect page;
+    for (int y = 0; y < question.height(); ++y)
+        for (int x = 0; x < question.width(); ++x)
+            if (question.pixelColor(x, y) == Qt::white)
+                page |= QRect(x, y, 1, 1);
+    EXPECT_GT(page.width() * page.height(), question.width() * question.height() / 4);
+    EXPECT_GT(count(question, Qt::black, 60, page.adjusted(2, 2, -2, -2)), 200); // the texts
+    EXPECT_EQ(count(question, QColor(0, 120, 0), 30), 0);
+    EXPECT_GT(count(marked, QColor(0, 120, 0), 30), 10);
+}
+
+TEST_F(CheckParaRun, FillInBoxesAndTermRowsAreJudged)
+{
+    env.writeText(QStringLiteral("course/ini/therm.ini"),
+                  QStringLiteral("1,1,Вече,- народное собрание\r\n2,1,Посадник,- выборный глава города\r\n"
+                                 "3,1,Тиун,- управитель\r\n"));
+    run({"[PARAGRAPH1]", "TEXT=Столица Руси - <a>Киев,Kiev</a> и <a>Новгород</a>", "?", "ASKTYPE=THERM",
+         "INCLUDE=1,1;2,1", "ADDFALSE=3,1", "?"},
+        {QStringLiteral("1000 type CheckPara.Inp(0) киев"), QStringLiteral("1001 type CheckPara.Inp(1) Новгород"),
+         QStringLiteral("1100 click CheckPara.invis"), QStringLiteral("2000 choose CheckPara.thermin(0) Вече"),
+         QStringLiteral("2001 choose CheckPara.thermin(1) Тиун"), QStringLiteral("2100 click CheckPara.invis")});
+    EXPECT_GE(last.find(QStringLiteral("protocol Неверный ответ.  Вопрос:  Термин: Посадник")), 0) << log();
+    EXPECT_GE(last.find(QStringLiteral("protocol Конец тестирования. Оценка - 4. Правильных ответов - 1. Число заданий - 2.")), 0)
+        << log();
+}
+
+TEST_F(CheckParaRun, ATestOfOnlyAScriptRecordEndsInTheOpening)
+{
+    env.writeText(QStringLiteral("course/Side.SCR"), QStringLiteral("Wait 0\r\n"));
+    run({"[PARAGRAPH1]", "ASKTYPE=CALL", "CALL=\\Side", "?"}, {});
+    EXPECT_GE(last.find(QStringLiteral("level 1 opened \\Side")), 0) << log();
+    EXPECT_GE(last.find(QStringLiteral("protocol Конец тестирования. Оценка - 5. Правильных ответов - 0. Число заданий - 0.")), 0)
+        << log();
+}
+
+TEST_F(CheckParaRun, TheDemoExaminationZoneRunsTheFinalTest)
+{
+    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference"),
+                                 QStringLiteral("--set"), QStringLiteral("HumorOff=1"), QStringLiteral("--set"),
+                                 QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("20000")};
+    last = runner::runScript(runner::courseRun(
+        QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), env.folder(QStringLiteral("work")), options,
+        {QStringLiteral("1500 click FR_Klass.FXTelvo"), QStringLiteral("4000 shot ") + shot("exam.png"),
+         QStringLiteral("4100 click CheckPara.answ(0)"), QStringLiteral("4200 click CheckPara.invis"),
+         QStringLiteral("5100 click CheckPara.answ(1)"), QStringLiteral("5200 click CheckPara.invis"),
+         QStringLiteral("6000 type CheckPara.Inp(0) Посадник"), QStringLiteral("6200 click CheckPara.invis"),
+         QStringLiteral("9000 key 115")}));
+    EXPECT_GE(last.find(QStringLiteral("level 1 opened \\Telvo\\a0")), 0) << log();
+    EXPECT_GE(last.find(QStringLiteral("protocol Конец тестирования. Оценка - 4. Правильных ответов - 2. Число заданий - 3.")), 0)
+        << log();
+    // The examination's page: the board with its white caption and question.
+    const QImage exam(shot("exam.png"));
+    ASSERT_FALSE(exam.isNull());
+    EXPECT_GT(count(exam, QColor(0x2b, 0x45, 0x36), 30), exam.width() * exam.height() / 5); // the board
+    EXPECT_GT(count(exam, Qt::white, 40), 300);                                             // its texts
+}
+
+} // namespace
