@@ -58,6 +58,12 @@ int16_t FrameBorderWidth(double designPixels, int scaleFactor)
     return plat::toInt16(std::isfinite(pixels) ? std::clamp(pixels, 0.0, widest) : 0.0);
 }
 
+int16_t ShadowDrop(double pixels, int frameDesignPixels, int scaleFactor)
+{
+    const double widest = double(frameDesignPixels) * std::max(scaleFactor, 1);
+    return plat::toInt16(std::isfinite(pixels) ? std::clamp(pixels, -widest, widest) : 0.0);
+}
+
 PlayerStyle &playerStyle() { return plat::program().part<PlayerStyle>(); }
 PlayerSettings &playerSettings() { return plat::program().part<PlayerSettings>(); }
 
@@ -226,8 +232,12 @@ const std::vector<CommandSpec> &StyleCommands()
          "picture frame width (scaled, at most half the frame)"},
         {u"Shape", 1, 1, [](A a) { playerStyle().Shape = argInt(a[1]); }, "picture frame shape"},
         {u"ShadowColor", 1, 1, [](A a) { playerStyle().ShadowColor = ParseColor(a[1]); }, "picture shadow colour"},
-        {u"ShadowDropX", 1, 1, [](A a) { playerStyle().ShadowDropX = argInt(a[1]); }, "picture shadow x offset"},
-        {u"ShadowDropY", 1, 1, [](A a) { playerStyle().ShadowDropY = argInt(a[1]); }, "picture shadow y offset"},
+        {u"ShadowDropX", 1, 1,
+         [](A a) { playerStyle().ShadowDropX = ShadowDrop(argInt(a[1]), 640, shell().ScaleFactor); },
+         "picture shadow x offset"},
+        {u"ShadowDropY", 1, 1,
+         [](A a) { playerStyle().ShadowDropY = ShadowDrop(argInt(a[1]), 480, shell().ScaleFactor); },
+         "picture shadow y offset"},
         {u"ScalePic", 1, 1, [](A a) { playerStyle().ScalePic = argSingle(a[1]); }, "picture scale"},
         {u"ZazorPodpis", 1, 1, [](A a) { playerStyle().ZazorPodpis = argInt(a[1]); }, "gap between a picture and its caption"},
         {u"TransparentColor", 1, 1, [](A a) { playerStyle().TransparentColor = colourOrNone(a[1]); }, "picture colour drawn transparent (\"none\" for none)"},

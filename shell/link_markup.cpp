@@ -116,7 +116,8 @@ QString stripMarkup(QString text)
         if (gt < 0)
             break; // an opening tag that never closes stays, with all after it
         text.remove(open, gt - open + 1);
-        const qsizetype end = text.indexOf(kClose);
+        // The link's own end: a stray "</a>" earlier in the text stays.
+        const qsizetype end = text.indexOf(kClose, open);
         if (end >= 0)
             text.remove(end, kClose.size());
     }
@@ -132,16 +133,17 @@ QString convertLineBreaks(const QString &text, int &lines)
         const qsizetype p = out.indexOf(QLatin1String("//"), start);
         if (p < 0)
             break;
-        // Only the first link opening and end at or after the search place are looked at.
-        const qsizetype a = out.indexOf(QLatin1String(" <a"), start);
-        const qsizetype e = out.indexOf(kClose, start);
-        if (!(a >= 0 && e >= 0 && a <= p && p <= e)) {
-            out.replace(p, 2, QChar(u'\r'));
-            ++lines;
+        // Inside a link when the last " <a" before it is closed only after it: another
+        // link earlier on the line, or a stray "</a>", does not decide for this one.
+        const qsizetype a = out.lastIndexOf(QLatin1String(" <a"), p);
+        const qsizetype e = a >= 0 ? out.indexOf(kClose, a) : -1;
+        if (a >= 0 && e > p) {
+            start = e + kClose.size(); // the rest of this link stays as it is
+            continue;
         }
+        out.replace(p, 2, QChar(u'\r'));
+        ++lines;
         start = p + 1;
-        if (a >= 0 && a < start && e >= 0 && e > start)
-            start = e + 1;
     }
     return out;
 }

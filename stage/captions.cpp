@@ -51,6 +51,14 @@ void SetCaption(QString &text, int16_t slot, int16_t speed, int16_t capx, int16_
         label.setProp(plat::FxProp::BackStyle, 1);
     }
     label.setProp(plat::FxProp::Text3D, s.PFont3D);
+    // The caption style has no shadow settings of its own: a drop shadow takes the text
+    // panel's colour and drops one pixel a scale, so that a white caption stays readable
+    // on a light picture (a drop of 0 hid the shadow under the letters). One pixel a
+    // scale stays inside the 30 twips the caption's height leaves under its line.
+    label.setProp(plat::FxProp::ShadowColor, s.TextShadowColor);
+    label.setProp(plat::FxProp::ShadowX, scale);
+    label.setProp(plat::FxProp::ShadowY, scale);
+    label.setProp(plat::FxProp::BlockDepth, scale);
     const double under = work.Top() + work.Height() + frame.Top();
     double top = under;
     double left = work.Left() + frame.Left();

@@ -111,6 +111,10 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
             other.setProp(FxProp::UpdateHeight, height);
             other.setProp(FxProp::UpdateWidth, width);
         }
+        // The transition starts from what the screen shows over the rectangle, the
+        // picture that goes included: it is wiped away rather than gone at once.
+        if (effect != 0)
+            other.takeScreenAsOldImage();
         other.setProp(FxProp::DrawSwitch, true);
         if (i >= 1) {
             plat::FxLabel &cap = *photo.Podpis[static_cast<size_t>(i)];

@@ -4,12 +4,20 @@
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/program_state.h"
 #include "shell/state.h"
 
 #include <QFont>
+#include <QStringList>
 #include <QVariant>
 
 namespace {
+
+// Font names already reported missing in this run: each is reported once, not at every
+// label that asks for it (one Text line asks once a word).
+struct MissingFonts {
+    QStringList reported;
+};
 
 // The pressed-state and hover fonts follow the face's new size.
 void sizeStateFonts(QWidget &w, double points)
@@ -43,7 +51,11 @@ QString MapFontName(const QString &name)
     // The installed fonts are asked directly; a design name counts when a family stands in
     // for it, so the names that fail are those no font of this machine serves.
     if (!plat::isFontInstalled(mapped) && !plat::isFontInstalled(plat::resolveFontFamily(mapped))) {
-        plat::MsgBox(QStringLiteral("Неверное имя шрифта ") + name);
+        QStringList &reported = plat::program().part<MissingFonts>().reported;
+        if (!reported.contains(name)) {
+            reported << name;
+            plat::MsgBox(QStringLiteral("Неверное имя шрифта ") + name);
+        }
         return s.FontArial;
     }
     return mapped;

@@ -122,6 +122,30 @@ FR_PhotoForm::FR_PhotoForm() : plat::Form(plat::Form::Hosted)
     onGotFocus = [this] { Form_GotFocus(); };
 }
 
+void FR_PhotoForm::raisePicture(plat::FxLabel &slot)
+{
+    slot.ZOrder(0);
+    // In the order they were created, so that they keep their own stacking.
+    for (size_t i = 1; i < Podpis.size(); ++i)
+        Podpis[i]->ZOrder(0);
+    for (plat::FxLabel *line : T)
+        line->ZOrder(0);
+    for (plat::FxLabel *line : F)
+        line->ZOrder(0);
+    for (plat::FxImage *mark : POK)
+        mark->ZOrder(0);
+    Minim->ZOrder(0);
+}
+
+void FR_PhotoForm::raiseScreen()
+{
+    ZOrder(0);
+    if (plat::Form *legend = lectureNeighbours().legendWindow; legend && legend->Visible())
+        legend->ZOrder(0);
+    if (FR_ExitForm *exit = FR_ExitIfLoaded(); exit && exit->Visible())
+        exit->ZOrder(0);
+}
+
 FR_PhotoForm::~FR_PhotoForm()
 {
     setTickerLines({});

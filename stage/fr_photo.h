@@ -50,6 +50,13 @@ public:
     // The running-text clock, 1 ms, off (the running text's own timer; not owned).
     plat::Timer *TimerMtxt = nullptr;
 
+    // Raises a picture slot over the other pictures and keeps the text layers (captions,
+    // text lines, running text, mark icons, the minimise label) above it: a picture never
+    // covers the words of the lecture, whatever order the commands come in.
+    void raisePicture(plat::FxLabel &slot);
+    // Brings the lecture screen to the front with the legend windows still over it.
+    void raiseScreen();
+
     // Handlers (public: tests and the other stage parts call them as the events would).
     void PicE_MouseDown(int index, int button, int shift, double x, double y);
     void PicE_Notify(int index);

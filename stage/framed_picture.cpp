@@ -26,9 +26,12 @@ bool samePlace(int slot)
     const plat::FxLabel &w = *photo.PicW;
     const plat::FxLabel &label = *photo.PicE[static_cast<size_t>(slot)];
     const PictureZone &z = stageState().zone(slot);
-    return w.Width() == z.Width && w.Height() == z.Height &&
-           label.prop(FxProp::PictureY).toDouble() == plat::toInt16(w.Top() / plat::Screen::TwipsPerPixelY()) &&
-           label.prop(FxProp::PictureX).toDouble() == plat::toInt16(w.Left() / plat::Screen::TwipsPerPixelX());
+    // The slot keeps its place as it was stored (a centred frame may sit on a half pixel),
+    // so it is compared unrounded: a rounded place would never match and the same
+    // picture shown again would blink.
+    return plat::toInt16(w.Width()) == z.Width && plat::toInt16(w.Height()) == z.Height &&
+           label.prop(FxProp::PictureY).toDouble() == w.Top() / plat::Screen::TwipsPerPixelY() &&
+           label.prop(FxProp::PictureX).toDouble() == w.Left() / plat::Screen::TwipsPerPixelX();
 }
 
 void recordZone(const PictureCommand &c)

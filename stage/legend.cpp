@@ -81,8 +81,11 @@ void showLabel(const QString &text, int16_t x, int16_t y)
 
     const plat::FxLabel &frame = *FR_Photo().PicE[0];
     if (x > 0) {
+        // The caption bar goes above the label, which keeps its whole height below it
+        // (inside the old height the bar covered the label's lower part).
         win.setCaption(QStringLiteral(" "));
-        win.Move(frame.Left() + x * kTwipsPerPixel * scale, frame.Top() + y * kTwipsPerPixel * scale);
+        win.Move(frame.Left() + x * kTwipsPerPixel * scale, frame.Top() + y * kTwipsPerPixel * scale, win.Width(),
+                 win.Height() + plat::Form::kCaptionBarTwips);
     } else {
         win.Move(plat::Screen::Width() - win.Width(), plat::Screen::Height() - win.Height());
         // Over the picture frame: a caption bar, and the window moves up to keep the label.

@@ -77,7 +77,7 @@ void reveal(const PictureCommand &c)
         s.LastPictureDeferred = -1;
         return;
     }
-    label.ZOrder(0);
+    photo.raisePicture(label);
     if (s.LastPictureDeferred == 0) {
         label.setProp(plat::FxProp::CaptureState, 2);
         label.setProp(plat::FxProp::CaptureState, 1);
@@ -90,18 +90,25 @@ void reveal(const PictureCommand &c)
     // has just shown in slot 9 is not a freeze layer and stays.
     plat::FxLabel &freeze = *photo.PicE[9];
     if (c.slot != 9 && freeze.Visible()) {
-        freeze.setVisible(false);
-        freeze.setProp(plat::FxProp::Picture, QImage());
-        // The background laid under the freeze came up with this picture; it shows in its
-        // own slot again, so that the next pictures do not take it over once more and
-        // cover this one.
+        // The background laid under the freeze comes up with this picture, in its own slot
+        // again (so that the next pictures do not take it over once more and cover this
+        // one), and with this picture's transition from the frozen page: the old page
+        // goes the way the new picture comes.
         plat::FxLabel &back = *photo.PicE[0];
         if (c.slot != 0 && !back.Visible() && !back.Picture().isNull()) {
-            back.setProp(plat::FxProp::Effect, 0); // covered: no transition of its own
-            back.setProp(plat::FxProp::Speed, 0);
-            back.setProp(plat::FxProp::DrawSwitch, true);
+            using plat::FxProp;
+            for (FxProp id : {FxProp::Effect, FxProp::Speed, FxProp::Step, FxProp::WandSwitch, FxProp::WandColor,
+                              FxProp::WandWidth})
+                back.setProp(id, label.prop(id));
+            back.setProp(FxProp::UpdateArea, 0);
+            back.setProp(FxProp::Notify, true);
+            back.setProp(FxProp::DrawSwitch, false);
             back.setVisible(true);
+            back.takeScreenAsOldImage(); // the frozen page, still over it
+            back.setProp(FxProp::DrawSwitch, true);
         }
+        freeze.setVisible(false);
+        freeze.setProp(plat::FxProp::Picture, QImage());
     }
     s.LastPictureDeferred = 0;
 }
@@ -164,7 +171,7 @@ void ShowPicture(int16_t slot, const QString &file, const QString &caption, cons
     }
 
     FR_PhotoForm &photo = FR_Photo();
-    photo.ZOrder(0);
+    photo.raiseScreen();
     // A timed picture starts its preparation early: slower machines, which took longer
     // to start, begin earlier.
     if (e.TimeMark > 0)

@@ -85,6 +85,13 @@ PictureSizes MeasurePicture(const HolderReading &r, int variant, const std::arra
     // gigabytes. Beyond the screen nothing more can be seen.
     if (scalePic > 1 && unscaledH > 0 && unscaledW > 0)
         scalePic = std::min(scalePic, std::max(1.0, std::min(screenH / unscaledH, screenW / unscaledW)));
+    if (unscaledH <= 0 || unscaledW <= 0 || !(scalePic > 0)) {
+        // Nothing left to show (a crop that takes it all, two negative sizes whose product
+        // would be positive): nothing to load or wait for.
+        s.H = s.W = 0;
+        s.loadSeconds = 0;
+        return s;
+    }
     s.H = plat::toInt32(unscaledH * scalePic);
     s.W = plat::toInt32(unscaledW * scalePic);
     s.loadSeconds = LoadEstimate(r, s.W, s.H);
@@ -146,8 +153,19 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
         r.fileSize = holder.prop(plat::FxImageProp::FileSize).toDouble();
         r.colorDepth = holder.prop(plat::FxImageProp::ColorDepth).toInt();
     }
-    out.sizes = MeasurePicture(r, out.variant, crop, playerStyle().ScalePic, sh.ScaleFactor, tppX, tppY,
+    const double scalePic = playerStyle().ScalePic;
+    if (!(scalePic > 0) && !reported) {
+        // The file is there; the scale is what is wrong.
+        plat::MsgBox(QStringLiteral("Картинка ") + file + QStringLiteral(" не показана: масштаб ScalePic ") +
+                         QString::number(scalePic) + QStringLiteral(" должен быть больше нуля"),
+                     plat::vbOKOnly);
+        return false;
+    }
+    out.sizes = MeasurePicture(r, out.variant, crop, scalePic, sh.ScaleFactor, tppX, tppY,
                                plat::Screen::Width(), plat::Screen::Height());
+    // A crop that leaves nothing of a picture shows nothing and waits for nothing.
+    if (anyCrop(crop) && r.imageWidth > 0 && r.imageHeight > 0 && (out.sizes.H <= 0 || out.sizes.W <= 0))
+        return false;
 
     if (anyCrop(crop)) {
         if (out.picHolder) {

@@ -169,17 +169,20 @@ void StyleTextLine(int16_t x, int index)
     t.setProp(FxProp::WandColor, ps.WandColor);
     t.setProp(FxProp::WandWidth, ps.WandWidth);
     t.setProp(FxProp::BlockDepth, ps.TextFontBlockSize);
-    // Room below the text for the shadow, twice for an underlined line.
-    double extra = scale() * 1.5 * tppX;
+    // Room below the text for the shadow, twice for an underlined line. The room is a
+    // whole number of twips at every step (halves to even), as the line heights of the
+    // courses were laid out with.
+    const auto whole = [](double v) { return static_cast<double>(plat::roundHalfEven(v)); };
+    double extra = whole(scale() * 1.5 * tppX);
     double shadow = 0;
     if (ps.TextFont3D == 4 || ps.TextFont3D == 5)
         shadow = ps.TextFontDropX * tppX;
     else if (ps.TextFont3D == 6)
         shadow = ps.TextFontBlockSize * tppX;
-    extra += shadow;
+    extra = whole(extra + shadow);
     if (t.flag(static_cast<int>(FxProp::LinkLook)))
-        extra += shadow;
-    double height = static_cast<double>(plat::roundHalfEven(extra)) + m.Height();
+        extra = whole(extra + shadow);
+    double height = extra + m.Height();
     const plat::FxImage &mark = *FR_Photo().POK[0];
     if (t.propInt(FxProp::TextOffsetX) > 0 && mark.Height() > height)
         height = mark.Height();

@@ -75,8 +75,8 @@ void BM_TransitionFrame(benchmark::State &state)
     const int half = frames.extent() / 2;
     timed(state, "effect " + std::to_string(id), [&] { benchmark::DoNotOptimize(frames.frame(half).constBits()); });
 }
-// 1 wipe, 34 horizontal blinds, 33 dissolve.
-BENCHMARK(BM_TransitionFrame)->Arg(1)->Arg(34)->Arg(33)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// Every effect number (1 wipe, 34 horizontal blinds, 33 dissolve ...).
+BENCHMARK(BM_TransitionFrame)->DenseRange(1, plat::kFxLastEffect)->Unit(benchmark::kMillisecond)->MinTime(0.05);
 
 void BM_QImageLoad(benchmark::State &state)
 {
@@ -112,11 +112,30 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const auto &b = best();
-    if (b.count("drawImage"))
-        for (const char *name : {"effect 1", "effect 34", "effect 33"})
+    if (b.count("drawImage")) {
+        std::string worst;
+        for (int id = 1; id <= plat::kFxLastEffect; ++id) {
+            const std::string name = "effect " + std::to_string(id);
+            if (b.count(name) && (worst.empty() || b.at(name) > b.at(worst)))
+                worst = name;
+        }
+        for (const std::string &name : {std::string("effect 1"), std::string("effect 34"), std::string("effect 33"), worst})
             if (b.count(name))
-                std::printf("%s: %.2f ms a frame, %.2f x a plain drawImage (goal: at most 4 ms)\n", name,
-                            b.at(name) * 1000, b.at(name) / b.at("drawImage"));
+                std::printf("%s: %.2f ms a frame, %.2f x a plain drawImage (goal: at most 4 ms and 3 x)%s\n",
+                            name.c_str(), b.at(name) * 1000, b.at(name) / b.at("drawImage"),
+                            name == worst ? " (the worst)" : "");
+    }
+    // How long each transition takes over the 640 x 480 frame at speed 40 with the
+    // default step of 5 pixels (scale 1): the figure an author chooses a speed by.
+    std::printf("durations at speed 40, step 5, 640 x 480:");
+    for (int id = 1; id <= plat::kFxLastEffect; ++id) {
+        plat::FxTiming t;
+        t.speedMs = 40;
+        t.step = 5;
+        t.extent = plat::fxEffectExtent(plat::fxEffect(id), QSize(640, 480));
+        std::printf("%s%d: %.2f s", id % 8 == 1 ? "\n  " : ", ", id, t.durationMs() / 1000.0);
+    }
+    std::printf("\n");
     if (b.count("QImage load") && b.count("FxPic"))
         std::printf("FxPic decoding: %.2f ms, %.2f x a bare QImage load (goal: at most 1.2)\n", b.at("FxPic") * 1000,
                     b.at("FxPic") / b.at("QImage load"));

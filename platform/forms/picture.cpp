@@ -7,6 +7,9 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cstring>
+
 namespace plat {
 
 namespace {
@@ -150,22 +153,28 @@ QImage decodePcx(const QByteArray &d, int *depthOut)
         *depthOut = bits * planes;
 
     // Run-length decode every scan line (all planes of a line follow each other).
-    QByteArray raw(lineBytes * height, '\0');
-    qsizetype in = 128, out = 0;
-    while (out < raw.size() && in < d.size()) {
-        int b = u8(d, in++);
-        int count = 1;
-        if ((b & 0xC0) == 0xC0) {
-            count = b & 0x3F;
-            if (in >= d.size())
+    QByteArray raw(lineBytes * height, Qt::Uninitialized);
+    {
+        const uchar *src = reinterpret_cast<const uchar *>(d.constData());
+        const qsizetype srcSize = d.size();
+        uchar *dst = reinterpret_cast<uchar *>(raw.data());
+        const qsizetype size = raw.size();
+        qsizetype in = 128, out = 0;
+        while (out < size && in < srcSize) {
+            uchar b = src[in++];
+            if ((b & 0xC0) != 0xC0) {
+                dst[out++] = b;
+                continue;
+            }
+            if (in >= srcSize)
                 break;
-            b = u8(d, in++);
+            const qsizetype count = std::min<qsizetype>(b & 0x3F, size - out);
+            std::memset(dst + out, src[in++], static_cast<size_t>(count));
+            out += count;
         }
-        while (count-- > 0 && out < raw.size())
-            raw[out++] = static_cast<char>(b);
+        if (out < size)
+            return QImage(); // truncated
     }
-    if (out < raw.size())
-        return QImage(); // truncated
 
     // Palette: 16 colours in the header, 256 after the marker 12 at the end.
     QVector<QRgb> palette(256, qRgb(0, 0, 0));
@@ -186,24 +195,33 @@ QImage decodePcx(const QByteArray &d, int *depthOut)
     }
 
     QImage img(width, height, QImage::Format_RGB32);
+    if (img.isNull())
+        return QImage();
+    // One loop per layout: the layout is decided once, not at every pixel.
+    const QRgb *pal = palette.constData();
     for (int y = 0; y < height; ++y) {
         const uchar *line = reinterpret_cast<const uchar *>(raw.constData()) + lineBytes * y;
         QRgb *dst = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            if (bits == 8 && planes > 1) {
-                dst[x] = qRgb(line[x], line[bytesPerLine + x], line[2 * bytesPerLine + x]);
-            } else if (planes > 1) { // 1 bit per plane: the planes give the bits of the index
+        if (bits == 8 && planes > 1) {
+            const uchar *r = line, *g = line + bytesPerLine, *b = line + 2 * bytesPerLine;
+            for (int x = 0; x < width; ++x)
+                dst[x] = qRgb(r[x], g[x], b[x]);
+        } else if (bits == 8) {
+            for (int x = 0; x < width; ++x)
+                dst[x] = pal[line[x]];
+        } else if (planes > 1) { // 1 bit per plane: the planes give the bits of the index
+            for (int x = 0; x < width; ++x) {
                 int index = 0;
                 for (int p = 0; p < planes; ++p)
                     if (line[p * bytesPerLine + x / 8] & (0x80 >> (x % 8)))
                         index |= 1 << p;
-                dst[x] = palette[index];
-            } else {
-                const int perByte = 8 / bits;
-                const int shift = 8 - bits * (x % perByte + 1);
-                const int index = (line[x / perByte] >> shift) & ((1 << bits) - 1);
-                dst[x] = palette[index];
+                dst[x] = pal[index];
             }
+        } else {
+            const int perByte = 8 / bits;
+            const int mask = (1 << bits) - 1;
+            for (int x = 0; x < width; ++x)
+                dst[x] = pal[(line[x / perByte] >> (8 - bits * (x % perByte + 1))) & mask];
         }
     }
     return img;

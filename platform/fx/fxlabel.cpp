@@ -125,6 +125,8 @@ void FxLabel::propChanged(int id)
             play(true);
             return;
         }
+        // What the label would show now, had it been painted, is what it keeps.
+        settle();
         // Frozen: the frame reached stays, the rest of the way is dropped, and so is an old
         // image taken after the last change had already drawn (a reveal takes one after
         // its instant draw); the next transition starts from what the label shows.
@@ -135,6 +137,10 @@ void FxLabel::propChanged(int id)
     case FxProp::Effect:
     case FxProp::Speed:
     case FxProp::Step:
+        // From now on a change may play a transition, which starts from what the label
+        // shows: changes left for later are drawn now, before the next one comes.
+        settle();
+        return;
     case FxProp::Notify:
     case FxProp::PrintHeight:
     case FxProp::PrintTop:
@@ -201,6 +207,7 @@ FxWand FxLabel::wand() const
 
 QImage FxLabel::shownImage() const
 {
+    const_cast<FxLabel *>(this)->settle();
     if (!m_frames)
         return m_shown;
     return m_frames->frame(m_timing.progressAt(runtime().elapsedMs() - m_startMs), wand());
@@ -240,6 +247,22 @@ void FxLabel::redraw()
 {
     if (!drawing())
         return; // the shown image stays
+    // Drawn once, when the label is next painted, grabbed or changes its drawing: a
+    // picture command writes a few dozen properties in a row, and each render is an
+    // image the size of the label.
+    m_dirty = true;
+    const FxEffect effect = fxEffect(static_cast<int>(std::lround(number(P(FxProp::Effect)))));
+    const FxTiming timing{number(P(FxProp::Speed)), static_cast<int>(std::lround(number(P(FxProp::Step)))), 1};
+    if (effect.family != FxFamily::None && !timing.instant())
+        settle(); // the next change plays a transition from what shows now
+    update();
+}
+
+void FxLabel::settle()
+{
+    if (!m_dirty)
+        return;
+    m_dirty = false;
     if (m_frames) {
         m_frames->setTo(render());
     } else if (flag(P(FxProp::UpdateArea))) {
@@ -248,7 +271,6 @@ void FxLabel::redraw()
     } else {
         m_shown = showsNothing() ? QImage() : render();
     }
-    update();
 }
 
 void FxLabel::play(bool switchedOn)
@@ -258,6 +280,7 @@ void FxLabel::play(bool switchedOn)
     m_fromCapture = QImage();
     const int effectId = static_cast<int>(std::lround(number(P(FxProp::Effect))));
     auto frames = std::make_unique<FxTransitionFrames>(fxEffect(effectId), from, render(), updateArea());
+    m_dirty = false; // the frames head for the latest content
     FxTiming timing;
     timing.speedMs = number(P(FxProp::Speed));
     timing.step = static_cast<int>(std::lround(number(P(FxProp::Step))));
@@ -298,6 +321,7 @@ void FxLabel::frameTick()
 
 void FxLabel::finish(Ending how)
 {
+    settle(); // the target the frames head for is the label's latest content
     m_shown = how == kStop ? shownImage() : endImage(*m_frames);
     m_frames.reset();
     m_frameTimer->setEnabled(false);
@@ -314,6 +338,21 @@ void FxLabel::announceLater()
         if (flag(P(FxProp::Notify)) && onNotify)
             onNotify();
     }, Qt::QueuedConnection);
+}
+
+void FxLabel::takeScreenAsOldImage()
+{
+    QImage from = blankIfNull(shownImage()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect area = updateArea();
+    const QImage screen = grabScreen(true, true);
+    QPainter p(&from);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(area.topLeft(), screen, area);
+    p.end();
+    if (m_frames)
+        m_frames->setFrom(from);
+    else
+        m_fromCapture = from;
 }
 
 void FxLabel::capture(int state)
@@ -440,25 +479,70 @@ void FxLabel::drawText(QPainter &p) const
     QString text = displayLines(m_caption);
     QRectF place(area);
     visibleLines(height(), f, flags, text, place);
-    const QColor shadow = vbColor(static_cast<int32_t>(number(P(FxProp::ShadowColor))));
-    const int style = static_cast<int>(number(P(FxProp::Text3D)));
-    if (style == 4 || style == 5) {
-        p.setPen(shadow);
-        p.drawText(place.translated(static_cast<int>(number(P(FxProp::ShadowX))),
-                                    static_cast<int>(number(P(FxProp::ShadowY)))),
-                   flags, text);
-    } else if (style == 6) {
-        p.setPen(shadow);
-        for (int d = static_cast<int>(number(P(FxProp::BlockDepth))); d >= 1; --d)
-            p.drawText(place.translated(d, d), flags, text);
-    } else if (style == 1 || style == 2) { // raised, inset
-        p.setPen(style == 1 ? Qt::white : shadow);
-        p.drawText(place.translated(-1, -1), flags, text);
-        p.setPen(style == 1 ? shadow : Qt::white);
-        p.drawText(place.translated(1, 1), flags, text);
+    const bool oneLine = !m_wordWrap && align != 6 && align != 1 && !text.contains(QLatin1Char('\n'));
+    if (oneLine && (m_line.text() != text || m_lineFont != f)) {
+        m_line.setTextFormat(Qt::PlainText);
+        m_line.setPerformanceHint(QStaticText::AggressiveCaching);
+        m_line.setText(text);
+        m_line.prepare(QTransform(), f);
+        m_lineFont = f;
     }
-    p.setPen(vbColor(static_cast<int32_t>(number(P(FxProp::TextColor)))));
-    p.drawText(place, flags, text);
+    const auto draw = [&](int dx, int dy) {
+        if (oneLine)
+            p.drawStaticText(place.topLeft() + QPointF(dx, dy), m_line);
+        else
+            p.drawText(place.translated(dx, dy), flags, text);
+    };
+    const QColor shadow = vbColor(static_cast<int32_t>(number(P(FxProp::ShadowColor))));
+    const QColor ink = vbColor(static_cast<int32_t>(number(P(FxProp::TextColor))));
+    const int style = static_cast<int>(number(P(FxProp::Text3D)));
+    if (style == 4 || style == 5 || style == 6) {
+        // The shadow lies under the letters: it is cut away wherever a letter covers the
+        // label at all, so a thin letter's smoothed edge blends with the picture beneath,
+        // never with its own dark shadow (which made the shadow look drawn over the text).
+        QImage letters(p.device()->width(), p.device()->height(), QImage::Format_ARGB32_Premultiplied);
+        letters.fill(Qt::transparent);
+        QImage under = letters;
+        QPainter lp(&letters);
+        lp.setFont(f);
+        lp.setPen(ink);
+        QPainter sp(&under);
+        sp.setFont(f);
+        sp.setPen(shadow);
+        const auto drawOn = [&](QPainter &q, int dx, int dy) {
+            if (oneLine)
+                q.drawStaticText(place.topLeft() + QPointF(dx, dy), m_line);
+            else
+                q.drawText(place.translated(dx, dy), flags, text);
+        };
+        drawOn(lp, 0, 0);
+        lp.end();
+        if (style == 6) {
+            for (int d = static_cast<int>(number(P(FxProp::BlockDepth))); d >= 1; --d)
+                drawOn(sp, d, d);
+        } else {
+            drawOn(sp, static_cast<int>(number(P(FxProp::ShadowX))), static_cast<int>(number(P(FxProp::ShadowY))));
+        }
+        sp.end();
+        for (int y = 0; y < under.height(); ++y) {
+            const QRgb *l = reinterpret_cast<const QRgb *>(letters.constScanLine(y));
+            QRgb *u = reinterpret_cast<QRgb *>(under.scanLine(y));
+            for (int x = 0; x < under.width(); ++x)
+                if (qAlpha(l[x]) != 0)
+                    u[x] = 0;
+        }
+        p.drawImage(0, 0, under);
+        p.drawImage(0, 0, letters);
+        return;
+    }
+    if (style == 1 || style == 2) { // raised, inset
+        p.setPen(style == 1 ? Qt::white : shadow);
+        draw(-1, -1);
+        p.setPen(style == 1 ? shadow : Qt::white);
+        draw(1, 1);
+    }
+    p.setPen(ink);
+    draw(0, 0);
 }
 
 QImage FxLabel::grabScreen(bool self, bool above) const

@@ -12,6 +12,8 @@
 #include "platform/fx/fxeffects.h"
 #include "platform/fx/fxprops.h"
 
+#include <QStaticText>
+
 #include <memory>
 
 namespace plat {
@@ -36,6 +38,12 @@ public:
     double TextY() const { return number(static_cast<int>(FxProp::TextOffsetY)); }
     void setTextY(double pixels) { setProp(FxProp::TextOffsetY, pixels); }
     QImage Picture() const { return image(static_cast<int>(FxProp::Picture)); }
+
+    // The next transition starts, inside the update area, from what the screen shows there
+    // now (the siblings above included: a picture about to be taken away), and outside it
+    // from the label's own image; the ground of back style 5 stays. How a label wipes
+    // away a picture that lies over it.
+    void takeScreenAsOldImage();
 
     // The image the label shows now (what a screen grab of it gives).
     QImage shownImage() const;
@@ -80,6 +88,8 @@ private:
     // A property changed while drawing: the label shows it at once (a running transition
     // heads for it instead).
     void redraw();
+    // Applies the changes redraw() left for later.
+    void settle();
     // A property or the caption changed: drawn at once, or with the pending transition.
     void changed();
     // The pending transition starts (an instant one announces its end only when the draw
@@ -99,7 +109,13 @@ private:
 
     QString m_caption;
     bool m_wordWrap = true;
+    // A one-line unwrapped caption (running text) laid out once: moving it (its offset
+    // changes every few milliseconds) draws the glyphs again but never lays out the
+    // whole line anew, which for a line of some kilobytes cost milliseconds a step.
+    mutable QStaticText m_line;
+    mutable QFont m_lineFont;
     QImage m_shown;       // what the label shows while no transition runs
+    bool m_dirty = false; // changes made while drawing that m_shown does not show yet
     QImage m_beneath;     // capture state 1: the ground of back style 5
     QImage m_fromCapture; // capture state 1: the old image of the next transition
     QImage m_kept;        // capture state 3: pictures kept under the label's own one

@@ -149,6 +149,21 @@ TEST(LinkMarkup, BrokenMarkupInEveryReader)
     EXPECT_EQ(links::nextCommandSeparator(QStringLiteral("Jorn")), -1);
 }
 
+TEST(LinkMarkup, StrippingTakesEachLinksOwnEnd)
+{
+    struct Case {
+        const char *text;
+        const char *stripped;
+    };
+    const Case cases[] = {
+        {"a</a> <a1 Pers X>b</a> c", "a</a> b c"},
+        {"<a1 A>a</a> и <a1 B>b</a>", "a и b"},
+        {"<a1 A>a</a></a>", "a</a>"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(StripLinks(QString::fromUtf8(c.text)), QString::fromUtf8(c.stripped)) << c.text;
+}
+
 TEST(LinkMarkup, LineBreaksStayInsideALinkWrittenAfterABlank)
 {
     struct Case {
@@ -162,6 +177,11 @@ TEST(LinkMarkup, LineBreaksStayInsideALinkWrittenAfterABlank)
         {"<a1 http://www.x.ru>сайт</a>", "<a1 http:\rwww.x.ru>сайт</a>", 2}, // no blank before "<a"
         {"a//b <a1 http://x>c</a>//d", "a\rb <a1 http://x>c</a>\rd", 3},
         {"////", "\r\r", 3},
+        // Two links on a line: the second link's address stays whole.
+        {"см. <a1 Pers X>первое</a> и <a1 http://y.ru>второе</a>//", "см. <a1 Pers X>первое</a> и <a1 http://y.ru>второе</a>\r", 2},
+        {"<a1 Pers X>a</a> <a1 http://y.ru//z>b</a> <a1 http://w>c</a>", "<a1 Pers X>a</a> <a1 http://y.ru//z>b</a> <a1 http://w>c</a>", 1},
+        // A stray "</a>" before a link does not end it.
+        {"x</a> <a1 http://y.ru>b</a>//", "x</a> <a1 http://y.ru>b</a>\r", 2},
     };
     for (const Case &c : cases) {
         int lines = 0;

@@ -127,6 +127,26 @@ TEST_F(TextPanel, AShortTextIsOneLineAsWideAsItsTextAndOneLineHeight)
     EXPECT_GT(line(1).Height(), m.Height()); // room for the shadow below
 }
 
+// The room under a line is a whole number of twips at every step: 1.5 pixels a scale
+// (halves to even), then the drop, then the drop again for an underlined line.
+TEST_F(TextPanel, TheRoomForTheShadowIsRoundedAtEveryStep)
+{
+    struct Case {
+        int scale;
+        bool link;
+        double room; // twips
+    };
+    for (const Case c : {Case{1, false, 22 + 45}, Case{1, true, 22 + 90}, Case{2, false, 45 + 45},
+                         Case{3, false, 68 + 45}, Case{3, true, 68 + 90}}) {
+        setUpScreen(c.scale);
+        line(1).setProp(FxProp::LinkLook, c.link);
+        show(QStringLiteral("Строка"), 40, 40);
+        EXPECT_DOUBLE_EQ(line(1).Height() - FR_R1().Label1->Height(), c.room) << c.scale << " " << c.link;
+        ShowTextPanel(QString(), 0, 0, 0, 0);
+        line(1).setProp(FxProp::LinkLook, false);
+    }
+}
+
 TEST_F(TextPanel, BlocksStandTogetherUntilTheEmptyTextClearsThem)
 {
     show(QStringLiteral("Первый"), 40, 40);
