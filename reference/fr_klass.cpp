@@ -263,13 +263,6 @@ void FR_KlassForm::TimerHelp_Timer()
 
 FR_KlassForm *FR_KlassIfOpen() { return g_open.data(); }
 
-QString BareFileName(const QString &value)
-{
-    if (value.contains(u'\\') || value.contains(u'/') || value.contains(QLatin1String("..")) || value.contains(u':'))
-        return {};
-    return value;
-}
-
 namespace {
 
 // The guide character tells the episode of the section the current pupil entered last,

@@ -7,6 +7,7 @@
 // 20 have another drawing, so the zones lie elsewhere and the guide character is absent.
 // Esc is the exit zone's click, F4 quits, FXMin minimises (AppMinimized while it is).
 
+#include "shell/textutil.h" // BareFileName, for the common file's values
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/fx/fxlabel.h"
@@ -62,7 +63,3 @@ FR_KlassForm *FR_KlassIfOpen();
 // Shows the classroom screen once and runs the command chosen there.
 void ShowKlass();
 
-// A value of the shared common file that is to become part of a script path: the value
-// when it is a bare number or file name, else "" (a separator or ".." would lead out of
-// the course's folder).
-QString BareFileName(const QString &value);

@@ -28,15 +28,21 @@ QChar encode(int value, int offset)
 
 QString EmptyParagraphRecord() { return QString(kParagraphRecordLength, QLatin1Char('0')); }
 
-int16_t ParagraphMarkOffset(int paragraph) { return mod4(journalState().MarkShift + paragraph); }
+int16_t ParagraphMarkOffset(int markShift, int paragraph) { return mod4(markShift % 4 + paragraph % 4); }
 
-int16_t SectionMarkOffset() { return mod4(journalState().MarkShift); }
+int16_t SectionMarkOffset(int markShift) { return mod4(markShift); }
+
+int16_t ParagraphMarkOffset(int paragraph) { return ParagraphMarkOffset(journalState().MarkShift, paragraph); }
+
+int16_t SectionMarkOffset() { return SectionMarkOffset(journalState().MarkShift); }
 
 int DecodeProgress(QChar digit, int paragraph) { return decode(digit, ParagraphMarkOffset(paragraph)); }
 
 QChar EncodeProgress(int value, int paragraph) { return encode(value, ParagraphMarkOffset(paragraph)); }
 
 int DecodeSectionMark(QChar digit) { return decode(digit, SectionMarkOffset()); }
+
+int DecodeSectionMark(QChar digit, int markShift) { return decode(digit, SectionMarkOffset(markShift)); }
 
 QChar EncodeSectionMark(int value) { return encode(value, SectionMarkOffset()); }
 

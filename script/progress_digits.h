@@ -18,6 +18,11 @@ QString EmptyParagraphRecord();
 // Default of the section marks under key "R".
 inline QString DefaultSectionMarks() { return QStringLiteral("00000000000"); }
 
+// The offsets of a pupil whose birth month (MarkShift) is given: the journal reads the
+// marks of every row with that row's own value.
+int16_t ParagraphMarkOffset(int markShift, int paragraph);
+int16_t SectionMarkOffset(int markShift);
+// The same for the pupil now working (journalState().MarkShift).
 int16_t ParagraphMarkOffset(int paragraph);
 int16_t SectionMarkOffset();
 
@@ -26,6 +31,8 @@ int16_t SectionMarkOffset();
 int DecodeProgress(QChar digit, int paragraph);
 QChar EncodeProgress(int value, int paragraph);
 int DecodeSectionMark(QChar digit);
+// A section mark digit of the pupil whose MarkShift is given.
+int DecodeSectionMark(QChar digit, int markShift);
 QChar EncodeSectionMark(int value);
 
 // The key of a paragraph record: the number with at least two digits ("05", "12").

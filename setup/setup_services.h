@@ -16,6 +16,10 @@ public:
     // The banner window's timer (the idle handler switches it on within the allowed hours).
     virtual void SetBannerTimer(bool on) = 0;
     virtual void HideBanner() = 0;
+    // Sends the journal and protocol of the pupil CurrentUser names to the maker's server.
+    virtual void UploadJournal() = 0;
+    // Fetches a newer journal of CurrentUser from the server before the pupil's work starts.
+    virtual void FetchJournal() = 0;
 };
 
 SetupServices &setup();
@@ -23,7 +27,7 @@ SetupServices &setup();
 void setSetupServices(SetupServices *services);
 
 // Stands in until the installer exists: the course counts as installed, no update is
-// ever found, there is no banner.
+// ever found, there is no banner and no exchange of journals.
 class PlaceholderSetup : public SetupServices {
 public:
     void RunInstaller() override {}
@@ -31,4 +35,6 @@ public:
     void CheckForUpdate() override {}
     void SetBannerTimer(bool) override {}
     void HideBanner() override {}
+    void UploadJournal() override {}
+    void FetchJournal() override {}
 };

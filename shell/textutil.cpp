@@ -105,3 +105,10 @@ void SetButtonColours(QObject *button)
     set("ColorLineUpLeftOne", e19 ? rgb(249, 168, 0) : rgb(203, 0, 0));
     set("ColorLineUpLeftTwo", e19 ? rgb(255, 177, 17) : rgb(223, 0, 0));
 }
+
+QString BareFileName(const QString &value)
+{
+    if (value.contains(u'\\') || value.contains(u'/') || value.contains(QLatin1String("..")) || value.contains(u':'))
+        return {};
+    return value;
+}

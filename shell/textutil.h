@@ -38,3 +38,8 @@ void SplitRGB(int32_t colour, int16_t &red, int16_t &green, int16_t &blue);
 // control had them (BackColor, BackColorOver, ... ColorLineUpLeftTwo), each an int
 // red + 256 * green + 65536 * blue.
 void SetButtonColours(QObject *button);
+
+// A value of the shared common file that is to become part of a path (a script, a pupil
+// file): the value when it is a bare number or file name, else "" (a separator or ".."
+// would lead out of its folder).
+QString BareFileName(const QString &value);

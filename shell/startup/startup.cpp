@@ -3,6 +3,7 @@
 #include "exercises/test_runner.h"
 #include "shell/fr_r1.h"
 
+#include "journal/journal_store.h"
 #include "lecture/fr_avi.h"
 #include "lecture/fr_menu.h"
 #include "lecture/narration.h"
@@ -351,6 +352,7 @@ void RunStartup()
     InstallNarrationHandlers();
     setReferenceServices(&referenceLibrary());
     InstallExercises();
+    InstallJournal();
     CallScript(QStringLiteral("\\Main"));
     plat::EndProgram(0);
 }

@@ -18,6 +18,7 @@
 #include "script/line_filter.h"
 #include "script/line_source.h"
 #include "shell/linereader.h"
+#include "journal/journal_store.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
 
@@ -288,13 +289,37 @@ void definitions(const uint8_t *data, size_t size)
     check(terms.entries.size() <= names.size());
 }
 
+// The class journal over a common file and pupil files made of the input: the raw bytes
+// as All.txt and as a pupil file, then its lines as row ids and as a pupil's name, level,
+// month and marks; the protocol cut over the input as an old protocol.
+void journalFiles(const uint8_t *data, size_t size)
+{
+    QDir().mkpath(scratchFile(QStringLiteral("USERS")));
+    shell().WorkFolder = g_scratch->path();
+    for (int n = 0; n < 9; ++n)
+        shell().SectionStart[n] = static_cast<int16_t>(n < 7 ? 1 + 10 * n : 0);
+    asFile(QStringLiteral("USERS/All.txt"), data, size);
+    asFile(QStringLiteral("USERS/raw.ini"), data, size);
+    const QStringList lines = plat::fromCp1251(bytes(data, size)).split(u'\n').mid(0, 16);
+    for (int i = 0; i < lines.size() && i < 11; ++i)
+        WriteCommonValue(QStringLiteral("U%1").arg(i + 1), lines[i].left(140));
+    const char *keys[] = {"UN", "UR", "UM", "R"};
+    for (int i = 0; i < lines.size() && i < 4; ++i)
+        WriteUserValue(QStringLiteral("raw"), QString::fromLatin1(keys[i]), lines[i].left(140));
+    const JournalData journal = FillJournal(1);
+    check(journal.ListUsers.size() <= 16);
+    const QByteArray cut = CutProtocol(bytes(data, size));
+    check(cut.size() <= static_cast<qsizetype>(size) && bytes(data, size).endsWith(cut));
+    QDir(scratchFile(QStringLiteral("USERS"))).removeRecursively();
+}
+
 const std::vector<FuzzTarget> &fuzzTargets()
 {
     static const std::vector<FuzzTarget> targets = {
         {"settings", settingsFile}, {"linereader", lineReader}, {"script", script},
         {"pcx", pcx},               {"picture", picture},       {"region", region},
         {"documents", documents},   {"persons", persons},       {"search", search},
-        {"definitions", definitions},
+        {"definitions", definitions}, {"journal", journalFiles},
     };
     return targets;
 }

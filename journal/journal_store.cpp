@@ -1,0 +1,399 @@
+#include "journal/journal_store.h"
+
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
+#include "script/progress_digits.h"
+#include "setup/setup_services.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+#include "shell/textutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+
+QString today() { return plat::runtime().now().date().toString(kDateFormat); }
+
+QString readUser(const QString &id, const QString &key, const QString &defaultValue)
+{
+    QString value;
+    ReadUserIni(id, key, value, defaultValue);
+    return value;
+}
+
+QString rowKey(int row) { return QStringLiteral("U%1").arg(row); }
+
+// The integer value of a stored number; 0 for an empty or non-numeric text.
+int numberOf(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+PupilFileAccess *g_access = nullptr;
+
+} // namespace
+
+// ---- pupil ids and files --------------------------------------------------------------
+
+QString MakePupilId(const QString &name, int level, int month, int day, int year)
+{
+    QString id = TransliterateName(name);
+    for (QChar &c : id)
+        if (QStringLiteral("\\/:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    return id + QStringLiteral("%1%2%3%4")
+                    .arg(level)
+                    .arg(month, 2, 10, QLatin1Char('0'))
+                    .arg(day, 2, 10, QLatin1Char('0'))
+                    .arg(year, 4, 10, QLatin1Char('0'));
+}
+
+bool IsBarePupilId(const QString &id)
+{
+    return !BareFileName(id).isEmpty();
+}
+
+QStringList PupilFileAccess::List()
+{
+    const QFileInfo users(CommonUserFilePath());
+    return users.dir().entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Unsorted);
+}
+
+bool PupilFileAccess::Exists(const QString &id) { return QFileInfo(UserFilePath(id)).isFile(); }
+
+PupilFileAccess::NameRead PupilFileAccess::ReadName(const QString &id, QString &name)
+{
+    name.clear();
+    QFile file(UserFilePath(id));
+    if (!file.exists())
+        return NameRead::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return NameRead::Failed;
+    file.close();
+    name = readUser(id, QStringLiteral("UN"), QString());
+    return NameRead::Read;
+}
+
+bool PupilFileAccess::Remove(const QString &id) { return QFile::remove(UserFilePath(id)); }
+
+bool PupilFileAccess::Replace(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(content) != content.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+PupilFileAccess &pupilFiles()
+{
+    static PupilFileAccess real;
+    return g_access ? *g_access : real;
+}
+
+void setPupilFileAccess(PupilFileAccess *access) { g_access = access; }
+
+// ---- small readers of pupil keys ------------------------------------------------------
+
+void AppendLevelText(const QString &id, QString &name)
+{
+    const QString level = readUser(id, QStringLiteral("UR"), QStringLiteral("1"));
+    if (level == QLatin1String("1"))
+        name += QStringLiteral(", 1-й уровень");
+    else if (level == QLatin1String("2"))
+        name += QStringLiteral(", 2-й уровень");
+    else
+        name += QStringLiteral(", 3-й уровень");
+}
+
+QString GetLastWorkDate(const QString &id)
+{
+    const QString date = readUser(id, QStringLiteral("LW"), QString());
+    return date.isEmpty() ? today() : date;
+}
+
+double LogSeconds(const QString &value)
+{
+    QString text = value.trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? v : 0;
+}
+
+// ---- the journal's rows ---------------------------------------------------------------
+
+namespace {
+
+// One fill pass over rows 1..11; the count of named rows.
+int fillRows(JournalData &data)
+{
+    PupilFileAccess &files = pupilFiles();
+    int named = 0;
+    for (int r = 1; r < JournalData::kRows; ++r) {
+        JournalRowData &row = data.Rows[r];
+        row = JournalRowData{};
+        QString id;
+        ReadCommonValue(rowKey(r), id, QString());
+        QString name;
+        int shift = 0;
+        if (!id.isEmpty()) {
+            bool repeat = false;
+            for (int e = 1; e < r && !repeat; ++e)
+                repeat = data.Rows[e].Id.compare(id, Qt::CaseInsensitive) == 0;
+            if (repeat) {
+                // Writing this row would change the earlier one: leave both alone.
+                row.Id = id;
+                row.State = RowState::Repeat;
+                continue;
+            }
+            if (!IsBarePupilId(id)) {
+                // Not a pupil file of the users folder: nothing is read or deleted under it.
+                WriteCommonValue(rowKey(r), QString());
+                id.clear();
+            } else {
+                switch (files.ReadName(id, name)) {
+                case PupilFileAccess::NameRead::Failed:
+                    // The file may hold marks: keep it and the row until it reads again.
+                    row.Id = id;
+                    row.State = RowState::Unreadable;
+                    continue;
+                case PupilFileAccess::NameRead::Missing:
+                    WriteCommonValue(rowKey(r), QString());
+                    id.clear();
+                    break;
+                case PupilFileAccess::NameRead::Read:
+                    if (name.isEmpty()) {
+                        WriteCommonValue(rowKey(r), QString());
+                        files.Remove(id); // a failing delete changes nothing here
+                        id.clear();
+                    } else {
+                        shift = numberOf(readUser(id, QStringLiteral("UM"), QString()));
+                    }
+                    break;
+                }
+            }
+        }
+        row.Id = id;
+        name = name.trimmed();
+        if (name.isEmpty()) {
+            row.State = RowState::Active;
+            continue;
+        }
+        ++named;
+        row.Caption = name;
+        AppendLevelText(id, row.Caption);
+        row.State = RowState::Passive;
+        const QString marks = readUser(id, QStringLiteral("R"), QStringLiteral("000000000"));
+        for (int n = 1; n <= 9; ++n) {
+            JournalCell &cell = row.Cells[n - 1];
+            if (shell().SectionStart[n - 1] <= 0) {
+                cell.State = CellState::AbsentSection;
+                continue;
+            }
+            cell.State = CellState::Enterable;
+            const int mark = n <= marks.size() ? DecodeSectionMark(marks[n - 1], shift) : 0;
+            if (mark >= 2)
+                cell.Caption = QString::number(mark);
+        }
+    }
+    return named;
+}
+
+bool hasRowWithId(const JournalData &data, const QString &id)
+{
+    for (int r = 1; r < JournalData::kRows; ++r)
+        if (!data.Rows[r].Id.isEmpty() && data.Rows[r].Id.compare(id, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void listUnplaced(JournalData &data)
+{
+    data.ListUsers.clear();
+    PupilFileAccess &files = pupilFiles();
+    for (const QString &file : files.List()) {
+        if (file.size() <= 4)
+            continue;
+        const QString id = file.left(file.size() - 4);
+        if (hasRowWithId(data, id))
+            continue;
+        QString name;
+        if (files.ReadName(id, name) != PupilFileAccess::NameRead::Read || name.trimmed().isEmpty())
+            continue;
+        ReplacementEntry entry{name.trimmed(), file};
+        AppendLevelText(id, entry.Caption);
+        data.ListUsers.append(entry);
+    }
+    std::stable_sort(data.ListUsers.begin(), data.ListUsers.end(),
+                     [](const ReplacementEntry &a, const ReplacementEntry &b) {
+                         return a.Caption.compare(b.Caption, Qt::CaseInsensitive) < 0;
+                     });
+}
+
+} // namespace
+
+bool PlaceReplacement(const ReplacementEntry &entry, int row)
+{
+    if (row < 1 || row >= JournalData::kRows || entry.FileName.size() <= 4)
+        return false;
+    const QString id = entry.FileName.left(entry.FileName.size() - 4);
+    if (!IsBarePupilId(id) || !pupilFiles().Exists(id))
+        return false;
+    return WriteCommonValue(rowKey(row), id);
+}
+
+JournalData FillJournal(int idleDemo, const std::function<void(int)> &clickRow)
+{
+    JournalData data;
+    int restarts = 0;
+    int named = 0;
+    for (;;) {
+        named = fillRows(data);
+        listUnplaced(data);
+        if (data.ListUsers.isEmpty() || named >= 10)
+            break;
+        // One row always stays free for a new registration.
+        int freeRow = 0, freeRows = 0;
+        for (int r = 1; r < JournalData::kRows; ++r)
+            if (data.Rows[r].Id.isEmpty() && ++freeRows == 1)
+                freeRow = r;
+        if (freeRows < 2)
+            break;
+        // The alphabetically first pupil whose file is still there takes the free row.
+        bool placed = false;
+        for (const ReplacementEntry &entry : std::as_const(data.ListUsers))
+            if ((placed = PlaceReplacement(entry, freeRow)))
+                break;
+        if (!placed || ++restarts > 11)
+            break;
+    }
+    if (!data.ListUsers.isEmpty())
+        for (int r = 1; r < JournalData::kRows; ++r)
+            if (data.Rows[r].State != RowState::Unreadable && data.Rows[r].State != RowState::Repeat)
+                data.Rows[r].State = RowState::Active;
+    if (named == 0 && idleDemo == 0) {
+        data.AskedRegistration = true;
+        plat::MsgBox(QStringLiteral("Для получения доступа к материалам курса необходимо зарегистрироваться. После "
+                                    "регистрации следует выбрать ячейку журнала напротив своего имени (раздел курса)."),
+                     plat::vbOKOnly);
+        if (clickRow)
+            clickRow(1);
+    }
+    return data;
+}
+
+// ---- the work protocol ----------------------------------------------------------------
+
+QByteArray CutProtocol(QByteArray text)
+{
+    // The end record "Конец работы" CR CR LF and the empty line CR LF after it.
+    static const QByteArray end = plat::toCp1251(QStringLiteral("Конец работы"));
+    const qsizetype endLength = end.size() + 5;
+    while (text.size() > kProtocolLimit) {
+        const qsizetype at = text.indexOf(end);
+        if (at < 0)
+            break;
+        text.remove(0, std::min(text.size(), at + endLength));
+    }
+    return text;
+}
+
+namespace {
+
+void writeLog(const QString &user, const QString &value) { WriteUserValue(user, QStringLiteral("LOG"), value); }
+
+QString timerText() { return QString::number(plat::runtime().secondsSinceMidnight(), 'f', 2); }
+
+// Appends bytes to the protocol; a file that cannot be opened or written loses them.
+void append(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(bytes);
+}
+
+} // namespace
+
+void JournalStore::openSession()
+{
+    const QString &user = journalState().CurrentUser;
+    m_path = UserFilePath(user, QStringLiteral(".log"));
+    QFile file(m_path);
+    if (file.size() > kProtocolLimit && file.open(QIODevice::ReadOnly)) {
+        const QByteArray old = file.readAll();
+        file.close();
+        const QByteArray kept = CutProtocol(old);
+        if (kept.size() != old.size())
+            pupilFiles().Replace(m_path, kept); // on failure the old protocol stays whole
+    }
+    m_open = true;
+    writeLog(user, timerText());
+}
+
+void JournalStore::closeFile()
+{
+    if (m_open)
+        append(m_path, QByteArrayLiteral("\r\n"));
+    m_open = false;
+}
+
+int JournalStore::WriteProtocolRecord(const QString &text)
+{
+    JournalState &state = journalState();
+    if (state.CurrentUser.isEmpty()) {
+        closeFile();
+        return 0;
+    }
+    const QString user = state.CurrentUser;
+    if (!text.isEmpty()) {
+        if (!m_open)
+            openSession();
+        const QString time = plat::runtime().now().time().toString(QStringLiteral("hh:mm:ss"));
+        append(m_path, plat::toCp1251(time + QLatin1Char(' ') + text + QLatin1Char('\r')) + "\r\n");
+        writeLog(user, timerText());
+    } else {
+        closeFile();
+        writeLog(user, QStringLiteral("0"));
+        state.CurrentUser.clear();
+    }
+    return -1;
+}
+
+void JournalStore::EndUserSession()
+{
+    JournalState &state = journalState();
+    if (state.CurrentUser.isEmpty())
+        return;
+    WriteProtocolRecord(QStringLiteral("Конец работы"));
+    const QString user = state.CurrentUser;
+    WriteProtocolRecord(QString());
+    state.CurrentUser = user;
+    setup().UploadJournal();
+    state.CurrentUser.clear();
+}
+
+void JournalStore::StoreLastWork()
+{
+    const QString &user = journalState().CurrentUser;
+    if (!user.isEmpty())
+        WriteUserValue(user, QStringLiteral("LW"), today());
+}
+
+void InstallJournal()
+{
+    static JournalStore store;
+    setJournalServices(&store);
+}

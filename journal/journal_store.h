@@ -1,0 +1,122 @@
+#pragma once
+// The pupil files (USERS\<id>.ini), the class journal's rows in the common file
+// (USERS\All.txt, keys U1..U11) and the pupil's work protocol (USERS\<id>.log). Every key
+// goes through the shell's scrambled accessors; the only direct file operations are the
+// listing, reading and deleting of pupil files (behind PupilFileAccess, so that tests can
+// make them fail) and the protocol itself.
+
+#include "journal/journal_services.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+// The base name of a pupil's files, made once at registration: the transliterated name
+// (characters a file name may not hold become "_"), the level digit, the birth month and
+// day with two digits and the birth year with four.
+QString MakePupilId(const QString &name, int level, int month, int day, int year);
+
+// True for a name that can only name a file in the users folder: not empty, no "\", "/",
+// ":" and no "..". Ids read from the common file are used only when they pass.
+bool IsBarePupilId(const QString &id);
+
+// The listing, reading and deleting of pupil files; replaceable for tests.
+class PupilFileAccess {
+public:
+    enum class NameRead { Missing, Failed, Read };
+    virtual ~PupilFileAccess() = default;
+    // The names ("<id>.ini") of the pupil files in the order the folder lists them.
+    virtual QStringList List();
+    virtual bool Exists(const QString &id);
+    // The pupil's UN ("" when the file holds none); Failed when the file exists but
+    // cannot be read.
+    virtual NameRead ReadName(const QString &id, QString &name);
+    virtual bool Remove(const QString &id);
+    // Replaces a file's content at once: afterwards it holds the old or the new content.
+    virtual bool Replace(const QString &path, const QByteArray &content);
+};
+PupilFileAccess &pupilFiles();
+// Installs a replacement (not owned); nullptr restores the real one.
+void setPupilFileAccess(PupilFileAccess *access);
+
+// Appends the level text of the pupil ", 1-й уровень" (UR "1" or missing), ", 2-й уровень"
+// ("2"), ", 3-й уровень" (anything else).
+void AppendLevelText(const QString &id, QString &name);
+// The pupil's LW, or today's date ("dd.MM.yyyy") when it has none.
+QString GetLastWorkDate(const QString &id);
+// The seconds of a LOG value, written with "." or ","; 0 for anything else.
+double LogSeconds(const QString &value);
+
+// What FillJournal gives the journal window: rows 1..11 with their cells, and the list of
+// pupils in no row. Row 0 (the teacher row) is left as it is.
+enum class RowState {
+    Passive,    // a named row while the replacement list is empty: clicks are ignored
+    Active,     // a free row, or any readable row while the list has entries
+    Unreadable, // the pupil file exists but could not be read: kept, clicks ignored
+    Repeat,     // names the pupil of an earlier row (the scrambled keys U1 and U10 are one
+                // stored entry): shows nothing, clicks ignored, never filled or freed
+};
+enum class CellState { EmptyRow, AbsentSection, Enterable };
+struct JournalCell {
+    CellState State = CellState::EmptyRow;
+    QString Caption; // the mark when it is 2 or more
+};
+struct JournalRowData {
+    QString Id;      // the pupil of the row, "" = free
+    QString Caption; // name and level text of a named row
+    RowState State = RowState::Active;
+    std::array<JournalCell, 9> Cells; // Cells[n - 1] is section n
+};
+struct ReplacementEntry {
+    QString Caption;  // name and level text
+    QString FileName; // the pupil's file ("<id>.ini")
+};
+struct JournalData {
+    static constexpr int kRows = 12;
+    std::array<JournalRowData, kRows> Rows;
+    QList<ReplacementEntry> ListUsers; // sorted by caption
+    bool AskedRegistration = false;   // the registration hint was shown
+};
+
+// The journal window's cell index of a row and section (sections run 9..1 in a row).
+constexpr int JournalCellIndex(int row, int section) { return 9 * row + 9 - section; }
+
+// Rebuilds the rows from the common file and the pupil files: frees rows whose pupil is
+// gone or has no name (deleting such a file only when it was read), fills free rows from
+// the pupils in no row up to ten named rows, and lists the rest. When nobody is
+// registered and no idle demo runs (idleDemo 0) it shows the registration hint and calls
+// clickRow(1).
+JournalData FillJournal(int idleDemo = 0, const std::function<void(int)> &clickRow = {});
+// The choice of a replacement-list entry for a row: the row gets the entry's pupil when
+// that pupil's file still exists. False when it is gone.
+bool PlaceReplacement(const ReplacementEntry &entry, int row);
+
+// The protocol writer, the end of a session and the last work date over the real files.
+class JournalStore : public JournalServices {
+public:
+    void WriteProtocol(const QString &text) override { WriteProtocolRecord(text); }
+    // -1 when a pupil works (the record is appended, or an empty text ends the session),
+    // 0 when nobody does (the text is dropped).
+    int WriteProtocolRecord(const QString &text);
+    void EndUserSession() override;
+    void StoreLastWork() override;
+    bool ProtocolOpen() const { return m_open; }
+
+private:
+    void openSession();
+    void closeFile();
+    bool m_open = false;
+    QString m_path;
+};
+
+// A protocol longer than this is cut when a session opens.
+constexpr qsizetype kProtocolLimit = 500000;
+// The protocol without its oldest finished sessions, until it is at most kProtocolLimit
+// bytes or no finished session is left.
+QByteArray CutProtocol(QByteArray text);
+
+// Installs the journal store as the program's journal services.
+void InstallJournal();

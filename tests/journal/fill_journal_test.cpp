@@ -1,0 +1,201 @@
+#include "platform/runtime/messages.h"
+#include "script/progress_digits.h"
+#include "tests/journal/journal_helpers.h"
+
+#include <QFile>
+
+namespace {
+
+using journaltest::JournalTest;
+
+class FillJournalTest : public JournalTest {
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        plat::setMessageSink(&env.answers);
+    }
+    void TearDown() override
+    {
+        plat::setMessageSink(nullptr);
+        JournalTest::TearDown();
+    }
+    bool exists(const QString &name) const { return QFile::exists(users + QLatin1Char('/') + name); }
+    // Someone else keeps row 1 so that no registration hint comes up.
+    void occupyRowOne()
+    {
+        addPupil(QStringLiteral("keeper"), QStringLiteral("Яков"));
+        WriteCommonValue(QStringLiteral("U1"), QStringLiteral("keeper"));
+    }
+};
+
+const QString kHint = QStringLiteral("Для получения доступа к материалам курса необходимо зарегистрироваться. После "
+                                     "регистрации следует выбрать ячейку журнала напротив своего имени (раздел курса).");
+
+TEST_F(FillJournalTest, ARowWhosePupilHasNoNameIsFreedAndOnlyItsReadFileDeleted)
+{
+    occupyRowOne();
+    WriteUserValue(QStringLiteral("nameless"), QStringLiteral("UR"), QStringLiteral("2"));
+    env.writeFile(QStringLiteral("work/USERS/nameless.log"), "protocol");
+    WriteCommonValue(QStringLiteral("U3"), QStringLiteral("nameless"));
+
+    // The file cannot be read: row and file stay, the row ignores clicks.
+    files.failReads.insert(QStringLiteral("nameless"));
+    JournalData data = FillJournal();
+    EXPECT_EQ(common(QStringLiteral("U3")), QStringLiteral("nameless"));
+    EXPECT_TRUE(exists(QStringLiteral("nameless.ini")));
+    EXPECT_EQ(data.Rows[3].State, RowState::Unreadable);
+    EXPECT_EQ(data.Rows[3].Id, QStringLiteral("nameless"));
+
+    // Read again: it holds no name, so the row is freed and the file deleted.
+    files.failReads.clear();
+    data = FillJournal();
+    EXPECT_EQ(common(QStringLiteral("U3")), QString());
+    EXPECT_FALSE(exists(QStringLiteral("nameless.ini")));
+    EXPECT_TRUE(exists(QStringLiteral("nameless.log")));
+    EXPECT_EQ(data.Rows[3].State, RowState::Active);
+    EXPECT_EQ(data.Rows[3].Cells[0].State, CellState::EmptyRow);
+    EXPECT_TRUE(env.answers.records().empty());
+}
+
+TEST_F(FillJournalTest, AnIdThatIsNoBareFileNameFreesTheRowAndTouchesNothing)
+{
+    occupyRowOne();
+    const QString outside = env.writeFile(QStringLiteral("work/x.ini"), "not a pupil");
+    for (const QString id : {QStringLiteral("..\\x"), QStringLiteral("../x"), QStringLiteral("c:x"),
+                             QStringLiteral("a\\..\\..\\x")}) {
+        SCOPED_TRACE(id.toStdString());
+        WriteCommonValue(QStringLiteral("U2"), id);
+        const JournalData data = FillJournal();
+        EXPECT_EQ(common(QStringLiteral("U2")), QString());
+        EXPECT_TRUE(data.Rows[2].Id.isEmpty());
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("not a pupil"));
+    }
+}
+
+TEST_F(FillJournalTest, PupilsInNoRowFillRowsAlphabeticallyUpToTenNamedRows)
+{
+    const QStringList names = {QStringLiteral("Лида"), QStringLiteral("Борис"), QStringLiteral("Вера")};
+    for (int i = 0; i < names.size(); ++i)
+        addPupil(QStringLiteral("p%1").arg(i), names[i]);
+    JournalData data = FillJournal();
+    EXPECT_EQ(data.Rows[1].Caption, QStringLiteral("Борис, 1-й уровень"));
+    EXPECT_EQ(data.Rows[2].Caption, QStringLiteral("Вера, 1-й уровень"));
+    EXPECT_EQ(data.Rows[3].Caption, QStringLiteral("Лида, 1-й уровень"));
+    EXPECT_EQ(common(QStringLiteral("U1")), QStringLiteral("p1"));
+    EXPECT_TRUE(data.ListUsers.isEmpty());
+    EXPECT_EQ(data.Rows[1].State, RowState::Passive);
+    EXPECT_EQ(data.Rows[4].State, RowState::Active);
+    EXPECT_FALSE(data.AskedRegistration);
+
+    for (int i = 3; i < 12; ++i)
+        addPupil(QStringLiteral("q%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Ученик %1").arg(i, 2, 10, QLatin1Char('0')));
+    data = FillJournal();
+    // The stored keys of rows 1 and 10 are one entry, so row 10 repeats row 1: nine rows
+    // are named, row 11 stays free for a registration, three pupils are listed.
+    int named = 0;
+    for (int r = 1; r <= 11; ++r)
+        named += data.Rows[r].Caption.isEmpty() ? 0 : 1;
+    EXPECT_EQ(named, 9);
+    EXPECT_EQ(data.Rows[10].State, RowState::Repeat);
+    EXPECT_EQ(data.Rows[10].Id, data.Rows[1].Id);
+    EXPECT_TRUE(data.Rows[10].Caption.isEmpty());
+    EXPECT_TRUE(data.Rows[11].Id.isEmpty());
+    EXPECT_EQ(common(QStringLiteral("U11")), QStringLiteral("<missing>"));
+    ASSERT_EQ(data.ListUsers.size(), 3);
+    EXPECT_EQ(data.ListUsers[0].Caption, QStringLiteral("Ученик 09, 1-й уровень"));
+    EXPECT_EQ(data.ListUsers[2].FileName, QStringLiteral("q11.ini"));
+    for (int r = 1; r <= 11; ++r)
+        if (r != 10)
+            EXPECT_EQ(data.Rows[r].State, RowState::Active) << r;
+}
+
+TEST_F(FillJournalTest, MarksAreReadWithTheRowsOwnOffsetAndAbsentSectionsShowNothing)
+{
+    addPupil(QStringLiteral("may"), QStringLiteral("Майя"), QStringLiteral("3"), QStringLiteral("05"));
+    WriteUserValue(QStringLiteral("may"), QStringLiteral("R"), QStringLiteral("412"));
+    addPupil(QStringLiteral("odd"), QStringLiteral("Остап"), QStringLiteral("1"), QStringLiteral("zz"));
+    WriteUserValue(QStringLiteral("odd"), QStringLiteral("R"), QStringLiteral("5x") + QString(500, QLatin1Char('9')));
+    WriteCommonValue(QStringLiteral("U1"), QStringLiteral("may"));
+    WriteCommonValue(QStringLiteral("U2"), QStringLiteral("odd"));
+    journalState().MarkShift = 2; // another pupil's value does not change the rows
+
+    ASSERT_EQ(SectionMarkOffset(5), 1);
+    JournalData data = FillJournal();
+    const auto &may = data.Rows[1];
+    EXPECT_EQ(may.Caption, QStringLiteral("Майя, 3-й уровень"));
+    EXPECT_EQ(may.Cells[0].Caption, QStringLiteral("3"));
+    EXPECT_EQ(may.Cells[1].Caption, QString());
+    EXPECT_EQ(may.Cells[2].Caption, QString());
+    EXPECT_EQ(may.Cells[3].State, CellState::Enterable);
+    // A non-numeric UM counts 0, a non-digit mark counts 0.
+    EXPECT_EQ(data.Rows[2].Cells[0].Caption, QStringLiteral("5"));
+    EXPECT_EQ(data.Rows[2].Cells[1].Caption, QString());
+    EXPECT_EQ(JournalCellIndex(1, 1), 17);
+    EXPECT_EQ(JournalCellIndex(1, 9), 9);
+
+    // An edition with seven sections.
+    shell().SectionStart[7] = 0;
+    shell().SectionStart[8] = 0;
+    data = FillJournal();
+    for (int r = 1; r <= 2; ++r) {
+        EXPECT_EQ(data.Rows[r].Cells[6].State, CellState::Enterable);
+        EXPECT_EQ(data.Rows[r].Cells[7].State, CellState::AbsentSection);
+        EXPECT_EQ(data.Rows[r].Cells[8].State, CellState::AbsentSection);
+        EXPECT_EQ(data.Rows[r].Cells[8].Caption, QString());
+    }
+}
+
+TEST_F(FillJournalTest, NobodyRegisteredAsksForARegistrationUnlessTheIdleDemoRuns)
+{
+    for (int demo : {0, 1, -1}) {
+        SCOPED_TRACE(demo);
+        env.answers.clear();
+        QList<int> clicked;
+        const JournalData data = FillJournal(demo, [&](int row) { clicked << row; });
+        if (demo == 0) {
+            ASSERT_EQ(env.answers.records().size(), 1u);
+            EXPECT_EQ(env.answers.records()[0].request.text, kHint);
+            EXPECT_EQ(clicked, QList<int>{1});
+            EXPECT_TRUE(data.AskedRegistration);
+        } else {
+            EXPECT_TRUE(env.answers.records().empty());
+            EXPECT_TRUE(clicked.isEmpty());
+            EXPECT_FALSE(data.AskedRegistration);
+        }
+    }
+}
+
+TEST_F(FillJournalTest, AChosenEntryPutsItsOwnPupilIntoTheRow)
+{
+    for (int i = 0; i < 11; ++i)
+        addPupil(QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Кира %1").arg(i, 2, 10, QLatin1Char('0')));
+    const JournalData data = FillJournal();
+    ASSERT_EQ(data.ListUsers.size(), 2);
+    const ReplacementEntry chosen = data.ListUsers[1];
+    // Another computer registers pupils meanwhile; the folder lists them first.
+    for (int i = 0; i < 5; ++i)
+        addPupil(QStringLiteral("a%1").arg(i), QStringLiteral("Аня %1").arg(i));
+    ASSERT_TRUE(PlaceReplacement(chosen, 4));
+    const JournalData after = FillJournal();
+    EXPECT_EQ(after.Rows[4].Caption, chosen.Caption);
+    EXPECT_EQ(after.Rows[4].Id + QStringLiteral(".ini"), chosen.FileName);
+
+    // A pupil whose file went away is not placed.
+    QFile::remove(users + QStringLiteral("/a0.ini"));
+    EXPECT_FALSE(PlaceReplacement(ReplacementEntry{QStringLiteral("Аня 0"), QStringLiteral("a0.ini")}, 5));
+}
+
+TEST_F(FillJournalTest, GarbageInTheCommonFileNeverCrashes)
+{
+    WriteCommonValue(QStringLiteral("U1"), QString(140, QChar(0x44f)));
+    WriteCommonValue(QStringLiteral("U2"), QStringLiteral("*?<>|"));
+    env.writeFile(QStringLiteral("work/USERS/broken.ini"), QByteArray(5000, '\xff'));
+    const JournalData data = FillJournal(1);
+    EXPECT_TRUE(data.Rows[1].Id.isEmpty());
+    EXPECT_TRUE(data.Rows[2].Id.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#pragma once
+// A work folder with its users folder, the journal store installed, a recording setup
+// service and pupil-file access that tests can make fail.
+
+#include "journal/journal_store.h"
+#include "setup/setup_services.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+#include "tests/tools/testenv.h"
+
+#include <QFile>
+#include <QSet>
+
+namespace journaltest {
+
+// Counts uploads and remembers whose journal each one sent.
+class RecordingSetup : public PlaceholderSetup {
+public:
+    void UploadJournal() override { uploads << journalState().CurrentUser; }
+    QStringList uploads;
+};
+
+// The real file access, with reads of chosen pupils and every rewrite made to fail.
+class FailingFiles : public PupilFileAccess {
+public:
+    NameRead ReadName(const QString &id, QString &name) override
+    {
+        if (failReads.contains(id)) {
+            name.clear();
+            return QFile::exists(UserFilePath(id)) ? NameRead::Failed : NameRead::Missing;
+        }
+        return PupilFileAccess::ReadName(id, name);
+    }
+    bool Replace(const QString &path, const QByteArray &content) override
+    {
+        return failReplace ? false : PupilFileAccess::Replace(path, content);
+    }
+    QSet<QString> failReads;
+    bool failReplace = false;
+};
+
+class JournalTest : public testenv::Test {
+protected:
+    void SetUp() override
+    {
+        shell().WorkFolder = env.folder(QStringLiteral("work"));
+        users = env.folder(QStringLiteral("work/USERS"));
+        setSetupServices(&setupRecorder);
+        setPupilFileAccess(&files);
+        for (int n = 0; n < 9; ++n)
+            shell().SectionStart[n] = static_cast<int16_t>(1 + 10 * n);
+    }
+    void TearDown() override
+    {
+        setPupilFileAccess(nullptr);
+        setSetupServices(nullptr);
+    }
+    // A registered pupil: UN, UR and UM in the pupil's file.
+    void addPupil(const QString &id, const QString &name, const QString &level = QStringLiteral("1"),
+                  const QString &month = QStringLiteral("01"))
+    {
+        WriteUserValue(id, QStringLiteral("UN"), name);
+        WriteUserValue(id, QStringLiteral("UR"), level);
+        WriteUserValue(id, QStringLiteral("UM"), month);
+    }
+    QString common(const QString &key) const
+    {
+        QString v;
+        ReadCommonValue(key, v, QStringLiteral("<missing>"));
+        return v;
+    }
+    QString pupil(const QString &id, const QString &key) const
+    {
+        QString v;
+        ReadUserIni(id, key, v, QStringLiteral("<missing>"));
+        return v;
+    }
+    QByteArray fileBytes(const QString &name) const
+    {
+        QFile f(users + QLatin1Char('/') + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QString users;
+    RecordingSetup setupRecorder;
+    FailingFiles files;
+};
+
+} // namespace journaltest

@@ -1,0 +1,162 @@
+#include "platform/text/text.h"
+#include "tests/journal/journal_helpers.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace {
+
+using journaltest::JournalTest;
+
+QByteArray cp(const QString &text) { return plat::toCp1251(text); }
+
+// One finished session of exactly `size` bytes: its entry record, one filler record and
+// the end record with the empty line after it.
+QByteArray session(int section, qsizetype size, bool finished = true)
+{
+    const QByteArray head = cp(QStringLiteral("10:00:00 01.12.2026 Вход в раздел %1\r\r\n").arg(section));
+    const QByteArray tail = finished ? cp(QStringLiteral("10:30:00 Конец работы\r\r\n\r\n")) : QByteArray();
+    const qsizetype filler = size - head.size() - tail.size() - 12;
+    return head + "10:10:00 " + QByteArray(filler, 'a') + "\r\r\n" + tail;
+}
+
+class ProtocolTest : public JournalTest {
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        journalState().CurrentUser = QStringLiteral("ivan1051220100");
+        id = journalState().CurrentUser;
+    }
+    void writeProtocol(const QByteArray &bytes) { env.writeFile(QStringLiteral("work/USERS/") + id + ".log", bytes); }
+    QByteArray protocol() const { return fileBytes(id + QStringLiteral(".log")); }
+
+    QString id;
+    JournalStore store;
+};
+
+const QString kEntry = QStringLiteral("02.12.2026 Вход в раздел 4");
+
+TEST_F(ProtocolTest, RecordIsTimeBlankTextThenCrCrLfInWindows1251AndLogHoldsTheTime)
+{
+    EXPECT_EQ(store.WriteProtocolRecord(kEntry), -1);
+    const QByteArray bytes = protocol();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d $")).match(QString::fromLatin1(bytes.left(9))).hasMatch())
+        << bytes.constData();
+    EXPECT_EQ(bytes.mid(9), cp(kEntry) + "\r\r\n");
+    EXPECT_TRUE(store.ProtocolOpen());
+    // LOG is a plain decimal number of seconds since midnight.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+$")).match(pupil(id, QStringLiteral("LOG"))).hasMatch())
+        << pupil(id, QStringLiteral("LOG")).toStdString();
+    EXPECT_EQ(LogSeconds(QStringLiteral("51933,5")), 51933.5);
+    EXPECT_EQ(LogSeconds(QStringLiteral("51933.5")), 51933.5);
+    EXPECT_EQ(LogSeconds(QStringLiteral("x")), 0);
+}
+
+// The cut happens when a session opens, drops whole finished sessions from the front and
+// keeps the file as it is when nothing can be dropped.
+TEST_F(ProtocolTest, SizeCutWhenASessionOpens)
+{
+    const QByteArray newRecord = cp(kEntry) + "\r\r\n";
+    QByteArray ten;
+    for (int s = 1; s <= 10; ++s)
+        ten += session(s, 60000);
+    ASSERT_EQ(ten.size(), 600000);
+    QByteArray unfinished;
+    for (int s = 1; s <= 10; ++s)
+        unfinished += session(s, 60000, false);
+    QByteArray exact;
+    for (int s = 1; s <= 10; ++s)
+        exact += session(s, 50000);
+    ASSERT_EQ(exact.size(), kProtocolLimit);
+
+    struct Case {
+        const char *name;
+        QByteArray before;
+        bool failReplace;
+        QByteArray kept;
+    } cases[] = {
+        {"ten sessions", ten, false, ten.mid(120000)},
+        {"no end record", unfinished, false, unfinished},
+        {"exactly the limit", exact, false, exact},
+        {"failing rewrite", ten, true, ten},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        JournalStore fresh;
+        files.failReplace = c.failReplace;
+        journalState().CurrentUser = id;
+        writeProtocol(c.before);
+        fresh.WriteProtocolRecord(kEntry);
+        const QByteArray after = protocol();
+        ASSERT_EQ(after.size(), c.kept.size() + 9 + newRecord.size());
+        EXPECT_TRUE(after.startsWith(c.kept));
+        EXPECT_EQ(after.mid(c.kept.size() + 9), newRecord);
+    }
+    EXPECT_TRUE(ten.mid(120000).startsWith(cp(QStringLiteral("10:00:00 01.12.2026 Вход в раздел 3\r"))));
+    // Only the opening of a session cuts: further records of the session append.
+    files.failReplace = false;
+    JournalStore fresh;
+    writeProtocol(ten);
+    fresh.WriteProtocolRecord(kEntry);
+    writeProtocol(ten); // grown meanwhile
+    fresh.WriteProtocolRecord(QStringLiteral("Поиск x"));
+    EXPECT_TRUE(protocol().startsWith(ten));
+}
+
+TEST_F(ProtocolTest, EndUserSessionEndsTheFileClearsLogAndUploadsOnce)
+{
+    store.WriteProtocolRecord(kEntry);
+    store.EndUserSession();
+    EXPECT_TRUE(protocol().endsWith(cp(QStringLiteral(" Конец работы\r\r\n\r\n"))));
+    EXPECT_EQ(pupil(id, QStringLiteral("LOG")), QStringLiteral("0"));
+    EXPECT_EQ(journalState().CurrentUser, QString());
+    EXPECT_EQ(setupRecorder.uploads, QStringList{id}); // the upload sees the pupil
+    EXPECT_FALSE(store.ProtocolOpen());
+}
+
+TEST_F(ProtocolTest, NobodyWorkingWritesNothing)
+{
+    journalState().CurrentUser.clear();
+    EXPECT_EQ(store.WriteProtocolRecord(kEntry), 0);
+    store.EndUserSession();
+    store.StoreLastWork();
+    EXPECT_FALSE(QFile::exists(users + QLatin1Char('/') + id + ".log"));
+    EXPECT_FALSE(QFile::exists(users + QLatin1Char('/') + id + ".ini"));
+    EXPECT_TRUE(QDir(users).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(setupRecorder.uploads.isEmpty());
+}
+
+TEST_F(ProtocolTest, AProtocolThatCannotBeWrittenIsSkipped)
+{
+    // The protocol's name is taken by a folder: nothing can be appended, work goes on.
+    env.folder(QStringLiteral("work/USERS/") + id + ".log");
+    EXPECT_EQ(store.WriteProtocolRecord(kEntry), -1);
+    store.EndUserSession();
+    EXPECT_EQ(pupil(id, QStringLiteral("LOG")), QStringLiteral("0"));
+    EXPECT_EQ(setupRecorder.uploads.size(), 1);
+}
+
+TEST_F(ProtocolTest, LastWorkDateAndLevelText)
+{
+    const QString today = plat::runtime().now().date().toString(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_EQ(GetLastWorkDate(id), today);
+    WriteUserValue(id, QStringLiteral("LW"), QStringLiteral("01.02.2025"));
+    EXPECT_EQ(GetLastWorkDate(id), QStringLiteral("01.02.2025"));
+    store.StoreLastWork();
+    EXPECT_EQ(pupil(id, QStringLiteral("LW")), today);
+
+    struct {
+        const char *level;
+        const char16_t *text;
+    } levels[] = {{nullptr, u"Оля, 1-й уровень"}, {"2", u"Оля, 2-й уровень"}, {"7", u"Оля, 3-й уровень"}};
+    for (const auto &l : levels) {
+        if (l.level)
+            WriteUserValue(id, QStringLiteral("UR"), QString::fromLatin1(l.level));
+        QString name = QStringLiteral("Оля");
+        AppendLevelText(id, name);
+        EXPECT_EQ(name, QString::fromUtf16(l.text));
+    }
+}
+
+} // namespace
