@@ -1,5 +1,6 @@
 #include "journal/journal_store.h"
 
+#include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -87,14 +87,7 @@ bool PupilFileAccess::Remove(const QString &id) { return QFile::remove(UserFileP
 
 bool PupilFileAccess::Replace(const QString &path, const QByteArray &content)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return plat::writeWholeFile(path, content);
 }
 
 PupilFileAccess &pupilFiles()
