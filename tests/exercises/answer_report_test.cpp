@@ -9,17 +9,12 @@
 #include "script/progress_digits.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "tests/exercises/exercise_helpers.h"
 #include "tests/tools/testenv.h"
 
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
-
-class RecordingJournal : public PlaceholderJournal {
-public:
-    QStringList protocol;
-    void WriteProtocol(const QString &text) override { protocol << text; }
-};
 
 class AnswerReport : public testenv::Test {
 protected:

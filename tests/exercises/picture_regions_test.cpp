@@ -8,6 +8,7 @@
 #include "exercises/test_state.h"
 #include "journal/journal_services.h"
 #include "stage/stage_services.h"
+#include "tests/exercises/exercise_helpers.h"
 #include "tests/stage/screen_helpers.h"
 
 #include <QDir>
@@ -54,12 +55,6 @@ QByteArray regionFile(const std::vector<Region> &regions, int width = 640, int h
 }
 
 std::vector<QPoint> square(int x, int y, int side) { return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}; }
-
-class RecordingJournal : public PlaceholderJournal {
-public:
-    QStringList protocol;
-    void WriteProtocol(const QString &text) override { protocol << text; }
-};
 
 class PictureRegions : public stagetest::ScreenTest {
 protected:

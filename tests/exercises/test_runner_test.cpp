@@ -11,6 +11,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "stage/stage_services.h"
+#include "tests/exercises/exercise_helpers.h"
 #include "tests/tools/testenv.h"
 
 #include <QFileInfo>
@@ -20,13 +21,6 @@
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
-
-class RecordingJournal : public PlaceholderJournal {
-public:
-    QStringList protocol;
-    void WriteProtocol(const QString &text) override { protocol << text; }
-    void EndUserSession() override { std::fprintf(stderr, "EndUserSession\n"); }
-};
 
 // Answers the test as the pupil would: the counts are given, the window is read as the
 // real one reads it and ends the test at once.

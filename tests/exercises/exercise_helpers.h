@@ -1,0 +1,15 @@
+#pragma once
+// A journal double of the exercise tests: the protocol lines in order, and the end of a
+// pupil's session on standard error (death tests read it there).
+
+#include "journal/journal_services.h"
+
+#include <QStringList>
+#include <cstdio>
+
+class RecordingJournal : public PlaceholderJournal {
+public:
+    QStringList protocol;
+    void WriteProtocol(const QString &text) override { protocol << text; }
+    void EndUserSession() override { std::fprintf(stderr, "EndUserSession\n"); }
+};
