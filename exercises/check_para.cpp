@@ -1,6 +1,7 @@
 #include "exercises/check_para.h"
 
 #include "exercises/answer_report.h"
+#include "exercises/crosswrd.h"
 #include "exercises/question_markup.h"
 #include "exercises/test_state.h"
 #include "lecture/link_run.h"
@@ -492,9 +493,13 @@ int CheckParaForm::ShowFragment(int &number)
         termLayout(f);
         break;
     case 2:
+        plat::DoEvents();
+        RunCrossword(f.CrosswordIndex);
+        ++number;
+        return -2;
     case 3:
-        // The crossword and table windows run here once they exist; until then such a
-        // record is passed over like a finished exercise.
+        // The table window runs here once it exists; until then such a record is passed
+        // over like a finished exercise.
         plat::DoEvents();
         ++number;
         return -2;

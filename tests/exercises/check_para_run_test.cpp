@@ -108,6 +108,40 @@ TEST_F(CheckParaRun, ATestOfOnlyAScriptRecordEndsInTheOpening)
         << log();
 }
 
+TEST_F(CheckParaRun, ACrosswordSolvedByTypingGivesTheMarkFive)
+{
+    QImage page(640, 480, QImage::Format_RGB32);
+    page.fill(QColor(0, 0, 200));
+    page.save(env.folder(QStringLiteral("course/zast")) + QStringLiteral("/cross.pic"), "PNG");
+    env.writeText(QStringLiteral("course/ini/cross.ini"),
+                  QStringLiteral("[DEFAULT]\r\nFORMPICTURE=zast\\cross.pic\r\nHIDEBOX=7000,6500,2200,400\r\n"
+                                 "[CROSSWRD1]\r\n[HORIZ]\r\n1;2;ДОМ;жильё\r\n[VERT]\r\n3;2;МИР;покой\r\n"));
+    run({"[PARAGRAPH1]", "ASKTYPE=CROSS", "CROSSWORD=[crosswrd1]", "?"},
+        {QStringLiteral("900 shot ") + shot("crossword_empty.png"), QStringLiteral("1000 type CrossWrd.W(0) д"), QStringLiteral("1001 type CrossWrd.W(1) о"),
+         QStringLiteral("1002 type CrossWrd.W(2) м"), QStringLiteral("1003 type CrossWrd.W(4) и"),
+         QStringLiteral("1004 type CrossWrd.W(5) р"), QStringLiteral("1100 shot ") + shot("crossword.png"),
+         QStringLiteral("1200 click CrossWrd.invis")});
+    EXPECT_EQ(last.exitCode, 0) << log();
+    EXPECT_GE(last.find(QStringLiteral("protocol Конец тестирования. Оценка - 5. Правильных ответов - 3. Число заданий - 3.")), 0)
+        << log();
+
+    // The grid as the pupil sees it: white cells on the blue page, five letters in them.
+    const QImage grid(shot("crossword.png"));
+    ASSERT_FALSE(grid.isNull());
+    QRect cells;
+    for (int y = 0; y < grid.height(); ++y)
+        for (int x = 0; x < grid.width(); ++x)
+            if (grid.pixelColor(x, y) == Qt::white)
+                cells |= QRect(x, y, 1, 1);
+    EXPECT_NEAR(cells.width(), 3 * 19 - 2, 4);  // three cells of ДОМ, borders aside
+    EXPECT_NEAR(cells.height(), 3 * 19 - 2, 4); // three of МИР
+    EXPECT_GT(count(grid, QColor(0, 0, 200), 10), grid.width() * grid.height() / 2);
+    EXPECT_GT(count(grid, Qt::white, 0, cells), 5 * 150);
+    const QImage empty(shot("crossword_empty.png"));
+    ASSERT_EQ(empty.size(), grid.size());
+    EXPECT_GT(count(grid, Qt::black, 90, cells), count(empty, Qt::black, 90, cells) + 5 * 8); // the letters
+}
+
 TEST_F(CheckParaRun, TheDemoExaminationZoneRunsTheFinalTest)
 {
     const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference"),

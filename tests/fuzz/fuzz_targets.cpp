@@ -1,6 +1,8 @@
 #include "tests/fuzz/fuzz_targets.h"
 
 #include "exercises/check_schemes.h"
+#include "exercises/crossword_file.h"
+#include "exercises/crossword_grid.h"
 #include "exercises/definition_fields.h"
 #include "exercises/definition_reader.h"
 #include "exercises/picture_regions.h"
@@ -289,6 +291,52 @@ void definitions(const uint8_t *data, size_t size)
     check(terms.entries.size() <= names.size());
 }
 
+// A crossword file: its defaults, then the section named by the first header-like line
+// (and the usual first one); a sound section builds a grid of as many cells as it has
+// letters, and filling each cell with its own letter solves it unless a letter cannot
+// be typed.
+void crossword(const uint8_t *data, size_t size)
+{
+    QDir(g_scratch->path()).mkpath(QStringLiteral("ini"));
+    const QString path = asFile(QStringLiteral("ini/cross.ini"), data, size);
+    shell().ProgramFolder = g_scratch->path();
+    shell().WorkFolder = g_scratch->path();
+    lineFilter().reset();
+    crosswordFile() = CrosswordFileState();
+    ReadCrosswordDefaults(path);
+    QStringList names = {QStringLiteral("[CROSSWRD1]")};
+    for (const QByteArray &line : bytes(data, size).split('\n').mid(0, 32))
+        if (line.trimmed().startsWith('['))
+            names << plat::upperCase(plat::fromCp1251(line).trimmed());
+    for (const QString &name : names.mid(0, 3)) {
+        const CrosswordSection s = ReadCrosswordSection(path, name);
+        if (s.Result != -1) {
+            check(s.Steps.empty());
+            continue;
+        }
+        check(s.Words >= 1 && s.Words <= kMaxCrosswordWords && s.Letters <= kMaxCrosswordCells);
+        CrosswordGrid grid;
+        bool typeable = true;
+        for (const CrosswordStep &step : s.Steps)
+            if (step.kind == CrosswordStep::Word)
+                grid.placeWord(step.Text, step.Direction, step.Column, step.Row, step.Clue);
+        check(grid.cellCount() == s.Letters && static_cast<int>(grid.numbers().size()) == s.Words);
+        for (int i = 0; i < grid.cellCount(); ++i) {
+            const QString tag(grid.cells()[static_cast<size_t>(i)].Tag);
+            typeable = typeable && CrosswordGrid::acceptable(CrosswordGrid::normalised(tag));
+            const CrosswordGrid::Input in = grid.enter(i, tag);
+            check(in.focus < grid.cellCount());
+        }
+        // Twins share a square: a later word may overwrite an earlier letter there.
+        bool clash = false;
+        for (int i = 0; i < grid.cellCount(); ++i)
+            for (int j : grid.twinsOf(i))
+                clash = clash || grid.cells()[static_cast<size_t>(i)].Tag != grid.cells()[static_cast<size_t>(j)].Tag;
+        if (!clash)
+            check(grid.solved() == typeable);
+    }
+}
+
 // The class journal over a common file and pupil files made of the input: the raw bytes
 // as All.txt and as a pupil file, then its lines as row ids and as a pupil's name, level,
 // month and marks; the protocol cut over the input as an old protocol.
@@ -319,7 +367,7 @@ const std::vector<FuzzTarget> &fuzzTargets()
         {"settings", settingsFile}, {"linereader", lineReader}, {"script", script},
         {"pcx", pcx},               {"picture", picture},       {"region", region},
         {"documents", documents},   {"persons", persons},       {"search", search},
-        {"definitions", definitions}, {"journal", journalFiles},
+        {"definitions", definitions}, {"journal", journalFiles},   {"crossword", crossword},
     };
     return targets;
 }

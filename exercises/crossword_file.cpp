@@ -1,0 +1,212 @@
+#include "exercises/crossword_file.h"
+
+#include "exercises/definition_fields.h"
+#include "exercises/definition_reader.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/program_state.h"
+#include "platform/text/text.h"
+#include "script/arguments.h"
+#include "shell/state.h"
+
+#include <QRegularExpression>
+#include <optional>
+
+CrosswordFileState &crosswordFile() { return plat::program().part<CrosswordFileState>(); }
+
+namespace {
+
+const QString kCantOpen = QStringLiteral("Couldn't open CrossWord's file.");
+
+QString head(const QString &line) { return plat::upperCase(line.trimmed()); }
+
+// A whole number with blanks around it, within the 16 bits content numbers have.
+std::optional<int> wholeNumber(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^ *([+-]?[0-9]+) *$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int n = m.captured(1).toInt(&ok);
+    if (!ok || n < -32768 || n > 32767)
+        return std::nullopt;
+    return n;
+}
+
+// The keys a crossword shares with the check schemes.
+bool sharedKey(const QString &key)
+{
+    static const QStringList keys = {
+        QStringLiteral("FORMPICTURE"),    QStringLiteral("HIDEBOX"),      QStringLiteral("CAPTION"),
+        QStringLiteral("CAPFONTBOLD"),    QStringLiteral("CAPFONTITALIC"), QStringLiteral("CAPFONTNAME"),
+        QStringLiteral("CAPFONTSIZE"),    QStringLiteral("CAPTEXTCOLOR"), QStringLiteral("TEXTFONTBOLD"),
+        QStringLiteral("TEXTFONTITALIC"), QStringLiteral("TEXTFONTNAME"), QStringLiteral("TEXTFONTSIZE"),
+        QStringLiteral("TEXTCOLOR")};
+    return keys.contains(key);
+}
+
+// RECTVERT and RECTHORIZ: four lengths, each present one set, the horizontal pixel size
+// serving all four.
+bool setRect(const QStringList &parts, PlaceRect &r)
+{
+    float *fields[] = {&r.Left, &r.Top, &r.Width, &r.Height};
+    const double factor = shell().ScaleFactor * plat::Screen::TwipsPerPixelX() / 15.0;
+    for (int i = 1; i <= 4 && i < parts.size(); ++i) {
+        bool ok = false;
+        const double v = parts.at(i).trimmed().toDouble(&ok);
+        if (!ok)
+            return false;
+        *fields[i - 1] = static_cast<float>(v * factor);
+    }
+    return true;
+}
+
+// OFFSX=n or OFFSY=n: the key exactly as written before the first "=" (a blank makes it
+// another key); the value up to the next "=". Nothing when the line is no offset line.
+struct Offset {
+    bool isOffset = false;
+    bool vertical = false; // OFFSY
+    std::optional<int> value;
+};
+Offset offsetLine(const QString &line)
+{
+    const QStringList parts = SplitFields(line, QStringLiteral("="));
+    const QString key = plat::upperCase(parts.at(0));
+    Offset o;
+    if (key != u"OFFSX" && key != u"OFFSY")
+        return o;
+    o.isOffset = true;
+    o.vertical = key == u"OFFSY";
+    o.value = wholeNumber(parts.at(1));
+    return o;
+}
+
+} // namespace
+
+bool ApplyCrosswordKey(const QStringList &parts, CrosswordEntry &entry)
+{
+    if (parts.isEmpty())
+        return true;
+    // Only blanks are trimmed from the key: a TAB beside it makes an unknown key.
+    const QString key = plat::upperCase(TrimBlanks(parts.at(0)));
+    if (key == u"RECTVERT")
+        return setRect(parts, entry.VertRect);
+    if (key == u"RECTHORIZ")
+        return setRect(parts, entry.HorizRect);
+    if (sharedKey(key))
+        return ApplySchemeKey(parts, entry.Layout);
+    return true; // not a key of the table
+}
+
+void ReadCrosswordDefaults(const QString &path)
+{
+    DefinitionFile file(path);
+    if (!file.isOpen()) {
+        plat::MsgBox(kCantOpen, plat::vbCritical);
+        return;
+    }
+    CrosswordEntry &defaults = crosswordFile().DefaultCrosswordEntry;
+    bool inDefaults = false;
+    QString line;
+    for (;;) {
+        const int16_t r = file.next(line);
+        if (r == kDefinitionEnd)
+            return;
+        if (r != kDefinitionLine)
+            continue; // a broken condition line is passed over
+        if (!inDefaults) {
+            if (head(line) == u"[DEFAULT]")
+                inDefaults = true;
+            else if (plat::upperCase(line.left(9)) == u"[CROSSWRD")
+                return; // the defaults must come before the first crossword
+            continue;
+        }
+        if (head(line).startsWith(u"[CROSSWRD"))
+            return;
+        // A key line in error keeps the values it could not set; the window goes on.
+        ApplyCrosswordKey(SplitFields(line, kCrosswordKeySeparators), defaults);
+    }
+}
+
+CrosswordSection ReadCrosswordSection(const QString &path, const QString &name)
+{
+    CrosswordSection s;
+    DefinitionFile file(path);
+    if (!file.isOpen()) {
+        plat::MsgBox(kCantOpen, plat::vbCritical);
+        s.Fault = kCantOpen;
+        return s;
+    }
+    QString line;
+    int16_t r = kDefinitionLine;
+    while ((r = file.next(line)) != kDefinitionEnd)
+        if (r == kDefinitionLine && head(line) == name)
+            break;
+    if (r == kDefinitionEnd) {
+        s.Fault = QStringLiteral("no section ") + name;
+        return s;
+    }
+
+    auto refuse = [&s](const QString &why) {
+        s.Steps.clear();
+        s.Fault = why;
+        return s;
+    };
+    s.Entry = crosswordFile().DefaultCrosswordEntry;
+    s.Entry.Name = name;
+    int columnOffset = 0, rowOffset = 0;
+    int16_t direction = 0;
+    while ((r = file.next(line)) != kDefinitionEnd) {
+        if (r != kDefinitionLine)
+            return refuse(QStringLiteral("bad condition line ") + line);
+        if (head(line).startsWith(u"[CROSS"))
+            break;
+        if (line.contains(u'=')) {
+            const Offset o = offsetLine(line);
+            if (o.isOffset) {
+                if (!o.value)
+                    return refuse(QStringLiteral("offset is no whole number: ") + line);
+                (o.vertical ? rowOffset : columnOffset) = *o.value;
+            } else if (!ApplyCrosswordKey(SplitFields(line, kCrosswordKeySeparators), s.Entry)) {
+                return refuse(QStringLiteral("bad key line: ") + line);
+            }
+            continue;
+        }
+        const QStringList fields = SplitFields(line, QStringLiteral(";"));
+        const QString first = plat::upperCase(fields.at(0));
+        if (first == u"[HORIZ]" || first == u"[VERT]") {
+            direction = first == u"[HORIZ]" ? 1 : 0;
+            CrosswordStep step;
+            step.kind = CrosswordStep::Heading;
+            step.Direction = direction;
+            step.Before = s.Entry;
+            s.Steps.push_back(std::move(step));
+            continue;
+        }
+        if (fields.size() < 4)
+            return refuse(QStringLiteral("word line with fewer than four fields: ") + line);
+        const std::optional<int> column = wholeNumber(fields.at(0)), row = wholeNumber(fields.at(1));
+        if (!column || !row)
+            return refuse(QStringLiteral("column or row is no whole number: ") + line);
+        CrosswordStep step;
+        step.Text = plat::upperCase(fields.at(2));
+        if (step.Text.isEmpty())
+            return refuse(QStringLiteral("empty word: ") + line);
+        step.Direction = direction;
+        step.Column = *column + columnOffset;
+        step.Row = *row + rowOffset;
+        step.Clue = fields.at(3);
+        ++s.Words;
+        s.Letters += static_cast<int>(step.Text.size());
+        if (s.Words > kMaxCrosswordWords)
+            return refuse(QStringLiteral("more than %1 words").arg(kMaxCrosswordWords));
+        if (s.Letters > kMaxCrosswordCells)
+            return refuse(QStringLiteral("more than %1 letters").arg(kMaxCrosswordCells));
+        s.Steps.push_back(std::move(step));
+    }
+    if (s.Words == 0)
+        return refuse(QStringLiteral("no word"));
+    s.Result = -1;
+    return s;
+}

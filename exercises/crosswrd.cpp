@@ -1,0 +1,473 @@
+#include "exercises/crosswrd.h"
+
+#include "exercises/answer_report.h"
+#include "exercises/check_para.h"
+#include "exercises/test_state.h"
+#include "lecture/fr_avi.h"
+#include "lecture/video.h"
+#include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/trace.h"
+#include "script/dispatcher.h"
+#include "script/fatal.h"
+#include "shell/delay.h"
+#include "shell/folders.h"
+#include "shell/layout.h"
+#include "shell/state.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace {
+
+using plat::FxProp;
+
+QPointer<CrossWrdForm> g_open;
+
+const QString kCrossFile = QStringLiteral("ini\\cross.ini");
+constexpr int32_t kYellow = 0x00FFFF; // RGB(255, 255, 0) as 0x00BBGGRR
+constexpr int32_t kNumberColor = 0x000000;
+
+double tppX() { return plat::Screen::TwipsPerPixelX(); }
+double tppY() { return plat::Screen::TwipsPerPixelY(); }
+int scale() { return shell().ScaleFactor; }
+
+class StyledLabel : public StyledControl {
+public:
+    explicit StyledLabel(plat::ControlBase &c) : m_c(c) {}
+    void setLeft(double v) override { m_c.setLeft(v); }
+    void setTop(double v) override { m_c.setTop(v); }
+    void setWidth(double v) override { m_c.setWidth(v); }
+    void setHeight(double v) override { m_c.setHeight(v); }
+    void setFontBold(bool b) override { m_c.setFontBold(b); }
+    void setFontItalic(bool b) override { m_c.setFontItalic(b); }
+    void setFontName(const QString &n) override { m_c.setFontName(n); }
+    void setFontSize(double s) override { m_c.setFontSize(s); }
+    double fontSize() const override { return m_c.FontSize(); }
+    void setForeColor(int32_t c) override { m_c.setForeColor(c); }
+
+private:
+    plat::ControlBase &m_c;
+};
+
+class StyledFxLabel : public StyledLabel {
+public:
+    explicit StyledFxLabel(plat::FxLabel &l) : StyledLabel(l), m_l(l) {}
+    void setForeColor(int32_t c) override { m_l.setProp(FxProp::TextColor, c); }
+
+private:
+    plat::FxLabel &m_l;
+};
+
+void place(plat::ControlBase &c, const PlaceRect &r)
+{
+    StyledLabel s(c);
+    PlaceInRect(s, r);
+}
+void applyStyle(plat::FxLabel &l, const TextStyleBlock &b)
+{
+    StyledFxLabel s(l);
+    ApplyTextStyle(s, b);
+}
+void applyStyle(plat::Label &l, const TextStyleBlock &b)
+{
+    StyledLabel s(l);
+    ApplyTextStyle(s, b);
+}
+
+plat::FxLabel *label(QWidget *parent, const QString &name, int index = -1)
+{
+    auto *l = new plat::FxLabel(parent);
+    l->setName(name);
+    if (index >= 0)
+        l->setIndex(index);
+    l->setVisible(false);
+    l->setProp(FxProp::BackStyle, 0);
+    return l;
+}
+
+QLineEdit *lineOf(plat::TextBox *box) { return static_cast<QLineEdit *>(box->editor()); }
+
+} // namespace
+
+CrossWrdForm::CrossWrdForm() : plat::Form(plat::Form::Hosted)
+{
+    setName(QStringLiteral("CrossWrd"));
+    setVisible(false);
+    setBackColor(0xFFFFFF);
+    setFontName(QStringLiteral("MS Sans Serif"));
+    setFontBold(true);
+    Move(0, 0, 9600, 7200);
+
+    Phon = new plat::Image(this);
+    Phon->setName(QStringLiteral("Phon"));
+    Phon->setStretch(true);
+    Phon->Move(0, 0, 9600, 7200);
+    Phon->setVisible(false);
+    Phon->onClick = [this] { Form_Click(); };
+    Pict = new plat::FxPic(this);
+    Pict->setName(QStringLiteral("Pict"));
+    Pict->setVisible(false);
+    cap = label(this, QStringLiteral("cap"));
+    for (int k = 0; k < 2; ++k) {
+        define[k] = label(this, QStringLiteral("define"), k);
+        quest[k] = label(this, QStringLiteral("quest"), k);
+    }
+    for (int i = 0; i < kMaxCrosswordCells; ++i) {
+        plat::TextBox *w = W[i] = new plat::TextBox(this);
+        w->setName(QStringLiteral("W"));
+        w->setIndex(i);
+        w->setVisible(false);
+        w->setMaxLength(1);
+        w->setBackColor(0xFFFFFF);
+        w->setFontName(QStringLiteral("MS Sans Serif"));
+        w->setFontBold(true);
+        lineOf(w)->setAlignment(Qt::AlignCenter);
+        w->onChange = [this, i] { W_Change(i); };
+        w->onKeyDown = [this, i](int &keyCode, int shift) { W_KeyDown(i, keyCode, shift); };
+        w->editor()->installEventFilter(this);
+    }
+    for (int n = 0; n <= kMaxCrosswordWords; ++n) {
+        L[n] = label(this, QStringLiteral("L"), n);
+        L[n]->setProp(FxProp::TextColor, kNumberColor);
+        L[n]->setFontName(QStringLiteral("MS Sans Serif"));
+        L[n]->setFontBold(true);
+        L[n]->Move(0, 0, 210, 180);
+    }
+    test = new plat::Label(this);
+    test->setName(QStringLiteral("test"));
+    test->setVisible(false);
+    test->setAutoSize(true);
+    test->setWordWrap(true);
+    Abc = new plat::ListBox(this);
+    Abc->setName(QStringLiteral("Abc"));
+    Abc->Move(0, 0, 600, 6000);
+    Abc->setVisible(false);
+    Abc->onClick = [this] { Abc_Click(); };
+    display = new plat::CheckBox(this);
+    display->setName(QStringLiteral("display"));
+    display->setVisible(false);
+    display->onClick = [this] { display_Click(); };
+    invis = label(this, QStringLiteral("invis"));
+    invis->setCaption(QStringLiteral("Ответ готов"));
+    invis->setFontName(QStringLiteral("Arial"));
+    invis->setFontBold(true);
+    // Dark red on a light ground, as on the test window's pages.
+    invis->setProp(FxProp::TextColor, 0x0000A0);
+    invis->setProp(FxProp::BackStyle, 1);
+    invis->setProp(FxProp::BackColor, 0xD8F4FF);
+    invis->setProp(FxProp::Alignment, 6);
+    invis->setProp(FxProp::MousePointer, 21);
+    invis->Move(7200, 6600, 2200, 400);
+    invis->onClick = [this] { invis_Click(); };
+
+    onClick = [this] { Form_Click(); };
+    onLoad = [this] { Form_Load(); };
+    g_open = this;
+}
+
+CrosswordGeometry CrossWrdForm::geometry() const
+{
+    CrosswordGeometry g;
+    g.Px = tppX();
+    g.Py = tppY();
+    g.Scale = scale();
+    g.NumberHeight = L[1]->Height();
+    return g;
+}
+
+void CrossWrdForm::Form_Load()
+{
+    ScaleForm(*this);
+    setBackColor(0xFFFFFF);
+    FitFormToPicArea(*this);
+    Phon->Move(0, 0, Width(), Height());
+    plat::Screen::setMousePointer(11);
+    ReadCrosswordDefaults(FindFile(u'\\' + kCrossFile));
+    const double letterSize = 8.25 * scale() * tppY() / 15;
+    invis->setFontSize(18 * scale() * tppY() / 15);
+    const CrosswordGeometry g = geometry();
+    for (plat::TextBox *w : W) {
+        w->setFontSize(letterSize);
+        w->setWidth(g.cellWidth());
+        w->setHeight(g.cellHeight());
+    }
+    for (plat::FxLabel *l : L) {
+        l->setFontSize(letterSize);
+        if (shell().EditionNumber != 20)
+            l->setProp(FxProp::TextColor, kYellow);
+    }
+    Abc->setLeft(Width() - Abc->Width());
+    Abc->setTop(Height() - Abc->Height());
+    plat::Screen::setMousePointer(0);
+}
+
+void CrossWrdForm::showHeading(int direction, const CrosswordEntry &before, PlaceRect &rect)
+{
+    plat::FxLabel &d = *define[direction];
+    applyStyle(*test, before.Layout.TextStyle);
+    test->setCaption(direction == 1 ? QStringLiteral("По горизонтали:") : QStringLiteral("По вертикали:"));
+    test->setTop(rect.Top);
+    test->setLeft(rect.Left);
+    test->setWidth(rect.Width);
+    d.setCaption(test->Caption());
+    d.setLeft(test->Left());
+    d.setTop(test->Top());
+    d.setWidth(test->Width());
+    d.setHeight(test->Height());
+    applyStyle(d, before.Layout.TextStyle);
+    d.setProp(FxProp::LinkLook, true);
+    d.setVisible(true);
+    quest[direction]->setCaption(QString());
+    rect.Top = static_cast<float>(rect.Top + d.Height() + scale() * 120.0 / 2.0 * tppX() / 15.0);
+}
+
+void CrossWrdForm::placeWordControls(int firstCell, int number)
+{
+    const std::vector<CrosswordCell> &cells = Grid.cells();
+    for (int i = firstCell; i < Grid.cellCount(); ++i) {
+        plat::TextBox &w = *W[i];
+        const CrosswordCell &c = cells[static_cast<size_t>(i)];
+        w.Move(c.Left, c.Top);
+        w.setTag(QString(c.Tag));
+        if (i != firstCell)
+            w.ZOrder(0);
+        w.setVisible(true);
+    }
+    const CrosswordNumber &n = Grid.numbers()[static_cast<size_t>(number - 1)];
+    plat::FxLabel &l = *L[number];
+    l.Move(n.Left, n.Top);
+    l.ZOrder(0);
+    l.setVisible(true);
+    l.setCaption(QString::number(number));
+}
+
+void CrossWrdForm::display_Click()
+{
+    Grid = CrosswordGrid(geometry());
+    for (plat::FxLabel *l : L)
+        l->setTop(0);
+    for (plat::TextBox *w : W)
+        w->setTop(0);
+
+    const TestState &t = testState();
+    const QString name = ExerciseEntry >= 1 && ExerciseEntry <= static_cast<int>(t.CrosswordRegistry.size())
+                             ? t.CrosswordRegistry[static_cast<size_t>(ExerciseEntry - 1)].Name
+                             : QString();
+    plat::Screen::setMousePointer(11);
+    const CrosswordSection section = ReadCrosswordSection(FindFile(u'\\' + kCrossFile), name);
+    plat::Screen::setMousePointer(0);
+    if (section.Result != -1) {
+        plat::trace(plat::TraceTopic::Commands, QStringLiteral("crossword %1 refused: %2").arg(name, section.Fault));
+        // The Latin "a" in the message is as the program always showed it.
+        EndWithMessage(QStringLiteral("Ошибкa чтения файла ") + kCrossFile, plat::vbCritical,
+                       QStringLiteral("Контрольные вопросы"));
+    }
+
+    Entry = section.Entry;
+    // A heading moves its rectangle's Top below itself; a later key line of the section
+    // that sets the rectangle again wins, as it came after.
+    struct Moved {
+        bool any = false;
+        PlaceRect fromFile, moved;
+    };
+    std::array<Moved, 2> moved;
+    auto same = [](const PlaceRect &a, const PlaceRect &b) {
+        return a.Left == b.Left && a.Top == b.Top && a.Width == b.Width && a.Height == b.Height;
+    };
+    for (const CrosswordStep &step : section.Steps) {
+        const int k = step.Direction == 1 ? 1 : 0;
+        if (step.kind == CrosswordStep::Heading) {
+            const PlaceRect fromFile = k == 1 ? step.Before.HorizRect : step.Before.VertRect;
+            PlaceRect rect = moved[k].any && same(moved[k].fromFile, fromFile) ? moved[k].moved : fromFile;
+            showHeading(k, step.Before, rect);
+            moved[k] = {true, fromFile, rect};
+            continue;
+        }
+        const int first = Grid.cellCount();
+        Grid.placeWord(step.Text, k, step.Column, step.Row, step.Clue);
+        placeWordControls(first, static_cast<int>(Grid.numbers().size()));
+        quest[k]->setCaption(Grid.clues(k));
+    }
+    for (int k : {1, 0}) {
+        PlaceRect &rect = k == 1 ? Entry.HorizRect : Entry.VertRect;
+        if (moved[k].any && same(moved[k].fromFile, rect))
+            rect = moved[k].moved;
+        applyStyle(*quest[k], Entry.Layout.TextStyle);
+        place(*quest[k], rect);
+        quest[k]->setVisible(true);
+    }
+
+    Pict->setFileName(Entry.Layout.FormPicture);
+    PicturePath = Entry.Layout.FormPicture;
+    const QImage background = Pict->Picture();
+    Phon->setPicture(background);
+    Phon->setVisible(!background.isNull());
+    Phon->ZOrder(1);
+    if (CheckParaForm *page = CheckParaIfOpen()) {
+        page->Phon->setPicture(background);
+        page->Phon->setVisible(!background.isNull());
+    }
+    Pict->setVisible(false);
+
+    place(*invis, Entry.Layout.HideBoxRect);
+    place(*cap, Entry.Layout.CaptionStyle.Place);
+    applyStyle(*cap, Entry.Layout.CaptionStyle);
+    cap->setCaption(Entry.Layout.CaptionStyle.Text);
+
+    invis->setVisible(true);
+    invis->ZOrder(0);
+    setVisible(true);
+    ZOrder(0);
+    giveFocus(0);
+}
+
+void CrossWrdForm::giveFocus(int i)
+{
+    W[i]->SetFocus();
+    W_GotFocus(i); // also where the window does not hold the keyboard yet
+}
+
+void CrossWrdForm::W_GotFocus(int i)
+{
+    CurrentCell = i;
+    W[i]->ZOrder(0);
+    if (!W[i]->Text().isEmpty())
+        lineOf(W[i])->selectAll();
+}
+
+void CrossWrdForm::W_Change(int i)
+{
+    if (m_writing || i >= Grid.cellCount())
+        return;
+    const CrosswordGrid::Input in = Grid.enter(i, W[i]->Text());
+    if (in.rejected) {
+        plat::Beep();
+        plat::MsgBox(QStringLiteral("При разгадывании кроссворда можно использовать только русские буквы!"),
+                     plat::vbExclamation);
+    }
+    m_writing = true;
+    W[i]->setText(in.text);
+    for (int j : Grid.twinsOf(i))
+        W[j]->setText(in.text);
+    m_writing = false;
+    if (in.focus >= 0)
+        giveFocus(in.focus);
+}
+
+void CrossWrdForm::W_KeyDown(int i, int &keyCode, int)
+{
+    if (keyCode != plat::vbKeyF1)
+        return;
+    keyCode = 0;
+    W[i]->setText(W[i]->Tag());
+}
+
+void CrossWrdForm::Abc_Click()
+{
+    const QString letter = Abc->Text();
+    if (!letter.isEmpty() && CurrentCell >= 0 && CurrentCell < kMaxCrosswordCells)
+        W[CurrentCell]->setText(letter);
+}
+
+void CrossWrdForm::invis_Click()
+{
+    invis->setVisible(false);
+    testState().AnswerLogText = QStringLiteral(" Кроссворд.");
+    CheckCrossword();
+}
+
+void CrossWrdForm::CheckCrossword()
+{
+    TestState &t = testState();
+    if (t.AnswerChecked != 0)
+        return;
+    t.AnswerChecked = -1;
+    const bool solved = Grid.solved();
+    if (solved) {
+        t.TestRight += 3;
+        t.TestQuestions += 3;
+    } else {
+        t.TestQuestions += 1;
+    }
+    plat::DoEvents();
+    ReportAnswer(solved, PicturePath);
+    plat::DoEvents();
+    ExecCommand(QStringLiteral("Video"));
+    // Hidden here; whoever waits for the window unloads it once this handler is over.
+    ZOrder(1);
+    setVisible(false);
+    t.AnswerChecked = 0;
+}
+
+void CrossWrdForm::Form_Click()
+{
+    Delay(0.05f);
+    FR_AviForm &avi = FR_Avi();
+    if (IsPlaying(avi.Video)) {
+        avi.Video->command(1); // close the reaction clip
+        plat::DoEvents();
+        avi.Video_Notify();
+    }
+}
+
+bool CrossWrdForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyPress) {
+        for (int i = 0; i < Grid.cellCount(); ++i) {
+            if (W[i]->editor() != watched)
+                continue;
+            if (event->type() == QEvent::FocusIn) {
+                W_GotFocus(i);
+            } else {
+                // A letter typed on a filled cell replaces it, however the cell got the
+                // focus (a click puts the cursor behind the letter).
+                const auto *key = static_cast<QKeyEvent *>(event);
+                if (key->text().isEmpty() || !key->text().at(0).isPrint() || W[i]->Text().isEmpty())
+                    break;
+                if (CrosswordGrid::normalised(key->text()) == W[i]->Text()) {
+                    // The letter the cell already shows changes no text, yet the pupil
+                    // goes on along the word (a word ending on a crossing hands the
+                    // focus to its twin, which already holds the letter).
+                    const int next = Grid.nextFocus(i);
+                    if (next >= 0)
+                        giveFocus(next);
+                    return true;
+                }
+                lineOf(W[i])->selectAll();
+            }
+            break;
+        }
+    }
+    return plat::Form::eventFilter(watched, event);
+}
+
+CrossWrdForm *CrossWrdIfOpen() { return g_open.data(); }
+
+CrossWrdForm &OpenCrossword(int16_t entry)
+{
+    plat::Screen::setMousePointer(11);
+    CrossWrdForm *form = g_open ? g_open.data() : new CrossWrdForm;
+    form->Load();
+    form->ExerciseEntry = entry;
+    form->display->setValue(1 - form->display->Value());
+    FillAbc(*form);
+    form->ZOrder(0);
+    plat::DoEvents();
+    return *form;
+}
+
+void RunCrossword(int16_t entry)
+{
+    QPointer<CrossWrdForm> form = &OpenCrossword(entry);
+    while (form && form->isVisible()) {
+        plat::DoEvents();
+        plat::Sleep(5);
+    }
+    if (form)
+        plat::Form::Unload(form.data());
+}
