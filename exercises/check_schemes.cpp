@@ -246,8 +246,10 @@ void ApplyTextStyle(StyledControl &control, const TextStyleBlock &block)
     control.setFontBold(block.Bold != 0);
     control.setFontItalic(block.Italic != 0);
     control.setFontName(block.FontName);
-    control.setFontSize(shell().ScaleFactor * block.FontSize * plat::Screen::TwipsPerPixelX() / 15.0);
-    if (control.fontSize() < 7)
+    const double size = shell().ScaleFactor * block.FontSize * plat::Screen::TwipsPerPixelX() / 15.0;
+    control.setFontSize(size);
+    // A size of 0 (no size key) is no font size at all: a control keeps its old one.
+    if (size < 7 || control.fontSize() < 7)
         control.setFontSize(7);
     control.setForeColor(block.ForeColor);
     control.setBorderColor(block.ForeColor);

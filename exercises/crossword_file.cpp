@@ -139,10 +139,13 @@ CrosswordSection ReadCrosswordSection(const QString &path, const QString &name)
         return s;
     }
     QString line;
-    int16_t r = kDefinitionLine;
-    while ((r = file.next(line)) != kDefinitionEnd)
-        if (r == kDefinitionLine && head(line) == name)
-            break;
+    int16_t r = kDefinitionEnd;
+    // A question without a crossword name would otherwise take a line of blanks for its
+    // header.
+    if (!name.isEmpty())
+        while ((r = file.next(line)) != kDefinitionEnd)
+            if (r == kDefinitionLine && head(line) == name)
+                break;
     if (r == kDefinitionEnd) {
         s.Fault = QStringLiteral("no section ") + name;
         return s;

@@ -314,7 +314,11 @@ void CrossWrdForm::display_Click()
     }
     Pict->setVisible(false);
 
-    place(*invis, Entry.Layout.HideBoxRect);
+    // A file without HIDEBOX would leave the ready label without a size, and the pupil
+    // with no way to hand the crossword in: it keeps its own place then.
+    const PlaceRect &box = Entry.Layout.HideBoxRect;
+    if (box.Width > 0 && box.Height > 0)
+        place(*invis, box);
     place(*cap, Entry.Layout.CaptionStyle.Place);
     applyStyle(*cap, Entry.Layout.CaptionStyle);
     cap->setCaption(Entry.Layout.CaptionStyle.Text);

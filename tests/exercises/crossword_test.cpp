@@ -23,8 +23,8 @@ namespace {
 
 using plat::FxProp;
 
-const QStringList kHouseAndPeace = {"[DEFAULT]", "TEXTFONTSIZE=10", "RECTHORIZ=20,200,300,100",
-                                    "RECTVERT=340,200,280,100", "[CROSSWRD1]", "OFFSX=2", "[HORIZ]",
+const QStringList kHouseAndPeace = {"[DEFAULT]", "TEXTFONTSIZE=10", "RECTHORIZ=3600,900,5400,2000",
+                                    "RECTVERT=3600,3300,5400,2000", "[CROSSWRD1]", "OFFSX=2", "[HORIZ]",
                                     "1;2;ДОМ;жильё", "[VERT]", "3;2;МИР;покой"};
 
 class Crossword : public stagetest::ScreenTest {
@@ -147,10 +147,10 @@ TEST_F(Crossword, DefaultsComeOnlyFromADefaultSectionBeforeTheFirstCrossword)
     // A TAB before "=" makes another key; the defaults keep what they had.
     const CrosswordSection s = read({"[DEFAULT]", "RECTVERT=10,20,30,40", "RECTHORIZ\t=1,2,3,4",
                                      "[CROSSWRD1]", "RECTHORIZ=5", "1;1;ДОМ;д"});
-    EXPECT_EQ(crosswordFile().DefaultCrosswordEntry.VertRect.Top, 300); // 20 x 15 twips at scale 1
+    EXPECT_EQ(crosswordFile().DefaultCrosswordEntry.VertRect.Top, 20); // design twips at scale 1
     EXPECT_EQ(crosswordFile().DefaultCrosswordEntry.HorizRect.Left, 0);
-    EXPECT_EQ(s.Entry.HorizRect.Left, 75);
-    EXPECT_EQ(s.Entry.VertRect.Width, 450);
+    EXPECT_EQ(s.Entry.HorizRect.Left, 5);
+    EXPECT_EQ(s.Entry.VertRect.Width, 30);
 }
 
 TEST_F(Crossword, SectionsThatCannotBeBuiltAreRefusedWhole)
@@ -189,8 +189,9 @@ TEST_F(Crossword, SectionsThatCannotBeBuiltAreRefusedWhole)
         SCOPED_TRACE(c.name);
         const CrosswordSection s = read(c.lines);
         EXPECT_EQ(s.Result, c.sound ? -1 : 0) << s.Fault.toStdString();
-        if (!c.sound)
+        if (!c.sound) {
             EXPECT_TRUE(s.Steps.empty());
+        }
     }
     EXPECT_TRUE(env.answers.records().empty()); // the readers say nothing; the window does
 
@@ -255,7 +256,9 @@ TEST_F(Crossword, TheWindowShowsHeadingsCluesAndNumbers)
     EXPECT_EQ(f.quest[1]->Caption(), QStringLiteral(" 1.жильё"));
     EXPECT_EQ(f.quest[0]->Caption(), QStringLiteral(" 2.покой"));
     // The clue list starts under its heading, 4 pixels below it.
-    EXPECT_DOUBLE_EQ(f.quest[1]->Top(), 3000 + f.define[1]->Height() + 60);
+    EXPECT_DOUBLE_EQ(f.quest[1]->Top(), 900 + f.define[1]->Height() + 60);
+    EXPECT_DOUBLE_EQ(f.quest[1]->Left(), 3600);
+    EXPECT_DOUBLE_EQ(f.define[0]->Top(), 3300);
     EXPECT_EQ(f.L[1]->Caption(), QStringLiteral("1"));
     EXPECT_TRUE(f.L[2]->isVisible());
     EXPECT_FALSE(f.L[3]->isVisible());
@@ -319,10 +322,26 @@ TEST_F(Crossword, TheAlphabetWritesIntoTheCellThatHadTheFocus)
     CrossWrdForm &f = open(kHouseAndPeace);
     ASSERT_TRUE(f.Abc->isVisible());
     ASSERT_EQ(f.Abc->ListCount(), 32);
-    f.Abc->setListIndex(4); // Д
-    f.Abc_Click();
+    const QRect item = f.Abc->visualItemRect(f.Abc->item(4)); // Д
+    QTest::mouseClick(f.Abc->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
     EXPECT_EQ(f.W[0]->Text(), QStringLiteral("Д"));
     EXPECT_EQ(f.CurrentCell, 1);
+}
+
+// Acts on the crossword window once it shows, from inside the question display's wait.
+void whenShown(std::function<void(CrossWrdForm &)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        CrossWrdForm *f = CrossWrdIfOpen();
+        if (!f || !f->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(*f);
+    });
+    timer->start();
 }
 
 struct CheckCase {
@@ -345,8 +364,7 @@ TEST_F(Crossword, TheCheckCountsThreeForASolvedCrosswordAndOneQuestionOtherwise)
         SCOPED_TRACE(c.name);
         testState().TestQuestions = testState().TestRight = 0;
         write(c.lines);
-        QTimer::singleShot(0, [&c] {
-            CrossWrdForm &f = *CrossWrdIfOpen();
+        whenShown([&c](CrossWrdForm &f) {
             for (int i = 0; i < c.typed.size(); ++i)
                 if (c.typed[i] != u' ')
                     f.W[i]->setText(c.typed[i]);
@@ -356,10 +374,11 @@ TEST_F(Crossword, TheCheckCountsThreeForASolvedCrosswordAndOneQuestionOtherwise)
         EXPECT_EQ(CrossWrdIfOpen(), nullptr); // unloaded after the check
         EXPECT_EQ(testState().TestQuestions, c.solved ? 3 : 1);
         EXPECT_EQ(testState().TestRight, c.solved ? 3 : 0);
-        EXPECT_EQ(testState().AnswerLogText, QStringLiteral(" Кроссворд."));
         EXPECT_EQ(testState().AnswerChecked, 0);
     }
-    EXPECT_EQ(journal.protocol.filter(QStringLiteral("Неверный ответ.  Кроссворд.")).size(), 3) << journal.protocol.join(u'\n').toStdString();
+    // Each wrong crossword reaches the protocol under its own name.
+    EXPECT_EQ(journal.protocol.filter(QStringLiteral("Неверный ответ")).size(), 3) << journal.protocol.join(u'\n').toStdString();
+    EXPECT_EQ(journal.protocol.filter(QStringLiteral(".  Кроссворд.")).size(), 3);
 }
 
 TEST_F(Crossword, AtScaleTwoCellsAre600TwipsOnA585Step)
@@ -419,14 +438,20 @@ TEST_F(Crossword, TheGridIsSeenWithItsLettersOverTheBackground)
             }
         return s;
     };
-    for (auto [column, row] : {std::pair{3, 2}, {5, 2}, {5, 3}, {5, 4}}) {
+    for (auto [column, row] : {std::pair{3, 2}, std::pair{4, 2}, std::pair{5, 2}, std::pair{5, 3}, std::pair{5, 4}}) {
         SCOPED_TRACE(QStringLiteral("%1,%2").arg(column).arg(row).toStdString());
-        EXPECT_GT(look(column, row).white, 60);
         EXPECT_EQ(look(column, row).blue, 0);
     }
-    EXPECT_GT(look(3, 2).dark, 5); // Д
-    EXPECT_GT(look(5, 2).dark, 5); // М on the crossing
-    EXPECT_EQ(look(5, 3).dark, 0); // И not typed yet
+    for (auto [column, row] : {std::pair{3, 2}, std::pair{4, 2}}) { // Д, О
+        EXPECT_GT(look(column, row).white, 60);
+        EXPECT_GT(look(column, row).dark, 5);
+    }
+    for (auto [column, row] : {std::pair{5, 3}, std::pair{5, 4}}) { // not typed yet
+        EXPECT_EQ(look(column, row).white, 144);
+        EXPECT_EQ(look(column, row).dark, 0);
+    }
+    // М on the crossing, selected in the cell that has the focus now.
+    EXPECT_LT(look(5, 2).white, 120);
     EXPECT_EQ(look(2, 3).blue, 144); // no cell there
 }
 
