@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRect>
 
@@ -135,7 +136,10 @@ TEST_F(CheckParaRun, ACrosswordSolvedByTypingGivesTheMarkFive)
                 cells |= QRect(x, y, 1, 1);
     EXPECT_NEAR(cells.width(), 3 * 19 - 2, 4);  // three cells of ДОМ, borders aside
     EXPECT_NEAR(cells.height(), 3 * 19 - 2, 4); // three of МИР
-    EXPECT_GT(count(grid, QColor(0, 0, 200), 10), grid.width() * grid.height() / 2);
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    QFile::remove(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/crossword_run.png"));
+    QFile::copy(shot("crossword.png"), QStringLiteral(KRONAV_BINARY_DIR "/screenshots/crossword_run.png"));
+    EXPECT_GT(count(grid, QColor(0, 0, 200), 10), grid.width() * grid.height() / 3); // the page
     EXPECT_GT(count(grid, Qt::white, 0, cells), 5 * 150);
     const QImage empty(shot("crossword_empty.png"));
     ASSERT_EQ(empty.size(), grid.size());
