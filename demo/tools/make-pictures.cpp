@@ -305,6 +305,24 @@ void townPlan(const QString &picture, const QString &regions)
         out.write(d);
 }
 
+// The crossword page of § 1: light parchment with a double brown frame, so that the white
+// letter cells, the dark clue texts and the word numbers all read on it.
+void crosswordPage(const QString &path)
+{
+    QImage img(640, 480, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 640, 480);
+    g.setColorAt(0, QColor(0xf6, 0xec, 0xd2));
+    g.setColorAt(1, QColor(0xe9, 0xd9, 0xb4));
+    p.fillRect(img.rect(), g);
+    p.setPen(QPen(QColor(0x78, 0x5a, 0x32), 8));
+    p.drawRect(QRectF(4, 4, 632, 472));
+    p.setPen(QPen(QColor(0xaa, 0x82, 0x50), 2));
+    p.drawRect(QRectF(13, 13, 614, 454));
+    p.end();
+    img.save(path, "JPEG", 88);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -329,5 +347,6 @@ int main(int argc, char **argv)
     foto(c + QStringLiteral("/zast/foto.pic"));
     portraits(c);
     townPlan(c + QStringLiteral("/P2/plan.pic"), c + QStringLiteral("/P2/plan.hsp"));
+    crosswordPage(c + QStringLiteral("/zast/cross.pic"));
     return 0;
 }
