@@ -38,7 +38,8 @@ constexpr int kMaxCrosswordWords = 19;
 inline const QString kCrosswordKeySeparators = QStringLiteral("=,");
 
 // Applies one key line, already split (parts[0] the key), to the entry. Keys outside the
-// crossword's table are ignored; a key with a blank-free TAB around it is such a key.
+// crossword's table are ignored; only blanks are trimmed from a key, so a TAB beside it
+// makes such a key.
 // False for a format error: a value that is no number where a length or size is due, or
 // FORMPICTURE without a value.
 bool ApplyCrosswordKey(const QStringList &parts, CrosswordEntry &entry);
