@@ -1,7 +1,7 @@
 // One libFuzzer program: the target named by KRONAV_FUZZ_TARGET (see fuzz_targets.h).
 #include "tests/fuzz/fuzz_targets.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,7 +11,11 @@ const FuzzTarget *g_target = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
+    // A GUI application on the offscreen platform: readers of style keys map font names
+    // through the font database, which needs one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
     g_target = findFuzzTarget(KRONAV_FUZZ_TARGET);
     if (!g_target) {
         std::fprintf(stderr, "no fuzz target %s\n", KRONAV_FUZZ_TARGET);
