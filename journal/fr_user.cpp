@@ -191,8 +191,9 @@ void FR_UserForm::OK_Click()
     const RegistrationResult result = RegisterPupil(e, journalState().JournalRow, now);
     if (result != RegistrationResult::Registered) {
         plat::Screen::setMousePointer(0);
-        if (result == RegistrationResult::AlreadyRegistered)
-            plat::MsgBox(QString::fromUtf16(kAlreadyRegistered), plat::vbOKOnly);
+        plat::MsgBox(QString::fromUtf16(result == RegistrationResult::AlreadyRegistered ? kAlreadyRegistered
+                                                                                        : kRegistrationNotWritten),
+                     plat::vbOKOnly);
         Surname->SetFocus();
         return;
     }

@@ -5,8 +5,11 @@
 #include "shell/scramble.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 
 const char16_t *const kAlreadyRegistered = u"Такой ученик уже зарегистрирован.";
+const char16_t *const kRegistrationNotWritten = u"Не удалось записать данные ученика.";
 
 namespace {
 
@@ -105,11 +108,14 @@ RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QD
     if (!e.Password.isEmpty() && password.isEmpty())
         return RegistrationResult::Failed;
 
+    // The users folder of a fresh work folder comes with its first pupil.
+    QDir().mkpath(QFileInfo(CommonUserFilePath()).absolutePath());
+    if (!WriteUserValue(id, QStringLiteral("UR"), QString::number(e.Level)))
+        return RegistrationResult::Failed;
     JournalState &state = journalState();
     state.CurrentUser = id;
     WriteCommonValue(QStringLiteral("U%1").arg(journalRow), id);
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    WriteUserValue(id, QStringLiteral("UR"), QString::number(e.Level));
     WriteUserValue(id, QStringLiteral("PA"), password);
     WriteUserValue(id, QStringLiteral("UN"), name);
     WriteUserValue(id, QStringLiteral("SN"), e.Surname);

@@ -30,7 +30,7 @@ struct PupilEntries {
 enum class RegistrationResult {
     Registered,
     AlreadyRegistered, // a pupil file of that id holds a name: nothing was written
-    Failed,            // the password could not be hashed: nothing was written
+    Failed,            // the password could not be hashed or the pupil file not written
 };
 
 // Writes U<journalRow> and the pupil's keys (PA as a hash, see journal/password.h) and
@@ -41,3 +41,4 @@ enum class RegistrationResult {
 RegistrationResult RegisterPupil(const PupilEntries &entries, int journalRow, const QDateTime &now, QString *id = nullptr);
 
 extern const char16_t *const kAlreadyRegistered; // "Такой ученик уже зарегистрирован."
+extern const char16_t *const kRegistrationNotWritten; // "Не удалось записать данные ученика."
