@@ -34,3 +34,8 @@ speak() { espeak-ng -v ru -s 150 -w /tmp/kronav_speech.wav "$2"; \
 speak "$C/P1/P1.wav" "Город Кронавия основан на берегу реки. Вскоре здесь прошла первая ярмарка."
 # The new-page paragraph: the same words and twelve quiet seconds for its pictures.
 sox "$C/P1/P1.wav" "$C/P4/P4.wav" pad 0 12
+
+# The tests' clips after a right and a wrong answer (\zast\anek5.avi, anek6.avi): the demo's
+# short video stands in for both.
+cp "$C/P2/P2.avi" "$C/zast/anek5.avi"
+cp "$C/P2/P2.avi" "$C/zast/anek6.avi"

@@ -418,4 +418,47 @@ TEST_F(JournalWindow, TheOnScreenAlphabetTypesIntoTheLastBoxAndDeletesOnlyWhatIs
     plat::Form::Unload(u);
 }
 
+TEST_F(JournalWindow, ANamedRowOffersThePupilsInNoRowAndTheTeacherRowWaitsForThePanel)
+{
+    // Eleven pupils: nine rows named (row 10's stored key is row 1's), row 11 free, two listed.
+    for (int n = 1; n <= 11; ++n)
+        addPupil(QStringLiteral("p%1").arg(n), QStringLiteral("Ученик %1").arg(n, 2, 10, QLatin1Char('0')));
+    open();
+    ASSERT_EQ(form->data().ListUsers.size(), 2);
+    EXPECT_EQ(form->Uchenik[2]->MousePointer(), 99) << "named rows offer the list";
+    click(form->Uchenik[2]);
+    ASSERT_TRUE(form->ListUsers->isVisible());
+    ASSERT_EQ(form->ListUsers->ListCount(), 3);
+    EXPECT_EQ(form->ListUsers->List(0), QStringLiteral("Ученик 02, 1-й уровень")) << "the row's own entry";
+    form->ListUsers->setListIndex(0);
+    EXPECT_FALSE(form->ListUsers->isVisible());
+    EXPECT_EQ(common(QStringLiteral("U2")), QStringLiteral("p2"));
+
+    click(form->Uchenik[2]);
+    form->ListUsers->setListIndex(2);
+    EXPECT_EQ(common(QStringLiteral("U2")), QStringLiteral("p11"));
+    EXPECT_EQ(form->Uchenik[2]->Tag(), QStringLiteral("Ученик 11, 1-й уровень"));
+
+    // Row 0: the journal waits while the panel is open, then fills its rows again.
+    int opened = 0;
+    plat::Timer closing;
+    closing.setInterval(100);
+    closing.onTick = [&] {
+        closing.setEnabled(false);
+        journalState().TeacherPanelOpen = 0;
+    };
+    setTeacherPanelHook([&] {
+        ++opened;
+        EXPECT_FALSE(form->Uchenik[0]->isEnabled());
+        closing.setEnabled(true);
+    });
+    const int64_t start = plat::runtime().elapsedMs();
+    click(form->Uchenik[0]);
+    setTeacherPanelHook(nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_GE(plat::runtime().elapsedMs() - start, 100);
+    EXPECT_TRUE(form->Uchenik[0]->isEnabled());
+    EXPECT_EQ(plat::Screen::MousePointer(), 0);
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "reference/reference_library.h"
 #include "reference/show_jorn.h"
 #include "platform/runtime/trace.h"
+#include "shell/course.h"
 #include "shell/scramble.h"
 #include "stage/fr_photo.h"
 #include "tests/reference/reference_helpers.h"
@@ -291,6 +292,7 @@ TEST_F(Classroom, TheJournalRepeatsUntilThePupilLeavesAndThenTheLevelIsThree)
 {
     frame(1);
     shell().CurrentLevel = QStringLiteral("1");
+    SetCourseTables(); // the edition's sections, so that row 1's cells can be entered
     env.folder(QStringLiteral("work/USERS"));
     WriteUserValue(QStringLiteral("ivan"), QStringLiteral("UN"), QStringLiteral("Петров Иван"));
     WriteUserValue(QStringLiteral("ivan"), QStringLiteral("UR"), QStringLiteral("2"));
