@@ -19,7 +19,7 @@ namespace {
 const char16_t *const kMonths[] = {u"января", u"февраля", u"марта",    u"апреля",  u"мая",    u"июня",
                                    u"июля",   u"августа", u"сентября", u"октября", u"ноября", u"декабря"};
 
-constexpr double kFormWidth = 5600, kFormHeight = 4200, kAbcLeft = 5600, kAbcWidth = 600;
+constexpr double kFormWidth = 6300, kFormHeight = 4200, kAbcLeft = 6300, kAbcWidth = 600;
 
 plat::Label *caption(QWidget *parent, const QString &text, double left, double top, double width)
 {
@@ -58,35 +58,35 @@ FR_UserForm::FR_UserForm() : plat::Form(plat::Form::Windowed)
     setFontBold(true);
     Move(0, 0, kFormWidth + kAbcWidth, kFormHeight);
 
-    const double labelLeft = 120, boxLeft = 2280, boxWidth = 3100;
-    caption(this, QStringLiteral("Фамилия:"), labelLeft, 150, 2100);
+    const double labelLeft = 120, boxLeft = 3000, boxWidth = 3100;
+    caption(this, QStringLiteral("Фамилия:"), labelLeft, 150, 2850);
     Surname = box(this, QStringLiteral("Surname"), boxLeft, 150, boxWidth);
-    caption(this, QStringLiteral("Имя:"), labelLeft, 570, 2100);
+    caption(this, QStringLiteral("Имя:"), labelLeft, 570, 2850);
     Firstname = box(this, QStringLiteral("Firstname"), boxLeft, 570, boxWidth);
-    caption(this, QStringLiteral("Отчество:"), labelLeft, 990, 2100);
+    caption(this, QStringLiteral("Отчество:"), labelLeft, 990, 2850);
     Secondname = box(this, QStringLiteral("Secondname"), boxLeft, 990, boxWidth);
-    caption(this, QStringLiteral("День рождения:"), labelLeft, 1410, 2100);
+    caption(this, QStringLiteral("День рождения:"), labelLeft, 1410, 2850);
     Day = list(this, QStringLiteral("Day"), boxLeft, 1410, 700);
     Mounth = list(this, QStringLiteral("Mounth"), boxLeft + 760, 1410, 1400);
     Year = box(this, QStringLiteral("Year"), boxLeft + 2220, 1410, 880);
     Year->setMaxLength(0);
-    caption(this, QStringLiteral("Уровень сложности:"), labelLeft, 1830, 2100);
+    caption(this, QStringLiteral("Уровень сложности:"), labelLeft, 1830, 2850);
     Ur = list(this, QStringLiteral("Ur"), boxLeft, 1830, boxWidth);
-    caption(this, QStringLiteral("Пароль (может быть пустым):"), labelLeft, 2250, 2160);
+    caption(this, QStringLiteral("Пароль (может быть пустым):"), labelLeft, 2250, 2850);
     Password1 = box(this, QStringLiteral("Password1"), boxLeft, 2250, boxWidth);
     Password1->setPasswordChar(QStringLiteral("*"));
-    caption(this, QStringLiteral("Пароль (повторите):"), labelLeft, 2670, 2100);
+    caption(this, QStringLiteral("Пароль (повторите):"), labelLeft, 2670, 2850);
     Password2 = box(this, QStringLiteral("Password2"), boxLeft, 2670, boxWidth);
     Password2->setPasswordChar(QStringLiteral("*"));
     OK = new plat::CommandButton(this);
     OK->setName(QStringLiteral("OK"));
     OK->setCaption(QStringLiteral("ОК"));
-    OK->Move(1200, 3300, 1400, 420);
+    OK->Move(1500, 3300, 1400, 420);
     OK->onClick = [this] { OK_Click(); };
     Cancel = new plat::CommandButton(this);
     Cancel->setName(QStringLiteral("Cancel"));
     Cancel->setCaption(QStringLiteral("Отмена"));
-    Cancel->Move(3000, 3300, 1400, 420);
+    Cancel->Move(3400, 3300, 1400, 420);
     Cancel->onClick = [this] { Cancel_Click(); };
     Abc = new plat::ListBox(this);
     Abc->setName(QStringLiteral("Abc"));

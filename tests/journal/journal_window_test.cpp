@@ -415,6 +415,11 @@ TEST_F(JournalWindow, TheOnScreenAlphabetTypesIntoTheLastBoxAndDeletesOnlyWhatIs
     press(QStringLiteral("1"));
     press(QStringLiteral("9"));
     EXPECT_EQ(u->Year->Text(), QStringLiteral("19"));
+    // As a pupil sees it: the form, with the alphabet along its right edge.
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    const QImage shot = u->grab().toImage();
+    EXPECT_TRUE(shot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/registration_alphabet.png")));
+    EXPECT_EQ(shot.pixelColor(u->Abc->geometry().center()), QColor(Qt::white));
     plat::Form::Unload(u);
 }
 
