@@ -8,6 +8,11 @@
 //                                                        pump at or after <ms> of virtual time
 //   click <Form>[.<Control>[(<index>)]]                  a left click on the control's centre
 //   key <code> [<Form>[.<Control>[(<index>)]]]           key press and release (run-time code)
+//   type <Form>.<Control>[(<index>)] <text>              replaces a text box's text as typed
+//                                                        (Change runs), key by key
+//   choose <Form>.<Control>[(<index>)] <i>[,<j>...]      selects list or combo entries by
+//                                                        position, each raising Click
+//   choose <Form>.<Control>[(<index>)] <item text>       selects a combo entry by its text
 //   advance <ms>                                         moves the clock on without a Sleep
 //   show <Name> | <Field>(<level>)                       prints "state <name>=<value>"
 //                                                        (see stateValue in actions.cpp)
