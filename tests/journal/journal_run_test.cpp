@@ -62,7 +62,14 @@ TEST_F(JournalRun, APupilRegistersLogsInHearsTheLectureTakesItsTestAndSeesTheMar
         "20000 click FR_Photo.T(1)", "24000 click FR_Photo.T(1)", "60000 click FR_Photo.T(2)",
         "62000 click CheckPara.answ(0)", "62100 click CheckPara.invis", "73000 type CheckPara.Inp(0) вече",
         "73001 type CheckPara.Inp(1) посадник", "73100 click CheckPara.invis", "84000 click CheckPara.invis",
-        "95000 click CheckPara.invis", "106000 click CheckPara.invis",
+        "95000 click CheckPara.invis",
+        // The test's last question, the crossword: every cell typed, then ready.
+        "100000 type CrossWrd.W(0) п", "100001 type CrossWrd.W(1) о", "100002 type CrossWrd.W(2) с", "100003 type CrossWrd.W(3) а", "100004 type CrossWrd.W(4) д",
+        "100005 type CrossWrd.W(5) н", "100006 type CrossWrd.W(6) и", "100007 type CrossWrd.W(7) к", "100008 type CrossWrd.W(8) в", "100009 type CrossWrd.W(9) е",
+        "100010 type CrossWrd.W(10) ч", "100011 type CrossWrd.W(11) е", "100012 type CrossWrd.W(12) г", "100013 type CrossWrd.W(13) о", "100014 type CrossWrd.W(14) р",
+        "100015 type CrossWrd.W(15) о", "100016 type CrossWrd.W(16) д", "100017 type CrossWrd.W(17) к", "100018 type CrossWrd.W(18) н", "100019 type CrossWrd.W(19) я",
+        "100020 type CrossWrd.W(20) з", "100021 type CrossWrd.W(21) ь",
+        "100100 click CrossWrd.invis", "106000 click CheckPara.invis",
         // Out of the paragraph and the section: the journal again.
         "120000 click FR_Photo.T(3)", "125000 click FR_Photo.T(2)", "130000 shot " + after, "130100 key 27",
         "135000 key 115"};
