@@ -2,6 +2,7 @@
 
 #include "exercises/answer_report.h"
 #include "exercises/question_markup.h"
+#include "exercises/tables.h"
 #include "exercises/test_state.h"
 #include "lecture/link_run.h"
 #include "platform/forms/screen.h"
@@ -493,8 +494,13 @@ int CheckParaForm::ShowFragment(int &number)
         break;
     case 2:
     case 3:
-        // The crossword and table windows run here once they exist; until then such a
-        // record is passed over like a finished exercise.
+        if (f.AskType == 3) {
+            RunTableExercise(f.TableIndex);
+            ++number;
+            return -2;
+        }
+        // The crossword window runs here once it exists; until then such a record is
+        // passed over like a finished exercise.
         plat::DoEvents();
         ++number;
         return -2;
@@ -653,6 +659,7 @@ class CheckParaWindow : public TestWindow {
 public:
     ~CheckParaWindow() override
     {
+        UnloadTables();
         if (m_form)
             plat::Form::Unload(m_form.data());
     }

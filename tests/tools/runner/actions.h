@@ -8,6 +8,9 @@
 //                                                        pump at or after <ms> of virtual time
 //   click <Form>[.<Control>[(<index>)]]                  a left click on the control's centre
 //   key <code> [<Form>[.<Control>[(<index>)]]]           key press and release (run-time code)
+//   drag <Form>.<Control>[(<i>)] <Form>.<Control>[(<i>)] a left press on the first control's
+//                                                        centre, the mouse moved onto the
+//                                                        second's centre and let go there
 //   advance <ms>                                         moves the clock on without a Sleep
 //   show <Name> | <Field>(<level>)                       prints "state <name>=<value>"
 //                                                        (see stateValue in actions.cpp)
