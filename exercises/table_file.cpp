@@ -305,7 +305,7 @@ bool ReadTableSection(const QString &path, TableEntry &entry, TableSheet &sheet,
                          plat::vbCritical);
             return false;
         }
-        if (r == kDefinitionLine && plat::upperCase(line.trimmed()) == name)
+        if (r == kDefinitionLine && !name.isEmpty() && plat::upperCase(line.trimmed()) == name)
             break;
     }
     const QString keepName = entry.Name;

@@ -125,4 +125,24 @@ TEST_F(TablesRun, ATableThatCannotBeReadEndsTheProgram)
     EXPECT_EQ(lineWith(QStringLiteral("protocol Конец тестирования.")), -1) << log();
 }
 
+TEST_F(TablesRun, TheDemoTablesArePutRightByOneDragEach)
+{
+    QDir().mkpath(env.folder(QStringLiteral("demo")));
+    env.writeText(QStringLiteral("demo/Main.SCR"), QStringLiteral("Test 1\r\n"));
+    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage"), QStringLiteral("--set"),
+                                 QStringLiteral("HumorOff=1"), QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan"),
+                                 QStringLiteral("--limit"), QStringLiteral("8000")};
+    last = runner::runScript(runner::courseRun(
+        env.folder(QStringLiteral("demo")), env.folder(QStringLiteral("work")), options,
+        {QStringLiteral("1000 click CheckPara.answ(0)"), QStringLiteral("1100 click CheckPara.invis"),
+         QStringLiteral("2000 drag Tables.col2(0) Tables.col2(2)"), QStringLiteral("2100 click Tables.invis"),
+         QStringLiteral("3000 drag Tables.col2(0) Tables.col2(1)"), QStringLiteral("3100 click Tables.invis")}));
+    const qsizetype second = last.find(QStringLiteral("action drag Tables.col2(0) Tables.col2(1)"));
+    ASSERT_GE(second, 0) << log();
+    EXPECT_GT(last.find(QStringLiteral("action click Tables.invis"), second), second) << log();
+    EXPECT_EQ(lineWith(QStringLiteral("action-error")), -1) << log();
+    EXPECT_EQ(lineWith(QStringLiteral("protocol Неверный ответ")), -1) << log();
+    EXPECT_EQ(lineWith(QStringLiteral("box ")), -1) << log();
+}
+
 } // namespace
