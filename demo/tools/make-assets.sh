@@ -20,7 +20,8 @@ mark O7.bmp '#696969' '×'
 convert -size 32x32 xc:'#1d3557' -fill '#f1c40f' -font DejaVu-Sans-Bold -pointsize 24 \
   -gravity center -annotate 0 'К' "$C/ini/Ico.Ico"
 
-# Lecture pictures (".pic" files hold JPEG data): the paragraph's background and the
+# Lecture pictures (".pic" files hold JPEG data; the town plan of § 2 comes with its region
+# file plan.hsp): the paragraph's background and the
 # classroom background fill the 640 x 480 design frame; the framed pictures are smaller,
 # so that they sit on the background with their border and caption. Drawn with Qt alone.
 T="$(mktemp -d)"
@@ -34,3 +35,5 @@ speak() { espeak-ng -v ru -s 150 -w /tmp/kronav_speech.wav "$2"; \
 speak "$C/P1/P1.wav" "Город Кронавия основан на берегу реки. Вскоре здесь прошла первая ярмарка."
 # The new-page paragraph: the same words and twelve quiet seconds for its pictures.
 sox "$C/P1/P1.wav" "$C/P4/P4.wav" pad 0 12
+# The sound of a wrong answer: a short low tone.
+sox -n -r 22050 -c 1 -b 16 "$C/zast/Error.wav" synth 0.35 sine 220 fade 0 0.35 0.036 vol 0.27

@@ -1,6 +1,7 @@
 // Draws the demo course's lecture pictures with Qt alone (no image tools needed):
 //   make-pictures <course folder>
 // Writes ".pic" files as JPEG data, as the course's pictures are.
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -8,6 +9,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
+#include <QtEndian>
+
+#include <vector>
 
 namespace {
 
@@ -228,6 +232,79 @@ void portraits(const QString &c)
              QStringLiteral("Мирон Кузнецов"));
 }
 
+// The town plan of paragraph 2's question and its region file: three quarters a pupil
+// marks by clicking (1 the market, 2 the citadel, 3 the pier). The region file holds
+// little-endian 16-bit numbers and fixed single-byte texts, as the program reads them.
+void townPlan(const QString &picture, const QString &regions)
+{
+    struct Quarter {
+        int number;
+        QString name;
+        QByteArray id; // the region's name in the file: plain letters, whatever the code page
+        QPolygon outline;
+        QColor colour;
+    };
+    const std::vector<Quarter> quarters = {
+        {1, QStringLiteral("Торг"), "torg", QPolygon({{60, 150}, {250, 140}, {270, 300}, {70, 310}}), QColor(0xe9, 0xc4, 0x6a)},
+        {2, QStringLiteral("Кремль"), "kreml", QPolygon({{310, 100}, {470, 100}, {480, 250}, {300, 260}}), QColor(0xb5, 0x83, 0x8d)},
+        {3, QStringLiteral("Пристань"), "pristan", QPolygon({{420, 330}, {610, 320}, {620, 400}, {430, 410}}), QColor(0x8d, 0x99, 0xae)},
+    };
+    QImage img(640, 480, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(img.rect(), QColor(0xf4, 0xe9, 0xd0));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x7f, 0xa6, 0xb8));
+    QPainterPath river;
+    river.moveTo(0, 430);
+    river.cubicTo(200, 400, 380, 460, 640, 410);
+    river.lineTo(640, 480);
+    river.lineTo(0, 480);
+    river.closeSubpath();
+    p.drawPath(river);
+    p.setFont(bold(QStringLiteral("DejaVu Sans"), 18));
+    for (const Quarter &q : quarters) {
+        p.setPen(QPen(QColor(0x5b, 0x46, 0x36), 2));
+        p.setBrush(q.colour);
+        p.drawPolygon(q.outline);
+        p.setPen(QColor(0x3a, 0x2a, 0x1e));
+        p.drawText(q.outline.boundingRect(), Qt::AlignCenter, q.name);
+    }
+    p.setFont(bold(QStringLiteral("DejaVu Serif"), 18));
+    p.setPen(QColor(0x5b, 0x46, 0x36));
+    p.drawText(QRect(0, 8, 640, 30), Qt::AlignCenter, QStringLiteral("Отметьте на плане торг и пристань"));
+    p.setFont(bold(QStringLiteral("DejaVu Sans"), 13));
+    p.drawText(QRect(0, 40, 640, 24), Qt::AlignCenter, QStringLiteral("и продолжите лекцию"));
+    p.end();
+    img.save(picture, "JPEG", 88);
+
+    QByteArray d("HSPOT01");
+    auto put = [&d](int v) {
+        char b[2];
+        qToLittleEndian<qint16>(static_cast<qint16>(v), b);
+        d.append(b, 2);
+    };
+    put(static_cast<int>(quarters.size()));
+    put(0);
+    put(640);
+    put(480);
+    d.append(QByteArray("plan.pic").leftJustified(256, '\0'));
+    for (const Quarter &q : quarters) {
+        d.append(q.id.leftJustified(32, ' '));
+        put(q.number);
+        put(0);
+        put(0);
+        put(static_cast<int>(q.outline.size()));
+        for (const QPoint &pt : q.outline) {
+            put(pt.x());
+            put(pt.y());
+        }
+    }
+    QFile out(regions);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(d);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -251,5 +328,6 @@ int main(int argc, char **argv)
     lessonMenu(c + QStringLiteral("/zast/menu.pic"));
     foto(c + QStringLiteral("/zast/foto.pic"));
     portraits(c);
+    townPlan(c + QStringLiteral("/P2/plan.pic"), c + QStringLiteral("/P2/plan.hsp"));
     return 0;
 }

@@ -199,7 +199,8 @@ TEST(VideoRunnerTest, TheDemoParagraphWaitsForItsTenSecondClip)
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
          QStringLiteral("\\P2\\P2"), QStringLiteral("--media"), QStringLiteral("\\P2\\P2.avi=4000x320x240"),
          QStringLiteral("--do"), QStringLiteral("at 5500 print mid-clip"), QStringLiteral("--do"),
-         QStringLiteral("at 7000 print after-clip")});
+         QStringLiteral("at 7000 print after-clip"), QStringLiteral("--do"), QStringLiteral("screen"),
+         QStringLiteral("--do"), QStringLiteral("at 12000 rclick FR_Photo")}); // past the closing question
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const qsizetype video = r.find(QStringLiteral("command Video \\P2\\P2.avi"));
     const qsizetype mark = r.find(QStringLiteral("wait 2"), video);

@@ -141,11 +141,21 @@ QHash<QString, ActionHandler> builtins()
         return QString();
     });
     t.insert(QStringLiteral("click"), [](const QString &rest) {
-        QWidget *w = findControl(rest);
+        // "<target>" clicks its centre; "<target> <x> <y>" a point of it (widget pixels).
+        const QStringList parts = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QWidget *w = findControl(parts.value(0));
         if (!w)
             return QStringLiteral("no control ") + rest;
+        QPoint at = w->rect().center();
+        if (parts.size() == 3) {
+            bool okX = false, okY = false;
+            at = QPoint(parts.at(1).toInt(&okX), parts.at(2).toInt(&okY));
+            if (!okX || !okY)
+                return QStringLiteral("bad point: ") + rest;
+        }
         emitLine(QStringLiteral("action click ") + rest.trimmed());
-        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+        QTest::mouseMove(w, at);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
         return QString();
     });
     t.insert(QStringLiteral("drag"), [](const QString &rest) {
