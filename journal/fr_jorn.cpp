@@ -1,89 +1,471 @@
 #include "journal/fr_jorn.h"
 
+#include "journal/fr_login.h"
+#include "journal/fr_user.h"
+#include "journal/journal_tips.h"
+#include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "script/dispatcher.h"
+#include "script/engine_state.h"
+#include "setup/setup_services.h"
+#include "shell/folders.h"
+#include "shell/fr_r1.h"
 #include "shell/layout.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+
+#include <QPainter>
+#include <cmath>
 
 namespace {
 
-constexpr double kRowLeft = 1200, kRowTop = 1230, kRowWidth = 5400, kRowHeight = 360; // on the page's ruling
+std::function<void()> g_teacherPanel;
 
-plat::Label *label(QWidget *parent, const QString &name, double left, double top, double width, double height)
+constexpr int kPointerNormal = 0, kPointerArrow = 1, kPointerBusy = 11, kPointerCustom = 99;
+// Another computer wrote to the pupil's protocol less than this many seconds ago.
+constexpr double kBusySeconds = 300;
+const char16_t *const kBusy =
+    u"Кто-то уже работает под данным именем. Если нет, подождите 5 минут и попробуйте начать работу заново.";
+
+QString readUser(const QString &id, const QString &key, const QString &defaultValue)
 {
-    auto *l = new plat::Label(parent);
-    l->setName(name);
-    l->Move(left, top, width, height);
-    l->setBackStyle(0);
-    l->setFontName(QStringLiteral("Arial"));
-    l->setFontSize(9.75);
-    l->setFontBold(true);
-    return l;
+    QString v;
+    ReadUserIni(id, key, v, defaultValue);
+    return v;
 }
 
+// Design pixels of the 640 x 480 journal as twips on the screen now, from the frame's corner.
+double designX(double px)
+{
+    const plat::ControlBase *frame = PictureFrame();
+    return (frame ? frame->Left() : 0) + ScaleDesignLength(px * 15);
+}
+double designY(double px)
+{
+    const plat::ControlBase *frame = PictureFrame();
+    return (frame ? frame->Top() : 0) + ScaleDesignLength(px * 15);
+}
+
+void setPointer(plat::ControlBase &c, int pointer)
+{
+    if (pointer == kPointerCustom) {
+        // The program's pointer for clickable things is the start-up form's; where it has
+        // none, the pointing hand stands for it.
+        c.setMouseIcon(FR_R1().Label1->MouseIcon());
+        c.setMousePointer(kPointerCustom);
+        if (c.MouseIcon().isNull())
+            c.widget()->setCursor(Qt::PointingHandCursor);
+        return;
+    }
+    c.setMousePointer(pointer);
+    c.widget()->setCursor(Qt::ArrowCursor);
+}
+
+plat::Image *zone(QWidget *parent, const QString &name, int index)
+{
+    auto *z = new plat::Image(parent);
+    z->setName(name);
+    z->setIndex(index);
+    setPointer(*z, kPointerCustom);
+    return z;
+}
+
+bool busy() { return plat::Screen::MousePointer() == kPointerBusy; }
+
 } // namespace
+
+void setTeacherPanelHook(std::function<void()> open) { g_teacherPanel = std::move(open); }
 
 FR_JornForm::FR_JornForm() : plat::Form(plat::Form::Hosted)
 {
     setName(QStringLiteral("FR_Jorn"));
     setVisible(false);
     setKeyPreview(true);
+    setFontName(QStringLiteral("Arial"));
+    setFontSize(12);
+    setFontBold(true);
 
     FXPhon = new plat::PictureBox(this);
     FXPhon->setName(QStringLiteral("FXPhon"));
     FXPhon->Move(0, 0, 9600, 7200);
+    FXPhon->setForeColor(0xFFFFFF);
     FXPhon->setVisible(false);
+    FXPhon->onMouseMove = [this](int, int, double, double) {
+        if (!Help->Caption().isEmpty())
+            hideTip();
+    };
     for (int i = 0; i < kRows; ++i) {
-        plat::Label *row = label(this, QStringLiteral("Uchenik"), kRowLeft, kRowTop + i * kRowHeight, kRowWidth,
-                                 kRowHeight);
-        row->setIndex(i);
-        row->setCursor(Qt::PointingHandCursor);
+        plat::Image *row = zone(this, QStringLiteral("Uchenik"), i);
+        row->Move(0, 0, 3840, 300);
         row->onClick = [this, i] { Uchenik_Click(i); };
         row->onMouseMove = [this, i](int b, int s, double x, double y) { Uchenik_MouseMove(i, b, s, x, y); };
-        Uchenik[i] = row;
+        Uchenik[static_cast<size_t>(i)] = row;
     }
-    Help = label(this, QStringLiteral("Help"), kRowLeft, 6000, 7200, 360);
-    Help->setVisible(false);
-    LExit = label(this, QStringLiteral("LExit"), 8100, 6600, 1200, 360);
-    LExit->setCaption(QStringLiteral("Выход"));
-    LExit->setFontUnderline(true);
+    for (int c = 0; c < kCells; ++c) {
+        plat::Image *cell = zone(this, QStringLiteral("Ocenka"), c);
+        cell->Move(0, 0, 360, 360);
+        cell->onClick = [this, c] { Ocenka_Click(c); };
+        cell->onMouseMove = [this, c](int, int, double, double) { Ocenka_MouseMove(c); };
+        Ocenka[static_cast<size_t>(c)] = cell;
+    }
+    LExit = zone(this, QStringLiteral("LExit"), -1);
+    LExit->Move(0, 0, 1320, 435);
     LExit->setVisible(false);
-    LExit->setCursor(Qt::PointingHandCursor);
     LExit->onClick = [this] { LExit_Click(); };
+    ListUsers = new plat::ComboBox(this, 2);
+    ListUsers->setName(QStringLiteral("ListUsers"));
+    ListUsers->setSorted(true);
+    ListUsers->setFontName(QStringLiteral("Arial"));
+    ListUsers->setFontSize(15.6);
+    ListUsers->setFontBold(true);
+    ListUsers->Move(0, 0, 2775, 480);
+    ListUsers->setVisible(false);
+    ListUsers->onClick = [this] { ListUsers_Click(); };
+    Help = new plat::Label(this);
+    Help->setName(QStringLiteral("Help"));
+    Help->setAutoSize(true);
+    Help->setAlignment(2);
+    Help->setBackColor(0x00FFFF);
+    Help->setFontName(QStringLiteral("Arial Cyr"));
+    Help->setFontSize(7.8);
+    Help->setFontBold(true);
+    Help->setVisible(false);
+    TimerHelp = new plat::Timer(this);
+    TimerHelp->setInterval(500);
+    TimerHelp->onTick = [this] {
+        Help->ZOrder(0);
+        Help->setVisible(true);
+        Help->Refresh();
+        TimerHelp->setEnabled(false);
+    };
     onKeyDown = [this](int &keyCode, int) { Form_KeyDown(keyCode); };
+    onResize = [this] { update(); };
     onLoad = [this] { Form_Load(); };
 }
 
 void FR_JornForm::Form_Load()
 {
+    setIcon(FR_R1().Icon());
     ScaleForm(*this);
-    FXPhon->setBackColor(0);
+    layOut();
+    const ShellState &sh = shell();
+    for (int n = 1; n <= 9; ++n)
+        Ocenka[static_cast<size_t>(JournalCellIndex(0, n))]->setTag(sh.SectionStart[static_cast<size_t>(n)] > 0
+                                                                         ? QStringLiteral("5")
+                                                                         : QString());
+    Refill();
 }
 
-void FR_JornForm::setVisible(bool on)
+void FR_JornForm::layOut()
 {
-    if (on)
-        for (plat::Label *row : Uchenik)
-            row->setCaption(row->Tag().isEmpty() ? QStringLiteral("%1. —").arg(row->Index()) : row->Tag());
-    plat::Form::setVisible(on);
+    const ShellState &sh = shell();
+    const bool old = sh.EditionNumber < 20;
+    LExit->Move(designX(520), designY(old ? 415 : 435), ScaleDesignLength(1320), ScaleDesignLength(old ? 652.5 : 435));
+    FXPhon->setFontSize(9.75 * sh.ScaleFactor);
+    Help->setFontSize(8.25 * sh.ScaleFactor);
+    if (old)
+        FXPhon->setForeColor(0);
+    for (int i = 0; i < kRows; ++i) {
+        const double top = 80 + 30 * i + (old ? 6 - i : 0);
+        Uchenik[static_cast<size_t>(i)]->Move(designX(56), designY(top), ScaleDesignLength(3840), ScaleDesignLength(300));
+        Uchenik[static_cast<size_t>(i)]->setVisible(true);
+        for (int j = 0; j < 9; ++j) {
+            const double left = old ? 552 - 28.4 * j : 554 - 28.7 * j;
+            plat::Image *cell = Ocenka[static_cast<size_t>(9 * i + j)];
+            cell->Move(designX(left), designY(top), ScaleDesignLength(360), ScaleDesignLength(360));
+            cell->setVisible(true);
+        }
+    }
+    LExit->ZOrder(0);
 }
 
-void FR_JornForm::Uchenik_MouseMove(int row, int, int, double, double)
+void FR_JornForm::Refill()
 {
-    if (row < 1 || row >= kRows || !Uchenik[row]->Tag().isEmpty())
+    const int fill = ++m_fills;
+    JournalData data = FillJournal(engine().IdleDemo, [this](int row) { Uchenik_Click(row); });
+    if (fill != m_fills)
+        return; // the registration asked for by this fill filled the journal again
+    m_data = std::move(data);
+    applyStates();
+    Repaint();
+}
+
+void FR_JornForm::applyStates()
+{
+    for (int r = 1; r < kRows; ++r) {
+        const JournalRowData &row = m_data.Rows[static_cast<size_t>(r)];
+        plat::Image &u = *Uchenik[static_cast<size_t>(r)];
+        u.setTag(row.State == RowState::Repeat ? QString() : row.Caption);
+        setPointer(u, row.State == RowState::Active ? kPointerCustom : kPointerNormal);
+        for (int n = 1; n <= 9; ++n) {
+            const JournalCell &cell = row.Cells[static_cast<size_t>(n - 1)];
+            plat::Image &o = *Ocenka[static_cast<size_t>(JournalCellIndex(r, n))];
+            const bool usable = row.State != RowState::Repeat && row.State != RowState::Unreadable;
+            o.setTag(usable ? cell.Caption : QString());
+            setPointer(o, !usable || cell.State == CellState::EmptyRow ? kPointerNormal
+                          : cell.State == CellState::AbsentSection     ? kPointerArrow
+                                                                       : kPointerCustom);
+        }
+    }
+}
+
+void FR_JornForm::setBackground(const QImage &picture)
+{
+    m_background = picture;
+    Repaint();
+}
+
+void FR_JornForm::Repaint()
+{
+    if (m_background.isNull())
         return;
-    Help->setCaption(QStringLiteral("Строка %1 свободна: здесь записывается новый ученик").arg(row));
-    Help->setVisible(true);
+    QImage page = m_background.convertToFormat(QImage::Format_RGB32);
+    QPainter p(&page);
+    QFont font(plat::resolveFontFamily(QStringLiteral("Arial")));
+    font.setBold(true);
+    // Points of a 96-dpi screen as pixels of the picture.
+    const double pixels = FXPhon->FontSize() * 96.0 / 72.0;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
+    QFont markFont = font;
+    markFont.setItalic(true);
+    markFont.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels * 1.5))));
+    const QColor ink = shell().EditionNumber == 20 ? QColor(Qt::white) : QColor(Qt::black);
+    const auto at = [this](const plat::ControlBase &c) {
+        return QPointF((c.Left() - FXPhon->Left()) / 15.0, (c.Top() - FXPhon->Top()) / 15.0);
+    };
+    for (int i = 0; i < kRows; ++i) {
+        const plat::Image &row = *Uchenik[static_cast<size_t>(i)];
+        if (!row.Tag().isEmpty()) {
+            p.setFont(font);
+            p.setPen(ink);
+            const QPointF corner = at(row);
+            p.drawText(QRectF(corner, QSizeF(row.Width() / 15.0, row.Height() / 15.0 * 2)),
+                       Qt::AlignLeft | Qt::AlignTop, row.Tag());
+        }
+        p.setFont(markFont);
+        p.setPen(QColor(255, 0, 0));
+        for (int j = 0; j < 9; ++j) {
+            const plat::Image &cell = *Ocenka[static_cast<size_t>(9 * i + j)];
+            if (cell.Tag().isEmpty())
+                continue;
+            const QPointF corner = at(cell) + QPointF(ScaleDesignLength(5 * 15) / 15.0, 0);
+            p.drawText(QRectF(corner, QSizeF(cell.Width() / 15.0, cell.Height() / 15.0 * 1.5)),
+                       Qt::AlignLeft | Qt::AlignTop, cell.Tag());
+        }
+    }
+    p.end();
+    FXPhon->setPicture(page);
 }
 
-void FR_JornForm::Uchenik_Click(int row)
+bool FR_JornForm::cellEnterable(int index) const
 {
-    if (row >= 0 && row < kRows && !Uchenik[row]->Tag().isEmpty())
-        LExit->setTag(QStringLiteral("Call \\R1"));
+    if (index < 9 || index >= kCells)
+        return false;
+    const JournalRowData &row = m_data.Rows[static_cast<size_t>(index / 9)];
+    if (row.State == RowState::Repeat || row.State == RowState::Unreadable)
+        return false;
+    return row.Cells[static_cast<size_t>(8 - index % 9)].State == CellState::Enterable;
 }
 
-void FR_JornForm::LExit_Click() { LExit->setTag(QStringLiteral("1")); }
+void FR_JornForm::Ocenka_Click(int index)
+{
+    if (!cellEnterable(index))
+        return;
+    plat::Screen::setMousePointer(kPointerBusy);
+    JournalState &js = journalState();
+    ShellState &sh = shell();
+    const int row = index / 9;
+    const int section = 9 - index % 9;
+    js.JournalRow = static_cast<int16_t>(row);
+    sh.CurrentSection = static_cast<int16_t>(section);
+    QString id;
+    ReadCommonValue(QStringLiteral("U%1").arg(row), id, QString());
+    if (id.isEmpty() || !IsBarePupilId(id)) {
+        plat::Screen::setMousePointer(kPointerNormal);
+        return;
+    }
+    if (id != js.CurrentUser) {
+        journal().EndUserSession();
+        const QString log = readUser(id, QStringLiteral("LOG"), QStringLiteral("0")).trimmed();
+        if (log != QLatin1String("0")
+            && std::abs(plat::runtime().secondsSinceMidnight() - LogSeconds(log)) < kBusySeconds) {
+            plat::Screen::setMousePointer(kPointerNormal);
+            plat::MsgBox(QString::fromUtf16(kBusy), plat::vbOKOnly);
+            return;
+        }
+        const QString stored = readUser(id, QStringLiteral("PA"), QString());
+        if (!stored.isEmpty() && !AskPupilPassword(id, stored))
+            return;
+        js.CurrentUser = id;
+        setup().FetchJournal();
+    }
+    journal().WriteProtocol(plat::runtime().now().date().toString(QStringLiteral("dd.MM.yyyy"))
+                            + QStringLiteral(" Вход в раздел ") + QString::number(section));
+    WriteCommonValue(QStringLiteral("XYZ"), QString::number(row));
+    WriteCommonValue(QStringLiteral("RAZ%1").arg(row), QString::number(section));
+    bool ok = false;
+    const int month = readUser(id, QStringLiteral("UM"), QString()).trimmed().toInt(&ok);
+    js.MarkShift = static_cast<int16_t>(ok ? month : 0);
+    const QString level = readUser(id, QStringLiteral("UR"), QString());
+    if (!level.isEmpty())
+        sh.CurrentLevel = level.left(1);
+
+    // The guide character introduces each section once.
+    QString seen = readUser(id, QStringLiteral("XYZ"), QStringLiteral("0000000000"));
+    while (seen.size() < section)
+        seen += QLatin1Char('0');
+    const QString intro = QStringLiteral("\\TELVO\\A%1").arg(section);
+    if (seen.at(section - 1) == QLatin1Char('0') && sh.HumorOff != 1 && !FindFile(intro + QStringLiteral(".scr")).isEmpty()) {
+        seen[section - 1] = QLatin1Char('1');
+        WriteUserValue(id, QStringLiteral("XYZ"), seen);
+        FR_Photo().setVisible(true);
+        setVisible(false);
+        ExecCommand(QStringLiteral("Call ") + intro);
+    }
+    plat::Screen::setMousePointer(kPointerBusy);
+    LExit->setTag(QStringLiteral("Call \\R%1").arg(section));
+}
+
+void FR_JornForm::Uchenik_Click(int index)
+{
+    if (index < 0 || index >= kRows)
+        return;
+    journal().EndUserSession();
+    if (index == 0) {
+        plat::Screen::setMousePointer(kPointerBusy);
+        Uchenik[0]->setEnabled(false);
+        JournalState &js = journalState();
+        js.TeacherPanelOpen = 1;
+        if (g_teacherPanel)
+            g_teacherPanel();
+        else
+            js.TeacherPanelOpen = 0; // no panel yet: nothing to wait for
+        while (journalState().TeacherPanelOpen == 1) {
+            plat::DoEvents();
+            plat::Sleep(5);
+        }
+        Uchenik[0]->setEnabled(true);
+        plat::Screen::setMousePointer(kPointerNormal);
+        Refill();
+        return;
+    }
+    const JournalRowData &row = m_data.Rows[static_cast<size_t>(index)];
+    if (row.State != RowState::Active)
+        return;
+    if (Uchenik[static_cast<size_t>(index)]->Tag().isEmpty()) {
+        journalState().JournalRow = static_cast<int16_t>(index);
+        auto *user = new FR_UserForm;
+        user->onRegistered = [this] {
+            hideTip();
+            Refill();
+        };
+        user->Load();
+        plat::Screen::setMousePointer(kPointerNormal);
+        QPointer<FR_JornForm> self(this);
+        user->Show(1);
+        plat::Form::Unload(user);
+        if (self)
+            setVisible(true);
+        return;
+    }
+    // A named row offers the pupils in no row; its own entry changes nothing.
+    ListUsers->Clear();
+    const plat::Image &u = *Uchenik[static_cast<size_t>(index)];
+    ListUsers->Move(u.Left(), u.Top(), u.Width(), ListUsers->Height());
+    for (int e = 0; e < m_data.ListUsers.size(); ++e) {
+        ListUsers->AddItem(m_data.ListUsers[e].Caption);
+        ListUsers->setItemData(ListUsers->NewIndex(), e);
+    }
+    ListUsers->AddItem(u.Tag());
+    ListUsers->setItemData(ListUsers->NewIndex(), -1);
+    ListUsers->setTag(QString::number(index));
+    ListUsers->setText(u.Tag());
+    ListUsers->ZOrder(0);
+    ListUsers->setVisible(true);
+}
+
+void FR_JornForm::ListUsers_Click()
+{
+    plat::Screen::setMousePointer(kPointerBusy);
+    ListUsers->setVisible(false);
+    const int chosen = ListUsers->ListIndex();
+    const int entry = chosen >= 0 ? ListUsers->ItemData(chosen) : -1;
+    const int row = ListUsers->Tag().toInt();
+    if (entry >= 0 && entry < m_data.ListUsers.size())
+        PlaceReplacement(m_data.ListUsers[entry], row);
+    ListUsers->Clear();
+    Refill();
+    Refresh();
+    plat::Screen::setMousePointer(kPointerNormal);
+}
+
+void FR_JornForm::hideTip()
+{
+    TimerHelp->setEnabled(false);
+    Help->setVisible(false);
+    Help->setCaption(QString());
+}
+
+void FR_JornForm::placeTip(const QString &text, double left, double top)
+{
+    Help->setVisible(false);
+    Help->setCaption(text);
+    const double right = FXPhon->Left() + FXPhon->Width(), bottom = FXPhon->Top() + FXPhon->Height();
+    if (top + Help->Height() > bottom)
+        top = bottom - Help->Height();
+    if (left + Help->Width() > right)
+        left = right - Help->Width();
+    Help->Move(left, top);
+    TimerHelp->setEnabled(false);
+    TimerHelp->setEnabled(true);
+}
+
+void FR_JornForm::Ocenka_MouseMove(int index)
+{
+    if (busy())
+        return;
+    if (!cellEnterable(index)) {
+        hideTip();
+        return;
+    }
+    journalState().JournalRow = static_cast<int16_t>(index / 9);
+    const QString text = SectionCellTip(9 - index % 9);
+    if (Help->Caption() == text)
+        return;
+    const plat::Image &cell = *Ocenka[static_cast<size_t>(index)];
+    placeTip(text, cell.Left() - 150, cell.Top() + cell.Height() + 300);
+}
+
+void FR_JornForm::Uchenik_MouseMove(int index, int, int, double x, double y)
+{
+    if (busy() || index <= 0 || index >= kRows)
+        return;
+    if (m_data.Rows[static_cast<size_t>(index)].State != RowState::Active)
+        return;
+    const plat::Image &row = *Uchenik[static_cast<size_t>(index)];
+    const bool empty = row.Tag().isEmpty();
+    const QString text = empty ? QStringLiteral("Регистрация нового ученика") : QStringLiteral("Замена ученика");
+    if (Help->Caption() == text)
+        return;
+    const double top = row.Top() + row.Height() + (empty && x == 0 && y == 0 ? 0 : 300);
+    placeTip(text, row.Left(), top);
+}
+
+void FR_JornForm::LExit_Click()
+{
+    journal().EndUserSession();
+    LExit->setTag(QStringLiteral("1"));
+}
 
 void FR_JornForm::Form_KeyDown(int &keyCode)
 {
-    if (keyCode == plat::vbKeyEscape)
+    if (keyCode == plat::vbKeyEscape) {
         LExit_Click();
+    } else if (keyCode == plat::vbKeyF4) {
+        keyCode = 0;
+        QuitProgram();
+    }
 }

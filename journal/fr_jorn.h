@@ -1,17 +1,23 @@
 #pragma once
-// The class journal's window FR_Jorn as the journal loop (ShowJorn) drives it: the
-// background FXPhon, the pupil rows Uchenik(0..11) (a row's Tag is empty while no pupil
-// is registered in it), the exit zone LExit whose Tag is the window's result ("1" when
-// the pupil leaves, "Call \R<section>" when a section was chosen) and the hint label Help.
+// The class journal FR_Jorn: the journal picture FXPhon with one row Uchenik(0..11) per
+// pupil (row 0 is the teacher's, showing a sample entry) and one mark cell Ocenka(c) per
+// course section, c = 9 * row + 9 - section. The journal loop (reference/show_jorn) shows
+// it and waits for LExit's Tag: "1" leaves, "Call \R<n>" runs section n's script.
 //
-// Until the journal itself is built this is a minimal window: the rows show their Tags,
-// a click on a row with a pupil chooses the first section ("Call \R1"), a move over a
-// free row shows the registration hint, and Esc or the exit zone leave.
+// A cell of a pupil's own row enters the section: the previous pupil's work ends, a pupil
+// working elsewhere (LOG within 300 s) is turned away, the password is asked, the
+// protocol opens with "<date> Вход в раздел <n>" and the guide character introduces the
+// section once. A click on a row ends the work too, then opens the teacher panel (row 0),
+// the registration form (an empty row) or the list of pupils in no row (a named row, while
+// that list has entries). Names and marks are drawn onto the picture (Repaint).
 
+#include "journal/journal_store.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
+#include <QImage>
 #include <array>
+#include <functional>
 
 class FR_JornForm : public plat::Form {
     Q_OBJECT
@@ -19,19 +25,44 @@ public:
     FR_JornForm();
 
     static constexpr int kRows = 12;
-    plat::PictureBox *FXPhon = nullptr;          // the background picture
-    std::array<plat::Label *, kRows> Uchenik{};  // the pupil rows; row 0 shows a sample entry
-    plat::Label *LExit = nullptr;                // "Выход"
-    plat::Label *Help = nullptr;                 // the journal's hint
+    static constexpr int kCells = 9 * kRows;
+    plat::PictureBox *FXPhon = nullptr;        // the journal picture, names and marks drawn on it
+    std::array<plat::Image *, kRows> Uchenik{}; // the rows; Tag = the row's caption
+    std::array<plat::Image *, kCells> Ocenka{}; // the cells; Tag = the mark shown
+    plat::Image *LExit = nullptr;              // the exit zone; Tag = the journal's result
+    plat::ComboBox *ListUsers = nullptr;       // the pupils in no row, over a named row
+    plat::Label *Help = nullptr;               // the tip
+    plat::Timer *TimerHelp = nullptr;          // shows a placed tip 500 ms later
 
-    // The row's hint as if the mouse were over it.
-    void Uchenik_MouseMove(int row, int button = 0, int shift = 0, double x = 0, double y = 0);
+    // The journal picture as loaded; names and marks are drawn over a copy of it.
+    void setBackground(const QImage &picture);
+    // Fills rows 1..11 from the pupil files again (after a registration, a list choice,
+    // the teacher panel) and redraws.
+    void Refill();
+    void Repaint();
+    const JournalData &data() const { return m_data; }
+
     void Uchenik_Click(int row);
+    void Uchenik_MouseMove(int row, int button = 0, int shift = 0, double x = 0, double y = 0);
+    void Ocenka_Click(int index);
+    void Ocenka_MouseMove(int index);
+    void ListUsers_Click();
     void LExit_Click();
     void Form_KeyDown(int &keyCode);
-    // Showing the window shows each row's Tag as its text.
-    void setVisible(bool on) override;
 
 private:
     void Form_Load();
+    void layOut();
+    void applyStates();
+    void hideTip();
+    void placeTip(const QString &text, double left, double top);
+    bool cellEnterable(int index) const;
+    QImage m_background;
+    JournalData m_data;
+    int m_fills = 0; // a fill run inside another (a registration it asked for) wins
 };
+
+// The teacher panel opened by a click on row 0; the journal waits while TeacherPanelOpen
+// is 1. Until the panel exists nothing opens (the hook is empty) and the click only ends
+// the previous pupil's work.
+void setTeacherPanelHook(std::function<void()> open);

@@ -192,7 +192,8 @@ int fillRows(JournalData &data)
         const QString marks = readUser(id, QStringLiteral("R"), QStringLiteral("000000000"));
         for (int n = 1; n <= 9; ++n) {
             JournalCell &cell = row.Cells[n - 1];
-            if (shell().SectionStart[n - 1] <= 0) {
+            // Section n covers the paragraphs from SectionStart[n - 1] up to SectionStart[n] - 1.
+            if (shell().SectionStart[static_cast<size_t>(n)] <= 0) {
                 cell.State = CellState::AbsentSection;
                 continue;
             }

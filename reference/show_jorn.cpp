@@ -38,9 +38,9 @@ QString showJournalOnce()
     g_open = form;
     form->Load();
     plat::FxPic &holder = *FR_Pic().FXPic1;
-    form->FXPhon->setPicture(holder.Picture());
-    holder.setFileName(QString());
     form->Uchenik[0]->setTag(QString::fromUtf16(kSampleRow));
+    form->setBackground(holder.Picture());
+    holder.setFileName(QString());
     form->ZOrder(1);
     form->FXPhon->setVisible(true);
     plat::DoEvents();

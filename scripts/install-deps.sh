@@ -10,6 +10,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libgl-dev fonts-liberation fonts-dejavu-core
   libzip-dev zipcmp zipmerge ziptool
+  libsodium-dev  # pupils' password hashes (Argon2id)
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth
   xdotool  # the F4 test sends real X key events to kronav32 under Xvfb

@@ -37,3 +37,8 @@ speak "$C/P1/P1.wav" "Город Кронавия основан на берег
 sox "$C/P1/P1.wav" "$C/P4/P4.wav" pad 0 12
 # The sound of a wrong answer: a short low tone.
 sox -n -r 22050 -c 1 -b 16 "$C/zast/Error.wav" synth 0.35 sine 220 fade 0 0.35 0.036 vol 0.27
+
+# The tests' clips after a right and a wrong answer (\zast\anek5.avi, anek6.avi): the demo's
+# short video stands in for both.
+cp "$C/P2/P2.avi" "$C/zast/anek5.avi"
+cp "$C/P2/P2.avi" "$C/zast/anek6.avi"

@@ -145,23 +145,48 @@ void lessonMenu(const QString &path)
     img.save(path, "JPEG", 88);
 }
 
-// The class journal: a ruled page with room for twelve rows.
+// The class journal: a dark green page (names are written on it in white) ruled for the
+// journal window's rows and cells, in design pixels: row i at top 80 + 30 i (20 high) from
+// x = 56, the cell of section n at x = 554 - 28.7 (9 - n) (24 wide), the exit at 520,435.
 void journal(const QString &path)
 {
     QImage img(640, 480, QImage::Format_RGB32);
     QPainter p(&img);
-    p.fillRect(img.rect(), QColor(0x2c, 0x3e, 0x50));
-    p.fillRect(QRect(56, 40, 528, 410), QColor(0xfb, 0xf6, 0xe9));
-    p.setPen(QColor(0xa9, 0xcc, 0xe3));
-    for (int y = 80; y < 440; y += 24)
-        p.drawLine(64, y, 576, y);
-    p.setPen(QColor(0xe7, 0x4c, 0x3c));
-    p.drawLine(76, 44, 76, 446);
+    p.fillRect(img.rect(), QColor(0x1b, 0x2a, 0x22));
+    p.fillRect(QRect(40, 12, 560, 456), QColor(0x24, 0x4a, 0x3a));
+    p.setRenderHint(QPainter::Antialiasing);
     p.setFont(bold(QStringLiteral("DejaVu Serif"), 22));
-    p.setPen(QColor(0x2c, 0x3e, 0x50));
-    p.drawText(QRect(56, 44, 528, 32), Qt::AlignCenter, QStringLiteral("Классный журнал"));
+    p.setPen(QColor(0xf1, 0xe3, 0xc8));
+    p.drawText(QRect(40, 14, 560, 32), Qt::AlignCenter, QStringLiteral("Классный журнал"));
+    p.setFont(bold(QStringLiteral("DejaVu Sans"), 11));
+    p.drawText(QRect(56, 56, 250, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Ученик (вверху - учитель)"));
+    for (int j = 0; j < 9; ++j) {
+        const int x = static_cast<int>(554 - 28.7 * j);
+        p.drawText(QRect(x, 56, 24, 18), Qt::AlignCenter, QString::number(9 - j));
+    }
+    p.drawText(QRect(318, 40, 260, 14), Qt::AlignCenter, QStringLiteral("Разделы курса"));
+    QPen rule(QColor(0x7f, 0xa8, 0x8f));
+    rule.setWidthF(1);
+    p.setPen(rule);
+    for (int i = 0; i <= 12; ++i) {
+        const int y = 78 + 30 * i;
+        p.drawLine(52, y, 584, y);
+    }
+    p.drawLine(52, 78, 52, 438);
+    for (int j = 0; j <= 9; ++j) {
+        const double x = 554 - 28.7 * j + 26.5;
+        p.drawLine(QPointF(x, 54), QPointF(x, 438));
+    }
+    // The teacher's row stands apart.
+    p.fillRect(QRect(53, 79, 531, 29), QColor(0x2f, 0x5c, 0x48));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x8d, 0x5a, 0x2b));
+    p.drawRoundedRect(QRectF(520, 437, 88, 29), 6, 6);
+    p.setPen(QColor(0xf1, 0xe3, 0xc8));
+    p.setFont(bold(QStringLiteral("DejaVu Sans"), 15));
+    p.drawText(QRect(520, 437, 88, 29), Qt::AlignCenter, QStringLiteral("Выход"));
     p.end();
-    img.save(path, "JPEG", 85);
+    img.save(path, "JPEG", 90);
 }
 
 // The person window's background: a leather desk with the portrait's frame on the left

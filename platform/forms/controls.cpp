@@ -610,6 +610,24 @@ void CheckBox::copyFrom(const CheckBox &o)
     setText(o.text());
 }
 
+// ---------------------------------------------------------------- CommandButton
+
+CommandButton::CommandButton(QWidget *parent) : QPushButton(parent), ControlBase(this)
+{
+    setClickOnRelease(false);
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (onClick)
+            onClick();
+    });
+}
+
+void CommandButton::copyFrom(const CommandButton &o)
+{
+    copyBaseFrom(o);
+    setText(o.text());
+}
+
 // ---------------------------------------------------------------- ScrollBar
 
 ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget *parent)

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMap>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QVariant>
 
@@ -250,6 +251,17 @@ private:
     int m_min = 0;
     int m_max = 32767;
     bool m_silent = false;
+};
+
+// A push button. Click fires when it is pressed (by the mouse or the space key); which
+// key of the form presses the default or the cancel button is the form's business.
+class CommandButton : public QPushButton, public ControlBase {
+    Q_OBJECT
+public:
+    explicit CommandButton(QWidget *parent = nullptr);
+    QString Caption() const { return text(); }
+    void setCaption(const QString &caption) { setText(caption); }
+    void copyFrom(const CommandButton &other);
 };
 
 // A control array: element 0 is made with the form; Load(i) adds element i as a copy of

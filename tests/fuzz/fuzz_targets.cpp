@@ -20,6 +20,8 @@
 #include "script/line_source.h"
 #include "shell/linereader.h"
 #include "journal/journal_store.h"
+#include "journal/password.h"
+#include "journal/registration.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
 
@@ -345,13 +347,41 @@ void journalFiles(const uint8_t *data, size_t size)
     QDir(scratchFile(QStringLiteral("USERS"))).removeRecursively();
 }
 
+// Pupil keys the registration and the password prompt read: the input's lines as stored
+// passwords (also typed against each other), last-work dates of full rows and entries of
+// the registration form.
+void pupilKeys(const uint8_t *data, size_t size)
+{
+    QDir().mkpath(scratchFile(QStringLiteral("USERS")));
+    shell().WorkFolder = g_scratch->path();
+    const QStringList lines = plat::fromCp1251(bytes(data, size)).split(u'\n').mid(0, 16);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString stored = lines[i].left(146);
+        const QString typed = lines.value(i + 1).left(40);
+        CheckPassword(typed, stored);
+        if (!stored.isEmpty() && !IsPasswordHash(stored))
+            check(CheckPassword(stored.toUpper(), stored) == (PasswordForm(stored.toUpper()) == PasswordForm(stored)));
+        check(RegistrationDisplayName(lines[i].left(21), typed.left(21), stored.left(21)).size() <= 21);
+        RegistrationYearAccepted(stored, 2026);
+    }
+    for (int r = 1; r <= 11; ++r) {
+        const QString id = QStringLiteral("p%1").arg(r);
+        WriteCommonValue(QStringLiteral("U%1").arg(r), id);
+        WriteUserValue(id, QStringLiteral("LW"), lines.value(r - 1).left(140));
+    }
+    const int row = RegistrationRowToFree(11, QDateTime(QDate(2026, 12, 15), QTime(12, 0)));
+    check(row >= 0 && row <= 10);
+    QDir(scratchFile(QStringLiteral("USERS"))).removeRecursively();
+}
+
 const std::vector<FuzzTarget> &fuzzTargets()
 {
     static const std::vector<FuzzTarget> targets = {
         {"settings", settingsFile}, {"linereader", lineReader}, {"script", script},
         {"pcx", pcx},               {"picture", picture},       {"region", region},
         {"documents", documents},   {"persons", persons},       {"search", search},
-        {"definitions", definitions}, {"journal", journalFiles}, {"table", tables},
+        {"definitions", definitions}, {"journal", journalFiles}, {"pupilkeys", pupilKeys},
+        {"table", tables},
     };
     return targets;
 }

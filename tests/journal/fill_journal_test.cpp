@@ -137,8 +137,8 @@ TEST_F(FillJournalTest, MarksAreReadWithTheRowsOwnOffsetAndAbsentSectionsShowNot
     EXPECT_EQ(JournalCellIndex(1, 9), 9);
 
     // An edition with seven sections.
-    shell().SectionStart[7] = 0;
-    shell().SectionStart[8] = 0;
+    shell().SectionStart[8] = -1;
+    shell().SectionStart[9] = -1;
     data = FillJournal();
     for (int r = 1; r <= 2; ++r) {
         EXPECT_EQ(data.Rows[r].Cells[6].State, CellState::Enterable);

@@ -13,11 +13,13 @@
 
 namespace journaltest {
 
-// Counts uploads and remembers whose journal each one sent.
+// Counts uploads and fetches and remembers whose journal each one concerned.
 class RecordingSetup : public PlaceholderSetup {
 public:
     void UploadJournal() override { uploads << journalState().CurrentUser; }
+    void FetchJournal() override { fetches << journalState().CurrentUser; }
     QStringList uploads;
+    QStringList fetches;
 };
 
 // The real file access, with reads of chosen pupils and every rewrite made to fail.
@@ -47,7 +49,7 @@ protected:
         users = env.folder(QStringLiteral("work/USERS"));
         setSetupServices(&setupRecorder);
         setPupilFileAccess(&files);
-        for (int n = 0; n < 9; ++n)
+        for (int n = 0; n < 10; ++n)
             shell().SectionStart[n] = static_cast<int16_t>(1 + 10 * n);
     }
     void TearDown() override

@@ -9,6 +9,7 @@
 #include "reference/reference_library.h"
 #include "reference/show_jorn.h"
 #include "platform/runtime/trace.h"
+#include "shell/course.h"
 #include "shell/scramble.h"
 #include "stage/fr_photo.h"
 #include "tests/reference/reference_helpers.h"
@@ -291,15 +292,20 @@ TEST_F(Classroom, TheJournalRepeatsUntilThePupilLeavesAndThenTheLevelIsThree)
 {
     frame(1);
     shell().CurrentLevel = QStringLiteral("1");
+    SetCourseTables(); // the edition's sections, so that row 1's cells can be entered
+    env.folder(QStringLiteral("work/USERS"));
+    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("UN"), QStringLiteral("Петров Иван"));
+    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("UR"), QStringLiteral("2"));
+    WriteCommonValue(QStringLiteral("U1"), QStringLiteral("ivan"));
     int shown = 0;
     const auto choose = [&] {
         FR_JornForm &j = *FR_JornIfOpen();
         ++shown;
         EXPECT_EQ(j.Uchenik[0]->Tag(), QStringLiteral("Иванов Иван, 3-й уровень"));
-        EXPECT_TRUE(j.Help->Visible()) << "the first free row's hint";
+        EXPECT_EQ(j.Uchenik[1]->Tag(), QStringLiteral("Петров Иван, 2-й уровень"));
         if (shown == 1)
-            screenshot(QStringLiteral("journal_standin.png"));
-        QTest::mouseClick(j.Uchenik[0], Qt::LeftButton);
+            screenshot(QStringLiteral("journal.png"));
+        QTest::mouseClick(j.Ocenka[JournalCellIndex(1, 1)], Qt::LeftButton);
     };
     steps.push_back(choose);
     steps.push_back(choose);

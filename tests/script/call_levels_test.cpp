@@ -237,7 +237,7 @@ TEST_F(CallLevelsRun, ACallerWhoseScriptIsGoneEndsTheProgramInOrderOnCancel)
 TEST_F(CallLevelsRun, TheDemoCourseCallsItsParagraphAndComesBack)
 {
     // The lecture menu waits for a choice: the paragraph, then "Назад" (the fifth item).
-    const runner::RunResult r = run(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("\\ini\\Jorn"),
+    const runner::RunResult r = run(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("\\R2"),
                                     {QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(1)"),
                                      QStringLiteral("--do"), QStringLiteral("at 120000 click FR_Photo.T(5)")});
     EXPECT_EQ(r.exitCode, 0);

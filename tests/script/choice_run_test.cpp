@@ -14,7 +14,7 @@ TEST(ChoiceRun, TheDemoMenuRunsTheChosenParagraphBuildsItselfAgainAndQuits)
 {
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
-         QStringLiteral("\\ini\\Jorn"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(1)"),
+         QStringLiteral("\\R2"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(1)"),
          QStringLiteral("--do"), QStringLiteral("at 120000 click FR_Photo.T(5)"), QStringLiteral("--limit"),
          QStringLiteral("600000")});
     const std::string all = r.lines.join(u'\n').toStdString();
@@ -41,7 +41,7 @@ TEST(ChoiceRun, TheDemoTextsMenuOpensTheLectureTextTheLiteratureAndGoesBack)
     // first level ends the run.
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
-         QStringLiteral("\\ini\\Jorn"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(4)"),
+         QStringLiteral("\\R2"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(4)"),
          QStringLiteral("--do"), QStringLiteral("at 4000 click FR_Photo.T(1)"), QStringLiteral("--do"),
          QStringLiteral("at 6000 click FR_Photo.T(4)"), QStringLiteral("--do"), QStringLiteral("at 8000 click FR_Photo.T(5)"),
          QStringLiteral("--do"), QStringLiteral("at 10000 click FR_Photo.T(5)"), QStringLiteral("--limit"),

@@ -133,7 +133,7 @@ TEST(TextPanelRun, TheDemoLectureMenuHasItsOwnBackground)
     // "Назад", the fifth item, is T(5) (the empty Text takes T(0)): it ends the menu.
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--work"),
-         work.path(), QStringLiteral("--script"), QStringLiteral("\\ini\\Jorn"), QStringLiteral("--real-stage"),
+         work.path(), QStringLiteral("--script"), QStringLiteral("\\R2"), QStringLiteral("--real-stage"),
          QStringLiteral("--do"), QStringLiteral("at 6000 shot ") + shot, QStringLiteral("--do"),
          QStringLiteral("at 6001 click FR_Photo.T(5)"), QStringLiteral("--limit"), QStringLiteral("60000")},
         120000, runner::offscreenScreen(work.path(), screen.width(), screen.height()));

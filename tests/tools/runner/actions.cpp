@@ -207,10 +207,13 @@ QHash<QString, ActionHandler> builtins()
         QWidget *w = findControl(path);
         if (!w)
             return QStringLiteral("no control ") + path;
-        // A text box takes the keys in its editor, as the keyboard gives them.
-        if (auto *box = dynamic_cast<plat::TextBox *>(w))
-            w = box->editor();
         emitLine(QStringLiteral("action type ") + rest.trimmed());
+        // The text replaces the box's own (its Change runs), then comes key by key into
+        // its editor, as the keyboard gives it.
+        if (auto *box = dynamic_cast<plat::TextBox *>(w)) {
+            box->setText(QString());
+            w = box->editor();
+        }
         w->setFocus();
         // Key events that carry their text: QTest's keyClicks types only Latin-1.
         for (const QChar c : text) {
@@ -224,7 +227,29 @@ QHash<QString, ActionHandler> builtins()
     t.insert(QStringLiteral("choose"), [](const QString &rest) {
         const QString path = rest.section(QLatin1Char(' '), 0, 0);
         const QString item = rest.section(QLatin1Char(' '), 1);
-        auto *combo = dynamic_cast<QComboBox *>(findControl(path));
+        QWidget *target = findControl(path);
+        // Positions ("2" or "0,3"): each entry is selected in turn and raises Click.
+        static const QRegularExpression positions(QStringLiteral("^\\d+(,\\d+)*$"));
+        if (positions.match(item.trimmed()).hasMatch()) {
+            auto *list = dynamic_cast<plat::ListBox *>(target);
+            auto *box = dynamic_cast<plat::ComboBox *>(target);
+            if (!list && !box)
+                return QStringLiteral("no list ") + path;
+            const int count = list ? list->ListCount() : box->ListCount();
+            const QStringList picks = item.trimmed().split(QLatin1Char(','));
+            for (const QString &p : picks)
+                if (p.toInt() >= count)
+                    return QStringLiteral("no entry ") + p + QStringLiteral(" in ") + path;
+            emitLine(QStringLiteral("action choose ") + rest.trimmed());
+            for (const QString &p : picks) {
+                if (list)
+                    list->setListIndex(p.toInt());
+                else
+                    box->setListIndex(p.toInt());
+            }
+            return QString();
+        }
+        auto *combo = dynamic_cast<QComboBox *>(target);
         if (!combo)
             return QStringLiteral("no list ") + path;
         const int index = combo->findText(item);

@@ -11,6 +11,11 @@
 //   drag <Form>.<Control>[(<i>)] <Form>.<Control>[(<i>)] a left press on the first control's
 //                                                        centre, the mouse moved onto the
 //                                                        second's centre and let go there
+//   type <Form>.<Control>[(<index>)] <text>              replaces a text box's text as typed
+//                                                        (Change runs), key by key
+//   choose <Form>.<Control>[(<index>)] <i>[,<j>...]      selects list or combo entries by
+//                                                        position, each raising Click
+//   choose <Form>.<Control>[(<index>)] <item text>       selects a combo entry by its text
 //   advance <ms>                                         moves the clock on without a Sleep
 //   show <Name> | <Field>(<level>)                       prints "state <name>=<value>"
 //                                                        (see stateValue in actions.cpp)

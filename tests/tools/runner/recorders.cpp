@@ -3,6 +3,7 @@
 #include "exercises/exercise_services.h"
 #include "exercises/test_runner.h"
 #include "journal/journal_services.h"
+#include "journal/journal_store.h"
 #include "reference/reference_library.h"
 #include "reference/reference_services.h"
 #include "platform/runtime/trace.h"
@@ -149,15 +150,33 @@ public:
     void CheckPictureAnswer(const QString &list) override { rec("exercises", "CheckPictureAnswer", {list}); }
 };
 
+// Prints every record; with the real journal the pupil files and protocols are written too.
 class Journal : public PlaceholderJournal {
 public:
-    void WriteProtocol(const QString &text) override { emitLine(QStringLiteral("protocol ") + oneLine(text)); }
+    void WriteProtocol(const QString &text) override
+    {
+        emitLine(QStringLiteral("protocol ") + oneLine(text));
+        if (real)
+            store.WriteProtocol(text);
+    }
     void EndUserSession() override
     {
         rec("journal", "EndUserSession");
-        PlaceholderJournal::EndUserSession();
+        if (real && !journalState().CurrentUser.isEmpty())
+            emitLine(QStringLiteral("protocol Конец работы"));
+        if (real)
+            store.EndUserSession();
+        else
+            PlaceholderJournal::EndUserSession();
     }
-    void StoreLastWork() override { rec("journal", "StoreLastWork"); }
+    void StoreLastWork() override
+    {
+        rec("journal", "StoreLastWork");
+        if (real)
+            store.StoreLastWork();
+    }
+    bool real = false;
+    JournalStore store;
 };
 
 class Works : public PlaceholderWorks {
@@ -199,7 +218,7 @@ public:
 
 QString installRecorders(const QStringList &real)
 {
-    static const QStringList known = {"stage", "reference", "exercises"};
+    static const QStringList known = {"stage", "reference", "exercises", "journal"};
     for (const QString &name : real)
         if (!known.contains(name))
             return QStringLiteral("no real subsystem ") + name;
@@ -208,6 +227,7 @@ QString installRecorders(const QStringList &real)
     static Reference referenceDouble;
     static Exercises exercisesDouble;
     static Journal journalDouble;
+    journalDouble.real = real.contains(QStringLiteral("journal"));
     static Works worksDouble;
     static Setup setupDouble;
     setStageServices(&stageDouble);

@@ -32,7 +32,8 @@ QString oneLine(QString text);
 // setup subsystems, and prints the engine's commands, call levels, waits and pauses from
 // its trace. The engine's own routines (narration, clips, pauses, choice items...) run for
 // real. The subsystems named in `real` run for real instead of their doubles: "stage"
-// (its calls are still printed, then drawn), "reference", "exercises". Returns an error
+// (its calls are still printed, then drawn), "reference", "exercises", "journal" (records
+// are still printed, then written to the pupil files of the work folder). Returns an error
 // text for a name that has no real subsystem yet, else "".
 QString installRecorders(const QStringList &real = {});
 

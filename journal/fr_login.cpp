@@ -1,0 +1,153 @@
+#include "journal/fr_login.h"
+
+#include "journal/password.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime/messages.h"
+#include "shell/fr_r1.h"
+#include "shell/layout.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+#include "stage/form_scaling.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+
+void AddAbcTail(plat::ListBox &abc)
+{
+    for (char c = 'A'; c <= 'Z'; ++c)
+        abc.AddItem(QString(QLatin1Char(c)));
+    for (char c = '0'; c <= '9'; ++c)
+        abc.AddItem(QString(QLatin1Char(c)));
+    abc.AddItem(QStringLiteral("<"));
+}
+
+QString ApplyAbcEntry(const QString &text, const QString &entry)
+{
+    if (entry == QLatin1String("<"))
+        return text.isEmpty() ? text : text.left(text.size() - 1);
+    return text + entry;
+}
+
+FR_LoginForm::FR_LoginForm() : plat::Form(plat::Form::Windowed)
+{
+    setName(QStringLiteral("FR_Login"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFontName(QStringLiteral("Arial"));
+    setFontSize(8.4);
+    setFontBold(true);
+    setKeyPreview(true);
+    Move(0, 0, 4200, 1500);
+
+    lblLabels1 = new plat::Label(this);
+    lblLabels1->setName(QStringLiteral("lblLabels"));
+    lblLabels1->setIndex(1);
+    lblLabels1->setCaption(QStringLiteral("Пароль:"));
+    lblLabels1->Move(120, 180, 900, 300);
+    txtPassword = new plat::TextBox(this);
+    txtPassword->setName(QStringLiteral("txtPassword"));
+    txtPassword->setPasswordChar(QStringLiteral("*"));
+    txtPassword->Move(1080, 150, 2400, 330);
+    cmdOK = new plat::CommandButton(this);
+    cmdOK->setName(QStringLiteral("cmdOK"));
+    cmdOK->setCaption(QStringLiteral("OK"));
+    cmdOK->Move(600, 780, 1200, 390);
+    cmdOK->onClick = [this] { cmdOK_Click(); };
+    cmdCancel = new plat::CommandButton(this);
+    cmdCancel->setName(QStringLiteral("cmdCancel"));
+    cmdCancel->setCaption(QStringLiteral("Отмена"));
+    cmdCancel->Move(2100, 780, 1200, 390);
+    cmdCancel->onClick = [this] { cmdCancel_Click(); };
+    Abc = new plat::ListBox(this);
+    Abc->setName(QStringLiteral("Abc"));
+    Abc->setBackColor(0xFFFFFF);
+    Abc->setForeColor(0);
+    Abc->setFontName(QStringLiteral("Arial Cyr"));
+    Abc->setFontSize(9.6);
+    Abc->setFontBold(true);
+    Abc->Move(3600, 0, 600, 1500);
+    Abc->setVisible(false);
+    Abc->onClick = [this] { Abc_Click(); };
+
+    // Enter presses OK, Esc Cancel (the default and the cancel button).
+    onKeyDown = [this](int &keyCode, int) {
+        if (keyCode == plat::vbKeyReturn) {
+            keyCode = 0;
+            cmdOK_Click();
+        } else if (keyCode == plat::vbKeyEscape) {
+            keyCode = 0;
+            cmdCancel_Click();
+        }
+    };
+    onLoad = [this] { Form_Load(); };
+}
+
+void FR_LoginForm::Form_Load()
+{
+    setCaption(QStringLiteral("Ввод пароля"));
+    setIcon(FR_R1().Icon());
+    ScaleFormToScreen(*this);
+    if (shell().MouseOnly == 1) {
+        Abc->setTop(0);
+        Abc->setHeight(Height());
+        Abc->setVisible(false);
+        FillAbc(*this);
+        AddAbcTail(*Abc);
+        Abc->setVisible(true);
+    } else {
+        setWidth(Abc->Left());
+    }
+    CenterForm(*this);
+    plat::Screen::setMousePointer(0);
+}
+
+void FR_LoginForm::cmdOK_Click()
+{
+    const QString typed = txtPassword->Text();
+    if (CheckPassword(typed, ExpectedPassword)) {
+        plat::Screen::setMousePointer(11);
+        LoginSucceeded = true;
+        if (!IsPasswordHash(ExpectedPassword))
+            UpgradedPassword = HashPassword(typed);
+        Hide();
+        return;
+    }
+    plat::MsgBox(QStringLiteral("Неправильный пароль, попробуйте ещё!"), plat::vbOKOnly, QStringLiteral("Ввод пароля"));
+    if (!isVisible())
+        return;
+    txtPassword->SetFocus();
+    txtPassword->setSelStart(0);
+    txtPassword->setSelLength(static_cast<int>(txtPassword->Text().size()));
+}
+
+void FR_LoginForm::cmdCancel_Click()
+{
+    LoginSucceeded = false;
+    Hide();
+}
+
+void FR_LoginForm::Abc_Click()
+{
+    const QString entry = Abc->Text();
+    if (!entry.isEmpty())
+        txtPassword->setText(ApplyAbcEntry(txtPassword->Text(), entry));
+}
+
+void FR_LoginForm::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    cmdCancel_Click();
+}
+
+bool AskPupilPassword(const QString &id, const QString &stored)
+{
+    auto *login = new FR_LoginForm;
+    login->ExpectedPassword = stored;
+    login->Load();
+    login->Show(1);
+    const bool ok = login->LoginSucceeded;
+    const QString upgraded = login->UpgradedPassword;
+    plat::Form::Unload(login);
+    if (ok && !upgraded.isEmpty())
+        WriteUserValue(id, QStringLiteral("PA"), upgraded);
+    return ok;
+}

@@ -1,0 +1,131 @@
+#include "journal/registration.h"
+
+#include "journal/journal_store.h"
+#include "journal/password.h"
+#include "shell/scramble.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+const char16_t *const kAlreadyRegistered = u"Такой ученик уже зарегистрирован.";
+const char16_t *const kRegistrationNotWritten = u"Не удалось записать данные ученика.";
+
+namespace {
+
+constexpr int kNameLimit = 21;
+constexpr int kRows = 11;
+
+QString rowId(int row)
+{
+    QString id;
+    ReadCommonValue(QStringLiteral("U%1").arg(row), id, QString());
+    return id;
+}
+
+// A last-work text as a date, in the forms the program writes ("dd.MM.yyyy") and older
+// short ones; an invalid date for anything else.
+QDate workDate(const QString &text)
+{
+    for (const char *format : {"dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy"}) {
+        const QDate d = QDate::fromString(text.trimmed(), QLatin1String(format));
+        if (d.isValid())
+            return d;
+    }
+    return QDate();
+}
+
+} // namespace
+
+QString RegistrationDisplayName(const QString &surname, const QString &firstName, const QString &secondName)
+{
+    const QString sp = QStringLiteral(" ");
+    QString name = (surname + sp + firstName + sp + secondName).trimmed();
+    if (name.size() <= kNameLimit)
+        return name;
+    name = (surname + sp + firstName).trimmed();
+    if (name.size() <= kNameLimit)
+        return name;
+    if (secondName.trimmed().isEmpty())
+        name = (surname + sp + firstName.left(1) + QStringLiteral(".")).trimmed();
+    else
+        name = (surname + sp + firstName.left(1) + QStringLiteral(". ") + secondName.left(1) + QStringLiteral(".")).trimmed();
+    if (name.size() <= kNameLimit)
+        return name;
+    return surname.trimmed();
+}
+
+bool RegistrationYearAccepted(const QString &text, int currentYear)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    int year = t.toInt(&ok);
+    if (!ok)
+        year = 0;
+    return year >= 1900 && year < currentYear;
+}
+
+int RegistrationRowToFree(int journalRow, const QDateTime &now)
+{
+    QDateTime oldest = now;
+    int candidate = journalRow == 1 ? 2 : 1;
+    // Rows whose key repeats an earlier row's pupil (the stored keys U1 and U10 are one
+    // entry) are the same pupil: clearing one would clear the other, the new pupil too.
+    QStringList seen = {rowId(journalRow)};
+    for (int r = 1; r <= kRows; ++r) {
+        if (r == journalRow)
+            continue;
+        const QString id = rowId(r);
+        if (id.isEmpty())
+            return 0;
+        if (seen.contains(id, Qt::CaseInsensitive))
+            continue;
+        seen << id;
+        const QDate date = workDate(GetLastWorkDate(id));
+        if (!date.isValid()) {
+            candidate = r;
+        } else if (QDateTime(date, QTime(0, 0)) < oldest) {
+            oldest = QDateTime(date, QTime(0, 0));
+            candidate = r;
+        }
+    }
+    return candidate;
+}
+
+RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QDateTime &now, QString *idOut)
+{
+    const QString name = RegistrationDisplayName(e.Surname, e.FirstName, e.SecondName);
+    const QString id = MakePupilId(name, e.Level, e.Month, e.Day, e.Year);
+    if (idOut)
+        *idOut = id;
+    QString known;
+    ReadUserIni(id, QStringLiteral("UN"), known, QString());
+    if (!known.trimmed().isEmpty())
+        return RegistrationResult::AlreadyRegistered;
+    const QString password = HashPassword(e.Password);
+    if (!e.Password.isEmpty() && password.isEmpty())
+        return RegistrationResult::Failed;
+
+    // The users folder of a fresh work folder comes with its first pupil.
+    QDir().mkpath(QFileInfo(CommonUserFilePath()).absolutePath());
+    if (!WriteUserValue(id, QStringLiteral("UR"), QString::number(e.Level)))
+        return RegistrationResult::Failed;
+    JournalState &state = journalState();
+    state.CurrentUser = id;
+    WriteCommonValue(QStringLiteral("U%1").arg(journalRow), id);
+    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    WriteUserValue(id, QStringLiteral("PA"), password);
+    WriteUserValue(id, QStringLiteral("UN"), name);
+    WriteUserValue(id, QStringLiteral("SN"), e.Surname);
+    WriteUserValue(id, QStringLiteral("FN"), e.FirstName);
+    WriteUserValue(id, QStringLiteral("SEN"), e.SecondName);
+    WriteUserValue(id, QStringLiteral("UM"), two(e.Month));
+    WriteUserValue(id, QStringLiteral("UD"), two(e.Day));
+    WriteUserValue(id, QStringLiteral("UY"), QStringLiteral("%1").arg(e.Year, 4, 10, QLatin1Char('0')));
+    if (const int row = RegistrationRowToFree(journalRow, now))
+        WriteCommonValue(QStringLiteral("U%1").arg(row), QString());
+    state.CurrentUser.clear();
+    return RegistrationResult::Registered;
+}

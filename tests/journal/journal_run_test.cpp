@@ -1,0 +1,120 @@
+// The demo course as a pupil meets the journal, through kronrun with the real journal,
+// reference library, exercises and stage: the classroom's journal zone, the registration
+// the empty journal asks for, the password, the guide's introduction of section 1, the
+// lecture, its test and the mark in the journal, looked at on the screen.
+#include "tests/tools/runner/runner_client.h"
+#include "tests/tools/testenv.h"
+
+#include "platform/text/text.h"
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QRegularExpression>
+
+namespace {
+
+class JournalRun : public testenv::Test {
+protected:
+    std::string log() const { return last.lines.join(u'\n').toStdString(); }
+    // The first line at or after `from` that starts with `prefix`.
+    qsizetype findStart(const QString &prefix, qsizetype from = 0) const
+    {
+        for (qsizetype i = std::max<qsizetype>(from, 0); i < last.lines.size(); ++i)
+            if (last.lines[i].startsWith(prefix))
+                return i;
+        return -1;
+    }
+    runner::RunResult last;
+};
+
+// Pixels close to `c` inside `area`.
+int count(const QImage &img, QColor c, QRect area, int tolerance = 60)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) <= tolerance && std::abs(p.green() - c.green()) <= tolerance
+                && std::abs(p.blue() - c.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+TEST_F(JournalRun, APupilRegistersLogsInHearsTheLectureTakesItsTestAndSeesTheMark)
+{
+    const QString work = env.folder(QStringLiteral("work"));
+    const QString before = env.root() + QStringLiteral("/registered.png");
+    const QString after = env.root() + QStringLiteral("/marked.png");
+    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
+                                 QStringLiteral("--set"), QStringLiteral("HumorOff=0"), QStringLiteral("--set"),
+                                 QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("300000")};
+    const QStringList actions = {
+        // The classroom's journal zone; the empty journal asks for a registration.
+        "1500 click FR_Klass.Jornal", "2500 type FR_User.Surname Петров", "2501 type FR_User.Firstname Пётр",
+        "2502 choose FR_User.Day 4", "2503 choose FR_User.Mounth 2", "2504 type FR_User.Year 2010",
+        "2505 type FR_User.Password1 кот", "2506 type FR_User.Password2 кот", "2600 click FR_User.OK",
+        "12000 shot " + before,
+        // Row 1's cell of section 1, the password in capitals; the guide introduces the section.
+        "12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword КОТ", "13100 click FR_Login.cmdOK",
+        // Section 1's menu: the paragraph; there its lecture, then its test.
+        "20000 click FR_Photo.T(1)", "24000 click FR_Photo.T(1)", "60000 click FR_Photo.T(2)",
+        "62000 click CheckPara.answ(0)", "62100 click CheckPara.invis", "73000 type CheckPara.Inp(0) вече",
+        "73001 type CheckPara.Inp(1) посадник", "73100 click CheckPara.invis", "84000 click CheckPara.invis",
+        "95000 click CheckPara.invis", "106000 click CheckPara.invis",
+        // Out of the paragraph and the section: the journal again.
+        "120000 click FR_Photo.T(3)", "125000 click FR_Photo.T(2)", "130000 shot " + after, "130100 key 27",
+        "135000 key 115"};
+    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
+                             120000, runner::offscreenScreen(env.root(), 640, 480));
+    EXPECT_EQ(last.exitCode, 0) << log();
+
+    const qsizetype hint = findStart(QStringLiteral("box OK | Кронавия | Для получения доступа к материалам курса"));
+    const qsizetype registered = last.find(QStringLiteral("action click FR_User.OK"), hint);
+    const qsizetype entered = findStart(QStringLiteral("protocol "), registered);
+    const qsizetype intro = last.find(QStringLiteral("level 2 opened \\TELVO\\A1"), entered);
+    const qsizetype section = last.find(QStringLiteral("level 2 opened \\R1"), intro);
+    const qsizetype lecture = last.find(QStringLiteral("level 4 opened \\P1\\P1"), section);
+    const qsizetype marked = findStart(QStringLiteral("protocol Конец тестирования. Оценка - "), lecture);
+    const qsizetype back = last.find(QStringLiteral("level 2 closed \\R1"), marked);
+    ASSERT_GE(hint, 0) << log();
+    EXPECT_GT(registered, hint) << log();
+    ASSERT_GT(entered, registered) << log();
+    EXPECT_TRUE(last.lines[entered].endsWith(QStringLiteral(" Вход в раздел 1"))) << log();
+    EXPECT_GT(intro, entered) << log();
+    EXPECT_GT(section, intro) << log();
+    EXPECT_GT(lecture, section) << log();
+    ASSERT_GT(marked, lecture) << log();
+    EXPECT_GT(back, marked) << log();
+    EXPECT_EQ(last.starting(QStringLiteral("box ")).size(), 1) << log();
+    const int mark = QRegularExpression(QStringLiteral("Оценка - (\\d)")).match(last.lines[marked]).captured(1).toInt();
+
+    // The password is in no pupil file, plain or in capitals.
+    for (const QString &name : QDir(work + QStringLiteral("/USERS")).entryList(QDir::Files)) {
+        QFile f(work + QStringLiteral("/USERS/") + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_FALSE(bytes.contains(plat::toCp1251(QStringLiteral("кот")))) << name.toStdString();
+        EXPECT_FALSE(bytes.contains(plat::toCp1251(QStringLiteral("КОТ")))) << name.toStdString();
+    }
+
+    // The journal on the 640 x 480 screen: row 1 (top 110) shows the pupil's name in white
+    // from x 56; its cell of section 1 (left 324) shows the mark in red once it was earned.
+    const QImage first(before), second(after);
+    ASSERT_EQ(first.size(), QSize(640, 480));
+    ASSERT_EQ(second.size(), QSize(640, 480));
+    const QRect name(56, 110, 240, 20), cell(324, 108, 26, 26), nextCell(353, 108, 26, 26);
+    EXPECT_GT(count(first, Qt::white, name), 60);
+    EXPECT_GT(count(second, Qt::white, name), 60);
+    EXPECT_LT(count(first, QColor(255, 0, 0), cell), 3) << "no mark before the test";
+    if (mark >= 2)
+        EXPECT_GT(count(second, QColor(255, 0, 0), cell), 20) << "the mark " << mark;
+    EXPECT_LT(count(second, QColor(255, 0, 0), nextCell), 3);
+    EXPECT_GT(count(second, QColor(255, 0, 0), QRect(324, 80, 26, 26)), 20) << "row 0's sample mark";
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    QFile::remove(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/journal_marked.png"));
+    QFile::copy(after, QStringLiteral(KRONAV_BINARY_DIR "/screenshots/journal_marked.png"));
+}
+
+} // namespace

@@ -1,0 +1,469 @@
+// The class journal, the registration form and the password prompt driven with real
+// clicks and keys on the virtual clock: entering a section (busy pupil, password, the
+// same pupil again, the guide's introduction once), cells that take no click, tips,
+// registration with its checks and its refusal of a known pupil, passwords never stored.
+#include "journal/fr_jorn.h"
+#include "journal/fr_login.h"
+#include "journal/fr_user.h"
+#include "journal/journal_tips.h"
+#include "journal/password.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime/trace.h"
+#include "platform/text/text.h"
+#include "shell/course.h"
+#include "journal/registration.h"
+#include "tests/journal/journal_helpers.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <deque>
+
+KRON_FIXED_TEST_SCREEN(1024, 768);
+
+namespace {
+
+using journaltest::JournalTest;
+
+const QString kBusy = QStringLiteral(
+    "Кто-то уже работает под данным именем. Если нет, подождите 5 минут и попробуйте начать работу заново.");
+const QString kWrong = QStringLiteral("Неправильный пароль, попробуйте ещё!");
+
+// Types text into a box key by key, as the keyboard gives it (Cyrillic too).
+void typeInto(plat::TextBox *box, const QString &text)
+{
+    QWidget *w = box->editor();
+    w->setFocus();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
+
+class JournalWindow : public JournalTest {
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        plat::setMessageSink(&env.answers);
+        shell().ProgramFolder = env.folder(QStringLiteral("course"));
+        SetCourseTables();
+        setJournalServices(&store);
+        env.clock.onDoEvents = [this] { pump(); };
+        plat::setTraceTopics(QStringLiteral("commands"));
+        plat::setTraceObserver([this](plat::TraceTopic topic, const QString &text) {
+            if (topic == plat::TraceTopic::Commands && text.startsWith(QLatin1String("Call ")))
+                calls << text;
+        });
+    }
+    void TearDown() override
+    {
+        env.clock.onDoEvents = nullptr;
+        plat::setTraceObserver(nullptr);
+        plat::setTraceTopics(QString());
+        delete form;
+        plat::destroyHost();
+        setJournalServices(nullptr);
+        plat::setMessageSink(nullptr);
+        JournalTest::TearDown();
+    }
+
+    // While a modal dialog waits, the next step runs once the window it names is shown.
+    void whenShown(const QString &name, std::function<void(QWidget *)> step) { steps.push_back({name, std::move(step)}); }
+    void pump()
+    {
+        if (running || steps.empty())
+            return;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != steps.front().first || !w->isVisible())
+                continue;
+            running = true;
+            auto step = steps.front().second;
+            steps.pop_front();
+            step(w);
+            running = false;
+            return;
+        }
+    }
+
+    FR_JornForm *open()
+    {
+        delete form;
+        plat::Screen::setMousePointer(0);
+        form = new FR_JornForm;
+        plat::host().showHost();
+        form->Load();
+        QImage page(640, 480, QImage::Format_RGB32);
+        page.fill(QColor(0x1e, 0x3a, 0x2f));
+        form->setBackground(page);
+        form->FXPhon->setVisible(true);
+        form->setVisible(true);
+        form->LExit->setVisible(true);
+        return form;
+    }
+    plat::Image *cell(int row, int section) { return form->Ocenka[static_cast<size_t>(JournalCellIndex(row, section))]; }
+    void seat(const QString &id, const QString &name, int row)
+    {
+        addPupil(id, name);
+        WriteCommonValue(QStringLiteral("U%1").arg(row), id);
+    }
+    QString protocol(const QString &id) const
+    {
+        return plat::fromCp1251(fileBytes(id + QStringLiteral(".log")));
+    }
+    QStringList boxes() const { return env.answers.texts(); }
+
+    JournalStore store;
+    FR_JornForm *form = nullptr;
+    std::deque<std::pair<QString, std::function<void(QWidget *)>>> steps;
+    bool running = false;
+    QStringList calls;
+};
+
+TEST_F(JournalWindow, APupilWorkingElsewhereWithinFiveMinutesCannotEnter)
+{
+    seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
+    const double now = plat::runtime().secondsSinceMidnight();
+    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOG"), QString::number(now - 100, 'f', 2));
+    open();
+    click(cell(1, 1));
+    EXPECT_EQ(boxes(), QStringList{kBusy});
+    EXPECT_EQ(form->LExit->Tag(), QString());
+    EXPECT_EQ(journalState().CurrentUser, QString());
+    EXPECT_EQ(plat::Screen::MousePointer(), 0);
+
+    env.answers.clear();
+    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOG"), QString::number(now - 301, 'f', 2).replace(u'.', u','));
+    click(cell(1, 1));
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(form->LExit->Tag(), QStringLiteral("Call \\R1"));
+    EXPECT_EQ(journalState().CurrentUser, QStringLiteral("ivan"));
+    EXPECT_EQ(common(QStringLiteral("XYZ")), QStringLiteral("1"));
+    EXPECT_EQ(common(QStringLiteral("RAZ1")), QStringLiteral("1"));
+    EXPECT_TRUE(protocol(QStringLiteral("ivan")).contains(QStringLiteral(" Вход в раздел 1\r\r\n")));
+}
+
+TEST_F(JournalWindow, TheSamePupilBackFromALectureEntersWithoutPasswordOrFetch)
+{
+    seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
+    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), HashPassword(QStringLiteral("кот")));
+    int prompts = 0;
+    whenShown(QStringLiteral("FR_Login"), [&](QWidget *w) {
+        ++prompts;
+        auto *login = static_cast<FR_LoginForm *>(w);
+        typeInto(login->txtPassword, QStringLiteral("Кот"));
+        click(login->cmdOK);
+    });
+    open();
+    click(cell(1, 1));
+    ASSERT_EQ(form->LExit->Tag(), QStringLiteral("Call \\R1"));
+    EXPECT_EQ(prompts, 1);
+
+    // The journal comes back after "Call \R1" as a new window; the pupil still works.
+    whenShown(QStringLiteral("FR_Login"), [&](QWidget *w) {
+        ++prompts;
+        static_cast<FR_LoginForm *>(w)->cmdCancel_Click();
+    });
+    open();
+    click(cell(1, 2));
+    EXPECT_EQ(form->LExit->Tag(), QStringLiteral("Call \\R2"));
+    EXPECT_EQ(prompts, 1) << "no password asked again";
+    EXPECT_EQ(setupRecorder.fetches, QStringList{QStringLiteral("ivan")});
+    const QString log = protocol(QStringLiteral("ivan"));
+    EXPECT_EQ(log.count(QStringLiteral("Вход в раздел")), 2) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Конец работы")));
+    EXPECT_TRUE(setupRecorder.uploads.isEmpty());
+}
+
+TEST_F(JournalWindow, TheGuideIntroducesASectionOnceWhenItsScriptExists)
+{
+    env.writeText(QStringLiteral("course/TELVO/A3.scr"), QStringLiteral("' the guide\r\n"));
+    seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
+    open();
+    click(cell(1, 3));
+    EXPECT_EQ(calls, QStringList{QStringLiteral("Call \\TELVO\\A3")});
+    EXPECT_EQ(pupil(QStringLiteral("ivan"), QStringLiteral("XYZ")), QStringLiteral("0010000000"));
+    EXPECT_EQ(form->LExit->Tag(), QStringLiteral("Call \\R3"));
+
+    open();
+    click(cell(1, 3));
+    EXPECT_EQ(calls.size(), 1) << "nothing the next time";
+    // Section 2 has no script: nothing plays and its flag stays "0".
+    open();
+    click(cell(1, 2));
+    EXPECT_EQ(calls.size(), 1);
+    EXPECT_EQ(pupil(QStringLiteral("ivan"), QStringLiteral("XYZ")), QStringLiteral("0010000000"));
+}
+
+TEST_F(JournalWindow, CellsOfTheTeacherRowEmptyRowsAndAbsentSectionsTakeNoClickAndShowNoTip)
+{
+    shell().EditionNumber = 18; // seven sections
+    SetCourseTables();
+    seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
+    open();
+    EXPECT_EQ(cell(0, 1)->Tag(), QStringLiteral("5")) << "the sample row";
+    EXPECT_EQ(cell(0, 8)->Tag(), QString());
+    for (const auto &[row, section] : {std::pair{0, 1}, {2, 1}, {1, 8}, {1, 9}}) {
+        SCOPED_TRACE(row * 10 + section);
+        click(cell(row, section));
+        form->Ocenka_MouseMove(JournalCellIndex(row, section));
+        plat::Sleep(600);
+        EXPECT_EQ(form->LExit->Tag(), QString());
+        EXPECT_FALSE(form->Help->Visible());
+        EXPECT_TRUE(boxes().isEmpty());
+        EXPECT_FALSE(QFile::exists(users + QStringLiteral("/ivan.log")));
+    }
+    EXPECT_EQ(cell(1, 8)->MousePointer(), 1) << "absent section: arrow";
+    EXPECT_EQ(cell(2, 1)->MousePointer(), 0) << "empty row: normal";
+    EXPECT_EQ(cell(1, 7)->MousePointer(), 99) << "enterable: the course's pointer";
+}
+
+TEST_F(JournalWindow, CellTipsNameTheSectionItsParagraphsAndItsDiscs)
+{
+    const struct {
+        int section;
+        const char *disc;
+    } cases[] = {{1, "Диск 1"}, {2, "Диски 1 и 2"}, {3, "Диск 2"}, {4, "Диски 2 и 3"}, {9, "Диск 4"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(SectionDiscText(c.section), QString::fromUtf8(c.disc)) << c.section;
+
+    seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
+    open();
+    form->Ocenka_MouseMove(JournalCellIndex(1, 2));
+    EXPECT_FALSE(form->Help->Visible()) << "shown 500 ms later";
+    plat::Sleep(600);
+    EXPECT_TRUE(form->Help->Visible());
+    EXPECT_EQ(form->Help->Caption(), QStringLiteral("1917-1927\r§12-24\rДиски 1 и 2"));
+    shell().OneDiscLayout = true;
+    form->Ocenka_MouseMove(JournalCellIndex(1, 3));
+    EXPECT_EQ(form->Help->Caption(), QStringLiteral("1928-1938\r§25-29"));
+}
+
+// Fills the registration form; Day and month by position, as a pupil picks them.
+void fill(FR_UserForm *u, const QString &surname, const QString &first, const QString &second, const QString &year,
+          const QString &pw1 = QString(), const QString &pw2 = QString())
+{
+    typeInto(u->Surname, surname);
+    typeInto(u->Firstname, first);
+    typeInto(u->Secondname, second);
+    u->Day->setListIndex(4);
+    u->Mounth->setListIndex(2);
+    typeInto(u->Year, year);
+    typeInto(u->Password1, pw1);
+    typeInto(u->Password2, pw2);
+}
+
+TEST_F(JournalWindow, RegistrationChecksTheEntriesThenWritesThePupilWithoutItsPassword)
+{
+    seat(QStringLiteral("keeper"), QStringLiteral("Яков"), 1);
+    const QString thisYear = QString::number(plat::runtime().now().date().year());
+    QStringList focusAfterOk;
+    whenShown(QStringLiteral("FR_User"), [&](QWidget *w) {
+        auto *u = static_cast<FR_UserForm *>(w);
+        QApplication::setActiveWindow(u);
+        fill(u, QStringLiteral("Петров"), QStringLiteral("Пётр"), QString(), QStringLiteral("1899"),
+             QStringLiteral("Секрет"), QStringLiteral("Секрет"));
+        for (const QString &year : {QStringLiteral("1899"), thisYear, QStringLiteral("abc")}) {
+            u->Year->setText(year);
+            click(u->OK);
+            EXPECT_TRUE(u->isVisible()) << year.toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), u->Year->editor()) << year.toStdString();
+        }
+        u->Year->setText(QStringLiteral("1900"));
+        u->Password2->setText(QStringLiteral("другой"));
+        click(u->OK);
+        EXPECT_TRUE(u->isVisible());
+        EXPECT_EQ(u->Password1->Text(), QString());
+        EXPECT_EQ(u->Password2->Text(), QString());
+        typeInto(u->Password1, QStringLiteral("Секрет"));
+        typeInto(u->Password2, QStringLiteral("Секрет"));
+        click(u->OK);
+        EXPECT_FALSE(u->isVisible());
+    });
+    open();
+    click(form->Uchenik[2]);
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("Ошибка при вводе пароля. Повторите")});
+    const QString id = MakePupilId(QStringLiteral("Петров Пётр"), 1, 3, 5, 1900);
+    EXPECT_EQ(common(QStringLiteral("U2")), id);
+    EXPECT_EQ(form->Uchenik[2]->Tag(), QStringLiteral("Петров Пётр, 1-й уровень")) << "the journal filled again";
+    EXPECT_TRUE(CheckPassword(QStringLiteral("СЕКРЕТ"), pupil(id, QStringLiteral("PA"))));
+
+    // No file under USERS holds the password, plain or scrambled as a pupil value is.
+    for (const QString &pw : {QStringLiteral("Секрет"), QStringLiteral("СЕКРЕТ")}) {
+        QByteArray scrambled = plat::toCp1251(pw);
+        ScrambleBuffer(scrambled, static_cast<int32_t>(scrambled.size()));
+        int16_t n = static_cast<int16_t>(scrambled.size());
+        QByteArray armoured;
+        ArmourEncode(scrambled, n, armoured);
+        QDirIterator it(users, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            for (const QByteArray &needle : {plat::toCp1251(pw), pw.toUtf8(), armoured.left(n)})
+                EXPECT_FALSE(bytes.contains(needle)) << f.fileName().toStdString();
+        }
+    }
+}
+
+TEST_F(JournalWindow, RegisteringAKnownPupilAgainIsRefusedAndChangesNoByte)
+{
+    seat(QStringLiteral("keeper"), QStringLiteral("Яков"), 1);
+    PupilEntries e{QStringLiteral("Петров"), QStringLiteral("Пётр"), QString(), 5, 3, 2001, 1, QStringLiteral("кот")};
+    QString id;
+    ASSERT_EQ(RegisterPupil(e, 3, QDateTime::currentDateTime(), &id), RegistrationResult::Registered);
+    const QByteArray before = fileBytes(id + QStringLiteral(".ini"));
+    const QByteArray all = fileBytes(QStringLiteral("All.txt"));
+    bool focused = false;
+    whenShown(QStringLiteral("FR_User"), [&](QWidget *w) {
+        auto *u = static_cast<FR_UserForm *>(w);
+        QApplication::setActiveWindow(u);
+        fill(u, QStringLiteral("Петров"), QStringLiteral("Пётр"), QString(), QStringLiteral("2001"));
+        click(u->OK);
+        EXPECT_TRUE(u->isVisible());
+        focused = QApplication::focusWidget() == u->Surname->editor();
+        click(u->Cancel);
+    });
+    open();
+    click(form->Uchenik[2]);
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("Такой ученик уже зарегистрирован.")});
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(fileBytes(id + QStringLiteral(".ini")), before);
+    EXPECT_EQ(fileBytes(QStringLiteral("All.txt")), all);
+}
+
+TEST_F(JournalWindow, AnOlderPlainPasswordIsAcceptedInCapitalsAndStoredAsAHash)
+{
+    seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
+    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), QStringLiteral("кот"));
+    whenShown(QStringLiteral("FR_Login"), [&](QWidget *w) {
+        auto *login = static_cast<FR_LoginForm *>(w);
+        EXPECT_EQ(login->Caption(), QStringLiteral("Ввод пароля"));
+        typeInto(login->txtPassword, QStringLiteral("КОТ"));
+        QTest::keyClick(login->txtPassword->editor(), Qt::Key_Return);
+    });
+    open();
+    click(cell(1, 1));
+    EXPECT_EQ(form->LExit->Tag(), QStringLiteral("Call \\R1"));
+    const QString stored = pupil(QStringLiteral("ivan"), QStringLiteral("PA"));
+    EXPECT_TRUE(IsPasswordHash(stored));
+    EXPECT_TRUE(CheckPassword(QStringLiteral("кот"), stored));
+    EXPECT_FALSE(fileBytes(QStringLiteral("ivan.ini")).contains(plat::toCp1251(QStringLiteral("кот"))));
+}
+
+TEST_F(JournalWindow, WrongPasswordsAreAskedAgainUntilCancelAndNobodyIsLoggedIn)
+{
+    seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
+    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), HashPassword(QStringLiteral("кот")));
+    bool succeeded = true;
+    whenShown(QStringLiteral("FR_Login"), [&](QWidget *w) {
+        auto *login = static_cast<FR_LoginForm *>(w);
+        for (const QString &typed : {QStringLiteral("пёс"), QStringLiteral("кит"), QStringLiteral("кто")}) {
+            typeInto(login->txtPassword, typed);
+            click(login->cmdOK);
+            EXPECT_TRUE(login->isVisible());
+            EXPECT_EQ(login->txtPassword->SelLength(), login->txtPassword->Text().size()) << "typed over";
+            login->txtPassword->setText(QString());
+        }
+        click(login->cmdCancel);
+        succeeded = login->LoginSucceeded;
+    });
+    open();
+    click(cell(1, 1));
+    EXPECT_FALSE(succeeded);
+    ASSERT_EQ(env.answers.records().size(), 3u);
+    for (const auto &r : env.answers.records()) {
+        EXPECT_EQ(r.request.text, kWrong);
+        EXPECT_EQ(r.request.title, QStringLiteral("Ввод пароля"));
+    }
+    EXPECT_EQ(journalState().CurrentUser, QString());
+    EXPECT_EQ(form->LExit->Tag(), QString());
+    EXPECT_FALSE(QFile::exists(users + QStringLiteral("/ivan.log")));
+}
+
+TEST_F(JournalWindow, TheOnScreenAlphabetTypesIntoTheLastBoxAndDeletesOnlyWhatIsThere)
+{
+    shell().MouseOnly = 1;
+    auto *u = new FR_UserForm;
+    u->Load();
+    u->Show();
+    QApplication::setActiveWindow(u);
+    ASSERT_TRUE(u->Abc->isVisible());
+    const auto press = [&](const QString &entry) {
+        const QList<QListWidgetItem *> found = u->Abc->findItems(entry, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << entry.toStdString();
+        u->Abc->scrollToItem(found[0]);
+        const QRect r = u->Abc->visualItemRect(found[0]);
+        QTest::mouseClick(u->Abc->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    };
+    u->Surname->SetFocus();
+    press(QStringLiteral("<"));
+    EXPECT_EQ(u->Surname->Text(), QString());
+    press(QStringLiteral("Ю"));
+    press(QStringLiteral("Я"));
+    EXPECT_EQ(u->Surname->Text(), QStringLiteral("ЮЯ"));
+    press(QStringLiteral("<"));
+    EXPECT_EQ(u->Surname->Text(), QStringLiteral("Ю"));
+    // The year takes the alphabet's digits too.
+    u->Year->SetFocus();
+    press(QStringLiteral("1"));
+    press(QStringLiteral("9"));
+    EXPECT_EQ(u->Year->Text(), QStringLiteral("19"));
+    // As a pupil sees it: the form, with the alphabet along its right edge.
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    const QImage shot = u->grab().toImage();
+    EXPECT_TRUE(shot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/registration_alphabet.png")));
+    EXPECT_EQ(shot.pixelColor(u->Abc->geometry().center()), QColor(Qt::white));
+    plat::Form::Unload(u);
+}
+
+TEST_F(JournalWindow, ANamedRowOffersThePupilsInNoRowAndTheTeacherRowWaitsForThePanel)
+{
+    // Eleven pupils: nine rows named (row 10's stored key is row 1's), row 11 free, two listed.
+    for (int n = 1; n <= 11; ++n)
+        addPupil(QStringLiteral("p%1").arg(n), QStringLiteral("Ученик %1").arg(n, 2, 10, QLatin1Char('0')));
+    open();
+    ASSERT_EQ(form->data().ListUsers.size(), 2);
+    EXPECT_EQ(form->Uchenik[2]->MousePointer(), 99) << "named rows offer the list";
+    click(form->Uchenik[2]);
+    ASSERT_TRUE(form->ListUsers->isVisible());
+    ASSERT_EQ(form->ListUsers->ListCount(), 3);
+    EXPECT_EQ(form->ListUsers->List(0), QStringLiteral("Ученик 02, 1-й уровень")) << "the row's own entry";
+    form->ListUsers->setListIndex(0);
+    EXPECT_FALSE(form->ListUsers->isVisible());
+    EXPECT_EQ(common(QStringLiteral("U2")), QStringLiteral("p2"));
+
+    click(form->Uchenik[2]);
+    form->ListUsers->setListIndex(2);
+    EXPECT_EQ(common(QStringLiteral("U2")), QStringLiteral("p11"));
+    EXPECT_EQ(form->Uchenik[2]->Tag(), QStringLiteral("Ученик 11, 1-й уровень"));
+
+    // Row 0: the journal waits while the panel is open, then fills its rows again.
+    int opened = 0;
+    plat::Timer closing;
+    closing.setInterval(100);
+    closing.onTick = [&] {
+        closing.setEnabled(false);
+        journalState().TeacherPanelOpen = 0;
+    };
+    setTeacherPanelHook([&] {
+        ++opened;
+        EXPECT_FALSE(form->Uchenik[0]->isEnabled());
+        closing.setEnabled(true);
+    });
+    const int64_t start = plat::runtime().elapsedMs();
+    click(form->Uchenik[0]);
+    setTeacherPanelHook(nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_GE(plat::runtime().elapsedMs() - start, 100);
+    EXPECT_TRUE(form->Uchenik[0]->isEnabled());
+    EXPECT_EQ(plat::Screen::MousePointer(), 0);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// Registration without its window: display names, birth years, the row freed for the next
+// pupil, the refusal of a pupil already registered; password hashes and older plain ones.
+#include "journal/password.h"
+#include "journal/registration.h"
+#include "tests/journal/journal_helpers.h"
+
+#include <QDirIterator>
+
+namespace {
+
+using journaltest::JournalTest;
+
+QString letters(int n) { return QString(n, QChar(u'б')); }
+
+TEST(RegistrationName, TheFirstFormThatFitsTwentyOneCharacters)
+{
+    struct Case {
+        int surname, first, second;
+        QString expected;
+    };
+    const QString s12 = letters(12), s15 = letters(15), s16 = letters(16), s18 = letters(18);
+    const Case cases[] = {
+        {12, 5, 9, s12 + " " + letters(5)},                    // 28 in all: surname and first name (18)
+        {15, 6, 5, s15 + " б. б."},                            // 22 without the second name: initials (21)
+        {16, 6, 5, s16},                                       // initials would be 22: surname alone
+        {18, 6, 0, s18 + " б."},                               // no second name: one initial (21)
+        {5, 4, 6, letters(5) + " " + letters(4) + " " + letters(6)}, // the whole name fits
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        const QString name = RegistrationDisplayName(letters(c.surname), letters(c.first), letters(c.second));
+        EXPECT_EQ(name, c.expected);
+        EXPECT_LE(name.size(), 21);
+    }
+    EXPECT_EQ(RegistrationDisplayName(QStringLiteral(" Петров "), QStringLiteral("Пётр"), QString()),
+              QStringLiteral("Петров  Пётр")) << "the boxes are joined as typed, only the whole is trimmed";
+}
+
+TEST(RegistrationYear, From1900ToLastYear)
+{
+    const struct {
+        const char *text;
+        bool accepted;
+    } cases[] = {{"1899", false}, {"1900", true}, {"2025", true}, {"2026", false}, {"abc", false},
+                 {"", false},     {" 1990 ", true}, {"19x0", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(RegistrationYearAccepted(QString::fromLatin1(c.text), 2026), c.accepted) << c.text;
+}
+
+class RegistrationTest : public JournalTest {
+protected:
+    const QDateTime now{QDate(2026, 12, 15), QTime(10, 0)};
+    // Rows 1..9 and 11 named (U10 is stored as one entry with U1), each with its last work.
+    void fillRows(const QMap<int, QString> &lastWork)
+    {
+        for (int r : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11}) {
+            const QString id = QStringLiteral("p%1").arg(r);
+            addPupil(id, QStringLiteral("Ученик %1").arg(r));
+            WriteUserValue(id, QStringLiteral("LW"), lastWork.value(r, QStringLiteral("01.06.2026")));
+            WriteCommonValue(QStringLiteral("U%1").arg(r), id);
+        }
+    }
+};
+
+TEST_F(RegistrationTest, TheLastFreeRowTakenFreesTheRowOfTheOldestWork)
+{
+    struct Case {
+        const char *name;
+        QMap<int, QString> lastWork;
+        int freeRow; // 0: a row stays free, nothing cleared
+        int expected;
+    };
+    const Case cases[] = {
+        {"oldest date", {{4, "01.01.2020"}, {7, "01.01.2021"}}, -1, 4},
+        {"equal oldest dates: the first", {{3, "02.02.2019"}, {6, "02.02.2019"}}, -1, 3},
+        {"not dates: the last one not a date or older than every date before it",
+         {{2, "abc"}, {5, "01.01.2000"}, {8, "когда-то"}, {9, "01.01.1999"}, {11, "01.01.2025"}}, -1, 9},
+        {"a free row: nothing cleared", {{4, "01.01.2020"}}, 7, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(users).removeRecursively();
+        QDir().mkpath(users);
+        fillRows(c.lastWork);
+        if (c.freeRow > 0)
+            WriteCommonValue(QStringLiteral("U%1").arg(c.freeRow), QString());
+        EXPECT_EQ(RegistrationRowToFree(11, now), c.expected);
+    }
+    // Through the registration into row 1 (whose stored key is U10's as well: that row is
+    // the new pupil's, never a candidate): the oldest work's row is cleared.
+    QDir(users).removeRecursively();
+    QDir().mkpath(users);
+    fillRows({{4, "01.01.2020"}});
+    PupilEntries e{QStringLiteral("Новиков"), QStringLiteral("Олег"), QString(), 5, 3, 2010, 2, QString()};
+    QString id;
+    ASSERT_EQ(RegisterPupil(e, 1, now, &id), RegistrationResult::Registered);
+    EXPECT_EQ(common(QStringLiteral("U1")), id);
+    EXPECT_EQ(common(QStringLiteral("U4")), QString());
+    EXPECT_EQ(pupil(QStringLiteral("p4"), QStringLiteral("UN")), QStringLiteral("Ученик 4")) << "still registered";
+    EXPECT_EQ(journalState().CurrentUser, QString());
+}
+
+TEST_F(RegistrationTest, KeysAsWrittenAndAnExistingPupilIsRefusedUntouched)
+{
+    PupilEntries e{QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("Ильич"), 7, 11, 2011, 3,
+                   QStringLiteral("Кот")};
+    QString id;
+    ASSERT_EQ(RegisterPupil(e, 2, now, &id), RegistrationResult::Registered);
+    EXPECT_EQ(id, MakePupilId(QStringLiteral("Петров Пётр Ильич"), 3, 11, 7, 2011));
+    const struct {
+        const char *key, *value;
+    } keys[] = {{"UR", "3"},   {"UN", "Петров Пётр Ильич"}, {"SN", "Петров"}, {"FN", "Пётр"},
+                {"SEN", "Ильич"}, {"UM", "11"},              {"UD", "07"},     {"UY", "2011"}};
+    for (const auto &k : keys)
+        EXPECT_EQ(pupil(id, QString::fromLatin1(k.key)), QString::fromUtf8(k.value)) << k.key;
+    EXPECT_TRUE(IsPasswordHash(pupil(id, QStringLiteral("PA"))));
+    EXPECT_EQ(common(QStringLiteral("U2")), id);
+
+    const QByteArray before = fileBytes(id + QStringLiteral(".ini"));
+    const QByteArray common = fileBytes(QStringLiteral("All.txt"));
+    e.Password = QStringLiteral("новый");
+    EXPECT_EQ(RegisterPupil(e, 5, now), RegistrationResult::AlreadyRegistered);
+    EXPECT_EQ(fileBytes(id + QStringLiteral(".ini")), before);
+    EXPECT_EQ(fileBytes(QStringLiteral("All.txt")), common);
+
+    // Both passwords empty: PA stays empty (no prompt later).
+    PupilEntries open{QStringLiteral("Сидоров"), QStringLiteral("Иван"), QString(), 1, 1, 2012, 1, QString()};
+    ASSERT_EQ(RegisterPupil(open, 3, now, &id), RegistrationResult::Registered);
+    EXPECT_EQ(pupil(id, QStringLiteral("PA")), QString());
+}
+
+TEST(Password, HashesIgnoreCaseAndOlderPlainValuesCompareUpperCased)
+{
+    const QString hash = HashPassword(QStringLiteral("кот"));
+    EXPECT_TRUE(IsPasswordHash(hash));
+    EXPECT_LT(hash.size(), 147);
+    EXPECT_NE(hash, HashPassword(QStringLiteral("кот"))) << "salted";
+    const struct {
+        const char *typed, *stored;
+        bool right;
+    } cases[] = {
+        {"КОТ", "кот", true},   {"кОт", "КОТ", true},  {"кот", "кит", false}, {"ёж", "ЁЖ", true},
+        {"Abc", "aBC", true},   {"кот ", "кот", false}, {"", "кот", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(CheckPassword(QString::fromUtf8(c.typed), QString::fromUtf8(c.stored)), c.right);
+        EXPECT_EQ(CheckPassword(QString::fromUtf8(c.typed), HashPassword(QString::fromUtf8(c.stored))), c.right);
+    }
+    EXPECT_EQ(HashPassword(QString()), QString());
+}
+
+} // namespace
