@@ -60,12 +60,15 @@ TEST_F(JournalRun, APupilRegistersLogsInHearsTheLectureTakesItsTestAndSeesTheMar
         "12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword КОТ", "13100 click FR_Login.cmdOK",
         // Section 1's menu: the paragraph; there its lecture, then its test.
         "20000 click FR_Photo.T(1)", "24000 click FR_Photo.T(1)", "60000 click FR_Photo.T(2)",
-        "62000 click CheckPara.answ(0)", "62100 click CheckPara.invis", "73000 type CheckPara.Inp(0) вече",
-        "73001 type CheckPara.Inp(1) посадник", "73100 click CheckPara.invis", "84000 click CheckPara.invis",
-        "95000 click CheckPara.invis", "106000 click CheckPara.invis",
+        "62000 click CheckPara.answ(0)", "62100 click CheckPara.invis",
+        // The two tables, each put right by one drag.
+        "73000 drag Tables.col2(0) Tables.col2(2)", "73100 click Tables.invis",
+        "84000 drag Tables.col2(0) Tables.col2(1)", "84100 click Tables.invis",
+        "95000 type CheckPara.Inp(0) вече", "95001 type CheckPara.Inp(1) посадник", "95100 click CheckPara.invis",
+        "106000 click CheckPara.invis", "117000 click CheckPara.invis", "128000 click CheckPara.invis",
         // Out of the paragraph and the section: the journal again.
-        "120000 click FR_Photo.T(3)", "125000 click FR_Photo.T(2)", "130000 shot " + after, "130100 key 27",
-        "135000 key 115"};
+        "142000 click FR_Photo.T(3)", "147000 click FR_Photo.T(2)", "152000 shot " + after, "152100 key 27",
+        "157000 key 115"};
     last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
                              120000, runner::offscreenScreen(env.root(), 640, 480));
     EXPECT_EQ(last.exitCode, 0) << log();
