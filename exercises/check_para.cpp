@@ -3,6 +3,7 @@
 #include "exercises/answer_report.h"
 #include "exercises/crosswrd.h"
 #include "exercises/question_markup.h"
+#include "exercises/tables.h"
 #include "exercises/test_state.h"
 #include "lecture/link_run.h"
 #include "platform/forms/screen.h"
@@ -197,6 +198,9 @@ CheckParaForm::CheckParaForm() : plat::Form(plat::Form::Hosted)
     invis->onClick = [this] { invis_Click(); };
 
     onClick = [this] { Form_Click(); };
+    RefuseStrayCellDrags({this, Phon});
+    for (plat::FxLabel *a : answ)
+        RefuseStrayCellDrags({a});
     onKeyDown = [](int &keyCode, int) {
         if (keyCode == plat::vbKeyF4)
             QuitProgram();
@@ -498,9 +502,8 @@ int CheckParaForm::ShowFragment(int &number)
         ++number;
         return -2;
     case 3:
-        // The table window runs here once it exists; until then such a record is passed
-        // over like a finished exercise.
         plat::DoEvents();
+        RunTableExercise(f.TableIndex);
         ++number;
         return -2;
     case 4:
@@ -658,6 +661,7 @@ class CheckParaWindow : public TestWindow {
 public:
     ~CheckParaWindow() override
     {
+        UnloadTables();
         if (m_form)
             plat::Form::Unload(m_form.data());
     }

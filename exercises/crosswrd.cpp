@@ -1,4 +1,5 @@
 #include "exercises/crosswrd.h"
+#include "exercises/tables.h"
 
 #include "exercises/answer_report.h"
 #include "exercises/check_para.h"
@@ -166,6 +167,7 @@ CrossWrdForm::CrossWrdForm() : plat::Form(plat::Form::Hosted)
     invis->onClick = [this] { invis_Click(); };
 
     onClick = [this] { Form_Click(); };
+    RefuseStrayCellDrags({this, Phon}); // the crossword has nothing to drag of its own
     onLoad = [this] { Form_Load(); };
     g_open = this;
 }

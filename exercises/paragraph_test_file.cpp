@@ -26,6 +26,15 @@ std::optional<int16_t> wholeNumber(const QString &text)
     return n;
 }
 
+// A new named entry at the end of a table or crossword registry; its number (from 1).
+template <class Entry>
+int16_t addEntry(std::vector<Entry> &registry, const QString &name)
+{
+    registry.emplace_back();
+    registry.back().Name = name;
+    return static_cast<int16_t>(registry.size());
+}
+
 int16_t askType(const QString &value)
 {
     const QString word = plat::upperCase(value.trimmed());
@@ -98,9 +107,11 @@ std::optional<QString> SectionReader::line(const QString &line)
     } else if (key == u"ADDFALSE") {
         return addFalse(value);
     } else if (key == u"CROSSWORD" || key == u"TABLE") {
-        std::vector<ExerciseEntry> &registry = key == u"TABLE" ? t.TableRegistry : t.CrosswordRegistry;
-        registry.push_back({plat::upperCase(value.trimmed())});
-        (key == u"TABLE" ? record().TableIndex : record().CrosswordIndex) = static_cast<int16_t>(registry.size());
+        const QString name = plat::upperCase(value.trimmed());
+        if (key == u"TABLE")
+            record().TableIndex = addEntry(t.TableRegistry, name);
+        else
+            record().CrosswordIndex = addEntry(t.CrosswordRegistry, name);
     } else if (key == u"R") {
         record().Remark = rest;
     } else if (key == u"CALL") {

@@ -4,6 +4,7 @@
 // that keeps an answer from being judged twice. One part of the program state.
 
 #include "exercises/check_schemes.h"
+#include "exercises/table_file.h"
 
 #include <QString>
 #include <cstdint>
@@ -25,7 +26,7 @@ struct TestState {
 
     std::vector<TestFragment> Fragments; // the records read; TestFragments() of them
     int16_t TestFragments() const { return static_cast<int16_t>(Fragments.size()); }
-    std::vector<ExerciseEntry> TableRegistry;
+    std::vector<TableEntry> TableRegistry;
     std::vector<ExerciseEntry> CrosswordRegistry;
 
     int16_t AnswerChecked = 0; // -1 while the shown question is being judged

@@ -63,6 +63,7 @@ QCursor cursorFor(int pointer, const QImage &icon)
     case 2: return QCursor(Qt::CrossCursor);
     case 13: return QCursor(Qt::BusyCursor);
     case 5: case 15: return QCursor(Qt::SizeAllCursor);
+    case vbSizeNS: return QCursor(Qt::SizeVerCursor);
     case 99:
         if (!icon.isNull())
             return QCursor(QPixmap::fromImage(icon));
@@ -232,6 +233,10 @@ void ControlBase::copyBaseFrom(const ControlBase &o)
     onKeyUp = o.onKeyUp;
     onKeyPress = o.onKeyPress;
     onChange = o.onChange;
+    m_dragMode = o.m_dragMode;
+    m_dragIcon = o.m_dragIcon;
+    onDragOver = o.onDragOver;
+    onDragDrop = o.onDragDrop;
     Move(o.m_left, o.m_top, o.m_width, o.m_height);
 }
 
@@ -331,6 +336,10 @@ bool ControlBase::relayEvent(QObject *watched, QEvent *event)
             m_pressed = true;
             if (onMouseDown)
                 onMouseDown(vbButton(me->button()), shift, x, y);
+            if (alive && m_dragMode == 1 && me->button() == Qt::LeftButton && m_self->isVisible()) {
+                m_pressed = false; // the press became a drag: its release is no click
+                Drag(vbBeginDrag);
+            }
         } else if (event->type() == QEvent::MouseMove) {
             if (onMouseMove)
                 onMouseMove(vbButtons(me->buttons()), shift, x, y);

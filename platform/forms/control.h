@@ -81,6 +81,28 @@ public:
     void Refresh();
     void SetFocus();
 
+    // Drag and drop. DragMode 1 (automatic): a left press on the control raises its
+    // MouseDown and then starts a drag of it at once; 0 (manual, the default): only
+    // Drag(vbBeginDrag) starts one. While a drag runs the mouse takes no other part (no
+    // clicks, no MouseMove): the control under it gets DragOver (state vbEnter, vbOver,
+    // and vbLeave when the mouse moves off it) and, where the button is let go, DragDrop;
+    // both name the dragged control as the source, x and y are twips in the receiver's
+    // own frame. A form gets them for the parts of it outside every control. DragDrop
+    // returns true when it took the drop; false refuses it, and the layer beeps. A control
+    // without a DragDrop handler lets a drop on it pass silently, and so does a drop
+    // outside the window. Drag(vbCancelDrag) ends the drag of this control with no drop at
+    // all (from any handler, DragOver included: "a drag from the table is cancelled" is
+    // `if (dynamic_cast<FxLabel *>(&source)) source.Drag(vbCancelDrag);`); Drag(vbEndDrag)
+    // drops it where the mouse is now. The mouse pointer shows the source's DragIcon for
+    // the whole drag, changing at once when a handler gives it another.
+    int DragMode() const { return m_dragMode; }
+    void setDragMode(int mode) { m_dragMode = mode; }
+    QCursor DragIcon() const { return m_dragIcon; }
+    void setDragIcon(const QCursor &icon);
+    void Drag(int action = 1);
+    std::function<void(ControlBase &source, double x, double y, int state)> onDragOver;
+    std::function<bool(ControlBase &source, double x, double y)> onDragDrop;
+
     // Events. Mouse coordinates are twips in the control's own frame.
     std::function<void()> onClick;
     std::function<void()> onDblClick;
@@ -129,6 +151,8 @@ private:
     bool m_clickOnRelease = true;
     bool m_pressed = false;
     bool m_applying = false;
+    int m_dragMode = 0;
+    QCursor m_dragIcon{Qt::DragMoveCursor};
 };
 
 // The last mouse position seen by any control, in global pixels (shapes ask whether the
@@ -137,5 +161,13 @@ QPoint lastMousePosition();
 
 // The cursor for a pointer number (99 uses the icon given).
 QCursor cursorFor(int pointer, const QImage &icon = QImage());
+
+// The control being dragged now, else nullptr.
+ControlBase *draggedControl();
+// The two drag icons of the program: a drop is taken here (Qt's move cursor, also every
+// control's DragIcon until it is given another) and a drop is refused here (Qt's
+// forbidden cursor).
+QCursor dragMoveIcon();
+QCursor dragRefusedIcon();
 
 } // namespace plat

@@ -37,7 +37,11 @@ enum VbShift : int { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
 // Mouse buttons.
 enum VbButton : int { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4 };
 // Mouse pointers (Screen, forms and controls).
-enum VbPointer : int { vbDefault = 0, vbArrow = 1, vbIbeam = 3, vbHourglass = 11, vbCustom = 99 };
+enum VbPointer : int { vbDefault = 0, vbArrow = 1, vbIbeam = 3, vbSizeNS = 7, vbHourglass = 11, vbCustom = 99 };
+// Drag actions (ControlBase::Drag; the run time calls the first vbCancel, a name the
+// message boxes already hold here) and the states of DragOver.
+enum VbDrag : int { vbCancelDrag = 0, vbBeginDrag = 1, vbEndDrag = 2 };
+enum VbDragState : int { vbEnter = 0, vbLeave = 1, vbOver = 2 };
 // Window states.
 enum VbWindowState : int { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
 

@@ -15,12 +15,13 @@ struct Topic {
     const char *name;
 };
 
-constexpr std::array<Topic, 6> kTopics = {{{TraceTopic::Commands, "commands"},
+constexpr std::array<Topic, 7> kTopics = {{{TraceTopic::Commands, "commands"},
                                            {TraceTopic::Levels, "levels"},
                                            {TraceTopic::Media, "media"},
                                            {TraceTopic::Waits, "waits"},
                                            {TraceTopic::StandIns, "stand-ins"},
-                                           {TraceTopic::Platform, "platform"}}};
+                                           {TraceTopic::Platform, "platform"},
+                                           {TraceTopic::Exercises, "exercises"}}};
 
 struct Switches {
     bool read = false;

@@ -10,13 +10,14 @@
 //   waits      every wait of the lecture for its clock, and every pause
 //   stand-ins  every call that lands on a subsystem's stand-in (not yet built)
 //   platform   notices of Qt that are expected on a machine without a desktop session
+//   exercises  lines of exercise files that were passed over without a message
 
 #include <QString>
 #include <functional>
 
 namespace plat {
 
-enum class TraceTopic { Commands, Levels, Media, Waits, StandIns, Platform };
+enum class TraceTopic { Commands, Levels, Media, Waits, StandIns, Platform, Exercises };
 
 // True when the topic is switched on (read from KRONAV_TRACE at the first question).
 bool traceOn(TraceTopic topic);

@@ -8,6 +8,10 @@
 #include "exercises/test_runner.h"
 #include "exercises/test_state.h"
 #include "tests/stage/screen_helpers.h"
+#include "platform/forms/controls.h"
+
+#include <QGuiApplication>
+#include <QTest>
 
 namespace {
 
@@ -206,6 +210,46 @@ TEST_F(CheckParaDisplay, TheMouseOnlyAlphabetComesWithAFillInBoxOnly)
 
     ASSERT_EQ(show({choice(900, 0, {QStringLiteral("да")})}), -1);
     EXPECT_FALSE(window->Abc->Visible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CheckParaDisplay, ATableCellDraggedOverTheTestWindowStopsBeingDragged)
+{
+    ASSERT_EQ(show({choice(900, 0, {QStringLiteral("да")})}), -1);
+    window->Show();
+    // A cell of a table window and a plain label, both dragged at a press.
+    plat::Form other;
+    other.Move(0, 0, 3000, 1500);
+    auto *cell = new plat::FxLabel(&other);
+    auto *label = new plat::Label(&other);
+    for (plat::ControlBase *c : std::initializer_list<plat::ControlBase *>{cell, label}) {
+        c->Move(0, 0, 1200, 600);
+        c->setDragMode(1);
+    }
+    label->setTop(700);
+    other.Show();
+    struct Case {
+        const char *name;
+        QWidget *source;
+        QWidget *over;
+        bool cancelled;
+    };
+    for (const Case &c : {Case{"cell over the page", cell, window->Phon, true},
+                          Case{"cell over an answer", cell, window->answ[0], true},
+                          Case{"label over the page", label, window->Phon, false}}) {
+        SCOPED_TRACE(c.name);
+        QTest::mousePress(c.source, Qt::LeftButton, Qt::NoModifier, c.source->rect().center());
+        ASSERT_NE(plat::draggedControl(), nullptr);
+        QTest::mouseMove(c.over, c.over->rect().center());
+        EXPECT_EQ(plat::draggedControl() == nullptr, c.cancelled);
+        QTest::mouseRelease(c.over, Qt::LeftButton, Qt::NoModifier, c.over->rect().center());
+        EXPECT_EQ(plat::draggedControl(), nullptr);
+    }
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace

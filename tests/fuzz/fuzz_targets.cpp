@@ -6,6 +6,7 @@
 #include "exercises/definition_fields.h"
 #include "exercises/definition_reader.h"
 #include "exercises/picture_regions.h"
+#include "exercises/table_file.h"
 #include "platform/files/handles.h"
 #include "platform/files/profile.h"
 #include "platform/forms/picture.h"
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -339,6 +341,36 @@ void crossword(const uint8_t *data, size_t size)
     }
 }
 
+// The table file: its defaults, then every table the input names in its first lines (as
+// a section header) or a fixed name, with cells measured by their text's length.
+void tables(const uint8_t *data, size_t size)
+{
+    const QString path = asFile(QStringLiteral("table.ini"), data, size);
+    shell().ProgramFolder = g_scratch->path();
+    shell().WorkFolder = g_scratch->path();
+    lineFilter().reset();
+    ReadTableDefaults(path);
+    QStringList names = {QStringLiteral("[TABLE 1]")};
+    for (const QByteArray &line : bytes(data, size).split('\n').mid(0, 32))
+        if (line.trimmed().toUpper().startsWith("[TABLE"))
+            names << plat::fromCp1251(line).trimmed().toUpper();
+    const CellMeasure measure = [](const TextStyleBlock &, double width, const QString &text) {
+        return QSizeF(std::max(width, 100.0 * text.size()), 300.0 + text.size());
+    };
+    for (const QString &name : names.mid(0, 8)) {
+        TableEntry entry;
+        entry.Name = name;
+        TableSheet sheet;
+        if (!ReadTableSection(path, entry, sheet, measure))
+            continue;
+        check(sheet.RowCount >= 0 && sheet.RowCount <= kMaxTableRows);
+        check(sheet.ColCount == 0 || sheet.ColCount == 2 || sheet.ColCount == 3);
+        check(sheet.AnswerRowCount() <= kTableCellRows);
+        for (int i = 0; i < sheet.AnswerRowCount(); ++i)
+            check(sheet.Cells[i][0].Tag.startsWith(u'1') && sheet.Cells[i][1].Tag.startsWith(u'2'));
+    }
+}
+
 // The class journal over a common file and pupil files made of the input: the raw bytes
 // as All.txt and as a pupil file, then its lines as row ids and as a pupil's name, level,
 // month and marks; the protocol cut over the input as an old protocol.
@@ -398,6 +430,7 @@ const std::vector<FuzzTarget> &fuzzTargets()
         {"documents", documents},   {"persons", persons},       {"search", search},
         {"definitions", definitions}, {"journal", journalFiles}, {"pupilkeys", pupilKeys},
         {"crossword", crossword},
+        {"table", tables},
     };
     return targets;
 }

@@ -60,19 +60,22 @@ TEST_F(JournalRun, APupilRegistersLogsInHearsTheLectureTakesItsTestAndSeesTheMar
         "12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword КОТ", "13100 click FR_Login.cmdOK",
         // Section 1's menu: the paragraph; there its lecture, then its test.
         "20000 click FR_Photo.T(1)", "24000 click FR_Photo.T(1)", "60000 click FR_Photo.T(2)",
-        "62000 click CheckPara.answ(0)", "62100 click CheckPara.invis", "73000 type CheckPara.Inp(0) вече",
-        "73001 type CheckPara.Inp(1) посадник", "73100 click CheckPara.invis", "84000 click CheckPara.invis",
-        "95000 click CheckPara.invis",
+        "62000 click CheckPara.answ(0)", "62100 click CheckPara.invis",
+        // The two tables, each put right by one drag.
+        "73000 drag Tables.col2(0) Tables.col2(2)", "73100 click Tables.invis",
+        "84000 drag Tables.col2(0) Tables.col2(1)", "84100 click Tables.invis",
+        "95000 type CheckPara.Inp(0) вече", "95001 type CheckPara.Inp(1) посадник", "95100 click CheckPara.invis",
+        "106000 click CheckPara.invis",
         // The test's last question, the crossword: every cell typed, then ready.
-        "100000 type CrossWrd.W(0) п", "100001 type CrossWrd.W(1) о", "100002 type CrossWrd.W(2) с", "100003 type CrossWrd.W(3) а", "100004 type CrossWrd.W(4) д",
-        "100005 type CrossWrd.W(5) н", "100006 type CrossWrd.W(6) и", "100007 type CrossWrd.W(7) к", "100008 type CrossWrd.W(8) в", "100009 type CrossWrd.W(9) е",
-        "100010 type CrossWrd.W(10) ч", "100011 type CrossWrd.W(11) е", "100012 type CrossWrd.W(12) г", "100013 type CrossWrd.W(13) о", "100014 type CrossWrd.W(14) р",
-        "100015 type CrossWrd.W(15) о", "100016 type CrossWrd.W(16) д", "100017 type CrossWrd.W(17) к", "100018 type CrossWrd.W(18) н", "100019 type CrossWrd.W(19) я",
-        "100020 type CrossWrd.W(20) з", "100021 type CrossWrd.W(21) ь",
-        "100100 click CrossWrd.invis", "106000 click CheckPara.invis",
+        "122000 type CrossWrd.W(0) п", "122001 type CrossWrd.W(1) о", "122002 type CrossWrd.W(2) с", "122003 type CrossWrd.W(3) а", "122004 type CrossWrd.W(4) д",
+        "122005 type CrossWrd.W(5) н", "122006 type CrossWrd.W(6) и", "122007 type CrossWrd.W(7) к", "122008 type CrossWrd.W(8) в", "122009 type CrossWrd.W(9) е",
+        "122010 type CrossWrd.W(10) ч", "122011 type CrossWrd.W(11) е", "122012 type CrossWrd.W(12) г", "122013 type CrossWrd.W(13) о", "122014 type CrossWrd.W(14) р",
+        "122015 type CrossWrd.W(15) о", "122016 type CrossWrd.W(16) д", "122017 type CrossWrd.W(17) к", "122018 type CrossWrd.W(18) н", "122019 type CrossWrd.W(19) я",
+        "122020 type CrossWrd.W(20) з", "122021 type CrossWrd.W(21) ь",
+        "122100 click CrossWrd.invis", "128000 click CheckPara.invis",
         // Out of the paragraph and the section: the journal again.
-        "120000 click FR_Photo.T(3)", "125000 click FR_Photo.T(2)", "130000 shot " + after, "130100 key 27",
-        "135000 key 115"};
+        "142000 click FR_Photo.T(3)", "147000 click FR_Photo.T(2)", "152000 shot " + after, "152100 key 27",
+        "157000 key 115"};
     last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
                              120000, runner::offscreenScreen(env.root(), 640, 480));
     EXPECT_EQ(last.exitCode, 0) << log();

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
@@ -155,6 +156,22 @@ QHash<QString, ActionHandler> builtins()
         emitLine(QStringLiteral("action click ") + rest.trimmed());
         QTest::mouseMove(w, at);
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+        return QString();
+    });
+    t.insert(QStringLiteral("drag"), [](const QString &rest) {
+        const QStringList parts = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() != 2)
+            return QStringLiteral("bad drag: ") + rest;
+        const QPointer<QWidget> from = findControl(parts.at(0)), to = findControl(parts.at(1));
+        if (!from || !to)
+            return QStringLiteral("no control for drag ") + rest;
+        emitLine(QStringLiteral("action drag ") + rest.trimmed());
+        QTest::mousePress(from, Qt::LeftButton, Qt::NoModifier, from->rect().center());
+        if (!to)
+            return QString();
+        QTest::mouseMove(to, to->rect().center());
+        if (to)
+            QTest::mouseRelease(to, Qt::LeftButton, Qt::NoModifier, to->rect().center());
         return QString();
     });
     t.insert(QStringLiteral("key"), [](const QString &rest) {

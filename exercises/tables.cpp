@@ -1,0 +1,449 @@
+#include "exercises/tables.h"
+
+#include "exercises/answer_report.h"
+#include "exercises/check_para.h"
+#include "exercises/test_state.h"
+#include "lecture/fr_avi.h"
+#include "lecture/fr_menu.h"
+#include "lecture/video.h"
+#include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
+#include "platform/media/mediacore.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "script/arguments.h"
+#include "script/dispatcher.h"
+#include "script/fatal.h"
+#include "shell/delay.h"
+#include "shell/folders.h"
+#include "shell/layout.h"
+#include "shell/state.h"
+
+#include <QPointer>
+
+namespace {
+
+using plat::FxProp;
+
+plat::FormSlot<TablesForm> g_tables;
+
+constexpr double kParked = -10000;
+constexpr int kLinkPointer = 21;
+// The cells' frame: the scale factor in pixels, so that neighbours share one line.
+constexpr int kCellFrameProp = 29;
+
+double tppX() { return plat::Screen::TwipsPerPixelX(); }
+double tppY() { return plat::Screen::TwipsPerPixelY(); }
+int scale() { return shell().ScaleFactor; }
+
+// The styling interface of the schemes over a control; an effect label draws its text
+// and frame in the style's colour.
+class StyledCell : public StyledControl {
+public:
+    explicit StyledCell(plat::ControlBase &c, plat::FxLabel *fx = nullptr) : m_c(c), m_fx(fx) {}
+    void setLeft(double v) override { m_c.setLeft(v); }
+    void setTop(double v) override { m_c.setTop(v); }
+    void setWidth(double v) override { m_c.setWidth(v); }
+    void setHeight(double v) override { m_c.setHeight(v); }
+    void setFontBold(bool b) override { m_c.setFontBold(b); }
+    void setFontItalic(bool b) override { m_c.setFontItalic(b); }
+    // A table that names no font keeps the window's own.
+    void setFontName(const QString &n) override
+    {
+        if (!n.isEmpty())
+            m_c.setFontName(n);
+    }
+    void setFontSize(double s) override { m_c.setFontSize(s); }
+    double fontSize() const override { return m_c.FontSize(); }
+    void setForeColor(int32_t c) override
+    {
+        if (m_fx)
+            m_fx->setProp(FxProp::TextColor, c);
+        else
+            m_c.setForeColor(c);
+    }
+    void setBorderColor(int32_t c) override
+    {
+        if (!m_fx)
+            return;
+        m_fx->setProp(FxProp::Border1Color1, c);
+        m_fx->setProp(FxProp::Border1Color2, c);
+    }
+
+private:
+    plat::ControlBase &m_c;
+    plat::FxLabel *m_fx;
+};
+
+void applyStyle(plat::FxLabel &l, const TextStyleBlock &b)
+{
+    StyledCell s(l, &l);
+    ApplyTextStyle(s, b);
+}
+
+void place(plat::ControlBase &c, const PlaceRect &r)
+{
+    StyledCell s(c);
+    PlaceInRect(s, r);
+}
+
+plat::FxLabel *label(QWidget *parent, const QString &name, int index = -1)
+{
+    auto *l = new plat::FxLabel(parent);
+    l->setName(name);
+    if (index >= 0)
+        l->setIndex(index);
+    l->setVisible(false);
+    l->setProp(FxProp::BackStyle, 0);
+    return l;
+}
+
+// A drop here does nothing but end the drag's pointer.
+bool dropIgnored(plat::ControlBase &, double, double)
+{
+    plat::Screen::setMousePointer(plat::vbDefault);
+    return true;
+}
+
+} // namespace
+
+TablesForm::TablesForm() : plat::Form(plat::Form::Hosted)
+{
+    setName(QStringLiteral("Tables"));
+    setVisible(false);
+    setBackColor(0);
+    setFontName(QStringLiteral("MS Sans Serif"));
+    setFontSize(7.8);
+    setFontBold(true);
+    Move(0, 0, 9600, 7200);
+    drag_ico = {plat::dragMoveIcon(), plat::dragRefusedIcon()};
+
+    Phon = new plat::Image(this);
+    Phon->setName(QStringLiteral("Phon"));
+    // The picture is the window's own ground: clicks and drags over it are the window's.
+    Phon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Pict = new plat::FxPic(this);
+    Pict->setName(QStringLiteral("Pict"));
+    Pict->setVisible(false);
+    test = new plat::Label(this);
+    test->setName(QStringLiteral("test"));
+    test->setVisible(false);
+    test->setWordWrap(true);
+    test->setAutoSize(true);
+    test->setBorderStyle(1);
+
+    const auto makeCell = [this](const QString &name, int i) {
+        plat::FxLabel *c = label(this, name, i);
+        c->setProp(FxProp::BackStyle, 1);
+        c->setProp(FxProp::BackColor, 0xFFFFFF);
+        c->setProp(FxProp::Alignment, 6);
+        c->setProp(FxProp::Border1Style, 1);
+        c->setTop(kParked);
+        return c;
+    };
+    for (int i = 0; i < kTableCellRows; ++i) {
+        col1[i] = makeCell(QStringLiteral("col1"), i);
+        col1[i]->onDragDrop = dropIgnored;
+        col2[i] = makeCell(QStringLiteral("col2"), i);
+        col3[i] = makeCell(QStringLiteral("col3"), i);
+        for (const auto &[dragged, column] : {std::pair{col2[i], u'2'}, std::pair{col3[i], u'3'}}) {
+            plat::FxLabel *cell = dragged;
+            const QChar digit = column;
+            cell->setDragMode(1);
+            cell->setProp(FxProp::MousePointer, kLinkPointer);
+            cell->onMouseDown = [](int, int, double, double) { plat::Screen::setMousePointer(plat::vbSizeNS); };
+            cell->onDragOver = [this, cell, digit](plat::ControlBase &source, double, double, int) {
+                cellDragOver(*cell, source, digit);
+            };
+            cell->onDragDrop = [this, cell, digit](plat::ControlBase &source, double, double) {
+                return cellDragDrop(*cell, source, digit);
+            };
+        }
+    }
+    cap = label(this, QStringLiteral("cap"));
+    cap->onDragDrop = dropIgnored;
+    invis = label(this, QStringLiteral("invis"));
+    invis->setCaption(QStringLiteral("Ответ готов"));
+    invis->setFontName(QStringLiteral("Arial Cyr"));
+    invis->setFontBold(true);
+    // As on the test window's pages: dark red on a light ground, readable over any picture.
+    invis->setProp(FxProp::TextColor, 0x0000A0);
+    invis->setProp(FxProp::BackStyle, 1);
+    invis->setProp(FxProp::BackColor, 0xD8F4FF);
+    invis->setProp(FxProp::Alignment, 6);
+    invis->setProp(FxProp::MousePointer, kLinkPointer);
+    invis->onClick = [this] { invis_Click(); };
+    invis->onDragDrop = dropIgnored;
+
+    onClick = [this] { Form_Click(); };
+    // Outside every cell a drag ends at once, the cell staying where it was.
+    onDragOver = [](plat::ControlBase &source, double, double, int) {
+        source.Drag(plat::vbCancelDrag);
+        plat::Screen::setMousePointer(plat::vbDefault);
+    };
+    onDragDrop = [](plat::ControlBase &, double, double) { return false; };
+    onKeyDown = [](int &keyCode, int) {
+        if (keyCode == plat::vbKeyF4)
+            QuitProgram();
+    };
+    onLoad = [this] { Form_Load(); };
+}
+
+void TablesForm::Form_Load()
+{
+    ScaleForm(*this);
+    FitFormToPicArea(*this);
+    Phon->Move(0, 0, Width(), Height());
+    plat::Screen::setMousePointer(plat::vbHourglass);
+    ReadTableDefaults(FindFile(QStringLiteral("\\ini\\table.ini")));
+    plat::Screen::setMousePointer(plat::vbDefault);
+}
+
+void TablesForm::ResetTableRows()
+{
+    for (int i = 0; i < kTableCellRows; ++i)
+        for (plat::FxLabel *c : {col1[i], col2[i], col3[i]}) {
+            c->setTop(kParked);
+            c->setVisible(false);
+        }
+}
+
+QSizeF TablesForm::measureCell(const TextStyleBlock &font, double width, const QString &text)
+{
+    StyledCell s(*test);
+    ApplyTextStyle(s, font);
+    test->setWidth(width);
+    test->setCaption(text);
+    return {test->Width(), test->Height()};
+}
+
+void TablesForm::loadtable()
+{
+    Sheet = TableSheet{};
+    LaidRows = 0;
+    ResetTableRows();
+
+    TestState &t = testState();
+    TableEntry none;
+    TableEntry &e = CurrentExerciseEntry >= 1 && CurrentExerciseEntry <= static_cast<int>(t.TableRegistry.size())
+                        ? t.TableRegistry[static_cast<size_t>(CurrentExerciseEntry - 1)]
+                        : none;
+    plat::Screen::setMousePointer(plat::vbHourglass);
+    const bool ok = ReadTableSection(FindFile(QStringLiteral("\\ini\\table.ini")), e, Sheet,
+                                     [this](const TextStyleBlock &f, double w, const QString &text) {
+                                         return measureCell(f, w, text);
+                                     });
+    plat::Screen::setMousePointer(plat::vbDefault);
+    if (!ok) {
+        setVisible(false);
+        // The "a" of "Ошибкa" is Latin, as the pupils have always seen it.
+        EndWithMessage(QStringLiteral("Ошибкa чтения файла ini\\table.ini"), plat::vbCritical,
+                       QStringLiteral("Контрольные вопросы"));
+    }
+
+    const double s = scale();
+    const int columns = Sheet.ColCount == 3 ? 3 : 2;
+    const double menuTop = FR_Menu().Top();
+    double top = e.LayoutRect.Top;
+    for (int i = 0; i < Sheet.RowCount; ++i) {
+        const std::array<plat::FxLabel *, 3> row = {col1[i], col2[i], col3[i]};
+        for (int k = 0; k < 3; ++k) {
+            row[k]->setCaption(Sheet.Cells[i][k].Caption);
+            row[k]->setTag(Sheet.Cells[i][k].Tag);
+        }
+        for (int k = 0; k < columns; ++k) {
+            plat::FxLabel &c = *row[k];
+            applyStyle(c, e.TextStyle);
+            c.setHeight(Sheet.RowHeight);
+            c.setWidth(Sheet.ColWidth[k]);
+            c.setProp(static_cast<FxProp>(kCellFrameProp), s);
+            c.setProp(FxProp::Border1Width, s);
+        }
+        // Neighbouring cells overlap by the frame, across and down.
+        row[0]->setLeft(e.LayoutRect.Left);
+        for (int k = 1; k < columns; ++k)
+            row[k]->setLeft(row[k - 1]->Left() + row[k - 1]->Width() - s * tppX());
+        for (int k = 0; k < columns; ++k)
+            row[k]->setTop(top);
+        top += Sheet.RowHeight - s * tppY();
+        if (row[0]->Top() + row[0]->Height() > menuTop) {
+            plat::MsgBox(QStringLiteral("Не хватило высоты прямоугольника."), plat::vbExclamation);
+            // The rows from here on are left out, and so not judged: the pupil never
+            // sees them and could not put them right.
+            for (int k = 0; k < columns; ++k)
+                row[k]->setTop(kParked);
+            break;
+        }
+        for (int k = 0; k < columns; ++k) {
+            row[k]->ZOrder(0);
+            row[k]->setVisible(true);
+            row[k]->setDragIcon(drag_ico[0]);
+        }
+        LaidRows = i + 1;
+    }
+
+    Pict->setFileName(e.FormPicture);
+    FormPicturePath = e.FormPicture;
+    if (s != 1) {
+        Pict->setProp(plat::FxPicProp::AutoSize, 2);
+        Pict->setHeight(Pict->FXHeight() * s);
+        Pict->setWidth(Pict->FXWidth() * s);
+        Pict->setProp(plat::FxPicProp::Capture, 5);
+    }
+
+    // A run of rows with the same first-column text shows one tall cell; the hidden
+    // cells keep their Tags for the check.
+    for (int k = 0; k + 1 < LaidRows; ++k) {
+        if (col1[k]->Caption() != col1[k + 1]->Caption())
+            continue;
+        col1[k + 1]->setVisible(false);
+        for (int j = k; j >= 0; --j)
+            if (col1[j]->Visible()) {
+                col1[j]->setHeight(col1[j]->Height() + col1[k + 1]->Height() - s * tppY());
+                break;
+            }
+    }
+
+    const QImage picture = Pict->Picture();
+    Phon->Move(0, 0, Width(), Height());
+    Phon->setPicture(picture);
+    Phon->ZOrder(1);
+    if (CheckParaForm *page = CheckParaIfOpen()) {
+        page->Phon->setPicture(picture);
+        page->Phon->setVisible(!picture.isNull());
+    }
+
+    place(*invis, e.HideBoxRect);
+    place(*cap, e.CaptionStyle.Place);
+    applyStyle(*cap, e.CaptionStyle);
+    cap->setCaption(e.CaptionStyle.Text);
+    cap->setVisible(true);
+    invis->setFontSize(18 * s * tppX() / 15);
+    invis->setVisible(true);
+
+    ZOrder(0);
+    invis->ZOrder(0);
+    setVisible(true);
+    SetFocus();
+}
+
+void TablesForm::cellDragOver(plat::FxLabel &, plat::ControlBase &source, QChar digit)
+{
+    const QString tag = source.Tag();
+    if (tag.startsWith(digit))
+        source.setDragIcon(drag_ico[0]);
+    else if (!tag.isEmpty() && QStringLiteral("123").contains(tag.at(0)))
+        source.setDragIcon(drag_ico[1]);
+}
+
+bool TablesForm::cellDragDrop(plat::FxLabel &cell, plat::ControlBase &source, QChar digit)
+{
+    plat::Screen::setMousePointer(plat::vbDefault);
+    auto *from = dynamic_cast<plat::FxLabel *>(&source);
+    if (!from || !source.Tag().startsWith(digit))
+        return false; // refused: the layer beeps
+    const QString caption = cell.Caption();
+    cell.setCaption(from->Caption());
+    from->setCaption(caption);
+    const QString tag = cell.Tag();
+    cell.setTag(from->Tag());
+    from->setTag(tag);
+    return true;
+}
+
+void TablesForm::invis_Click()
+{
+    invis->setVisible(false);
+    testState().AnswerLogText = QStringLiteral(" Таблица: ") + TrimBlanks(cap->Caption());
+    CheckTable();
+}
+
+void TablesForm::CheckTable()
+{
+    TestState &t = testState();
+    if (t.AnswerChecked != 0)
+        return;
+    t.AnswerChecked = -1;
+    ++t.TestQuestions; // one question per table, whatever its rows
+    bool right = true;
+    for (int i = 0; i < LaidRows; ++i) {
+        if (i >= Sheet.AnswerRowCount()) {
+            // A row without its key: the file is broken, the pupil is not to blame. The
+            // test goes on with the table counted as not right.
+            plat::MsgBox(QStringLiteral("Ошибки в структуре файла."), plat::vbCritical);
+            t.AnswerLogText.clear();
+            finishCheck();
+            return;
+        }
+        QString join = col1[i]->Tag() + col2[i]->Tag();
+        if (Sheet.ColCount == 3)
+            join += col3[i]->Tag();
+        if (join != Sheet.RowAnswer[static_cast<size_t>(i)]) {
+            right = false;
+            break;
+        }
+    }
+    if (right)
+        ++t.TestRight;
+    plat::DoEvents();
+    QPointer<TablesForm> alive(this);
+    ReportAnswer(right, FormPicturePath);
+    if (!alive)
+        return;
+    finishCheck();
+}
+
+void TablesForm::finishCheck()
+{
+    ZOrder(1);
+    setVisible(false);
+    plat::DoEvents();
+    ExecCommand(QStringLiteral("Video"));
+    testState().AnswerChecked = 0;
+}
+
+void TablesForm::Form_Click()
+{
+    Delay(0.05f);
+    FR_AviForm *avi = FR_AviIfLoaded();
+    if (!avi || !IsPlaying(avi->Video))
+        return;
+    avi->Video->command(plat::MediaCmd::Close);
+    plat::DoEvents();
+    if ((avi = FR_AviIfLoaded()))
+        avi->Video_Notify();
+}
+
+TablesForm &Tables() { return g_tables.get(); }
+
+TablesForm *TablesIfLoaded() { return g_tables.peek(); }
+
+void UnloadTables() { g_tables.unload(); }
+
+void RunTableExercise(int entry)
+{
+    plat::DoEvents();
+    TablesForm &w = Tables();
+    w.CurrentExerciseEntry = entry;
+    plat::Screen::setMousePointer(plat::vbHourglass);
+    w.setVisible(true);
+    w.loadtable();
+    plat::DoEvents();
+    const QPointer<TablesForm> alive(&w);
+    while (alive && alive->Visible()) {
+        plat::DoEvents();
+        plat::Sleep(5);
+    }
+}
+
+void CancelStrayCellDrag(plat::ControlBase &source)
+{
+    if (dynamic_cast<plat::FxLabel *>(&source))
+        source.Drag(plat::vbCancelDrag);
+}
+
+void RefuseStrayCellDrags(std::initializer_list<plat::ControlBase *> controls)
+{
+    for (plat::ControlBase *c : controls)
+        c->onDragOver = [](plat::ControlBase &source, double, double, int) { CancelStrayCellDrag(source); };
+}
