@@ -89,6 +89,42 @@ void blindGeometry(const FxEffect &e, QSize s, int &band, int &lag)
     lag = std::max(1, band / 2);
 }
 
+// Plain blinds sweep across the whole area: the front travels the full width (height),
+// and each band turns open over two bands' travel of the front, starting in order from
+// the start edge, so neighbouring slats open overlapped like a wave and the transition
+// lasts as long as a wipe over the same area.
+struct BlindSweep {
+    int dim = 1, band = 1, bands = 1, span = 1;
+    BlindSweep(const FxEffect &e, QSize s)
+    {
+        dim = std::max(1, across(e.dir) ? s.width() : s.height());
+        band = std::max(1, ceilDiv(dim, std::max<int>(1, e.grain)));
+        bands = ceilDiv(dim, band);
+        span = std::min(dim, 2 * band);
+        reversed = e.dir == 1 || e.dir == 3;
+    }
+    // How many pixels of band k (counted from the left or top) are open after p pixels.
+    int open(int k, int p) const
+    {
+        const int order = reversed ? bands - 1 - k : k;
+        const int64_t start = bands > 1 ? int64_t(order) * (dim - span) / (bands - 1) : 0;
+        const int64_t moved = int64_t(p) - start;
+        if (moved <= 0)
+            return 0;
+        return static_cast<int>(std::min<int64_t>(band, (moved * band + span - 1) / span));
+    }
+    bool reversed = false;
+};
+
+// Checkers sweep cell column after cell column (across) or row after row (down): a cell
+// opens one cell's travel after its neighbour on the other colour, so the front is a
+// staircase of cells and the transition lasts a wipe plus one cell.
+int checkerStart(int row, int col, int cell, bool down)
+{
+    const int parity = (row + col) % 2;
+    return ((down ? row : col) + parity) * cell;
+}
+
 uint16_t dissolveRank(uint32_t i)
 {
     // A fixed hash of the block number: the same dissolve every time.
@@ -100,6 +136,153 @@ uint16_t dissolveRank(uint32_t i)
     h ^= h >> 15;
     return static_cast<uint16_t>(h >> 16);
 }
+
+// The runs of new pixels in each row of the span families (all but slides, pushes and
+// dissolves) after p pixels of travel, in area coordinates, handed to copy(a, b) unclipped.
+// The runs of a row only ever grow with p, which lets a frame copy just the difference.
+struct RowSpans {
+    RowSpans(const FxEffect &effect, int width, int height, int extent, int progress)
+        : e(effect), w(width), h(height), E(extent), p(progress), sweep(effect, {width, height})
+    {
+        if (e.family == F::GrowingBlind)
+            blindGeometry(e, {w, h}, band, lag);
+        cell = std::max<int>(1, e.grain);
+        f = double(p) / E;
+        cx = w / 2.0;
+        cy = h / 2.0;
+        crossW = std::min(w, int(std::lround(w * f)));
+        crossH = std::min(h, int(std::lround(h * f)));
+        cornerW = int(std::lround(w / 2.0 * f));
+        cornerH = int(std::lround(h / 2.0 * f));
+        boxW = int(std::lround(w * (e.dir ? f : 1 - f)));
+        boxH = int(std::lround(h * (e.dir ? f : 1 - f)));
+    }
+    // Growing blinds across a row: the revealed share of band k.
+    int grown(int k) const { return std::clamp(p - k * lag, 0, band); }
+
+    template<typename Copy> void row(int ry, Copy &&copy) const
+    {
+        switch (e.family) {
+        case F::Wipe:
+            switch (e.dir) {
+            case 0: copy(0, p); break;
+            case 1: copy(w - p, w); break;
+            case 2: if (ry < p) copy(0, w); break;
+            case 3: if (ry >= h - p) copy(0, w); break;
+            case 4: copy(0, p - ry); break;                 // from the top left corner
+            case 5: copy(w - (p - ry), w); break;           // top right
+            case 6: copy(0, p - (h - 1 - ry)); break;       // bottom left
+            default: copy(w - (p - (h - 1 - ry)), w); break; // bottom right
+            }
+            break;
+        case F::Split: {
+            const int half = std::min(p, E);
+            if (e.dir == 0) {
+                const int span = std::min(w, 2 * half);
+                copy((w - span) / 2, (w - span) / 2 + span);
+            } else if (e.dir == 1) {
+                copy(0, half);
+                copy(w - half, w);
+            } else {
+                const int span = std::min(h, 2 * half);
+                const bool in = e.dir == 3 ? (ry < half || ry >= h - half)
+                                           : (ry >= (h - span) / 2 && ry < (h - span) / 2 + span);
+                if (in)
+                    copy(0, w);
+            }
+            break;
+        }
+        case F::DoubleWipe:
+            if (e.dir == 1) { // a cross growing from the middle lines
+                if (ry >= (h - crossH) / 2 && ry < (h - crossH) / 2 + crossH)
+                    copy(0, w);
+                else
+                    copy((w - crossW) / 2, (w - crossW) / 2 + crossW);
+            } else if (ry < cornerH || ry >= h - cornerH) { // four corners growing inwards
+                copy(0, cornerW);
+                copy(w - cornerW, w);
+            }
+            break;
+        case F::Box: {
+            const bool inBoxRow = ry >= (h - boxH) / 2 && ry < (h - boxH) / 2 + boxH;
+            if (e.dir == 1) { // explode: the box is new
+                if (inBoxRow)
+                    copy((w - boxW) / 2, (w - boxW) / 2 + boxW);
+            } else if (!inBoxRow) { // implode: everything outside the shrinking box
+                copy(0, w);
+            } else {
+                copy(0, (w - boxW) / 2);
+                copy((w - boxW) / 2 + boxW, w);
+            }
+            break;
+        }
+        case F::Iris: {
+            const double r = e.dir == 1 ? p : E - p;
+            const double dy = ry + 0.5 - cy;
+            const double span = r * r - dy * dy;
+            const double half = span > 0 ? std::sqrt(span) : -1;
+            const int a = half < 0 ? int(cx) : int(std::ceil(cx - half - 0.5));
+            const int b = half < 0 ? int(cx) : int(std::ceil(cx + half - 0.5));
+            if (e.dir == 1) {
+                copy(a, b);
+            } else {
+                copy(0, a);
+                copy(b, w);
+            }
+            break;
+        }
+        case F::Blinds: {
+            if (across(e.dir)) {
+                for (int k = 0; k < sweep.bands; ++k) {
+                    const int q = sweep.open(k, p);
+                    e.dir == 0 ? copy(k * sweep.band, k * sweep.band + q)
+                               : copy(k * sweep.band + sweep.band - q, k * sweep.band + sweep.band);
+                }
+            } else {
+                const int k = ry / sweep.band, off = ry % sweep.band, q = sweep.open(k, p);
+                if (e.dir == 2 ? off < q : off >= sweep.band - q)
+                    copy(0, w);
+            }
+            break;
+        }
+        case F::GrowingBlind:
+            if (across(e.dir)) {
+                for (int k = 0; k * band < w; ++k) {
+                    const int q = grown(k);
+                    if (e.dir == 0)
+                        copy(k * band, k * band + q);
+                    else
+                        copy(w - k * band - q, w - k * band);
+                }
+            } else {
+                const int k = e.dir == 2 ? ry / band : (h - 1 - ry) / band;
+                const int off = e.dir == 2 ? ry - k * band : (h - 1 - ry) - k * band;
+                if (off < grown(k))
+                    copy(0, w);
+            }
+            break;
+        case F::Checker: {
+            const int row = ry / cell, within = ry % cell;
+            for (int col = 0; col * cell < w; ++col) {
+                const int q = std::clamp(p - checkerStart(row, col, cell, e.dir == 1), 0, cell);
+                if (e.dir == 0)
+                    copy(col * cell, col * cell + q);
+                else if (within < q)
+                    copy(col * cell, col * cell + cell);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+
+    const FxEffect &e;
+    int w, h, E, p;
+    BlindSweep sweep;
+    int band = 1, lag = 1, cell = 1;
+    double f = 0, cx = 0, cy = 0;
+    int crossW = 0, crossH = 0, cornerW = 0, cornerH = 0, boxW = 0, boxH = 0;
+};
 
 } // namespace
 
@@ -122,12 +305,7 @@ int fxEffectExtent(const FxEffect &e, QSize s)
     case F::DoubleWipe:
     case F::Box: extent = ceilDiv(std::max(w, h), 2); break;
     case F::Iris: extent = static_cast<int>(std::ceil(std::hypot(w, h) / 2)); break;
-    case F::Blinds: {
-        int band, lag;
-        blindGeometry(e, {w, h}, band, lag);
-        extent = band;
-        break;
-    }
+    case F::Blinds: extent = BlindSweep(e, {w, h}).dim; break;
     case F::GrowingBlind: {
         int band, lag;
         blindGeometry(e, {w, h}, band, lag);
@@ -135,7 +313,11 @@ int fxEffectExtent(const FxEffect &e, QSize s)
         extent = (bands - 1) * lag + band;
         break;
     }
-    case F::Checker: extent = 2 * std::max<int>(1, e.grain); break;
+    case F::Checker: {
+        const int cell = std::max<int>(1, e.grain);
+        extent = (ceilDiv(e.dir == 0 ? w : h, cell) + 1) * cell; // dir 0 across, 1 down
+        break;
+    }
     case F::Dissolve: extent = std::max(w, h); break;
     case F::Slide:
     case F::Push: extent = across(e.dir) ? w : h; break;
@@ -181,6 +363,7 @@ FxTransitionFrames::FxTransitionFrames(const FxEffect &effect, const QImage &fro
 
 void FxTransitionFrames::setFrom(const QImage &from)
 {
+    m_work = QImage();
     // The old image is whatever was shown: another size (a resized label) or none at all
     // counts as transparent.
     if (from.size() == m_to.size()) {
@@ -194,6 +377,7 @@ void FxTransitionFrames::setFrom(const QImage &from)
 
 void FxTransitionFrames::setTo(const QImage &to)
 {
+    m_work = QImage();
     if (to.size() == m_to.size())
         m_to = to.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
@@ -211,6 +395,23 @@ QImage FxTransitionFrames::frame(int progress, const FxWand &wand) const
 {
     if (progress >= m_extent || m_effect.family == F::None)
         return finalImage();
+    if (m_effect.family != F::Slide && m_effect.family != F::Push) {
+        // The way only goes forward while a transition runs; a step back (a new old or new
+        // image) starts again from the old image.
+        if (m_work.isNull() || progress < m_workProgress) {
+            m_work = m_from.copy();
+            m_workProgress = 0;
+        }
+        if (progress > m_workProgress) {
+            paintChange(m_work, m_workProgress, progress);
+            m_workProgress = progress;
+        }
+        if (!wand.on)
+            return m_work;
+        QImage out = m_work.copy(); // the wand moves on: it is never left in the kept frame
+        paintWand(out, progress, wand);
+        return out;
+    }
     // A dissolve over the whole label writes every pixel itself.
     const bool whole = m_effect.family == F::Dissolve && m_area == m_from.rect() && progress > 0;
     QImage out = whole ? QImage(m_from.size(), m_from.format()) : m_from.copy();
@@ -286,137 +487,79 @@ void FxTransitionFrames::paintNew(QImage &out, int p) const
         return;
     }
 
-    // Every other family is a set of spans per row.
-    int band = 1, lag = 1;
-    if (e.family == F::Blinds || e.family == F::GrowingBlind)
-        blindGeometry(e, {w, h}, band, lag);
-    const int cell = std::max<int>(1, e.grain);
-    const double f = double(p) / E;
-    const double cx = w / 2.0, cy = h / 2.0;
-    const int crossW = std::min(w, int(std::lround(w * f))), crossH = std::min(h, int(std::lround(h * f)));
-    const int cornerW = int(std::lround(w / 2.0 * f)), cornerH = int(std::lround(h / 2.0 * f));
-    const int boxW = int(std::lround(w * (e.dir ? f : 1 - f))), boxH = int(std::lround(h * (e.dir ? f : 1 - f)));
-    // Growing blinds and checkers across a row: the revealed share of band/cell k.
-    auto grown = [&](int k) { return std::clamp(p - k * lag, 0, band); };
-
+    const RowSpans spans(e, w, h, E, p);
     for (int ry = 0; ry < h; ++ry) {
         QRgb *d = dst(y0 + ry);
         const QRgb *to = src(m_to, y0 + ry);
-        auto copy = [&](int a, int b) {
+        spans.row(ry, [&](int a, int b) {
             a = std::max(a, 0);
             b = std::min(b, w);
             if (a < b)
                 std::memcpy(d + a, to + a, sizeof(QRgb) * (b - a));
-        };
-        switch (e.family) {
-        case F::Wipe:
-            switch (e.dir) {
-            case 0: copy(0, p); break;
-            case 1: copy(w - p, w); break;
-            case 2: if (ry < p) copy(0, w); break;
-            case 3: if (ry >= h - p) copy(0, w); break;
-            case 4: copy(0, p - ry); break;                 // from the top left corner
-            case 5: copy(w - (p - ry), w); break;           // top right
-            case 6: copy(0, p - (h - 1 - ry)); break;       // bottom left
-            default: copy(w - (p - (h - 1 - ry)), w); break; // bottom right
-            }
-            break;
-        case F::Split: {
-            const int half = std::min(p, E);
-            if (e.dir == 0) {
-                const int span = std::min(w, 2 * half);
-                copy((w - span) / 2, (w - span) / 2 + span);
-            } else if (e.dir == 1) {
-                copy(0, half);
-                copy(w - half, w);
-            } else {
-                const int span = std::min(h, 2 * half);
-                const bool in = e.dir == 3 ? (ry < half || ry >= h - half)
-                                           : (ry >= (h - span) / 2 && ry < (h - span) / 2 + span);
-                if (in)
-                    copy(0, w);
-            }
-            break;
-        }
-        case F::DoubleWipe:
-            if (e.dir == 1) { // a cross growing from the middle lines
-                if (ry >= (h - crossH) / 2 && ry < (h - crossH) / 2 + crossH)
-                    copy(0, w);
-                else
-                    copy((w - crossW) / 2, (w - crossW) / 2 + crossW);
-            } else if (ry < cornerH || ry >= h - cornerH) { // four corners growing inwards
-                copy(0, cornerW);
-                copy(w - cornerW, w);
-            }
-            break;
-        case F::Box: {
-            const bool inBoxRow = ry >= (h - boxH) / 2 && ry < (h - boxH) / 2 + boxH;
-            if (e.dir == 1) { // explode: the box is new
-                if (inBoxRow)
-                    copy((w - boxW) / 2, (w - boxW) / 2 + boxW);
-            } else if (!inBoxRow) { // implode: everything outside the shrinking box
-                copy(0, w);
-            } else {
-                copy(0, (w - boxW) / 2);
-                copy((w - boxW) / 2 + boxW, w);
-            }
-            break;
-        }
-        case F::Iris: {
-            const double r = e.dir == 1 ? p : E - p;
-            const double dy = ry + 0.5 - cy;
-            const double span = r * r - dy * dy;
-            const double half = span > 0 ? std::sqrt(span) : -1;
-            const int a = half < 0 ? int(cx) : int(std::ceil(cx - half - 0.5));
-            const int b = half < 0 ? int(cx) : int(std::ceil(cx + half - 0.5));
-            if (e.dir == 1) {
-                copy(a, b);
-            } else {
-                copy(0, a);
-                copy(b, w);
-            }
-            break;
-        }
-        case F::Blinds: {
-            const int q = std::min(p, band);
-            if (across(e.dir)) {
-                for (int k = 0; k * band < w; ++k)
-                    e.dir == 0 ? copy(k * band, k * band + q) : copy(k * band + band - q, k * band + band);
-            } else {
-                const int off = ry % band;
-                if (e.dir == 2 ? off < q : off >= band - q)
-                    copy(0, w);
-            }
-            break;
-        }
-        case F::GrowingBlind:
-            if (across(e.dir)) {
-                for (int k = 0; k * band < w; ++k) {
-                    const int q = grown(k);
-                    if (e.dir == 0)
-                        copy(k * band, k * band + q);
-                    else
-                        copy(w - k * band - q, w - k * band);
+        });
+    }
+}
+
+void FxTransitionFrames::paintChange(QImage &out, int a, int b) const
+{
+    const int x0 = m_area.left(), y0 = m_area.top(), w = m_area.width(), h = m_area.height();
+    const FxEffect &e = m_effect;
+    if (e.family == F::Dissolve) {
+        // The blocks whose rank lies between the two thresholds turn now.
+        const int block = std::max<int>(1, e.grain);
+        auto threshold = [&](int p) { return static_cast<uint32_t>((int64_t(p) * 65536 + m_extent - 1) / m_extent); };
+        const uint32_t lo = a > 0 ? threshold(a) : 0, hi = threshold(b);
+        for (int ry = 0; ry < h; ++ry) {
+            const uint16_t *rowRank = m_dissolve.data() + static_cast<size_t>(ry / block) * m_blocksAcross;
+            QRgb *d = reinterpret_cast<QRgb *>(out.scanLine(y0 + ry)) + x0;
+            const QRgb *to = reinterpret_cast<const QRgb *>(m_to.constScanLine(y0 + ry)) + x0;
+            for (int bx = 0; bx < m_blocksAcross; ++bx) {
+                const uint32_t r = rowRank[bx];
+                if (r >= lo && r < hi) {
+                    const int x = bx * block, n = std::min(block, w - x);
+                    std::memcpy(d + x, to + x, sizeof(QRgb) * n);
                 }
-            } else {
-                const int k = e.dir == 2 ? ry / band : (h - 1 - ry) / band;
-                const int off = e.dir == 2 ? ry - k * band : (h - 1 - ry) - k * band;
-                if (off < grown(k))
-                    copy(0, w);
             }
-            break;
-        case F::Checker: {
-            const int row = ry / cell, within = ry % cell;
-            for (int col = 0; col * cell < w; ++col) {
-                const int q = std::clamp(p - ((row + col) % 2) * cell, 0, cell);
-                if (e.dir == 0)
-                    copy(col * cell, col * cell + q);
-                else if (within < q)
-                    copy(col * cell, col * cell + cell);
-            }
-            break;
         }
-        default: break;
+        return;
+    }
+    // Span families: copy each row's new runs minus the runs that were already new.
+    const RowSpans before(e, w, h, m_extent, a), after(e, w, h, m_extent, b);
+    std::vector<std::pair<int, int>> olds, news;
+    auto into = [w](std::vector<std::pair<int, int>> &runs) {
+        return [&runs, w](int x, int y) {
+            x = std::max(x, 0);
+            y = std::min(y, w);
+            if (x < y)
+                runs.emplace_back(x, y);
+        };
+    };
+    for (int ry = 0; ry < h; ++ry) {
+        news.clear();
+        after.row(ry, into(news));
+        if (news.empty())
+            continue;
+        olds.clear();
+        if (a > 0)
+            before.row(ry, into(olds));
+        std::sort(news.begin(), news.end());
+        std::sort(olds.begin(), olds.end());
+        QRgb *d = reinterpret_cast<QRgb *>(out.scanLine(y0 + ry)) + x0;
+        const QRgb *to = reinterpret_cast<const QRgb *>(m_to.constScanLine(y0 + ry)) + x0;
+        auto copy = [&](int x, int y) {
+            if (x < y)
+                std::memcpy(d + x, to + x, sizeof(QRgb) * (y - x));
+        };
+        size_t j = 0;
+        for (const auto &[x, y] : news) {
+            while (j < olds.size() && olds[j].second <= x)
+                ++j;
+            int at = x;
+            for (size_t k = j; k < olds.size() && olds[k].first < y && at < y; ++k) {
+                copy(at, std::min(olds[k].first, y));
+                at = std::max(at, olds[k].second);
+            }
+            copy(at, y);
         }
     }
 }
@@ -445,11 +588,12 @@ void FxTransitionFrames::paintWand(QImage &out, int p, const FxWand &wand) const
         else { hline(p); hline(h - p); }
         break;
     case F::Blinds: {
-        int band, lag;
-        blindGeometry(e, {w, h}, band, lag);
-        const int dim = across(e.dir) ? w : h;
-        for (int k = 0; k * band < dim; ++k) {
-            const int at = (e.dir == 0 || e.dir == 2) ? k * band + p : k * band + band - p;
+        const BlindSweep sweep(e, {w, h});
+        for (int k = 0; k < sweep.bands; ++k) {
+            const int q = sweep.open(k, p);
+            if (q <= 0 || q >= sweep.band)
+                continue; // only the slats that are turning have an edge
+            const int at = (e.dir == 0 || e.dir == 2) ? k * sweep.band + q : k * sweep.band + sweep.band - q;
             across(e.dir) ? vline(at) : hline(at);
         }
         break;
