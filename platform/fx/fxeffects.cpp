@@ -355,9 +355,18 @@ FxTransitionFrames::FxTransitionFrames(const FxEffect &effect, const QImage &fro
         const int block = std::max<int>(1, effect.grain);
         m_blocksAcross = ceilDiv(std::max(1, m_area.width()), block);
         const int down = ceilDiv(std::max(1, m_area.height()), block);
-        m_dissolve.resize(static_cast<size_t>(m_blocksAcross) * down);
-        for (size_t i = 0; i < m_dissolve.size(); ++i)
-            m_dissolve[i] = dissolveRank(static_cast<uint32_t>(i));
+        // The blocks in the order they turn (a counting sort by rank), so a frame visits
+        // just the blocks whose turn came since the last one.
+        const size_t blocks = static_cast<size_t>(m_blocksAcross) * down;
+        m_rankStart.assign(65537, 0);
+        for (size_t i = 0; i < blocks; ++i)
+            ++m_rankStart[dissolveRank(static_cast<uint32_t>(i)) + 1u];
+        for (size_t r = 1; r < m_rankStart.size(); ++r)
+            m_rankStart[r] += m_rankStart[r - 1];
+        std::vector<uint32_t> next(m_rankStart.begin(), m_rankStart.end() - 1);
+        m_dissolveOrder.resize(blocks);
+        for (size_t i = 0; i < blocks; ++i)
+            m_dissolveOrder[next[dissolveRank(static_cast<uint32_t>(i))]++] = static_cast<uint32_t>(i);
     }
 }
 
@@ -395,7 +404,7 @@ QImage FxTransitionFrames::frame(int progress, const FxWand &wand) const
 {
     if (progress >= m_extent || m_effect.family == F::None)
         return finalImage();
-    if (m_effect.family != F::Slide && m_effect.family != F::Push) {
+    if (m_effect.family != F::Push) {
         // The way only goes forward while a transition runs; a step back (a new old or new
         // image) starts again from the old image.
         if (m_work.isNull() || progress < m_workProgress) {
@@ -403,7 +412,11 @@ QImage FxTransitionFrames::frame(int progress, const FxWand &wand) const
             m_workProgress = 0;
         }
         if (progress > m_workProgress) {
-            paintChange(m_work, m_workProgress, progress);
+            // A slide moves the new image on: its part is drawn again, the old part stays.
+            if (m_effect.family == F::Slide)
+                paintSlide(m_work, progress);
+            else
+                paintChange(m_work, m_workProgress, progress);
             m_workProgress = progress;
         }
         if (!wand.on)
@@ -412,91 +425,50 @@ QImage FxTransitionFrames::frame(int progress, const FxWand &wand) const
         paintWand(out, progress, wand);
         return out;
     }
-    // A dissolve over the whole label writes every pixel itself.
-    const bool whole = m_effect.family == F::Dissolve && m_area == m_from.rect() && progress > 0;
-    QImage out = whole ? QImage(m_from.size(), m_from.format()) : m_from.copy();
+    // A push moves everything: inside the area every pixel is written anew.
+    QImage out = m_area == m_from.rect() && progress > 0 ? QImage(m_from.size(), m_from.format()) : m_from.copy();
     if (progress > 0)
-        paintNew(out, progress);
+        paintSlide(out, progress);
     if (wand.on)
         paintWand(out, progress, wand);
     return out;
 }
 
-void FxTransitionFrames::paintNew(QImage &out, int p) const
+void FxTransitionFrames::paintSlide(QImage &out, int p) const
 {
     const int x0 = m_area.left(), y0 = m_area.top(), w = m_area.width(), h = m_area.height();
-    const int E = m_extent;
     const FxEffect &e = m_effect;
     auto src = [&](const QImage &img, int y) { return reinterpret_cast<const QRgb *>(img.constScanLine(y)) + x0; };
     auto dst = [&](int y) { return reinterpret_cast<QRgb *>(out.scanLine(y)) + x0; };
 
-    if (e.family == F::Slide || e.family == F::Push) {
-        // The new image enters from the start edge by p pixels; a push moves the old one on.
-        const bool push = e.family == F::Push;
-        for (int ry = 0; ry < h; ++ry) {
-            QRgb *d = dst(y0 + ry);
-            if (across(e.dir)) {
-                const QRgb *to = src(m_to, y0 + ry), *from = src(m_from, y0 + ry);
-                if (e.dir == 0) {
-                    if (push)
-                        std::memmove(d + p, from, sizeof(QRgb) * (w - p));
-                    std::memcpy(d, to + (w - p), sizeof(QRgb) * p);
-                } else {
-                    if (push)
-                        std::memmove(d, from + p, sizeof(QRgb) * (w - p));
-                    std::memcpy(d + (w - p), to, sizeof(QRgb) * p);
-                }
-            } else {
-                // Row ry of the frame shows row (ry - shift) of one of the two images.
-                const bool fromTop = e.dir == 2;
-                const int newRows = p;
-                const bool isNew = fromTop ? ry < newRows : ry >= h - newRows;
-                if (isNew) {
-                    const int sy = fromTop ? h - newRows + ry : ry - (h - newRows);
-                    std::memcpy(d, src(m_to, y0 + sy), sizeof(QRgb) * w);
-                } else if (push) {
-                    const int sy = fromTop ? ry - newRows : ry + newRows;
-                    std::memcpy(d, src(m_from, y0 + sy), sizeof(QRgb) * w);
-                }
-            }
-        }
-        return;
-    }
-
-    if (e.family == F::Dissolve) {
-        // A block turns once the way travelled passes its rank; one select per pixel over
-        // the ranks spread out along the row, which the compiler vectorises.
-        const int block = std::max<int>(1, e.grain);
-        const uint32_t threshold = static_cast<uint32_t>((int64_t(p) * 65536 + E - 1) / E);
-        std::vector<uint16_t> ranks(static_cast<size_t>(w));
-        for (int ry = 0; ry < h; ++ry) {
-            const uint16_t *rowRank = m_dissolve.data() + static_cast<size_t>(ry / block) * m_blocksAcross;
-            if (block > 1 && ry % block == 0) {
-                for (int x = 0; x < w; ++x)
-                    ranks[static_cast<size_t>(x)] = rowRank[x / block];
-            }
-            QRgb *d = dst(y0 + ry);
-            const QRgb *to = src(m_to, y0 + ry), *from = src(m_from, y0 + ry);
-            const uint16_t *r = block > 1 ? ranks.data() : rowRank;
-            for (int x = 0; x < w; ++x) {
-                // Branch-free: the ranks are random, so a branch would miss half the time.
-                const uint32_t mask = 0u - static_cast<uint32_t>(r[x] < threshold);
-                d[x] = (to[x] & mask) | (from[x] & ~mask);
-            }
-        }
-        return;
-    }
-
-    const RowSpans spans(e, w, h, E, p);
+    // The new image enters from the start edge by p pixels; a push moves the old one on.
+    const bool push = e.family == F::Push;
     for (int ry = 0; ry < h; ++ry) {
         QRgb *d = dst(y0 + ry);
-        const QRgb *to = src(m_to, y0 + ry);
-        spans.row(ry, [&](int a, int b) {
-            a = std::max(a, 0);
-            b = std::min(b, w);
-            if (a < b)
-                std::memcpy(d + a, to + a, sizeof(QRgb) * (b - a));
-        });
+        if (across(e.dir)) {
+            const QRgb *to = src(m_to, y0 + ry), *from = src(m_from, y0 + ry);
+            if (e.dir == 0) {
+                if (push)
+                    std::memmove(d + p, from, sizeof(QRgb) * (w - p));
+                std::memcpy(d, to + (w - p), sizeof(QRgb) * p);
+            } else {
+                if (push)
+                    std::memmove(d, from + p, sizeof(QRgb) * (w - p));
+                std::memcpy(d + (w - p), to, sizeof(QRgb) * p);
+            }
+        } else {
+            // Row ry of the frame shows row (ry - shift) of one of the two images.
+            const bool fromTop = e.dir == 2;
+            const int newRows = p;
+            const bool isNew = fromTop ? ry < newRows : ry >= h - newRows;
+            if (isNew) {
+                const int sy = fromTop ? h - newRows + ry : ry - (h - newRows);
+                std::memcpy(d, src(m_to, y0 + sy), sizeof(QRgb) * w);
+            } else if (push) {
+                const int sy = fromTop ? ry - newRows : ry + newRows;
+                std::memcpy(d, src(m_from, y0 + sy), sizeof(QRgb) * w);
+            }
+        }
     }
 }
 
@@ -504,21 +476,50 @@ void FxTransitionFrames::paintChange(QImage &out, int a, int b) const
 {
     const int x0 = m_area.left(), y0 = m_area.top(), w = m_area.width(), h = m_area.height();
     const FxEffect &e = m_effect;
+    auto dst = [&](int y) { return reinterpret_cast<QRgb *>(out.scanLine(y0 + y)) + x0; };
+    auto src = [&](int y) { return reinterpret_cast<const QRgb *>(m_to.constScanLine(y0 + y)) + x0; };
     if (e.family == F::Dissolve) {
         // The blocks whose rank lies between the two thresholds turn now.
         const int block = std::max<int>(1, e.grain);
         auto threshold = [&](int p) { return static_cast<uint32_t>((int64_t(p) * 65536 + m_extent - 1) / m_extent); };
-        const uint32_t lo = a > 0 ? threshold(a) : 0, hi = threshold(b);
+        const uint32_t lo = a > 0 ? threshold(a) : 0, hi = std::min<uint32_t>(65536, threshold(b));
+        for (uint32_t k = m_rankStart[lo]; k < m_rankStart[hi]; ++k) {
+            const uint32_t i = m_dissolveOrder[k];
+            const int bx = static_cast<int>(i % m_blocksAcross) * block, by = static_cast<int>(i / m_blocksAcross) * block;
+            const int n = std::min(block, w - bx);
+            for (int y = by; y < std::min(by + block, h); ++y)
+                std::memcpy(dst(y) + bx, src(y) + bx, sizeof(QRgb) * n);
+        }
+        return;
+    }
+    if (e.family == F::Checker) {
+        // Only the cells the front passed over since the last frame change.
+        const int cell = std::max<int>(1, e.grain);
+        const bool down = e.dir == 1;
         for (int ry = 0; ry < h; ++ry) {
-            const uint16_t *rowRank = m_dissolve.data() + static_cast<size_t>(ry / block) * m_blocksAcross;
-            QRgb *d = reinterpret_cast<QRgb *>(out.scanLine(y0 + ry)) + x0;
-            const QRgb *to = reinterpret_cast<const QRgb *>(m_to.constScanLine(y0 + ry)) + x0;
-            for (int bx = 0; bx < m_blocksAcross; ++bx) {
-                const uint32_t r = rowRank[bx];
-                if (r >= lo && r < hi) {
-                    const int x = bx * block, n = std::min(block, w - x);
-                    std::memcpy(d + x, to + x, sizeof(QRgb) * n);
+            const int row = ry / cell, within = ry % cell;
+            if (down && (row * cell >= b || (row + 2) * cell <= a))
+                continue; // the front is elsewhere
+            const int first = down ? 0 : std::max(0, a / cell - 2), last = down ? ceilDiv(w, cell) : ceilDiv(b, cell) + 1;
+            QRgb *d = dst(ry);
+            const QRgb *to = src(ry);
+            for (int col = first; col < last && col * cell < w; ++col) {
+                const int start = checkerStart(row, col, cell, down);
+                const int qa = std::clamp(a - start, 0, cell), qb = std::clamp(b - start, 0, cell);
+                if (qb <= qa)
+                    continue;
+                int x = col * cell, y = x;
+                if (down) {
+                    if (within < qa || within >= qb)
+                        continue;
+                    y = x + cell;
+                } else {
+                    y = x + qb;
+                    x += qa;
                 }
+                y = std::min(y, w);
+                if (x < y)
+                    std::memcpy(d + x, to + x, sizeof(QRgb) * (y - x));
             }
         }
         return;

@@ -79,7 +79,7 @@ public:
     QImage finalImage() const;
 
 private:
-    void paintNew(QImage &out, int progress) const;
+    void paintSlide(QImage &out, int progress) const;
     // Turns the pixels that become new between two points of the way (from < to).
     void paintChange(QImage &out, int from, int to) const;
     void paintWand(QImage &out, int progress, const FxWand &wand) const;
@@ -87,10 +87,14 @@ private:
     QImage m_from, m_to;
     QRect m_area;
     int m_extent = 1;
-    std::vector<uint16_t> m_dissolve; // per block: the share of the way at which it turns
+    // Dissolve: the blocks (row by row) in the order they turn, and where each rank (the
+    // share of the way at which a block turns, 0..65535) starts in that order.
+    std::vector<uint32_t> m_dissolveOrder;
+    std::vector<uint32_t> m_rankStart;
     int m_blocksAcross = 0;
-    // The frame last drawn: every family but slides and pushes only ever adds new pixels,
-    // so the next frame turns just those instead of copying the whole old image again.
+    // The frame last drawn: every family but pushes only ever adds new pixels (a slide
+    // redraws just its new part), so the next frame turns just those instead of copying
+    // the whole old image again.
     mutable QImage m_work;
     mutable int m_workProgress = -1;
 };
