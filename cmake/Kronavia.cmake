@@ -100,6 +100,10 @@ function(kron_add_tests prefix)
     # A precompiled header pays off from a few programs on; those of one folder share
     # every compile flag, so one compiled header serves them all.
     if(count GREATER 2)
+      # The moc file list of a test program is empty (a test's own Q_OBJECT classes
+      # include their moc output): loading the header for it costs seconds for nothing.
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${exe}_autogen/mocs_compilation.cpp
+                                  TARGET_DIRECTORY ${exe} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
       if(pch_owner)
         target_precompile_headers(${exe} REUSE_FROM ${pch_owner})
       else()

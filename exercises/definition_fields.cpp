@@ -5,6 +5,8 @@
 #include "shell/folders.h"
 #include "shell/textutil.h"
 
+#include <QSet>
+
 int CountOccurrences(const QString &text, const QString &find)
 {
     if (find.isEmpty())
@@ -37,26 +39,21 @@ QStringList SplitFields(const QString &text, const QString &separators)
     return parts;
 }
 
-TermEntriesResult LoadTermEntries(const QStringList &names)
+TermGlossary::TermGlossary()
 {
-    TermEntriesResult result;
     DefinitionFile file(FindFile(QStringLiteral("\\ini\\therm.ini")));
     if (!file.isOpen()) {
-        plat::MsgBox(QStringLiteral("Couldn't open Therm's file"), plat::vbCritical);
-        result.fileMissing = true;
-        return result;
+        m_missing = true;
+        return;
     }
-    QStringList wanted;
-    for (const QString &name : names)
-        wanted << name.trimmed();
     QString line;
     for (;;) {
         const int16_t r = file.next(line);
         if (r == kDefinitionEnd)
-            break;
+            return;
         if (r == kDefinitionFormatError) {
-            result.formatError = line;
-            break;
+            m_lines.push_back({line, QString(), true});
+            return; // no lookup reads past it
         }
         // The commas are counted in the trimmed line, the key taken from the line as read:
         // a line that begins with blanks has a key that no trimmed name equals.
@@ -66,12 +63,32 @@ TermEntriesResult LoadTermEntries(const QStringList &names)
             continue;
         const qsizetype c2 = trimmed.indexOf(u',', c1 + 1);
         if (c2 < 0) {
-            result.formatError = line;
+            m_lines.push_back({line, QString(), true});
+            return;
+        }
+        m_lines.push_back({line, line.left(c2), false});
+    }
+}
+
+TermEntriesResult TermGlossary::find(const QStringList &names) const
+{
+    TermEntriesResult result;
+    if (m_missing) {
+        plat::MsgBox(QStringLiteral("Couldn't open Therm's file"), plat::vbCritical);
+        result.fileMissing = true;
+        return result;
+    }
+    QSet<QString> wanted;
+    for (const QString &name : names)
+        wanted.insert(name.trimmed());
+    for (const Line &l : m_lines) {
+        if (l.error) {
+            result.formatError = l.text;
             break;
         }
-        const QString key = line.left(c2);
-        if (!wanted.contains(key))
+        if (!wanted.contains(l.key))
             continue;
+        const QString &line = l.text;
         const qsizetype a = line.indexOf(u',');
         const qsizetype b = line.indexOf(u',', a + 1);
         const qsizetype c = b < 0 ? -1 : line.indexOf(u',', b + 1);
@@ -79,10 +96,11 @@ TermEntriesResult LoadTermEntries(const QStringList &names)
             result.formatError = line;
             break;
         }
-        result.entries.append({line.mid(a + 1, b - a - 1), line.mid(b + 1, c - b - 1),
-                               StripLinks(line.mid(c + 1))});
+        result.entries.append({line.mid(a + 1, b - a - 1), line.mid(b + 1, c - b - 1), StripLinks(line.mid(c + 1))});
         if (result.entries.size() == names.size())
             break;
     }
     return result;
 }
+
+TermEntriesResult LoadTermEntries(const QStringList &names) { return TermGlossary().find(names); }

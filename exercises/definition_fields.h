@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <vector>
 
 // How many characters of text are any of the characters of separators.
 int CountSeparators(const QString &text, const QString &separators);
@@ -35,3 +36,22 @@ struct TermEntriesResult {
 // comma-separated fields as written) equals one of the names, each trimmed; a line gives
 // at most one entry, and reading stops when every name has been found.
 TermEntriesResult LoadTermEntries(const QStringList &names);
+
+// The course glossary's content lines as LoadTermEntries reads them, read once. A test
+// file asks for entries at every INCLUDE and ADDFALSE; the conditions that choose the
+// glossary's lines cannot change while one test file is read, so its reader keeps one.
+class TermGlossary {
+public:
+    TermGlossary(); // reads \ini\therm.ini (looked up with FindFile)
+    // What LoadTermEntries(names) gives, from the lines read.
+    TermEntriesResult find(const QStringList &names) const;
+
+private:
+    struct Line {
+        QString text;
+        QString key;        // the first two fields as written
+        bool error = false; // a condition line or a line with one comma: the reading stopped
+    };
+    std::vector<Line> m_lines; // entries (lines with two commas or more), in file order
+    bool m_missing = false;
+};

@@ -47,6 +47,14 @@ private:
     std::optional<QString> answer(const QString &value);
     std::optional<QString> include(const QString &value);
     std::optional<QString> addFalse(const QString &value);
+    // Read at the section's first term list, then asked for every list.
+    const TermGlossary &glossary()
+    {
+        if (!m_glossary)
+            m_glossary.emplace();
+        return *m_glossary;
+    }
+    std::optional<TermGlossary> m_glossary;
 };
 
 std::optional<QString> SectionReader::line(const QString &line)
@@ -131,7 +139,7 @@ std::optional<QString> SectionReader::include(const QString &value)
         return text;
     f.AnswerCount = static_cast<int16_t>(f.AnswerCount + n);
     f.TermCount = static_cast<int16_t>(f.TermCount + n);
-    const TermEntriesResult found = LoadTermEntries(names);
+    const TermEntriesResult found = glossary().find(names);
     if (!found.formatError.isEmpty())
         return text;
     if (found.entries.isEmpty())
@@ -154,7 +162,7 @@ std::optional<QString> SectionReader::addFalse(const QString &value)
     if (names.size() > room)
         names = names.mid(0, std::max(room, 0));
     const int n = static_cast<int>(names.size());
-    const TermEntriesResult found = LoadTermEntries(names);
+    const TermEntriesResult found = glossary().find(names);
     if (!found.formatError.isEmpty())
         return value;
     if (!found.entries.isEmpty()) {

@@ -141,6 +141,10 @@ void ControlBase::changeFont(const std::function<void(QFont &)> &change)
 {
     QFont f = m_self->font();
     change(f);
+    // Styling code sets every font property in turn, mostly to what it already is; a
+    // font set again re-lays out the control (and a combo box its list) for nothing.
+    if (f == m_self->font() && f.resolveMask() == m_self->font().resolveMask())
+        return;
     m_self->setFont(f);
     geometryApplied();
 }

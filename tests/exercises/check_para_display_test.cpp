@@ -1,0 +1,211 @@
+// How the test window lays a question out: the gaps of the choice layout, the term rows'
+// pitch and widths, what is shown and what stays parked, the script record's hold on the
+// lecture screen and the on-screen alphabet. The window is the real one, over the real
+// lecture screen; its fragments are written here directly.
+
+#include "exercises/check_para.h"
+#include "exercises/exercise_services.h"
+#include "exercises/test_runner.h"
+#include "exercises/test_state.h"
+#include "tests/stage/screen_helpers.h"
+
+namespace {
+
+constexpr double kTpp = 15; // twips a pixel at 96 dpi
+
+class CheckParaDisplay : public stagetest::ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        InstallExercises();
+        testState() = TestState();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ScreenTest::TearDown();
+    }
+    // A choice question at (600, top) in a rectangle 6000 twips wide.
+    static TestFragment choice(float top, float distance, const QStringList &answers)
+    {
+        TestFragment f;
+        f.LayoutRect = {600, top, 6000, 4000};
+        f.RectDistance = distance;
+        f.QuestionText() = QStringLiteral("Когда основан город?");
+        for (const QString &a : answers)
+            f.AnswerTexts[static_cast<size_t>(f.AnswerCount++)] = a;
+        for (TextStyleBlock *b : {&f.TextStyle, &f.AnswerStyle, &f.CaptionStyle}) {
+            b->FontName = QStringLiteral("Liberation Sans");
+            b->FontSize = 12;
+        }
+        return f;
+    }
+    // Shows fragment `number` of the given ones in a fresh window.
+    int show(const std::vector<TestFragment> &fragments, int number = 1)
+    {
+        testState().Fragments = fragments;
+        window.reset();
+        window = std::make_unique<CheckParaForm>();
+        shown = number;
+        return window->ShowFragment(shown);
+    }
+    std::unique_ptr<CheckParaForm> window;
+    int shown = 0;
+};
+
+TEST_F(CheckParaDisplay, ChoiceGapsFollowTheRectDistanceOrTheDefaultGapAtEveryScale)
+{
+    struct Case {
+        int scale;
+        float distance;
+        double afterQuestion, betweenAnswers; // twips
+    };
+    for (const Case &c : {Case{1, 0, 4 * kTpp, 4 * kTpp}, Case{2, 0, 8 * kTpp, 8 * kTpp}, Case{1, 300, 300, 600},
+                          Case{2, 450, 450, 900}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " distance " << c.distance);
+        window.reset();
+        setUpScreen(c.scale);
+        ASSERT_EQ(show({choice(900, c.distance, {QStringLiteral("в 862 году"), QStringLiteral("в 1147 году"),
+                                                 QStringLiteral("в 1240 году")})}),
+                  -1);
+        EXPECT_EQ(shown, 2);
+        const CheckParaForm &w = *window;
+        EXPECT_NEAR(w.quest->Top(), 900, kTpp);
+        EXPECT_NEAR(w.answ[0]->Top(), w.quest->Top() + w.quest->Height() + c.afterQuestion, kTpp);
+        for (int i = 1; i < 3; ++i)
+            EXPECT_NEAR(w.answ[i]->Top(), w.answ[i - 1]->Top() + w.answ[i - 1]->Height() + c.betweenAnswers, kTpp) << i;
+        // Every answer stands the default gap right of the rectangle, its mark box before
+        // its text; nothing is shuffled.
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(w.answ[i]->Left(), 600 + 4 * kTpp * c.scale, 1) << i;
+            EXPECT_TRUE(w.answ[i]->Visible()) << i;
+        }
+        EXPECT_EQ(w.answ[1]->Caption(), QStringLiteral("в 1147 году"));
+        EXPECT_FALSE(w.answ[3]->Visible());
+        EXPECT_FALSE(w.thermin[0]->Visible());
+    }
+}
+
+TEST_F(CheckParaDisplay, AnItemPlacedAtTheVeryTopIsShownAndAQuestionWithoutAnswersStillWaits)
+{
+    // The scheme places the question itself, so the answers stack from the rectangle's
+    // top, which is the window's top edge.
+    TestFragment top = choice(0, 0, {QStringLiteral("да"), QStringLiteral("нет")});
+    top.TextStyle.Place = {600, 5000, 6000, 0};
+    ASSERT_EQ(show({top}), -1);
+    EXPECT_EQ(window->answ[0]->Top(), 0);
+    EXPECT_TRUE(window->answ[0]->Visible()); // placed, though at Top 0
+    EXPECT_TRUE(window->answ[1]->Visible());
+    EXPECT_NEAR(window->quest->Top(), 5000, kTpp);
+
+    ASSERT_EQ(show({choice(900, 0, {})}), -1);
+    EXPECT_TRUE(window->quest->Visible());
+    EXPECT_FALSE(window->answ[0]->Visible());
+}
+
+TEST_F(CheckParaDisplay, TermRowsKeepTheirPitchSortTheTermsAndWrapAtTheDefinitionWidth)
+{
+    TestFragment f = choice(900, 120, {});
+    f.AskType = 1;
+    f.ComboStyle.Place.Width = 1800;
+    f.ComboStyle.FontName = QStringLiteral("Liberation Sans");
+    f.ComboStyle.FontSize = 10;
+    f.ComboDist = 500; // less than the long definition's height
+    f.DefineWidth = 2000;
+    const QString longText = QStringLiteral("- выборный глава города, которого вече ставило и смещало, когда "
+                                            "находило нужным, и который вёл дела города с князем");
+    for (const QString &d : {longText, QStringLiteral("- народное собрание")})
+        f.AnswerTexts[static_cast<size_t>(f.AnswerCount++)] = d;
+    for (const QString &t : {QStringLiteral("Посадник"), QStringLiteral("Вече"), QStringLiteral("Тиун")})
+        f.Terms[static_cast<size_t>(f.TermCount++)] = t;
+    ASSERT_EQ(show({f}), -1);
+    const CheckParaForm &w = *window;
+    EXPECT_NEAR(w.thermin[0]->Top(), 900, kTpp);
+    EXPECT_NEAR(w.thermin[1]->Top() - w.thermin[0]->Top(), 500, kTpp);
+    EXPECT_GT(w.answ[0]->Height(), 500);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(w.thermin[i]->Visible());
+        EXPECT_TRUE(w.thermin[i]->isEnabled());
+        EXPECT_EQ(w.thermin[i]->ListIndex(), -1); // nothing chosen
+        ASSERT_EQ(w.thermin[i]->ListCount(), 3);
+        EXPECT_EQ(w.thermin[i]->List(0), QStringLiteral("Вече"));
+        EXPECT_EQ(w.thermin[i]->List(2), QStringLiteral("Тиун"));
+        EXPECT_NEAR(w.answ[i]->Width(), 2000, 1); // the definition's width, set after measuring
+        EXPECT_NEAR(w.answ[i]->Left(), 600 + 1800 + 4 * kTpp, 1);
+        EXPECT_EQ(w.answ[i]->prop(plat::FxProp::MousePointer).toInt(), 0); // no click target
+    }
+    EXPECT_EQ(w.quest->Top(), -10000); // a term question has no question text
+    EXPECT_FALSE(w.thermin[2]->Visible());
+
+    // Without a fixed pitch the rows follow the definitions' heights, measured at the
+    // width beside the combo box: wrapped later at the narrower definition width, the
+    // long definition reaches below the next row's top.
+    f.ComboDist = 0;
+    ASSERT_EQ(show({f}), -1);
+    EXPECT_LT(window->thermin[1]->Top(), window->answ[0]->Top() + window->answ[0]->Height());
+    f.DefineWidth = 0;
+    ASSERT_EQ(show({f}), -1);
+    EXPECT_NEAR(window->thermin[1]->Top(), window->answ[0]->Top() + window->answ[0]->Height() + 2 * 120, kTpp);
+}
+
+TEST_F(CheckParaDisplay, ANumberPastTheLastFragmentClearsAndParksEverything)
+{
+    ASSERT_EQ(show({choice(900, 0, {QStringLiteral("да"), QStringLiteral("нет")})}), -1);
+    int past = 2;
+    EXPECT_EQ(window->ShowFragment(past), 0);
+    EXPECT_EQ(past, 2);
+    const CheckParaForm &w = *window;
+    EXPECT_FALSE(w.quest->Visible());
+    EXPECT_FALSE(w.cap->Visible());
+    EXPECT_FALSE(w.Abc->Visible());
+    for (int k = 0; k < 15; ++k) {
+        EXPECT_FALSE(w.answ[k]->Visible()) << k;
+        EXPECT_EQ(w.answ[k]->Top(), -10000) << k;
+        EXPECT_FALSE(w.thermin[k]->Visible()) << k;
+        EXPECT_EQ(w.thermin[k]->Top(), -10000) << k;
+    }
+    for (int k = 0; k < 12; ++k)
+        EXPECT_FALSE(w.Inp[k]->Visible()) << k;
+    for (int k = 0; k < 10; ++k)
+        EXPECT_FALSE(w.FXPod[k]->Visible()) << k;
+}
+
+TEST_F(CheckParaDisplay, AScriptRecordEnablesTheLectureScreenOnlyWhileItsScriptRuns)
+{
+    env.writeText(QStringLiteral("course/Side.SCR"), QStringLiteral("Pause 1\r\n"));
+    bool enabledDuring = false;
+    env.clock.onDoEvents = [&] { enabledDuring = enabledDuring || FR_Photo().isEnabled(); };
+    FR_Photo().setEnabled(false);
+    TestFragment f;
+    f.AskType = 4;
+    f.CallTarget = QStringLiteral("\\Side");
+    ASSERT_EQ(show({f}), -2);
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(enabledDuring);
+    EXPECT_FALSE(FR_Photo().isEnabled());
+}
+
+TEST_F(CheckParaDisplay, TheMouseOnlyAlphabetComesWithAFillInBoxOnly)
+{
+    shell().MouseOnly = 1;
+    TestFragment blank = choice(900, 0, {});
+    blank.QuestionText() = QStringLiteral("Город стоит на реке <a>Волхов</a>.");
+    ASSERT_EQ(show({blank}), -1);
+    const plat::ListBox &abc = *window->Abc;
+    ASSERT_TRUE(abc.Visible());
+    ASSERT_EQ(abc.ListCount(), 32 + 10 + 1);
+    EXPECT_EQ(abc.List(0), QStringLiteral("А"));
+    EXPECT_EQ(abc.List(31), QStringLiteral("Я"));
+    EXPECT_EQ(abc.List(32), QStringLiteral("0"));
+    EXPECT_EQ(abc.List(41), QStringLiteral("9"));
+    EXPECT_EQ(abc.List(42), QStringLiteral("<"));
+    EXPECT_NEAR(abc.Left() + abc.Width(), window->Width(), 1); // the top right corner
+    EXPECT_EQ(abc.Top(), 0);
+
+    ASSERT_EQ(show({choice(900, 0, {QStringLiteral("да")})}), -1);
+    EXPECT_FALSE(window->Abc->Visible());
+}
+
+} // namespace
