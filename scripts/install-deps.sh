@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth
   xdotool  # the F4 test sends real X key events to kronav32 under Xvfb
+  x11-apps  # xwd: the literature window's first-opening test reads the real X screen
   ripgrep  # the full-text search benchmark compares itself with rg
   clang libclang-rt-dev
 )

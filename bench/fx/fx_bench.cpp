@@ -1,6 +1,6 @@
-// One transition frame of a 1920 x 1440 picture (640 x 480 at scale 3) for a wipe, blinds
-// and a dissolve, against a plain QPainter drawImage of the same picture (goal: at most
-// 4 ms a frame); decoding a 1920 x 1440 ".pic" through FxPic against a bare QImage load of
+// The transition frames of a 1920 x 1440 picture (640 x 480 at scale 3) for every effect,
+// averaged over a whole transition of 60 frames, against a plain QPainter drawImage of the
+// same picture (goal: at most 4 ms a frame); decoding a 1920 x 1440 ".pic" through FxPic against a bare QImage load of
 // the same bytes (goal: at most 1.2 x).
 #include "platform/fx/fxeffects.h"
 #include "platform/fx/fxpicture.h"
@@ -71,12 +71,22 @@ void BM_TransitionFrame(benchmark::State &state)
 {
     const int id = static_cast<int>(state.range(0));
     const QImage from = picture(Qt::black, Qt::darkGreen), to = picture(Qt::darkBlue, Qt::yellow);
-    const plat::FxTransitionFrames frames(plat::fxEffect(id), from, to, QRect(QPoint(), kFrame));
-    const int half = frames.extent() / 2;
-    timed(state, "effect " + std::to_string(id), [&] { benchmark::DoNotOptimize(frames.frame(half).constBits()); });
+    // A whole transition as the label plays it: the frames of 60 moments along the way,
+    // each one drawn on the last (the cost a frame is the average).
+    constexpr int kFrames = 60;
+    const std::string name = "effect " + std::to_string(id);
+    for (auto _ : state) {
+        const plat::FxTransitionFrames frames(plat::fxEffect(id), from, to, QRect(QPoint(), kFrame));
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 1; i <= kFrames; ++i)
+            benchmark::DoNotOptimize(frames.frame(int(int64_t(frames.extent()) * i / (kFrames + 1))).constBits());
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kFrames;
+        if (!best().count(name) || s < best()[name])
+            best()[name] = s;
+    }
 }
 // Every effect number (1 wipe, 34 horizontal blinds, 33 dissolve ...).
-BENCHMARK(BM_TransitionFrame)->DenseRange(1, plat::kFxLastEffect)->Unit(benchmark::kMillisecond)->MinTime(0.05);
+BENCHMARK(BM_TransitionFrame)->DenseRange(1, plat::kFxLastEffect)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 void BM_QImageLoad(benchmark::State &state)
 {

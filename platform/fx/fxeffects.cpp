@@ -89,6 +89,42 @@ void blindGeometry(const FxEffect &e, QSize s, int &band, int &lag)
     lag = std::max(1, band / 2);
 }
 
+// Plain blinds sweep across the whole area: the front travels the full width (height),
+// and each band turns open over two bands' travel of the front, starting in order from
+// the start edge, so neighbouring slats open overlapped like a wave and the transition
+// lasts as long as a wipe over the same area.
+struct BlindSweep {
+    int dim = 1, band = 1, bands = 1, span = 1;
+    BlindSweep(const FxEffect &e, QSize s)
+    {
+        dim = std::max(1, across(e.dir) ? s.width() : s.height());
+        band = std::max(1, ceilDiv(dim, std::max<int>(1, e.grain)));
+        bands = ceilDiv(dim, band);
+        span = std::min(dim, 2 * band);
+        reversed = e.dir == 1 || e.dir == 3;
+    }
+    // How many pixels of band k (counted from the left or top) are open after p pixels.
+    int open(int k, int p) const
+    {
+        const int order = reversed ? bands - 1 - k : k;
+        const int64_t start = bands > 1 ? int64_t(order) * (dim - span) / (bands - 1) : 0;
+        const int64_t moved = int64_t(p) - start;
+        if (moved <= 0)
+            return 0;
+        return static_cast<int>(std::min<int64_t>(band, (moved * band + span - 1) / span));
+    }
+    bool reversed = false;
+};
+
+// Checkers sweep cell column after cell column (across) or row after row (down): a cell
+// opens one cell's travel after its neighbour on the other colour, so the front is a
+// staircase of cells and the transition lasts a wipe plus one cell.
+int checkerStart(int row, int col, int cell, bool down)
+{
+    const int parity = (row + col) % 2;
+    return ((down ? row : col) + parity) * cell;
+}
+
 uint16_t dissolveRank(uint32_t i)
 {
     // A fixed hash of the block number: the same dissolve every time.
@@ -101,213 +137,31 @@ uint16_t dissolveRank(uint32_t i)
     return static_cast<uint16_t>(h >> 16);
 }
 
-} // namespace
-
-FxEffect fxEffect(int id)
-{
-    static const Catalogue table;
-    if (id < 0 || id > kFxLastEffect)
-        return {};
-    return table.e[static_cast<size_t>(id)];
-}
-
-int fxEffectExtent(const FxEffect &e, QSize s)
-{
-    const int w = std::max(1, s.width()), h = std::max(1, s.height());
-    int extent = 1;
-    switch (e.family) {
-    case F::None: extent = 1; break;
-    case F::Wipe: extent = e.dir < 2 ? w : e.dir < 4 ? h : w + h; break;
-    case F::Split: extent = ceilDiv(across(e.dir) ? w : h, 2); break;
-    case F::DoubleWipe:
-    case F::Box: extent = ceilDiv(std::max(w, h), 2); break;
-    case F::Iris: extent = static_cast<int>(std::ceil(std::hypot(w, h) / 2)); break;
-    case F::Blinds: {
-        int band, lag;
-        blindGeometry(e, {w, h}, band, lag);
-        extent = band;
-        break;
+// The runs of new pixels in each row of the span families (all but slides, pushes and
+// dissolves) after p pixels of travel, in area coordinates, handed to copy(a, b) unclipped.
+// The runs of a row only ever grow with p, which lets a frame copy just the difference.
+struct RowSpans {
+    RowSpans(const FxEffect &effect, int width, int height, int extent, int progress)
+        : e(effect), w(width), h(height), E(extent), p(progress), sweep(effect, {width, height})
+    {
+        if (e.family == F::GrowingBlind)
+            blindGeometry(e, {w, h}, band, lag);
+        cell = std::max<int>(1, e.grain);
+        f = double(p) / E;
+        cx = w / 2.0;
+        cy = h / 2.0;
+        crossW = std::min(w, int(std::lround(w * f)));
+        crossH = std::min(h, int(std::lround(h * f)));
+        cornerW = int(std::lround(w / 2.0 * f));
+        cornerH = int(std::lround(h / 2.0 * f));
+        boxW = int(std::lround(w * (e.dir ? f : 1 - f)));
+        boxH = int(std::lround(h * (e.dir ? f : 1 - f)));
     }
-    case F::GrowingBlind: {
-        int band, lag;
-        blindGeometry(e, {w, h}, band, lag);
-        const int bands = ceilDiv(across(e.dir) ? w : h, band);
-        extent = (bands - 1) * lag + band;
-        break;
-    }
-    case F::Checker: extent = 2 * std::max<int>(1, e.grain); break;
-    case F::Dissolve: extent = std::max(w, h); break;
-    case F::Slide:
-    case F::Push: extent = across(e.dir) ? w : h; break;
-    }
-    return std::max(1, extent);
-}
+    // Growing blinds across a row: the revealed share of band k.
+    int grown(int k) const { return std::clamp(p - k * lag, 0, band); }
 
-int64_t FxTiming::durationMs() const
-{
-    if (instant())
-        return 0;
-    const int steps = ceilDiv(extent, step);
-    return static_cast<int64_t>(std::ceil(steps * speedMs));
-}
-
-int FxTiming::progressAt(int64_t elapsedMs) const
-{
-    if (instant() || elapsedMs >= durationMs())
-        return extent;
-    if (elapsedMs <= 0)
-        return 0;
-    const double steps = std::floor(static_cast<double>(elapsedMs) / speedMs);
-    return static_cast<int>(std::min<double>(extent, steps * step));
-}
-
-FxTransitionFrames::FxTransitionFrames(const FxEffect &effect, const QImage &from, const QImage &to,
-                                       const QRect &area)
-    : m_effect(effect)
-{
-    m_to = to.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    setFrom(from);
-    m_area = area & m_to.rect();
-    m_extent = fxEffectExtent(effect, m_area.size());
-    if (effect.family == F::Dissolve) {
-        const int block = std::max<int>(1, effect.grain);
-        m_blocksAcross = ceilDiv(std::max(1, m_area.width()), block);
-        const int down = ceilDiv(std::max(1, m_area.height()), block);
-        m_dissolve.resize(static_cast<size_t>(m_blocksAcross) * down);
-        for (size_t i = 0; i < m_dissolve.size(); ++i)
-            m_dissolve[i] = dissolveRank(static_cast<uint32_t>(i));
-    }
-}
-
-void FxTransitionFrames::setFrom(const QImage &from)
-{
-    // The old image is whatever was shown: another size (a resized label) or none at all
-    // counts as transparent.
-    if (from.size() == m_to.size()) {
-        m_from = from.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    } else {
-        m_from = QImage(m_to.size(), QImage::Format_ARGB32_Premultiplied);
-        m_from.fill(Qt::transparent);
-        QPainter(&m_from).drawImage(0, 0, from);
-    }
-}
-
-void FxTransitionFrames::setTo(const QImage &to)
-{
-    if (to.size() == m_to.size())
-        m_to = to.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-QImage FxTransitionFrames::finalImage() const
-{
-    QImage out = m_from.copy();
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(m_area.topLeft(), m_to, m_area);
-    return out;
-}
-
-QImage FxTransitionFrames::frame(int progress, const FxWand &wand) const
-{
-    if (progress >= m_extent || m_effect.family == F::None)
-        return finalImage();
-    // A dissolve over the whole label writes every pixel itself.
-    const bool whole = m_effect.family == F::Dissolve && m_area == m_from.rect() && progress > 0;
-    QImage out = whole ? QImage(m_from.size(), m_from.format()) : m_from.copy();
-    if (progress > 0)
-        paintNew(out, progress);
-    if (wand.on)
-        paintWand(out, progress, wand);
-    return out;
-}
-
-void FxTransitionFrames::paintNew(QImage &out, int p) const
-{
-    const int x0 = m_area.left(), y0 = m_area.top(), w = m_area.width(), h = m_area.height();
-    const int E = m_extent;
-    const FxEffect &e = m_effect;
-    auto src = [&](const QImage &img, int y) { return reinterpret_cast<const QRgb *>(img.constScanLine(y)) + x0; };
-    auto dst = [&](int y) { return reinterpret_cast<QRgb *>(out.scanLine(y)) + x0; };
-
-    if (e.family == F::Slide || e.family == F::Push) {
-        // The new image enters from the start edge by p pixels; a push moves the old one on.
-        const bool push = e.family == F::Push;
-        for (int ry = 0; ry < h; ++ry) {
-            QRgb *d = dst(y0 + ry);
-            if (across(e.dir)) {
-                const QRgb *to = src(m_to, y0 + ry), *from = src(m_from, y0 + ry);
-                if (e.dir == 0) {
-                    if (push)
-                        std::memmove(d + p, from, sizeof(QRgb) * (w - p));
-                    std::memcpy(d, to + (w - p), sizeof(QRgb) * p);
-                } else {
-                    if (push)
-                        std::memmove(d, from + p, sizeof(QRgb) * (w - p));
-                    std::memcpy(d + (w - p), to, sizeof(QRgb) * p);
-                }
-            } else {
-                // Row ry of the frame shows row (ry - shift) of one of the two images.
-                const bool fromTop = e.dir == 2;
-                const int newRows = p;
-                const bool isNew = fromTop ? ry < newRows : ry >= h - newRows;
-                if (isNew) {
-                    const int sy = fromTop ? h - newRows + ry : ry - (h - newRows);
-                    std::memcpy(d, src(m_to, y0 + sy), sizeof(QRgb) * w);
-                } else if (push) {
-                    const int sy = fromTop ? ry - newRows : ry + newRows;
-                    std::memcpy(d, src(m_from, y0 + sy), sizeof(QRgb) * w);
-                }
-            }
-        }
-        return;
-    }
-
-    if (e.family == F::Dissolve) {
-        // A block turns once the way travelled passes its rank; one select per pixel over
-        // the ranks spread out along the row, which the compiler vectorises.
-        const int block = std::max<int>(1, e.grain);
-        const uint32_t threshold = static_cast<uint32_t>((int64_t(p) * 65536 + E - 1) / E);
-        std::vector<uint16_t> ranks(static_cast<size_t>(w));
-        for (int ry = 0; ry < h; ++ry) {
-            const uint16_t *rowRank = m_dissolve.data() + static_cast<size_t>(ry / block) * m_blocksAcross;
-            if (block > 1 && ry % block == 0) {
-                for (int x = 0; x < w; ++x)
-                    ranks[static_cast<size_t>(x)] = rowRank[x / block];
-            }
-            QRgb *d = dst(y0 + ry);
-            const QRgb *to = src(m_to, y0 + ry), *from = src(m_from, y0 + ry);
-            const uint16_t *r = block > 1 ? ranks.data() : rowRank;
-            for (int x = 0; x < w; ++x) {
-                // Branch-free: the ranks are random, so a branch would miss half the time.
-                const uint32_t mask = 0u - static_cast<uint32_t>(r[x] < threshold);
-                d[x] = (to[x] & mask) | (from[x] & ~mask);
-            }
-        }
-        return;
-    }
-
-    // Every other family is a set of spans per row.
-    int band = 1, lag = 1;
-    if (e.family == F::Blinds || e.family == F::GrowingBlind)
-        blindGeometry(e, {w, h}, band, lag);
-    const int cell = std::max<int>(1, e.grain);
-    const double f = double(p) / E;
-    const double cx = w / 2.0, cy = h / 2.0;
-    const int crossW = std::min(w, int(std::lround(w * f))), crossH = std::min(h, int(std::lround(h * f)));
-    const int cornerW = int(std::lround(w / 2.0 * f)), cornerH = int(std::lround(h / 2.0 * f));
-    const int boxW = int(std::lround(w * (e.dir ? f : 1 - f))), boxH = int(std::lround(h * (e.dir ? f : 1 - f)));
-    // Growing blinds and checkers across a row: the revealed share of band/cell k.
-    auto grown = [&](int k) { return std::clamp(p - k * lag, 0, band); };
-
-    for (int ry = 0; ry < h; ++ry) {
-        QRgb *d = dst(y0 + ry);
-        const QRgb *to = src(m_to, y0 + ry);
-        auto copy = [&](int a, int b) {
-            a = std::max(a, 0);
-            b = std::min(b, w);
-            if (a < b)
-                std::memcpy(d + a, to + a, sizeof(QRgb) * (b - a));
-        };
+    template<typename Copy> void row(int ry, Copy &&copy) const
+    {
         switch (e.family) {
         case F::Wipe:
             switch (e.dir) {
@@ -378,13 +232,15 @@ void FxTransitionFrames::paintNew(QImage &out, int p) const
             break;
         }
         case F::Blinds: {
-            const int q = std::min(p, band);
             if (across(e.dir)) {
-                for (int k = 0; k * band < w; ++k)
-                    e.dir == 0 ? copy(k * band, k * band + q) : copy(k * band + band - q, k * band + band);
+                for (int k = 0; k < sweep.bands; ++k) {
+                    const int q = sweep.open(k, p);
+                    e.dir == 0 ? copy(k * sweep.band, k * sweep.band + q)
+                               : copy(k * sweep.band + sweep.band - q, k * sweep.band + sweep.band);
+                }
             } else {
-                const int off = ry % band;
-                if (e.dir == 2 ? off < q : off >= band - q)
+                const int k = ry / sweep.band, off = ry % sweep.band, q = sweep.open(k, p);
+                if (e.dir == 2 ? off < q : off >= sweep.band - q)
                     copy(0, w);
             }
             break;
@@ -408,7 +264,7 @@ void FxTransitionFrames::paintNew(QImage &out, int p) const
         case F::Checker: {
             const int row = ry / cell, within = ry % cell;
             for (int col = 0; col * cell < w; ++col) {
-                const int q = std::clamp(p - ((row + col) % 2) * cell, 0, cell);
+                const int q = std::clamp(p - checkerStart(row, col, cell, e.dir == 1), 0, cell);
                 if (e.dir == 0)
                     copy(col * cell, col * cell + q);
                 else if (within < q)
@@ -417,6 +273,294 @@ void FxTransitionFrames::paintNew(QImage &out, int p) const
             break;
         }
         default: break;
+        }
+    }
+
+    const FxEffect &e;
+    int w, h, E, p;
+    BlindSweep sweep;
+    int band = 1, lag = 1, cell = 1;
+    double f = 0, cx = 0, cy = 0;
+    int crossW = 0, crossH = 0, cornerW = 0, cornerH = 0, boxW = 0, boxH = 0;
+};
+
+} // namespace
+
+FxEffect fxEffect(int id)
+{
+    static const Catalogue table;
+    if (id < 0 || id > kFxLastEffect)
+        return {};
+    return table.e[static_cast<size_t>(id)];
+}
+
+int fxEffectExtent(const FxEffect &e, QSize s)
+{
+    const int w = std::max(1, s.width()), h = std::max(1, s.height());
+    int extent = 1;
+    switch (e.family) {
+    case F::None: extent = 1; break;
+    case F::Wipe: extent = e.dir < 2 ? w : e.dir < 4 ? h : w + h; break;
+    case F::Split: extent = ceilDiv(across(e.dir) ? w : h, 2); break;
+    case F::DoubleWipe:
+    case F::Box: extent = ceilDiv(std::max(w, h), 2); break;
+    case F::Iris: extent = static_cast<int>(std::ceil(std::hypot(w, h) / 2)); break;
+    case F::Blinds: extent = BlindSweep(e, {w, h}).dim; break;
+    case F::GrowingBlind: {
+        int band, lag;
+        blindGeometry(e, {w, h}, band, lag);
+        const int bands = ceilDiv(across(e.dir) ? w : h, band);
+        extent = (bands - 1) * lag + band;
+        break;
+    }
+    case F::Checker: {
+        const int cell = std::max<int>(1, e.grain);
+        extent = (ceilDiv(e.dir == 0 ? w : h, cell) + 1) * cell; // dir 0 across, 1 down
+        break;
+    }
+    case F::Dissolve: extent = std::max(w, h); break;
+    case F::Slide:
+    case F::Push: extent = across(e.dir) ? w : h; break;
+    }
+    return std::max(1, extent);
+}
+
+int64_t FxTiming::durationMs() const
+{
+    if (instant())
+        return 0;
+    const int steps = ceilDiv(extent, step);
+    return static_cast<int64_t>(std::ceil(steps * speedMs));
+}
+
+int FxTiming::progressAt(int64_t elapsedMs) const
+{
+    if (instant() || elapsedMs >= durationMs())
+        return extent;
+    if (elapsedMs <= 0)
+        return 0;
+    const double steps = std::floor(static_cast<double>(elapsedMs) / speedMs);
+    return static_cast<int>(std::min<double>(extent, steps * step));
+}
+
+FxTransitionFrames::FxTransitionFrames(const FxEffect &effect, const QImage &from, const QImage &to,
+                                       const QRect &area)
+    : m_effect(effect)
+{
+    m_to = to.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    setFrom(from);
+    m_area = area & m_to.rect();
+    m_extent = fxEffectExtent(effect, m_area.size());
+    if (effect.family == F::Dissolve) {
+        const int block = std::max<int>(1, effect.grain);
+        m_blocksAcross = ceilDiv(std::max(1, m_area.width()), block);
+        const int down = ceilDiv(std::max(1, m_area.height()), block);
+        // The blocks in the order they turn (a counting sort by rank), so a frame visits
+        // just the blocks whose turn came since the last one.
+        const size_t blocks = static_cast<size_t>(m_blocksAcross) * down;
+        m_rankStart.assign(65537, 0);
+        for (size_t i = 0; i < blocks; ++i)
+            ++m_rankStart[dissolveRank(static_cast<uint32_t>(i)) + 1u];
+        for (size_t r = 1; r < m_rankStart.size(); ++r)
+            m_rankStart[r] += m_rankStart[r - 1];
+        std::vector<uint32_t> next(m_rankStart.begin(), m_rankStart.end() - 1);
+        m_dissolveOrder.resize(blocks);
+        for (size_t i = 0; i < blocks; ++i)
+            m_dissolveOrder[next[dissolveRank(static_cast<uint32_t>(i))]++] = static_cast<uint32_t>(i);
+    }
+}
+
+void FxTransitionFrames::setFrom(const QImage &from)
+{
+    m_work = QImage();
+    // The old image is whatever was shown: another size (a resized label) or none at all
+    // counts as transparent.
+    if (from.size() == m_to.size()) {
+        m_from = from.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    } else {
+        m_from = QImage(m_to.size(), QImage::Format_ARGB32_Premultiplied);
+        m_from.fill(Qt::transparent);
+        QPainter(&m_from).drawImage(0, 0, from);
+    }
+}
+
+void FxTransitionFrames::setTo(const QImage &to)
+{
+    m_work = QImage();
+    if (to.size() == m_to.size())
+        m_to = to.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage FxTransitionFrames::finalImage() const
+{
+    QImage out = m_from.copy();
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(m_area.topLeft(), m_to, m_area);
+    return out;
+}
+
+QImage FxTransitionFrames::frame(int progress, const FxWand &wand) const
+{
+    if (progress >= m_extent || m_effect.family == F::None)
+        return finalImage();
+    if (m_effect.family != F::Push) {
+        // The way only goes forward while a transition runs; a step back (a new old or new
+        // image) starts again from the old image.
+        if (m_work.isNull() || progress < m_workProgress) {
+            m_work = m_from.copy();
+            m_workProgress = 0;
+        }
+        if (progress > m_workProgress) {
+            // A slide moves the new image on: its part is drawn again, the old part stays.
+            if (m_effect.family == F::Slide)
+                paintSlide(m_work, progress);
+            else
+                paintChange(m_work, m_workProgress, progress);
+            m_workProgress = progress;
+        }
+        if (!wand.on)
+            return m_work;
+        QImage out = m_work.copy(); // the wand moves on: it is never left in the kept frame
+        paintWand(out, progress, wand);
+        return out;
+    }
+    // A push moves everything: inside the area every pixel is written anew.
+    QImage out = m_area == m_from.rect() && progress > 0 ? QImage(m_from.size(), m_from.format()) : m_from.copy();
+    if (progress > 0)
+        paintSlide(out, progress);
+    if (wand.on)
+        paintWand(out, progress, wand);
+    return out;
+}
+
+void FxTransitionFrames::paintSlide(QImage &out, int p) const
+{
+    const int x0 = m_area.left(), y0 = m_area.top(), w = m_area.width(), h = m_area.height();
+    const FxEffect &e = m_effect;
+    auto src = [&](const QImage &img, int y) { return reinterpret_cast<const QRgb *>(img.constScanLine(y)) + x0; };
+    auto dst = [&](int y) { return reinterpret_cast<QRgb *>(out.scanLine(y)) + x0; };
+
+    // The new image enters from the start edge by p pixels; a push moves the old one on.
+    const bool push = e.family == F::Push;
+    for (int ry = 0; ry < h; ++ry) {
+        QRgb *d = dst(y0 + ry);
+        if (across(e.dir)) {
+            const QRgb *to = src(m_to, y0 + ry), *from = src(m_from, y0 + ry);
+            if (e.dir == 0) {
+                if (push)
+                    std::memmove(d + p, from, sizeof(QRgb) * (w - p));
+                std::memcpy(d, to + (w - p), sizeof(QRgb) * p);
+            } else {
+                if (push)
+                    std::memmove(d, from + p, sizeof(QRgb) * (w - p));
+                std::memcpy(d + (w - p), to, sizeof(QRgb) * p);
+            }
+        } else {
+            // Row ry of the frame shows row (ry - shift) of one of the two images.
+            const bool fromTop = e.dir == 2;
+            const int newRows = p;
+            const bool isNew = fromTop ? ry < newRows : ry >= h - newRows;
+            if (isNew) {
+                const int sy = fromTop ? h - newRows + ry : ry - (h - newRows);
+                std::memcpy(d, src(m_to, y0 + sy), sizeof(QRgb) * w);
+            } else if (push) {
+                const int sy = fromTop ? ry - newRows : ry + newRows;
+                std::memcpy(d, src(m_from, y0 + sy), sizeof(QRgb) * w);
+            }
+        }
+    }
+}
+
+void FxTransitionFrames::paintChange(QImage &out, int a, int b) const
+{
+    const int x0 = m_area.left(), y0 = m_area.top(), w = m_area.width(), h = m_area.height();
+    const FxEffect &e = m_effect;
+    auto dst = [&](int y) { return reinterpret_cast<QRgb *>(out.scanLine(y0 + y)) + x0; };
+    auto src = [&](int y) { return reinterpret_cast<const QRgb *>(m_to.constScanLine(y0 + y)) + x0; };
+    if (e.family == F::Dissolve) {
+        // The blocks whose rank lies between the two thresholds turn now.
+        const int block = std::max<int>(1, e.grain);
+        auto threshold = [&](int p) { return static_cast<uint32_t>((int64_t(p) * 65536 + m_extent - 1) / m_extent); };
+        const uint32_t lo = a > 0 ? threshold(a) : 0, hi = std::min<uint32_t>(65536, threshold(b));
+        for (uint32_t k = m_rankStart[lo]; k < m_rankStart[hi]; ++k) {
+            const uint32_t i = m_dissolveOrder[k];
+            const int bx = static_cast<int>(i % m_blocksAcross) * block, by = static_cast<int>(i / m_blocksAcross) * block;
+            const int n = std::min(block, w - bx);
+            for (int y = by; y < std::min(by + block, h); ++y)
+                std::memcpy(dst(y) + bx, src(y) + bx, sizeof(QRgb) * n);
+        }
+        return;
+    }
+    if (e.family == F::Checker) {
+        // Only the cells the front passed over since the last frame change.
+        const int cell = std::max<int>(1, e.grain);
+        const bool down = e.dir == 1;
+        for (int ry = 0; ry < h; ++ry) {
+            const int row = ry / cell, within = ry % cell;
+            if (down && (row * cell >= b || (row + 2) * cell <= a))
+                continue; // the front is elsewhere
+            const int first = down ? 0 : std::max(0, a / cell - 2), last = down ? ceilDiv(w, cell) : ceilDiv(b, cell) + 1;
+            QRgb *d = dst(ry);
+            const QRgb *to = src(ry);
+            for (int col = first; col < last && col * cell < w; ++col) {
+                const int start = checkerStart(row, col, cell, down);
+                const int qa = std::clamp(a - start, 0, cell), qb = std::clamp(b - start, 0, cell);
+                if (qb <= qa)
+                    continue;
+                int x = col * cell, y = x;
+                if (down) {
+                    if (within < qa || within >= qb)
+                        continue;
+                    y = x + cell;
+                } else {
+                    y = x + qb;
+                    x += qa;
+                }
+                y = std::min(y, w);
+                if (x < y)
+                    std::memcpy(d + x, to + x, sizeof(QRgb) * (y - x));
+            }
+        }
+        return;
+    }
+    // Span families: copy each row's new runs minus the runs that were already new.
+    const RowSpans before(e, w, h, m_extent, a), after(e, w, h, m_extent, b);
+    std::vector<std::pair<int, int>> olds, news;
+    auto into = [w](std::vector<std::pair<int, int>> &runs) {
+        return [&runs, w](int x, int y) {
+            x = std::max(x, 0);
+            y = std::min(y, w);
+            if (x < y)
+                runs.emplace_back(x, y);
+        };
+    };
+    for (int ry = 0; ry < h; ++ry) {
+        news.clear();
+        after.row(ry, into(news));
+        if (news.empty())
+            continue;
+        olds.clear();
+        if (a > 0)
+            before.row(ry, into(olds));
+        std::sort(news.begin(), news.end());
+        std::sort(olds.begin(), olds.end());
+        QRgb *d = reinterpret_cast<QRgb *>(out.scanLine(y0 + ry)) + x0;
+        const QRgb *to = reinterpret_cast<const QRgb *>(m_to.constScanLine(y0 + ry)) + x0;
+        auto copy = [&](int x, int y) {
+            if (x < y)
+                std::memcpy(d + x, to + x, sizeof(QRgb) * (y - x));
+        };
+        size_t j = 0;
+        for (const auto &[x, y] : news) {
+            while (j < olds.size() && olds[j].second <= x)
+                ++j;
+            int at = x;
+            for (size_t k = j; k < olds.size() && olds[k].first < y && at < y; ++k) {
+                copy(at, std::min(olds[k].first, y));
+                at = std::max(at, olds[k].second);
+            }
+            copy(at, y);
         }
     }
 }
@@ -445,11 +589,12 @@ void FxTransitionFrames::paintWand(QImage &out, int p, const FxWand &wand) const
         else { hline(p); hline(h - p); }
         break;
     case F::Blinds: {
-        int band, lag;
-        blindGeometry(e, {w, h}, band, lag);
-        const int dim = across(e.dir) ? w : h;
-        for (int k = 0; k * band < dim; ++k) {
-            const int at = (e.dir == 0 || e.dir == 2) ? k * band + p : k * band + band - p;
+        const BlindSweep sweep(e, {w, h});
+        for (int k = 0; k < sweep.bands; ++k) {
+            const int q = sweep.open(k, p);
+            if (q <= 0 || q >= sweep.band)
+                continue; // only the slats that are turning have an edge
+            const int at = (e.dir == 0 || e.dir == 2) ? k * sweep.band + q : k * sweep.band + sweep.band - q;
             across(e.dir) ? vline(at) : hline(at);
         }
         break;

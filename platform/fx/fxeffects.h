@@ -4,7 +4,8 @@
 // image work (QtGui), no widgets, so the bench and the tests drive it directly.
 //
 // Timing: a transition advances `step` pixels every `speed` milliseconds across the
-// effect's extent (the width for a left-to-right wipe, half the width for a split...).
+// effect's extent (the width for a left-to-right wipe, half the width for a split, the
+// whole width or height for blinds and checkers, which open band by band, cell by cell).
 // Frames are a function of the elapsed time alone; speed 0, step 0, effect 0 and numbers
 // outside the catalogue are instant.
 
@@ -21,11 +22,11 @@ enum class FxFamily : uint8_t {
     Wipe,         // dir 0 left to right, 1 right to left, 2 top down, 3 bottom up, 4..7 diagonals
     Split,        // dir 0 across outwards, 1 across inwards, 2 down outwards, 3 down inwards
     DoubleWipe,   // dir 0 in (four corners to the middle), 1 out (a cross from the middle)
-    Blinds,       // dir as Wipe 0..3; grain = number of bands
+    Blinds,       // dir as Wipe 0..3; grain = number of bands, opening in a wave across the area
     GrowingBlind, // dir as Wipe 0..3; bands open one after the other from the start edge
     Box,          // dir 0 implode (edges to the middle), 1 explode (middle to the edges)
     Iris,         // dir 0 in, 1 out
-    Checker,      // dir 0 across, 1 down; grain = cell size in pixels
+    Checker,      // dir 0 across, 1 down; grain = cell size in pixels; cells open column by column
     Dissolve,     // grain = block size in pixels; a fixed seed, so a frame is repeatable
     Slide,        // dir as Wipe 0..3: the new image slides in over the old one
     Push,         // dir as Wipe 0..3: the new image pushes the old one out
@@ -78,14 +79,24 @@ public:
     QImage finalImage() const;
 
 private:
-    void paintNew(QImage &out, int progress) const;
+    void paintSlide(QImage &out, int progress) const;
+    // Turns the pixels that become new between two points of the way (from < to).
+    void paintChange(QImage &out, int from, int to) const;
     void paintWand(QImage &out, int progress, const FxWand &wand) const;
     FxEffect m_effect;
     QImage m_from, m_to;
     QRect m_area;
     int m_extent = 1;
-    std::vector<uint16_t> m_dissolve; // per block: the share of the way at which it turns
+    // Dissolve: the blocks (row by row) in the order they turn, and where each rank (the
+    // share of the way at which a block turns, 0..65535) starts in that order.
+    std::vector<uint32_t> m_dissolveOrder;
+    std::vector<uint32_t> m_rankStart;
     int m_blocksAcross = 0;
+    // The frame last drawn: every family but pushes only ever adds new pixels (a slide
+    // redraws just its new part), so the next frame turns just those instead of copying
+    // the whole old image again.
+    mutable QImage m_work;
+    mutable int m_workProgress = -1;
 };
 
 } // namespace plat

@@ -124,6 +124,47 @@ TEST_F(Transition, WipeAdvancesStepPixelsEverySpeedMilliseconds)
     EXPECT_EQ(notified, 1);
 }
 
+TEST_F(Transition, CheckersAndBlindsSweepTheWholeFrameAsLongAsAWipe)
+{
+    // At speed 40 and step 5 over the 640 x 480 frame a top-down wipe takes 3.84 s and a
+    // left-to-right one 5.12 s; checkers and blinds travel the whole frame as well, so none
+    // of them is a flash. Mid-way the side they start from is new, the far side still old.
+    form->Move(0, 0, 9600, 7200);
+    const QRect all(0, 0, 640, 480);
+    struct Case {
+        int id;
+        QRect startSide, farSide;
+    };
+    const Case cases[] = {
+        {112, QRect(0, 0, 160, 480), QRect(480, 0, 160, 480)},   // 4-pixel checkers across
+        {113, QRect(0, 0, 640, 120), QRect(0, 360, 640, 120)},   // 4-pixel checkers down
+        {67, QRect(0, 0, 160, 480), QRect(480, 0, 160, 480)},   // 96-pixel checkers across
+        {34, QRect(0, 0, 640, 120), QRect(0, 360, 640, 120)},    // horizontal blinds downwards
+        {35, QRect(0, 0, 160, 480), QRect(480, 0, 160, 480)},    // vertical blinds to the right
+        {37, QRect(480, 0, 160, 480), QRect(0, 0, 160, 480)},    // vertical blinds to the left
+        {60, QRect(0, 360, 640, 120), QRect(0, 0, 640, 120)},    // 24 fine bands upwards
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        notified = 0;
+        auto *l = blackToWhite(640, 480, c.id, 40, 5, true);
+        const int64_t start = plat::runtime().elapsedMs();
+        plat::Sleep(1900);
+        const QImage mid = grab(l);
+        if (c.id == 112 || c.id == 34) {
+            ASSERT_TRUE(fxtest::saveScreenshot(mid, c.id == 34 ? "fx_blinds_mid_way.png" : "fx_checkers_mid_way.png"));
+        }
+        EXPECT_GT(count(mid, kWhite, c.startSide), c.startSide.width() * c.startSide.height() * 3 / 4);
+        EXPECT_EQ(count(mid, kBlack, c.farSide), c.farSide.width() * c.farSide.height());
+        while (notified == 0 && plat::runtime().elapsedMs() - start < 20000)
+            plat::Sleep(10);
+        EXPECT_GE(plat::runtime().elapsedMs() - start, 3840);
+        EXPECT_LE(plat::runtime().elapsedMs() - start, 7000);
+        EXPECT_EQ(count(grab(l), kWhite, all), 640 * 480);
+        delete l;
+    }
+}
+
 TEST_F(Transition, UpdateAreaConfinesTheTransition)
 {
     auto *l = label(0, 0, 3000, 1500);
