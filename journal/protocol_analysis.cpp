@@ -1,0 +1,182 @@
+#include "journal/protocol_analysis.h"
+
+#include "platform/text/text.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+struct Phrase {
+    const char16_t *Searched;
+    const char16_t *ReportLine;
+};
+
+constexpr Phrase kPhrases[kProtocolPhrases] = {
+    {u"Выставлена ", u"Полностью прослушано лекций: "},
+    {u"не выставлена, ", u"Неполностью прослушано лекций: "},
+    {u"Неверный ответ при внутрилекционном ", u"Неверных ответов при внутрилекционном тестировании: "},
+    {u"Просмотр альбома ", u"Просмотров альбома: "},
+    {u"Просмотр термина ", u"Просмотров терминов: "},
+    {u"Просмотр персоналии ", u"Просмотров персоналий: "},
+    {u"Просмотр документа ", u"Просмотров документов: "},
+    {u"Просмотр дополнительной ", u"Просмотров дополнительной информации: "},
+    {u"Просмотр хронологии", u"Просмотров хронологии: "},
+};
+
+// The searched texts in the protocol's code page, made once.
+struct Needles {
+    std::array<QByteArray, kProtocolPhrases> Phrases;
+    QByteArray Entry = plat::toCp1251(QStringLiteral("Вход в раздел "));
+    QByteArray End = plat::toCp1251(QStringLiteral("Конец работы"));
+    Needles()
+    {
+        for (int i = 0; i < kProtocolPhrases; ++i)
+            Phrases[i] = plat::toCp1251(QString::fromUtf16(kPhrases[i].Searched));
+    }
+};
+
+const Needles &needles()
+{
+    static const Needles n;
+    return n;
+}
+
+std::string_view view(const QByteArray &b) { return {b.constData(), static_cast<size_t>(b.size())}; }
+
+// The leading digits of a short field after blanks and line feeds; no digits give 0.
+int fieldValue(std::string_view piece, size_t from, size_t length)
+{
+    if (from >= piece.size())
+        return 0;
+    std::string_view f = piece.substr(from, length);
+    size_t i = 0;
+    while (i < f.size() && (f[i] == ' ' || f[i] == '\n' || f[i] == '\t'))
+        ++i;
+    int value = 0;
+    for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i)
+        value = value * 10 + (f[i] - '0');
+    return value;
+}
+
+std::string_view trimBlanks(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+QString FormatHours(double seconds)
+{
+    QString text = QString::number(seconds / 3600.0, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
+{
+    const Needles &n = needles();
+    const std::string_view text(bytes.data(), static_cast<size_t>(bytes.size()));
+    ProtocolAnalysis r;
+    double sessionStart = 0, sessionLength = 0, lastTime = 0, dayTotal = 0;
+    std::string_view currentDay;
+    bool haveDay = false;
+
+    const auto closeSession = [&] {
+        if (sessionLength > r.LongestSession)
+            r.LongestSession = sessionLength;
+        r.TotalSeconds += sessionLength;
+        dayTotal += sessionLength;
+        ++r.Sessions;
+        sessionStart = 0;
+    };
+
+    // Pieces end at each CR; the text after the last CR is not a finished record.
+    size_t begin = 0;
+    for (size_t cr = text.find('\r'); cr != std::string_view::npos; begin = cr + 1, cr = text.find('\r', begin)) {
+        const std::string_view piece = text.substr(begin, cr - begin);
+        if (piece.empty() || piece == "\n")
+            continue;
+        for (int i = 0; i < kProtocolPhrases; ++i)
+            if (piece.find(view(n.Phrases[i])) != std::string_view::npos)
+                ++r.Phrases[i];
+        const size_t colon = piece.find(':');
+        // A colon at the first or second character (a one-digit hour at the file's start)
+        // gives no time.
+        if (colon == std::string_view::npos || colon < 2)
+            continue;
+        const double t = (fieldValue(piece, colon - 2, 2) * 60.0 + fieldValue(piece, colon + 1, 2)) * 60.0
+                         + fieldValue(piece, colon + 4, 2);
+        const size_t entry = piece.find(view(n.Entry));
+        if (entry != std::string_view::npos) {
+            // The date: the 11 characters before the phrase's blank, trimmed; a record too
+            // short for them gives what there is.
+            const size_t from = entry >= 12 ? entry - 12 : 0;
+            const size_t to = entry >= 1 ? entry - 1 : 0;
+            std::string_view d = trimBlanks(piece.substr(from, to - from));
+            if (const size_t blank = d.find(' '); blank != std::string_view::npos)
+                d = d.substr(blank + 1);
+            if (!haveDay || d != currentDay) {
+                if (!haveDay) {
+                    haveDay = true;
+                    r.LongestDay = 0;
+                    dayTotal = 0;
+                } else {
+                    if (dayTotal > r.LongestDay)
+                        r.LongestDay = dayTotal;
+                    ++r.Days;
+                    dayTotal = 0;
+                }
+                currentDay = d;
+            }
+            if (sessionStart > 0) {
+                ++r.Interrupted;
+                closeSession();
+            }
+        }
+        if (sessionStart == 0) {
+            sessionStart = t;
+            sessionLength = 0;
+            lastTime = t;
+        } else if (lastTime <= 0) {
+            lastTime = t;
+        } else if (t > lastTime && piece.find(view(n.End)) == std::string_view::npos) {
+            sessionLength += t - lastTime;
+            lastTime = t;
+        } else {
+            closeSession();
+        }
+    }
+    if (sessionStart > 0)
+        closeSession();
+    if (dayTotal > r.LongestDay)
+        r.LongestDay = dayTotal;
+    ++r.Days;
+
+    QStringList lines;
+    lines << QStringLiteral("Всего дней работы: ") + QString::number(r.Days)
+          << QStringLiteral("Общая продолжительность работы: ") + FormatHours(r.TotalSeconds) + QStringLiteral(" часов")
+          << QStringLiteral("Всего сеансов работы: ") + QString::number(r.Sessions)
+          << QStringLiteral("Аварийно завершенных сеансов: ") + QString::number(r.Interrupted)
+          << QStringLiteral("Максимальная длительность сеанса: ") + FormatHours(r.LongestSession) + QStringLiteral(" часов")
+          << QStringLiteral("Максимальная длительность работы за день: ") + FormatHours(r.LongestDay)
+                 + QStringLiteral(" часов")
+          << QStringLiteral("Средняя длительность работы за день: ") + FormatHours(r.TotalSeconds / r.Days)
+                 + QStringLiteral(" часов")
+          << QString();
+    for (int i = 0; i < kProtocolPhrases; ++i)
+        lines << QString::fromUtf16(kPhrases[i].ReportLine) + QString::number(r.Phrases[i]);
+    r.Report = lines.join(QStringLiteral("\r\n"));
+    return r;
+}
