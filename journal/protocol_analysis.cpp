@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QStringList>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <string_view>
 
 namespace {
@@ -26,15 +28,29 @@ constexpr Phrase kPhrases[kProtocolPhrases] = {
     {u"Просмотр хронологии", u"Просмотров хронологии: "},
 };
 
-// The searched texts in the protocol's code page, made once.
+// The searched texts in the protocol's code page, made once, and the bytes a search can
+// start from: every phrase's first capital letter, and the comma of "не выставлена, "
+// (its first letter is too common to stop at). The walk stops only at these and at CR.
+enum Stop : uint8_t { kGo, kCr, kAnchor, kComma };
+
 struct Needles {
     std::array<QByteArray, kProtocolPhrases> Phrases;
     QByteArray Entry = plat::toCp1251(QStringLiteral("Вход в раздел "));
     QByteArray End = plat::toCp1251(QStringLiteral("Конец работы"));
+    std::array<uint8_t, 256> Stops{};
+    qsizetype CommaAt = 0; // the comma's place in "не выставлена, "
     Needles()
     {
-        for (int i = 0; i < kProtocolPhrases; ++i)
+        for (int i = 0; i < kProtocolPhrases; ++i) {
             Phrases[i] = plat::toCp1251(QString::fromUtf16(kPhrases[i].Searched));
+            if (i != 1)
+                Stops[static_cast<uint8_t>(Phrases[i][0])] = kAnchor;
+        }
+        Stops[static_cast<uint8_t>(Entry[0])] = kAnchor;
+        Stops[static_cast<uint8_t>(End[0])] = kAnchor;
+        Stops[static_cast<uint8_t>(',')] = kComma;
+        Stops[static_cast<uint8_t>('\r')] = kCr;
+        CommaAt = Phrases[1].indexOf(',');
     }
 };
 
@@ -44,7 +60,12 @@ const Needles &needles()
     return n;
 }
 
-std::string_view view(const QByteArray &b) { return {b.constData(), static_cast<size_t>(b.size())}; }
+bool at(std::string_view text, size_t pos, const QByteArray &needle)
+{
+    return pos + static_cast<size_t>(needle.size()) <= text.size()
+           && std::memcmp(text.data() + pos, needle.constData(), static_cast<size_t>(needle.size())) == 0;
+}
+
 
 // The leading digits of a short field after blanks and line feeds; no digits give 0.
 int fieldValue(std::string_view piece, size_t from, size_t length)
@@ -102,14 +123,47 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
         sessionStart = 0;
     };
 
-    // Pieces end at each CR; the text after the last CR is not a finished record.
+    // Pieces end at each CR; the text after the last CR is not a finished record. One walk
+    // over the bytes finds the line ends and the phrases (a phrase holds no CR, so one
+    // that starts in a piece lies in it).
+    const uint8_t *bytesAt = reinterpret_cast<const uint8_t *>(text.data());
     size_t begin = 0;
-    for (size_t cr = text.find('\r'); cr != std::string_view::npos; begin = cr + 1, cr = text.find('\r', begin)) {
-        const std::string_view piece = text.substr(begin, cr - begin);
-        if (piece.empty() || piece == "\n")
+    size_t pos = 0;
+    unsigned found = 0;
+    size_t entry = std::string_view::npos; // the first entry phrase, from the text's start
+    bool end = false;
+    for (;;) {
+        while (pos < text.size() && n.Stops[bytesAt[pos]] == kGo)
+            ++pos;
+        if (pos >= text.size())
+            break;
+        const uint8_t stop = n.Stops[bytesAt[pos]];
+        if (stop == kAnchor) {
+            for (int i = 0; i < kProtocolPhrases; ++i)
+                if (i != 1 && bytesAt[pos] == static_cast<uint8_t>(n.Phrases[i][0]) && at(text, pos, n.Phrases[i]))
+                    found |= 1u << i;
+            if (entry == std::string_view::npos && at(text, pos, n.Entry))
+                entry = pos;
+            if (!end && at(text, pos, n.End))
+                end = true;
+            ++pos;
             continue;
+        }
+        if (stop == kComma) {
+            const size_t commaAt = static_cast<size_t>(n.CommaAt);
+            if (pos >= begin + commaAt && at(text, pos - commaAt, n.Phrases[1]))
+                found |= 1u << 1;
+            ++pos;
+            continue;
+        }
+        const size_t cr = pos++;
+        const std::string_view piece = text.substr(begin, cr - begin);
+        const unsigned pieceFound = std::exchange(found, 0u);
+        const size_t pieceEntry = std::exchange(entry, std::string_view::npos);
+        const bool pieceEnd = std::exchange(end, false);
+        begin = cr + 1;
         for (int i = 0; i < kProtocolPhrases; ++i)
-            if (piece.find(view(n.Phrases[i])) != std::string_view::npos)
+            if (pieceFound & (1u << i))
                 ++r.Phrases[i];
         const size_t colon = piece.find(':');
         // A colon at the first or second character (a one-digit hour at the file's start)
@@ -118,8 +172,8 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
             continue;
         const double t = (fieldValue(piece, colon - 2, 2) * 60.0 + fieldValue(piece, colon + 1, 2)) * 60.0
                          + fieldValue(piece, colon + 4, 2);
-        const size_t entry = piece.find(view(n.Entry));
-        if (entry != std::string_view::npos) {
+        if (pieceEntry != std::string_view::npos) {
+            const size_t entry = pieceEntry - (cr - piece.size());
             // The date: the 11 characters before the phrase's blank, trimmed; a record too
             // short for them gives what there is.
             const size_t from = entry >= 12 ? entry - 12 : 0;
@@ -151,7 +205,7 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
             lastTime = t;
         } else if (lastTime <= 0) {
             lastTime = t;
-        } else if (t > lastTime && piece.find(view(n.End)) == std::string_view::npos) {
+        } else if (t > lastTime && !pieceEnd) {
             sessionLength += t - lastTime;
             lastTime = t;
         } else {
