@@ -8,7 +8,7 @@
 #include "reference/linked_text.h"
 #include "reference/section_windows.h"
 #include "reference/window_keys.h"
-#include "reference/text_printing.h"
+#include "shell/text_printing.h"
 #include "shell/layout.h"
 #include "shell/state.h"
 #include "stage/screen_pictures.h"

@@ -1,6 +1,6 @@
 #include "reference/lecture_text.h"
 
-#include "reference/text_printing.h"
+#include "shell/text_printing.h"
 
 #include "platform/files/handles.h"
 #include "platform/runtime/messages.h"

@@ -5,7 +5,7 @@
 #include "platform/forms/keyboard.h"
 #include "platform/forms/screen.h"
 #include "platform/fx/fxlabel.h"
-#include "reference/text_printing.h"
+#include "shell/text_printing.h"
 #include "shell/state.h"
 
 #include <QFontMetrics>

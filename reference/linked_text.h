@@ -53,7 +53,7 @@ void ScrollLinkedText(plat::FxLabel &text, const LinkLabelAt &label, int count, 
 
 // Prints the text a reading window laid out, its own paragraphs (ended by CR) wrapped to
 // the page and links as their captions, as running text with the page header `header` on
-// every page (reference/text_printing.h), after the window's title when it has one. The
+// every page (shell/text_printing.h), after the window's title when it has one. The
 // screen's line breaks are not the paper's. A printer that fails is reported. Returns
 // true when it was printed.
 bool PrintWindowText(const LinkedLayout &laid, const QString &header, const QString &title = QString());

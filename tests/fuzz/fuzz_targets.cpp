@@ -21,7 +21,9 @@
 #include "script/line_filter.h"
 #include "script/line_source.h"
 #include "shell/linereader.h"
+#include "journal/fr_log.h"
 #include "journal/journal_store.h"
+#include "journal/protocol_analysis.h"
 #include "journal/password.h"
 #include "journal/registration.h"
 #include "shell/scramble.h"
@@ -422,6 +424,17 @@ void pupilKeys(const uint8_t *data, size_t size)
     QDir(scratchFile(QStringLiteral("USERS"))).removeRecursively();
 }
 
+// A pupil's work protocol as the teacher panel reads it: the statistics (a report of 17
+// lines whatever the input) and the viewer's line list.
+void protocolFile(const uint8_t *data, size_t size)
+{
+    const QByteArray input = bytes(data, size);
+    const ProtocolAnalysis analysis = AnalyzeProtocol(input);
+    check(analysis.Report.count(QStringLiteral("\r\n")) == 16);
+    check(analysis.Days >= 1 && analysis.Sessions >= analysis.Interrupted && analysis.TotalSeconds >= 0);
+    check(ProtocolLines(input).size() <= static_cast<qsizetype>(size));
+}
+
 const std::vector<FuzzTarget> &fuzzTargets()
 {
     static const std::vector<FuzzTarget> targets = {
@@ -431,6 +444,7 @@ const std::vector<FuzzTarget> &fuzzTargets()
         {"definitions", definitions}, {"journal", journalFiles}, {"pupilkeys", pupilKeys},
         {"crossword", crossword},
         {"table", tables},
+        {"protocol", protocolFile},
     };
     return targets;
 }

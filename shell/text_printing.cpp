@@ -1,4 +1,4 @@
-#include "reference/text_printing.h"
+#include "shell/text_printing.h"
 
 #include "platform/print/printer.h"
 #include "platform/runtime/messages.h"

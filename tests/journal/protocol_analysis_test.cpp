@@ -1,0 +1,169 @@
+#include "journal/protocol_analysis.h"
+#include "platform/text/text.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records "time text" CR CR LF, an empty line after each "Конец работы", in the
+// protocol's code page.
+QByteArray protocol(std::initializer_list<std::pair<const char *, QString>> records)
+{
+    QByteArray bytes;
+    for (const auto &[time, text] : records) {
+        bytes += QByteArray(time) + ' ' + plat::toCp1251(text) + "\r\r\n";
+        if (text == QStringLiteral("Конец работы"))
+            bytes += "\r\n";
+    }
+    return bytes;
+}
+
+const QString kEntry = QStringLiteral("01.12.2026 Вход в раздел 1");
+const QString kEnd = QStringLiteral("Конец работы");
+
+class ProtocolAnalysisTest : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale::c()); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+};
+
+struct Expected {
+    int days;
+    const char *hours;
+    int sessions;
+    int interrupted;
+    const char *longest;
+    const char *longestDay;
+    const char *average;
+};
+
+void expectCounters(const ProtocolAnalysis &r, const Expected &e)
+{
+    EXPECT_EQ(r.Days, e.days);
+    EXPECT_EQ(FormatHours(r.TotalSeconds), QLatin1String(e.hours));
+    EXPECT_EQ(r.Sessions, e.sessions);
+    EXPECT_EQ(r.Interrupted, e.interrupted);
+    EXPECT_EQ(FormatHours(r.LongestSession), QLatin1String(e.longest));
+    EXPECT_EQ(FormatHours(r.LongestDay), QLatin1String(e.longestDay));
+    EXPECT_EQ(FormatHours(r.TotalSeconds / r.Days), QLatin1String(e.average));
+}
+
+TEST_F(ProtocolAnalysisTest, SessionsDaysAndDurations)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        Expected expected;
+    };
+    const Case cases[] = {
+        {"one session, the time before its end not counted",
+         protocol({{"10:00:00", kEntry}, {"10:10:00", "a"}, {"10:30:00", "b"}, {"10:45:00", kEnd}}),
+         {1, "0.5", 1, 0, "0.5", "0.5", "0.5"}},
+        {"second entry of the same date interrupts the first",
+         protocol({{"10:00:00", kEntry},
+                   {"10:20:00", QStringLiteral("Просмотр хронологии")},
+                   {"10:30:00", kEntry},
+                   {"10:40:00", QStringLiteral("Просмотр термина Дума")},
+                   {"10:50:00", kEnd}}),
+         {1, "0.5", 2, 1, "0.33", "0.5", "0.5"}},
+        {"three dates",
+         protocol({{"10:00:00", kEntry}, {"11:00:00", "a"}, {"11:30:00", kEnd},
+                   {"10:00:00", QStringLiteral("02.12.2026 Вход в раздел 2")}, {"11:00:00", "a"}, {"11:30:00", kEnd},
+                   {"10:00:00", QStringLiteral("03.12.2026 Вход в раздел 3")}, {"11:00:00", "a"}, {"11:30:00", kEnd}}),
+         {3, "3", 3, 0, "1", "1", "1"}},
+        {"same second closes, the next record opens",
+         protocol({{"10:00:00", kEntry}, {"10:10:00", "A"}, {"10:10:00", "B"}, {"10:20:00", "C"}, {"10:30:00", kEnd}}),
+         {1, "0.17", 2, 0, "0.17", "0.17", "0.17"}},
+        {"no entry record: sessions from the time stamps alone",
+         protocol({{"10:00:00", "a"}, {"10:30:00", "b"}}), {1, "0.5", 1, 0, "0.5", "0.5", "0.5"}},
+        {"a record at midnight does not open a session",
+         protocol({{"00:00:00", kEntry}, {"00:10:00", "a"}, {"00:40:00", "b"}}), {1, "0.5", 1, 0, "0.5", "0.5", "0.5"}},
+        {"the text after the last CR is not examined",
+         protocol({{"10:00:00", kEntry}, {"10:30:00", "a"}}) + "11:00:00 b", {1, "0.5", 1, 0, "0.5", "0.5", "0.5"}},
+        {"empty file", QByteArray(), {1, "0", 0, 0, "0", "0", "0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectCounters(AnalyzeProtocol(c.bytes), c.expected);
+    }
+}
+
+TEST_F(ProtocolAnalysisTest, ChronologyAndTermCountedOnceEach)
+{
+    const ProtocolAnalysis r = AnalyzeProtocol(protocol({{"10:00:00", kEntry},
+                                                         {"10:20:00", QStringLiteral("Просмотр хронологии")},
+                                                         {"10:30:00", kEntry},
+                                                         {"10:40:00", QStringLiteral("Просмотр термина Дума")},
+                                                         {"10:50:00", kEnd}}));
+    EXPECT_EQ(r.Phrases, (std::array<int, 9>{0, 0, 0, 0, 1, 0, 0, 0, 1}));
+}
+
+// A one-digit hour at the file's start puts the colon at the second character: that
+// record is not timed. Later records begin with the LF of the line end before them.
+TEST_F(ProtocolAnalysisTest, OneDigitHourTimedOnlyAfterALineEnd)
+{
+    const ProtocolAnalysis first = AnalyzeProtocol(protocol({{"9:05:00", "a"}, {"9:35:00", "b"}, {"9:50:00", "c"}}));
+    // 9:05 gives nothing; 9:35 opens, 9:50 adds a quarter of an hour.
+    EXPECT_EQ(FormatHours(first.TotalSeconds), QStringLiteral("0.25"));
+    EXPECT_EQ(first.Sessions, 1);
+    const ProtocolAnalysis records = AnalyzeProtocol(protocol({{"9:05:00", "a"}, {"9:35:00", "b"}}));
+    EXPECT_EQ(FormatHours(records.TotalSeconds), QStringLiteral("0"));
+}
+
+TEST_F(ProtocolAnalysisTest, LowerCaseNotSetCountsOnlyAsNotFullyHeard)
+{
+    const ProtocolAnalysis r = AnalyzeProtocol(protocol(
+        {{"10:00:00", QStringLiteral("Оценка не выставлена, лекция прослушана не полностью")},
+         {"10:05:00", QStringLiteral("Выставлена оценка 5")}}));
+    EXPECT_EQ(r.Phrases[0], 1);
+    EXPECT_EQ(r.Phrases[1], 1);
+    const ProtocolAnalysis only = AnalyzeProtocol(protocol({{"10:00:00", QStringLiteral("Оценка не выставлена, нет")}}));
+    EXPECT_EQ(only.Phrases[0], 0);
+    EXPECT_EQ(only.Phrases[1], 1);
+}
+
+TEST_F(ProtocolAnalysisTest, ReportOfOneSessionByteExact)
+{
+    const ProtocolAnalysis r = AnalyzeProtocol(
+        protocol({{"10:00:00", kEntry}, {"10:10:00", "a"}, {"10:30:00", "b"}, {"10:45:00", kEnd}}));
+    const QString expected = QStringLiteral(
+        "Всего дней работы: 1\r\n"
+        "Общая продолжительность работы: 0.5 часов\r\n"
+        "Всего сеансов работы: 1\r\n"
+        "Аварийно завершенных сеансов: 0\r\n"
+        "Максимальная длительность сеанса: 0.5 часов\r\n"
+        "Максимальная длительность работы за день: 0.5 часов\r\n"
+        "Средняя длительность работы за день: 0.5 часов\r\n"
+        "\r\n"
+        "Полностью прослушано лекций: 0\r\n"
+        "Неполностью прослушано лекций: 0\r\n"
+        "Неверных ответов при внутрилекционном тестировании: 0\r\n"
+        "Просмотров альбома: 0\r\n"
+        "Просмотров терминов: 0\r\n"
+        "Просмотров персоналий: 0\r\n"
+        "Просмотров документов: 0\r\n"
+        "Просмотров дополнительной информации: 0\r\n"
+        "Просмотров хронологии: 0");
+    EXPECT_EQ(r.Report.toUtf8(), expected.toUtf8());
+    EXPECT_EQ(r.Report.split(QStringLiteral("\r\n")).size(), 17);
+}
+
+TEST_F(ProtocolAnalysisTest, HoursUseTheLocaleDecimalSeparator)
+{
+    EXPECT_EQ(FormatHours(5400), QStringLiteral("1.5"));
+    EXPECT_EQ(FormatHours(12345 * 3600.0), QStringLiteral("12345"));
+    QLocale::setDefault(QLocale(QLocale::Russian));
+    EXPECT_EQ(FormatHours(5400), QStringLiteral("1,5"));
+}
+
+// An entry record too short to hold a date before its phrase still counts as a day.
+TEST_F(ProtocolAnalysisTest, EntryWithoutDate)
+{
+    const ProtocolAnalysis r = AnalyzeProtocol(
+        protocol({{"10:00:00", QStringLiteral("Вход в раздел 1")}, {"10:30:00", kEnd}}) + "Вход в раздел 1\r");
+    EXPECT_EQ(r.Days, 1);
+    EXPECT_EQ(r.Sessions, 1);
+}
+
+} // namespace
