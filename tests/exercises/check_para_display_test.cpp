@@ -218,11 +218,16 @@ namespace {
 
 TEST_F(CheckParaDisplay, ATableCellDraggedOverTheTestWindowStopsBeingDragged)
 {
-    ASSERT_EQ(show({choice(900, 0, {QStringLiteral("да")})}), -1);
+    // The window opened as a test opens it, on a test of one question.
+    env.writeText(QStringLiteral("course/ini/check1.ini"), QStringLiteral("[PARAGRAPH1]\r\nTEXT=Вопрос\r\nANSWER=да|1\r\n?\r\n"));
+    testState().TestParagraph = 1;
+    window = std::make_unique<CheckParaForm>();
     window->Show();
+    ASSERT_TRUE(window->answ[0]->Visible());
     // A cell of a table window and a plain label, both dragged at a press.
-    plat::Form other;
-    other.Move(0, 0, 3000, 1500);
+    // (Both windows stand in the program's one window, the cells' below the answers.)
+    plat::Form other(plat::Form::Hosted);
+    other.Move(0, 5400, 3000, 1500);
     auto *cell = new plat::FxLabel(&other);
     auto *label = new plat::Label(&other);
     for (plat::ControlBase *c : std::initializer_list<plat::ControlBase *>{cell, label}) {
