@@ -3,6 +3,7 @@
 #include "exercises/answer_report.h"
 #include "exercises/crosswrd.h"
 #include "exercises/question_markup.h"
+#include "exercises/styled_controls.h"
 #include "exercises/tables.h"
 #include "exercises/test_state.h"
 #include "lecture/link_run.h"
@@ -41,60 +42,6 @@ int scale() { return shell().ScaleFactor; }
 // The gap that stands wherever the scheme gives none: 4 design pixels.
 double defaultGap() { return scale() * 120.0 / 2.0 * tppX() / 15.0; }
 
-// A label with the styling interface of the schemes.
-class StyledLabel : public StyledControl {
-public:
-    explicit StyledLabel(plat::ControlBase &c) : m_c(c) {}
-    void setLeft(double v) override { m_c.setLeft(v); }
-    void setTop(double v) override { m_c.setTop(v); }
-    void setWidth(double v) override { m_c.setWidth(v); }
-    void setHeight(double v) override { m_c.setHeight(v); }
-    void setFontBold(bool b) override { m_c.setFontBold(b); }
-    void setFontItalic(bool b) override { m_c.setFontItalic(b); }
-    void setFontName(const QString &n) override { m_c.setFontName(n); }
-    void setFontSize(double s) override { m_c.setFontSize(s); }
-    double fontSize() const override { return m_c.FontSize(); }
-    void setForeColor(int32_t c) override { m_c.setForeColor(c); }
-
-private:
-    plat::ControlBase &m_c;
-};
-
-class StyledFxLabel : public StyledLabel {
-public:
-    explicit StyledFxLabel(plat::FxLabel &l) : StyledLabel(l), m_l(l) {}
-    void setForeColor(int32_t c) override { m_l.setProp(FxProp::TextColor, c); }
-
-private:
-    plat::FxLabel &m_l;
-};
-
-void place(plat::ControlBase &c, const PlaceRect &r)
-{
-    StyledLabel s(c);
-    PlaceInRect(s, r);
-}
-void applyStyle(plat::FxLabel &l, const TextStyleBlock &b)
-{
-    StyledFxLabel s(l);
-    ApplyTextStyle(s, b);
-}
-void applyStyle(plat::Label &l, const TextStyleBlock &b)
-{
-    StyledLabel s(l);
-    ApplyTextStyle(s, b);
-}
-
-plat::FxLabel *label(QWidget *parent, const QString &name, int index = -1)
-{
-    auto *l = new plat::FxLabel(parent);
-    l->setName(name);
-    if (index >= 0)
-        l->setIndex(index);
-    l->setVisible(false);
-    l->setProp(FxProp::BackStyle, 0);
-    return l;
-}
 
 // The measuring label's place, size and caption go to the target, which is wider by the
 // room of its mark picture.
@@ -150,10 +97,10 @@ CheckParaForm::CheckParaForm() : plat::Form(plat::Form::Hosted)
     Pict = new plat::FxPic(this);
     Pict->setName(QStringLiteral("Pict"));
     Pict->setVisible(false);
-    cap = label(this, QStringLiteral("cap"));
-    quest = label(this, QStringLiteral("quest"));
+    cap = ExerciseLabel(this, QStringLiteral("cap"));
+    quest = ExerciseLabel(this, QStringLiteral("quest"));
     for (int i = 0; i < 15; ++i) {
-        answ[i] = label(this, QStringLiteral("answ"), i);
+        answ[i] = ExerciseLabel(this, QStringLiteral("answ"), i);
         answ[i]->onClick = [this, i] { answ_Click(i); };
         thermin[i] = new plat::ComboBox(this, 2);
         thermin[i]->setName(QStringLiteral("thermin"));
@@ -170,7 +117,7 @@ CheckParaForm::CheckParaForm() : plat::Form(plat::Form::Hosted)
         Inp[i]->editor()->installEventFilter(this);
     }
     for (int i = 0; i < 10; ++i) {
-        FXPod[i] = label(this, QStringLiteral("FXPod"), i);
+        FXPod[i] = ExerciseLabel(this, QStringLiteral("FXPod"), i);
         FXPod[i]->setProp(FxProp::MousePointer, kLinkPointer);
         FXPod[i]->setProp(FxProp::LinkLook, true);
         FXPod[i]->onClick = [this, i] { FXPod_Click(i); };
@@ -185,7 +132,7 @@ CheckParaForm::CheckParaForm() : plat::Form(plat::Form::Hosted)
     test->setVisible(false);
     test->setAutoSize(true);
     test->setWordWrap(true);
-    invis = label(this, QStringLiteral("invis"));
+    invis = ExerciseLabel(this, QStringLiteral("invis"));
     invis->setCaption(QStringLiteral("Ответ готов"));
     invis->setFontBold(true);
     // Dark red on a light ground: readable over any page picture.
@@ -390,7 +337,7 @@ void CheckParaForm::choiceLayout(TestFragment &f)
     s.CurrentText = f.QuestionText();
     layOutMarkup();
     const PlaceRect &tp = f.TextStyle.Place;
-    applyStyle(*test, f.TextStyle);
+    StyleLabel(*test, f.TextStyle);
     if (tp.Left == 0 && tp.Top == 0 && tp.Width == 0 && tp.Height == 0) {
         placeTextInRect(*test, 0, f.LayoutRect, s.CurrentText, gap);
     } else {
@@ -400,7 +347,7 @@ void CheckParaForm::choiceLayout(TestFragment &f)
         placeTextInRect(*test, 0, own, s.CurrentText, 0);
     }
     copyLabelLayout(*test, *quest);
-    applyStyle(*quest, f.TextStyle);
+    StyleLabel(*quest, f.TextStyle);
     s.CurrentText = f.QuestionText();
     layOutMarkup();
 
@@ -411,11 +358,11 @@ void CheckParaForm::choiceLayout(TestFragment &f)
         a.setProp(FxProp::TextOffsetX, 20 * scale());
         a.setProp(FxProp::MousePointer, kLinkPointer);
         a.ZOrder(0);
-        applyStyle(*test, f.AnswerStyle);
+        StyleLabel(*test, f.AnswerStyle);
         placeTextInRect(*test, defaultGap(), f.LayoutRect, f.AnswerTexts[static_cast<size_t>(i)], gap);
         f.LayoutRect.Top = static_cast<float>(f.LayoutRect.Top + f.RectDistance);
         copyLabelLayout(*test, a);
-        applyStyle(a, f.AnswerStyle);
+        StyleLabel(a, f.AnswerStyle);
         m_placedAnswers[i] = true;
     }
 }
@@ -439,12 +386,12 @@ void CheckParaForm::termLayout(TestFragment &f)
         c.setFontSize(std::max(1.0, scale() * b.FontSize * tppX() / 15.0));
         c.setForeColor(b.ForeColor);
         c.setBackColor(b.FillColor);
-        applyStyle(*test, f.AnswerStyle);
+        StyleLabel(*test, f.AnswerStyle);
         placeTextInRect(*test, c.Width() + d, f.LayoutRect, f.AnswerTexts[static_cast<size_t>(i)], gap);
         if (f.DefineWidth > 0)
             test->setWidth(f.DefineWidth);
         copyLabelLayout(*test, a);
-        applyStyle(a, f.AnswerStyle);
+        StyleLabel(a, f.AnswerStyle);
         if (f.ComboDist == 0)
             f.LayoutRect.Top = static_cast<float>(f.LayoutRect.Top + f.RectDistance);
         else
@@ -474,13 +421,13 @@ int CheckParaForm::ShowFragment(int &number)
         Phon->setVisible(true);
         Phon->ZOrder(1);
     }
-    place(*invis, f.HideBoxRect);
-    place(*cap, f.CaptionStyle.Place);
-    applyStyle(*cap, f.CaptionStyle);
+    PlaceControl(*invis, f.HideBoxRect);
+    PlaceControl(*cap, f.CaptionStyle.Place);
+    StyleLabel(*cap, f.CaptionStyle);
     cap->setCaption(f.CaptionStyle.Text);
     answerReport().FragmentComment = f.Remark;
     if (!f.FloatPicture.isEmpty()) {
-        place(*Pict, f.FloatRect);
+        PlaceControl(*Pict, f.FloatRect);
         Pict->setProp(plat::FxPicProp::AutoSize, 2); // stretched to its rectangle at every scale
         Pict->setFileName(FindFile(f.FloatPicture));
         Pict->setVisible(true);

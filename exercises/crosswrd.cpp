@@ -1,8 +1,9 @@
 #include "exercises/crosswrd.h"
-#include "exercises/tables.h"
 
 #include "exercises/answer_report.h"
 #include "exercises/check_para.h"
+#include "exercises/styled_controls.h"
+#include "exercises/tables.h"
 #include "exercises/test_state.h"
 #include "lecture/fr_avi.h"
 #include "lecture/video.h"
@@ -37,59 +38,6 @@ double tppX() { return plat::Screen::TwipsPerPixelX(); }
 double tppY() { return plat::Screen::TwipsPerPixelY(); }
 int scale() { return shell().ScaleFactor; }
 
-class StyledLabel : public StyledControl {
-public:
-    explicit StyledLabel(plat::ControlBase &c) : m_c(c) {}
-    void setLeft(double v) override { m_c.setLeft(v); }
-    void setTop(double v) override { m_c.setTop(v); }
-    void setWidth(double v) override { m_c.setWidth(v); }
-    void setHeight(double v) override { m_c.setHeight(v); }
-    void setFontBold(bool b) override { m_c.setFontBold(b); }
-    void setFontItalic(bool b) override { m_c.setFontItalic(b); }
-    void setFontName(const QString &n) override { m_c.setFontName(n); }
-    void setFontSize(double s) override { m_c.setFontSize(s); }
-    double fontSize() const override { return m_c.FontSize(); }
-    void setForeColor(int32_t c) override { m_c.setForeColor(c); }
-
-private:
-    plat::ControlBase &m_c;
-};
-
-class StyledFxLabel : public StyledLabel {
-public:
-    explicit StyledFxLabel(plat::FxLabel &l) : StyledLabel(l), m_l(l) {}
-    void setForeColor(int32_t c) override { m_l.setProp(FxProp::TextColor, c); }
-
-private:
-    plat::FxLabel &m_l;
-};
-
-void place(plat::ControlBase &c, const PlaceRect &r)
-{
-    StyledLabel s(c);
-    PlaceInRect(s, r);
-}
-void applyStyle(plat::FxLabel &l, const TextStyleBlock &b)
-{
-    StyledFxLabel s(l);
-    ApplyTextStyle(s, b);
-}
-void applyStyle(plat::Label &l, const TextStyleBlock &b)
-{
-    StyledLabel s(l);
-    ApplyTextStyle(s, b);
-}
-
-plat::FxLabel *label(QWidget *parent, const QString &name, int index = -1)
-{
-    auto *l = new plat::FxLabel(parent);
-    l->setName(name);
-    if (index >= 0)
-        l->setIndex(index);
-    l->setVisible(false);
-    l->setProp(FxProp::BackStyle, 0);
-    return l;
-}
 
 QLineEdit *lineOf(plat::TextBox *box) { return static_cast<QLineEdit *>(box->editor()); }
 
@@ -113,10 +61,10 @@ CrossWrdForm::CrossWrdForm() : plat::Form(plat::Form::Hosted)
     Pict = new plat::FxPic(this);
     Pict->setName(QStringLiteral("Pict"));
     Pict->setVisible(false);
-    cap = label(this, QStringLiteral("cap"));
+    cap = ExerciseLabel(this, QStringLiteral("cap"));
     for (int k = 0; k < 2; ++k) {
-        define[k] = label(this, QStringLiteral("define"), k);
-        quest[k] = label(this, QStringLiteral("quest"), k);
+        define[k] = ExerciseLabel(this, QStringLiteral("define"), k);
+        quest[k] = ExerciseLabel(this, QStringLiteral("quest"), k);
     }
     for (int i = 0; i < kMaxCrosswordCells; ++i) {
         plat::TextBox *w = W[i] = new plat::TextBox(this);
@@ -133,7 +81,7 @@ CrossWrdForm::CrossWrdForm() : plat::Form(plat::Form::Hosted)
         w->editor()->installEventFilter(this);
     }
     for (int n = 0; n <= kMaxCrosswordWords; ++n) {
-        L[n] = label(this, QStringLiteral("L"), n);
+        L[n] = ExerciseLabel(this, QStringLiteral("L"), n);
         L[n]->setProp(FxProp::TextColor, kNumberColor);
         L[n]->setFontName(QStringLiteral("MS Sans Serif"));
         L[n]->setFontBold(true);
@@ -153,7 +101,7 @@ CrossWrdForm::CrossWrdForm() : plat::Form(plat::Form::Hosted)
     display->setName(QStringLiteral("display"));
     display->setVisible(false);
     display->onClick = [this] { display_Click(); };
-    invis = label(this, QStringLiteral("invis"));
+    invis = ExerciseLabel(this, QStringLiteral("invis"));
     invis->setCaption(QStringLiteral("Ответ готов"));
     invis->setFontName(QStringLiteral("Arial"));
     invis->setFontBold(true);
@@ -211,7 +159,7 @@ void CrossWrdForm::Form_Load()
 void CrossWrdForm::showHeading(int direction, const CrosswordEntry &before, PlaceRect &rect)
 {
     plat::FxLabel &d = *define[direction];
-    applyStyle(*test, before.Layout.TextStyle);
+    StyleLabel(*test, before.Layout.TextStyle);
     test->setCaption(direction == 1 ? QStringLiteral("По горизонтали:") : QStringLiteral("По вертикали:"));
     test->setTop(rect.Top);
     test->setLeft(rect.Left);
@@ -221,7 +169,7 @@ void CrossWrdForm::showHeading(int direction, const CrosswordEntry &before, Plac
     d.setTop(test->Top());
     d.setWidth(test->Width());
     d.setHeight(test->Height());
-    applyStyle(d, before.Layout.TextStyle);
+    StyleLabel(d, before.Layout.TextStyle);
     d.setProp(FxProp::LinkLook, true);
     d.setVisible(true);
     quest[direction]->setCaption(QString());
@@ -299,8 +247,8 @@ void CrossWrdForm::display_Click()
         PlaceRect &rect = k == 1 ? Entry.HorizRect : Entry.VertRect;
         if (moved[k].any && same(moved[k].fromFile, rect))
             rect = moved[k].moved;
-        applyStyle(*quest[k], Entry.Layout.TextStyle);
-        place(*quest[k], rect);
+        StyleLabel(*quest[k], Entry.Layout.TextStyle);
+        PlaceControl(*quest[k], rect);
         quest[k]->setVisible(true);
     }
 
@@ -320,9 +268,9 @@ void CrossWrdForm::display_Click()
     // with no way to hand the crossword in: it keeps its own place then.
     const PlaceRect &box = Entry.Layout.HideBoxRect;
     if (box.Width > 0 && box.Height > 0)
-        place(*invis, box);
-    place(*cap, Entry.Layout.CaptionStyle.Place);
-    applyStyle(*cap, Entry.Layout.CaptionStyle);
+        PlaceControl(*invis, box);
+    PlaceControl(*cap, Entry.Layout.CaptionStyle.Place);
+    StyleLabel(*cap, Entry.Layout.CaptionStyle);
     cap->setCaption(Entry.Layout.CaptionStyle.Text);
 
     invis->setVisible(true);

@@ -2,6 +2,7 @@
 
 #include "exercises/answer_report.h"
 #include "exercises/check_para.h"
+#include "exercises/styled_controls.h"
 #include "exercises/test_state.h"
 #include "lecture/fr_avi.h"
 #include "lecture/fr_menu.h"
@@ -81,23 +82,6 @@ void applyStyle(plat::FxLabel &l, const TextStyleBlock &b)
     ApplyTextStyle(s, b);
 }
 
-void place(plat::ControlBase &c, const PlaceRect &r)
-{
-    StyledCell s(c);
-    PlaceInRect(s, r);
-}
-
-plat::FxLabel *label(QWidget *parent, const QString &name, int index = -1)
-{
-    auto *l = new plat::FxLabel(parent);
-    l->setName(name);
-    if (index >= 0)
-        l->setIndex(index);
-    l->setVisible(false);
-    l->setProp(FxProp::BackStyle, 0);
-    return l;
-}
-
 // A drop here does nothing but end the drag's pointer.
 bool dropIgnored(plat::ControlBase &, double, double)
 {
@@ -133,7 +117,7 @@ TablesForm::TablesForm() : plat::Form(plat::Form::Hosted)
     test->setBorderStyle(1);
 
     const auto makeCell = [this](const QString &name, int i) {
-        plat::FxLabel *c = label(this, name, i);
+        plat::FxLabel *c = ExerciseLabel(this, name, i);
         c->setProp(FxProp::BackStyle, 1);
         c->setProp(FxProp::BackColor, 0xFFFFFF);
         c->setProp(FxProp::Alignment, 6);
@@ -160,9 +144,9 @@ TablesForm::TablesForm() : plat::Form(plat::Form::Hosted)
             };
         }
     }
-    cap = label(this, QStringLiteral("cap"));
+    cap = ExerciseLabel(this, QStringLiteral("cap"));
     cap->onDragDrop = dropIgnored;
-    invis = label(this, QStringLiteral("invis"));
+    invis = ExerciseLabel(this, QStringLiteral("invis"));
     invis->setCaption(QStringLiteral("Ответ готов"));
     invis->setFontName(QStringLiteral("Arial Cyr"));
     invis->setFontBold(true);
@@ -313,8 +297,8 @@ void TablesForm::loadtable()
         page->Phon->setVisible(!picture.isNull());
     }
 
-    place(*invis, e.HideBoxRect);
-    place(*cap, e.CaptionStyle.Place);
+    PlaceControl(*invis, e.HideBoxRect);
+    PlaceControl(*cap, e.CaptionStyle.Place);
     applyStyle(*cap, e.CaptionStyle);
     cap->setCaption(e.CaptionStyle.Text);
     cap->setVisible(true);
