@@ -1,5 +1,6 @@
 // The test window as a pupil meets it: the demo-like course runs "Test 1" in kronrun with
 // the real exercises; the answers are clicked, the screen is looked at.
+#include "tests/tools/caption_ink.h"
 #include "tests/tools/runner/runner_client.h"
 #include "tests/tools/testenv.h"
 
@@ -42,17 +43,7 @@ protected:
 // Pixels of a colour close to `c` in the image (or in `area` of it).
 int count(const QImage &img, QColor c, int tolerance = 40, QRect area = QRect())
 {
-    if (area.isNull())
-        area = img.rect();
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor p = img.pixelColor(x, y);
-            if (std::abs(p.red() - c.red()) <= tolerance && std::abs(p.green() - c.green()) <= tolerance
-                && std::abs(p.blue() - c.blue()) <= tolerance)
-                ++n;
-        }
-    return n;
+    return testink::nearPixels(img, c, tolerance, area);
 }
 
 const QStringList kTwoQuestions = {"[PARAGRAPH1]", "TEXT=Первый вопрос", "ANSWER=да|1", "ANSWER=нет|0", "?",

@@ -2,6 +2,7 @@
 // reference library, exercises and stage: the classroom's journal zone, the registration
 // the empty journal asks for, the password, the guide's introduction of section 1, the
 // lecture, its test and the mark in the journal, looked at on the screen.
+#include "tests/tools/caption_ink.h"
 #include "tests/tools/runner/runner_client.h"
 #include "tests/tools/testenv.h"
 
@@ -29,18 +30,7 @@ protected:
 };
 
 // Pixels close to `c` inside `area`.
-int count(const QImage &img, QColor c, QRect area, int tolerance = 60)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor p = img.pixelColor(x, y);
-            if (std::abs(p.red() - c.red()) <= tolerance && std::abs(p.green() - c.green()) <= tolerance
-                && std::abs(p.blue() - c.blue()) <= tolerance)
-                ++n;
-        }
-    return n;
-}
+int count(const QImage &img, QColor c, QRect area, int tolerance = 60) { return testink::nearPixels(img, c, tolerance, area); }
 
 TEST_F(JournalRun, APupilRegistersLogsInHearsTheLectureTakesItsTestAndSeesTheMark)
 {

@@ -7,10 +7,28 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <QString>
 #include <cstdlib>
 
 namespace testink {
+
+// Pixels within `tolerance` of `c` in every channel, in `area` of the image (all of it
+// when null).
+inline int nearPixels(const QImage &img, QColor c, int tolerance, QRect area = QRect())
+{
+    if (area.isNull())
+        area = img.rect();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) <= tolerance && std::abs(p.green() - c.green()) <= tolerance
+                && std::abs(p.blue() - c.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
 
 // Pixels nearer to `ink` than to `ground`.
 inline int inkPixels(const QImage &image, QColor ink, QColor ground)
