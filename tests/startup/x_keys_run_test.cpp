@@ -1,8 +1,9 @@
 // kronav32 on a real X display: Xvfb without a window manager, keys and clicks sent at the
 // X level with xdotool (XTest), as a pupil's keyboard sends them. F4 must end the program
 // from every state of the lecture screen: waiting for a choice, with the panel up after a
-// click, and inside a script that loops without ever waiting. Skips, saying why, where
-// Xvfb or xdotool is missing or no X server can be started.
+// click, and inside a script that loops without ever waiting. And a window opened first
+// thing after start-up shows itself on the real display (the screen is read with xwd).
+// Skips, saying why, where Xvfb, xdotool or xwd is missing or no X server can be started.
 #include "platform/files/profile.h"
 #include "tests/tools/testenv.h"
 
@@ -13,6 +14,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <QImage>
+#include <QtEndian>
 
 #include <unistd.h>
 
@@ -205,6 +208,70 @@ TEST_F(XKeysRun, F4EndsTheProgramFromEveryState)
             EXPECT_EQ(m_program.exitCode(), 0);
         }
     }
+}
+
+// The whole screen as xwd gives it (32-bit pixels), or a null image.
+QImage grabScreen(const QProcessEnvironment &x, const QString &xwd)
+{
+    QProcess p;
+    p.setProcessEnvironment(x);
+    p.start(xwd, {"-root", "-silent"});
+    if (!p.waitForFinished(10000))
+        return QImage();
+    const QByteArray d = p.readAllStandardOutput();
+    if (d.size() < 100)
+        return QImage();
+    const auto field = [&d](int i) { return qFromBigEndian<quint32>(d.constData() + 4 * i); };
+    const quint32 header = field(0), width = field(4), height = field(5), bits = field(11), line = field(12),
+                  colours = field(19);
+    const qsizetype start = header + colours * 12;
+    if (bits != 32 || width == 0 || d.size() < start + qsizetype(line) * height)
+        return QImage();
+    QImage img(int(width), int(height), QImage::Format_RGB32);
+    for (quint32 y = 0; y < height; ++y)
+        memcpy(img.scanLine(int(y)), d.constData() + start + qsizetype(line) * y, width * 4);
+    return img;
+}
+
+// Pixels of the literature book's pages (light cream), sampled every 8th pixel.
+int pagePixels(const QImage &img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); y += 8)
+        for (int x = 0; x < img.width(); x += 8) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.red() > 210 && c.green() > 200 && c.blue() > 170 && c.red() - c.blue() > 15;
+        }
+    return n;
+}
+
+TEST_F(XKeysRun, TheLiteratureWindowOpenedFirstThingShowsItsBook)
+{
+    const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+    if (xwd.isEmpty())
+        GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
+    // The demo course, whose main script opens the literature window and nothing before.
+    const QDir demo(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"));
+    QProcess copy;
+    copy.start("cp", {"-r", demo.path() + "/.", course});
+    ASSERT_TRUE(copy.waitForFinished(30000));
+    freshStart(1);
+    env.writeFile("course/main.scr", "List\r\n");
+    startProgram(QStringLiteral("List"));
+    // The book comes with its transition; a loaded machine may take seconds to draw it.
+    int pages = 0;
+    QElapsedTimer t;
+    t.start();
+    QImage shot;
+    while (t.elapsed() < 30000 && pages < 1500) {
+        shot = grabScreen(xEnvironment(), xwd);
+        pages = pagePixels(shot);
+        if (pages < 1500)
+            QThread::msleep(300);
+    }
+    shot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_literature_first.png"));
+    // Two pages of 1280 x 1024 at scale 2 are far more than 1,500 samples.
+    EXPECT_GE(pages, 1500) << "the literature window shows no pages on its first opening";
 }
 
 } // namespace
