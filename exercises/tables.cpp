@@ -37,48 +37,36 @@ double tppX() { return plat::Screen::TwipsPerPixelX(); }
 double tppY() { return plat::Screen::TwipsPerPixelY(); }
 int scale() { return shell().ScaleFactor; }
 
-// The styling interface of the schemes over a control; an effect label draws its text
-// and frame in the style's colour.
-class StyledCell : public StyledControl {
+// A table that names no font keeps the window's own; an effect label draws its frame in
+// the style's colour too.
+class StyledCell : public StyledLabel {
 public:
-    explicit StyledCell(plat::ControlBase &c, plat::FxLabel *fx = nullptr) : m_c(c), m_fx(fx) {}
-    void setLeft(double v) override { m_c.setLeft(v); }
-    void setTop(double v) override { m_c.setTop(v); }
-    void setWidth(double v) override { m_c.setWidth(v); }
-    void setHeight(double v) override { m_c.setHeight(v); }
-    void setFontBold(bool b) override { m_c.setFontBold(b); }
-    void setFontItalic(bool b) override { m_c.setFontItalic(b); }
-    // A table that names no font keeps the window's own.
+    using StyledLabel::StyledLabel;
     void setFontName(const QString &n) override
     {
         if (!n.isEmpty())
-            m_c.setFontName(n);
+            StyledLabel::setFontName(n);
     }
-    void setFontSize(double s) override { m_c.setFontSize(s); }
-    double fontSize() const override { return m_c.FontSize(); }
-    void setForeColor(int32_t c) override
+};
+
+class StyledFxCell : public StyledFxLabel {
+public:
+    using StyledFxLabel::StyledFxLabel;
+    void setFontName(const QString &n) override
     {
-        if (m_fx)
-            m_fx->setProp(FxProp::TextColor, c);
-        else
-            m_c.setForeColor(c);
+        if (!n.isEmpty())
+            StyledFxLabel::setFontName(n);
     }
     void setBorderColor(int32_t c) override
     {
-        if (!m_fx)
-            return;
-        m_fx->setProp(FxProp::Border1Color1, c);
-        m_fx->setProp(FxProp::Border1Color2, c);
+        m_l.setProp(FxProp::Border1Color1, c);
+        m_l.setProp(FxProp::Border1Color2, c);
     }
-
-private:
-    plat::ControlBase &m_c;
-    plat::FxLabel *m_fx;
 };
 
 void applyStyle(plat::FxLabel &l, const TextStyleBlock &b)
 {
-    StyledCell s(l, &l);
+    StyledFxCell s(l);
     ApplyTextStyle(s, b);
 }
 
