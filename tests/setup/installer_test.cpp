@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -221,6 +222,43 @@ TEST_F(Installing, FromTheTeacherPanelExitOnlyClosesTheForm)
     EXPECT_FALSE(option1Enabled);
     EXPECT_TRUE(fullChosen);
     EXPECT_EQ(InstIfLoaded(), nullptr);
+}
+
+// The first run's installer as the start-up reaches it: the form is seen with its choices,
+// and an installation returns to the start-up with the form gone.
+TEST_F(Installing, TheFirstRunInstallsThroughTheShownForm)
+{
+    env.writeFile("disc/R1/P1.scr", "x");
+    QImage shot;
+    env.clock.onDoEvents = [&] {
+        InstForm *inst = InstIfLoaded();
+        if (!inst || !inst->isVisible() || !shot.isNull())
+            return;
+        shot = inst->grab().toImage();
+        inst->WORKDIR->setText(work);
+        click(inst->OK);
+    };
+    setup().RunInstaller();
+    env.clock.onDoEvents = nullptr;
+    EXPECT_EQ(InstIfLoaded(), nullptr);
+    EXPECT_TRUE(QFileInfo(work + "/R1/P1.scr").isFile());
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    shot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/inst.png"));
+    // Text where the options, the explanation and the buttons are; none where the hidden
+    // program folder would be.
+    auto dark = [&](double left, double top, double width, double height) {
+        int n = 0;
+        for (int y = int(top / 15); y < int((top + height) / 15) && y < shot.height(); ++y)
+            for (int x = int(left / 15); x < int((left + width) / 15) && x < shot.width(); ++x)
+                n += QColor(shot.pixel(x, y)).lightness() < 90 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(dark(120, 1440, 6200, 300), 40) << "Option1";
+    EXPECT_GT(dark(120, 1800, 6200, 300), 40) << "Option2";
+    EXPECT_GT(dark(120, 2220, 6200, 1380), 200) << "Label1";
+    EXPECT_GT(dark(600, 3720, 2400, 420), 30) << "OK";
+    EXPECT_EQ(dark(120, 540, 6300, 330), 0) << "the program folder shows only for a full installation";
 }
 
 TEST_F(Installing, LeavingTheFirstRunInstallerEndsTheProgram)
