@@ -75,6 +75,8 @@ TEST_F(TeacherRun, TheTeacherOpensThePanelFromTheJournalAndReadsAPupilsProtocol)
     EXPECT_LT(testink::nearPixels(shotPanel, Qt::black, 90, QRect(16, 18, 170, 200)), 5) << "nobody works now";
     EXPECT_GT(testink::nearPixels(shotLog, Qt::black, 90, QRect(0, 0, shotLog.width() - 30, shotLog.height() / 2)), 1000)
         << "the protocol's lines";
+    EXPECT_LT(testink::nearPixels(shotLog, Qt::black, 30, QRect(0, shotLog.height() - 20, shotLog.width() / 2, 20)), 10)
+        << "the window's background below the text box is the desktop's, not black";
     QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
     for (const auto &[from, to] : {std::pair{panelShot, QStringLiteral("teacher_panel_demo.png")},
                                    std::pair{logShot, QStringLiteral("teacher_protocol_demo.png")}}) {
