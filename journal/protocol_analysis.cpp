@@ -8,6 +8,9 @@
 #include <cstring>
 #include <utility>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -39,6 +42,8 @@ struct Needles {
     QByteArray End = plat::toCp1251(QStringLiteral("Конец работы"));
     std::array<uint8_t, 256> Stops{};
     qsizetype CommaAt = 0; // the comma's place in "не выставлена, "
+    std::array<uint8_t, 16> StopBytes{}; // the bytes whose Stops entry is not kGo
+    int StopCount = 0;
     Needles()
     {
         for (int i = 0; i < kProtocolPhrases; ++i) {
@@ -51,6 +56,9 @@ struct Needles {
         Stops[static_cast<uint8_t>(',')] = kComma;
         Stops[static_cast<uint8_t>('\r')] = kCr;
         CommaAt = Phrases[1].indexOf(',');
+        for (int b = 0; b < 256; ++b)
+            if (Stops[static_cast<size_t>(b)] != kGo && StopCount < static_cast<int>(StopBytes.size()))
+                StopBytes[static_cast<size_t>(StopCount++)] = static_cast<uint8_t>(b);
     }
 };
 
@@ -89,6 +97,37 @@ std::string_view trimBlanks(std::string_view s)
     while (!s.empty() && s.back() == ' ')
         s.remove_suffix(1);
     return s;
+}
+
+// The place of the next stop byte at or after pos (size when there is none). Most bytes
+// are no stop: 16 are compared at a time against every stop byte.
+size_t nextStop(const uint8_t *bytes, size_t pos, size_t size, const Needles &n)
+{
+#if defined(__SSE2__)
+    struct Vectors {
+        std::array<__m128i, 16> Stop{};
+        int Count = 0;
+    };
+    static const Vectors v = [&n] {
+        Vectors r;
+        r.Count = n.StopCount;
+        for (int i = 0; i < n.StopCount; ++i)
+            r.Stop[static_cast<size_t>(i)] = _mm_set1_epi8(static_cast<char>(n.StopBytes[static_cast<size_t>(i)]));
+        return r;
+    }();
+    while (pos + 16 <= size) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + pos));
+        __m128i hit = _mm_cmpeq_epi8(block, v.Stop[0]);
+        for (int i = 1; i < v.Count; ++i)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, v.Stop[static_cast<size_t>(i)]));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return pos + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        pos += 16;
+    }
+#endif
+    while (pos < size && n.Stops[bytes[pos]] == kGo)
+        ++pos;
+    return pos;
 }
 
 } // namespace
@@ -133,8 +172,7 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
     size_t entry = std::string_view::npos; // the first entry phrase, from the text's start
     bool end = false;
     for (;;) {
-        while (pos < text.size() && n.Stops[bytesAt[pos]] == kGo)
-            ++pos;
+        pos = nextStop(bytesAt, pos, text.size(), n);
         if (pos >= text.size())
             break;
         const uint8_t stop = n.Stops[bytesAt[pos]];
