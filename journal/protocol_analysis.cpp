@@ -105,21 +105,21 @@ size_t nextStop(const uint8_t *bytes, size_t pos, size_t size, const Needles &n)
 {
 #if defined(__SSE2__)
     struct Vectors {
-        std::array<__m128i, 16> Stop{};
+        __m128i Stop[16]; // a plain array: std::array drops the vector type's alignment attributes
         int Count = 0;
     };
     static const Vectors v = [&n] {
         Vectors r;
         r.Count = n.StopCount;
         for (int i = 0; i < n.StopCount; ++i)
-            r.Stop[static_cast<size_t>(i)] = _mm_set1_epi8(static_cast<char>(n.StopBytes[static_cast<size_t>(i)]));
+            r.Stop[i] = _mm_set1_epi8(static_cast<char>(n.StopBytes[static_cast<size_t>(i)]));
         return r;
     }();
     while (pos + 16 <= size) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + pos));
         __m128i hit = _mm_cmpeq_epi8(block, v.Stop[0]);
         for (int i = 1; i < v.Count; ++i)
-            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, v.Stop[static_cast<size_t>(i)]));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, v.Stop[i]));
         if (const int mask = _mm_movemask_epi8(hit))
             return pos + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
         pos += 16;
