@@ -287,10 +287,5 @@ void RunFullInstallation()
     inst.setTag(QStringLiteral("-1"));
     inst.Option2->setValue(true);
     inst.Option2_Click();
-    inst.Show();
-    while (InstIfLoaded() && inst.Visible()) {
-        plat::DoEvents();
-        plat::Sleep(5);
-    }
-    UnloadInst();
+    inst.Show(); // without modality: the panel goes on; the form stays loaded when hidden
 }

@@ -56,5 +56,6 @@ QString RuntimeFilesFolder();
 // First run: shows Inst and waits until it is hidden (leaving it without installing ends
 // the program), then unloads it.
 void RunFirstInstallation();
-// From the teacher panel: a full installation only; "Выход" only closes the form.
+// From the teacher panel: shows Inst for a full installation only and returns at once;
+// "Выход" and a finished installation only hide the form.
 void RunFullInstallation();

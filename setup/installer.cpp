@@ -7,6 +7,8 @@ void Installer::RunInstaller() { RunFirstInstallation(); }
 
 void Installer::CreateProgramShortcuts() { ::CreateProgramShortcuts(); }
 
+void Installer::ShowFullInstallation() { RunFullInstallation(); }
+
 void InstallSetup()
 {
     static Installer installer;

@@ -9,6 +9,7 @@ class Installer : public PlaceholderSetup {
 public:
     void RunInstaller() override;
     void CreateProgramShortcuts() override;
+    void ShowFullInstallation() override;
 };
 
 // Installs the installation services behind setup().

@@ -209,18 +209,16 @@ TEST_F(Installing, FurtherDiscsAreCopiedAfterTheirPromptAndMarkTheInstallationFu
 
 TEST_F(Installing, FromTheTeacherPanelExitOnlyClosesTheForm)
 {
-    bool option1Enabled = true, fullChosen = false;
-    env.clock.onDoEvents = [&] {
-        if (InstForm *inst = InstIfLoaded(); inst && inst->isVisible()) {
-            option1Enabled = inst->Option1->isEnabled();
-            fullChosen = inst->Option2->Value() && inst->TCurdir->isVisible();
-            click(inst->Command1);
-        }
-    };
-    RunFullInstallation();
-    env.clock.onDoEvents = nullptr;
-    EXPECT_FALSE(option1Enabled);
-    EXPECT_TRUE(fullChosen);
+    setup().ShowFullInstallation();
+    InstForm *inst = InstIfLoaded();
+    ASSERT_NE(inst, nullptr);
+    EXPECT_TRUE(inst->isVisible()) << "shown without modality: the call has returned";
+    EXPECT_FALSE(inst->Option1->isEnabled());
+    EXPECT_TRUE(inst->Option2->Value());
+    EXPECT_TRUE(inst->TCurdir->isVisible());
+    click(inst->Command1);
+    EXPECT_FALSE(inst->isVisible());
+    UnloadInst(); // the program goes on
     EXPECT_EQ(InstIfLoaded(), nullptr);
 }
 
