@@ -21,6 +21,7 @@
 #include "script/engine_state.h"
 #include "script/line_filter.h"
 #include "script/player_style.h"
+#include "setup/online_setup.h"
 #include "setup/setup_services.h"
 #include "shell/course.h"
 #include "shell/delay.h"
@@ -338,6 +339,7 @@ void RunStartup()
     plat::DoEvents();
 
     s.ScrambledFiles = true;
+    InstallOnlineSetup();
     setup().CheckForUpdate();
 
     plat::Screen::setMousePointer(0);
