@@ -1,6 +1,7 @@
 #include "setup/online_setup.h"
 
 #include "setup/fr_banner.h"
+#include "setup/journal_exchange.h"
 #include "setup/update.h"
 
 void OnlineSetup::CheckForUpdate() { ::CheckForUpdate(); }
@@ -18,6 +19,8 @@ void OnlineSetup::HideBanner()
     if (FR_BannerForm *banner = FR_BannerIfLoaded())
         banner->Hide();
 }
+
+void OnlineSetup::UploadJournal() { ::UploadJournal(); }
 
 void InstallOnlineSetup()
 {

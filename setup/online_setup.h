@@ -1,7 +1,8 @@
 #pragma once
 // The online part of the setup subsystem behind the start-up's and the idle handler's
-// interface: the update check and the web banner. What is not built yet (the installer,
-// the shortcuts, the journal exchange) stays with the placeholder.
+// interface: the update check, the web banner and the upload of journals. What is not
+// built yet (the installer, the shortcuts, the fetch of journals) stays with the
+// placeholder.
 
 #include "setup/setup_services.h"
 
@@ -10,6 +11,7 @@ public:
     void CheckForUpdate() override;
     void SetBannerTimer(bool on) override;
     void HideBanner() override;
+    void UploadJournal() override;
 };
 
 // Installs OnlineSetup as the program's setup services (the start-up, before the check).
