@@ -1,18 +1,23 @@
 #include "setup/journal_exchange.h"
 
 #include "journal/journal_services.h"
+#include "journal/password.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "script/line_filter.h"
+#include "setup/download.h"
 #include "setup/fr_waitftp.h"
+#include "setup/http.h"
 #include "setup/journal_zip.h"
 #include "setup/multipart.h"
 #include "setup/online.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
 
+#include <QDate>
 #include <QFileInfo>
+#include <cstdio>
 #include <QTemporaryDir>
 
 bool ExchangeableId(const QString &id)
@@ -69,5 +74,74 @@ void UploadJournal()
     plat::DoEvents();
     plat::DoEvents();
     UnloadFR_WaitFTP();
+    plat::Screen::setMousePointer(0);
+}
+
+namespace {
+
+QDate pupilDate(const QString &text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy")); }
+
+// Moves a checked copy over the pupil's file in one step (same file system).
+bool replaceWith(const QString &copy, const QString &target)
+{
+    return std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) == 0;
+}
+
+} // namespace
+
+void FetchJournal(const QString &password)
+{
+    const QString id = journalState().CurrentUser;
+    if (shell().ExchangeMode != 1 || !ExchangeableId(id))
+        return;
+    QString localText;
+    ReadUserIni(id, QStringLiteral("LW"), localText, QString());
+    QDate local = pupilDate(localText);
+    if (!local.isValid())
+        local = QDate(1900, 1, 1);
+    const QDate today = plat::runtime().now().date();
+    // Fetched at most once a day on this computer: then not even the server is asked.
+    if (local == today || !IsOnline())
+        return;
+
+    QTemporaryDir folder(shell().WorkFolder + QStringLiteral("/.kronav-exchange-XXXXXX"));
+    if (!folder.isValid())
+        return;
+    const QString files = ExchangeUrl(serverFolder() + QStringLiteral("uploaded_files/files/"));
+    const QString archive = folder.filePath(id + QStringLiteral(".zip"));
+    const QString copy = folder.filePath(QStringLiteral("__") + id + QStringLiteral(".ini"));
+    if (!DownloadFile(files + id + QStringLiteral(".zip"), archive) ||
+        !ExtractExpectedEntry(archive, QStringLiteral("__") + id + QStringLiteral(".ini"), copy, kJournalEntryLimit))
+        return plat::Screen::setMousePointer(0);
+
+    QString serverText;
+    ReadUserFileAt(copy, QStringLiteral("LW"), serverText, QString());
+    if (serverText.trimmed().isEmpty())
+        serverText = today.toString(QStringLiteral("dd.MM.yyyy"));
+    const QDate server = pupilDate(serverText);
+    if (!server.isValid() || server <= local)
+        return plat::Screen::setMousePointer(0);
+
+    QString serverPassword;
+    ReadUserFileAt(copy, QStringLiteral("PA"), serverPassword, QString());
+    const bool samePupil = serverPassword.isEmpty() ? password.isEmpty() : CheckPassword(password, serverPassword);
+    if (!samePupil) {
+        plat::MsgBox(QStringLiteral("Локальная версия журнала не может быть заменена на более свежую версию (от ") +
+                         serverText + QStringLiteral(") из интернет-архива, так как обнаружено несовпадение паролей."),
+                     plat::vbOKOnly);
+        return plat::Screen::setMousePointer(0);
+    }
+    if (plat::MsgBox(QStringLiteral("В интернет-архиве обнаружена более свежая, чем на жестком диске, версия журнала. "
+                                    "Загрузить её?"),
+                     plat::vbYesNo) != plat::vbYes)
+        return plat::Screen::setMousePointer(0);
+    if (!replaceWith(copy, UserFilePath(id)))
+        return plat::Screen::setMousePointer(0);
+
+    const QString protocolArchive = folder.filePath(QStringLiteral("_") + id + QStringLiteral(".zip"));
+    const QString protocol = folder.filePath(id + QStringLiteral(".log"));
+    if (DownloadFile(files + QStringLiteral("_") + id + QStringLiteral(".zip"), protocolArchive) &&
+        ExtractExpectedEntry(protocolArchive, id + QStringLiteral(".log"), protocol, kJournalEntryLimit))
+        replaceWith(protocol, UserFilePath(id, QStringLiteral(".log")));
     plat::Screen::setMousePointer(0);
 }

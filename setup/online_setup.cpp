@@ -22,6 +22,8 @@ void OnlineSetup::HideBanner()
 
 void OnlineSetup::UploadJournal() { ::UploadJournal(); }
 
+void OnlineSetup::FetchJournal(const QString &password) { ::FetchJournal(password); }
+
 void InstallOnlineSetup()
 {
     static OnlineSetup services;

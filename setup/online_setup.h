@@ -1,8 +1,7 @@
 #pragma once
 // The online part of the setup subsystem behind the start-up's and the idle handler's
-// interface: the update check, the web banner and the upload of journals. What is not
-// built yet (the installer, the shortcuts, the fetch of journals) stays with the
-// placeholder.
+// interface: the update check, the web banner and the journal exchange. What is not
+// built yet (the installer, the shortcuts) stays with the placeholder.
 
 #include "setup/setup_services.h"
 
@@ -12,6 +11,7 @@ public:
     void SetBannerTimer(bool on) override;
     void HideBanner() override;
     void UploadJournal() override;
+    void FetchJournal(const QString &password) override;
 };
 
 // Installs OnlineSetup as the program's setup services (the start-up, before the check).

@@ -17,7 +17,7 @@ namespace journaltest {
 class RecordingSetup : public PlaceholderSetup {
 public:
     void UploadJournal() override { uploads << journalState().CurrentUser; }
-    void FetchJournal() override { fetches << journalState().CurrentUser; }
+    void FetchJournal(const QString &) override { fetches << journalState().CurrentUser; }
     QStringList uploads;
     QStringList fetches;
 };

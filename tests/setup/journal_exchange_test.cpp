@@ -2,6 +2,7 @@
 // archive, and the uploads carry exactly the pupil's files.
 
 #include "journal/journal_services.h"
+#include "journal/password.h"
 #include "script/line_filter.h"
 #include "setup/journal_exchange.h"
 #include "setup/journal_zip.h"
@@ -160,4 +161,134 @@ TEST_F(NetTest, AnIdThatCouldChangeTheRequestIsNeverSent)
     journalState().CurrentUser = QStringLiteral("a\"b");
     UploadJournal();
     EXPECT_TRUE(server.paths().isEmpty());
+}
+
+namespace {
+
+// A pupil's local journal and a server copy of it, as the journal writes pupil files.
+class FetchTest : public NetTest {
+protected:
+    FetchTest()
+    {
+        shell().WorkFolder = env.folder(QStringLiteral("work"));
+        env.folder(QStringLiteral("work/USERS"));
+        journalState().CurrentUser = QStringLiteral("p1");
+        server.route(QStringLiteral("/K20/uploaded_files/files/p1.zip"), Route{404, "<html>404</html>"});
+        server.route(QStringLiteral("/K20/uploaded_files/files/_p1.zip"), Route{404, "<html>404</html>"});
+    }
+    // The bytes of a pupil file with these keys (written, read back, removed).
+    static QByteArray pupilFile(const QString &lw, const QString &pa)
+    {
+        const QString scratch = QStringLiteral("scratch");
+        WriteUserValue(scratch, QStringLiteral("NM"), QStringLiteral("Иванов"));
+        if (!lw.isEmpty())
+            WriteUserValue(scratch, QStringLiteral("LW"), lw);
+        if (!pa.isEmpty())
+            WriteUserValue(scratch, QStringLiteral("PA"), pa);
+        const QByteArray bytes = readAll(UserFilePath(scratch));
+        QFile::remove(UserFilePath(scratch));
+        return bytes;
+    }
+    void serve(const QByteArray &pupil, const QByteArray &protocol)
+    {
+        const QString dir = env.folder(QStringLiteral("served"));
+        server.route(QStringLiteral("/K20/uploaded_files/files/p1.zip"),
+                     Route{200, readAll(makeZip(dir + QStringLiteral("/a.zip"), {{"__p1.ini", pupil}}))});
+        server.route(QStringLiteral("/K20/uploaded_files/files/_p1.zip"),
+                     Route{200, readAll(makeZip(dir + QStringLiteral("/b.zip"), {{"p1.log", protocol}}))});
+    }
+    void local(const QByteArray &pupil, const QByteArray &protocol)
+    {
+        env.writeFile(QStringLiteral("work/USERS/p1.ini"), pupil);
+        env.writeFile(QStringLiteral("work/USERS/p1.log"), protocol);
+    }
+    QByteArray localPupil() const { return readAll(UserFilePath(QStringLiteral("p1"))); }
+    QByteArray localProtocol() const { return readAll(UserFilePath(QStringLiteral("p1"), QStringLiteral(".log"))); }
+    QStringList workEntries() const
+    {
+        return QDir(shell().WorkFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+const QString kAsk = QStringLiteral("Кронавия|4|В интернет-архиве обнаружена более свежая, чем на жестком диске, версия "
+                                    "журнала. Загрузить её?|");
+
+} // namespace
+
+TEST_F(FetchTest, ANewerServerCopyIsOfferedOnlyWhenItCouldBeNewer)
+{
+    const QByteArray server05 = pupilFile(QStringLiteral("05.03.2020"), QString());
+    serve(server05, "server protocol");
+    const struct {
+        const char *what;
+        QString localLw;
+        int requests;
+        bool asked;
+    } cases[] = {
+        {"worked here today", QStringLiteral("15.01.2026"), 0, false},
+        {"no LW here", QString(), 2, true}, // the probe and the archive
+        {"the same LW", QStringLiteral("05.03.2020"), 2, false},
+        {"an older LW", QStringLiteral("01.03.2020"), 2, true},
+    };
+    for (const auto &c : cases) {
+        env.answers.clear();
+        local(pupilFile(c.localLw, QString()), "local protocol");
+        const QByteArray before = localPupil();
+        const qsizetype requests = server.requests().size();
+        env.answers.answer(plat::vbNo);
+        FetchJournal(QString());
+        EXPECT_EQ(server.requests().size() - requests, c.requests) << c.what;
+        EXPECT_EQ(env.answers.records().size(), c.asked ? 1u : 0u) << c.what;
+        if (c.asked)
+            EXPECT_EQ(env.answers.records()[0].line(), kAsk + QStringLiteral("7")) << c.what;
+        EXPECT_EQ(localPupil(), before) << c.what;
+        EXPECT_EQ(workEntries(), QStringList{QStringLiteral("USERS")}) << c.what;
+    }
+}
+
+TEST_F(FetchTest, AnotherPasswordIsRefusedAndYesReplacesBothFilesWhole)
+{
+    const QByteArray localFile = pupilFile(QStringLiteral("01.03.2020"), HashPassword(QStringLiteral("ЛЕС")));
+    const QByteArray serverFile = pupilFile(QStringLiteral("05.03.2020"), HashPassword(QStringLiteral("ЛЕС")));
+    local(localFile, "local protocol");
+    serve(serverFile, "server protocol\r\n");
+
+    FetchJournal(QStringLiteral("ГОРА"));
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_EQ(env.answers.records()[0].line(),
+              QStringLiteral("Кронавия|0|Локальная версия журнала не может быть заменена на более свежую версию (от "
+                             "05.03.2020) из интернет-архива, так как обнаружено несовпадение паролей.|1"));
+    EXPECT_EQ(localPupil(), localFile);
+    EXPECT_EQ(localProtocol(), "local protocol");
+
+    env.answers.clear();
+    env.answers.answer(plat::vbYes);
+    FetchJournal(QStringLiteral("ЛЕС"));
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_EQ(env.answers.records()[0].line(), kAsk + QStringLiteral("6"));
+    EXPECT_EQ(localPupil(), serverFile);
+    EXPECT_EQ(localProtocol(), "server protocol\r\n");
+    EXPECT_EQ(workEntries(), QStringList{QStringLiteral("USERS")});
+    EXPECT_EQ(QDir(shell().WorkFolder + QStringLiteral("/USERS")).entryList(QDir::Files),
+              (QStringList{QStringLiteral("p1.ini"), QStringLiteral("p1.log")}));
+}
+
+TEST_F(FetchTest, AHostileArchiveChangesNothing)
+{
+    local(pupilFile(QStringLiteral("01.03.2020"), QString()), "local protocol");
+    const QByteArray common = "common";
+    env.writeFile(QStringLiteral("work/USERS/All.txt"), common);
+    const QString dir = env.folder(QStringLiteral("served"));
+    const QByteArray newer = pupilFile(QStringLiteral("05.03.2020"), QString());
+    server.route(QStringLiteral("/K20/uploaded_files/files/p1.zip"),
+                 Route{200, readAll(makeZip(dir + QStringLiteral("/h.zip"),
+                                            {{"All.txt", "x"}, {"p2.ini", newer}, {"../p1.ini", newer}, {"p1.ini", newer}}))});
+    const QByteArray before = localPupil();
+    FetchJournal(QString());
+    EXPECT_TRUE(env.answers.records().empty());
+    EXPECT_EQ(localPupil(), before);
+    EXPECT_EQ(readAll(shell().WorkFolder + QStringLiteral("/USERS/All.txt")), common);
+    EXPECT_EQ(QDir(shell().WorkFolder + QStringLiteral("/USERS")).entryList(QDir::Files),
+              (QStringList{QStringLiteral("All.txt"), QStringLiteral("p1.ini"), QStringLiteral("p1.log")}));
+    EXPECT_EQ(workEntries(), QStringList{QStringLiteral("USERS")});
 }
