@@ -88,7 +88,8 @@ void waitForNetwork(QNetworkReply *reply, int ms)
 HttpOutcome HttpExchange(const HttpCall &call)
 {
     HttpOutcome out;
-    const QUrl url(call.url);
+    // Percent-encoded bytes stay as they are (a name in the course's code page is no UTF-8).
+    const QUrl url = QUrl::fromEncoded(call.url.toUtf8());
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {

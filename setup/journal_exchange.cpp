@@ -14,11 +14,13 @@
 #include "setup/online.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "platform/text/text.h"
 
 #include <QDate>
 #include <QFileInfo>
 #include <cstdio>
 #include <QTemporaryDir>
+#include <QUrl>
 
 bool ExchangeableId(const QString &id)
 {
@@ -32,6 +34,9 @@ bool ExchangeableId(const QString &id)
 }
 
 namespace {
+
+// The id in a URL: percent-encoded from its single-byte form, as the server names the files.
+QString urlId(const QString &id) { return QString::fromLatin1(plat::toCp1251(id).toPercentEncoding()); }
 
 QString serverFolder()
 {
@@ -110,7 +115,7 @@ void FetchJournal(const QString &password)
     const QString files = ExchangeUrl(serverFolder() + QStringLiteral("uploaded_files/files/"));
     const QString archive = folder.filePath(id + QStringLiteral(".zip"));
     const QString copy = folder.filePath(QStringLiteral("__") + id + QStringLiteral(".ini"));
-    if (!DownloadFile(files + id + QStringLiteral(".zip"), archive) ||
+    if (!DownloadFile(files + urlId(id) + QStringLiteral(".zip"), archive) ||
         !ExtractExpectedEntry(archive, QStringLiteral("__") + id + QStringLiteral(".ini"), copy, kJournalEntryLimit))
         return plat::Screen::setMousePointer(0);
 
@@ -140,7 +145,7 @@ void FetchJournal(const QString &password)
 
     const QString protocolArchive = folder.filePath(QStringLiteral("_") + id + QStringLiteral(".zip"));
     const QString protocol = folder.filePath(id + QStringLiteral(".log"));
-    if (DownloadFile(files + QStringLiteral("_") + id + QStringLiteral(".zip"), protocolArchive) &&
+    if (DownloadFile(files + QStringLiteral("_") + urlId(id) + QStringLiteral(".zip"), protocolArchive) &&
         ExtractExpectedEntry(protocolArchive, id + QStringLiteral(".log"), protocol, kJournalEntryLimit))
         replaceWith(protocol, UserFilePath(id, QStringLiteral(".log")));
     plat::Screen::setMousePointer(0);

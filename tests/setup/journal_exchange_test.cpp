@@ -292,3 +292,11 @@ TEST_F(FetchTest, AHostileArchiveChangesNothing)
               (QStringList{QStringLiteral("All.txt"), QStringLiteral("p1.ini"), QStringLiteral("p1.log")}));
     EXPECT_EQ(workEntries(), QStringList{QStringLiteral("USERS")});
 }
+
+TEST_F(FetchTest, TheIdGoesIntoTheUrlFromItsSingleByteForm)
+{
+    journalState().CurrentUser = QStringLiteral("Иван");
+    FetchJournal(QString());
+    EXPECT_TRUE(server.paths().contains(QStringLiteral("/K20/uploaded_files/files/%C8%E2%E0%ED.zip")))
+        << server.paths().join(QLatin1Char(' ')).toStdString();
+}
