@@ -23,6 +23,9 @@ public:
     // Fetches a newer journal of CurrentUser from the server before the pupil's work starts;
     // `password` is the one just given at this entry ("" when none was asked).
     virtual void FetchJournal(const QString &password) = 0;
+    // The teacher panel's full installation: shows the installer (minimal installation
+    // disabled, full installation chosen) without modality and returns at once.
+    virtual void ShowFullInstallation() = 0;
 };
 
 SetupServices &setup();
@@ -40,4 +43,5 @@ public:
     void HideBanner() override {}
     void UploadJournal() override {}
     void FetchJournal(const QString &) override {}
+    void ShowFullInstallation() override {}
 };
