@@ -489,9 +489,31 @@ void FxTransitionFrames::paintChange(QImage &out, int a, int b) const
         const int block = std::max<int>(1, e.grain);
         auto threshold = [&](int p) { return static_cast<uint32_t>((int64_t(p) * 65536 + m_extent - 1) / m_extent); };
         const uint32_t lo = a > 0 ? threshold(a) : 0, hi = std::min<uint32_t>(65536, threshold(b));
-        for (uint32_t k = m_rankStart[lo]; k < m_rankStart[hi]; ++k) {
+        // In rank order the blocks of one frame lie all over the images (each rank once
+        // more from top to bottom), so they are sorted by block row first: the frame then
+        // reads and writes both images in one pass from top to bottom.
+        const uint32_t first = m_rankStart[lo], last = m_rankStart[hi];
+        const uint32_t across = static_cast<uint32_t>(m_blocksAcross);
+        m_rowStart.assign(static_cast<size_t>(ceilDiv(std::max(1, h), block)) + 1, 0);
+        for (uint32_t k = first; k < last; ++k)
+            ++m_rowStart[m_dissolveOrder[k] / across + 1];
+        for (size_t r = 1; r < m_rowStart.size(); ++r)
+            m_rowStart[r] += m_rowStart[r - 1];
+        m_frameBlocks.resize(last - first);
+        for (uint32_t k = first; k < last; ++k) {
             const uint32_t i = m_dissolveOrder[k];
-            const int bx = static_cast<int>(i % m_blocksAcross) * block, by = static_cast<int>(i / m_blocksAcross) * block;
+            m_frameBlocks[m_rowStart[i / across]++] = i;
+        }
+        // Each row's few blocks left to right as well: the reads and writes then only
+        // ever go forward, which the processor fetches ahead for.
+        for (size_t r = 0; r + 1 < m_rowStart.size(); ++r)
+            std::sort(m_frameBlocks.begin() + (r ? m_rowStart[r - 1] : 0), m_frameBlocks.begin() + m_rowStart[r]);
+        for (const uint32_t i : m_frameBlocks) {
+            const int bx = static_cast<int>(i % across) * block, by = static_cast<int>(i / across) * block;
+            if (block == 1) {
+                dst(by)[bx] = src(by)[bx];
+                continue;
+            }
             const int n = std::min(block, w - bx);
             for (int y = by; y < std::min(by + block, h); ++y)
                 std::memcpy(dst(y) + bx, src(y) + bx, sizeof(QRgb) * n);

@@ -95,6 +95,10 @@ private:
     std::vector<uint32_t> m_dissolveOrder;
     std::vector<uint32_t> m_rankStart;
     int m_blocksAcross = 0;
+    // One frame's turning blocks put back in memory order (a counting sort by block row),
+    // so a frame walks the images top to bottom once instead of once for every rank.
+    mutable std::vector<uint32_t> m_frameBlocks;
+    mutable std::vector<uint32_t> m_rowStart;
     // The frame last drawn: every family but pushes only ever adds new pixels (a slide
     // redraws just its new part), so the next frame turns just those instead of copying
     // the whole old image again.

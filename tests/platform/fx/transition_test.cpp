@@ -312,4 +312,32 @@ TEST_F(Transition, ScreenshotOfBlindsOverAPicture)
     EXPECT_EQ(shot.pixel(5, 0), qRgb(0x30, 0x30, 0x30));
 }
 
+// A dissolve played in many small frames turns exactly the pixels that the same point of
+// the way turns in one go (no block lost or turned twice at a frame's edges), and each
+// frame only adds new pixels. Odd sizes leave part blocks at the right and bottom.
+TEST(DissolveFrames, SmallStepsTurnTheSamePixelsAsOneJump)
+{
+    QImage from(203, 101, QImage::Format_ARGB32_Premultiplied), to(from.size(), from.format());
+    from.fill(kBlack);
+    to.fill(kWhite);
+    for (int id : {33, 42, 69, 72, 93}) {
+        SCOPED_TRACE(id);
+        const plat::FxTransitionFrames stepped(plat::fxEffect(id), from, to, from.rect());
+        int last = 0;
+        for (int p = 1; p < stepped.extent(); p += 7) {
+            const QImage frame = stepped.frame(p);
+            const plat::FxTransitionFrames jump(plat::fxEffect(id), from, to, from.rect());
+            ASSERT_EQ(frame, jump.frame(p)) << "at " << p;
+            int fresh = 0;
+            for (int y = 0; y < frame.height(); ++y)
+                for (int x = 0; x < frame.width(); ++x)
+                    fresh += frame.pixel(x, y) == kWhite;
+            EXPECT_GE(fresh, last);
+            last = fresh;
+        }
+        EXPECT_GT(last, 0);
+        EXPECT_EQ(stepped.frame(stepped.extent()), to);
+    }
+}
+
 } // namespace
