@@ -34,6 +34,7 @@
 #include "stage/fr_leg.h"
 #include "stage/fr_photo.h"
 #include "stage/stage_services.h"
+#include "works/fr_script.h"
 #include "works/works_services.h"
 
 #include <QApplication>
@@ -353,6 +354,7 @@ void RunStartup()
     setReferenceServices(&referenceLibrary());
     InstallExercises();
     InstallJournal();
+    InstallWorks();
     CallScript(QStringLiteral("\\Main"));
     plat::EndProgram(0);
 }
