@@ -94,6 +94,8 @@ FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FR_Script"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
+    installEventFilter(this); // Esc and F4 on the form itself
 
     Menu = new QMenuBar(this);
     auto action = [this](QMenu *menu, const QString &text, const QString &name, int index,
@@ -364,6 +366,15 @@ void FR_ScriptForm::boxChanged(int box)
     layOutRows();
 }
 
+void FR_ScriptForm::storeBoxText(int box, const QString &text)
+{
+    // As typed: the box shows it and the cell keeps it, the row fits it.
+    m_refilling = true;
+    T[static_cast<size_t>(box)]->setText(CleanCellText(text));
+    m_refilling = false;
+    boxChanged(box);
+}
+
 void FR_ScriptForm::splitterMoved(int index)
 {
     const QList<int> s = Splitter->sizes();
@@ -511,14 +522,19 @@ bool FR_ScriptForm::DropOnBox(int box, const QString &tag, const QString &captio
             }
         }
         m_grid.setLink(row, link);
-        t->setText(text);
+        storeBoxText(box, text);
         t->setCursor(Qt::PointingHandCursor);
     } else if (const qsizetype p = tag.indexOf(QLatin1String("Doc ")); p >= 0) {
         const QString rest = tag.mid(p + 5);
         const qsizetype q = rest.toLower().indexOf(QLatin1String(".txt"));
         if (q >= 0) {
             const QString file = rest.left(q + 4);
-            const QString ids = u';' + rest.mid(q + 6);
+            // The list follows the name behind its closing quote and a comma, quoted or not
+            // ("\ini\d.txt","2;5;" and "\ini\d.txt,2;5;" both give ";2;5;").
+            qsizetype from = q + 4;
+            while (from < rest.size() && (rest[from] == u'"' || rest[from] == u','))
+                ++from;
+            const QString ids = u';' + rest.mid(from);
             const int16_t h = OpenTextFile(FindFile(file), 64);
             if (h >= 0) {
                 // The cell's text goes only once the documents can be read.
@@ -540,7 +556,7 @@ bool FR_ScriptForm::DropOnBox(int box, const QString &tag, const QString &captio
                         text += StripLinks(line) + QLatin1String("\r\n");
                 }
                 plat::closeFile(h);
-                t->setText(text);
+                storeBoxText(box, text);
             }
         }
     }
@@ -704,9 +720,8 @@ void FR_ScriptForm::Exit_Click()
         g_editorWindow->hide();
     if (FR_ViewStandIn *viewer = ViewerStandInIfOpen())
         plat::Form::Unload(viewer);
-    worksState().ViewerOpen = 0;
+    worksState().ViewerOpen = 0; // the Album command's wait ends and enables the stage
     MDIFrm().Hide();
-    FR_Photo().setEnabled(true);
 }
 
 void FR_ScriptForm::keyDown(int &keyCode)
@@ -728,7 +743,9 @@ bool FR_ScriptForm::eventFilter(QObject *watched, QEvent *event)
             keyDown(key);
             return true;
         }
-    } else if (event->type() == QEvent::FocusIn) {
+    } else if (event->type() == QEvent::FocusIn
+               && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason
+               && static_cast<QFocusEvent *>(event)->reason() != Qt::OtherFocusReason) {
         // A box taking the focus selects its row as a press on its number would.
         for (int i = 0; i < 60; ++i)
             if (T[static_cast<size_t>(i)]->editor() == watched) {
@@ -815,7 +832,7 @@ void WorksEditor::ShowScript()
         viewer->ZOrder(0);
     }
     frame.Area->setActiveSubWindow(g_editorWindow);
-    editor.T[0]->editor()->setFocus();
+    editor.setFocus(); // the window, not a box: a focused box would select its row
 }
 
 void WorksEditor::ImpRef(const QString &path) { FR_Script().ImpRef(path); }

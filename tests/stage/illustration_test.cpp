@@ -145,7 +145,7 @@ TEST_F(Illustration, APupilsLineMayOnlyShowThings)
         {"Call C:\\x", false, "Call"},
         {"Call :Goto Start", false, "Call"},
         {"Call /etc/x", false, "Call"},
-        {"Call \\P3_4\\P3_4_3", true, ""},
+        {"Call \\ini\\Titres", true, ""},
         {"Pic1 a.jpg : Therm", true, ""},
         {"Pers : Hron : Doc : Dop : List", true, ""},
         {"Goto Start", false, "Goto"},

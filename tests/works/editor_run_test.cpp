@@ -41,7 +41,8 @@ TEST(EditorRun, AWorkSavedFromTheMenuAndOneKeptAtF4GoesToItsRecoveryFile)
     const QString saved = work + QStringLiteral("/saved.rft");
 
     const runner::RunResult r = runner::runScript(
-        {QStringLiteral("--content"), course, QStringLiteral("--work"), work, QStringLiteral("--real"),
+        {QStringLiteral("--content"), course, QStringLiteral("--work"), work, QStringLiteral("--extra"),
+         QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--real"),
          QStringLiteral("works"), QStringLiteral("--do"), QStringLiteral("at 100 type FR_Script.T(20) Erste"),
          QStringLiteral("--do"), QStringLiteral("at 200 file ") + saved, QStringLiteral("--do"),
          QStringLiteral("at 300 menu FR_Script.file1(3)"), QStringLiteral("--do"),

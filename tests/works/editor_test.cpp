@@ -57,7 +57,7 @@ protected:
     void typeInto(int box, const QString &text)
     {
         QWidget *e = ed->T[static_cast<size_t>(box)]->editor();
-        e->setFocus();
+        e->setFocus(Qt::MouseFocusReason);
         for (const QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
             QApplication::sendEvent(e, &press);
@@ -148,7 +148,7 @@ TEST_F(Editor, YesThenACancelledDialogOnExitKeepsTheEditor)
     env.answers.answerFile(QString());
     menu("Exit");
     EXPECT_EQ(worksState().EditorOpen, -1);
-    EXPECT_TRUE(MDIFrm().isVisible());
+    EXPECT_FALSE(MDIFrm().isHidden());
     EXPECT_EQ(ed->grid().cell(0, 1), u("новое"));
     EXPECT_EQ(ed->caption(), u("Новая работа"));
 }
@@ -255,6 +255,8 @@ TEST_F(Editor, DeleteTakesTheFirstSelectedRowCutTakesAllAndInsertKeepsRow2000)
 
 TEST_F(Editor, DropsOfLinksHeadingsAndDocuments)
 {
+    works().MaximizeEditor(); // all twenty rows on the screen
+    QApplication::processEvents();
     ed->VScroll1->setValue(10);
     dropLabel(15, u("Pic1 \\P1\\1.jpg"), u("Картина"));
     EXPECT_EQ(ed->grid().link(25), u("Pic1 \\P1\\1.jpg"));
@@ -269,6 +271,7 @@ TEST_F(Editor, DropsOfLinksHeadingsAndDocuments)
     dropLabel(2, u("GoLabel 3"), u("Итоги"));
     EXPECT_EQ(ed->grid().link(12), u("Call \\P12\\P12_3"));
 
+    shell().ScrambledFiles = false; // the course's texts are plain
     env.writeText(QStringLiteral("course/ini/docs.txt"), u("Вступление\nДокумент 2\nВторой <a1Pic1 x.jpg>документ</a>\n\n"
                                                             "Документ 3\nТретий\nДокумент 5\nПятый\n"));
     dropLabel(21, u("Doc \"\\ini\\docs.txt\",\"2;5;\""), u("Документы"));
@@ -292,9 +295,9 @@ TEST_F(Editor, AScrolledUnchangedWorkAsksNothingOnClose)
     ed->VScroll1->setValue(140);
     EXPECT_EQ(ed->T[30]->Text(), u("weit unten"));
     menu("Exit");
-    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(messages(), QStringList());
     EXPECT_EQ(worksState().EditorOpen, 0);
-    EXPECT_FALSE(MDIFrm().isVisible());
+    EXPECT_TRUE(MDIFrm().isHidden());
 }
 
 TEST_F(Editor, TheSplittersKeepTheirPlaceInThePupilsFileOnly)

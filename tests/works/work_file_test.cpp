@@ -86,7 +86,7 @@ TEST(WorkFile, ARecordThatIsNoRecordIsSkippedWithItsContinuationLines)
         {"#3~3~column\r\nfolgt\r\n#1~4~da\r\n", 3, 1, ""},
         {"#1~2001~row\r\n#1~4~da\r\n", 2000, 1, ""},
         {"#1~-1~row\r\nmehr\r\n#2~4~da\nzwei\n", 4, 2, "da\r\nzwei"}, // Linux line ends read too
-        {"#x~1~a\r\n", 1, 0, ""},
+        {"#x~1~a\r\n", 1, 0, "a"}, // no number is 0, as the run time takes it
     };
     for (const Case &c : cases) {
         WorkGrid grid;
