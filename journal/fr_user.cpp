@@ -106,6 +106,17 @@ FR_UserForm::FR_UserForm() : plat::Form(plat::Form::Windowed)
         for (QWidget *inner : c->widget()->findChildren<QWidget *>())
             inner->installEventFilter(this);
     }
+    // Enter presses OK, Esc Cancel, as in the password prompt.
+    setKeyPreview(true);
+    onKeyDown = [this](int &keyCode, int) {
+        if (keyCode == plat::vbKeyReturn) {
+            keyCode = 0;
+            OK_Click();
+        } else if (keyCode == plat::vbKeyEscape) {
+            keyCode = 0;
+            Cancel_Click();
+        }
+    };
     onLoad = [this] { Form_Load(); };
 }
 

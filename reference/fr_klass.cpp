@@ -311,8 +311,19 @@ void ShowKlass()
     form->FXPhon->setProp(FxProp::Step, 10 * s.ScaleFactor);
     plat::FxPic &holder = *FR_Pic().FXPic1;
     FR_PhotoForm &photo = FR_Photo();
-    // The lecture screen behind the classroom carries the same picture.
-    photo.PicE[0]->setProp(FxProp::Picture, holder.Picture());
+    // The lecture screen behind the classroom carries the same picture: it is what the
+    // pupil sees once the classroom has gone, under the journal's first boxes too. The
+    // background may be hidden (no lecture picture yet) or no longer drawing since its
+    // last transition ended, keeping the frame it showed: it shows this picture at once.
+    plat::FxLabel &back = *photo.PicE[0];
+    back.setProp(FxProp::Picture, holder.Picture());
+    if (!back.prop(FxProp::DrawSwitch).toBool()) {
+        back.setProp(FxProp::Effect, 0);
+        back.setProp(FxProp::Speed, 0);
+        back.setProp(FxProp::DrawSwitch, true);
+        back.setProp(FxProp::DrawSwitch, false);
+    }
+    back.setVisible(true);
     plat::DoEvents();
     form->FXPhon->setProp(FxProp::Picture, photo.PicE[0]->Picture());
     form->ImagePhon->ZOrder(1);

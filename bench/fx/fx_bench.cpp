@@ -1,7 +1,9 @@
 // The transition frames of a 1920 x 1440 picture (640 x 480 at scale 3) for every effect,
 // averaged over a whole transition of 60 frames, against a plain QPainter drawImage of the
 // same picture (goal: at most 4 ms a frame); decoding a 1920 x 1440 ".pic" through FxPic against a bare QImage load of
-// the same bytes (goal: at most 1.2 x).
+// the same bytes (goal: at most 1.2 x); the picture reader's true-colour BMP against Qt's own load of the same bytes,
+// and its 256-colour PCX against that load (Qt has no PCX reader; both give a true-colour picture of the same size).
+#include "platform/forms/picture.h"
 #include "platform/fx/fxeffects.h"
 #include "platform/fx/fxpicture.h"
 
@@ -111,6 +113,80 @@ void BM_FxPicLoad(benchmark::State &state)
 }
 BENCHMARK(BM_FxPicLoad)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// The bench picture as a true-colour BMP, and in 256 colours as a run-length PCX of one 8-bit plane.
+const QImage &indexedPicture()
+{
+    static const QImage img = picture(Qt::darkBlue, Qt::yellow).convertToFormat(QImage::Format_Indexed8);
+    return img;
+}
+
+QByteArray bmpBytes()
+{
+    static const QByteArray bytes = [] {
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        picture(Qt::darkBlue, Qt::yellow).convertToFormat(QImage::Format_RGB32).save(&b, "BMP");
+        return b.data();
+    }();
+    return bytes;
+}
+
+QByteArray pcxBytes()
+{
+    static const QByteArray bytes = [] {
+        const QImage &img = indexedPicture();
+        const int w = img.width(), h = img.height(), perLine = w + (w & 1);
+        QByteArray d(128, '\0');
+        d[0] = 10, d[1] = 5, d[2] = 1, d[3] = 8;
+        auto put16 = [&d](int at, int v) { d[at] = char(v & 0xFF), d[at + 1] = char(v >> 8); };
+        put16(8, w - 1);
+        put16(10, h - 1);
+        d[65] = 1;
+        put16(66, perLine);
+        for (int y = 0; y < h; ++y) {
+            const uchar *line = img.constScanLine(y);
+            for (int x = 0; x < perLine;) {
+                const uchar v = x < w ? line[x] : 0;
+                int run = 1;
+                while (run < 63 && x + run < perLine && (x + run < w ? line[x + run] : 0) == v)
+                    ++run;
+                if (run > 1 || (v & 0xC0) == 0xC0)
+                    d.append(char(0xC0 | run));
+                d.append(char(v));
+                x += run;
+            }
+        }
+        d.append(char(12));
+        for (int i = 0; i < 256; ++i) {
+            const QRgb c = i < img.colorCount() ? img.color(i) : 0;
+            d.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+        }
+        return d;
+    }();
+    return bytes;
+}
+
+void BM_QtBmp(benchmark::State &state)
+{
+    const QByteArray bytes = bmpBytes();
+    timed(state, "Qt BMP", [&] { benchmark::DoNotOptimize(QImage::fromData(bytes).constBits()); });
+}
+BENCHMARK(BM_QtBmp)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_OurBmp(benchmark::State &state)
+{
+    const QByteArray bytes = bmpBytes();
+    timed(state, "our BMP", [&] { benchmark::DoNotOptimize(plat::decodePicture(bytes).image.constBits()); });
+}
+BENCHMARK(BM_OurBmp)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_OurPcx(benchmark::State &state)
+{
+    const QByteArray bytes = pcxBytes();
+    timed(state, "our PCX", [&] { benchmark::DoNotOptimize(plat::decodePicture(bytes).image.constBits()); });
+}
+BENCHMARK(BM_OurPcx)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -149,6 +225,12 @@ int main(int argc, char **argv)
     if (b.count("QImage load") && b.count("FxPic"))
         std::printf("FxPic decoding: %.2f ms, %.2f x a bare QImage load (goal: at most 1.2)\n", b.at("FxPic") * 1000,
                     b.at("FxPic") / b.at("QImage load"));
+    if (b.count("Qt BMP") && b.count("our BMP") && b.count("our PCX")) {
+        std::printf("BMP decoding (1920 x 1440, true colour): %.2f ms, %.2f x Qt's own load of the same bytes\n",
+                    b.at("our BMP") * 1000, b.at("our BMP") / b.at("Qt BMP"));
+        std::printf("PCX decoding (1920 x 1440, 256 colours): %.2f ms, %.2f x Qt's load of the same picture as that BMP\n",
+                    b.at("our PCX") * 1000, b.at("our PCX") / b.at("Qt BMP"));
+    }
     QFile::remove(picFile());
     return 0;
 }

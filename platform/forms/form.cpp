@@ -244,8 +244,13 @@ void Form::Show(int modal)
     raise();
     if (m_kind == Windowed)
         activateWindow();
-    if (!focusWidget())
-        setFocus(Qt::ActiveWindowFocusReason);
+    if (!focusWidget()) {
+        // A window of its own opens with the keyboard in its first control, as a dialog
+        // does, and not in the bare form: a pupil types into the first box at once, and
+        // Esc reaches it, even where no window manager hands out the focus.
+        if (m_kind != Windowed || !focusNextPrevChild(true))
+            setFocus(Qt::ActiveWindowFocusReason);
+    }
     if (onActivate)
         onActivate();
     if (modal) {

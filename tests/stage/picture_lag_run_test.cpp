@@ -77,13 +77,12 @@ TEST(PictureLagRun, APictureShowsWithinAFrameOfItsCommandAndIsLateOnlyByTheWaits
 namespace {
 
 // Seeking forward on the control panel's time slider inside \P4\P4 (marks "Wait 7" and
-// "Wait 15"), paused at 3 s while the first background's transition still holds the
-// script: a target of 14 s resumes the narration at 0, not at the 7 s mark before the
-// target, and the lecture runs again from its first line, so the first page stays on
-// screen for the 7 s of narration up to the evening page (and that page's transitions
-// after it). This pins what the seek does today; the lag is the narration's, not the
-// drawing's: the screen is rebuilt within one 100 ms frame of going on.
-TEST(PictureLagRun, SeekingToFourteenSecondsFromTheFirstPageReplaysItFromTheStart)
+// "Wait 15"), paused at 3 s: a target of 14 s lies between the marks, so the lecture
+// resumes at the 7 s mark with the narration from 7 s; the first page is replayed at once
+// (the screen as it stood at the mark) and the evening page after the mark comes within
+// half a second of going on, not after seconds of the first page again. The seek itself
+// runs after the click that goes on, so the narration is asked for after it.
+TEST(PictureLagRun, SeekingToFourteenSecondsResumesAtTheSevenSecondMarkAndRebuildsTheScreenAtOnce)
 {
     QTemporaryDir work;
     const int cont = 5000, last = cont + 12000;
@@ -95,21 +94,23 @@ TEST(PictureLagRun, SeekingToFourteenSecondsFromTheFirstPageReplaysItFromTheStar
     for (const QString &a : {QStringLiteral("3000 click FR_Photo"), QStringLiteral("4000 click FR_Menu.Comm(11)"),
                              QStringLiteral("4100 value FR_Menu.Cursor1 14"), QStringLiteral("4200 click FR_Menu.Comm(11)"),
                              QStringLiteral("%1 click FR_Menu.Comm(1)").arg(cont),
-                             QStringLiteral("%1 probe NarrationStart").arg(cont + 1)})
+                             QStringLiteral("%1 probe NarrationStart").arg(cont + 500)})
         args << QStringLiteral("--do") << QStringLiteral("at ") + a;
     for (int t = cont; t <= last; t += kStep)
         args << QStringLiteral("--do") << QStringLiteral("at %1 shot %2/k%1.png").arg(t).arg(work.path());
     const runner::RunResult r = runner::runScript(args, 180000, runner::offscreenScreen(work.path(), 1280, 1024));
     const std::string all = r.lines.join(u'\n').toStdString();
     ASSERT_EQ(r.exitCode, 0) << all;
-    EXPECT_GE(r.find(QStringLiteral("probe NarrationStart=0")), 0) << all;
-    // After going on: the first page's lines again, then the 7 s mark, then the evening page.
     const qsizetype goOn = r.find(QStringLiteral("action click FR_Menu.Comm(1)"));
     ASSERT_GT(goOn, 0) << all;
+    const qsizetype resumed = r.find(QStringLiteral("probe NarrationStart=7000"), goOn);
+    EXPECT_GT(resumed, goOn) << all;
+    // The first page replayed, the mark passed at once, the evening page: all before the
+    // probe half a second after going on.
     const qsizetype first = r.find(QStringLiteral("command Pic1 \\P1\\1.pic,Основание города,30,50,22,8"), goOn);
     const qsizetype mark = r.find(QStringLiteral("wait 7"), first);
     const qsizetype evening = r.find(QStringLiteral("command Phon \\P4\\phon.pic,,,,5,-10"), mark);
-    EXPECT_TRUE(first > goOn && mark > first && evening > mark) << all;
+    EXPECT_TRUE(first > goOn && mark > first && evening > mark && evening < resumed) << all;
 
     // The screen is rebuilt at once when the pupil goes on; the figure is printed.
     const QImage atContinue(work.filePath(QStringLiteral("k%1.png").arg(cont)));
@@ -121,7 +122,7 @@ TEST(PictureLagRun, SeekingToFourteenSecondsFromTheFirstPageReplaysItFromTheStar
         if (changedIn(atContinue, now, 0, now.width()) > now.width() * now.height() / 20)
             firstChange = t;
     }
-    std::printf("seek to 14 s: narration resumes at 0 s; the screen first changes %d ms after the pupil goes on\n",
+    std::printf("seek to 14 s: narration resumes at 7 s; the screen first changes %d ms after the pupil goes on\n",
                 firstChange < 0 ? -1 : firstChange - cont);
     ASSERT_GT(firstChange, 0) << "the screen never changed after the seek";
     EXPECT_LE(firstChange - cont, 2 * kStep);

@@ -125,11 +125,13 @@ protected:
     }
 
     // Starts kronav32 on the course and waits until the main script has run the line
-    // that begins with `reached` (the commands trace says so).
-    void startProgram(const QString &reached)
+    // that begins with `reached` (the commands trace says so). Message boxes go to a file
+    // unless `realBoxes`.
+    void startProgram(const QString &reached, bool realBoxes = false)
     {
         QProcessEnvironment e = xEnvironment();
-        e.insert("KRONAV_TEST_MESSAGES", env.root() + "/messages.txt");
+        if (!realBoxes)
+            e.insert("KRONAV_TEST_MESSAGES", env.root() + "/messages.txt");
         e.insert("KRONAV_TRACE", "commands");
         m_program.setProcessEnvironment(e);
         m_program.setWorkingDirectory(course);
@@ -155,6 +157,23 @@ protected:
         p.start(m_xdotool, args);
         ASSERT_TRUE(p.waitForFinished(10000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+
+    // True when a window of that title shows within the time.
+    bool windowShows(const QString &title, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        do {
+            QProcess p;
+            p.setProcessEnvironment(xEnvironment());
+            p.start(m_xdotool, {"search", "--onlyvisible", "--name", title});
+            p.waitForFinished(10000);
+            if (p.exitCode() == 0 && !p.readAllStandardOutput().trimmed().isEmpty())
+                return true;
+            QThread::msleep(200);
+        } while (t.elapsed() < ms);
+        return false;
     }
 
     // True when the program ended by itself within the time.
@@ -272,6 +291,72 @@ TEST_F(XKeysRun, TheLiteratureWindowOpenedFirstThingShowsItsBook)
     shot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_literature_first.png"));
     // Two pages of 1280 x 1024 at scale 2 are far more than 1,500 samples.
     EXPECT_GE(pages, 1500) << "the literature window shows no pages on its first opening";
+}
+
+// Samples (every 8th pixel) that are not near black.
+int litPixels(const QImage &img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); y += 8)
+        for (int x = 0; x < img.width(); x += 8)
+            n += qGray(img.pixel(x, y)) > 40;
+    return n;
+}
+
+// Pixels that differ between two screens of one size.
+int changedPixels(const QImage &a, const QImage &b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height() && y < b.height(); ++y)
+        for (int x = 0; x < a.width() && x < b.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+// A first pupil opens the journal from the classroom: the hint box and then the
+// registration form stand over the classroom's picture (the journal comes after them),
+// and the form takes the keyboard in its first box without a window manager: typing
+// shows there, Esc cancels it.
+TEST_F(XKeysRun, TheJournalsFirstBoxesStandOverTheClassroomAndTakeTheKeyboard)
+{
+    const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+    if (xwd.isEmpty())
+        GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
+    QProcess copy;
+    copy.start("cp", {"-r", QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
+    ASSERT_TRUE(copy.waitForFinished(30000));
+    freshStart(1);
+    startProgram(QStringLiteral("Klass"), true);
+    QThread::msleep(1500); // the classroom's entrance transition
+    // The journal zone of the classroom at 1280 x 1024 (scale 2).
+    xdotool({"mousemove", "808", "816", "click", "1"});
+    ASSERT_TRUE(windowShows(QStringLiteral("Кронавия"), 20000)) << "no hint box";
+    QThread::msleep(700);
+    const QImage hint = grabScreen(xEnvironment(), xwd);
+    hint.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_hint.png"));
+    // The box covers a small part; the classroom lights most of the rest.
+    EXPECT_GT(litPixels(hint), (kScreenWidth / 8) * (kScreenHeight / 8) * 6 / 10) << "the hint box stands on a black screen";
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(windowShows(QStringLiteral("Регистрация пользователя"), 20000)) << "no registration form";
+    QThread::msleep(700);
+    const QImage before = grabScreen(xEnvironment(), xwd);
+    EXPECT_GT(litPixels(before), (kScreenWidth / 8) * (kScreenHeight / 8) * 6 / 10) << "the form stands on a black screen";
+    xdotool({"type", "--delay", "50", "WWW"});
+    QThread::msleep(700);
+    const QImage after = grabScreen(xEnvironment(), xwd);
+    after.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_typed.png"));
+    // Three bold capitals are far more than a blinking caret.
+    EXPECT_GT(changedPixels(before, after), 150) << "the typing reached no box";
+    xdotool({"key", "Escape"});
+    QElapsedTimer t;
+    t.start();
+    bool closed = false;
+    while (!closed && t.elapsed() < 10000) {
+        closed = !windowShows(QStringLiteral("Регистрация пользователя"), 0);
+        if (!closed)
+            QThread::msleep(200);
+    }
+    EXPECT_TRUE(closed) << "Esc left the registration form open";
 }
 
 } // namespace
