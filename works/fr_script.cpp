@@ -820,15 +820,16 @@ void WorksEditor::ShowScript()
     FR_ScriptForm &editor = FR_Script();
     if (worksState().EditorOpen == 0)
         editor.StartEmptyWork();
+    // The viewer on top, the editor below it, both as high as half the screen less 495 twips.
     const int w = frame.width();
-    const int h = frame.height();
+    const int half = std::max(100, frame.height() / 2 - 33);
     g_editorWindow->showNormal();
-    g_editorWindow->setGeometry(0, h / 2, w, h - h / 2);
+    g_editorWindow->setGeometry(0, half, w, half);
     g_editorWindow->show();
     frame.Show();
     frame.ZOrder(0);
     if (FR_ViewStandIn *viewer = ViewerStandInIfOpen()) {
-        viewer->Move(0, 0, w * 15.0, (h / 2) * 15.0);
+        viewer->Move(0, 0, w * 15.0, half * 15.0);
         viewer->ZOrder(0);
     }
     frame.Area->setActiveSubWindow(g_editorWindow);

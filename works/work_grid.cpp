@@ -17,6 +17,14 @@ void WorkGrid::setCell(int row, int column, const QString &text)
     m_cells[index(row)][column] = CleanCellText(text);
 }
 
+void WorkGrid::setLink(int row, const QString &link)
+{
+    QString l = link;
+    l.replace(u'\r', u' ');
+    l.replace(u'\n', u' ');
+    m_links[index(row)] = l;
+}
+
 void WorkGrid::clear()
 {
     for (auto &row : m_cells)

@@ -27,7 +27,8 @@ public:
     const QString &link(int row) const { return m_links[index(row)]; }
     // A text as the file can hold it (CleanCellText).
     void setCell(int row, int column, const QString &text);
-    void setLink(int row, const QString &link) { m_links[index(row)] = link; }
+    // A link is one line of the file: a line end in it becomes a blank.
+    void setLink(int row, const QString &link);
 
     void clear();
     bool rowEmpty(int row) const; // its three cells (the link does not count)

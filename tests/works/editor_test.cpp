@@ -17,12 +17,49 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
 
 QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// `step` as the owner of a folder and a file of the given modes. As root (who may do
+// everything, as CI runs) the step runs in a child that became "nobody", the owner of
+// both. Returns the step's result; the folder is open to its owner again afterwards.
+bool asOwnerWith(const QString &root, const QString &folder, mode_t folderMode, const QString &file, mode_t fileMode,
+                 const std::function<bool()> &step)
+{
+    const QByteArray f = QFile::encodeName(folder), name = QFile::encodeName(file);
+    ::chmod(name.constData(), fileMode);
+    ::chmod(f.constData(), folderMode);
+    bool result = false;
+    if (geteuid() != 0) {
+        result = step();
+    } else {
+        constexpr uid_t kNobody = 65534;
+        ::chmod(QFile::encodeName(root).constData(), 0711);
+        (void)!::chown(f.constData(), kNobody, kNobody);
+        (void)!::chown(name.constData(), kNobody, kNobody);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(2);
+            _exit(step() ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ::chmod(QFile::encodeName(root).constData(), 0700);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << "could not become nobody";
+        result = WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    }
+    ::chmod(f.constData(), 0700);
+    return result;
+}
 
 class Editor : public testenv::Test {
 protected:
@@ -153,7 +190,7 @@ TEST_F(Editor, YesThenACancelledDialogOnExitKeepsTheEditor)
     EXPECT_EQ(ed->caption(), u("Новая работа"));
 }
 
-TEST_F(Editor, SaveAsWritesTheWorkAndAFailedSaveKeepsTheOldFileAndTheMark)
+TEST_F(Editor, SaveAsWritesTheWorkAndASaveIntoAReadOnlyFolderKeepsTheOldFileAndTheMark)
 {
     typeInto(20, u("первое"));
     const QString path = env.root() + QStringLiteral("/work/w.rft");
@@ -169,16 +206,21 @@ TEST_F(Editor, SaveAsWritesTheWorkAndAFailedSaveKeepsTheOldFileAndTheMark)
     ASSERT_TRUE(ParseWorkFile(saved, shell().ScrambleKey, back));
     EXPECT_EQ(back.cell(0, 1), u("первое"));
 
-    // The save's new copy cannot be made: the file's place became a folder's name clash.
+    // A work in a read-only folder: the save fails with the message, the old file stays,
+    // the work stays marked changed.
+    const QString folder = env.folder(QStringLiteral("ro"));
+    const QString old = env.writeFile(QStringLiteral("ro/alt.rft"), saved);
+    ed->setCaption(old);
     typeInto(21, u("второе"));
-    const QString blocked = env.root() + QStringLiteral("/work/blocked.rft");
-    QDir().mkpath(blocked + QStringLiteral("/inner"));
-    ed->setCaption(blocked);
-    env.answers.clear();
-    menu("file1", 2);
-    EXPECT_EQ(messages(), QStringList{u("Ошибка при открытии файла ") + blocked});
-    EXPECT_EQ(worksState().WorkChanged, -1);
-    EXPECT_TRUE(QFileInfo(blocked).isDir());
+    EXPECT_TRUE(asOwnerWith(env.root(), folder, 0500, old, S_IRUSR | S_IWUSR, [&] {
+        env.answers.clear();
+        menu("file1", 2);
+        return messages() == QStringList{u("Ошибка при открытии файла ") + old} && worksState().WorkChanged == -1;
+    }));
+    QFile o(old);
+    ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+    EXPECT_EQ(o.readAll(), saved);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("alt.rft")}) << "no copy left beside it";
 }
 
 TEST_F(Editor, RowCommandsActOnTheSelectedRowNumbers)

@@ -62,6 +62,7 @@ TEST(WorkFile, CellsAndTheirRecords)
          "Pic1 a.jpg ~~ примечание"},
         {10, 1, "a~b", "", "#1~10~ab\r\n", "ab", ""}, // "~" never enters a text
         {11, 1, "раз\r\n#два", "", "#1~11~раз\r\n #два\r\n", "раз\r\n #два", ""},
+        {12, 0, "x", "Pic1 a\r\nb", "#0~12~x~Pic1 a  b\r\n", "x", "Pic1 a  b"}, // a link is one line
     };
     for (const Case &c : cases) {
         WorkGrid grid;
