@@ -162,6 +162,8 @@ TEST_F(Illustration, APupilsLineMayOnlyShowThings)
         {"Text <a3Call C:\\x>ссылка</a> : Pic1 a.jpg", false, "Call"},
         {"Klass", false, "Klass"},
     };
+    // The course script a dropped heading calls (a missing one would ask for its disc).
+    env.writeText(QStringLiteral("course/ini/Titres.scr"), QStringLiteral("Pic1 a.jpg"));
     for (const Case &c : cases) {
         watching.shown.clear();
         env.answers.clear();
