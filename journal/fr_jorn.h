@@ -63,6 +63,6 @@ private:
 };
 
 // The teacher panel opened by a click on row 0; the journal waits while TeacherPanelOpen
-// is 1. Until the panel exists nothing opens (the hook is empty) and the click only ends
-// the previous pupil's work.
+// is 1. The start-up installs OpenTeacherPanel (journal/fr_prof.h); without a hook
+// nothing opens and the click only ends the previous pupil's work.
 void setTeacherPanelHook(std::function<void()> open);

@@ -20,6 +20,9 @@ public:
     virtual void UploadJournal() = 0;
     // Fetches a newer journal of CurrentUser from the server before the pupil's work starts.
     virtual void FetchJournal() = 0;
+    // The teacher panel's full installation: shows the installer (minimal installation
+    // disabled, full installation chosen) without modality and returns at once.
+    virtual void ShowFullInstallation() = 0;
 };
 
 SetupServices &setup();
@@ -37,4 +40,5 @@ public:
     void HideBanner() override {}
     void UploadJournal() override {}
     void FetchJournal() override {}
+    void ShowFullInstallation() override {}
 };

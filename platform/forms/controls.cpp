@@ -350,10 +350,33 @@ void ListBox::setTopIndex(int index)
         scrollToItem(it, QAbstractItemView::PositionAtTop);
 }
 
+void ListBox::setMultiSelect(int mode)
+{
+    m_multiSelect = mode;
+    setSelectionMode(mode == 2   ? QAbstractItemView::ExtendedSelection
+                     : mode == 1 ? QAbstractItemView::MultiSelection
+                                 : QAbstractItemView::SingleSelection);
+}
+
+bool ListBox::Selected(int index) const
+{
+    auto *it = item(index);
+    return it && it->isSelected();
+}
+
+void ListBox::setSelected(int index, bool on)
+{
+    if (auto *it = item(index))
+        it->setSelected(on);
+}
+
+int ListBox::SelCount() const { return static_cast<int>(selectedItems().size()); }
+
 void ListBox::copyFrom(const ListBox &o)
 {
     copyBaseFrom(o);
     m_sorted = o.m_sorted;
+    setMultiSelect(o.m_multiSelect);
 }
 
 // ---------------------------------------------------------------- ComboBox
@@ -611,6 +634,8 @@ void CheckBox::copyFrom(const CheckBox &o)
 }
 
 // ---------------------------------------------------------------- CommandButton
+
+Frame::Frame(QWidget *parent) : QGroupBox(parent), ControlBase(this) {}
 
 CommandButton::CommandButton(QWidget *parent) : QPushButton(parent), ControlBase(this)
 {

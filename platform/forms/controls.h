@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMap>
@@ -143,11 +144,18 @@ public:
     int TopIndex() const;
     void setTopIndex(int index);
     QString Text() const { return ListIndex() >= 0 ? List(ListIndex()) : QString(); }
+    // 0 one entry at a time, 1 simple (a click toggles), 2 extended (Shift and Ctrl).
+    int MultiSelect() const { return m_multiSelect; }
+    void setMultiSelect(int mode);
+    bool Selected(int index) const;
+    void setSelected(int index, bool on);
+    int SelCount() const;
     void copyFrom(const ListBox &other);
 
 private:
     bool m_sorted = false;
     int m_newIndex = -1;
+    int m_multiSelect = 0;
 };
 
 class ComboBox : public QComboBox, public ControlBase {
@@ -251,6 +259,16 @@ private:
     int m_min = 0;
     int m_max = 32767;
     bool m_silent = false;
+};
+
+// A frame: a bordered box with its caption in the top border. Controls placed over it
+// are the form's own (the form scales and finds them as any other).
+class Frame : public QGroupBox, public ControlBase {
+    Q_OBJECT
+public:
+    explicit Frame(QWidget *parent = nullptr);
+    QString Caption() const { return title(); }
+    void setCaption(const QString &caption) { setTitle(caption); }
 };
 
 // A push button. Click fires when it is pressed (by the mouse or the space key); which

@@ -2,7 +2,9 @@
 
 #include "platform/text/text.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPalette>
 
 namespace plat {
 
@@ -15,6 +17,18 @@ QRect twipsToPixelRect(double left, double top, double width, double height)
 QColor vbColor(int32_t value)
 {
     const uint32_t v = static_cast<uint32_t>(value);
+    if (v & 0x80000000u) {
+        // A system colour (&H800000nn): the desktop's colour of that part of a window.
+        const QPalette p = QGuiApplication::palette();
+        switch (v & 0xFFu) {
+        case 5: return p.color(QPalette::Base);        // window background
+        case 8: return p.color(QPalette::Text);        // window text
+        case 13: return p.color(QPalette::Highlight);
+        case 14: return p.color(QPalette::HighlightedText);
+        case 18: return p.color(QPalette::ButtonText);
+        default: return p.color(QPalette::Button);     // button face (15) and the rest
+        }
+    }
     return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 

@@ -19,7 +19,8 @@ inline int twipsToPixels(double twips) { return static_cast<int>(std::lround(twi
 inline double pixelsToTwips(double pixels) { return pixels * kTwipsPerPixel; }
 QRect twipsToPixelRect(double left, double top, double width, double height);
 
-// Colours as the run time stores them: 0x00BBGGRR (red is 255, white 16777215).
+// Colours as the run time stores them: 0x00BBGGRR (red is 255, white 16777215); a
+// system colour &H800000nn gives the application palette's colour of that part.
 QColor vbColor(int32_t value);
 int32_t vbColorValue(const QColor &color);
 

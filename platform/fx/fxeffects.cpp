@@ -343,6 +343,13 @@ int FxTiming::progressAt(int64_t elapsedMs) const
     return static_cast<int>(std::min<double>(extent, steps * step));
 }
 
+QImage fxTransparentImage(QSize size)
+{
+    QImage img(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+}
+
 FxTransitionFrames::FxTransitionFrames(const FxEffect &effect, const QImage &from, const QImage &to,
                                        const QRect &area)
     : m_effect(effect)
@@ -378,8 +385,7 @@ void FxTransitionFrames::setFrom(const QImage &from)
     if (from.size() == m_to.size()) {
         m_from = from.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     } else {
-        m_from = QImage(m_to.size(), QImage::Format_ARGB32_Premultiplied);
-        m_from.fill(Qt::transparent);
+        m_from = fxTransparentImage(m_to.size());
         QPainter(&m_from).drawImage(0, 0, from);
     }
 }

@@ -43,6 +43,9 @@ constexpr int kFxLastEffect = 113;
 // The effect of a number; FxFamily::None for 0 and for numbers outside 0..113.
 FxEffect fxEffect(int id);
 
+// A fully transparent ARGB32 premultiplied image of at least one pixel.
+QImage fxTransparentImage(QSize size);
+
 // Pixels the effect travels across an area of the given size (at least 1).
 int fxEffectExtent(const FxEffect &effect, QSize area);
 

@@ -238,9 +238,7 @@ QImage FxLabel::blankIfNull(const QImage &image) const
 {
     if (!image.isNull())
         return image;
-    QImage blank(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
-    blank.fill(Qt::transparent);
-    return blank;
+    return fxTransparentImage(size());
 }
 
 void FxLabel::redraw()
@@ -275,27 +273,41 @@ void FxLabel::settle()
 
 void FxLabel::play(bool switchedOn)
 {
-    // The old image: what capture state 1 took, else what the label shows now.
-    const QImage from = blankIfNull(m_fromCapture.isNull() ? shownImage() : m_fromCapture);
-    m_fromCapture = QImage();
     const int effectId = static_cast<int>(std::lround(number(P(FxProp::Effect))));
-    auto frames = std::make_unique<FxTransitionFrames>(fxEffect(effectId), from, render(), updateArea());
-    m_dirty = false; // the frames head for the latest content
+    const QRect area = updateArea();
     FxTiming timing;
     timing.speedMs = number(P(FxProp::Speed));
     timing.step = static_cast<int>(std::lround(number(P(FxProp::Step))));
-    timing.extent = frames->extent();
-    if (fxEffect(effectId).family == FxFamily::None || timing.instant()) {
+    timing.extent = fxEffectExtent(fxEffect(effectId), area.size());
+    // The old image: what capture state 1 took, else what the label shows now.
+    const bool captured = !m_fromCapture.isNull();
+    const bool drawnAsShown = !captured && !m_dirty && !m_frames;
+    const bool instant = fxEffect(effectId).family == FxFamily::None || timing.instant();
+    // An instant draw without an update area replaces the whole image: no old one needed.
+    QImage from;
+    if (!instant || flag(P(FxProp::UpdateArea)))
+        from = captured ? m_fromCapture : shownImage();
+    m_fromCapture = QImage();
+    if (instant) {
         // Effect 0, speed 0 and numbers outside the list (the callers report those) draw
         // at once; the end is still announced through the event loop.
         m_frames.reset();
         m_frameTimer->setEnabled(false);
-        m_shown = endImage(*frames);
-        update();
+        m_dirty = false;
+        m_shown = QImage(); // the old image is changed in place where nothing else holds it
+        m_shown = instantImage(std::move(from), area);
+        // Only the update area changed on screen when the old image was what it showed.
+        if (drawnAsShown && flag(P(FxProp::UpdateArea)))
+            update(area);
+        else
+            update();
         if (switchedOn && flag(P(FxProp::Notify)))
             announceLater();
         return;
     }
+    auto frames = std::make_unique<FxTransitionFrames>(fxEffect(effectId), blankIfNull(from), render(), area);
+    m_dirty = false; // the frames head for the latest content
+    timing.extent = frames->extent();
     m_frames = std::move(frames);
     m_timing = timing;
     m_startMs = runtime().elapsedMs();
@@ -303,6 +315,35 @@ void FxLabel::play(bool switchedOn)
     m_frameTimer->setInterval(static_cast<int>(std::clamp<int64_t>(m_timing.durationMs(), 1, kFrameMs)));
     m_frameTimer->setEnabled(true);
     update();
+}
+
+QImage FxLabel::instantImage(QImage from, const QRect &area)
+{
+    // The ground under a label of another back style, or under a picture that covers it
+    // all, is not drawn again (as at the end of a transition).
+    if (number(P(FxProp::BackStyle)) != 5 || pictureIsAll())
+        m_beneath = QImage();
+    if (!flag(P(FxProp::UpdateArea)))
+        return showsNothing() ? QImage() : render();
+    // Outside the area the old image stays: only the area is drawn, not the whole label
+    // (a slot at scale 3 is 11 MB, and a picture command redraws every slot on screen).
+    const QSize whole(std::max(1, width()), std::max(1, height()));
+    if (from.size() != whole) {
+        QImage blank = fxTransparentImage(whole);
+        if (!from.isNull())
+            QPainter(&blank).drawImage(0, 0, from);
+        from = blank;
+    } else if (from.format() != QImage::Format_ARGB32_Premultiplied) {
+        from = from.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    if (area.isEmpty())
+        return from;
+    const QImage part = renderPart(area);
+    QPainter p(&from);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(area.topLeft(), part);
+    p.end();
+    return from;
 }
 
 void FxLabel::frameTick()
@@ -377,8 +418,7 @@ void FxLabel::capture(int state)
         if (pic.isNull())
             return;
         if (m_kept.isNull()) {
-            m_kept = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
-            m_kept.fill(Qt::transparent);
+            m_kept = fxTransparentImage(size());
         }
         QPainter p(&m_kept);
         p.drawImage(QPointF(number(P(FxProp::PictureX)), number(P(FxProp::PictureY))), pic);
@@ -414,12 +454,20 @@ QImage FxLabel::render() const
     // shared rather than drawn into a copy (a background at scale 3 is 11 MB).
     if (pictureIsAll())
         return Picture();
-    QImage img(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
+    return renderPart(QRect(0, 0, std::max(1, width()), std::max(1, height())));
+}
+
+QImage FxLabel::renderPart(const QRect &part) const
+{
+    // The label's content within `part` only: an image of the part's size, drawn in the
+    // label's own coordinates.
+    QImage img = fxTransparentImage(part.size());
     QPainter p(&img);
+    p.translate(-part.topLeft());
+    const QRect whole(0, 0, std::max(1, width()), std::max(1, height()));
     const int backStyle = static_cast<int>(number(P(FxProp::BackStyle)));
     if (backStyle == 1)
-        p.fillRect(img.rect(), vbColor(static_cast<int32_t>(number(P(FxProp::BackColor)))));
+        p.fillRect(whole, vbColor(static_cast<int32_t>(number(P(FxProp::BackColor)))));
     else if (backStyle == 5 && !m_beneath.isNull())
         p.drawImage(0, 0, m_beneath);
     if (!m_kept.isNull())
@@ -439,7 +487,7 @@ QImage FxLabel::render() const
             }
         }
         if (placement >= 10) // a mark picture at the left of a text line
-            p.drawImage(0, (img.height() - pic.height()) / 2, pic);
+            p.drawImage(0, (whole.height() - pic.height()) / 2, pic);
         else
             p.drawImage(QPointF(number(P(FxProp::PictureX)), number(P(FxProp::PictureY))), pic);
     }
@@ -453,7 +501,7 @@ QImage FxLabel::render() const
     second.style = static_cast<int>(number(P(FxProp::Border2Style)));
     second.one = vbColor(static_cast<int32_t>(number(P(FxProp::Border2Color1))));
     second.two = vbColor(static_cast<int32_t>(number(P(FxProp::Border2Color2))));
-    drawFxBands(p, img.rect(), first, second);
+    drawFxBands(p, whole, first, second);
 
     if (!m_caption.isEmpty())
         drawText(p);
@@ -500,9 +548,8 @@ void FxLabel::drawText(QPainter &p) const
         // The shadow lies under the letters: it is cut away wherever a letter covers the
         // label at all, so a thin letter's smoothed edge blends with the picture beneath,
         // never with its own dark shadow (which made the shadow look drawn over the text).
-        QImage letters(p.device()->width(), p.device()->height(), QImage::Format_ARGB32_Premultiplied);
-        letters.fill(Qt::transparent);
-        QImage under = letters;
+        QImage letters = fxTransparentImage(size());
+        QImage under = fxTransparentImage(size());
         QPainter lp(&letters);
         lp.setFont(f);
         lp.setPen(ink);
@@ -547,8 +594,7 @@ void FxLabel::drawText(QPainter &p) const
 
 QImage FxLabel::grabScreen(bool self, bool above) const
 {
-    QImage img(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
+    QImage img = fxTransparentImage(size());
     QWidget *parent = parentWidget();
     if (!parent)
         return img;
@@ -579,12 +625,15 @@ QImage FxLabel::grabScreen(bool self, bool above) const
     return img;
 }
 
-void FxLabel::paintEvent(QPaintEvent *)
+void FxLabel::paintEvent(QPaintEvent *event)
 {
     // A running transition draws the frame of the current time on the Runtime clock, so
-    // a slow paint never holds the lecture back.
+    // a slow paint never holds the lecture back. Only the part asked for is drawn.
     QPainter p(this);
-    p.drawImage(0, 0, shownImage());
+    const QImage shown = shownImage();
+    const QRect part = event->rect() & shown.rect();
+    if (!part.isEmpty())
+        p.drawImage(part.topLeft(), shown, part);
 }
 
 void FxLabel::copyFrom(const FxLabel &o)

@@ -72,6 +72,11 @@ private:
     bool drawing() const { return flag(static_cast<int>(FxProp::DrawSwitch)); }
     // The label's content alone, on a transparent ground.
     QImage render() const;
+    // The same within a part of the label, as an image of the part's size.
+    QImage renderPart(const QRect &part) const;
+    // What an instant draw leaves shown: `from` with the update area drawn anew (the
+    // whole label without an update area).
+    QImage instantImage(QImage from, const QRect &area);
     // An opaque picture at the corner fills the label and nothing is drawn over it.
     bool pictureIsAll() const;
     // True when the label draws nothing at all (no ground, picture, caption or border):

@@ -3,6 +3,8 @@
 #include "exercises/test_runner.h"
 #include "shell/fr_r1.h"
 
+#include "journal/fr_jorn.h"
+#include "journal/fr_prof.h"
 #include "journal/journal_store.h"
 #include "lecture/fr_avi.h"
 #include "lecture/fr_menu.h"
@@ -355,6 +357,7 @@ void RunStartup()
     InstallExercises();
     InstallJournal();
     InstallWorks();
+    setTeacherPanelHook(OpenTeacherPanel);
     CallScript(QStringLiteral("\\Main"));
     plat::EndProgram(0);
 }

@@ -18,8 +18,10 @@ class RecordingSetup : public PlaceholderSetup {
 public:
     void UploadJournal() override { uploads << journalState().CurrentUser; }
     void FetchJournal() override { fetches << journalState().CurrentUser; }
+    void ShowFullInstallation() override { ++fullInstalls; }
     QStringList uploads;
     QStringList fetches;
+    int fullInstalls = 0;
 };
 
 // The real file access, with reads of chosen pupils and every rewrite made to fail.
@@ -33,11 +35,13 @@ public:
         }
         return PupilFileAccess::ReadName(id, name);
     }
+    bool Remove(const QString &id) override { return failRemoves.contains(id) ? false : PupilFileAccess::Remove(id); }
     bool Replace(const QString &path, const QByteArray &content) override
     {
         return failReplace ? false : PupilFileAccess::Replace(path, content);
     }
     QSet<QString> failReads;
+    QSet<QString> failRemoves;
     bool failReplace = false;
 };
 

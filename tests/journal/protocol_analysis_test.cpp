@@ -167,3 +167,21 @@ TEST_F(ProtocolAnalysisTest, EntryWithoutDate)
 }
 
 } // namespace
+
+// The walk compares 16 bytes at a time: phrases, line ends and the comma at every place
+// of such a block (and in the bytes after the last whole block) count the same.
+TEST(ProtocolAnalysisBlocks, EveryPhraseCountsAtEveryOffsetOfABlock)
+{
+    const QStringList phrases = {QStringLiteral("Выставлена 5"), QStringLiteral("Оценка не выставлена, нет"),
+                                 QStringLiteral("Просмотр хронологии"), QStringLiteral("Просмотр термина Дума")};
+    for (int pad = 0; pad < 33; ++pad) {
+        QByteArray bytes = "10:00:00 " + plat::toCp1251(kEntry) + "\r\r\n";
+        for (int i = 0; i < phrases.size(); ++i)
+            bytes += "10:0" + QByteArray::number(i + 1) + ":00 " + QByteArray(pad, 'x') + plat::toCp1251(phrases[i]) + "\r\r\n";
+        bytes += "10:09:00 " + plat::toCp1251(kEnd) + "\r";
+        const ProtocolAnalysis r = AnalyzeProtocol(bytes);
+        EXPECT_EQ(r.Phrases, (std::array<int, 9>{1, 1, 0, 0, 1, 0, 0, 0, 1})) << pad;
+        EXPECT_EQ(r.Sessions, 1) << pad;
+        EXPECT_EQ(r.TotalSeconds, 4 * 60) << pad;
+    }
+}

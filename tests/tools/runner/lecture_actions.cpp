@@ -2,7 +2,9 @@
 // drags it, and reading values of the lecture's windows and players:
 //   screen                                 loads and shows the lecture screen, as the
 //                                          start-up does before the main script
-//   shot <file.png>                        saves what the screen shows
+//   shot <file.png> [<Form>]               saves what the screen shows (or the window
+//                                          named so: the panel and dialogs are windows of their own)
+//   close <Form>                           closes the window named so, as its close box does
 //   rclick <Form>[.<Control>[(<index>)]]   a right click on the control's centre
 //   value <Form>.<Control>[(<index>)] <n>  sets a scroll bar's value (its Change follows)
 //   probe <name>                           prints "probe <name>=<value>"; names:
@@ -110,10 +112,22 @@ const bool g_registered = [] {
         return QString();
     });
     runner::registerAction(QStringLiteral("shot"), [](const QString &rest) {
-        const QString path = rest.trimmed();
-        if (!plat::host().grab().save(path))
+        const QString path = rest.trimmed().section(QLatin1Char(' '), 0, 0);
+        const QString form = rest.trimmed().section(QLatin1Char(' '), 1).trimmed();
+        QWidget *window = form.isEmpty() ? &plat::host() : runner::findWidget(form);
+        if (!window)
+            return QStringLiteral("no window ") + form;
+        if (!window->grab().save(path))
             return QStringLiteral("cannot save ") + path;
         runner::emitLine(QStringLiteral("action shot ") + path);
+        return QString();
+    });
+    runner::registerAction(QStringLiteral("close"), [](const QString &rest) {
+        QWidget *w = runner::findWidget(rest);
+        if (!w || !w->isWindow())
+            return QStringLiteral("no window ") + rest;
+        runner::emitLine(QStringLiteral("action close ") + rest.trimmed());
+        w->close();
         return QString();
     });
     runner::registerAction(QStringLiteral("rclick"), [](const QString &rest) {

@@ -3,6 +3,8 @@
 #include "exercises/exercise_services.h"
 #include "exercises/test_runner.h"
 #include "journal/journal_services.h"
+#include "journal/fr_jorn.h"
+#include "journal/fr_prof.h"
 #include "journal/journal_store.h"
 #include "reference/reference_library.h"
 #include "reference/reference_services.h"
@@ -255,6 +257,7 @@ public:
     void CheckForUpdate() override { rec("setup", "CheckForUpdate"); }
     void SetBannerTimer(bool on) override { rec("setup", "SetBannerTimer", {num(on)}); }
     void HideBanner() override { rec("setup", "HideBanner"); }
+    void ShowFullInstallation() override { rec("setup", "ShowFullInstallation"); }
 };
 
 } // namespace
@@ -284,6 +287,8 @@ QString installRecorders(const QStringList &real)
     else
         setExerciseServices(&exercisesDouble);
     setJournalServices(&journalDouble);
+    // The real journal window's teacher row opens the real panel.
+    setTeacherPanelHook(journalDouble.real ? std::function<void()>(OpenTeacherPanel) : std::function<void()>());
     setWorksServices(&worksDouble);
     setSetupServices(&setupDouble);
     // What the engine ran, in order with the calls above: every command line, every call

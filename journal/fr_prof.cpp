@@ -1,0 +1,326 @@
+#include "journal/fr_prof.h"
+
+#include "journal/fr_log.h"
+#include "journal/grade_sheet.h"
+#include "journal/journal_services.h"
+#include "journal/protocol_analysis.h"
+#include "journal/teacher_panel.h"
+#include "lecture/idle.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "reference/reference_services.h"
+#include "script/dispatcher.h"
+#include "script/player_style.h"
+#include "setup/setup_services.h"
+#include "shell/fr_r1.h"
+#include "shell/layout.h"
+#include "shell/state.h"
+#include "stage/form_scaling.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+QPointer<FR_ProfForm> g_panel;
+
+constexpr int kPointerNormal = 0, kPointerBusy = 11;
+constexpr int32_t kGrey = 0xC0C0C0;
+
+const char16_t *const kEmptyList = u"Список пользователей пуст";
+const char16_t *const kSelectFirst = u"Сначала надо выделить одного или нескольких учеников.";
+// Stored with its misspelling: pupils and teachers know the message as it is.
+const char16_t *const kNoProtocol = u"Нет протокола. Скорее всего, данный пользоватьель еще ни разу не работал.";
+
+void setPanelFont(plat::ControlBase &c)
+{
+    c.setFontName(QStringLiteral("Arial"));
+    c.setFontSize(8.4);
+    c.setFontBold(true);
+}
+
+plat::ListBox *pupilList(QWidget *parent, const QString &name, double left, double top)
+{
+    auto *list = new plat::ListBox(parent);
+    list->setName(name);
+    list->setMultiSelect(2);
+    setPanelFont(*list);
+    list->Move(left, top, 2745, 5976);
+    return list;
+}
+
+plat::Frame *frame(QWidget *parent, const QString &name, const QString &caption, double left)
+{
+    auto *f = new plat::Frame(parent);
+    f->setName(name);
+    f->setCaption(caption);
+    f->setForeColor(0); // the form's own grey fore colour would hide the caption
+    setPanelFont(*f);
+    f->Move(left, 0, 3000, 6495);
+    return f;
+}
+
+plat::CommandButton *button(QWidget *parent, const QString &name, const QString &caption, double top)
+{
+    auto *b = new plat::CommandButton(parent);
+    b->setName(name);
+    b->setCaption(caption);
+    setPanelFont(*b);
+    b->Move(6300, top, 3000, 270);
+    return b;
+}
+
+} // namespace
+
+FR_ProfForm::FR_ProfForm() : plat::Form(plat::Form::Windowed)
+{
+    setName(QStringLiteral("FR_Prof"));
+    // Fixed single border, no maximise button.
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
+    setKeyPreview(true);
+    setBackColor(kGrey);
+    setForeColor(kGrey);
+    setPanelFont(*this);
+    Move(0, 0, 9444, 6600);
+
+    // The lists lie over their frames as the form's own controls (the frames only draw
+    // the border and caption), at the places the frames would give them.
+    LogFrame = frame(this, QStringLiteral("LogFrame"), QStringLiteral("Сейчас работают"), 60);
+    UserFrame = frame(this, QStringLiteral("UserFrame"), QStringLiteral("Список учеников"), 3120);
+    LogList = pupilList(this, QStringLiteral("LogList"), 60 + 120, 240);
+    UserList = pupilList(this, QStringLiteral("UserList"), 3120 + 120, 240);
+    UL = new plat::ListBox(this);
+    UL->setName(QStringLiteral("UL"));
+    UL->setVisible(false);
+    LView = button(this, QStringLiteral("LView"), QStringLiteral("Просмотр табеля"), 600);
+    LPrint = button(this, QStringLiteral("LPrint"), QStringLiteral("Печать табеля"), 960);
+    CLog = button(this, QStringLiteral("СLog"), QStringLiteral("Просмотр протокола работы"), 1320);
+    AnLOg = button(this, QStringLiteral("AnLOg"), QStringLiteral("Статистика работы ученика"), 1680);
+    LDelete = button(this, QStringLiteral("LDelete"), QStringLiteral("Удаление учеников"), 2160);
+    FullInstall = button(this, QStringLiteral("FullInstall"), QStringLiteral("Полная установка программы"), 3600);
+    LExit = button(this, QStringLiteral("LExit"), QStringLiteral("&Выход"), 6120);
+
+    LView->onClick = [this] { LView_Click(); };
+    LPrint->onClick = [this] { LPrint_Click(); };
+    CLog->onClick = [this] { CLog_Click(); };
+    UserList->onDblClick = [this] { ShowUserLog(*UserList); };
+    LogList->onDblClick = [this] { ShowUserLog(*LogList); };
+    AnLOg->onClick = [this] { AnLOg_Click(); };
+    LDelete->onClick = [this] { LDelete_Click(); };
+    FullInstall->onClick = [this] { FullInstall_Click(); };
+    LExit->onClick = [this] { LExit_Click(); };
+    onKeyDown = [this](int &keyCode, int) {
+        if (keyCode == plat::vbKeyEscape) {
+            keyCode = 0;
+            LExit_Click();
+        } else if (keyCode == plat::vbKeyF4) {
+            keyCode = 0;
+            QuitProgram();
+        }
+    };
+    onLoad = [this] { Form_Load(); };
+    onResize = [this] { Form_Resize(); };
+    onUnload = [this](int &) { Form_Unload(); };
+}
+
+void FR_ProfForm::Form_Load()
+{
+    plat::Screen::setMousePointer(kPointerBusy);
+    referenceState().AppMinimized = -1;
+    setIcon(FR_R1().Icon());
+    ScaleFormToScreen(*this);
+    CenterForm(*this);
+    setCaption(shell().CourseTitle + QStringLiteral(". Режим преподавателя"));
+    FillUserLists();
+    plat::Screen::setMousePointer(kPointerNormal);
+}
+
+void FR_ProfForm::FillUserLists()
+{
+    UserList->Clear();
+    LogList->Clear();
+    UL->Clear();
+    const QList<PanelPupil> pupils = ListPanelPupils(plat::runtime().secondsSinceMidnight());
+    for (int i = 0; i < pupils.size(); ++i) {
+        const PanelPupil &p = pupils[i];
+        UserList->AddItem(p.Text);
+        UserList->setItemData(UserList->NewIndex(), i);
+        UL->AddItem(p.Id);
+        if (p.WorksNow) {
+            LogList->AddItem(p.Text);
+            LogList->setItemData(LogList->NewIndex(), i);
+        }
+    }
+}
+
+QString FR_ProfForm::idOf(const plat::ListBox &list) const
+{
+    return UL->List(list.ItemData(list.ListIndex()));
+}
+
+QStringList FR_ProfForm::SelectedIds() const
+{
+    QStringList ids;
+    for (int i = 0; i < UserList->ListCount(); ++i) {
+        if (UserList->Selected(i))
+            ids << UL->List(UserList->ItemData(i));
+    }
+    return ids;
+}
+
+void FR_ProfForm::ShowUserLog(plat::ListBox &list)
+{
+    if (list.ListCount() == 0) {
+        plat::MsgBox(QString::fromUtf16(kEmptyList), plat::vbOKOnly);
+        return;
+    }
+    // Entries but none current: the teacher is asked to choose one.
+    if (list.ListIndex() < 0) {
+        plat::MsgBox(QString::fromUtf16(kSelectFirst), plat::vbOKOnly);
+        return;
+    }
+    const QString path = ProtocolPath(idOf(list));
+    if (!QFileInfo(path).isFile()) {
+        plat::MsgBox(QString::fromUtf16(kNoProtocol), plat::vbOKOnly);
+        return;
+    }
+    auto *log = new FR_LogForm(path);
+    log->Load();
+    log->setCaption(list.Text() + QStringLiteral(". Протокол работы"));
+    QPointer<FR_LogForm> alive(log);
+    log->Show(1);
+    if (alive)
+        plat::Form::Unload(log);
+}
+
+void FR_ProfForm::AnalyzeLog(const QString &id)
+{
+    QFile file(ProtocolPath(id));
+    if (!file.exists()) {
+        plat::MsgBox(QString::fromUtf16(kNoProtocol), plat::vbOKOnly);
+        return;
+    }
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    const ProtocolAnalysis analysis = AnalyzeProtocol(bytes);
+    auto *log = new FR_LogForm;
+    log->Load();
+    log->setCaption(QStringLiteral("Результаты анализа протокола работы"));
+    log->Log->setText(analysis.Report);
+    QPointer<FR_LogForm> alive(log);
+    log->Show(1);
+    if (alive)
+        plat::Form::Unload(log);
+}
+
+void FR_ProfForm::LView_Click() { ShowGradeSheet(true, SelectedIds()); }
+
+void FR_ProfForm::LPrint_Click() { ShowGradeSheet(false, SelectedIds()); }
+
+void FR_ProfForm::CLog_Click() { ShowUserLog(*UserList); }
+
+void FR_ProfForm::AnLOg_Click()
+{
+    if (UL->ListCount() == 0) {
+        plat::MsgBox(QString::fromUtf16(kEmptyList), plat::vbOKOnly);
+        return;
+    }
+    if (UserList->ListIndex() < 0) {
+        plat::MsgBox(QString::fromUtf16(kSelectFirst), plat::vbOKOnly);
+        return;
+    }
+    AnalyzeLog(idOf(*UserList));
+}
+
+void FR_ProfForm::LDelete_Click()
+{
+    const int n = UserList->SelCount();
+    if (n == 0)
+        return;
+    QString only;
+    for (int i = 0; i < UserList->ListCount() && only.isEmpty(); ++i) {
+        if (UserList->Selected(i))
+            only = UserList->List(i);
+    }
+    if (plat::MsgBox(DeletionQuestion(n, only), plat::vbYesNo) != plat::vbYes)
+        return;
+    plat::Screen::setMousePointer(kPointerBusy);
+    for (int i = UserList->ListCount() - 1; i >= 0; --i) {
+        if (!UserList->Selected(i))
+            continue;
+        const QString text = UserList->List(i);
+        bool working = false;
+        for (int w = 0; w < LogList->ListCount() && !working; ++w)
+            working = LogList->List(w) == text;
+        if (working) {
+            plat::MsgBox(QStringLiteral("Пользователя ") + text + QStringLiteral(" удалять нельзя. Он сейчас работает !!!"),
+                         plat::vbOKOnly);
+            continue;
+        }
+        if (!DeletePupilFiles(UL->List(UserList->ItemData(i))))
+            plat::MsgBox(QStringLiteral("Не удалось удалить ученика ") + text + QLatin1Char('.'), plat::vbOKOnly);
+    }
+    FillUserLists();
+    plat::Screen::setMousePointer(kPointerNormal);
+}
+
+void FR_ProfForm::FullInstall_Click() { setup().ShowFullInstallation(); }
+
+// The panel closes by hiding; OpenTeacherPanel, which waits for that, unloads it (a form
+// is not deleted inside its own button's click).
+void FR_ProfForm::LExit_Click() { Hide(); }
+
+void FR_ProfForm::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    LExit_Click();
+}
+
+void FR_ProfForm::Form_Resize()
+{
+    if (!isLoaded() || !Visible())
+        return;
+    if (playerSettings().NonStopMode) {
+        if (WindowState() != 0)
+            setWindowState(0);
+        return;
+    }
+    if (WindowState() == 1) {
+        plat::host().minimize();
+        return;
+    }
+    if (plat::hostExists() && plat::host().isMinimizedState())
+        plat::host().restore();
+    if (isEnabled())
+        SetFocus();
+    raise();
+}
+
+void FR_ProfForm::Form_Unload()
+{
+    // The journal fills itself again once TeacherPanelOpen is 0 (deleted pupils vanish).
+    idleState().IdleSince = plat::runtime().secondsSinceMidnight();
+    referenceState().AppMinimized = 0;
+    journalState().TeacherPanelOpen = 0;
+}
+
+FR_ProfForm *FR_ProfIfOpen() { return g_panel.data(); }
+
+void OpenTeacherPanel()
+{
+    auto *panel = new FR_ProfForm;
+    g_panel = panel;
+    panel->Load();
+    panel->Show();
+    panel->Refresh();
+    plat::waitUntil([&] { return !g_panel || g_panel->isHidden(); });
+    if (g_panel)
+        plat::Form::Unload(g_panel.data());
+    g_panel = nullptr;
+    journalState().TeacherPanelOpen = 0;
+}

@@ -1,0 +1,48 @@
+#include "journal/teacher_panel.h"
+
+#include "journal/journal_store.h"
+#include "shell/scramble.h"
+
+#include <QFile>
+#include <cmath>
+
+bool WorksNow(const QString &log, double secondsSinceMidnight)
+{
+    const double stamp = LogSeconds(log);
+    return stamp != 0 && std::fabs(secondsSinceMidnight - stamp) < kWorkingSeconds;
+}
+
+QList<PanelPupil> ListPanelPupils(double secondsSinceMidnight)
+{
+    QList<PanelPupil> pupils;
+    for (const QString &file : pupilFiles().List()) {
+        PanelPupil p;
+        p.Id = file.left(file.size() - 4);
+        ReadUserIni(p.Id, QStringLiteral("UN"), p.Text, QString());
+        AppendLevelText(p.Id, p.Text);
+        QString log;
+        ReadUserIni(p.Id, QStringLiteral("LOG"), log, QStringLiteral("0"));
+        p.WorksNow = WorksNow(log, secondsSinceMidnight);
+        pupils << p;
+    }
+    return pupils;
+}
+
+QString DeletionQuestion(int count, const QString &text)
+{
+    if (count == 1)
+        return QStringLiteral("Вы уверены, что желаете удалить ученика ") + text + QLatin1Char('?');
+    if (count >= 2 && count <= 4)
+        return QStringLiteral("Вы уверены, что желаете удалить %1-х учеников?").arg(count);
+    return QStringLiteral("Вы уверены, что желаете удалить %1 учеников?").arg(count);
+}
+
+QString ProtocolPath(const QString &id) { return UserFilePath(id, QStringLiteral(".log")); }
+
+bool DeletePupilFiles(const QString &id)
+{
+    if (pupilFiles().Exists(id) && !pupilFiles().Remove(id))
+        return false;
+    const QString protocol = ProtocolPath(id);
+    return !QFile::exists(protocol) || QFile::remove(protocol);
+}

@@ -1,0 +1,88 @@
+// The demo course as a teacher meets it, through kronrun with the real journal, reference
+// library and stage: the classroom's journal zone, the journal's teacher row (no
+// password), the panel with the registered pupil, the pupil's protocol in the viewer,
+// looked at on the screen, and back through "Выход" and the journal's Esc.
+#include "tests/tools/caption_ink.h"
+#include "tests/tools/runner/runner_client.h"
+#include "tests/tools/testenv.h"
+
+#include "platform/text/text.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+
+#include <QImage>
+
+namespace {
+
+class TeacherRun : public testenv::Test {
+protected:
+    std::string log() const { return last.lines.join(u'\n').toStdString(); }
+    runner::RunResult last;
+};
+
+TEST_F(TeacherRun, TheTeacherOpensThePanelFromTheJournalAndReadsAPupilsProtocol)
+{
+    // A pupil registered and seated in row 1 earlier, with a protocol of one session;
+    // the files are scrambled as the program keeps them.
+    const QString work = env.folder(QStringLiteral("work"));
+    env.folder(QStringLiteral("work/USERS"));
+    shell().WorkFolder = work;
+    shell().ScrambledFiles = true;
+    ASSERT_TRUE(WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UN"), QStringLiteral("Петров Пётр")));
+    WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UR"), QStringLiteral("2"));
+    WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UM"), QStringLiteral("03"));
+    WriteCommonValue(QStringLiteral("U1"), QStringLiteral("petrov"));
+    QByteArray protocol;
+    protocol += plat::toCp1251(QStringLiteral("14.12.2026 10:00:00 Вход в раздел 1\r\r\n"));
+    for (int n = 1; n <= 20; ++n)
+        protocol += plat::toCp1251(QStringLiteral("10:%1:00 Просмотр термина Вече\r\r\n").arg(n, 2, 10, QLatin1Char('0')));
+    protocol += plat::toCp1251(QStringLiteral("10:30:00 Конец работы\r\r\n\r\n"));
+    env.writeFile(QStringLiteral("work/USERS/petrov.log"), protocol);
+
+    const QString panelShot = env.root() + QStringLiteral("/panel.png");
+    const QString logShot = env.root() + QStringLiteral("/protocol.png");
+    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
+                                 QStringLiteral("--set"), QStringLiteral("FullInstall=1"), QStringLiteral("--limit"),
+                                 QStringLiteral("120000")};
+    const QStringList actions = {"1500 click FR_Klass.Jornal", "5000 click FR_Jorn.Uchenik(0)",
+                                 "6000 choose FR_Prof.UserList 0", "6100 shot " + panelShot + " FR_Prof",
+                                 "6200 click FR_Prof.СLog", "7000 shot " + logShot + " FR_Log", "7100 close FR_Log",
+                                 "8000 click FR_Prof.LExit", "9000 key 27", "12000 key 115"};
+    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
+                             120000, runner::offscreenScreen(env.root(), 640, 480));
+    EXPECT_EQ(last.exitCode, 0) << log() << last.errors.toStdString();
+    EXPECT_TRUE(last.starting(QStringLiteral("box ")).isEmpty()) << log();
+    EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
+    const qsizetype panel = last.find(QStringLiteral("action shot ") + panelShot);
+    const qsizetype viewer = last.find(QStringLiteral("action shot ") + logShot, panel);
+    ASSERT_GE(panel, 0) << log();
+    ASSERT_GT(viewer, panel) << log();
+
+    // The panel: the pupil's name and level in its list, selected (the highlight), on the
+    // panel's grey; the viewer: the protocol's lines in black on white.
+    const QImage shotPanel(panelShot), shotLog(logShot);
+    ASSERT_FALSE(shotPanel.isNull());
+    ASSERT_FALSE(shotLog.isNull());
+    EXPECT_GT(testink::nearPixels(shotPanel, QColor(0xC0, 0xC0, 0xC0), 4), shotPanel.width() * shotPanel.height() / 4);
+    // The pupils' list lies at 216, 16 (design twips 3240, 240 at scale 1); its first
+    // entry shows the pupil, the working pupils' list (60..243) is empty (white).
+    int marked = 0;
+    for (int y = 18; y < 40; ++y)
+        for (int x = 220; x < 395; ++x)
+            if (shotPanel.pixelColor(x, y) != QColor(Qt::white))
+                ++marked;
+    EXPECT_GT(marked, 300) << "the pupil's entry";
+    EXPECT_LT(testink::nearPixels(shotPanel, Qt::black, 90, QRect(16, 18, 170, 200)), 5) << "nobody works now";
+    EXPECT_GT(testink::nearPixels(shotLog, Qt::black, 90, QRect(0, 0, shotLog.width() - 30, shotLog.height() / 2)), 1000)
+        << "the protocol's lines";
+    EXPECT_LT(testink::nearPixels(shotLog, Qt::black, 30, QRect(0, shotLog.height() - 20, shotLog.width() / 2, 20)), 10)
+        << "the window's background below the text box is the desktop's, not black";
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    for (const auto &[from, to] : {std::pair{panelShot, QStringLiteral("teacher_panel_demo.png")},
+                                   std::pair{logShot, QStringLiteral("teacher_protocol_demo.png")}}) {
+        QFile::remove(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/") + to);
+        QFile::copy(from, QStringLiteral(KRONAV_BINARY_DIR "/screenshots/") + to);
+    }
+}
+
+} // namespace
