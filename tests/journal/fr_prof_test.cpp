@@ -13,6 +13,7 @@
 #include "reference/reference_services.h"
 #include "shell/course.h"
 #include "tests/journal/journal_helpers.h"
+#include "tests/tools/modal_steps.h"
 #include "tests/tools/caption_ink.h"
 
 #include <QApplication>
@@ -89,22 +90,8 @@ protected:
     }
 
     // While a modal window waits, the next step runs once the window it names is shown.
-    void whenShown(const QString &name, std::function<void(QWidget *)> step) { steps.push_back({name, std::move(step)}); }
-    void pump()
-    {
-        if (running || steps.empty())
-            return;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != steps.front().first || !w->isVisible())
-                continue;
-            running = true;
-            auto step = steps.front().second;
-            steps.pop_front();
-            step(w);
-            running = false;
-            return;
-        }
-    }
+    void whenShown(const QString &name, std::function<void(QWidget *)> step) { modal.whenShown(name, std::move(step)); }
+    void pump() { modal.pump(); }
 
     FR_ProfForm *open()
     {
@@ -128,8 +115,7 @@ protected:
     JournalStore store;
     QPointer<FR_ProfForm> panel;
     FR_JornForm *journal = nullptr;
-    std::deque<std::pair<QString, std::function<void(QWidget *)>>> steps;
-    bool running = false;
+    testenv::ModalSteps modal;
 };
 
 TEST_F(TeacherPanel, WithoutPupilsTheListsAreEmptyAndEveryOperationSaysSo)

@@ -13,6 +13,7 @@
 #include "shell/course.h"
 #include "journal/registration.h"
 #include "tests/journal/journal_helpers.h"
+#include "tests/tools/modal_steps.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -74,23 +75,9 @@ protected:
         JournalTest::TearDown();
     }
 
-    // While a modal dialog waits, the next step runs once the window it names is shown.
-    void whenShown(const QString &name, std::function<void(QWidget *)> step) { steps.push_back({name, std::move(step)}); }
-    void pump()
-    {
-        if (running || steps.empty())
-            return;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != steps.front().first || !w->isVisible())
-                continue;
-            running = true;
-            auto step = steps.front().second;
-            steps.pop_front();
-            step(w);
-            running = false;
-            return;
-        }
-    }
+    // While a modal window waits, the next step runs once the window it names is shown.
+    void whenShown(const QString &name, std::function<void(QWidget *)> step) { modal.whenShown(name, std::move(step)); }
+    void pump() { modal.pump(); }
 
     FR_JornForm *open()
     {
@@ -121,8 +108,7 @@ protected:
 
     JournalStore store;
     FR_JornForm *form = nullptr;
-    std::deque<std::pair<QString, std::function<void(QWidget *)>>> steps;
-    bool running = false;
+    testenv::ModalSteps modal;
     QStringList calls;
 };
 
