@@ -16,6 +16,7 @@ PACKAGES=(
   xdotool  # the F4 test sends real X key events to kronav32 under Xvfb
   x11-apps  # xwd: the literature window's first-opening test reads the real X screen
   ripgrep  # the full-text search benchmark compares itself with rg
+  desktop-file-utils  # desktop-file-validate checks the program group and shortcut files
   clang libclang-rt-dev
 )
 

@@ -7,6 +7,7 @@
 #include "shell/state.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -108,3 +109,16 @@ QString GetSystemDir() { return withSeparator(plat::systemFolder()); }
 QString GetTempDir() { return withSeparator(plat::tempFolder()); }
 
 bool ChangeToFolder(const QString &path) { return QDir::setCurrent(LocalPath(path)); }
+
+void MakeWorkFolder(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QDir dir(path);
+    const bool fresh = !dir.exists() || dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (!QDir().mkpath(path) || !fresh)
+        return;
+    QFile marker(path + QStringLiteral("/.kronavia-work"));
+    if (marker.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        marker.write("Kronavia work folder\n");
+}

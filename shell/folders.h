@@ -26,5 +26,9 @@ QString MakeTempFileName();
 // The system and temporary folders, each with a trailing separator.
 QString GetSystemDir();
 QString GetTempDir();
+// Makes the work folder (with its missing parents). A folder made here or found empty gets
+// the marker file ".kronavia-work", by which the removal program knows a folder it may
+// remove whole; a folder that already held anything (a course folder) gets none.
+void MakeWorkFolder(const QString &path);
 // Makes the path the current folder; false when that fails.
 bool ChangeToFolder(const QString &path);

@@ -5,7 +5,12 @@
 // file of 10 MiB (one key with a long value): the start-up reads it once, however many
 // keys it asks for and writes nothing back that did not change. Goal: at most twice the
 // time of the small file.
+#include "shell/scramble.h"
+#include "shell/state.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -29,6 +34,13 @@ static void BM_StartupToMainScript(benchmark::State &state)
             ini.write("Notes=" + QByteArray(state.range(0), 'x') + "\r\n");
     }
     ini.close();
+    // Installed (a first run shows the installer and waits for it); menus and shortcuts in
+    // the temporary tree.
+    for (const char *xdg : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "KRONAV_DESKTOP_DIR"})
+        env.insert(xdg, dir.path() + "/xdg/" + xdg);
+    shell().WorkFolder = dir.path() + "/work";
+    QDir().mkpath(shell().WorkFolder + "/USERS");
+    WriteCommonValue("FIRSTLOAD", "1");
     // One start, untimed, that starts the program as a first start does (fonts chosen and
     // written, the settings written back once); the timed ones are the starts of every day.
     const auto startOnce = [&]() -> double {

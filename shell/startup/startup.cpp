@@ -23,6 +23,7 @@
 #include "script/engine_state.h"
 #include "script/line_filter.h"
 #include "script/player_style.h"
+#include "setup/installer.h"
 #include "setup/setup_services.h"
 #include "shell/course.h"
 #include "shell/delay.h"
@@ -119,6 +120,7 @@ void RunStartup()
     plat::Runtime &rt = plat::runtime();
 
     plat::Screen::setMousePointer(11);
+    InstallSetup();
     const double startTime = rt.secondsSinceMidnight();
     r1.showMessage(QStringLiteral("Ждите. Идет загрузка программы..."));
 
@@ -160,7 +162,7 @@ void RunStartup()
         }
     }
 
-    QDir().mkpath(s.WorkFolder);
+    MakeWorkFolder(s.WorkFolder);
     QDir().mkpath(s.WorkFolder + QStringLiteral("/USERS"));
     // A program killed while it rewrote a settings, pupil or common file left the
     // unfinished copy beside it.

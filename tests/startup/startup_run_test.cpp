@@ -32,6 +32,17 @@ protected:
             QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/ZAST/O%1.bmp").arg(k),
                         env.folder("course/zast") + QStringLiteral("/o%1.BMP").arg(k));
         messages = env.root() + "/messages.txt";
+        markInstalled(work);
+    }
+
+    // The course counts as installed: a first run shows the installer and waits for it.
+    static void markInstalled(const QString &workFolder)
+    {
+        resetShellState();
+        shell().WorkFolder = workFolder;
+        QDir().mkpath(workFolder + "/USERS");
+        ASSERT_TRUE(WriteCommonValue("FIRSTLOAD", "1"));
+        resetShellState();
     }
 
     QString ini(int edition) const { return env.root() + QStringLiteral("/windows/KRONAV%1.INI").arg(edition); }
@@ -90,7 +101,7 @@ TEST_F(StartupRun, FirstAndSecondStartWriteTheirSettings)
     ASSERT_TRUE(plat::writeProfileString(ini(19), "VemraSoft", "VDIR", work));
     ASSERT_EQ(run("*" + course + "#19"), 0) << stderrText.toStdString();
     EXPECT_TRUE(messageLines().isEmpty()) << messageLines().join('\n').toStdString();
-    EXPECT_EQ(commonValue("FIRSTLOAD"), QStringLiteral("1"));
+    EXPECT_EQ(commonValue("FIRSTLOAD"), QStringLiteral("2"));
     struct Written { const char *key; const char *value; };
     const Written written[] = {{"Udvoen", "0"}, {"Full", "0"}, {"WAIT", "10"}, {"RolikStart", "0"},
                                {"RolikStop", "24"}, {"Extern", "0"}, {"Mouse", "0"}, {"FTP", "1"}};
@@ -109,7 +120,7 @@ TEST_F(StartupRun, FirstAndSecondStartWriteTheirSettings)
     EXPECT_EQ(key(19, "SSERIF"), QStringLiteral("Not Installed Sans"));
     EXPECT_EQ(key(19, "FTP"), QStringLiteral("0"));
     EXPECT_EQ(key(19, "WAIT"), QStringLiteral("-3"));
-    EXPECT_EQ(commonValue("FIRSTLOAD"), QStringLiteral("2"));
+    EXPECT_EQ(commonValue("FIRSTLOAD"), QStringLiteral("3"));
     // Nothing was written into the course folder.
     EXPECT_FALSE(QFile::exists(course + "/USERS"));
 }
@@ -202,6 +213,7 @@ TEST_F(StartupRun, SecondInstanceIsRefusedAndTheFirstUntouched)
     EXPECT_TRUE(plat::findWindow(plat::kFormWindowClass, title));
     // Another edition is another course: it starts.
     env.writeText("course/main.scr", "' main\n");
+    ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work)); // installed there
     EXPECT_EQ(run("*" + course + "#20"), 0);
     EXPECT_EQ(messageLines().size(), 1);
     first.kill();
@@ -271,6 +283,7 @@ TEST_F(StartupRun, AProgramFolderInAnotherCaseOrWithADriveLetterIsTheCourse)
     for (const Case &c : {Case{"other case", "*" + env.root() + "/COURSE#20"}, Case{"drive letter", "*C:\\Course#20"}}) {
         QFile::remove(ini(20));
         QDir(course + "/USERS").removeRecursively();
+        markInstalled(course);
         QProcessEnvironment e = childEnvironment(messages, QString());
         e.insert("KRONAV_DRIVE_C", env.root());
         QProcess p;

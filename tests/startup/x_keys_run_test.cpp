@@ -5,6 +5,8 @@
 // thing after start-up shows itself on the real display (the screen is read with xwd).
 // Skips, saying why, where Xvfb, xdotool or xwd is missing or no X server can be started.
 #include "platform/files/profile.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
 #include "tests/tools/testenv.h"
 
 #include <QDir>
@@ -104,6 +106,12 @@ protected:
         const QString ini = env.root() + "/windows/KRONAV20.INI";
         QFile::remove(ini);
         ASSERT_TRUE(plat::writeProfileString(ini, "VemraSoft", "VDIR", work));
+        // Installed: a first run would show the installer and wait for it.
+        resetShellState();
+        shell().WorkFolder = work;
+        QDir().mkpath(work + "/USERS");
+        ASSERT_TRUE(WriteCommonValue("FIRSTLOAD", "1"));
+        resetShellState();
     }
 
     ~XKeysRun() override

@@ -17,6 +17,10 @@ Environment::Environment()
     qputenv("KRONAV_WINDOWS_DIR", folder(QStringLiteral("windows")).toUtf8());
     qputenv("KRONAV_SYSTEM_DIR", folder(QStringLiteral("system")).toUtf8());
     qputenv("KRONAV_TEMP_DIR", folder(QStringLiteral("temp")).toUtf8());
+    // Program groups and desktop shortcuts go into the test's tree, never the user's menus.
+    qputenv("XDG_DATA_HOME", folder(QStringLiteral("xdg/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", folder(QStringLiteral("xdg/config")).toUtf8());
+    qputenv("KRONAV_DESKTOP_DIR", folder(QStringLiteral("xdg/desktop")).toUtf8());
     plat::clearPathCache();
     plat::resetProgramState();
     plat::setRuntime(&clock);

@@ -1,0 +1,192 @@
+#include "setup/copying.h"
+
+#include "platform/runtime/endprogram.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "shell/layout.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+plat::FormSlot<FR_WaitForm> g_wait;
+constexpr int32_t kGrey = 0xC0C0C0;
+constexpr int32_t kBlue = 0xFF0000; // the run time's colour numbers: blue in the highest byte
+
+QString joined(const QString &folder, const QString &name) { return folder + u'/' + name; }
+
+// What the per-file rule counts as an existing target: a file that can be opened for reading.
+bool readableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly);
+}
+
+// Level 3 copies only the plain files; deeper folders stay behind.
+void copyFiles(const QString &source, const QString &target)
+{
+    for (const QString &name : FolderEntries(source, false))
+        CopyIfNewer(joined(source, name), joined(target, name));
+}
+
+void walk(const QString &source, const QString &target, int level)
+{
+    if (level == 3) {
+        copyFiles(source, target);
+        return;
+    }
+    QDir dir(source);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (entry.isDir()) {
+            MakeFolder(joined(target, name));
+            walk(joined(source, name), joined(target, name), level + 1);
+        } else {
+            CopyIfNewer(joined(source, name), joined(target, name));
+        }
+    }
+}
+} // namespace
+
+FR_WaitForm::FR_WaitForm() : plat::Form(plat::Form::Windowed)
+{
+    setName(QStringLiteral("FR_Wait"));
+    // A fixed dialog without control box: only "Прервать" leaves it.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setBackColor(kGrey);
+    setFontName(QStringLiteral("MS Sans Serif"));
+    setFontSize(8.4);
+    Move(0, 0, 7248, 3132);
+
+    Label1 = new plat::Label(this);
+    Label1->setName(QStringLiteral("Label1"));
+    Label1->setAlignment(2);
+    Label1->setBackStyle(0);
+    Label1->setForeColor(kBlue);
+    Label1->setFontBold(true);
+    Label1->Move(120, 120, 6900, 330);
+    List1 = new plat::ListBox(this);
+    List1->setName(QStringLiteral("List1"));
+    List1->setBackColor(0xFFFFFF);
+    List1->setForeColor(0);
+    List1->Move(120, 540, 6900, 1680);
+    Cancel = new plat::CommandButton(this);
+    Cancel->setName(QStringLiteral("Cancel"));
+    Cancel->setCaption(QStringLiteral("Прервать"));
+    Cancel->Move(2700, 2340, 1800, 420);
+    Cancel->onClick = [this] { Cancel_Click(); };
+
+    onLoad = [this] {
+        CenterForm(*this);
+        setTag(QStringLiteral("False"));
+    };
+}
+
+void FR_WaitForm::Cancel_Click()
+{
+    Cancel->setCaption(QStringLiteral("Ждите..."));
+    Cancel->repaint();
+    setTag(QStringLiteral("True"));
+}
+
+void FR_WaitForm::closeEvent(QCloseEvent *event)
+{
+    event->ignore(); // no control box: the window closes with its copy step
+}
+
+FR_WaitForm &FR_Wait() { return g_wait.get(); }
+
+FR_WaitForm *FR_WaitIfLoaded() { return g_wait.peek(); }
+
+void UnloadFR_Wait() { g_wait.unload(); }
+
+QStringList FolderEntries(const QString &folder, bool folders)
+{
+    const QDir::Filters kind = folders ? QDir::Dirs : QDir::Files;
+    return QDir(folder).entryList(kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void MakeFolder(const QString &path)
+{
+    // Making the missing parents too: with only the last level made, a work folder two
+    // levels below an absent one made every copy fail.
+    QDir().mkpath(path);
+}
+
+bool CopyFileKeepingTime(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QFileInfo sourceInfo(source);
+    const QDateTime modified = sourceInfo.lastModified();
+    const QFileInfo targetInfo(target);
+    QTemporaryFile out(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
+                       QStringLiteral(".copy-XXXXXX"));
+    if (!out.open())
+        return false;
+    char buffer[1 << 16];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n)
+            return false;
+    }
+    if (!out.flush() || out.handle() < 0 || ::fsync(out.handle()) != 0)
+        return false;
+    // The time the rule compares and the permissions (the programs stay executable), set
+    // before the name is taken, so a newer-dated target is always a whole one.
+    out.setPermissions(sourceInfo.permissions() | QFileDevice::WriteOwner);
+    if (!out.setFileTime(modified, QFileDevice::FileModificationTime))
+        return false;
+    out.close();
+    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        return false;
+    out.setAutoRemove(false);
+    return true;
+}
+
+void CopyIfNewer(const QString &source, const QString &target)
+{
+    if (target == source)
+        return;
+    if (readableFile(target)) {
+        const QFileInfo sourceInfo(source), targetInfo(target);
+        if (!sourceInfo.exists())
+            return; // no time to compare: the copy there stays
+        if (sourceInfo.lastModified() < targetInfo.lastModified())
+            return;
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    }
+    FR_WaitForm &wait = FR_Wait();
+    if (!wait.Visible()) {
+        wait.Show();
+    }
+    wait.List1->AddItem(target);
+    plat::DoEvents();
+    if (wait.Cancelled())
+        plat::EndProgram(0);
+    CopyFileKeepingTime(source, target);
+    if (!QFileInfo(target).isFile()) {
+        plat::MsgBox(QStringLiteral("Не удалось скопировать файл ") + source +
+                         QStringLiteral(". Вероятно, переполнен диск."),
+                     plat::vbCritical);
+        plat::EndProgram(0);
+    }
+}
+
+void CopyFolderTree(const QString &source, const QString &target) { walk(source, target, 1); }

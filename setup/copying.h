@@ -1,0 +1,57 @@
+#pragma once
+// Copying the course onto the hard disk: the per-file rule CopyIfNewer, the folder walk to
+// depth 3 and the progress window FR_Wait, whose button "Прервать" ends the program at the
+// next file. A copy that leaves no target ends the program with the disk-full message.
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+
+#include <QString>
+
+class FR_WaitForm : public plat::Form {
+    Q_OBJECT
+public:
+    FR_WaitForm();
+
+    plat::Label *Label1 = nullptr; // headline the caller sets
+    plat::ListBox *List1 = nullptr; // one line a copied file: its target path
+    plat::CommandButton *Cancel = nullptr;
+
+    // The cancel flag lives in the form's Tag: "False" after load, "True" once Cancel was clicked.
+    bool Cancelled() const { return Tag() == QStringLiteral("True"); }
+    void Cancel_Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+};
+
+// The progress window, loaded on first use (flag cleared, list empty).
+FR_WaitForm &FR_Wait();
+FR_WaitForm *FR_WaitIfLoaded();
+// Ends a copy step: the next step starts with a fresh window.
+void UnloadFR_Wait();
+
+// Copies source over target so that the target is never seen half written: the bytes go to
+// a temporary file beside the target, which gets the source's modification time and
+// permissions and is then renamed into place. False (target untouched, temporary file
+// removed) when the source cannot be read or the target folder cannot be written.
+bool CopyFileKeepingTime(const QString &source, const QString &target);
+
+// Copies source to target unless they are the same text, the target is newer than the
+// source, or the source's time cannot be read while a target exists. Lists the target in
+// FR_Wait (shown on the first copy), lets events run once, ends the program when Cancel was
+// clicked, and ends it with "Не удалось скопировать файл <source>. Вероятно, переполнен
+// диск." when no target exists after the copy.
+void CopyIfNewer(const QString &source, const QString &target);
+
+// Makes a folder with its missing parents; errors are left to show as failed copies.
+void MakeFolder(const QString &path);
+
+// Copies the folder source into target (made by the caller): files of levels 1 and 2 (with
+// or without a dot in the name), folders of levels 1 and 2 made and walked, the plain files
+// of level 3; folders inside a level-3 folder are neither made nor copied. Entries in name
+// order, depth first. Whether an entry is a folder is asked of the file system.
+void CopyFolderTree(const QString &source, const QString &target);
+
+// The entries of a folder in name order ("." and ".." left out): folders, or plain files.
+QStringList FolderEntries(const QString &folder, bool folders);

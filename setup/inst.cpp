@@ -1,0 +1,291 @@
+#include "setup/inst.h"
+
+#include "blkcode/blkcode32.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime/endprogram.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
+#include "setup/copying.h"
+#include "setup/setup_services.h"
+#include "shell/delay.h"
+#include "shell/folders.h"
+#include "shell/fr_r1.h"
+#include "shell/layout.h"
+#include "shell/settings.h"
+#include "shell/state.h"
+
+#include <QCoreApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+namespace {
+plat::FormSlot<InstForm> g_inst;
+
+plat::Label *caption(QWidget *parent, const QString &text, double top)
+{
+    auto *l = new plat::Label(parent);
+    l->setCaption(text);
+    l->setBackStyle(0);
+    l->Move(120, top + 40, 2200, 300);
+    return l;
+}
+
+plat::TextBox *box(QWidget *parent, const QString &name, double top)
+{
+    auto *t = new plat::TextBox(parent);
+    t->setName(name);
+    t->Move(2400, top, 3900, 330);
+    return t;
+}
+
+QString joined(const QString &folder, const QString &name) { return folder + u'/' + name; }
+
+// A section content folder: "R" and one more character, no dot.
+bool isSectionFolder(const QString &name) { return name.size() == 2 && name[0].toUpper() == u'R' && name[1] != u'.'; }
+
+// A run-time file: from KRONAV_RUNTIME_FILES_DIR when set; else the library from where it
+// was loaded, the programs from the running program's folder.
+QString runtimeFileSource(const QString &name)
+{
+    if (qEnvironmentVariableIsEmpty("KRONAV_RUNTIME_FILES_DIR") && name.endsWith(QStringLiteral(".so"))) {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void *>(&CRCBlock), &info) && info.dli_fname)
+            return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() + u'/' + name;
+    }
+    return joined(RuntimeFilesFolder(), name);
+}
+} // namespace
+
+InstForm &Inst() { return g_inst.get(); }
+InstForm *InstIfLoaded() { return g_inst.peek(); }
+void UnloadInst() { g_inst.unload(); }
+
+InstForm::InstForm() : plat::Form(plat::Form::Windowed)
+{
+    setName(QStringLiteral("Inst"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFontName(QStringLiteral("MS Sans Serif"));
+    setFontSize(8.4);
+    Move(0, 0, 6540, 4692);
+
+    Label3 = caption(this, QStringLiteral("CD/DVD:"), 120);
+    CDDIR = box(this, QStringLiteral("CDDIR"), 120);
+    LCurdir = caption(this, QStringLiteral("Каталог с программой:"), 540);
+    TCurdir = box(this, QStringLiteral("TCurdir"), 540);
+    Label2 = caption(this, QStringLiteral("Рабочий каталог:"), 960);
+    WORKDIR = box(this, QStringLiteral("WORKDIR"), 960);
+    Option1 = new plat::OptionButton(this);
+    Option1->setName(QStringLiteral("Option1"));
+    Option1->setCaption(QStringLiteral("Минимальная установка (занимает"));
+    Option1->Move(120, 1440, 6200, 300);
+    Option2 = new plat::OptionButton(this);
+    Option2->setName(QStringLiteral("Option2"));
+    Option2->setCaption(QStringLiteral("Полная установка (занимает"));
+    Option2->Move(120, 1800, 6200, 300);
+    Label1 = new plat::Label(this);
+    Label1->setName(QStringLiteral("Label1"));
+    Label1->setBackStyle(0);
+    Label1->setWordWrap(true);
+    Label1->setCaption(QStringLiteral(
+        "После полной установки с программой можно работать, не используя DVD дисковод. При полной установке можно "
+        "задать каталог с программой, отличный от рабочего каталога. Это позволяет хранить обновления отдельно от "
+        "первоначальной версии курса. Для реализации сетевого режима работы программы полная установка программы на "
+        "главном компьютере (сервере) обязательна."));
+    Label1->Move(120, 2220, 6200, 1380);
+    OK = new plat::CommandButton(this);
+    OK->setName(QStringLiteral("OK"));
+    OK->setCaption(QStringLiteral("Начать установку"));
+    OK->Move(600, 3720, 2400, 420);
+    OK->onClick = [this] { OK_Click(); };
+    Command1 = new plat::CommandButton(this);
+    Command1->setName(QStringLiteral("Command1"));
+    Command1->setCaption(QStringLiteral("Выход"));
+    Command1->Move(3540, 3720, 2400, 420);
+    Command1->onClick = [this] { Command1_Click(); };
+    Option1->onClick = [this] { Option2_Click(); };
+    Option2->onClick = [this] { Option2_Click(); };
+
+    onLoad = [this] { Form_Load(); };
+    onUnload = [this](int &) {
+        if (!ClosingKeepsProgram())
+            plat::EndProgram(0);
+    };
+}
+
+void InstForm::Form_Load()
+{
+    const ShellState &s = shell();
+    FR_R1().Message->setCaption(QString());
+    setIcon(FR_R1().Icon());
+    setCaption(s.CourseTitle);
+    Option1->setValue(true);
+    Option1->setCaption(Option1->Caption() + u' ' + QString::number(s.MinInstallMB) + QStringLiteral(" Мб)"));
+    Option2->setCaption(Option2->Caption() + u' ' + QString::number(s.FullInstallMB) + QStringLiteral(" Мб)"));
+    CenterForm(*this);
+    setTag(QStringLiteral("0"));
+    // Offered the folder in use when it is not the course folder itself; else a folder of
+    // its own in the home folder.
+    WORKDIR->setText(s.WorkFolder != s.ProgramFolder ? s.WorkFolder : QDir::homePath() + u'/' + IniFile());
+    CDDIR->setText(s.ProgramFolder);
+    plat::DoEvents();
+    plat::Screen::setMousePointer(0);
+    Option2_Click();
+}
+
+bool InstForm::ClosingKeepsProgram() const { return plat::textToInt(Tag()) == -1; }
+
+void InstForm::Option2_Click()
+{
+    const bool full = Option2->Value();
+    TCurdir->setVisible(full);
+    LCurdir->setVisible(full);
+    if (full && TCurdir->Text().isEmpty())
+        TCurdir->setText(WORKDIR->Text());
+}
+
+void InstForm::OK_Click()
+{
+    ShellState &s = shell();
+    plat::Screen::setMousePointer(11);
+    s.WorkFolder = WORKDIR->Text();
+    WriteIni(QStringLiteral("VDIR"), s.WorkFolder);
+    const bool full = Option2->Value();
+    QString source;
+    if (full) {
+        s.ProgramFolder = TCurdir->Text();
+        source = CDDIR->Text();
+        if (s.ProgramFolder == source) {
+            plat::MsgBox(QStringLiteral("Каталоги совпадают!"), plat::vbCritical);
+            plat::Screen::setMousePointer(0);
+            return;
+        }
+    } else {
+        s.ProgramFolder = CDDIR->Text();
+    }
+    WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
+    MakeWorkFolder(s.WorkFolder);
+    MakeFolder(s.ProgramFolder);
+    MakeFolder(s.ProgramFolder + QStringLiteral("/INI"));
+    MakeFolder(s.WorkFolder + QStringLiteral("/INI"));
+    MakeFolder(s.WorkFolder + QStringLiteral("/USERS"));
+    Hide();
+    CopyContentFolders();
+    if (full)
+        InstallAllDiscs(source);
+    FR_R1().showMessage(QStringLiteral("Ждите. Идет создание группы программ..."));
+    setup().CreateProgramShortcuts();
+    setTag(QStringLiteral("-1"));
+}
+
+void InstForm::Command1_Click()
+{
+    // Leaving ends the program unless the form may simply close: the waiting caller then
+    // sees it hidden and unloads it.
+    if (!ClosingKeepsProgram())
+        plat::EndProgram(0);
+    Hide();
+}
+
+void InstForm::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    Command1_Click();
+}
+
+void CopyContentFolders()
+{
+    const ShellState &s = shell();
+    for (const QString &name : FolderEntries(s.ProgramFolder, true)) {
+        if (!isSectionFolder(name))
+            continue;
+        MakeFolder(joined(s.WorkFolder, name));
+        CopyFolderTree(joined(s.ProgramFolder, name), joined(s.WorkFolder, name));
+    }
+    UnloadFR_Wait();
+}
+
+QStringList RuntimeFileList()
+{
+    return {QStringLiteral("libblkcode32.so"), QStringLiteral("kronav32"), QStringLiteral("Kronavru")};
+}
+
+QString RuntimeFilesFolder()
+{
+    const QString own = qEnvironmentVariable("KRONAV_RUNTIME_FILES_DIR");
+    return own.isEmpty() ? QCoreApplication::applicationDirPath() : own;
+}
+
+void CopyProgramFiles(const QString &sourceFolder)
+{
+    const ShellState &s = shell();
+    MakeFolder(s.WorkFolder);
+    MakeFolder(s.WorkFolder + QStringLiteral("/lib"));
+    FR_Wait().Label1->setCaption(QStringLiteral("Ждите. Идет копирование файлов..."));
+    for (const QString &name : FolderEntries(sourceFolder, false)) {
+        const QString lower = name.toLower();
+        if (lower == QStringLiteral("setup.exe") || lower.endsWith(QStringLiteral(".inf")))
+            continue;
+        CopyIfNewer(joined(sourceFolder, name), joined(s.ProgramFolder, name));
+    }
+    for (const QString &name : FolderEntries(sourceFolder, true)) {
+        if (name.contains(u'.'))
+            continue;
+        MakeFolder(joined(s.ProgramFolder, name));
+        CopyFolderTree(joined(sourceFolder, name), joined(s.ProgramFolder, name));
+    }
+    for (const QString &name : RuntimeFileList())
+        CopyIfNewer(runtimeFileSource(name), s.WorkFolder + QStringLiteral("/lib/") + name);
+    UnloadFR_Wait();
+}
+
+void InstallAllDiscs(const QString &sourceFolder)
+{
+    ShellState &s = shell();
+    plat::Screen::setMousePointer(11);
+    CopyProgramFiles(sourceFolder);
+    for (int disc = 1; disc <= s.ExtraDiscCount; ++disc) {
+        plat::Screen::setMousePointer(0);
+        if (s.OneDiscLayout) {
+            plat::MsgBox(QStringLiteral("Полная установка завершена."));
+            break;
+        }
+        for (;;) {
+            const int answer = plat::MsgBox(QStringLiteral("Установите следующий диск и выберите \"ОК\""), plat::vbOKCancel);
+            plat::Screen::setMousePointer(11);
+            if (answer == plat::vbCancel)
+                return;
+            Delay(5);
+            if (QDir(sourceFolder).isReadable() && QDir(sourceFolder).exists())
+                break; // the disc is there
+        }
+        CopyProgramFiles(sourceFolder);
+        s.FullInstall = -1;
+        WriteIni(QStringLiteral("Full"), QStringLiteral("-1"));
+    }
+}
+
+void RunFirstInstallation()
+{
+    InstForm &inst = Inst();
+    inst.Show();
+    while (InstIfLoaded() && inst.Visible()) {
+        plat::DoEvents();
+        plat::Sleep(5);
+    }
+    UnloadInst();
+}
+
+void RunFullInstallation()
+{
+    InstForm &inst = Inst();
+    inst.Option1->setEnabled(false);
+    inst.setTag(QStringLiteral("-1"));
+    inst.Option2->setValue(true);
+    inst.Option2_Click();
+    inst.Show(); // without modality: the panel goes on; the form stays loaded when hidden
+}

@@ -1,0 +1,179 @@
+#include "setup/program_group.h"
+
+#include "platform/files/paths.h"
+#include "shell/folders.h"
+#include "shell/state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace {
+
+QString environmentFolder(const char *name, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    // The base directory rules: a relative path is invalid and ignored.
+    return value.startsWith(u'/') ? value : fallback;
+}
+
+// Menu items of every edition share this category, so the one group shows them all.
+const char *const kCategories = "Education;X-Kronavia;";
+
+QString entryPrefix() { return QStringLiteral("kronavia") + QString::number(shell().EditionNumber); }
+
+bool writeEntry(const QString &path, const QString &text, bool executable = false)
+{
+    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
+    if (!plat::writeWholeFile(path, text.toUtf8()))
+        return false;
+    if (executable) // desktops start only launchers marked as programs
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                        QFileDevice::ExeOther);
+    return true;
+}
+
+QString applicationEntry(const QString &name, const QStringList &command, const QString &workingFolder,
+                         const QString &comment)
+{
+    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\nName=") + DesktopString(name) +
+                   u'\n';
+    if (!comment.isEmpty())
+        text += QStringLiteral("Comment=") + DesktopString(comment) + u'\n';
+    text += QStringLiteral("Exec=") + DesktopExec(command) + u'\n';
+    if (!workingFolder.isEmpty())
+        text += QStringLiteral("Path=") + DesktopString(workingFolder) + u'\n';
+    text += QStringLiteral("Terminal=false\nCategories=") + QString::fromLatin1(kCategories) + u'\n';
+    return text;
+}
+
+// The file as it is named on disk in the first of the folders that holds it.
+QString findIn(const QStringList &folders, const QString &name)
+{
+    for (const QString &folder : folders)
+        if (FileExists(folder + u'/' + name))
+            return LocalPath(folder + u'/' + name);
+    return QString();
+}
+
+QString folderOf(const QString &path) { return path.left(path.lastIndexOf(u'/')); }
+
+} // namespace
+
+QString DataHome()
+{
+    return environmentFolder("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
+}
+
+QString ConfigHome() { return environmentFolder("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config")); }
+
+QString DesktopFolder()
+{
+    const QString own = qEnvironmentVariable("KRONAV_DESKTOP_DIR");
+    if (!own.isEmpty())
+        return own;
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString DesktopString(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'\\': out += QStringLiteral("\\\\"); break;
+        case u'\n': out += QStringLiteral("\\n"); break;
+        case u'\r': out += QStringLiteral("\\r"); break;
+        case u'\t': out += QStringLiteral("\\t"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString DesktopExec(const QStringList &programAndArguments)
+{
+    // Characters the entry rules reserve: an argument holding one is quoted, and inside
+    // the quotes '"', '`', '$' and '\' take a backslash. Field codes start with '%'.
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    QStringList quoted;
+    for (QString arg : programAndArguments) {
+        arg.replace(u'%', QStringLiteral("%%"));
+        bool needsQuotes = arg.isEmpty();
+        for (const QChar c : arg)
+            if (reserved.contains(c))
+                needsQuotes = true;
+        if (needsQuotes) {
+            QString q = QStringLiteral("\"");
+            for (const QChar c : arg) {
+                if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+                    q += u'\\';
+                q += c;
+            }
+            arg = q + u'"';
+        }
+        quoted << arg;
+    }
+    return DesktopString(quoted.join(u' '));
+}
+
+void CreateCourseGroup()
+{
+    writeEntry(DataHome() + QStringLiteral("/desktop-directories/kronavia.directory"),
+               QStringLiteral("[Desktop Entry]\nType=Directory\nVersion=1.0\nName=Кронавия\n"));
+    writeEntry(ConfigHome() + QStringLiteral("/menus/applications-merged/kronavia.menu"),
+               QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                              " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+                              "<Menu>\n"
+                              "  <Name>Applications</Name>\n"
+                              "  <Menu>\n"
+                              "    <Name>Кронавия</Name>\n"
+                              "    <Directory>kronavia.directory</Directory>\n"
+                              "    <Include><Category>X-Kronavia</Category></Include>\n"
+                              "  </Menu>\n"
+                              "</Menu>\n"));
+}
+
+void AddProgramItem(const QString &id, const QString &caption, const QStringList &command,
+                    const QString &workingFolder)
+{
+    writeEntry(DataHome() + QStringLiteral("/applications/") + entryPrefix() + u'-' + id + QStringLiteral(".desktop"),
+               applicationEntry(caption, command, workingFolder, QString()));
+}
+
+void CreateDesktopShortcut(const QString &folder)
+{
+    const ShellState &s = shell();
+    const QString launcher = folder + QStringLiteral("/Kronav") + QString::number(s.EditionNumber);
+    // A title with "/" would name a file in another folder.
+    QString fileName = s.CourseTitle;
+    fileName.replace(u'/', u'_');
+    writeEntry(DesktopFolder() + u'/' + fileName + QStringLiteral(".desktop"),
+               applicationEntry(s.CourseTitle, {launcher}, folder, s.CourseTitle), true);
+}
+
+void CreateProgramShortcuts()
+{
+    const ShellState &s = shell();
+    const QString nn = QString::number(s.EditionNumber);
+    const QStringList folders = {s.WorkFolder, s.ProgramFolder};
+    CreateCourseGroup();
+
+    const QString launcher = findIn(folders, QStringLiteral("Kronav") + nn);
+    if (!launcher.isEmpty()) {
+        AddProgramItem(QStringLiteral("course"), s.CourseTitle, {launcher}, folderOf(launcher));
+        CreateDesktopShortcut(folderOf(launcher));
+    }
+    const QString readme = findIn(folders, QStringLiteral("Readme.rtf"));
+    if (!readme.isEmpty())
+        AddProgramItem(QStringLiteral("readme"), QStringLiteral("Прочти Меня"), {QStringLiteral("xdg-open"), readme});
+    const QString metod = findIn(folders, QStringLiteral("Metod.rtf"));
+    if (!metod.isEmpty())
+        AddProgramItem(QStringLiteral("metod"), QStringLiteral("Методические рекомендации для учителей"),
+                       {QStringLiteral("xdg-open"), metod});
+    const QString remover = findIn(folders, QStringLiteral("remover"));
+    if (!remover.isEmpty())
+        AddProgramItem(QStringLiteral("remover"),
+                       QStringLiteral("Удаление программы ''") + s.CourseTitle + QStringLiteral("''"),
+                       {remover, QStringLiteral("#") + nn}, folderOf(remover));
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The course's program group and desktop shortcut as XDG desktop entries: the menu
+// "Кронавия" (a .directory file and a merged .menu file), one .desktop file a program item
+// and "<desktop>/<CourseTitle>.desktop" for the launcher. A rerun writes the same files
+// again, so nothing is ever listed twice. Every failure is silent: the installation and
+// the start-up go on.
+
+#include <QString>
+#include <QStringList>
+
+// Where the entries go: XDG_DATA_HOME, XDG_CONFIG_HOME (their defaults under the home
+// folder) and the desktop folder (KRONAV_DESKTOP_DIR when set, else the user's desktop).
+QString DataHome();
+QString ConfigHome();
+QString DesktopFolder();
+
+// Text for a string value of a desktop entry (Name, Path...): "\" doubled, line breaks as
+// "\n", "\r", "\t".
+QString DesktopString(const QString &value);
+// An Exec value running the program with the arguments, each quoted where the entry rules
+// reserve a character, "%" doubled, then escaped as a string value.
+QString DesktopExec(const QStringList &programAndArguments);
+
+// The group "Кронавия" (its directory entry and the menu that shows it).
+void CreateCourseGroup();
+// One item of the group: file "kronavia<nn>-<id>.desktop" in the applications folder.
+void AddProgramItem(const QString &id, const QString &caption, const QStringList &command,
+                    const QString &workingFolder = QString());
+// The shortcut on the desktop to the launcher in the folder.
+void CreateDesktopShortcut(const QString &folder);
+// The group, its four items (each from the work folder, else the program folder, else left
+// out) and the desktop shortcut to the launcher.
+void CreateProgramShortcuts();

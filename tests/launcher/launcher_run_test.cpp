@@ -1,0 +1,120 @@
+// Kronav20 run as a child process from a temporary "disc" (a copy of the program in its
+// root, the start program in lib/), with its own system folder.
+#include "tests/tools/testenv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+namespace {
+
+class LauncherRun : public testenv::Test {
+protected:
+    // A start program that writes its arguments into <folder>/started.txt.
+    // The padding sets its size; its letter tells copies apart.
+    QByteArray startProgram(const QString &folder, int padding, char letter = 'l') const
+    {
+        return "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (folder + "/started.txt").toUtf8() + "'\n#" +
+               QByteArray(padding, letter) + "\n";
+    }
+    QString put(const QString &relative, const QByteArray &content) const
+    {
+        const QString path = env.writeFile(relative, content);
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        return path;
+    }
+    // Runs the launcher of the disc; its exit code.
+    int run(const QString &disc, const QString &system)
+    {
+        QFile::copy(QStringLiteral(KRONAV_BINARY_DIR "/bin/Kronav20"), disc + "/Kronav20");
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        e.insert("KRONAV_SYSTEM_DIR", system);
+        e.insert("KRONAV_TEST_MESSAGES", env.root() + "/messages.txt");
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.setWorkingDirectory(env.folder("elsewhere"));
+        p.start(disc + "/Kronav20", {"ignored"});
+        if (!p.waitForFinished(30000))
+            return -1;
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    QString started(const QString &folder) const
+    {
+        QElapsedTimer t;
+        t.start();
+        QFile f(folder + "/started.txt");
+        while (t.elapsed() < 5000) {
+            if (f.open(QIODevice::ReadOnly)) {
+                const QByteArray text = f.readAll();
+                if (text.endsWith('\n'))
+                    return QString::fromUtf8(text);
+                f.close();
+            }
+            QThread::msleep(20);
+        }
+        return "<not started>";
+    }
+    QByteArray read(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+};
+
+TEST_F(LauncherRun, TheStartProgramIsCopiedWhenMissingOrSmallerAndStarted)
+{
+    struct Case {
+        const char *name;
+        int libPadding;    // -1: no copy in lib
+        int systemPadding; // -1: none in the system folder
+        bool readOnly;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"empty system folder", 10, -1, false, true},
+        {"same size", 10, 10, false, false},
+        {"smaller and read-only", 10, 5, true, true},
+        {"larger", 10, 20, false, false},
+        {"no copy in lib", -1, 10, false, false},
+    };
+    for (const Case &c : cases) {
+        const QString root = env.folder(c.name);
+        const QString disc = env.folder(QString(c.name) + "/disc, \"D\" $x");
+        const QString system = env.folder(QString(c.name) + "/system");
+        if (c.libPadding >= 0)
+            put(QString(c.name) + "/disc, \"D\" $x/Lib/Kronavru", startProgram(root, c.libPadding));
+        QByteArray before;
+        if (c.systemPadding >= 0) {
+            before = startProgram(root, c.systemPadding, 's');
+            put(QString(c.name) + "/system/Kronavru", before);
+            if (c.readOnly)
+                QFile::setPermissions(system + "/Kronavru", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        ASSERT_EQ(run(disc, system), 0) << c.name;
+        EXPECT_EQ(started(root), "*" + disc + "/#20\n") << c.name;
+        if (c.replaced)
+            EXPECT_EQ(read(system + "/Kronavru"), startProgram(root, c.libPadding)) << c.name;
+        else
+            EXPECT_EQ(read(system + "/Kronavru"), before) << c.name;
+    }
+    EXPECT_FALSE(QFile::exists(env.root() + "/messages.txt"));
+}
+
+TEST_F(LauncherRun, WithoutAStartProgramInTheSystemFolderItAsksForAnAdministrator)
+{
+    const QString disc = env.folder("disc");
+    put("disc/lib/Kronavru", startProgram(env.root(), 10));
+    // A system folder that cannot be made (its parent is a file): even root cannot write there.
+    env.writeFile("not-a-folder", "x");
+    ASSERT_EQ(run(disc, env.root() + "/not-a-folder/system"), 0);
+    EXPECT_EQ(read(env.root() + "/messages.txt"),
+              QByteArray("|0|Первый раз программу надо запустить от имени администратора!|1\n"));
+    QThread::msleep(300);
+    EXPECT_FALSE(QFile::exists(env.root() + "/started.txt"));
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// The per-file copy rule, the folder walk and the progress window, on real temporary folders.
+#include "platform/runtime/endprogram.h"
+#include "platform/runtime/messages.h"
+#include "setup/copying.h"
+#include "tests/tools/testenv.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QThread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class Copying : public testenv::Test {
+protected:
+    void TearDown() override { UnloadFR_Wait(); }
+
+    QString put(const QString &relative, const QByteArray &text, int ageSeconds)
+    {
+        const QString path = env.writeFile(relative, text);
+        QFile f(path);
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(base.addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+        return path;
+    }
+    QByteArray read(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QStringList listed() const
+    {
+        QStringList lines;
+        if (FR_WaitForm *w = FR_WaitIfLoaded())
+            for (int i = 0; i < w->List1->ListCount(); ++i)
+                lines << w->List1->List(i);
+        return lines;
+    }
+
+    const QDateTime base = QDateTime::currentDateTime().addSecs(-3600);
+};
+
+TEST_F(Copying, TheRuleCopiesOnlyWhatIsNotOlderThanItsTarget)
+{
+    struct Case {
+        const char *name;
+        int sourceAge;   // seconds; -1: no source
+        int targetAge;   // seconds; -1: no target
+        bool readOnlyTarget;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"no target", 100, -1, false, true},
+        {"target newer", 100, 50, false, false},
+        {"equal times", 100, 100, false, true},
+        {"older target", 50, 100, false, true},
+        {"older read-only target", 50, 100, true, true},
+        {"missing source, target kept", -1, 100, false, false},
+    };
+    for (const Case &c : cases) {
+        const QString dir = env.folder(c.name);
+        const QString source = dir + "/source.txt", target = dir + "/target.txt";
+        if (c.sourceAge >= 0)
+            put(QString(c.name) + "/source.txt", "new text", c.sourceAge);
+        if (c.targetAge >= 0)
+            put(QString(c.name) + "/target.txt", "old", c.targetAge);
+        if (c.readOnlyTarget)
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        CopyIfNewer(source, target);
+        if (c.copied) {
+            EXPECT_EQ(read(target), QByteArray("new text")) << c.name;
+            EXPECT_EQ(QFileInfo(target).lastModified(), QFileInfo(source).lastModified()) << c.name;
+            EXPECT_EQ(listed(), QStringList{target}) << c.name;
+            EXPECT_TRUE(FR_Wait().Visible()) << c.name;
+        } else {
+            EXPECT_EQ(read(target), QByteArray("old")) << c.name;
+            EXPECT_TRUE(listed().isEmpty()) << c.name;
+        }
+        // Nothing but the two files: no temporary copy is left behind.
+        EXPECT_LE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 2) << c.name;
+        UnloadFR_Wait();
+    }
+}
+
+TEST_F(Copying, TheSamePathIsNotCopiedAndShowsNoWindow)
+{
+    const QString file = put("a/file.txt", "text", 10);
+    CopyIfNewer(file, file);
+    EXPECT_EQ(FR_WaitIfLoaded(), nullptr);
+    EXPECT_EQ(read(file), QByteArray("text"));
+}
+
+TEST_F(Copying, ProgramsStayExecutable)
+{
+    const QString source = put("a/Kronav20", "#!/bin/sh\n", 10);
+    QFile::setPermissions(source, QFile::permissions(source) | QFileDevice::ExeOwner);
+    CopyIfNewer(source, env.folder("b") + "/Kronav20");
+    EXPECT_TRUE(QFileInfo(env.root() + "/b/Kronav20").isExecutable());
+}
+
+TEST_F(Copying, AMissingSourceWithoutTargetEndsTheProgramWithTheDiskMessage)
+{
+    const QString source = env.root() + "/disc/gone.txt";
+    EXPECT_EXIT(
+        {
+            env.answers.onMessage = [](const plat::MessageRequest &r) {
+                std::fprintf(stderr, "box %d|%s\n", r.style, qPrintable(r.text));
+            };
+            CopyIfNewer(source, env.folder("work") + "/gone.txt");
+        },
+        ::testing::ExitedWithCode(0),
+        "box 16\\|Не удалось скопировать файл .*/disc/gone\\.txt\\. Вероятно, переполнен диск\\.");
+}
+
+TEST_F(Copying, CancelEndsTheProgramAtTheNextFile)
+{
+    const QString first = put("disc/1.txt", "one", 10), second = put("disc/2.txt", "two", 10);
+    const QString work = env.folder("work");
+    EXPECT_EXIT(
+        {
+            plat::addClosingStep([work] {
+                std::fprintf(stderr, "first %d second %d\n", int(QFile::exists(work + "/1.txt")),
+                             int(QFile::exists(work + "/2.txt")));
+            });
+            CopyIfNewer(first, work + "/1.txt");
+            QTest::mouseClick(FR_Wait().Cancel, Qt::LeftButton);
+            std::fprintf(stderr, "button %s\n", qPrintable(FR_Wait().Cancel->Caption()));
+            CopyIfNewer(second, work + "/2.txt");
+            std::fprintf(stderr, "went on\n");
+        },
+        ::testing::ExitedWithCode(0), "button Ждите\\.\\.\\.\nfirst 1 second 0\n$");
+}
+
+// A copy cut off halfway (the program killed while it read a slow disc) leaves the old
+// target as it was, not a truncated file dated like the source.
+TEST_F(Copying, AnInterruptedCopyLeavesTheOldTarget)
+{
+    const QString target = put("work/big.dat", "old", 100);
+    const QString pipe = env.root() + "/slow-disc";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            const QDateTime oldTime = QFileInfo(target).lastModified();
+            QThread *writer = QThread::create([pipe, target, oldTime, this] {
+                QFile f(pipe);
+                f.open(QIODevice::WriteOnly);
+                f.write(QByteArray(100000, 'x'));
+                f.flush();
+                QThread::msleep(300);
+                // Killed in the middle of the copy: what lies under the target's name?
+                std::fprintf(stderr, "target %s same-time %d\n", read(target).constData(),
+                             int(QFileInfo(target).lastModified() == oldTime));
+                ::_exit(3);
+            });
+            writer->start();
+            CopyFileKeepingTime(pipe, target);
+            ::_exit(4);
+        },
+        ::testing::ExitedWithCode(3), "target old same-time 1");
+}
+
+TEST_F(Copying, TheWalkCopiesThreeLevelsAndNoDeeper)
+{
+    for (const char *file : {"src/a.txt", "src/README", "src/F/b.txt", "src/F/LICENSE", "src/F/G/c.txt",
+                             "src/F/G/noext", "src/F/G/H/d.txt", "src/F/v1.2/e.txt"})
+        put(file, file, 10);
+    const QString target = env.folder("dst");
+    CopyFolderTree(env.root() + "/src", target);
+    for (const char *file : {"a.txt", "README", "F/b.txt", "F/LICENSE", "F/G/c.txt", "F/G/noext", "F/v1.2/e.txt"})
+        EXPECT_EQ(read(target + "/" + file), QByteArray("src/") + file) << file;
+    EXPECT_FALSE(QFileInfo::exists(target + "/F/G/H")) << "a folder inside level 3 is not made";
+    // Depth first, in name order.
+    EXPECT_EQ(listed(), (QStringList{target + "/F/G/c.txt", target + "/F/G/noext", target + "/F/LICENSE",
+                                     target + "/F/b.txt", target + "/F/v1.2/e.txt", target + "/README",
+                                     target + "/a.txt"}));
+}
+
+TEST_F(Copying, TheWindowShowsTheCopiedFiles)
+{
+    const QString source = put("disc/x.txt", "x", 10);
+    FR_Wait().Label1->setCaption(QStringLiteral("Ждите. Идет копирование файлов..."));
+    CopyIfNewer(source, env.folder("work") + "/x.txt");
+    FR_WaitForm &w = FR_Wait();
+    ASSERT_TRUE(w.isVisible());
+    const QImage shot = w.grab().toImage();
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    shot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/fr_wait.png"));
+    // Blue headline, dark text of the listed path on the white list.
+    auto count = [&](const QRect &r, auto pred) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += pred(QColor(shot.pixel(x, y))) ? 1 : 0;
+        return n;
+    };
+    const QRect headline = w.Label1->geometry(), list = w.List1->geometry();
+    EXPECT_GT(count(headline, [](QColor c) { return c.blue() > 150 && c.red() < 90 && c.green() < 90; }), 20);
+    EXPECT_GT(count(list, [](QColor c) { return c.lightness() < 100; }), 20);
+    EXPECT_EQ(QColor(shot.pixel(2, shot.height() / 2)), QColor(192, 192, 192));
+}
+
+} // namespace

@@ -1,0 +1,408 @@
+// The installer form driven by real clicks on temporary course, work and XDG folders, and
+// the program group and desktop shortcut it writes.
+#include "platform/files/paths.h"
+#include "platform/files/profile.h"
+#include "platform/runtime/messages.h"
+#include "setup/copying.h"
+#include "setup/inst.h"
+#include "setup/installer.h"
+#include "setup/program_group.h"
+#include "shell/course.h"
+#include "shell/settings.h"
+#include "shell/state.h"
+#include "tests/tools/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
+
+class Installing : public testenv::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_DATA_HOME", env.folder("xdg/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", env.folder("xdg/config").toUtf8());
+        qputenv("KRONAV_DESKTOP_DIR", env.folder("xdg/desktop").toUtf8());
+        qputenv("KRONAV_RUNTIME_FILES_DIR", env.folder("bin").toUtf8());
+        for (const char *name : {"libblkcode32.so", "kronav32", "Kronavru"})
+            env.writeFile(QStringLiteral("bin/") + name, name);
+        course = env.folder("disc");
+        work = env.root() + "/home/KRONAV20";
+        ShellState &s = shell();
+        s.EditionNumber = 20;
+        SetCourseTitle();
+        SetCourseTables();
+        s.ProgramFolder = course;
+        s.WorkFolder = course;
+        InstallSetup();
+    }
+    void TearDown() override
+    {
+        unloadQuietly();
+        UnloadFR_Wait();
+    }
+    // Unloading a first-run Inst ends the program; a test takes the form away without that.
+    static void unloadQuietly()
+    {
+        if (InstForm *inst = InstIfLoaded())
+            inst->setTag("-1");
+        UnloadInst();
+    }
+
+    QString setting(const char *key) const
+    {
+        return plat::readProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", key, "<missing>");
+    }
+    QString data(const QString &relative) const { return env.root() + "/xdg/data/" + relative; }
+
+    QString course, work;
+};
+
+TEST_F(Installing, TheOfferedWorkFolderIsTheOneInUseUnlessItIsTheCourseFolder)
+{
+    struct Case { const char *name; int edition; bool ownWorkFolder; QString expected; };
+    const Case cases[] = {
+        {"same folders", 20, false, QDir::homePath() + "/KRONAV20"},
+        {"same folders, edition 19", 19, false, QDir::homePath() + "/KRONAV19"},
+        {"own work folder", 20, true, env.root() + "/elsewhere"},
+    };
+    for (const Case &c : cases) {
+        shell().EditionNumber = c.edition;
+        SetCourseTables();
+        shell().WorkFolder = c.ownWorkFolder ? env.root() + "/elsewhere" : course;
+        InstForm &inst = Inst();
+        EXPECT_EQ(inst.WORKDIR->Text(), c.expected) << c.name;
+        EXPECT_EQ(inst.CDDIR->Text(), course) << c.name;
+        EXPECT_TRUE(inst.Option1->Value()) << c.name;
+        EXPECT_FALSE(inst.TCurdir->isVisibleTo(&inst)) << c.name;
+        EXPECT_EQ(inst.Tag(), "0") << c.name;
+        unloadQuietly();
+    }
+    shell().EditionNumber = 20;
+    SetCourseTables();
+    EXPECT_EQ(Inst().Option1->Caption(), QStringLiteral("Минимальная установка (занимает %1 Мб)").arg(shell().MinInstallMB));
+}
+
+TEST_F(Installing, AFullInstallationIntoTheDiscFolderIsRefused)
+{
+    InstForm &inst = Inst();
+    inst.Show();
+    inst.WORKDIR->setText(work);
+    click(inst.Option2);
+    ASSERT_TRUE(inst.Option2->Value());
+    EXPECT_TRUE(inst.TCurdir->isVisible());
+    EXPECT_EQ(inst.TCurdir->Text(), work) << "filled from the work folder";
+    inst.TCurdir->setText(course);
+    click(inst.OK);
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_EQ(env.answers.records()[0].request.text, QStringLiteral("Каталоги совпадают!"));
+    EXPECT_EQ(env.answers.records()[0].request.style, plat::vbCritical);
+    EXPECT_TRUE(inst.isVisible());
+    EXPECT_EQ(setting("VDIR"), work);
+    EXPECT_EQ(setting("Currdir"), "<missing>");
+}
+
+TEST_F(Installing, AMinimalInstallationCopiesTheSectionFoldersAndMakesTheGroup)
+{
+    for (const char *file : {"disc/R1/P1.scr", "disc/R1/sub/pic.bmp", "disc/r2/P2.scr", "disc/R1.2/old.scr",
+                             "disc/Rab/x.scr", "disc/INI/Ico.Ico", "disc/main.scr", "disc/RX"})
+        env.writeFile(file, "x");
+    env.writeFile("disc/Kronav20", "launcher");
+    InstForm &inst = Inst();
+    inst.Show();
+    inst.WORKDIR->setText(work);
+    click(inst.OK);
+    EXPECT_FALSE(inst.isVisible());
+    EXPECT_EQ(inst.Tag(), "-1");
+    EXPECT_TRUE(env.answers.records().empty());
+    for (const char *file : {"R1/P1.scr", "R1/sub/pic.bmp", "r2/P2.scr", ".kronavia-work"})
+        EXPECT_TRUE(QFileInfo(work + "/" + file).isFile()) << file;
+    for (const char *gone : {"R1.2", "Rab", "INI/Ico.Ico", "main.scr", "RX", "lib"})
+        EXPECT_FALSE(QFileInfo::exists(work + "/" + gone)) << gone;
+    EXPECT_TRUE(QFileInfo(work + "/USERS").isDir());
+    EXPECT_EQ(setting("VDIR"), work);
+    EXPECT_EQ(setting("Currdir"), course);
+    EXPECT_TRUE(QFile::exists(data("desktop-directories/kronavia.directory")));
+    EXPECT_TRUE(QFile::exists(data("applications/kronavia20-course.desktop")));
+    EXPECT_EQ(FR_WaitIfLoaded(), nullptr);
+}
+
+TEST_F(Installing, CancelAtTheFirstDiscPromptKeepsOneDisc)
+{
+    for (const char *file : {"disc/Kronav20", "disc/setup.exe", "disc/AUTORUN.INF", "disc/D1.SCR", "disc/R1/P1.scr",
+                             "disc/VIDEO/a/b/c.avi", "disc/VIDEO/a/b/deep/d.avi", "disc/old.v2/x"})
+        env.writeFile(file, "x");
+    const QString program = env.root() + "/home/program";
+    env.answers.answer(plat::vbCancel);
+    InstForm &inst = Inst();
+    inst.Show();
+    inst.WORKDIR->setText(work);
+    click(inst.Option2);
+    inst.TCurdir->setText(program);
+    click(inst.OK);
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_EQ(env.answers.records()[0].request.text, QStringLiteral("Установите следующий диск и выберите \"ОК\""));
+    EXPECT_EQ(env.answers.records()[0].request.style, plat::vbOKCancel);
+    for (const char *file : {"Kronav20", "D1.SCR", "R1/P1.scr", "VIDEO/a/b/c.avi"})
+        EXPECT_TRUE(QFileInfo(program + "/" + file).isFile()) << file;
+    for (const char *gone : {"setup.exe", "AUTORUN.INF", "VIDEO/a/b/deep", "old.v2"})
+        EXPECT_FALSE(QFileInfo::exists(program + "/" + gone)) << gone;
+    // The section folders were taken from the program folder before the disc was copied,
+    // when it held none.
+    EXPECT_FALSE(QFileInfo::exists(work + "/R1"));
+    for (const char *name : {"libblkcode32.so", "kronav32", "Kronavru"})
+        EXPECT_TRUE(QFileInfo(work + "/lib/" + QString(name)).isFile()) << name;
+    EXPECT_EQ(setting("Full"), "<missing>");
+    EXPECT_EQ(shell().FullInstall, 0);
+    EXPECT_EQ(setting("Currdir"), program);
+    // The group and the shortcut name the launcher in the program folder.
+    QFile shortcut(env.root() + "/xdg/desktop/" + shell().CourseTitle + ".desktop");
+    ASSERT_TRUE(shortcut.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(shortcut.readAll()).contains("Exec=" + program + "/Kronav20\n"));
+}
+
+TEST_F(Installing, ACourseOnOneDiscEndsWithTheCompletionMessage)
+{
+    env.writeFile("disc/D3.SCR", "x");
+    shell().OneDiscLayout = true;
+    InstForm &inst = Inst();
+    inst.Show();
+    inst.WORKDIR->setText(work);
+    click(inst.Option2);
+    inst.TCurdir->setText(env.root() + "/home/program");
+    click(inst.OK);
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_EQ(env.answers.records()[0].request.text, QStringLiteral("Полная установка завершена."));
+    EXPECT_TRUE(QFileInfo(env.root() + "/home/program/D3.SCR").isFile());
+    EXPECT_EQ(setting("Full"), "<missing>");
+}
+
+TEST_F(Installing, FurtherDiscsAreCopiedAfterTheirPromptAndMarkTheInstallationFull)
+{
+    env.writeFile("disc/D1.SCR", "x");
+    int prompts = 0;
+    env.answers.onMessage = [&](const plat::MessageRequest &) {
+        // The next disc goes into the drive while the prompt is up.
+        ++prompts;
+        env.writeFile(QStringLiteral("disc/D%1.SCR").arg(prompts + 1), "x");
+    };
+    InstForm &inst = Inst();
+    inst.Show();
+    inst.WORKDIR->setText(work);
+    click(inst.Option2);
+    inst.TCurdir->setText(env.root() + "/home/program");
+    click(inst.OK);
+    EXPECT_EQ(prompts, shell().ExtraDiscCount);
+    for (int d = 1; d <= 4; ++d)
+        EXPECT_TRUE(QFileInfo(env.root() + QStringLiteral("/home/program/D%1.SCR").arg(d)).isFile()) << d;
+    EXPECT_EQ(setting("Full"), "-1");
+    EXPECT_EQ(shell().FullInstall, -1);
+}
+
+TEST_F(Installing, FromTheTeacherPanelExitOnlyClosesTheForm)
+{
+    setup().ShowFullInstallation();
+    InstForm *inst = InstIfLoaded();
+    ASSERT_NE(inst, nullptr);
+    EXPECT_TRUE(inst->isVisible()) << "shown without modality: the call has returned";
+    EXPECT_FALSE(inst->Option1->isEnabled());
+    EXPECT_TRUE(inst->Option2->Value());
+    EXPECT_TRUE(inst->TCurdir->isVisible());
+    click(inst->Command1);
+    EXPECT_FALSE(inst->isVisible());
+    UnloadInst(); // the program goes on
+    EXPECT_EQ(InstIfLoaded(), nullptr);
+}
+
+// The first run's installer as the start-up reaches it: the form is seen with its choices,
+// and an installation returns to the start-up with the form gone.
+TEST_F(Installing, TheFirstRunInstallsThroughTheShownForm)
+{
+    env.writeFile("disc/R1/P1.scr", "x");
+    QImage shot;
+    env.clock.onDoEvents = [&] {
+        InstForm *inst = InstIfLoaded();
+        if (!inst || !inst->isVisible() || !shot.isNull())
+            return;
+        shot = inst->grab().toImage();
+        inst->WORKDIR->setText(work);
+        click(inst->OK);
+    };
+    setup().RunInstaller();
+    env.clock.onDoEvents = nullptr;
+    EXPECT_EQ(InstIfLoaded(), nullptr);
+    EXPECT_TRUE(QFileInfo(work + "/R1/P1.scr").isFile());
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    shot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/inst.png"));
+    // Text where the options, the explanation and the buttons are; none where the hidden
+    // program folder would be.
+    auto dark = [&](double left, double top, double width, double height) {
+        int n = 0;
+        for (int y = int(top / 15); y < int((top + height) / 15) && y < shot.height(); ++y)
+            for (int x = int(left / 15); x < int((left + width) / 15) && x < shot.width(); ++x)
+                n += QColor(shot.pixel(x, y)).lightness() < 90 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(dark(120, 1440, 6200, 300), 40) << "Option1";
+    EXPECT_GT(dark(120, 1800, 6200, 300), 40) << "Option2";
+    EXPECT_GT(dark(120, 2220, 6200, 1380), 200) << "Label1";
+    EXPECT_GT(dark(600, 3720, 2400, 420), 30) << "OK";
+    EXPECT_EQ(dark(120, 540, 6300, 330), 0) << "the program folder shows only for a full installation";
+}
+
+TEST_F(Installing, LeavingTheFirstRunInstallerEndsTheProgram)
+{
+    EXPECT_EXIT(
+        {
+            env.clock.onDoEvents = [] {
+                if (InstForm *inst = InstIfLoaded(); inst && inst->isVisible())
+                    click(inst->Command1);
+            };
+            setup().RunInstaller();
+            std::fprintf(stderr, "went on\n");
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// ---------------------------------------------------------------- program group
+
+// An Exec value read back by the desktop entry rules: string escapes, then arguments
+// split at blanks outside quotes, backslash escapes inside quotes, "%%" as "%".
+QStringList parseExec(const QString &value)
+{
+    QString s;
+    for (int i = 0; i < value.size(); ++i) {
+        if (value[i] == u'\\' && i + 1 < value.size()) {
+            const QChar n = value[++i];
+            s += n == u'n' ? QChar(u'\n') : n == u't' ? QChar(u'\t') : n == u'r' ? QChar(u'\r') : n == u's' ? QChar(u' ') : n;
+        } else {
+            s += value[i];
+        }
+    }
+    QStringList args;
+    QString cur;
+    bool inQuotes = false, any = false;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (inQuotes) {
+            if (c == u'\\' && i + 1 < s.size())
+                cur += s[++i];
+            else if (c == u'"')
+                inQuotes = false;
+            else
+                cur += c;
+        } else if (c == u'"') {
+            inQuotes = any = true;
+        } else if (c == u' ') {
+            if (any)
+                args << cur;
+            cur.clear();
+            any = false;
+        } else {
+            cur += c;
+            any = true;
+        }
+    }
+    if (any)
+        args << cur;
+    for (QString &a : args)
+        a.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return args;
+}
+
+QString key(const QString &file, const QString &name)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<no file>";
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n'))
+        if (line.startsWith(name + u'='))
+            return line.mid(name.size() + 1);
+    return "<missing>";
+}
+
+TEST_F(Installing, ItemsComeFromTheWorkFolderFirst)
+{
+    const QString own = env.folder("work");
+    shell().WorkFolder = own;
+    for (const char *name : {"Kronav20", "Readme.rtf", "Metod.rtf", "remover"}) {
+        env.writeFile(QStringLiteral("disc/") + name, "x");
+        env.writeFile(QStringLiteral("work/") + name, "x");
+    }
+    setup().CreateProgramShortcuts();
+    setup().CreateProgramShortcuts(); // a rerun writes the same files
+    const QString apps = data("applications/");
+    EXPECT_EQ(QDir(apps).entryList(QDir::Files).size(), 4);
+    EXPECT_EQ(parseExec(key(apps + "kronavia20-course.desktop", "Exec")), QStringList{own + "/Kronav20"});
+    EXPECT_EQ(key(apps + "kronavia20-course.desktop", "Name"), shell().CourseTitle);
+    EXPECT_EQ(parseExec(key(apps + "kronavia20-readme.desktop", "Exec")), (QStringList{"xdg-open", own + "/Readme.rtf"}));
+    EXPECT_EQ(key(apps + "kronavia20-readme.desktop", "Name"), QStringLiteral("Прочти Меня"));
+    EXPECT_EQ(key(apps + "kronavia20-metod.desktop", "Name"), QStringLiteral("Методические рекомендации для учителей"));
+    EXPECT_EQ(key(apps + "kronavia20-remover.desktop", "Name"),
+              QStringLiteral("Удаление программы ''") + shell().CourseTitle + "''");
+    EXPECT_EQ(key(data("desktop-directories/kronavia.directory"), "Name"), QStringLiteral("Кронавия"));
+    const QString shortcut = env.root() + "/xdg/desktop/" + shell().CourseTitle + ".desktop";
+    EXPECT_EQ(parseExec(key(shortcut, "Exec")), QStringList{own + "/Kronav20"});
+    EXPECT_EQ(key(shortcut, "Path"), own);
+    EXPECT_TRUE(QFileInfo(shortcut).isExecutable());
+    EXPECT_EQ(QDir(env.root() + "/xdg/desktop").entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(Installing, WithoutALauncherThereIsNoCourseItemAndNoShortcut)
+{
+    env.writeFile("disc/Readme.rtf", "x");
+    setup().CreateProgramShortcuts();
+    EXPECT_EQ(QDir(data("applications")).entryList(QDir::Files), QStringList{"kronavia20-readme.desktop"});
+    EXPECT_TRUE(QDir(env.root() + "/xdg/desktop").isEmpty());
+    EXPECT_TRUE(QFile::exists(env.root() + "/xdg/config/menus/applications-merged/kronavia.menu"));
+}
+
+TEST_F(Installing, TheRemoverItemNamesItsEdition)
+{
+    shell().EditionNumber = 18;
+    SetCourseTitle();
+    env.writeFile("disc/remover", "x");
+    setup().CreateProgramShortcuts();
+    const QString exec = key(data("applications/kronavia18-remover.desktop"), "Exec");
+    EXPECT_TRUE(exec.endsWith("\"#18\"")) << exec.toStdString();
+    EXPECT_EQ(parseExec(exec), (QStringList{course + "/remover", "#18"}));
+}
+
+TEST_F(Installing, FolderNamesCannotChangeTheCommandsAndEveryEntryIsValid)
+{
+    if (QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
+        GTEST_SKIP() << "desktop-file-validate is missing (scripts/install-deps.sh brings desktop-file-utils)";
+    const QString folder = env.folder(QStringLiteral("Курс 20, \"нов\" $HOME %x )] `a` 'b'"));
+    shell().WorkFolder = folder;
+    for (const char *name : {"Kronav20", "Readme.rtf", "Metod.rtf", "remover"})
+        env.writeFile(QStringLiteral("%1/%2").arg(QFileInfo(folder).fileName(), name), "x");
+    setup().CreateProgramShortcuts();
+    const QString apps = data("applications/");
+    EXPECT_EQ(parseExec(key(apps + "kronavia20-course.desktop", "Exec")), QStringList{folder + "/Kronav20"});
+    EXPECT_EQ(parseExec(key(apps + "kronavia20-metod.desktop", "Exec")), (QStringList{"xdg-open", folder + "/Metod.rtf"}));
+    EXPECT_EQ(parseExec(key(apps + "kronavia20-remover.desktop", "Exec")), (QStringList{folder + "/remover", "#20"}));
+    const QString shortcut = env.root() + "/xdg/desktop/" + shell().CourseTitle + ".desktop";
+    EXPECT_EQ(parseExec(key(shortcut, "Exec")), QStringList{folder + "/Kronav20"});
+    QStringList files = {shortcut, data("desktop-directories/kronavia.directory")};
+    for (const QString &f : QDir(apps).entryList(QDir::Files))
+        files << apps + f;
+    for (const QString &file : files) {
+        QProcess p;
+        p.start("desktop-file-validate", {file});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 0) << file.toStdString() << "\n" << out.toStdString();
+        EXPECT_FALSE(out.contains("error")) << out.toStdString();
+    }
+}
+
+} // namespace
