@@ -297,10 +297,11 @@ void FR_JornForm::Ocenka_Click(int index)
             return;
         }
         const QString stored = readUser(id, QStringLiteral("PA"), QString());
-        if (!stored.isEmpty() && !AskPupilPassword(id, stored))
+        QString password;
+        if (!stored.isEmpty() && !AskPupilPassword(id, stored, &password))
             return;
         js.CurrentUser = id;
-        setup().FetchJournal();
+        setup().FetchJournal(password);
     }
     journal().WriteProtocol(plat::runtime().now().date().toString(QStringLiteral("dd.MM.yyyy"))
                             + QStringLiteral(" Вход в раздел ") + QString::number(section));

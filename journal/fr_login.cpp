@@ -138,13 +138,15 @@ void FR_LoginForm::closeEvent(QCloseEvent *event)
     cmdCancel_Click();
 }
 
-bool AskPupilPassword(const QString &id, const QString &stored)
+bool AskPupilPassword(const QString &id, const QString &stored, QString *typed)
 {
     auto *login = new FR_LoginForm;
     login->ExpectedPassword = stored;
     login->Load();
     login->Show(1);
     const bool ok = login->LoginSucceeded;
+    if (ok && typed)
+        *typed = login->txtPassword->Text();
     const QString upgraded = login->UpgradedPassword;
     plat::Form::Unload(login);
     if (ok && !upgraded.isEmpty())

@@ -35,9 +35,10 @@ private:
     void Form_Load();
 };
 
-// Asks for the password of a stored PA value; true when it was typed right. A right
-// older plain password is replaced by its hash in the pupil's file `id`.
-bool AskPupilPassword(const QString &id, const QString &stored);
+// Asks for the password of a stored PA value; true when it was typed right (then `typed`,
+// when given, holds it). A right older plain password is replaced by its hash in the
+// pupil's file `id`.
+bool AskPupilPassword(const QString &id, const QString &stored, QString *typed = nullptr);
 
 // The on-screen alphabet's entries after the Cyrillic capitals FillAbc puts in: the Latin
 // capitals, the digits and "<"; and what a click on an entry does to a text.

@@ -1,11 +1,10 @@
 #pragma once
-// The installation services of the main program: the installer on the first run and the
-// program group with the desktop shortcut. The rest of the subsystem (updates, exchange,
-// banner) is still the placeholder's.
+// The setup services of the main program: the installer on the first run and the program
+// group with the desktop shortcut, over the online part (updates, exchange, banner).
 
-#include "setup/setup_services.h"
+#include "setup/online_setup.h"
 
-class Installer : public PlaceholderSetup {
+class Installer : public OnlineSetup {
 public:
     void RunInstaller() override;
     void CreateProgramShortcuts() override;

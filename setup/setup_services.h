@@ -4,6 +4,8 @@
 // check and the web banner. The subsystem installs its implementation with
 // setSetupServices(); until then a placeholder stands in.
 
+#include <QString>
+
 class SetupServices {
 public:
     virtual ~SetupServices() = default;
@@ -18,8 +20,9 @@ public:
     virtual void HideBanner() = 0;
     // Sends the journal and protocol of the pupil CurrentUser names to the maker's server.
     virtual void UploadJournal() = 0;
-    // Fetches a newer journal of CurrentUser from the server before the pupil's work starts.
-    virtual void FetchJournal() = 0;
+    // Fetches a newer journal of CurrentUser from the server before the pupil's work starts;
+    // `password` is the one just given at this entry ("" when none was asked).
+    virtual void FetchJournal(const QString &password) = 0;
     // The teacher panel's full installation: shows the installer (minimal installation
     // disabled, full installation chosen) without modality and returns at once.
     virtual void ShowFullInstallation() = 0;
@@ -39,6 +42,6 @@ public:
     void SetBannerTimer(bool) override {}
     void HideBanner() override {}
     void UploadJournal() override {}
-    void FetchJournal() override {}
+    void FetchJournal(const QString &) override {}
     void ShowFullInstallation() override {}
 };

@@ -131,6 +131,11 @@ void ReadUserFileValue(const QString &user, const QString &key, QString &value, 
     value = readScrambled(UserFilePath(user, extension), key, defaultValue);
 }
 
+void ReadUserFileAt(const QString &path, const QString &key, QString &value, const QString &defaultValue)
+{
+    value = readScrambled(path, key, defaultValue);
+}
+
 void ReadCommonValue(const QString &key, QString &value, const QString &defaultValue)
 {
     value = readScrambled(CommonUserFilePath(), key, defaultValue);

@@ -28,6 +28,9 @@ void ReadUserIni(const QString &user, const QString &key, QString &value, const 
 void ReadUserFileValue(const QString &user, const QString &key, QString &value, const QString &defaultValue,
                        const QString &extension);
 void ReadCommonValue(const QString &key, QString &value, const QString &defaultValue);
+// The same for a pupil file at any path (a copy from the server, checked before it may
+// replace the pupil's own file).
+void ReadUserFileAt(const QString &path, const QString &key, QString &value, const QString &defaultValue);
 // Writes one key (values up to 147 characters read back whole). False when the file
 // cannot be written.
 bool WriteUserValue(const QString &user, const QString &key, const QString &value);

@@ -15,13 +15,14 @@ struct Topic {
     const char *name;
 };
 
-constexpr std::array<Topic, 7> kTopics = {{{TraceTopic::Commands, "commands"},
+constexpr std::array<Topic, 8> kTopics = {{{TraceTopic::Commands, "commands"},
                                            {TraceTopic::Levels, "levels"},
                                            {TraceTopic::Media, "media"},
                                            {TraceTopic::Waits, "waits"},
                                            {TraceTopic::StandIns, "stand-ins"},
                                            {TraceTopic::Platform, "platform"},
-                                           {TraceTopic::Exercises, "exercises"}}};
+                                           {TraceTopic::Exercises, "exercises"},
+                                           {TraceTopic::Net, "net"}}};
 
 struct Switches {
     bool read = false;

@@ -11,13 +11,14 @@
 //   stand-ins  every call that lands on a subsystem's stand-in (not yet built)
 //   platform   notices of Qt that are expected on a machine without a desktop session
 //   exercises  lines of exercise files that were passed over without a message
+//   net        every request to the maker's server and how it ended
 
 #include <QString>
 #include <functional>
 
 namespace plat {
 
-enum class TraceTopic { Commands, Levels, Media, Waits, StandIns, Platform, Exercises };
+enum class TraceTopic { Commands, Levels, Media, Waits, StandIns, Platform, Exercises, Net };
 
 // True when the topic is switched on (read from KRONAV_TRACE at the first question).
 bool traceOn(TraceTopic topic);

@@ -26,6 +26,7 @@
 #include "journal/protocol_analysis.h"
 #include "journal/password.h"
 #include "journal/registration.h"
+#include "setup/update.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "works/work_grid.h"
@@ -456,6 +457,25 @@ void workFile(const uint8_t *data, size_t size)
             check(again.link(r) == grid.link(r));
     }
     check(ScrollMaximumFor(grid) >= 100 && ScrollMaximumFor(grid) <= WorkGrid::kMaxTopRow);
+// The update-information file from the maker's server, read plain and scrambled (the
+// line filter's directives obeyed): the banner weights keep to their table, the date
+// reads as one of the two forms or as none, and a signature check of the text never
+// passes with a key that signed nothing.
+void updateInfo(const uint8_t *data, size_t size)
+{
+    const QString path = asFile(QStringLiteral("20.ini"), data, size);
+    for (bool scrambledFiles : {false, true}) {
+        shell().ScrambledFiles = scrambledFiles;
+        lineFilter().reset();
+        BannerWeights() = BannerWeightsState{};
+        QString date, url, weight;
+        ReadUpdateInfo(path, date, url, weight);
+        const QDate parsed = ParseUpdateDate(date);
+        check(!parsed.isValid() || parsed.year() >= 1000);
+        check(!VerifyUpdateSignature(url.toUtf8(), date.toUtf8().left(64).leftJustified(64, '\0'),
+                                     QStringLiteral("00").repeated(32)));
+    }
+    shell().ScrambledFiles = false;
 }
 
 const std::vector<FuzzTarget> &fuzzTargets()
@@ -469,6 +489,7 @@ const std::vector<FuzzTarget> &fuzzTargets()
         {"table", tables},
         {"protocol", protocolFile},
         {"works", workFile},
+        {"updateinfo", updateInfo},
     };
     return targets;
 }

@@ -17,7 +17,7 @@ namespace journaltest {
 class RecordingSetup : public PlaceholderSetup {
 public:
     void UploadJournal() override { uploads << journalState().CurrentUser; }
-    void FetchJournal() override { fetches << journalState().CurrentUser; }
+    void FetchJournal(const QString &) override { fetches << journalState().CurrentUser; }
     void ShowFullInstallation() override { ++fullInstalls; }
     QStringList uploads;
     QStringList fetches;

@@ -10,6 +10,7 @@
 #include "platform/runtime/runtime.h"
 
 #include "script/engine_state.h"
+#include "setup/setup_services.h"
 #include "shell/state.h"
 #include "works/works_services.h"
 
@@ -131,6 +132,18 @@ QHash<QString, ActionHandler> builtins()
         if (code == 0)
             return QStringLiteral("bad answer: ") + rest;
         g_context.answers->answer(code);
+        return QString();
+    });
+    // The journal exchange of a pupil, as the end of a pupil's work and a section entry run it.
+    t.insert(QStringLiteral("upload"), [](const QString &rest) {
+        journalState().CurrentUser = rest.trimmed();
+        setup().UploadJournal();
+        return QString();
+    });
+    t.insert(QStringLiteral("fetch"), [](const QString &rest) {
+        const QString trimmed = rest.trimmed();
+        journalState().CurrentUser = trimmed.section(QLatin1Char(' '), 0, 0);
+        setup().FetchJournal(trimmed.section(QLatin1Char(' '), 1));
         return QString();
     });
     t.insert(QStringLiteral("file"), [](const QString &rest) {
@@ -345,6 +358,7 @@ const QHash<QString, std::function<void(const QString &)>> &settable()
         {QStringLiteral("CurrentUser"), [](const QString &v) { journalState().CurrentUser = v; }},
         {QStringLiteral("JournalRow"), [](const QString &v) { journalState().JournalRow = int16_t(v.toInt()); }},
         {QStringLiteral("CurrentSection"), [](const QString &v) { shell().CurrentSection = int16_t(v.toInt()); }},
+        {QStringLiteral("ExchangeMode"), [](const QString &v) { shell().ExchangeMode = int16_t(v.toInt()); }},
     };
     return t;
 }

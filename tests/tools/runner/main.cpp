@@ -53,12 +53,14 @@ const char *const kUsage =
     "                         (default 3600000)\n"
     "  --real <list>          these subsystems run for real, the other neighbours stay\n"
     "                         recording doubles (comma list of stage, reference,\n"
-    "                         exercises, journal); with journal the records are\n"
+    "                         exercises, journal, setup); with journal the records are\n"
     "                         printed and written to the work folder's pupil files;\n"
     "                         with stage the lecture stage draws (its calls\n"
     "                         are still printed): the picture frame is laid out for the\n"
     "                         screen as the start-up does, and pictures load from the\n"
-    "                         course\n"
+    "                         course; with setup the update check, the banner and the\n"
+    "                         journal exchange talk to the server of the settings key\n"
+    "                         ExchangeHost (actions upload <id>, fetch <id> [<password>])\n"
     "  --real-stage           the short form of --real stage\n";
 
 QString buttonsName(int style)

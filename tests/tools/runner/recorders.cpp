@@ -9,6 +9,7 @@
 #include "reference/reference_library.h"
 #include "reference/reference_services.h"
 #include "platform/runtime/trace.h"
+#include "setup/online_setup.h"
 #include "setup/setup_services.h"
 #include "shell/folders.h"
 #include "stage/lecture_stage.h"
@@ -264,7 +265,7 @@ public:
 
 QString installRecorders(const QStringList &real)
 {
-    static const QStringList known = {"stage", "reference", "exercises", "journal", "works"};
+    static const QStringList known = {"stage", "reference", "exercises", "journal", "works", "setup"};
     for (const QString &name : real)
         if (!known.contains(name))
             return QStringLiteral("no real subsystem ") + name;
@@ -290,7 +291,10 @@ QString installRecorders(const QStringList &real)
     // The real journal window's teacher row opens the real panel.
     setTeacherPanelHook(journalDouble.real ? std::function<void()>(OpenTeacherPanel) : std::function<void()>());
     setWorksServices(&worksDouble);
-    setSetupServices(&setupDouble);
+    if (real.contains(QStringLiteral("setup")))
+        InstallOnlineSetup(); // the update check, the banner and the journal exchange
+    else
+        setSetupServices(&setupDouble);
     // What the engine ran, in order with the calls above: every command line, every call
     // level opened and closed, every wait and pause, as the trace tells them.
     plat::setTraceObserver([](plat::TraceTopic topic, const QString &text) {

@@ -1,0 +1,171 @@
+#include "setup/fr_banner.h"
+
+#include "lecture/fr_menu.h"
+#include "lecture/keys.h"
+#include "platform/forms/screen.h"
+#include "platform/fx/fxlabel.h"
+#include "platform/text/text.h"
+#include "reference/reference_services.h"
+#include "setup/http.h"
+#include "setup/online.h"
+#include "setup/update.h"
+#include "shell/state.h"
+#include "stage/fr_photo.h"
+
+#include <QStringConverter>
+#include <QStringDecoder>
+
+namespace {
+
+plat::FormSlot<FR_BannerForm> g_banner;
+
+constexpr int kStripWidth = 936;
+constexpr int kStripHeight = 60;
+constexpr int kPageSet = 2;                // the digit in the pages' names
+constexpr qsizetype kMaxPageBytes = 1 << 20; // a banner page is small; more is no page
+
+QString decodePage(const QByteArray &bytes)
+{
+    // The page's own charset when it names one, else the course's code page.
+    const std::optional<QStringConverter::Encoding> named = QStringConverter::encodingForHtml(bytes);
+    if (named && (bytes.contains("charset") || bytes.contains("CHARSET"))) {
+        QStringDecoder decoder(*named);
+        return decoder.decode(bytes);
+    }
+    return plat::fromCp1251(bytes);
+}
+
+} // namespace
+
+BannerView::BannerView(QWidget *parent) : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameStyle(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    document()->setDocumentMargin(0);
+}
+
+QVariant BannerView::loadResource(int, const QUrl &) { return QVariant(); }
+
+int NextBannerPage(int16_t &index, const BannerWeightsState &weights, const std::function<double()> &draw)
+{
+    const int count = weights.Count;
+    const int considered = std::min(count, 10);
+    bool anyWeight = false;
+    for (int i = 1; i <= considered; ++i)
+        anyWeight = anyWeight || weights.Weight[size_t(i)] > 0;
+    if (!anyWeight)
+        return 0;
+    for (;;) {
+        index = (index < 0 || index >= count) ? int16_t(1) : int16_t(index + 1);
+        if (index > 10)
+            continue;
+        const double r = draw();
+        if (r <= weights.Weight[size_t(index)])
+            return index;
+    }
+}
+
+FR_BannerForm::FR_BannerForm()
+{
+    setName(QStringLiteral("FR_Banner"));
+    setBackColor(0x000000);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    Move(0, 0, 8976, 1080);
+
+    TimerBanner = new plat::Timer(this);
+    TimerBanner->setInterval(60000);
+    TimerBanner->onTick = [this] { TimerBanner_Timer(); };
+
+    Banner = new BannerView(this);
+    Banner->setObjectName(QStringLiteral("Banner"));
+    Banner->setGeometry(0, 0, kStripWidth, kStripHeight);
+
+    Draw = [this] { return std::uniform_real_distribution<double>(0.0, 1.0)(m_random) * 100.0; };
+    onKeyDown = [](int &keyCode, int) {
+        const int code = keyCode;
+        keyCode = 0;
+        LectureKeyDown(static_cast<int16_t>(code));
+    };
+    onLoad = [this] { Form_Load(); };
+}
+
+void FR_BannerForm::Form_Load()
+{
+    setTop(-10000); // parked off screen until the first layout
+    QWidget::setVisible(false);
+}
+
+void FR_BannerForm::layoutStrip()
+{
+    const double tx = plat::Screen::TwipsPerPixelX();
+    const double ty = plat::Screen::TwipsPerPixelY();
+    const double width = kStripWidth * tx;
+    const double height = kStripHeight * ty;
+    const double screenPixels = plat::Screen::Width() / tx;
+    const double left = std::floor((screenPixels - kStripWidth) / 2) * tx;
+    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    double top = frame.Top() + frame.Height();
+    if (FR_MenuLoaded() && FR_Menu().Visible() && top + height > FR_Menu().Top())
+        top = FR_Menu().Top() - height;
+    Move(left, top, width, height);
+    Banner->setGeometry(0, 0, kStripWidth, kStripHeight);
+}
+
+void FR_BannerForm::TimerBanner_Timer()
+{
+    if (shell().ExchangeMode != 1 || m_acting)
+        return;
+    if (++BannerTick < 6)
+        return;
+    BannerTick = 0;
+    m_acting = true;
+    Hide();
+    if (referenceState().AppMinimized != 0 || !IsOnline()) {
+        TimerBanner->setEnabled(false);
+        BannerTick = 0;
+        m_acting = false;
+        return;
+    }
+    layoutStrip();
+    const int page = NextBannerPage(BannerIndex, BannerWeights(), Draw);
+    if (page > 0)
+        Navigate(ExchangeUrl(QStringLiteral("/b%1_%2.html").arg(kPageSet).arg(page)));
+    m_acting = false;
+}
+
+void FR_BannerForm::Navigate(const QString &url)
+{
+    QByteArray page;
+    HttpCall call;
+    call.url = url;
+    call.onBlock = [&page](const QByteArray &block) {
+        page += block;
+        return page.size() <= kMaxPageBytes;
+    };
+    if (!HttpExchange(call).succeeded())
+        return; // nothing arrived: the strip stays hidden until the next action
+    Banner->setHtml(decodePage(page));
+    Banner_DocumentComplete();
+}
+
+void FR_BannerForm::Banner_DocumentComplete()
+{
+    Hide();
+    if (!TimerBanner->enabled())
+        return;
+    TimerBanner->setEnabled(false);
+    if (referenceState().AppMinimized != 0)
+        return;
+    setVisible(true);
+    raise();
+    plat::DoEvents();
+    TimerBanner->setEnabled(true); // the interval starts anew
+}
+
+FR_BannerForm &FR_Banner() { return g_banner.get(); }
+
+FR_BannerForm *FR_BannerIfLoaded() { return g_banner.peek(); }

@@ -1,0 +1,62 @@
+#pragma once
+// The program's one way to the maker's file server: HTTP/1.1 requests on QtNetwork with
+// the agent "kronav32", never answered from a cache, through the system's proxy. Every
+// request has time-outs on the real monotonic clock (a stalled server must not hang the
+// start-up, and a server's slowness is real time even while tests run a virtual clock):
+// 10 s until the reply begins, 30 s without data once it has begun. A request waits by
+// polling like every other wait of the program, so events (a Cancel click, timers) keep
+// flowing while it runs.
+//
+// The server is the setting `ExchangeHost`: "host" or "host:port", with no built-in value
+// (a name someone else could own would receive pupils' files and serve updates). An
+// empty or malformed value means offline: no request is made at all.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+struct HttpLimits {
+    int firstReplyMs = 10000; // from the request (or the last byte sent) until the reply begins
+    int stallMs = 30000;      // without a byte once the reply has begun
+};
+
+// The limits in force; a part of the program state, so tests shorten them per test.
+HttpLimits &httpLimits();
+
+// True for "host" or "host:port": a DNS name or IPv4 address, or an IPv6 address in
+// brackets, and a port 1..65535. A path, a user part, a scheme or blanks make it false.
+bool IsValidExchangeHost(const QString &value);
+// The setting `ExchangeHost`, trimmed; empty when it is missing or malformed.
+QString ExchangeHost();
+// "http://" + ExchangeHost() + path (path begins with "/"); empty without a valid host.
+QString ExchangeUrl(const QString &path);
+// The host part of an ExchangeHost value names this computer (localhost, 127.x, ::1).
+bool IsLoopbackHost(const QString &hostAndPort);
+
+// The body of a reply is handed over in blocks of exactly this size but the last.
+constexpr int kHttpBlockSize = 4096;
+
+struct HttpCall {
+    QString url;               // http or https only; other schemes fail without a request
+    QByteArray method = "GET"; // or "POST"
+    QByteArray body;           // POST only
+    QByteArray contentType;    // POST only
+    int limitMs = -1;          // the whole exchange, real time; -1 = only the time-outs
+    bool headersOnly = false;  // done as soon as the reply begins (its status is enough)
+    // Gets a 2xx reply's body block by block; returning false cancels the request.
+    std::function<bool(const QByteArray &block)> onBlock;
+};
+
+struct HttpOutcome {
+    bool replied = false;   // a reply (status line and headers) arrived
+    int status = 0;         // its HTTP status, 0 before a reply
+    bool complete = false;  // the whole body arrived without an error
+    bool timedOut = false;
+    bool cancelled = false; // onBlock returned false
+    QString error;          // why it failed, for the trace
+    bool succeeded() const { return complete && status >= 200 && status < 300; }
+};
+
+// Runs one request to its end, a time-out or a cancel. A reply with a status outside 2xx
+// (after redirects) delivers no body and is given up at once.
+HttpOutcome HttpExchange(const HttpCall &call);

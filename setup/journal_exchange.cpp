@@ -1,0 +1,152 @@
+#include "setup/journal_exchange.h"
+
+#include "journal/journal_services.h"
+#include "journal/password.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "script/line_filter.h"
+#include "setup/download.h"
+#include "setup/fr_waitftp.h"
+#include "setup/http.h"
+#include "setup/journal_zip.h"
+#include "setup/multipart.h"
+#include "setup/online.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+#include "platform/text/text.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <cstdio>
+#include <QTemporaryDir>
+#include <QUrl>
+
+bool ExchangeableId(const QString &id)
+{
+    if (id.isEmpty())
+        return false;
+    for (const QChar c : id) {
+        if (c.unicode() < 32 || c.unicode() == 127 || c == u'"' || c == u'\'' || c == u'/' || c == u'\\')
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The id in a URL: percent-encoded from its single-byte form, as the server names the files.
+QString urlId(const QString &id) { return QString::fromLatin1(plat::toCp1251(id).toPercentEncoding()); }
+
+QString serverFolder()
+{
+    const int variant = lineFilter().ContentVariant;
+    return QStringLiteral("/K") + QString::number(shell().EditionNumber) + QStringLiteral("/") +
+           (variant == 3 || variant == 4 ? QStringLiteral("W/") : QString());
+}
+
+// Packs one file into an archive in `folder` and posts it under the upload name.
+void packAndPost(const QString &folder, const QString &source, const QString &entry, const QString &uploadName)
+{
+    QByteArray data;
+    QString error;
+    if (!ReadFileBytes(source, data, error)) {
+        plat::MsgBox(error, plat::vbCritical, QStringLiteral("ERROR"));
+        return;
+    }
+    const QString archive = folder + QStringLiteral("/") + uploadName;
+    if (ZipAddBytes(archive, data, entry))
+        UploadFile(serverFolder() + QStringLiteral("pd.php"), archive, uploadName);
+    QFile::remove(archive);
+}
+
+} // namespace
+
+void UploadJournal()
+{
+    const QString id = journalState().CurrentUser;
+    if (shell().ExchangeMode != 1 || !ExchangeableId(id) || !IsOnline())
+        return;
+    plat::Screen::setMousePointer(11);
+    QTemporaryDir folder(shell().WorkFolder + QStringLiteral("/.kronav-exchange-XXXXXX"));
+    if (folder.isValid()) {
+        packAndPost(folder.path(), UserFilePath(id), QStringLiteral("__") + id + QStringLiteral(".ini"),
+                    id + QStringLiteral(".zip"));
+        const QString protocol = UserFilePath(id, QStringLiteral(".log"));
+        if (QFileInfo::exists(protocol))
+            packAndPost(folder.path(), protocol, id + QStringLiteral(".log"), QStringLiteral("_") + id + QStringLiteral(".zip"));
+    }
+    plat::DoEvents();
+    plat::DoEvents();
+    UnloadFR_WaitFTP();
+    plat::Screen::setMousePointer(0);
+}
+
+namespace {
+
+QDate pupilDate(const QString &text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy")); }
+
+// Moves a checked copy over the pupil's file in one step (same file system).
+bool replaceWith(const QString &copy, const QString &target)
+{
+    return std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) == 0;
+}
+
+} // namespace
+
+void FetchJournal(const QString &password)
+{
+    const QString id = journalState().CurrentUser;
+    if (shell().ExchangeMode != 1 || !ExchangeableId(id))
+        return;
+    QString localText;
+    ReadUserIni(id, QStringLiteral("LW"), localText, QString());
+    QDate local = pupilDate(localText);
+    if (!local.isValid())
+        local = QDate(1900, 1, 1);
+    const QDate today = plat::runtime().now().date();
+    // Fetched at most once a day on this computer: then not even the server is asked.
+    if (local == today || !IsOnline())
+        return;
+
+    QTemporaryDir folder(shell().WorkFolder + QStringLiteral("/.kronav-exchange-XXXXXX"));
+    if (!folder.isValid())
+        return;
+    const QString files = ExchangeUrl(serverFolder() + QStringLiteral("uploaded_files/files/"));
+    const QString archive = folder.filePath(id + QStringLiteral(".zip"));
+    const QString copy = folder.filePath(QStringLiteral("__") + id + QStringLiteral(".ini"));
+    if (!DownloadFile(files + urlId(id) + QStringLiteral(".zip"), archive) ||
+        !ExtractExpectedEntry(archive, QStringLiteral("__") + id + QStringLiteral(".ini"), copy, kJournalEntryLimit))
+        return plat::Screen::setMousePointer(0);
+
+    QString serverText;
+    ReadUserFileAt(copy, QStringLiteral("LW"), serverText, QString());
+    if (serverText.trimmed().isEmpty())
+        serverText = today.toString(QStringLiteral("dd.MM.yyyy"));
+    const QDate server = pupilDate(serverText);
+    if (!server.isValid() || server <= local)
+        return plat::Screen::setMousePointer(0);
+
+    QString serverPassword;
+    ReadUserFileAt(copy, QStringLiteral("PA"), serverPassword, QString());
+    const bool samePupil = serverPassword.isEmpty() ? password.isEmpty() : CheckPassword(password, serverPassword);
+    if (!samePupil) {
+        plat::MsgBox(QStringLiteral("Локальная версия журнала не может быть заменена на более свежую версию (от ") +
+                         serverText + QStringLiteral(") из интернет-архива, так как обнаружено несовпадение паролей."),
+                     plat::vbOKOnly);
+        return plat::Screen::setMousePointer(0);
+    }
+    if (plat::MsgBox(QStringLiteral("В интернет-архиве обнаружена более свежая, чем на жестком диске, версия журнала. "
+                                    "Загрузить её?"),
+                     plat::vbYesNo) != plat::vbYes)
+        return plat::Screen::setMousePointer(0);
+    if (!replaceWith(copy, UserFilePath(id)))
+        return plat::Screen::setMousePointer(0);
+
+    const QString protocolArchive = folder.filePath(QStringLiteral("_") + id + QStringLiteral(".zip"));
+    const QString protocol = folder.filePath(id + QStringLiteral(".log"));
+    if (DownloadFile(files + QStringLiteral("_") + urlId(id) + QStringLiteral(".zip"), protocolArchive) &&
+        ExtractExpectedEntry(protocolArchive, id + QStringLiteral(".log"), protocol, kJournalEntryLimit))
+        replaceWith(protocol, UserFilePath(id, QStringLiteral(".log")));
+    plat::Screen::setMousePointer(0);
+}

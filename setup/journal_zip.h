@@ -1,0 +1,21 @@
+#pragma once
+// The journal archives: zip files of one entry, deflated at level 9 (libzip). Reading
+// takes out only the one entry expected, by its exact bare name: a regular file no larger
+// than a limit whose checksum holds, written whole or not at all. Other entries, paths,
+// links and oversized ("bomb") entries write nothing, so an archive from the server can
+// never replace the common file, another pupil's file or anything outside its folder.
+
+#include <QString>
+
+// Creates `archive` (replacing it) holding the bytes `data` under the entry name `entry`.
+bool ZipAddBytes(const QString &archive, const QByteArray &data, const QString &entry);
+
+// Extracts the entry named exactly `entry` of `archive` into the file `target` (through
+// a temporary file, renamed when whole). False, and no file at `target`, when the archive
+// cannot be read, has no such entry, the entry is a link or a folder, is larger than
+// maxBytes, or its bytes do not match their checksum.
+bool ExtractExpectedEntry(const QString &archive, const QString &entry, const QString &target, qint64 maxBytes);
+
+// The limit for a pupil file or protocol from the server (the protocol is cut to 500000
+// bytes when a session opens; a pupil file is far smaller).
+constexpr qint64 kJournalEntryLimit = 4 * 1024 * 1024;

@@ -1,0 +1,33 @@
+#pragma once
+// Posting one file to a script on the maker's server as a multipart form upload with a
+// single field "file", byte for byte as the server's script has always received it:
+//
+//   Content-Type: multipart/form-data, boundary=<B>      (a comma before "boundary")
+//   --<B> CR LF
+//   Content-Disposition: form-data; name="file"; filename="<upload name>" CR LF
+//   Content-Type: application/octet-stream CR LF
+//   CR LF
+//   <the file's bytes> CR LF --<B>--
+//
+// B is 32 letters and digits drawn afresh for every request. The HTTP layer's time-outs
+// hold; the server's answer is read and dropped, failures are silent.
+
+#include <QByteArray>
+#include <QString>
+
+// n characters from "A".."Z", "a".."z", "0".."9", uniformly (QRandomGenerator).
+QString RandomAlnum(int n);
+
+// The body, and the header line's value ("multipart/form-data, boundary=" + boundary).
+QByteArray BuildMultipart(const QByteArray &data, QByteArray &contentType, const QString &fieldName,
+                          const QString &uploadName, const QString &fileContentType, const QString &boundary);
+
+// The whole file; false with the run time's description of the error when it cannot be
+// read ("File not found", "Path/File access error").
+bool ReadFileBytes(const QString &path, QByteArray &data, QString &error);
+
+// Posts the local file under the upload name to "http://<ExchangeHost><serverPath>".
+// No valid ExchangeHost: no request. A file that cannot be read shows its error in a
+// critical box titled "ERROR" and posts nothing (an empty part would replace the pupil's
+// archive on the server). True when the server took the request with a 2xx status.
+bool UploadFile(const QString &serverPath, const QString &localFile, const QString &uploadName);

@@ -1,0 +1,212 @@
+#include "setup/update.h"
+
+#include "platform/files/paths.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime/endprogram.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/program_state.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/trace.h"
+#include "script/line_filter.h"
+#include "shell/folders.h"
+#include "shell/linereader.h"
+#include "shell/settings.h"
+#include "shell/state.h"
+#include "setup/download.h"
+#include "setup/fr_waitftp.h"
+#include "setup/http.h"
+#include "setup/online.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cmath>
+#include <sodium.h>
+
+#include "platform/files/handles.h"
+#include "platform/text/text.h"
+
+const QString kUpdateNotVerifiedMessage =
+    QStringLiteral("Загруженное обновление не прошло проверку подлинности и не будет установлено.");
+
+BannerWeightsState &BannerWeights() { return plat::program().part<BannerWeightsState>(); }
+
+namespace {
+
+// A whole-text integer as the run time converts it (rounded); false when it is none or
+// out of the 16-bit range.
+bool toInt16Strict(const QString &text, int16_t &value)
+{
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return false;
+    const int16_t converted = plat::toInt16(number, &ok);
+    if (!ok)
+        return false;
+    value = converted;
+    return true;
+}
+
+void traceNet(const QString &text) { plat::trace(plat::TraceTopic::Net, text); }
+
+} // namespace
+
+void ReadUpdateInfo(const QString &path, QString &date, QString &url, QString &size)
+{
+    const int16_t h = OpenTextFile(path, 64);
+    if (h < 0)
+        return;
+    shell().LineReaderOffsets[h] = 0;
+    shell().LineReaderAtEnd[h] = false;
+    QString line;
+    for (int i = 0; i < 4; ++i)
+        ReadFilteredLine(h, line);
+    ReadFilteredLine(h, date);
+    ReadFilteredLine(h, url);
+    ReadFilteredLine(h, size);
+    BannerWeightsState &weights = BannerWeights();
+    ReadFilteredLine(h, line);
+    toInt16Strict(line, weights.Count);
+    for (int i = 1; i <= weights.Count; ++i) {
+        ReadFilteredLine(h, line);
+        if (i <= 10)
+            toInt16Strict(line, weights.Weight[size_t(i)]);
+    }
+    plat::closeFile(h);
+}
+
+QDate ParseUpdateDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
+    if (!d.isValid())
+        d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+
+bool VerifyUpdateSignature(const QByteArray &content, const QByteArray &signature, const QString &keyHex)
+{
+    if (sodium_init() < 0)
+        return false;
+    const QByteArray key = QByteArray::fromHex(keyHex.trimmed().toLatin1());
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    if (!hex.match(keyHex.trimmed()).hasMatch() || key.size() != crypto_sign_PUBLICKEYBYTES)
+        return false;
+    if (signature.size() != crypto_sign_BYTES)
+        return false;
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
+                                       reinterpret_cast<const unsigned char *>(content.constData()),
+                                       static_cast<unsigned long long>(content.size()),
+                                       reinterpret_cast<const unsigned char *>(key.constData())) == 0;
+}
+
+namespace {
+
+// Downloads the update and its signature into `folder` and checks them. True when the
+// update program there may be started; a failed check deletes both files and says so.
+// False without a word when the download failed or was cancelled.
+bool fetchVerifiedUpdate(const QString &url, const QString &program)
+{
+    if (!DownloadFile(url, program) || !QFileInfo::exists(program))
+        return false;
+    const QString signatureFile = program + QStringLiteral(".sig");
+    QString key;
+    ReadIni(QStringLiteral("UpdateKey"), key, QString());
+    bool verified = false;
+    if (DownloadFile(url + QStringLiteral(".sig"), signatureFile)) {
+        QFile f(program);
+        QFile s(signatureFile);
+        if (f.open(QIODevice::ReadOnly) && s.open(QIODevice::ReadOnly))
+            verified = VerifyUpdateSignature(f.readAll(), s.read(crypto_sign_BYTES + 1), key);
+    }
+    if (!verified) {
+        traceNet(QStringLiteral("update %1 failed its check").arg(url));
+        QFile::remove(program);
+        QFile::remove(signatureFile);
+        plat::MsgBox(kUpdateNotVerifiedMessage, plat::vbCritical);
+        return false;
+    }
+    return true;
+}
+
+void finish()
+{
+    UnloadFR_WaitFTP();
+    plat::Screen::setMousePointer(0);
+}
+
+} // namespace
+
+void CheckForUpdate()
+{
+    ShellState &s = shell();
+    if (s.ExchangeMode != 1)
+        return;
+    if (!IsOnline())
+        return finish();
+    plat::Screen::setMousePointer(11);
+
+    const QString edition = QString::number(s.EditionNumber);
+    const QString info = s.WorkFolder + QStringLiteral("/") + edition + QStringLiteral(".ini");
+    if (!DownloadFile(ExchangeUrl(QStringLiteral("/") + edition + QStringLiteral(".txt")), info)) {
+        QFile::remove(info);
+        return finish();
+    }
+    if (!QFileInfo::exists(info))
+        return finish();
+    QString dateText, url, size;
+    ReadUpdateInfo(info, dateText, url, size);
+
+    const QString person = FindFile(QStringLiteral("\\ini\\Person.txt"));
+    if (person.isEmpty())
+        return finish();
+    const QDate courseDate = QFileInfo(person).lastModified().date();
+    const QDate updateDate = ParseUpdateDate(dateText);
+    if (!updateDate.isValid() || courseDate.daysTo(updateDate) <= 0)
+        return finish();
+
+    const QString offer = QStringLiteral("На сайте техподдержки появилось обновление к учебнику (версия от ") +
+                          dateText + QStringLiteral("). Размер обновления - ") + size + QStringLiteral(". ");
+    const int variant = lineFilter().ContentVariant;
+    if (variant == 3 || variant == 4) {
+        plat::MsgBox(offer + QStringLiteral("Сейчас будет произведена его загрузка и установка."),
+                     plat::vbOKOnly + plat::vbInformation);
+        FR_WaitFTP().Cancel->setVisible(false);
+    } else if (plat::MsgBox(offer + QStringLiteral("Желаете загрузить и установить?"),
+                            plat::vbYesNo + plat::vbInformation) != plat::vbYes) {
+        return finish();
+    }
+
+    plat::Screen::setMousePointer(11);
+    FR_WaitFTPForm &wait = FR_WaitFTP();
+    wait.Label1->setCaption(
+        QStringLiteral("Ждите, идет загрузка обновления. После установки обновления программу надо вызвать повторно."));
+    wait.Show();
+    wait.List1->Refresh();
+    plat::DoEvents();
+
+    // A fresh folder only this user can enter: nobody can swap the program between its
+    // check and its start.
+    QTemporaryDir folder(plat::tempFolder() + QStringLiteral("/kronav-update-XXXXXX"));
+    if (!folder.isValid())
+        return finish();
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString program = folder.filePath(QStringLiteral("LastUpdate.exe"));
+    plat::Screen::setMousePointer(0);
+    if (!fetchVerifiedUpdate(url, program))
+        return finish();
+
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (QProcess::startDetached(program, {}, folder.path())) {
+        folder.setAutoRemove(false); // the update runs from there
+        traceNet(QStringLiteral("update %1 started").arg(program));
+        plat::EndProgram(0);
+    }
+    traceNet(QStringLiteral("update %1 could not be started").arg(program));
+    finish();
+}

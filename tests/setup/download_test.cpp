@@ -1,0 +1,105 @@
+// DownloadFile against a loopback server: the bytes, the progress lines of FR_WaitFTP,
+// and that a failed, stalled or cancelled download leaves no file behind.
+
+#include "setup/download.h"
+#include "setup/fr_waitftp.h"
+#include "setup/http.h"
+#include "tests/setup/net_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using nettest::NetTest;
+using nettest::Route;
+
+namespace {
+
+QByteArray pattern(int size)
+{
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = char(i * 7 + i / 251);
+    return b;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class DownloadTest : public NetTest {
+protected:
+    DownloadTest()
+    {
+        // Every progress line shown, in order, as a person would have seen them.
+        env.clock.onDoEvents = [this] {
+            FR_WaitFTPForm *wait = FR_WaitFTPIfLoaded();
+            if (!wait || wait->List1->ListCount() != 1)
+                return;
+            const QString line = wait->List1->List(0);
+            if (lines.isEmpty() || lines.last() != line)
+                lines << line;
+            if (cancelAt == line)
+                QTest::mouseClick(wait->Cancel, Qt::LeftButton);
+        };
+    }
+    QString target() const { return env.root() + QStringLiteral("/work/file.bin"); }
+    QStringList lines;
+    QString cancelAt;
+};
+
+} // namespace
+
+TEST_F(DownloadTest, TheWholeBodyArrivesWithALineFromTheSecondBlockOn)
+{
+    env.folder(QStringLiteral("work"));
+    const struct {
+        int size;
+        QStringList lines;
+    } cases[] = {
+        {10000, {QStringLiteral("Загружено 4 килобайт"), QStringLiteral("Загружено 8 килобайт")}},
+        {4096, {}},
+        {0, {}},
+    };
+    for (const auto &c : cases) {
+        lines.clear();
+        server.route(QStringLiteral("/f"), Route{200, pattern(c.size)});
+        EXPECT_TRUE(DownloadFile(ExchangeUrl(QStringLiteral("/f")), target())) << c.size;
+        EXPECT_TRUE(QFile::exists(target())) << c.size;
+        EXPECT_EQ(readAll(target()), pattern(c.size)) << c.size;
+        EXPECT_EQ(lines, c.lines) << c.size;
+    }
+}
+
+TEST_F(DownloadTest, AFailedStalledOrCancelledDownloadLeavesNoFile)
+{
+    env.folder(QStringLiteral("work"));
+    httpLimits().stallMs = 300;
+    Route stalled{200, pattern(10000)};
+    stalled.stallAfterHeaders = true;
+    Route paced{200, pattern(10000)};
+    paced.pieceBytes = 4096;
+    paced.pieceGapMs = 50;
+    server.route(QStringLiteral("/missing"), Route{404, "<html>gone</html>"});
+    server.route(QStringLiteral("/stalled"), stalled);
+    server.route(QStringLiteral("/paced"), paced);
+    const struct {
+        const char *path;
+        const char *cancelAt;
+    } cases[] = {{"/missing", ""}, {"/stalled", ""}, {"/paced", "Загружено 4 килобайт"}};
+    for (const auto &c : cases) {
+        QFile old(target());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older file");
+        old.close();
+        lines.clear();
+        cancelAt = QString::fromUtf8(c.cancelAt);
+        EXPECT_FALSE(DownloadFile(ExchangeUrl(QString::fromLatin1(c.path)), target())) << c.path;
+        EXPECT_FALSE(QFile::exists(target())) << c.path;
+    }
+    // The cancel came at the line of the second block: no third block was asked for.
+    EXPECT_EQ(lines, QStringList{QStringLiteral("Загружено 4 килобайт")});
+    EXPECT_EQ(QDir(env.root() + QStringLiteral("/work")).entryList(QDir::Files), QStringList{});
+}

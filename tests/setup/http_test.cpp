@@ -1,0 +1,132 @@
+// The HTTP layer and the online test against a loopback server: the ExchangeHost setting,
+// what a request carries, the time-outs on the real clock, and the probe's limits.
+
+#include "script/line_filter.h"
+#include "setup/http.h"
+#include "setup/online.h"
+#include "tests/setup/net_helpers.h"
+
+#include <QElapsedTimer>
+
+using nettest::NetTest;
+using nettest::Route;
+
+TEST(ExchangeHostTest, AcceptsOnlyAHostAndAnOptionalPort)
+{
+    const struct {
+        const char *value;
+        bool valid;
+    } cases[] = {
+        {"files.example.org", true},  {"files.example.org:8080", true}, {"127.0.0.1:65535", true},
+        {"[::1]:80", true},           {"", false},                      {"host:0", false},
+        {"host:65536", false},        {"host:", false},                 {"user@host", false},
+        {"host/path", false},         {"http://host", false},           {"host name", false},
+        {"a..b", false},              {"-host", false},                 {"[nonsense]", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsValidExchangeHost(QString::fromLatin1(c.value)), c.valid) << c.value;
+}
+
+TEST_F(NetTest, NoUsableHostMeansOfflineWithoutAnyRequest)
+{
+    for (const QString &value : {QString(), server.host() + QStringLiteral("/x"), QStringLiteral("me@") + server.host()}) {
+        setSetting(QStringLiteral("ExchangeHost"), value);
+        EXPECT_TRUE(ExchangeUrl(QStringLiteral("/test.html")).isEmpty()) << value.toStdString();
+        EXPECT_FALSE(IsOnline()) << value.toStdString();
+    }
+    EXPECT_TRUE(server.paths().isEmpty());
+}
+
+TEST_F(NetTest, ARequestNamesTheProgramAsksPastCachesAndSpeaksHttp11)
+{
+    server.route(QStringLiteral("/a.txt"), Route{200, "hello"});
+    QByteArray body;
+    HttpCall call;
+    call.url = ExchangeUrl(QStringLiteral("/a.txt"));
+    call.onBlock = [&body](const QByteArray &b) {
+        body += b;
+        return true;
+    };
+    const HttpOutcome out = HttpExchange(call);
+    EXPECT_TRUE(out.succeeded());
+    EXPECT_EQ(body, "hello");
+    ASSERT_EQ(server.requests().size(), 1);
+    const nettest::Request &r = server.requests().first();
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_EQ(r.version, "HTTP/1.1");
+    EXPECT_EQ(r.headers.value("user-agent"), "kronav32");
+    EXPECT_EQ(r.headers.value("cache-control"), "no-cache");
+}
+
+TEST_F(NetTest, OtherSchemesAreRefusedWithoutARequest)
+{
+    for (const char *url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "notaurl"}) {
+        HttpCall call;
+        call.url = QString::fromLatin1(url);
+        EXPECT_FALSE(HttpExchange(call).replied) << url;
+    }
+    EXPECT_TRUE(server.paths().isEmpty());
+}
+
+// The limits are real time: the virtual clock of the test does not move meanwhile.
+TEST_F(NetTest, TimeOutsEndStalledRequestsOnTheRealClockAndSparePatientOnes)
+{
+    httpLimits().firstReplyMs = 400;
+    httpLimits().stallMs = 400;
+    Route silent;
+    silent.neverAnswer = true;
+    Route stalled{200, QByteArray(5000, 'x')};
+    stalled.stallAfterHeaders = true;
+    Route slow{200, QByteArray(3000, 'y')};
+    slow.pieceBytes = 1000;
+    slow.pieceGapMs = 250; // each pause below the limit, the whole above it
+    server.route(QStringLiteral("/silent"), silent);
+    server.route(QStringLiteral("/stalled"), stalled);
+    server.route(QStringLiteral("/slow"), slow);
+    const struct {
+        const char *path;
+        bool timedOut;
+        bool succeeded;
+    } cases[] = {{"/silent", true, false}, {"/stalled", true, false}, {"/slow", false, true}};
+    for (const auto &c : cases) {
+        const int64_t virtualStart = env.clock.elapsedMs();
+        QElapsedTimer real;
+        real.start();
+        HttpCall call;
+        call.url = ExchangeUrl(QString::fromLatin1(c.path));
+        const HttpOutcome out = HttpExchange(call);
+        EXPECT_EQ(out.timedOut, c.timedOut) << c.path;
+        EXPECT_EQ(out.succeeded(), c.succeeded) << c.path;
+        EXPECT_LT(real.elapsed(), 3000) << c.path;
+        EXPECT_EQ(env.clock.elapsedMs(), virtualStart) << c.path;
+    }
+}
+
+TEST_F(NetTest, AnyReplyToTheProbeWithinItsLimitMeansOnline)
+{
+    Route late{200, "ok"};
+    late.delayMs = 2500;
+    const struct {
+        const char *what;
+        bool listening;
+        Route route;
+        int variant;
+        bool online;
+    } cases[] = {
+        {"404 at once", true, Route{404, "no"}, 0, true},
+        {"reply after 2.5 s", true, late, 0, false},
+        {"reply after 2.5 s, variant 4", true, late, 4, false},
+        {"reply after 2.5 s, variant 3", true, late, 3, true},
+        {"nothing listening", false, Route{}, 0, false},
+    };
+    httpLimits().firstReplyMs = 10000; // the probe's own limit decides
+    for (const auto &c : cases) {
+        nettest::LoopbackServer own;
+        own.route(QStringLiteral("/test.html"), c.route);
+        setSetting(QStringLiteral("ExchangeHost"), c.listening ? own.host() : nettest::deadHost());
+        lineFilter().ContentVariant = static_cast<int16_t>(c.variant);
+        EXPECT_EQ(IsOnline(), c.online) << c.what;
+        if (c.listening)
+            EXPECT_EQ(own.paths(), QStringList{QStringLiteral("/test.html")}) << c.what;
+    }
+}

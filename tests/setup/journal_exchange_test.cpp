@@ -1,0 +1,302 @@
+// The journal archives and their upload: only the expected entry ever comes out of an
+// archive, and the uploads carry exactly the pupil's files.
+
+#include "journal/journal_services.h"
+#include "journal/password.h"
+#include "script/line_filter.h"
+#include "setup/journal_exchange.h"
+#include "setup/journal_zip.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+#include "tests/setup/net_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <sys/stat.h>
+#include <zip.h>
+
+using nettest::NetTest;
+using nettest::Route;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An archive of the given entries; `link` makes the first entry a symbolic link.
+QString makeZip(const QString &path, const QList<QPair<QByteArray, QByteArray>> &entries, bool link = false)
+{
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    bool first = true;
+    for (const auto &e : entries) {
+        zip_source_t *src = zip_source_buffer(zip, e.second.constData(), zip_uint64_t(e.second.size()), 0);
+        const zip_int64_t i = zip_file_add(zip, e.first.constData(), src, ZIP_FL_ENC_RAW);
+        if (link && first)
+            zip_file_set_external_attributes(zip, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFLNK | 0777) << 16);
+        first = false;
+    }
+    zip_close(zip);
+    return path;
+}
+
+int entryCount(const QString &path)
+{
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!zip)
+        return -1;
+    const int n = int(zip_get_num_entries(zip, 0));
+    zip_discard(zip);
+    return n;
+}
+
+} // namespace
+
+TEST_F(NetTest, OnlyTheExpectedEntryComesOutOfAnArchive)
+{
+    const QString dir = env.folder(QStringLiteral("x"));
+    const QString target = dir + QStringLiteral("/out.ini");
+    const QByteArray pupil = "[VemraSoft]\r\nLW=05.03.2020\r\n";
+    const QString good = makeZip(dir + QStringLiteral("/good.zip"), {{"__p1.ini", pupil}});
+    QByteArray cut = readAll(good);
+    cut.chop(cut.size() / 2);
+    QByteArray corrupt = readAll(good);
+    corrupt[40] = char(corrupt[40] ^ 0x55); // inside the compressed data
+    const struct {
+        const char *what;
+        QString archive;
+        bool extracted;
+    } cases[] = {
+        {"the expected entry", good, true},
+        {"the common file", makeZip(dir + QStringLiteral("/a.zip"), {{"All.txt", "x"}}), false},
+        {"another pupil", makeZip(dir + QStringLiteral("/b.zip"), {{"p2.ini", "x"}}), false},
+        {"a path", makeZip(dir + QStringLiteral("/c.zip"), {{"../__p1.ini", "x"}, {"/abs/__p1.ini", "x"}}), false},
+        {"a link", makeZip(dir + QStringLiteral("/d.zip"), {{"__p1.ini", "/etc/passwd"}}, true), false},
+        {"a bomb", makeZip(dir + QStringLiteral("/e.zip"), {{"__p1.ini", QByteArray(kJournalEntryLimit + 1, '\0')}}), false},
+        {"an error page", env.writeFile(QStringLiteral("x/f.zip"), "<html>404</html>"), false},
+        {"a cut archive", env.writeFile(QStringLiteral("x/g.zip"), cut), false},
+        {"a broken checksum", env.writeFile(QStringLiteral("x/h.zip"), corrupt), false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ExtractExpectedEntry(c.archive, QStringLiteral("__p1.ini"), target, kJournalEntryLimit), c.extracted)
+            << c.what;
+        EXPECT_EQ(QFile::exists(target), c.extracted) << c.what;
+        if (c.extracted)
+            EXPECT_EQ(readAll(target), pupil);
+        QFile::remove(target);
+    }
+    EXPECT_FALSE(QFile::exists(env.root() + QStringLiteral("/__p1.ini")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/abs/__p1.ini")));
+}
+
+TEST_F(NetTest, AnUploadCarriesThePupilFileAndTheProtocolEachAlone)
+{
+    ShellState &s = shell();
+    s.WorkFolder = env.folder(QStringLiteral("work"));
+    const QByteArray pupil = "[VemraSoft]\r\nLW=05.03.2020\r\n";
+    const QByteArray protocol = "01.03.2020 Вход в раздел 1\r\n";
+    env.writeFile(QStringLiteral("work/USERS/p1.ini"), pupil);
+    journalState().CurrentUser = QStringLiteral("p1");
+    server.route(QStringLiteral("/K20/pd.php"), Route{200, "ok"});
+    server.route(QStringLiteral("/K20/W/pd.php"), Route{200, "ok"});
+    const struct {
+        const char *what;
+        bool withProtocol;
+        int variant;
+        QStringList uploads;
+    } cases[] = {
+        {"no protocol", false, 0, {QStringLiteral("/K20/pd.php p1.zip")}},
+        {"with protocol", true, 0, {QStringLiteral("/K20/pd.php p1.zip"), QStringLiteral("/K20/pd.php _p1.zip")}},
+        {"variant 3", false, 3, {QStringLiteral("/K20/W/pd.php p1.zip")}},
+    };
+    for (const auto &c : cases) {
+        if (c.withProtocol)
+            env.writeFile(QStringLiteral("work/USERS/p1.log"), protocol);
+        else
+            QFile::remove(s.WorkFolder + QStringLiteral("/USERS/p1.log"));
+        lineFilter().ContentVariant = int16_t(c.variant);
+        const qsizetype before = server.requests().size();
+        UploadJournal();
+        QStringList uploads;
+        for (qsizetype i = before; i < server.requests().size(); ++i) {
+            const nettest::Request &r = server.requests()[i];
+            if (r.method != "POST")
+                continue;
+            const qsizetype nameAt = r.body.indexOf("filename=\"") + 10;
+            const QByteArray name = r.body.mid(nameAt, r.body.indexOf('"', nameAt) - nameAt);
+            uploads << QString::fromUtf8(r.path + " " + name);
+            const qsizetype dataAt = r.body.indexOf("\r\n\r\n") + 4;
+            const QByteArray zipBytes = r.body.mid(dataAt, r.body.lastIndexOf("\r\n--") - dataAt);
+            const QString archive = env.writeFile(QStringLiteral("got.zip"), zipBytes);
+            const QString out = env.root() + QStringLiteral("/got.bin");
+            EXPECT_EQ(entryCount(archive), 1) << c.what;
+            const bool isPupil = name == "p1.zip";
+            EXPECT_TRUE(ExtractExpectedEntry(archive, isPupil ? QStringLiteral("__p1.ini") : QStringLiteral("p1.log"), out,
+                                             kJournalEntryLimit))
+                << c.what;
+            EXPECT_EQ(readAll(out), isPupil ? pupil : protocol) << c.what;
+        }
+        EXPECT_EQ(uploads, c.uploads) << c.what;
+        // Nothing left over in USERS or in the work folder.
+        QStringList users = QDir(s.WorkFolder + QStringLiteral("/USERS")).entryList(QDir::Files);
+        users.removeAll(QStringLiteral("p1.log"));
+        EXPECT_EQ(users, QStringList{QStringLiteral("p1.ini")}) << c.what;
+        EXPECT_EQ(QDir(s.WorkFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("USERS")})
+            << c.what;
+    }
+}
+
+TEST_F(NetTest, AnIdThatCouldChangeTheRequestIsNeverSent)
+{
+    for (const char *id : {"p\"1", "p/1", "p\\1", "p\r\n1", ""})
+        EXPECT_FALSE(ExchangeableId(QString::fromLatin1(id))) << id;
+    EXPECT_TRUE(ExchangeableId(QStringLiteral("Иванов1")));
+    shell().WorkFolder = env.folder(QStringLiteral("work"));
+    env.writeFile(QStringLiteral("work/USERS/a\"b.ini"), "x");
+    journalState().CurrentUser = QStringLiteral("a\"b");
+    UploadJournal();
+    EXPECT_TRUE(server.paths().isEmpty());
+}
+
+namespace {
+
+// A pupil's local journal and a server copy of it, as the journal writes pupil files.
+class FetchTest : public NetTest {
+protected:
+    FetchTest()
+    {
+        shell().WorkFolder = env.folder(QStringLiteral("work"));
+        env.folder(QStringLiteral("work/USERS"));
+        journalState().CurrentUser = QStringLiteral("p1");
+        server.route(QStringLiteral("/K20/uploaded_files/files/p1.zip"), Route{404, "<html>404</html>"});
+        server.route(QStringLiteral("/K20/uploaded_files/files/_p1.zip"), Route{404, "<html>404</html>"});
+    }
+    // The bytes of a pupil file with these keys (written, read back, removed).
+    static QByteArray pupilFile(const QString &lw, const QString &pa)
+    {
+        const QString scratch = QStringLiteral("scratch");
+        WriteUserValue(scratch, QStringLiteral("NM"), QStringLiteral("Иванов"));
+        if (!lw.isEmpty())
+            WriteUserValue(scratch, QStringLiteral("LW"), lw);
+        if (!pa.isEmpty())
+            WriteUserValue(scratch, QStringLiteral("PA"), pa);
+        const QByteArray bytes = readAll(UserFilePath(scratch));
+        QFile::remove(UserFilePath(scratch));
+        return bytes;
+    }
+    void serve(const QByteArray &pupil, const QByteArray &protocol)
+    {
+        const QString dir = env.folder(QStringLiteral("served"));
+        server.route(QStringLiteral("/K20/uploaded_files/files/p1.zip"),
+                     Route{200, readAll(makeZip(dir + QStringLiteral("/a.zip"), {{"__p1.ini", pupil}}))});
+        server.route(QStringLiteral("/K20/uploaded_files/files/_p1.zip"),
+                     Route{200, readAll(makeZip(dir + QStringLiteral("/b.zip"), {{"p1.log", protocol}}))});
+    }
+    void local(const QByteArray &pupil, const QByteArray &protocol)
+    {
+        env.writeFile(QStringLiteral("work/USERS/p1.ini"), pupil);
+        env.writeFile(QStringLiteral("work/USERS/p1.log"), protocol);
+    }
+    QByteArray localPupil() const { return readAll(UserFilePath(QStringLiteral("p1"))); }
+    QByteArray localProtocol() const { return readAll(UserFilePath(QStringLiteral("p1"), QStringLiteral(".log"))); }
+    QStringList workEntries() const
+    {
+        return QDir(shell().WorkFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+const QString kAsk = QStringLiteral("Кронавия|4|В интернет-архиве обнаружена более свежая, чем на жестком диске, версия "
+                                    "журнала. Загрузить её?|");
+
+} // namespace
+
+TEST_F(FetchTest, ANewerServerCopyIsOfferedOnlyWhenItCouldBeNewer)
+{
+    const QByteArray server05 = pupilFile(QStringLiteral("05.03.2020"), QString());
+    serve(server05, "server protocol");
+    const struct {
+        const char *what;
+        QString localLw;
+        int requests;
+        bool asked;
+    } cases[] = {
+        {"worked here today", QStringLiteral("15.01.2026"), 0, false},
+        {"no LW here", QString(), 2, true}, // the probe and the archive
+        {"the same LW", QStringLiteral("05.03.2020"), 2, false},
+        {"an older LW", QStringLiteral("01.03.2020"), 2, true},
+    };
+    for (const auto &c : cases) {
+        env.answers.clear();
+        local(pupilFile(c.localLw, QString()), "local protocol");
+        const QByteArray before = localPupil();
+        const qsizetype requests = server.requests().size();
+        env.answers.answer(plat::vbNo);
+        FetchJournal(QString());
+        EXPECT_EQ(server.requests().size() - requests, c.requests) << c.what;
+        EXPECT_EQ(env.answers.records().size(), c.asked ? 1u : 0u) << c.what;
+        if (c.asked)
+            EXPECT_EQ(env.answers.records()[0].line(), kAsk + QStringLiteral("7")) << c.what;
+        EXPECT_EQ(localPupil(), before) << c.what;
+        EXPECT_EQ(workEntries(), QStringList{QStringLiteral("USERS")}) << c.what;
+    }
+}
+
+TEST_F(FetchTest, AnotherPasswordIsRefusedAndYesReplacesBothFilesWhole)
+{
+    const QByteArray localFile = pupilFile(QStringLiteral("01.03.2020"), HashPassword(QStringLiteral("ЛЕС")));
+    const QByteArray serverFile = pupilFile(QStringLiteral("05.03.2020"), HashPassword(QStringLiteral("ЛЕС")));
+    local(localFile, "local protocol");
+    serve(serverFile, "server protocol\r\n");
+
+    FetchJournal(QStringLiteral("ГОРА"));
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_EQ(env.answers.records()[0].line(),
+              QStringLiteral("Кронавия|0|Локальная версия журнала не может быть заменена на более свежую версию (от "
+                             "05.03.2020) из интернет-архива, так как обнаружено несовпадение паролей.|1"));
+    EXPECT_EQ(localPupil(), localFile);
+    EXPECT_EQ(localProtocol(), "local protocol");
+
+    env.answers.clear();
+    env.answers.answer(plat::vbYes);
+    FetchJournal(QStringLiteral("ЛЕС"));
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_EQ(env.answers.records()[0].line(), kAsk + QStringLiteral("6"));
+    EXPECT_EQ(localPupil(), serverFile);
+    EXPECT_EQ(localProtocol(), "server protocol\r\n");
+    EXPECT_EQ(workEntries(), QStringList{QStringLiteral("USERS")});
+    EXPECT_EQ(QDir(shell().WorkFolder + QStringLiteral("/USERS")).entryList(QDir::Files),
+              (QStringList{QStringLiteral("p1.ini"), QStringLiteral("p1.log")}));
+}
+
+TEST_F(FetchTest, AHostileArchiveChangesNothing)
+{
+    local(pupilFile(QStringLiteral("01.03.2020"), QString()), "local protocol");
+    const QByteArray common = "common";
+    env.writeFile(QStringLiteral("work/USERS/All.txt"), common);
+    const QString dir = env.folder(QStringLiteral("served"));
+    const QByteArray newer = pupilFile(QStringLiteral("05.03.2020"), QString());
+    server.route(QStringLiteral("/K20/uploaded_files/files/p1.zip"),
+                 Route{200, readAll(makeZip(dir + QStringLiteral("/h.zip"),
+                                            {{"All.txt", "x"}, {"p2.ini", newer}, {"../p1.ini", newer}, {"p1.ini", newer}}))});
+    const QByteArray before = localPupil();
+    FetchJournal(QString());
+    EXPECT_TRUE(env.answers.records().empty());
+    EXPECT_EQ(localPupil(), before);
+    EXPECT_EQ(readAll(shell().WorkFolder + QStringLiteral("/USERS/All.txt")), common);
+    EXPECT_EQ(QDir(shell().WorkFolder + QStringLiteral("/USERS")).entryList(QDir::Files),
+              (QStringList{QStringLiteral("All.txt"), QStringLiteral("p1.ini"), QStringLiteral("p1.log")}));
+    EXPECT_EQ(workEntries(), QStringList{QStringLiteral("USERS")});
+}
+
+TEST_F(FetchTest, TheIdGoesIntoTheUrlFromItsSingleByteForm)
+{
+    journalState().CurrentUser = QStringLiteral("Иван");
+    FetchJournal(QString());
+    EXPECT_TRUE(server.paths().contains(QStringLiteral("/K20/uploaded_files/files/%C8%E2%E0%ED.zip")))
+        << server.paths().join(QLatin1Char(' ')).toStdString();
+}

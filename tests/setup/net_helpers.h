@@ -1,0 +1,72 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for the online tests: it records every request
+// (line, headers, body) and answers each path as its route says: a status and body, after
+// a delay, in pieces with pauses, or stalling (never answering, or stopping after the
+// headers). No outside network is touched. It runs in the test's own thread: it answers
+// while the code under test lets events run, as every wait of the program does.
+
+#include "tests/tools/testenv.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace nettest {
+
+struct Route {
+    int status = 200;
+    QByteArray body;
+    int delayMs = 0;                // before anything is sent
+    bool neverAnswer = false;       // the connection stays open, nothing is sent
+    bool stallAfterHeaders = false; // headers (with the full length) and then nothing
+    int pieceBytes = 0;             // > 0: the body in pieces of this size ...
+    int pieceGapMs = 0;             // ... with these pauses between them
+};
+
+struct Request {
+    QByteArray method, path, version;
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+};
+
+class LoopbackServer : public QObject {
+    Q_OBJECT
+public:
+    LoopbackServer();
+    // "127.0.0.1:<port>", the ExchangeHost value for this server.
+    QString host() const;
+    void route(const QString &path, const Route &r) { m_routes[path.toUtf8()] = r; }
+    // Paths requested so far, in order.
+    QStringList paths() const;
+    const QList<Request> &requests() const { return m_requests; }
+    void close() { m_server.close(); }
+
+private:
+    void accept();
+    QTcpServer m_server;
+    QMap<QByteArray, Route> m_routes;
+    QList<Request> m_requests;
+};
+
+// An ExchangeHost on which nothing listens (a port just freed).
+QString deadHost();
+
+// A test of the online part: short time-outs, the settings file in the test's Windows
+// folder, ExchangeMode 1, a server to talk to.
+class NetTest : public testenv::Test {
+protected:
+    NetTest();
+    ~NetTest() override;
+    // Writes the settings key (section VemraSoft of the settings file).
+    static void setSetting(const QString &key, const QString &value);
+    LoopbackServer server;
+};
+
+} // namespace nettest

@@ -1,0 +1,218 @@
+// The update check against a loopback server: the scrambled information file, the offer,
+// and that only an update whose signature verifies against UpdateKey is ever started.
+
+#include "platform/files/paths.h"
+#include "platform/runtime/messages.h"
+#include "script/line_filter.h"
+#include "setup/fr_waitftp.h"
+#include "setup/update.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+#include "platform/text/text.h"
+#include "tests/setup/net_helpers.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <sodium.h>
+
+using nettest::NetTest;
+using nettest::Route;
+
+namespace {
+
+const QString kOffer = QStringLiteral("На сайте техподдержки появилось обновление к учебнику (версия от 02.03.2020). "
+                                      "Размер обновления - 3 Мб. ");
+
+QByteArray scrambled(const QStringList &lines)
+{
+    QByteArray bytes = plat::toCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    ScrambleBuffer(bytes, int32_t(bytes.size()));
+    return bytes;
+}
+
+class UpdateTest : public NetTest {
+protected:
+    UpdateTest()
+    {
+        ShellState &s = shell();
+        s.ProgramFolder = env.folder(QStringLiteral("course"));
+        s.WorkFolder = env.folder(QStringLiteral("work"));
+        s.ScrambledFiles = true;
+        const QString person = env.writeText(QStringLiteral("course/ini/Person.txt"), QStringLiteral("persons"));
+        QFile f(person);
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(QDateTime(QDate(2020, 3, 1), QTime(23, 30)), QFileDevice::FileModificationTime);
+        crypto_sign_keypair(publicKey, secretKey);
+        // The marker the update writes; the same path in a death test's child.
+        marker = qEnvironmentVariable("KRONAV_TEST_UPDATE_MARKER");
+        if (marker.isEmpty()) {
+            marker = env.root() + QStringLiteral("/update-ran");
+            qputenv("KRONAV_TEST_UPDATE_MARKER", marker.toUtf8());
+        }
+        // Arguments, the folder's mode, and whether it is the work folder.
+        program = "#!/bin/sh\nprintf '%s %s %s\\n' \"$#\" \"$(stat -c %a .)\" \"$(pwd)\" > '" + marker.toUtf8() + "'\n";
+        server.route(QStringLiteral("/upd/setup.bin"), Route{200, program});
+    }
+    ~UpdateTest() override { qunsetenv("KRONAV_TEST_UPDATE_MARKER"); }
+
+    void offer(const QString &date, const QStringList &weights = {})
+    {
+        const QString url = QStringLiteral("http://") + server.host() + QStringLiteral("/upd/setup.bin");
+        QStringList lines{QStringLiteral("Обновления"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                          date, url, QStringLiteral("3 Мб"), QString::number(weights.size())};
+        server.route(QStringLiteral("/20.txt"), Route{200, scrambled(lines + weights)});
+    }
+    void sign(const QByteArray &content)
+    {
+        QByteArray sig(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char *>(sig.data()), nullptr,
+                             reinterpret_cast<const unsigned char *>(content.constData()),
+                             static_cast<unsigned long long>(content.size()), secretKey);
+        server.route(QStringLiteral("/upd/setup.bin.sig"), Route{200, sig});
+    }
+    void setKey() { setSetting(QStringLiteral("UpdateKey"), QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(publicKey), 32).toHex())); }
+    QStringList boxes() const
+    {
+        QStringList out;
+        for (const auto &r : env.answers.records())
+            out << r.line();
+        return out;
+    }
+    bool updateRan() const { return QFile::exists(marker); }
+    QStringList leftInTemp() const
+    {
+        return QDir(plat::tempFolder()).entryList({QStringLiteral("kronav-update-*")}, QDir::Dirs);
+    }
+
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+    QString marker;
+    QByteArray program;
+};
+
+QString yesNo(const QString &tail) { return QStringLiteral("Кронавия|68|") + kOffer + tail; }
+
+} // namespace
+
+TEST_F(UpdateTest, OnlyAStrictlyLaterDateIsOffered)
+{
+    const struct {
+        const char *date;
+        bool offered;
+    } cases[] = {{"01.03.2020", false}, {"29.02.2020", false}, {"02.03.2020", true},
+                 {"2020-03-02", true},  {"32.03.2020", false}, {"<html>404</html>", false}};
+    QStringList seen;
+    for (const auto &c : cases) {
+        env.answers.clear();
+        offer(QString::fromUtf8(c.date));
+        env.answers.answer(plat::vbNo);
+        CheckForUpdate();
+        EXPECT_EQ(env.answers.records().size(), c.offered ? 1u : 0u) << c.date;
+        EXPECT_TRUE(QFile::exists(shell().WorkFolder + QStringLiteral("/20.ini"))) << c.date;
+        seen << boxes();
+    }
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], yesNo(QStringLiteral("Желаете загрузить и установить?|7")));
+    EXPECT_FALSE(server.paths().contains(QStringLiteral("/upd/setup.bin")));
+}
+
+TEST_F(UpdateTest, AnUpdateThatFailsItsCheckIsDeletedAndNeverRuns)
+{
+    const struct {
+        const char *what;
+        bool key;
+        bool signature;
+        bool tampered;
+    } cases[] = {{"no key", false, true, false}, {"no signature", true, false, false},
+                 {"signature of other bytes", true, true, true}};
+    for (const auto &c : cases) {
+        env.answers.clear();
+        offer(QStringLiteral("02.03.2020"));
+        setSetting(QStringLiteral("UpdateKey"), QString());
+        if (c.key)
+            setKey();
+        server.route(QStringLiteral("/upd/setup.bin.sig"), Route{404, "no"});
+        if (c.signature)
+            sign(c.tampered ? program + "rm -rf ~\n" : program);
+        env.answers.answer(plat::vbYes);
+        CheckForUpdate();
+        EXPECT_EQ(boxes(), (QStringList{yesNo(QStringLiteral("Желаете загрузить и установить?|6")),
+                                        QStringLiteral("Кронавия|16|") + kUpdateNotVerifiedMessage + QStringLiteral("|1")}))
+            << c.what;
+        EXPECT_EQ(leftInTemp(), QStringList{}) << c.what;
+        EXPECT_FALSE(QFile::exists(shell().WorkFolder + QStringLiteral("/LastUpdate.exe"))) << c.what;
+    }
+    QThread::msleep(300);
+    EXPECT_FALSE(updateRan());
+    EXPECT_EQ(FR_WaitFTPIfLoaded(), nullptr);
+}
+
+TEST_F(UpdateTest, UnderVariantFourTheUpdateIsAnnouncedAndCannotBeCancelled)
+{
+    offer(QStringLiteral("02.03.2020"));
+    lineFilter().ContentVariant = 4;
+    bool cancelShown = true;
+    bool windowSeen = false;
+    env.clock.onDoEvents = [&] {
+        if (FR_WaitFTPForm *wait = FR_WaitFTPIfLoaded(); wait && wait->isVisible()) {
+            windowSeen = true;
+            cancelShown = cancelShown && wait->Cancel->isVisible();
+        }
+    };
+    CheckForUpdate(); // no key: it downloads, fails the check and goes on
+    ASSERT_GE(env.answers.records().size(), 1u);
+    EXPECT_EQ(boxes().first(), QStringLiteral("Кронавия|64|") + kOffer +
+                                   QStringLiteral("Сейчас будет произведена его загрузка и установка.|1"));
+    EXPECT_TRUE(windowSeen);
+    EXPECT_FALSE(cancelShown);
+    EXPECT_TRUE(server.paths().contains(QStringLiteral("/upd/setup.bin")));
+}
+
+TEST_F(UpdateTest, AVerifiedUpdateStartsFromAPrivateFolderWithoutArgumentsAndTheProgramEnds)
+{
+    offer(QStringLiteral("02.03.2020"));
+    setKey();
+    sign(program);
+    env.answers.answer(plat::vbYes);
+    EXPECT_EXIT(CheckForUpdate(), ::testing::ExitedWithCode(0), "");
+    QElapsedTimer waited;
+    waited.start();
+    while (!updateRan() && waited.elapsed() < 5000)
+        QThread::msleep(20);
+    QFile f(marker);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList ran = QString::fromUtf8(f.readAll()).trimmed().split(QLatin1Char(' '));
+    ASSERT_EQ(ran.size(), 3);
+    EXPECT_EQ(ran[0], QStringLiteral("0"));   // no arguments
+    EXPECT_EQ(ran[1], QStringLiteral("700")); // only the user may enter
+    EXPECT_TRUE(ran[2].contains(QStringLiteral("kronav-update-"))) << ran[2].toStdString();
+}
+
+TEST_F(UpdateTest, TheInformationFileGivesTheBannerWeights)
+{
+    QStringList weights;
+    for (int i = 1; i <= 12; ++i)
+        weights << QString::number(i * 5);
+    weights[2] = QStringLiteral("много"); // no number: the weight keeps its value
+    const QString path = env.writeFile(QStringLiteral("work/20.ini"),
+                                       scrambled(QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                                             QStringLiteral("4"), QStringLiteral("02.03.2020"),
+                                                             QStringLiteral("http://x/u"), QStringLiteral("3 Мб"),
+                                                             QStringLiteral("12")} +
+                                                 weights));
+    BannerWeights().Weight[3] = 33;
+    QString date, url, size;
+    ReadUpdateInfo(path, date, url, size);
+    EXPECT_EQ(date, QStringLiteral("02.03.2020"));
+    EXPECT_EQ(url, QStringLiteral("http://x/u"));
+    EXPECT_EQ(size, QStringLiteral("3 Мб"));
+    EXPECT_EQ(BannerWeights().Count, 12);
+    const std::array<int16_t, 11> expected{0, 5, 10, 33, 20, 25, 30, 35, 40, 45, 50};
+    EXPECT_EQ(BannerWeights().Weight, expected);
+
+    date = QStringLiteral("kept");
+    ReadUpdateInfo(env.root() + QStringLiteral("/work/none.ini"), date, url, size);
+    EXPECT_EQ(date, QStringLiteral("kept"));
+}
