@@ -457,6 +457,8 @@ void workFile(const uint8_t *data, size_t size)
             check(again.link(r) == grid.link(r));
     }
     check(ScrollMaximumFor(grid) >= 100 && ScrollMaximumFor(grid) <= WorkGrid::kMaxTopRow);
+}
+
 // The update-information file from the maker's server, read plain and scrambled (the
 // line filter's directives obeyed): the banner weights keep to their table, the date
 // reads as one of the two forms or as none, and a signature check of the text never
