@@ -9,6 +9,7 @@
 #include "script/player_style.h"
 #include "script/replay.h"
 #include "shell/link_markup.h"
+#include "shell/relative_path.h"
 #include "stage/fr_photo.h"
 #include "stage/stage_services.h"
 
@@ -30,6 +31,27 @@ bool isPresentationCommand(const QString &word)
     return words.contains(word);
 }
 
+// The reference windows only open a window over the stage; a pupil's work may name them.
+bool isReferenceOpener(const QString &word)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("Therm"), QStringLiteral("Pers"), QStringLiteral("Hron"), QStringLiteral("Doc"),
+        QStringLiteral("Dop"),   QStringLiteral("List"), QStringLiteral("Album"),
+    };
+    return words.contains(word);
+}
+
+// "Call" of a course script by a plain relative path, as a dropped heading of the lecture
+// text makes it: no single command line (":"), no drive, no absolute path, no climbing out.
+bool isCourseCall(const QString &command)
+{
+    QString path = TrimBlanks(command.mid(4));
+    if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
+        path = path.mid(1, path.size() - 2);
+    return !path.isEmpty() && !path.contains(u':') && !path.contains(QLatin1String("..")) && !path.startsWith(u'/')
+           && !path.contains(u'"') && !path.contains(u',') && !LeavesItsFolder(path);
+}
+
 // The first command word of a " : " list that is no presentation command; "" when none.
 QString refusedWordOfList(const QString &list)
 {
@@ -41,8 +63,11 @@ QString refusedWordOfList(const QString &list)
         if (command.isEmpty())
             continue;
         const QString word = ScriptLineWord(command);
-        if (!isPresentationCommand(word))
-            return word;
+        if (isPresentationCommand(word) || isReferenceOpener(word))
+            continue;
+        if (word == QLatin1String("Call") && isCourseCall(command))
+            continue;
+        return word;
     }
     return QString();
 }

@@ -3,6 +3,7 @@
 #include "platform/forms/vb.h"
 #include "shell/state.h"
 #include "shell/textutil.h"
+#include "works/fr_script.h"
 #include "works/works_services.h"
 
 #include <QPointer>
@@ -54,6 +55,7 @@ FR_ViewStandIn::FR_ViewStandIn() : plat::Form(plat::Form::Hosted)
     onUnload = [](int &) {
         if (worksState().ViewerOpen == -1)
             worksState().ViewerOpen = 0;
+        HideWorksFrame(); // the editor's frame goes with the viewer; the editor keeps its work
     };
 }
 

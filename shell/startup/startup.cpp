@@ -37,6 +37,7 @@
 #include "stage/fr_leg.h"
 #include "stage/fr_photo.h"
 #include "stage/stage_services.h"
+#include "works/fr_script.h"
 #include "works/works_services.h"
 
 #include <QApplication>
@@ -357,6 +358,7 @@ void RunStartup()
     setReferenceServices(&referenceLibrary());
     InstallExercises();
     InstallJournal();
+    InstallWorks();
     setTeacherPanelHook(OpenTeacherPanel);
     CallScript(QStringLiteral("\\Main"));
     plat::EndProgram(0);

@@ -29,6 +29,7 @@
 #include "setup/update.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "works/work_grid.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -436,6 +437,28 @@ void protocolFile(const uint8_t *data, size_t size)
     check(ProtocolLines(input).size() <= static_cast<qsizetype>(size));
 }
 
+// A work file (*.rft): read in the form its first byte tells (the key is the one that
+// makes the first byte "#"), written back plain and read again: the same cells, and the
+// links of the rows whose link caption is not empty (the file keeps no other).
+void workFile(const uint8_t *data, size_t size)
+{
+    const QByteArray in = bytes(data, size);
+    const uint8_t key = size > 0 && data[0] != '#' ? static_cast<uint8_t>(data[0] ^ '#') : 16;
+    WorkGrid grid;
+    if (!ParseWorkFile(in, key, grid))
+        return;
+    WorkGrid again;
+    check(ParseWorkFile(WorkFileBytes(grid, false, key), key, again));
+    check(ParseWorkFile(WorkFileBytes(grid, true, key), key, again) || key == 0);
+    for (int r = 0; r < WorkGrid::kRows; ++r) {
+        for (int c = 0; c < WorkGrid::kColumns; ++c)
+            check(again.cell(r, c) == grid.cell(r, c));
+        if (!grid.cell(r, 0).isEmpty())
+            check(again.link(r) == grid.link(r));
+    }
+    check(ScrollMaximumFor(grid) >= 100 && ScrollMaximumFor(grid) <= WorkGrid::kMaxTopRow);
+}
+
 // The update-information file from the maker's server, read plain and scrambled (the
 // line filter's directives obeyed): the banner weights keep to their table, the date
 // reads as one of the two forms or as none, and a signature check of the text never
@@ -467,6 +490,7 @@ const std::vector<FuzzTarget> &fuzzTargets()
         {"crossword", crossword},
         {"table", tables},
         {"protocol", protocolFile},
+        {"works", workFile},
         {"updateinfo", updateInfo},
     };
     return targets;

@@ -141,15 +141,29 @@ TEST_F(Illustration, APupilsLineMayOnlyShowThings)
 {
     struct Case { const char *line; bool runs; const char *word; };
     const Case cases[] = {
-        {"Call \\x", false, "Call"},
+        {"Call \\..\\x", false, "Call"},
+        {"Call C:\\x", false, "Call"},
+        {"Call :Goto Start", false, "Call"},
+        {"Call /etc/x", false, "Call"},
+        {"Call \\ini\\Titres", true, ""},
+        {"Pic1 a.jpg : Therm", true, ""},
+        {"Pers : Hron : Doc : Dop : List", true, ""},
+        {"Goto Start", false, "Goto"},
+        {"End", false, "End"},
+        {"Training", false, "Training"},
+        {"Jorn", false, "Jorn"},
+        {"Test 1", false, "Test"},
+        {"Q 1", false, "Q"},
         {"Pic1 a.jpg : Stop", false, "Stop"},
         {"Pic1 a.jpg : Text Hello ~~ note", true, ""},
         {"Phon a.jpg : Pic2 a.jpg : MText Бег : Legenda Итог : Time 3", true, ""},
         {"TextFontBold 1 : Pic1 a.jpg", false, "TextFontBold"},
         {"Text <a Pic1 \\a.jpg : Pic2 \\a.jpg>картинки</a>", true, ""},
-        {"Text <a3Call \\x>ссылка</a> : Pic1 a.jpg", false, "Call"},
+        {"Text <a3Call C:\\x>ссылка</a> : Pic1 a.jpg", false, "Call"},
         {"Klass", false, "Klass"},
     };
+    // The course script a dropped heading calls (a missing one would ask for its disc).
+    env.writeText(QStringLiteral("course/ini/Titres.scr"), QStringLiteral("Pic1 a.jpg"));
     for (const Case &c : cases) {
         watching.shown.clear();
         env.answers.clear();

@@ -14,6 +14,7 @@
 #include "shell/state.h"
 #include "works/works_services.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -236,6 +237,26 @@ QHash<QString, ActionHandler> builtins()
             QApplication::sendEvent(w, &release);
         }
         return QString();
+    });
+    t.insert(QStringLiteral("menu"), [](const QString &rest) {
+        // "<Form>.<Item>[(<i>)]": the form's menu item of that name (and Index), chosen.
+        static const QRegularExpression re(QStringLiteral("^([^.()]+)\\.([^.()]+)(?:\\((\\d+)\\))?$"));
+        const QRegularExpressionMatch m = re.match(rest.trimmed());
+        QWidget *form = m.hasMatch() ? findControl(m.captured(1)) : nullptr;
+        if (!form)
+            return QStringLiteral("no form for menu ") + rest;
+        for (QAction *a : form->findChildren<QAction *>()) {
+            if (a->objectName() != m.captured(2))
+                continue;
+            if (!m.captured(3).isEmpty() && a->property("Index").toInt() != m.captured(3).toInt())
+                continue;
+            if (!a->isEnabled())
+                return QStringLiteral("menu item disabled: ") + rest;
+            emitLine(QStringLiteral("action menu ") + rest.trimmed());
+            a->trigger();
+            return QString();
+        }
+        return QStringLiteral("no menu item ") + rest;
     });
     t.insert(QStringLiteral("choose"), [](const QString &rest) {
         const QString path = rest.section(QLatin1Char(' '), 0, 0);

@@ -13,6 +13,7 @@
 #include "setup/setup_services.h"
 #include "shell/folders.h"
 #include "stage/lecture_stage.h"
+#include "works/fr_script.h"
 #include "works/works_services.h"
 
 #include <cstdio>
@@ -184,28 +185,70 @@ public:
 
 class Works : public PlaceholderWorks {
 public:
-    void ShowScript() override { rec("works", "ShowScript"); }
+    void ShowScript() override
+    {
+        rec("works", "ShowScript");
+        if (real)
+            editor.ShowScript();
+    }
     void SetViewerContent(const QString &caption, ViewerContent content) override
     {
         rec("works", "SetViewerContent", {caption, num(content == ViewerContent::Album)});
+        if (real)
+            editor.SetViewerContent(caption, content);
     }
-    void ShowViewer() override { rec("works", "ShowViewer"); }
-    void BringViewerToFront() override { rec("works", "BringViewerToFront"); }
-    void ImpRef(const QString &path) override { rec("works", "ImpRef", {path}); }
-    void SetEditorCaption(const QString &caption) override { rec("works", "SetEditorCaption", {caption}); }
-    void MaximizeEditor() override { rec("works", "MaximizeEditor"); }
+    void ShowViewer() override
+    {
+        rec("works", "ShowViewer");
+        if (real)
+            editor.ShowViewer();
+    }
+    void BringViewerToFront() override
+    {
+        rec("works", "BringViewerToFront");
+        if (real)
+            editor.BringViewerToFront();
+    }
+    void ImpRef(const QString &path) override
+    {
+        rec("works", "ImpRef", {path});
+        if (real)
+            editor.ImpRef(path);
+    }
+    void SetEditorCaption(const QString &caption) override
+    {
+        rec("works", "SetEditorCaption", {caption});
+        if (real)
+            editor.SetEditorCaption(caption);
+    }
+    void MaximizeEditor() override
+    {
+        rec("works", "MaximizeEditor");
+        if (real)
+            editor.MaximizeEditor();
+    }
     void UnloadEditor(int16_t &cancel) override
     {
         rec("works", "UnloadEditor");
-        PlaceholderWorks::UnloadEditor(cancel);
+        if (real)
+            editor.UnloadEditor(cancel);
+        else
+            PlaceholderWorks::UnloadEditor(cancel);
     }
-    void SetFrameVisible(bool visible) override { rec("works", "SetFrameVisible", {num(visible)}); }
+    void SetFrameVisible(bool visible) override
+    {
+        rec("works", "SetFrameVisible", {num(visible)});
+        if (real)
+            editor.SetFrameVisible(visible);
+    }
     void ShowTraining() override { rec("works", "ShowTraining"); }
     void UnloadTraining() override { rec("works", "UnloadTraining"); }
     void RunEditor(const QString &scriptFile, const QString &argument) override
     {
         rec("works", "RunEditor", {scriptFile, argument});
     }
+    bool real = false;
+    WorksEditor editor; // the editor and its frame; the viewer stays the stand-in
 };
 
 class Setup : public PlaceholderSetup {
@@ -222,7 +265,7 @@ public:
 
 QString installRecorders(const QStringList &real)
 {
-    static const QStringList known = {"stage", "reference", "exercises", "journal", "setup"};
+    static const QStringList known = {"stage", "reference", "exercises", "journal", "works", "setup"};
     for (const QString &name : real)
         if (!known.contains(name))
             return QStringLiteral("no real subsystem ") + name;
@@ -233,6 +276,7 @@ QString installRecorders(const QStringList &real)
     static Journal journalDouble;
     journalDouble.real = real.contains(QStringLiteral("journal"));
     static Works worksDouble;
+    worksDouble.real = real.contains(QStringLiteral("works"));
     static Setup setupDouble;
     setStageServices(&stageDouble);
     if (real.contains(QStringLiteral("reference")))

@@ -1,0 +1,101 @@
+// The editor in the running program (kronrun --real works): a work opened by the Album
+// command, typed into, saved through the menu, then changed again and F4 answered with
+// Cancel: the program ends, and the kept work is in its recovery file beside the work.
+
+#include "platform/text/text.h"
+#include "tests/tools/runner/runner_client.h"
+#include "works/work_grid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST(EditorRun, AWorkSavedFromTheMenuAndOneKeptAtF4GoesToItsRecoveryFile)
+{
+    QTemporaryDir dir;
+    const QString course = dir.filePath(QStringLiteral("course"));
+    const QString work = dir.filePath(QStringLiteral("work"));
+    QDir().mkpath(work);
+    writeAll(course + QStringLiteral("/main.scr"), plat::toCp1251(QStringLiteral("Album \\ini\\p1.TXT,\\w.rft\r\n")));
+    WorkGrid grid;
+    grid.setCell(0, 0, QStringLiteral("Alt"));
+    grid.setLink(0, QStringLiteral("Pic1 a.jpg"));
+    writeAll(course + QStringLiteral("/w.rft"), WorkFileBytes(grid, true, 16));
+    const QString saved = work + QStringLiteral("/saved.rft");
+
+    const runner::RunResult r = runner::runScript(
+        {QStringLiteral("--content"), course, QStringLiteral("--work"), work, QStringLiteral("--extra"),
+         QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--real"),
+         QStringLiteral("works"), QStringLiteral("--do"), QStringLiteral("at 100 type FR_Script.T(20) Erste"),
+         QStringLiteral("--do"), QStringLiteral("at 200 file ") + saved, QStringLiteral("--do"),
+         QStringLiteral("at 300 menu FR_Script.file1(3)"), QStringLiteral("--do"),
+         QStringLiteral("at 400 type FR_Script.T(21) Zweite"), QStringLiteral("--do"), QStringLiteral("at 500 answer Cancel"),
+         QStringLiteral("--do"), QStringLiteral("at 600 key 115 FR_Script.T(21)"), QStringLiteral("--limit"),
+         QStringLiteral("60000")});
+    ASSERT_EQ(r.exitCode, 0) << r.lines.join(QLatin1Char('\n')).toStdString() << r.errors.toStdString();
+    EXPECT_GE(r.find(QStringLiteral("action menu FR_Script.file1(3)")), 0);
+    EXPECT_EQ(r.starting(QStringLiteral("box ")).size(), 1) << r.lines.join(QLatin1Char('\n')).toStdString();
+
+    WorkGrid first;
+    first.setCell(0, 0, QStringLiteral("Alt"));
+    first.setLink(0, QStringLiteral("Pic1 a.jpg"));
+    first.setCell(0, 1, QStringLiteral("Erste"));
+    const QByteArray savedBytes = readAll(saved);
+    ASSERT_FALSE(savedBytes.isEmpty());
+    const bool scrambled = DetectWorkFileForm(savedBytes, 16) == WorkFileForm::Scrambled;
+    EXPECT_EQ(savedBytes, WorkFileBytes(first, scrambled, 16));
+
+    WorkGrid kept = first;
+    kept.setCell(1, 1, QStringLiteral("Zweite"));
+    const QByteArray recovery = readAll(work + QStringLiteral("/saved.unsaved.rft"));
+    EXPECT_EQ(recovery, WorkFileBytes(kept, DetectWorkFileForm(recovery, 16) == WorkFileForm::Scrambled, 16));
+    EXPECT_EQ(readAll(saved), savedBytes); // the saved work stays as it was saved
+}
+
+} // namespace
+
+namespace {
+
+// The demo course: the texts' paragraph offers the album with the pupil's work; the
+// editor opens below the viewer and takes typing; F4 there ends the program after the
+// question on the changed work.
+TEST(EditorRun, TheDemoCourseReachesTheEditor)
+{
+    QTemporaryDir work;
+    const runner::RunResult r = runner::runScript(
+        {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--work"),
+         work.path(), QStringLiteral("--script"), QStringLiteral("\\R2"), QStringLiteral("--real"), QStringLiteral("works"),
+         QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(4)"), QStringLiteral("--do"),
+         QStringLiteral("at 4000 click FR_Photo.T(5)"), QStringLiteral("--do"),
+         QStringLiteral("at 6000 type FR_Script.T(21) Meine Arbeit"), QStringLiteral("--do"),
+         QStringLiteral("at 7000 answer No"), QStringLiteral("--do"), QStringLiteral("at 7001 key 115 FR_Script.T(21)"),
+         QStringLiteral("--limit"), QStringLiteral("600000")});
+    const std::string all = r.lines.join(u'\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << all;
+    const qsizetype show = r.find(QStringLiteral("works ShowScript()"));
+    ASSERT_GE(show, 0) << all;
+    EXPECT_GE(r.find(QStringLiteral("action type FR_Script.T(21) Meine Arbeit"), show), 0) << all;
+    const QStringList boxes = r.starting(QStringLiteral("box "));
+    ASSERT_EQ(boxes.size(), 1) << all;
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Работа изменена, сохранить её?"))) << all;
+    EXPECT_TRUE(r.starting(QStringLiteral("action-error")).isEmpty()) << all;
+}
+
+} // namespace

@@ -1,0 +1,389 @@
+// The works editor window: its file commands and the question on changes, the rows and
+// their clipboard, drops of the viewer's labels, and what the window shows. Real clicks on
+// the row numbers, keys into the boxes, drags of the forms layer.
+
+#include "journal/journal_services.h"
+#include "platform/forms/screen.h"
+#include "platform/text/text.h"
+#include "shell/state.h"
+#include "tests/tools/testenv.h"
+#include "works/fr_script.h"
+#include "works/work_grid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSplitterHandle>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+KRON_FIXED_TEST_SCREEN(1024, 768);
+
+namespace {
+
+QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// `step` as the owner of a folder and a file of the given modes. As root (who may do
+// everything, as CI runs) the step runs in a child that became "nobody", the owner of
+// both. Returns the step's result; the folder is open to its owner again afterwards.
+bool asOwnerWith(const QString &root, const QString &folder, mode_t folderMode, const QString &file, mode_t fileMode,
+                 const std::function<bool()> &step)
+{
+    const QByteArray f = QFile::encodeName(folder), name = QFile::encodeName(file);
+    ::chmod(name.constData(), fileMode);
+    ::chmod(f.constData(), folderMode);
+    bool result = false;
+    if (geteuid() != 0) {
+        result = step();
+    } else {
+        constexpr uid_t kNobody = 65534;
+        ::chmod(QFile::encodeName(root).constData(), 0711);
+        (void)!::chown(f.constData(), kNobody, kNobody);
+        (void)!::chown(name.constData(), kNobody, kNobody);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(2);
+            _exit(step() ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ::chmod(QFile::encodeName(root).constData(), 0700);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << "could not become nobody";
+        result = WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    }
+    ::chmod(f.constData(), 0700);
+    return result;
+}
+
+class Editor : public testenv::Test {
+protected:
+    void SetUp() override
+    {
+        shell().WorkFolder = env.folder(QStringLiteral("work"));
+        shell().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell().ScrambledFiles = true;
+        InstallWorks();
+        works().ShowScript();
+        ed = &FR_Script();
+        QApplication::processEvents();
+    }
+    void TearDown() override { UnloadScriptEditor(); }
+
+    void menu(const char *name, int index = -1)
+    {
+        for (QAction *a : ed->findChildren<QAction *>())
+            if (a->objectName() == QLatin1String(name) && (index < 0 || a->property("Index").toInt() == index)) {
+                a->trigger();
+                return;
+            }
+        FAIL() << "no menu item " << name;
+    }
+    // A press on row number k, as the pupil's mouse gives it.
+    void pressLabel(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget *b = ed->Border[static_cast<size_t>(k)];
+        env.clock.advance(1000); // a new press, not the last one coming round again
+        QTest::mouseClick(b, Qt::LeftButton, mods, b->rect().center());
+    }
+    void typeInto(int box, const QString &text)
+    {
+        QWidget *e = ed->T[static_cast<size_t>(box)]->editor();
+        e->setFocus(Qt::MouseFocusReason);
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(e, &press);
+        }
+    }
+    void fillRow(int row, const QString &text, const QString &link = QString())
+    {
+        ed->grid().setCell(row, 1, text);
+        ed->grid().setLink(row, link);
+    }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const auto &r : env.answers.records())
+            out << r.request.text;
+        return out;
+    }
+    // A viewer label dragged onto box i with the forms layer's drag.
+    void dropLabel(int box, const QString &tag, const QString &caption)
+    {
+        auto *source = new plat::Label(ed);
+        source->setName(QStringLiteral("Source"));
+        source->setTag(tag);
+        source->setCaption(caption);
+        source->setDragMode(1);
+        source->setGeometry(0, 0, 30, 10);
+        source->show();
+        QWidget *target = ed->T[static_cast<size_t>(box)];
+        QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, source->rect().center());
+        QTest::mouseMove(target, target->rect().center());
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+        delete source;
+    }
+
+    FR_ScriptForm *ed = nullptr;
+};
+
+TEST_F(Editor, ATypedTextIsTheWorksCellAndMarksItChangedWithoutTilde)
+{
+    typeInto(21, u("Мой~ текст"));
+    EXPECT_EQ(ed->grid().cell(1, 1), u("Мой текст"));
+    EXPECT_EQ(worksState().WorkChanged, -1);
+}
+
+TEST_F(Editor, AWorkIsReadInEitherFormAndNoWorkGivesTheMessage)
+{
+    WorkGrid grid;
+    grid.setCell(2, 1, u("Строка"));
+    const QString plain = env.writeFile("p.rft", WorkFileBytes(grid, false, shell().ScrambleKey));
+    const QString scrambled = env.writeFile("s.rft", WorkFileBytes(grid, true, shell().ScrambleKey));
+    shell().ScrambledFiles = false;
+    ed->ImpRef(scrambled);
+    EXPECT_EQ(ed->T[22]->Text(), u("Строка"));
+    ed->grid().clear();
+    shell().ScrambledFiles = true;
+    ed->ImpRef(plain);
+    EXPECT_EQ(ed->T[22]->Text(), u("Строка"));
+    EXPECT_EQ(worksState().WorkChanged, 0);
+
+    const QString bad = env.writeFile("x.rft", "xyz");
+    ed->ImpRef(bad);
+    EXPECT_EQ(messages(), QStringList{u("Ошибка при открытии файла ") + bad});
+    EXPECT_EQ(ed->grid().cell(2, 1), u("Строка"));
+}
+
+TEST_F(Editor, CancelOnNewOpenAndExitKeepsTheWorkItsCaptionAndItsMark)
+{
+    const QString path = env.writeFile("w.rft", WorkFileBytes(WorkGrid(), true, shell().ScrambleKey));
+    ed->ImpRef(path);
+    ed->setCaption(path);
+    typeInto(20, u("изменено"));
+    for (const auto &[name, index] : {std::pair{"file1", 0}, std::pair{"file1", 1}, std::pair{"Exit", -1}}) {
+        env.answers.clear();
+        env.answers.answer(plat::vbCancel);
+        menu(name, index);
+        EXPECT_EQ(messages(), QStringList{u("Работа изменена, сохранить её?")}) << name << index;
+        EXPECT_EQ(ed->caption(), path);
+        EXPECT_EQ(ed->grid().cell(0, 1), u("изменено"));
+        EXPECT_EQ(worksState().WorkChanged, -1);
+        EXPECT_EQ(worksState().EditorOpen, -1);
+    }
+}
+
+TEST_F(Editor, YesThenACancelledDialogOnExitKeepsTheEditor)
+{
+    typeInto(20, u("новое"));
+    env.answers.answer(plat::vbYes);
+    env.answers.answerFile(QString());
+    menu("Exit");
+    EXPECT_EQ(worksState().EditorOpen, -1);
+    EXPECT_FALSE(MDIFrm().isHidden());
+    EXPECT_EQ(ed->grid().cell(0, 1), u("новое"));
+    EXPECT_EQ(ed->caption(), u("Новая работа"));
+}
+
+TEST_F(Editor, SaveAsWritesTheWorkAndASaveIntoAReadOnlyFolderKeepsTheOldFileAndTheMark)
+{
+    typeInto(20, u("первое"));
+    const QString path = env.root() + QStringLiteral("/work/w.rft");
+    env.answers.answerFile(path);
+    menu("file1", 3);
+    EXPECT_EQ(ed->caption(), path);
+    EXPECT_EQ(worksState().WorkChanged, 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    f.close();
+    WorkGrid back;
+    ASSERT_TRUE(ParseWorkFile(saved, shell().ScrambleKey, back));
+    EXPECT_EQ(back.cell(0, 1), u("первое"));
+
+    // A work in a read-only folder: the save fails with the message, the old file stays,
+    // the work stays marked changed.
+    const QString folder = env.folder(QStringLiteral("ro"));
+    const QString old = env.writeFile(QStringLiteral("ro/alt.rft"), saved);
+    ed->setCaption(old);
+    typeInto(21, u("второе"));
+    EXPECT_TRUE(asOwnerWith(env.root(), folder, 0500, old, S_IRUSR | S_IWUSR, [&] {
+        env.answers.clear();
+        menu("file1", 2);
+        return messages() == QStringList{u("Ошибка при открытии файла ") + old} && worksState().WorkChanged == -1;
+    }));
+    QFile o(old);
+    ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+    EXPECT_EQ(o.readAll(), saved);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("alt.rft")}) << "no copy left beside it";
+}
+
+TEST_F(Editor, RowCommandsActOnTheSelectedRowNumbers)
+{
+    pressLabel(1);
+    menu("Cop");
+    EXPECT_TRUE(messages().isEmpty());
+    env.answers.clear();
+    // Nothing selected: the message, nothing else.
+    UnloadScriptEditor();
+    works().ShowScript();
+    ed = &FR_Script();
+    menu("DelLin");
+    EXPECT_EQ(messages(), QStringList{u("Строка не выделена")});
+
+    for (int r = 0; r < 3; ++r)
+        fillRow(r, QStringLiteral("r%1").arg(r), QStringLiteral("Pic1 %1.jpg").arg(r));
+    ed->Refill();
+    pressLabel(1);
+    pressLabel(3, Qt::ShiftModifier);
+    EXPECT_EQ(ed->SelStart(), 1);
+    EXPECT_EQ(ed->SelEnd(), 3);
+    menu("Cop");
+    // Three rows into two: two.
+    pressLabel(6);
+    pressLabel(7, Qt::ShiftModifier);
+    menu("Inser");
+    EXPECT_EQ(ed->grid().cell(5, 1), u("r0"));
+    EXPECT_EQ(ed->grid().link(6), u("Pic1 1.jpg"));
+    EXPECT_TRUE(ed->grid().cell(7, 1).isEmpty());
+    // Into one: the first only.
+    pressLabel(10);
+    menu("Inser");
+    EXPECT_EQ(ed->grid().cell(9, 1), u("r0"));
+    EXPECT_TRUE(ed->grid().cell(10, 1).isEmpty());
+    // No over a filled row keeps it, link included; the next empty row is pasted.
+    fillRow(12, u("eigen"), u("Pic1 eigen.jpg"));
+    ed->Refill();
+    env.answers.clear();
+    env.answers.answer(plat::vbNo);
+    pressLabel(13);
+    pressLabel(14, Qt::ShiftModifier);
+    menu("Inser");
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_EQ(ed->grid().cell(12, 1), u("eigen"));
+    EXPECT_EQ(ed->grid().link(12), u("Pic1 eigen.jpg"));
+    EXPECT_EQ(ed->grid().cell(13, 1), u("r1"));
+}
+
+TEST_F(Editor, DeleteTakesTheFirstSelectedRowCutTakesAllAndInsertKeepsRow2000)
+{
+    for (int r = 0; r < 6; ++r)
+        fillRow(r, QStringLiteral("r%1").arg(r));
+    fillRow(2000, u("fest"));
+    ed->Refill();
+    pressLabel(1);
+    pressLabel(3, Qt::ShiftModifier);
+    menu("DelLin");
+    EXPECT_EQ(ed->grid().cell(0, 1), u("r1"));
+    menu("Cut");
+    EXPECT_EQ(ed->grid().cell(0, 1), u("r4"));
+    EXPECT_EQ(ed->SelStart(), 1);
+    menu("InsLine");
+    EXPECT_TRUE(ed->grid().cell(0, 1).isEmpty());
+    EXPECT_EQ(ed->grid().cell(1, 1), u("r4"));
+    EXPECT_EQ(ed->grid().cell(2000, 1), u("fest"));
+    // Row 1999 holds something: no insert, which would lose it.
+    fillRow(1999, u("vorletzte"));
+    env.answers.clear();
+    menu("InsLine");
+    EXPECT_EQ(messages(), QStringList{u("Строка вставить нельзя: строка 2000 не пуста.")});
+    EXPECT_EQ(ed->grid().cell(1999, 1), u("vorletzte"));
+}
+
+TEST_F(Editor, DropsOfLinksHeadingsAndDocuments)
+{
+    works().MaximizeEditor(); // all twenty rows on the screen
+    QApplication::processEvents();
+    ed->VScroll1->setValue(10);
+    dropLabel(15, u("Pic1 \\P1\\1.jpg"), u("Картина"));
+    EXPECT_EQ(ed->grid().link(25), u("Pic1 \\P1\\1.jpg"));
+    EXPECT_EQ(ed->grid().cell(25, 0), u("Картина"));
+    EXPECT_EQ(worksState().WorkChanged, -1);
+
+    worksState().ViewerCaption = u("§3-4. Реформы (текст лекции)");
+    dropLabel(1, u("GoLabel 3"), u("Введение"));
+    EXPECT_EQ(ed->grid().link(11), u("Call \\P3_4\\P3_4_3"));
+    EXPECT_EQ(ed->grid().cell(11, 0), u("§3-4. Лекция Введение"));
+    worksState().ViewerCaption = u("§12. Итоги (текст лекции)");
+    dropLabel(2, u("GoLabel 3"), u("Итоги"));
+    EXPECT_EQ(ed->grid().link(12), u("Call \\P12\\P12_3"));
+
+    shell().ScrambledFiles = false; // the course's texts are plain
+    env.writeText(QStringLiteral("course/ini/docs.txt"), u("Вступление\nДокумент 2\nВторой <a1Pic1 x.jpg>документ</a>\n\n"
+                                                            "Документ 3\nТретий\nДокумент 5\nПятый\n"));
+    dropLabel(21, u("Doc \"\\ini\\docs.txt\",\"2;5;\""), u("Документы"));
+    EXPECT_EQ(ed->grid().cell(11, 1), u("Второй документ\r\nПятый\r\n"));
+    dropLabel(22, u("Doc \"\\ini\\docs.txt\",\"2;5\""), u("Документы"));
+    EXPECT_EQ(ed->grid().cell(12, 1), u("Второй документ\r\n"));
+    // A document file that cannot be read leaves the cell's text.
+    typeInto(23, u("bleibt"));
+    dropLabel(23, u("Doc \"\\ini\\fehlt.txt\",\"2;\""), u("Документы"));
+    EXPECT_EQ(ed->grid().cell(13, 1), u("bleibt"));
+}
+
+TEST_F(Editor, AScrolledUnchangedWorkAsksNothingOnClose)
+{
+    WorkGrid grid;
+    grid.setCell(150, 1, u("weit unten"));
+    const QString path = env.writeFile("w.rft", WorkFileBytes(grid, true, shell().ScrambleKey));
+    ed->ImpRef(path);
+    EXPECT_EQ(ed->VScroll1->maximum(), 250);
+    QTest::keyClick(ed->VScroll1, Qt::Key_PageDown);
+    ed->VScroll1->setValue(140);
+    EXPECT_EQ(ed->T[30]->Text(), u("weit unten"));
+    menu("Exit");
+    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(worksState().EditorOpen, 0);
+    EXPECT_TRUE(MDIFrm().isHidden());
+}
+
+TEST_F(Editor, TheSplittersKeepTheirPlaceInThePupilsFileOnly)
+{
+    EXPECT_EQ(ed->Splitter1(), 23);
+    EXPECT_EQ(ed->Splitter2(), 75);
+    const QList<int> sizes = ed->Splitter->sizes();
+    const int total = sizes[0] + sizes[1] + sizes[2];
+    EXPECT_NEAR(sizes[0] * 100.0 / total, 23, 1);
+    EXPECT_NEAR(sizes[1] * 100.0 / (sizes[1] + sizes[2]), 75, 1);
+    // A guest's move writes no pupil file.
+    QSplitterHandle *handle = ed->Splitter->handle(1);
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, handle->rect().center());
+    QTest::mouseMove(handle, handle->rect().center() + QPoint(60, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, handle->rect().center() + QPoint(60, 0));
+    EXPECT_GT(ed->Splitter1(), 23);
+    EXPECT_FALSE(QDir(shell().WorkFolder + QStringLiteral("/USERS")).exists());
+}
+
+TEST_F(Editor, TheWindowShowsLinkCaptionsBlueAndCommentsRed)
+{
+    fillRow(0, u("Текст"));
+    ed->grid().setCell(0, 0, u("ССЫЛКА ССЫЛКА"));
+    ed->grid().setCell(0, 2, u("ЗАДАНИЕ ЗАДАНИЕ"));
+    ed->Refill();
+    QApplication::processEvents();
+    const QImage shot = MDIFrm().grab().toImage();
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    shot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/works_editor.png"));
+    auto count = [&](QWidget *box, auto pred) {
+        const QRect r(box->mapTo(&MDIFrm(), QPoint(0, 0)), box->size());
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += pred(QColor(shot.pixel(x, y))) ? 1 : 0;
+        return n;
+    };
+    const auto blue = [](const QColor &c) { return c.blue() > 150 && c.red() < 90 && c.green() < 90; };
+    const auto red = [](const QColor &c) { return c.red() > 150 && c.blue() < 90 && c.green() < 90; };
+    EXPECT_GT(count(ed->T[0], blue), 40);
+    EXPECT_EQ(count(ed->T[0], red), 0);
+    EXPECT_GT(count(ed->T[40], red), 40);
+    EXPECT_EQ(count(ed->T[20], blue) + count(ed->T[20], red), 0);
+    EXPECT_EQ(count(ed->T[1], blue), 0); // an empty row shows nothing
+}
+
+} // namespace

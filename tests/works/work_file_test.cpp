@@ -1,0 +1,191 @@
+// The work file: its bytes for a grid and the grid for its bytes, plain and scrambled, and
+// the load and save of the program's files.
+
+#include "platform/text/text.h"
+#include "shell/state.h"
+#include "tests/tools/testenv.h"
+#include "works/work_grid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QByteArray cp(const char *utf8) { return plat::toCp1251(QString::fromUtf8(utf8)); }
+QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+
+QByteArray xored(QByteArray bytes, uint8_t key)
+{
+    for (char &b : bytes)
+        b = static_cast<char>(static_cast<uint8_t>(b) ^ key);
+    return bytes;
+}
+
+const char *const kExample = "#0~0~§12. Лекция Введение~Call \\P12\\P12_1\r\n"
+                             "#1~0~Вступление к работе\r\n"
+                             "#1~1~Первая строка\r\n"
+                             "вторая строка\r\n"
+                             "#2~1~Задание: ответить на вопрос\r\n";
+
+TEST(WorkFile, TheExampleRoundTripsByteForBytePlainAndScrambledWithTwoKeys)
+{
+    for (const int key : {16, 201}) {
+        for (const bool scrambled : {false, true}) {
+            const QByteArray file = scrambled ? xored(cp(kExample), static_cast<uint8_t>(key)) : cp(kExample);
+            WorkGrid grid;
+            ASSERT_TRUE(ParseWorkFile(file, static_cast<uint8_t>(key), grid)) << key << scrambled;
+            EXPECT_EQ(grid.link(0), u("Call \\P12\\P12_1"));
+            EXPECT_EQ(grid.cell(0, 0), u("§12. Лекция Введение"));
+            EXPECT_EQ(grid.cell(1, 1), u("Первая строка\r\nвторая строка"));
+            EXPECT_EQ(grid.cell(1, 2), u("Задание: ответить на вопрос"));
+            EXPECT_EQ(WorkFileBytes(grid, scrambled, static_cast<uint8_t>(key)), file) << key << scrambled;
+        }
+    }
+}
+
+TEST(WorkFile, CellsAndTheirRecords)
+{
+    struct Case {
+        int row, column;
+        const char *text, *link;
+        const char *record;      // what the file holds
+        const char *textBack, *linkBack; // what reads back
+    };
+    const Case cases[] = {
+        {2000, 2, "комментарий", "", "#2~2000~комментарий\r\n", "комментарий", ""},
+        {5, 0, "без ссылки", "", "#0~5~без ссылки~\r\n", "без ссылки", ""},
+        {6, 1, "", "Pic1 a.jpg", "", "", ""}, // a link without a column-0 text is lost
+        {7, 1, "раз\r\nдва", "", "#1~7~раз\r\nдва\r\n", "раз\r\nдва", ""},
+        {8, 0, "раз\r\nдва", "Pic1 a.jpg", "#0~8~раз\r\nдва~Pic1 a.jpg\r\n", "раз\r\nдва", "Pic1 a.jpg"},
+        {9, 0, "со ссылкой", "Pic1 a.jpg ~~ примечание", "#0~9~со ссылкой~Pic1 a.jpg ~~ примечание\r\n", "со ссылкой",
+         "Pic1 a.jpg ~~ примечание"},
+        {10, 1, "a~b", "", "#1~10~ab\r\n", "ab", ""}, // "~" never enters a text
+        {11, 1, "раз\r\n#два", "", "#1~11~раз\r\n #два\r\n", "раз\r\n #два", ""},
+        {12, 0, "x", "Pic1 a\r\nb", "#0~12~x~Pic1 a  b\r\n", "x", "Pic1 a  b"}, // a link is one line
+    };
+    for (const Case &c : cases) {
+        WorkGrid grid;
+        grid.setCell(c.row, c.column, u(c.text));
+        grid.setLink(c.row, u(c.link));
+        const QByteArray bytes = WorkFileBytes(grid, false, 16);
+        EXPECT_EQ(bytes, cp(c.record)) << c.record;
+        WorkGrid back;
+        back.setCell(0, 1, u("старое"));
+        ASSERT_TRUE(ParseWorkFile(bytes, 16, back));
+        EXPECT_EQ(back.cell(c.row, c.column), u(c.textBack)) << c.record;
+        EXPECT_EQ(back.link(c.row), u(c.linkBack)) << c.record;
+        EXPECT_TRUE(c.row == 0 || back.cell(0, 1).isEmpty()) << "the grid is emptied first";
+    }
+}
+
+TEST(WorkFile, ARecordThatIsNoRecordIsSkippedWithItsContinuationLines)
+{
+    struct Case { const char *file; int row; int column; const char *text; };
+    const Case cases[] = {
+        {"#1~3 no second\r\nfolgt\r\n#1~4~da\r\n", 4, 1, "da"},
+        {"#3~3~column\r\nfolgt\r\n#1~4~da\r\n", 3, 1, ""},
+        {"#1~2001~row\r\n#1~4~da\r\n", 2000, 1, ""},
+        {"#1~-1~row\r\nmehr\r\n#2~4~da\nzwei\n", 4, 2, "da\r\nzwei"}, // Linux line ends read too
+        {"#x~1~a\r\n", 1, 0, "a"}, // no number is 0, as the run time takes it
+    };
+    for (const Case &c : cases) {
+        WorkGrid grid;
+        ASSERT_TRUE(ParseWorkFile(QByteArray(c.file), 16, grid)) << c.file;
+        EXPECT_EQ(grid.cell(c.row, c.column), u(c.text)) << c.file;
+        int used = 0;
+        for (int r = 0; r < WorkGrid::kRows; ++r)
+            used += grid.rowEmpty(r) ? 0 : 1;
+        EXPECT_LE(used, 1) << c.file;
+    }
+}
+
+TEST(WorkFile, FormIsToldByTheFirstByte)
+{
+    EXPECT_EQ(DetectWorkFileForm(QByteArray(), 16), WorkFileForm::Empty);
+    EXPECT_EQ(DetectWorkFileForm("#1~0~a", 16), WorkFileForm::Plain);
+    EXPECT_EQ(DetectWorkFileForm(xored("#1~0~a", 16), 16), WorkFileForm::Scrambled);
+    EXPECT_EQ(DetectWorkFileForm("x", 16), WorkFileForm::NotAWork);
+    WorkGrid grid;
+    grid.setCell(3, 1, u("bleibt"));
+    EXPECT_FALSE(ParseWorkFile("xyz", 16, grid));
+    EXPECT_EQ(grid.cell(3, 1), u("bleibt"));
+}
+
+TEST(WorkFile, TheScrollRangeFollowsTheHighestUsedRow)
+{
+    struct Case { int row; int column; int max; };
+    const Case cases[] = {{-1, 0, 100}, {150, 1, 250}, {1950, 1, 1980}, {2000, 2, 1980}};
+    for (const Case &c : cases) {
+        WorkGrid grid;
+        grid.setCell(3, 2, u("Kommentar"));
+        if (c.row >= 0)
+            grid.setCell(c.row, c.column, u("Text"));
+        EXPECT_EQ(ScrollMaximumFor(grid), c.row < 0 ? 103 : c.max) << c.row;
+    }
+}
+
+TEST(WorkFile, RowsMoveButRow2000StaysAndRow1999IsLostOnInsert)
+{
+    WorkGrid grid;
+    grid.setCell(1999, 1, u("letzte"));
+    grid.setCell(2000, 1, u("fest"));
+    grid.setCell(5, 0, u("fünf"));
+    grid.setLink(5, u("Pic1 a.jpg"));
+    grid.insertRow(5);
+    EXPECT_TRUE(grid.cell(5, 0).isEmpty());
+    EXPECT_EQ(grid.link(6), u("Pic1 a.jpg"));
+    EXPECT_TRUE(grid.cell(1999, 1).isEmpty());
+    EXPECT_EQ(grid.cell(2000, 1), u("fest"));
+    grid.deleteRow(5);
+    EXPECT_EQ(grid.cell(5, 0), u("fünf"));
+    EXPECT_EQ(grid.cell(2000, 1), u("fest"));
+}
+
+class WorkFiles : public testenv::Test {};
+
+TEST_F(WorkFiles, AWorkIsReadInTheFormItWasWrittenWhateverScrambledFilesSays)
+{
+    WorkGrid grid;
+    grid.setCell(4, 1, u("Привет"));
+    grid.setCell(4, 0, u("Ссылка"));
+    grid.setLink(4, u("Pic1 a.jpg"));
+    const QString plain = env.writeFile("plain.rft", WorkFileBytes(grid, false, 16));
+    const QString scrambled = env.writeFile("scrambled.rft", WorkFileBytes(grid, true, 16));
+    for (const bool mode : {false, true}) {
+        shell().ScrambledFiles = mode;
+        for (const QString &path : {plain, scrambled}) {
+            WorkGrid back;
+            ASSERT_TRUE(ReadWorkFile(path, back)) << path.toStdString();
+            EXPECT_EQ(back.cell(4, 1), u("Привет"));
+            EXPECT_EQ(back.link(4), u("Pic1 a.jpg"));
+        }
+    }
+    EXPECT_TRUE(env.answers.records().empty());
+}
+
+TEST_F(WorkFiles, AFileThatIsNoWorkGivesTheOpenErrorAndLeavesTheGrid)
+{
+    const QString path = env.writeFile("x.rft", "x garbage");
+    WorkGrid grid;
+    grid.setCell(1, 1, u("bleibt"));
+    EXPECT_FALSE(ReadWorkFile(path, grid));
+    EXPECT_EQ(grid.cell(1, 1), u("bleibt"));
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_EQ(env.answers.records()[0].request.text, u("Ошибка при открытии файла ") + path);
+}
+
+TEST_F(WorkFiles, ASaveWritesInTheFormScrambledFilesGives)
+{
+    WorkGrid grid;
+    grid.setCell(0, 1, u("Текст"));
+    const QString path = env.root() + QStringLiteral("/w.rft");
+    for (const bool mode : {false, true}) {
+        shell().ScrambledFiles = mode;
+        ASSERT_TRUE(WriteWorkFile(path, grid));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), WorkFileBytes(grid, mode, shell().ScrambleKey));
+    }
+}
+} // namespace

@@ -1,0 +1,145 @@
+#pragma once
+// The works editor: the frame MDIFrm (a hosted form holding a QMdiArea, where the lecture
+// and album viewer joins it) and FR_Script, its child window, which shows twenty rows of
+// the WorkGrid (works/work_grid.h) as a row number and three multi-line boxes: link
+// caption (blue, underlined), text, tasks and comments (red). Rows are selected by their
+// numbers and copied, cut, pasted, deleted and inserted through a row clipboard; the
+// viewer's link labels are dropped onto the boxes; a double-click shows a row's link on
+// the lecture stage. "&Работа" creates, opens and saves works.
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "works/work_grid.h"
+#include "works/works_services.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QSplitter>
+#include <array>
+
+class FR_ScriptForm;
+
+// The frame: a hosted form over the whole screen whose MDI area holds the editor (and the
+// viewer once it is one of its windows).
+class MDIFrmForm : public plat::Form {
+    Q_OBJECT
+public:
+    MDIFrmForm();
+    QMdiArea *Area = nullptr;
+};
+
+class FR_ScriptForm : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kVisibleRows = 20;
+    static constexpr int kClipRows = 21;
+
+    explicit FR_ScriptForm(QWidget *parent = nullptr);
+
+    // The work in memory.
+    WorkGrid &grid() { return m_grid; }
+    QString caption() const { return windowTitle(); }
+    void setCaption(const QString &caption);
+    int TopRow() const { return m_topRow; }
+    int SelStart() const { return m_selStart; }
+    int SelEnd() const { return m_selEnd; }
+
+    // Controls by the names the window's handlers use.
+    std::array<plat::Label *, 24> Border{};
+    std::array<plat::TextBox *, 60> T{};
+    plat::ScrollBar *VScroll1 = nullptr;
+    QSplitter *Splitter = nullptr; // its two handles are Splitter1 and Splitter2
+    QMenuBar *Menu = nullptr;
+
+    // "&Работа" item 0..9.
+    void File1_Click(int index);
+    void Cop_Click();
+    void Cut_Click();
+    void DelLin_Click();
+    void InsLine_Click();
+    void Inser_Click();
+    void Find_Click();
+    void Exit_Click();
+    // "&Крупнее" (true) and "&Мельче" (false).
+    void ChangeFontSize(bool bigger);
+    // Loads a work ("Ошибка при открытии файла " when it cannot), the view from row 0.
+    void ImpRef(const QString &path);
+    // Closes the work: asks about a changed one; false when the user kept it (Cancel, or a
+    // save after Yes that did not happen). `quitting`: the program ends whatever happens,
+    // so a work kept goes to its recovery file.
+    bool CloseWork(bool quitting);
+    // Stores a row the viewer hands over (its transfer of all links).
+    void TransferRow(int row, const QString &link, const QString &text0, const QString &text1);
+    // A drop of a viewer label onto box i; false for a source without Tag or Caption.
+    bool DropOnBox(int box, const QString &tag, const QString &caption);
+    void DoubleClickBox(int box);
+    // Label k pressed (shift: the run time's shift state).
+    void SelectLabel(int k, int shift);
+    // The scroll bar's Change: the twenty rows from the bar's value.
+    void Refill();
+    // The splitter positions in per cent (Splitter1 of the whole width, Splitter2 of what
+    // lies right of Splitter1).
+    int Splitter1() const { return m_split1; }
+    int Splitter2() const { return m_split2; }
+
+    // Starts an empty work: caption "Новая работа", nothing selected, empty clipboard.
+    void StartEmptyWork();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void layOut();
+    void layOutRows();
+    void boxChanged(int box);
+    void fitRowHeight(int v);
+    bool saveWork();
+    bool saveWorkAs();
+    bool askSaveChanges();
+    void keyDown(int &keyCode);
+    void applyFont();
+    void paintSelection();
+    bool nothingSelected();
+    void storeBoxText(int box, const QString &text);
+    void splitterMoved(int index);
+
+    WorkGrid m_grid;
+    int m_topRow = 0;
+    int m_selStart = -1;
+    int m_selEnd = -1;
+    int m_clipCount = -1;
+    std::array<std::array<QString, 3>, kClipRows> m_clipCells{};
+    std::array<QString, kClipRows> m_clipLinks{};
+    std::array<int, kVisibleRows> m_rowHeight{}; // pixels
+    bool m_refilling = false;
+    int m_split1 = 23;
+    int m_split2 = 75;
+    double m_fontSize = 8.25;
+};
+
+// The frame and the editor, made on first use.
+MDIFrmForm &MDIFrm();
+// The editor when it is loaded, else nullptr.
+FR_ScriptForm *ScriptEditorIfLoaded();
+FR_ScriptForm &FR_Script();
+// Unloads the editor window and its frame (the work is dropped unasked).
+void UnloadScriptEditor();
+// Hides the frame (the viewer's close does).
+void HideWorksFrame();
+
+// The works subsystem as the engine sees it: the editor and its frame, with the stand-in
+// viewer until the viewer is built.
+class WorksEditor : public PlaceholderWorks {
+public:
+    void ShowScript() override;
+    void ImpRef(const QString &path) override;
+    void SetEditorCaption(const QString &caption) override;
+    void MaximizeEditor() override;
+    void UnloadEditor(int16_t &cancel) override;
+    void SetFrameVisible(bool visible) override;
+};
+
+// Installs the editor behind works().
+void InstallWorks();

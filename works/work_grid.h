@@ -1,0 +1,77 @@
+#pragma once
+// A work: the editor's grid of rows (a link and three cells a row) and its file, "*.rft".
+// No widgets: the editor window (works/fr_script.h) shows and edits this grid; printing and
+// the exports read it.
+//
+// The file holds one record a non-empty cell, column 0 rows 0..2000, then column 1, then
+// column 2: "#<column>~<row>~<text>" (column 0 adds "~<link>"), CR LF. A text's further
+// lines follow as lines of their own. The whole file is XORed with the scrambling key when
+// it was written while ScrambledFiles was on; its first byte tells which ("#" or "#" ^ key).
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class WorkGrid {
+public:
+    static constexpr int kRows = 2001;     // rows 0..2000
+    static constexpr int kShownRows = 2000; // rows the view reaches, 0..1999: row 2000 never moves
+    static constexpr int kColumns = 3;     // link caption, text, tasks and comments
+    static constexpr int kMaxTopRow = 1980; // 20 rows shown from here reach row 1999
+
+    WorkGrid();
+
+    const QString &cell(int row, int column) const { return m_cells[index(row)][column]; }
+    const QString &link(int row) const { return m_links[index(row)]; }
+    // A text as the file can hold it (CleanCellText).
+    void setCell(int row, int column, const QString &text);
+    // A link is one line of the file: a line end in it becomes a blank.
+    void setLink(int row, const QString &link);
+
+    void clear();
+    bool rowEmpty(int row) const; // its three cells (the link does not count)
+    // The highest row with a text or a link, -1 for an empty work.
+    int highestUsedRow() const;
+
+    // Row r..1998 move down one; row 1999's content is lost, row 2000 stays; r is emptied.
+    void insertRow(int row);
+    // Rows r+1..1999 move up one; row 1999 is emptied, row 2000 stays.
+    void deleteRow(int row);
+
+private:
+    static int index(int row) { return row < 0 ? 0 : row >= kRows ? kRows - 1 : row; }
+    std::vector<std::array<QString, kColumns>> m_cells;
+    std::vector<QString> m_links;
+};
+
+// A cell text as a record can hold it: no "~" (the file's separator: dropped), every line
+// end CR LF. A later line that begins with "#" would read as a record: it is written with a
+// blank before it (WorkFileBytes), so the text stays as typed here.
+QString CleanCellText(const QString &text);
+
+// The largest first visible row for a work: 100 rows beyond its highest used row, at most
+// kMaxTopRow (100 for an empty work).
+int ScrollMaximumFor(const WorkGrid &grid);
+
+// What a work file's bytes hold.
+enum class WorkFileForm { Empty, Plain, Scrambled, NotAWork };
+WorkFileForm DetectWorkFileForm(const QByteArray &bytes, uint8_t key);
+
+// Reads a work file's bytes into `grid` (emptied first), in the form its first byte tells.
+// False, the grid untouched, for bytes that are no work. Lines are read whole; a "#" line
+// that is no record (no two "~", column not 0..2, row not 0..2000) is skipped with its
+// continuation lines; an LF alone ends a line too.
+bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid);
+
+// The file's bytes for a grid: plain, or XORed with key when scrambled.
+QByteArray WorkFileBytes(const WorkGrid &grid, bool scrambled, uint8_t key);
+
+// With the program's files: ImpRef reads the file at a content or local path (the open
+// error "Ошибка при открытии файла <path>" when it cannot be read or is no work, grid
+// unchanged); WriteWorkFile writes the grid in the form ScrambledFiles gives, to a
+// temporary file renamed over the old one, so a failed save keeps the old file (same
+// message, false).
+bool ReadWorkFile(const QString &path, WorkGrid &grid);
+bool WriteWorkFile(const QString &path, const WorkGrid &grid);
