@@ -1,5 +1,6 @@
 #include "platform/files/profile.h"
 #include "platform/text/text.h"
+#include "tests/tools/as_owner.h"
 #include "tests/tools/testenv.h"
 
 #include <QDir>
@@ -146,39 +147,7 @@ TEST_F(ProfileTest, FailedWritesAreReportedAndLoseNothing)
     EXPECT_FALSE(plat::writeProfileString(env.folder("adir.ini"), "S", "K", "v"));
 }
 
-// Runs `step` as the owner of `folder` and `file` with the given modes, so that what the
-// modes forbid fails. As root (who may do everything, as CI runs) the step runs in a child
-// that became "nobody", the owner of both. Returns the step's result; the folder is open
-// to its owner again afterwards.
-bool asOwnerWith(const QString &root, const QString &folder, mode_t folderMode, const QString &file, mode_t fileMode,
-                 const std::function<bool()> &step)
-{
-    const QByteArray f = QFile::encodeName(folder), ini = QFile::encodeName(file);
-    ::chmod(ini.constData(), fileMode);
-    ::chmod(f.constData(), folderMode);
-    bool result = false;
-    if (geteuid() != 0) {
-        result = step();
-    } else {
-        constexpr uid_t kNobody = 65534;
-        ::chmod(QFile::encodeName(root).constData(), 0711);
-        (void)!::chown(f.constData(), kNobody, kNobody);
-        (void)!::chown(ini.constData(), kNobody, kNobody);
-        const pid_t child = fork();
-        if (child == 0) {
-            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
-                _exit(2);
-            _exit(step() ? 1 : 0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ::chmod(QFile::encodeName(root).constData(), 0700);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << "could not become nobody";
-        result = WIFEXITED(status) && WEXITSTATUS(status) == 1;
-    }
-    ::chmod(f.constData(), 0700);
-    return result;
-}
+using testenv::asOwnerWith;
 
 // `step` as a user to whom `file` is write-only: reading it fails, writing beside it works.
 bool asWriteOnlyOwner(const QString &root, const QString &folder, const QString &file,

@@ -6,6 +6,7 @@
 #include "platform/forms/screen.h"
 #include "platform/text/text.h"
 #include "shell/state.h"
+#include "tests/tools/as_owner.h"
 #include "tests/tools/testenv.h"
 #include "works/fr_script.h"
 #include "works/work_grid.h"
@@ -28,38 +29,7 @@ namespace {
 
 QString u(const char *utf8) { return QString::fromUtf8(utf8); }
 
-// `step` as the owner of a folder and a file of the given modes. As root (who may do
-// everything, as CI runs) the step runs in a child that became "nobody", the owner of
-// both. Returns the step's result; the folder is open to its owner again afterwards.
-bool asOwnerWith(const QString &root, const QString &folder, mode_t folderMode, const QString &file, mode_t fileMode,
-                 const std::function<bool()> &step)
-{
-    const QByteArray f = QFile::encodeName(folder), name = QFile::encodeName(file);
-    ::chmod(name.constData(), fileMode);
-    ::chmod(f.constData(), folderMode);
-    bool result = false;
-    if (geteuid() != 0) {
-        result = step();
-    } else {
-        constexpr uid_t kNobody = 65534;
-        ::chmod(QFile::encodeName(root).constData(), 0711);
-        (void)!::chown(f.constData(), kNobody, kNobody);
-        (void)!::chown(name.constData(), kNobody, kNobody);
-        const pid_t child = fork();
-        if (child == 0) {
-            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
-                _exit(2);
-            _exit(step() ? 1 : 0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ::chmod(QFile::encodeName(root).constData(), 0700);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << "could not become nobody";
-        result = WIFEXITED(status) && WEXITSTATUS(status) == 1;
-    }
-    ::chmod(f.constData(), 0700);
-    return result;
-}
+using testenv::asOwnerWith;
 
 class Editor : public testenv::Test {
 protected:

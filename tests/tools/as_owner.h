@@ -1,0 +1,46 @@
+#pragma once
+// Runs a step as the owner of a folder and a file with the given modes, so that what the
+// modes forbid fails. As root (who may do everything, as CI runs) the step runs in a child
+// that became "nobody", the owner of both. Returns the step's result; the folder is open
+// to its owner again afterwards.
+#include <QFile>
+#include <QString>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testenv {
+
+inline bool asOwnerWith(const QString &root, const QString &folder, mode_t folderMode, const QString &file,
+                        mode_t fileMode, const std::function<bool()> &step)
+{
+    const QByteArray f = QFile::encodeName(folder), name = QFile::encodeName(file);
+    ::chmod(name.constData(), fileMode);
+    ::chmod(f.constData(), folderMode);
+    bool result = false;
+    if (geteuid() != 0) {
+        result = step();
+    } else {
+        constexpr uid_t kNobody = 65534;
+        ::chmod(QFile::encodeName(root).constData(), 0711);
+        (void)!::chown(f.constData(), kNobody, kNobody);
+        (void)!::chown(name.constData(), kNobody, kNobody);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(2);
+            _exit(step() ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ::chmod(QFile::encodeName(root).constData(), 0700);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << "could not become nobody";
+        result = WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    }
+    ::chmod(f.constData(), 0700);
+    return result;
+}
+
+} // namespace testenv
