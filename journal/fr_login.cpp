@@ -35,7 +35,6 @@ FR_LoginForm::FR_LoginForm() : plat::Form(plat::Form::Windowed)
     setFontName(QStringLiteral("Arial"));
     setFontSize(8.4);
     setFontBold(true);
-    setKeyPreview(true);
     Move(0, 0, 4200, 1500);
 
     lblLabels1 = new plat::Label(this);
@@ -57,27 +56,8 @@ FR_LoginForm::FR_LoginForm() : plat::Form(plat::Form::Windowed)
     cmdCancel->setCaption(QStringLiteral("Отмена"));
     cmdCancel->Move(2100, 780, 1200, 390);
     cmdCancel->onClick = [this] { cmdCancel_Click(); };
-    Abc = new plat::ListBox(this);
-    Abc->setName(QStringLiteral("Abc"));
-    Abc->setBackColor(0xFFFFFF);
-    Abc->setForeColor(0);
-    Abc->setFontName(QStringLiteral("Arial Cyr"));
-    Abc->setFontSize(9.6);
-    Abc->setFontBold(true);
-    Abc->Move(3600, 0, 600, 1500);
-    Abc->setVisible(false);
-    Abc->onClick = [this] { Abc_Click(); };
-
-    // Enter presses OK, Esc Cancel (the default and the cancel button).
-    onKeyDown = [this](int &keyCode, int) {
-        if (keyCode == plat::vbKeyReturn) {
-            keyCode = 0;
-            cmdOK_Click();
-        } else if (keyCode == plat::vbKeyEscape) {
-            keyCode = 0;
-            cmdCancel_Click();
-        }
-    };
+    Abc = MakeAbcList(this, 3600, 0, 600, 1500, [this] { Abc_Click(); });
+    SetDialogKeys(*this, [this] { cmdOK_Click(); }, [this] { cmdCancel_Click(); });
     onLoad = [this] { Form_Load(); };
 }
 
@@ -152,4 +132,34 @@ bool AskPupilPassword(const QString &id, const QString &stored, QString *typed)
     if (ok && !upgraded.isEmpty())
         WriteUserValue(id, QStringLiteral("PA"), upgraded);
     return ok;
+}
+
+plat::ListBox *MakeAbcList(plat::Form *form, double left, double top, double width, double height,
+                           std::function<void()> onClick)
+{
+    auto *abc = new plat::ListBox(form);
+    abc->setName(QStringLiteral("Abc"));
+    abc->setBackColor(0xFFFFFF);
+    abc->setForeColor(0);
+    abc->setFontName(QStringLiteral("Arial Cyr"));
+    abc->setFontSize(9.6);
+    abc->setFontBold(true);
+    abc->Move(left, top, width, height);
+    abc->setVisible(false);
+    abc->onClick = std::move(onClick);
+    return abc;
+}
+
+void SetDialogKeys(plat::Form &form, std::function<void()> ok, std::function<void()> cancel)
+{
+    form.setKeyPreview(true);
+    form.onKeyDown = [ok = std::move(ok), cancel = std::move(cancel)](int &keyCode, int) {
+        if (keyCode == plat::vbKeyReturn) {
+            keyCode = 0;
+            ok();
+        } else if (keyCode == plat::vbKeyEscape) {
+            keyCode = 0;
+            cancel();
+        }
+    };
 }

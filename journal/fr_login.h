@@ -9,6 +9,8 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
+#include <functional>
+
 class FR_LoginForm : public plat::Form {
     Q_OBJECT
 public:
@@ -43,4 +45,12 @@ bool AskPupilPassword(const QString &id, const QString &stored, QString *typed =
 // The on-screen alphabet's entries after the Cyrillic capitals FillAbc puts in: the Latin
 // capitals, the digits and "<"; and what a click on an entry does to a text.
 void AddAbcTail(plat::ListBox &abc);
+
+// The on-screen alphabet's list of a form: white, black "Arial Cyr" 9.6 bold, hidden
+// until the mouse-only mode shows it.
+plat::ListBox *MakeAbcList(plat::Form *form, double left, double top, double width, double height,
+                           std::function<void()> onClick);
+
+// Enter presses `ok` and Esc `cancel`, the dialog's default and cancel buttons.
+void SetDialogKeys(plat::Form &form, std::function<void()> ok, std::function<void()> cancel);
 QString ApplyAbcEntry(const QString &text, const QString &entry);

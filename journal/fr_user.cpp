@@ -88,16 +88,7 @@ FR_UserForm::FR_UserForm() : plat::Form(plat::Form::Windowed)
     Cancel->setCaption(QStringLiteral("Отмена"));
     Cancel->Move(3400, 3300, 1400, 420);
     Cancel->onClick = [this] { Cancel_Click(); };
-    Abc = new plat::ListBox(this);
-    Abc->setName(QStringLiteral("Abc"));
-    Abc->setBackColor(0xFFFFFF);
-    Abc->setForeColor(0);
-    Abc->setFontName(QStringLiteral("Arial Cyr"));
-    Abc->setFontSize(9.6);
-    Abc->setFontBold(true);
-    Abc->Move(kAbcLeft, 0, kAbcWidth, kFormHeight);
-    Abc->setVisible(false);
-    Abc->onClick = [this] { Abc_Click(); };
+    Abc = MakeAbcList(this, kAbcLeft, 0, kAbcWidth, kFormHeight, [this] { Abc_Click(); });
 
     // The alphabet's target: the text box that lost the focus last; a list clears it.
     for (plat::ControlBase *c : std::initializer_list<plat::ControlBase *>{Surname, Firstname, Secondname, Year,
@@ -106,17 +97,7 @@ FR_UserForm::FR_UserForm() : plat::Form(plat::Form::Windowed)
         for (QWidget *inner : c->widget()->findChildren<QWidget *>())
             inner->installEventFilter(this);
     }
-    // Enter presses OK, Esc Cancel, as in the password prompt.
-    setKeyPreview(true);
-    onKeyDown = [this](int &keyCode, int) {
-        if (keyCode == plat::vbKeyReturn) {
-            keyCode = 0;
-            OK_Click();
-        } else if (keyCode == plat::vbKeyEscape) {
-            keyCode = 0;
-            Cancel_Click();
-        }
-    };
+    SetDialogKeys(*this, [this] { OK_Click(); }, [this] { Cancel_Click(); });
     onLoad = [this] { Form_Load(); };
 }
 
