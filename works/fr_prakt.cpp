@@ -1,5 +1,6 @@
 #include "works/fr_prakt.h"
 
+#include "controls/tovrelbutton/propertybag.h"
 #include "controls/tovrelbutton/tovrelbutton.h"
 #include "journal/journal_services.h"
 #include "lecture/choice.h"
@@ -37,6 +38,19 @@ TovrelButton *button(QWidget *parent, const QString &name, const QString &captio
     b->setRaised(true);
     b->resize(int(2400 / kTwipsPerPixel), int(375 / kTwipsPerPixel));
     return b;
+}
+
+// The edition's colours (SetButtonColours names them as the outside control's properties)
+// taken into the button through its saved description.
+void setEditionColours(TovrelButton &b)
+{
+    QObject colours;
+    SetButtonColours(&colours);
+    tovrel::PropertyBag bag;
+    b.writeProperties(bag);
+    for (const QByteArray &name : colours.dynamicPropertyNames())
+        bag.set(QString::fromLatin1(name), colours.property(name.constData()));
+    b.readProperties(bag);
 }
 
 // Places an outside button at a place given in twips.
@@ -128,9 +142,10 @@ void FR_PraktForm::Form_Load()
     QDir().mkpath(LocalPath(TaskFolder(section())));
     plat::clearPathCache();
     for (TovrelButton *b : {StartWork, GoComment, LExit})
-        SetButtonColours(b);
+        setEditionColours(*b);
     setBackColor(int32_t(StartWork->backColor()));
     FillListPr();
+    setWindowState(plat::vbMaximized); // over the whole screen, where the lecture screen was
     Form_Resize();
 }
 

@@ -107,6 +107,7 @@ TEST_F(Tasks, NewTasksTakeTheFirstFreeNumberAndAnEmptyTitleListsAsANewTask)
     EXPECT_EQ(prakt->names(), (QStringList{"Task_0", "Task_1", "Task_2"}));
     EXPECT_EQ(listed(), (QStringList(3, u("Новое задание"))));
     EXPECT_TRUE(QFile::exists(task("Task_2.rft")));
+    EXPECT_EQ(prakt->StartWork->backColor(), 173u); // edition 20's dark red
 
     prakt->ListPr->setListIndex(prakt->names().indexOf("Task_1"));
     env.answers.answer(plat::vbYes);
