@@ -68,11 +68,10 @@ void restoreAfterEditing()
     if (!plat::pathExists(LocalPath(ini + QStringLiteral("hronolog.ndx"))))
         LoadChronologyIndex();
     if (!plat::pathExists(LocalPath(ini + QStringLiteral("person.ndx")))) {
+        // The list and the index file are what a person window would rebuild on loading;
+        // loading one here would only draw its pictures for nobody.
         FR_R1().ListPers->Clear();
-        auto *window = new FR_PersForm;
-        window->Load();
-        LoadPersonIndex(*window);
-        plat::Form::Unload(window);
+        FillPersonList();
     }
     referenceState().AppMinimized = 0;
     plat::Screen::setMousePointer(kPointerNormal);

@@ -181,6 +181,16 @@ TEST_F(Tasks, AnEmptySectionSaysSoToThePupilAndToTheTeacher)
 
 class Editor : public Tasks {
 protected:
+    // The boxes the editor's start gave; the busy pointer's pictures, which this bare work
+    // folder lacks, are reported too and left out here.
+    QStringList boxes() const
+    {
+        QStringList out;
+        for (const QString &text : env.answers.texts())
+            if (!text.startsWith(u("Не найдено изображение")))
+                out << text;
+        return out;
+    }
     // A stand-in editor: records its arguments one a line into args.txt, then runs `body`.
     QString fakeEditor(const QString &body, const QString &where = QString())
     {
@@ -221,7 +231,7 @@ TEST_F(Editor, TheEditorGetsEditionProgramFolderFileAndPosition)
     RunEditor(file, QString());
     EXPECT_EQ(args(), (QStringList{"#20", "*" + shell().ProgramFolder, LocalPath(file)}));
     EXPECT_EQ(setting(kEditingKey), u("0"));
-    EXPECT_TRUE(env.answers.records().empty());
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
 }
 
 TEST_F(Editor, AfterTheEditTheScriptReopensWhereItWasAndTheIndexesAreRebuilt)
@@ -269,7 +279,7 @@ TEST_F(Editor, AnEditorThatEndsWithoutAWordEndsTheWaitSoonAfter)
 TEST_F(Editor, NoEditorOrOneThatCannotStartSaysSoAndLeavesNothingWaiting)
 {
     RunEditor(shell().WorkFolder + QStringLiteral("\\ini\\x.txt"), QString());
-    EXPECT_EQ(env.answers.texts(), (QStringList{u("Редактор не установлен. Необходимо загрузить с сайта "
+    EXPECT_EQ(boxes(), (QStringList{u("Редактор не установлен. Необходимо загрузить с сайта "
                                                   "разработчика и установить обновление к учебнику.")}));
     EXPECT_EQ(setting(kEditingKey), u("<none>"));
 
@@ -280,7 +290,7 @@ TEST_F(Editor, NoEditorOrOneThatCannotStartSaysSoAndLeavesNothingWaiting)
     timer.start();
     RunEditor(shell().WorkFolder + QStringLiteral("\\ini\\x.txt"), QString());
     EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_EQ(env.answers.texts(), (QStringList{u("Не удалось запустить редактор: ") + opus}));
+    EXPECT_EQ(boxes(), (QStringList{u("Не удалось запустить редактор: ") + opus}));
     EXPECT_EQ(setting(kEditingKey), u("0"));
     EXPECT_EQ(referenceState().AppMinimized, 0);
 }
