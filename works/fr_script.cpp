@@ -1,5 +1,8 @@
 #include "works/fr_script.h"
 
+#include "works/fr_prakt.h"
+#include "works/run_editor.h"
+
 #include "journal/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/files/handles.h"
@@ -20,7 +23,9 @@
 #include "shell/textutil.h"
 #include "stage/fr_photo.h"
 #include "stage/illustration.h"
+#include "works/fr_prakt.h"
 #include "works/fr_view.h"
+#include "works/run_editor.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -917,6 +922,18 @@ void WorksEditor::BringViewerToFront()
     viewer.Form_Resize(); // the text may have changed under it
     viewer.setFocus();
 }
+
+void WorksEditor::ShowTraining() { FR_Prakt().Show(); }
+
+bool WorksEditor::TrainingVisible()
+{
+    const FR_PraktForm *window = FR_PraktIfLoaded();
+    return window && window->Visible();
+}
+
+void WorksEditor::UnloadTraining() { UnloadPrakt(); }
+
+void WorksEditor::RunEditor(const QString &file, const QString &position) { ::RunEditor(file, position); }
 
 void InstallWorks()
 {
