@@ -17,6 +17,8 @@ PACKAGES=(
   x11-apps  # xwd: the literature window's first-opening test reads the real X screen
   ripgrep  # the full-text search benchmark compares itself with rg
   desktop-file-utils  # desktop-file-validate checks the program group and shortcut files
+  libcurl4-openssl-dev  # the FTP client class clsFTP
+  python3-pyftpdlib  # a local FTP server for the clsFTP tests
   clang libclang-rt-dev
 )
 
