@@ -40,6 +40,9 @@ struct EngineState {
     int16_t ScriptJump = 0;        // -1: end the current level after this command
     QString LastCallLabel;         // label of the last Call
     int16_t ClickMode = 0;         // 0 "True", 1 "False", 2 "Abort"
+    // The window flag kept around a link command run from a window (1 while such a link
+    // plays); the printing and the exports of works set it for each row and restore it.
+    int16_t LinkPlaybackSave = 0;
     int16_t SuppressInteractive = 0;
     int16_t LectureOnHold = 0;
     float LectureTimeOffset = 0;   // ms of lecture clips already passed on this level

@@ -13,6 +13,7 @@ PACKAGES=(
   libsodium-dev  # pupils' password hashes (Argon2id)
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth
+  unzip  # the export tests read the .docx and .pptx archives back
   xdotool  # the F4 test sends real X key events to kronav32 under Xvfb
   x11-apps  # xwd: the literature window's first-opening test reads the real X screen
   ripgrep  # the full-text search benchmark compares itself with rg

@@ -73,3 +73,44 @@ bool ExtractExpectedEntry(const QString &archive, const QString &entry, const QS
         QFile::remove(target);
     return ok;
 }
+
+QByteArray ZipArchiveBytes(const ZipEntries &entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_error_fini(&error);
+    if (!buffer)
+        return QByteArray();
+    zip_source_keep(buffer); // kept past zip_close to read the archive back
+    zip_t *zip = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!zip) {
+        zip_source_free(buffer);
+        return QByteArray();
+    }
+    for (const auto &[name, data] : entries) {
+        // The data lives until zip_close, which reads it.
+        zip_source_t *source = zip_source_buffer(zip, data.constData(), zip_uint64_t(data.size()), 0);
+        if (!source || zip_file_add(zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            if (source)
+                zip_source_free(source);
+            zip_discard(zip);
+            zip_source_free(buffer);
+            return QByteArray();
+        }
+    }
+    QByteArray bytes;
+    if (zip_close(zip) != 0) {
+        zip_discard(zip);
+    } else if (zip_source_open(buffer) == 0) {
+        zip_stat_t st;
+        if (zip_source_stat(buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+            bytes.resize(qsizetype(st.size));
+            if (zip_source_read(buffer, bytes.data(), st.size) != zip_int64_t(st.size))
+                bytes.clear();
+        }
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    return bytes;
+}

@@ -5,7 +5,10 @@
 // links and oversized ("bomb") entries write nothing, so an archive from the server can
 // never replace the common file, another pupil's file or anything outside its folder.
 
+#include <QByteArray>
 #include <QString>
+#include <utility>
+#include <vector>
 
 // Creates `archive` (replacing it) holding the bytes `data` under the entry name `entry`.
 bool ZipAddBytes(const QString &archive, const QByteArray &data, const QString &entry);
@@ -19,3 +22,8 @@ bool ExtractExpectedEntry(const QString &archive, const QString &entry, const QS
 // The limit for a pupil file or protocol from the server (the protocol is cut to 500000
 // bytes when a session opens; a pupil file is far smaller).
 constexpr qint64 kJournalEntryLimit = 4 * 1024 * 1024;
+
+// An archive made in memory (the exported office documents): the entries in the given
+// order, names in UTF-8, deflated. Empty when libzip refuses.
+using ZipEntries = std::vector<std::pair<QString, QByteArray>>;
+QByteArray ZipArchiveBytes(const ZipEntries &entries);

@@ -8,13 +8,14 @@
 #include "shell/pageheader.h"
 #include "shell/state.h"
 
-bool PrintRunningText(const QString &body, const QString &headerText, const QString &what, RunningText kind)
+void ReportPrintFailure(const QString &what)
 {
-    const QString saved = shell().ProgramFolder;
+    plat::MsgBox(what + QStringLiteral(" не удалось напечатать: принтер недоступен."), plat::vbExclamation);
+}
+
+void PrintRunningParagraphs(QString &text, int16_t &page, const QString &headerText, RunningText kind)
+{
     plat::Printer &p = plat::printer();
-    int16_t page = 0;
-    p.FontBold = false;
-    PrintPageHeader(page, headerText);
     const double margin = BodyMargin();
     const double lineLimit = 0.9 * p.Width();
     const double pageLimit = 0.95 * p.Height();
@@ -24,23 +25,27 @@ bool PrintRunningText(const QString &body, const QString &headerText, const QStr
             PrintPageHeader(page, headerText);
         }
     };
+    const auto lineEnd = [&] {
+        p.Print();
+        p.CurrentX = margin;
+    };
 
+    const bool lectureText = kind == RunningText::LectureText;
     qsizetype at = 0;
-    while (at < body.size() && !p.Failed()) {
-        qsizetype cr = body.indexOf(u'\r', at);
-        if (cr < 0)
-            cr = body.size();
-        QString paragraph = body.mid(at, cr - at);
-        const bool lectureText = kind == RunningText::LectureText;
+    while (at < text.size() && !p.Failed()) {
+        // A lone LF (a line break whose CR a caller removed) ends the line as well: handed
+        // to the printer it would start the next line at the page's edge.
+        qsizetype end = at;
+        while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
+            ++end;
+        QString paragraph = text.mid(at, end - at);
         if (lectureText)
             paragraph = links::stripMarkup(paragraph);
-        at = cr + 1;
-        if (at < body.size() && body.at(at) == u'\n')
+        at = end + 1;
+        if (end < text.size() && text.at(end) == u'\r' && at < text.size() && text.at(at) == u'\n')
             ++at;
-        if (paragraph.isEmpty()) {
-            p.Print();
-            p.CurrentX = margin;
-        }
+        if (paragraph.isEmpty())
+            lineEnd();
         while (!paragraph.isEmpty()) {
             if (lectureText && paragraph.startsWith(u'#'))
                 paragraph[0] = u'§';
@@ -48,19 +53,28 @@ bool PrintRunningText(const QString &body, const QString &headerText, const QStr
             const QString word = blank < 0 ? paragraph : paragraph.left(blank + 1);
             paragraph.remove(0, word.size());
             if (p.CurrentX + p.TextWidth(word) > lineLimit) {
-                p.Print();
-                p.CurrentX = margin;
+                lineEnd();
                 plat::DoEvents();
                 pageBreak();
             }
             p.PrintPart(word);
-            if (paragraph.isEmpty()) {
-                p.Print();
-                p.CurrentX = margin;
-            }
+            if (paragraph.isEmpty())
+                lineEnd();
         }
         pageBreak();
     }
+    text.clear();
+}
+
+bool PrintRunningText(const QString &body, const QString &headerText, const QString &what, RunningText kind)
+{
+    const QString saved = shell().ProgramFolder;
+    plat::Printer &p = plat::printer();
+    int16_t page = 0;
+    p.FontBold = false;
+    PrintPageHeader(page, headerText);
+    QString rest = body;
+    PrintRunningParagraphs(rest, page, headerText, kind);
     const bool failed = p.Failed();
     if (failed)
         p.KillDoc();
@@ -68,6 +82,6 @@ bool PrintRunningText(const QString &body, const QString &headerText, const QStr
         p.EndDoc();
     ChangeToFolder(saved);
     if (failed)
-        plat::MsgBox(what + QStringLiteral(" не удалось напечатать: принтер недоступен."), plat::vbExclamation);
+        ReportPrintFailure(what);
     return !failed;
 }

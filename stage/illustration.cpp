@@ -88,10 +88,12 @@ QString refusedWord(const QString &line)
 
 } // namespace
 
+QString PupilWorkRefusedWord(const QString &line) { return refusedWord(line); }
+
 bool RunCommandInPhoto(const QString &line, LineOrigin origin)
 {
     if (origin == LineOrigin::PupilWork) {
-        const QString word = refusedWord(line);
+        const QString word = PupilWorkRefusedWord(line);
         if (!word.isEmpty()) {
             plat::MsgBox(QStringLiteral("Команда «%1» в работе ученика не выполняется.").arg(word),
                          plat::vbExclamation);

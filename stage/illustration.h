@@ -25,3 +25,7 @@ enum class LineOrigin {
 // its texts carry; any other command word refuses the whole line with a message and
 // nothing runs. False when the line was refused.
 bool RunCommandInPhoto(const QString &line, LineOrigin origin);
+
+// The first command word of `line` (its commands and the commands of the links its texts
+// carry) that a pupil's work may not run; "" when the whole line may run.
+QString PupilWorkRefusedWord(const QString &line);

@@ -26,6 +26,8 @@
 #include "works/fr_prakt.h"
 #include "works/fr_view.h"
 #include "works/run_editor.h"
+#include "works/work_export.h"
+#include "works/work_print.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -127,7 +129,6 @@ FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)
             continue;
         }
         QAction *a = action(work, text, QStringLiteral("file1"), i, [this, i] { File1_Click(i); });
-        a->setEnabled(i <= 3 || i == 9); // the exports come with their own work
     }
     QMenu *edit = Menu->addMenu(QStringLiteral("&Правка"));
     action(edit, QStringLiteral("&Вырезать"), QStringLiteral("Cut"), -1, [this] { Cut_Click(); });
@@ -152,7 +153,13 @@ FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)
         a->setCheckable(i == 1 || i == 2);
     }
     QMenu *print = Menu->addMenu(QStringLiteral("П&ечать"));
-    print->setEnabled(false); // printing of works comes next
+    const char *printItems[] = {"Печать &текста работы", "Печать работы с &иллюстрациями", "-", "Печать текста лекции"};
+    for (int i = 0; i < 4; ++i) {
+        if (i == 2)
+            print->addSeparator();
+        else
+            action(print, QString::fromUtf8(printItems[i]), QStringLiteral("Prnt"), i, [this, i] { Prnt_Click(i); });
+    }
     action(nullptr, QStringLiteral("&Выход"), QStringLiteral("Exit"), -1, [this] { Exit_Click(); });
 
     for (int k = 0; k < 24; ++k) {
@@ -705,6 +712,13 @@ void FR_ScriptForm::File1_Click(int index)
     case 3:
         saveWorkAs();
         return;
+    case 5:
+        ExportToWord(m_grid, caption());
+        break;
+    case 6:
+    case 7:
+        PPTRef(m_grid, caption(), index == 7 ? -1 : 0);
+        break;
     case 9:
         if (FR_ViewForm *viewer = FR_ViewIfLoaded())
             viewer->Ill2Doc();
@@ -712,6 +726,36 @@ void FR_ScriptForm::File1_Click(int index)
     default:
         return;
     }
+    bringToFront();
+}
+
+void FR_ScriptForm::Prnt_Click(int index)
+{
+    switch (index) {
+    case 0:
+        PrintWorkText(m_grid);
+        return;
+    case 1:
+        PrintWorkWithPictures(m_grid);
+        bringToFront();
+        return;
+    case 3:
+        PrintViewerText();
+        return;
+    default:
+        return;
+    }
+}
+
+void FR_ScriptForm::bringToFront()
+{
+    if (g_frame && g_frame->Visible())
+        g_frame->ZOrder(0);
+    if (worksState().ViewerOpen != 0)
+        works().BringViewerToFront();
+    if (g_editorWindow)
+        g_editorWindow->raise();
+    activateWindow();
 }
 
 void FR_ScriptForm::Find_Click()

@@ -54,6 +54,8 @@ public:
 
     // "&Работа" item 0..9.
     void File1_Click(int index);
+    // "П&ечать" item 0..3: the work's text, the work with illustrations, -, the lecture text.
+    void Prnt_Click(int index);
     void Cop_Click();
     void Cut_Click();
     void DelLin_Click();
@@ -91,6 +93,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The frame and the editor in front again (after the stage covered them).
+    void bringToFront();
     void layOut();
     void layOutRows();
     void boxChanged(int box);

@@ -8,7 +8,12 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -167,6 +172,48 @@ bool writeWholeFile(const QString &path, const QByteArray &content)
         return false;
     }
     return file.commit();
+}
+
+namespace {
+
+// Moves `from` onto `to` unless `to` exists (atomically: no other program's file is ever
+// replaced). 1 moved, 0 the name is taken, -1 another failure.
+int moveOntoFreeName(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 1;
+    if (errno == EEXIST)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system without the no-replace rename: a hard link fails on a taken name too.
+    if (::link(from.constData(), to.constData()) == 0)
+        return 1;
+    return errno == EEXIST ? 0 : -1;
+}
+
+} // namespace
+
+QString writeNewFile(const QString &folder, const QString &base, const QString &extension, const QByteArray &content)
+{
+    const QString dir = resolvePath(folder);
+    QTemporaryFile temp(dir + QStringLiteral("/.") + base + extension + QStringLiteral(".XXXXXX"));
+    if (!temp.open() || temp.write(content) != content.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
+        return QString();
+    const QByteArray from = QFile::encodeName(temp.fileName());
+    for (int n = 1; n < 10000; ++n) {
+        const QString name = dir + QLatin1Char('/') + base
+                             + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + extension;
+        const int moved = moveOntoFreeName(from, QFile::encodeName(name));
+        if (moved < 0)
+            return QString();
+        if (moved > 0) {
+            temp.setAutoRemove(false);
+            ::unlink(from.constData()); // after a hard link; gone already after a rename
+            return name;
+        }
+    }
+    return QString();
 }
 
 bool readWholeFile(const QString &path, QByteArray &content, bool *absent)

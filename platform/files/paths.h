@@ -36,6 +36,12 @@ QString makeTempFile(const QString &folder, const QString &prefix);
 // Replaces a whole file at once: the old content stays intact until the new one is
 // complete. False (and the old file untouched) when it cannot be written.
 bool writeWholeFile(const QString &path, const QByteArray &content);
+// Writes a new file "<folder>/<base><extension>", or "<base> (2)<extension>", " (3)" ...
+// when that name is taken: never over an existing file, and complete or not at all (a
+// temporary file in the folder, moved onto the free name only when written and synced).
+// Returns the path written, or "" when the folder takes no file.
+QString writeNewFile(const QString &folder, const QString &base, const QString &extension,
+                     const QByteArray &content);
 // Reads a whole file; false when it cannot be read. `absent` (when given) then tells a
 // file that does not exist from one that exists but could not be read.
 bool readWholeFile(const QString &path, QByteArray &content, bool *absent = nullptr);

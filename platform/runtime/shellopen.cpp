@@ -7,7 +7,8 @@ namespace plat {
 
 namespace {
 std::function<bool(const QString &)> g_opener;
-}
+std::function<bool(const QString &)> g_fileOpener;
+} // namespace
 
 bool isOpenableUrl(const QString &address)
 {
@@ -26,5 +27,14 @@ bool openUrl(const QString &address)
 }
 
 void setUrlOpener(std::function<bool(const QString &)> opener) { g_opener = std::move(opener); }
+
+bool openWrittenFile(const QString &path)
+{
+    if (g_fileOpener)
+        return g_fileOpener(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void setWrittenFileOpener(std::function<bool(const QString &)> opener) { g_fileOpener = std::move(opener); }
 
 } // namespace plat

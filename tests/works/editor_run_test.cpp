@@ -131,4 +131,30 @@ TEST(EditorRun, TheDemoCoursesCreativeTaskOpensThePupilsOwnCopy)
     EXPECT_EQ(readAll(copy), readAll(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/R1/Task_0.rft")));
 }
 
+// The export in the running program: the menu writes the document beside the work and
+// hands it to the desktop, which kronrun shows as "open <path>".
+TEST(EditorRun, AnExportFromTheMenuIsWrittenBesideTheWorkAndOpened)
+{
+    QTemporaryDir dir;
+    const QString course = dir.filePath(QStringLiteral("course"));
+    const QString work = dir.filePath(QStringLiteral("work"));
+    QDir().mkpath(work);
+    writeAll(course + QStringLiteral("/main.scr"), plat::toCp1251(QStringLiteral("Album \\ini\\p1.TXT,\\w.rft\r\n")));
+    WorkGrid grid;
+    grid.setCell(0, 1, QStringLiteral("Erste Zeile"));
+    writeAll(course + QStringLiteral("/w.rft"), WorkFileBytes(grid, true, 16));
+
+    const runner::RunResult r = runner::runScript(
+        {QStringLiteral("--content"), course, QStringLiteral("--work"), work, QStringLiteral("--extra"),
+         QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--real"), QStringLiteral("works"),
+         QStringLiteral("--do"), QStringLiteral("at 100 menu FR_Script.file1(5)"), QStringLiteral("--do"),
+         QStringLiteral("at 200 key 115 FR_Script.T(21)"), QStringLiteral("--limit"), QStringLiteral("60000")});
+    const std::string all = r.lines.join(u'\n').toStdString();
+    ASSERT_EQ(r.exitCode, 0) << all << r.errors.toStdString();
+    const QString docx = QDir(course).absoluteFilePath(QStringLiteral("w.docx"));
+    EXPECT_GE(r.find(QStringLiteral("open ") + docx), 0) << all;
+    ASSERT_TRUE(QFile::exists(docx)) << all;
+    EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << all;
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/shellopen.h"
 #include "script/call_levels.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
@@ -251,6 +252,11 @@ int main(int argc, char **argv)
     if (!recorderError.isEmpty())
         fail(recorderError);
     runner::setActionContext({&answers, &clock});
+    // A document the program wrote is "opened" by printing where it lies.
+    plat::setWrittenFileOpener([](const QString &path) {
+        runner::emitLine(QStringLiteral("open ") + path);
+        return true;
+    });
 
     ShellState &s = shell();
     s.ProgramFolder = QDir(content).absolutePath();

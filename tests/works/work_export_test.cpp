@@ -1,0 +1,291 @@
+// The exports of works through the editor's menu "&Работа": the .docx and .pptx files
+// unzipped and their XML read back, the pictures decoded, the files' names and places,
+// and the stage's state afterwards. LibreOffice and python-docx check the files further
+// where they are installed.
+
+#include "tests/works/illustrated_helpers.h"
+
+#include "platform/forms/screen.h"
+#include "script/engine_state.h"
+#include "script/player_style.h"
+#include "shell/state.h"
+#include "works/link_walk.h"
+#include "works/office_documents.h"
+#include "works/work_export.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+KRON_FIXED_TEST_SCREEN(1024, 768);
+
+namespace {
+
+using worktest::IllustratedWork;
+using worktest::mostly;
+using worktest::unzipEntry;
+using worktest::zipEntries;
+
+QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+
+bool wellFormed(const QByteArray &xml)
+{
+    QXmlStreamReader r(xml);
+    while (!r.atEnd())
+        r.readNext();
+    return !r.hasError();
+}
+
+// The document's paragraphs in order: "[pic]" for a picture, the text of its runs
+// otherwise (a line break as "\n").
+QStringList docParagraphs(const QByteArray &xml)
+{
+    QStringList paragraphs;
+    QXmlStreamReader r(xml);
+    QString current;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == QLatin1String("p"))
+            current.clear();
+        else if (r.isStartElement() && r.name() == QLatin1String("t"))
+            current += r.readElementText();
+        else if (r.isStartElement() && r.name() == QLatin1String("br"))
+            current += u'\n';
+        else if (r.isStartElement() && r.name() == QLatin1String("drawing"))
+            current += QStringLiteral("[pic]");
+        else if (r.isEndElement() && r.name() == QLatin1String("p"))
+            paragraphs << current;
+    }
+    return paragraphs;
+}
+
+// The picture of a slide (its image relationship's target, decoded).
+QImage slidePicture(const QString &pptx, int n)
+{
+    const QByteArray rels = unzipEntry(pptx, QStringLiteral("ppt/slides/_rels/slide%1.xml.rels").arg(n));
+    static const QRegularExpression image(QStringLiteral("Target=\"\\.\\./(media/[^\"]+\\.png)\""));
+    const auto m = image.match(QString::fromUtf8(rels));
+    if (!m.hasMatch())
+        return QImage();
+    return QImage::fromData(unzipEntry(pptx, QStringLiteral("ppt/") + m.captured(1)), "PNG");
+}
+
+int slideCount(const QString &pptx)
+{
+    int n = 0;
+    for (const QString &e : zipEntries(pptx))
+        n += QRegularExpression(QStringLiteral("^ppt/slides/slide[0-9]+\\.xml$")).match(e).hasMatch();
+    return n;
+}
+
+class WorkExport : public IllustratedWork {
+protected:
+    void SetUp() override
+    {
+        IllustratedWork::SetUp();
+        ed->setCaption(env.folder(QStringLiteral("works")) + QStringLiteral("/Моя работа.rft"));
+        playerStyle().TextFontBold = 0;
+    }
+    QString only() const { return opened.size() == 1 ? opened.front() : QString(); }
+};
+
+TEST_F(WorkExport, ALinksPiecesSplitOutsideALinksOpeningTag)
+{
+    EXPECT_EQ(LinkPieces(QStringLiteral("  Pic1 a.pcx : Select  ")), (QStringList{"Pic1 a.pcx", "Select"}));
+    EXPECT_EQ(LinkPieces(QStringLiteral("Text <aL Pic1 b : Pic2 c>x</a> : Select")),
+              (QStringList{"Text <aL Pic1 b : Pic2 c>x</a>", "Select"}));
+    EXPECT_EQ(LinkPieces(QStringLiteral("Select")), QStringList{"Select"});
+}
+
+TEST_F(WorkExport, WordGetsEachRowsPicturesThenItsText)
+{
+    row(0, QString(), u("Только текст"));
+    row(2, QStringLiteral("Pic1 \\red.bmp : Select"), u("Красная\r\nвторая строка"));
+    row(3, QStringLiteral("Pic1 \\blue.bmp : Select : Pic1 \\red.bmp"), QString());
+    row(5, QStringLiteral("Nonsense : Select"), u("Без картинки"));
+    row(6, QStringLiteral("Quit"), u("Запрещённая команда")); // refused: the row ends, nothing quits
+    menu("file1", 5);
+
+    const QString docx = only();
+    ASSERT_FALSE(docx.isEmpty()) << messages().join(u'|').toStdString();
+    EXPECT_EQ(docx, env.folder(QStringLiteral("works")) + u("/Моя работа.docx"));
+    const QByteArray xml = unzipEntry(docx, QStringLiteral("word/document.xml"));
+    ASSERT_TRUE(wellFormed(xml));
+    EXPECT_EQ(docParagraphs(xml), (QStringList{u("Только текст"), u(" [pic]"), u("Красная\nвторая строка"),
+                                               u("[pic]"), u("Без картинки"), u("Запрещённая команда")}));
+    // 16 cm wide at the picture's own proportions (4:3).
+    EXPECT_TRUE(xml.contains("<wp:extent cx=\"5760000\" cy=\"4320000\"/>")) << xml.left(2000).toStdString();
+    const QByteArray rels = unzipEntry(docx, QStringLiteral("word/_rels/document.xml.rels"));
+    EXPECT_TRUE(mostly(QImage::fromData(unzipEntry(docx, QStringLiteral("word/media/image1.png"))), QColor(220, 30, 30)));
+    EXPECT_TRUE(mostly(QImage::fromData(unzipEntry(docx, QStringLiteral("word/media/image2.png"))), QColor(30, 30, 220)));
+    for (const QString &e : zipEntries(docx)) {
+        if (e.endsWith(QLatin1String(".xml")) || e.endsWith(QLatin1String(".rels")))
+            EXPECT_TRUE(wellFormed(unzipEntry(docx, e))) << e.toStdString();
+    }
+    EXPECT_EQ(zipEntries(docx).value(0), QStringLiteral("[Content_Types].xml"));
+    expectRestored();
+}
+
+TEST_F(WorkExport, WithoutCapturePointsWordHasTextsOnlyAndPowerPointNoSlide)
+{
+    row(1, QStringLiteral("Pic1 \\red.bmp"), u("Текст"));
+    menu("file1", 5);
+    menu("file1", 6);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(docParagraphs(unzipEntry(opened[0], QStringLiteral("word/document.xml"))), QStringList{u("Текст")});
+    EXPECT_EQ(slideCount(opened[1]), 0);
+    EXPECT_TRUE(wellFormed(unzipEntry(opened[1], QStringLiteral("ppt/presentation.xml"))));
+    expectRestored();
+}
+
+TEST_F(WorkExport, SlidesComeInRowOrder)
+{
+    row(3, QStringLiteral("Pic1 \\red.bmp : Select"), QString());
+    row(7, QStringLiteral("Pic1 \\blue.bmp : Select"), QString());
+    menu("file1", 6);
+    const QString pptx = only();
+    ASSERT_EQ(slideCount(pptx), 2);
+    EXPECT_TRUE(mostly(slidePicture(pptx, 1), QColor(220, 30, 30)));
+    EXPECT_TRUE(mostly(slidePicture(pptx, 2), QColor(30, 30, 220)));
+    const QByteArray presentation = unzipEntry(pptx, QStringLiteral("ppt/presentation.xml"));
+    EXPECT_TRUE(presentation.contains("<p:sldSz cx=\"9144000\" cy=\"6858000\" type=\"screen4x3\"/>"));
+    const QByteArray slide = unzipEntry(pptx, QStringLiteral("ppt/slides/slide1.xml"));
+    EXPECT_TRUE(slide.contains("<a:off x=\"0\" y=\"0\"/><a:ext cx=\"9144000\" cy=\"6858000\"/>")) << "the picture fills the slide";
+    for (const QString &e : zipEntries(pptx)) {
+        if (e.endsWith(QLatin1String(".xml")) || e.endsWith(QLatin1String(".rels")))
+            EXPECT_TRUE(wellFormed(unzipEntry(pptx, e))) << e.toStdString();
+    }
+    expectRestored();
+}
+
+TEST_F(WorkExport, AVideoAsLastPieceIsLinkedOnItsSlideOnlyWithVideo)
+{
+    ASSERT_EQ(plat::Screen::TwipsPerPixelX(), 15);
+    env.writeFile(QStringLiteral("course/my clip.avi"), "clip");
+    row(0, QStringLiteral("Pic1 \\red.bmp : Video \\my clip.avi,100,50"), QString());
+    menu("file1", 7);
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(slideCount(opened[0]), 1);
+    const QByteArray slide = unzipEntry(opened[0], QStringLiteral("ppt/slides/slide1.xml"));
+    EXPECT_TRUE(slide.contains("<a:off x=\"1143000\" y=\"571500\"/><a:ext cx=\"3657600\" cy=\"2743200\"/>"))
+        << slide.toStdString();
+    EXPECT_TRUE(slide.contains("<a:videoFile r:link=\"rId3\"/>"));
+    const QString rels = QString::fromUtf8(unzipEntry(opened[0], QStringLiteral("ppt/slides/_rels/slide1.xml.rels")));
+    EXPECT_TRUE(rels.contains(QStringLiteral("TargetMode=\"External\""))) << rels.toStdString();
+    EXPECT_TRUE(rels.contains(QStringLiteral("/my%20clip.avi\""))) << rels.toStdString();
+
+    menu("file1", 6); // without video the last "Video" piece is skipped: no capture, no slide
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(slideCount(opened[1]), 0);
+    EXPECT_EQ(QFileInfo(opened[1]).fileName(), u("Моя работа (2).pptx")) << "never over the first";
+    expectRestored();
+}
+
+TEST_F(WorkExport, AClipThatIsNotFoundLinksNothing)
+{
+    row(0, QStringLiteral("Pic1 \\red.bmp : Video nowhere.avi,100,50"), QString());
+    menu("file1", 7);
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(slideCount(opened[0]), 1);
+    EXPECT_FALSE(unzipEntry(opened[0], QStringLiteral("ppt/slides/slide1.xml")).contains("videoFile"));
+}
+
+TEST_F(WorkExport, APresentationHoldsAtMost200Slides)
+{
+    QStringList pieces = {QStringLiteral("Pic1 \\red.bmp")};
+    for (int i = 0; i < 201; ++i)
+        pieces << QStringLiteral("Select");
+    row(0, pieces.join(QStringLiteral(" : ")), QString());
+    menu("file1", 6);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(slideCount(opened[0]), kMaxSlides);
+    expectRestored();
+}
+
+TEST_F(WorkExport, TheFileGoesBesideTheWorkOrIntoTheWorkFolderAndIsNeverReplaced)
+{
+    // A new work goes into the work folder as "Новая работа".
+    ed->StartEmptyWork();
+    row(0, QString(), u("Текст"));
+    menu("file1", 5);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], env.folder(QStringLiteral("work")) + u("/Новая работа.docx"));
+
+    // A work whose folder takes no file (a path under a file) goes there too.
+    env.writeFile(QStringLiteral("blocker"), "x");
+    ed->setCaption(env.root() + QStringLiteral("/blocker/sub/Чужая.rft"));
+    menu("file1", 5);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1], env.folder(QStringLiteral("work")) + u("/Чужая.docx"));
+
+    // Taken names are skipped, the files there keep their bytes.
+    ed->setCaption(env.folder(QStringLiteral("works")) + QStringLiteral("/w.rft"));
+    env.writeFile(QStringLiteral("works/w.docx"), "mine");
+    env.writeFile(QStringLiteral("works/w (2).docx"), "mine too");
+    openerWorks = false; // nothing opens it: the user learns where it is
+    menu("file1", 5);
+    const QString third = env.folder(QStringLiteral("works")) + QStringLiteral("/w (3).docx");
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[2], third);
+    EXPECT_EQ(messages().join(u'|'), u("Документ записан в файл ") + third);
+    QFile mine(env.folder(QStringLiteral("works")) + QStringLiteral("/w.docx"));
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), QByteArray("mine"));
+    EXPECT_EQ(QDir(env.folder(QStringLiteral("works"))).entryList(QDir::Hidden | QDir::Files).size(), 3)
+        << "no temporary file is left";
+}
+
+TEST_F(WorkExport, TheClipsPlaceFollowsTheScreensTwips)
+{
+    const ClipPlace at15 = ClipPlaceFor(QStringLiteral("100"), QStringLiteral("50"), 15);
+    EXPECT_EQ((std::array<int64_t, 4>{at15.left, at15.top, at15.width, at15.height}),
+              (std::array<int64_t, 4>{1143000, 571500, 3657600, 2743200}));
+    const ClipPlace at12 = ClipPlaceFor(QString(), QStringLiteral("10abc"), 12);
+    EXPECT_EQ(at12.left, 0);
+    EXPECT_EQ(at12.top, 142875); // 10 x 1.125 points
+    EXPECT_EQ(at12.width, 4572000);
+}
+
+// Where the office programs are installed, they read what we wrote.
+TEST_F(WorkExport, LibreOfficeAndPythonDocxReadTheFiles)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    bool docxModule = false;
+    if (const QString python = QStandardPaths::findExecutable(QStringLiteral("python3")); !python.isEmpty())
+        docxModule = QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import docx")}) == 0;
+    if (office.isEmpty() && !docxModule)
+        GTEST_SKIP() << "neither LibreOffice nor python-docx is installed";
+    row(0, QStringLiteral("Pic1 \\red.bmp : Select"), u("Первая"));
+    row(1, QStringLiteral("Pic1 \\blue.bmp : Select"), u("Вторая"));
+    menu("file1", 5);
+    menu("file1", 6);
+    ASSERT_EQ(opened.size(), 2);
+    if (docxModule) {
+        QProcess p;
+        p.start(QStringLiteral("python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import docx,sys\nfor p in docx.Document(sys.argv[1]).paragraphs: print(p.text)"),
+                 opened[0]});
+        p.waitForFinished(60000);
+        const QStringList read = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(read, (QStringList{u(" "), u("Первая"), u(" "), u("Вторая")}));
+    }
+    if (!office.isEmpty()) {
+        // Each into a folder of its own: both are named after the work.
+        const auto pdfPagesOf = [&](const QString &file, const QString &folder) {
+            const QString out = env.folder(folder);
+            QProcess::execute(office, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                       QStringLiteral("pdf"), QStringLiteral("--outdir"), out, file});
+            return testenv::pdfPages(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+        };
+        EXPECT_FALSE(pdfPagesOf(opened[0], QStringLiteral("docpdf")).isEmpty());
+        EXPECT_EQ(pdfPagesOf(opened[1], QStringLiteral("pptpdf")).size(), 2) << "a page a slide";
+    }
+}
+
+} // namespace

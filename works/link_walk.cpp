@@ -1,0 +1,110 @@
+#include "works/link_walk.h"
+
+#include "lecture/choice.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime/trace.h"
+#include "script/command_line.h"
+#include "script/dispatcher.h"
+#include "script/engine_state.h"
+#include "script/player_style.h"
+#include "shell/folders.h"
+#include "shell/fr_r1.h"
+#include "shell/state.h"
+#include "shell/textutil.h"
+#include "stage/fr_photo.h"
+#include "stage/illustration.h"
+#include "stage/stage_services.h"
+
+namespace {
+
+// A last piece that would start a clip, a sub-script or a reference window is left out:
+// it would wait for the pupil or cover the stage.
+bool skippedAsLast(const QString &piece)
+{
+    return piece.startsWith(QLatin1String("Video ")) || piece.startsWith(QLatin1String("Call "))
+           || piece == QLatin1String("Hron") || piece == QLatin1String("Pers") || piece == QLatin1String("Therm")
+           || piece == QLatin1String("Doc");
+}
+
+// Runs a piece; false when the row ends here. The pieces come from a work file, so they
+// pass the same allow-list as a pupil's double-clicked link; a refused one ends the row
+// as an unknown command does, without a message for every row.
+bool runPiece(const QString &piece)
+{
+    const QString refused = PupilWorkRefusedWord(piece);
+    if (!refused.isEmpty()) {
+        plat::trace(plat::TraceTopic::Commands, QStringLiteral("work link refused \"%1\": %2").arg(refused, piece));
+        return false;
+    }
+    return !ExecCommand(piece);
+}
+
+} // namespace
+
+QStringList LinkPieces(const QString &link) { return SplitCommandList(link); }
+
+IllustrationRun::IllustrationRun()
+    : m_illustrationMode(stageState().IllustrationMode), m_launchedFromWindow(stageState().LaunchedFromWindow),
+      m_linkPlaybackSave(engine().LinkPlaybackSave), m_textFontBold(playerStyle().TextFontBold),
+      m_clickMode(engine().ClickMode), m_programFolder(shell().ProgramFolder),
+      m_stageWasVisible(FR_Photo().Visible())
+{
+    plat::Screen::setMousePointer(11);
+    FR_R1().ZOrder(0);
+    FR_R1().Refresh();
+    ExecCommand(QStringLiteral("Phon \"\\Black.pcx\""));
+    FR_PhotoForm &photo = FR_Photo();
+    photo.Show(); // what is captured must be drawn
+    photo.raiseScreen();
+    photo.setEnabled(true);
+    stageState().IllustrationMode = -1;
+}
+
+IllustrationRun::~IllustrationRun()
+{
+    StageState &s = stageState();
+    s.IllustrationMode = m_illustrationMode;
+    s.LaunchedFromWindow = m_launchedFromWindow;
+    engine().LinkPlaybackSave = m_linkPlaybackSave;
+    engine().ClickMode = m_clickMode;
+    playerStyle().TextFontBold = m_textFontBold;
+    if (FR_PhotoLoaded()) {
+        FR_Photo().setEnabled(false);
+        if (!m_stageWasVisible)
+            FR_Photo().Hide();
+    }
+    FR_R1().ZOrder(1); // the black cover goes back behind every form
+    plat::Screen::setMousePointer(0);
+    ChangeToFolder(m_programFolder);
+}
+
+void IllustrationRun::walkRow(const QString &link, bool withVideo, const CapturePoint &capture)
+{
+    if (link.isEmpty())
+        return;
+    StageState &s = stageState();
+    if (link.contains(QLatin1String("Legenda")) || link.contains(QLatin1String("Select")))
+        s.LaunchedFromWindow = -1;
+    ResetPlayerDefaults();
+    ClearTextLabels();
+    playerStyle().TextFontBold = 1;
+    engine().LinkPlaybackSave = 1;
+    engine().ClickMode = 1; // no waiting for clicks
+    FR_Photo().raiseScreen();
+
+    const QStringList pieces = LinkPieces(link);
+    const int16_t video = withVideo ? -1 : 0;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString &piece = pieces[i];
+        const bool last = i + 1 == pieces.size();
+        if (IsIllustratedCommand(piece, video)) {
+            capture(piece, last);
+            continue;
+        }
+        if (last && skippedAsLast(piece))
+            break;
+        if (!runPiece(piece))
+            break;
+    }
+    s.LaunchedFromWindow = 0;
+}

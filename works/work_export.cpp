@@ -1,0 +1,137 @@
+#include "works/work_export.h"
+
+#include "platform/files/paths.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/shellopen.h"
+#include "script/arguments.h"
+#include "script/command_line.h"
+#include "shell/folders.h"
+#include "shell/state.h"
+#include "stage/stage_capture.h"
+#include "stage/stage_services.h"
+#include "works/link_walk.h"
+#include "works/office_documents.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kNewWork = QStringLiteral("Новая работа");
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString rowText(const WorkGrid &grid, int row)
+{
+    QString text = grid.cell(row, 1);
+    text.remove(u'\r');
+    return text;
+}
+
+} // namespace
+
+ClipPlace ClipPlaceFor(const QString &x, const QString &y, double twipsPerPixel)
+{
+    // Points a design pixel, in single precision as the position was always computed.
+    const float k = 0.9f * 15.0f / static_cast<float>(twipsPerPixel);
+    const auto emu = [](float points) { return static_cast<int64_t>(std::llround(double(points) * kEmuPerPoint)); };
+    return ClipPlace{emu(static_cast<float>(argNumber(x)) * k), emu(static_cast<float>(argNumber(y)) * k),
+                     emu(320 * k), emu(240 * k)};
+}
+
+QString SaveExport(const QByteArray &bytes, const QString &workCaption, const QString &extension)
+{
+    const QString workFolder = LocalPath(shell().WorkFolder);
+    QString folder = workFolder;
+    QString base = kNewWork;
+    if (workCaption != kNewWork && !workCaption.isEmpty()) {
+        const QFileInfo file(LocalPath(workCaption));
+        folder = file.absolutePath();
+        base = file.completeBaseName();
+    }
+    QString path;
+    if (!bytes.isEmpty()) {
+        path = plat::writeNewFile(folder, base, extension, bytes);
+        if (path.isEmpty() && folder != workFolder)
+            path = plat::writeNewFile(workFolder, base, extension, bytes);
+    }
+    if (path.isEmpty()) {
+        plat::MsgBox(QStringLiteral("Документ не удалось записать в папку ") + folder, plat::vbExclamation);
+        return QString();
+    }
+    if (!plat::openWrittenFile(path))
+        plat::MsgBox(QStringLiteral("Документ записан в файл ") + path, plat::vbInformation);
+    return path;
+}
+
+void ExportToWord(const WorkGrid &grid, const QString &workCaption)
+{
+    QList<DocParagraph> document;
+    {
+        IllustrationRun run;
+        for (int row = 0; row < WorkGrid::kRows; ++row) {
+            run.walkRow(grid.link(row), false, [&](const QString &, bool last) {
+                const QImage picture = CaptureStagePicture();
+                DocParagraph p;
+                p.png = pngBytes(picture);
+                p.width = picture.width();
+                p.height = picture.height();
+                p.blankBefore = last;
+                document << p;
+            });
+            const QString text = rowText(grid, row);
+            if (!text.isEmpty()) {
+                DocParagraph p;
+                p.text = text;
+                document << p;
+            }
+        }
+    }
+    SaveExport(DocxBytes(document), workCaption, QStringLiteral(".docx"));
+}
+
+void PPTRef(const WorkGrid &grid, const QString &workCaption, int addAvi)
+{
+    QList<SlideContent> captured; // in the order the captures were made
+    {
+        IllustrationRun run;
+        const bool withVideo = addAvi != 0;
+        for (int row = WorkGrid::kRows - 1; row >= 0; --row) {
+            run.walkRow(grid.link(row), withVideo, [&](const QString &piece, bool last) {
+                if (captured.size() >= kMaxSlides)
+                    return;
+                SlideContent slide;
+                slide.png = pngBytes(CaptureStagePicture());
+                if (last && withVideo && piece.startsWith(QLatin1String("Video "))) {
+                    QString word;
+                    CommandArgs args;
+                    SplitCommand(piece, word, args);
+                    const QString clip = stage().ResolveMediaPath(args[1], false);
+                    if (!clip.isEmpty()) {
+                        const ClipPlace place = ClipPlaceFor(args[2], args[3], plat::Screen::TwipsPerPixelX());
+                        slide.videoFile = QFileInfo(LocalPath(clip)).absoluteFilePath();
+                        slide.videoLeft = place.left;
+                        slide.videoTop = place.top;
+                        slide.videoWidth = place.width;
+                        slide.videoHeight = place.height;
+                    }
+                }
+                captured << slide;
+            });
+        }
+    }
+    // Every slide was put in front of the earlier ones.
+    std::reverse(captured.begin(), captured.end());
+    SaveExport(PptxBytes(captured), workCaption, QStringLiteral(".pptx"));
+}

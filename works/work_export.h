@@ -1,0 +1,38 @@
+#pragma once
+// The exports of a work ("&Работа" items 5 to 7): every row's link is replayed on the
+// lecture stage and the stage is captured at each capture point; the captures (and, for
+// the document, the rows' texts) become a .docx document or a .pptx presentation written
+// by the program itself beside the work's file, which the desktop then opens.
+
+#include "works/work_grid.h"
+
+#include <QString>
+
+// The video clip's place on a slide, in EMU, for a "Video" command's design-pixel
+// position at twipsPerPixel: k = 0.9 x 15 / twipsPerPixel points a pixel, the clip
+// 320 x 240 pixels.
+struct ClipPlace {
+    int64_t left = 0;
+    int64_t top = 0;
+    int64_t width = 0;
+    int64_t height = 0;
+};
+ClipPlace ClipPlaceFor(const QString &x, const QString &y, double twipsPerPixel);
+
+// At most this many slides a presentation; later captures make none.
+constexpr int kMaxSlides = 200;
+
+// Where an export goes: the work's folder (the work folder for a new work, "Новая работа",
+// or when the work's folder takes no file), the work's base name and the extension, " (2)",
+// " (3)" ... when taken. Writes the bytes there (never over a file) and opens the file;
+// when nothing opens it: "Документ записан в файл <path>". "" when it could not be written
+// (the user is told).
+QString SaveExport(const QByteArray &bytes, const QString &workCaption, const QString &extension);
+
+// "Передача работы в MS Word": per row its captures (a capture at the last piece after one
+// blank), then its text (CR removed) as a paragraph.
+void ExportToWord(const WorkGrid &grid, const QString &workCaption);
+// "Передача иллюстраций в MS PowerPoint" (addAvi 0) and "... и видео в PowerPoint" (-1):
+// one slide a capture, rows from the last to the first, each slide put first, so rows come
+// in order; with video a row whose last piece is a "Video" command links its clip.
+void PPTRef(const WorkGrid &grid, const QString &workCaption, int addAvi);

@@ -1,0 +1,98 @@
+#include "works/work_print.h"
+
+#include "journal/journal_services.h"
+#include "platform/print/printer.h"
+#include "reference/lecture_text.h"
+#include "shell/pageheader.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+#include "shell/text_printing.h"
+#include "stage/stage_capture.h"
+#include "works/link_walk.h"
+#include "works/works_services.h"
+
+namespace {
+
+const QString kPrintFailed = QStringLiteral("Текст"); // the lecture text's printing speaks so too
+
+QString rowText(const WorkGrid &grid, int row)
+{
+    QString text = grid.cell(row, 1);
+    text.remove(u'\r');
+    return text;
+}
+
+// The stage at this moment, 0.8 of the page width wide and 3/4 of that high, at the
+// printer's position; a picture that does not fit below it begins a new page.
+void printStagePicture(int16_t &page)
+{
+    plat::Printer &p = plat::printer();
+    const double w = 0.8 * p.Width();
+    const double h = w * 3 / 4;
+    if (p.CurrentY + h > 0.95 * p.Height()) {
+        p.NewPage();
+        PrintPageHeader(page, QString());
+    }
+    p.PaintPicture(CaptureStagePicture(), p.CurrentX, p.CurrentY, w, h);
+    p.CurrentY += h;
+}
+
+} // namespace
+
+QString WorkTitleLine()
+{
+    QString name;
+    const QString user = journalState().CurrentUser;
+    if (!user.isEmpty())
+        ReadUserIni(user, QStringLiteral("UN"), name, QString());
+    return QStringLiteral("              Работа                         Автор: ") + name + shell().LineEndCRLF;
+}
+
+void PrintText(QString &text, int16_t &page) { PrintRunningParagraphs(text, page, QString(), RunningText::AsWritten); }
+
+void PrintWorkText(const WorkGrid &grid)
+{
+    QString body = WorkTitleLine();
+    // Each row's text is a paragraph of its own: run together, the last word of a row and
+    // the first of the next would print as one word.
+    for (int row = 0; row < WorkGrid::kRows; ++row) {
+        const QString text = rowText(grid, row);
+        if (!text.isEmpty())
+            body += text + shell().LineEndCR;
+    }
+    PrintRunningText(body, QString(), kPrintFailed);
+}
+
+void PrintWorkWithPictures(const WorkGrid &grid)
+{
+    plat::Printer &p = plat::printer();
+    bool failed = false;
+    {
+        IllustrationRun run;
+        int16_t page = 0;
+        p.FontBold = false;
+        PrintPageHeader(page, QString());
+        QString title = WorkTitleLine();
+        PrintText(title, page);
+        for (int row = 0; row < WorkGrid::kRows && !p.Failed(); ++row) {
+            run.walkRow(grid.link(row), false, [&](const QString &, bool) { printStagePicture(page); });
+            QString text = rowText(grid, row);
+            if (!text.isEmpty())
+                PrintText(text, page);
+        }
+        failed = p.Failed();
+        if (failed)
+            p.KillDoc();
+        else
+            p.EndDoc();
+    }
+    // A printout that did not happen is told, not left to be missed.
+    if (failed)
+        ReportPrintFailure(kPrintFailed);
+}
+
+void PrintViewerText()
+{
+    const ShellState &s = shell();
+    PrintParagraphText(QString(), worksState().ViewerCaption + s.LineEndCR + s.CurrentText);
+}
