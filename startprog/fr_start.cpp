@@ -14,6 +14,7 @@
 #include "shell/settings.h"
 #include "shell/state.h"
 #include "startprog/fr_newsize.h"
+#include "startprog/start_course.h"
 #include "startprog/start_program.h"
 
 #include <QApplication>
@@ -29,6 +30,9 @@ namespace startprog {
 namespace {
 plat::FormSlot<FR_StartForm> g_start;
 plat::FormSlot<FR_LicenForm> g_licen;
+
+// The run time's face colour of forms and labels where the edition brings no colours.
+constexpr int32_t kButtonFace = 0xC8D0D4;
 
 constexpr Qt::WindowFlags kFixedWindow =
     Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -93,6 +97,7 @@ FR_StartForm::FR_StartForm() : plat::Form(plat::Form::Windowed)
     setFontName(QStringLiteral("Arial"));
     setFontSize(11.4);
     setFontBold(true);
+    setBackColor(kButtonFace);
     Move(0, 0, 4536, 3144);
 
     Label1 = new plat::Label(this);
@@ -101,6 +106,7 @@ FR_StartForm::FR_StartForm() : plat::Form(plat::Form::Windowed)
     Label1->setFontSize(12);
     Label1->setFontBold(true);
     Label1->setWordWrap(true);
+    Label1->setBackColor(kButtonFace);
     Label1->Move(240, 120, 3615, 855);
 
     Command1 = makeButton(this, QStringLiteral("Command1"), QStringLiteral("Да"), 240, 1320, 1812, 612, 13.8, true);
@@ -175,9 +181,7 @@ void FR_StartForm::Command1_Click()
         yes();
         return;
     }
-    // Preparing the computer and starting the main program is not built yet.
-    plat::traceStandIn("start program (Да)");
-    End(0);
+    PrepareAndStartCourse(*this);
 }
 
 void FR_StartForm::Command2_Click()
@@ -219,6 +223,7 @@ FR_LicenForm::FR_LicenForm() : plat::Form(plat::Form::Windowed)
     setFontName(QStringLiteral("MS Sans Serif"));
     setFontSize(7.8);
     setFontBold(true);
+    setBackColor(kButtonFace);
     Move(0, 0, 8316, 5652);
 
     Label1 = new plat::Label(this);
