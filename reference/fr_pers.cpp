@@ -494,16 +494,22 @@ void FR_PersForm::FXPhon_MouseMove()
 
 FR_PersForm *PersWindow(int depth) { return SectionWindowAt<FR_PersForm>(sectionWindows().Pers, depth); }
 
-void LoadPersonIndex(FR_PersForm &window)
+void FillPersonList()
 {
     plat::ListBox &list = *FR_R1().ListPers;
-    if (list.ListCount() == 0) {
-        // The list keeps the index's order (PersonNameLess), which the window's list copies.
-        for (const PersonListItem &item : LoadPersonList()) {
-            list.AddItem(item.name, list.ListCount());
-            list.setItemData(list.NewIndex(), item.offset);
-        }
+    if (list.ListCount() != 0)
+        return;
+    // The list keeps the index's order (PersonNameLess), which the window's list copies.
+    for (const PersonListItem &item : LoadPersonList()) {
+        list.AddItem(item.name, list.ListCount());
+        list.setItemData(list.NewIndex(), item.offset);
     }
+}
+
+void LoadPersonIndex(FR_PersForm &window)
+{
+    FillPersonList();
+    const plat::ListBox &list = *FR_R1().ListPers;
     QString wanted = engine().MenuButtonTag[4];
     if (const qsizetype tip = wanted.indexOf(QLatin1String("~~")); tip >= 0)
         wanted.truncate(tip);

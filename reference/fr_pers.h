@@ -82,7 +82,10 @@ private:
 // The person window at a depth of the stack (1 to 5), nullptr when none.
 FR_PersForm *PersWindow(int depth);
 
-// Fills the hidden person list once per run (LoadPersonList), then the window's list in
+// Fills the hidden person list FR_R1.ListPers from the index (LoadPersonList, which
+// rebuilds a missing or stale index file) unless it holds entries already.
+void FillPersonList();
+// Fills the hidden person list once per run (FillPersonList), then the window's list in
 // the same order, and selects the person the persons button targets (its Tag up to "~~";
 // with none the edition's default person): the last of that name, else the first.
 void LoadPersonIndex(FR_PersForm &window);

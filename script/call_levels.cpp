@@ -23,6 +23,7 @@
 #include "shell/state.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -40,6 +41,13 @@ int16_t openScript(const QString &name)
         handle = OpenTextFile(LocalPath(shell().ProgramFolder + file), plat::OpenShareDenyNone);
     return handle;
 }
+
+// Where a closed level's script had got to, so that it reopens there.
+struct ClosedScript {
+    int32_t offset = 0;
+    bool atEnd = false;
+};
+std::array<ClosedScript, EngineState::kLevels> g_closedScripts;
 
 // Characters 3 and 4 of a name read as a number: the paragraph of "\P12\P12" (a one-digit
 // number ends at the backslash).
@@ -303,4 +311,26 @@ void CallScript(const QString &called)
         --e.CallLevel;
     }
     restoreLevel();
+}
+
+void CloseLevelScript(CallLevelEntry &level)
+{
+    if (level.ScriptHandle < 0 || level.ScriptHandle == kSingleCommandHandle)
+        return;
+    const size_t index = static_cast<size_t>(&level - engine().CallLevelState.data());
+    if (index < g_closedScripts.size())
+        g_closedScripts[index] = {ReaderOffset(level.ScriptHandle), ReaderAtEnd(level.ScriptHandle)};
+    closeScript(level.ScriptHandle);
+}
+
+void ReopenLevelScript(CallLevelEntry &level)
+{
+    if (level.ScriptHandle == kSingleCommandHandle || level.ScriptName.isEmpty())
+        return;
+    level.ScriptHandle = openScript(level.ScriptName);
+    const size_t index = static_cast<size_t>(&level - engine().CallLevelState.data());
+    if (level.ScriptHandle >= 0 && index < g_closedScripts.size()) {
+        ReaderOffset(level.ScriptHandle) = g_closedScripts[index].offset;
+        ReaderAtEnd(level.ScriptHandle) = g_closedScripts[index].atEnd;
+    }
 }

@@ -11,3 +11,10 @@ void CallScript(const QString &name);
 
 // The pseudo handle of a single-command level.
 inline constexpr int16_t kSingleCommandHandle = 99;
+
+struct CallLevelEntry;
+// Lets another program rewrite the running level's script: closes it, and reopens it
+// (work folder first, then program folder) at the line it had reached. A level with no
+// script of its own (a single command) is left as it is.
+void CloseLevelScript(CallLevelEntry &level);
+void ReopenLevelScript(CallLevelEntry &level);

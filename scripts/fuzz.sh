@@ -37,6 +37,9 @@ fi
 LAUNCHER=()
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
+  # Without these ccache passes every source that uses a precompiled header straight to
+  # the compiler (most of them here), and a second checkout compiles everything again.
+  export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
   LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRONAV_FUZZ=ON \

@@ -1,5 +1,8 @@
 #include "works/fr_script.h"
 
+#include "works/fr_prakt.h"
+#include "works/run_editor.h"
+
 #include "journal/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/files/handles.h"
@@ -20,6 +23,8 @@
 #include "shell/textutil.h"
 #include "stage/fr_photo.h"
 #include "stage/illustration.h"
+#include "works/fr_prakt.h"
+#include "works/run_editor.h"
 #include "works/viewer_standin.h"
 
 #include <QCloseEvent>
@@ -868,6 +873,18 @@ void WorksEditor::SetFrameVisible(bool visible)
     if (FR_ViewStandIn *viewer = ViewerStandInIfOpen(); viewer && !g_editorWindow->isMaximized())
         viewer->ZOrder(0);
 }
+
+void WorksEditor::ShowTraining() { FR_Prakt().Show(); }
+
+bool WorksEditor::TrainingVisible()
+{
+    const FR_PraktForm *window = FR_PraktIfLoaded();
+    return window && window->Visible();
+}
+
+void WorksEditor::UnloadTraining() { UnloadPrakt(); }
+
+void WorksEditor::RunEditor(const QString &file, const QString &position) { ::RunEditor(file, position); }
 
 void InstallWorks()
 {

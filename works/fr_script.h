@@ -139,6 +139,10 @@ public:
     void MaximizeEditor() override;
     void UnloadEditor(int16_t &cancel) override;
     void SetFrameVisible(bool visible) override;
+    void ShowTraining() override;
+    bool TrainingVisible() override;
+    void UnloadTraining() override;
+    void RunEditor(const QString &file, const QString &position) override;
 };
 
 // Installs the editor behind works().

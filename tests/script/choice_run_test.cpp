@@ -37,13 +37,13 @@ TEST(ChoiceRun, TheDemoMenuRunsTheChosenParagraphBuildsItselfAgainAndQuits)
 TEST(ChoiceRun, TheDemoTextsMenuOpensTheLectureTextTheLiteratureAndGoesBack)
 {
     // The lecture menu's item 4 is the texts' paragraph; there item 1 is the lecture text,
-    // 4 the literature, 5 the album with the pupil's work, 6 goes back; the lecture menu's
-    // item 5 goes back, which on the first level ends the run.
+    // 4 the literature, 5 the album with the pupil's work, 6 the creative tasks, 7 goes
+    // back; the lecture menu's item 5 goes back, which on the first level ends the run.
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
          QStringLiteral("\\R2"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(4)"),
          QStringLiteral("--do"), QStringLiteral("at 4000 click FR_Photo.T(1)"), QStringLiteral("--do"),
-         QStringLiteral("at 6000 click FR_Photo.T(4)"), QStringLiteral("--do"), QStringLiteral("at 8000 click FR_Photo.T(6)"),
+         QStringLiteral("at 6000 click FR_Photo.T(4)"), QStringLiteral("--do"), QStringLiteral("at 8000 click FR_Photo.T(7)"),
          QStringLiteral("--do"), QStringLiteral("at 10000 click FR_Photo.T(5)"), QStringLiteral("--limit"),
          QStringLiteral("600000")});
     const std::string all = r.lines.join(u'\n').toStdString();

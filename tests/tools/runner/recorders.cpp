@@ -241,14 +241,27 @@ public:
         if (real)
             editor.SetFrameVisible(visible);
     }
-    void ShowTraining() override { rec("works", "ShowTraining"); }
-    void UnloadTraining() override { rec("works", "UnloadTraining"); }
+    void ShowTraining() override
+    {
+        rec("works", "ShowTraining");
+        if (real)
+            editor.ShowTraining();
+    }
+    bool TrainingVisible() override { return real ? editor.TrainingVisible() : PlaceholderWorks::TrainingVisible(); }
+    void UnloadTraining() override
+    {
+        rec("works", "UnloadTraining");
+        if (real)
+            editor.UnloadTraining();
+    }
     void RunEditor(const QString &scriptFile, const QString &argument) override
     {
         rec("works", "RunEditor", {scriptFile, argument});
+        if (real)
+            editor.RunEditor(scriptFile, argument);
     }
     bool real = false;
-    WorksEditor editor; // the editor and its frame; the viewer stays the stand-in
+    WorksEditor editor; // the editor, its frame and the creative tasks; the viewer stays the stand-in
 };
 
 class Setup : public PlaceholderSetup {

@@ -1,0 +1,139 @@
+#include "works/run_editor.h"
+
+#include "platform/files/paths.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "reference/chronology.h"
+#include "reference/fr_pers.h"
+#include "reference/reference_services.h"
+#include "script/call_levels.h"
+#include "script/engine_state.h"
+#include "shell/delay.h"
+#include "shell/folders.h"
+#include "shell/fr_r1.h"
+#include "shell/settings.h"
+#include "shell/state.h"
+#include "stage/stage_services.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+
+const QString kEditorKey = QStringLiteral("OPUS");
+const QString kEditorSiteKey = QStringLiteral("OPUSSITE");
+const QString kEditingKey = QStringLiteral("Editing");
+
+namespace {
+
+constexpr int kPointerNormal = 0, kPointerBusy = 11;
+
+// The editor's program and fixed arguments; an empty program when none is installed.
+QStringList editorCommand()
+{
+    QString command;
+    ReadIni(kEditorKey, command, QString());
+    QStringList words = QProcess::splitCommand(command.trimmed());
+    if (words.isEmpty()) {
+        const QString program = LocalPath(shell().WorkFolder + QStringLiteral("\\Opus"));
+        return {QFileInfo(program).isFile() ? program : QString()};
+    }
+    QString &program = words.first();
+    if (program.contains(QLatin1Char('/')) || program.contains(QLatin1Char('\\')))
+        program = QFileInfo(LocalPath(program)).isFile() ? LocalPath(program) : QString();
+    else
+        program = QStandardPaths::findExecutable(program);
+    return words;
+}
+
+bool editingGoesOn()
+{
+    QString value;
+    ReadIni(kEditingKey, value, QStringLiteral("0"));
+    return value == QLatin1String("1");
+}
+
+// What the editor may have changed: the script it rewrote, the glossary, and the indexes
+// it deleted because their sources changed.
+void restoreAfterEditing()
+{
+    plat::Screen::setMousePointer(kPointerBusy);
+    EngineState &e = engine();
+    if (e.CallLevel >= 0)
+        ReopenLevelScript(e.level());
+    referenceState().ThermCount = 0;
+    const QString ini = shell().WorkFolder + QStringLiteral("\\ini\\");
+    plat::clearPathCache();
+    if (!plat::pathExists(LocalPath(ini + QStringLiteral("hronolog.ndx"))))
+        LoadChronologyIndex();
+    if (!plat::pathExists(LocalPath(ini + QStringLiteral("person.ndx")))) {
+        // The list and the index file are what a person window would rebuild on loading;
+        // loading one here would only draw its pictures for nobody.
+        FR_R1().ListPers->Clear();
+        FillPersonList();
+    }
+    referenceState().AppMinimized = 0;
+    plat::Screen::setMousePointer(kPointerNormal);
+}
+
+} // namespace
+
+void RunEditor(const QString &file, const QString &position)
+{
+    plat::Screen::setMousePointer(kPointerBusy);
+    plat::DoEvents();
+    QStringList command = editorCommand();
+    if (command.first().isEmpty()) {
+        QString site;
+        ReadIni(kEditorSiteKey, site, QStringLiteral("сайта разработчика"));
+        plat::MsgBox(QStringLiteral("Редактор не установлен. Необходимо загрузить с ") + site
+                         + QStringLiteral(" и установить обновление к учебнику."),
+                     plat::vbOKOnly);
+        plat::Screen::setMousePointer(kPointerNormal);
+        return;
+    }
+    referenceState().AppMinimized = -1;
+    // The work folder stays where it is even when it is the program folder: moving it for
+    // good would lose every pupil's files.
+    EngineState &e = engine();
+    if (e.CallLevel >= 0)
+        CloseLevelScript(e.level());
+    stage().SetLabelsRunState(true);
+
+    const QString program = command.takeFirst();
+    command << QStringLiteral("#") + QString::number(shell().EditionNumber)
+            << QStringLiteral("*") + shell().ProgramFolder << LocalPath(file);
+    if (const QString at = position.trimmed(); !at.isEmpty())
+        command << at;
+    // Written before the start: an editor that ends at once writes its end after ours.
+    WriteIni(kEditingKey, QStringLiteral("1"));
+    // Owned by nobody once the wait is over: an editor that said it has finished may still
+    // be running, and deleting its process object would kill it.
+    auto *editor = new QProcess;
+    QObject::connect(editor, &QProcess::finished, editor, &QObject::deleteLater);
+    editor->setWorkingDirectory(LocalPath(shell().WorkFolder));
+    editor->start(program, command);
+    if (!editor->waitForStarted()) {
+        editor->deleteLater();
+        WriteIni(kEditingKey, QStringLiteral("0"));
+        plat::Screen::setMousePointer(kPointerNormal);
+        plat::MsgBox(QStringLiteral("Не удалось запустить редактор: ") + program, plat::vbCritical);
+        restoreAfterEditing();
+        return;
+    }
+    const QPointer<QProcess> watched(editor);
+    Delay(1);
+    plat::Screen::setMousePointer(kPointerNormal);
+    while (editingGoesOn()) {
+        if (!watched || watched->state() == QProcess::NotRunning) {
+            // It ended without saying so (a crash, or an editor that never writes the key).
+            WriteIni(kEditingKey, QStringLiteral("0"));
+            break;
+        }
+        Delay(0.5f);
+        plat::DoEvents();
+        plat::Sleep(20);
+    }
+    restoreAfterEditing();
+}

@@ -1,0 +1,97 @@
+#include "works/task_store.h"
+
+#include "platform/files/handles.h"
+#include "platform/files/paths.h"
+#include "script/line_filter.h"
+#include "script/line_source.h"
+#include "shell/folders.h"
+#include "shell/linereader.h"
+#include "shell/state.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString kNewTaskTitle = QStringLiteral("Новое задание");
+
+QString baseNameOf(const QString &fileName) { return fileName.section(QLatin1Char('.'), 0, 0); }
+
+// An empty file, emptied when it exists.
+bool createEmpty(const QString &path)
+{
+    QFile f(LocalPath(path));
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+} // namespace
+
+QString TaskFolder(int section) { return shell().WorkFolder + QStringLiteral("\\R") + QString::number(section); }
+
+QString PupilTaskFolder(int section, const QString &pupil)
+{
+    return shell().WorkFolder + QStringLiteral("\\USERS\\") + pupil + QStringLiteral("\\R") + QString::number(section);
+}
+
+std::vector<TaskEntry> ListTasks(int section)
+{
+    std::vector<TaskEntry> tasks;
+    const QString folder = TaskFolder(section);
+    const QDir dir(LocalPath(folder));
+    const QStringList files =
+        dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name); // any case
+    for (const QString &file : files) {
+        if (file.contains(QLatin1Char('"')))
+            continue;
+        const int16_t handle = OpenTextFile(dir.filePath(file), plat::OpenShareDenyNone);
+        if (handle == -1)
+            break; // the tasks found before it are listed
+        QString line;
+        ReaderOffset(handle) = 0;
+        ReadFilteredLine(handle, line);
+        plat::closeFile(handle);
+        tasks.push_back({line.isEmpty() ? kNewTaskTitle : line, baseNameOf(file)});
+    }
+    return tasks;
+}
+
+QString CreateTask(int section)
+{
+    const QString folder = TaskFolder(section);
+    QDir().mkpath(LocalPath(folder));
+    plat::clearPathCache();
+    for (int k = 0;; ++k) {
+        const QString name = QStringLiteral("Task_") + QString::number(k);
+        if (plat::pathExists(folder + u'\\' + name + QStringLiteral(".txt")))
+            continue;
+        if (!createEmpty(folder + u'\\' + name + QStringLiteral(".txt")))
+            return QString();
+        createEmpty(folder + u'\\' + name + QStringLiteral(".rft"));
+        plat::clearPathCache();
+        return name;
+    }
+}
+
+void DeleteTask(int section, const QString &name)
+{
+    const QString base = TaskFolder(section) + u'\\' + name;
+    QFile::remove(LocalPath(base + QStringLiteral(".txt")));
+    QFile::remove(LocalPath(base + QStringLiteral(".rft")));
+    plat::clearPathCache();
+}
+
+QString PupilTaskWork(int section, const QString &pupil, const QString &name)
+{
+    const QString relative =
+        QStringLiteral("\\USERS\\") + pupil + QStringLiteral("\\R") + QString::number(section) + u'\\' + name + QStringLiteral(".rft");
+    QDir().mkpath(LocalPath(PupilTaskFolder(section, pupil)));
+    plat::clearPathCache();
+    const QString copy = LocalPath(shell().WorkFolder + relative);
+    if (!QFileInfo::exists(copy)) {
+        const QString tmpl = LocalPath(TaskFolder(section) + u'\\' + name + QStringLiteral(".rft"));
+        if (!QFile::copy(tmpl, copy))
+            createEmpty(shell().WorkFolder + relative); // no template: the task starts on an empty work
+        plat::clearPathCache();
+    }
+    return relative;
+}
