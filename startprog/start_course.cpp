@@ -1,11 +1,13 @@
 #include "startprog/start_course.h"
 
 #include "platform/files/paths.h"
+#include "platform/files/profile.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/instance.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "setup/copying.h"
+#include "setup/program_group.h"
 #include "shell/folders.h"
 #include "shell/settings.h"
 #include "shell/state.h"
@@ -14,6 +16,8 @@
 #include "startprog/start_program.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QProcess>
 
 namespace startprog {
@@ -46,6 +50,21 @@ void copyProgramFiles(const QString &system)
             startprog::CopyIfNewer(joined(lib, name), system + name);
 }
 
+// The course's TrueType fonts that the user's font folder lacks go there, where every
+// later program finds them, each with its WIN.INI entry "<family> (TrueType)".
+void copyFonts()
+{
+    const QString lib = plat::resolvePath(LocalPath(shell().ProgramFolder) + QStringLiteral("/Lib"));
+    const QString fonts = DataHome() + QStringLiteral("/fonts");
+    for (const QString &name : FolderEntries(lib, false)) {
+        if (!name.endsWith(QStringLiteral(".ttf"), Qt::CaseInsensitive) || QFileInfo::exists(joined(fonts, name)))
+            continue;
+        MakeFolder(fonts);
+        if (startprog::CopyIfNewer(joined(lib, name), joined(fonts, name)))
+            InstallTrueTypeFont(name, fonts);
+    }
+}
+
 // Copies the plain files of a folder (level 3: nothing below it).
 void copyFiles(const QString &source, const QString &target)
 {
@@ -54,6 +73,22 @@ void copyFiles(const QString &source, const QString &target)
 }
 
 } // namespace
+
+QString InstallTrueTypeFont(const QString &fileName, const QString &folder)
+{
+    const QString path = joined(folder, fileName);
+    QString face = fileName.left(fileName.size() - 4);
+    const int id = QFontDatabase::addApplicationFont(path);
+    if (id >= 0) {
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty())
+            face = families.first();
+        QFontDatabase::removeApplicationFont(id);
+    }
+    plat::writeProfileString(plat::windowsFolder() + QStringLiteral("/WIN.INI"), QStringLiteral("fonts"),
+                             face + QStringLiteral(" (TrueType)"), path);
+    return face;
+}
 
 QString MainProgramArgument()
 {
@@ -138,6 +173,7 @@ void PrepareAndStartCourse(FR_StartForm &start)
     plat::DoEvents();
     const QString system = GetSystemDir();
     copyProgramFiles(system);
+    copyFonts();
     if (st.InstallRun) {
         const QString own = plat::resolvePath(LocalPath(s.ProgramFolder) + QStringLiteral("/Kronavru"));
         if (FileListed(own))

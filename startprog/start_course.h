@@ -11,6 +11,10 @@ class FR_StartForm;
 
 // The whole answer "Да". Ends the program on every path.
 void PrepareAndStartCourse(FR_StartForm &start);
+// Enters a font file of the folder into WIN.INI (section "fonts", "<family> (TrueType)" =
+// its path) with the family the file names (its base name when it cannot be read); the
+// family.
+QString InstallTrueTypeFont(const QString &fileName, const QString &folder);
 // The main program's argument: "W#<nn>" in the mode "W", else "*<ProgramFolder>#<nn>".
 QString MainProgramArgument();
 // Installs or updates the course from ProgramFolder into WorkFolder (asking for the work

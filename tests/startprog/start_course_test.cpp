@@ -79,6 +79,27 @@ TEST_F(Yes, TheMainProgramAndOurLibrariesGoIntoTheSystemFolder)
     EXPECT_FALSE(QFileInfo::exists(system + "notes.txt"));
 }
 
+TEST_F(Yes, TheCoursesFontsGoIntoTheUsersFontFolderOnceWithTheirWinIniEntries)
+{
+    QFile font("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    ASSERT_TRUE(font.open(QIODevice::ReadOnly)) << "fonts-dejavu-core (scripts/install-deps.sh)";
+    env.writeFile("my course/Lib/KURS.TTF", font.readAll());
+    env.writeFile("my course/Lib/BROKEN.ttf", "no font");
+    const QString fonts = env.root() + "/xdg/data/fonts/";
+    FR_Start().Form_Load("");
+    click(FR_Start().Command1);
+    EXPECT_TRUE(QFileInfo::exists(fonts + "KURS.TTF"));
+    const QString winIni = plat::windowsFolder() + "/WIN.INI";
+    EXPECT_EQ(plat::readProfileString(winIni, "fonts", "DejaVu Sans (TrueType)", "<missing>"), fonts + "KURS.TTF");
+    EXPECT_EQ(plat::readProfileString(winIni, "fonts", "BROKEN (TrueType)", "<missing>"), fonts + "BROKEN.ttf");
+    // Present already: neither copied nor entered again.
+    plat::writeProfileString(winIni, "fonts", "DejaVu Sans (TrueType)", "kept");
+    UnloadStartForms();
+    FR_Start().Form_Load("");
+    click(FR_Start().Command1);
+    EXPECT_EQ(plat::readProfileString(winIni, "fonts", "DejaVu Sans (TrueType)", "<missing>"), "kept");
+}
+
 TEST_F(Yes, AnAutomaticModeIsSetForTheCourseAndTheInitialOneSetBackAfterIt)
 {
     fake.modes = {{800, 600, 32, 60}, {1024, 768, 32, 60}, {1280, 1024, 32, 60}};
