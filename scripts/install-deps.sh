@@ -18,6 +18,8 @@ PACKAGES=(
   libxrandr-dev  # the start program lists and switches the display modes through XRandR
   ripgrep  # the full-text search benchmark compares itself with rg
   desktop-file-utils  # desktop-file-validate checks the program group and shortcut files
+  libcurl4-openssl-dev  # the FTP client class clsFTP
+  python3-pyftpdlib  # a local FTP server for the clsFTP tests
   clang libclang-rt-dev
 )
 

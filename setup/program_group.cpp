@@ -117,11 +117,30 @@ QString DesktopExec(const QStringList &programAndArguments)
     return DesktopString(quoted.join(u' '));
 }
 
+QStringList CourseGroupFiles()
+{
+    return {DataHome() + QStringLiteral("/desktop-directories/kronavia.directory"),
+            ConfigHome() + QStringLiteral("/menus/applications-merged/kronavia.menu")};
+}
+
+QString ProgramItemPath(const QString &id)
+{
+    return DataHome() + QStringLiteral("/applications/") + entryPrefix() + u'-' + id + QStringLiteral(".desktop");
+}
+
+QString DesktopShortcutPath()
+{
+    // A title with "/" would name a file in another folder.
+    QString fileName = shell().CourseTitle;
+    fileName.replace(u'/', u'_');
+    return DesktopFolder() + u'/' + fileName + QStringLiteral(".desktop");
+}
+
 void CreateCourseGroup()
 {
-    writeEntry(DataHome() + QStringLiteral("/desktop-directories/kronavia.directory"),
-               QStringLiteral("[Desktop Entry]\nType=Directory\nVersion=1.0\nName=Кронавия\n"));
-    writeEntry(ConfigHome() + QStringLiteral("/menus/applications-merged/kronavia.menu"),
+    const QStringList files = CourseGroupFiles();
+    writeEntry(files[0], QStringLiteral("[Desktop Entry]\nType=Directory\nVersion=1.0\nName=Кронавия\n"));
+    writeEntry(files[1],
                QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
                               " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
                               "<Menu>\n"
@@ -137,19 +156,14 @@ void CreateCourseGroup()
 void AddProgramItem(const QString &id, const QString &caption, const QStringList &command,
                     const QString &workingFolder)
 {
-    writeEntry(DataHome() + QStringLiteral("/applications/") + entryPrefix() + u'-' + id + QStringLiteral(".desktop"),
-               applicationEntry(caption, command, workingFolder, QString()));
+    writeEntry(ProgramItemPath(id), applicationEntry(caption, command, workingFolder, QString()));
 }
 
 void CreateDesktopShortcut(const QString &folder)
 {
     const ShellState &s = shell();
     const QString launcher = folder + QStringLiteral("/Kronav") + QString::number(s.EditionNumber);
-    // A title with "/" would name a file in another folder.
-    QString fileName = s.CourseTitle;
-    fileName.replace(u'/', u'_');
-    writeEntry(DesktopFolder() + u'/' + fileName + QStringLiteral(".desktop"),
-               applicationEntry(s.CourseTitle, {launcher}, folder, s.CourseTitle), true);
+    writeEntry(DesktopShortcutPath(), applicationEntry(s.CourseTitle, {launcher}, folder, s.CourseTitle), true);
 }
 
 void CreateProgramShortcuts(bool removerWithEdition)

@@ -23,6 +23,12 @@ QString DesktopExec(const QStringList &programAndArguments);
 
 // The group "Кронавия" (its directory entry and the menu that shows it).
 void CreateCourseGroup();
+// The group's two files: its directory entry and its menu.
+QStringList CourseGroupFiles();
+// The file of one item of the current edition's group ("course", "readme", "metod", "remover").
+QString ProgramItemPath(const QString &id);
+// The desktop shortcut of the current course: "<desktop>/<CourseTitle>.desktop".
+QString DesktopShortcutPath();
 // One item of the group: file "kronavia<nn>-<id>.desktop" in the applications folder.
 void AddProgramItem(const QString &id, const QString &caption, const QStringList &command,
                     const QString &workingFolder = QString());

@@ -1,0 +1,325 @@
+// The removal program's window in this process: captions by edition, the removals that a
+// real click on "Удалить" runs, and the guards that keep a work folder which is not
+// plainly the course's own.
+#include "platform/files/profile.h"
+#include "remover/fr_removerall.h"
+#include "remover/removal.h"
+#include "remover/remover_command.h"
+#include "setup/program_group.h"
+#include "shell/course.h"
+#include "shell/folders.h"
+#include "shell/state.h"
+#include "tests/tools/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <gmock/gmock.h>
+
+#include <memory>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
+// A check box toggles only where its box or caption is: its box at the left.
+void clickBox(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(6, w->height() / 2)); }
+
+class RemoverWindow : public testenv::Test {
+protected:
+    void SetUp() override { m_cwd = QDir::currentPath(); }
+    void TearDown() override
+    {
+        QDir::setCurrent(m_cwd);
+        if (!m_home.isNull())
+            qputenv("HOME", m_home);
+    }
+    // The settings file of an edition with the work folder.
+    QString settings(int edition, const QString &workFolder) const
+    {
+        const QString path = env.root() + "/windows/KRONAV" + QString::number(edition) + ".INI";
+        plat::writeProfileString(path, "VemraSoft", "VDIR", workFolder);
+        return path;
+    }
+    std::unique_ptr<FR_RemoverallForm> open(const QString &commandLine) const
+    {
+        auto form = std::make_unique<FR_RemoverallForm>(commandLine);
+        form->Load();
+        if (!form->Ended())
+            form->Show();
+        return form;
+    }
+    void setHome(const QString &home)
+    {
+        if (m_home.isNull())
+            m_home = qgetenv("HOME");
+        qputenv("HOME", home.toUtf8());
+    }
+    // A marked work folder with pupils' files in it.
+    QString workTree(const QString &relative) const
+    {
+        const QString work = env.root() + '/' + relative;
+        MakeWorkFolder(work);
+        env.writeFile(relative + "/USERS/P1.ini", "pupil");
+        env.writeFile(relative + "/USERS/P1/R1/task.rft", "#1~1~x");
+        return work;
+    }
+    // Dark (text) pixels in a rectangle of the shot given in twips.
+    static int ink(const QImage &shot, const QRect &twips)
+    {
+        int n = 0;
+        for (int y = twips.top() / 15; y < (twips.top() + twips.height()) / 15 && y < shot.height(); ++y)
+            for (int x = twips.left() / 15; x < (twips.left() + twips.width()) / 15 && x < shot.width(); ++x)
+                n += QColor(shot.pixel(x, y)).lightness() < 90 ? 1 : 0;
+        return n;
+    }
+
+private:
+    QString m_cwd;
+    QByteArray m_home;
+};
+
+TEST(RemoverCommand, TheLineGivesTheEditionAndTheModeWord)
+{
+    struct Case {
+        const char *line;
+        int edition;
+        const char *mode;
+    };
+    const Case cases[] = {
+        {"", 20, ""},         {"#19", 19, ""},        {"#20.", 20, ""},        {"Exit.", 20, "Exit"},
+        {"Exit", 20, "Exit"}, {"Exit#18.", 18, "Exit"}, {"Other #18", 18, "Other"}, {"#19abc", 19, ""},
+        {"#", 0, ""},         {".", 20, ""},
+    };
+    for (const Case &c : cases) {
+        const RemoverCommandLine r = ParseRemoverCommandLine(QString::fromUtf8(c.line));
+        EXPECT_EQ(r.EditionNumber, c.edition) << c.line;
+        EXPECT_EQ(r.Mode, QString::fromUtf8(c.mode)) << c.line;
+    }
+}
+
+TEST_F(RemoverWindow, CaptionsNameTheEditionsCourseSettingsFileAndWorkFolder)
+{
+    const QString work19 = workTree("work19");
+    const QString ini19 = settings(19, work19);
+    settings(20, workTree("work20"));
+    auto form = open("#19");
+    ASSERT_FALSE(form->Ended());
+    EXPECT_EQ(form->Caption(), "Удаление программы \"Кронавия. Мерисан\"");
+    EXPECT_EQ(form->ChProg->Caption(), "Удалить программу \"Кронавия. Мерисан\".");
+    EXPECT_EQ(form->ChVDIR->Caption(), "Удалить каталог \"" + work19 + "\" и все файлы, размещенные в нём.");
+    EXPECT_EQ(form->ChJourn->Caption(), "Удалить файл настроек  (\"" + ini19 + "\").");
+    EXPECT_EQ(form->ChGroup->Caption(), "Удалить группу программ \"Кронавия\".");
+    const int checked[] = {form->ChProg->Value(), form->ChVDIR->Value(), form->ChJourn->Value(),
+                           form->ChGroup->Value()};
+    EXPECT_THAT(checked, ::testing::ElementsAre(1, 1, 1, 0));
+    EXPECT_TRUE(form->ChVDIR->isVisible());
+
+    auto twenty = open("#20.");
+    EXPECT_EQ(twenty->Caption(), "Удаление программы \"Кронавия. Тарвион\"");
+    EXPECT_TRUE(twenty->ChJourn->Caption().contains("KRONAV20.INI"));
+    EXPECT_TRUE(twenty->ChVDIR->Caption().contains(env.root() + "/work20\""));
+}
+
+TEST_F(RemoverWindow, DeleteRemovesTheEditionsItemsTheWorkTreeAndTheSettingsButKeepsTheGroup)
+{
+    // The installer's entries of editions 20 and 19.
+    shell().EditionNumber = 19;
+    SetCourseTitle();
+    AddProgramItem("course", shell().CourseTitle, {"/x/Kronav19"});
+    const QString other = ProgramItemPath("course");
+    shell().EditionNumber = 20;
+    SetCourseTitle();
+    CreateCourseGroup();
+    QStringList items;
+    for (const char *id : {"course", "readme", "metod", "remover"}) {
+        AddProgramItem(id, id, {"/x/y"});
+        items << ProgramItemPath(id);
+    }
+    CreateDesktopShortcut(env.root() + "/course");
+    const QString shortcut = DesktopShortcutPath();
+    ASSERT_TRUE(QFileInfo(shortcut).isFile());
+    const QString system = env.root() + "/system";
+    env.writeFile("system/Kronavru", "s");
+    env.writeFile("system/kronav32", "m");
+    env.writeFile("system/libblkcode32.so", "l");
+
+    const QString work = workTree("work");
+    env.writeFile("work/USERS/P1/R1/read-only.rft", "r");
+    QFile::setPermissions(work + "/USERS/P1/R1/read-only.rft", QFileDevice::ReadOwner);
+    QDir().mkpath(work + "/locked/inner");
+    env.writeFile("work/locked/inner/f.txt", "f");
+    QFile::setPermissions(work + "/locked", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // Links inside the tree to an outside folder and file go as links only.
+    const QString outside = env.folder("outside");
+    env.writeFile("outside/keep.txt", "keep");
+    QFile::link(outside, work + "/USERS/P1/outside-folder");
+    QFile::link(outside + "/keep.txt", work + "/outside-file");
+    const QString ini = settings(20, work);
+    QDir::setCurrent(work);
+
+    auto form = open("#20");
+    ASSERT_FALSE(form->Ended());
+    QTest::qWait(50);
+    const QImage shot = form->grab().toImage();
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    shot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/remover.png"));
+    EXPECT_GT(ink(shot, {372, 240, 7032, 192}), 40) << "ChProg";
+    EXPECT_GT(ink(shot, {372, 600, 7452, 255}), 40) << "ChVDIR";
+    EXPECT_GT(ink(shot, {372, 960, 5895, 255}), 40) << "ChJourn";
+    EXPECT_GT(ink(shot, {2460, 1812, 1335, 375}), 20) << "Удалить";
+
+    clickBox(form->ChGroup);
+    clickBox(form->ChGroup); // on and off again: the group stays
+    EXPECT_EQ(form->ChGroup->Value(), 0);
+    click(form->Command1);
+
+    EXPECT_TRUE(form->Ended());
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_EQ(env.answers.records()[0].line().toStdString(), "Кронавия|0|Процедура удаления завершена.|1");
+    for (const QString &item : items)
+        EXPECT_FALSE(QFileInfo::exists(item)) << item.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(shortcut));
+    EXPECT_TRUE(QFileInfo::exists(other)) << "another edition's item stays";
+    for (const QString &file : CourseGroupFiles())
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(system + "/Kronavru"));
+    EXPECT_FALSE(QFileInfo::exists(system + "/kronav32"));
+    EXPECT_TRUE(QFileInfo::exists(system + "/libblkcode32.so")) << "libraries go only in the Exit mode";
+    EXPECT_FALSE(QFileInfo::exists(ini));
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_TRUE(QFileInfo(outside + "/keep.txt").isFile());
+    EXPECT_EQ(QDir::currentPath(), env.root() + "/windows");
+}
+
+TEST_F(RemoverWindow, CancelAndTheCloseBoxRemoveNothing)
+{
+    const QString work = workTree("work");
+    const QString ini = settings(20, work);
+    env.writeFile("system/Kronavru", "s");
+    auto cancelled = open("");
+    click(cancelled->Command2);
+    EXPECT_TRUE(cancelled->Ended());
+    auto closed = open("");
+    closed->close();
+    EXPECT_TRUE(closed->Ended());
+    EXPECT_TRUE(env.answers.records().empty());
+    EXPECT_TRUE(QFileInfo::exists(work + "/USERS/P1/R1/task.rft"));
+    EXPECT_TRUE(QFileInfo::exists(ini));
+    EXPECT_TRUE(QFileInfo::exists(env.root() + "/system/Kronavru"));
+}
+
+TEST_F(RemoverWindow, AWorkFolderThatIsNotPlainlyTheCoursesOwnIsKept)
+{
+    struct Case {
+        const char *name;
+        QString stored; // the settings' value
+        QString keep;   // a file that must stay
+        bool clickDelete;
+    };
+    const QString home = workTree("home");
+    setHome(home);
+    const QString unmarked = env.folder("unmarked");
+    env.writeFile("unmarked/USERS/P1.ini", "p");
+    const QString target = workTree("target");
+    QFile::link(target, env.root() + "/link");
+    const QString above = workTree("above");
+    qputenv("KRONAV_DESKTOP_DIR", (above + "/Desktop").toUtf8());
+    QDir().mkpath(above + "/Desktop");
+    const Case cases[] = {
+        {"the root", "/", "", false},
+        {"the home folder", home, home + "/USERS/P1.ini", true},
+        {"a folder above the desktop", above + "/", above + "/USERS/P1.ini", true},
+        {"no marker", unmarked, unmarked + "/USERS/P1.ini", true},
+        {"a link to a marked folder", env.root() + "/link", target + "/USERS/P1.ini", true},
+        {"a network share", "\\\\server\\share", "", true},
+        {"a relative path", "work", "", true},
+    };
+    for (const Case &c : cases) {
+        settings(20, c.stored);
+        auto form = open("#20");
+        ASSERT_FALSE(form->Ended()) << c.name;
+        EXPECT_FALSE(form->ChVDIR->isVisible()) << c.name;
+        EXPECT_EQ(form->ChVDIR->Value(), 0) << c.name;
+        EXPECT_FALSE(form->WorkFolderRefusalReason().isEmpty()) << c.name;
+        const QImage shot = form->grab().toImage();
+        EXPECT_EQ(ink(shot, {372, 600, 7452, 255}), 0) << c.name;
+        if (c.clickDelete) {
+            clickBox(form->ChJourn); // the settings file stays for the next case
+            click(form->Command1);
+            EXPECT_TRUE(form->Ended()) << c.name;
+        }
+        if (!c.keep.isEmpty()) {
+            EXPECT_TRUE(QFileInfo(c.keep).isFile()) << c.name;
+        }
+        env.answers.clear();
+    }
+    EXPECT_TRUE(QFileInfo(home + "/.kronavia-work").isFile());
+}
+
+// A mount point needs a mount namespace of its own: as root only.
+class MountedRemoverWindow : public RemoverWindow {
+protected:
+    void SetUp() override
+    {
+        RemoverWindow::SetUp();
+        if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0
+            || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            GTEST_SKIP() << "no mount namespace (needs root)";
+    }
+    bool mountTmpfs(const QString &folder)
+    {
+        QDir().mkpath(folder);
+        if (mount("none", QFile::encodeName(folder).constData(), "tmpfs", 0, nullptr) != 0)
+            return false;
+        m_mounts << folder;
+        return true;
+    }
+    void TearDown() override
+    {
+        for (const QString &m : m_mounts)
+            umount2(QFile::encodeName(m).constData(), MNT_DETACH);
+        RemoverWindow::TearDown();
+    }
+
+private:
+    QStringList m_mounts;
+};
+
+TEST_F(MountedRemoverWindow, AMountPointIsKeptAndAMountInsideTheTreeStaysAndIsNamed)
+{
+    const QString mounted = env.root() + "/mounted";
+    ASSERT_TRUE(mountTmpfs(mounted));
+    MakeWorkFolder(mounted);
+    env.writeFile("mounted/USERS/P1.ini", "p");
+    settings(20, mounted);
+    auto form = open("");
+    EXPECT_EQ(form->WorkFolderRefusalReason(), "mount point");
+    EXPECT_FALSE(form->ChVDIR->isVisible());
+    click(form->Command1);
+    EXPECT_TRUE(QFileInfo(mounted + "/USERS/P1.ini").isFile());
+
+    // A share mounted inside the tree: everything else goes, and the final box names it.
+    const QString work = workTree("work");
+    const QString share = work + "/USERS/share";
+    ASSERT_TRUE(mountTmpfs(share));
+    env.writeFile("work/USERS/share/theirs.txt", "t");
+    settings(20, work);
+    env.answers.clear();
+    auto second = open("");
+    ASSERT_TRUE(second->ChVDIR->isVisible());
+    click(second->Command1);
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_EQ(env.answers.records()[0].request.text,
+              "Процедура удаления завершена.\r\nНе удалось удалить: " + share);
+    EXPECT_TRUE(QFileInfo(share + "/theirs.txt").isFile());
+    EXPECT_FALSE(QFileInfo::exists(work + "/USERS/P1/R1/task.rft"));
+    EXPECT_FALSE(QFileInfo::exists(work + "/USERS/P1.ini"));
+    EXPECT_TRUE(QFileInfo(work + "/.kronavia-work").isFile()) << "a folder that stayed keeps its marker";
+}
+
+} // namespace
