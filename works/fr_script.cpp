@@ -24,8 +24,8 @@
 #include "stage/fr_photo.h"
 #include "stage/illustration.h"
 #include "works/fr_prakt.h"
+#include "works/fr_view.h"
 #include "works/run_editor.h"
-#include "works/viewer_standin.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -91,6 +91,9 @@ MDIFrmForm::MDIFrmForm() : plat::Form(plat::Form::Hosted)
     Move(0, 0, plat::host().width() * 15.0, plat::host().height() * 15.0);
     Area = new QMdiArea(this);
     Area->setObjectName(QStringLiteral("Area"));
+    // Viewer and editor keep the places they were given: a click into one never
+    // maximises it because the other was maximised.
+    Area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     Area->setGeometry(rect());
     onResize = [this] { Area->setGeometry(rect()); };
 }
@@ -124,7 +127,7 @@ FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)
             continue;
         }
         QAction *a = action(work, text, QStringLiteral("file1"), i, [this, i] { File1_Click(i); });
-        a->setEnabled(i <= 3); // the exports and the viewer's transfer come with the viewer
+        a->setEnabled(i <= 3 || i == 9); // the exports come with their own work
     }
     QMenu *edit = Menu->addMenu(QStringLiteral("&Правка"));
     action(edit, QStringLiteral("&Вырезать"), QStringLiteral("Cut"), -1, [this] { Cut_Click(); });
@@ -143,8 +146,10 @@ FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)
         QAction *a = action(view, QString::fromUtf8(viewItems[i]), QStringLiteral("SS1"), i, [this, i] {
             if (i >= 4)
                 ChangeFontSize(i == 4);
+            else if (FR_ViewForm *viewer = FR_ViewIfLoaded())
+                viewer->Lett_Click(i); // the view modes are the viewer's
         });
-        a->setEnabled(i >= 4); // the view modes are the viewer's
+        a->setCheckable(i == 1 || i == 2);
     }
     QMenu *print = Menu->addMenu(QStringLiteral("П&ечать"));
     print->setEnabled(false); // printing of works comes next
@@ -588,8 +593,8 @@ void FR_ScriptForm::DoubleClickBox(int box)
     RunCommandInPhoto(link, LineOrigin::PupilWork);
     ClearPictures();
     MDIFrm().ZOrder(0);
-    if (FR_ViewStandIn *viewer = ViewerStandInIfOpen(); viewer && !(g_editorWindow && g_editorWindow->isMaximized()))
-        viewer->ZOrder(0);
+    if (QMdiSubWindow *viewer = ViewerWindow(); viewer && !(g_editorWindow && g_editorWindow->isMaximized()))
+        viewer->raise();
     plat::Screen::setMousePointer(0);
 }
 
@@ -700,6 +705,10 @@ void FR_ScriptForm::File1_Click(int index)
     case 3:
         saveWorkAs();
         return;
+    case 9:
+        if (FR_ViewForm *viewer = FR_ViewIfLoaded())
+            viewer->Ill2Doc();
+        return;
     default:
         return;
     }
@@ -707,12 +716,11 @@ void FR_ScriptForm::File1_Click(int index)
 
 void FR_ScriptForm::Find_Click()
 {
-    if (FR_ViewStandIn *viewer = ViewerStandInIfOpen())
-        plat::Form::Unload(viewer);
+    UnloadViewer();
     reference().ShowFind();
     worksState().ViewerOpen = -1;
     FR_Photo().setEnabled(false);
-    MDIFrm().Show();
+    ShowWorksFrame();
     reference().LoadAlbum(QString());
     works().BringViewerToFront();
 }
@@ -723,8 +731,7 @@ void FR_ScriptForm::Exit_Click()
         return;
     if (g_editorWindow)
         g_editorWindow->hide();
-    if (FR_ViewStandIn *viewer = ViewerStandInIfOpen())
-        plat::Form::Unload(viewer);
+    UnloadViewer();
     worksState().ViewerOpen = 0; // the Album command's wait ends and enables the stage
     MDIFrm().Hide();
 }
@@ -819,6 +826,18 @@ void HideWorksFrame()
         g_frame->Hide();
 }
 
+void ShowWorksFrame()
+{
+    MDIFrmForm &frame = MDIFrm();
+    // Set at every showing, so it names the pupil working now.
+    QString name;
+    if (!journalState().CurrentUser.isEmpty())
+        ReadUserIni(journalState().CurrentUser, QStringLiteral("UN"), name, QString());
+    frame.setCaption(shell().CourseTitle + QStringLiteral("   ") + name);
+    frame.Show();
+    frame.ZOrder(0);
+}
+
 void WorksEditor::ShowScript()
 {
     MDIFrmForm &frame = MDIFrm();
@@ -831,11 +850,11 @@ void WorksEditor::ShowScript()
     g_editorWindow->showNormal();
     g_editorWindow->setGeometry(0, half, w, half);
     g_editorWindow->show();
-    frame.Show();
-    frame.ZOrder(0);
-    if (FR_ViewStandIn *viewer = ViewerStandInIfOpen()) {
-        viewer->Move(0, 0, w * 15.0, half * 15.0);
-        viewer->ZOrder(0);
+    ShowWorksFrame();
+    if (QMdiSubWindow *viewer = ViewerWindow()) {
+        viewer->showNormal();
+        viewer->setGeometry(0, 0, w, half);
+        viewer->raise();
     }
     frame.Area->setActiveSubWindow(g_editorWindow);
     editor.setFocus(); // the window, not a box: a focused box would select its row
@@ -866,12 +885,42 @@ void WorksEditor::SetFrameVisible(bool visible)
         HideWorksFrame();
         return;
     }
-    if (!g_editor || worksState().EditorOpen == 0)
+    const bool editor = g_editor && worksState().EditorOpen != 0;
+    if (!editor && !FR_ViewIfLoaded())
         return;
-    MDIFrm().Show();
-    MDIFrm().ZOrder(0);
-    if (FR_ViewStandIn *viewer = ViewerStandInIfOpen(); viewer && !g_editorWindow->isMaximized())
-        viewer->ZOrder(0);
+    ShowWorksFrame();
+    if (QMdiSubWindow *viewer = ViewerWindow(); viewer && !(editor && g_editorWindow->isMaximized()))
+        viewer->raise();
+}
+
+void WorksEditor::SetViewerContent(const QString &caption, ViewerContent content)
+{
+    worksState().ViewerCaption = caption;
+    worksState().ViewerShows = content;
+    // Setting the caption loads the viewer and its frame.
+    FR_ViewForm &viewer = FR_View();
+    viewer.setCaption(caption);
+    viewer.UpdateViewChecks();
+}
+
+void WorksEditor::ShowViewer()
+{
+    FR_ViewForm &viewer = FR_View();
+    viewer.ScrollToTop();
+    BringViewerToFront();
+}
+
+void WorksEditor::BringViewerToFront()
+{
+    FR_ViewForm &viewer = FR_View();
+    ShowWorksFrame();
+    if (QMdiSubWindow *window = ViewerWindow()) {
+        window->show();
+        window->raise();
+        MDIFrm().Area->setActiveSubWindow(window);
+    }
+    viewer.Form_Resize(); // the text may have changed under it
+    viewer.setFocus();
 }
 
 void WorksEditor::ShowTraining() { FR_Prakt().Show(); }

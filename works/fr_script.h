@@ -128,12 +128,16 @@ FR_ScriptForm &FR_Script();
 void UnloadScriptEditor();
 // Hides the frame (the viewer's close does).
 void HideWorksFrame();
+// Shows the frame in front, its caption naming the course and the pupil working now.
+void ShowWorksFrame();
 
-// The works subsystem as the engine sees it: the editor and its frame, with the stand-in
-// viewer until the viewer is built.
+// The works subsystem as the engine sees it: the viewer, the editor and their frame.
 class WorksEditor : public PlaceholderWorks {
 public:
     void ShowScript() override;
+    void SetViewerContent(const QString &caption, ViewerContent content) override;
+    void ShowViewer() override;
+    void BringViewerToFront() override;
     void ImpRef(const QString &path) override;
     void SetEditorCaption(const QString &caption) override;
     void MaximizeEditor() override;

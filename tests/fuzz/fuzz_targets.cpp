@@ -29,6 +29,7 @@
 #include "setup/update.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "works/view_layout.h"
 #include "works/work_grid.h"
 
 #include <QByteArray>
@@ -459,6 +460,37 @@ void workFile(const uint8_t *data, size_t size)
     check(ScrollMaximumFor(grid) >= 100 && ScrollMaximumFor(grid) <= WorkGrid::kMaxTopRow);
 }
 
+// A lecture text or album as the viewer lays it out (the first byte picks the album entry,
+// the view and the area's width): every display line is counted, anchors lie in the text
+// area's columns, at most 81 get a label, and scrolling to any line keeps them in step.
+void viewText(const uint8_t *data, size_t size)
+{
+    const uint8_t pick = size > 0 ? data[0] : 0;
+    QString text = u'\r' + plat::fromCp1251(bytes(data, size).mid(1));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    const ViewMeasure measure{[](const QString &w) { return 100.0 * w.size(); }, 225};
+    ViewLayoutInput in;
+    in.formWidth = 420 + 100.0 * (pick % 60);
+    in.formHeight = 3000;
+    in.albumEntry = pick % 5;
+    in.lectureText = (pick & 0x80) != 0;
+    in.searchHit = [](const QString &w) { return w.startsWith(u'к'); };
+    in.transfer = true;
+    ViewLayout l = LayOutViewText(text, in, measure);
+    check(static_cast<int32_t>(l.ViewLines.size()) == l.LineCount + 1);
+    check(l.ViewLines.back().isEmpty());
+    check(PlacedAnchors(l, 225).size() <= static_cast<size_t>(kViewLabels));
+    for (const ViewAnchor &a : l.Anchors)
+        check(a.Width >= 0 && a.Left >= l.TextLeft);
+    if (l.AnchorCount() > 0) {
+        const int32_t top = l.Anchors.front().Top;
+        ScrollViewLayout(l, l.LineCount / 2);
+        ScrollViewLayout(l, 0);
+        check(l.Anchors.front().Top == top);
+    }
+    check(VisibleViewText(l).size() <= text.size() + 2 * (l.LineCount + 1));
+}
+
 // The update-information file from the maker's server, read plain and scrambled (the
 // line filter's directives obeyed): the banner weights keep to their table, the date
 // reads as one of the two forms or as none, and a signature check of the text never
@@ -491,6 +523,7 @@ const std::vector<FuzzTarget> &fuzzTargets()
         {"table", tables},
         {"protocol", protocolFile},
         {"works", workFile},
+        {"viewtext", viewText},
         {"updateinfo", updateInfo},
     };
     return targets;

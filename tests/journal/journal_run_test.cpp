@@ -63,8 +63,9 @@ TEST_F(JournalRun, APupilRegistersLogsInHearsTheLectureTakesItsTestAndSeesTheMar
         "122015 type CrossWrd.W(15) о", "122016 type CrossWrd.W(16) д", "122017 type CrossWrd.W(17) к", "122018 type CrossWrd.W(18) н", "122019 type CrossWrd.W(19) я",
         "122020 type CrossWrd.W(20) з", "122021 type CrossWrd.W(21) ь",
         "122100 click CrossWrd.invis", "128000 click CheckPara.invis",
-        // Out of the paragraph and the section: the journal again.
-        "142000 click FR_Photo.T(3)", "147000 click FR_Photo.T(2)", "152000 shot " + after, "152100 key 27",
+        // Out of the paragraph (its "Выход" follows the album's item) and the section: the
+        // journal again.
+        "142000 click FR_Photo.T(4)", "147000 click FR_Photo.T(2)", "152000 shot " + after, "152100 key 27",
         "157000 key 115"};
     last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
                              120000, runner::offscreenScreen(env.root(), 640, 480));

@@ -181,6 +181,12 @@ QHash<QString, ActionHandler> builtins()
             return QStringLiteral("no control for drag ") + rest;
         emitLine(QStringLiteral("action drag ") + rest.trimmed());
         QTest::mousePress(from, Qt::LeftButton, Qt::NoModifier, from->rect().center());
+        if (!to || !from)
+            return QString();
+        // The pressed control sees the mouse leave it first, as on a screen (where it
+        // keeps the mouse while the button is held): a control that starts its drag once
+        // the mouse has moved far enough (the viewer's labels) starts it here.
+        QTest::mouseMove(from, from->mapFromGlobal(to->mapToGlobal(to->rect().center())));
         if (!to)
             return QString();
         QTest::mouseMove(to, to->rect().center());

@@ -9,8 +9,10 @@
 //   click <Form>[.<Control>[(<index>)]]                  a left click on the control's centre
 //   key <code> [<Form>[.<Control>[(<index>)]]]           key press and release (run-time code)
 //   drag <Form>.<Control>[(<i>)] <Form>.<Control>[(<i>)] a left press on the first control's
-//                                                        centre, the mouse moved onto the
-//                                                        second's centre and let go there
+//                                                        centre, the mouse moved (seen by the
+//                                                        pressed control, then by the second)
+//                                                        onto the second's centre and let go
+//                                                        there
 //   type <Form>.<Control>[(<index>)] <text>              replaces a text box's text as typed
 //                                                        (Change runs), key by key
 //   choose <Form>.<Control>[(<index>)] <i>[,<j>...]      selects list or combo entries by

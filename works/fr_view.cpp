@@ -1,0 +1,712 @@
+#include "works/fr_view.h"
+
+#include "lecture/choice.h"
+#include "lecture/fr_menu.h"
+#include "platform/forms/form.h"
+#include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
+#include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
+#include "reference/fr_find.h"
+#include "reference/linked_text.h"
+#include "reference/reference_services.h"
+#include "reference/word_search.h"
+#include "script/command_line.h"
+#include "script/dispatcher.h"
+#include "script/player_style.h"
+#include "shell/course.h"
+#include "shell/fr_r1.h"
+#include "shell/state.h"
+#include "shell/textutil.h"
+#include "stage/fr_photo.h"
+#include "stage/illustration.h"
+#include "works/fr_script.h"
+#include "works/works_services.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <cmath>
+
+namespace {
+
+constexpr double kTwips = 15;
+constexpr double kDragDistance = 80; // twips the pointer moves before a label is dragged
+
+QPointer<FR_ViewForm> g_view;
+QPointer<QMdiSubWindow> g_viewWindow;
+bool g_loaded = false;
+
+class ViewerSubWindow : public QMdiSubWindow {
+public:
+    using QMdiSubWindow::QMdiSubWindow;
+
+protected:
+    // The close box unloads the viewer as "&Выход" does.
+    void closeEvent(QCloseEvent *event) override
+    {
+        event->ignore();
+        UnloadViewer();
+    }
+    // The start-up form follows the viewer's window state.
+    void changeEvent(QEvent *event) override
+    {
+        QMdiSubWindow::changeEvent(event);
+        if (event->type() != QEvent::WindowStateChange || !isVisible())
+            return;
+        if (isMinimized())
+            FR_R1().setWindowState(plat::vbMinimized);
+        else if (isMaximized())
+            FR_R1().setWindowState(plat::vbMaximized);
+    }
+};
+
+// An item of the editor's menus by its name and Index; nullptr when the editor has none.
+QAction *editorAction(const QString &name, int index)
+{
+    for (QAction *a : FR_Script().findChildren<QAction *>())
+        if (a->objectName() == name && (index < 0 || a->property("Index").toInt() == index))
+            return a;
+    return nullptr;
+}
+
+void restorePointer() { plat::Screen::setMousePointer(0); }
+
+} // namespace
+
+FR_ViewForm::FR_ViewForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FR_View"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    installEventFilter(this);
+
+    Menu = new QMenuBar(this);
+    const auto add = [this](QMenu *menu, const QString &text, const QString &name, int index,
+                            std::function<void()> run) {
+        QAction *a = menu ? menu->addAction(text) : Menu->addAction(text);
+        a->setObjectName(name);
+        if (index >= 0)
+            a->setProperty("Index", index);
+        connect(a, &QAction::triggered, this, [run] { run(); });
+        return a;
+    };
+    QMenu *work = Menu->addMenu(QStringLiteral("&Работа"));
+    const char *fileItems[] = {"Новая", "Открыть", "Сохранить", "Сохранить как", "-",
+                               "Передать работу в MS Word", "Передача иллюстраций в MS PowerPoint",
+                               "Передача иллюстраций и видео в PowerPoint", "-",
+                               "Пердача всех иллюстраций из альбома в работу"};
+    for (int i = 0; i < 10; ++i) {
+        if (i == 4 || i == 8) {
+            work->addSeparator();
+            continue;
+        }
+        add(work, QString::fromUtf8(fileItems[i]), QStringLiteral("File1"), i, [i] {
+            // The export items belong to the editor; they act when it offers them.
+            if (i >= 5 && i <= 7) {
+                if (QAction *a = editorAction(QStringLiteral("file1"), i); a && a->isEnabled())
+                    a->trigger();
+                return;
+            }
+            FR_Script().File1_Click(i);
+        });
+    }
+    // Items the editor does not offer yet are greyed here as there.
+    connect(work, &QMenu::aboutToShow, this, [work] {
+        for (QAction *a : work->actions())
+            if (const int i = a->property("Index").toInt(); a->objectName() == QLatin1String("File1") && i >= 5 && i <= 7) {
+                const QAction *e = editorAction(QStringLiteral("file1"), i);
+                a->setEnabled(e && e->isEnabled());
+            }
+    });
+    QMenu *edit = Menu->addMenu(QStringLiteral("Правка"));
+    add(edit, QStringLiteral("Вырезать\tShift+Del"), QStringLiteral("Edt2"), 0, [] { FR_Script().Cut_Click(); });
+    add(edit, QStringLiteral("Копировать\tCtrl+Ins"), QStringLiteral("Edt2"), 1, [] { FR_Script().Cop_Click(); });
+    add(edit, QStringLiteral("Вставить\tShift+Ins"), QStringLiteral("Edt2"), 2, [] { FR_Script().Inser_Click(); });
+    add(edit, QStringLiteral("Удалить строку"), QStringLiteral("Edt2"), 3, [] { FR_Script().DelLin_Click(); });
+    add(edit, QStringLiteral("Вставить строку"), QStringLiteral("Edt2"), 4, [] { FR_Script().InsLine_Click(); });
+    add(nullptr, QStringLiteral("П&оиск"), QStringLiteral("Find"), -1, [] {
+        works().ShowScript();
+        FR_Script().Find_Click();
+    });
+    QMenu *view = Menu->addMenu(QStringLiteral("&Вид"));
+    const char *viewItems[] = {"Прослушать лекцию", "Текст лекции", "Альбом", "-", "Крупнее", "Мельче"};
+    for (int i = 0; i < 6; ++i) {
+        if (i == 3) {
+            view->addSeparator();
+            continue;
+        }
+        QAction *a = add(view, QString::fromUtf8(viewItems[i]), QStringLiteral("Lett"), i, [this, i] { Lett_Click(i); });
+        a->setCheckable(i == 1 || i == 2);
+        m_lett[static_cast<size_t>(i)] = a;
+    }
+    QMenu *print = Menu->addMenu(QStringLiteral("&Печать"));
+    const char *printItems[] = {"Печать текста работы", "Печать работы с иллюстрациями", "-", "Печать текста лекции"};
+    for (int i = 0; i < 4; ++i) {
+        if (i == 2) {
+            print->addSeparator();
+            continue;
+        }
+        add(print, QString::fromUtf8(printItems[i]), QStringLiteral("Prn"), i, [i] {
+            if (QAction *a = editorAction(QStringLiteral("Prnt"), i); a && a->isEnabled())
+                a->trigger();
+        });
+    }
+    // Printing is the editor's: its items act here once the editor has them.
+    connect(print, &QMenu::aboutToShow, this, [print] {
+        for (QAction *a : print->actions())
+            if (a->objectName() == QLatin1String("Prn")) {
+                const QAction *e = editorAction(QStringLiteral("Prnt"), a->property("Index").toInt());
+                a->setEnabled(e && e->isEnabled());
+            }
+    });
+    add(nullptr, QStringLiteral("&Выход"), QStringLiteral("Exit"), -1, [] { UnloadViewer(); });
+
+    Client = new QWidget(this);
+    Client->setObjectName(QStringLiteral("Client"));
+    FXText = new plat::FxLabel(Client);
+    FXText->setName(QStringLiteral("FXText"));
+    FXText->setWordWrap(false);
+    FXText->setProp(plat::FxProp::BackStyle, 0);
+    for (int i = 0; i < kViewLabels; ++i) {
+        auto *l = new plat::FxLabel(Client);
+        l->setName(QStringLiteral("FXPod"));
+        l->setIndex(i);
+        l->setWordWrap(false);
+        // Opaque white: the label covers the joined word ("." and "_") beneath it.
+        l->setProp(plat::FxProp::BackStyle, 1);
+        l->setProp(plat::FxProp::BackColor, 0xFFFFFF);
+        l->setVisible(false);
+        l->onClick = [this, i] { Label_Click(i); };
+        l->onMouseDown = [this, i](int, int, double x, double y) { labelMouseDown(i, x, y); };
+        l->onMouseMove = [this, i](int, int, double x, double y) { labelMouseMove(i, x, y); };
+        l->onMouseUp = [this](int, int, double, double) { m_dragIndex = -1; };
+        FXPod[static_cast<size_t>(i)] = l;
+    }
+    VScroll1 = new plat::ScrollBar(Qt::Vertical, Client);
+    VScroll1->setName(QStringLiteral("VScroll1"));
+    VScroll1->setFocusPolicy(Qt::NoFocus);
+    VScroll1->setVisible(false);
+    VScroll1->setWidth(240);
+    connect(VScroll1, &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == m_layout.TopLine)
+            return;
+        // Scrolling shifts what was laid out; nothing is measured again.
+        FXText->setProp(plat::FxProp::DrawSwitch, false);
+        ScrollViewLayout(m_layout, value);
+        for (plat::FxLabel *l : FXPod) {
+            l->setVisible(false);
+            l->setCaption(QString());
+        }
+        FXText->setProp(plat::FxProp::DrawSwitch, true);
+        if (FXText->Visible()) {
+            ShowLabels(true);
+            PlaceLabels();
+            FillVisibleText();
+            FXText->Refresh();
+        }
+    });
+}
+
+void FR_ViewForm::setCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+    if (g_viewWindow)
+        g_viewWindow->setWindowTitle(caption);
+}
+
+QFont FR_ViewForm::formFont() const
+{
+    QFont f = FXText->font();
+    f.setPointSizeF(m_formFontSize);
+    return f;
+}
+
+bool FR_ViewForm::lectureTextShown() const { return worksState().ViewerShows == ViewerContent::LectureText; }
+
+void FR_ViewForm::UpdateViewChecks()
+{
+    const bool text = lectureTextShown();
+    m_lett[1]->setChecked(text);
+    m_lett[2]->setChecked(!text);
+    // The editor's "&Вид" shows the same marks.
+    if (FR_ScriptForm *editor = ScriptEditorIfLoaded()) {
+        for (QAction *a : editor->findChildren<QAction *>())
+            if (a->objectName() == QLatin1String("SS1") && a->isCheckable())
+                a->setChecked(a->property("Index").toInt() == (text ? 1 : 2));
+    }
+}
+
+void FR_ViewForm::Load()
+{
+    m_dragIndex = -1;
+    FXText->setFontName(shell().FontArial);
+    FXText->setFontBold(true);
+    for (plat::FxLabel *l : FXPod) {
+        l->setFontName(shell().FontArial);
+        l->setFontBold(true);
+    }
+    FXText->setFontSize(8.25 * std::sqrt(plat::Screen::Width() / 9600.0));
+    m_formFontSize = FXText->FontSize();
+    SyncFontSize();
+    ResetPlayerDefaults();
+    QMdiArea *area = MDIFrm().Area;
+    if (worksState().EditorOpen != 0) {
+        g_viewWindow->showNormal();
+        const int h = std::max(60, static_cast<int>(std::lround((plat::Screen::Height() / 2 - 495) / kTwips)));
+        g_viewWindow->setGeometry(0, 0, area->width(), h);
+    } else {
+        g_viewWindow->showMaximized();
+    }
+}
+
+void FR_ViewForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOutClient();
+    Form_Resize();
+}
+
+void FR_ViewForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    layOutClient();
+    Form_Resize();
+}
+
+void FR_ViewForm::ScrollToTop()
+{
+    m_layout.TopLine = 0;
+    const QSignalBlocker quiet(VScroll1);
+    VScroll1->setValue(0);
+}
+
+void FR_ViewForm::layOutClient()
+{
+    const int menu = Menu->sizeHint().height();
+    Menu->setGeometry(0, 0, width(), menu);
+    Client->setGeometry(0, menu, width(), std::max(0, height() - menu));
+}
+
+void FR_ViewForm::Form_Resize()
+{
+    if (!isVisible() || !g_loaded)
+        return;
+    RenderText(false);
+    PlaceLabels();
+    ShowLabels(true);
+    restorePointer();
+}
+
+void FR_ViewForm::SyncFontSize()
+{
+    // Qt draws every size, so the form's size and the text label's are equal at once.
+    m_formFontSize = FXText->FontSize();
+    const double c = std::round(LinePitchOf(formFont()));
+    for (plat::FxLabel *l : FXPod) {
+        l->setFontSize(FXText->FontSize());
+        l->setHeight(c);
+    }
+}
+
+void FR_ViewForm::RenderText(bool transfer)
+{
+    plat::Screen::setMousePointer(11);
+    ShowLabels(false);
+    for (plat::FxLabel *l : FXPod)
+        l->setCaption(QString());
+    ++m_layoutCount;
+    m_formFontSize = FXText->FontSize();
+    const QFont font = formFont();
+    ViewMeasure measure{MeasureIn(font), LinePitchOf(font)};
+    ViewLayoutInput in;
+    // The client area is the form below its menu bar: no caption or menu to take off.
+    in.formWidth = Client->width() * kTwips;
+    in.formHeight = Client->height() * kTwips;
+    in.scrollWidth = VScroll1->Width();
+    in.menuBarHeight = 0;
+    in.topLine = m_layout.TopLine;
+    in.albumEntry = referenceState().AlbumEntry;
+    in.lectureText = lectureTextShown();
+    if (searchQuery().SearchWordCount > 0)
+        in.searchHit = [](const QString &word) { return FindWord(word) > 0; };
+    in.transfer = transfer;
+    m_layout = LayOutViewText(shell().CurrentText, in, measure);
+
+    FXText->setCaption(QString());
+    FXText->Move(m_layout.TextLeft, m_layout.TextTop, std::max(0.0, m_layout.TextWidth), std::max(0.0, m_layout.TextHeight));
+    if (m_layout.scrollPlaced) {
+        VScroll1->Move(m_layout.ScrollLeft, m_layout.ScrollTop, VScroll1->Width(), m_layout.ScrollHeight);
+        const QSignalBlocker quiet(VScroll1);
+        VScroll1->setMax(m_layout.ScrollMax);
+        VScroll1->setLargeChange(m_layout.LargeChange);
+        VScroll1->setSmallChange(m_layout.SmallChange);
+        VScroll1->setValue(m_layout.ScrollValue);
+    }
+    if (m_layout.textShown)
+        FillVisibleText();
+
+    if (transfer) {
+        // The rows go after the last row of the work that holds a text or a link, so
+        // nothing the pupil wrote is written over; rows past 1999 are not written.
+        FR_ScriptForm &editor = FR_Script();
+        const int first = editor.grid().highestUsedRow() + 1;
+        for (size_t k = 0; k < m_layout.transferRows.size(); ++k) {
+            const int row = first + static_cast<int>(k);
+            if (row >= WorkGrid::kShownRows)
+                break;
+            const ViewTransferRow &r = m_layout.transferRows[k];
+            editor.TransferRow(row, r.link, r.text0, r.text1);
+        }
+    }
+}
+
+void FR_ViewForm::PlaceLabels()
+{
+    const std::vector<int32_t> placed = PlacedAnchors(m_layout, FXPod[0]->Height());
+    for (size_t n = 0; n < placed.size(); ++n) {
+        const ViewAnchor &a = m_layout.Anchors[static_cast<size_t>(placed[n])];
+        plat::FxLabel *l = FXPod[n];
+        l->setCaption(a.Caption);
+        l->Move(a.Left, a.Top, a.Width, l->Height());
+        l->setTag(a.Tag);
+        l->setProp(plat::FxProp::MousePointer, a.LabelProp2);
+        l->setProp(plat::FxProp::BackColor, static_cast<int>(a.BackColor));
+        l->setProp(plat::FxProp::TextColor, static_cast<int>(a.ForeColor));
+        // The link look (underline) for what leads somewhere; a search hit is only marked.
+        l->setProp(plat::FxProp::LinkLook, a.LabelProp9 != 0 && a.LabelProp2 == 21);
+        l->setVisible(true);
+        l->ZOrder(0);
+    }
+}
+
+void FR_ViewForm::ShowLabels(bool show)
+{
+    FXText->setVisible(show);
+    for (plat::FxLabel *l : FXPod) {
+        if (!l->Caption().isEmpty()) {
+            l->ZOrder(0);
+            l->setVisible(show);
+        } else {
+            l->setVisible(false);
+        }
+    }
+    FXText->setProp(plat::FxProp::DrawSwitch, show);
+    VScroll1->setVisible(show && VScroll1->Max() >= 2);
+}
+
+void FR_ViewForm::FillVisibleText() { FXText->setCaption(VisibleViewText(m_layout)); }
+
+void FR_ViewForm::Ill2Doc()
+{
+    if (worksState().EditorOpen == 0)
+        works().ShowScript(); // the rows land in a work the pupil sees
+    RenderText(true);
+    PlaceLabels();
+    ShowLabels(true);
+    restorePointer();
+}
+
+void FR_ViewForm::Lett_Click(int index)
+{
+    switch (index) {
+    case 0:
+        ListenLecture();
+        break;
+    case 1:
+    case 2:
+        // Either item switches, whichever view shows.
+        LKonsp_Click();
+        break;
+    case 4:
+        FontBigger();
+        break;
+    case 5:
+        FontSmaller();
+        break;
+    default:
+        break;
+    }
+    UpdateViewChecks();
+}
+
+void FR_ViewForm::ListenLecture()
+{
+    const int32_t item = lectureTextShown() ? CaptionItem(caption()) : FirstPP();
+    if (item <= 0)
+        return;
+    plat::Screen::setMousePointer(11);
+    FR_R1().ZOrder(0);
+    plat::DoEvents();
+    FR_Menu().Hide();
+    HideWorksFrame();
+    if (referenceState().FindOpen != 0)
+        if (FR_FindForm *find = FR_FindIfOpen())
+            find->Hide();
+    const QString par = DashToUnderscore(CaptionParagraph(caption()));
+    QString line = QStringLiteral("Call \\P") + par + QStringLiteral("\\P") + par + u'.' + QString::number(item);
+    TitleToFileName(line);
+    ExecCommand(QStringLiteral("Phon \"\\Black.pcx\""));
+    FR_Photo().ZOrder(0);
+    FR_Photo().setEnabled(true);
+    ExecCommandLine(line);
+    FR_Photo().setEnabled(false);
+    ShowWorksFrame();
+    if (g_viewWindow && g_loaded) {
+        g_viewWindow->raise();
+        MDIFrm().Area->setActiveSubWindow(g_viewWindow);
+    }
+    ResetPlayerDefaults();
+    restorePointer();
+}
+
+void FR_ViewForm::LKonsp_Click()
+{
+    int32_t item = 0;
+    if (!lectureTextShown()) {
+        item = FirstPP();
+        if (item == 0)
+            return; // no numbered entry in view: the view stays
+    }
+    plat::Screen::setMousePointer(11);
+    for (plat::FxLabel *l : FXPod)
+        l->setVisible(false);
+    ShowLabels(false);
+    FXText->setCaption(QString());
+    const QString par = CaptionParagraph(caption());
+    if (lectureTextShown()) {
+        referenceState().AlbumEntry = static_cast<int16_t>(CaptionItem(caption()));
+        reference().LoadAlbum(QStringLiteral("\\ini\\p") + DashToUnderscore(par) + QStringLiteral(".TXT"));
+        RenderText(false);
+        PlaceLabels();
+        ShowLabels(true);
+        restorePointer();
+        return;
+    }
+    const QString heading = u'#' + par + u'.' + QString::number(item);
+    const auto section = PartOfParagraph(static_cast<int16_t>(plat::leadingNumber(heading.mid(1))));
+    // The loader sets the view's check marks only when it found the heading: after a
+    // failed switch the album stays, and so do its marks.
+    reference().LoadParagraphText(heading, section, 0);
+    Form_Resize();
+}
+
+void FR_ViewForm::GoToEntry(int32_t entry)
+{
+    referenceState().AlbumEntry = static_cast<int16_t>(entry);
+    setEnabled(false);
+    reference().LoadAlbum(referenceState().LastAlbumFile);
+    setEnabled(true);
+    {
+        const QSignalBlocker quiet(VScroll1);
+        VScroll1->setValue(0);
+    }
+    m_layout.TopLine = 0;
+    RenderText(false);
+    PlaceLabels();
+}
+
+void FR_ViewForm::changeFont(bool bigger)
+{
+    FXText->setVisible(false);
+    const double a = m_formFontSize;
+    double b = a;
+    for (;;) {
+        if (bigger ? b >= 22 : b <= 3)
+            break;
+        if (FXText->FontSize() == m_formFontSize && m_formFontSize != a)
+            break;
+        b = bigger ? b * 1.1 : b / 1.1;
+        m_formFontSize = b;
+        FXText->setFontSize(m_formFontSize);
+    }
+    SyncFontSize();
+    Form_Resize();
+    FXText->setVisible(true);
+}
+
+void FR_ViewForm::FontBigger() { changeFont(true); }
+void FR_ViewForm::FontSmaller() { changeFont(false); }
+
+void FR_ViewForm::Label_Click(int i)
+{
+    plat::FxLabel *l = FXPod[static_cast<size_t>(i)];
+    const QString tag = l->Tag();
+    if (tag.isEmpty())
+        return;
+    if (!tag.startsWith(QLatin1String("GoLabel"))) {
+        FR_Photo().Show();
+        HideWorksFrame();
+        RunCommandInPhoto(tag, LineOrigin::Course);
+        ShowWorksFrame();
+        FR_Photo().Hide();
+        if (l->propInt(plat::FxProp::TextColor) == static_cast<int>(kViewLinkBlue))
+            l->setProp(plat::FxProp::TextColor, static_cast<int>(kViewVisitedRed));
+    } else {
+        plat::Screen::setMousePointer(11);
+        GoToEntry(static_cast<int32_t>(plat::leadingNumber(tag.mid(7))));
+        ShowLabels(true);
+    }
+    restorePointer();
+    if (g_viewWindow && g_loaded) {
+        g_viewWindow->raise();
+        MDIFrm().Area->setActiveSubWindow(g_viewWindow);
+    }
+    ClearPictures();
+}
+
+void FR_ViewForm::labelMouseDown(int i, double x, double y)
+{
+    m_dragIndex = i;
+    m_dragStartX = x;
+    m_dragStartY = y;
+}
+
+void FR_ViewForm::labelMouseMove(int i, double x, double y)
+{
+    if (i != m_dragIndex)
+        return;
+    if (std::abs(y - m_dragStartY) <= kDragDistance && std::abs(x - m_dragStartX) <= kDragDistance)
+        return;
+    plat::FxLabel *l = FXPod[static_cast<size_t>(i)];
+    // A search hit has no Tag: nothing to carry.
+    if (!l->Tag().isEmpty()) {
+        l->Drag(plat::vbBeginDrag);
+        m_dragIndex = -1;
+    }
+}
+
+void FR_ViewForm::runEditorOnText()
+{
+    const QString cap = caption();
+    const QString par = CaptionParagraph(cap);
+    const auto section = PartOfParagraph(static_cast<int16_t>(plat::leadingNumber(cap.mid(1))));
+    if (lectureTextShown()) {
+        setEnabled(false);
+        const QString heading = u'#' + par + u'.' + QString::number(CaptionItem(cap));
+        works().RunEditor(shell().WorkFolder + QStringLiteral("\\ini\\R") + QString::number(section) + QStringLiteral(".TXT"),
+                          QString());
+        setEnabled(true);
+        plat::Screen::setMousePointer(11);
+        reference().LoadParagraphText(heading, section, 0);
+        Form_Resize();
+        restorePointer();
+        return;
+    }
+    // The album: the editor opens it at the place in view.
+    setEnabled(false);
+    const double lineTwips = m_layout.LineHeight * kTwips;
+    int32_t last = m_layout.TopLine + (lineTwips > 0 ? static_cast<int32_t>(plat::roundHalfEven(FXText->Height() / lineTwips)) : 0) - 1;
+    last = std::min(last, m_layout.LineCount);
+    int64_t sum = 0;
+    for (int32_t k = 0; k <= last && k < static_cast<int32_t>(m_layout.ViewLines.size()); ++k)
+        sum += m_layout.ViewLines[static_cast<size_t>(k)].size() + 2;
+    QString find;
+    for (int32_t k = last; k >= m_layout.TopLine && k >= 0; --k) {
+        QString s = m_layout.ViewLines[static_cast<size_t>(k)];
+        if (const qsizetype u = s.indexOf(u'_'); u >= 0) {
+            s = s.mid(u + 1);
+            UnderscoresToSpaces(s);
+        }
+        if (s.size() > find.size())
+            find = s;
+        if (find.size() > 25)
+            break;
+    }
+    const qsizetype pos = find.isEmpty() ? 1 : shell().CurrentText.indexOf(find) + 1;
+    const int64_t offset = std::max<int64_t>(pos, sum) + referenceState().AlbumEntryOffset;
+    HideWorksFrame();
+    FR_Photo().Hide();
+    works().RunEditor(shell().WorkFolder + referenceState().LastAlbumFile, QString::number(offset));
+    plat::Screen::setMousePointer(11);
+    FXText->setCaption(QString());
+    reference().LoadAlbum(referenceState().LastAlbumFile);
+    RenderText(false);
+    setEnabled(true);
+    ShowWorksFrame();
+    FR_Photo().Show();
+    PlaceLabels();
+    ShowLabels(true);
+    restorePointer();
+}
+
+void FR_ViewForm::KeyDown(int &keyCode)
+{
+    if (keyCode == plat::vbKeyEscape) {
+        keyCode = 0;
+        UnloadViewer();
+    } else if (keyCode == plat::vbKeyF3) {
+        keyCode = 0;
+        runEditorOnText();
+    } else if (keyCode == plat::vbKeyF4) {
+        keyCode = 0;
+        QuitProgram(0);
+    }
+}
+
+bool FR_ViewForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        int code = plat::vbKeyCode(static_cast<QKeyEvent *>(event)->key());
+        KeyDown(code);
+        if (code == 0)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+FR_ViewForm &FR_View()
+{
+    if (!g_view) {
+        g_loaded = false; // the frame went, and the viewer with it
+        MDIFrmForm &frame = MDIFrm();
+        g_view = new FR_ViewForm;
+        auto *window = new ViewerSubWindow;
+        window->setObjectName(QStringLiteral("FR_ViewWindow"));
+        window->setWidget(g_view);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        frame.Area->addSubWindow(window);
+        g_viewWindow = window;
+    }
+    if (!g_loaded) {
+        g_loaded = true;
+        g_view->Load();
+    }
+    return *g_view;
+}
+
+FR_ViewForm *FR_ViewIfLoaded() { return g_loaded ? g_view.data() : nullptr; }
+
+QMdiSubWindow *ViewerWindow() { return g_loaded && g_view ? g_viewWindow.data() : nullptr; }
+
+void UnloadViewer()
+{
+    if (!g_loaded)
+        return;
+    // The window stays made and hidden: unloading it from its own menu or key handler
+    // must not delete what is still handling the event.
+    g_loaded = false;
+    if (g_viewWindow)
+        g_viewWindow->hide();
+    if (g_view) {
+        for (plat::FxLabel *l : g_view->FXPod) {
+            l->setVisible(false);
+            l->setCaption(QString());
+        }
+    }
+    HideWorksFrame();
+    FR_Photo().setEnabled(true);
+    ClearPictures();
+    if (referenceState().FindOpen != 0)
+        if (FR_FindForm *find = FR_FindIfOpen()) {
+            find->Show();
+            find->ZOrder(0);
+        }
+    if (worksState().ViewerOpen == -1)
+        worksState().ViewerOpen = 0;
+}
