@@ -326,15 +326,8 @@ int32_t clsFTP::RenameFile(const QString &fileNameOld, const QString &fileNameNe
         return errorCode(NotConnected);
     if (!safeName(fileNameOld) || !safeName(fileNameNew) || !prepare(absolutePath(m_currentFolder + u'/')))
         return errorCode(PutFailed);
-    curl_slist *commands = nullptr;
-    commands = curl_slist_append(commands, ("RNFR " + absolutePath(fileNameOld)).toUtf8().constData());
-    commands = curl_slist_append(commands, ("RNTO " + absolutePath(fileNameNew)).toUtf8().constData());
-    CURL *c = handle(m_connection);
-    curl_easy_setopt(c, CURLOPT_QUOTE, commands);
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    const bool ok = perform();
-    curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
-    curl_slist_free_all(commands);
+    const bool ok = performCommands({QStringLiteral("RNFR ") + absolutePath(fileNameOld),
+                                     QStringLiteral("RNTO ") + absolutePath(fileNameNew)});
     return ok ? 1 : errorCode(PutFailed);
 }
 
@@ -344,14 +337,21 @@ int32_t clsFTP::DeleteFile(const QString &fileToDelete)
         return errorCode(NotConnected);
     if (!safeName(fileToDelete) || !prepare(absolutePath(m_currentFolder + u'/')))
         return errorCode(DeleteFailed);
-    curl_slist *commands = curl_slist_append(nullptr, ("DELE " + absolutePath(fileToDelete)).toUtf8().constData());
+    return performCommands({QStringLiteral("DELE ") + absolutePath(fileToDelete)}) ? 1 : errorCode(DeleteFailed);
+}
+
+bool clsFTP::performCommands(const QStringList &commands)
+{
+    curl_slist *list = nullptr;
+    for (const QString &command : commands)
+        list = curl_slist_append(list, command.toUtf8().constData());
     CURL *c = handle(m_connection);
-    curl_easy_setopt(c, CURLOPT_QUOTE, commands);
+    curl_easy_setopt(c, CURLOPT_QUOTE, list);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     const bool ok = perform();
     curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
-    curl_slist_free_all(commands);
-    return ok ? 1 : errorCode(DeleteFailed);
+    curl_slist_free_all(list);
+    return ok;
 }
 
 void clsFTP::AddRemSlash(QString &pathName, bool isSlash)

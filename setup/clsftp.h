@@ -82,6 +82,8 @@ private:
     bool prepare(const QString &serverPath, const QByteArray &pattern = QByteArray());
     QString absolutePath(const QString &path) const;
     bool perform();
+    // Sends the commands (after the login, before any transfer) on the prepared handle.
+    bool performCommands(const QStringList &commands);
 
     void *m_connection = nullptr; // the libcurl handle that holds the control connection
     QString m_host;
