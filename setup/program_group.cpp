@@ -166,7 +166,7 @@ void CreateDesktopShortcut(const QString &folder)
     writeEntry(DesktopShortcutPath(), applicationEntry(s.CourseTitle, {launcher}, folder, s.CourseTitle), true);
 }
 
-void CreateProgramShortcuts()
+void CreateProgramShortcuts(bool removerWithEdition)
 {
     const ShellState &s = shell();
     const QString nn = QString::number(s.EditionNumber);
@@ -189,5 +189,6 @@ void CreateProgramShortcuts()
     if (!remover.isEmpty())
         AddProgramItem(QStringLiteral("remover"),
                        QStringLiteral("Удаление программы ''") + s.CourseTitle + QStringLiteral("''"),
-                       {remover, QStringLiteral("#") + nn}, folderOf(remover));
+                       removerWithEdition ? QStringList{remover, QStringLiteral("#") + nn} : QStringList{remover},
+                       folderOf(remover));
 }

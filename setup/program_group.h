@@ -35,5 +35,6 @@ void AddProgramItem(const QString &id, const QString &caption, const QStringList
 // The shortcut on the desktop to the launcher in the folder.
 void CreateDesktopShortcut(const QString &folder);
 // The group, its four items (each from the work folder, else the program folder, else left
-// out) and the desktop shortcut to the launcher.
-void CreateProgramShortcuts();
+// out) and the desktop shortcut to the launcher. The main program's removal item carries
+// " #<nn>"; the start program's runs the remover without arguments.
+void CreateProgramShortcuts(bool removerWithEdition = true);

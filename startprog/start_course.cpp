@@ -1,0 +1,227 @@
+#include "startprog/start_course.h"
+
+#include "platform/files/paths.h"
+#include "platform/files/profile.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime/instance.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/runtime.h"
+#include "setup/copying.h"
+#include "setup/program_group.h"
+#include "shell/folders.h"
+#include "shell/settings.h"
+#include "shell/state.h"
+#include "startprog/fr_newsize.h"
+#include "startprog/fr_start.h"
+#include "startprog/start_program.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QProcess>
+
+namespace startprog {
+
+namespace {
+
+QString joined(const QString &folder, const QString &name) { return folder + u'/' + name; }
+
+bool startProgram(const QString &program, const QStringList &arguments)
+{
+    if (const auto &start = startState().startProgram)
+        return start(program, arguments);
+    return QProcess::startDetached(program, arguments, QDir::currentPath());
+}
+
+// The main program and our libraries from "<folder>/Lib" into the system folder.
+void copyProgramFiles(const QString &system)
+{
+    const ShellState &s = shell();
+    for (const QString &folder : {s.ProgramFolder, s.WorkFolder}) {
+        if (folder.isEmpty())
+            continue;
+        const QString main = plat::resolvePath(LocalPath(folder) + QStringLiteral("/Lib/kronav32"));
+        if (FileExists(main))
+            startprog::CopyIfNewer(main, system + QStringLiteral("kronav32"));
+    }
+    const QString lib = plat::resolvePath(LocalPath(s.ProgramFolder) + QStringLiteral("/Lib"));
+    for (const QString &name : FolderEntries(lib, false))
+        if (name.endsWith(QStringLiteral(".so"), Qt::CaseInsensitive))
+            startprog::CopyIfNewer(joined(lib, name), system + name);
+}
+
+// The course's TrueType fonts that the user's font folder lacks go there, where every
+// later program finds them, each with its WIN.INI entry "<family> (TrueType)".
+void copyFonts()
+{
+    const QString lib = plat::resolvePath(LocalPath(shell().ProgramFolder) + QStringLiteral("/Lib"));
+    const QString fonts = DataHome() + QStringLiteral("/fonts");
+    for (const QString &name : FolderEntries(lib, false)) {
+        if (!name.endsWith(QStringLiteral(".ttf"), Qt::CaseInsensitive) || QFileInfo::exists(joined(fonts, name)))
+            continue;
+        MakeFolder(fonts);
+        if (startprog::CopyIfNewer(joined(lib, name), joined(fonts, name)))
+            InstallTrueTypeFont(name, fonts);
+    }
+}
+
+// Copies the plain files of a folder (level 3: nothing below it).
+void copyFiles(const QString &source, const QString &target)
+{
+    for (const QString &name : FolderEntries(source, false))
+        startprog::CopyIfNewer(joined(source, name), joined(target, name));
+}
+
+} // namespace
+
+QString InstallTrueTypeFont(const QString &fileName, const QString &folder)
+{
+    const QString path = joined(folder, fileName);
+    QString face = fileName.left(fileName.size() - 4);
+    const int id = QFontDatabase::addApplicationFont(path);
+    if (id >= 0) {
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty())
+            face = families.first();
+        QFontDatabase::removeApplicationFont(id);
+    }
+    plat::writeProfileString(plat::windowsFolder() + QStringLiteral("/WIN.INI"), QStringLiteral("fonts"),
+                             face + QStringLiteral(" (TrueType)"), path);
+    return face;
+}
+
+QString MainProgramArgument()
+{
+    const ShellState &s = shell();
+    const QString nn = QString::number(s.EditionNumber);
+    const QString mode = startState().StartMode;
+    if (mode == u"W" || mode == u"UW")
+        return QStringLiteral("W#") + nn;
+    return QStringLiteral("*") + s.ProgramFolder + QStringLiteral("#") + nn;
+}
+
+void CopySourceTree()
+{
+    const QString source = LocalPath(shell().ProgramFolder);
+    const QString target = LocalPath(shell().WorkFolder);
+    // A work folder made here is marked, so the removal program may take it whole.
+    MakeWorkFolder(target);
+    MakeFolder(joined(target, QStringLiteral("lib")));
+    for (const QString &name : FolderEntries(source, false)) {
+        const QString lower = name.toLower();
+        if (lower == u"setup.exe" || lower.endsWith(QStringLiteral(".inf")))
+            continue;
+        startprog::CopyIfNewer(joined(source, name), joined(target, name));
+    }
+    for (const QString &f : FolderEntries(source, true)) {
+        if (f.contains(u'.'))
+            continue;
+        const QString s1 = joined(source, f), t1 = joined(target, f);
+        MakeFolder(t1);
+        copyFiles(s1, t1);
+        for (const QString &n : FolderEntries(s1, true)) {
+            const QString s2 = joined(s1, n), t2 = joined(t1, n);
+            MakeFolder(t2);
+            copyFiles(s2, t2);
+            for (const QString &m : FolderEntries(s2, true)) {
+                MakeFolder(joined(t2, m));
+                copyFiles(joined(s2, m), joined(t2, m));
+            }
+        }
+    }
+}
+
+void InstallCourse()
+{
+    ShellState &s = shell();
+    const bool update = startState().StartMode == u"U";
+    if (FR_StartForm *start = FR_StartIfLoaded())
+        start->Hide();
+    if (s.WorkFolder.isEmpty()) {
+        if (FR_WaitForm *wait = FR_WaitIfLoaded())
+            wait->Hide();
+        const QString answer =
+            plat::InputBox(update ? QStringLiteral("Задайте каталог для установки обновленной версии учебника.")
+                                  : QStringLiteral("Задайте каталог для установки учебника."),
+                           s.CourseTitle, QDir::homePath() + QStringLiteral("/KRONAV") + QString::number(s.EditionNumber));
+        if (answer.isEmpty()) {
+            End(0);
+            return;
+        }
+        WriteIni(QStringLiteral("VDIR"), answer);
+        s.WorkFolder = answer;
+    }
+    CopySourceTree();
+    CreateStartProgramShortcuts();
+    plat::DoEvents();
+    plat::DoEvents();
+    if (FR_WaitForm *wait = FR_WaitIfLoaded())
+        wait->Hide();
+    const QString n = QString::number(FR_Wait().List1->ListCount());
+    TitledMsgBox(update ? QStringLiteral("Установка обновленной версии курса завершена. Всего обновлено ") + n +
+                              QStringLiteral(" файлов.")
+                        : QStringLiteral("Установка завершена. Всего установлено ") + n + QStringLiteral(" файлов."));
+    End(0);
+}
+
+void PrepareAndStartCourse(FR_StartForm &start)
+{
+    ShellState &s = shell();
+    StartState &st = startState();
+    start.setEnabled(false);
+    plat::Screen::setMousePointer(11);
+    plat::DoEvents();
+    const QString system = GetSystemDir();
+    copyProgramFiles(system);
+    copyFonts();
+    if (st.InstallRun) {
+        const QString own = plat::resolvePath(LocalPath(s.ProgramFolder) + QStringLiteral("/Kronavru"));
+        if (FileListed(own))
+            startprog::CopyIfNewer(own, system + QStringLiteral("Kronavru"));
+        InstallCourse();
+        return;
+    }
+    if (FR_WaitForm *wait = FR_WaitIfLoaded(); wait && wait->Visible())
+        UnloadFR_Wait();
+
+    QString newIndex;
+    ReadIni(QStringLiteral("NewIndex"), newIndex, QStringLiteral("-1"));
+    st.AutoModeIndex = WholeNumberOr(newIndex, -1);
+    // From here the start form is no window of the course: the main program must not take
+    // it for a running copy of itself.
+    start.Hide();
+    start.setCaption(QString());
+    int initial = st.InitialModeIndex >= 0 ? st.InitialModeIndex : -1;
+    if (st.AutoModeIndex >= 0) {
+        FR_NewSizeForm &dialog = FR_NewSize(); // loaded unseen: it reads the modes
+        if (initial < 0)
+            initial = st.InitialModeIndex;
+        dialog.RestoreMode(st.AutoModeIndex);
+    }
+    const QString program = plat::resolvePath(system + QStringLiteral("kronav32"));
+    if (!startProgram(program, {MainProgramArgument()})) {
+        plat::Screen::setMousePointer(0);
+        TitledMsgBox(QStringLiteral("Не удалось запустить программу ") + program + QStringLiteral("."), plat::vbCritical);
+        if (initial >= 0 && (st.AutoModeIndex >= 0 || st.CurrentModeIndex != initial))
+            FR_NewSize().RestoreMode(initial);
+        End(0);
+        return;
+    }
+    plat::Screen::setMousePointer(0);
+    plat::DoEvents();
+    plat::Sleep(5000);
+    if (st.AutoModeIndex >= 0 || st.CurrentModeIndex != initial) {
+        bool running = true;
+        while (running) {
+            plat::Sleep(100);
+            plat::DoEvents();
+            running = plat::findWindow(plat::kFormWindowClass, s.CourseTitle);
+            plat::DoEvents();
+        }
+        if (initial >= 0)
+            FR_NewSize().RestoreMode(initial);
+    }
+    End(0);
+}
+
+} // namespace startprog

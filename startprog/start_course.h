@@ -1,0 +1,27 @@
+#pragma once
+// "Да" of the start form: the main program and our libraries into the system folder, the
+// course installation of "U" and "UW", the display mode chosen in the settings, the main
+// program's start and the wait for its end (to set the display mode back).
+
+#include <QString>
+
+namespace startprog {
+
+class FR_StartForm;
+
+// The whole answer "Да". Ends the program on every path.
+void PrepareAndStartCourse(FR_StartForm &start);
+// Enters a font file of the folder into WIN.INI (section "fonts", "<family> (TrueType)" =
+// its path) with the family the file names (its base name when it cannot be read); the
+// family.
+QString InstallTrueTypeFont(const QString &fileName, const QString &folder);
+// The main program's argument: "W#<nn>" in the mode "W", else "*<ProgramFolder>#<nn>".
+QString MainProgramArgument();
+// Installs or updates the course from ProgramFolder into WorkFolder (asking for the work
+// folder when none is set), builds the program group, reports the count and ends.
+void InstallCourse();
+// Copies the course tree: top-level files (not setup.exe, not *.inf), then three folder
+// levels below it; top-level folders with a dot in the name stay behind.
+void CopySourceTree();
+
+} // namespace startprog

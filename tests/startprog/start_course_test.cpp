@@ -1,0 +1,192 @@
+// "Да" on the start form: the program files into the system folder, the main program's
+// start with its one argument, the display mode set for the course and set back after it,
+// and the course installation of "U" and "UW".
+#include "controls/tovrelbutton/tovrelbutton.h"
+#include "platform/files/paths.h"
+#include "platform/files/profile.h"
+#include "platform/runtime/instance.h"
+#include "setup/copying.h"
+#include "shell/state.h"
+#include "startprog/fr_newsize.h"
+#include "startprog/fr_start.h"
+#include "startprog/start_program.h"
+#include "tests/startprog/startprog_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using namespace startprog;
+
+class Yes : public startprog_test::StartTest {
+protected:
+    void SetUp() override
+    {
+        StartTest::SetUp();
+        previous = QDir::currentPath();
+        course = env.folder("my course");
+        QDir::setCurrent(course);
+        system = plat::systemFolder() + "/";
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(previous);
+        StartTest::TearDown();
+    }
+    QString previous, course, system;
+};
+
+TEST_F(Yes, TheMainProgramStartsWithOneArgumentAndTheStartEndsWithoutWaiting)
+{
+    struct Case { const char *line; QString argument; };
+    const Case cases[] = {
+        {"W#20", "W#20"},
+        {"", "*" + course + "#20"}, // the current folder, blanks kept in the one argument
+        {"*D:\\#19", "*D:#19"},
+    };
+    for (const Case &c : cases) {
+        started.clear();
+        ends.clear();
+        FR_StartForm &start = FR_Start();
+        start.Form_Load(c.line);
+        const int64_t before = env.clock.elapsedMs();
+        click(start.Command1);
+        ASSERT_EQ(started.size(), 1u) << c.line;
+        EXPECT_EQ(started[0].first, system + "kronav32") << c.line;
+        EXPECT_EQ(started[0].second, QStringList{c.argument}) << c.line;
+        EXPECT_EQ(ends, std::vector<int>{0}) << c.line;
+        const int64_t took = env.clock.elapsedMs() - before;
+        EXPECT_GE(took, 5000) << c.line;
+        EXPECT_LT(took, 5500) << c.line << ": no wait for the main program";
+        EXPECT_TRUE(start.Caption().isEmpty()) << c.line;
+        EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, shell().CourseTitle)) << c.line;
+        UnloadStartForms();
+    }
+    EXPECT_TRUE(env.answers.records().empty());
+}
+
+TEST_F(Yes, TheMainProgramAndOurLibrariesGoIntoTheSystemFolder)
+{
+    env.writeFile("my course/LIB/kronav32", "main");
+    env.writeFile("my course/LIB/libblkcode32.so", "lib");
+    env.writeFile("my course/LIB/notes.txt", "no");
+    FR_Start().Form_Load("");
+    click(FR_Start().Command1);
+    EXPECT_TRUE(QFileInfo::exists(system + "kronav32"));
+    EXPECT_TRUE(QFileInfo::exists(system + "libblkcode32.so"));
+    EXPECT_FALSE(QFileInfo::exists(system + "notes.txt"));
+}
+
+TEST_F(Yes, TheCoursesFontsGoIntoTheUsersFontFolderOnceWithTheirWinIniEntries)
+{
+    QFile font("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    ASSERT_TRUE(font.open(QIODevice::ReadOnly)) << "fonts-dejavu-core (scripts/install-deps.sh)";
+    env.writeFile("my course/Lib/KURS.TTF", font.readAll());
+    env.writeFile("my course/Lib/BROKEN.ttf", "no font");
+    const QString fonts = env.root() + "/xdg/data/fonts/";
+    FR_Start().Form_Load("");
+    click(FR_Start().Command1);
+    EXPECT_TRUE(QFileInfo::exists(fonts + "KURS.TTF"));
+    const QString winIni = plat::windowsFolder() + "/WIN.INI";
+    EXPECT_EQ(plat::readProfileString(winIni, "fonts", "DejaVu Sans (TrueType)", "<missing>"), fonts + "KURS.TTF");
+    EXPECT_EQ(plat::readProfileString(winIni, "fonts", "BROKEN (TrueType)", "<missing>"), fonts + "BROKEN.ttf");
+    // Present already: neither copied nor entered again.
+    plat::writeProfileString(winIni, "fonts", "DejaVu Sans (TrueType)", "kept");
+    UnloadStartForms();
+    FR_Start().Form_Load("");
+    click(FR_Start().Command1);
+    EXPECT_EQ(plat::readProfileString(winIni, "fonts", "DejaVu Sans (TrueType)", "<missing>"), "kept");
+}
+
+TEST_F(Yes, AnAutomaticModeIsSetForTheCourseAndTheInitialOneSetBackAfterIt)
+{
+    fake.modes = {{800, 600, 32, 60}, {1024, 768, 32, 60}, {1280, 1024, 32, 60}};
+    fake.currentIndex = 0;
+    plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "NewIndex", "2");
+    FR_StartForm &start = FR_Start();
+    start.Form_Load("#20");
+    // The course's window stands for 3 s after the start program's 5 s.
+    plat::registerWindow(plat::kFormWindowClass, "Кронавия. Тарвион");
+    int modeWhileRunning = -1;
+    const int64_t begin = env.clock.elapsedMs();
+    bool gone = false;
+    env.clock.onDoEvents = [&] {
+        if (!gone && env.clock.elapsedMs() - begin > 8000) {
+            modeWhileRunning = fake.currentIndex;
+            plat::unregisterWindow(plat::kFormWindowClass, "Кронавия. Тарвион");
+            gone = true;
+        }
+    };
+    click(start.Command1);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(modeWhileRunning, 2);
+    EXPECT_EQ(fake.currentIndex, 0) << "the initial mode, index 0, is back";
+    EXPECT_EQ(ends, std::vector<int>{0});
+    EXPECT_GE(env.clock.elapsedMs() - begin, 8000);
+    EXPECT_FALSE(FR_NewSizeIfLoaded() && FR_NewSizeIfLoaded()->isVisible()) << "the dialog stays unseen";
+}
+
+TEST_F(Yes, AMainProgramThatCannotStartIsNamed)
+{
+    startState().startProgram = [](const QString &, const QStringList &) { return false; };
+    FR_Start().Form_Load("#20");
+    click(FR_Start().Command1);
+    EXPECT_EQ(env.answers.texts(), QStringList{"Не удалось запустить программу " + system + "kronav32."});
+    EXPECT_EQ(env.answers.records()[0].request.style, plat::vbCritical);
+    EXPECT_EQ(ends, std::vector<int>{0});
+}
+
+class Installation : public Yes {
+protected:
+    void course_files()
+    {
+        for (const char *file : {"my course/main.scr", "my course/SETUP.EXE", "my course/Autorun.INF",
+                                  "my course/R1/P1.scr", "my course/R1/sub/setup.exe", "my course/R1/a/b/deep.txt",
+                                  "my course/R1/a/b/c/level4.txt", "my course/R1.2/old.scr"})
+            env.writeFile(file, "x");
+    }
+};
+
+TEST_F(Installation, AnUpdateWithAWorkFolderAsksNothingAndCountsTheCopies)
+{
+    course_files();
+    const QString work = env.root() + "/work";
+    plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work);
+    FR_Start().Form_Load("U");
+    EXPECT_FALSE(FR_Start().isVisible());
+    EXPECT_EQ(ends, std::vector<int>{0});
+    for (const char *copied : {"main.scr", "R1/P1.scr", "R1/sub/setup.exe", "R1/a/b/deep.txt"})
+        EXPECT_TRUE(QFileInfo::exists(work + "/" + copied)) << copied;
+    for (const char *left : {"SETUP.EXE", "Autorun.INF", "R1.2", "R1/a/b/c/level4.txt"})
+        EXPECT_FALSE(QFileInfo::exists(work + "/" + left)) << left;
+    EXPECT_TRUE(QFileInfo(work + "/lib").isDir());
+    EXPECT_TRUE(QFileInfo::exists(work + "/.kronavia-work"));
+    EXPECT_EQ(env.answers.texts(),
+              QStringList{"Установка обновленной версии курса завершена. Всего обновлено 4 файлов."});
+}
+
+TEST_F(Installation, WithoutAnAnswerTheInstallationEndsAndWritesNothing)
+{
+    course_files();
+    env.answers.answerInput("");
+    FR_Start().Form_Load("UW");
+    EXPECT_EQ(ends, std::vector<int>{0});
+    EXPECT_EQ(setting("VDIR"), "<missing>");
+    EXPECT_EQ(env.answers.texts(), QStringList{"<input> Задайте каталог для установки учебника."});
+    EXPECT_EQ(env.answers.records()[0].request.title, "Кронавия. Тарвион");
+    env.answers.clear();
+
+    ends.clear();
+    UnloadStartForms();
+    const QString work = env.root() + "/new work";
+    env.answers.answerInput(work);
+    FR_Start().Form_Load("UW");
+    EXPECT_EQ(setting("VDIR"), work);
+    EXPECT_TRUE(QFileInfo::exists(work + "/R1/P1.scr"));
+    EXPECT_EQ(env.answers.texts(), (QStringList{"<input> Задайте каталог для установки учебника.",
+                                                "Установка завершена. Всего установлено 4 файлов."}));
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+// Kronavru run as a child process (its command line, the instance test, the restart from a
+// newer Lib copy), and the display modes of a real X server (Xvfb with RandR).
+#include "platform/runtime/instance.h"
+#include "startprog/display_modes.h"
+#include "tests/tools/testenv.h"
+#include "tests/tools/xvfb.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+namespace {
+
+class StartRun : public testenv::Test {
+protected:
+    // Runs the start program with one argument in the folder; its exit code (-1: it did
+    // not end by itself within the time).
+    int run(const QString &folder, const QString &argument, int timeoutMs = 20000)
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        e.insert("KRONAV_TEST_MESSAGES", env.root() + "/messages.txt");
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.setWorkingDirectory(folder);
+        p.start(KRONAV_BINARY_DIR "/bin/Kronavru", {argument});
+        if (!p.waitForFinished(timeoutMs)) {
+            p.kill();
+            p.waitForFinished();
+            return -1;
+        }
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    QString waitForFile(const QString &path) const
+    {
+        QElapsedTimer t;
+        t.start();
+        QFile f(path);
+        while (t.elapsed() < 5000) {
+            if (f.open(QIODevice::ReadOnly)) {
+                const QByteArray text = f.readAll();
+                if (text.endsWith('\n'))
+                    return QString::fromUtf8(text);
+                f.close();
+            }
+            QThread::msleep(20);
+        }
+        return "<not started>";
+    }
+};
+
+TEST_F(StartRun, ARunningCourseEndsTheStartAtOnceAndSilently)
+{
+    const QString disc = env.folder("disc");
+    plat::registerWindow(plat::kFormWindowClass, "Кронавия. Тарвион");
+    EXPECT_EQ(run(disc, "*" + disc + "/#20"), 0);
+    plat::unregisterWindow(plat::kFormWindowClass, "Кронавия. Тарвион");
+    EXPECT_FALSE(QFile::exists(env.root() + "/messages.txt"));
+}
+
+TEST_F(StartRun, ANewerLibCopyIsStartedWithDollarAndTheCommandLine)
+{
+    const QString disc = env.folder("disc");
+    const QString lib = env.writeFile("disc/Lib/Kronavru", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
+                                                               (env.root() + "/started.txt").toUtf8() + "'\n");
+    QFile::setPermissions(lib, QFile::permissions(lib) | QFileDevice::ExeOwner);
+    const QString system = env.writeFile("system/Kronavru", "old");
+    QFile old(system);
+    old.open(QIODevice::ReadWrite);
+    old.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+    old.close();
+    EXPECT_EQ(run(disc, " *D:\\#20"), 0);
+    EXPECT_EQ(waitForFile(env.root() + "/started.txt"), "$*D:\\#20\n");
+}
+
+TEST_F(StartRun, XvfbListsItsRealModesWithTheCurrentOneAmongThem)
+{
+    testenv::Xvfb x;
+    const QString why = x.start(1024, 768);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    std::unique_ptr<startprog::DisplayModes> modes = startprog::makeRandrDisplayModes(x.display().toUtf8());
+    if (!modes)
+        GTEST_SKIP() << "this Xvfb has no RandR 1.3";
+    startprog::DisplayMode current;
+    ASSERT_TRUE(modes->current(current));
+    EXPECT_EQ(current.width, 1024);
+    EXPECT_EQ(current.height, 768);
+    EXPECT_EQ(current.bitsPerPixel, 24);
+    QStringList listed;
+    startprog::DisplayMode mode;
+    for (int n = 0; n < 1000 && modes->mode(n, mode); ++n)
+        listed << startprog::DescribeMode(mode);
+    EXPECT_FALSE(listed.isEmpty());
+    EXPECT_TRUE(listed.contains(startprog::DescribeMode(current))) << listed.join("; ").toStdString();
+    EXPECT_TRUE(startprog::DescribeMode(current).startsWith("1024 x 768 (24 бит) , частота: "));
+}
+
+} // namespace
