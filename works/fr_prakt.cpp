@@ -81,12 +81,7 @@ FR_PraktForm::FR_PraktForm() : plat::Form(plat::Form::Hosted)
     Menu = new QMenuBar(this);
     Menu->setObjectName(QStringLiteral("Menu"));
     auto item = [this](QMenu *menu, const QString &text, const QString &name, int index, std::function<void()> run) {
-        QAction *a = menu ? menu->addAction(text) : Menu->addAction(text);
-        a->setObjectName(name);
-        if (index >= 0)
-            a->setProperty("Index", index);
-        connect(a, &QAction::triggered, this, [run] { run(); });
-        return a;
+        return plat::AddMenuItem(*Menu, menu, text, name, index, run);
     };
     item(nullptr, QStringLiteral("Работа"), QStringLiteral("Work"), -1, [this] { StartWork_Click(); });
     QMenu *tech = Menu->addMenu(QStringLiteral("Учителю"));

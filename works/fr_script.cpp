@@ -109,14 +109,7 @@ FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)
 
     Menu = new QMenuBar(this);
     auto action = [this](QMenu *menu, const QString &text, const QString &name, int index,
-                         std::function<void()> run) {
-        QAction *a = menu ? menu->addAction(text) : Menu->addAction(text);
-        a->setObjectName(name);
-        if (index >= 0)
-            a->setProperty("Index", index);
-        connect(a, &QAction::triggered, this, [run] { run(); });
-        return a;
-    };
+                         std::function<void()> run) { return plat::AddMenuItem(*Menu, menu, text, name, index, run); };
     QMenu *work = Menu->addMenu(QStringLiteral("&Работа"));
     const char *fileItems[] = {"&Новая", "&Открыть", "&Сохранить", "Сохранить &как", "-",
                                "Передача работы в MS Word", "Передача иллюстраций в MS PowerPoint",

@@ -4,7 +4,10 @@
 #include "platform/forms/vb.h"
 #include "platform/text/list_order.h"
 
+#include <QAction>
 #include <QCollator>
+#include <QMenu>
+#include <QMenuBar>
 #include <functional>
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -714,6 +717,17 @@ void ScrollBar::copyFrom(const ScrollBar &o)
     setSingleStep(o.singleStep());
     setPageStep(o.pageStep());
     onScroll = o.onScroll;
+}
+
+QAction *AddMenuItem(QMenuBar &bar, QMenu *menu, const QString &text, const QString &name, int index,
+                     std::function<void()> run)
+{
+    QAction *a = menu ? menu->addAction(text) : bar.addAction(text);
+    a->setObjectName(name);
+    if (index >= 0)
+        a->setProperty("Index", index);
+    QObject::connect(a, &QAction::triggered, a, [run = std::move(run)] { run(); });
+    return a;
 }
 
 } // namespace plat

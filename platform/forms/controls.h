@@ -15,8 +15,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVariant>
+#include <functional>
 
+class QAction;
 class QLineEdit;
+class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 
 namespace plat {
@@ -359,5 +363,11 @@ private:
     }
     QMap<int, QPointer<C>> m_items;
 };
+
+// A menu item as the form's handlers know it: the action is named like the designed menu
+// control and carries its Index in a control array (none for index < 0); `run` runs when
+// it is chosen. Without `menu` the item sits on the bar itself.
+QAction *AddMenuItem(QMenuBar &bar, QMenu *menu, const QString &text, const QString &name, int index,
+                     std::function<void()> run);
 
 } // namespace plat
