@@ -1,6 +1,7 @@
 // Kronav20 run as a child process from a temporary "disc" (a copy of the program in its
 // root, the start program in lib/), with its own system folder.
 #include "tests/tools/testenv.h"
+#include "tests/tools/written_line.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,22 +43,7 @@ protected:
             return -1;
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
-    QString started(const QString &folder) const
-    {
-        QElapsedTimer t;
-        t.start();
-        QFile f(folder + "/started.txt");
-        while (t.elapsed() < 5000) {
-            if (f.open(QIODevice::ReadOnly)) {
-                const QByteArray text = f.readAll();
-                if (text.endsWith('\n'))
-                    return QString::fromUtf8(text);
-                f.close();
-            }
-            QThread::msleep(20);
-        }
-        return "<not started>";
-    }
+    QString started(const QString &folder) const { return testenv::waitForWrittenLine(folder + "/started.txt"); }
     QByteArray read(const QString &path) const
     {
         QFile f(path);

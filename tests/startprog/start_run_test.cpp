@@ -3,6 +3,7 @@
 #include "platform/runtime/instance.h"
 #include "startprog/display_modes.h"
 #include "tests/tools/testenv.h"
+#include "tests/tools/written_line.h"
 #include "tests/tools/xvfb.h"
 
 #include <QDateTime>
@@ -33,22 +34,7 @@ protected:
         }
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
-    QString waitForFile(const QString &path) const
-    {
-        QElapsedTimer t;
-        t.start();
-        QFile f(path);
-        while (t.elapsed() < 5000) {
-            if (f.open(QIODevice::ReadOnly)) {
-                const QByteArray text = f.readAll();
-                if (text.endsWith('\n'))
-                    return QString::fromUtf8(text);
-                f.close();
-            }
-            QThread::msleep(20);
-        }
-        return "<not started>";
-    }
+    QString waitForFile(const QString &path) const { return testenv::waitForWrittenLine(path); }
 };
 
 TEST_F(StartRun, ARunningCourseEndsTheStartAtOnceAndSilently)
