@@ -27,17 +27,27 @@ void writeAll(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-TEST(EditorRun, AWorkSavedFromTheMenuAndOneKeptAtF4GoesToItsRecoveryFile)
-{
+// A course whose main script opens the album with the work "\w.rft" (the grid, written
+// scrambled) from the course folder, and an empty work folder, in a temporary folder.
+struct AlbumWorkCourse {
+    explicit AlbumWorkCourse(const WorkGrid &grid)
+    {
+        QDir().mkpath(work);
+        writeAll(course + QStringLiteral("/main.scr"), plat::toCp1251(QStringLiteral("Album \\ini\\p1.TXT,\\w.rft\r\n")));
+        writeAll(course + QStringLiteral("/w.rft"), WorkFileBytes(grid, true, 16));
+    }
     QTemporaryDir dir;
     const QString course = dir.filePath(QStringLiteral("course"));
     const QString work = dir.filePath(QStringLiteral("work"));
-    QDir().mkpath(work);
-    writeAll(course + QStringLiteral("/main.scr"), plat::toCp1251(QStringLiteral("Album \\ini\\p1.TXT,\\w.rft\r\n")));
+};
+
+TEST(EditorRun, AWorkSavedFromTheMenuAndOneKeptAtF4GoesToItsRecoveryFile)
+{
     WorkGrid grid;
     grid.setCell(0, 0, QStringLiteral("Alt"));
     grid.setLink(0, QStringLiteral("Pic1 a.jpg"));
-    writeAll(course + QStringLiteral("/w.rft"), WorkFileBytes(grid, true, 16));
+    const AlbumWorkCourse folders(grid);
+    const QString &course = folders.course, &work = folders.work;
     const QString saved = work + QStringLiteral("/saved.rft");
 
     const runner::RunResult r = runner::runScript(
@@ -135,14 +145,10 @@ TEST(EditorRun, TheDemoCoursesCreativeTaskOpensThePupilsOwnCopy)
 // hands it to the desktop, which kronrun shows as "open <path>".
 TEST(EditorRun, AnExportFromTheMenuIsWrittenBesideTheWorkAndOpened)
 {
-    QTemporaryDir dir;
-    const QString course = dir.filePath(QStringLiteral("course"));
-    const QString work = dir.filePath(QStringLiteral("work"));
-    QDir().mkpath(work);
-    writeAll(course + QStringLiteral("/main.scr"), plat::toCp1251(QStringLiteral("Album \\ini\\p1.TXT,\\w.rft\r\n")));
     WorkGrid grid;
     grid.setCell(0, 1, QStringLiteral("Erste Zeile"));
-    writeAll(course + QStringLiteral("/w.rft"), WorkFileBytes(grid, true, 16));
+    const AlbumWorkCourse folders(grid);
+    const QString &course = folders.course, &work = folders.work;
 
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), course, QStringLiteral("--work"), work, QStringLiteral("--extra"),
