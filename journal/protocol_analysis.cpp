@@ -4,9 +4,10 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,76 +32,122 @@ constexpr Phrase kPhrases[kProtocolPhrases] = {
     {u"Просмотр хронологии", u"Просмотров хронологии: "},
 };
 
-// The searched texts in the protocol's code page, made once, and the bytes a search can
-// start from: every phrase's first capital letter, and the comma of "не выставлена, "
-// (its first letter is too common to stop at). The walk stops only at these and at CR.
-enum Stop : uint8_t { kGo, kCr, kAnchor, kComma };
+// The texts looked for: the nine phrases, then the entry and the end of a session. A
+// piece's finds are kept as bits: phrase i is bit i, the entry and the end the two below.
+constexpr int kTexts = kProtocolPhrases + 2;
+constexpr unsigned kEntryFlag = 1u << 16, kEndFlag = 1u << 17;
+constexpr unsigned kPhraseBits = (1u << kProtocolPhrases) - 1;
+constexpr size_t kNone = std::string_view::npos;
 
+// The walk stops only at CR and at the bytes a text can be found from: every text's first
+// byte (all capitals) but that of "не выставлена, ", whose first letter is too common and
+// which is found from its comma instead. A stop byte tells how far before it the text
+// would begin and which texts it may begin.
+//
+// At a stop, one text at most can match (none begins another): a hash of three of the
+// candidate's bytes picks it, and its bytes are compared 16 at a time under a mask.
 struct Needles {
-    std::array<QByteArray, kProtocolPhrases> Phrases;
-    QByteArray Entry = plat::toCp1251(QStringLiteral("Вход в раздел "));
-    QByteArray End = plat::toCp1251(QStringLiteral("Конец работы"));
-    std::array<uint8_t, 256> Stops{};
-    qsizetype CommaAt = 0; // the comma's place in "не выставлена, "
-    std::array<uint8_t, 16> StopBytes{}; // the bytes whose Stops entry is not kGo
-    int StopCount = 0;
+    static constexpr size_t kSpan = 48;  // every text fits; the compare reads this many bytes
+    struct Text {
+        std::array<uint8_t, kSpan> Bytes{};
+        std::array<uint16_t, kSpan / 16> Care{}; // the chunk's bytes that belong to the text
+        size_t Size = 0;
+        unsigned Flag = 0;
+    };
+    std::array<QByteArray, kTexts> Encoded;
+    std::array<Text, kTexts + 1> Texts{}; // the last one never matches (a slot with no text)
+    std::array<uint8_t, 256> IsStop{};   // 1: an anchor byte, 2: CR
+    std::array<uint8_t, 256> Back{};     // how far before the stop a text begins
+    std::array<unsigned, 256> Accept{};  // the flags a text found from this stop may give
+    std::array<uint8_t, 256> UseByte11{}; // groups whose texts differ only from their 12th byte
+    std::array<uint8_t, 1024> Slot{};
+    unsigned MulA = 0, MulB = 0;
+    std::array<uint8_t, 8> Anchors{};
+    int AnchorCount = 0;
+
+    unsigned hash(const uint8_t *s) const { return (s[0] * MulA + s[9] * MulB + (s[11] & UseByte11[s[0]])) & 1023u; }
+
     Needles()
     {
-        for (int i = 0; i < kProtocolPhrases; ++i) {
-            Phrases[i] = plat::toCp1251(QString::fromUtf16(kPhrases[i].Searched));
-            if (i != 1)
-                Stops[static_cast<uint8_t>(Phrases[i][0])] = kAnchor;
+        for (int i = 0; i < kProtocolPhrases; ++i)
+            Encoded[i] = plat::toCp1251(QString::fromUtf16(kPhrases[i].Searched));
+        Encoded[kProtocolPhrases] = plat::toCp1251(QStringLiteral("Вход в раздел "));
+        Encoded[kProtocolPhrases + 1] = plat::toCp1251(QStringLiteral("Конец работы"));
+        for (int t = 0; t < kTexts; ++t) {
+            const QByteArray &e = Encoded[t];
+            Text &x = Texts[t];
+            x.Size = static_cast<size_t>(e.size());
+            x.Flag = t < kProtocolPhrases ? 1u << t : t == kProtocolPhrases ? kEntryFlag : kEndFlag;
+            for (size_t b = 0; b < x.Size; ++b) {
+                x.Bytes[b] = static_cast<uint8_t>(e[static_cast<qsizetype>(b)]);
+                x.Care[b / 16] |= static_cast<uint16_t>(1u << (b % 16));
+            }
+            const uint8_t first = x.Bytes[0];
+            const uint8_t stop = t == 1 ? static_cast<uint8_t>(',') : first;
+            if (!IsStop[stop])
+                Anchors[static_cast<size_t>(AnchorCount++)] = stop;
+            IsStop[stop] = 1;
+            Back[stop] = static_cast<uint8_t>(t == 1 ? e.indexOf(',') : 0);
+            Accept[stop] |= x.Flag;
+            // Texts of one first byte that agree up to their 11th byte (documents and
+            // additional information) are told apart by the 12th.
+            for (int o = 0; o < t; ++o)
+                if (Encoded[o][0] == e[0] && Encoded[o].left(11) == e.left(11))
+                    UseByte11[first] = 0xff;
         }
-        Stops[static_cast<uint8_t>(Entry[0])] = kAnchor;
-        Stops[static_cast<uint8_t>(End[0])] = kAnchor;
-        Stops[static_cast<uint8_t>(',')] = kComma;
-        Stops[static_cast<uint8_t>('\r')] = kCr;
-        CommaAt = Phrases[1].indexOf(',');
-        for (int b = 0; b < 256; ++b)
-            if (Stops[static_cast<size_t>(b)] != kGo && StopCount < static_cast<int>(StopBytes.size()))
-                StopBytes[static_cast<size_t>(StopCount++)] = static_cast<uint8_t>(b);
-        // The texts an anchor byte may begin, grouped by that byte; each with a place where
-        // its byte differs from every other text of its group, tested before the whole
-        // comparison (six phrases begin "Просмотр ").
-        std::array<const QByteArray *, kAnchored> texts{};
-        for (int i = 0, k = 0; i < kProtocolPhrases; ++i)
-            if (i != 1)
-                texts[static_cast<size_t>(k++)] = &Phrases[static_cast<size_t>(i)];
-        texts[kAnchored - 2] = &Entry;
-        texts[kAnchored - 1] = &End;
-        for (int t = 0; t < kAnchored; ++t) {
-            const QByteArray &text = *texts[static_cast<size_t>(t)];
-            Anchored &a = Anchors[static_cast<uint8_t>(text[0])];
-            qsizetype key = 1;
-            for (; key < text.size(); ++key) {
+        IsStop['\r'] = 2;
+        Texts[kTexts].Care = {0xffff, 0xffff, 0xffff};
+        Texts[kTexts].Bytes[0] = 0; // never equal under a full mask: no stop holds a zero byte there
+        for (MulA = 1; MulA < 64; ++MulA) {
+            for (MulB = 1; MulB < 64; ++MulB) {
+                Slot.fill(static_cast<uint8_t>(kTexts));
                 bool unique = true;
-                for (int o = 0; o < kAnchored && unique; ++o) {
-                    const QByteArray &other = *texts[static_cast<size_t>(o)];
-                    unique = o == t || other[0] != text[0] || other.size() <= key || other[key] != text[key];
+                for (int t = 0; t < kTexts && unique; ++t) {
+                    uint8_t s[kSpan] = {};
+                    std::copy(Texts[t].Bytes.begin(), Texts[t].Bytes.begin() + static_cast<long>(Texts[t].Size), s);
+                    // A text shorter than 12 bytes is hashed without its 12th (its group
+                    // does not use it).
+                    const unsigned h = hash(s);
+                    unique = Slot[h] == kTexts;
+                    Slot[h] = static_cast<uint8_t>(t);
                 }
                 if (unique)
-                    break;
+                    return;
             }
-            a.Text[a.Count] = text.constData();
-            a.Size[a.Count] = static_cast<size_t>(text.size());
-            a.Key[a.Count] = static_cast<size_t>(std::min(key, text.size() - 1));
-            a.Flag[a.Count] = t < kAnchored - 2 ? phraseFlag(t) : t == kAnchored - 2 ? kEntryFlag : kEndFlag;
-            ++a.Count;
         }
+        qFatal("protocol analysis: no hash found");
     }
-    // The nine phrases but "не выставлена, " (found from its comma), the entry and the end.
-    static constexpr int kAnchored = kProtocolPhrases - 1 + 2;
-    static constexpr unsigned kEntryFlag = 1u << 16, kEndFlag = 1u << 17;
-    // The phrase bit of the t-th anchored text (phrase 1 is skipped).
-    static constexpr unsigned phraseFlag(int t) { return 1u << (t >= 1 ? t + 1 : t); }
-    struct Anchored {
-        int Count = 0;
-        std::array<const char *, kAnchored> Text{};
-        std::array<size_t, kAnchored> Size{};
-        std::array<size_t, kAnchored> Key{};
-        std::array<unsigned, kAnchored> Flag{};
-    };
-    std::array<Anchored, 256> Anchors{};
+
+    // The flag of the text found from the stop at pos (0 if none), the text at start.
+    unsigned match(const uint8_t *bytes, size_t size, size_t pos, size_t &start) const
+    {
+        const uint8_t b = bytes[pos];
+        if (pos < Back[b])
+            return 0;
+        start = pos - Back[b];
+        const uint8_t *s = bytes + start;
+        if (start + kSpan <= size) {
+            const Text &x = Texts[Slot[hash(s)]];
+#if defined(__SSE2__)
+            bool equal = true;
+            for (size_t c = 0; c < kSpan / 16; ++c) {
+                const __m128i eq = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * c)),
+                                                  _mm_loadu_si128(reinterpret_cast<const __m128i *>(x.Bytes.data() + 16 * c)));
+                equal &= (static_cast<unsigned>(_mm_movemask_epi8(eq)) & x.Care[c]) == x.Care[c];
+            }
+            return equal ? x.Flag & Accept[b] : 0;
+#else
+            return std::memcmp(s, x.Bytes.data(), x.Size) == 0 ? x.Flag & Accept[b] : 0;
+#endif
+        }
+        // Near the end: every text this stop may begin.
+        for (int t = 0; t < kTexts; ++t) {
+            const Text &x = Texts[t];
+            if ((x.Flag & Accept[b]) && start + x.Size <= size && std::memcmp(s, x.Bytes.data(), x.Size) == 0)
+                return x.Flag;
+        }
+        return 0;
+    }
 };
 
 const Needles &needles()
@@ -108,13 +155,6 @@ const Needles &needles()
     static const Needles n;
     return n;
 }
-
-bool at(std::string_view text, size_t pos, const QByteArray &needle)
-{
-    return pos + static_cast<size_t>(needle.size()) <= text.size()
-           && std::memcmp(text.data() + pos, needle.constData(), static_cast<size_t>(needle.size())) == 0;
-}
-
 
 // The leading digits of a short field after blanks and line feeds; no digits give 0.
 int fieldValue(std::string_view piece, size_t from, size_t length)
@@ -131,6 +171,35 @@ int fieldValue(std::string_view piece, size_t from, size_t length)
     return value;
 }
 
+// The time of a record from the two digits before its first colon and the fields at 1
+// and 4 after it. Nearly every record has "hh:mm:ss" there: its eight bytes are checked
+// and read at once; anything else is read field by field.
+double recordTime(std::string_view piece, size_t colon)
+{
+    if (colon + 6 <= piece.size()) {
+        uint64_t x;
+        std::memcpy(&x, piece.data() + colon - 2, 8);
+        constexpr uint64_t kDigits = 0xffff00ffff00ffffull; // bytes 0, 1, 3, 4, 6 and 7
+        constexpr uint64_t kZeros = 0x3030303030303030ull;
+        const uint64_t y = (x & kDigits) | (kZeros & ~kDigits);
+        if ((y & 0xf0f0f0f0f0f0f0f0ull) == kZeros && ((y + 0x0606060606060606ull) & 0xf0f0f0f0f0f0f0f0ull) == kZeros) {
+            const uint64_t d = y - kZeros;
+            const auto digit = [d](int i) { return static_cast<int>((d >> (8 * i)) & 0xff); };
+            return ((digit(0) * 10 + digit(1)) * 60.0 + (digit(3) * 10 + digit(4))) * 60.0 + (digit(6) * 10 + digit(7));
+        }
+    }
+    return (fieldValue(piece, colon - 2, 2) * 60.0 + fieldValue(piece, colon + 1, 2)) * 60.0 + fieldValue(piece, colon + 4, 2);
+}
+
+size_t firstColon(std::string_view piece)
+{
+    // Right after the line feed and the hour, as a rule.
+    for (size_t i = 0; i < piece.size() && i < 8; ++i)
+        if (piece[i] == ':')
+            return i;
+    return piece.size() > 8 ? piece.find(':', 8) : kNone;
+}
+
 std::string_view trimBlanks(std::string_view s)
 {
     while (!s.empty() && s.front() == ' ')
@@ -140,40 +209,46 @@ std::string_view trimBlanks(std::string_view s)
     return s;
 }
 
-// Calls onStop with the place of every stop byte, in order. Most bytes are no stop: 16
-// are compared at a time against every stop byte, and each block's stops are taken from
-// its mask.
-template <class OnStop>
-void forEachStop(const uint8_t *bytes, size_t size, const Needles &n, OnStop &&onStop)
+// The CRs and the anchor bytes of the (up to) 64 bytes from base, one bit a byte.
+struct Marks {
+    uint64_t Cr = 0, Anchor = 0;
+};
+
+Marks marks(const uint8_t *bytes, size_t size, size_t base, const Needles &n)
 {
-    size_t base = 0;
+    Marks m;
 #if defined(__SSE2__)
-    struct Vectors {
-        __m128i Stop[8]; // a plain array: std::array drops the vector type's alignment attributes
-    };
-    // Eight compares whatever the number of stop bytes (unused ones repeat the first).
-    static const Vectors v = [&n] {
-        Vectors r;
-        for (int i = 0; i < 8; ++i)
-            r.Stop[i] = _mm_set1_epi8(static_cast<char>(n.StopBytes[static_cast<size_t>(i < n.StopCount ? i : 0)]));
-        return r;
-    }();
-    if (n.StopCount <= 8) {
-        for (; base + 16 <= size; base += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + base));
+    if (base + 64 <= size) {
+        struct Vectors {
+            __m128i Anchor[6]; // a plain array: std::array drops the vector type's alignment attributes
+            __m128i Cr;
+        };
+        // Six compares whatever the number of anchor bytes (unused ones repeat the first).
+        static const Vectors v = [&n] {
+            Vectors r;
+            for (int i = 0; i < 6; ++i)
+                r.Anchor[i] = _mm_set1_epi8(static_cast<char>(n.Anchors[static_cast<size_t>(i < n.AnchorCount ? i : 0)]));
+            r.Cr = _mm_set1_epi8('\r');
+            return r;
+        }();
+        for (int c = 0; c < 4; ++c) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + base + 16 * c));
             const __m128i hit = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, v.Stop[0]), _mm_cmpeq_epi8(block, v.Stop[1])),
-                             _mm_or_si128(_mm_cmpeq_epi8(block, v.Stop[2]), _mm_cmpeq_epi8(block, v.Stop[3]))),
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, v.Stop[4]), _mm_cmpeq_epi8(block, v.Stop[5])),
-                             _mm_or_si128(_mm_cmpeq_epi8(block, v.Stop[6]), _mm_cmpeq_epi8(block, v.Stop[7]))));
-            for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1)
-                onStop(base + static_cast<size_t>(__builtin_ctz(mask)));
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, v.Anchor[0]), _mm_cmpeq_epi8(block, v.Anchor[1])),
+                             _mm_or_si128(_mm_cmpeq_epi8(block, v.Anchor[2]), _mm_cmpeq_epi8(block, v.Anchor[3]))),
+                _mm_or_si128(_mm_cmpeq_epi8(block, v.Anchor[4]), _mm_cmpeq_epi8(block, v.Anchor[5])));
+            m.Anchor |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * c);
+            m.Cr |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, v.Cr)))) << (16 * c);
         }
+        return m;
     }
 #endif
-    for (; base < size; ++base)
-        if (n.Stops[bytes[base]] != kGo)
-            onStop(base);
+    for (size_t i = 0; base + i < size && i < 64; ++i) {
+        const uint8_t s = n.IsStop[bytes[base + i]];
+        m.Anchor |= static_cast<uint64_t>(s == 1) << i;
+        m.Cr |= static_cast<uint64_t>(s == 2) << i;
+    }
+    return m;
 }
 
 } // namespace
@@ -194,10 +269,13 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
 {
     const Needles &n = needles();
     const std::string_view text(bytes.data(), static_cast<size_t>(bytes.size()));
+    const uint8_t *bytesAt = reinterpret_cast<const uint8_t *>(text.data());
     ProtocolAnalysis r;
     double sessionStart = 0, sessionLength = 0, lastTime = 0, dayTotal = 0;
     std::string_view currentDay;
     bool haveDay = false;
+    // How many pieces found each set of phrases: the counts are summed per phrase at the end.
+    std::array<int, 1u << kProtocolPhrases> phraseSets{};
 
     const auto closeSession = [&] {
         if (sessionLength > r.LongestSession)
@@ -208,66 +286,24 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
         sessionStart = 0;
     };
 
-    // Pieces end at each CR; the text after the last CR is not a finished record. One walk
-    // over the bytes finds the line ends and the phrases (a phrase holds no CR, so one
-    // that starts in a piece lies in it).
-    const uint8_t *bytesAt = reinterpret_cast<const uint8_t *>(text.data());
-    size_t begin = 0;
-    unsigned found = 0;
-    size_t entry = std::string_view::npos; // the first entry phrase, from the text's start
-    bool end = false;
-    const auto onStop = [&](const size_t pos) {
-        const uint8_t stop = n.Stops[bytesAt[pos]];
-        if (stop == kAnchor) {
-            const Needles::Anchored &group = n.Anchors[bytesAt[pos]];
-            const size_t left = text.size() - pos;
-            for (int i = 0; i < group.Count; ++i) {
-                const size_t size = group.Size[static_cast<size_t>(i)], key = group.Key[static_cast<size_t>(i)];
-                if (size > left || bytesAt[pos + key] != static_cast<uint8_t>(group.Text[static_cast<size_t>(i)][key])
-                    || std::memcmp(bytesAt + pos, group.Text[static_cast<size_t>(i)], size) != 0)
-                    continue;
-                const unsigned flag = group.Flag[static_cast<size_t>(i)];
-                if (flag == Needles::kEntryFlag) {
-                    if (entry == std::string_view::npos)
-                        entry = pos;
-                } else if (flag == Needles::kEndFlag) {
-                    end = true;
-                } else {
-                    found |= flag;
-                }
-            }
-            return;
-        }
-        if (stop == kComma) {
-            const size_t commaAt = static_cast<size_t>(n.CommaAt);
-            if (pos >= begin + commaAt && at(text, pos - commaAt, n.Phrases[1]))
-                found |= 1u << 1;
-            return;
-        }
-        const size_t cr = pos;
-        const std::string_view piece = text.substr(begin, cr - begin);
-        const unsigned pieceFound = std::exchange(found, 0u);
-        const size_t pieceEntry = std::exchange(entry, std::string_view::npos);
-        const bool pieceEnd = std::exchange(end, false);
-        begin = cr + 1;
-        for (int i = 0; i < kProtocolPhrases; ++i)
-            if (pieceFound & (1u << i))
-                ++r.Phrases[i];
-        const size_t colon = piece.find(':');
+    // One record's piece, up to (not with) its CR: the texts found in it and the first
+    // entry phrase's place in the whole text.
+    const auto onPiece = [&](std::string_view piece, unsigned found, size_t entryAt) {
+        ++phraseSets[found & kPhraseBits];
+        const size_t colon = firstColon(piece);
         // A colon at the first or second character (a one-digit hour at the file's start)
         // gives no time.
-        if (colon == std::string_view::npos || colon < 2)
+        if (colon == kNone || colon < 2)
             return;
-        const double t = (fieldValue(piece, colon - 2, 2) * 60.0 + fieldValue(piece, colon + 1, 2)) * 60.0
-                         + fieldValue(piece, colon + 4, 2);
-        if (pieceEntry != std::string_view::npos) {
-            const size_t entry = pieceEntry - (cr - piece.size());
+        const double t = recordTime(piece, colon);
+        if (entryAt != kNone) {
+            const size_t entry = entryAt - static_cast<size_t>(piece.data() - text.data());
             // The date: the 11 characters before the phrase's blank, trimmed; a record too
             // short for them gives what there is.
             const size_t from = entry >= 12 ? entry - 12 : 0;
             const size_t to = entry >= 1 ? entry - 1 : 0;
             std::string_view d = trimBlanks(piece.substr(from, to - from));
-            if (const size_t blank = d.find(' '); blank != std::string_view::npos)
+            if (const size_t blank = d.find(' '); blank != kNone)
                 d = d.substr(blank + 1);
             if (!haveDay || d != currentDay) {
                 if (!haveDay) {
@@ -293,19 +329,57 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
             lastTime = t;
         } else if (lastTime <= 0) {
             lastTime = t;
-        } else if (t > lastTime && !pieceEnd) {
+        } else if (t > lastTime && !(found & kEndFlag)) {
             sessionLength += t - lastTime;
             lastTime = t;
         } else {
             closeSession();
         }
     };
-    forEachStop(bytesAt, text.size(), n, onStop);
+
+    // Pieces end at each CR; the text after the last CR is not a finished record. The
+    // bytes are walked 64 at a time: first the texts found from the window's anchor bytes
+    // go to their pieces (a text holds no CR, so one that starts in a piece lies in it),
+    // then the window's pieces are taken in order. Slot 0 is the piece open at the
+    // window's start.
+    std::array<unsigned, 65> found{};
+    std::array<size_t, 65> entryAt;
+    entryAt.fill(kNone);
+    size_t begin = 0;
+    for (size_t base = 0; base < text.size(); base += 64) {
+        const Marks m = marks(bytesAt, text.size(), base, n);
+        for (uint64_t a = m.Anchor; a != 0; a &= a - 1) {
+            const int i = std::countr_zero(a);
+            const int piece = std::popcount(m.Cr & ((uint64_t{1} << i) - 1));
+            size_t start = 0;
+            const unsigned flag = n.match(bytesAt, text.size(), base + static_cast<size_t>(i), start);
+            found[static_cast<size_t>(piece)] |= flag;
+            if (flag & kEntryFlag)
+                entryAt[static_cast<size_t>(piece)] = std::min(entryAt[static_cast<size_t>(piece)], start);
+        }
+        size_t piece = 0;
+        for (uint64_t c = m.Cr; c != 0; c &= c - 1, ++piece) {
+            const size_t cr = base + static_cast<size_t>(std::countr_zero(c));
+            if (cr > begin)
+                onPiece(text.substr(begin, cr - begin), found[piece], entryAt[piece]);
+            found[piece] = 0;
+            entryAt[piece] = kNone;
+            begin = cr + 1;
+        }
+        if (piece > 0) {
+            found[0] = std::exchange(found[piece], 0u);
+            entryAt[0] = std::exchange(entryAt[piece], kNone);
+        }
+    }
     if (sessionStart > 0)
         closeSession();
     if (dayTotal > r.LongestDay)
         r.LongestDay = dayTotal;
     ++r.Days;
+    for (unsigned set = 1; set < phraseSets.size(); ++set)
+        for (int i = 0; i < kProtocolPhrases; ++i)
+            if (set & (1u << i))
+                r.Phrases[static_cast<size_t>(i)] += phraseSets[set];
 
     QStringList lines;
     lines << QStringLiteral("Всего дней работы: ") + QString::number(r.Days)

@@ -2,6 +2,9 @@
 #include "platform/text/text.h"
 
 #include <QLocale>
+#include <random>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,5 +186,157 @@ TEST(ProtocolAnalysisBlocks, EveryPhraseCountsAtEveryOffsetOfABlock)
         EXPECT_EQ(r.Phrases, (std::array<int, 9>{1, 1, 0, 0, 1, 0, 0, 0, 1})) << pad;
         EXPECT_EQ(r.Sessions, 1) << pad;
         EXPECT_EQ(r.TotalSeconds, 4 * 60) << pad;
+    }
+}
+
+namespace {
+
+// The analysis as plainly as it can be written: the records split at every CR, each
+// phrase searched in each record, the time read field by field. The real walk must give
+// the same figures on any bytes.
+int plainField(std::string_view piece, size_t from, size_t length)
+{
+    if (from >= piece.size())
+        return 0;
+    std::string_view f = piece.substr(from, length);
+    size_t i = 0;
+    while (i < f.size() && (f[i] == ' ' || f[i] == '\n' || f[i] == '\t'))
+        ++i;
+    int value = 0;
+    for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i)
+        value = value * 10 + (f[i] - '0');
+    return value;
+}
+
+ProtocolAnalysis plainAnalysis(const QByteArray &bytes)
+{
+    const QStringList phraseTexts = {QStringLiteral("Выставлена "), QStringLiteral("не выставлена, "),
+                                     QStringLiteral("Неверный ответ при внутрилекционном "),
+                                     QStringLiteral("Просмотр альбома "), QStringLiteral("Просмотр термина "),
+                                     QStringLiteral("Просмотр персоналии "), QStringLiteral("Просмотр документа "),
+                                     QStringLiteral("Просмотр дополнительной "), QStringLiteral("Просмотр хронологии")};
+    std::vector<std::string> phrases;
+    for (const QString &p : phraseTexts)
+        phrases.push_back(plat::toCp1251(p).toStdString());
+    const std::string entryText = plat::toCp1251(QStringLiteral("Вход в раздел ")).toStdString();
+    const std::string endText = plat::toCp1251(QStringLiteral("Конец работы")).toStdString();
+
+    ProtocolAnalysis r;
+    double sessionStart = 0, sessionLength = 0, lastTime = 0, dayTotal = 0;
+    std::string currentDay;
+    bool haveDay = false;
+    const auto closeSession = [&] {
+        r.LongestSession = std::max(r.LongestSession, sessionLength);
+        r.TotalSeconds += sessionLength;
+        dayTotal += sessionLength;
+        ++r.Sessions;
+        sessionStart = 0;
+    };
+    const std::string all = bytes.toStdString();
+    size_t begin = 0;
+    for (size_t cr = all.find('\r'); cr != std::string::npos; begin = cr + 1, cr = all.find('\r', begin)) {
+        const std::string piece = all.substr(begin, cr - begin);
+        for (size_t i = 0; i < phrases.size(); ++i)
+            if (piece.find(phrases[i]) != std::string::npos)
+                ++r.Phrases[i];
+        const size_t colon = piece.find(':');
+        if (colon == std::string::npos || colon < 2)
+            continue;
+        const double t = (plainField(piece, colon - 2, 2) * 60.0 + plainField(piece, colon + 1, 2)) * 60.0
+                         + plainField(piece, colon + 4, 2);
+        if (const size_t entry = piece.find(entryText); entry != std::string::npos) {
+            const size_t from = entry >= 12 ? entry - 12 : 0, to = entry >= 1 ? entry - 1 : 0;
+            std::string d = piece.substr(from, to - from);
+            d.erase(0, d.find_first_not_of(' ') == std::string::npos ? d.size() : d.find_first_not_of(' '));
+            d.erase(d.find_last_not_of(' ') + 1);
+            if (const size_t blank = d.find(' '); blank != std::string::npos)
+                d = d.substr(blank + 1);
+            if (!haveDay || d != currentDay) {
+                if (haveDay) {
+                    r.LongestDay = std::max(r.LongestDay, dayTotal);
+                    ++r.Days;
+                }
+                haveDay = true;
+                dayTotal = 0;
+                currentDay = d;
+            }
+            if (sessionStart > 0) {
+                ++r.Interrupted;
+                closeSession();
+            }
+        }
+        if (sessionStart == 0) {
+            sessionStart = t;
+            sessionLength = 0;
+            lastTime = t;
+        } else if (lastTime <= 0) {
+            lastTime = t;
+        } else if (t > lastTime && piece.find(endText) == std::string::npos) {
+            sessionLength += t - lastTime;
+            lastTime = t;
+        } else {
+            closeSession();
+        }
+    }
+    if (sessionStart > 0)
+        closeSession();
+    r.LongestDay = std::max(r.LongestDay, dayTotal);
+    ++r.Days;
+    return r;
+}
+
+// Random protocols from the pieces real ones are made of (times well and badly formed,
+// the texts, their near misses, line ends of every kind, stray bytes), of every length
+// around the walk's 16- and 64-byte steps.
+QByteArray randomProtocol(std::mt19937 &random)
+{
+    static const std::vector<QByteArray> parts = [] {
+        std::vector<QByteArray> p;
+        for (const char *s : {"Выставлена ", "Оценка не выставлена, ", "не выставлена,", "Неверный ответ при внутрилекционном ",
+                              "Просмотр альбома ", "Просмотр термина ", "Просмотр персоналии ", "Просмотр документа ",
+                              "Просмотр дополнительной ", "Просмотр хронологии", "Просмотр до", "Просмотр ",
+                              "Вход в раздел ", "01.12.2026 Вход в раздел 1", "02.12.2026 ", "Конец работы", "Конец",
+                              "Выставлен", "Вход в", "Петр I", ", ", "В", "П", "Н", "К", "н"})
+            p.push_back(plat::toCp1251(QString::fromUtf8(s)));
+        for (const char *s : {"\r\r\n", "\r", "\n", "\r\n", " ", "  ", "10:00:00 ", "10:", "9:05:00 ", "1:2:3",
+                              "23:59:59 ", "00:00:00 ", "12:3x:45 ", "\t7:08:09", ":", "::", "a", "xyz", "5"})
+            p.push_back(QByteArray(s));
+        return p;
+    }();
+    QByteArray bytes;
+    const int count = static_cast<int>(random() % 60);
+    int minute = 0;
+    for (int i = 0; i < count; ++i) {
+        switch (random() % 4) {
+        case 0: // a well-formed record time, mostly rising
+            minute += static_cast<int>(random() % 40) - 5;
+            bytes += QByteArray("\n").left(static_cast<int>(random() % 2))
+                     + QString::asprintf("%02d:%02d:%02d ", (minute / 60 + 24) % 24, (minute % 60 + 60) % 60,
+                                            static_cast<int>(random() % 60)).toLatin1();
+            break;
+        case 1:
+            bytes += char(random() % 256);
+            break;
+        default:
+            bytes += parts[random() % parts.size()];
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(ProtocolAnalysisWalk, SameFiguresAsAPlainWalkOnRandomProtocols)
+{
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 20000; ++round) {
+        const QByteArray bytes = randomProtocol(random);
+        const ProtocolAnalysis fast = AnalyzeProtocol(bytes), plain = plainAnalysis(bytes);
+        const auto same = [&] {
+            return fast.Days == plain.Days && fast.Sessions == plain.Sessions && fast.Interrupted == plain.Interrupted
+                   && fast.TotalSeconds == plain.TotalSeconds && fast.LongestSession == plain.LongestSession
+                   && fast.LongestDay == plain.LongestDay && fast.Phrases == plain.Phrases;
+        };
+        ASSERT_TRUE(same()) << "round " << round << ": " << bytes.toHex().constData();
     }
 }
