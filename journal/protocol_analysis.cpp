@@ -41,13 +41,12 @@ constexpr size_t kNone = std::string_view::npos;
 
 // The walk stops only at CR and at the bytes a text can be found from: every text's first
 // byte (all capitals) but that of "не выставлена, ", whose first letter is too common and
-// which is found from its comma instead. A stop byte tells how far before it the text
-// would begin and which texts it may begin.
+// which is found from its comma instead.
 //
-// At a stop, one text at most can match (none begins another): a hash of three of the
-// candidate's bytes picks it, and its bytes are compared 16 at a time under a mask.
+// At a capital, one text at most can match (none begins another): a hash of three of the
+// bytes from there picks it, and its bytes are compared 16 at a time under a mask.
 struct Needles {
-    static constexpr size_t kSpan = 48;  // every text fits; the compare reads this many bytes
+    static constexpr size_t kSpan = 48; // every text fits
     struct Text {
         std::array<uint8_t, kSpan> Bytes{};
         std::array<uint16_t, kSpan / 16> Care{}; // the chunk's bytes that belong to the text
@@ -55,15 +54,15 @@ struct Needles {
         unsigned Flag = 0;
     };
     std::array<QByteArray, kTexts> Encoded;
-    std::array<Text, kTexts + 1> Texts{}; // the last one never matches (a slot with no text)
-    std::array<uint8_t, 256> IsStop{};   // 1: an anchor byte, 2: CR
-    std::array<uint8_t, 256> Back{};     // how far before the stop a text begins
-    std::array<unsigned, 256> Accept{};  // the flags a text found from this stop may give
+    std::array<Text, kTexts + 1> Texts{}; // the last one, with no flag, for slots with no text
+    enum Stop : uint8_t { kGo, kCapital, kComma, kCr };
+    std::array<uint8_t, 256> Stops{};
     std::array<uint8_t, 256> UseByte11{}; // groups whose texts differ only from their 12th byte
     std::array<uint8_t, 1024> Slot{};
     unsigned MulA = 0, MulB = 0;
-    std::array<uint8_t, 8> Anchors{};
-    int AnchorCount = 0;
+    std::array<uint8_t, 4> Capitals{};
+    int CapitalCount = 0;
+    size_t CommaAt = 0; // the comma's place in "не выставлена, "
 
     unsigned hash(const uint8_t *s) const { return (s[0] * MulA + s[9] * MulB + (s[11] & UseByte11[s[0]])) & 1023u; }
 
@@ -73,6 +72,9 @@ struct Needles {
             Encoded[i] = plat::toCp1251(QString::fromUtf16(kPhrases[i].Searched));
         Encoded[kProtocolPhrases] = plat::toCp1251(QStringLiteral("Вход в раздел "));
         Encoded[kProtocolPhrases + 1] = plat::toCp1251(QStringLiteral("Конец работы"));
+        CommaAt = static_cast<size_t>(Encoded[1].indexOf(','));
+        Stops[static_cast<uint8_t>(',')] = kComma;
+        Stops[static_cast<uint8_t>('\r')] = kCr;
         for (int t = 0; t < kTexts; ++t) {
             const QByteArray &e = Encoded[t];
             Text &x = Texts[t];
@@ -82,32 +84,30 @@ struct Needles {
                 x.Bytes[b] = static_cast<uint8_t>(e[static_cast<qsizetype>(b)]);
                 x.Care[b / 16] |= static_cast<uint16_t>(1u << (b % 16));
             }
+            if (t == 1)
+                continue;
             const uint8_t first = x.Bytes[0];
-            const uint8_t stop = t == 1 ? static_cast<uint8_t>(',') : first;
-            if (!IsStop[stop])
-                Anchors[static_cast<size_t>(AnchorCount++)] = stop;
-            IsStop[stop] = 1;
-            Back[stop] = static_cast<uint8_t>(t == 1 ? e.indexOf(',') : 0);
-            Accept[stop] |= x.Flag;
+            if (Stops[first] != kCapital) {
+                if (CapitalCount == static_cast<int>(Capitals.size()))
+                    qFatal("protocol analysis: too many first letters");
+                Capitals[static_cast<size_t>(CapitalCount++)] = first;
+            }
+            Stops[first] = kCapital;
             // Texts of one first byte that agree up to their 11th byte (documents and
             // additional information) are told apart by the 12th.
             for (int o = 0; o < t; ++o)
-                if (Encoded[o][0] == e[0] && Encoded[o].left(11) == e.left(11))
+                if (o != 1 && Encoded[o].left(11) == e.left(11))
                     UseByte11[first] = 0xff;
         }
-        IsStop['\r'] = 2;
-        Texts[kTexts].Care = {0xffff, 0xffff, 0xffff};
-        Texts[kTexts].Bytes[0] = 0; // never equal under a full mask: no stop holds a zero byte there
         for (MulA = 1; MulA < 64; ++MulA) {
             for (MulB = 1; MulB < 64; ++MulB) {
                 Slot.fill(static_cast<uint8_t>(kTexts));
                 bool unique = true;
                 for (int t = 0; t < kTexts && unique; ++t) {
-                    uint8_t s[kSpan] = {};
-                    std::copy(Texts[t].Bytes.begin(), Texts[t].Bytes.begin() + static_cast<long>(Texts[t].Size), s);
-                    // A text shorter than 12 bytes is hashed without its 12th (its group
-                    // does not use it).
-                    const unsigned h = hash(s);
+                    if (t == 1)
+                        continue;
+                    // A text shorter than 12 bytes is in a group that does not hash its 12th.
+                    const unsigned h = hash(Texts[t].Bytes.data());
                     unique = Slot[h] == kTexts;
                     Slot[h] = static_cast<uint8_t>(t);
                 }
@@ -118,35 +118,39 @@ struct Needles {
         qFatal("protocol analysis: no hash found");
     }
 
-    // The flag of the text found from the stop at pos (0 if none), the text at start.
-    unsigned match(const uint8_t *bytes, size_t size, size_t pos, size_t &start) const
+    // The flag of the text that begins at the capital at pos (0 if none).
+    unsigned atCapital(const uint8_t *bytes, size_t size, size_t pos) const
     {
-        const uint8_t b = bytes[pos];
-        if (pos < Back[b])
-            return 0;
-        start = pos - Back[b];
-        const uint8_t *s = bytes + start;
-        if (start + kSpan <= size) {
+        const uint8_t *s = bytes + pos;
+        if (pos + kSpan <= size) {
             const Text &x = Texts[Slot[hash(s)]];
 #if defined(__SSE2__)
-            bool equal = true;
-            for (size_t c = 0; c < kSpan / 16; ++c) {
+            const auto chunk = [&](size_t c) {
                 const __m128i eq = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * c)),
                                                   _mm_loadu_si128(reinterpret_cast<const __m128i *>(x.Bytes.data() + 16 * c)));
-                equal &= (static_cast<unsigned>(_mm_movemask_epi8(eq)) & x.Care[c]) == x.Care[c];
-            }
-            return equal ? x.Flag & Accept[b] : 0;
+                return (static_cast<unsigned>(_mm_movemask_epi8(eq)) & x.Care[c]) == x.Care[c];
+            };
+            return chunk(0) && chunk(1) && (x.Size <= 32 || chunk(2)) ? x.Flag : 0;
 #else
-            return std::memcmp(s, x.Bytes.data(), x.Size) == 0 ? x.Flag & Accept[b] : 0;
+            return std::memcmp(s, x.Bytes.data(), x.Size) == 0 ? x.Flag : 0;
 #endif
         }
-        // Near the end: every text this stop may begin.
+        // Near the end: every text.
         for (int t = 0; t < kTexts; ++t) {
             const Text &x = Texts[t];
-            if ((x.Flag & Accept[b]) && start + x.Size <= size && std::memcmp(s, x.Bytes.data(), x.Size) == 0)
+            if (pos + x.Size <= size && std::memcmp(s, x.Bytes.data(), x.Size) == 0)
                 return x.Flag;
         }
         return 0;
+    }
+
+    // The flag of "не выставлена, " if it ends with the comma at pos (0 if not).
+    unsigned atComma(const uint8_t *bytes, size_t size, size_t pos) const
+    {
+        const Text &x = Texts[1];
+        return pos >= CommaAt && pos - CommaAt + x.Size <= size && std::memcmp(bytes + pos - CommaAt, x.Bytes.data(), x.Size) == 0
+                   ? x.Flag
+                   : 0;
     }
 };
 
@@ -183,9 +187,11 @@ double recordTime(std::string_view piece, size_t colon)
         constexpr uint64_t kZeros = 0x3030303030303030ull;
         const uint64_t y = (x & kDigits) | (kZeros & ~kDigits);
         if ((y & 0xf0f0f0f0f0f0f0f0ull) == kZeros && ((y + 0x0606060606060606ull) & 0xf0f0f0f0f0f0f0f0ull) == kZeros) {
+            // Each field's tens times ten plus its units lands in the field's first byte.
             const uint64_t d = y - kZeros;
-            const auto digit = [d](int i) { return static_cast<int>((d >> (8 * i)) & 0xff); };
-            return ((digit(0) * 10 + digit(1)) * 60.0 + (digit(3) * 10 + digit(4))) * 60.0 + (digit(6) * 10 + digit(7));
+            const uint64_t fields = d * 10 + (d >> 8);
+            const auto field = [fields](int at) { return static_cast<int>((fields >> (8 * at)) & 0xff); };
+            return (field(0) * 60 + field(3)) * 60 + field(6);
         }
     }
     return (fieldValue(piece, colon - 2, 2) * 60.0 + fieldValue(piece, colon + 1, 2)) * 60.0 + fieldValue(piece, colon + 4, 2);
@@ -209,9 +215,9 @@ std::string_view trimBlanks(std::string_view s)
     return s;
 }
 
-// The CRs and the anchor bytes of the (up to) 64 bytes from base, one bit a byte.
+// The CRs, the capitals and the commas of the (up to) 64 bytes from base, one bit a byte.
 struct Marks {
-    uint64_t Cr = 0, Anchor = 0;
+    uint64_t Cr = 0, Capital = 0, Comma = 0;
 };
 
 Marks marks(const uint8_t *bytes, size_t size, size_t base, const Needles &n)
@@ -220,33 +226,38 @@ Marks marks(const uint8_t *bytes, size_t size, size_t base, const Needles &n)
 #if defined(__SSE2__)
     if (base + 64 <= size) {
         struct Vectors {
-            __m128i Anchor[6]; // a plain array: std::array drops the vector type's alignment attributes
-            __m128i Cr;
+            __m128i Capital[4]; // a plain array: std::array drops the vector type's alignment attributes
+            __m128i Comma, Cr;
         };
-        // Six compares whatever the number of anchor bytes (unused ones repeat the first).
+        // Four compares whatever the number of capitals (unused ones repeat the first).
         static const Vectors v = [&n] {
             Vectors r;
-            for (int i = 0; i < 6; ++i)
-                r.Anchor[i] = _mm_set1_epi8(static_cast<char>(n.Anchors[static_cast<size_t>(i < n.AnchorCount ? i : 0)]));
+            for (int i = 0; i < 4; ++i)
+                r.Capital[i] = _mm_set1_epi8(static_cast<char>(n.Capitals[static_cast<size_t>(i < n.CapitalCount ? i : 0)]));
+            r.Comma = _mm_set1_epi8(',');
             r.Cr = _mm_set1_epi8('\r');
             return r;
         }();
         for (int c = 0; c < 4; ++c) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + base + 16 * c));
-            const __m128i hit = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, v.Anchor[0]), _mm_cmpeq_epi8(block, v.Anchor[1])),
-                             _mm_or_si128(_mm_cmpeq_epi8(block, v.Anchor[2]), _mm_cmpeq_epi8(block, v.Anchor[3]))),
-                _mm_or_si128(_mm_cmpeq_epi8(block, v.Anchor[4]), _mm_cmpeq_epi8(block, v.Anchor[5])));
-            m.Anchor |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * c);
-            m.Cr |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, v.Cr)))) << (16 * c);
+            const __m128i capital =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, v.Capital[0]), _mm_cmpeq_epi8(block, v.Capital[1])),
+                             _mm_or_si128(_mm_cmpeq_epi8(block, v.Capital[2]), _mm_cmpeq_epi8(block, v.Capital[3])));
+            const auto bits = [c](__m128i hit) {
+                return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * c);
+            };
+            m.Capital |= bits(capital);
+            m.Comma |= bits(_mm_cmpeq_epi8(block, v.Comma));
+            m.Cr |= bits(_mm_cmpeq_epi8(block, v.Cr));
         }
         return m;
     }
 #endif
     for (size_t i = 0; base + i < size && i < 64; ++i) {
-        const uint8_t s = n.IsStop[bytes[base + i]];
-        m.Anchor |= static_cast<uint64_t>(s == 1) << i;
-        m.Cr |= static_cast<uint64_t>(s == 2) << i;
+        const uint8_t s = n.Stops[bytes[base + i]];
+        m.Capital |= static_cast<uint64_t>(s == Needles::kCapital) << i;
+        m.Comma |= static_cast<uint64_t>(s == Needles::kComma) << i;
+        m.Cr |= static_cast<uint64_t>(s == Needles::kCr) << i;
     }
     return m;
 }
@@ -338,38 +349,40 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
     };
 
     // Pieces end at each CR; the text after the last CR is not a finished record. The
-    // bytes are walked 64 at a time: first the texts found from the window's anchor bytes
-    // go to their pieces (a text holds no CR, so one that starts in a piece lies in it),
-    // then the window's pieces are taken in order. Slot 0 is the piece open at the
-    // window's start.
-    std::array<unsigned, 65> found{};
-    std::array<size_t, 65> entryAt;
-    entryAt.fill(kNone);
+    // bytes are walked 64 at a time; at each CR of the window the texts found from the
+    // capitals and commas before it go to its piece (a text holds no CR, so one that starts in a
+    // piece lies in it), and the piece is taken.
+    unsigned found = 0;
+    size_t entryAt = kNone;
+    const auto take = [&](size_t base, uint64_t capitals, uint64_t commas) {
+        for (; capitals != 0; capitals &= capitals - 1) {
+            const size_t pos = base + static_cast<size_t>(std::countr_zero(capitals));
+            const unsigned flag = n.atCapital(bytesAt, text.size(), pos);
+            found |= flag;
+            if (flag & kEntryFlag)
+                entryAt = std::min(entryAt, pos);
+        }
+        for (; commas != 0; commas &= commas - 1)
+            found |= n.atComma(bytesAt, text.size(), base + static_cast<size_t>(std::countr_zero(commas)));
+    };
     size_t begin = 0;
     for (size_t base = 0; base < text.size(); base += 64) {
         const Marks m = marks(bytesAt, text.size(), base, n);
-        for (uint64_t a = m.Anchor; a != 0; a &= a - 1) {
-            const int i = std::countr_zero(a);
-            const int piece = std::popcount(m.Cr & ((uint64_t{1} << i) - 1));
-            size_t start = 0;
-            const unsigned flag = n.match(bytesAt, text.size(), base + static_cast<size_t>(i), start);
-            found[static_cast<size_t>(piece)] |= flag;
-            if (flag & kEntryFlag)
-                entryAt[static_cast<size_t>(piece)] = std::min(entryAt[static_cast<size_t>(piece)], start);
-        }
-        size_t piece = 0;
-        for (uint64_t c = m.Cr; c != 0; c &= c - 1, ++piece) {
-            const size_t cr = base + static_cast<size_t>(std::countr_zero(c));
+        uint64_t capitals = m.Capital, commas = m.Comma;
+        for (uint64_t c = m.Cr; c != 0; c &= c - 1) {
+            const int at = std::countr_zero(c);
+            const uint64_t before = (uint64_t{1} << at) - 1;
+            take(base, capitals & before, commas & before);
+            capitals &= ~before;
+            commas &= ~before;
+            const size_t cr = base + static_cast<size_t>(at);
             if (cr > begin)
-                onPiece(text.substr(begin, cr - begin), found[piece], entryAt[piece]);
-            found[piece] = 0;
-            entryAt[piece] = kNone;
+                onPiece(text.substr(begin, cr - begin), found, entryAt);
+            found = 0;
+            entryAt = kNone;
             begin = cr + 1;
         }
-        if (piece > 0) {
-            found[0] = std::exchange(found[piece], 0u);
-            entryAt[0] = std::exchange(entryAt[piece], kNone);
-        }
+        take(base, capitals, commas);
     }
     if (sessionStart > 0)
         closeSession();
