@@ -6,6 +6,7 @@
 #include "shell/textutil.h"
 
 #include <QSet>
+#include <algorithm>
 
 int CountOccurrences(const QString &text, const QString &find)
 {
@@ -67,6 +68,7 @@ TermGlossary::TermGlossary()
             return;
         }
         m_lines.push_back({line, line.left(c2), false});
+        m_byKey[m_lines.back().key].append(static_cast<qsizetype>(m_lines.size() - 1));
     }
 }
 
@@ -81,25 +83,28 @@ TermEntriesResult TermGlossary::find(const QStringList &names) const
     QSet<QString> wanted;
     for (const QString &name : names)
         wanted.insert(name.trimmed());
-    for (const Line &l : m_lines) {
-        if (l.error) {
-            result.formatError = l.text;
-            break;
-        }
-        if (!wanted.contains(l.key))
-            continue;
-        const QString &line = l.text;
+    // The lines of the wanted keys in file order: what a walk over every line would meet.
+    std::vector<qsizetype> matching;
+    for (const QString &key : wanted)
+        if (const auto found = m_byKey.constFind(key); found != m_byKey.cend())
+            matching.insert(matching.end(), found->cbegin(), found->cend());
+    std::sort(matching.begin(), matching.end());
+    for (const qsizetype index : matching) {
+        const QString &line = m_lines[static_cast<size_t>(index)].text;
         const qsizetype a = line.indexOf(u',');
         const qsizetype b = line.indexOf(u',', a + 1);
         const qsizetype c = b < 0 ? -1 : line.indexOf(u',', b + 1);
         if (c < 0) {
             result.formatError = line;
-            break;
+            return result;
         }
         result.entries.append({line.mid(a + 1, b - a - 1), line.mid(b + 1, c - b - 1), StripLinks(line.mid(c + 1))});
         if (result.entries.size() == names.size())
-            break;
+            return result;
     }
+    // The walk went on to the line where the reading stopped, if there is one (the last).
+    if (!m_lines.empty() && m_lines.back().error)
+        result.formatError = m_lines.back().text;
     return result;
 }
 

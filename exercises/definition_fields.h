@@ -2,6 +2,8 @@
 // Cutting the key lines of the exercise definition files into a key and its values, and
 // the glossary entries that term questions offer.
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -53,5 +55,6 @@ private:
         bool error = false; // a condition line or a line with one comma: the reading stopped
     };
     std::vector<Line> m_lines; // entries (lines with two commas or more), in file order
+    QHash<QString, QList<qsizetype>> m_byKey; // each key's entries, in file order
     bool m_missing = false;
 };

@@ -157,6 +157,40 @@ TEST_F(Definitions, TermEntriesComeInFileOrderWithTheirDefinitions)
     EXPECT_EQ(LoadTermEntries({QStringLiteral("2,1")}).formatError, u"oops,one comma");
 }
 
+// A glossary read once answers every lookup as a walk over its lines would: each
+// matching line in file order (a key twice gives two entries), a stop once every name
+// is found, and the line where the reading stopped reached only when it is not.
+TEST_F(Definitions, GlossaryLookupsMeetTheLinesInFileOrder)
+{
+    file(QStringLiteral("ini/therm.ini"), {"5,1,Пять,-a", "3,1,Три,-b", "5,1,Пять снова,-c", "4,1,no definition",
+                                           "7,1,Семь,-d", "oops,one comma", "8,1,after,-e"});
+    struct Case {
+        QStringList names;
+        QStringList terms;
+        QString error;
+    };
+    const Case cases[] = {
+        {{"5,1"}, {"Пять"}, {}},
+        {{"5,1", " 5,1"}, {"Пять", "Пять снова"}, {}},
+        {{"7,1", "3,1", "5,1"}, {"Пять", "Три", "Пять снова"}, {}},
+        {{"3,1", "9,9"}, {"Три"}, "oops,one comma"},
+        {{"4,1", "7,1"}, {}, "4,1,no definition"},
+        {{"8,1"}, {}, "oops,one comma"},
+        {{}, {}, "oops,one comma"},
+    };
+    const TermGlossary glossary;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.names.join(u'|').toStdString());
+        for (const TermEntriesResult &r : {glossary.find(c.names), LoadTermEntries(c.names)}) {
+            QStringList terms;
+            for (const TermEntry &e : r.entries)
+                terms << e.Term;
+            EXPECT_EQ(terms, c.terms);
+            EXPECT_EQ(r.formatError, c.error);
+        }
+    }
+}
+
 TEST_F(Definitions, AMissingGlossarySaysSo)
 {
     const TermEntriesResult r = LoadTermEntries({QStringLiteral("1,1")});
