@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <functional>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <array>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -28,6 +30,50 @@ QString displayLines(const QString &text)
 }
 
 namespace {
+
+// The size of a label's text in pixels: wrapped at wrapWidth, or (wrapWidth 0) its widest
+// line by its lines. An auto-sized label fits at every change of its place, width, font
+// and caption, and layout code sets those one by one, so the same text is measured again
+// and again (each a whole text layout); the last few results are kept. The fonts that
+// can be had change when the program adds one: then nothing kept is used again.
+QSize measuredText(const QFont &font, const QString &text, int wrapWidth)
+{
+    struct Measured {
+        QString font; // its key: no font object outlives the application
+        QString text;
+        int wrapWidth = -1;
+        QSize size;
+    };
+    static std::array<Measured, 8> kept;
+    static size_t next = 0;
+    static const bool watching = [] {
+        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { kept.fill(Measured()); });
+        return true;
+    }();
+    Q_UNUSED(watching);
+    // The key leaves out the kerning, the hinting and the fallback families.
+    const QString key = font.key() + QLatin1Char(font.kerning() ? 'k' : '-') + QString::number(font.hintingPreference())
+                        + font.families().join(QLatin1Char(','));
+    for (const Measured &m : kept)
+        if (m.wrapWidth == wrapWidth && m.text == text && m.font == key)
+            return m.size;
+    QFontMetrics fm(font);
+    QSize size;
+    if (wrapWidth > 0) {
+        size = fm.boundingRect(QRect(0, 0, wrapWidth, 100000), Qt::TextWordWrap, text).size();
+    } else {
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        int w = 0;
+        for (const QString &line : lines)
+            w = std::max(w, fm.horizontalAdvance(line));
+        size = QSize(w, fm.height() * static_cast<int>(lines.size()));
+    }
+    kept[next] = {key, text, wrapWidth, size};
+    next = (next + 1) % kept.size();
+    return size;
+}
+
 // A sorted list puts a new item after every item that does not sort after it: found by
 // bisection over the items in place, so filling a list stays linear in its items.
 int sortedPosition(int count, const std::function<QString(int)> &textAt, const QString &text)
@@ -132,19 +178,13 @@ void Label::fit()
         return;
     m_fitting = true;
     const int frame = frameWidth() * 2;
-    QFontMetrics fm(font());
-    const QString shown = text();
     if (m_wordWrap) {
         // Keeps its width, grows or shrinks down to the wrapped text.
         const int w = std::max(1, width() - frame);
-        const QRect r = fm.boundingRect(QRect(0, 0, w, 100000), Qt::TextWordWrap, shown);
-        setHeight(pixelsToTwips(r.height() + frame));
+        setHeight(pixelsToTwips(measuredText(font(), text(), w).height() + frame));
     } else {
-        int w = 0;
-        const QStringList lines = shown.split(QLatin1Char('\n'));
-        for (const QString &line : lines)
-            w = std::max(w, fm.horizontalAdvance(line));
-        Move(m_left, m_top, pixelsToTwips(w + frame), pixelsToTwips(fm.height() * lines.size() + frame));
+        const QSize size = measuredText(font(), text(), 0);
+        Move(m_left, m_top, pixelsToTwips(size.width() + frame), pixelsToTwips(size.height() + frame));
     }
     m_fitting = false;
 }
