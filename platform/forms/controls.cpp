@@ -424,10 +424,71 @@ void ListBox::copyFrom(const ListBox &o)
 
 // ---------------------------------------------------------------- ComboBox
 
+namespace {
+
+// Qt makes a combo box's drop-down list (a popup window with a view of its own) at the
+// combo's first font change, to give it the combo's font. A window styles its combos
+// when it lays out a page, and most lists are never opened (a term question styles
+// fifteen), so a list-only combo keeps its font change back until it is first used: a
+// press, a key or the wheel, the only ways its list opens. Until then only what every
+// widget does at a font change is done (a repaint, a new size hint); once the list is
+// there, font changes reach it at once.
+class ListFontOnFirstUse : public QObject {
+public:
+    explicit ListFontOnFirstUse(QComboBox *combo) : QObject(combo), m_combo(combo) { combo->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_combo)
+            return false;
+        switch (event->type()) {
+        case QEvent::FontChange:
+            if (m_sending || hasList())
+                return false;
+            m_pending = true;
+            m_combo->updateGeometry();
+            m_combo->update();
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            if (m_pending) {
+                m_pending = false;
+                m_sending = true;
+                QEvent fontChange(QEvent::FontChange);
+                QCoreApplication::sendEvent(m_combo, &fontChange);
+                m_sending = false;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    // The list is the combo's one child window.
+    bool hasList() const
+    {
+        for (QObject *child : m_combo->children())
+            if (auto *w = qobject_cast<QWidget *>(child); w && w->isWindow())
+                return true;
+        return false;
+    }
+    QComboBox *m_combo;
+    bool m_pending = false;
+    bool m_sending = false;
+};
+
+} // namespace
+
 ComboBox::ComboBox(QWidget *parent, int style) : QComboBox(parent), ControlBase(this)
 {
     setClickOnRelease(false);
     setEditable(style == 0);
+    if (style != 0)
+        new ListFontOnFirstUse(this);
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) {
         if (!m_settingIndex && onClick)
             onClick();

@@ -4,6 +4,7 @@
 #include "platform/forms/vb.h"
 #include "tests/tools/testenv.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -144,6 +145,37 @@ TEST_F(FormsTest, ComboBoxIndexRaisesClickEvenWhenUnchanged)
     EXPECT_EQ(c.Text(), "two");
     c.setItemData(c.NewIndex(), 42);
     EXPECT_EQ(c.ItemData(1), 42);
+}
+
+// A list-only combo's drop-down list is made when the combo is first used, and shows
+// the font the combo was given before; later font changes reach it at once.
+TEST_F(FormsTest, ComboListTakesTheComboFontWhenFirstOpened)
+{
+    plat::Form f;
+    f.Move(0, 0, 6000, 6000);
+    plat::ComboBox combo(&f, 2);
+    combo.Move(300, 300, 3000, 400);
+    combo.AddItem("one");
+    combo.AddItem("two");
+    combo.setFontName("Arial");
+    combo.setFontSize(20);
+    combo.setFontItalic(true);
+    f.Show();
+    const auto listWindows = [&] {
+        int n = 0;
+        for (QWidget *w : combo.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            n += w->isWindow();
+        return n;
+    };
+    EXPECT_EQ(listWindows(), 0); // styled, never opened: no list made
+    QTest::mouseClick(&combo, Qt::LeftButton);
+    ASSERT_EQ(listWindows(), 1);
+    EXPECT_TRUE(combo.view()->isVisible());
+    EXPECT_EQ(combo.view()->font(), combo.font());
+    EXPECT_TRUE(combo.view()->font().italic());
+    combo.hidePopup();
+    combo.setFontSize(10);
+    EXPECT_EQ(combo.view()->font().pointSizeF(), 10);
 }
 
 TEST_F(FormsTest, SortedListBoxKeepsItemDataAndClicks)
