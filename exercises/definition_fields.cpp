@@ -51,10 +51,10 @@ TermGlossary::TermGlossary()
     for (;;) {
         const int16_t r = file.next(line);
         if (r == kDefinitionEnd)
-            return;
+            break;
         if (r == kDefinitionFormatError) {
-            m_lines.push_back({line, QString(), true});
-            return; // no lookup reads past it
+            m_lines.push_back({line, 0, true});
+            break; // no lookup reads past it
         }
         // The commas are counted in the trimmed line, the key taken from the line as read:
         // a line that begins with blanks has a key that no trimmed name equals.
@@ -64,11 +64,22 @@ TermGlossary::TermGlossary()
             continue;
         const qsizetype c2 = trimmed.indexOf(u',', c1 + 1);
         if (c2 < 0) {
-            m_lines.push_back({line, QString(), true});
-            return;
+            m_lines.push_back({line, 0, true});
+            break;
         }
-        m_lines.push_back({line, line.left(c2), false});
-        m_byKey[m_lines.back().key].append(static_cast<qsizetype>(m_lines.size() - 1));
+        m_lines.push_back({line, c2, false});
+    }
+    // Taken from the last line back, so each key ends with its first line and the chain
+    // runs forward.
+    m_firstOfKey.reserve(static_cast<qsizetype>(m_lines.size()));
+    m_nextOfKey.assign(m_lines.size(), -1);
+    for (size_t i = m_lines.size(); i-- > 0;) {
+        const Line &l = m_lines[i];
+        if (l.error)
+            continue;
+        qsizetype &first = m_firstOfKey[QStringView(l.text).left(l.keyLength)];
+        m_nextOfKey[i] = first - 1;
+        first = static_cast<qsizetype>(i) + 1;
     }
 }
 
@@ -86,8 +97,9 @@ TermEntriesResult TermGlossary::find(const QStringList &names) const
     // The lines of the wanted keys in file order: what a walk over every line would meet.
     std::vector<qsizetype> matching;
     for (const QString &key : wanted)
-        if (const auto found = m_byKey.constFind(key); found != m_byKey.cend())
-            matching.insert(matching.end(), found->cbegin(), found->cend());
+        if (const auto found = m_firstOfKey.constFind(QStringView(key)); found != m_firstOfKey.cend())
+            for (qsizetype i = *found - 1; i >= 0; i = m_nextOfKey[static_cast<size_t>(i)])
+                matching.push_back(i);
     std::sort(matching.begin(), matching.end());
     for (const qsizetype index : matching) {
         const QString &line = m_lines[static_cast<size_t>(index)].text;

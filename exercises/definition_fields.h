@@ -3,9 +3,9 @@
 // the glossary entries that term questions offer.
 
 #include <QHash>
-#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <cstdint>
 #include <vector>
 
@@ -51,10 +51,12 @@ public:
 private:
     struct Line {
         QString text;
-        QString key;        // the first two fields as written
-        bool error = false; // a condition line or a line with one comma: the reading stopped
+        qsizetype keyLength = 0; // the key: the first two fields as written
+        bool error = false;      // a condition line or a line with one comma: the reading stopped
     };
     std::vector<Line> m_lines; // entries (lines with two commas or more), in file order
-    QHash<QString, QList<qsizetype>> m_byKey; // each key's entries, in file order
+    // Each key's entries in file order: the first one's index + 1, then a chain.
+    QHash<QStringView, qsizetype> m_firstOfKey; // views into m_lines' texts
+    std::vector<qsizetype> m_nextOfKey;         // -1 after a key's last entry
     bool m_missing = false;
 };
