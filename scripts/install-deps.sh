@@ -17,6 +17,7 @@ PACKAGES=(
   xdotool  # the F4 test sends real X key events to kronav32 under Xvfb
   x11-apps  # xwd: the literature window's first-opening test reads the real X screen
   libxrandr-dev  # the start program lists and switches the display modes through XRandR
+  libacl1-dev acl  # the start program grants the local accounts rights on USERS (POSIX ACLs); getfacl in tests
   ripgrep  # the full-text search benchmark compares itself with rg
   desktop-file-utils  # desktop-file-validate checks the program group and shortcut files
   libcurl4-openssl-dev  # the FTP client class clsFTP

@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <cmath>
 
@@ -30,6 +32,7 @@ namespace startprog {
 namespace {
 plat::FormSlot<FR_StartForm> g_start;
 plat::FormSlot<FR_LicenForm> g_licen;
+plat::FormSlot<FR_BlackForm> g_black;
 
 // The run time's face colour of forms and labels where the edition brings no colours.
 constexpr int32_t kButtonFace = 0xC8D0D4;
@@ -268,10 +271,25 @@ FR_StartForm &FR_Start() { return g_start.get(); }
 FR_StartForm *FR_StartIfLoaded() { return g_start.peek(); }
 FR_LicenForm *FR_LicenIfLoaded() { return g_licen.peek(); }
 
+FR_BlackForm::FR_BlackForm() : plat::Form(plat::Form::Windowed)
+{
+    setName(QStringLiteral("FR_Black"));
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setBackColor(0);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry()); // without a window manager "maximised" alone sizes nothing
+    setWindowState(2);
+    setEnabled(false);
+}
+
+FR_BlackForm &FR_Black() { return g_black.get(); }
+FR_BlackForm *FR_BlackIfLoaded() { return g_black.peek(); }
+
 void UnloadStartForms()
 {
     UnloadFR_NewSize();
     g_licen.unload();
+    g_black.unload();
     g_start.unload();
 }
 

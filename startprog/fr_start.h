@@ -7,6 +7,7 @@
 #include "platform/forms/form.h"
 
 #include <QString>
+#include <cstdint>
 
 class TovrelButton;
 
@@ -22,6 +23,8 @@ public:
     TovrelButton *Command2 = nullptr; // "Нет"
     TovrelButton *Command3 = nullptr; // "О программе"
     TovrelButton *Command4 = nullptr; // "Настройка программы"
+    // The installer offers answered in this run (-1), one flag a slot.
+    int16_t OfferAsked[8] = {};
 
     // The start-up sequence for this command line (the arguments joined by blanks).
     // Ends the program through End() where another copy was started or the course runs
@@ -50,7 +53,17 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 };
 
+// The black cover of the whole screen while the display mode changes and the main program
+// starts: borderless, maximised, disabled, above every window, not in the task bar.
+class FR_BlackForm : public plat::Form {
+    Q_OBJECT
+public:
+    FR_BlackForm();
+};
+
 FR_StartForm &FR_Start();
+FR_BlackForm &FR_Black();
+FR_BlackForm *FR_BlackIfLoaded();
 FR_StartForm *FR_StartIfLoaded();
 FR_LicenForm *FR_LicenIfLoaded();
 void UnloadStartForms();

@@ -1,5 +1,6 @@
 #include "startprog/start_course.h"
 
+#include "controls/tovrelbutton/tovrelbutton.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/forms/screen.h"
@@ -13,25 +14,19 @@
 #include "shell/state.h"
 #include "startprog/fr_newsize.h"
 #include "startprog/fr_start.h"
+#include "startprog/offers.h"
+#include "startprog/rights.h"
 #include "startprog/start_program.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QProcess>
 
 namespace startprog {
 
 namespace {
 
 QString joined(const QString &folder, const QString &name) { return folder + u'/' + name; }
-
-bool startProgram(const QString &program, const QStringList &arguments)
-{
-    if (const auto &start = startState().startProgram)
-        return start(program, arguments);
-    return QProcess::startDetached(program, arguments, QDir::currentPath());
-}
 
 // The main program and our libraries from "<folder>/Lib" into the system folder.
 void copyProgramFiles(const QString &system)
@@ -169,6 +164,7 @@ void PrepareAndStartCourse(FR_StartForm &start)
     ShellState &s = shell();
     StartState &st = startState();
     start.setEnabled(false);
+    start.Command1->setEnabled(false);
     plat::Screen::setMousePointer(11);
     plat::DoEvents();
     const QString system = GetSystemDir();
@@ -183,10 +179,15 @@ void PrepareAndStartCourse(FR_StartForm &start)
     }
     if (FR_WaitForm *wait = FR_WaitIfLoaded(); wait && wait->Visible())
         UnloadFR_Wait();
+    if (MakeInstallerOffers(start))
+        return; // an installer runs: the user comes back with "Да"
 
     QString newIndex;
     ReadIni(QStringLiteral("NewIndex"), newIndex, QStringLiteral("-1"));
     st.AutoModeIndex = WholeNumberOr(newIndex, -1);
+    // The screen stays black while the mode changes and the main program comes up.
+    FR_BlackForm &black = FR_Black();
+    black.Show();
     // From here the start form is no window of the course: the main program must not take
     // it for a running copy of itself.
     start.Hide();
@@ -199,7 +200,7 @@ void PrepareAndStartCourse(FR_StartForm &start)
         dialog.RestoreMode(st.AutoModeIndex);
     }
     const QString program = plat::resolvePath(system + QStringLiteral("kronav32"));
-    if (!startProgram(program, {MainProgramArgument()})) {
+    if (!StartProgram(program, {MainProgramArgument()})) {
         plat::Screen::setMousePointer(0);
         TitledMsgBox(QStringLiteral("Не удалось запустить программу ") + program + QStringLiteral("."), plat::vbCritical);
         if (initial >= 0 && (st.AutoModeIndex >= 0 || st.CurrentModeIndex != initial))
@@ -207,9 +208,12 @@ void PrepareAndStartCourse(FR_StartForm &start)
         End(0);
         return;
     }
+    GrantRightsOnUsers();
     plat::Screen::setMousePointer(0);
     plat::DoEvents();
     plat::Sleep(5000);
+    black.Hide();
+    black.setEnabled(false);
     if (st.AutoModeIndex >= 0 || st.CurrentModeIndex != initial) {
         bool running = true;
         while (running) {

@@ -13,6 +13,7 @@
 #include "shell/delay.h"
 #include "shell/folders.h"
 #include "shell/state.h"
+#include "startprog/fr_start.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,13 +31,6 @@ namespace {
 // Times compared in whole seconds: the copy keeps the time to the millisecond, the file
 // system may hold nanoseconds, and a removable disc only seconds; equal is up to date.
 qint64 modifiedSeconds(const QString &path) { return QFileInfo(path).lastModified().toSecsSinceEpoch(); }
-
-bool startDetached(const QString &program, const QStringList &arguments)
-{
-    if (const auto &start = startState().startProgram)
-        return start(program, arguments);
-    return QProcess::startDetached(program, arguments, QDir::currentPath());
-}
 
 // The rest of the command line as the one argument it was (none when empty).
 QStringList lineArguments(const QString &line) { return line.isEmpty() ? QStringList() : QStringList{line}; }
@@ -83,6 +77,9 @@ int16_t WholeNumberOr(const QString &text, int16_t fallback)
 
 int TitledMsgBox(const QString &text, int style, const QString &title)
 {
+    // A box under the black cover could never be answered: the cover goes first.
+    if (FR_BlackForm *black = FR_BlackIfLoaded(); black && black->Visible())
+        black->Hide();
     return plat::MsgBox(text, style, title.isEmpty() ? kProgramTitle : title);
 }
 
@@ -158,13 +155,20 @@ bool SelfUpdate(QString &line)
         // Only a copy that took starts the system-folder program: the old one would find the
         // Lib copy newer again and start it with "$", and the two would restart each other
         // every ten seconds for ever. Without the copy this run carries on as the start.
-        return startprog::CopyIfNewer(lib, system) && startDetached(system, lineArguments(line));
+        return startprog::CopyIfNewer(lib, system) && StartProgram(system, lineArguments(line));
     }
     if (modifiedSeconds(lib) > modifiedSeconds(system))
-        return startDetached(lib, {QStringLiteral("$") + line});
+        return StartProgram(lib, {QStringLiteral("$") + line});
     return false;
 }
 
 void CreateStartProgramShortcuts() { CreateProgramShortcuts(false); }
+
+bool StartProgram(const QString &program, const QStringList &arguments)
+{
+    if (const auto &start = startState().startProgram)
+        return start(program, arguments);
+    return QProcess::startDetached(program, arguments, QDir::currentPath());
+}
 
 } // namespace startprog

@@ -25,6 +25,12 @@ struct StartState {
     // Starts a program with its arguments in the current folder, not waited for; false when
     // it could not be started. Tests replace it.
     std::function<bool(const QString &program, const QStringList &arguments)> startProgram;
+    // Whether a font family or a media decoder is there for the installer offers
+    // (FontPresent, DecoderPresent when unset). Tests say present or absent.
+    std::function<bool(const QString &face)> fontPresent;
+    std::function<bool(const QString &factory)> decoderPresent;
+    // The file with the range of ordinary accounts' user ids (UID_MIN, UID_MAX).
+    QString LoginDefs = QStringLiteral("/etc/login.defs");
     // Ends the process (plat::EndProgram). Tests record the code instead.
     std::function<void(int code)> end;
 };
@@ -41,11 +47,16 @@ StartLine ParseStartCommandLine(const QString &line, const QString &currentFolde
 // The command line as the process got it: its arguments joined by blanks.
 QString JoinedCommandLine(const QStringList &arguments);
 
+// Starts a program with its arguments (each one argument, no shell) in the current folder,
+// not waited for (startState().startProgram in tests); false when it could not start.
+bool StartProgram(const QString &program, const QStringList &arguments);
+
 // The number a setting holds when it is a whole number of 16 bits ("-1", " 12"), else the
 // fallback: a hand-edited "abc" or "1e9" gives the key's default, not 0 or a clamped value.
 int16_t WholeNumberOr(const QString &text, int16_t fallback);
 
-// The title of message boxes that name none, in every edition.
+// The title of message boxes that name none, in every edition. The black cover, when shown,
+// goes before a box.
 extern const QString kProgramTitle; // "Кронавия. Тарвион"
 int TitledMsgBox(const QString &text, int style = 0, const QString &title = QString());
 

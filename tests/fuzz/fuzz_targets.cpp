@@ -29,6 +29,7 @@
 #include "setup/update.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "startprog/rights.h"
 #include "works/view_layout.h"
 #include "works/work_grid.h"
 
@@ -512,6 +513,17 @@ void updateInfo(const uint8_t *data, size_t size)
     shell().ScrambledFiles = false;
 }
 
+// The accounts' user-id range of a login.defs: keys the text does not hold keep their
+// defaults.
+void loginDefs(const uint8_t *data, size_t size)
+{
+    const QByteArray in = bytes(data, size);
+    unsigned long low = 0, high = 0;
+    startprog::UidRange(in, low, high);
+    check(in.contains("UID_MIN") || low == 1000);
+    check(in.contains("UID_MAX") || high == 60000);
+}
+
 const std::vector<FuzzTarget> &fuzzTargets()
 {
     static const std::vector<FuzzTarget> targets = {
@@ -525,6 +537,7 @@ const std::vector<FuzzTarget> &fuzzTargets()
         {"works", workFile},
         {"viewtext", viewText},
         {"updateinfo", updateInfo},
+        {"logindefs", loginDefs},
     };
     return targets;
 }

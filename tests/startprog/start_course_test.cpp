@@ -9,12 +9,16 @@
 #include "shell/state.h"
 #include "startprog/fr_newsize.h"
 #include "startprog/fr_start.h"
+#include "startprog/offers.h"
 #include "startprog/start_program.h"
 #include "tests/startprog/startprog_helpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 
 namespace {
 
@@ -109,6 +113,12 @@ TEST_F(Yes, AnAutomaticModeIsSetForTheCourseAndTheInitialOneSetBackAfterIt)
     start.Form_Load("#20");
     // The course's window stands for 3 s after the start program's 5 s.
     plat::registerWindow(plat::kFormWindowClass, "Кронавия. Тарвион");
+    // The black cover is up, over the whole screen, while the mode changes.
+    QImage cover;
+    fake.onSwitch = [&] {
+        if (FR_BlackForm *black = FR_BlackIfLoaded(); black && black->isVisible())
+            cover = black->grab().toImage();
+    };
     int modeWhileRunning = -1;
     const int64_t begin = env.clock.elapsedMs();
     bool gone = false;
@@ -126,13 +136,24 @@ TEST_F(Yes, AnAutomaticModeIsSetForTheCourseAndTheInitialOneSetBackAfterIt)
     EXPECT_EQ(ends, std::vector<int>{0});
     EXPECT_GE(env.clock.elapsedMs() - begin, 8000);
     EXPECT_FALSE(FR_NewSizeIfLoaded() && FR_NewSizeIfLoaded()->isVisible()) << "the dialog stays unseen";
+    ASSERT_FALSE(cover.isNull()) << "no cover during the change";
+    EXPECT_EQ(cover.size(), QGuiApplication::primaryScreen()->size());
+    for (const QPoint p : {QPoint(0, 0), cover.rect().center(), cover.rect().bottomRight()})
+        EXPECT_EQ(cover.pixel(p), qRgb(0, 0, 0)) << p.x() << "," << p.y();
+    EXPECT_FALSE(FR_BlackIfLoaded()->isVisible() || FR_BlackIfLoaded()->isEnabled()) << "the cover goes after";
 }
 
 TEST_F(Yes, AMainProgramThatCannotStartIsNamed)
 {
     startState().startProgram = [](const QString &, const QStringList &) { return false; };
+    // The box is not left under the black cover.
+    bool covered = true;
+    env.answers.onMessage = [&](const plat::MessageRequest &) {
+        covered = FR_BlackIfLoaded() && FR_BlackIfLoaded()->isVisible();
+    };
     FR_Start().Form_Load("#20");
     click(FR_Start().Command1);
+    EXPECT_FALSE(covered);
     EXPECT_EQ(env.answers.texts(), QStringList{"Не удалось запустить программу " + system + "kronav32."});
     EXPECT_EQ(env.answers.records()[0].request.style, plat::vbCritical);
     EXPECT_EQ(ends, std::vector<int>{0});
@@ -187,6 +208,88 @@ TEST_F(Installation, WithoutAnAnswerTheInstallationEndsAndWritesNothing)
     EXPECT_TRUE(QFileInfo::exists(work + "/R1/P1.scr"));
     EXPECT_EQ(env.answers.texts(), (QStringList{"<input> Задайте каталог для установки учебника.",
                                                 "Установка завершена. Всего установлено 4 файлов."}));
+}
+
+class Offers : public Yes {
+protected:
+    void SetUp() override
+    {
+        Yes::SetUp();
+        for (const InstallerOffer &offer : InstallerOffers())
+            env.writeFile("my course" + offer.installer, "installer");
+        startState().fontPresent = [this](const QString &face) { return present.contains(face); };
+        startState().decoderPresent = [this](const QString &factory) { return present.contains(factory); };
+    }
+    QStringList present;
+};
+
+TEST_F(Offers, NoToAllEightStartsTheMainProgramInTheSameClick)
+{
+    for (int i = 0; i < 8; ++i)
+        env.answers.answer(plat::vbNo);
+    FR_Start().Form_Load("");
+    click(FR_Start().Command1);
+    QStringList questions;
+    for (const InstallerOffer &offer : InstallerOffers())
+        questions << offer.question;
+    EXPECT_EQ(env.answers.texts(), questions);
+    EXPECT_EQ(env.answers.records()[0].request.style, plat::vbYesNo + plat::vbExclamation);
+    EXPECT_EQ(env.answers.records()[0].request.title, "Кронавия. Тарвион");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, system + "kronav32");
+    EXPECT_EQ(ends, std::vector<int>{0});
+}
+
+TEST_F(Offers, YesStartsTheInstallerAndTheNextClickAsksOnlyTheNextOffer)
+{
+    // Arial and the MPEG Layer-3 codec (its second decoder) are there; Georgia's installer is
+    // not on the disc.
+    present = {"Arial", "avdec_mp3"};
+    QFile::remove(course + "/Fonts/georgi32.exe");
+    FR_StartForm &start = FR_Start();
+    start.Form_Load("");
+    env.answers.answer(plat::vbYes);
+    const int64_t before = env.clock.elapsedMs();
+    click(start.Command1);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], (std::pair<QString, QStringList>{course + "/Fonts/times32.exe", {}}));
+    EXPECT_GE(env.clock.elapsedMs() - before, 5000) << "the installer gets 5 s";
+    EXPECT_TRUE(ends.empty());
+    EXPECT_TRUE(start.isVisible() && start.isEnabled() && start.Command1->isEnabled());
+    EXPECT_EQ(start.Caption(), "Кронавия. Тарвион");
+    EXPECT_EQ(env.answers.texts().size(), 1);
+
+    env.answers.clear();
+    env.answers.answer(plat::vbYes);
+    click(start.Command1);
+    EXPECT_EQ(env.answers.texts(),
+              QStringList{"На Вашем компьютере не установлен шрифт Courier New. Установить его?"});
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1].first, course + "/Fonts/courie32.exe");
+
+    env.answers.clear();
+    for (int i = 0; i < 3; ++i)
+        env.answers.answer(plat::vbNo);
+    click(start.Command1);
+    EXPECT_EQ(env.answers.texts(),
+              (QStringList{"На Вашем компьютере не установлен шрифт Comic Sans MS. Установить его?",
+                           "На Вашем компьютере не удалось обнаружить драйвер Intel Indeo 3.2. Установить его?",
+                           "На Вашем компьютере не удалось обнаружить кодек Windows Media Video 9 VCM. Установить его?"}));
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_EQ(started[2].first, system + "kronav32");
+    EXPECT_EQ(ends, std::vector<int>{0});
+}
+
+TEST(InstallerOffers, FontsAndDecodersAreLookedUpAsTheyAre)
+{
+    // fonts-liberation stands in for Arial; gstreamer1.0-libav brings the decoders
+    // (scripts/install-deps.sh).
+    EXPECT_TRUE(FontPresent("Arial"));
+    EXPECT_FALSE(FontPresent("arial")) << "exactly that family";
+    EXPECT_FALSE(FontPresent("Kronavia No Such Face"));
+    for (const char *factory : {"avdec_indeo3", "avdec_mp3", "avdec_wmv3"})
+        EXPECT_TRUE(DecoderPresent(factory)) << factory;
+    EXPECT_FALSE(DecoderPresent("kronavia_no_such_decoder"));
 }
 
 } // namespace

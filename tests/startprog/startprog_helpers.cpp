@@ -33,6 +33,8 @@ int FakeModes::change(int n, startprog::ChangeKind kind)
     calls.push_back({n, int(kind)});
     if (kind != startprog::ChangeFullScreen)
         return startprog::ChangeSuccessful;
+    if (onSwitch)
+        onSwitch();
     const int result = results.empty() ? startprog::ChangeSuccessful : results.front();
     if (!results.empty())
         results.pop_front();

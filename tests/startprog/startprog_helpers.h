@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@ public:
     int currentIndex = 0;
     std::deque<int> results;                 // answers of the tried switches (0 when none left)
     std::vector<std::pair<int, int>> calls;  // (mode number, kind) of every switch asked for
+    std::function<void()> onSwitch;          // called as a full-screen switch is made
 
     bool current(startprog::DisplayMode &mode) override;
     bool mode(int n, startprog::DisplayMode &mode) override;
