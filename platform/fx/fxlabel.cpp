@@ -6,6 +6,8 @@
 #include "platform/text/text.h"
 
 #include <QFontMetricsF>
+#include <QBackingStore>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
@@ -52,6 +54,15 @@ void visibleLines(int height, const QFont &font, int flags, QString &text, QRect
         to = nextLine(to);
     text = to < 0 ? text.mid(from) : text.mid(from, to - from);
     place.translate(0, static_cast<qreal>(first) * pitch);
+}
+
+// Where a label draws its picture: at its place, or a mark picture at the left of a text
+// line, centred in the label's height.
+QRectF picturePlace(const QImage &pic, double x, double y, int placement, int labelHeight)
+{
+    if (placement >= 10)
+        return QRectF(0, (labelHeight - pic.height()) / 2, pic.width(), pic.height());
+    return QRectF(QPointF(x, y), pic.size());
 }
 
 // Frames of a running transition are drawn at most this often (about 60 a second).
@@ -215,7 +226,7 @@ FxLabel::Shown FxLabel::shownNow() const
     const_cast<FxLabel *>(this)->settle();
     if (!m_frames)
         return m_shown;
-    return {m_frames->frame(m_timing.progressAt(runtime().elapsedMs() - m_startMs), wand()), QPoint(), false};
+    return {m_frames->frame(m_timing.progressAt(runtime().elapsedMs() - m_startMs), wand()), QPoint(), false, QRegion()};
 }
 
 QImage FxLabel::wholeImage(const Shown &shown) const
@@ -248,7 +259,7 @@ FxLabel::Shown FxLabel::endImage(const FxTransitionFrames &frames)
     // a covering picture instead of holding a converted copy of it.
     if (!flag(P(FxProp::UpdateArea)))
         return showsNothing() ? Shown() : renderShown();
-    return {frames.finalImage(), QPoint(), false};
+    return {frames.finalImage(), QPoint(), false, QRegion()};
 }
 
 QImage FxLabel::blankIfNull(const QImage &image) const
@@ -283,7 +294,7 @@ void FxLabel::settle()
     } else if (flag(P(FxProp::UpdateArea))) {
         // An immediate change keeps to the update area too.
         m_shown = {FxTransitionFrames(FxEffect(), blankIfNull(wholeImage(m_shown)), render(), updateArea()).finalImage(),
-                   QPoint(), false};
+                   QPoint(), false, m_shown.opaque - updateArea()};
     } else {
         m_shown = showsNothing() ? Shown() : renderShown();
     }
@@ -304,8 +315,9 @@ void FxLabel::play(bool switchedOn)
     // An instant draw without an update area replaces the whole image: no old one needed.
     Shown from;
     if (!instant || flag(P(FxProp::UpdateArea)))
-        from = captured ? Shown{m_fromCapture, QPoint(), false} : shownNow();
+        from = captured ? Shown{m_fromCapture, QPoint(), false, m_fromCaptureOpaque} : shownNow();
     m_fromCapture = QImage();
+    m_fromCaptureOpaque = QRegion();
     if (instant) {
         // Effect 0, speed 0 and numbers outside the list (the callers report those) draw
         // at once; the end is still announced through the event loop.
@@ -347,10 +359,19 @@ FxLabel::Shown FxLabel::instantImage(Shown shown, const QRect &area)
     // (a slot at scale 3 is 11 MB, and a picture command redraws every slot on screen).
     const QSize whole(std::max(1, width()), std::max(1, height()));
     if (shown.part) {
-        // A part stays a part: it grows by the area, the rest of the label stays
-        // transparent.
+        // A part stays a part: the rest of the label stays transparent, so it holds only what is kept outside the area and what the
+        // content draws inside it (the area is another slot's picture).
+        const QRect all(QPoint(), whole);
         const QRect was = shown.image.isNull() ? QRect() : QRect(shown.at, shown.image.size());
-        QRect bounds = (was | area) & QRect(QPoint(), whole);
+        QRect drawn = area;
+        if (onlyPicture() && !pictureIsAll()) {
+            const QRectF place = picturePlace(Picture(), number(P(FxProp::PictureX)), number(P(FxProp::PictureY)),
+                                              static_cast<int>(number(P(FxProp::PicturePlacement))), whole.height());
+            drawn &= place.toAlignedRect().adjusted(-1, -1, 1, 1);
+        } else if (showsNothing()) {
+            drawn = QRect();
+        }
+        QRect bounds = ((QRegion(was) - area).boundingRect() | drawn) & all;
         if (bounds.isEmpty())
             bounds = QRect(0, 0, 1, 1);
         QImage img;
@@ -364,13 +385,14 @@ FxLabel::Shown FxLabel::instantImage(Shown shown, const QRect &area)
                 p.drawImage(shown.at - bounds.topLeft(), shown.image);
             }
         }
-        if (!area.isEmpty()) {
-            const QImage part = renderPart(area);
-            QPainter p(&img);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(area.topLeft() - bounds.topLeft(), part);
-        }
-        return {std::move(img), bounds.topLeft(), true};
+        QPainter p(&img);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.translate(-bounds.topLeft());
+        p.fillRect(area & bounds, Qt::transparent);
+        if (!drawn.isEmpty())
+            p.drawImage(drawn.topLeft(), renderPart(drawn));
+        p.end();
+        return {std::move(img), bounds.topLeft(), true, shown.opaque - area};
     }
     QImage from = std::move(shown.image);
     if (from.size() != whole) {
@@ -382,13 +404,13 @@ FxLabel::Shown FxLabel::instantImage(Shown shown, const QRect &area)
         from = from.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     if (area.isEmpty())
-        return {from, QPoint(), false};
+        return {from, QPoint(), false, shown.opaque};
     const QImage part = renderPart(area);
     QPainter p(&from);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(area.topLeft(), part);
     p.end();
-    return {from, QPoint(), false};
+    return {from, QPoint(), false, shown.opaque - area};
 }
 
 void FxLabel::frameTick()
@@ -408,7 +430,7 @@ void FxLabel::frameTick()
 void FxLabel::finish(Ending how)
 {
     settle(); // the target the frames head for is the label's latest content
-    m_shown = how == kStop ? Shown{shownImage(), QPoint(), false} : endImage(*m_frames);
+    m_shown = how == kStop ? Shown{shownImage(), QPoint(), false, QRegion()} : endImage(*m_frames);
     m_frames.reset();
     m_frameTimer->setEnabled(false);
     update();
@@ -435,10 +457,12 @@ void FxLabel::takeScreenAsOldImage()
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(area.topLeft(), screen, area);
     p.end();
-    if (m_frames)
+    if (m_frames) {
         m_frames->setFrom(from);
-    else
+    } else {
         m_fromCapture = from;
+        m_fromCaptureOpaque = QRegion();
+    }
 }
 
 void FxLabel::capture(int state)
@@ -448,13 +472,16 @@ void FxLabel::capture(int state)
         // transition (also of one that has just started) and the ground of back style 5.
         const QImage screen = grabScreen(true, flag(P(FxProp::CaptureMode)));
         m_beneath = screen;
-        if (m_frames)
+        if (m_frames) {
             m_frames->setFrom(screen);
-        else
+        } else {
             m_fromCapture = screen;
+            m_fromCaptureOpaque = opaque(screen) ? QRegion(screen.rect()) : QRegion();
+        }
     } else if (state == 2) {
         m_beneath = QImage();
         m_fromCapture = QImage();
+        m_fromCaptureOpaque = QRegion();
         m_kept = QImage();
         m_keptPicture = QImage();
     } else if (state == 3) {
@@ -503,10 +530,12 @@ bool FxLabel::opaque(const QImage &img)
         return true;
     if (img.format() != QImage::Format_ARGB32_Premultiplied && img.format() != QImage::Format_ARGB32)
         return false;
-    for (int y = 0; y < img.height(); ++y) {
+    const int width = img.width();
+    const int height = img.height();
+    for (int y = 0; y < height; ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
         QRgb all = 0xFF000000u;
-        for (int x = 0; x < img.width(); ++x)
+        for (int x = 0; x < width; ++x)
             all &= line[x];
         if ((all & 0xFF000000u) != 0xFF000000u)
             return false;
@@ -536,22 +565,23 @@ bool FxLabel::onlyPicture() const
 
 FxLabel::Shown FxLabel::renderShown() const
 {
-    if (pictureIsAll() || !onlyPicture())
-        return {render(), QPoint(), false};
+    if (pictureIsAll())
+        return {render(), QPoint(), false, QRegion(0, 0, width(), height())};
+    if (!onlyPicture())
+        return {render(), QPoint(), false, QRegion()};
     const QRect whole(0, 0, std::max(1, width()), std::max(1, height()));
     const QImage pic = Picture();
-    const QRectF place = number(P(FxProp::PicturePlacement)) >= 10
-                             ? QRectF(0, (whole.height() - pic.height()) / 2, pic.width(), pic.height())
-                             : QRectF(QPointF(number(P(FxProp::PictureX)), number(P(FxProp::PictureY))), pic.size());
+    const QRectF place = picturePlace(pic, number(P(FxProp::PictureX)), number(P(FxProp::PictureY)),
+                                      static_cast<int>(number(P(FxProp::PicturePlacement))), whole.height());
     // An opaque picture on whole pixels inside the label is shown as it is, not copied.
     const QRect exact = place.toRect();
     if (QRectF(exact) == place && whole.contains(exact) && !pic.hasAlphaChannel() && !flag(P(FxProp::Transparent)))
-        return {pic, exact.topLeft(), true};
+        return {pic, exact.topLeft(), true, QRegion(exact)};
     // Elsewhere drawn as render() draws it, in the pixels it can touch.
     QRect bounds = place.toAlignedRect().adjusted(-1, -1, 1, 1) & whole;
     if (bounds.isEmpty())
         bounds = QRect(0, 0, 1, 1);
-    return {renderPart(bounds), bounds.topLeft(), true};
+    return {renderPart(bounds), bounds.topLeft(), true, QRegion()};
 }
 
 QImage FxLabel::render() const
@@ -741,9 +771,36 @@ void FxLabel::paintEvent(QPaintEvent *event)
     // a slow paint never holds the lecture back. Only the part asked for is drawn.
     QPainter p(this);
     const Shown shown = shownNow();
-    const QRect part = event->rect() & QRect(shown.at, shown.image.size());
-    if (!part.isEmpty())
-        p.drawImage(part.topLeft(), shown.image, part.translated(-shown.at));
+    QRegion part = event->region() & QRect(shown.at, shown.image.size());
+    // On the window's own backing store the labels above are painted over this one in
+    // the same pass: what they cover opaquely is not drawn here first (ten slots of the
+    // size of the frame, one over the other, were each drawn whole). A grab of this label
+    // alone (QWidget::render) draws it all.
+    QBackingStore *store = window()->backingStore();
+    if (store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice())
+        part -= coveredAbove();
+    for (const QRect &r : part)
+        p.drawImage(r.topLeft(), shown.image, r.translated(-shown.at));
+}
+
+QRegion FxLabel::coveredAbove() const
+{
+    QRegion covered;
+    const QWidget *parent = parentWidget();
+    if (!parent)
+        return covered;
+    bool above = false;
+    for (QObject *o : parent->children()) {
+        if (o == this) {
+            above = true;
+            continue;
+        }
+        auto *l = qobject_cast<FxLabel *>(o);
+        if (!above || !l || l->isWindow() || l->isHidden() || l->m_frames)
+            continue; // a transition's frame is not known to be opaque anywhere
+        covered += l->shownNow().opaque.translated(l->pos() - pos());
+    }
+    return covered;
 }
 
 void FxLabel::copyFrom(const FxLabel &o)

@@ -80,6 +80,7 @@ private:
         QImage image; // null: nothing shown
         QPoint at;    // where the image's corner lies in the label
         bool part = false; // transparent outside the image (else the image is all there is)
+        QRegion opaque;    // where the image is known to be fully opaque (label coordinates)
     };
     Shown renderShown() const;
     // Just a placed picture: no ground, kept pictures, bands or caption.
@@ -137,6 +138,10 @@ private:
     bool m_dirty = false; // changes made while drawing that m_shown does not show yet
     QImage m_beneath;     // capture state 1: the ground of back style 5
     QImage m_fromCapture; // capture state 1: the old image of the next transition
+    QRegion m_fromCaptureOpaque;
+    // Painting on screen: what the labels above this one cover opaquely (this label's
+    // coordinates), which need not be painted here first.
+    QRegion coveredAbove() const;
     QImage m_kept;        // capture state 3: pictures kept under the label's own one
     QImage m_keptPicture; // capture state 3 once: the one kept picture, drawn at m_keptAt
     QPointF m_keptAt;
