@@ -86,6 +86,11 @@ void pauseCommand(A a)
     e.ZeroPauseActive = 0;
 }
 
+// A replay (a seek, or the return from a called level) runs the lines read so far again
+// to rebuild the screen. A window that waits for the pupil is not opened again then: it
+// would stop the replay, and come up over whatever window called the level.
+bool replaying() { return engine().SuppressInteractive != 0; }
+
 void referenceCommand(int button, void (ReferenceServices::*show)(), A a, const QString &target)
 {
     if (a[1].isEmpty())
@@ -135,7 +140,12 @@ const CommandGroup lectureGroup = {
          "adds a choice item (text, x, y, width, height); without text waits for the choice"},
         {u"Test", 1, 1, [](A a) { RunTest(a); }, "runs the paragraph test a1"},
         {u"Q", 1, 2, [](A a) { RunQuestion(a); }, "asks the control question a1 (a2: replay time)"},
-        {u"ViewPar", 1, 3, [](A a) { ViewParagraph(a); }, "shows a paragraph's text"},
+        {u"ViewPar", 1, 3,
+         [](A a) {
+             if (!replaying())
+                 ViewParagraph(a);
+         },
+         "shows a paragraph's text"},
         {u"Training", 0, 0, [](A) { RunTraining(); }, "opens the creative tasks"},
         {u"Album", 1, 2, [](A a) { ShowAlbum(a); }, "shows the album a1 from picture a2"},
     }};
@@ -186,7 +196,8 @@ const CommandGroup referenceGroup = {
          0, 3,
          [](A a) {
              if (a[1].isEmpty()) {
-                 reference().ShowHron();
+                 if (!replaying())
+                     reference().ShowHron();
                  return;
              }
              // The third part counts only together with the second.
@@ -201,7 +212,12 @@ const CommandGroup referenceGroup = {
          "the chronology: opens it, or sets the date the chronology button goes to"},
         {u"Jorn", 0, 0, [](A) { reference().ShowJorn(); }, "opens the class journal"},
         {u"Find", 0, 0, [](A) { reference().ShowFind(); }, "opens the full-text search"},
-        {u"List", 0, 0, [](A) { reference().ShowList(); }, "opens the literature list"},
+        {u"List", 0, 0,
+         [](A) {
+             if (!replaying())
+                 reference().ShowList();
+         },
+         "opens the literature list"},
         {u"Klass", 0, 0, [](A) { reference().ShowKlass(); }, "opens the classroom screen"},
     }};
 

@@ -16,6 +16,7 @@
 #include "works/run_editor.h"
 #include "works/task_store.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMenuBar>
 #include <QPointer>
@@ -139,6 +140,12 @@ void FR_PraktForm::Form_Load()
     for (TovrelButton *b : {StartWork, GoComment, LExit})
         setEditionColours(*b);
     setBackColor(int32_t(StartWork->backColor()));
+    // The form's colours would reach the menu bar too: black items on the edition's dark
+    // colour. The bar keeps the desktop's colours, each role set so none is inherited.
+    QPalette desktop = QApplication::palette();
+    desktop.setResolveMask(~QPalette::ResolveMask(0));
+    Menu->setPalette(desktop);
+    Menu->setAutoFillBackground(true);
     FillListPr();
     setWindowState(plat::vbMaximized); // over the whole screen, where the lecture screen was
     Form_Resize();

@@ -732,9 +732,19 @@ void FR_ScriptForm::Prnt_Click(int index)
         PrintWorkWithPictures(m_grid);
         bringToFront();
         return;
-    case 3:
+    case 3: {
+        // The lecture text is printed even while the viewer shows the album: the view goes
+        // to the text for the print and back (not when it could not leave the album).
+        FR_ViewForm *viewer = FR_ViewIfLoaded();
+        const bool album = viewer && !viewer->lectureTextShown();
+        if (album)
+            viewer->LKonsp_Click();
+        const bool switched = album && viewer->lectureTextShown();
         PrintViewerText();
+        if (switched)
+            viewer->LKonsp_Click();
         return;
+    }
     default:
         return;
     }

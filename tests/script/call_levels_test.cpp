@@ -119,6 +119,19 @@ TEST_F(CallLevelsRun, TheCallerIsRebuiltByReplayAndGoesOnAfterItsCall)
     EXPECT_EQ(r.starting(QStringLiteral("command Wav ")).size(), 1);
 }
 
+TEST_F(CallLevelsRun, TheReplayOpensNoWindowThatWaitsForThePupil)
+{
+    // The caller's lines open the lecture text, the literature and the chronology; when the
+    // called level returns, the rebuild must not open them again over the screen.
+    const runner::RunResult r = run(kCourse, QStringLiteral("\\ReplayWindows"));
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join(u'\n').toStdString();
+    expectInOrder(r, {QStringLiteral("reference LoadParagraphText(§1.,1,0)"), QStringLiteral("reference ShowList()"),
+                      QStringLiteral("reference ShowHron()"), QStringLiteral("level 1 opened \\Sub"),
+                      picture(1, "\\sub.pic"), QStringLiteral("level 1 closed \\Sub"), picture(4, "\\after.pic")});
+    for (const char *opened : {"reference LoadParagraphText(", "reference ShowList(", "reference ShowHron("})
+        EXPECT_EQ(r.starting(QString::fromUtf8(opened)).size(), 1) << opened;
+}
+
 TEST_F(CallLevelsRun, LabelsQuotedArgumentsAndAListWithALinkOnASingleCommandLevel)
 {
     const runner::RunResult r = run(kCourse, QStringLiteral("\\Lists"));

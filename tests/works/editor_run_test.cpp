@@ -114,7 +114,8 @@ namespace {
 
 // The demo course's creative task: the texts' paragraph offers the tasks of section 1; the
 // pupil starts the one task and gets an own copy of its template in the editor; Esc on the
-// viewer brings the list back, and F4 there ends the program.
+// viewer brings the list back (the rebuilt paragraph opens none of its texts over it), Esc
+// there the paragraph's menu, and F4 ends the program.
 TEST(EditorRun, TheDemoCoursesCreativeTaskOpensThePupilsOwnCopy)
 {
     QTemporaryDir work;
@@ -125,18 +126,28 @@ TEST(EditorRun, TheDemoCoursesCreativeTaskOpensThePupilsOwnCopy)
                                 work.filePath(QStringLiteral("R1/")) + QLatin1String(file)));
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--work"),
-         work.path(), QStringLiteral("--script"), QStringLiteral("\\R2"), QStringLiteral("--real"), QStringLiteral("works"),
-         QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan"), QStringLiteral("--set"),
-         QStringLiteral("CurrentSection=1"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(4)"),
-         QStringLiteral("--do"), QStringLiteral("at 4000 click FR_Photo.T(6)"), QStringLiteral("--do"),
-         QStringLiteral("at 6000 click FR_Prakt.StartWork"), QStringLiteral("--do"), QStringLiteral("at 8000 key 27 FR_View"),
-         QStringLiteral("--do"), QStringLiteral("at 10000 key 115 FR_Prakt.ListPr"), QStringLiteral("--limit"),
+         work.path(), QStringLiteral("--script"), QStringLiteral("\\R2"), QStringLiteral("--real"),
+         QStringLiteral("works,reference"), QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan"),
+         QStringLiteral("--set"), QStringLiteral("CurrentSection=1"), QStringLiteral("--do"),
+         QStringLiteral("at 2000 click FR_Photo.T(4)"), QStringLiteral("--do"), QStringLiteral("at 4000 click FR_Photo.T(6)"),
+         QStringLiteral("--do"), QStringLiteral("at 6000 click FR_Prakt.StartWork"), QStringLiteral("--do"),
+         QStringLiteral("at 8000 key 27 FR_View"), QStringLiteral("--do"), QStringLiteral("at 10000 key 27 FR_Prakt.ListPr"),
+         QStringLiteral("--do"), QStringLiteral("at 12000 key 115 FR_Photo"), QStringLiteral("--limit"),
          QStringLiteral("600000")});
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
     const QString copy = work.filePath(QStringLiteral("USERS/ivan/R1/Task_0.rft"));
     EXPECT_GE(r.find(QStringLiteral("works ImpRef(") + copy + u')'), 0) << all;
-    EXPECT_GE(r.find(QStringLiteral("action key 115 FR_Prakt.ListPr")), 0) << all;
+    const qsizetype closed = r.find(QStringLiteral("level 2 closed :Album \\ini\\p1.TXT,\"\\USERS\\ivan\\R1\\Task_0.rft\""));
+    const qsizetype esc = r.find(QStringLiteral("action key 27 FR_Prakt.ListPr"), closed);
+    ASSERT_GE(closed, 0) << all;
+    ASSERT_GE(esc, 0) << all;
+    for (qsizetype i = closed; i < esc; ++i)
+        EXPECT_FALSE(r.lines[i].startsWith(QStringLiteral("works SetViewerContent(")) ||
+                     r.lines[i].startsWith(QStringLiteral("works ShowViewer(")))
+            << r.lines[i].toStdString();
+    EXPECT_GE(r.find(QStringLiteral("works UnloadTraining()"), esc), 0) << all;
+    EXPECT_GE(r.find(QStringLiteral("action key 115 FR_Photo"), esc), 0) << all;
     EXPECT_TRUE(r.starting(QStringLiteral("action-error")).isEmpty()) << all;
     EXPECT_EQ(readAll(copy), readAll(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/R1/Task_0.rft")));
 }

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenuBar>
 #include <QTest>
 
 KRON_FIXED_TEST_SCREEN(1024, 768);
@@ -118,6 +119,28 @@ TEST_F(Tasks, NewTasksTakeTheFirstFreeNumberAndAnEmptyTitleListsAsANewTask)
     EXPECT_FALSE(QFile::exists(task("Task_1.rft")));
     teacher(1);
     EXPECT_TRUE(QFile::exists(task("Task_1.txt")));
+}
+
+TEST_F(Tasks, TheMenuBarIsReadableOverTheEditionColour)
+{
+    open();
+    QMenuBar *bar = prakt->Menu;
+    const QImage shot = prakt->grab(bar->geometry()).toImage();
+    const auto grey = [&](QPoint p) { return qGray(shot.pixel(p)); };
+    // An empty stretch of the bar, right of the last item: the desktop's colour, not the
+    // edition's dark red that the form and its buttons take.
+    const QColor empty = shot.pixelColor(shot.width() - 4, shot.height() / 2);
+    EXPECT_GT(qGray(empty.rgb()), 150) << empty.name().toStdString();
+    // Each item's caption stands out from the bar clearly.
+    for (QAction *a : bar->actions()) {
+        const QRect r = bar->actionGeometry(a).intersected(shot.rect());
+        ASSERT_FALSE(r.isEmpty()) << a->text().toStdString();
+        int darkest = 255;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                darkest = std::min(darkest, grey({x, y}));
+        EXPECT_LT(darkest, qGray(empty.rgb()) - 100) << a->text().toStdString();
+    }
 }
 
 TEST_F(Tasks, SortedTitlesOpenTheirOwnTasksAndAPupilKeepsTheFirstCopy)

@@ -7,6 +7,7 @@
 #include "platform/forms/control.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
+#include "platform/print/printer.h"
 #include "platform/runtime/trace.h"
 #include "reference/reference_library.h"
 #include "reference/reference_services.h"
@@ -160,6 +161,20 @@ TEST_F(Viewer, TheSwitchGoesBothWaysAndAFailedOneLeavesTheAlbumMarked)
     EXPECT_TRUE(item(&v, "Lett", 2)->isChecked());
     EXPECT_FALSE(item(&v, "Lett", 1)->isChecked());
     EXPECT_EQ(v.caption(), u("§12. Москва (альбом)"));
+}
+
+TEST_F(Viewer, TheLectureTextPrintsWhileTheAlbumShowsAndTheAlbumComesBack)
+{
+    plat::setPrintToPdfOnly(true);
+    FR_ViewForm &v = openAlbum();
+    item(&FR_Script(), "Prnt", 3)->trigger();
+    const QStringList pages = testenv::pdfPages(plat::lastPrintFile());
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(u("12.1. Кремль (текст лекции)"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(u("Кремль стоит на холме"))) << pages[0].toStdString();
+    EXPECT_FALSE(pages[0].contains(u("Текст о кремле"))) << "the album's own text is not the lecture";
+    EXPECT_EQ(v.caption(), u("§12. Москва (альбом)"));
+    EXPECT_TRUE(item(&v, "Lett", 2)->isChecked());
 }
 
 TEST_F(Viewer, AHeadingLabelOfTheTextOpensTheLastAlbumAtItsEntry)
