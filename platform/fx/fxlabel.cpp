@@ -6,6 +6,8 @@
 #include "platform/text/text.h"
 
 #include <QFontMetricsF>
+#include <QBackingStore>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
@@ -52,6 +54,15 @@ void visibleLines(int height, const QFont &font, int flags, QString &text, QRect
         to = nextLine(to);
     text = to < 0 ? text.mid(from) : text.mid(from, to - from);
     place.translate(0, static_cast<qreal>(first) * pitch);
+}
+
+// Where a label draws its picture: at its place, or a mark picture at the left of a text
+// line, centred in the label's height.
+QRectF picturePlace(const QImage &pic, double x, double y, int placement, int labelHeight)
+{
+    if (placement >= 10)
+        return QRectF(0, (labelHeight - pic.height()) / 2, pic.width(), pic.height());
+    return QRectF(QPointF(x, y), pic.size());
 }
 
 // Frames of a running transition are drawn at most this often (about 60 a second).
@@ -207,21 +218,38 @@ FxWand FxLabel::wand() const
 
 QImage FxLabel::shownImage() const
 {
+    return wholeImage(shownNow());
+}
+
+FxLabel::Shown FxLabel::shownNow() const
+{
     const_cast<FxLabel *>(this)->settle();
     if (!m_frames)
         return m_shown;
-    return m_frames->frame(m_timing.progressAt(runtime().elapsedMs() - m_startMs), wand());
+    return {m_frames->frame(m_timing.progressAt(runtime().elapsedMs() - m_startMs), wand()), QPoint(), false, QRegion()};
+}
+
+QImage FxLabel::wholeImage(const Shown &shown) const
+{
+    if (!shown.part || shown.image.isNull())
+        return shown.image;
+    QImage img = fxTransparentImage(QSize(std::max(1, width()), std::max(1, height())));
+    QPainter p(&img);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(shown.at, shown.image);
+    p.end();
+    return img;
 }
 
 bool FxLabel::showsNothing() const
 {
     const int backStyle = static_cast<int>(number(P(FxProp::BackStyle)));
     const bool picture = !Picture().isNull() && number(P(FxProp::PicturePlacement)) != 9;
-    return backStyle != 1 && !(backStyle == 5 && !m_beneath.isNull()) && m_kept.isNull() && !picture && m_caption.isEmpty()
+    return backStyle != 1 && !(backStyle == 5 && !m_beneath.isNull()) && keptNothing() && !picture && m_caption.isEmpty()
            && number(P(FxProp::Border1Width)) <= 0 && number(P(FxProp::Border2Width)) <= 0;
 }
 
-QImage FxLabel::endImage(const FxTransitionFrames &frames)
+FxLabel::Shown FxLabel::endImage(const FxTransitionFrames &frames)
 {
     // The ground under a label of another back style, or under a picture that covers it
     // all, is not drawn again: 11 MB a slot at scale 3 are not kept for nothing.
@@ -230,8 +258,8 @@ QImage FxLabel::endImage(const FxTransitionFrames &frames)
     // Without an update area the transition ends on the label's own image, which shares
     // a covering picture instead of holding a converted copy of it.
     if (!flag(P(FxProp::UpdateArea)))
-        return showsNothing() ? QImage() : render();
-    return frames.finalImage();
+        return showsNothing() ? Shown() : renderShown();
+    return {frames.finalImage(), QPoint(), false, QRegion()};
 }
 
 QImage FxLabel::blankIfNull(const QImage &image) const
@@ -265,9 +293,10 @@ void FxLabel::settle()
         m_frames->setTo(render());
     } else if (flag(P(FxProp::UpdateArea))) {
         // An immediate change keeps to the update area too.
-        m_shown = FxTransitionFrames(FxEffect(), blankIfNull(m_shown), render(), updateArea()).finalImage();
+        m_shown = {FxTransitionFrames(FxEffect(), blankIfNull(wholeImage(m_shown)), render(), updateArea()).finalImage(),
+                   QPoint(), false, m_shown.opaque - updateArea()};
     } else {
-        m_shown = showsNothing() ? QImage() : render();
+        m_shown = showsNothing() ? Shown() : renderShown();
     }
 }
 
@@ -284,17 +313,18 @@ void FxLabel::play(bool switchedOn)
     const bool drawnAsShown = !captured && !m_dirty && !m_frames;
     const bool instant = fxEffect(effectId).family == FxFamily::None || timing.instant();
     // An instant draw without an update area replaces the whole image: no old one needed.
-    QImage from;
+    Shown from;
     if (!instant || flag(P(FxProp::UpdateArea)))
-        from = captured ? m_fromCapture : shownImage();
+        from = captured ? Shown{m_fromCapture, QPoint(), false, m_fromCaptureOpaque} : shownNow();
     m_fromCapture = QImage();
+    m_fromCaptureOpaque = QRegion();
     if (instant) {
         // Effect 0, speed 0 and numbers outside the list (the callers report those) draw
         // at once; the end is still announced through the event loop.
         m_frames.reset();
         m_frameTimer->setEnabled(false);
         m_dirty = false;
-        m_shown = QImage(); // the old image is changed in place where nothing else holds it
+        m_shown = Shown(); // the old image is changed in place where nothing else holds it
         m_shown = instantImage(std::move(from), area);
         // Only the update area changed on screen when the old image was what it showed.
         if (drawnAsShown && flag(P(FxProp::UpdateArea)))
@@ -305,7 +335,7 @@ void FxLabel::play(bool switchedOn)
             announceLater();
         return;
     }
-    auto frames = std::make_unique<FxTransitionFrames>(fxEffect(effectId), blankIfNull(from), render(), area);
+    auto frames = std::make_unique<FxTransitionFrames>(fxEffect(effectId), blankIfNull(wholeImage(from)), render(), area);
     m_dirty = false; // the frames head for the latest content
     timing.extent = frames->extent();
     m_frames = std::move(frames);
@@ -317,17 +347,54 @@ void FxLabel::play(bool switchedOn)
     update();
 }
 
-QImage FxLabel::instantImage(QImage from, const QRect &area)
+FxLabel::Shown FxLabel::instantImage(Shown shown, const QRect &area)
 {
     // The ground under a label of another back style, or under a picture that covers it
     // all, is not drawn again (as at the end of a transition).
     if (number(P(FxProp::BackStyle)) != 5 || pictureIsAll())
         m_beneath = QImage();
     if (!flag(P(FxProp::UpdateArea)))
-        return showsNothing() ? QImage() : render();
+        return showsNothing() ? Shown() : renderShown();
     // Outside the area the old image stays: only the area is drawn, not the whole label
     // (a slot at scale 3 is 11 MB, and a picture command redraws every slot on screen).
     const QSize whole(std::max(1, width()), std::max(1, height()));
+    if (shown.part) {
+        // A part stays a part: the rest of the label stays transparent, so it holds only what is kept outside the area and what the
+        // content draws inside it (the area is another slot's picture).
+        const QRect all(QPoint(), whole);
+        const QRect was = shown.image.isNull() ? QRect() : QRect(shown.at, shown.image.size());
+        QRect drawn = area;
+        if (onlyPicture() && !pictureIsAll()) {
+            const QRectF place = picturePlace(Picture(), number(P(FxProp::PictureX)), number(P(FxProp::PictureY)),
+                                              static_cast<int>(number(P(FxProp::PicturePlacement))), whole.height());
+            drawn &= place.toAlignedRect().adjusted(-1, -1, 1, 1);
+        } else if (showsNothing()) {
+            drawn = QRect();
+        }
+        QRect bounds = ((QRegion(was) - area).boundingRect() | drawn) & all;
+        if (bounds.isEmpty())
+            bounds = QRect(0, 0, 1, 1);
+        QImage img;
+        if (bounds == was && shown.image.format() == QImage::Format_ARGB32_Premultiplied) {
+            img = std::move(shown.image);
+        } else {
+            img = fxTransparentImage(bounds.size());
+            if (!shown.image.isNull()) {
+                QPainter p(&img);
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.drawImage(shown.at - bounds.topLeft(), shown.image);
+            }
+        }
+        QPainter p(&img);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.translate(-bounds.topLeft());
+        p.fillRect(area & bounds, Qt::transparent);
+        if (!drawn.isEmpty())
+            p.drawImage(drawn.topLeft(), renderPart(drawn));
+        p.end();
+        return {std::move(img), bounds.topLeft(), true, shown.opaque - area};
+    }
+    QImage from = std::move(shown.image);
     if (from.size() != whole) {
         QImage blank = fxTransparentImage(whole);
         if (!from.isNull())
@@ -337,13 +404,13 @@ QImage FxLabel::instantImage(QImage from, const QRect &area)
         from = from.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     if (area.isEmpty())
-        return from;
+        return {from, QPoint(), false, shown.opaque};
     const QImage part = renderPart(area);
     QPainter p(&from);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(area.topLeft(), part);
     p.end();
-    return from;
+    return {from, QPoint(), false, shown.opaque - area};
 }
 
 void FxLabel::frameTick()
@@ -363,7 +430,7 @@ void FxLabel::frameTick()
 void FxLabel::finish(Ending how)
 {
     settle(); // the target the frames head for is the label's latest content
-    m_shown = how == kStop ? shownImage() : endImage(*m_frames);
+    m_shown = how == kStop ? Shown{shownImage(), QPoint(), false, QRegion()} : endImage(*m_frames);
     m_frames.reset();
     m_frameTimer->setEnabled(false);
     update();
@@ -390,10 +457,12 @@ void FxLabel::takeScreenAsOldImage()
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(area.topLeft(), screen, area);
     p.end();
-    if (m_frames)
+    if (m_frames) {
         m_frames->setFrom(from);
-    else
+    } else {
         m_fromCapture = from;
+        m_fromCaptureOpaque = QRegion();
+    }
 }
 
 void FxLabel::capture(int state)
@@ -403,38 +472,75 @@ void FxLabel::capture(int state)
         // transition (also of one that has just started) and the ground of back style 5.
         const QImage screen = grabScreen(true, flag(P(FxProp::CaptureMode)));
         m_beneath = screen;
-        if (m_frames)
+        if (m_frames) {
             m_frames->setFrom(screen);
-        else
+        } else {
             m_fromCapture = screen;
+            m_fromCaptureOpaque = opaque(screen) ? QRegion(screen.rect()) : QRegion();
+        }
     } else if (state == 2) {
         m_beneath = QImage();
         m_fromCapture = QImage();
+        m_fromCaptureOpaque = QRegion();
         m_kept = QImage();
+        m_keptPicture = QImage();
     } else if (state == 3) {
         // The picture as it is placed now stays under the pictures the label gets next:
         // a picture prepared in a hidden slot comes into view with the next one shown.
         const QImage pic = Picture();
         if (pic.isNull())
             return;
+        const QPointF at(number(P(FxProp::PictureX)), number(P(FxProp::PictureY)));
+        if (keptNothing()) {
+            // One kept picture is drawn where it was placed, not copied into an image of
+            // the label's size (a slot is the size of the frame).
+            m_keptPicture = pic;
+            m_keptAt = at;
+            return;
+        }
         if (m_kept.isNull()) {
             m_kept = fxTransparentImage(size());
+            QPainter(&m_kept).drawImage(m_keptAt, m_keptPicture);
+            m_keptPicture = QImage();
         }
         QPainter p(&m_kept);
-        p.drawImage(QPointF(number(P(FxProp::PictureX)), number(P(FxProp::PictureY))), pic);
+        p.drawImage(at, pic);
     } else if (state == 4) {
         // What the label shows, over what lies beneath it (the whole stage under it with
-        // property 102), becomes its own picture, transparent parts included.
-        QImage out = grabScreen(false, flag(P(FxProp::CaptureMode)));
-        QPainter p(&out);
-        p.drawImage(0, 0, render());
-        p.end();
+        // property 102), becomes its own picture, transparent parts included. Content
+        // that covers the label hides what lies beneath: then nothing is grabbed.
+        QImage out = render();
+        if (!opaque(out)) {
+            QImage content = std::move(out);
+            out = grabScreen(false, flag(P(FxProp::CaptureMode)));
+            QPainter p(&out);
+            p.drawImage(0, 0, content);
+        }
         store(P(FxProp::Picture), pictureValue(out.convertToFormat(QImage::Format_RGB32)));
         store(P(FxProp::PictureX), 0);
         store(P(FxProp::PictureY), 0);
         store(P(FxProp::Transparent), false);
         redraw();
     }
+}
+
+bool FxLabel::opaque(const QImage &img)
+{
+    if (!img.hasAlphaChannel())
+        return true;
+    if (img.format() != QImage::Format_ARGB32_Premultiplied && img.format() != QImage::Format_ARGB32)
+        return false;
+    const int width = img.width();
+    const int height = img.height();
+    for (int y = 0; y < height; ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        QRgb all = 0xFF000000u;
+        for (int x = 0; x < width; ++x)
+            all &= line[x];
+        if ((all & 0xFF000000u) != 0xFF000000u)
+            return false;
+    }
+    return true;
 }
 
 bool FxLabel::pictureIsAll() const
@@ -444,8 +550,38 @@ bool FxLabel::pictureIsAll() const
     const auto noBand = [this](FxProp width, FxProp style) { return number(P(width)) <= 0 || number(P(style)) == 0; };
     return !pic.isNull() && !pic.hasAlphaChannel() && pic.size() == size() && placement != 9 && placement < 10 &&
            number(P(FxProp::PictureX)) == 0 && number(P(FxProp::PictureY)) == 0 && !flag(P(FxProp::Transparent)) &&
-           m_kept.isNull() && m_caption.isEmpty() && noBand(FxProp::Border1Width, FxProp::Border1Style) &&
+           keptNothing() && m_caption.isEmpty() && noBand(FxProp::Border1Width, FxProp::Border1Style) &&
            noBand(FxProp::Border2Width, FxProp::Border2Style);
+}
+
+bool FxLabel::onlyPicture() const
+{
+    const int backStyle = static_cast<int>(number(P(FxProp::BackStyle)));
+    const auto noBand = [this](FxProp width, FxProp style) { return number(P(width)) <= 0 || number(P(style)) == 0; };
+    return backStyle != 1 && !(backStyle == 5 && !m_beneath.isNull()) && keptNothing() && m_caption.isEmpty() &&
+           !Picture().isNull() && number(P(FxProp::PicturePlacement)) != 9 &&
+           noBand(FxProp::Border1Width, FxProp::Border1Style) && noBand(FxProp::Border2Width, FxProp::Border2Style);
+}
+
+FxLabel::Shown FxLabel::renderShown() const
+{
+    if (pictureIsAll())
+        return {render(), QPoint(), false, QRegion(0, 0, width(), height())};
+    if (!onlyPicture())
+        return {render(), QPoint(), false, QRegion()};
+    const QRect whole(0, 0, std::max(1, width()), std::max(1, height()));
+    const QImage pic = Picture();
+    const QRectF place = picturePlace(pic, number(P(FxProp::PictureX)), number(P(FxProp::PictureY)),
+                                      static_cast<int>(number(P(FxProp::PicturePlacement))), whole.height());
+    // An opaque picture on whole pixels inside the label is shown as it is, not copied.
+    const QRect exact = place.toRect();
+    if (QRectF(exact) == place && whole.contains(exact) && !pic.hasAlphaChannel() && !flag(P(FxProp::Transparent)))
+        return {pic, exact.topLeft(), true, QRegion(exact)};
+    // Elsewhere drawn as render() draws it, in the pixels it can touch.
+    QRect bounds = place.toAlignedRect().adjusted(-1, -1, 1, 1) & whole;
+    if (bounds.isEmpty())
+        bounds = QRect(0, 0, 1, 1);
+    return {renderPart(bounds), bounds.topLeft(), true, QRegion()};
 }
 
 QImage FxLabel::render() const
@@ -472,6 +608,8 @@ QImage FxLabel::renderPart(const QRect &part) const
         p.drawImage(0, 0, m_beneath);
     if (!m_kept.isNull())
         p.drawImage(0, 0, m_kept);
+    else if (!m_keptPicture.isNull())
+        p.drawImage(m_keptAt, m_keptPicture);
 
     QImage pic = Picture();
     const int placement = static_cast<int>(number(P(FxProp::PicturePlacement)));
@@ -606,8 +744,10 @@ QImage FxLabel::grabScreen(bool self, bool above) const
         if (!w || w->isWindow())
             continue;
         if (w == this) {
-            if (self && !isHidden())
-                p.drawImage(0, 0, shownImage());
+            if (self && !isHidden()) {
+                const Shown shown = shownNow();
+                p.drawImage(shown.at, shown.image);
+            }
             if (!above)
                 break;
             continue;
@@ -630,10 +770,37 @@ void FxLabel::paintEvent(QPaintEvent *event)
     // A running transition draws the frame of the current time on the Runtime clock, so
     // a slow paint never holds the lecture back. Only the part asked for is drawn.
     QPainter p(this);
-    const QImage shown = shownImage();
-    const QRect part = event->rect() & shown.rect();
-    if (!part.isEmpty())
-        p.drawImage(part.topLeft(), shown, part);
+    const Shown shown = shownNow();
+    QRegion part = event->region() & QRect(shown.at, shown.image.size());
+    // On the window's own backing store the labels above are painted over this one in
+    // the same pass: what they cover opaquely is not drawn here first (ten slots of the
+    // size of the frame, one over the other, were each drawn whole). A grab of this label
+    // alone (QWidget::render) draws it all.
+    QBackingStore *store = window()->backingStore();
+    if (store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice())
+        part -= coveredAbove();
+    for (const QRect &r : part)
+        p.drawImage(r.topLeft(), shown.image, r.translated(-shown.at));
+}
+
+QRegion FxLabel::coveredAbove() const
+{
+    QRegion covered;
+    const QWidget *parent = parentWidget();
+    if (!parent)
+        return covered;
+    bool above = false;
+    for (QObject *o : parent->children()) {
+        if (o == this) {
+            above = true;
+            continue;
+        }
+        auto *l = qobject_cast<FxLabel *>(o);
+        if (!above || !l || l->isWindow() || l->isHidden() || l->m_frames)
+            continue; // a transition's frame is not known to be opaque anywhere
+        covered += l->shownNow().opaque.translated(l->pos() - pos());
+    }
+    return covered;
 }
 
 void FxLabel::copyFrom(const FxLabel &o)

@@ -74,9 +74,24 @@ private:
     QImage render() const;
     // The same within a part of the label, as an image of the part's size.
     QImage renderPart(const QRect &part) const;
+    // What the label shows with nothing to keep from before: its content as small as it
+    // is drawn (a slot is the size of the frame, its picture often a tenth of it).
+    struct Shown {
+        QImage image; // null: nothing shown
+        QPoint at;    // where the image's corner lies in the label
+        bool part = false; // transparent outside the image (else the image is all there is)
+        QRegion opaque;    // where the image is known to be fully opaque (label coordinates)
+    };
+    Shown renderShown() const;
+    // Just a placed picture: no ground, kept pictures, bands or caption.
+    bool onlyPicture() const;
+    // What the label shows now: the frame of a running transition, or m_shown.
+    Shown shownNow() const;
+    // A shown image as one of the label's size (a part on a transparent ground).
+    QImage wholeImage(const Shown &shown) const;
     // What an instant draw leaves shown: `from` with the update area drawn anew (the
     // whole label without an update area).
-    QImage instantImage(QImage from, const QRect &area);
+    Shown instantImage(Shown from, const QRect &area);
     // An opaque picture at the corner fills the label and nothing is drawn over it.
     bool pictureIsAll() const;
     // True when the label draws nothing at all (no ground, picture, caption or border):
@@ -84,7 +99,7 @@ private:
     bool showsNothing() const;
     // What a finished draw leaves shown: nothing while the label shows nothing; drops a
     // ground that will not be drawn.
-    QImage endImage(const FxTransitionFrames &frames);
+    Shown endImage(const FxTransitionFrames &frames);
     // A transparent image of the label's size where there is none (a transition's ends).
     QImage blankIfNull(const QImage &image) const;
     // What the screen shows in the label's rectangle: its parent and the siblings beneath,
@@ -119,11 +134,20 @@ private:
     // whole line anew, which for a line of some kilobytes cost milliseconds a step.
     mutable QStaticText m_line;
     mutable QFont m_lineFont;
-    QImage m_shown;       // what the label shows while no transition runs
+    Shown m_shown;        // what the label shows while no transition runs
     bool m_dirty = false; // changes made while drawing that m_shown does not show yet
     QImage m_beneath;     // capture state 1: the ground of back style 5
     QImage m_fromCapture; // capture state 1: the old image of the next transition
+    QRegion m_fromCaptureOpaque;
+    // Painting on screen: what the labels above this one cover opaquely (this label's
+    // coordinates), which need not be painted here first.
+    QRegion coveredAbove() const;
     QImage m_kept;        // capture state 3: pictures kept under the label's own one
+    QImage m_keptPicture; // capture state 3 once: the one kept picture, drawn at m_keptAt
+    QPointF m_keptAt;
+    bool keptNothing() const { return m_kept.isNull() && m_keptPicture.isNull(); }
+    // Every pixel fully opaque.
+    static bool opaque(const QImage &img);
     std::unique_ptr<FxTransitionFrames> m_frames;
     FxTiming m_timing;
     int64_t m_startMs = 0;

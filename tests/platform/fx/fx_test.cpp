@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QtEndian>
 #include <functional>
@@ -148,6 +149,49 @@ TEST_F(FxTest, APictureFillingTheLabelIsSharedAndOneDrawnOverIsNot)
     l->setCaption("Text");
     EXPECT_NE(l->shownImage().cacheKey(), pic.cacheKey());
     EXPECT_EQ(l->shownImage().size(), QSize(100, 40));
+}
+
+TEST_F(FxTest, TheScreenShowsLabelsLyingOneOverAnotherAsAGrabDoes)
+{
+    // Slots the size of the form lie one over another. On screen a label leaves out what
+    // the labels above it cover opaquely, a grab draws every label whole: both show the
+    // same pixels, wherever the labels above are transparent, half transparent or gone.
+    const auto solid = [](QColor c, int w, int h, QImage::Format f = QImage::Format_RGB32) {
+        QImage img(w, h, f);
+        img.fill(c);
+        return img;
+    };
+    const auto place = [this](const QImage &pic, double x, double y) {
+        auto *l = label(0, 0, 6000, 4500);
+        l->setProp(FxProp::PictureX, x);
+        l->setProp(FxProp::PictureY, y);
+        l->setProp(FxProp::Picture, pic);
+        return l;
+    };
+    place(fxtest::skyPicture(400, 300), 0, 0);                      // fills its label
+    place(solid(Qt::red, 120, 90), 40, 30);                         // a part, opaque
+    place(solid(QColor(0, 255, 0, 128), 80, 60, QImage::Format_ARGB32), 70, 50); // half transparent
+    auto *over = place(solid(Qt::blue, 60, 50), 50.5, 35);          // half a pixel: drawn, not shared
+    auto *cover = place(solid(Qt::yellow, 100, 70), 150, 100);      // opaque, over all the rest
+    const auto screen = [] {
+        QWidget &h = plat::host();
+        h.repaint();
+        return h.screen()->grabWindow(h.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        plat::DoEvents();
+        const QImage shown = screen();
+        const QImage drawn = plat::host().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), drawn.size());
+        EXPECT_EQ(shown, drawn);
+        if (step == 0) {
+            EXPECT_EQ(shown.pixel(200, 130), qRgb(255, 255, 0)); // the top label covers the others there
+            cover->setProp(FxProp::PictureX, 20);                // moved: what lay under it shows again
+        } else {
+            over->setVisible(false);
+        }
+    }
 }
 
 TEST_F(FxTest, DrawSwitchFalseKeepsTheShownImage)
