@@ -506,7 +506,8 @@ void updateInfo(const uint8_t *data, size_t size)
         QString date, url, weight;
         ReadUpdateInfo(path, date, url, weight);
         const QDate parsed = ParseUpdateDate(date);
-        check(!parsed.isValid() || parsed.year() >= 1000);
+        // Four digits of year: "0020" is the year 20 (an old update, never offered).
+        check(!parsed.isValid() || std::abs(parsed.year()) <= 9999);
         check(!VerifyUpdateSignature(url.toUtf8(), date.toUtf8().left(64).leftJustified(64, '\0'),
                                      QStringLiteral("00").repeated(32)));
     }
