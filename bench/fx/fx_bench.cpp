@@ -6,6 +6,7 @@
 #include "platform/forms/picture.h"
 #include "platform/fx/fxeffects.h"
 #include "platform/fx/fxpicture.h"
+#include "bench/best_times.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -20,6 +21,8 @@
 #include <string>
 
 namespace {
+
+using bench::best;
 
 const QSize kFrame(1920, 1440);
 
@@ -38,21 +41,12 @@ QImage picture(QColor a, QColor b)
 
 QString picFile() { return QDir::tempPath() + QStringLiteral("/kronav_fx_bench.pic"); }
 
-std::map<std::string, double> &best()
-{
-    static std::map<std::string, double> b;
-    return b;
-}
-
 template<typename F> void timed(benchmark::State &state, const std::string &name, F &&work)
 {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        auto &b = best();
-        if (!b.count(name) || s < b[name])
-            b[name] = s;
+        bench::record(name, start);
     }
 }
 
@@ -83,8 +77,7 @@ void BM_TransitionFrame(benchmark::State &state)
         for (int i = 1; i <= kFrames; ++i)
             benchmark::DoNotOptimize(frames.frame(int(int64_t(frames.extent()) * i / (kFrames + 1))).constBits());
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kFrames;
-        if (!best().count(name) || s < best()[name])
-            best()[name] = s;
+        bench::keepBest(name, s);
     }
 }
 // Every effect number (1 wipe, 34 horizontal blinds, 33 dissolve ...).

@@ -2,6 +2,7 @@
 // plain read of the same file. Prints both times and their ratio (goal: at most 5).
 #include "journal/protocol_analysis.h"
 #include "platform/text/text.h"
+#include "bench/best_times.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,9 @@
 #include <string>
 
 namespace {
+
+using bench::best;
+using bench::record;
 
 QString benchFile() { return QDir::tempPath() + QStringLiteral("/kronav_analysis_bench.log"); }
 
@@ -46,19 +50,6 @@ void makeFile()
     QFile file(benchFile());
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(content);
-}
-
-std::map<std::string, double> &best()
-{
-    static std::map<std::string, double> seconds;
-    return seconds;
-}
-
-void record(const std::string &name, std::chrono::steady_clock::time_point start)
-{
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!best().count(name) || s < best()[name])
-        best()[name] = s;
 }
 
 QByteArray readAll()

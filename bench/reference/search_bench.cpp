@@ -7,6 +7,7 @@
 #include "platform/text/text.h"
 #include "reference/full_text_search.h"
 #include "shell/state.h"
+#include "bench/best_times.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,8 @@
 #include <string>
 
 namespace {
+
+using bench::best;
 
 const char *const kQuery = "Новгородская ярмарка";
 const char *const kRgWords[] = {"Новгородская", "ярмарка"};
@@ -121,12 +124,6 @@ int64_t makeCourse(const QString &root, double scale)
     return total + persons.size() + chronology.size() + glossary.size();
 }
 
-std::map<std::string, double> &best()
-{
-    static std::map<std::string, double> seconds;
-    return seconds;
-}
-
 void BM_SearchCourse(benchmark::State &state)
 {
     const auto mode = static_cast<SearchMode>(state.range(0));
@@ -139,9 +136,7 @@ void BM_SearchCourse(benchmark::State &state)
         SearchHits hits;
         const auto start = std::chrono::steady_clock::now();
         SearchCourse(query, hits);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!best().count(name) || s < best()[name])
-            best()[name] = s;
+        bench::record(name, start);
         state.counters["hits"] = hits.HitCount;
     }
 }

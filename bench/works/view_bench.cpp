@@ -4,6 +4,7 @@
 // at most 1/50 of the layout).
 #include "reference/linked_text.h"
 #include "works/view_layout.h"
+#include "bench/best_times.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -14,6 +15,9 @@
 #include <string>
 
 namespace {
+
+using bench::best;
+using bench::record;
 
 QString lectureText()
 {
@@ -29,19 +33,6 @@ QString lectureText()
                     .arg(n);
     }
     return text;
-}
-
-std::map<std::string, double> &best()
-{
-    static std::map<std::string, double> seconds;
-    return seconds;
-}
-
-void record(const std::string &name, std::chrono::steady_clock::time_point start)
-{
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!best().count(name) || s < best()[name])
-        best()[name] = s;
 }
 
 ViewLayoutInput input()
