@@ -2,6 +2,7 @@
 // root, the start program in lib/), with its own system folder.
 #include "tests/tools/testenv.h"
 #include "tests/tools/written_line.h"
+#include "tests/tools/child_run.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,17 +32,9 @@ protected:
     int run(const QString &disc, const QString &system)
     {
         QFile::copy(QStringLiteral(KRONAV_BINARY_DIR "/bin/Kronav20"), disc + "/Kronav20");
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcessEnvironment e = testenv::headlessChild(env.root() + "/messages.txt");
         e.insert("KRONAV_SYSTEM_DIR", system);
-        e.insert("KRONAV_TEST_MESSAGES", env.root() + "/messages.txt");
-        QProcess p;
-        p.setProcessEnvironment(e);
-        p.setWorkingDirectory(env.folder("elsewhere"));
-        p.start(disc + "/Kronav20", {"ignored"});
-        if (!p.waitForFinished(30000))
-            return -1;
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return testenv::runChild(disc + "/Kronav20", {"ignored"}, env.folder("elsewhere"), e, 30000);
     }
     QString started(const QString &folder) const { return testenv::waitForWrittenLine(folder + "/started.txt"); }
     QByteArray read(const QString &path) const

@@ -4,6 +4,7 @@
 #include "platform/files/profile.h"
 #include "platform/runtime/instance.h"
 #include "tests/tools/testenv.h"
+#include "tests/tools/child_run.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,19 +20,8 @@ protected:
     // end by itself (a window waiting for a click).
     int run(const QStringList &arguments, const QString &folder)
     {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("QT_QPA_PLATFORM", "offscreen");
-        e.insert("KRONAV_TEST_MESSAGES", env.root() + "/messages.txt");
-        QProcess p;
-        p.setProcessEnvironment(e);
-        p.setWorkingDirectory(folder);
-        p.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/remover"), arguments);
-        if (!p.waitForFinished(20000)) {
-            p.kill();
-            p.waitForFinished();
-            return -1;
-        }
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return testenv::runChild(QStringLiteral(KRONAV_BINARY_DIR "/bin/remover"), arguments, folder,
+                                 testenv::headlessChild(env.root() + "/messages.txt"), 20000);
     }
     QByteArray messages() const
     {

@@ -68,9 +68,10 @@ TEST_F(CopyRule, OnlyANewerSourceIsCopied)
         EXPECT_TRUE(startprog::CopyIfNewer(source, target)) << c.name;
         EXPECT_EQ(read(target), c.copied ? "new" : (c.targetAge >= 0 ? "old" : "<missing>")) << c.name;
         EXPECT_EQ(FR_Wait().List1->ListCount(), listed + (c.copied ? 1 : 0)) << c.name;
-        if (c.copied)
+        if (c.copied) {
             EXPECT_EQ(QFileInfo(target).lastModified().toSecsSinceEpoch(),
                       QFileInfo(source).lastModified().toSecsSinceEpoch()) << c.name;
+        }
     }
     EXPECT_TRUE(env.answers.records().empty());
 }
@@ -100,16 +101,10 @@ protected:
     {
         CopyRule::SetUp();
         disc = env.folder("disc");
-        previous = QDir::currentPath();
-        QDir::setCurrent(disc);
+        enterFolder(disc);
         system = plat::systemFolder() + "/Kronavru";
     }
-    void TearDown() override
-    {
-        QDir::setCurrent(previous);
-        CopyRule::TearDown();
-    }
-    QString disc, previous, system;
+    QString disc, system;
 };
 
 TEST_F(SelfUpdating, ANewerLibCopyRestartsWithDollarAndTheLine)

@@ -9,6 +9,7 @@
 #include "startprog/fr_start.h"
 #include "startprog/start_program.h"
 #include "tests/startprog/startprog_helpers.h"
+#include "tests/tools/child_run.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,7 +26,6 @@ protected:
     void SetUp() override
     {
         StartTest::SetUp();
-        previous = QDir::currentPath();
         course = env.folder("course");
         work = env.folder("work");
         // The course waits in its main menu for a choice that never comes.
@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(WriteCommonValue("FIRSTLOAD", "1"));
         resetShellState();
         plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work);
-        QDir::setCurrent(course);
+        enterFolder(course);
     }
     void TearDown() override
     {
@@ -48,10 +48,9 @@ protected:
             child.kill();
             child.waitForFinished(10000);
         }
-        QDir::setCurrent(previous);
         StartTest::TearDown();
     }
-    QString previous, course, work;
+    QString course, work;
     QProcess child;
 };
 
@@ -61,10 +60,7 @@ TEST_F(MainStart, TheRealMainProgramRunsWithoutASecondInstanceRefusal)
     // The start step's own program and argument; the child is held here so the test can
     // end it, and its boxes go to a file.
     startState().startProgram = [&](const QString &program, const QStringList &arguments) {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("QT_QPA_PLATFORM", "offscreen");
-        e.insert("KRONAV_TEST_MESSAGES", messages);
-        child.setProcessEnvironment(e);
+        child.setProcessEnvironment(testenv::headlessChild(messages));
         child.setWorkingDirectory(QDir::currentPath());
         child.start(program, arguments);
         return child.waitForStarted(10000);
@@ -89,8 +85,9 @@ TEST_F(MainStart, TheRealMainProgramRunsWithoutASecondInstanceRefusal)
     EXPECT_FALSE(child.waitForFinished(3000)) << child.readAllStandardError().toStdString();
     EXPECT_EQ(child.state(), QProcess::Running);
     QFile boxes(messages);
-    if (boxes.open(QIODevice::ReadOnly))
+    if (boxes.open(QIODevice::ReadOnly)) {
         EXPECT_FALSE(QString::fromUtf8(boxes.readAll()).contains("уже запущена"));
+    }
 }
 
 } // namespace

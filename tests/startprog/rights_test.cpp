@@ -142,20 +142,13 @@ protected:
         Rights::SetUp();
         if (IsSkipped())
             return;
-        previous = QDir::currentPath();
-        QDir::setCurrent(env.folder("course"));
+        enterFolder(env.folder("course"));
         shellWork = env.root() + "/work";
         plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", shellWork);
         env.writeFile("work/USERS/Jorn.ini", "x");
         env.folder("work/USERS/sub");
     }
-    void TearDown() override
-    {
-        if (!previous.isEmpty())
-            QDir::setCurrent(previous);
-        Rights::TearDown();
-    }
-    QString previous, shellWork;
+    QString shellWork;
 };
 
 TEST_F(RightsOnYes, WithTheMarkerTheFolderAndEachFileGetTheRightsAndEachFileItsBox)

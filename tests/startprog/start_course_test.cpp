@@ -29,17 +29,11 @@ protected:
     void SetUp() override
     {
         StartTest::SetUp();
-        previous = QDir::currentPath();
         course = env.folder("my course");
-        QDir::setCurrent(course);
+        enterFolder(course);
         system = plat::systemFolder() + "/";
     }
-    void TearDown() override
-    {
-        QDir::setCurrent(previous);
-        StartTest::TearDown();
-    }
-    QString previous, course, system;
+    QString course, system;
 };
 
 TEST_F(Yes, TheMainProgramStartsWithOneArgumentAndTheStartEndsWithoutWaiting)

@@ -5,6 +5,7 @@
 #include "tests/tools/testenv.h"
 #include "tests/tools/written_line.h"
 #include "tests/tools/xvfb.h"
+#include "tests/tools/child_run.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -20,19 +21,8 @@ protected:
     // not end by itself within the time).
     int run(const QString &folder, const QString &argument, int timeoutMs = 20000)
     {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("QT_QPA_PLATFORM", "offscreen");
-        e.insert("KRONAV_TEST_MESSAGES", env.root() + "/messages.txt");
-        QProcess p;
-        p.setProcessEnvironment(e);
-        p.setWorkingDirectory(folder);
-        p.start(KRONAV_BINARY_DIR "/bin/Kronavru", {argument});
-        if (!p.waitForFinished(timeoutMs)) {
-            p.kill();
-            p.waitForFinished();
-            return -1;
-        }
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return testenv::runChild(KRONAV_BINARY_DIR "/bin/Kronavru", {argument}, folder,
+                                 testenv::headlessChild(env.root() + "/messages.txt"), timeoutMs);
     }
     QString waitForFile(const QString &path) const { return testenv::waitForWrittenLine(path); }
 };

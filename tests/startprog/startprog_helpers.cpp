@@ -7,6 +7,7 @@
 #include "startprog/fr_start.h"
 #include "startprog/start_program.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -62,6 +63,15 @@ void StartTest::TearDown()
     startprog::UnloadStartForms();
     UnloadFR_Wait();
     qunsetenv("KRONAV_DRIVE_C");
+    if (!m_previousFolder.isEmpty())
+        QDir::setCurrent(m_previousFolder);
+}
+
+void StartTest::enterFolder(const QString &folder)
+{
+    if (m_previousFolder.isEmpty())
+        m_previousFolder = QDir::currentPath();
+    QDir::setCurrent(folder);
 }
 
 QString StartTest::setting(const QString &key, int edition) const

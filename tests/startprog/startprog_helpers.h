@@ -39,11 +39,17 @@ protected:
     // The lines of the settings file, as written.
     QStringList settingLines(int edition = 20) const;
     static void click(QWidget *w);
+    // Makes `folder` the current folder until the test ends (the start program works in
+    // the folder it was started in).
+    void enterFolder(const QString &folder);
 
     FakeModes fake;
     testenv::ModalSteps steps;
     std::vector<int> ends;                        // codes the program ended with
     std::vector<std::pair<QString, QStringList>> started;
+
+private:
+    QString m_previousFolder;
 };
 
 } // namespace startprog_test

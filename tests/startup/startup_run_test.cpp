@@ -8,6 +8,7 @@
 #include "shell/startup/startup_logic.h"
 #include "shell/state.h"
 #include "tests/tools/testenv.h"
+#include "tests/tools/child_run.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,25 +51,16 @@ protected:
     // Runs kronav32 with the command line; returns its exit code (-1 when it did not end).
     QProcessEnvironment childEnvironment(const QString &messageFile, const QString &answers) const
     {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("QT_QPA_PLATFORM", "offscreen");
-        e.insert("KRONAV_TEST_MESSAGES", messageFile);
+        QProcessEnvironment e = testenv::headlessChild(messageFile);
         e.insert("KRONAV_TEST_ANSWERS", answers);
         return e;
     }
 
     int run(const QString &commandLine, const QString &answers = QString())
     {
-        QProcess p;
-        p.setProcessEnvironment(childEnvironment(messages, answers));
-        p.setWorkingDirectory(course);
-        p.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), commandLine.isEmpty() ? QStringList() : QStringList{commandLine});
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            return -1;
-        }
-        stderrText = QString::fromUtf8(p.readAllStandardError());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return testenv::runChild(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"),
+                                 commandLine.isEmpty() ? QStringList() : QStringList{commandLine}, course,
+                                 childEnvironment(messages, answers), 60000, &stderrText);
     }
 
     QStringList messageLines() const
