@@ -308,10 +308,13 @@ void FxLabel::play(bool switchedOn)
     timing.speedMs = number(P(FxProp::Speed));
     timing.step = static_cast<int>(std::lround(number(P(FxProp::Step))));
     timing.extent = fxEffectExtent(fxEffect(effectId), area.size());
-    // The old image: what capture state 1 took, else what the label shows now.
-    const bool captured = !m_fromCapture.isNull();
-    const bool drawnAsShown = !captured && !m_dirty && !m_frames;
     const bool instant = fxEffect(effectId).family == FxFamily::None || timing.instant();
+    // The old image of a transition: what capture state 1 took, else what the label shows
+    // now. A capture serves one draw: an instant draw starts from the label's own image,
+    // never from a grab, which is the whole screen of one moment and, shown outside an
+    // update area, would hide every change made since in the layers below.
+    const bool captured = !instant && !m_fromCapture.isNull();
+    const bool drawnAsShown = !captured && !m_dirty && !m_frames;
     // An instant draw without an update area replaces the whole image: no old one needed.
     Shown from;
     if (!instant || flag(P(FxProp::UpdateArea)))
@@ -471,7 +474,11 @@ void FxLabel::capture(int state)
         // Before a change: what the screen shows here becomes the old image of the
         // transition (also of one that has just started) and the ground of back style 5.
         const QImage screen = grabScreen(true, flag(P(FxProp::CaptureMode)));
-        m_beneath = screen;
+        // Only back style 5 draws the ground: a slot's capture is not kept as one too.
+        if (number(P(FxProp::BackStyle)) == 5)
+            m_beneath = screen;
+        else
+            m_beneath = QImage();
         if (m_frames) {
             m_frames->setFrom(screen);
         } else {

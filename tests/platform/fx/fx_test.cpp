@@ -194,6 +194,46 @@ TEST_F(FxTest, TheScreenShowsLabelsLyingOneOverAnotherAsAGrabDoes)
     }
 }
 
+TEST_F(FxTest, AnInstantDrawAfterACaptureShowsWhatTheLayersBelowShowNow)
+{
+    // Two slots the size of the form: the upper one is revealed with a capture taken just
+    // after its draw (the picture command's order), the lower one then gets another
+    // picture, and the upper one is drawn again at once in an update area elsewhere (as a
+    // clearing does). The screen shows the lower slot's new picture, not the capture's.
+    const auto solid = [](QColor c, int w, int h) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(c);
+        return img;
+    };
+    auto *lower = label(0, 0, 6000, 4500);
+    lower->setProp(FxProp::PictureX, 20);
+    lower->setProp(FxProp::PictureY, 20);
+    lower->setProp(FxProp::Picture, solid(Qt::red, 100, 80));
+    auto *upper = label(0, 0, 6000, 4500);
+    upper->setProp(FxProp::PictureX, 200);
+    upper->setProp(FxProp::PictureY, 150);
+    upper->setProp(FxProp::Picture, solid(Qt::blue, 60, 40));
+    upper->setProp(FxProp::DrawSwitch, true);
+    upper->setProp(FxProp::CaptureState, 2);
+    upper->setProp(FxProp::CaptureState, 1);
+    plat::DoEvents();
+    lower->setProp(FxProp::Picture, solid(Qt::green, 100, 80));
+    upper->setProp(FxProp::UpdateArea, 1);
+    upper->setProp(FxProp::UpdateX, 300);
+    upper->setProp(FxProp::UpdateY, 20);
+    upper->setProp(FxProp::UpdateWidth, 50);
+    upper->setProp(FxProp::UpdateHeight, 50);
+    upper->setProp(FxProp::DrawSwitch, true);
+    plat::DoEvents();
+    QWidget &h = plat::host();
+    h.repaint();
+    const QImage shown = h.screen()->grabWindow(h.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.pixel(60, 60), qRgb(0, 255, 0));   // the lower slot's new picture
+    EXPECT_EQ(shown.pixel(220, 170), qRgb(0, 0, 255)); // the upper slot's own picture stays
+    EXPECT_EQ(shown.pixel(320, 40), qRgb(255, 255, 255));
+    EXPECT_EQ(shown, h.grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
 TEST_F(FxTest, DrawSwitchFalseKeepsTheShownImage)
 {
     auto *l = label(0, 0, 3000, 900);
