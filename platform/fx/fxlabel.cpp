@@ -523,7 +523,8 @@ void FxLabel::capture(int state)
             QPainter p(&out);
             p.drawImage(0, 0, content);
         }
-        store(P(FxProp::Picture), pictureValue(out.convertToFormat(QImage::Format_RGB32)));
+        out.convertTo(QImage::Format_RGB32); // in place: no second image of the label's size
+        store(P(FxProp::Picture), pictureValue(out));
         store(P(FxProp::PictureX), 0);
         store(P(FxProp::PictureY), 0);
         store(P(FxProp::Transparent), false);
@@ -580,10 +581,12 @@ FxLabel::Shown FxLabel::renderShown() const
     const QImage pic = Picture();
     const QRectF place = picturePlace(pic, number(P(FxProp::PictureX)), number(P(FxProp::PictureY)),
                                       static_cast<int>(number(P(FxProp::PicturePlacement))), whole.height());
-    // An opaque picture on whole pixels inside the label is shown as it is, not copied.
+    // An opaque picture on whole pixels is shown as it is, not copied, also where it runs
+    // past the label's edges (a framed picture at scale 3 often does): whatever draws it
+    // draws within the label.
     const QRect exact = place.toRect();
-    if (QRectF(exact) == place && whole.contains(exact) && !pic.hasAlphaChannel() && !flag(P(FxProp::Transparent)))
-        return {pic, exact.topLeft(), true, QRegion(exact)};
+    if (QRectF(exact) == place && whole.intersects(exact) && !pic.hasAlphaChannel() && !flag(P(FxProp::Transparent)))
+        return {pic, exact.topLeft(), true, QRegion(exact & whole)};
     // Elsewhere drawn as render() draws it, in the pixels it can touch.
     QRect bounds = place.toAlignedRect().adjusted(-1, -1, 1, 1) & whole;
     if (bounds.isEmpty())
