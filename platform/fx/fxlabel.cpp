@@ -327,10 +327,15 @@ void FxLabel::play(bool switchedOn)
         m_frames.reset();
         m_frameTimer->setEnabled(false);
         m_dirty = false;
+        const bool same = drawnAsShown && flag(P(FxProp::UpdateArea)) && from.drawnFrom.picture != 0 &&
+                          from.drawnFrom == pictureKey();
         m_shown = Shown(); // the old image is changed in place where nothing else holds it
         m_shown = instantImage(std::move(from), area);
-        // Only the update area changed on screen when the old image was what it showed.
-        if (drawnAsShown && flag(P(FxProp::UpdateArea)))
+        // Only the update area changed on screen when the old image was what it showed,
+        // and nothing did when the same picture was drawn over itself.
+        if (same)
+            ;
+        else if (drawnAsShown && flag(P(FxProp::UpdateArea)))
             update(area);
         else
             update();
@@ -358,6 +363,10 @@ FxLabel::Shown FxLabel::instantImage(Shown shown, const QRect &area)
         m_beneath = QImage();
     if (!flag(P(FxProp::UpdateArea)))
         return showsNothing() ? Shown() : renderShown();
+    // A picture drawn again over itself changes nothing (a clearing draws every other
+    // slot in the cleared rectangle).
+    if (shown.drawnFrom.picture != 0 && shown.drawnFrom == pictureKey())
+        return shown;
     // Outside the area the old image stays: only the area is drawn, not the whole label
     // (a slot at scale 3 is 11 MB, and a picture command redraws every slot on screen).
     const QSize whole(std::max(1, width()), std::max(1, height()));
@@ -571,10 +580,22 @@ bool FxLabel::onlyPicture() const
            noBand(FxProp::Border1Width, FxProp::Border1Style) && noBand(FxProp::Border2Width, FxProp::Border2Style);
 }
 
+FxLabel::PictureKey FxLabel::pictureKey() const
+{
+    if (!pictureIsAll() && !onlyPicture())
+        return {};
+    return {Picture().cacheKey(),
+            QPointF(number(P(FxProp::PictureX)), number(P(FxProp::PictureY))),
+            static_cast<int>(number(P(FxProp::PicturePlacement))),
+            flag(P(FxProp::Transparent)),
+            static_cast<int>(number(P(FxProp::TransparentColor))),
+            size()};
+}
+
 FxLabel::Shown FxLabel::renderShown() const
 {
     if (pictureIsAll())
-        return {render(), QPoint(), false, QRegion(0, 0, width(), height())};
+        return {render(), QPoint(), false, QRegion(0, 0, width(), height()), pictureKey()};
     if (!onlyPicture())
         return {render(), QPoint(), false, QRegion()};
     const QRect whole(0, 0, std::max(1, width()), std::max(1, height()));
@@ -586,12 +607,12 @@ FxLabel::Shown FxLabel::renderShown() const
     // draws within the label.
     const QRect exact = place.toRect();
     if (QRectF(exact) == place && whole.intersects(exact) && !pic.hasAlphaChannel() && !flag(P(FxProp::Transparent)))
-        return {pic, exact.topLeft(), true, QRegion(exact & whole)};
+        return {pic, exact.topLeft(), true, QRegion(exact & whole), pictureKey()};
     // Elsewhere drawn as render() draws it, in the pixels it can touch.
     QRect bounds = place.toAlignedRect().adjusted(-1, -1, 1, 1) & whole;
     if (bounds.isEmpty())
         bounds = QRect(0, 0, 1, 1);
-    return {renderPart(bounds), bounds.topLeft(), true, QRegion()};
+    return {renderPart(bounds), bounds.topLeft(), true, QRegion(), pictureKey()};
 }
 
 QImage FxLabel::render() const

@@ -76,11 +76,30 @@ private:
     QImage renderPart(const QRect &part) const;
     // What the label shows with nothing to keep from before: its content as small as it
     // is drawn (a slot is the size of the frame, its picture often a tenth of it).
+    // What the content of a label that shows just a picture is drawn from: the same key,
+    // the same pixels.
+    struct PictureKey {
+        qint64 picture = 0; // the picture's cache key; 0: not just a picture
+        QPointF at;
+        int placement = 0;
+        bool transparent = false;
+        int transparentColor = 0;
+        QSize size;
+        bool operator==(const PictureKey &) const = default;
+    };
+    PictureKey pictureKey() const;
     struct Shown {
+        Shown() = default;
+        Shown(QImage i, QPoint a, bool p, QRegion o) : image(std::move(i)), at(a), part(p), opaque(std::move(o)) {}
+        Shown(QImage i, QPoint a, bool p, QRegion o, const PictureKey &k) : Shown(std::move(i), a, p, std::move(o))
+        {
+            drawnFrom = k;
+        }
         QImage image; // null: nothing shown
         QPoint at;    // where the image's corner lies in the label
         bool part = false; // transparent outside the image (else the image is all there is)
         QRegion opaque;    // where the image is known to be fully opaque (label coordinates)
+        PictureKey drawnFrom; // set when the image is just the label's picture as it stands
     };
     Shown renderShown() const;
     // Just a placed picture: no ground, kept pictures, bands or caption.
