@@ -3,7 +3,7 @@
 // (setProp(FxProp::Effect, 44)). The draw switch (property 1) decides when changes show:
 // while it is False the label keeps the image it shows; setting it True plays the pending
 // transition (77 effect, 20 speed in ms per step, 21 step in pixels) from the image shown
-// (or the one taken by capture state 1) to what the label now holds, confined to the
+// (or the one taken by capture state 1, for a transition) to what the label now holds, confined to the
 // update area (69..73) when that is on. While the switch is True a change plays the
 // pending transition at once. The transition runs on the Runtime clock; its end raises
 // Notify once, through the event loop, while property 92 is set.

@@ -4,6 +4,10 @@
 //                                          start-up does before the main script
 //   shot <file.png> [<Form>]               saves what the screen shows (or the window
 //                                          named so: the panel and dialogs are windows of their own)
+//   screenshot <file.png>                  saves the whole screen as the window system shows
+//                                          it (on an X server the root window, as xwd -root),
+//                                          after the paints pending now: what incremental
+//                                          painting put on the screen, not a fresh render
 //   close <Form>                           closes the window named so, as its close box does
 //   rclick <Form>[.<Control>[(<index>)]]   a right click on the control's centre
 //   value <Form>.<Control>[(<index>)] <n>  sets a scroll bar's value (its Change follows)
@@ -31,7 +35,9 @@
 #include "shell/scramble.h"
 #include "stage/fr_photo.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -120,6 +126,15 @@ const bool g_registered = [] {
         if (!window->grab().save(path))
             return QStringLiteral("cannot save ") + path;
         runner::emitLine(QStringLiteral("action shot ") + path);
+        return QString();
+    });
+    runner::registerAction(QStringLiteral("screenshot"), [](const QString &rest) {
+        const QString path = rest.trimmed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QScreen *screen = plat::host().screen();
+        if (!screen || !screen->grabWindow(0).save(path))
+            return QStringLiteral("cannot save ") + path;
+        runner::emitLine(QStringLiteral("action screenshot ") + path);
         return QString();
     });
     runner::registerAction(QStringLiteral("close"), [](const QString &rest) {
