@@ -318,9 +318,8 @@ void FxLabel::play(bool switchedOn)
     // An instant draw without an update area replaces the whole image: no old one needed.
     Shown from;
     if (!instant || flag(P(FxProp::UpdateArea)))
-        from = captured ? Shown{m_fromCapture, QPoint(), false, m_fromCaptureOpaque} : shownNow();
+        from = captured ? Shown{m_fromCapture, QPoint(), false, QRegion()} : shownNow();
     m_fromCapture = QImage();
-    m_fromCaptureOpaque = QRegion();
     if (instant) {
         // Effect 0, speed 0 and numbers outside the list (the callers report those) draw
         // at once; the end is still announced through the event loop.
@@ -473,7 +472,6 @@ void FxLabel::takeScreenAsOldImage()
         m_frames->setFrom(from);
     } else {
         m_fromCapture = from;
-        m_fromCaptureOpaque = QRegion();
     }
 }
 
@@ -491,13 +489,11 @@ void FxLabel::capture(int state)
         if (m_frames) {
             m_frames->setFrom(screen);
         } else {
-            m_fromCapture = screen;
-            m_fromCaptureOpaque = opaque(screen) ? QRegion(screen.rect()) : QRegion();
+            m_fromCapture = screen; // only a transition starts from it: no need to know where it is opaque
         }
     } else if (state == 2) {
         m_beneath = QImage();
         m_fromCapture = QImage();
-        m_fromCaptureOpaque = QRegion();
         m_kept = QImage();
         m_keptPicture = QImage();
     } else if (state == 3) {
@@ -637,13 +633,19 @@ QImage FxLabel::renderPart(const QRect &part) const
         p.fillRect(whole, vbColor(static_cast<int32_t>(number(P(FxProp::BackColor)))));
     else if (backStyle == 5 && !m_beneath.isNull())
         p.drawImage(0, 0, m_beneath);
-    if (!m_kept.isNull())
-        p.drawImage(0, 0, m_kept);
-    else if (!m_keptPicture.isNull())
-        p.drawImage(m_keptAt, m_keptPicture);
-
     QImage pic = Picture();
     const int placement = static_cast<int>(number(P(FxProp::PicturePlacement)));
+    const QPointF picAt(number(P(FxProp::PictureX)), number(P(FxProp::PictureY)));
+    // The frame label keeps its picture and gets the same one at the same place: the
+    // opaque picture on top hides the kept one wholly, which is not drawn first.
+    const bool keptHidden = !m_keptPicture.isNull() && !pic.isNull() && placement != 9 && placement < 10 &&
+                            !flag(P(FxProp::Transparent)) && !pic.hasAlphaChannel() && picAt == m_keptAt &&
+                            pic.size() == m_keptPicture.size();
+    if (!m_kept.isNull())
+        p.drawImage(0, 0, m_kept);
+    else if (!m_keptPicture.isNull() && !keptHidden)
+        p.drawImage(m_keptAt, m_keptPicture);
+
     if (!pic.isNull() && placement != 9) {
         if (flag(P(FxProp::Transparent))) {
             pic = pic.convertToFormat(QImage::Format_ARGB32);
@@ -658,7 +660,7 @@ QImage FxLabel::renderPart(const QRect &part) const
         if (placement >= 10) // a mark picture at the left of a text line
             p.drawImage(0, (whole.height() - pic.height()) / 2, pic);
         else
-            p.drawImage(QPointF(number(P(FxProp::PictureX)), number(P(FxProp::PictureY))), pic);
+            p.drawImage(picAt, pic);
     }
 
     FxBand first, second;

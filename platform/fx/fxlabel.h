@@ -157,7 +157,6 @@ private:
     bool m_dirty = false; // changes made while drawing that m_shown does not show yet
     QImage m_beneath;     // capture state 1: the ground of back style 5
     QImage m_fromCapture; // capture state 1: the old image of the next transition
-    QRegion m_fromCaptureOpaque;
     // Painting on screen: what the labels above this one cover opaquely (this label's
     // coordinates), which need not be painted here first.
     QRegion coveredAbove() const;
