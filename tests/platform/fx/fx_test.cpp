@@ -218,18 +218,19 @@ TEST_F(FxTest, AnInstantDrawAfterACaptureShowsWhatTheLayersBelowShowNow)
     upper->setProp(FxProp::CaptureState, 1);
     plat::DoEvents();
     lower->setProp(FxProp::Picture, solid(Qt::green, 100, 80));
-    upper->setProp(FxProp::UpdateArea, 1);
-    upper->setProp(FxProp::UpdateX, 300);
+    upper->setProp(FxProp::UpdateArea, 1); // over a corner of the upper slot's own picture
+    upper->setProp(FxProp::UpdateX, 240);
     upper->setProp(FxProp::UpdateY, 20);
-    upper->setProp(FxProp::UpdateWidth, 50);
-    upper->setProp(FxProp::UpdateHeight, 50);
+    upper->setProp(FxProp::UpdateWidth, 100);
+    upper->setProp(FxProp::UpdateHeight, 150);
     upper->setProp(FxProp::DrawSwitch, true);
     plat::DoEvents();
     QWidget &h = plat::host();
     h.repaint();
     const QImage shown = h.screen()->grabWindow(h.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown.pixel(60, 60), qRgb(0, 255, 0));   // the lower slot's new picture
-    EXPECT_EQ(shown.pixel(220, 170), qRgb(0, 0, 255)); // the upper slot's own picture stays
+    EXPECT_EQ(shown.pixel(220, 170), qRgb(0, 0, 255)); // the upper slot's own picture stays,
+    EXPECT_EQ(shown.pixel(250, 160), qRgb(0, 0, 255)); // inside the area too
     EXPECT_EQ(shown.pixel(320, 40), qRgb(255, 255, 255));
     EXPECT_EQ(shown, h.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
