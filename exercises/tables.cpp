@@ -37,26 +37,10 @@ double tppX() { return plat::Screen::TwipsPerPixelX(); }
 double tppY() { return plat::Screen::TwipsPerPixelY(); }
 int scale() { return shell().ScaleFactor; }
 
-// A table that names no font keeps the window's own; an effect label draws its frame in
-// the style's colour too.
-class StyledCell : public StyledLabel {
-public:
-    using StyledLabel::StyledLabel;
-    void setFontName(const QString &n) override
-    {
-        if (!n.isEmpty())
-            StyledLabel::setFontName(n);
-    }
-};
-
+// An effect label draws its frame in the style's colour too.
 class StyledFxCell : public StyledFxLabel {
 public:
     using StyledFxLabel::StyledFxLabel;
-    void setFontName(const QString &n) override
-    {
-        if (!n.isEmpty())
-            StyledFxLabel::setFontName(n);
-    }
     void setBorderColor(int32_t c) override
     {
         m_l.setProp(FxProp::Border1Color1, c);
@@ -182,7 +166,7 @@ void TablesForm::ResetTableRows()
 
 QSizeF TablesForm::measureCell(const TextStyleBlock &font, double width, const QString &text)
 {
-    StyledCell s(*test);
+    StyledLabel s(*test);
     ApplyTextStyle(s, font);
     test->setWidth(width);
     test->setCaption(text);

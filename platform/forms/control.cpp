@@ -131,6 +131,11 @@ void ControlBase::Move(double left, double top) { Move(left, top, m_width, m_hei
 
 void ControlBase::setFontName(const QString &name)
 {
+    // An empty name is no font: the control keeps its own. (Qt would take the first family
+    // it knows, here a mathematics font without Cyrillic, whose fallback glyphs set the
+    // lines farther apart than the font's metrics say.)
+    if (name.isEmpty())
+        return;
     m_fontName = name;
     QFont f = m_self->font();
     f.setFamily(resolveFontFamily(name));

@@ -10,6 +10,7 @@
 #include "tests/stage/screen_helpers.h"
 #include "platform/forms/controls.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -255,6 +256,58 @@ TEST_F(CheckParaDisplay, ATableCellDraggedOverTheTestWindowStopsBeingDragged)
     }
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
+}
+
+TEST_F(CheckParaDisplay, FillInBoxesLieOverTheirDotsOnEveryLineWhetherOrNotTheSchemeNamesAFont)
+{
+    // A scheme without a text font leaves the question in the window's own font.
+    struct Case {
+        const char16_t *font;
+        int scale;
+    };
+    for (const Case c : {Case{u"", 1}, Case{u"", 2}, Case{u"Liberation Sans", 2}}) {
+        const QString font = QString::fromUtf16(c.font);
+        SCOPED_TRACE(testing::Message() << "font '" << font.toStdString() << "' scale " << c.scale);
+        setUpScreen(c.scale);
+        TestFragment f = choice(900, 0, {});
+        f.TextStyle.FontName = font;
+        f.TextStyle.FontSize = 13;
+        f.QuestionText() = QStringLiteral("Народное собрание города называлось <a>вече,вечем</a>, а его глава - "
+                                          "<a>посадник</a>. Подсказка: <a1 Therm Вече+Посадник>глоссарий</a>.");
+        ASSERT_EQ(show({f}), -1);
+        CheckParaForm &w = *window;
+        EXPECT_EQ(QFontInfo(w.quest->font()).family().toStdString(), "Liberation Sans");
+        ASSERT_GT(w.Inp[1]->Top(), w.Inp[0]->Top()); // the second blank is on a later line
+        // Where each box lies, the question label shows its dots: under the box's span the
+        // dots are the one band of inked rows no taller than a dot, and the box covers it.
+        for (int k = 0; k < 2; ++k)
+            w.Inp[k]->setVisible(false);
+        const QImage img = w.quest->widget()->grab().toImage();
+        const QRgb ground = img.pixel(0, 0) & 0xffffff;
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            const plat::TextBox &box = *w.Inp[k];
+            const int left = static_cast<int>((box.Left() - w.quest->Left()) / kTpp) + 2;
+            const int right = std::min(img.width(), left + static_cast<int>(box.Width() / kTpp) - 4);
+            const int top = static_cast<int>(std::lround((box.Top() - w.quest->Top()) / kTpp));
+            const int bottom = top + static_cast<int>(std::lround(box.Height() / kTpp));
+            std::vector<std::pair<int, int>> bands; // first and last inked row
+            for (int y = 0; y < img.height(); ++y) {
+                bool ink = false;
+                for (int x = std::max(0, left); x < right && !ink; ++x)
+                    ink = (img.pixel(x, y) & 0xffffff) != ground;
+                if (ink && (bands.empty() || bands.back().second != y - 1))
+                    bands.push_back({y, y});
+                else if (ink)
+                    bands.back().second = y;
+            }
+            const auto dots = std::find_if(bands.begin(), bands.end(),
+                                           [&](const auto &b) { return b.second - b.first <= 2 * c.scale; });
+            ASSERT_NE(dots, bands.end());
+            EXPECT_GE(dots->first, top) << "box rows " << top << ".." << bottom;
+            EXPECT_LE(dots->second, bottom) << "box rows " << top << ".." << bottom;
+        }
+    }
 }
 
 } // namespace
