@@ -398,7 +398,7 @@ FxTransitionFrames::FxTransitionFrames(const FxEffect &effect, const QImage &fro
         const uint32_t across = ceilDiv(std::max(1, m_area.width()), block);
         const uint32_t down = ceilDiv(std::max(1, m_area.height()), block);
         // A transition to a picture of the same size usually follows one: the last table
-        // is kept (at 1920 x 1440 in single pixels it takes about 30 ms to make).
+        // is kept (at 1920 x 1440 in single pixels it takes 10-50 ms to make).
         static std::shared_ptr<const DissolveOrder> last;
         if (!last || last->across != across || last->down != down)
             last = std::make_shared<const DissolveOrder>(DissolveOrder{across, down, dissolveRows(across, down)});
