@@ -365,17 +365,24 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
         for (; commas != 0; commas &= commas - 1)
             found |= n.atComma(bytesAt, text.size(), base + static_cast<size_t>(std::countr_zero(commas)));
     };
+    // A CR right after a CR ends an empty piece (the CR CR LF of every record): the walk
+    // does not stop there, and the next piece starts after the run of CRs.
     size_t begin = 0;
+    uint64_t crBefore = 0; // the previous window's last byte was a CR
     for (size_t base = 0; base < text.size(); base += 64) {
         const Marks m = marks(bytesAt, text.size(), base, n);
         uint64_t capitals = m.Capital, commas = m.Comma;
-        for (uint64_t c = m.Cr; c != 0; c &= c - 1) {
+        const uint64_t stops = m.Cr & ~(m.Cr << 1 | crBefore);
+        crBefore = m.Cr >> 63;
+        for (uint64_t c = stops; c != 0; c &= c - 1) {
             const int at = std::countr_zero(c);
             const uint64_t before = (uint64_t{1} << at) - 1;
             take(base, capitals & before, commas & before);
             capitals &= ~before;
             commas &= ~before;
             const size_t cr = base + static_cast<size_t>(at);
+            while (begin < cr && text[begin] == '\r')
+                ++begin;
             if (cr > begin)
                 onPiece(text.substr(begin, cr - begin), found, entryAt);
             found = 0;

@@ -15,10 +15,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -203,6 +206,15 @@ int main(int argc, char **argv)
                 std::printf("%s: %.2f ms a frame, %.2f x a plain drawImage (goal: at most 4 ms and 3 x)%s\n",
                             name.c_str(), b.at(name) * 1000, b.at(name) / b.at("drawImage"),
                             name == worst ? " (the worst)" : "");
+        // The next costliest ids too, so that one run shows every effect near the goal.
+        std::vector<std::pair<double, int>> costs;
+        for (int id = 1; id <= plat::kFxLastEffect; ++id)
+            if (b.count("effect " + std::to_string(id)))
+                costs.emplace_back(b.at("effect " + std::to_string(id)), id);
+        std::sort(costs.rbegin(), costs.rend());
+        std::printf("the costliest effects (ms a frame):");
+        for (size_t i = 0; i < std::min<size_t>(8, costs.size()); ++i)
+            std::printf(" %d: %.2f%s", costs[i].second, costs[i].first * 1000, i + 1 < std::min<size_t>(8, costs.size()) ? "," : "\n");
     }
     // How long each transition takes over the 640 x 480 frame at speed 40 with the
     // default step of 5 pixels (scale 1): the figure an author chooses a speed by.

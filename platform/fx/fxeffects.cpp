@@ -137,6 +137,36 @@ uint16_t dissolveRank(uint32_t i)
     return static_cast<uint16_t>(h >> 16);
 }
 
+// Each block row's columns sorted by rank (ties left to right): a radix sort of the row's
+// 16-bit ranks, one byte at a time, which stays in the first-level cache for any width.
+std::vector<uint32_t> dissolveRows(uint32_t across, uint32_t down)
+{
+    std::vector<uint32_t> cols(size_t(across) * down), byLow(across);
+    std::vector<uint16_t> rank(across);
+    std::array<uint32_t, 257> at{};
+    for (uint32_t r = 0; r < down; ++r) {
+        const size_t base = size_t(r) * across;
+        for (uint32_t c = 0; c < across; ++c)
+            rank[c] = dissolveRank(static_cast<uint32_t>(base + c));
+        at.fill(0);
+        for (uint32_t c = 0; c < across; ++c)
+            ++at[(rank[c] & 0xFFu) + 1];
+        for (size_t i = 1; i < at.size(); ++i)
+            at[i] += at[i - 1];
+        for (uint32_t c = 0; c < across; ++c)
+            byLow[at[rank[c] & 0xFFu]++] = c;
+        at.fill(0);
+        for (uint32_t c = 0; c < across; ++c)
+            ++at[(rank[c] >> 8) + 1];
+        for (size_t i = 1; i < at.size(); ++i)
+            at[i] += at[i - 1];
+        uint32_t *row = cols.data() + base;
+        for (const uint32_t c : byLow)
+            row[at[rank[c] >> 8]++] = c;
+    }
+    return cols;
+}
+
 // The runs of new pixels in each row of the span families (all but slides, pushes and
 // dissolves) after p pixels of travel, in area coordinates, handed to copy(a, b) unclipped.
 // The runs of a row only ever grow with p, which lets a frame copy just the difference.
@@ -350,6 +380,11 @@ QImage fxTransparentImage(QSize size)
     return img;
 }
 
+struct FxTransitionFrames::DissolveOrder {
+    uint32_t across = 0, down = 0;
+    std::vector<uint32_t> cols; // row by row, each row's columns in the order they turn
+};
+
 FxTransitionFrames::FxTransitionFrames(const FxEffect &effect, const QImage &from, const QImage &to,
                                        const QRect &area)
     : m_effect(effect)
@@ -360,20 +395,14 @@ FxTransitionFrames::FxTransitionFrames(const FxEffect &effect, const QImage &fro
     m_extent = fxEffectExtent(effect, m_area.size());
     if (effect.family == F::Dissolve) {
         const int block = std::max<int>(1, effect.grain);
-        m_blocksAcross = ceilDiv(std::max(1, m_area.width()), block);
-        const int down = ceilDiv(std::max(1, m_area.height()), block);
-        // The blocks in the order they turn (a counting sort by rank), so a frame visits
-        // just the blocks whose turn came since the last one.
-        const size_t blocks = static_cast<size_t>(m_blocksAcross) * down;
-        m_rankStart.assign(65537, 0);
-        for (size_t i = 0; i < blocks; ++i)
-            ++m_rankStart[dissolveRank(static_cast<uint32_t>(i)) + 1u];
-        for (size_t r = 1; r < m_rankStart.size(); ++r)
-            m_rankStart[r] += m_rankStart[r - 1];
-        std::vector<uint32_t> next(m_rankStart.begin(), m_rankStart.end() - 1);
-        m_dissolveOrder.resize(blocks);
-        for (size_t i = 0; i < blocks; ++i)
-            m_dissolveOrder[next[dissolveRank(static_cast<uint32_t>(i))]++] = static_cast<uint32_t>(i);
+        const uint32_t across = ceilDiv(std::max(1, m_area.width()), block);
+        const uint32_t down = ceilDiv(std::max(1, m_area.height()), block);
+        // A transition to a picture of the same size usually follows one: the last table
+        // is kept (at 1920 x 1440 in single pixels it takes 10-50 ms to make).
+        static std::shared_ptr<const DissolveOrder> last;
+        if (!last || last->across != across || last->down != down)
+            last = std::make_shared<const DissolveOrder>(DissolveOrder{across, down, dissolveRows(across, down)});
+        m_dissolve = last;
     }
 }
 
@@ -489,35 +518,61 @@ void FxTransitionFrames::paintChange(QImage &out, int a, int b) const
         const int block = std::max<int>(1, e.grain);
         auto threshold = [&](int p) { return static_cast<uint32_t>((int64_t(p) * 65536 + m_extent - 1) / m_extent); };
         const uint32_t lo = a > 0 ? threshold(a) : 0, hi = std::min<uint32_t>(65536, threshold(b));
-        // In rank order the blocks of one frame lie all over the images (each rank once
-        // more from top to bottom), so they are sorted by block row first: the frame then
-        // reads and writes both images in one pass from top to bottom.
-        const uint32_t first = m_rankStart[lo], last = m_rankStart[hi];
-        const uint32_t across = static_cast<uint32_t>(m_blocksAcross);
-        m_rowStart.assign(static_cast<size_t>(ceilDiv(std::max(1, h), block)) + 1, 0);
-        for (uint32_t k = first; k < last; ++k)
-            ++m_rowStart[m_dissolveOrder[k] / across + 1];
-        for (size_t r = 1; r < m_rowStart.size(); ++r)
-            m_rowStart[r] += m_rowStart[r - 1];
-        m_frameBlocks.resize(last - first);
-        for (uint32_t k = first; k < last; ++k) {
-            const uint32_t i = m_dissolveOrder[k];
-            m_frameBlocks[m_rowStart[i / across]++] = i;
-        }
-        // Each row's few blocks left to right as well: the reads and writes then only
-        // ever go forward, which the processor fetches ahead for.
-        for (size_t r = 0; r + 1 < m_rowStart.size(); ++r)
-            std::sort(m_frameBlocks.begin() + (r ? m_rowStart[r - 1] : 0), m_frameBlocks.begin() + m_rowStart[r]);
-        for (const uint32_t i : m_frameBlocks) {
-            const int bx = static_cast<int>(i % across) * block, by = static_cast<int>(i / across) * block;
-            if (block == 1) {
-                dst(by)[bx] = src(by)[bx];
-                continue;
+        const DissolveOrder &order = *m_dissolve;
+        const uint32_t across = order.across;
+        auto rankOf = [&](uint32_t row, uint32_t col) { return dissolveRank(row * across + col); };
+        if (m_rowCursor.size() != order.down || m_cursorRank != lo) {
+            m_rowCursor.resize(order.down);
+            for (uint32_t r = 0; r < order.down; ++r) {
+                const uint32_t *cols = order.cols.data() + size_t(r) * across;
+                m_rowCursor[r] = static_cast<uint32_t>(
+                    std::partition_point(cols, cols + across, [&](uint32_t c) { return rankOf(r, c) < lo; }) - cols);
             }
-            const int n = std::min(block, w - bx);
-            for (int y = by; y < std::min(by + block, h); ++y)
-                std::memcpy(dst(y) + bx, src(y) + bx, sizeof(QRgb) * n);
         }
+        // Row pointers from the bits once: scanLine() checks for sharing at every call.
+        uchar *outBits = out.bits();
+        const uchar *toBits = m_to.constBits();
+        const qsizetype outLine = out.bytesPerLine(), toLine = m_to.bytesPerLine();
+        // The blocks of one row lie anywhere in it, in no order a processor guesses: the
+        // pixels of the row a few ahead are asked for while this one is copied (as many
+        // as this row turned), which halves the cost of a frame of single pixels.
+        constexpr uint32_t kAhead = 2;
+        uint32_t lastCount = 0;
+        auto outRow = [&](int y) { return reinterpret_cast<QRgb *>(outBits + (y0 + y) * outLine) + x0; };
+        auto toRow = [&](int y) { return reinterpret_cast<const QRgb *>(toBits + (y0 + y) * toLine) + x0; };
+        for (uint32_t r = 0; r < order.down; ++r) {
+            const uint32_t *cols = order.cols.data() + size_t(r) * across;
+            const int by = static_cast<int>(r) * block, rows = std::min(block, h - by);
+            if (r + kAhead < order.down) {
+                const uint32_t *next = order.cols.data() + size_t(r + kAhead) * across;
+                const uint32_t first = m_rowCursor[r + kAhead], last = std::min(across, first + lastCount);
+                const int ny = by + int(kAhead) * block, nrows = std::min(block, h - ny);
+                for (int y = 0; y < nrows; ++y) {
+                    const QRgb *t = toRow(ny + y), *d = outRow(ny + y);
+                    for (uint32_t j = first; j < last; ++j) {
+                        __builtin_prefetch(t + next[j] * block, 0);
+                        __builtin_prefetch(d + next[j] * block, 1);
+                    }
+                }
+            }
+            uint32_t k = m_rowCursor[r];
+            const uint32_t start = k;
+            if (block == 1) {
+                QRgb *d = outRow(by);
+                const QRgb *t = toRow(by);
+                for (; k < across && rankOf(r, cols[k]) < hi; ++k)
+                    d[cols[k]] = t[cols[k]];
+            } else {
+                for (; k < across && rankOf(r, cols[k]) < hi; ++k) {
+                    const int bx = static_cast<int>(cols[k]) * block, n = std::min(block, w - bx);
+                    for (int y = 0; y < rows; ++y)
+                        std::memcpy(outRow(by + y) + bx, toRow(by + y) + bx, sizeof(QRgb) * n);
+                }
+            }
+            lastCount = k - start;
+            m_rowCursor[r] = k;
+        }
+        m_cursorRank = hi;
         return;
     }
     if (e.family == F::Checker) {

@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QColor>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace plat {
@@ -90,15 +91,15 @@ private:
     QImage m_from, m_to;
     QRect m_area;
     int m_extent = 1;
-    // Dissolve: the blocks (row by row) in the order they turn, and where each rank (the
-    // share of the way at which a block turns, 0..65535) starts in that order.
-    std::vector<uint32_t> m_dissolveOrder;
-    std::vector<uint32_t> m_rankStart;
-    int m_blocksAcross = 0;
-    // One frame's turning blocks put back in memory order (a counting sort by block row),
-    // so a frame walks the images top to bottom once instead of once for every rank.
-    mutable std::vector<uint32_t> m_frameBlocks;
-    mutable std::vector<uint32_t> m_rowStart;
+    // Dissolve: each block row's columns in the order they turn (by rank, the share of
+    // the way at which a block turns, 0..65535). One table serves every dissolve of the
+    // same block grid. The cursors say where each row stands after the frame last drawn
+    // (the first block whose rank is not below m_cursorRank), so a frame walks the rows
+    // top to bottom once and visits only the blocks that turn in it.
+    struct DissolveOrder;
+    std::shared_ptr<const DissolveOrder> m_dissolve;
+    mutable std::vector<uint32_t> m_rowCursor;
+    mutable uint32_t m_cursorRank = 0;
     // The frame last drawn: every family but pushes only ever adds new pixels (a slide
     // redraws just its new part), so the next frame turns just those instead of copying
     // the whole old image again.

@@ -9,6 +9,8 @@
 
 #include <QPainter>
 
+#include <array>
+
 namespace {
 
 using fxtest::FxTest;
@@ -341,3 +343,54 @@ TEST(DissolveFrames, SmallStepsTurnTheSamePixelsAsOneJump)
 }
 
 } // namespace
+
+// Which pixels a dissolve turns at each point of the way is part of what a course shows
+// (the same dissolve every time): the frames of every block size, played in order inside
+// an update area off the image's corner, are pinned by a fingerprint of their pixels.
+// Both images differ at every pixel, so a block turned at the wrong place, too early, too
+// late or from the wrong image changes the fingerprint; outside the area the old image stays.
+TEST(DissolveFrames, EveryBlockSizeTurnsThePixelsItAlwaysTurned)
+{
+    const QSize size(230, 120);
+    const QRect area(7, 5, 203, 101);
+    QImage from(size, QImage::Format_ARGB32_Premultiplied), to(size, from.format());
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            from.setPixel(x, y, qRgb(x, y, 0));
+            to.setPixel(x, y, qRgb(255 - y, 255 - x, 255));
+        }
+    // FNV-1a over the pixels: a frame's fingerprint.
+    auto fingerprint = [](const QImage &img) {
+        uint64_t h = 14695981039346656037ull;
+        for (int y = 0; y < img.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                h ^= line[x];
+                h *= 1099511628211ull;
+            }
+        }
+        return h;
+    };
+    // The effect and the fingerprints of its frames at 1/5 .. 4/5 of the way.
+    const std::vector<std::pair<int, std::array<uint64_t, 4>>> pinned = {
+        {33, {0x716de5052a8b0b8ull, 0x469046a728585f6bull, 0xa31959358a3f3faaull, 0x986cb87a0d27c4daull}},
+        {42, {0x929325e4a8cdd587ull, 0x79c01158c21c0668ull, 0x909d3c1819f64e7cull, 0x4068c28a2d08e864ull}},
+        {69, {0x214e14b047c8be0aull, 0x397986af35a75554ull, 0x9a94bb0b66a160d0ull, 0x94b5672720e8ead6ull}},
+        {70, {0xc773321cd949f99ull, 0xd3f63e4d0e2e52c1ull, 0x51bd0b42fc828952ull, 0x671804fd136fbe92ull}},
+        {71, {0x49eb9e4d9b6ce585ull, 0x5c6ee00c808c1fbull, 0x45329a47c1517399ull, 0x20d5148ab777560bull}},
+        {72, {0x9e5d6b8f093b6deeull, 0xab813a0796c760a6ull, 0xcc0768b29b1cac46ull, 0x49395ec2784ed45eull}},
+        {93, {0xd8dab814890ac90eull, 0x5b6b17188fd8d7feull, 0x915388a3f41cfbaeull, 0x3ca09f53e4af18aeull}},
+    };
+    for (const auto &[id, prints] : pinned) {
+        SCOPED_TRACE(id);
+        const plat::FxTransitionFrames frames(plat::fxEffect(id), from, to, area);
+        for (int k = 0; k < 4; ++k) {
+            const QImage frame = frames.frame(frames.extent() * (k + 1) / 5);
+            EXPECT_EQ(fingerprint(frame), prints[size_t(k)]) << "frame " << k + 1;
+            EXPECT_EQ(frame.copy(0, 0, size.width(), area.top()), from.copy(0, 0, size.width(), area.top()));
+            EXPECT_EQ(frame.copy(0, 0, area.left(), size.height()), from.copy(0, 0, area.left(), size.height()));
+            EXPECT_EQ(frame.copy(area.right() + 1, 0, 20, size.height()), from.copy(area.right() + 1, 0, 20, size.height()));
+            EXPECT_EQ(frame.copy(0, area.bottom() + 1, size.width(), 14), from.copy(0, area.bottom() + 1, size.width(), 14));
+        }
+    }
+}
