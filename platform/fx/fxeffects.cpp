@@ -409,6 +409,7 @@ FxTransitionFrames::FxTransitionFrames(const FxEffect &effect, const QImage &fro
 void FxTransitionFrames::setFrom(const QImage &from)
 {
     m_work = QImage();
+    m_pushStrip = QImage();
     // The old image is whatever was shown: another size (a resized label) or none at all
     // counts as transparent.
     if (from.size() == m_to.size()) {
@@ -422,6 +423,7 @@ void FxTransitionFrames::setFrom(const QImage &from)
 void FxTransitionFrames::setTo(const QImage &to)
 {
     m_work = QImage();
+    m_pushStrip = QImage();
     if (to.size() == m_to.size())
         m_to = to.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
@@ -460,6 +462,8 @@ QImage FxTransitionFrames::frame(int progress, const FxWand &wand) const
         paintWand(out, progress, wand);
         return out;
     }
+    if (!wand.on && m_area == m_from.rect() && across(m_effect.dir))
+        return pushView(progress);
     // A push moves everything: inside the area every pixel is written anew.
     QImage out = m_area == m_from.rect() && progress > 0 ? QImage(m_from.size(), m_from.format()) : m_from.copy();
     if (progress > 0)
@@ -467,6 +471,29 @@ QImage FxTransitionFrames::frame(int progress, const FxWand &wand) const
     if (wand.on)
         paintWand(out, progress, wand);
     return out;
+}
+
+QImage FxTransitionFrames::pushView(int p) const
+{
+    // Every row of a sideways push shows one stretch of the two images laid side by side,
+    // the same stretch on every row: the strip is made once and each frame is a view into
+    // it. A frame then copies nothing, where copying the old image a few pixels aside ran
+    // at half the speed of an aligned copy. The view is read-only: a write copies it.
+    const int w = m_from.width(), h = m_from.height();
+    const bool fromStart = m_effect.dir == 0; // the new image enters at the left edge
+    if (m_pushStrip.isNull()) {
+        m_pushStrip = QImage(2 * w, h, QImage::Format_ARGB32_Premultiplied);
+        const QImage &left = fromStart ? m_to : m_from, &right = fromStart ? m_from : m_to;
+        for (int y = 0; y < h; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(m_pushStrip.scanLine(y));
+            std::memcpy(row, left.constScanLine(y), sizeof(QRgb) * w);
+            std::memcpy(row + w, right.constScanLine(y), sizeof(QRgb) * w);
+        }
+    }
+    const int shift = std::clamp(p, 0, w);
+    const uchar *bits = m_pushStrip.constBits() + sizeof(QRgb) * (fromStart ? w - shift : shift);
+    return QImage(bits, w, h, m_pushStrip.bytesPerLine(), QImage::Format_ARGB32_Premultiplied,
+                  [](void *strip) { delete static_cast<QImage *>(strip); }, new QImage(m_pushStrip));
 }
 
 void FxTransitionFrames::paintSlide(QImage &out, int p) const

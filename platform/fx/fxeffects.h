@@ -84,6 +84,8 @@ public:
 
 private:
     void paintSlide(QImage &out, int progress) const;
+    // A push across the whole image: the frame as a view into the two images side by side.
+    QImage pushView(int progress) const;
     // Turns the pixels that become new between two points of the way (from < to).
     void paintChange(QImage &out, int from, int to) const;
     void paintWand(QImage &out, int progress, const FxWand &wand) const;
@@ -105,6 +107,9 @@ private:
     // the whole old image again.
     mutable QImage m_work;
     mutable int m_workProgress = -1;
+    // A push across the whole image: each row holds the two images side by side, in the
+    // order the push shows them, made at the first frame.
+    mutable QImage m_pushStrip;
 };
 
 } // namespace plat

@@ -394,3 +394,54 @@ TEST(DissolveFrames, EveryBlockSizeTurnsThePixelsItAlwaysTurned)
         }
     }
 }
+
+namespace {
+
+// Two images that differ at every pixel and from place to place, so a stretch taken from
+// the wrong image or at the wrong shift shows.
+std::pair<QImage, QImage> patternedPair(QSize size)
+{
+    QImage from(size, QImage::Format_ARGB32_Premultiplied), to(size, from.format());
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            from.setPixel(x, y, qRgb(x % 256, y % 256, 0));
+            to.setPixel(x, y, qRgb(0, (x * 7) % 256, 128 + (y % 128)));
+        }
+    return {from, to};
+}
+
+TEST(PushFrames, ASidewaysPushOverTheWholeImageShowsWhatItShowsInsideAnArea)
+{
+    // Over the whole image a sideways push is drawn as a view into the two images side
+    // by side; inside an update area it is copied row by row. Both show the same frames.
+    const auto [bigFrom, bigTo] = patternedPair(QSize(211, 67));
+    const QRect inner(3, 2, 201, 61);
+    const QImage from = bigFrom.copy(inner), to = bigTo.copy(inner);
+    int pushes = 0;
+    for (int id = 1; id <= plat::kFxLastEffect; ++id) {
+        const plat::FxEffect e = plat::fxEffect(id);
+        if (e.family != plat::FxFamily::Push || (e.dir != 0 && e.dir != 1))
+            continue;
+        SCOPED_TRACE(id);
+        ++pushes;
+        const plat::FxTransitionFrames whole(e, from, to, from.rect()), area(e, bigFrom, bigTo, inner);
+        ASSERT_EQ(whole.extent(), area.extent());
+        for (int p : {0, 1, 2, 50, whole.extent() / 2, whole.extent() - 1}) {
+            SCOPED_TRACE(p);
+            QImage frame = whole.frame(p);
+            ASSERT_EQ(frame, area.frame(p).copy(inner));
+            // The new image enters at the side the effect names, the old one moves on.
+            const int w = from.width();
+            const QRgb expected = e.dir == 0 ? (p > 0 ? to.pixel(w - p, 0) : from.pixel(0, 0))
+                                             : (p < w ? from.pixel(p, 0) : to.pixel(0, 0));
+            EXPECT_EQ(frame.pixel(0, 0), expected);
+            // A frame written into is the caller's own: the next frames do not change.
+            frame.fill(Qt::red);
+            EXPECT_EQ(whole.frame(p), area.frame(p).copy(inner));
+        }
+        EXPECT_EQ(whole.frame(whole.extent()), to);
+    }
+    EXPECT_GE(pushes, 2);
+}
+
+} // namespace
