@@ -35,6 +35,10 @@ speak() { espeak-ng -v ru -s 150 -w /tmp/kronav_speech.wav "$2"; \
 speak "$C/P1/P1.wav" "Город Кронавия основан на берегу реки. Вскоре здесь прошла первая ярмарка."
 # The new-page paragraph: the same words and twelve quiet seconds for its pictures.
 sox "$C/P1/P1.wav" "$C/P4/P4.wav" pad 0 12
+# The first paragraph's narration runs 8 s in all (quiet after the words), so that its
+# last picture stays in view before the lecture ends.
+sox "$C/P1/P1.wav" "$C/P1/P1.pad.wav" pad 0 "$(echo "8 - $(soxi -D "$C/P1/P1.wav")" | bc -l)"
+mv "$C/P1/P1.pad.wav" "$C/P1/P1.wav"
 # The sound of a wrong answer: a short low tone.
 sox -n -r 22050 -c 1 -b 16 "$C/zast/Error.wav" synth 0.35 sine 220 fade 0 0.35 0.036 vol 0.27
 

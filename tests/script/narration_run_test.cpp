@@ -35,7 +35,7 @@ TEST_F(NarrationRunTest, TheDemoParagraphNarratesWithMarksAndAPause)
 {
     const runner::RunResult r = runner::runScript(
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
-         QStringLiteral("\\P1\\P1"), QStringLiteral("--media"), QStringLiteral("P1\\P1.wav=5200"),
+         QStringLiteral("\\P1\\P1"), QStringLiteral("--media"), QStringLiteral("P1\\P1.wav=8000"),
          QStringLiteral("--do"), QStringLiteral("at 100 probe NarrationFile"), QStringLiteral("--do"),
          QStringLiteral("at 100 probe NarrationStart"), QStringLiteral("--limit"), QStringLiteral("60000")});
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
@@ -50,7 +50,7 @@ TEST_F(NarrationRunTest, TheDemoParagraphNarratesWithMarksAndAPause)
     EXPECT_GT(r.find(QStringLiteral("probe NarrationStart=0"), wav), wav) << r.lines.join(u'\n').toStdString();
     const qsizetype pause = r.find(QStringLiteral("pause 2"), wav);
     EXPECT_GT(pause, wav);
-    EXPECT_GT(r.find(QStringLiteral("wait 5.2"), pause), pause);
+    EXPECT_GT(r.find(QStringLiteral("wait 8"), pause), pause);
 }
 
 TEST_F(NarrationRunTest, AMissingNarrationShowsThePlayerErrorAndTheLectureGoesOn)
