@@ -332,12 +332,12 @@ void FxLabel::play(bool switchedOn)
         m_shown = instantImage(std::move(from), area);
         // Only the update area changed on screen when the old image was what it showed,
         // and nothing did when the same picture was drawn over itself.
-        if (same)
-            ;
-        else if (drawnAsShown && flag(P(FxProp::UpdateArea)))
-            update(area);
-        else
-            update();
+        if (!same) {
+            if (drawnAsShown && flag(P(FxProp::UpdateArea)))
+                update(area);
+            else
+                update();
+        }
         if (switchedOn && flag(P(FxProp::Notify)))
             announceLater();
         return;

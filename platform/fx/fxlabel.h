@@ -74,8 +74,6 @@ private:
     QImage render() const;
     // The same within a part of the label, as an image of the part's size.
     QImage renderPart(const QRect &part) const;
-    // What the label shows with nothing to keep from before: its content as small as it
-    // is drawn (a slot is the size of the frame, its picture often a tenth of it).
     // What the content of a label that shows just a picture is drawn from: the same key,
     // the same pixels.
     struct PictureKey {
@@ -101,6 +99,8 @@ private:
         QRegion opaque;    // where the image is known to be fully opaque (label coordinates)
         PictureKey drawnFrom; // set when the image is just the label's picture as it stands
     };
+    // What the label shows with nothing to keep from before: its content as small as it
+    // is drawn (a slot is the size of the frame, its picture often a tenth of it).
     Shown renderShown() const;
     // Just a placed picture: no ground, kept pictures, bands or caption.
     bool onlyPicture() const;
