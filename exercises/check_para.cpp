@@ -487,7 +487,9 @@ void CheckParaForm::invis_Click()
 void CheckParaForm::CheckAnswer()
 {
     TestState &t = testState();
-    if (t.AnswerChecked == -1) {
+    // Judged once, and only a question that has been shown (a click can reach the window
+    // before its first question).
+    if (t.AnswerChecked == -1 || CurrentFragment < 2 || CurrentFragment - 2 >= t.TestFragments()) {
         plat::Beep();
         return;
     }

@@ -160,6 +160,7 @@ CrosswordSection ReadCrosswordSection(const QString &path, const QString &name)
     s.Entry.Name = name;
     int columnOffset = 0, rowOffset = 0;
     int16_t direction = 0;
+    int headings = 0;
     while ((r = file.next(line)) != kDefinitionEnd) {
         if (r != kDefinitionLine)
             return refuse(QStringLiteral("bad condition line ") + line);
@@ -179,6 +180,8 @@ CrosswordSection ReadCrosswordSection(const QString &path, const QString &name)
         const QStringList fields = SplitFields(line, QStringLiteral(";"));
         const QString first = plat::upperCase(fields.at(0));
         if (first == u"[HORIZ]" || first == u"[VERT]") {
+            if (++headings > kMaxCrosswordHeadings)
+                return refuse(QStringLiteral("more than %1 headings").arg(kMaxCrosswordHeadings));
             direction = first == u"[HORIZ]" ? 1 : 0;
             CrosswordStep step;
             step.kind = CrosswordStep::Heading;
@@ -200,6 +203,12 @@ CrosswordSection ReadCrosswordSection(const QString &path, const QString &name)
         step.Column = *column + columnOffset;
         step.Row = *row + rowOffset;
         step.Clue = fields.at(3);
+        // A square outside the window would leave the word unseen and unsolvable.
+        const int last = static_cast<int>(step.Text.size()) - 1;
+        const int lastColumn = step.Column + (direction == 1 ? last : 0);
+        const int lastRow = step.Row + (direction == 1 ? 0 : last);
+        if (step.Column < 0 || step.Row < 0 || lastColumn >= kCrosswordColumns || lastRow >= kCrosswordRows)
+            return refuse(QStringLiteral("word outside the picture: ") + line);
         ++s.Words;
         s.Letters += static_cast<int>(step.Text.size());
         if (s.Words > kMaxCrosswordWords)

@@ -33,6 +33,13 @@ CrosswordFileState &crosswordFile();
 // The window's limits: 130 letter cells and the word numbers 1 to 19.
 constexpr int kMaxCrosswordCells = 130;
 constexpr int kMaxCrosswordWords = 19;
+// The squares that fit the 640 x 480 picture at any scale: a square is 20 pixels, its
+// neighbour starts 19 further (they share a border), so columns 0 to 32 and rows 0 to 24.
+constexpr int kCrosswordColumns = 33;
+constexpr int kCrosswordRows = 25;
+// Headings a section may hold: a real crossword has one of each kind; each keeps a copy of
+// the layout, so a file of a million headings would take gigabytes.
+constexpr int kMaxCrosswordHeadings = 100;
 
 // The separators of a crossword key line: "=" and ","; a TAB is an ordinary character.
 inline const QString kCrosswordKeySeparators = QStringLiteral("=,");
@@ -76,6 +83,7 @@ struct CrosswordSection {
 
 // Reads the section whose header, trimmed and upper-cased, is `name`, up to the next line
 // beginning "[CROSS". A section is refused whole (Result 0, no step) when it has no word,
-// more than 19 words or more than 130 letters, a word line with fewer than four fields,
-// an empty word, a column, row or offset that is no whole number, or a key line in error.
+// more than 19 words or more than 130 letters, a word with a square outside the picture,
+// more than kMaxCrosswordHeadings headings, a word line with fewer than four fields, an
+// empty word, a column, row or offset that is no whole number, or a key line in error.
 CrosswordSection ReadCrosswordSection(const QString &path, const QString &name);

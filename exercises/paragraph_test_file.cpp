@@ -88,6 +88,8 @@ std::optional<QString> SectionReader::line(const QString &line)
         return std::nullopt;
     }
     if (key == u"?") {
+        if (t.TestFragments() >= kMaxTestRecords)
+            return line;
         t.Fragments.push_back(checkSchemes().DefaultScheme);
         return std::nullopt;
     }

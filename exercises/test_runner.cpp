@@ -241,7 +241,8 @@ void OpenTestRecords()
                              : FindFile(t.TestName + QStringLiteral(".ini"));
     const bool found = ReadParagraphTest(file, t.TestParagraph);
     plat::Screen::setMousePointer(0);
-    if (!found)
+    // The last record is the empty one after the final "?": one record alone asks nothing.
+    if (!found || t.TestFragments() < 2)
         EndWithMessage(QStringLiteral("Параграф%1 не найден.").arg(t.TestParagraph), plat::vbCritical,
                        QStringLiteral("Контрольные вопросы"));
 }

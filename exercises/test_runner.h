@@ -27,7 +27,8 @@ using TestWindowMaker = std::function<std::unique_ptr<TestWindow>()>;
 void setTestWindowMaker(TestWindowMaker maker);
 
 // The reading part of the window's opening: clears the records and registries, loads the
-// check schemes and reads the test's section. A section not found ends the program after
+// check schemes and reads the test's section. A section not found, or one without a "?"
+// line (no question to ask, which would give a mark for nothing), ends the program after
 // "Параграф<n> не найден." (critical, title "Контрольные вопросы").
 void OpenTestRecords();
 

@@ -25,7 +25,9 @@ struct TestState {
     int16_t TestDone = 0;      // -1 once the test is finished
 
     std::vector<TestFragment> Fragments; // the records read; TestFragments() of them
-    int16_t TestFragments() const { return static_cast<int16_t>(Fragments.size()); }
+    // Counted in full: a 16-bit count of a huge file wrapped below zero and ended the test
+    // at once with a mark 5 for no question asked.
+    int TestFragments() const { return static_cast<int>(Fragments.size()); }
     std::vector<TableEntry> TableRegistry;
     std::vector<ExerciseEntry> CrosswordRegistry;
 

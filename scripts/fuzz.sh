@@ -83,3 +83,8 @@ export BUILD_DIR SECONDS_EACH CI scratch
 
 # The targets run side by side, as many at a time as there are cores.
 printf '%s\n' "${TARGETS[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_target {}'
+
+# Then each reader once on a few generated inputs far larger than the fuzzing's 64 KiB,
+# each within 5 s and 300 MiB: a cost that grows with the square of the input, or memory
+# kept without bound, fails here.
+python3 tests/fuzz/large_inputs.py "$BUILD_DIR/tests/fuzz" 5 300

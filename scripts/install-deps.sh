@@ -22,6 +22,7 @@ PACKAGES=(
   desktop-file-utils  # desktop-file-validate checks the program group and shortcut files
   libcurl4-openssl-dev  # the FTP client class clsFTP
   python3-pyftpdlib  # a local FTP server for the clsFTP tests
+  libreoffice-writer-nogui libreoffice-impress-nogui python3-docx  # the export tests open our .docx and .pptx as a teacher's programs do
   clang libclang-rt-dev
 )
 

@@ -126,17 +126,27 @@ bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
         for (char &b : plain)
             b = static_cast<char>(static_cast<uint8_t>(b) ^ key);
 
-    grid.clear();
+    WorkGrid parsed;
     int row = 0;
     int column = 0;
     bool skipping = false; // inside a "#" line that is no record and its continuation lines
-    QString text;          // the current cell's text, stored at every line
+    // The current record's text, stored when the record ends: storing it at every line
+    // copied and cleaned the whole text again each time, with the square of its lines.
+    QString text;
+    bool pending = false;
+    const auto store = [&] {
+        if (pending)
+            parsed.setCell(row, column, text);
+        pending = false;
+    };
     const qsizetype n = plain.size();
     qsizetype pos = 0;
     while (pos < n) {
         qsizetype end = pos;
         while (end < n && plain[end] != '\r' && plain[end] != '\n')
             ++end;
+        if (end - pos > kMaxWorkLineBytes)
+            return false;
         const QString line = plat::fromCp1251(plain.constData() + pos, end - pos);
         pos = end;
         if (pos < n && plain[pos] == '\r')
@@ -154,6 +164,7 @@ bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
                        || !recordNumber(line.mid(p1 + 1, p2 - p1 - 1), 0, WorkGrid::kRows - 1, r);
             if (skipping)
                 continue;
+            store();
             row = r;
             column = c;
             text.clear();
@@ -166,12 +177,14 @@ bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
         }
         const qsizetype p3 = part.indexOf(u'~');
         if (p3 >= 0) {
-            grid.setLink(row, part.mid(p3 + 1));
+            parsed.setLink(row, part.mid(p3 + 1));
             part.truncate(p3);
         }
         text += part;
-        grid.setCell(row, column, text);
+        pending = true;
     }
+    store();
+    grid = std::move(parsed);
     return true;
 }
 

@@ -59,10 +59,15 @@ int ScrollMaximumFor(const WorkGrid &grid);
 enum class WorkFileForm { Empty, Plain, Scrambled, NotAWork };
 WorkFileForm DetectWorkFileForm(const QByteArray &bytes, uint8_t key);
 
+// The longest line a work file may hold, far above any row a pupil types: a file with a
+// longer one is broken (a 100 MB line once took more than a gigabyte to read).
+constexpr qsizetype kMaxWorkLineBytes = 1 << 20;
+
 // Reads a work file's bytes into `grid` (emptied first), in the form its first byte tells.
-// False, the grid untouched, for bytes that are no work. Lines are read whole; a "#" line
-// that is no record (no two "~", column not 0..2, row not 0..2000) is skipped with its
-// continuation lines; an LF alone ends a line too.
+// False, the grid untouched, for bytes that are no work or hold a line longer than
+// kMaxWorkLineBytes. Lines are read whole; a "#" line that is no record (no two "~",
+// column not 0..2, row not 0..2000) is skipped with its continuation lines; an LF alone
+// ends a line too. The cost is one pass over the bytes, however many lines a cell has.
 bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid);
 
 // The file's bytes for a grid: plain, or XORed with key when scrambled.

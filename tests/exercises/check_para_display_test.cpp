@@ -310,4 +310,16 @@ TEST_F(CheckParaDisplay, FillInBoxesLieOverTheirDotsOnEveryLineWhetherOrNotTheSc
     }
 }
 
+// A click on the ready label before any question is shown judges nothing (it read the
+// record before the first one).
+TEST_F(CheckParaDisplay, TheReadyLabelClickedBeforeAQuestionIsShownJudgesNothing)
+{
+    testState().Fragments = {choice(900, 0, {QStringLiteral("да")}), TestFragment()};
+    window = std::make_unique<CheckParaForm>();
+    QTest::mouseClick(window->invis, Qt::LeftButton, Qt::NoModifier, window->invis->rect().center());
+    EXPECT_EQ(testState().TestQuestions, 0);
+    EXPECT_EQ(testState().TestRight, 0);
+    EXPECT_EQ(testState().AnswerChecked, 0);
+}
+
 } // namespace

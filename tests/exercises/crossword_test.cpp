@@ -165,6 +165,11 @@ TEST_F(Crossword, SectionsThatCannotBeBuiltAreRefusedWhole)
         letters130 << QStringLiteral("1;%1;АБВГДЕЖЗИК;к").arg(i);
     }
     letters131 << "1;14;Я;к";
+    QStringList headings100 = {"[CROSSWRD1]", "1;1;ДОМ;д"}, headings101;
+    for (int i = 0; i < 100; ++i)
+        headings100 << (i % 2 ? "[VERT]" : "[HORIZ]");
+    headings101 = headings100;
+    headings101 << "[VERT]";
     struct Case {
         const char *name;
         QStringList lines;
@@ -183,6 +188,15 @@ TEST_F(Crossword, SectionsThatCannotBeBuiltAreRefusedWhole)
         {"an offset that is no number", {"[CROSSWRD1]", "OFFSY=a", "1;1;ДОМ;д"}, false},
         {"a length that is no number", {"[CROSSWRD1]", "RECTVERT=1,x", "1;1;ДОМ;д"}, false},
         {"a missing section", {"[CROSSWRD2]", "1;1;ДОМ;д"}, false},
+        // The window is the 640 x 480 picture: columns 0-32, rows 0-24 of 19-pixel steps.
+        {"a word ending on the last column", {"[CROSSWRD1]", "[HORIZ]", "29;0;ДОМА;д"}, true},
+        {"a word past the right edge", {"[CROSSWRD1]", "[HORIZ]", "30;0;ДОМА;д"}, false},
+        {"a word ending on the last row", {"[CROSSWRD1]", "[VERT]", "0;21;ДОМА;д"}, true},
+        {"a word below the bottom", {"[CROSSWRD1]", "[VERT]", "0;22;ДОМА;д"}, false},
+        {"a word left of the window by its offset", {"[CROSSWRD1]", "OFFSX=-2", "1;1;ДОМ;д"}, false},
+        {"a word above the window", {"[CROSSWRD1]", "1;-1;ДОМ;д"}, false},
+        {"a hundred headings", headings100, true},
+        {"a hundred and one headings", headings101, false},
         {"a hyphen, blank, digit or Latin letter loads", {"[CROSSWRD1]", "1;1;ДО-М 1A;д"}, true},
     };
     for (const Case &c : cases) {

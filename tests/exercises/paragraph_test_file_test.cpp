@@ -107,7 +107,12 @@ TEST_F(ParagraphTestFile, FormatErrorsStopTheReadingAndKeepTheRecords)
     QStringList sixteen = {"[PARAGRAPH1]"};
     for (int i = 1; i <= 16; ++i)
         sixteen << QStringLiteral("ANSWER=a%1|0").arg(i);
+    // Past the cap the reading stops; the count stays whole (it once wrapped at 32768).
+    QStringList huge = {"[PARAGRAPH1]", "TEXT=q"};
+    for (int i = 0; i < 40000; ++i)
+        huge << "?";
     const Case cases[] = {
+        {huge, "Ошибочный формат:?", kMaxTestRecords},
         {sixteen, "Ошибочный формат:a16|0", 1},
         {{"[PARAGRAPH1]", "?", "ANSWER=no bar"}, "Ошибочный формат:no bar", 2},
         {{"[PARAGRAPH1]", "ANSWER=a|x"}, "Ошибочный формат:a|x", 1},

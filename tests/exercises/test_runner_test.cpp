@@ -234,4 +234,30 @@ TEST_F(TestRunner, AMissingTestEndsTheProgramThroughItsOrderlyQuit)
         "box 16 [^|]*\\|Couldn't open definition file\\.(.|\n)*box 16 Контрольные вопросы\\|Параграф7 не найден\\.(.|\n)*EndUserSession");
 }
 
+// A section that asks nothing gives no mark: it is the content error of a missing test,
+// never a five for no question.
+TEST_F(TestRunner, ASectionWithoutAQuestionEndsTheProgramAsAMissingTestDoes)
+{
+    struct Case {
+        const char *name;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"no question line", {"[PARAGRAPH3]", "TEXT=q"}},
+        {"an empty section", {"[PARAGRAPH3]"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(QStringLiteral("ini/check3.ini"), c.lines);
+        EXPECT_EXIT(
+            {
+                env.answers.onMessage = [](const plat::MessageRequest &r) {
+                    std::fprintf(stderr, "box %d %s|%s\n", r.style, qPrintable(r.title), qPrintable(r.text));
+                };
+                FinishTest(3);
+            },
+            ::testing::ExitedWithCode(1), "box 16 Контрольные вопросы\\|Параграф3 не найден\\.(.|\n)*EndUserSession");
+    }
+}
+
 } // namespace

@@ -5,8 +5,10 @@
 #include "exercises/crossword_grid.h"
 #include "exercises/definition_fields.h"
 #include "exercises/definition_reader.h"
+#include "exercises/paragraph_test_file.h"
 #include "exercises/picture_regions.h"
 #include "exercises/table_file.h"
+#include "exercises/test_state.h"
 #include "platform/files/handles.h"
 #include "platform/files/profile.h"
 #include "platform/forms/picture.h"
@@ -294,6 +296,10 @@ void definitions(const uint8_t *data, size_t size)
             check(++lines <= static_cast<int>(size));
     }
     LoadCheckSchemes(path);
+    // The records of a paragraph test: never more than the cap, whatever the file holds.
+    testState() = TestState();
+    ReadParagraphTest(path, 1);
+    check(testState().TestFragments() <= kMaxTestRecords);
     QStringList names;
     for (const QByteArray &line : bytes(data, size).split('\n').mid(0, 16))
         names << plat::fromCp1251(line).section(u',', 0, 1);

@@ -19,7 +19,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 KRON_FIXED_TEST_SCREEN(1024, 768);
@@ -251,41 +253,65 @@ TEST_F(WorkExport, TheClipsPlaceFollowsTheScreensTwips)
     EXPECT_EQ(at12.width, 4572000);
 }
 
-// Where the office programs are installed, they read what we wrote.
+// The programs a teacher opens the documents with read what we wrote: python-docx reads
+// the paragraphs, LibreOffice turns both documents into PDF, where the work's Cyrillic
+// texts stand as text and each picture as an image. install-deps.sh installs them; a
+// machine without them fails here with what to install, never skips.
 TEST_F(WorkExport, LibreOfficeAndPythonDocxReadTheFiles)
 {
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    bool docxModule = false;
-    if (const QString python = QStandardPaths::findExecutable(QStringLiteral("python3")); !python.isEmpty())
-        docxModule = QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import docx")}) == 0;
-    if (office.isEmpty() && !docxModule)
-        GTEST_SKIP() << "neither LibreOffice nor python-docx is installed";
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    ASSERT_FALSE(office.isEmpty()) << "LibreOffice is missing: apt-get install libreoffice-writer-nogui libreoffice-impress-nogui";
+    ASSERT_FALSE(python.isEmpty()) << "python3 is missing";
+    ASSERT_EQ(QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import docx")}), 0)
+        << "python-docx is missing: apt-get install python3-docx";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        << "pdfimages is missing: apt-get install poppler-utils";
     row(0, QStringLiteral("Pic1 \\red.bmp : Select"), u("Первая"));
     row(1, QStringLiteral("Pic1 \\blue.bmp : Select"), u("Вторая"));
     menu("file1", 5);
     menu("file1", 6);
     ASSERT_EQ(opened.size(), 2);
-    if (docxModule) {
-        QProcess p;
-        p.start(QStringLiteral("python3"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("import docx,sys\nfor p in docx.Document(sys.argv[1]).paragraphs: print(p.text)"),
-                 opened[0]});
-        p.waitForFinished(60000);
-        const QStringList read = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        EXPECT_EQ(read, (QStringList{u(" "), u("Первая"), u(" "), u("Вторая")}));
-    }
-    if (!office.isEmpty()) {
-        // Each into a folder of its own: both are named after the work.
-        const auto pdfPagesOf = [&](const QString &file, const QString &folder) {
-            const QString out = env.folder(folder);
-            QProcess::execute(office, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                                       QStringLiteral("pdf"), QStringLiteral("--outdir"), out, file});
-            return testenv::pdfPages(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
-        };
-        EXPECT_FALSE(pdfPagesOf(opened[0], QStringLiteral("docpdf")).isEmpty());
-        EXPECT_EQ(pdfPagesOf(opened[1], QStringLiteral("pptpdf")).size(), 2) << "a page a slide";
-    }
+
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"),
+                     QStringLiteral("import docx,sys\nfor p in docx.Document(sys.argv[1]).paragraphs: print(p.text)"),
+                     opened[0]});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QStringList read = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(read, (QStringList{u(" "), u("Первая"), u(" "), u("Вторая")})) << p.readAllStandardError().toStdString();
+
+    // A profile of its own under the test's folder: no user's settings, no lock on a
+    // profile another LibreOffice holds. Each document into a folder of its own, as both
+    // are named after the work.
+    const QString profile = QUrl::fromLocalFile(env.folder(QStringLiteral("lo-profile"))).toString();
+    const auto toPdf = [&](const QString &file, const QString &folder) {
+        const QString out = env.folder(folder);
+        QProcess lo;
+        lo.start(office, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                          QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), out, file});
+        lo.waitForFinished(180000);
+        return out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf");
+    };
+    // pdfimages -list: two heading lines, then one line an image.
+    const auto imagesIn = [](const QString &pdf) {
+        QProcess list;
+        list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        list.waitForFinished(20000);
+        return std::max<qsizetype>(
+            0, QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size() - 2);
+    };
+    const QString docPdf = toPdf(opened[0], QStringLiteral("docpdf"));
+    const QString docText = testenv::pdfPages(docPdf).join(u'\n');
+    EXPECT_TRUE(docText.contains(u("Первая")) && docText.contains(u("Вторая"))) << docText.toStdString();
+    EXPECT_EQ(imagesIn(docPdf), 2);
+
+    const QString slidesPdf = toPdf(opened[1], QStringLiteral("pptpdf"));
+    const QStringList slides = testenv::pdfPages(slidesPdf);
+    ASSERT_EQ(slides.size(), 2) << "a page a slide";
+    EXPECT_TRUE(slides[0].contains(u("Первая"))) << slides[0].toStdString();
+    EXPECT_TRUE(slides[1].contains(u("Вторая"))) << slides[1].toStdString();
+    EXPECT_EQ(imagesIn(slidesPdf), 2);
 }
 
 } // namespace
