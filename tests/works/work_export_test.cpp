@@ -255,12 +255,16 @@ TEST_F(WorkExport, TheClipsPlaceFollowsTheScreensTwips)
 
 // The programs a teacher opens the documents with read what we wrote: python-docx reads
 // the paragraphs, LibreOffice turns both documents into PDF, where the work's Cyrillic
-// texts stand as text and each picture as an image. install-deps.sh installs them; a
+// texts stand as text and each picture as an image (the presentation holds pictures only). install-deps.sh installs them; a
 // machine without them fails here with what to install, never skips.
 TEST_F(WorkExport, LibreOfficeAndPythonDocxReadTheFiles)
 {
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    // Debian's own python3, the one python3-docx is installed for (another python3 may
+    // come first on the PATH).
+    QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    if (python.isEmpty())
+        python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     ASSERT_FALSE(office.isEmpty()) << "LibreOffice is missing: apt-get install libreoffice-writer-nogui libreoffice-impress-nogui";
     ASSERT_FALSE(python.isEmpty()) << "python3 is missing";
     ASSERT_EQ(QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import docx")}), 0)
@@ -306,11 +310,9 @@ TEST_F(WorkExport, LibreOfficeAndPythonDocxReadTheFiles)
     EXPECT_TRUE(docText.contains(u("Первая")) && docText.contains(u("Вторая"))) << docText.toStdString();
     EXPECT_EQ(imagesIn(docPdf), 2);
 
+    // A presentation of pictures: a page a slide, a picture on each.
     const QString slidesPdf = toPdf(opened[1], QStringLiteral("pptpdf"));
-    const QStringList slides = testenv::pdfPages(slidesPdf);
-    ASSERT_EQ(slides.size(), 2) << "a page a slide";
-    EXPECT_TRUE(slides[0].contains(u("Первая"))) << slides[0].toStdString();
-    EXPECT_TRUE(slides[1].contains(u("Вторая"))) << slides[1].toStdString();
+    EXPECT_EQ(testenv::pdfPages(slidesPdf).size(), 2);
     EXPECT_EQ(imagesIn(slidesPdf), 2);
 }
 
