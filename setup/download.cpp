@@ -8,7 +8,7 @@
 #include <QSaveFile>
 #include <cmath>
 
-bool DownloadFile(const QString &url, const QString &path)
+bool DownloadFile(const QString &url, const QString &path, const DownloadLimits &limits)
 {
     if (url.isEmpty() || path.isEmpty())
         return false;
@@ -22,6 +22,8 @@ bool DownloadFile(const QString &url, const QString &path)
     bool writeFailed = false;
     HttpCall call;
     call.url = url;
+    call.maxBytes = limits.maxBytes;
+    call.limitMs = limits.limitMs;
     call.onBlock = [&](const QByteArray &block) {
         anyBlock = true;
         plat::DoEvents();

@@ -6,9 +6,27 @@
 //
 // True only for a 2xx reply that arrived whole and was not cancelled; an empty 200 gives
 // true and an empty file. Anything else (an error status, a broken connection, a time-out,
-// Cancel) gives false and leaves no file at the path: the bytes go to a temporary file
-// beside it, renamed only on success, so a half download is never taken for the whole.
+// Cancel, more than the limits allow) gives false and leaves no file at the path: the
+// bytes stream to a temporary file beside it, renamed only on success, so a half download
+// is never taken for the whole.
 
 #include <QString>
+#include <QtGlobal>
 
-bool DownloadFile(const QString &url, const QString &path);
+// What one kind of download may take: its size and its whole time on the real clock. A
+// server that sends more, or trickles past the deadline, gives a failed download.
+struct DownloadLimits {
+    qint64 maxBytes;
+    int limitMs;
+};
+// The update information file is a few lines, read at every start: it must never hold the
+// start-up for long.
+constexpr DownloadLimits kUpdateInfoDownload{16 * 1024, 5000};
+// A detached signature is 64 bytes.
+constexpr DownloadLimits kSignatureDownload{1024, 10000};
+// A pupil's journal archive: a pupil file and a protocol, zipped.
+constexpr DownloadLimits kJournalArchiveDownload{8 * 1024 * 1024, 60000};
+// The update program; its window has a Cancel.
+constexpr DownloadLimits kUpdateProgramDownload{qint64(512) * 1024 * 1024, 30 * 60 * 1000};
+
+bool DownloadFile(const QString &url, const QString &path, const DownloadLimits &limits);

@@ -124,6 +124,9 @@ HttpOutcome HttpExchange(const HttpCall &call)
         reply.reset(manager.sendCustomRequest(request, call.method, call.body));
     }
 
+    // The network is read no further ahead than this while a block is handled.
+    reply->setReadBufferSize(256 * 1024);
+
     const HttpLimits limits = httpLimits();
     QElapsedTimer clock;
     clock.start();
@@ -146,7 +149,9 @@ HttpOutcome HttpExchange(const HttpCall &call)
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, [&] { lastActivity = clock.elapsed(); });
     QObject::connect(reply.get(), &QNetworkReply::finished, [&] { finished = true; });
 
-    // Hands over whole blocks, and at the end what is left.
+    // Hands over whole blocks, and at the end what is left; false to stop (a cancel, or
+    // more than the cap).
+    qint64 delivered = 0;
     auto deliver = [&](bool all) {
         if (!statusIsSuccess(out.status))
             return true;
@@ -154,17 +159,33 @@ HttpOutcome HttpExchange(const HttpCall &call)
             const QByteArray block = reply->read(kHttpBlockSize);
             if (block.isEmpty())
                 break;
+            delivered += block.size();
+            if (call.maxBytes >= 0 && delivered > call.maxBytes) {
+                out.tooLarge = true;
+                return false;
+            }
             if (call.onBlock && !call.onBlock(block))
                 return false;
         }
         return true;
+    };
+    auto declaredTooLarge = [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        return call.maxBytes >= 0 && statusIsSuccess(out.status) && length.isValid() &&
+               length.toLongLong() > call.maxBytes;
+    };
+    auto stop = [&] {
+        if (out.tooLarge)
+            out.error = QStringLiteral("more than %1 bytes").arg(call.maxBytes);
+        else
+            out.cancelled = true;
     };
 
     for (;;) {
         if (finished) {
             readStatus();
             if (reply->error() == QNetworkReply::NoError && !deliver(true)) {
-                out.cancelled = true;
+                stop();
                 break;
             }
             out.complete = reply->error() == QNetworkReply::NoError;
@@ -180,8 +201,13 @@ HttpOutcome HttpExchange(const HttpCall &call)
                 out.error = QStringLiteral("status %1").arg(out.status);
                 break;
             }
+            if (declaredTooLarge()) {
+                out.tooLarge = true;
+                stop();
+                break;
+            }
             if (!deliver(false)) {
-                out.cancelled = true;
+                stop();
                 break;
             }
         }

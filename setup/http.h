@@ -42,6 +42,7 @@ struct HttpCall {
     QByteArray body;           // POST only
     QByteArray contentType;    // POST only
     int limitMs = -1;          // the whole exchange, real time; -1 = only the time-outs
+    qint64 maxBytes = -1;      // the most body bytes taken; a larger reply fails (-1: no cap)
     bool headersOnly = false;  // done as soon as the reply begins (its status is enough)
     // Gets a 2xx reply's body block by block; returning false cancels the request.
     std::function<bool(const QByteArray &block)> onBlock;
@@ -53,10 +54,13 @@ struct HttpOutcome {
     bool complete = false;  // the whole body arrived without an error
     bool timedOut = false;
     bool cancelled = false; // onBlock returned false
+    bool tooLarge = false;  // the reply declared or sent more than maxBytes
     QString error;          // why it failed, for the trace
     bool succeeded() const { return complete && status >= 200 && status < 300; }
 };
 
 // Runs one request to its end, a time-out or a cancel. A reply with a status outside 2xx
-// (after redirects) delivers no body and is given up at once.
+// (after redirects) delivers no body and is given up at once; so is one whose declared
+// length is over maxBytes, and one whose body grows past it. The reply's bytes wait in a
+// bounded buffer: a huge reply never sits in memory.
 HttpOutcome HttpExchange(const HttpCall &call);

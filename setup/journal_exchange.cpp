@@ -115,7 +115,7 @@ void FetchJournal(const QString &password)
     const QString files = ExchangeUrl(serverFolder() + QStringLiteral("uploaded_files/files/"));
     const QString archive = folder.filePath(id + QStringLiteral(".zip"));
     const QString copy = folder.filePath(QStringLiteral("__") + id + QStringLiteral(".ini"));
-    if (!DownloadFile(files + urlId(id) + QStringLiteral(".zip"), archive) ||
+    if (!DownloadFile(files + urlId(id) + QStringLiteral(".zip"), archive, kJournalArchiveDownload) ||
         !ExtractExpectedEntry(archive, QStringLiteral("__") + id + QStringLiteral(".ini"), copy, kJournalEntryLimit))
         return plat::Screen::setMousePointer(0);
 
@@ -145,7 +145,8 @@ void FetchJournal(const QString &password)
 
     const QString protocolArchive = folder.filePath(QStringLiteral("_") + id + QStringLiteral(".zip"));
     const QString protocol = folder.filePath(id + QStringLiteral(".log"));
-    if (DownloadFile(files + QStringLiteral("_") + urlId(id) + QStringLiteral(".zip"), protocolArchive) &&
+    if (DownloadFile(files + QStringLiteral("_") + urlId(id) + QStringLiteral(".zip"), protocolArchive,
+                     kJournalArchiveDownload) &&
         ExtractExpectedEntry(protocolArchive, id + QStringLiteral(".log"), protocol, kJournalEntryLimit))
         replaceWith(protocol, UserFilePath(id, QStringLiteral(".log")));
     plat::Screen::setMousePointer(0);

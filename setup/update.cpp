@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <cmath>
 #include <sodium.h>
 
@@ -32,6 +33,7 @@
 
 const QString kUpdateNotVerifiedMessage =
     QStringLiteral("Загруженное обновление не прошло проверку подлинности и не будет установлено.");
+const QString kUpdateCannotLoadMessage = QStringLiteral("Обновление не может быть загружено: его адрес не http или https.");
 
 BannerWeightsState &BannerWeights() { return plat::program().part<BannerWeightsState>(); }
 
@@ -89,20 +91,52 @@ QDate ParseUpdateDate(const QString &text)
     return d;
 }
 
-bool VerifyUpdateSignature(const QByteArray &content, const QByteArray &signature, const QString &keyHex)
+namespace {
+
+// The public key of the setting, 32 bytes; empty when the setting is no 64 hex digits.
+QByteArray updateKey(const QString &keyHex)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    if (!hex.match(keyHex.trimmed()).hasMatch())
+        return {};
+    return QByteArray::fromHex(keyHex.trimmed().toLatin1());
+}
+
+bool verifyDetached(const unsigned char *content, qint64 size, const QByteArray &signature, const QString &keyHex)
 {
     if (sodium_init() < 0)
         return false;
-    const QByteArray key = QByteArray::fromHex(keyHex.trimmed().toLatin1());
-    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
-    if (!hex.match(keyHex.trimmed()).hasMatch() || key.size() != crypto_sign_PUBLICKEYBYTES)
+    const QByteArray key = updateKey(keyHex);
+    if (key.size() != crypto_sign_PUBLICKEYBYTES || signature.size() != crypto_sign_BYTES || size < 0)
         return false;
-    if (signature.size() != crypto_sign_BYTES)
-        return false;
-    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
-                                       reinterpret_cast<const unsigned char *>(content.constData()),
-                                       static_cast<unsigned long long>(content.size()),
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()), content,
+                                       static_cast<unsigned long long>(size),
                                        reinterpret_cast<const unsigned char *>(key.constData())) == 0;
+}
+
+} // namespace
+
+bool VerifyUpdateSignature(const QByteArray &content, const QByteArray &signature, const QString &keyHex)
+{
+    return verifyDetached(reinterpret_cast<const unsigned char *>(content.constData()), content.size(), signature,
+                          keyHex);
+}
+
+bool VerifyUpdateFile(const QString &path, const QByteArray &signature, const QString &keyHex)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    if (f.size() == 0)
+        return VerifyUpdateSignature(QByteArray(), signature, keyHex);
+    // Mapped, not read: the pages come from the file as the check passes over them and the
+    // kernel may drop them again, so the program's memory does not grow with the update.
+    uchar *content = f.map(0, f.size());
+    if (!content)
+        return false;
+    const bool ok = verifyDetached(content, f.size(), signature, keyHex);
+    f.unmap(content);
+    return ok;
 }
 
 namespace {
@@ -112,17 +146,23 @@ namespace {
 // False without a word when the download failed or was cancelled.
 bool fetchVerifiedUpdate(const QString &url, const QString &program)
 {
-    if (!DownloadFile(url, program) || !QFileInfo::exists(program))
+    // Only http(s) loads; anything else would fail in silence after the pupil said yes.
+    const QString scheme = QUrl(url.trimmed()).scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        traceNet(QStringLiteral("update %1 is no http(s) address").arg(url));
+        plat::MsgBox(kUpdateCannotLoadMessage, plat::vbCritical);
+        return false;
+    }
+    if (!DownloadFile(url, program, kUpdateProgramDownload) || !QFileInfo::exists(program))
         return false;
     const QString signatureFile = program + QStringLiteral(".sig");
     QString key;
     ReadIni(QStringLiteral("UpdateKey"), key, QString());
     bool verified = false;
-    if (DownloadFile(url + QStringLiteral(".sig"), signatureFile)) {
-        QFile f(program);
+    if (DownloadFile(url + QStringLiteral(".sig"), signatureFile, kSignatureDownload)) {
         QFile s(signatureFile);
-        if (f.open(QIODevice::ReadOnly) && s.open(QIODevice::ReadOnly))
-            verified = VerifyUpdateSignature(f.readAll(), s.read(crypto_sign_BYTES + 1), key);
+        if (s.open(QIODevice::ReadOnly))
+            verified = VerifyUpdateFile(program, s.read(crypto_sign_BYTES + 1), key);
     }
     if (!verified) {
         traceNet(QStringLiteral("update %1 failed its check").arg(url));
@@ -153,7 +193,7 @@ void CheckForUpdate()
 
     const QString edition = QString::number(s.EditionNumber);
     const QString info = s.WorkFolder + QStringLiteral("/") + edition + QStringLiteral(".ini");
-    if (!DownloadFile(ExchangeUrl(QStringLiteral("/") + edition + QStringLiteral(".txt")), info)) {
+    if (!DownloadFile(ExchangeUrl(QStringLiteral("/") + edition + QStringLiteral(".txt")), info, kUpdateInfoDownload)) {
         QFile::remove(info);
         return finish();
     }
@@ -169,6 +209,13 @@ void CheckForUpdate()
     const QDate updateDate = ParseUpdateDate(dateText);
     if (!updateDate.isValid() || courseDate.daysTo(updateDate) <= 0)
         return finish();
+    // Without a key nothing could ever pass the check: the update is not offered at all.
+    QString key;
+    ReadIni(QStringLiteral("UpdateKey"), key, QString());
+    if (updateKey(key).isEmpty()) {
+        traceNet(QStringLiteral("update of %1 not offered: no UpdateKey").arg(dateText));
+        return finish();
+    }
 
     const QString offer = QStringLiteral("На сайте техподдержки появилось обновление к учебнику (версия от ") +
                           dateText + QStringLiteral("). Размер обновления - ") + size + QStringLiteral(". ");

@@ -38,10 +38,14 @@ QDate ParseUpdateDate(const QString &text);
 // True when `signature` (64 bytes) is an Ed25519 signature of `content` by the key
 // `keyHex` (64 hex digits). A malformed key or signature verifies nothing.
 bool VerifyUpdateSignature(const QByteArray &content, const QByteArray &signature, const QString &keyHex);
+// The same for the file at `path`, checked without reading it into memory.
+bool VerifyUpdateFile(const QString &path, const QByteArray &signature, const QString &keyHex);
 
-// The check itself (once, at start-up, while ExchangeMode is 1). Ends the program when
-// it starts a verified update.
+// The check itself (once, at start-up, while ExchangeMode is 1). Without a valid
+// UpdateKey nothing is offered. Ends the program when it starts a verified update.
 void CheckForUpdate();
 
 // The message after an update that failed the check.
 extern const QString kUpdateNotVerifiedMessage;
+// The message when the update's address is no http(s) address.
+extern const QString kUpdateCannotLoadMessage;

@@ -7,6 +7,7 @@
 #include "tests/setup/net_helpers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -66,7 +67,7 @@ TEST_F(DownloadTest, TheWholeBodyArrivesWithALineFromTheSecondBlockOn)
     for (const auto &c : cases) {
         lines.clear();
         server.route(QStringLiteral("/f"), Route{200, pattern(c.size)});
-        EXPECT_TRUE(DownloadFile(ExchangeUrl(QStringLiteral("/f")), target())) << c.size;
+        EXPECT_TRUE(DownloadFile(ExchangeUrl(QStringLiteral("/f")), target(), kJournalArchiveDownload)) << c.size;
         EXPECT_TRUE(QFile::exists(target())) << c.size;
         EXPECT_EQ(readAll(target()), pattern(c.size)) << c.size;
         EXPECT_EQ(lines, c.lines) << c.size;
@@ -96,10 +97,40 @@ TEST_F(DownloadTest, AFailedStalledOrCancelledDownloadLeavesNoFile)
         old.close();
         lines.clear();
         cancelAt = QString::fromUtf8(c.cancelAt);
-        EXPECT_FALSE(DownloadFile(ExchangeUrl(QString::fromLatin1(c.path)), target())) << c.path;
+        EXPECT_FALSE(DownloadFile(ExchangeUrl(QString::fromLatin1(c.path)), target(), kJournalArchiveDownload)) << c.path;
         EXPECT_FALSE(QFile::exists(target())) << c.path;
     }
     // The cancel came at the line of the second block: no third block was asked for.
     EXPECT_EQ(lines, QStringList{QStringLiteral("Загружено 4 килобайт")});
     EXPECT_EQ(QDir(env.root() + QStringLiteral("/work")).entryList(QDir::Files), QStringList{});
+}
+
+// A download takes no more than its kind allows: a reply over the cap, whether its length
+// is declared or it just goes on (3 GiB here), and one that trickles past the deadline
+// fail within moments and leave no file; a reply of exactly the cap arrives.
+TEST_F(DownloadTest, ADownloadStopsAtItsSizeCapAndItsDeadline)
+{
+    env.folder(QStringLiteral("work"));
+    Route endless;
+    endless.streamBytes = qint64(3) << 30;
+    Route trickle{200, pattern(100)};
+    trickle.pieceBytes = 1;
+    trickle.pieceGapMs = 200;
+    server.route(QStringLiteral("/exact"), Route{200, pattern(6000)});
+    server.route(QStringLiteral("/declared"), Route{200, pattern(6001)});
+    server.route(QStringLiteral("/endless"), endless);
+    server.route(QStringLiteral("/trickle"), trickle);
+    const DownloadLimits limits{6000, 1000};
+    const struct {
+        const char *path;
+        bool arrives;
+    } cases[] = {{"/exact", true}, {"/declared", false}, {"/endless", false}, {"/trickle", false}};
+    for (const auto &c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(DownloadFile(ExchangeUrl(QString::fromLatin1(c.path)), target(), limits), c.arrives) << c.path;
+        EXPECT_LT(clock.elapsed(), 3000) << c.path;
+        EXPECT_EQ(QFile::exists(target()), c.arrives) << c.path;
+        QFile::remove(target());
+    }
 }

@@ -11,6 +11,7 @@
 
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 KRON_FIXED_TEST_SCREEN(1024, 768);
@@ -54,10 +55,35 @@ void sendPieces(QTcpSocket *socket, QByteArray rest, int pieceBytes, int gapMs)
     QTimer::singleShot(gapMs, socket, [socket, rest, pieceBytes, gapMs] { sendPieces(socket, rest, pieceBytes, gapMs); });
 }
 
+// A body of `left` bytes, the next 64 KiB each time the socket has sent what it had.
+void stream(QTcpSocket *socket, qint64 left)
+{
+    auto rest = std::make_shared<qint64>(left);
+    auto more = [socket, rest] {
+        if (socket->bytesToWrite() > 0)
+            return;
+        if (*rest <= 0) {
+            socket->disconnectFromHost();
+            return;
+        }
+        const qint64 n = std::min<qint64>(*rest, 64 * 1024);
+        socket->write(QByteArray(static_cast<qsizetype>(n), 'x'));
+        *rest -= n;
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
+}
+
 void answer(QTcpSocket *socket, const Route &route)
 {
     if (route.neverAnswer)
         return;
+    if (route.streamBytes > 0) {
+        socket->write("HTTP/1.1 " + QByteArray::number(route.status) +
+                      " Answer\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+        stream(socket, route.streamBytes);
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " Answer\r\n" +
                       "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(route.body.size()) +
                       "\r\nConnection: close\r\n\r\n";

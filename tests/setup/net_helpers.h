@@ -28,6 +28,8 @@ struct Route {
     bool stallAfterHeaders = false; // headers (with the full length) and then nothing
     int pieceBytes = 0;             // > 0: the body in pieces of this size ...
     int pieceGapMs = 0;             // ... with these pauses between them
+    qint64 streamBytes = 0;         // > 0: instead of body, this many bytes with no declared
+                                    // length, written as fast as the client takes them
 };
 
 struct Request {

@@ -103,6 +103,7 @@ TEST_F(UpdateTest, OnlyAStrictlyLaterDateIsOffered)
         bool offered;
     } cases[] = {{"01.03.2020", false}, {"29.02.2020", false}, {"02.03.2020", true},
                  {"2020-03-02", true},  {"32.03.2020", false}, {"<html>404</html>", false}};
+    setKey();
     QStringList seen;
     for (const auto &c : cases) {
         env.answers.clear();
@@ -125,8 +126,7 @@ TEST_F(UpdateTest, AnUpdateThatFailsItsCheckIsDeletedAndNeverRuns)
         bool key;
         bool signature;
         bool tampered;
-    } cases[] = {{"no key", false, true, false}, {"no signature", true, false, false},
-                 {"signature of other bytes", true, true, true}};
+    } cases[] = {{"no signature", true, false, false}, {"signature of other bytes", true, true, true}};
     for (const auto &c : cases) {
         env.answers.clear();
         offer(QStringLiteral("02.03.2020"));
@@ -161,7 +161,8 @@ TEST_F(UpdateTest, UnderVariantFourTheUpdateIsAnnouncedAndCannotBeCancelled)
             cancelShown = cancelShown && wait->Cancel->isVisible();
         }
     };
-    CheckForUpdate(); // no key: it downloads, fails the check and goes on
+    setKey();
+    CheckForUpdate(); // no signature: it downloads, fails the check and goes on
     ASSERT_GE(env.answers.records().size(), 1u);
     EXPECT_EQ(boxes().first(), QStringLiteral("Кронавия|64|") + kOffer +
                                    QStringLiteral("Сейчас будет произведена его загрузка и установка.|1"));
@@ -215,4 +216,53 @@ TEST_F(UpdateTest, TheInformationFileGivesTheBannerWeights)
     date = QStringLiteral("kept");
     ReadUpdateInfo(env.root() + QStringLiteral("/work/none.ini"), date, url, size);
     EXPECT_EQ(date, QStringLiteral("kept"));
+}
+
+// Without a key no update could pass its check: none is offered, nothing is downloaded.
+TEST_F(UpdateTest, WithoutAKeyNoUpdateIsOffered)
+{
+    offer(QStringLiteral("02.03.2020"));
+    sign(program);
+    for (const QString &key : {QString(), QStringLiteral("12ab")}) {
+        setSetting(QStringLiteral("UpdateKey"), key);
+        CheckForUpdate();
+        EXPECT_EQ(boxes(), QStringList{}) << key.toStdString();
+    }
+    EXPECT_FALSE(server.paths().contains(QStringLiteral("/upd/setup.bin")));
+    EXPECT_FALSE(updateRan());
+}
+
+// An update address that is no http(s) address is said to be unloadable after "Да".
+TEST_F(UpdateTest, AnUpdateAddressThatIsNoWebAddressIsSaidToBeUnloadable)
+{
+    setKey();
+    QStringList lines{QStringLiteral("Обновления"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                      QStringLiteral("02.03.2020"), QStringLiteral("ftp://example.org/setup.bin"), QStringLiteral("3 Мб"),
+                      QStringLiteral("0")};
+    server.route(QStringLiteral("/20.txt"), Route{200, scrambled(lines)});
+    env.answers.answer(plat::vbYes);
+    CheckForUpdate();
+    EXPECT_EQ(boxes(), (QStringList{yesNo(QStringLiteral("Желаете загрузить и установить?|6")),
+                                    QStringLiteral("Кронавия|16|") + kUpdateCannotLoadMessage + QStringLiteral("|1")}));
+}
+
+// Whatever the server does with the information file, the start-up goes on within
+// seconds: a file trickling a byte a second, and one of 3 GiB.
+TEST_F(UpdateTest, ATricklingOrHugeInformationFileHoldsTheStartUpOnlySeconds)
+{
+    setKey();
+    Route trickle{200, QByteArray(200, 'x')};
+    trickle.pieceBytes = 1;
+    trickle.pieceGapMs = 1000;
+    Route huge;
+    huge.streamBytes = qint64(3) << 30;
+    for (const Route &r : {trickle, huge}) {
+        server.route(QStringLiteral("/20.txt"), r);
+        QElapsedTimer clock;
+        clock.start();
+        CheckForUpdate();
+        EXPECT_LT(clock.elapsed(), 8000);
+        EXPECT_EQ(boxes(), QStringList{});
+        EXPECT_FALSE(QFile::exists(shell().WorkFolder + QStringLiteral("/20.ini")));
+    }
 }
