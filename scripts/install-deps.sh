@@ -20,6 +20,7 @@ PACKAGES=(
   libacl1-dev acl  # the start program grants the local accounts rights on USERS (POSIX ACLs); getfacl in tests
   ripgrep  # the full-text search benchmark compares itself with rg
   desktop-file-utils  # desktop-file-validate checks the program group and shortcut files
+  python3-gi gir1.2-glib-2.0  # GLib's own reader of desktop entries, as the desktops load them, in tests
   libcurl4-openssl-dev  # the FTP client class clsFTP
   python3-pyftpdlib  # a local FTP server for the clsFTP tests
   libreoffice-writer-nogui libreoffice-impress-nogui python3-docx  # the export tests open our .docx and .pptx as a teacher's programs do

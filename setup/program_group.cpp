@@ -96,8 +96,14 @@ QString DesktopExec(const QStringList &programAndArguments)
     // Characters the entry rules reserve: an argument holding one is quoted, and inside
     // the quotes '"', '`', '$' and '\' take a backslash. Field codes start with '%'.
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    // GLib looks for the program under its name as written, before "%%" becomes "%", so a
+    // program in a folder with "%" is never found and the whole entry is refused: "env"
+    // starts it instead (unless the path holds "=", which env would take for a variable).
+    QStringList words = programAndArguments;
+    if (!words.isEmpty() && words.first().contains(u'%') && !words.first().contains(u'='))
+        words.prepend(QStringLiteral("env"));
     QStringList quoted;
-    for (QString arg : programAndArguments) {
+    for (QString arg : words) {
         arg.replace(u'%', QStringLiteral("%%"));
         bool needsQuotes = arg.isEmpty();
         for (const QChar c : arg)

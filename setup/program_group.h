@@ -18,7 +18,8 @@ QString DesktopFolder();
 // "\n", "\r", "\t".
 QString DesktopString(const QString &value);
 // An Exec value running the program with the arguments, each quoted where the entry rules
-// reserve a character, "%" doubled, then escaped as a string value.
+// reserve a character, "%" doubled, then escaped as a string value. A program path with
+// "%" is started through "env", so that GLib-based desktops find the program.
 QString DesktopExec(const QStringList &programAndArguments);
 
 // The group "Кронавия" (its directory entry and the menu that shows it).

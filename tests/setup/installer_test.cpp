@@ -377,21 +377,29 @@ TEST_F(Installing, TheRemoverItemNamesItsEdition)
     EXPECT_EQ(parseExec(exec), (QStringList{course + "/remover", "#18"}));
 }
 
+// A course folder with blanks, quotes, "%" and shell characters: every entry passes the
+// validator, each Exec parsed by the entry rules gives the program and its arguments
+// exactly, and GLib (the desktops built on it) loads every application entry with that
+// command line.
 TEST_F(Installing, FolderNamesCannotChangeTheCommandsAndEveryEntryIsValid)
 {
-    if (QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
-        GTEST_SKIP() << "desktop-file-validate is missing (scripts/install-deps.sh brings desktop-file-utils)";
+    ASSERT_FALSE(QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
+        << "desktop-file-validate is missing: apt-get install desktop-file-utils";
     const QString folder = env.folder(QStringLiteral("Курс 20, \"нов\" $HOME %x )] `a` 'b'"));
     shell().WorkFolder = folder;
-    for (const char *name : {"Kronav20", "Readme.rtf", "Metod.rtf", "remover"})
-        env.writeFile(QStringLiteral("%1/%2").arg(QFileInfo(folder).fileName(), name), "x");
+    for (const char *name : {"Kronav20", "Readme.rtf", "Metod.rtf", "remover"}) {
+        const QString path = env.writeFile(QStringLiteral("%1/%2").arg(QFileInfo(folder).fileName(), name), "x");
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    }
     setup().CreateProgramShortcuts();
     const QString apps = data("applications/");
-    EXPECT_EQ(parseExec(key(apps + "kronavia20-course.desktop", "Exec")), QStringList{folder + "/Kronav20"});
+    const QStringList course{"env", folder + "/Kronav20"}, remover{"env", folder + "/remover", "#20"};
+    EXPECT_EQ(parseExec(key(apps + "kronavia20-course.desktop", "Exec")), course);
     EXPECT_EQ(parseExec(key(apps + "kronavia20-metod.desktop", "Exec")), (QStringList{"xdg-open", folder + "/Metod.rtf"}));
-    EXPECT_EQ(parseExec(key(apps + "kronavia20-remover.desktop", "Exec")), (QStringList{folder + "/remover", "#20"}));
+    EXPECT_EQ(parseExec(key(apps + "kronavia20-remover.desktop", "Exec")), remover);
     const QString shortcut = env.root() + "/xdg/desktop/" + shell().CourseTitle + ".desktop";
-    EXPECT_EQ(parseExec(key(shortcut, "Exec")), QStringList{folder + "/Kronav20"});
+    EXPECT_EQ(parseExec(key(shortcut, "Exec")), course);
+    EXPECT_EQ(key(shortcut, "Path"), folder);
     QStringList files = {shortcut, data("desktop-directories/kronavia.directory")};
     for (const QString &f : QDir(apps).entryList(QDir::Files))
         files << apps + f;
@@ -402,6 +410,22 @@ TEST_F(Installing, FolderNamesCannotChangeTheCommandsAndEveryEntryIsValid)
         const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         EXPECT_EQ(p.exitCode(), 0) << file.toStdString() << "\n" << out.toStdString();
         EXPECT_FALSE(out.contains("error")) << out.toStdString();
+    }
+    // GLib's own reader: Debian's python3 with its GObject bindings, each argument on a line.
+    const QString python = QStandardPaths::findExecutable("python3", {"/usr/bin"});
+    for (const QString &file : {shortcut, apps + "kronavia20-course.desktop", apps + "kronavia20-remover.desktop"}) {
+        QProcess p;
+        p.start(python, {"-c",
+                         "import sys, gi\ngi.require_version('Gio', '2.0')\nfrom gi.repository import Gio, GLib\n"
+                         "a = Gio.DesktopAppInfo.new_from_filename(sys.argv[1])\n"
+                         "print('\\n'.join(GLib.shell_parse_argv(a.get_commandline().replace('%%', '%'))[1]))",
+                         file});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        ASSERT_EQ(p.exitCode(), 0) << "GLib refused " << file.toStdString() << "\n" << err.toStdString()
+                                   << "(needs python3-gi and gir1.2-glib-2.0)";
+        const QStringList argv = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(argv, file.contains("remover") ? remover : course) << file.toStdString();
     }
 }
 
