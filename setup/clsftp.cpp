@@ -159,8 +159,11 @@ bool clsFTP::prepare(const QString &serverPath, const QByteArray &pattern)
         return false;
     // "%2F" makes the path absolute on the server rather than relative to the login folder;
     // no path is the login folder itself.
+    // The root itself is "%2F/": "%2F" alone would be taken for a file named "/", and a
+    // listing pattern after it for a name beginning with "/", which matches nothing.
     const QString relative = serverPath.startsWith(u'/') ? serverPath.mid(1) : serverPath;
-    const QByteArray url = serverPath.isEmpty() ? base.toEncoded() + '/'
+    const QByteArray url = serverPath.isEmpty()  ? base.toEncoded() + '/'
+                           : relative.isEmpty() ? base.toEncoded() + "/%2F/" + pattern
                                                 : base.toEncoded() + "/%2F" + QUrl::toPercentEncoding(relative, "/") +
                                                       pattern;
     curl_easy_setopt(c, CURLOPT_URL, url.constData());

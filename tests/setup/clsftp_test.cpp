@@ -110,6 +110,15 @@ TEST_F(FtpClass, AListingGivesFoldersWithASlashAndFilesWithTheirSizes)
         else
             EXPECT_EQ(names[i] + "=" + QString::number(sizes[i]), "file.txt=1234");
     }
+    // The root lists as any folder does (it once listed nothing and said it had).
+    for (const QString &root : {QString("/"), QString("\\")}) {
+        names.clear();
+        sizes.clear();
+        ASSERT_EQ(ftp.setDirectory(root).Number, 0);
+        EXPECT_EQ(ftp.GetDirListing(names, sizes), 1);
+        names.sort();
+        EXPECT_EQ(names, QStringList({"data/", "empty/"})) << root.toStdString();
+    }
     QStringList keptNames = {"a", "b", "c"};
     std::vector<int32_t> keptSizes = {1, 2, 3};
     EXPECT_EQ(ftp.GetDirListing(keptNames, keptSizes, "empty"), 1);
