@@ -2,7 +2,7 @@
 # Lays the build out as a course disc in a temporary folder and starts its launcher, so
 # that the chain launcher Kronav20 -> start program Kronavru -> main program kronav32 runs
 # as it does for a new user: the disc holds the demo course, "Lib/" with the programs and
-# the launcher at its root; the settings, system, menu and desktop folders are fresh ones
+# our libraries, and the launcher at its root; the settings, system, menu and desktop folders are fresh ones
 # in the same temporary folder (unless KRONAV_WINDOWS_DIR ... are set). The folder is
 # removed at the end unless KRONAV_KEEP_DISC=1.
 set -euo pipefail
@@ -34,6 +34,8 @@ for program in "${TARGETS[@]}"; do
   [ "$program" = Kronav20 ] || cp -a "$BIN/$program" "$DISC/Lib/"
 done
 cp -a "$BIN/Kronav20" "$DISC/Kronav20"
+# Our libraries beside the programs, where they look first.
+cp -a "${BUILD_DIR:-build}/lib/libkronavia.so" "${BUILD_DIR:-build}/blkcode/libblkcode32.so" "$DISC/Lib/"
 export KRONAV_WINDOWS_DIR="${KRONAV_WINDOWS_DIR:-$ROOT/windows}"
 export KRONAV_SYSTEM_DIR="${KRONAV_SYSTEM_DIR:-$ROOT/system}"
 export XDG_DATA_HOME="${KRONAV_DISC_DATA_HOME:-$ROOT/data}"

@@ -48,13 +48,16 @@ QString joined(const QString &folder, const QString &name) { return folder + u'/
 // A section content folder: "R" and one more character, no dot.
 bool isSectionFolder(const QString &name) { return name.size() == 2 && name[0].toUpper() == u'R' && name[1] != u'.'; }
 
-// A run-time file: from KRONAV_RUNTIME_FILES_DIR when set; else the library from where it
-// was loaded, the programs from the running program's folder.
+// A run-time file: from KRONAV_RUNTIME_FILES_DIR when set; else a library from where it
+// was loaded (found by a function it holds), the programs from the running program's
+// folder.
 QString runtimeFileSource(const QString &name)
 {
     if (qEnvironmentVariableIsEmpty("KRONAV_RUNTIME_FILES_DIR") && name.endsWith(QStringLiteral(".so"))) {
+        void *inside = name == u"libblkcode32.so" ? reinterpret_cast<void *>(&CRCBlock)
+                                                  : reinterpret_cast<void *>(&RuntimeFileList);
         Dl_info info{};
-        if (dladdr(reinterpret_cast<void *>(&CRCBlock), &info) && info.dli_fname)
+        if (dladdr(inside, &info) && info.dli_fname)
             return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() + u'/' + name;
     }
     return joined(RuntimeFilesFolder(), name);
@@ -211,7 +214,8 @@ void CopyContentFolders()
 
 QStringList RuntimeFileList()
 {
-    return {QStringLiteral("libblkcode32.so"), QStringLiteral("kronav32"), QStringLiteral("Kronavru")};
+    return {QStringLiteral("libblkcode32.so"), QStringLiteral("libkronavia.so"), QStringLiteral("kronav32"),
+            QStringLiteral("Kronavru")};
 }
 
 QString RuntimeFilesFolder()

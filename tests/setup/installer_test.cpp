@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -32,8 +35,8 @@ protected:
         qputenv("XDG_CONFIG_HOME", env.folder("xdg/config").toUtf8());
         qputenv("KRONAV_DESKTOP_DIR", env.folder("xdg/desktop").toUtf8());
         qputenv("KRONAV_RUNTIME_FILES_DIR", env.folder("bin").toUtf8());
-        for (const char *name : {"libblkcode32.so", "kronav32", "Kronavru"})
-            env.writeFile(QStringLiteral("bin/") + name, name);
+        for (const QString &name : RuntimeFileList())
+            env.writeFile(QStringLiteral("bin/") + name, name.toUtf8());
         course = env.folder("disc");
         work = env.root() + "/home/KRONAV20";
         ShellState &s = shell();
@@ -158,8 +161,8 @@ TEST_F(Installing, CancelAtTheFirstDiscPromptKeepsOneDisc)
     // The section folders were taken from the program folder before the disc was copied,
     // when it held none.
     EXPECT_FALSE(QFileInfo::exists(work + "/R1"));
-    for (const char *name : {"libblkcode32.so", "kronav32", "Kronavru"})
-        EXPECT_TRUE(QFileInfo(work + "/lib/" + QString(name)).isFile()) << name;
+    for (const QString &name : RuntimeFileList())
+        EXPECT_TRUE(QFileInfo(work + "/lib/" + name).isFile()) << name.toStdString();
     EXPECT_EQ(setting("Full"), "<missing>");
     EXPECT_EQ(shell().FullInstall, 0);
     EXPECT_EQ(setting("Currdir"), program);
@@ -426,6 +429,35 @@ TEST_F(Installing, FolderNamesCannotChangeTheCommandsAndEveryEntryIsValid)
                                    << "(needs python3-gi and gir1.2-glib-2.0)";
         const QStringList argv = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         EXPECT_EQ(argv, file.contains("remover") ? remover : course) << file.toStdString();
+    }
+}
+
+// The full installation's copy of the programs stands alone: the files it copies, laid
+// out in a folder of their own, load our libraries from there and nothing from the build.
+TEST(InstalledCopy, LoadsOurLibrariesFromItsOwnFolder)
+{
+    const QString build = QStringLiteral(KRONAV_BINARY_DIR);
+    const QMap<QString, QString> built = {{"kronav32", build + "/bin/kronav32"},
+                                          {"Kronavru", build + "/bin/Kronavru"},
+                                          {"libkronavia.so", build + "/lib/libkronavia.so"},
+                                          {"libblkcode32.so", build + "/blkcode/libblkcode32.so"}};
+    const QStringList copied = RuntimeFileList();
+    EXPECT_EQ(QSet<QString>(copied.begin(), copied.end()), QSet<QString>(built.keyBegin(), built.keyEnd()));
+    QTemporaryDir lib;
+    for (auto it = built.begin(); it != built.end(); ++it)
+        ASSERT_TRUE(QFile::copy(it.value(), lib.filePath(it.key()))) << it.value().toStdString();
+    for (const char *program : {"kronav32", "Kronavru", "libkronavia.so"}) {
+        QProcess ldd;
+        ldd.start("ldd", {lib.filePath(program)});
+        ASSERT_TRUE(ldd.waitForFinished(30000));
+        const QString out = QString::fromUtf8(ldd.readAllStandardOutput());
+        for (const QString &ours : {QStringLiteral("libkronavia.so"), QStringLiteral("libblkcode32.so")}) {
+            if (ours == program || !out.contains(ours + " "))
+                continue;
+            EXPECT_TRUE(out.contains(ours + " => " + lib.filePath(ours))) << program << "\n" << out.toStdString();
+        }
+        EXPECT_FALSE(out.contains(build + "/")) << program << "\n" << out.toStdString();
+        EXPECT_FALSE(out.contains("not found")) << program << "\n" << out.toStdString();
     }
 }
 
