@@ -4,6 +4,7 @@
 #include "lecture/keys.h"
 #include "platform/forms/screen.h"
 #include "platform/fx/fxlabel.h"
+#include "platform/runtime/trace.h"
 #include "platform/text/text.h"
 #include "reference/reference_services.h"
 #include "setup/http.h"
@@ -12,8 +13,12 @@
 #include "shell/state.h"
 #include "stage/fr_photo.h"
 
+#include <QImage>
 #include <QStringConverter>
 #include <QStringDecoder>
+#include <QTextDocument>
+#include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -35,6 +40,41 @@ QString decodePage(const QByteArray &bytes)
     return plat::fromCp1251(bytes);
 }
 
+// How deep the page's elements may nest: a banner has a few levels; the text layout's cost
+// grows much faster than the page with the depth (60,000 nested tables in 1 MiB kept the
+// program busy for minutes), so a deeper page is no banner and is not shown.
+constexpr int kMaxPageDepth = 64;
+
+// The deepest nesting of elements in the page: every tag opens a level but the empty ones
+// and those HTML lets stand unclosed; every end tag closes one. A rough count that is
+// never below the true depth of the elements that nest.
+int pageDepth(const QByteArray &page)
+{
+    static const QList<QByteArray> unclosed = {"br", "img", "hr", "meta", "link", "input", "p", "li", "dt",
+                                               "dd", "col", "area", "base", "wbr", "param", "source", "option"};
+    int depth = 0, deepest = 0;
+    const qsizetype n = page.size();
+    for (qsizetype i = page.indexOf('<'); i >= 0 && i + 1 < n; i = page.indexOf('<', i + 1)) {
+        const char c = page[i + 1];
+        if (c == '/') {
+            depth = std::max(0, depth - 1);
+            continue;
+        }
+        if (!std::isalpha(static_cast<unsigned char>(c)))
+            continue; // a comment, a declaration, a stray "<"
+        qsizetype end = i + 1;
+        while (end < n && std::isalnum(static_cast<unsigned char>(page[end])))
+            ++end;
+        const QByteArray name = page.mid(i + 1, end - i - 1).toLower();
+        const qsizetype close = page.indexOf('>', end);
+        const bool selfClosed = close > 0 && page[close - 1] == '/';
+        if (selfClosed || unclosed.contains(name))
+            continue;
+        deepest = std::max(deepest, ++depth);
+    }
+    return deepest;
+}
+
 } // namespace
 
 BannerView::BannerView(QWidget *parent) : QTextBrowser(parent)
@@ -48,7 +88,16 @@ BannerView::BannerView(QWidget *parent) : QTextBrowser(parent)
     document()->setDocumentMargin(0);
 }
 
-QVariant BannerView::loadResource(int, const QUrl &) { return QVariant(); }
+QVariant BannerView::loadResource(int type, const QUrl &)
+{
+    // Nothing is loaded; a picture shows as nothing rather than as a broken-image icon.
+    if (type == QTextDocument::ImageResource) {
+        QImage none(1, 1, QImage::Format_ARGB32);
+        none.fill(Qt::transparent);
+        return none;
+    }
+    return QVariant();
+}
 
 int NextBannerPage(int16_t &index, const BannerWeightsState &weights, const std::function<double()> &draw)
 {
@@ -148,6 +197,10 @@ void FR_BannerForm::Navigate(const QString &url)
     };
     if (!HttpExchange(call).succeeded())
         return; // nothing arrived: the strip stays hidden until the next action
+    if (pageDepth(page) > kMaxPageDepth) {
+        plat::trace(plat::TraceTopic::Net, QStringLiteral("banner %1 nests too deep to be shown").arg(url));
+        return;
+    }
     Banner->setHtml(decodePage(page));
     Banner_DocumentComplete();
 }

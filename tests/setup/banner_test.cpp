@@ -13,6 +13,7 @@
 #include "tests/tools/caption_ink.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <deque>
 
 using nettest::NetTest;
@@ -174,4 +175,32 @@ TEST_F(BannerTest, TheStripShowsThePageOnScreen)
     setup().SetBannerTimer(false);
     setup().HideBanner();
     EXPECT_FALSE(FR_Banner().isVisible());
+}
+
+// A page nested deeper than any banner is not laid out at all (60,000 nested tables kept
+// the program busy for minutes); a picture in a page shows as nothing, never as a
+// broken-image icon.
+TEST_F(BannerTest, ADeeplyNestedPageIsNotShownAndPicturesShowNothing)
+{
+    QByteArray deep = "<html><body>";
+    for (int i = 0; i < 60000; ++i)
+        deep += "<table><tr><td>";
+    deep += "x</body></html>";
+    server.route(QStringLiteral("/b2_1.html"), Route{200, deep});
+    server.route(QStringLiteral("/b2_2.html"),
+                 Route{200, "<html><body bgcolor=\"#ff0000\"><img src=\"a.png\" width=\"200\" height=\"50\">"
+                            "<img src=\"http://elsewhere/b.gif\"></body></html>"});
+    BannerWeights() = weights({100});
+    setup().SetBannerTimer(true);
+    QElapsedTimer clock;
+    clock.start();
+    act();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(FR_Banner().isVisible());
+
+    BannerWeights() = weights({0, 100});
+    act();
+    ASSERT_TRUE(FR_Banner().isVisible());
+    const QImage shot = plat::host().grab().toImage();
+    EXPECT_EQ(testink::nearPixels(shot, QColor(255, 0, 0), 8, QRect(44, 480, 936, 60)), 936 * 60);
 }
