@@ -50,7 +50,9 @@ bool ExtractExpectedEntry(const QString &archive, const QString &entry, const QS
         st.size <= zip_uint64_t(maxBytes) &&
         zip_file_get_external_attributes(zip, zip_uint64_t(index), 0, &system, &attributes) == 0) {
         const mode_t mode = attributes >> 16;
-        const bool special = system == ZIP_OPSYS_UNIX && mode != 0 && !S_ISREG(mode);
+        // Links, folders and devices are refused; an entry whose mode has no file type
+        // (as Python's zipfile writes them) is a plain file.
+        const bool special = system == ZIP_OPSYS_UNIX && (mode & S_IFMT) != 0 && !S_ISREG(mode);
         zip_file_t *file = special ? nullptr : zip_fopen_index(zip, zip_uint64_t(index), 0);
         if (file) {
             QByteArray bytes;

@@ -26,8 +26,9 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// An archive of the given entries; `link` makes the first entry a symbolic link.
-QString makeZip(const QString &path, const QList<QPair<QByteArray, QByteArray>> &entries, bool link = false)
+// An archive of the given entries; a `firstMode` gives the first entry that Unix mode
+// (file type bits included).
+QString makeZip(const QString &path, const QList<QPair<QByteArray, QByteArray>> &entries, zip_uint32_t firstMode = 0)
 {
     int error = 0;
     zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -35,8 +36,8 @@ QString makeZip(const QString &path, const QList<QPair<QByteArray, QByteArray>> 
     for (const auto &e : entries) {
         zip_source_t *src = zip_source_buffer(zip, e.second.constData(), zip_uint64_t(e.second.size()), 0);
         const zip_int64_t i = zip_file_add(zip, e.first.constData(), src, ZIP_FL_ENC_RAW);
-        if (link && first)
-            zip_file_set_external_attributes(zip, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFLNK | 0777) << 16);
+        if (firstMode != 0 && first)
+            zip_file_set_external_attributes(zip, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, firstMode << 16);
         first = false;
     }
     zip_close(zip);
@@ -75,7 +76,12 @@ TEST_F(NetTest, OnlyTheExpectedEntryComesOutOfAnArchive)
         {"the common file", makeZip(dir + QStringLiteral("/a.zip"), {{"All.txt", "x"}}), false},
         {"another pupil", makeZip(dir + QStringLiteral("/b.zip"), {{"p2.ini", "x"}}), false},
         {"a path", makeZip(dir + QStringLiteral("/c.zip"), {{"../__p1.ini", "x"}, {"/abs/__p1.ini", "x"}}), false},
-        {"a link", makeZip(dir + QStringLiteral("/d.zip"), {{"__p1.ini", "/etc/passwd"}}, true), false},
+        {"a link", makeZip(dir + QStringLiteral("/d.zip"), {{"__p1.ini", "/etc/passwd"}}, S_IFLNK | 0777), false},
+        {"a folder", makeZip(dir + QStringLiteral("/d2.zip"), {{"__p1.ini", pupil}}, S_IFDIR | 0755), false},
+        {"a device", makeZip(dir + QStringLiteral("/d3.zip"), {{"__p1.ini", pupil}}, S_IFCHR | 0600), false},
+        {"a regular file", makeZip(dir + QStringLiteral("/d4.zip"), {{"__p1.ini", pupil}}, S_IFREG | 0644), true},
+        // Python's zipfile writes the mode bits alone, without the file type.
+        {"a file of mode 0600 and no type", makeZip(dir + QStringLiteral("/d5.zip"), {{"__p1.ini", pupil}}, 0600), true},
         {"a bomb", makeZip(dir + QStringLiteral("/e.zip"), {{"__p1.ini", QByteArray(kJournalEntryLimit + 1, '\0')}}), false},
         {"an error page", env.writeFile(QStringLiteral("x/f.zip"), "<html>404</html>"), false},
         {"a cut archive", env.writeFile(QStringLiteral("x/g.zip"), cut), false},
