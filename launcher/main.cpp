@@ -1,5 +1,5 @@
 // Kronav20, the launcher: puts the start program into the system folder when it is missing
-// there or smaller than the copy in "lib" beside the launcher, starts it with the
+// there, cannot run, or is older than the copy in "lib" beside the launcher, starts it with the
 // launcher's folder and edition 20 ("*<folder>/#20") and ends without waiting. No window,
 // no settings; its own command line is ignored; it ends with 0 on every path.
 #include "platform/files/paths.h"
@@ -12,15 +12,25 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <cstdint>
-
 namespace {
 
-// Which start program is newer goes by size alone (the low 32 bits); 0 for a missing file.
-uint32_t fileSize(const QString &path)
+// Whether the system folder's start program is to be replaced by the one in "lib": when it
+// is missing or cannot run (no run bit: a broken copy would otherwise stay for ever), when
+// the one in "lib" is larger (newer by the old rule: a larger copy from another course
+// stays), or when it is of the same size but differs and the one in "lib" is newer.
+bool needsCopy(const QString &source, const QString &target)
 {
-    const QFileInfo info(path);
-    return info.isFile() ? static_cast<uint32_t>(info.size()) : 0;
+    const QFileInfo from(source), to(target);
+    if (!to.isFile() || !to.isExecutable())
+        return from.isFile();
+    if (!from.isFile() || from.size() < to.size())
+        return false;
+    if (from.size() > to.size())
+        return true;
+    if (from.lastModified().toSecsSinceEpoch() <= to.lastModified().toSecsSinceEpoch())
+        return false;
+    QFile a(source), b(target);
+    return !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll();
 }
 
 int runLauncher()
@@ -29,15 +39,10 @@ int runLauncher()
     QDir::setCurrent(own);
     const QString source = plat::resolvePath(own + QStringLiteral("lib/Kronavru"));
     const QString target = plat::systemFolder() + QStringLiteral("/Kronavru");
-    if (QFileInfo::exists(target)) {
-        if (fileSize(target) < fileSize(source)) {
-            QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
-            QFile::remove(target);
-            CopyFileKeepingTime(source, target);
-        }
-    } else {
+    // The new copy takes the old one's name in one step: a launcher killed halfway leaves
+    // the old start program, never none.
+    if (needsCopy(source, target))
         CopyFileKeepingTime(source, target);
-    }
     if (!QFileInfo::exists(target)) {
         plat::messageSink().message(
             {QStringLiteral("Первый раз программу надо запустить от имени администратора!"), plat::vbOKOnly, QString()});

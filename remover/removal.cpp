@@ -21,8 +21,6 @@
 
 namespace {
 
-const char kMarker[] = ".kronavia-work";
-
 // File systems whose files live on another computer: their folders are never removed whole,
 // as a share may be another computer's own folder.
 bool isNetworkFileSystem(const QByteArray &type)
@@ -95,6 +93,52 @@ std::vector<std::string> entryNames(int folder)
     return names;
 }
 
+// The folders the mount table lists as mount points.
+QStringList mountPoints()
+{
+    QStringList points;
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return points;
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 5)
+            continue;
+        // Blanks and other odd characters of the path are written as "\ooo" octal escapes.
+        const QByteArray &raw = fields[4];
+        QByteArray point;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 3 < raw.size()) {
+                point += char(raw.mid(i + 1, 3).toInt(nullptr, 8));
+                i += 3;
+            } else {
+                point += raw[i];
+            }
+        }
+        points << QFile::decodeName(point);
+    }
+    return points;
+}
+
+// True when the open folder at `path` is the root of a mount. A bind mount of a folder
+// of the same file system has the device of its neighbours, so the device alone never
+// tells it: the kernel's mount-root mark does, or, where the kernel has none, the mount table.
+bool isMountRoot(int folder, const QString &path)
+{
+    struct statx sx {};
+    if (statx(folder, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, 0, &sx) == 0
+        && (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+        return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    return mountPoints().contains(path);
+}
+
+// True when a folder reached from a folder of `device` belongs to another mount.
+bool isOtherMount(int folder, const QString &path, dev_t device)
+{
+    struct stat st {};
+    return fstat(folder, &st) != 0 || st.st_dev != device || isMountRoot(folder, path);
+}
+
 // A read-only folder is made writable for its owner, so that its entries can go.
 void makeWritable(int folder)
 {
@@ -119,7 +163,7 @@ void removeContents(int folder, const QString &path, dev_t device, RemovalLog &l
             folders.push_back(name);
             continue;
         }
-        if (keepMarker && name == kMarker)
+        if (keepMarker && name == kWorkFolderMarker)
             continue;
         if (unlinkat(folder, name.c_str(), 0) != 0)
             log.failed(joined(path, name));
@@ -130,12 +174,13 @@ void removeContents(int folder, const QString &path, dev_t device, RemovalLog &l
             log.failed(joined(path, name));
             continue;
         }
-        struct stat st {};
-        const bool sameDevice = fstat(sub, &st) == 0 && st.st_dev == device;
-        if (sameDevice)
+        // A mount inside the tree (a share, a bind mount of an outside folder) is never
+        // entered: its files are not the course's.
+        const bool mounted = isOtherMount(sub, joined(path, name), device);
+        if (!mounted)
             removeContents(sub, joined(path, name), device, log, false);
         close(sub);
-        if (!sameDevice || unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
+        if (mounted || unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
             log.failed(joined(path, name));
     }
 }
@@ -175,13 +220,19 @@ QString WorkFolderRefusal(const QString &stored, const QString &folder)
         return QStringLiteral("network");
     if (storage.rootPath() == canonical)
         return QStringLiteral("mount point");
+    const int opened = open(QFile::encodeName(canonical).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const bool mountRoot = opened >= 0 && isMountRoot(opened, canonical);
+    if (opened >= 0)
+        close(opened);
+    if (mountRoot)
+        return QStringLiteral("mount point");
     for (const QString &p : protectedFolders()) {
         const QString kept = canonicalOrClean(p);
         if (kept == canonical || kept.startsWith(canonical + u'/'))
             return QStringLiteral("home, user, system or program folder or above one: ") + kept;
     }
     struct stat st {};
-    if (lstat(QFile::encodeName(canonical + u'/' + QLatin1String(kMarker)).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (lstat(QFile::encodeName(canonical + u'/' + QLatin1String(kWorkFolderMarker)).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return QStringLiteral("no marker");
     return QString();
 }
@@ -251,8 +302,8 @@ void RemoveWorkTree(const QString &folder, const QString &leaveTo, RemovalLog &l
     if (fstat(top, &st) == 0)
         removeContents(top, folder, st.st_dev, log, true);
     // The marker goes only when nothing else stayed.
-    if (entryNames(top) == std::vector<std::string>{kMarker})
-        unlinkat(top, kMarker, 0);
+    if (entryNames(top) == std::vector<std::string>{kWorkFolderMarker})
+        unlinkat(top, kWorkFolderMarker, 0);
     close(top);
     QDir::setCurrent(leaveTo);
     if (rmdir(name.constData()) != 0)

@@ -3,6 +3,7 @@
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
+#include "shell/folders.h"
 #include "shell/layout.h"
 
 #include <QCloseEvent>
@@ -12,6 +13,8 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +52,8 @@ void walk(const QString &source, const QString &target, int level)
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
+        if (name == QLatin1String(kWorkFolderMarker))
+            continue; // the marker is the program's word on a folder it made, never a copy
         if (entry.isDir()) {
             MakeFolder(joined(target, name));
             walk(joined(source, name), joined(target, name), level + 1);
@@ -114,7 +119,9 @@ void UnloadFR_Wait() { g_wait.unload(); }
 QStringList FolderEntries(const QString &folder, bool folders)
 {
     const QDir::Filters kind = folders ? QDir::Dirs : QDir::Files;
-    return QDir(folder).entryList(kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names = QDir(folder).entryList(kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    names.removeAll(QLatin1String(kWorkFolderMarker));
+    return names;
 }
 
 void MakeFolder(const QString &path)
@@ -137,20 +144,28 @@ bool CopyFileKeepingTime(const QString &source, const QString &target)
     if (!out.open())
         return false;
     char buffer[1 << 16];
-    for (;;) {
+    bool program = (sourceInfo.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther)) != 0;
+    for (bool first = true;; first = false) {
         const qint64 n = in.read(buffer, sizeof buffer);
         if (n < 0)
             return false;
         if (n == 0)
             break;
+        // A program or library that lost its run bit on the way (a disc, an archive) is
+        // still one: its first bytes say so.
+        if (first && ((n >= 4 && std::memcmp(buffer, "\x7f" "ELF", 4) == 0) || (n >= 2 && std::memcmp(buffer, "#!", 2) == 0)))
+            program = true;
         if (out.write(buffer, n) != n)
             return false;
     }
     if (!out.flush() || out.handle() < 0 || ::fsync(out.handle()) != 0)
         return false;
-    // The time the rule compares and the permissions (the programs stay executable), set
-    // before the name is taken, so a newer-dated target is always a whole one.
-    out.setPermissions(sourceInfo.permissions() | QFileDevice::WriteOwner);
+    // The time the rule compares and the mode, set before the name is taken, so a
+    // newer-dated target is always a whole one. The mode is ours, never the source's: a
+    // group- or world-writable program in the system folder could be replaced by any
+    // account before an administrator runs it.
+    if (::fchmod(out.handle(), program ? 0755 : 0644) != 0)
+        return false;
     if (!out.setFileTime(modified, QFileDevice::FileModificationTime))
         return false;
     out.close();

@@ -32,9 +32,11 @@ FR_WaitForm *FR_WaitIfLoaded();
 void UnloadFR_Wait();
 
 // Copies source over target so that the target is never seen half written: the bytes go to
-// a temporary file beside the target, which gets the source's modification time and
-// permissions and is then renamed into place. False (target untouched, temporary file
-// removed) when the source cannot be read or the target folder cannot be written.
+// a temporary file beside the target, which gets the source's modification time and then
+// takes the target's name in one step (the old target stays whole until then). The copy's
+// mode is 0755 for a program or library (a run bit on the source, or an ELF or "#!" start),
+// else 0644, whatever the source's mode. False (target untouched, temporary file removed)
+// when the source cannot be read or the target folder cannot be written.
 bool CopyFileKeepingTime(const QString &source, const QString &target);
 
 // Copies source to target unless they are the same text, the target is newer than the
@@ -54,4 +56,5 @@ void MakeFolder(const QString &path);
 void CopyFolderTree(const QString &source, const QString &target);
 
 // The entries of a folder in name order ("." and ".." left out): folders, or plain files.
+// The work-folder marker is never among them, so no copy carries it along.
 QStringList FolderEntries(const QString &folder, bool folders);

@@ -118,7 +118,7 @@ void MakeWorkFolder(const QString &path)
     const bool fresh = !dir.exists() || dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (!QDir().mkpath(path) || !fresh)
         return;
-    QFile marker(path + QStringLiteral("/.kronavia-work"));
+    QFile marker(path + u'/' + QLatin1String(kWorkFolderMarker));
     if (marker.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         marker.write("Kronavia work folder\n");
 }

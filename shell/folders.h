@@ -26,6 +26,9 @@ QString MakeTempFileName();
 // The system and temporary folders, each with a trailing separator.
 QString GetSystemDir();
 QString GetTempDir();
+// The marker file of a work folder the course made (".kronavia-work"). Only
+// MakeWorkFolder writes it: a copy of a course never carries it into another folder.
+inline constexpr char kWorkFolderMarker[] = ".kronavia-work";
 // Makes the work folder (with its missing parents). A folder made here or found empty gets
 // the marker file ".kronavia-work", by which the removal program knows a folder it may
 // remove whole; a folder that already held anything (a course folder) gets none.

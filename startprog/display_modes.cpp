@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -136,21 +137,134 @@ private:
         return false;
     }
 
+    // Sets the output's CRTC to the mode and the X screen to the size the CRTCs then need.
+    // RandR keeps every CRTC inside the screen at every step, so a screen that grows grows
+    // before the CRTC changes and one that shrinks shrinks after it; when the CRTC refuses,
+    // the screen gets its old size back.
     int setMode(Output &o, RRMode id)
     {
+        const XRRModeInfo *mode = nullptr;
+        for (int i = 0; i < o.resources->nmode && !mode; ++i)
+            if (o.resources->modes[i].id == id)
+                mode = &o.resources->modes[i];
         XRRCrtcInfo *crtc = XRRGetCrtcInfo(m_display, o.resources, o.info->crtc);
-        if (!crtc)
+        if (!crtc || !mode) {
+            if (crtc)
+                XRRFreeCrtcInfo(crtc);
             return ChangeFailed;
-        const Status status = XRRSetCrtcConfig(m_display, o.resources, o.info->crtc, CurrentTime, crtc->x, crtc->y, id,
-                                               crtc->rotation, &o.id, 1);
-        XRRFreeCrtcInfo(crtc);
+        }
+        const bool sideways = crtc->rotation & (RR_Rotate_90 | RR_Rotate_270);
+        int width = crtc->x + int(sideways ? mode->height : mode->width);
+        int height = crtc->y + int(sideways ? mode->width : mode->height);
+        for (int i = 0; i < o.resources->ncrtc; ++i) {
+            if (o.resources->crtcs[i] == o.info->crtc)
+                continue;
+            if (XRRCrtcInfo *other = XRRGetCrtcInfo(m_display, o.resources, o.resources->crtcs[i])) {
+                if (other->mode) {
+                    width = std::max(width, other->x + int(other->width));
+                    height = std::max(height, other->y + int(other->height));
+                }
+                XRRFreeCrtcInfo(other);
+            }
+        }
+        const Window root = DefaultRootWindow(m_display);
+        const Size old = screenSize(root);
+        int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+        XRRGetScreenSizeRange(m_display, root, &minWidth, &minHeight, &maxWidth, &maxHeight);
+        if (width > maxWidth || height > maxHeight) {
+            XRRFreeCrtcInfo(crtc);
+            plat::trace(plat::TraceTopic::Platform,
+                        QStringLiteral("display mode not set: the screen is at most %1 x %2").arg(maxWidth).arg(maxHeight));
+            return ChangeFailed;
+        }
+        const Size wanted = sized(old, std::max(width, minWidth), std::max(height, minHeight));
+        const Size grown = sized(old, std::max(old.width, wanted.width), std::max(old.height, wanted.height));
+
+        XErrors errors(m_display);
+        XGrabServer(m_display); // no other client sees the steps between
+        resize(root, old, grown);
+        bool done = errors.none();
+        if (done) {
+            done = XRRSetCrtcConfig(m_display, o.resources, o.info->crtc, CurrentTime, crtc->x, crtc->y, id,
+                                    crtc->rotation, &o.id, 1) == RRSetConfigSuccess
+                   && errors.none();
+        }
+        resize(root, grown, done ? wanted : old);
+        XUngrabServer(m_display);
         XSync(m_display, False);
-        if (status != RRSetConfigSuccess) {
-            plat::trace(plat::TraceTopic::Platform, QStringLiteral("display mode not set (RandR status %1)").arg(status));
+        XRRFreeCrtcInfo(crtc);
+        if (!done) {
+            plat::trace(plat::TraceTopic::Platform, QStringLiteral("display mode not set (RandR refused it)"));
             return ChangeFailed;
         }
         return ChangeSuccessful;
     }
+
+    // A screen size in pixels and millimetres.
+    struct Size {
+        int width, height, widthMm, heightMm;
+    };
+
+    // The screen's size as the server has it now: Xlib's own figures change only with the
+    // events this connection never reads, so after a switch they would be those of the
+    // start. The millimetres follow the density Xlib knows.
+    Size screenSize(Window root) const
+    {
+        Window ignored;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        XGetGeometry(m_display, root, &ignored, &x, &y, &width, &height, &border, &depth);
+        const int screen = DefaultScreen(m_display);
+        return sized({DisplayWidth(m_display, screen), DisplayHeight(m_display, screen),
+                      DisplayWidthMM(m_display, screen), DisplayHeightMM(m_display, screen)},
+                     int(width), int(height));
+    }
+
+    // The size in pixels with the millimetres of the old size's density (96 dpi when the
+    // server tells none), so that a switch changes no font's size.
+    static Size sized(const Size &old, int width, int height)
+    {
+        const auto mm = [](int pixels, int oldPixels, int oldMm) {
+            return oldMm > 0 && oldPixels > 0 ? int(std::lround(double(pixels) * oldMm / oldPixels))
+                                              : int(std::lround(pixels * 25.4 / 96));
+        };
+        return {width, height, mm(width, old.width, old.widthMm), mm(height, old.height, old.heightMm)};
+    }
+
+    void resize(Window root, const Size &from, const Size &to)
+    {
+        if (from.width != to.width || from.height != to.height)
+            XRRSetScreenSize(m_display, root, to.width, to.height, to.widthMm, to.heightMm);
+    }
+
+    // Catches the X errors of a switch (Xlib would end the program on one): none() syncs
+    // and tells whether any came since the last look.
+    class XErrors {
+    public:
+        explicit XErrors(Display *display) : m_display(display) { m_previous = XSetErrorHandler(&XErrors::handle); }
+        ~XErrors()
+        {
+            XSync(m_display, False);
+            XSetErrorHandler(m_previous);
+        }
+        bool none()
+        {
+            XSync(m_display, False);
+            const bool clean = !s_failed;
+            s_failed = false;
+            return clean;
+        }
+
+    private:
+        static int handle(Display *, XErrorEvent *)
+        {
+            s_failed = true;
+            return 0;
+        }
+        static inline bool s_failed = false;
+        Display *m_display;
+        int (*m_previous)(Display *, XErrorEvent *) = nullptr;
+    };
 
     Display *m_display;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // The display modes of the screen, behind one interface: on X11 with RandR the modes of
-// the primary output (a switch sets the output's mode for the session); elsewhere (Wayland,
-// no RandR, a headless platform) the current mode alone, which cannot be switched. Tests
-// install their own list.
+// the primary output (a switch sets the output's mode and the X screen's size for the
+// session); elsewhere (Wayland, no RandR, a headless platform) the current mode alone,
+// which cannot be switched. Tests install their own list.
 
 #include <QByteArray>
 #include <QString>

@@ -49,9 +49,9 @@ QString readSetting(const char *key, const char *fallback)
     return value;
 }
 
-QString withoutTrailingBackslash(QString path)
+QString withoutTrailing(QString path, QChar separator)
 {
-    if (path.endsWith(u'\\'))
+    if (path.size() > 1 && path.endsWith(separator)) // "/" alone stays the root
         path.chop(1);
     return path;
 }
@@ -339,16 +339,21 @@ void FR_NewSizeForm::LSave_Click()
 
     WriteIni(QStringLiteral("VDIR"), s.WorkFolder);
     if (WDIR->Text() != s.WorkFolder) {
+        // A folder of this system ("/home/teacher/wd/") is kept as typed: with backslashes it
+        // would be no path here. Any other ("C:/Kurs/", "//server/share") gets the
+        // settings' own separators.
         QString typed = WDIR->Text();
-        typed.replace(u'/', u'\\');
+        const bool native = typed.startsWith(u'/') && !typed.startsWith(QStringLiteral("//"));
+        if (!native)
+            typed.replace(u'/', u'\\');
         WDIR->setText(typed);
-        s.WorkFolder = withoutTrailingBackslash(typed);
+        s.WorkFolder = withoutTrailing(typed, native ? u'/' : u'\\');
         WriteIni(QStringLiteral("VDIR"), s.WorkFolder);
         MakeWorkFolder(LocalPath(s.WorkFolder));
     }
 
     if (CDDIR->Text() != s.ProgramFolder) {
-        const QString folder = withoutTrailingBackslash(CDDIR->Text());
+        const QString folder = withoutTrailing(CDDIR->Text(), u'\\');
         if (!folder.isEmpty() && FileListed(folder + QStringLiteral("\\main.scr"))) {
             s.ProgramFolder = folder;
             WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);

@@ -93,12 +93,14 @@ acl_t withAccount(acl_t old, uid_t uid, acl_perm_t perms, acl_t baseFrom)
     return next;
 }
 
-// "X:\..." or an absolute path on this computer; not "\\server\share" nor "//server/share".
+// "X:\..." or an absolute path on this computer, with either separator (older settings
+// hold "\home\..."); not "\\server\share" nor "//server/share", nor a relative path.
 bool localFolder(const QString &path)
 {
     if (path.size() >= 3 && path[0].isLetter() && path[1] == u':' && (path[2] == u'\\' || path[2] == u'/'))
         return true;
-    return path.startsWith(u'/') && !path.startsWith(QStringLiteral("//"));
+    const bool network = path.startsWith(QStringLiteral("//")) || path.startsWith(QStringLiteral("\\\\"));
+    return !network && (path.startsWith(u'/') || path.startsWith(u'\\'));
 }
 
 } // namespace
@@ -188,11 +190,15 @@ void GrantRightsOnUsers()
     // The ACL functions exist on every system this program runs on, so the system's
     // version needs no test here.
     const QString work = shell().WorkFolder;
-    if (!localFolder(work))
-        return;
     const QString users = LocalPath(work + QStringLiteral("/USERS"));
     if (!FileListed(users + QStringLiteral("/All1.txt")))
         return;
+    // The marker asks for the rights: a folder they cannot be given on is named, not passed over.
+    if (!localFolder(work)) {
+        say(QStringLiteral("Error: Unable to Grant Access on ") + work +
+            QStringLiteral(": not a folder of this computer"));
+        return;
+    }
     const QStringList accounts = GetLocalUsers();
     UnlockF(users, accounts);
     for (const QString &name : FolderEntries(users, false)) {

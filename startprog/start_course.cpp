@@ -101,7 +101,13 @@ void CopySourceTree()
     const QString target = LocalPath(shell().WorkFolder);
     // A work folder made here is marked, so the removal program may take it whole.
     MakeWorkFolder(target);
-    MakeFolder(joined(target, QStringLiteral("lib")));
+    // The course's own spelling of its program folder ("Lib" on our discs): a second
+    // "lib" beside it would be an empty folder on a file system that tells case.
+    QString lib = QStringLiteral("lib");
+    for (const QString &f : FolderEntries(source, true))
+        if (f.compare(lib, Qt::CaseInsensitive) == 0)
+            lib = f;
+    MakeFolder(plat::resolvePath(joined(target, lib)));
     for (const QString &name : FolderEntries(source, false)) {
         const QString lower = name.toLower();
         if (lower == u"setup.exe" || lower.endsWith(QStringLiteral(".inf")))

@@ -3,11 +3,14 @@
 #include "platform/files/paths.h"
 
 #include <QCryptographicHash>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QLockFile>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <fcntl.h>
 #include <map>
-#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -15,10 +18,28 @@ const QString kFormWindowClass = QStringLiteral("KronaviaForm");
 
 namespace {
 
+// A pair is held by a write lock on its lock file. The lock is an open-file-description
+// lock: the kernel drops it the moment its holder ends, however it ends, so a lock left
+// by a dead process never counts; and another process can ask whether it is held without
+// taking anything, as often as it likes (a listening socket that nobody accepted on
+// refused every look after its backlog filled).
 struct Registered {
     int count = 0;
-    std::unique_ptr<QLockFile> lock;
-    std::unique_ptr<QLocalServer> server;
+    int lockFd = -1; // -1: another live process held the pair when this one registered
+    QByteArray lockName;
+
+    Registered() = default;
+    Registered(const Registered &) = delete;
+    Registered &operator=(const Registered &) = delete;
+    ~Registered()
+    {
+        if (lockFd < 0)
+            return;
+        // The name goes first, while the lock is still held, so no claimant ever takes a
+        // lock on a file that is about to lose its name.
+        ::unlink(lockName.constData());
+        ::close(lockFd);
+    }
 };
 
 std::map<QString, Registered> &registry()
@@ -27,7 +48,7 @@ std::map<QString, Registered> &registry()
     return r;
 }
 
-// One name per pair, safe as a file and socket name whatever the title holds.
+// One name per pair, safe as a file name whatever the title holds.
 QString keyOf(const QString &windowClass, const QString &title)
 {
     const QByteArray digest = QCryptographicHash::hash((windowClass + u'\n' + title).toUtf8(),
@@ -35,38 +56,80 @@ QString keyOf(const QString &windowClass, const QString &title)
     return QStringLiteral("kronav-") + QString::fromLatin1(digest.toHex().left(20));
 }
 
-QString lockPath(const QString &key) { return tempFolder() + u'/' + key + QStringLiteral(".lock"); }
-QString socketPath(const QString &key) { return tempFolder() + u'/' + key + QStringLiteral(".sock"); }
+QByteArray lockPath(const QString &key) { return QFile::encodeName(tempFolder() + u'/' + key + QStringLiteral(".lock")); }
 
-} // namespace
+struct flock wholeFile(short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return lock; // start 0, length 0: the whole file
+}
 
-namespace {
+// Takes the pair's lock once: the open descriptor that holds it, or -1 when another live
+// process holds it (or the temporary folder takes no file).
+int tryLock(const QByteArray &path)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // Close-on-exec: a program this one starts must not keep the pair alive after it.
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return -1;
+        struct flock lock = wholeFile(F_WRLCK);
+        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        // A holder that ended between our open and our lock took the name away: the lock
+        // is on a file nobody else finds, so it is taken again on the file the name has now.
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
 
-// Adds one registration of the pair. The first one takes the lock file: `exclusive`
-// then refuses (false, nothing registered) when another live process holds it.
+// True when a live process holds the pair's lock. Asking takes no lock, so it never
+// disturbs a program that claims the pair at the same moment.
+bool heldElsewhere(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock = wholeFile(F_WRLCK);
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+// Adds one registration of the pair. The first one takes the lock: `exclusive` then
+// refuses (false, nothing registered) when another live process holds it; otherwise the
+// registration waits a moment for the other holder and counts without the lock after that.
 bool addRegistration(const QString &windowClass, const QString &title, bool exclusive)
 {
     const QString key = keyOf(windowClass, title);
-    Registered &r = registry()[key];
-    if (r.count > 0) {
-        ++r.count;
+    if (auto it = registry().find(key); it != registry().end()) {
+        ++it->second.count;
         return true;
     }
-    // The lock makes this process the owner of the name, so it may clear a socket that a
-    // process which died left behind; the listening socket is what others look for.
-    auto lock = std::make_unique<QLockFile>(lockPath(key));
-    lock->setStaleLockTime(0); // only a dead owner makes a lock stale, never its age
-    const bool owner = lock->tryLock(exclusive ? 0 : 1000);
-    if (!owner && exclusive) {
-        registry().erase(key);
-        return false;
+    const QByteArray path = lockPath(key);
+    int fd = tryLock(path);
+    if (fd < 0 && !exclusive) {
+        QElapsedTimer waited;
+        waited.start();
+        while (fd < 0 && waited.elapsed() < 1000) {
+            QThread::msleep(20);
+            fd = tryLock(path);
+        }
     }
-    if (owner)
-        QLocalServer::removeServer(socketPath(key));
+    if (fd < 0 && exclusive)
+        return false;
+    Registered &r = registry()[key];
     r.count = 1;
-    r.lock = std::move(lock);
-    r.server = std::make_unique<QLocalServer>();
-    r.server->listen(socketPath(key));
+    r.lockFd = fd;
+    r.lockName = path;
     return true;
 }
 
@@ -92,33 +155,14 @@ void unregisterWindow(const QString &windowClass, const QString &title)
     registry().erase(it);
 }
 
-void releaseAllWindows()
-{
-    // A listening server removes its socket file when it is deleted, a held lock file its
-    // file when it is unlocked.
-    for (auto &[key, r] : registry()) {
-        if (r.server)
-            r.server->close();
-        if (r.lock)
-            r.lock->unlock();
-    }
-    registry().clear();
-}
+void releaseAllWindows() { registry().clear(); }
 
 bool findWindow(const QString &windowClass, const QString &title)
 {
     if (title.isEmpty())
         return false;
     const QString key = keyOf(windowClass, title);
-    if (registry().count(key))
-        return true;
-    // Only a live holder accepts a connection; a socket file left by a process that died
-    // refuses it. Looking takes nothing, so it never disturbs a program that registers.
-    QLocalSocket socket;
-    socket.connectToServer(socketPath(key));
-    const bool reached = socket.waitForConnected(1000);
-    socket.abort();
-    return reached;
+    return registry().count(key) > 0 || heldElsewhere(lockPath(key));
 }
 
 } // namespace plat

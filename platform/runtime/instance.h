@@ -2,8 +2,8 @@
 // Finding a program's window by class and title across processes. A window that carries
 // a title registers (class, title) here; another process asks whether such a window
 // exists (a second start of the main program, the start program waiting for it to end,
-// the removal program). Each pair is a local socket in the temporary folder, named after
-// it, on which the holder listens, plus a lock file that makes one process its owner.
+// the removal program). Each pair is a lock file in the temporary folder, named after it;
+// the process that holds its lock owns the pair, and the lock ends with that process.
 
 #include <QString>
 
@@ -22,7 +22,7 @@ void unregisterWindow(const QString &windowClass, const QString &title);
 bool claimWindow(const QString &windowClass, const QString &title);
 // True when a live process (this one included) holds a window of that class and title.
 bool findWindow(const QString &windowClass, const QString &title);
-// Gives back every window of this process: its sockets and lock files leave the
+// Gives back every window of this process: its lock files leave the
 // temporary folder. The program's end runs it.
 void releaseAllWindows();
 

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <sys/stat.h>
+
 namespace {
 
 class LauncherRun : public testenv::Test {
@@ -81,6 +83,51 @@ TEST_F(LauncherRun, TheStartProgramIsCopiedWhenMissingOrSmallerAndStarted)
             EXPECT_EQ(read(system + "/Kronavru"), before) << c.name;
     }
     EXPECT_FALSE(QFile::exists(env.root() + "/messages.txt"));
+}
+
+TEST_F(LauncherRun, ABrokenOrOutdatedStartProgramIsMendedRunnableAndNeverWritableByOthers)
+{
+    struct Case {
+        const char *name;
+        mode_t libMode;
+        int systemPadding;  // -1: none in the system folder
+        char systemLetter;  // the system copy's content differs from lib's by its letter
+        mode_t systemMode;
+        int libNewerBy;     // seconds the lib copy is newer than the system copy
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"lib without run bit", 0644, -1, 's', 0, 0, true},
+        {"lib world-writable", 0777, -1, 's', 0, 0, true},
+        {"system copy without run bit", 0755, 10, 'l', 0644, 0, true},
+        {"same size, differs, lib newer", 0755, 10, 's', 0755, 120, true},
+        {"same size, differs, lib older", 0755, 10, 's', 0755, -120, false},
+    };
+    for (const Case &c : cases) {
+        const QString root = env.folder(c.name);
+        const QString disc = env.folder(QString(c.name) + "/disc");
+        const QString system = env.folder(QString(c.name) + "/system");
+        const QString lib = env.writeFile(QString(c.name) + "/disc/lib/Kronavru", startProgram(root, 10));
+        ::chmod(QFile::encodeName(lib).constData(), c.libMode);
+        QByteArray before;
+        if (c.systemPadding >= 0) {
+            before = startProgram(root, c.systemPadding, c.systemLetter);
+            const QString old = env.writeFile(QString(c.name) + "/system/Kronavru", before);
+            ::chmod(QFile::encodeName(old).constData(), c.systemMode);
+            QFile f(lib);
+            f.open(QIODevice::ReadWrite);
+            f.setFileTime(QFileInfo(old).lastModified().addSecs(c.libNewerBy), QFileDevice::FileModificationTime);
+        }
+        ASSERT_EQ(run(disc, system), 0) << c.name;
+        EXPECT_EQ(started(root), "*" + disc + "/#20\n") << c.name << ": the start program ran";
+        EXPECT_EQ(read(system + "/Kronavru"), c.replaced ? startProgram(root, 10) : before) << c.name;
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(system + "/Kronavru").constData(), &st), 0) << c.name;
+        if (c.replaced)
+            EXPECT_EQ(st.st_mode & 07777, 0755u) << c.name;
+        EXPECT_EQ(QDir(system).entryList(QDir::Files | QDir::Hidden), QStringList{"Kronavru"})
+            << c.name << ": no temporary copy left";
+    }
 }
 
 TEST_F(LauncherRun, WithoutAStartProgramInTheSystemFolderItAsksForAnAdministrator)

@@ -1,5 +1,8 @@
 #include "platform/runtime/instance.h"
+#include "platform/files/paths.h"
 #include "tests/tools/testenv.h"
+
+#include <QDir>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -47,6 +50,49 @@ TEST_F(InstanceTest, AnotherLiveProcessIsFoundAndADeadOneIsNot)
     plat::registerWindow(plat::kFormWindowClass, title);
     EXPECT_TRUE(plat::findWindow(plat::kFormWindowClass, title));
     plat::unregisterWindow(plat::kFormWindowClass, title);
+}
+
+TEST_F(InstanceTest, AHolderThatRunsNoEventLoopIsFoundByAThousandLooksInARow)
+{
+    // The start program's wait looks ten times a second for as long as the course runs,
+    // and the course may be busy between its event loops: no look may use anything up.
+    const QString title = QStringLiteral("Кронавия. Тысяча взглядов");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const char result = plat::claimWindow(plat::kFormWindowClass, title) ? '1' : '0';
+        (void)!write(ready[1], &result, 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    int found = 0;
+    for (int look = 0; look < 1000; ++look)
+        found += plat::findWindow(plat::kFormWindowClass, title) ? 1 : 0;
+    EXPECT_EQ(found, 1000);
+    EXPECT_FALSE(plat::claimWindow(plat::kFormWindowClass, title)) << "a second instance is still refused";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title));
+    close(ready[0]);
+    close(ready[1]);
+}
+
+TEST_F(InstanceTest, AGivenBackWindowLeavesNoFileAndALateClaimantTakesTheNameAfresh)
+{
+    const QString title = QStringLiteral("Кронавия. Возврат");
+    ASSERT_TRUE(plat::claimWindow(plat::kFormWindowClass, title));
+    EXPECT_FALSE(QDir(plat::tempFolder()).entryList({"kronav-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    plat::releaseAllWindows();
+    EXPECT_TRUE(QDir(plat::tempFolder()).entryList({"kronav-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title));
+    EXPECT_TRUE(plat::claimWindow(plat::kFormWindowClass, title));
+    plat::unregisterWindow(plat::kFormWindowClass, title);
+    EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title));
 }
 
 TEST_F(InstanceTest, OfTwoClaimsAtTheSameInstantExactlyOneSucceeds)

@@ -12,6 +12,8 @@
 #include "tests/tools/testenv.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -261,20 +263,58 @@ TEST_F(RemoverWindow, AWorkFolderThatIsNotPlainlyTheCoursesOwnIsKept)
     EXPECT_TRUE(QFileInfo(home + "/.kronavia-work").isFile());
 }
 
-// A mount point needs a mount namespace of its own: as root only.
+// Writes one line into a file of /proc/self.
+bool writeProc(const char *name, const QByteArray &line)
+{
+    QFile f(QString::fromLatin1("/proc/self/") + QLatin1String(name));
+    return f.open(QIODevice::WriteOnly) && f.write(line) == line.size();
+}
+
+// A mount namespace of this process's own, where its mounts end with it: as root a new
+// mount namespace; as another user a user namespace around it (where the system allows
+// one), in which this user is root. Empty when it is there, else why not.
+QString ownMountNamespace()
+{
+    if (geteuid() == 0) {
+        if (unshare(CLONE_NEWNS) != 0)
+            return QStringLiteral("no new mount namespace for root here");
+    } else {
+        const QByteArray uid = QByteArray::number(geteuid()), gid = QByteArray::number(getegid());
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return QStringLiteral("no user and mount namespace for this user (none allowed, or threads)");
+        if (!writeProc("setgroups", "deny") || !writeProc("uid_map", "0 " + uid + " 1")
+            || !writeProc("gid_map", "0 " + gid + " 1"))
+            return QStringLiteral("the user namespace takes no id map");
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return QStringLiteral("the mounts cannot be made private");
+    return QString();
+}
+
+// A mount point needs a mount namespace of its own.
 class MountedRemoverWindow : public RemoverWindow {
 protected:
     void SetUp() override
     {
         RemoverWindow::SetUp();
-        if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0
-            || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            GTEST_SKIP() << "no mount namespace (needs root)";
+        const QString why = ownMountNamespace();
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
     }
     bool mountTmpfs(const QString &folder)
     {
         QDir().mkpath(folder);
         if (mount("none", QFile::encodeName(folder).constData(), "tmpfs", 0, nullptr) != 0)
+            return false;
+        m_mounts << folder;
+        return true;
+    }
+    // The folder `outside` shown again at `folder` (same file system, same device).
+    bool mountBind(const QString &outside, const QString &folder)
+    {
+        QDir().mkpath(folder);
+        if (mount(QFile::encodeName(outside).constData(), QFile::encodeName(folder).constData(), nullptr, MS_BIND,
+                  nullptr) != 0)
             return false;
         m_mounts << folder;
         return true;
@@ -320,6 +360,77 @@ TEST_F(MountedRemoverWindow, AMountPointIsKeptAndAMountInsideTheTreeStaysAndIsNa
     EXPECT_FALSE(QFileInfo::exists(work + "/USERS/P1/R1/task.rft"));
     EXPECT_FALSE(QFileInfo::exists(work + "/USERS/P1.ini"));
     EXPECT_TRUE(QFileInfo(work + "/.kronavia-work").isFile()) << "a folder that stayed keeps its marker";
+}
+
+// Every file below a folder with its content, by relative path.
+QMap<QString, QByteArray> listing(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files[QDir(folder).relativeFilePath(path)] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unread>");
+    }
+    return files;
+}
+
+TEST_F(MountedRemoverWindow, AFolderMountedInsideTheTreeKeepsEveryFileWhetherABindMountOrATmpfs)
+{
+    struct Case {
+        const char *name;
+        bool bind; // the same file system as the work folder: the device alone does not tell it
+    };
+    for (const Case &c : {Case{"bind mount", true}, Case{"tmpfs", false}}) {
+        SCOPED_TRACE(c.name);
+        const QString relative = QStringLiteral("work-%1").arg(c.bind ? "bind" : "tmpfs");
+        const QString work = workTree(relative);
+        const QString mounted = work + "/USERS/teacher";
+        const QString outside = env.root() + "/outside-" + relative;
+        if (c.bind) {
+            // A teacher's own folder elsewhere, with folders of its own.
+            env.writeFile("outside-" + relative + "/lesson.doc", "doc");
+            env.writeFile("outside-" + relative + "/plans/week1/plan.txt", "plan");
+            env.writeFile("outside-" + relative + "/.hidden", "h");
+            ASSERT_TRUE(mountBind(outside, mounted));
+        } else {
+            ASSERT_TRUE(mountTmpfs(mounted));
+            env.writeFile(relative + "/USERS/teacher/lesson.doc", "doc");
+            env.writeFile(relative + "/USERS/teacher/plans/week1/plan.txt", "plan");
+        }
+        const QMap<QString, QByteArray> before = listing(mounted);
+        ASSERT_GE(before.size(), 2);
+        settings(20, work);
+        env.answers.clear();
+        auto form = open("");
+        ASSERT_TRUE(form->ChVDIR->isVisible()) << form->WorkFolderRefusalReason().toStdString();
+        click(form->Command1);
+        ASSERT_EQ(env.answers.records().size(), 1u);
+        EXPECT_EQ(env.answers.records()[0].request.text,
+                  "Процедура удаления завершена.\r\nНе удалось удалить: " + mounted);
+        EXPECT_EQ(listing(mounted), before);
+        if (c.bind) {
+            EXPECT_EQ(listing(outside), before) << "the outside folder itself";
+        }
+        EXPECT_FALSE(QFileInfo::exists(work + "/USERS/P1.ini"));
+        EXPECT_FALSE(QFileInfo::exists(work + "/USERS/P1/R1/task.rft"));
+        EXPECT_TRUE(QFileInfo(work + "/.kronavia-work").isFile());
+    }
+}
+
+TEST_F(MountedRemoverWindow, AWorkFolderThatIsItselfABindMountIsKept)
+{
+    const QString outside = env.root() + "/outside";
+    env.writeFile("outside/USERS/P1.ini", "p");
+    env.writeFile("outside/.kronavia-work", "");
+    const QString work = env.root() + "/work";
+    ASSERT_TRUE(mountBind(outside, work));
+    settings(20, work);
+    auto form = open("");
+    EXPECT_EQ(form->WorkFolderRefusalReason(), "mount point");
+    EXPECT_FALSE(form->ChVDIR->isVisible());
+    click(form->Command1);
+    EXPECT_TRUE(QFileInfo(outside + "/USERS/P1.ini").isFile());
 }
 
 } // namespace

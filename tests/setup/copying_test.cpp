@@ -180,6 +180,48 @@ TEST_F(Copying, TheWalkCopiesThreeLevelsAndNoDeeper)
                                      target + "/a.txt"}));
 }
 
+TEST_F(Copying, ACopyIsNeverGroupOrWorldWritableWhateverItsSourceSays)
+{
+    struct Case {
+        const char *name;
+        QByteArray content;
+        mode_t sourceMode;
+        mode_t copyMode;
+    };
+    const Case cases[] = {
+        {"Kronavru", "\x7f" "ELF\x02\x01", 0777, 0755},
+        {"libblkcode32.so", "\x7f" "ELF\x02\x01", 0666, 0755}, // a library that lost its run bit
+        {"run.sh", "#!/bin/sh\n", 0600, 0755},                    // a program that lost it
+        {"tool", "binary", 0775, 0755},                           // a run bit says program
+        {"main.scr", "Stop\n", 0666, 0644},
+        {"O1.bmp", "BM", 0400, 0644},
+    };
+    for (const Case &c : cases) {
+        const QString source = put(QStringLiteral("disc/") + c.name, c.content, 10);
+        ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), c.sourceMode), 0) << c.name;
+        const QString target = env.folder("system") + '/' + c.name;
+        ASSERT_TRUE(CopyFileKeepingTime(source, target)) << c.name;
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.copyMode) << c.name;
+        EXPECT_EQ(read(target), c.content) << c.name;
+    }
+}
+
+TEST_F(Copying, TheWorkFolderMarkerIsNeverCopied)
+{
+    for (const char *file : {"src/.kronavia-work", "src/main.scr", "src/F/.kronavia-work", "src/F/G/.kronavia-work",
+                             "src/F/G/a.txt"})
+        put(file, file, 10);
+    const QString target = env.folder("dst");
+    CopyFolderTree(env.root() + "/src", target);
+    EXPECT_EQ(read(target + "/main.scr"), "src/main.scr");
+    EXPECT_EQ(read(target + "/F/G/a.txt"), "src/F/G/a.txt");
+    for (const char *marker : {"/.kronavia-work", "/F/.kronavia-work", "/F/G/.kronavia-work"})
+        EXPECT_FALSE(QFileInfo::exists(target + marker)) << marker;
+    EXPECT_FALSE(FolderEntries(env.root() + "/src", false).contains(".kronavia-work"));
+}
+
 TEST_F(Copying, TheWindowShowsTheCopiedFiles)
 {
     const QString source = put("disc/x.txt", "x", 10);

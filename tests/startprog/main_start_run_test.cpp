@@ -90,4 +90,48 @@ TEST_F(MainStart, TheRealMainProgramRunsWithoutASecondInstanceRefusal)
     }
 }
 
+TEST_F(MainStart, TheDisplayModeComesBackOnlyAfterTheMainProgramEndedHoweverLongTheWait)
+{
+    fake.modes = {{800, 600, 24, 60}, {1280, 1024, 24, 60}};
+    fake.currentIndex = 1;
+    plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "NewIndex", "0");
+    const QString title = shell().CourseTitle;
+    startState().startProgram = [&](const QString &program, const QStringList &arguments) {
+        child.setProcessEnvironment(testenv::headlessChild(env.root() + "/messages.txt"));
+        child.setWorkingDirectory(QDir::currentPath());
+        child.start(program, arguments);
+        // The course's window is up before the wait begins (real time: the child runs on
+        // the real clock, this test on the virtual one).
+        QElapsedTimer up;
+        up.start();
+        while (child.waitForStarted(10000) && !plat::findWindow(plat::kFormWindowClass, title)
+               && child.state() == QProcess::Running && up.elapsed() < 30000)
+            QThread::msleep(20);
+        return child.state() == QProcess::Running;
+    };
+    // The wait looks twice a DoEvents pair; the course ends after well over 1,000 looks.
+    int pumps = 0;
+    bool ended = false;
+    env.clock.onDoEvents = [&] {
+        if (child.state() != QProcess::Running || ended)
+            return;
+        if (++pumps == 2400) {
+            child.kill();
+            child.waitForFinished(10000);
+            ended = true;
+        }
+    };
+    std::vector<bool> runningAtSwitch;
+    fake.onSwitch = [&] { runningAtSwitch.push_back(child.state() == QProcess::Running); };
+    FR_StartForm &start = FR_Start();
+    start.Form_Load("");
+    click(start.Command1);
+    EXPECT_TRUE(ended) << "the wait ended before the course did";
+    EXPECT_EQ(fake.calls, (std::vector<std::pair<int, int>>{{0, ChangeFullScreen}, {0, ChangeUpdateStore},
+                                                           {1, ChangeFullScreen}, {1, ChangeUpdateStore}}));
+    EXPECT_EQ(runningAtSwitch, (std::vector<bool>{false, false})) << "the first before the start, the second after the end";
+    EXPECT_EQ(fake.currentIndex, 1);
+    EXPECT_EQ(ends, std::vector<int>{0});
+}
+
 } // namespace

@@ -174,4 +174,42 @@ TEST_F(RightsOnYes, WithoutTheMarkerNothingChanges)
     EXPECT_TRUE(env.answers.records().empty());
 }
 
+TEST_F(RightsOnYes, TheWorkFolderInEitherFormOfThisSystemGetsTheRightsAndAnUnusableOneIsNamed)
+{
+    struct Case {
+        const char *name;
+        const char *folder;
+        bool backslashes; // the absolute path with "\" as older settings hold it
+        bool relative;
+    };
+    const Case cases[] = {
+        {"as this system writes it", "work1", false, false},
+        {"with backslashes, as older settings hold it", "work2", true, false},
+        {"relative to the course folder", "work3", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = env.root() + '/' + c.folder;
+        env.writeFile(QString(c.folder) + "/USERS/All1.txt", "");
+        QString stored = c.relative ? "../" + QString(c.folder) : folder;
+        if (c.backslashes)
+            stored.replace('/', '\\');
+        plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", stored);
+        started.clear();
+        env.answers.clear();
+        UnloadStartForms();
+        FR_Start().Form_Load("");
+        click(FR_Start().Command1);
+        ASSERT_EQ(started.size(), 1u);
+        if (c.relative) {
+            EXPECT_TRUE(mine(folder + "/USERS").isEmpty());
+            EXPECT_EQ(env.answers.texts(),
+                      QStringList{"Error: Unable to Grant Access on " + stored + ": not a folder of this computer"});
+        } else {
+            EXPECT_EQ(mine(folder + "/USERS"), (QStringList{"user:" + me + ":rwx", "default:user:" + me + ":rwx"}));
+            EXPECT_EQ(env.answers.texts(), QStringList{folder + "/USERS/All1.txt"});
+        }
+    }
+}
+
 } // namespace

@@ -151,6 +151,19 @@ TEST_F(SettingsDialog, ATypedWorkFolderIsNormalisedStoredAndMade)
     EXPECT_TRUE(QFileInfo::exists(env.root() + "/C/Kurs/.kronavia-work")) << "a work folder it made is marked";
 }
 
+TEST_F(SettingsDialog, ATypedFolderOfThisSystemIsStoredAsItsOwnPath)
+{
+    const QString typed = env.root() + "/home/teacher/wd/";
+    inDialog([&](FR_NewSizeForm &d) {
+        type(d.WDIR, typed);
+        click(d.LSave);
+        EXPECT_EQ(d.WDIR->Text(), typed);
+    });
+    EXPECT_EQ(setting("VDIR"), env.root() + "/home/teacher/wd");
+    EXPECT_EQ(shell().WorkFolder, env.root() + "/home/teacher/wd");
+    EXPECT_TRUE(QFileInfo(env.root() + "/home/teacher/wd").isDir());
+}
+
 TEST_F(SettingsDialog, AProgramFolderMustHoldTheProgram)
 {
     const QString empty = env.folder("empty");

@@ -5,6 +5,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/runtime/instance.h"
+#include "remover/removal.h"
 #include "setup/copying.h"
 #include "shell/state.h"
 #include "startprog/fr_newsize.h"
@@ -180,6 +181,37 @@ TEST_F(Installation, AnUpdateWithAWorkFolderAsksNothingAndCountsTheCopies)
     EXPECT_TRUE(QFileInfo::exists(work + "/.kronavia-work"));
     EXPECT_EQ(env.answers.texts(),
               QStringList{"Установка обновленной версии курса завершена. Всего обновлено 4 файлов."});
+}
+
+TEST_F(Installation, AnUpdateFromAMarkedFolderIntoATeachersFolderLeavesNoMarkerSoTheRemoverKeepsIt)
+{
+    // The source is a work folder the course made (marked), the target a teacher's own
+    // folder that already holds documents.
+    course_files();
+    env.writeFile("my course/.kronavia-work", "Kronavia work folder\n");
+    env.writeFile("my course/R1/.kronavia-work", "Kronavia work folder\n");
+    const QString work = env.root() + "/teacher";
+    env.writeFile("teacher/Документы/plan.doc", "the teacher's own");
+    plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work);
+    FR_Start().Form_Load("U");
+    EXPECT_EQ(ends, std::vector<int>{0});
+    EXPECT_TRUE(QFileInfo::exists(work + "/main.scr")) << "the update was copied";
+    EXPECT_FALSE(QFileInfo::exists(work + "/.kronavia-work"));
+    EXPECT_FALSE(QFileInfo::exists(work + "/R1/.kronavia-work"));
+    EXPECT_EQ(WorkFolderRefusal(work, work), "no marker") << "the removal program leaves the folder alone";
+    EXPECT_TRUE(QFileInfo(work + "/Документы/plan.doc").isFile());
+}
+
+TEST_F(Installation, TheProgramFolderKeepsTheCoursesSpellingAndIsNotMadeTwice)
+{
+    course_files();
+    env.writeFile("my course/Lib/libblkcode32.so", "x");
+    const QString work = env.root() + "/work";
+    plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work);
+    FR_Start().Form_Load("U");
+    const QStringList libs = QDir(work).entryList({"lib"}, QDir::Dirs); // any case
+    EXPECT_EQ(libs, QStringList{"Lib"});
+    EXPECT_TRUE(QFileInfo(work + "/Lib/libblkcode32.so").isFile());
 }
 
 TEST_F(Installation, WithoutAnAnswerTheInstallationEndsAndWritesNothing)
