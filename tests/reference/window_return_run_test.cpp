@@ -19,15 +19,12 @@ protected:
     std::string log() const { return last.lines.join(u'\n').toStdString(); }
 
     // Runs the paragraph, pauses it at 5 s (its three pictures are up) and shoots the
-    // screen at 6 s; `open` opens the window at 7 s, Esc at 10 s, the second shot at 13 s.
-    void run(const QString &open, const QString &before, const QString &after)
+    // screen at 6 s; `steps` open the window and leave it between 7 s and 12 s, the second
+    // shot comes at 13 s.
+    void run(const QStringList &steps, const QString &before, const QString &after)
     {
-        const QStringList actions = {"5000 click FR_Photo",
-                                     "6000 screenshot " + before,
-                                     "7000 " + open,
-                                     "10000 key 27",
-                                     "13000 screenshot " + after,
-                                     "14000 key 115"};
+        const QStringList actions = QStringList{"5000 click FR_Photo", "6000 screenshot " + before} + steps +
+                                    QStringList{"13000 screenshot " + after, "14000 key 115"};
         const QStringList options = {QStringLiteral("--script"), QStringLiteral("\\P1\\P1"), QStringLiteral("--real"),
                                      QStringLiteral("stage,reference,exercises"), QStringLiteral("--media"),
                                      QStringLiteral("P1/P1.wav=8000"), QStringLiteral("--limit"),
@@ -61,12 +58,19 @@ TEST_F(WindowReturnRun, TheLectureComesBackAsItWasAfterEveryReferenceWindow)
 {
     struct Case {
         const char *name;
-        const char *open;
+        QStringList steps;
     };
     const Case cases[] = {
-        {"glossary", "click FR_Menu.Comm(3)"},  {"persons", "click FR_Menu.Comm(4)"},
-        {"documents", "click FR_Menu.Comm(6)"}, {"chronology", "click FR_Menu.Comm(7)"},
-        {"search", "click FR_Menu.Comm(9)"},    {"caption link", "click FR_Photo.Podpis(2)"},
+        {"glossary", {"7000 click FR_Menu.Comm(3)", "10000 key 27"}},
+        {"persons", {"7000 click FR_Menu.Comm(4)", "10000 key 27"}},
+        {"additional text", {"7000 click FR_Menu.Comm(5)", "10000 key 27"}},
+        {"documents", {"7000 click FR_Menu.Comm(6)", "10000 key 27"}},
+        {"chronology", {"7000 click FR_Menu.Comm(7)", "10000 key 27"}},
+        // A link in the chronology opens a second one over it; Esc twice.
+        {"nested chronology", {"7000 click FR_Menu.Comm(7)", "8000 click FR_Hron.FXPod(0)", "10000 key 27",
+                               "11000 key 27"}},
+        {"search", {"7000 click FR_Menu.Comm(9)", "10000 key 27"}},
+        {"caption link", {"7000 click FR_Photo.Podpis(2)", "10000 key 27"}},
     };
     QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
     for (const Case &c : cases) {
@@ -74,8 +78,10 @@ TEST_F(WindowReturnRun, TheLectureComesBackAsItWasAfterEveryReferenceWindow)
         const QString name = QString::fromUtf8(c.name).replace(u' ', u'_');
         const QString before = env.root() + QStringLiteral("/before_%1.png").arg(name);
         const QString after = env.root() + QStringLiteral("/after_%1.png").arg(name);
-        run(QString::fromUtf8(c.open), before, after);
+        run(c.steps, before, after);
         EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
+        EXPECT_GE(last.find(QStringLiteral("stage SetLabelsRunState(1)"), last.find("action " + c.steps.front().section(u' ', 1))), 0)
+            << "no window was waited for: " << log();
         const QImage a(before), b(after);
         ASSERT_FALSE(a.isNull()) << log();
         ASSERT_FALSE(b.isNull()) << log();
