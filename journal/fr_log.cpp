@@ -1,5 +1,6 @@
 #include "journal/fr_log.h"
 
+#include "platform/forms/vb.h"
 #include "platform/text/text.h"
 #include "shell/fr_r1.h"
 #include "shell/layout.h"
@@ -46,6 +47,14 @@ FR_LogForm::FR_LogForm(const QString &logName) : plat::Form(plat::Form::Windowed
     Log->Move(0, 0, 7896 - 120, 5352 - 405);
     VScroll1->onChange = [this] { VScroll1_Change(); };
 
+    // Esc closes the viewer, also where no window manager draws its close box.
+    setKeyPreview(true);
+    onKeyDown = [this](int &keyCode, int) {
+        if (keyCode == plat::vbKeyEscape) {
+            keyCode = 0;
+            Hide();
+        }
+    };
     onLoad = [this] { Form_Load(); };
     onResize = [this] { Form_Resize(); };
 }

@@ -4,11 +4,13 @@
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/program_state.h"
 #include "shell/state.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -83,8 +85,26 @@ QString FindImage(const QString &relativePath)
 {
     const QString found = FindFile(relativePath);
     if (found.isEmpty())
-        plat::MsgBox(QStringLiteral("Не найдено изображение ") + relativePath, plat::vbOKOnly);
+        ReportMissingImage(relativePath);
     return found;
+}
+
+namespace {
+// The pictures already reported missing in this run, upper-cased: a page that names a
+// missing file again and again tells the pupil once.
+struct ReportedImages {
+    QSet<QString> paths;
+};
+} // namespace
+
+void ReportMissingImage(const QString &path)
+{
+    QSet<QString> &reported = plat::program().part<ReportedImages>().paths;
+    const QString key = path.toUpper();
+    if (reported.contains(key))
+        return;
+    reported.insert(key);
+    plat::MsgBox(QStringLiteral("Не найдено изображение ") + path, plat::vbOKOnly);
 }
 
 bool FileExists(const QString &path)

@@ -14,8 +14,10 @@ QString LocalPath(const QString &path);
 // WorkFolder, ProgramFolder, then each ExtraFolders entry that is ended by ";". Folders
 // and hidden files do not count. Empty when the file is nowhere.
 QString FindFile(const QString &relativePath);
-// FindFile; when nothing is found, tells the user "Не найдено изображение <path>".
+// FindFile; when nothing is found, tells the user (ReportMissingImage).
 QString FindImage(const QString &relativePath);
+// Tells the user "Не найдено изображение <path>", once a run for each path (in any case).
+void ReportMissingImage(const QString &path);
 // True when a directory listing shows the path as an ordinary file (not a folder, not
 // hidden); a failing lookup counts as not found.
 bool FileListed(const QString &path);

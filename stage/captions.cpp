@@ -1,5 +1,6 @@
 #include "stage/captions.h"
 
+#include "stage/fr_photo.h"
 #include "stage/stage_services.h"
 
 #include "lecture/keys.h"
@@ -134,5 +135,5 @@ void Podpis_MouseDown(int index, int button, int shift)
     }
     RunLink(label.Tag(), kCaptionLinkRun);
     if (g_labels.screen)
-        g_labels.screen->ZOrder(0);
+        FR_Photo().raiseScreen();
 }

@@ -140,6 +140,9 @@ void FR_PhotoForm::raisePicture(plat::FxLabel &slot)
 void FR_PhotoForm::raiseScreen()
 {
     ZOrder(0);
+    // A paused lecture keeps its control panel over the screen.
+    if (FR_MenuLoaded() && FR_Menu().Visible())
+        FR_Menu().ZOrder(0);
     if (plat::Form *legend = lectureNeighbours().legendWindow; legend && legend->Visible())
         legend->ZOrder(0);
     if (FR_ExitForm *exit = FR_ExitIfLoaded(); exit && exit->Visible())

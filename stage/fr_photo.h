@@ -54,7 +54,8 @@ public:
     // text lines, running text, mark icons, the minimise label) above it: a picture never
     // covers the words of the lecture, whatever order the commands come in.
     void raisePicture(plat::FxLabel &slot);
-    // Brings the lecture screen to the front with the legend windows still over it.
+    // Brings the lecture screen to the front with the legend windows and a shown control
+    // panel still over it.
     void raiseScreen();
 
     // Handlers (public: tests and the other stage parts call them as the events would).

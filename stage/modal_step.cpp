@@ -1,15 +1,34 @@
 #include "stage/modal_step.h"
 
 #include "platform/forms/screen.h"
-#include "platform/fx/fxlabel.h"
 #include "script/player_style.h"
 #include "stage/fr_photo.h"
 #include "stage/stage_services.h"
 
-void WaitFormExit(plat::Form &window, plat::ControlBase &exitLabel, const plat::FxLabel &background)
+namespace {
+
+// The hosted forms that stand over the lecture screen besides the window: the control
+// panel, the legend, the clip window, an outer window whose link opened this one.
+QVector<QPointer<plat::Form>> formsOverLectureScreen(const plat::Form &photo, const plat::Form &window)
+{
+    QVector<QPointer<plat::Form>> over;
+    bool above = false;
+    for (plat::Form *f : plat::host().forms()) {
+        if (above && f != &window)
+            over << f;
+        above = above || f == &photo;
+    }
+    return over;
+}
+
+} // namespace
+
+void WaitFormExit(plat::Form &window, plat::ControlBase &exitLabel)
 {
     const QPointer<QWidget> form(&window);
     const QPointer<QWidget> exit(exitLabel.widget());
+    FR_PhotoForm &photo = FR_Photo();
+    const QVector<QPointer<plat::Form>> over = formsOverLectureScreen(photo, window);
     exitLabel.setTag(QString());
     plat::Screen::setMousePointer(0); // the opener showed the hourglass while preparing
     const int64_t t0 = plat::runtime().elapsedMs();
@@ -25,12 +44,14 @@ void WaitFormExit(plat::Form &window, plat::ControlBase &exitLabel, const plat::
     }
 
     stage().SetLabelsRunState(true);
-    FR_PhotoForm &photo = FR_Photo();
+    // The lecture screen comes back as the pupil left it: its own background stays, and
+    // what stood over it stands there again (handing it the window's background left the
+    // glossary's wood or the search's magnifier behind the lecture's pictures until the
+    // next page; raising it alone buried the control panel and an outer window).
     photo.ZOrder(0);
-    if (form) {
-        photo.PicE[0]->setProp(plat::FxProp::Picture, background.Picture());
-        photo.PicE[0]->setVisible(true);
-    }
+    for (const QPointer<plat::Form> &f : over)
+        if (f)
+            f->raise();
     photo.setVisible(true);
     plat::DoEvents();
     // Hidden only now, with the lecture screen already on top: the desktop never shows.

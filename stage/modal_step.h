@@ -18,7 +18,6 @@
 
 namespace plat {
 class ControlBase;
-class FxLabel;
 } // namespace plat
 
 // How long an unattended run (NonStop 1) leaves a visible window open.
@@ -27,16 +26,16 @@ constexpr int kUnattendedWindowMs = 600 * 1000;
 // Clears exitLabel's Tag (a value left from before the wait never counts), sets the default
 // pointer and polls every 10 ms until the Tag is not empty. With NonStop 1 a window that is
 // visible when more than 600 s have passed ends the wait with the Tag still empty. Then the
-// lecture screen's labels run again, FR_Photo comes to the top showing the window's
-// background in PicE(0), and only then is the window hidden (it stays loaded). A window
-// deleted during the wait ends it.
-void WaitFormExit(plat::Form &window, plat::ControlBase &exitLabel, const plat::FxLabel &background);
+// lecture screen's labels run again, FR_Photo comes to the top as it was before the window
+// (its own background and pictures), and only then is the window hidden (it stays loaded).
+// A window deleted during the wait ends it.
+void WaitFormExit(plat::Form &window, plat::ControlBase &exitLabel);
 
-// The same for a window class with the members LExit and FXPhon.
+// The same for a window class with the member LExit.
 template <class F>
 void WaitFormExit(F &window)
 {
-    WaitFormExit(window, *window.LExit, *window.FXPhon);
+    WaitFormExit(window, *window.LExit);
 }
 
 // WaitFormExit, then the window is unloaded and the caller's reference emptied (the next

@@ -5,6 +5,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "script/player_style.h"
+#include "shell/folders.h"
 #include "shell/state.h"
 #include "reference/fr_pic.h"
 #include "stage/picture_helpers.h"
@@ -15,11 +16,6 @@
 namespace {
 
 enum Crop { kLeft = 0, kTop = 1, kRight = 2, kBottom = 3 };
-
-void notFound(const QString &file)
-{
-    plat::MsgBox(QStringLiteral("File  ") + file + QStringLiteral(" not found"), plat::vbOKOnly);
-}
 
 // Cuts the crop margins off the holder's picture through the viewer's FXLabel1: the label
 // takes the cut size, draws the picture shifted up and left and renders itself into its
@@ -123,7 +119,7 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
         if (error != 0 || holder.prop(plat::FxPicProp::FileName).toString().isEmpty()) {
             // This holder has no error text: its code is what there is to show.
             if (error == -1 || error == 0)
-                notFound(file);
+                ReportMissingImage(file);
             else
                 plat::MsgBox(QStringLiteral("Error ") + QString::number(error), plat::vbOKOnly);
             reported = true;
@@ -143,7 +139,7 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
         const int error = holder.prop(plat::FxImageProp::Error).toInt();
         if (error != 0 || holder.prop(plat::FxImageProp::FileName).toString().isEmpty()) {
             if (error == -1 || error == 0)
-                notFound(file);
+                ReportMissingImage(file);
             else
                 plat::MsgBox(QStringLiteral("Error ") + holder.Err(), plat::vbOKOnly);
             reported = true;
@@ -181,7 +177,7 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
     // A ".pic" picture with no height to show is as good as missing; a file already
     // reported is not reported twice.
     if (out.picHolder && out.sizes.H == 0 && !reported)
-        notFound(file);
+        ReportMissingImage(file);
 
     plat::DoEvents();
     if (stageState().PictureAbort != 0)

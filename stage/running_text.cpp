@@ -29,7 +29,9 @@ int32_t clamp16(double v)
 
 plat::FxLabel &line(int i) { return *g_lines.F[static_cast<size_t>(i)]; }
 
-bool onHold() { return engine().LectureOnHold != 0; }
+// The running line stops where it is: the lecture is on hold, or its level ends (Esc,
+// End), which must not wait for a slow line to cross the whole frame.
+bool onHold() { return engine().LectureOnHold != 0 || engine().ScriptJump != 0; }
 
 double textWidthTwips(const plat::FxLabel &label, const QString &text)
 {

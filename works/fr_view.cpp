@@ -695,6 +695,9 @@ void UnloadViewer()
     HideWorksFrame();
     FR_Photo().setEnabled(true);
     ClearPictures();
+    // The pupil comes back to the lecture screen, drawn and taking keys and clicks: a link
+    // played from the viewer left it hidden, and the desktop behind was a black dead end.
+    FR_Photo().Show();
     if (referenceState().FindOpen != 0)
         if (FR_FindForm *find = FR_FindIfOpen()) {
             find->Show();

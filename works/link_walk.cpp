@@ -47,7 +47,8 @@ IllustrationRun::IllustrationRun()
     : m_illustrationMode(stageState().IllustrationMode), m_launchedFromWindow(stageState().LaunchedFromWindow),
       m_linkPlaybackSave(engine().LinkPlaybackSave), m_textFontBold(playerStyle().TextFontBold),
       m_clickMode(engine().ClickMode), m_programFolder(shell().ProgramFolder),
-      m_stageWasVisible(FR_Photo().Visible())
+      m_stageWasVisible(FR_Photo().Visible()), m_background(FR_Photo().PicE[0]->Picture()),
+      m_backgroundShown(FR_Photo().PicE[0]->Visible())
 {
     plat::Screen::setMousePointer(11);
     FR_R1().ZOrder(0);
@@ -69,9 +70,18 @@ IllustrationRun::~IllustrationRun()
     engine().ClickMode = m_clickMode;
     playerStyle().TextFontBold = m_textFontBold;
     if (FR_PhotoLoaded()) {
-        FR_Photo().setEnabled(false);
+        // The pupil goes back to the screen the works were opened from (a section menu on
+        // its picture), not to the black background and the last row's pictures.
+        FR_PhotoForm &photo = FR_Photo();
+        ClearPictures();
+        plat::FxLabel &back = *photo.PicE[0];
+        back.setProp(plat::FxProp::Effect, 0);
+        back.setProp(plat::FxProp::Picture, m_background);
+        back.setProp(plat::FxProp::DrawSwitch, true); // drawn at once, whatever it last played
+        back.setVisible(m_backgroundShown);
+        photo.setEnabled(false);
         if (!m_stageWasVisible)
-            FR_Photo().Hide();
+            photo.Hide();
     }
     FR_R1().ZOrder(1); // the black cover goes back behind every form
     plat::Screen::setMousePointer(0);

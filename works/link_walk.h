@@ -5,6 +5,7 @@
 // pupil: "Select", a legend "выход", and for the exports with video a "Video" command)
 // the caller takes a picture of the stage.
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -21,9 +22,10 @@ QStringList LinkPieces(const QString &link);
 // One run over a work. While it lives: hourglass pointer, the start-up form as a black
 // cover, the stage in front, enabled, black, in the illustration mode. Its end, whatever
 // way it is left (an exception included), restores IllustrationMode, LaunchedFromWindow,
-// LinkPlaybackSave, TextFontBold and ClickMode to what they were, disables the stage,
-// hides it again when it was hidden before (the album hides it while the editor is open),
-// sets the default pointer and makes the program folder the current folder again.
+// LinkPlaybackSave, TextFontBold and ClickMode to what they were, takes the rows' pictures
+// away and gives the stage its own background back, disables the stage, hides it again
+// when it was hidden before (the album hides it while the editor is open), sets the
+// default pointer and makes the program folder the current folder again.
 class IllustrationRun {
 public:
     IllustrationRun();
@@ -46,4 +48,6 @@ private:
     int16_t m_clickMode;
     QString m_programFolder;
     bool m_stageWasVisible;
+    QImage m_background; // the lecture screen's own background, shown again at the end
+    bool m_backgroundShown;
 };

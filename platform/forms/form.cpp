@@ -100,6 +100,21 @@ bool holdsKeyboard(const Form &form)
 }
 } // namespace
 
+// A window of its own that closed held the keyboard: the window under it takes it back
+// (its owner, else the host). Without a window manager nobody else does, and the X server
+// leaves the keys with whatever lies under the pointer or with no window at all.
+static void giveKeyboardBackFrom(const QWidget &closed)
+{
+    QWidget *next = closed.parentWidget() ? closed.parentWidget()->window() : nullptr;
+    if ((!next || !next->isVisible()) && hostExists() && host().isVisible())
+        next = &host();
+    if (!next || !next->isVisible())
+        return;
+    next->activateWindow();
+    if (next == &host())
+        giveKeyboardToActiveForm();
+}
+
 void giveKeyboardToActiveForm()
 {
     if (!hostExists())
@@ -209,7 +224,10 @@ bool Form::Unload(Form *form)
     if (cancel)
         return false;
     const bool hadKeyboard = holdsKeyboard(*form);
+    const bool wasActiveWindow = form->isWindow() && form->isVisible() && form->isActiveWindow();
     form->QWidget::setVisible(false);
+    if (wasActiveWindow)
+        giveKeyboardBackFrom(*form);
     delete form;
     if (hadKeyboard)
         giveKeyboardToActiveForm();
@@ -224,6 +242,11 @@ void Form::setVisible(bool on)
         // lecture screen under a stack of windows): the window now on top takes it.
         QWidget::setVisible(false);
         giveKeyboardToActiveForm();
+        return;
+    }
+    if (!on && m_kind == Windowed && isVisible() && isActiveWindow()) {
+        QWidget::setVisible(false);
+        giveKeyboardBackFrom(*this);
         return;
     }
     if (on) {

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 
@@ -60,7 +61,9 @@ class DialogSink : public MessageSink {
 public:
     int message(const MessageRequest &request) override
     {
-        QMessageBox box(QApplication::activeWindow());
+        const QPointer<QWidget> owner = QApplication::activeWindow();
+        const QPointer<QWidget> focused = QApplication::focusWidget();
+        QMessageBox box(owner);
         box.setText(request.text);
         box.setWindowTitle(request.title);
         switch (request.icon()) {
@@ -81,6 +84,14 @@ public:
         box.setDefaultButton(buttons[def < buttons.size() ? def : 0]);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.exec();
+        // The window the box stood over takes the keyboard back, to the control that had
+        // it. Without a window manager the X server would leave the keys with whatever lies
+        // under the pointer (the journal behind a password box).
+        if (owner && owner->isVisible()) {
+            owner->activateWindow();
+            if (focused && focused->window() == owner)
+                focused->setFocus(Qt::ActiveWindowFocusReason);
+        }
         for (size_t i = 0; i < buttons.size(); ++i)
             if (box.clickedButton() == buttons[i])
                 return results[i];

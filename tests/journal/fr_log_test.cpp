@@ -97,4 +97,17 @@ TEST_F(FrLogTest, ReportModeHidesTheBar)
     form.Hide();
 }
 
+// Without a window manager there is no close box: Esc closes the viewer in both modes,
+// from its text too.
+TEST_F(FrLogTest, EscClosesTheViewer)
+{
+    for (const bool report : {false, true}) {
+        FR_LogForm form(report ? QString() : writeProtocol(30));
+        form.Show();
+        ASSERT_TRUE(form.isVisible());
+        QTest::keyClick(report ? static_cast<QWidget *>(&form) : form.Log, Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible()) << (report ? "report" : "protocol");
+    }
+}
+
 } // namespace

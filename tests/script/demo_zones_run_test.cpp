@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,10 +49,37 @@ TEST(DemoZonesRun, TheCreditsZoneRunsItsLinesAsRunningText)
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << all;
-    const qsizetype first = r.find(QStringLiteral("stage ShowMovingText(Кронавия: демонстрационный курс,0,160,0,200)"));
-    const qsizetype last = r.find(QStringLiteral("stage ShowMovingText(Спасибо за внимание!,0,240,0,200)"), first);
+    const qsizetype first = r.find(QStringLiteral("stage ShowMovingText(Кронавия: демонстрационный курс,0,160,0,25)"));
+    const qsizetype last = r.find(QStringLiteral("stage ShowMovingText(Спасибо за внимание!,0,240,0,25)"), first);
     ASSERT_GE(first, 0) << all;
     EXPECT_GT(last, first) << all;
+}
+
+// The credits on the real stage of a 1280 x 1024 screen: each line crosses the frame in a
+// few seconds (the three end within 20 s), and Esc ends them at once, within a second.
+TEST(DemoZonesRun, TheCreditsRunBrisklyAndEscEndsThemAtOnce)
+{
+    QTemporaryDir dir;
+    const QString screen = runner::offscreenScreen(dir.path(), 1280, 1024);
+    const auto run = [&](const QStringList &actions) {
+        QStringList args{QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                         QStringLiteral("--script"), QStringLiteral("\\ini\\Titres"), QStringLiteral("--real-stage"),
+                         QStringLiteral("--limit"), QStringLiteral("120000"), QStringLiteral("--do"), QStringLiteral("screen")};
+        for (const QString &a : actions)
+            args << QStringLiteral("--do") << a;
+        return runner::runScript(args, 60000, screen);
+    };
+    const runner::RunResult whole = run({QStringLiteral("at 20000 print still running")});
+    EXPECT_EQ(whole.exitCode, 0) << whole.lines.join(u'\n').toStdString();
+    EXPECT_GE(whole.find(QStringLiteral("stage ShowMovingText(Спасибо за внимание!,0,240,0,25)")), 0);
+    EXPECT_LT(whole.find(QStringLiteral("print still running")), 0) << "the credits took more than 20 s";
+
+    const runner::RunResult ended = run({QStringLiteral("at 2000 key 27"), QStringLiteral("at 3000 print still running")});
+    const std::string all = ended.lines.join(u'\n').toStdString();
+    EXPECT_EQ(ended.exitCode, 0) << all;
+    EXPECT_GE(ended.find(QStringLiteral("action key 27")), 0) << all;
+    EXPECT_LT(ended.find(QStringLiteral("print still running")), 0) << "Esc did not end the credits within a second: " << all;
+    EXPECT_LT(ended.find(QStringLiteral("stage ShowMovingText(Спасибо за внимание!,0,240,0,25)")), 0) << all;
 }
 
 TEST(DemoZonesRun, TheDocumentsZoneOpensTheFirstParagraphsDocumentsBeforeAnyLecture)

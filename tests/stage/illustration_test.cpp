@@ -174,7 +174,7 @@ TEST_F(Illustration, APupilsLineMayOnlyShowThings)
             EXPECT_FALSE(watching.shown.isEmpty()) << c.line;
             // No refusal: at most the stage's word that a named picture is not in the course.
             for (const auto &r : env.answers.records())
-                EXPECT_TRUE(r.request.text.startsWith(QStringLiteral("File  "))) << c.line;
+                EXPECT_TRUE(r.request.text.startsWith(QStringLiteral("Не найдено изображение "))) << c.line;
             continue;
         }
         EXPECT_TRUE(watching.shown.isEmpty()) << c.line; // not even the black background

@@ -1,6 +1,6 @@
 // A reference window run as one step of the script: the exit label's Tag ends the wait,
 // unattended runs close a visible window after ten minutes, the lecture screen comes back
-// on top with the window's background before the window hides.
+// on top as it was, with its own background, before the window hides.
 #include "stage/modal_step.h"
 
 #include "platform/forms/controls.h"
@@ -127,7 +127,7 @@ TEST_F(ModalStep, UnattendedRunsCloseAVisibleWindowAfterTenMinutes)
     }
 }
 
-TEST_F(ModalStep, TheLectureScreenIsOnTopWithTheWindowsBackgroundBeforeTheWindowHides)
+TEST_F(ModalStep, TheLectureScreenIsOnTopWithItsOwnBackgroundBeforeTheWindowHides)
 {
     QImage before(64, 48, QImage::Format_RGB32);
     before.fill(Qt::blue);
@@ -142,8 +142,7 @@ TEST_F(ModalStep, TheLectureScreenIsOnTopWithTheWindowsBackgroundBeforeTheWindow
     writeTagAt(w, 50, QStringLiteral("1"));
     WaitFormExit(*w);
     EXPECT_EQ(log.events, (QStringList{"FR_Photo shown", "FR_Step hidden"}));
-    EXPECT_EQ(FR_Photo().PicE[0]->Picture(), background);
-    EXPECT_TRUE(FR_Photo().PicE[0]->Visible());
+    EXPECT_EQ(FR_Photo().PicE[0]->Picture(), before) << "the window's background is not the lecture's";
     const QVector<plat::Form *> stack = plat::host().forms();
     ASSERT_FALSE(stack.isEmpty());
     EXPECT_EQ(stack.last(), &FR_Photo()) << stack.last()->Name().toStdString();

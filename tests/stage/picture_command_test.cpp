@@ -187,8 +187,8 @@ TEST_F(PictureCommand, AMissingOrBrokenPictureIsReportedOnceAndTheCommandGoesOn)
         const char *message;
     };
     const Case cases[] = {
-        {"\\P1\\gone.pic", "File  \\P1\\gone.pic not found"},
-        {"\\gone.jpg", "File  \\gone.jpg not found"},
+        {"\\P1\\gone.pic", "Не найдено изображение \\P1\\gone.pic"},
+        {"\\gone.jpg", "Не найдено изображение \\gone.jpg"},
         {"\\broken.jpg", "Error "},
         {"\\empty.pic", "Error "},
     };
@@ -200,6 +200,20 @@ TEST_F(PictureCommand, AMissingOrBrokenPictureIsReportedOnceAndTheCommandGoesOn)
             << c.file << ": " << env.answers.records()[0].request.text.toStdString();
         EXPECT_EQ(FR_Photo().Podpis[4]->Caption(), QStringLiteral("After")) << c.file;
     }
+}
+
+TEST_F(PictureCommand, AMissingPictureIsReportedInRussianOnceARunWhateverCommandNamesIt)
+{
+    // The background, a framed picture and the same file again in another case: one box.
+    ShowPicture(0, "\\Black.pcx", "", "", "", 0, 0, "", "");
+    ShowPicture(2, "\\black.PCX", "Cap", "", "", 0, 0, "", "");
+    ShowPicture(0, "\\Black.pcx", "", "", "", 0, 0, "", "");
+    ShowPicture(3, "\\P1\\gone.pic", "", "", "", 0, 0, "", "");
+    QStringList boxes;
+    for (const auto &r : env.answers.records())
+        boxes << r.request.text;
+    EXPECT_EQ(boxes, (QStringList{QStringLiteral("Не найдено изображение \\Black.pcx"),
+                                  QStringLiteral("Не найдено изображение \\P1\\gone.pic")}));
 }
 
 TEST_F(PictureCommand, EmptyFileRemovesTheFramedPicture)

@@ -25,6 +25,8 @@
 namespace {
 
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+// The picture frame's top on that screen (scale 2: 1280 x 960, over the panel's place).
+constexpr int kFrameTop = 0;
 
 
 class XKeysRun : public testenv::Test {
@@ -127,6 +129,16 @@ protected:
             QThread::msleep(200);
         } while (t.elapsed() < ms);
         return false;
+    }
+
+    // The number of visible windows of that title.
+    int visibleWindows(const QString &title)
+    {
+        QProcess p;
+        p.setProcessEnvironment(xEnvironment());
+        p.start(m_xdotool, {"search", "--onlyvisible", "--name", title});
+        p.waitForFinished(10000);
+        return int(QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size());
     }
 
     // True when the program ended by itself within the time.
@@ -310,6 +322,64 @@ TEST_F(XKeysRun, TheJournalsFirstBoxesStandOverTheClassroomAndTakeTheKeyboard)
             QThread::msleep(200);
     }
     EXPECT_TRUE(closed) << "Esc left the registration form open";
+}
+
+// A pupil with a password in row 1 opens section 1 from the journal, without a window
+// manager: a wrong password, the box that says so closed with Enter, then the right one
+// typed and Enter log the pupil in. The keys after the box reach the password box, not the
+// journal under it.
+TEST_F(XKeysRun, AfterAWrongPasswordTheRightOneTypedAndEnterLogIn)
+{
+    const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+    QProcess copy;
+    copy.start("cp", {"-r", QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
+    ASSERT_TRUE(copy.waitForFinished(30000));
+    freshStart(1);
+    shell().WorkFolder = env.root() + "/work1";
+    shell().ScrambledFiles = true;
+    ASSERT_TRUE(WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр")));
+    WriteUserValue("petrov", "UR", "2");
+    WriteUserValue("petrov", "UM", "03");
+    WriteUserValue("petrov", "PA", "CAT"); // kept from an old version: compared as typed in capitals
+    WriteCommonValue("U1", "petrov");
+    resetShellState();
+    startProgram(QStringLiteral("Klass"), true);
+    QThread::msleep(1500); // the classroom's entrance transition
+    xdotool({"mousemove", "808", "816", "click", "1"});
+    QThread::msleep(2500); // the journal's entrance
+    if (!xwd.isEmpty())
+        grabScreen(xEnvironment(), xwd).save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_rows.png"));
+    // Row 1's cell of section 1: design pixel (336, 122) of the 640 x 480 frame, at scale 2.
+    xdotool({"mousemove", "673", QString::number(kFrameTop + 244), "click", "1"});
+    ASSERT_TRUE(windowShows(QStringLiteral("Ввод пароля"), 20000)) << "no password box";
+    QThread::msleep(700);
+    xdotool({"type", "--delay", "50", "dog"});
+    xdotool({"key", "Return"});
+    // The box that says the password is wrong has the same title: two windows of that name.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 && visibleWindows(QStringLiteral("Ввод пароля")) < 2)
+        QThread::msleep(200);
+    ASSERT_EQ(visibleWindows(QStringLiteral("Ввод пароля")), 2) << "no box for the wrong password";
+    QThread::msleep(500);
+    xdotool({"key", "Return"});
+    t.restart();
+    while (t.elapsed() < 10000 && visibleWindows(QStringLiteral("Ввод пароля")) > 1)
+        QThread::msleep(200);
+    ASSERT_EQ(visibleWindows(QStringLiteral("Ввод пароля")), 1) << "Enter left the box open";
+    QThread::msleep(500);
+    xdotool({"type", "--delay", "50", "cat"});
+    xdotool({"key", "Return"});
+    t.restart();
+    bool loggedIn = false;
+    while (!loggedIn && t.elapsed() < 20000 && m_program.state() == QProcess::Running) {
+        m_program.waitForReadyRead(100);
+        m_trace += QString::fromUtf8(m_program.readAllStandardError());
+        loggedIn = m_trace.contains(QStringLiteral("kronav commands: Phon \\zast\\menu.pic"))
+                   || m_trace.contains(QStringLiteral("TELVO"), Qt::CaseInsensitive);
+    }
+    EXPECT_TRUE(loggedIn) << "the right password and Enter did not log in: " << m_trace.toStdString();
+    EXPECT_EQ(visibleWindows(QStringLiteral("Ввод пароля")), 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -50,6 +51,46 @@ TEST(ViewerRun, ALinkDraggedFromTheDemoAlbumIsSavedInTheWork)
     ASSERT_TRUE(ParseWorkFile(bytes, 16, grid));
     EXPECT_EQ(grid.cell(0, 0), QStringLiteral("крепость на мысу"));
     EXPECT_EQ(grid.link(0), QStringLiteral("Pic1 \\P1\\1.pic,Крепость на мысу,30,50"));
+}
+
+// "Тексты и литература" -> "Текст лекции § 1", a link in the text played on the lecture
+// screen, then the viewer closed with Esc: the pupil is back on the drawn choice list, which
+// takes a click (the viewer again) and Esc (the paragraph ends, and with it the run), no F4.
+TEST(ViewerRun, AfterALinkAndEscTheChoiceListIsOnScreenAndTakesClicksAndKeys)
+{
+    QTemporaryDir dir;
+    const QString work = dir.filePath(QStringLiteral("work"));
+    QDir().mkpath(work);
+    const QString shot = dir.filePath(QStringLiteral("back.png"));
+    const QString screen = runner::offscreenScreen(dir.path(), 1024, 768);
+    const runner::RunResult r = runner::runScript(
+        runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work,
+                          {QStringLiteral("--script"), QStringLiteral("\\P3\\P3"), QStringLiteral("--real"),
+                           QStringLiteral("stage,reference,exercises,works"), QStringLiteral("--limit"),
+                           QStringLiteral("60000")},
+                          {QStringLiteral("1000 click FR_Photo.T(1)"), QStringLiteral("4000 click FR_View.FXPod(0)"),
+                           QStringLiteral("9000 key 27"), QStringLiteral("12000 screenshot ") + shot,
+                           QStringLiteral("13000 click FR_Photo.T(1)"), QStringLiteral("15000 key 27"),
+                           QStringLiteral("17000 key 27")}),
+        60000, screen);
+    const std::string all = r.lines.join(u'\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << all << r.errors.toStdString();
+    EXPECT_TRUE(r.starting(QStringLiteral("action-error")).isEmpty()) << all;
+    EXPECT_LT(r.find(QStringLiteral("limit 60000")), 0) << "only the time limit ended the run: " << all;
+    EXPECT_EQ(r.starting(QStringLiteral("works ShowViewer()")).size(), 2) << "the click after the link" << all;
+    EXPECT_GE(r.find(QStringLiteral("command End"), r.find(QStringLiteral("action key 27"))), 0) << all;
+
+    // The choice list's seven white lines, not a black screen.
+    const QImage back(shot);
+    ASSERT_FALSE(back.isNull()) << all;
+    int ink = 0;
+    for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x)
+            ink += qGray(back.pixel(x, y)) > 160;
+    EXPECT_GT(ink, 1500) << "the screen after the viewer is black";
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    QFile::remove(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/viewer_link_back.png"));
+    QFile::copy(shot, QStringLiteral(KRONAV_BINARY_DIR "/screenshots/viewer_link_back.png"));
 }
 
 } // namespace

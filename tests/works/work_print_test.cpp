@@ -9,8 +9,10 @@
 #include "script/player_style.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "stage/fr_photo.h"
 #include "works/work_print.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -216,6 +218,26 @@ TEST_F(WorkPrint, APrinterThatFailsSaysSoAndRestoresTheStage)
     EXPECT_TRUE(plat::lastPrintFile().isEmpty());
     expectRestored();
     EXPECT_FALSE(plat::printer().Failed()) << "the next printout starts afresh";
+}
+
+// The works were opened from a section menu: after the illustrated printout the lecture
+// screen shows the menu's picture again, not the black background and the last row's
+// picture that the printout played.
+TEST_F(WorkPrint, AfterAnIllustratedPrintoutTheLectureScreenShowsItsOwnBackgroundAgain)
+{
+    QImage menuPicture(640, 480, QImage::Format_RGB32);
+    menuPicture.fill(QColor(40, 160, 60));
+    FR_PhotoForm &photo = FR_Photo();
+    photo.PicE[0]->setProp(plat::FxProp::Picture, menuPicture);
+    photo.PicE[0]->setVisible(true);
+    row(0, QStringLiteral("Pic1 \\red.bmp : Select"), u("Первая"));
+    menu("Prnt", 1);
+    ASSERT_FALSE(plat::lastPrintFile().isEmpty()) << messages().join(u'|').toStdString();
+    expectRestored();
+    QApplication::processEvents();
+    const QImage screen = photo.grab(QRect(0, 0, 640, 480)).toImage(); // the picture frame
+    EXPECT_TRUE(worktest::mostly(screen, QColor(40, 160, 60))) << "the screen after the printout is not the menu's picture";
+    EXPECT_FALSE(photo.PicE[1]->Visible()) << "the row's picture stayed";
 }
 
 } // namespace
