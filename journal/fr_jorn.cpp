@@ -17,6 +17,7 @@
 #include "shell/state.h"
 #include "stage/fr_photo.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
 
@@ -74,6 +75,18 @@ plat::Image *zone(QWidget *parent, const QString &name, int index)
 }
 
 bool busy() { return plat::Screen::MousePointer() == kPointerBusy; }
+
+// A row's caption within `width` pixels: a name too long is cut with "…" before the level
+// text, which always stays whole.
+QString fittedCaption(const QString &caption, const QFontMetricsF &metrics, double width)
+{
+    if (metrics.horizontalAdvance(caption) <= width)
+        return caption;
+    const qsizetype comma = caption.lastIndexOf(QLatin1String(", "));
+    const QString level = comma > 0 ? caption.mid(comma) : QString();
+    const QString name = caption.left(caption.size() - level.size());
+    return metrics.elidedText(name, Qt::ElideRight, std::max(0.0, width - metrics.horizontalAdvance(level))) + level;
+}
 
 } // namespace
 
@@ -242,8 +255,13 @@ void FR_JornForm::Repaint()
             p.setFont(font);
             p.setPen(ink);
             const QPointF corner = at(row);
+            const QString shown = fittedCaption(row.Tag(), QFontMetricsF(font), row.Width() / 15.0);
+            // The whole name stays readable in the row's tooltip.
+            Uchenik[static_cast<size_t>(i)]->setToolTip(shown == row.Tag() ? QString() : row.Tag());
             p.drawText(QRectF(corner, QSizeF(row.Width() / 15.0, row.Height() / 15.0 * 2)),
-                       Qt::AlignLeft | Qt::AlignTop, row.Tag());
+                       Qt::AlignLeft | Qt::AlignTop, shown);
+        } else {
+            Uchenik[static_cast<size_t>(i)]->setToolTip(QString());
         }
         p.setFont(markFont);
         p.setPen(QColor(255, 0, 0));

@@ -6,6 +6,7 @@
 #include "journal/protocol_analysis.h"
 #include "journal/teacher_panel.h"
 #include "lecture/idle.h"
+#include "platform/files/regular_files.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
@@ -47,6 +48,11 @@ plat::ListBox *pupilList(QWidget *parent, const QString &name, double left, doub
     auto *list = new plat::ListBox(parent);
     list->setName(name);
     list->setMultiSelect(2);
+    // A long name is cut with "…" at the list's edge (its whole text in the entry's
+    // tooltip) rather than running out of sight.
+    list->setTextElideMode(Qt::ElideRight);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setUniformItemSizes(true);
     setPanelFont(*list);
     list->Move(left, top, 2745, 5976);
     return list;
@@ -149,10 +155,12 @@ void FR_ProfForm::FillUserLists()
         const PanelPupil &p = pupils[i];
         UserList->AddItem(p.Text);
         UserList->setItemData(UserList->NewIndex(), i);
+        UserList->item(UserList->NewIndex())->setToolTip(p.Text);
         UL->AddItem(p.Id);
         if (p.WorksNow) {
             LogList->AddItem(p.Text);
             LogList->setItemData(LogList->NewIndex(), i);
+            LogList->item(LogList->NewIndex())->setToolTip(p.Text);
         }
     }
 }
@@ -199,14 +207,15 @@ void FR_ProfForm::ShowUserLog(plat::ListBox &list)
 
 void FR_ProfForm::AnalyzeLog(const QString &id)
 {
-    QFile file(ProtocolPath(id));
-    if (!file.exists()) {
+    // The analysis walks the file's bytes once; a protocol beyond this (cut at each
+    // session to 500000 bytes) is no pupil's and is not taken into memory.
+    constexpr qint64 kMaxAnalysed = 256 * 1024 * 1024;
+    QByteArray bytes;
+    bool absent = false;
+    if (!plat::readRegularFile(ProtocolPath(id), bytes, kMaxAnalysed, &absent) && absent) {
         plat::MsgBox(QString::fromUtf16(kNoProtocol), plat::vbOKOnly);
         return;
     }
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
     const ProtocolAnalysis analysis = AnalyzeProtocol(bytes);
     auto *log = new FR_LogForm;
     log->Load();

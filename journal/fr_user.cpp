@@ -169,6 +169,15 @@ void FR_UserForm::OK_Click()
     const QDateTime now = plat::runtime().now();
     if (!RegistrationYearAccepted(Year->Text(), now.date().year()))
         return Year->SetFocus();
+    // The pupil's files hold single-byte text: a character they cannot hold would be
+    // stored as "?" while the file name kept it.
+    for (plat::TextBox *box : {Surname, Firstname, Secondname}) {
+        const QString outside = CharactersOutsideCodePage(box->Text());
+        if (!outside.isEmpty()) {
+            plat::MsgBox(UnstorableCharactersMessage(outside), plat::vbOKOnly);
+            return box->SetFocus();
+        }
+    }
 
     PupilEntries e;
     e.Surname = Surname->Text();

@@ -1,6 +1,7 @@
 #include "journal/journal_store.h"
 
 #include "platform/files/paths.h"
+#include "platform/files/regular_files.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,20 +68,25 @@ bool IsBarePupilId(const QString &id)
 QStringList PupilFileAccess::List()
 {
     const QFileInfo users(CommonUserFilePath());
-    return users.dir().entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Unsorted);
+    // Links (and pipes or devices, which are no "files" here) are no pupils.
+    return users.dir().entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
 }
 
-bool PupilFileAccess::Exists(const QString &id) { return QFileInfo(UserFilePath(id)).isFile(); }
+bool PupilFileAccess::Exists(const QString &id)
+{
+    const QFileInfo file(UserFilePath(id));
+    return file.isFile() && !file.isSymLink();
+}
 
 PupilFileAccess::NameRead PupilFileAccess::ReadName(const QString &id, QString &name)
 {
     name.clear();
-    QFile file(UserFilePath(id));
-    if (!file.exists())
-        return NameRead::Missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return NameRead::Failed;
-    file.close();
+    const QString path = UserFilePath(id);
+    const int fd = plat::openRegularFile(path);
+    struct stat info;
+    if (fd < 0) // nothing at that name (or no name it could be) is missing; anything else unreadable
+        return ::lstat(QFile::encodeName(path).constData(), &info) != 0 ? NameRead::Missing : NameRead::Failed;
+    ::close(fd);
     name = readUser(id, QStringLiteral("UN"), QString());
     return NameRead::Read;
 }
@@ -143,16 +151,22 @@ int fillRows(JournalData &data)
         QString name;
         int shift = 0;
         if (!id.isEmpty()) {
-            bool repeat = false;
-            for (int e = 1; e < r && !repeat; ++e)
-                repeat = data.Rows[e].Id.compare(id, Qt::CaseInsensitive) == 0;
-            if (repeat) {
-                // Writing this row would change the earlier one: leave both alone.
+            int earlier = 0;
+            for (int e = 1; e < r && !earlier; ++e)
+                if (data.Rows[e].Id.compare(id, Qt::CaseInsensitive) == 0)
+                    earlier = e;
+            if (earlier && StoredKeysCoincide(rowKey(earlier), rowKey(r))) {
+                // One stored entry under two names (a folder of the legacy key): writing
+                // this row would change the earlier one, so both are left alone.
                 row.Id = id;
                 row.State = RowState::Repeat;
                 continue;
             }
-            if (!IsBarePupilId(id)) {
+            if (earlier) {
+                // The pupil has its row already: this one is freed for another.
+                WriteCommonValue(rowKey(r), QString());
+                id.clear();
+            } else if (!IsBarePupilId(id)) {
                 // Not a pupil file of the users folder: nothing is read or deleted under it.
                 WriteCommonValue(rowKey(r), QString());
                 id.clear();
@@ -198,7 +212,10 @@ int fillRows(JournalData &data)
                 continue;
             }
             cell.State = CellState::Enterable;
-            const int mark = n <= marks.size() ? DecodeSectionMark(marks[n - 1], shift) : 0;
+            // The stored digit less the row's offset, as the grade sheet reads it: a digit
+            // of 6 to 9 (a mark above 5, written by another program) shows too.
+            const QChar digit = n <= marks.size() ? marks[n - 1] : QLatin1Char('0');
+            const int mark = digit >= u'0' && digit <= u'9' ? digit.unicode() - '0' - SectionMarkOffset(shift) : 0;
             if (mark >= 2)
                 cell.Caption = QString::number(mark);
         }
@@ -291,18 +308,41 @@ JournalData FillJournal(int idleDemo, const std::function<void(int)> &clickRow)
 
 // ---- the work protocol ----------------------------------------------------------------
 
+namespace {
+
+// The end record "Конец работы" CR CR LF and the empty line CR LF after it.
+const QByteArray &endRecord()
+{
+    static const QByteArray end = plat::toCp1251(QStringLiteral("Конец работы"));
+    return end;
+}
+
+} // namespace
+
 QByteArray CutProtocol(QByteArray text)
 {
-    // The end record "Конец работы" CR CR LF and the empty line CR LF after it.
-    static const QByteArray end = plat::toCp1251(QStringLiteral("Конец работы"));
-    const qsizetype endLength = end.size() + 5;
     while (text.size() > kProtocolLimit) {
-        const qsizetype at = text.indexOf(end);
+        const qsizetype at = text.indexOf(endRecord());
         if (at < 0)
             break;
-        text.remove(0, std::min(text.size(), at + endLength));
+        text.remove(0, std::min(text.size(), at + kProtocolEndLength));
     }
     return text;
+}
+
+bool CutProtocolTail(const QByteArray &tail, qint64 size, QByteArray &kept)
+{
+    // The cut falls after the first end whose record ends at or after size - limit: within
+    // the tail, which starts kProtocolEndLength before that point.
+    const qint64 tailStart = size - tail.size();
+    for (qsizetype at = tail.indexOf(endRecord()); at >= 0; at = tail.indexOf(endRecord(), at + 1)) {
+        const qint64 cut = tailStart + at + kProtocolEndLength;
+        if (cut >= size - kProtocolLimit) {
+            kept = tail.mid(std::min<qint64>(tail.size(), cut - tailStart));
+            return true;
+        }
+    }
+    return false;
 }
 
 namespace {
@@ -311,13 +351,9 @@ void writeLog(const QString &user, const QString &value) { WriteUserValue(user, 
 
 QString timerText() { return QString::number(plat::runtime().secondsSinceMidnight(), 'f', 2); }
 
-// Appends bytes to the protocol; a file that cannot be opened or written loses them.
-void append(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(bytes);
-}
+// Appends bytes to the protocol; a file that cannot be opened or written loses them, and
+// so does anything but a regular file at its name (a link would write outside the folder).
+void append(const QString &path, const QByteArray &bytes) { plat::appendToRegularFile(path, bytes); }
 
 } // namespace
 
@@ -325,12 +361,12 @@ void JournalStore::openSession()
 {
     const QString &user = journalState().CurrentUser;
     m_path = UserFilePath(user, QStringLiteral(".log"));
-    QFile file(m_path);
-    if (file.size() > kProtocolLimit && file.open(QIODevice::ReadOnly)) {
-        const QByteArray old = file.readAll();
-        file.close();
-        const QByteArray kept = CutProtocol(old);
-        if (kept.size() != old.size())
+    // Only the part that can be kept is read: a protocol may have grown to gigabytes.
+    QByteArray tail;
+    qint64 size = 0;
+    if (plat::readRegularFileTail(m_path, kProtocolLimit + kProtocolEndLength, tail, &size) && size > kProtocolLimit) {
+        QByteArray kept;
+        if (CutProtocolTail(tail, size, kept))
             pupilFiles().Replace(m_path, kept); // on failure the old protocol stays whole
     }
     m_open = true;

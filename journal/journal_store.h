@@ -56,8 +56,9 @@ enum class RowState {
     Passive,    // a named row while the replacement list is empty: clicks are ignored
     Active,     // a free row, or any readable row while the list has entries
     Unreadable, // the pupil file exists but could not be read: kept, clicks ignored
-    Repeat,     // names the pupil of an earlier row (the scrambled keys U1 and U10 are one
-                // stored entry): shows nothing, clicks ignored, never filled or freed
+    Repeat,     // its key and an earlier row's are one stored entry (U1 and U10 in a folder
+                // of the legacy scrambling key): shows nothing, clicks ignored, never
+                // filled or freed
 };
 enum class CellState { EmptyRow, AbsentSection, Enterable };
 struct JournalCell {
@@ -85,7 +86,7 @@ struct JournalData {
 constexpr int JournalCellIndex(int row, int section) { return 9 * row + 9 - section; }
 
 // Rebuilds the rows from the common file and the pupil files: frees rows whose pupil is
-// gone or has no name (deleting such a file only when it was read), fills free rows from
+// gone or has no name or already stands in an earlier row (deleting such a file only when it was read), fills free rows from
 // the pupils in no row up to ten named rows, and lists the rest. When nobody is
 // registered and no idle demo runs (idleDemo 0) it shows the registration hint and calls
 // clickRow(1).
@@ -114,9 +115,15 @@ private:
 
 // A protocol longer than this is cut when a session opens.
 constexpr qsizetype kProtocolLimit = 500000;
+// The length of the end record "Конец работы" CR CR LF and the empty line after it.
+constexpr qsizetype kProtocolEndLength = 17;
 // The protocol without its oldest finished sessions, until it is at most kProtocolLimit
 // bytes or no finished session is left.
 QByteArray CutProtocol(QByteArray text);
+// The same cut from the protocol's last kProtocolLimit + kProtocolEndLength bytes (`tail`)
+// of a file of `size` bytes: what is kept. False when no finished session ends within the
+// tail: nothing is cut then (the whole file would have to be read to find an older end).
+bool CutProtocolTail(const QByteArray &tail, qint64 size, QByteArray &kept);
 
 // Installs the journal store as the program's journal services.
 void InstallJournal();

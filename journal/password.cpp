@@ -1,6 +1,7 @@
 #include "journal/password.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <sodium.h>
 
 namespace {
@@ -43,7 +44,14 @@ QString HashPassword(const QString &password)
     return QString::fromLatin1(out);
 }
 
-bool IsPasswordHash(const QString &stored) { return stored.startsWith(QLatin1String(crypto_pwhash_STRPREFIX)); }
+bool IsPasswordHash(const QString &stored)
+{
+    // The whole string in libsodium's form, not only its prefix: an older plain password
+    // may begin with "$argon2id$" too and must still compare as typed.
+    static const QRegularExpression hash(
+        QStringLiteral("^\\$argon2id\\$v=19\\$m=\\d+,t=\\d+,p=\\d+\\$[A-Za-z0-9+/]+\\$[A-Za-z0-9+/]+$"));
+    return hash.match(stored).hasMatch();
+}
 
 bool CheckPassword(const QString &typed, const QString &stored)
 {

@@ -16,7 +16,7 @@ QString PasswordForm(const QString &password);
 // (out of memory), which callers treat as a failed registration, never as no password.
 QString HashPassword(const QString &password);
 
-// True for a stored value made by HashPassword.
+// True for a stored value in the form HashPassword makes (the whole string parsed).
 bool IsPasswordHash(const QString &stored);
 
 // Whether `typed` is the password behind the stored PA value (hash or older plain text). A

@@ -27,7 +27,7 @@ constexpr Phrase kPhrases[kProtocolPhrases] = {
     {u"Просмотр альбома ", u"Просмотров альбома: "},
     {u"Просмотр термина ", u"Просмотров терминов: "},
     {u"Просмотр персоналии ", u"Просмотров персоналий: "},
-    {u"Просмотр документа ", u"Просмотров документов: "},
+    {u"Просмотр документа", u"Просмотров документов: "}, // as the menu writes it: may end the line
     {u"Просмотр дополнительной ", u"Просмотров дополнительной информации: "},
     {u"Просмотр хронологии", u"Просмотров хронологии: "},
 };
@@ -167,7 +167,7 @@ int fieldValue(std::string_view piece, size_t from, size_t length)
         return 0;
     std::string_view f = piece.substr(from, length);
     size_t i = 0;
-    while (i < f.size() && (f[i] == ' ' || f[i] == '\n' || f[i] == '\t'))
+    while (i < f.size() && (f[i] == ' ' || f[i] == '\n'))
         ++i;
     int value = 0;
     for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i)
@@ -283,8 +283,7 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
     const uint8_t *bytesAt = reinterpret_cast<const uint8_t *>(text.data());
     ProtocolAnalysis r;
     double sessionStart = 0, sessionLength = 0, lastTime = 0, dayTotal = 0;
-    std::string_view currentDay;
-    bool haveDay = false;
+    std::string_view currentDay; // empty at first, and after an entry with no date
     // How many pieces found each set of phrases: the counts are summed per phrase at the end.
     std::array<int, 1u << kProtocolPhrases> phraseSets{};
 
@@ -316,9 +315,8 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
             std::string_view d = trimBlanks(piece.substr(from, to - from));
             if (const size_t blank = d.find(' '); blank != kNone)
                 d = d.substr(blank + 1);
-            if (!haveDay || d != currentDay) {
-                if (!haveDay) {
-                    haveDay = true;
+            if (d != currentDay) {
+                if (currentDay.empty()) {
                     r.LongestDay = 0;
                     dayTotal = 0;
                 } else {

@@ -2,6 +2,7 @@
 
 #include "journal/journal_store.h"
 #include "journal/password.h"
+#include "platform/text/text.h"
 #include "shell/scramble.h"
 
 #include <QDate>
@@ -65,6 +66,26 @@ bool RegistrationYearAccepted(const QString &text, int currentYear)
     if (!ok)
         year = 0;
     return year >= 1900 && year < currentYear;
+}
+
+QString CharactersOutsideCodePage(const QString &text)
+{
+    QString found;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A character beyond the 16-bit range is two QChars: both go together.
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString c = text.mid(i, length);
+        i += length - 1;
+        const bool stored = length == 1 && (c[0] == u'?' || plat::toCp1251Char(c[0]) != '?');
+        if (!stored && !found.contains(c))
+            found += c;
+    }
+    return found;
+}
+
+QString UnstorableCharactersMessage(const QString &characters)
+{
+    return QStringLiteral("Журнал не может сохранить эти знаки: %1. Замените их, пожалуйста.").arg(characters);
 }
 
 int RegistrationRowToFree(int journalRow, const QDateTime &now)

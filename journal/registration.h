@@ -40,5 +40,11 @@ enum class RegistrationResult {
 // empty afterwards. `id` receives the pupil's id.
 RegistrationResult RegisterPupil(const PupilEntries &entries, int journalRow, const QDateTime &now, QString *id = nullptr);
 
+// The characters of a text that the pupil files cannot hold (they are single-byte
+// Windows-1251), each once, in the order met; empty when every one can be stored.
+QString CharactersOutsideCodePage(const QString &text);
+// The registration's refusal of such characters, naming them.
+QString UnstorableCharactersMessage(const QString &characters);
+
 extern const char16_t *const kAlreadyRegistered; // "Такой ученик уже зарегистрирован."
 extern const char16_t *const kRegistrationNotWritten; // "Не удалось записать данные ученика."

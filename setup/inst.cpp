@@ -12,6 +12,7 @@
 #include "shell/folders.h"
 #include "shell/fr_r1.h"
 #include "shell/layout.h"
+#include "shell/scramble.h"
 #include "shell/settings.h"
 #include "shell/state.h"
 
@@ -176,6 +177,7 @@ void InstForm::OK_Click()
     MakeFolder(s.ProgramFolder + QStringLiteral("/INI"));
     MakeFolder(s.WorkFolder + QStringLiteral("/INI"));
     MakeFolder(s.WorkFolder + QStringLiteral("/USERS"));
+    TellUsersScrambleKey(); // the chosen folder may hold an older version's pupils
     Hide();
     CopyContentFolders();
     if (full)

@@ -2,6 +2,7 @@
 
 #include "journal/journal_services.h"
 #include "journal/password.h"
+#include "platform/files/regular_files.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
@@ -48,10 +49,12 @@ QString serverFolder()
 // Packs one file into an archive in `folder` and posts it under the upload name.
 void packAndPost(const QString &folder, const QString &source, const QString &entry, const QString &uploadName)
 {
+    // Every account may write the pupils' folder: only the pupil's own regular file goes
+    // out, never what a link put at its name points to.
+    constexpr qint64 kMaxUpload = 64 * 1024 * 1024;
     QByteArray data;
-    QString error;
-    if (!ReadFileBytes(source, data, error)) {
-        plat::MsgBox(error, plat::vbCritical, QStringLiteral("ERROR"));
+    if (!plat::readRegularFile(source, data, kMaxUpload)) {
+        plat::MsgBox(QStringLiteral("Path/File access error"), plat::vbCritical, QStringLiteral("ERROR"));
         return;
     }
     const QString archive = folder + QStringLiteral("/") + uploadName;

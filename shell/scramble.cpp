@@ -24,11 +24,19 @@ QString trimBlanks(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+// XOR with the key of the USERS files (which may be the legacy one, unlike the content's).
+void scrambleUsersBytes(QByteArray &text, qsizetype count)
+{
+    const auto key = static_cast<char>(shell().UsersScrambleKey);
+    for (qsizetype i = 0; i < std::min(count, text.size()); ++i)
+        text[i] = static_cast<char>(text[i] ^ key);
+}
+
 // The key name as it stands in the file: scrambled, armoured, "=" written as "W".
 QString scrambledKey(const QString &key)
 {
     QByteArray k = plat::toCp1251(key);
-    ScrambleBuffer(k, static_cast<int32_t>(k.size()));
+    scrambleUsersBytes(k, k.size());
     int16_t count = static_cast<int16_t>(std::min<qsizetype>(k.size(), 32767));
     ArmourEncode(k, count, k);
     k.replace('=', 'W');
@@ -47,7 +55,7 @@ QString readScrambled(const QString &file, const QString &key, const QString &de
     QByteArray d;
     int32_t m = static_cast<int32_t>(r.size());
     ArmourDecode(plat::toCp1251(r), m, d);
-    DescrambleBuffer(d, m);
+    scrambleUsersBytes(d, m);
     return trimBlanks(plat::fromCp1251(d));
 }
 
@@ -56,7 +64,7 @@ bool writeScrambled(const QString &file, const QString &key, const QString &valu
     QByteArray t = plat::toCp1251(value);
     const qsizetype n = std::min<qsizetype>(t.size(), 32767);
     t.append("  ");
-    ScrambleBuffer(t, static_cast<int32_t>(n + 2));
+    scrambleUsersBytes(t, n + 2);
     int16_t count = static_cast<int16_t>(n);
     ArmourEncode(t, count, t);
     if (count == 0)
@@ -154,4 +162,35 @@ bool WriteUserFileValue(const QString &user, const QString &key, const QString &
 bool WriteCommonValue(const QString &key, const QString &value)
 {
     return writeScrambled(CommonUserFilePath(), key, value);
+}
+
+bool StoredKeysCoincide(const QString &a, const QString &b)
+{
+    return scrambledKey(a).compare(scrambledKey(b), Qt::CaseInsensitive) == 0;
+}
+
+QStringList CommonFileKeyNames()
+{
+    QStringList names{QStringLiteral("XYZ"), QStringLiteral("VOLUME"), QStringLiteral("FIRSTLOAD")};
+    for (int row = 0; row <= 11; ++row)
+        names << QStringLiteral("U%1").arg(row) << QStringLiteral("RAZ%1").arg(row) << QStringLiteral("PRZ%1").arg(row);
+    return names;
+}
+
+void TellUsersScrambleKey()
+{
+    ShellState &s = shell();
+    s.UsersScrambleKey = s.ScrambleKey;
+    const QStringList stored = plat::profileKeys(CommonUserFilePath(), kSection);
+    if (stored.isEmpty() || s.ScrambleKey == kLegacyScrambleKey)
+        return;
+    const auto writtenWith = [&](uint8_t key) {
+        s.UsersScrambleKey = key;
+        for (const QString &name : CommonFileKeyNames())
+            if (stored.contains(scrambledKey(name), Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    if (!writtenWith(s.ScrambleKey) && !writtenWith(kLegacyScrambleKey))
+        s.UsersScrambleKey = s.ScrambleKey;
 }

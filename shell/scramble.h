@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // Armours the groups of 3 bytes that begin within the first `count` bytes (a group takes
@@ -40,3 +41,13 @@ bool WriteCommonValue(const QString &key, const QString &value);
 // The paths of a pupil file and of the common file.
 QString UserFilePath(const QString &user, const QString &extension = QStringLiteral(".ini"));
 QString CommonUserFilePath();
+
+// True when two key names are one stored key of a pupil or common file.
+bool StoredKeysCoincide(const QString &a, const QString &b);
+// The key names the program stores in the common file.
+QStringList CommonFileKeyNames();
+// Tells the key the work folder's USERS files were written with from the common file's key
+// names: the key of the settings when it finds one of them under it (or the file has
+// none), else the legacy key when it does under that one, so a folder an older version
+// wrote stays readable. Pupil and common files are then read and written with it.
+void TellUsersScrambleKey();

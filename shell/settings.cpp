@@ -94,4 +94,5 @@ void ReadScrambleKey()
     bool ok = false;
     const int key = text.trimmed().toInt(&ok);
     shell().ScrambleKey = (ok && key >= 1 && key <= 255) ? static_cast<uint8_t>(key) : kDefaultScrambleKey;
+    shell().UsersScrambleKey = shell().ScrambleKey;
 }

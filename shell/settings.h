@@ -26,6 +26,7 @@ bool WriteIni(const QString &key, const QString &text);
 void ParseMainCommandLine(const QString &line);
 
 // Reads the scrambling key of pupil, common and scrambled content files from the setting
-// XORKEY (a byte 1..255 in decimal; missing or invalid: kDefaultScrambleKey). The
-// start-up calls it once the edition is known.
+// XORKEY (a byte 1..255 in decimal; missing or invalid: kDefaultScrambleKey), for the
+// pupil files too until TellUsersScrambleKey looks at the work folder. The start-up calls
+// it once the edition is known.
 void ReadScrambleKey();

@@ -8,8 +8,15 @@
 #include <functional>
 
 // The scrambling key of pupil, common and scrambled content files when the settings file
-// names none (key XORKEY of the settings file, see ReadScrambleKey).
-constexpr uint8_t kDefaultScrambleKey = 16;
+// names none (key XORKEY of the settings file, see ReadScrambleKey). Under it no two key
+// names the program stores in a pupil or common file are one stored key: the armour fills
+// a key name up with plain blanks, so a key XOR blank must be no character of a key name
+// (16 made "U1" and "U10" one entry), and below 32 no letter or digit armours into a
+// leading "[" or a value into quotes.
+constexpr uint8_t kDefaultScrambleKey = 5;
+// The key of earlier versions: a work folder whose common file was written with it keeps
+// being read and written with it (TellUsersScrambleKey), and so are its works.
+constexpr uint8_t kLegacyScrambleKey = 16;
 // Handles of the line reader run from 0 to this bound - 1.
 constexpr int kLineReaderHandles = 32768;
 
@@ -53,7 +60,8 @@ struct ShellState {
     int16_t SoundVolume = 100;
     int32_t SavedSoundVolume = 0;
     bool ScrambledFiles = false;
-    uint8_t ScrambleKey = kDefaultScrambleKey; // the one-byte XOR key
+    uint8_t ScrambleKey = kDefaultScrambleKey; // the one-byte XOR key of content files
+    uint8_t UsersScrambleKey = kDefaultScrambleKey; // that of the work folder's USERS files
 
     // The edition's course tables (SetCourseTables); all 0 for an unknown edition.
     std::array<int16_t, 10> SectionStart{};     // first paragraph of sections 1..10

@@ -215,6 +215,16 @@ QByteArray WorkFileBytes(const WorkGrid &grid, bool scrambled, uint8_t key)
 
 namespace {
 
+// A work an older version saved scrambled with the legacy key stays readable.
+uint8_t workFileKey(const QByteArray &bytes)
+{
+    const uint8_t key = shell().ScrambleKey;
+    if (DetectWorkFileForm(bytes, key) == WorkFileForm::NotAWork &&
+        DetectWorkFileForm(bytes, kLegacyScrambleKey) == WorkFileForm::Scrambled)
+        return kLegacyScrambleKey;
+    return key;
+}
+
 void openError(const QString &path)
 {
     plat::MsgBox(QStringLiteral("Ошибка при открытии файла ") + path, plat::vbCritical);
@@ -225,7 +235,7 @@ void openError(const QString &path)
 bool ReadWorkFile(const QString &path, WorkGrid &grid)
 {
     QByteArray bytes;
-    if (path.isEmpty() || !plat::readWholeFile(LocalPath(path), bytes) || !ParseWorkFile(bytes, shell().ScrambleKey, grid)) {
+    if (path.isEmpty() || !plat::readWholeFile(LocalPath(path), bytes) || !ParseWorkFile(bytes, workFileKey(bytes), grid)) {
         openError(path);
         return false;
     }

@@ -1,13 +1,20 @@
 #include "platform/files/profile.h"
 
 #include "platform/files/paths.h"
+#include "platform/files/regular_files.h"
 #include "platform/text/text.h"
 
 #include <QFile>
 #include <QHash>
+#include <QTemporaryFile>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -28,18 +35,30 @@ struct Stamp {
     }
 };
 
-Stamp stampOf(const QString &resolved)
+Stamp stampOf(const struct stat &info)
 {
     Stamp st;
-    struct stat info;
-    if (::stat(QFile::encodeName(resolved).constData(), &info) != 0)
-        return st;
     st.exists = true;
     st.size = info.st_size;
     st.mtimeNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     st.inode = info.st_ino;
     st.device = info.st_dev;
     return st;
+}
+
+Stamp stampOf(const QString &resolved)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(resolved).constData(), &info) != 0)
+        return Stamp();
+    return stampOf(info);
+}
+
+// The stamp of an open file: the one its name has once it is renamed there.
+Stamp stampOf(int fd)
+{
+    struct stat info;
+    return ::fstat(fd, &info) == 0 ? stampOf(info) : Stamp();
 }
 
 // A settings file is parsed once and kept while its stamp is unchanged: the start-up reads
@@ -51,13 +70,33 @@ Stamp stampOf(const QString &resolved)
 // a read, not a conversion at every call.
 using Lines = QList<QByteArray>;
 
+// One change of a file's lines (a key set or deleted); false when it changed nothing.
+using Edit = std::function<bool(Lines &)>;
+
 struct CachedFile {
     Stamp stamp;
     QByteArray bytes; // what the lines read from the file refer into
     Lines lines;
     bool pending = false;
+    QList<Edit> edits; // what an open batch changed, applied again to the file at its end
     bool racy = false; // the file changed within a clock tick of its stamp: look again
 };
+
+// A settings file is small; anything beyond this is no settings file and is not read
+// (a pupil's file replaced by a huge one must not take the memory).
+constexpr qint64 kMaxProfileBytes = 64 * 1024 * 1024;
+
+bool readProfileBytes(const QString &path, QByteArray &bytes, bool &absent)
+{
+    return readRegularFile(path, bytes, kMaxProfileBytes, &absent);
+}
+
+// Reads an open file whole, up to the cap.
+bool readOpenFile(int fd, QByteArray &bytes)
+{
+    struct stat info;
+    return ::fstat(fd, &info) == 0 && info.st_size <= kMaxProfileBytes && readAt(fd, 0, info.st_size, bytes);
+}
 
 // File times move in ticks of the kernel's coarse clock (a few milliseconds): a file
 // changed in place twice within one tick, to the same size, keeps its stamp. One that
@@ -118,7 +157,7 @@ const Lines *cachedLines(const QString &file)
         return &it->lines;
     QByteArray bytes;
     bool absent = false;
-    if (!readWholeFile(path, bytes, &absent) && !absent) {
+    if (!readProfileBytes(path, bytes, absent) && !absent) {
         c.files.remove(path);
         return nullptr;
     }
@@ -131,20 +170,13 @@ const Lines *cachedLines(const QString &file)
     return &entry.lines;
 }
 
-bool readLines(const QString &file, Lines &lines)
-{
-    const Lines *cached = cachedLines(file);
-    lines = cached ? *cached : Lines();
-    return cached != nullptr;
-}
-
 Lines readLines(const QString &file)
 {
     const Lines *cached = cachedLines(file);
     return cached ? *cached : Lines();
 }
 
-bool writeNow(const QString &path, const Lines &lines)
+QByteArray joinLines(const Lines &lines)
 {
     qsizetype total = 0;
     for (const QByteArray &line : lines)
@@ -153,38 +185,111 @@ bool writeNow(const QString &path, const Lines &lines)
     bytes.reserve(total);
     for (const QByteArray &line : lines)
         bytes += line + "\r\n";
-    ProfileCache &c = profileCache();
-    if (!writeWholeFile(path, bytes)) {
-        c.files.remove(path);
+    return bytes;
+}
+
+// Takes the exclusive lock of the file at `path` (created empty when missing) and returns
+// its descriptor, or -1 when it cannot be opened or is no regular file. Each rewrite
+// renames a new file over the old one, so a lock taken on a file that was replaced
+// meanwhile is let go and taken again on the file that stands there now.
+int lockCurrentFile(const QString &path)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        int fd = openRegularFile(path);
+        if (fd < 0 && errno == ENOENT)
+            fd = openRegularFile(path, O_CREAT);
+        if (fd < 0)
+            return -1;
+        struct stat locked, now;
+        if (::fstat(fd, &locked) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        int r;
+        while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (r == 0 && ::lstat(QFile::encodeName(path).constData(), &now) == 0 && now.st_ino == locked.st_ino &&
+            now.st_dev == locked.st_dev)
+            return fd;
+        ::close(fd);
+        if (r != 0)
+            return -1;
+    }
+    return -1;
+}
+
+// Writes `bytes` as the new file at `path`: a temporary file beside it, synced, with the
+// old file's rights, then renamed over it (a link at the name is replaced, never followed).
+// `stamp` is the new file's.
+bool replaceFile(const QString &path, int oldFd, const QByteArray &bytes, Stamp &stamp)
+{
+    QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
         return false;
-    }
-    // Our own lines stay; a file of another size is someone else's write, read anew.
-    const Stamp st = stampOf(path);
-    if (st.size != bytes.size()) {
-        c.files.remove(path);
-        return true;
-    }
-    CachedFile &entry = c.files[path];
-    entry.stamp = st;
-    entry.racy = changedJustNow(st);
-    entry.lines = lines;
-    entry.pending = false;
+    struct stat old;
+    if (::fstat(oldFd, &old) == 0)
+        ::fchmod(temp.handle(), old.st_mode & 07777);
+    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
+        return false;
+    stamp = stampOf(temp.handle()); // a rename changes neither inode nor modification time
+    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    temp.setAutoRemove(false);
     return true;
 }
 
-// Replaces the file's lines: written at once (atomically), or kept pending while a batch
-// is open.
-bool writeLines(const QString &file, const Lines &lines)
+// The one place where a settings file changes. Under the file's lock it is read as it is
+// now, the edit is applied and the result renamed over it; the lock goes when the old
+// file is closed. Another program writing other keys of the same file meanwhile waits
+// for the lock and then starts from this write, so writes of different keys never undo
+// each other, also between computers sharing one folder.
+bool updateLocked(const QString &path, const Edit &edit)
+{
+    ProfileCache &c = profileCache();
+    const int fd = lockCurrentFile(path);
+    if (fd < 0) {
+        c.files.remove(path);
+        return false;
+    }
+    // Stamped while locked: a later change by anyone is a new file with another stamp.
+    Stamp stamp = stampOf(fd);
+    QByteArray bytes;
+    bool ok = readOpenFile(fd, bytes);
+    Lines lines = splitLines(bytes);
+    if (ok && edit(lines))
+        ok = replaceFile(path, fd, joinLines(lines), stamp);
+    ::close(fd);
+    if (!ok) {
+        c.files.remove(path);
+        return false;
+    }
+    CachedFile &entry = c.files[path];
+    entry.stamp = stamp;
+    entry.racy = changedJustNow(entry.stamp);
+    entry.lines.clear(); // before the bytes they refer into go
+    entry.bytes = bytes;
+    entry.lines = lines;
+    entry.pending = false;
+    entry.edits.clear();
+    return true;
+}
+
+// Applies one edit: to the file at once, or to the kept lines (and remembered for the
+// file) while a batch is open.
+bool applyEdit(const QString &file, const Edit &edit)
 {
     const QString path = resolvePath(file);
     ProfileCache &c = profileCache();
-    if (c.batchDepth > 0) {
-        CachedFile &entry = c.files[path];
-        entry.lines = lines;
+    if (c.batchDepth == 0)
+        return updateLocked(path, edit);
+    if (!cachedLines(file))
+        return false;
+    CachedFile &entry = c.files[path];
+    if (edit(entry.lines)) {
+        entry.edits << edit;
         entry.pending = true;
-        return true;
     }
-    return writeNow(path, lines);
+    return true;
 }
 
 // What QString::trimmed() drops, in Windows-1251 bytes: ASCII white space and the
@@ -286,18 +391,16 @@ QString readProfileString(const QString &file, const QString &section, const QSt
     return result;
 }
 
-bool writeProfileString(const QString &file, const QString &section, const QString &key,
-                        const QString &value)
+namespace {
+
+bool setKey(Lines &lines, const QString &section, const QString &key, const QString &value)
 {
-    Lines lines;
-    if (!readLines(file, lines))
-        return false;
     const QByteArray entry = toCp1251(key + u'=' + value);
     qsizetype header, end;
     findSection(lines, section, header, end);
     if (header < 0) {
         lines << toCp1251(u'[' + section + u']') << entry;
-        return writeLines(file, lines);
+        return true;
     }
     qsizetype lastEntry = header;
     for (qsizetype i = header + 1; i < end; ++i) {
@@ -307,38 +410,61 @@ bool writeProfileString(const QString &file, const QString &section, const QStri
             continue;
         if (sameName(k, key)) {
             if (lines[i] == entry)
-                return true; // the file would be the same: no rewrite (the start-up writes back what it read)
+                return false; // the file would be the same: no rewrite (the start-up writes back what it read)
             lines[i] = entry;
-            return writeLines(file, lines);
+            return true;
         }
         lastEntry = i;
     }
     lines.insert(lastEntry + 1, entry);
-    return writeLines(file, lines);
+    return true;
 }
 
-bool deleteProfileKey(const QString &file, const QString &section, const QString &key)
+bool deleteKey(Lines &lines, const QString &section, const QString &key)
 {
-    Lines lines;
-    if (!readLines(file, lines))
-        return false;
     qsizetype header, end;
     findSection(lines, section, header, end);
     if (header < 0)
-        return true;
+        return false;
     if (key.isEmpty()) {
         lines.erase(lines.begin() + header, lines.begin() + end);
-        return writeLines(file, lines);
+        return true;
     }
     for (qsizetype i = header + 1; i < end; ++i) {
         QString k;
         qsizetype eq;
         if (entryKey(lines[i], k, eq) && sameName(k, key)) {
             lines.removeAt(i);
-            return writeLines(file, lines);
+            return true;
         }
     }
-    return true;
+    return false;
+}
+
+} // namespace
+
+bool writeProfileString(const QString &file, const QString &section, const QString &key,
+                        const QString &value)
+{
+    // A value the file already holds writes nothing (the start-up writes back what it read).
+    const Lines *now = cachedLines(file);
+    if (!now)
+        return false;
+    Lines probe = *now;
+    if (!setKey(probe, section, key, value))
+        return true;
+    return applyEdit(file, [=](Lines &lines) { return setKey(lines, section, key, value); });
+}
+
+bool deleteProfileKey(const QString &file, const QString &section, const QString &key)
+{
+    const Lines *now = cachedLines(file);
+    if (!now)
+        return false;
+    Lines probe = *now;
+    if (!deleteKey(probe, section, key))
+        return true;
+    return applyEdit(file, [=](Lines &lines) { return deleteKey(lines, section, key); });
 }
 
 QStringList profileKeys(const QString &file, const QString &section)
@@ -384,8 +510,13 @@ bool flushProfileWrites()
             paths << it.key();
     bool ok = true;
     for (const QString &path : paths) {
-        const Lines lines = c.files.value(path).lines;
-        ok = writeNow(path, lines) && ok;
+        const QList<Edit> edits = c.files.value(path).edits;
+        ok = updateLocked(path, [&](Lines &lines) {
+                 bool changed = false;
+                 for (const Edit &edit : edits)
+                     changed = edit(lines) || changed;
+                 return changed;
+             }) && ok;
     }
     return ok;
 }

@@ -5,6 +5,11 @@
 // A file is parsed once and kept while its size, modification time and inode stay the
 // same (a change by another program or by hand is read at the next call); a write that
 // would leave the file as it is writes nothing.
+// Each write reads the file anew under an exclusive lock on it (flock), changes its one
+// key and renames the new file over it, so programs on several computers sharing a folder
+// never undo each other's writes of other keys; the last writer of a key wins. A link,
+// pipe or device at a file's name is neither followed nor read (refused as unreadable),
+// nor is a file over 64 MiB.
 
 #include <QString>
 #include <QStringList>
@@ -32,8 +37,8 @@ QStringList profileKeys(const QString &file, const QString &section);
 
 // Writes that belong together (the start-up's settings): while a batch is open, writes only
 // change the kept contents, which reads already see; when the outermost batch ends, each
-// file that changed is rewritten once, atomically. A change another program makes to such
-// a file meanwhile is overwritten.
+// file that changed is rewritten once, atomically, with the batch's key changes applied
+// under the lock to the file as it is then (another program's keys stay).
 class ProfileWriteBatch {
 public:
     ProfileWriteBatch();

@@ -676,8 +676,12 @@ void TextBox::setMaxLength(int length)
 void TextBox::setPasswordChar(const QString &c)
 {
     m_passwordChar = c.left(1);
-    if (m_line)
-        m_line->setEchoMode(c.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+    if (!m_line)
+        return;
+    m_line->setEchoMode(c.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+    // The box shows the character asked for, not the style's own dot.
+    m_line->setStyleSheet(c.isEmpty() ? QString()
+                                      : QStringLiteral("QLineEdit { lineedit-password-character: %1 }").arg(c.at(0).unicode()));
 }
 
 void TextBox::resizeEvent(QResizeEvent *event)

@@ -170,6 +170,7 @@ void RunStartup()
     plat::removeStaleRewrites(s.WorkFolder + QStringLiteral("/USERS"),
                               {QStringLiteral("*.ini"), QStringLiteral("All.txt")});
     plat::setPrintFolder(s.WorkFolder);
+    TellUsersScrambleKey();
 
     // A second start of the same course refuses to run; the first is not touched. Claiming
     // the title (not only looking for it) keeps two starts at the same instant from both

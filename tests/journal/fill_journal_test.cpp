@@ -93,23 +93,52 @@ TEST_F(FillJournalTest, PupilsInNoRowFillRowsAlphabeticallyUpToTenNamedRows)
     for (int i = 3; i < 12; ++i)
         addPupil(QStringLiteral("q%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Ученик %1").arg(i, 2, 10, QLatin1Char('0')));
     data = FillJournal();
-    // The stored keys of rows 1 and 10 are one entry, so row 10 repeats row 1: nine rows
-    // are named, row 11 stays free for a registration, three pupils are listed.
+    // Ten rows are named, row 11 stays free for a registration, two pupils are listed.
+    for (int r = 4; r <= 10; ++r)
+        EXPECT_EQ(data.Rows[r].Caption, QStringLiteral("Ученик %1, 1-й уровень").arg(r - 1, 2, 10, QLatin1Char('0'))) << r;
+    EXPECT_TRUE(data.Rows[11].Id.isEmpty());
+    EXPECT_EQ(common(QStringLiteral("U11")), QStringLiteral("<missing>"));
+    ASSERT_EQ(data.ListUsers.size(), 2);
+    EXPECT_EQ(data.ListUsers[0].Caption, QStringLiteral("Ученик 10, 1-й уровень"));
+    EXPECT_EQ(data.ListUsers[1].FileName, QStringLiteral("q11.ini"));
+    for (int r = 1; r <= 11; ++r)
+        EXPECT_EQ(data.Rows[r].State, RowState::Active) << r;
+}
+
+// A pupil whose id stands in two rows keeps the first; the second is freed for another.
+TEST_F(FillJournalTest, APupilInTwoRowsKeepsTheFirstAndTheSecondIsFreed)
+{
+    addPupil(QStringLiteral("p1"), QStringLiteral("Борис"));
+    addPupil(QStringLiteral("p2"), QStringLiteral("Вера"));
+    WriteCommonValue(QStringLiteral("U2"), QStringLiteral("p1"));
+    WriteCommonValue(QStringLiteral("U5"), QStringLiteral("p1"));
+    const JournalData data = FillJournal();
+    EXPECT_EQ(data.Rows[2].Caption, QStringLiteral("Борис, 1-й уровень"));
+    EXPECT_EQ(common(QStringLiteral("U5")), QString()) << "the second row freed";
+    EXPECT_EQ(data.Rows[1].Caption, QStringLiteral("Вера, 1-й уровень")) << "the free row 1 takes the pupil in no row";
+    EXPECT_TRUE(data.Rows[5].Id.isEmpty());
+    EXPECT_EQ(data.Rows[5].State, RowState::Active);
+    EXPECT_EQ(pupil(QStringLiteral("p1"), QStringLiteral("UN")), QStringLiteral("Борис")) << "the pupil stays registered";
+}
+
+// In a work folder of the older key 16 the stored keys of rows 1 and 10 are one entry: row
+// 10 repeats row 1 and is never written (that would change row 1 too), so nine rows are
+// named there and row 11 stays free.
+TEST_F(FillJournalTest, InAFolderOfTheOldKeyRowTenRepeatsRowOneAndIsNeverWritten)
+{
+    shell().UsersScrambleKey = kLegacyScrambleKey;
+    for (int i = 1; i < 12; ++i)
+        addPupil(QStringLiteral("q%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Ученик %1").arg(i, 2, 10, QLatin1Char('0')));
+    const JournalData data = FillJournal();
     int named = 0;
     for (int r = 1; r <= 11; ++r)
         named += data.Rows[r].Caption.isEmpty() ? 0 : 1;
     EXPECT_EQ(named, 9);
     EXPECT_EQ(data.Rows[10].State, RowState::Repeat);
     EXPECT_EQ(data.Rows[10].Id, data.Rows[1].Id);
-    EXPECT_TRUE(data.Rows[10].Caption.isEmpty());
     EXPECT_TRUE(data.Rows[11].Id.isEmpty());
-    EXPECT_EQ(common(QStringLiteral("U11")), QStringLiteral("<missing>"));
-    ASSERT_EQ(data.ListUsers.size(), 3);
-    EXPECT_EQ(data.ListUsers[0].Caption, QStringLiteral("Ученик 09, 1-й уровень"));
-    EXPECT_EQ(data.ListUsers[2].FileName, QStringLiteral("q11.ini"));
-    for (int r = 1; r <= 11; ++r)
-        if (r != 10)
-            EXPECT_EQ(data.Rows[r].State, RowState::Active) << r;
+    EXPECT_EQ(common(QStringLiteral("U1")), QStringLiteral("q01")) << "row 1 kept";
+    ASSERT_EQ(data.ListUsers.size(), 2);
 }
 
 TEST_F(FillJournalTest, MarksAreReadWithTheRowsOwnOffsetAndAbsentSectionsShowNothing)
@@ -133,6 +162,8 @@ TEST_F(FillJournalTest, MarksAreReadWithTheRowsOwnOffsetAndAbsentSectionsShowNot
     // A non-numeric UM counts 0, a non-digit mark counts 0.
     EXPECT_EQ(data.Rows[2].Cells[0].Caption, QStringLiteral("5"));
     EXPECT_EQ(data.Rows[2].Cells[1].Caption, QString());
+    // A stored digit of 6 to 9 shows, as the grade sheet lists it.
+    EXPECT_EQ(data.Rows[2].Cells[2].Caption, QStringLiteral("9"));
     EXPECT_EQ(JournalCellIndex(1, 1), 17);
     EXPECT_EQ(JournalCellIndex(1, 9), 9);
 
@@ -170,7 +201,7 @@ TEST_F(FillJournalTest, NobodyRegisteredAsksForARegistrationUnlessTheIdleDemoRun
 
 TEST_F(FillJournalTest, AChosenEntryPutsItsOwnPupilIntoTheRow)
 {
-    for (int i = 0; i < 11; ++i)
+    for (int i = 0; i < 12; ++i)
         addPupil(QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Кира %1").arg(i, 2, 10, QLatin1Char('0')));
     const JournalData data = FillJournal();
     ASSERT_EQ(data.ListUsers.size(), 2);

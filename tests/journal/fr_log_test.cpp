@@ -1,7 +1,9 @@
 #include "journal/fr_log.h"
 #include "tests/tools/testenv.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <sys/resource.h>
 
 namespace {
 
@@ -86,6 +88,39 @@ TEST_F(FrLogTest, ShowsAWindowOf101LinesPagedByTheBar)
     for (int i = 11; i < 101; ++i)
         EXPECT_EQ(lines[i], QString()) << i;
     form.Hide();
+}
+
+// A protocol of 50 million bare CRs (50 MB) is paged through the file: the window counts
+// its lines once and reads only the lines it shows, so it opens quickly and small.
+TEST_F(FrLogTest, AHugeProtocolOfBareCrsIsPagedFromTheFile)
+{
+    constexpr qint64 kLines = 50'000'000;
+    const QString path = env.writeFile(QStringLiteral("work/USERS/p.log"), QByteArray());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, '\r');
+        for (qint64 done = 0; done < kLines; done += block.size())
+            f.write(block.left(std::min<qint64>(block.size(), kLines - done)));
+        f.write("10:00:00 last");
+    }
+    QElapsedTimer timer;
+    timer.start();
+    struct rusage before, after;
+    ::getrusage(RUSAGE_SELF, &before);
+    FR_LogForm form(path);
+    form.Load();
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes";
+    EXPECT_EQ(form.LineCount, kLines + 1);
+    EXPECT_EQ(form.VScroll1->Max(), kLines + 1 - 10);
+    EXPECT_EQ(shownLines(form), QStringList(101, QString()));
+    form.VScroll1->setValue(form.VScroll1->Max());
+    QStringList lines = shownLines(form);
+    ASSERT_EQ(lines.size(), 101);
+    EXPECT_EQ(lines[10], QStringLiteral("10:00:00 last"));
+    EXPECT_EQ(lines[9], QString());
 }
 
 TEST_F(FrLogTest, ReportModeHidesTheBar)

@@ -411,11 +411,14 @@ TEST_F(JournalWindow, TheOnScreenAlphabetTypesIntoTheLastBoxAndDeletesOnlyWhatIs
 
 TEST_F(JournalWindow, ANamedRowOffersThePupilsInNoRowAndTheTeacherRowWaitsForThePanel)
 {
-    // Eleven pupils: nine rows named (row 10's stored key is row 1's), row 11 free, two listed.
-    for (int n = 1; n <= 11; ++n)
+    // Twelve pupils: ten rows named, row 11 free, two listed.
+    for (int n = 1; n <= 12; ++n)
         addPupil(QStringLiteral("p%1").arg(n), QStringLiteral("Ученик %1").arg(n, 2, 10, QLatin1Char('0')));
     open();
     ASSERT_EQ(form->data().ListUsers.size(), 2);
+    for (int r = 1; r <= 10; ++r)
+        EXPECT_EQ(form->Uchenik[r]->Tag(), QStringLiteral("Ученик %1, 1-й уровень").arg(r, 2, 10, QLatin1Char('0')));
+    EXPECT_EQ(form->Uchenik[11]->Tag(), QString());
     EXPECT_EQ(form->Uchenik[2]->MousePointer(), 99) << "named rows offer the list";
     click(form->Uchenik[2]);
     ASSERT_TRUE(form->ListUsers->isVisible());
@@ -427,8 +430,8 @@ TEST_F(JournalWindow, ANamedRowOffersThePupilsInNoRowAndTheTeacherRowWaitsForThe
 
     click(form->Uchenik[2]);
     form->ListUsers->setListIndex(2);
-    EXPECT_EQ(common(QStringLiteral("U2")), QStringLiteral("p11"));
-    EXPECT_EQ(form->Uchenik[2]->Tag(), QStringLiteral("Ученик 11, 1-й уровень"));
+    EXPECT_EQ(common(QStringLiteral("U2")), QStringLiteral("p12"));
+    EXPECT_EQ(form->Uchenik[2]->Tag(), QStringLiteral("Ученик 12, 1-й уровень"));
 
     // Row 0: the journal waits while the panel is open, then fills its rows again.
     int opened = 0;
@@ -450,6 +453,125 @@ TEST_F(JournalWindow, ANamedRowOffersThePupilsInNoRowAndTheTeacherRowWaitsForThe
     EXPECT_GE(plat::runtime().elapsedMs() - start, 100);
     EXPECT_TRUE(form->Uchenik[0]->isEnabled());
     EXPECT_EQ(plat::Screen::MousePointer(), 0);
+}
+
+// A name with characters the single-byte pupil files cannot hold is refused with a message
+// naming them; nothing is written until they are replaced.
+TEST_F(JournalWindow, ANameWithCharactersTheFilesCannotHoldIsRefusedNamingThem)
+{
+    seat(QStringLiteral("keeper"), QStringLiteral("Яков"), 1);
+    whenShown(QStringLiteral("FR_User"), [&](QWidget *w) {
+        auto *u = static_cast<FR_UserForm *>(w);
+        QApplication::setActiveWindow(u);
+        fill(u, QStringLiteral("Zo"), QStringLiteral("Анна"), QString(), QStringLiteral("2001"), QStringLiteral("ab"),
+             QStringLiteral("ab"));
+        // Password boxes show "*" for each character, as the system does.
+        EXPECT_EQ(static_cast<QLineEdit *>(u->Password1->editor())->displayText(), QStringLiteral("**"));
+        u->Surname->setText(QStringLiteral("Zoë😀ë"));
+        click(u->OK);
+        EXPECT_TRUE(u->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), u->Surname->editor());
+        EXPECT_EQ(QDir(users).entryList({QStringLiteral("*.ini")}, QDir::Files), QStringList{QStringLiteral("keeper.ini")});
+        u->Surname->setText(QStringLiteral("Зоя"));
+        click(u->OK);
+        EXPECT_FALSE(u->isVisible());
+    });
+    open();
+    click(form->Uchenik[2]);
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("Журнал не может сохранить эти знаки: ë😀. Замените их, пожалуйста.")});
+    EXPECT_EQ(form->Uchenik[2]->Tag(), QStringLiteral("Зоя Анна, 1-й уровень"));
+    EXPECT_EQ(CharactersOutsideCodePage(QStringLiteral("Ёлка? №1 — «да»")), QString()) << "the code page's own characters";
+}
+
+// A name too long for its row is cut with "…" before the level text, which stays whole;
+// the row's tooltip holds the whole caption.
+TEST_F(JournalWindow, ALongNameIsCutBeforeItsLevelTextAndWholeInTheTooltip)
+{
+    seat(QStringLiteral("long"), QStringLiteral("ЩЕРБАТЮК-ЖМУРКИНА Ш.М"), 1);
+    seat(QStringLiteral("short"), QStringLiteral("Ян"), 2);
+    open();
+    const QString whole = QStringLiteral("ЩЕРБАТЮК-ЖМУРКИНА Ш.М, 1-й уровень");
+    EXPECT_EQ(form->Uchenik[1]->Tag(), whole);
+    EXPECT_EQ(form->Uchenik[1]->toolTip(), whole);
+    EXPECT_EQ(form->Uchenik[2]->toolTip(), QString()) << "a caption that fits has no tooltip";
+    const QImage page = form->FXPhon->Picture();
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    page.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/journal_long_name.png"));
+    // The row's ink ends within the row: nothing is drawn past its right edge.
+    const plat::Image &u = *form->Uchenik[1];
+    const int x0 = int((u.Left() - form->FXPhon->Left()) / 15), y0 = int((u.Top() - form->FXPhon->Top()) / 15);
+    const int right = x0 + int(u.Width() / 15);
+    int inside = 0, beyond = 0;
+    for (int y = y0; y < y0 + int(u.Height() / 15); ++y)
+        for (int x = x0; x < std::min(page.width(), right + 60); ++x)
+            if (page.valid(x, y) && qGray(page.pixel(x, y)) > 200)
+                ++(x < right ? inside : beyond);
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(beyond, 0);
+}
+
+// A class registers one pupil after another through the journal: the first through the
+// hint shown to an empty journal, the others by a click on the next free row. Every row,
+// the tenth too, takes its pupil and shows the name; the eleventh registration fills the
+// last free row and, as one row always stays free, the pupil who worked longest ago
+// (row 1) leaves its row for the list. A twelfth takes that row the same way.
+TEST_F(JournalWindow, ElevenPupilsRegisteredOneAfterAnotherEachGetARowAndShowTheirNames)
+{
+    const auto name = [](int n) { return QStringLiteral("Ученик%1").arg(QChar(u'А' + n)); };
+    const auto caption = [&](int n) { return name(n) + QStringLiteral(" Иван, 1-й уровень"); };
+    const auto registers = [&](int n) {
+        whenShown(QStringLiteral("FR_User"), [&, n](QWidget *w) {
+            auto *u = static_cast<FR_UserForm *>(w);
+            QApplication::setActiveWindow(u);
+            fill(u, name(n), QStringLiteral("Иван"), QString(), QStringLiteral("2001"));
+            click(u->OK);
+            EXPECT_FALSE(u->isVisible()) << n;
+        });
+    };
+    registers(1);
+    open(); // nobody registered: the hint, then the form for row 1
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(form->Uchenik[1]->Tag(), caption(1));
+    for (int n = 2; n <= 11; ++n) {
+        registers(n);
+        click(form->Uchenik[n]);
+        ASSERT_TRUE(modal.empty()) << "no registration form for row " << n;
+        EXPECT_EQ(form->Uchenik[n]->Tag(), caption(n)) << "row " << n;
+        for (int r = n == 11 ? 2 : 1; r <= n; ++r)
+            EXPECT_EQ(form->Uchenik[r]->Tag(), caption(r)) << "row " << r << " after registration " << n;
+    }
+    // Ten named rows, the pupil of row 1 offered by the list of every row.
+    EXPECT_EQ(form->Uchenik[1]->Tag(), QString());
+    ASSERT_EQ(form->data().ListUsers.size(), 1);
+    EXPECT_EQ(form->data().ListUsers[0].Caption, caption(1));
+
+    // On the journal's picture every named row, the tenth and eleventh too, holds ink.
+    const QImage page = form->FXPhon->Picture();
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    page.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/journal_eleven_pupils.png"));
+    const auto inkInRow = [&](int r) {
+        const plat::Image &u = *form->Uchenik[r];
+        const int x0 = int((u.Left() - form->FXPhon->Left()) / 15), y0 = int((u.Top() - form->FXPhon->Top()) / 15);
+        int ink = 0;
+        for (int y = y0; y < y0 + int(u.Height() / 15); ++y)
+            for (int x = x0; x < x0 + int(u.Width() / 15); ++x)
+                ink += page.valid(x, y) && qGray(page.pixel(x, y)) > 200;
+        return ink;
+    };
+    EXPECT_EQ(inkInRow(1), 0);
+    for (int r = 2; r <= 11; ++r)
+        EXPECT_GT(inkInRow(r), 20) << "row " << r;
+
+    // The twelfth: row 1 is the free one; it takes it, and row 2's pupil goes to the list.
+    registers(12);
+    click(form->Uchenik[1]);
+    ASSERT_TRUE(modal.empty());
+    EXPECT_EQ(form->Uchenik[1]->Tag(), caption(12));
+    EXPECT_EQ(form->Uchenik[2]->Tag(), QString());
+    ASSERT_EQ(form->data().ListUsers.size(), 2);
+    EXPECT_EQ(form->data().ListUsers[0].Caption, caption(1));
+    EXPECT_EQ(form->data().ListUsers[1].Caption, caption(2));
+    EXPECT_EQ(QDir(users).entryList({QStringLiteral("*.ini")}, QDir::Files).size(), 12);
 }
 
 } // namespace

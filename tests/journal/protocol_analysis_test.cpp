@@ -102,6 +102,38 @@ TEST_F(ProtocolAnalysisTest, ChronologyAndTermCountedOnceEach)
     EXPECT_EQ(r.Phrases, (std::array<int, 9>{0, 0, 0, 0, 1, 0, 0, 0, 1}));
 }
 
+// The menu bar writes "Просмотр документа" alone or with " по бегущей строке: ..." after it;
+// both are a document viewed, and nothing else is.
+TEST_F(ProtocolAnalysisTest, ADocumentLineAsTheMenuWritesItCountsOne)
+{
+    struct Case { QString line; int documents; };
+    const Case cases[] = {{QStringLiteral("Просмотр документа"), 1},
+                          {QStringLiteral("Просмотр документа по бегущей строке: Манифест"), 1},
+                          {QStringLiteral("Просмотр дополнительной информации"), 0}};
+    for (const Case &c : cases) {
+        const ProtocolAnalysis r = AnalyzeProtocol(protocol({{"10:00:00", kEntry}, {"10:10:00", c.line}, {"10:20:00", kEnd}}));
+        EXPECT_EQ(r.Phrases[6], c.documents) << c.line.toStdString();
+        EXPECT_TRUE(r.Report.contains(QStringLiteral("Просмотров документов: %1").arg(c.documents))) << r.Report.toStdString();
+    }
+}
+
+// An entry with no date before it leaves the current day as it is while that is empty, and
+// a date after it starts the first day; a TAB before a time field is no blank: the field
+// reads 0.
+TEST_F(ProtocolAnalysisTest, AnEntryWithoutADateAndATabBeforeAFieldReadAsWritten)
+{
+    const ProtocolAnalysis undated = AnalyzeProtocol(protocol({{"10:00:00", QStringLiteral("            Вход в раздел 1")},
+                                                               {"10:10:00", kEntry},
+                                                               {"10:20:00", kEnd}}));
+    EXPECT_EQ(undated.Days, 1);
+    EXPECT_EQ(undated.Sessions, 2);
+    EXPECT_EQ(undated.Interrupted, 1);
+
+    const ProtocolAnalysis tab = AnalyzeProtocol(
+        protocol({{"10:00:00", kEntry}, {"10:30:\t5", QStringLiteral("Просмотр хронологии")}, {"10:40:00", kEnd}}));
+    EXPECT_EQ(tab.TotalSeconds, 30 * 60);
+}
+
 // A one-digit hour at the file's start puts the colon at the second character: that
 // record is not timed. Later records begin with the LF of the line end before them.
 TEST_F(ProtocolAnalysisTest, OneDigitHourTimedOnlyAfterALineEnd)
@@ -200,7 +232,7 @@ int plainField(std::string_view piece, size_t from, size_t length)
         return 0;
     std::string_view f = piece.substr(from, length);
     size_t i = 0;
-    while (i < f.size() && (f[i] == ' ' || f[i] == '\n' || f[i] == '\t'))
+    while (i < f.size() && (f[i] == ' ' || f[i] == '\n'))
         ++i;
     int value = 0;
     for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i)
@@ -213,7 +245,7 @@ ProtocolAnalysis plainAnalysis(const QByteArray &bytes)
     const QStringList phraseTexts = {QStringLiteral("Выставлена "), QStringLiteral("не выставлена, "),
                                      QStringLiteral("Неверный ответ при внутрилекционном "),
                                      QStringLiteral("Просмотр альбома "), QStringLiteral("Просмотр термина "),
-                                     QStringLiteral("Просмотр персоналии "), QStringLiteral("Просмотр документа "),
+                                     QStringLiteral("Просмотр персоналии "), QStringLiteral("Просмотр документа"),
                                      QStringLiteral("Просмотр дополнительной "), QStringLiteral("Просмотр хронологии")};
     std::vector<std::string> phrases;
     for (const QString &p : phraseTexts)
@@ -224,7 +256,6 @@ ProtocolAnalysis plainAnalysis(const QByteArray &bytes)
     ProtocolAnalysis r;
     double sessionStart = 0, sessionLength = 0, lastTime = 0, dayTotal = 0;
     std::string currentDay;
-    bool haveDay = false;
     const auto closeSession = [&] {
         r.LongestSession = std::max(r.LongestSession, sessionLength);
         r.TotalSeconds += sessionLength;
@@ -251,12 +282,11 @@ ProtocolAnalysis plainAnalysis(const QByteArray &bytes)
             d.erase(d.find_last_not_of(' ') + 1);
             if (const size_t blank = d.find(' '); blank != std::string::npos)
                 d = d.substr(blank + 1);
-            if (!haveDay || d != currentDay) {
-                if (haveDay) {
+            if (d != currentDay) {
+                if (!currentDay.empty()) {
                     r.LongestDay = std::max(r.LongestDay, dayTotal);
                     ++r.Days;
                 }
-                haveDay = true;
                 dayTotal = 0;
                 currentDay = d;
             }

@@ -3,6 +3,10 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +106,73 @@ TEST_F(ProtocolTest, SizeCutWhenASessionOpens)
     writeProtocol(ten); // grown meanwhile
     fresh.WriteProtocolRecord(QStringLiteral("Поиск x"));
     EXPECT_TRUE(protocol().startsWith(ten));
+}
+
+// The cut made from the file's tail keeps what the cut of the whole file keeps, whenever
+// a finished session ends within that tail.
+TEST(ProtocolTail, TheCutFromTheTailKeepsWhatTheWholeFileCutKeeps)
+{
+    std::mt19937 random(7);
+    int compared = 0;
+    for (int round = 0; round < 300; ++round) {
+        QByteArray whole;
+        while (whole.size() <= kProtocolLimit + 1000)
+            whole += session(round % 9 + 1, std::uniform_int_distribution<int>(200, 90000)(random), random() % 5 != 0);
+        const QByteArray tail = whole.right(kProtocolLimit + kProtocolEndLength);
+        QByteArray kept;
+        if (CutProtocolTail(tail, whole.size(), kept)) {
+            ++compared;
+            EXPECT_EQ(kept, CutProtocol(whole)) << "round " << round;
+        } else {
+            EXPECT_GT(CutProtocol(whole).size(), kProtocolLimit) << "round " << round;
+        }
+    }
+    EXPECT_GT(compared, 200);
+}
+
+// A protocol of 2 GiB is cut at the section entry from its tail alone: the memory the
+// program holds grows by far less than the file.
+TEST_F(ProtocolTest, AHugeProtocolIsCutFromItsTailWithoutReadingItWhole)
+{
+    const QString path = QDir(users).filePath(id + QStringLiteral(".log"));
+    const QByteArray first = session(1, 60000), second = session(2, 60000);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(2) << 30)); // sparse: takes no disk
+        ASSERT_TRUE(f.seek(qint64(2) << 30));
+        f.write(first + second);
+    }
+    struct rusage before, after;
+    ::getrusage(RUSAGE_SELF, &before);
+    store.WriteProtocolRecord(kEntry);
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024) << "kilobytes";
+    const QByteArray bytes = protocol();
+    EXPECT_TRUE(bytes.startsWith(second));
+    EXPECT_EQ(bytes.mid(second.size() + 9), cp(kEntry) + "\r\r\n");
+}
+
+// Every account may write the pupils' folder: a link put at a pupil's protocol or file
+// never gets a record or a key into the file it points to, and a pipe hangs nothing.
+TEST_F(ProtocolTest, LinksAndPipesInTheUsersFolderAreNeverWrittenThrough)
+{
+    const QByteArray secret = "secret\r\n";
+    const QString outside = env.writeFile(QStringLiteral("outside.txt"), secret);
+    const QByteArray target = QFile::encodeName(outside);
+    ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(QDir(users).filePath(id + ".log")).constData()), 0);
+    ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(QDir(users).filePath(id + ".ini")).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(users).filePath(QStringLiteral("pipe.ini"))).constData(), 0600), 0);
+    WriteCommonValue(QStringLiteral("U3"), QStringLiteral("pipe"));
+    store.WriteProtocolRecord(kEntry); // appends a record, writes LOG
+    store.EndUserSession();
+    EXPECT_EQ(QFile(outside).size(), secret.size());
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), secret);
+    const JournalData data = FillJournal(1);
+    EXPECT_EQ(data.Rows[3].State, RowState::Unreadable) << "a pipe is kept, never read";
+    EXPECT_TRUE(data.ListUsers.isEmpty()) << "links and pipes are no pupils";
 }
 
 TEST_F(ProtocolTest, EndUserSessionEndsTheFileClearsLogAndUploadsOnce)

@@ -2,8 +2,11 @@
 // pupil, the refusal of a pupil already registered; password hashes and older plain ones.
 #include "journal/password.h"
 #include "journal/registration.h"
+#include "platform/files/profile.h"
 #include "tests/journal/journal_helpers.h"
+#include "tests/tools/child_processes.h"
 
+#include <QDir>
 #include <QDirIterator>
 
 namespace {
@@ -50,10 +53,10 @@ TEST(RegistrationYear, From1900ToLastYear)
 class RegistrationTest : public JournalTest {
 protected:
     const QDateTime now{QDate(2026, 12, 15), QTime(10, 0)};
-    // Rows 1..9 and 11 named (U10 is stored as one entry with U1), each with its last work.
+    // Rows 1..11 named, each with its last work.
     void fillRows(const QMap<int, QString> &lastWork)
     {
-        for (int r : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11}) {
+        for (int r = 1; r <= 11; ++r) {
             const QString id = QStringLiteral("p%1").arg(r);
             addPupil(id, QStringLiteral("Ученик %1").arg(r));
             WriteUserValue(id, QStringLiteral("LW"), lastWork.value(r, QStringLiteral("01.06.2026")));
@@ -86,8 +89,8 @@ TEST_F(RegistrationTest, TheLastFreeRowTakenFreesTheRowOfTheOldestWork)
             WriteCommonValue(QStringLiteral("U%1").arg(c.freeRow), QString());
         EXPECT_EQ(RegistrationRowToFree(11, now), c.expected);
     }
-    // Through the registration into row 1 (whose stored key is U10's as well: that row is
-    // the new pupil's, never a candidate): the oldest work's row is cleared.
+    // Through the registration into row 1 (the new pupil's, never a candidate): the oldest
+    // work's row is cleared.
     QDir(users).removeRecursively();
     QDir().mkpath(users);
     fillRows({{4, "01.01.2020"}});
@@ -148,6 +151,51 @@ TEST(Password, HashesIgnoreCaseAndOlderPlainValuesCompareUpperCased)
         EXPECT_EQ(CheckPassword(QString::fromUtf8(c.typed), HashPassword(QString::fromUtf8(c.stored))), c.right);
     }
     EXPECT_EQ(HashPassword(QString()), QString());
+}
+
+// An older plain password that merely begins like a hash is still a plain password: only
+// the whole form of a hash counts as one.
+TEST(Password, APlainPasswordBeginningLikeAHashCanBeTyped)
+{
+    const QString hash = HashPassword(QStringLiteral("кот"));
+    for (const QString &plain : {QStringLiteral("$argon2id$"), QStringLiteral("$argon2id$кот"),
+                                 QString(hash).replace(QStringLiteral("$v=19$"), QStringLiteral("$v=19x$"))}) {
+        EXPECT_FALSE(IsPasswordHash(plain)) << plain.toStdString();
+        EXPECT_TRUE(CheckPassword(plain, plain)) << plain.toStdString();
+    }
+    EXPECT_TRUE(IsPasswordHash(hash));
+}
+
+
+// Two programs on one work folder register five pupils each at the same time, each into
+// the first free row its journal shows: all ten pupils keep their files and, once the
+// journal fills again, ten rows are named.
+TEST_F(RegistrationTest, TwoProgramsRegisteringFivePupilsEachGiveTenRows)
+{
+    ASSERT_TRUE(testenv::inChildProcesses(2, [&](int program) {
+        for (int n = 0; n < 5; ++n) {
+            const JournalData data = FillJournal(1);
+            int row = 1;
+            while (row <= 11 && !data.Rows[row].Id.isEmpty())
+                ++row;
+            const PupilEntries e{QStringLiteral("Ученик%1").arg(QChar(u'А' + 5 * program + n)), QStringLiteral("Иван"),
+                                 QString(), 1, 1, 2010, 1, QString()};
+            if (row > 11 || RegisterPupil(e, row, now) != RegistrationResult::Registered)
+                return false;
+        }
+        return true;
+    }));
+    plat::forgetProfileFiles();
+    const JournalData data = FillJournal(1);
+    QStringList named;
+    for (int r = 1; r <= 11; ++r)
+        if (!data.Rows[r].Caption.isEmpty())
+            named << data.Rows[r].Caption;
+    EXPECT_EQ(named.size(), 10) << named.join(u'|').toStdString();
+    EXPECT_TRUE(data.ListUsers.isEmpty());
+    EXPECT_EQ(QDir(users).entryList({QStringLiteral("*.ini")}, QDir::Files).size(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(named.contains(QStringLiteral("Ученик%1 Иван, 1-й уровень").arg(QChar(u'А' + i)))) << i;
 }
 
 } // namespace

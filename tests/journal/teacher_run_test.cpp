@@ -10,6 +10,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 
+#include <QFile>
 #include <QImage>
 
 namespace {
@@ -83,6 +84,47 @@ TEST_F(TeacherRun, TheTeacherOpensThePanelFromTheJournalAndReadsAPupilsProtocol)
         QFile::remove(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/") + to);
         QFile::copy(from, QStringLiteral(KRONAV_BINARY_DIR "/screenshots/") + to);
     }
+}
+
+
+// The teacher picks two pupils of three as Ctrl+click does and is asked about both; then
+// reads one pupil's statistics, whose single document view counts 1.
+TEST_F(TeacherRun, SeveralPupilsSelectedForDeletionAndTheStatisticsReportRead)
+{
+    const QString work = env.folder(QStringLiteral("work"));
+    env.folder(QStringLiteral("work/USERS"));
+    shell().WorkFolder = work;
+    const QStringList names = {QStringLiteral("Алексеев Антон"), QStringLiteral("Борисова Вера"), QStringLiteral("Волков Глеб")};
+    for (int i = 0; i < names.size(); ++i) {
+        const QString id = QStringLiteral("p%1").arg(i);
+        ASSERT_TRUE(WriteUserValue(id, QStringLiteral("UN"), names[i]));
+        WriteCommonValue(QStringLiteral("U%1").arg(i + 1), id);
+    }
+    env.writeFile(QStringLiteral("work/USERS/p1.log"),
+                  plat::toCp1251(QStringLiteral("10:00:00 14.12.2026 Вход в раздел 1\r\r\n10:05:00 Просмотр документа\r\r\n"
+                                                "10:30:00 Конец работы\r\r\n\r\n")));
+    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
+                                 QStringLiteral("--set"), QStringLiteral("FullInstall=1"), QStringLiteral("--limit"),
+                                 QStringLiteral("120000")};
+    const QStringList actions = {"1500 click FR_Klass.Jornal",           "5000 click FR_Jorn.Uchenik(0)",
+                                 "6000 select FR_Prof.UserList 0,2",     "6050 answer No",
+                                 "6100 click FR_Prof.LDelete",           "6500 choose FR_Prof.UserList 1",
+                                 "6600 click FR_Prof.AnLOg",             "7000 probe Text:FR_Log.Log",
+                                 "7100 close FR_Log",                    "8000 click FR_Prof.LExit",
+                                 "9000 key 27",                          "12000 key 115"};
+    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
+                             120000, runner::offscreenScreen(env.root(), 640, 480));
+    EXPECT_EQ(last.exitCode, 0) << log() << last.errors.toStdString();
+    EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
+    const QStringList boxes = last.starting(QStringLiteral("box "));
+    ASSERT_EQ(boxes.size(), 1) << log();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Вы уверены, что желаете удалить 2-х учеников?"))) << log();
+    const QStringList report = last.starting(QStringLiteral("probe Text:FR_Log.Log="));
+    ASSERT_EQ(report.size(), 1) << log();
+    EXPECT_TRUE(report[0].contains(QStringLiteral("Просмотров документов: 1"))) << report[0].toStdString();
+    EXPECT_TRUE(report[0].contains(QStringLiteral("Всего сеансов работы: 1\\r\\n"))) << report[0].toStdString();
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(QFile::exists(work + QStringLiteral("/USERS/p%1.ini").arg(i))) << "answered No: nobody deleted";
 }
 
 } // namespace

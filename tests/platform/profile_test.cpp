@@ -1,6 +1,8 @@
+#include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/text/text.h"
 #include "tests/tools/as_owner.h"
+#include "tests/tools/child_processes.h"
 #include "tests/tools/testenv.h"
 
 #include <QDir>
@@ -196,6 +198,73 @@ TEST_F(ProfileTest, DeleteAndListKeys)
     ASSERT_TRUE(plat::deleteProfileKey(ini, "S", ""));
     EXPECT_TRUE(plat::profileKeys(ini, "S").isEmpty());
     EXPECT_EQ(plat::readProfileString(ini, "T", "C", ""), QStringLiteral("3"));
+}
+
+} // namespace
+
+namespace {
+
+// Two programs on one folder write 500 keys each into one file as fast as they can: every
+// write reads the file anew under its lock, so none undoes the other's.
+TEST_F(ProfileTest, TwoProcessesWritingDistinctKeysOfOneFileLoseNone)
+{
+    const QString ini = env.root() + QStringLiteral("/shared.ini");
+    constexpr int kKeys = 500;
+    ASSERT_TRUE(testenv::inChildProcesses(2, [&](int program) {
+        for (int n = 0; n < kKeys; ++n)
+            if (!plat::writeProfileString(ini, "S", QStringLiteral("P%1_%2").arg(program).arg(n), QString::number(n)))
+                return false;
+        return true;
+    }));
+    plat::forgetProfileFiles();
+    EXPECT_EQ(plat::profileKeys(ini, "S").size(), 2 * kKeys);
+    int lost = 0;
+    for (int program = 0; program < 2; ++program)
+        for (int n = 0; n < kKeys; ++n)
+            lost += plat::readProfileString(ini, "S", QStringLiteral("P%1_%2").arg(program).arg(n), "lost") != QString::number(n);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(QDir(env.root()).entryList({QStringLiteral("shared.ini.*")}, QDir::Files | QDir::Hidden), QStringList())
+        << "no unfinished copy left";
+}
+
+// A batch's writes go into the file as it is when the batch ends: a key another program
+// wrote meanwhile stays.
+TEST_F(ProfileTest, ABatchKeepsWhatAnotherProgramWroteMeanwhile)
+{
+    const QString ini = env.writeText(QStringLiteral("batch.ini"), QStringLiteral("[S]\nA=1\n"));
+    {
+        plat::ProfileWriteBatch batch;
+        ASSERT_TRUE(plat::writeProfileString(ini, "S", "A", "2"));
+        // Another program's write: a new file renamed over the old one.
+        ASSERT_TRUE(plat::writeWholeFile(ini, "[S]\r\nA=1\r\nB=other\r\n"));
+        EXPECT_TRUE(batch.commit());
+    }
+    plat::forgetProfileFiles();
+    EXPECT_EQ(plat::readProfileString(ini, "S", "A", ""), QStringLiteral("2"));
+    EXPECT_EQ(plat::readProfileString(ini, "S", "B", ""), QStringLiteral("other"));
+}
+
+// A link, a pipe or a device at a settings file's name is never followed: the pupils'
+// folder is writable by every account, so such a name could point anywhere.
+TEST_F(ProfileTest, LinksPipesAndDevicesAreNeitherFollowedNorRead)
+{
+    const QByteArray outside = "[S]\r\nK=secret\r\n";
+    const QString target = env.writeFile(QStringLiteral("outside.ini"), outside);
+    const QString folder = env.folder(QStringLiteral("users"));
+    const QString link = folder + QStringLiteral("/link.ini");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    const QString fifo = folder + QStringLiteral("/fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = folder + QStringLiteral("/zero.ini");
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
+    for (const QString &path : {link, fifo, zero}) {
+        EXPECT_EQ(plat::readProfileString(path, "S", "K", "none"), QStringLiteral("none")) << path.toStdString();
+        EXPECT_FALSE(plat::writeProfileString(path, "S", "K", "new")) << path.toStdString();
+    }
+    EXPECT_EQ(fileBytes(target), outside) << "the file a link points to is never written";
+    struct stat info;
+    ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include "shell/scramble.h"
 #include "shell/settings.h"
 #include "tests/shell/shell_helpers.h"
+#include "tests/tools/child_processes.h"
 
+#include <QDir>
 #include <QFile>
+#include <functional>
 
 namespace {
 
@@ -125,15 +128,15 @@ TEST_F(ScrambleTest, DefaultsComeBackUndecoded)
 
 TEST_F(ScrambleTest, EqualsSignInAnArmouredKeyIsWrittenW)
 {
-    // 'd' XOR 16 = 't' (116): its top six bits are 29, the armour character "=".
-    const QByteArray armoured = armour(xorWith("dd", kDefaultScrambleKey) + ' ');
+    // 'q' XOR 5 = 't' (116): its top six bits are 29, the armour character "=".
+    const QByteArray armoured = armour(xorWith("qq", kDefaultScrambleKey) + ' ');
     ASSERT_TRUE(armoured.contains('='));
-    WriteUserFileValue(QStringLiteral("Ivanov_I"), QStringLiteral("dd"), QStringLiteral("x"), QStringLiteral(".ini"));
+    WriteUserFileValue(QStringLiteral("Ivanov_I"), QStringLiteral("qq"), QStringLiteral("x"), QStringLiteral(".ini"));
     const auto [key, stored] = storedEntry(userFile());
     EXPECT_EQ(key, QString::fromLatin1(QByteArray(armoured).replace('=', 'W')));
     EXPECT_FALSE(key.contains(u'='));
     QString value;
-    ReadUserFileValue(QStringLiteral("Ivanov_I"), QStringLiteral("dd"), value, QString(), QStringLiteral(".ini"));
+    ReadUserFileValue(QStringLiteral("Ivanov_I"), QStringLiteral("qq"), value, QString(), QStringLiteral(".ini"));
     EXPECT_EQ(value, QStringLiteral("x"));
 }
 
@@ -169,3 +172,156 @@ TEST_F(ScrambleTest, ArmourAndScrambleBuffers)
 }
 
 } // namespace
+
+namespace {
+
+// Every key name the program stores in a pupil file (the journal's, the marks of sections
+// and paragraphs, the works editor's panes) and in the common file (the journal's rows
+// with their last section and pending prize, the volume and the launch count).
+QStringList pupilKeyNames()
+{
+    QStringList names = {"UN", "UR", "PA", "SN", "FN", "SEN", "UM", "UD", "UY", "LOG", "LW", "R", "XYZ",
+                         "Splitter1", "Splitter2"};
+    for (int paragraph = 0; paragraph <= 99; ++paragraph)
+        names << QStringLiteral("%1").arg(paragraph, 2, 10, QLatin1Char('0'));
+    return names;
+}
+
+QStringList commonKeyNames()
+{
+    QStringList names = {"XYZ", "VOLUME", "FIRSTLOAD"};
+    for (int row = 0; row <= 11; ++row)
+        names << QStringLiteral("U%1").arg(row) << QStringLiteral("RAZ%1").arg(row) << QStringLiteral("PRZ%1").arg(row);
+    return names;
+}
+
+// Writes each name with a value of its own and reads them all back: the names that came
+// back with another name's value, as "a/b" (a stored under b's entry).
+QStringList collisions(const QStringList &names, const std::function<void(const QString &, const QString &)> &write,
+                       const std::function<QString(const QString &)> &read)
+{
+    for (const QString &name : names)
+        write(name, QStringLiteral("v-") + name);
+    QStringList found;
+    for (const QString &name : names) {
+        const QString value = read(name);
+        if (value != QStringLiteral("v-") + name)
+            found << name + u'/' + value.mid(2);
+    }
+    return found;
+}
+
+} // namespace
+
+// The armour fills a key name up with plain blanks: under the key 16 "0" XOR 16 is that
+// blank, so "U1" and "U10" were one stored entry and the journal's tenth row was dead.
+// Under the default key no two names the program writes are one entry, in either file;
+// the check itself finds the old key's collisions.
+TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
+{
+    struct Case {
+        const char *xorKey; // the setting; nullptr = none
+        QStringList pupil;
+        QStringList common;
+    };
+    const Case cases[] = {
+        {nullptr, {}, {}},
+        {"16", {}, {"U1/U10", "RAZ1/RAZ10", "PRZ1/PRZ10"}},
+        {"17", {}, {"U1/U11", "RAZ1/RAZ11", "PRZ1/PRZ11"}},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(userFile());
+        QFile::remove(CommonUserFilePath());
+        if (c.xorKey)
+            WriteIni(QStringLiteral("XORKEY"), QString::fromLatin1(c.xorKey));
+        ReadScrambleKey();
+        const QString user = QStringLiteral("Ivanov_I");
+        EXPECT_EQ(collisions(
+                      pupilKeyNames(), [&](const QString &k, const QString &v) { WriteUserValue(user, k, v); },
+                      [&](const QString &k) {
+                          QString v;
+                          ReadUserIni(user, k, v, QString());
+                          return v;
+                      }),
+                  c.pupil)
+            << (c.xorKey ? c.xorKey : "default");
+        EXPECT_EQ(collisions(
+                      commonKeyNames(), [](const QString &k, const QString &v) { WriteCommonValue(k, v); },
+                      [](const QString &k) {
+                          QString v;
+                          ReadCommonValue(k, v, QString());
+                          return v;
+                      }),
+                  c.common)
+            << (c.xorKey ? c.xorKey : "default");
+    }
+    // The program's own list of common-file names, by which it tells a folder's key.
+    EXPECT_EQ(CommonFileKeyNames().size(), commonKeyNames().size());
+    for (const QString &name : commonKeyNames())
+        EXPECT_TRUE(CommonFileKeyNames().contains(name)) << name.toStdString();
+}
+
+// A work folder an older version wrote under the key 16 stays readable: its key is told
+// from the common file's key names, and its pupils and rows read back as they were.
+// A new folder, or one of the present key, uses the key of the settings.
+TEST_F(ScrambleTest, AFolderWrittenWithTheOldKeyIsToldFromItsCommonFileAndStaysReadable)
+{
+    WriteIni(QStringLiteral("XORKEY"), QStringLiteral("16"));
+    ReadScrambleKey();
+    WriteCommonValue(QStringLiteral("FIRSTLOAD"), QStringLiteral("7"));
+    WriteCommonValue(QStringLiteral("U2"), QStringLiteral("Ivanov_I"));
+    WriteUserValue(QStringLiteral("Ivanov_I"), QStringLiteral("UN"), QStringLiteral("Иванов Иван"));
+    ASSERT_TRUE(QFile::exists(CommonUserFilePath()));
+
+    plat::deleteProfileKey(SettingsFilePath(), QStringLiteral("VemraSoft"), QStringLiteral("XORKEY"));
+    ReadScrambleKey();
+    EXPECT_EQ(shell().ScrambleKey, kDefaultScrambleKey);
+    TellUsersScrambleKey();
+    EXPECT_EQ(shell().UsersScrambleKey, kLegacyScrambleKey);
+    QString row, name, volume;
+    ReadCommonValue(QStringLiteral("U2"), row, QString());
+    ReadUserIni(row, QStringLiteral("UN"), name, QString());
+    EXPECT_EQ(row, QStringLiteral("Ivanov_I"));
+    EXPECT_EQ(name, QStringLiteral("Иванов Иван"));
+    // Writes go on in the folder's key: a new value reads back, the old ones stay.
+    WriteCommonValue(QStringLiteral("VOLUME"), QStringLiteral("40"));
+    ReadCommonValue(QStringLiteral("VOLUME"), volume, QString());
+    EXPECT_EQ(volume, QStringLiteral("40"));
+    EXPECT_EQ(plat::profileKeys(CommonUserFilePath(), QStringLiteral("VemraSoft")).size(), 3);
+
+    // Another work folder: a new one, then one written under the present key.
+    shell().WorkFolder = env.folder(QStringLiteral("work2"));
+    env.folder(QStringLiteral("work2/USERS"));
+    TellUsersScrambleKey();
+    EXPECT_EQ(shell().UsersScrambleKey, kDefaultScrambleKey) << "a new folder";
+    WriteCommonValue(QStringLiteral("FIRSTLOAD"), QStringLiteral("1"));
+    TellUsersScrambleKey();
+    EXPECT_EQ(shell().UsersScrambleKey, kDefaultScrambleKey);
+}
+
+// Two programs on one work folder (two computers on a shared folder) write 500 keys each
+// into one pupil file and into the common file at once: not one is lost.
+TEST_F(ScrambleTest, TwoProcessesWritingDistinctKeysIntoPupilAndCommonFilesLoseNone)
+{
+    constexpr int kKeys = 500;
+    const auto key = [](int program, int n) { return QStringLiteral("K%1_%2").arg(program).arg(n); };
+    ASSERT_TRUE(testenv::inChildProcesses(2, [&](int program) {
+        for (int n = 0; n < kKeys; ++n)
+            if (!WriteUserValue(QStringLiteral("Ivanov_I"), key(program, n), QString::number(n)) ||
+                !WriteCommonValue(key(program, n), QString::number(n)))
+                return false;
+        return true;
+    }));
+    plat::forgetProfileFiles();
+    int lostPupil = 0, lostCommon = 0;
+    for (int program = 0; program < 2; ++program)
+        for (int n = 0; n < kKeys; ++n) {
+            QString pupil, common;
+            ReadUserIni(QStringLiteral("Ivanov_I"), key(program, n), pupil, QStringLiteral("lost"));
+            ReadCommonValue(key(program, n), common, QStringLiteral("lost"));
+            lostPupil += pupil != QString::number(n);
+            lostCommon += common != QString::number(n);
+        }
+    EXPECT_EQ(lostPupil, 0);
+    EXPECT_EQ(lostCommon, 0);
+}

@@ -151,10 +151,12 @@ TEST_F(WorkFiles, AWorkIsReadInTheFormItWasWrittenWhateverScrambledFilesSays)
     grid.setCell(4, 0, u("Ссылка"));
     grid.setLink(4, u("Pic1 a.jpg"));
     const QString plain = env.writeFile("plain.rft", WorkFileBytes(grid, false, 16));
-    const QString scrambled = env.writeFile("scrambled.rft", WorkFileBytes(grid, true, 16));
+    const QString scrambled = env.writeFile("scrambled.rft", WorkFileBytes(grid, true, kDefaultScrambleKey));
+    // A work an older version saved under its key 16 reads too.
+    const QString older = env.writeFile("older.rft", WorkFileBytes(grid, true, kLegacyScrambleKey));
     for (const bool mode : {false, true}) {
         shell().ScrambledFiles = mode;
-        for (const QString &path : {plain, scrambled}) {
+        for (const QString &path : {plain, scrambled, older}) {
             WorkGrid back;
             ASSERT_TRUE(ReadWorkFile(path, back)) << path.toStdString();
             EXPECT_EQ(back.cell(4, 1), u("Привет"));

@@ -299,6 +299,30 @@ QHash<QString, ActionHandler> builtins()
         combo->setCurrentIndex(index);
         return QString();
     });
+    t.insert(QStringLiteral("select"), [](const QString &rest) {
+        // Several entries of a multi-selection list, each a real left click with Ctrl held
+        // on the entry (scrolled into view), as the user picks several pupils.
+        const QString path = rest.section(QLatin1Char(' '), 0, 0);
+        const QString item = rest.section(QLatin1Char(' '), 1).trimmed();
+        auto *list = dynamic_cast<plat::ListBox *>(findControl(path));
+        if (!list)
+            return QStringLiteral("no list ") + path;
+        static const QRegularExpression positions(QStringLiteral("^\\d+(,\\d+)*$"));
+        if (!positions.match(item).hasMatch())
+            return QStringLiteral("bad entries: ") + rest;
+        const QStringList picks = item.split(QLatin1Char(','));
+        for (const QString &p : picks)
+            if (p.toInt() >= list->ListCount())
+                return QStringLiteral("no entry ") + p + QStringLiteral(" in ") + path;
+        emitLine(QStringLiteral("action select ") + rest.trimmed());
+        for (const QString &p : picks) {
+            QListWidgetItem *entry = list->item(p.toInt());
+            list->scrollToItem(entry);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              list->visualItemRect(entry).center());
+        }
+        return QString();
+    });
     t.insert(QStringLiteral("advance"), [](const QString &rest) {
         bool ok = false;
         const qint64 ms = rest.trimmed().toLongLong(&ok);

@@ -16,7 +16,8 @@
 //     player's property 13), VideoVolume (the clip player's 38), NarrationFile,
 //     NarrationPosition, NarrationStart (17), ClipFile, ClipPosition, ClipSeek (31),
 //     ClipVisible, LectureLength(<level>), LevelClipIndex(<level>), Common:<key>,
-//     Caption:<Form>.<Control>(<index>) (a button's or label's caption)
+//     Caption:<Form>.<Control>(<index>) (a button's or label's caption),
+//     Text:<Form>.<Control>(<index>) (a text box's text, its line ends shown as \r and \n)
 
 #include "tests/tools/runner/actions.h"
 #include "tests/tools/runner/recorders.h"
@@ -68,6 +69,14 @@ bool probeValue(const QString &name, QString &value)
     }
     if (name.startsWith(QLatin1String("Common:"))) {
         ReadCommonValue(name.mid(7), value, QStringLiteral("(none)"));
+        return true;
+    }
+    if (name.startsWith(QLatin1String("Text:"))) {
+        const auto *box = dynamic_cast<plat::TextBox *>(runner::findWidget(name.mid(5)));
+        if (!box)
+            return false;
+        value = box->Text();
+        value.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
         return true;
     }
     if (name.startsWith(QLatin1String("Caption:"))) {

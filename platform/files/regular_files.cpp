@@ -1,0 +1,98 @@
+#include "platform/files/regular_files.h"
+
+#include "platform/files/paths.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+int openRegularFile(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(resolvePath(path)).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | flags, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+bool readAt(int fd, qint64 offset, qint64 length, QByteArray &content)
+{
+    content.resize(length);
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, content.data() + done, length - done, offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    content.truncate(done);
+    return true;
+}
+
+bool readRegularFile(const QString &path, QByteArray &content, qint64 maxBytes, bool *absent)
+{
+    content.clear();
+    const int fd = openRegularFile(path);
+    if (absent)
+        *absent = fd < 0 && errno == ENOENT;
+    if (fd < 0)
+        return false;
+    struct stat info;
+    const bool ok = ::fstat(fd, &info) == 0 && info.st_size <= maxBytes && readAt(fd, 0, info.st_size, content);
+    ::close(fd);
+    return ok;
+}
+
+bool readRegularFileTail(const QString &path, qint64 maxBytes, QByteArray &content, qint64 *size)
+{
+    content.clear();
+    const int fd = openRegularFile(path);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0;
+    if (ok) {
+        const qint64 from = std::max<qint64>(0, info.st_size - maxBytes);
+        ok = readAt(fd, from, info.st_size - from, content);
+        if (size)
+            *size = info.st_size;
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool appendToRegularFile(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(resolvePath(path)).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += n;
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace plat
