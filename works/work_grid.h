@@ -59,8 +59,10 @@ int ScrollMaximumFor(const WorkGrid &grid);
 enum class WorkFileForm { Empty, Plain, Scrambled, NotAWork };
 WorkFileForm DetectWorkFileForm(const QByteArray &bytes, uint8_t key);
 
-// Reads a work file's bytes into `grid` (emptied first), in the form its first byte tells.
-// False, the grid untouched, for bytes that are no work. Lines are read whole; a "#" line
+// Reads a work file's bytes into `grid` (emptied first), in the form its first byte tells
+// (after a UTF-8 byte-order mark, whose text is read as UTF-8). False, the grid untouched,
+// for bytes that are no work: another first byte, control characters other than CR, LF and
+// tab, or no record at all in a file that is not empty. Lines are read whole; a "#" line
 // that is no record (no two "~", column not 0..2, row not 0..2000) is skipped with its
 // continuation lines; an LF alone ends a line too.
 bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid);
