@@ -4,6 +4,7 @@
 // no settings; its own command line is ignored; it ends with 0 on every path.
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/translations.h"
 #include "setup/copying.h"
 
 #include <QApplication>
@@ -59,5 +60,6 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     plat::installMessageSinkFromEnvironment();
+    plat::loadQtTranslations();
     return runLauncher();
 }

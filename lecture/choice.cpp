@@ -15,6 +15,7 @@
 #include "platform/runtime/runtime.h"
 #include "reference/reference_services.h"
 #include "shell/folders.h"
+#include "shell/relative_path.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
 #include "stage/contents_items.h"
@@ -358,6 +359,19 @@ void RunTraining()
     stage().SetLabelsRunState(false);
 }
 
+namespace {
+
+// "\ini\p1.TXT" gives "p1": the name of the pupil's work on an album outside a paragraph.
+QString albumBaseName(const QString &album)
+{
+    QString name = album.mid(album.lastIndexOf(u'\\') + 1);
+    if (const qsizetype dot = name.lastIndexOf(u'.'); dot > 0)
+        name.truncate(dot);
+    return name.isEmpty() ? QStringLiteral("album") : name;
+}
+
+} // namespace
+
 void ShowAlbum(const CommandArgs &args)
 {
     EngineState &e = engine();
@@ -378,17 +392,19 @@ void ShowAlbum(const CommandArgs &args)
     if (!work.isEmpty()) {
         works().ShowScript();
         if (work != QStringLiteral("0")) {
-            const QString f = FindFile(work);
-            works().ImpRef(f);
-            works().SetEditorCaption(f);
+            QString f = FindFile(work);
+            // A work the course names but nobody has written yet is made in the work folder.
+            if (f.isEmpty() && !LeavesItsFolder(work))
+                f = LocalPath(shell().WorkFolder + work);
+            works().OpenWork(f);
             works().MaximizeEditor();
         } else {
-            // The pupil's own work for this paragraph.
-            const QString f = shell().WorkFolder + QStringLiteral("\\USERS\\") + journalState().CurrentUser
-                              + QLatin1Char('\\') + choiceState().CurrentParagraph + QStringLiteral(".rft");
-            if (QFileInfo::exists(LocalPath(f)))
-                works().ImpRef(f);
-            works().SetEditorCaption(f);
+            // The pupil's own work for this paragraph; outside a paragraph, for this album.
+            QString name = choiceState().CurrentParagraph;
+            if (name.isEmpty())
+                name = albumBaseName(args[1].isEmpty() ? referenceState().LastAlbumFile : args[1]);
+            works().OpenWork(shell().WorkFolder + QStringLiteral("\\USERS\\") + journalState().CurrentUser
+                             + QLatin1Char('\\') + name + QStringLiteral(".rft"));
         }
     }
     plat::DoEvents();

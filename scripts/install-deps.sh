@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-5compat-dev qt6-qpa-plugins
   libqt6opengl6-dev libqt6svg6
+  qt6-translations-l10n  # Qt's own dialogs (file dialogs, standard buttons) in Russian
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libgl-dev fonts-liberation fonts-dejavu-core
   libzip-dev zipcmp zipmerge ziptool

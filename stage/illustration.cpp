@@ -17,8 +17,9 @@
 
 namespace {
 
-// The commands that only show something; nothing else runs from a pupil's work (no
-// calls, no quitting, no reference windows, no tests).
+// The commands that only show something or pace it (the waits and the click mode the
+// course's own links hold); nothing else runs from a pupil's work (no calls, no quitting,
+// no reference windows, no tests).
 bool isPresentationCommand(const QString &word)
 {
     static const QSet<QString> words = {
@@ -27,6 +28,7 @@ bool isPresentationCommand(const QString &word)
         QStringLiteral("Pic7"), QStringLiteral("Pic8"), QStringLiteral("Pic9"),    QStringLiteral("Phon"),
         QStringLiteral("Text"), QStringLiteral("MText"), QStringLiteral("Legenda"), QStringLiteral("Select"),
         QStringLiteral("Wav"),  QStringLiteral("Video"), QStringLiteral("Pause"),   QStringLiteral("Time"),
+        QStringLiteral("Wait"), QStringLiteral("Click"),
     };
     return words.contains(word);
 }

@@ -19,7 +19,7 @@ enum class LineOrigin {
 // lecture is on hold and ClickMode is 1 ("Click False").
 //
 // A pupil's line may hold only presentation commands (pictures and backgrounds, Text,
-// MText, Legenda, Select, Wav, Video, Pause, Time), the reference windows' openers (Therm,
+// MText, Legenda, Select, Wav, Video, Pause, Time, Wait, Click), the reference windows' openers (Therm,
 // Pers, Hron, Doc, Dop, List, Album) and "Call" of a course script by a plain relative path
 // (no ":", "..", drive or absolute path), in its commands and in the commands of the links
 // its texts carry; any other command word refuses the whole line with a message and

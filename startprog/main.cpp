@@ -3,6 +3,7 @@
 // Its command line is its arguments joined by blanks (the launcher gives one argument,
 // "*<folder>/#20").
 #include "platform/runtime/messages.h"
+#include "platform/runtime/translations.h"
 #include "platform/runtime/trace.h"
 #include "startprog/fr_start.h"
 #include "startprog/start_program.h"
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     plat::routeQtNoticesToTrace();
     QApplication app(argc, argv);
     plat::installMessageSinkFromEnvironment();
+    plat::loadQtTranslations();
     startprog::FR_Start().Form_Load(startprog::JoinedCommandLine(app.arguments().mid(1)));
     return app.exec();
 }

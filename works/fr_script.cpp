@@ -30,6 +30,7 @@
 #include "works/work_print.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -68,20 +69,39 @@ QString sourceCaption(plat::ControlBase &source)
 }
 
 // Where a work kept at the end of the program goes: "<base name>.unsaved.rft" beside its
-// file, else (and for a new work) in the work folder.
+// file, else (and for a new work) in the work folder. Both places, in that order.
+QStringList recoveryPlaces(const QString &caption)
+{
+    const QString workFolder = LocalPath(shell().WorkFolder);
+    if (caption == kNewWork)
+        return {workFolder + QLatin1Char('/') + kNewWork + QStringLiteral(".unsaved.rft")};
+    const QFileInfo file(LocalPath(caption));
+    const QString name = file.completeBaseName() + QStringLiteral(".unsaved.rft");
+    return {file.absolutePath() + QLatin1Char('/') + name, workFolder + QLatin1Char('/') + name};
+}
+
+// Keeps the work in its recovery file and tells the pupil where (the program ends next).
 void writeRecoveryFile(const QString &caption, const WorkGrid &grid)
 {
     const QByteArray bytes = WorkFileBytes(grid, shell().ScrambledFiles, shell().ScrambleKey);
-    const QString workFolder = LocalPath(shell().WorkFolder);
-    if (caption != kNewWork) {
-        const QFileInfo file(LocalPath(caption));
-        const QString name = file.completeBaseName() + QStringLiteral(".unsaved.rft");
-        if (plat::writeWholeFile(file.absolutePath() + QLatin1Char('/') + name, bytes))
+    for (const QString &place : recoveryPlaces(caption)) {
+        QDir().mkpath(QFileInfo(place).absolutePath());
+        if (plat::writeWholeFile(place, bytes)) {
+            plat::MsgBox(QStringLiteral("Работа не сохранена. Её копия записана в файл ") + place,
+                         plat::vbInformation);
             return;
-        plat::writeWholeFile(workFolder + QLatin1Char('/') + name, bytes);
-        return;
+        }
     }
-    plat::writeWholeFile(workFolder + QLatin1Char('/') + kNewWork + QStringLiteral(".unsaved.rft"), bytes);
+    plat::MsgBox(QStringLiteral("Работа не сохранена, и её копию записать не удалось."), plat::vbCritical);
+}
+
+// The copy of the work at `caption` that an earlier end of the program kept, or "".
+QString keptCopyOf(const QString &caption)
+{
+    for (const QString &place : recoveryPlaces(caption))
+        if (QFileInfo(place).isFile())
+            return place;
+    return QString();
 }
 
 } // namespace
@@ -609,16 +629,44 @@ void FR_ScriptForm::TransferRow(int row, const QString &link, const QString &tex
     Refill();
 }
 
-void FR_ScriptForm::ImpRef(const QString &path)
+bool FR_ScriptForm::ImpRef(const QString &path)
 {
     if (!ReadWorkFile(path, m_grid))
-        return;
+        return false;
     m_refilling = true;
     VScroll1->setMaximum(ScrollMaximumFor(m_grid));
     VScroll1->setValue(0);
     m_refilling = false;
     Refill();
     worksState().WorkChanged = 0;
+    return true;
+}
+
+bool FR_ScriptForm::OpenWork(const QString &path)
+{
+    if (askSaveChanges())
+        return false;
+    if (path.isEmpty() || QFileInfo::exists(LocalPath(path))) {
+        if (!ImpRef(path))
+            return false; // no work: the editor keeps its own, and no save can overwrite the file
+    } else {
+        StartEmptyWork(); // a new work that its first Save writes there
+    }
+    setCaption(path.isEmpty() ? path : LocalPath(path)); // the platform's form of the path
+    const QString kept = keptCopyOf(path);
+    if (kept.isEmpty())
+        return true;
+    // Offered once: taken in, the copy lives on in the editor (and in the question at the end).
+    if (plat::MsgBox(QStringLiteral("Найдена несохранённая версия работы ") + LocalPath(path)
+                         + QStringLiteral(". Открыть её?"),
+                     plat::vbYesNo + plat::vbQuestion)
+        == plat::vbYes) {
+        if (!ImpRef(kept))
+            return true;
+        worksState().WorkChanged = -1;
+    }
+    QFile::remove(kept);
+    return true;
 }
 
 bool FR_ScriptForm::saveWorkAs()
@@ -632,9 +680,20 @@ bool FR_ScriptForm::saveWorkAs()
     const QString name = plat::FileDialog(request);
     if (name.isEmpty() || plat::upperCase(name) == QStringLiteral("*.RFT"))
         return false;
-    if (!WriteWorkFile(name, m_grid))
+    QString file = name;
+    // "&Открыть" lists "*.rft" only: a name typed without it would never be offered again.
+    if (QFileInfo(file).suffix().isEmpty()) {
+        file += QStringLiteral(".rft");
+        // The dialog asked about the name typed, not about this one.
+        if (QFileInfo::exists(file)
+            && plat::MsgBox(QStringLiteral("Файл ") + file + QStringLiteral(" уже существует. Заменить его?"),
+                            plat::vbYesNo + plat::vbExclamation)
+                   != plat::vbYes)
+            return false;
+    }
+    if (!WriteWorkFile(file, m_grid))
         return false;
-    setCaption(name);
+    setCaption(file);
     worksState().WorkChanged = 0;
     return true;
 }
@@ -695,8 +754,7 @@ void FR_ScriptForm::File1_Click(int index)
         const QString name = plat::FileDialog(request);
         if (name.isEmpty() || plat::upperCase(name) == QStringLiteral("*.RFT"))
             return;
-        ImpRef(name);
-        setCaption(name);
+        OpenWork(name);
         return;
     }
     case 2:
@@ -907,9 +965,7 @@ void WorksEditor::ShowScript()
     editor.setFocus(); // the window, not a box: a focused box would select its row
 }
 
-void WorksEditor::ImpRef(const QString &path) { FR_Script().ImpRef(path); }
-
-void WorksEditor::SetEditorCaption(const QString &caption) { FR_Script().setCaption(caption); }
+void WorksEditor::OpenWork(const QString &path) { FR_Script().OpenWork(path); }
 
 void WorksEditor::MaximizeEditor()
 {

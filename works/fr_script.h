@@ -65,8 +65,14 @@ public:
     void Exit_Click();
     // "&Крупнее" (true) and "&Мельче" (false).
     void ChangeFontSize(bool bigger);
-    // Loads a work ("Ошибка при открытии файла " when it cannot), the view from row 0.
-    void ImpRef(const QString &path);
+    // Loads a work ("Ошибка при открытии файла " when it cannot: false, the grid as it
+    // was), the view from row 0.
+    bool ImpRef(const QString &path);
+    // Makes the work at `path` the editor's: asks about a changed work first (Cancel, or a
+    // save that did not happen, keeps it: false); reads the file when it exists (one that
+    // is no work is refused, false), else starts an empty work; the caption names the path,
+    // where Save writes. A copy kept at an earlier end of the program is offered.
+    bool OpenWork(const QString &path);
     // Closes the work: asks about a changed one; false when the user kept it (Cancel, or a
     // save after Yes that did not happen). `quitting`: the program ends whatever happens,
     // so a work kept goes to its recovery file.
@@ -142,8 +148,7 @@ public:
     void SetViewerContent(const QString &caption, ViewerContent content) override;
     void ShowViewer() override;
     void BringViewerToFront() override;
-    void ImpRef(const QString &path) override;
-    void SetEditorCaption(const QString &caption) override;
+    void OpenWork(const QString &path) override;
     void MaximizeEditor() override;
     void UnloadEditor(int16_t &cancel) override;
     void SetFrameVisible(bool visible) override;

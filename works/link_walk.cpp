@@ -7,6 +7,7 @@
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
+#include "script/replay.h"
 #include "shell/folders.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
@@ -28,12 +29,17 @@ bool skippedAsLast(const QString &piece)
 
 // Runs a piece; false when the row ends here. The pieces come from a work file, so they
 // pass the same allow-list as a pupil's double-clicked link; a refused one ends the row
-// as an unknown command does, without a message for every row.
-bool runPiece(const QString &piece)
+// as an unknown command does, without a message for every row (`refused` names it; the
+// closing message lists the rows).
+bool runPiece(const QString &piece, QString &refused)
 {
-    const QString refused = PupilWorkRefusedWord(piece);
-    if (!refused.isEmpty()) {
-        plat::trace(plat::TraceTopic::Commands, QStringLiteral("work link refused \"%1\": %2").arg(refused, piece));
+    const QString word = PupilWorkRefusedWord(piece);
+    if (!word.isEmpty()) {
+        plat::trace(plat::TraceTopic::Commands, QStringLiteral("work link refused \"%1\": %2").arg(word, piece));
+        // A word no command has is a slip in the text, ended as the engine ends it; a
+        // command the work may not run is named to the pupil.
+        if (!IsUnknownCommand(piece))
+            refused = word;
         return false;
     }
     return !ExecCommand(piece);
@@ -88,10 +94,10 @@ IllustrationRun::~IllustrationRun()
     ChangeToFolder(m_programFolder);
 }
 
-void IllustrationRun::walkRow(const QString &link, bool withVideo, const CapturePoint &capture)
+QString IllustrationRun::walkRow(int row, const QString &link, bool withVideo, const CapturePoint &capture)
 {
     if (link.isEmpty())
-        return;
+        return QString();
     StageState &s = stageState();
     if (link.contains(QLatin1String("Legenda")) || link.contains(QLatin1String("Select")))
         s.LaunchedFromWindow = -1;
@@ -104,6 +110,7 @@ void IllustrationRun::walkRow(const QString &link, bool withVideo, const Capture
 
     const QStringList pieces = LinkPieces(link);
     const int16_t video = withVideo ? -1 : 0;
+    QString refused;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const QString &piece = pieces[i];
         const bool last = i + 1 == pieces.size();
@@ -111,10 +118,24 @@ void IllustrationRun::walkRow(const QString &link, bool withVideo, const Capture
             capture(piece, last);
             continue;
         }
+        const QString word = ScriptLineWord(piece);
+        if (word == QLatin1String("Stop") || word == QLatin1String("End"))
+            break; // the illustration ends here, the program does not
         if (last && skippedAsLast(piece))
             break;
-        if (!runPiece(piece))
+        if (!runPiece(piece, refused))
             break;
     }
     s.LaunchedFromWindow = 0;
+    if (!refused.isEmpty())
+        m_refusedRows << QStringLiteral("строка %1 — «%2»").arg(row + 1).arg(refused);
+    return refused;
+}
+
+QString IllustrationRun::refusedRowsNote() const
+{
+    if (m_refusedRows.isEmpty())
+        return QString();
+    return QStringLiteral("Иллюстрации не показаны (команды в работе ученика не выполняются): ")
+           + m_refusedRows.join(QStringLiteral("; ")) + u'.';
 }

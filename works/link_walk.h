@@ -33,14 +33,21 @@ public:
     IllustrationRun(const IllustrationRun &) = delete;
     IllustrationRun &operator=(const IllustrationRun &) = delete;
 
-    // Replays one row's link. The pieces before the last run in turn, a capture point
-    // calls `capture` instead; a piece the engine does not know, or one that a pupil's
-    // work may not run, ends the row. The last piece is captured when it is a capture
-    // point, else run unless it begins with "Video " or "Call " or is "Hron", "Pers",
-    // "Therm" or "Doc". An empty link does nothing.
-    void walkRow(const QString &link, bool withVideo, const CapturePoint &capture);
+    // Replays the link of row `row` (0-based). The pieces before the last run in turn, a capture point
+    // calls `capture` instead; "Stop" or "End" (a lecture's link ends its illustration so)
+    // or a piece the engine does not know ends the row, and so does one that a pupil's work
+    // may not run: its command word is returned ("" otherwise). The last piece is captured
+    // when it is a capture point, else run unless it begins with "Video " or "Call " or is
+    // "Hron", "Pers", "Therm" or "Doc". An empty link does nothing.
+    QString walkRow(int row, const QString &link, bool withVideo, const CapturePoint &capture);
+
+    // The rows whose links were refused in this run, for the closing message: "" when none,
+    // else a sentence naming each row (1-based) with its refused command.
+    QString refusedRowsNote() const;
+
 
 private:
+    QStringList m_refusedRows; // "строка 3 — «Jorn»", ...
     int16_t m_illustrationMode;
     int16_t m_launchedFromWindow;
     int16_t m_linkPlaybackSave;

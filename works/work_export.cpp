@@ -39,6 +39,9 @@ QString rowText(const WorkGrid &grid, int row)
     return text;
 }
 
+// A further sentence of a message: after a blank, or nothing.
+QString noteAfter(const QString &note) { return note.isEmpty() ? note : QLatin1Char(' ') + note; }
+
 } // namespace
 
 ClipPlace ClipPlaceFor(const QString &x, const QString &y, double twipsPerPixel)
@@ -78,10 +81,11 @@ QString SaveExport(const QByteArray &bytes, const QString &workCaption, const QS
 void ExportToWord(const WorkGrid &grid, const QString &workCaption)
 {
     QList<DocParagraph> document;
+    QString refused;
     {
         IllustrationRun run;
         for (int row = 0; row < WorkGrid::kRows; ++row) {
-            run.walkRow(grid.link(row), false, [&](const QString &, bool last) {
+            run.walkRow(row, grid.link(row), false, [&](const QString &, bool last) {
                 const QImage picture = CaptureStagePicture();
                 DocParagraph p;
                 p.png = pngBytes(picture);
@@ -97,20 +101,33 @@ void ExportToWord(const WorkGrid &grid, const QString &workCaption)
                 document << p;
             }
         }
+        refused = run.refusedRowsNote();
     }
-    SaveExport(DocxBytes(document), workCaption, QStringLiteral(".docx"));
+    // An empty document would be reported as written: the pupil is told why there is none.
+    if (document.isEmpty()) {
+        plat::MsgBox(QStringLiteral("В работе нет ни текста, ни иллюстраций для передачи в документ.") + noteAfter(refused),
+                     plat::vbInformation);
+        return;
+    }
+    if (!SaveExport(DocxBytes(document), workCaption, QStringLiteral(".docx")).isEmpty() && !refused.isEmpty())
+        plat::MsgBox(refused, plat::vbExclamation);
 }
 
 void PPTRef(const WorkGrid &grid, const QString &workCaption, int addAvi)
 {
-    QList<SlideContent> captured; // in the order the captures were made
+    QList<SlideContent> slides; // in row order
+    int leftOut = 0;
+    QString refused;
     {
         IllustrationRun run;
         const bool withVideo = addAvi != 0;
-        for (int row = WorkGrid::kRows - 1; row >= 0; --row) {
-            run.walkRow(grid.link(row), withVideo, [&](const QString &piece, bool last) {
-                if (captured.size() >= kMaxSlides)
+        for (int row = 0; row < WorkGrid::kRows; ++row) {
+            run.walkRow(row, grid.link(row), withVideo, [&](const QString &piece, bool last) {
+                // The first pictures of the work are kept; the rest are counted for the pupil.
+                if (slides.size() >= kMaxSlides) {
+                    ++leftOut;
                     return;
+                }
                 SlideContent slide;
                 slide.png = pngBytes(CaptureStagePicture());
                 if (last && withVideo && piece.startsWith(QLatin1String("Video "))) {
@@ -127,11 +144,25 @@ void PPTRef(const WorkGrid &grid, const QString &workCaption, int addAvi)
                         slide.videoHeight = place.height;
                     }
                 }
-                captured << slide;
+                slides << slide;
             });
         }
+        refused = run.refusedRowsNote();
     }
-    // Every slide was put in front of the earlier ones.
-    std::reverse(captured.begin(), captured.end());
-    SaveExport(PptxBytes(captured), workCaption, QStringLiteral(".pptx"));
+    // A presentation without slides would be reported as written.
+    if (slides.isEmpty()) {
+        plat::MsgBox(QStringLiteral("В работе нет иллюстраций для передачи в PowerPoint: ни одна её ссылка не "
+                                    "показывает рисунок, который можно передать (точку показа, например Select).")
+                         + noteAfter(refused),
+                     plat::vbInformation);
+        return;
+    }
+    if (SaveExport(PptxBytes(slides), workCaption, QStringLiteral(".pptx")).isEmpty())
+        return;
+    QString note = refused;
+    if (leftOut > 0)
+        note = QStringLiteral("В презентацию вошли первые %1 иллюстраций работы; не вошли ещё %2.").arg(kMaxSlides).arg(leftOut)
+               + noteAfter(note);
+    if (!note.isEmpty())
+        plat::MsgBox(note, plat::vbExclamation);
 }

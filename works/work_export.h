@@ -30,9 +30,11 @@ constexpr int kMaxSlides = 200;
 QString SaveExport(const QByteArray &bytes, const QString &workCaption, const QString &extension);
 
 // "Передача работы в MS Word": per row its captures (a capture at the last piece after one
-// blank), then its text (CR removed) as a paragraph.
+// blank), then its text (CR removed) as a paragraph. A work with neither writes nothing and
+// says so; rows whose links were refused are named in a closing message.
 void ExportToWord(const WorkGrid &grid, const QString &workCaption);
 // "Передача иллюстраций в MS PowerPoint" (addAvi 0) and "... и видео в PowerPoint" (-1):
-// one slide a capture, rows from the last to the first, each slide put first, so rows come
-// in order; with video a row whose last piece is a "Video" command links its clip.
+// one slide a capture in row order, the first kMaxSlides of them (a closing message counts
+// the captures left out); with video a row whose last piece is a "Video" command links its
+// clip. A work without a capture writes nothing and says so; refused rows are named.
 void PPTRef(const WorkGrid &grid, const QString &workCaption, int addAvi);

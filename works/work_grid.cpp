@@ -6,6 +6,8 @@
 #include "shell/folders.h"
 #include "shell/state.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <cmath>
 
 WorkGrid::WorkGrid() : m_cells(kRows), m_links(kRows) {}
@@ -118,15 +120,23 @@ bool recordNumber(const QString &text, int low, int high, int &value)
 
 bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
 {
-    const WorkFileForm form = DetectWorkFileForm(bytes, key);
+    QByteArray plain = bytes;
+    if (plain.startsWith("\xEF\xBB\xBF")) // a Linux editor saved it as UTF-8
+        plain = plat::toCp1251(QString::fromUtf8(plain.constData() + 3, plain.size() - 3));
+    const WorkFileForm form = DetectWorkFileForm(plain, key);
     if (form == WorkFileForm::NotAWork)
         return false;
-    QByteArray plain = bytes;
     if (form == WorkFileForm::Scrambled)
         for (char &b : plain)
             b = static_cast<char>(static_cast<uint8_t>(b) ^ key);
+    // A work is text: a file that merely begins with the scrambled "#" ("3" for the usual
+    // key) shows its line ends as control characters once descrambled.
+    for (const char b : plain)
+        if (static_cast<uint8_t>(b) < 0x20 && b != '\r' && b != '\n' && b != '\t')
+            return false;
 
     WorkGrid parsed;
+    bool anyRecord = false;
     int row = 0;
     int column = 0;
     bool skipping = false; // inside a "#" line that is no record and its continuation lines
@@ -165,6 +175,7 @@ bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
             if (skipping)
                 continue;
             store();
+            anyRecord = true;
             row = r;
             column = c;
             text.clear();
@@ -184,6 +195,10 @@ bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
         pending = true;
     }
     store();
+    // Bytes without a single record are some other file: opened as an empty work, the
+    // next save would overwrite it.
+    if (!anyRecord && !plain.isEmpty())
+        return false;
     grid = std::move(parsed);
     return true;
 }
@@ -227,7 +242,7 @@ uint8_t workFileKey(const QByteArray &bytes)
 
 void openError(const QString &path)
 {
-    plat::MsgBox(QStringLiteral("Ошибка при открытии файла ") + path, plat::vbCritical);
+    plat::MsgBox(QStringLiteral("Ошибка при открытии файла ") + (path.isEmpty() ? path : LocalPath(path)), plat::vbCritical);
 }
 
 } // namespace
@@ -245,6 +260,9 @@ bool ReadWorkFile(const QString &path, WorkGrid &grid)
 bool WriteWorkFile(const QString &path, const WorkGrid &grid)
 {
     const QByteArray bytes = WorkFileBytes(grid, shell().ScrambledFiles, shell().ScrambleKey);
+    // A pupil's folder is made at the journal's first write: a work saved before it needs it.
+    if (!path.isEmpty())
+        QDir().mkpath(QFileInfo(LocalPath(path)).absolutePath());
     if (path.isEmpty() || !plat::writeWholeFile(LocalPath(path), bytes)) {
         openError(path);
         return false;

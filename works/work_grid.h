@@ -63,8 +63,10 @@ WorkFileForm DetectWorkFileForm(const QByteArray &bytes, uint8_t key);
 // longer one is broken (a 100 MB line once took more than a gigabyte to read).
 constexpr qsizetype kMaxWorkLineBytes = 1 << 20;
 
-// Reads a work file's bytes into `grid` (emptied first), in the form its first byte tells.
-// False, the grid untouched, for bytes that are no work or hold a line longer than
+// Reads a work file's bytes into `grid` (emptied first), in the form its first byte tells
+// (after a UTF-8 byte-order mark, whose text is read as UTF-8). False, the grid untouched,
+// for bytes that are no work: another first byte, control characters other than CR, LF and
+// tab, no record at all in a file that is not empty, or a line longer than
 // kMaxWorkLineBytes. Lines are read whole; a "#" line that is no record (no two "~",
 // column not 0..2, row not 0..2000) is skipped with its continuation lines; an LF alone
 // ends a line too. The cost is one pass over the bytes, however many lines a cell has.

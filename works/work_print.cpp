@@ -2,6 +2,7 @@
 
 #include "journal/journal_services.h"
 #include "platform/print/printer.h"
+#include "platform/runtime/messages.h"
 #include "reference/lecture_text.h"
 #include "shell/pageheader.h"
 #include "shell/scramble.h"
@@ -67,6 +68,7 @@ void PrintWorkWithPictures(const WorkGrid &grid)
 {
     plat::Printer &p = plat::printer();
     bool failed = false;
+    QString refused;
     {
         IllustrationRun run;
         int16_t page = 0;
@@ -75,7 +77,7 @@ void PrintWorkWithPictures(const WorkGrid &grid)
         QString title = WorkTitleLine();
         PrintText(title, page);
         for (int row = 0; row < WorkGrid::kRows && !p.Failed(); ++row) {
-            run.walkRow(grid.link(row), false, [&](const QString &, bool) { printStagePicture(page); });
+            run.walkRow(row, grid.link(row), false, [&](const QString &, bool) { printStagePicture(page); });
             QString text = rowText(grid, row);
             if (!text.isEmpty())
                 PrintText(text, page);
@@ -85,10 +87,13 @@ void PrintWorkWithPictures(const WorkGrid &grid)
             p.KillDoc();
         else
             p.EndDoc();
+        refused = run.refusedRowsNote();
     }
     // A printout that did not happen is told, not left to be missed.
     if (failed)
         ReportPrintFailure(kPrintFailed);
+    else if (!refused.isEmpty())
+        plat::MsgBox(refused, plat::vbExclamation);
 }
 
 void PrintViewerText()

@@ -31,9 +31,11 @@ public:
     // The viewer at the top of its text, visible and in front.
     virtual void ShowViewer() = 0;
     virtual void BringViewerToFront() = 0;
-    // Clears the editor and loads the work file ("Ошибка при открытии файла " + path).
-    virtual void ImpRef(const QString &path) = 0;
-    virtual void SetEditorCaption(const QString &caption) = 0;
+    // Makes the work file at path the editor's work, its caption the path: a changed work
+    // is offered for saving first (Cancel keeps it); a file that exists is read ("Ошибка при
+    // открытии файла " + path for one that cannot be, the editor keeping its work); a
+    // missing one starts an empty work that Save writes there.
+    virtual void OpenWork(const QString &path) = 0;
     virtual void MaximizeEditor() = 0;
     // The editor's unload handler: offers a changed work for saving; Cancel sets cancel.
     virtual void UnloadEditor(int16_t &cancel) = 0;
@@ -60,8 +62,7 @@ public:
     void SetViewerContent(const QString &caption, ViewerContent content) override;
     void ShowViewer() override;
     void BringViewerToFront() override;
-    void ImpRef(const QString &) override {}
-    void SetEditorCaption(const QString &) override {}
+    void OpenWork(const QString &) override {}
     void MaximizeEditor() override {}
     void UnloadEditor(int16_t &) override {}
     void SetFrameVisible(bool) override {}

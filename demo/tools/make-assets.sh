@@ -23,7 +23,8 @@ convert -size 32x32 xc:'#1d3557' -fill '#f1c40f' -font DejaVu-Sans-Bold -pointsi
 # Lecture pictures (".pic" files hold JPEG data; the town plan of § 2 comes with its region
 # file plan.hsp): the paragraph's background and the
 # classroom background fill the 640 x 480 design frame; the framed pictures are smaller,
-# so that they sit on the background with their border and caption. Drawn with Qt alone.
+# so that they sit on the background with their border and caption; "\Black.pcx" is the
+# black background of every picture shown outside a lecture. Drawn with Qt alone.
 T="$(mktemp -d)"
 g++ -std=c++17 -fPIC "$(dirname "$0")/make-pictures.cpp" $(pkg-config --cflags --libs Qt6Gui) -o "$T/make-pictures"
 QT_QPA_PLATFORM=offscreen "$T/make-pictures" "$C"

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QtEndian>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -350,6 +351,39 @@ void crosswordPage(const QString &path)
 
 } // namespace
 
+// A picture of one colour as an 8-bit PCX (run-length coded, 256-colour palette at the
+// end): "\Black.pcx", the background that links shown outside a lecture stand on.
+void plainPcx(const QString &path, int width, int height, QColor colour)
+{
+    QByteArray header(128, '\0');
+    header[0] = 0x0A; // PCX
+    header[1] = 5;    // version 3.0, with a palette
+    header[2] = 1;    // run-length coded
+    header[3] = 8;    // bits per pixel
+    qToLittleEndian<quint16>(width - 1, header.data() + 8);
+    qToLittleEndian<quint16>(height - 1, header.data() + 10);
+    qToLittleEndian<quint16>(96, header.data() + 12);
+    qToLittleEndian<quint16>(96, header.data() + 14);
+    header[65] = 1; // one plane
+    qToLittleEndian<quint16>(width, header.data() + 66);
+    qToLittleEndian<quint16>(1, header.data() + 68); // a colour palette
+    QByteArray data = header;
+    for (int y = 0; y < height; ++y)
+        for (int left = width; left > 0; left -= 63) {
+            data += char(0xC0 | std::min(left, 63));
+            data += char(0); // palette index 0
+        }
+    data += char(12);
+    QByteArray palette(768, '\0');
+    palette[0] = char(colour.red());
+    palette[1] = char(colour.green());
+    palette[2] = char(colour.blue());
+    data += palette;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(data);
+}
+
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
@@ -373,5 +407,6 @@ int main(int argc, char **argv)
     portraits(c);
     townPlan(c + QStringLiteral("/P2/plan.pic"), c + QStringLiteral("/P2/plan.hsp"));
     crosswordPage(c + QStringLiteral("/zast/cross.pic"));
+    plainPcx(c + QStringLiteral("/Black.pcx"), 640, 480, Qt::black);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/runtime/program_state.h"
 
 #include "platform/files/paths.h"
+#include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 
 #include <QDir>
@@ -30,6 +31,7 @@ constexpr double kTwipsPerPoint = 20;
 struct PrintState {
     QString folder;
     bool pdfOnly = false;
+    bool noPrinter = false;
     QString lastFile;
 };
 PrintState &printState() { return program().part<PrintState>(); }
@@ -61,6 +63,8 @@ QString printFolder() { return printState().folder.isEmpty() ? tempFolder() : pr
 
 void setPrintToPdfOnly(bool on) { printState().pdfOnly = on; }
 
+void setNoPrinter(bool on) { printState().noPrinter = on; }
+
 bool printToPdfOnly() { return printState().pdfOnly || qEnvironmentVariableIntValue("KRONAV_PRINT_TO_PDF") != 0; }
 
 QString lastPrintFile() { return printState().lastFile; }
@@ -89,8 +93,8 @@ void Printer::ensureDevice()
 {
     if (m_device)
         return;
-    const bool toPdf = printToPdfOnly() || QPrinterInfo::defaultPrinter().isNull();
-    if (toPdf) {
+    m_noPrinter = !printToPdfOnly() && (printState().noPrinter || QPrinterInfo::defaultPrinter().isNull());
+    if (printToPdfOnly() || m_noPrinter) {
         m_device = std::make_unique<QPrinter>(QPrinter::HighResolution);
         m_device->setOutputFormat(QPrinter::PdfFormat);
         m_device->setResolution(static_cast<int>(kTwipsPerInch));
@@ -223,6 +227,8 @@ void Printer::NewPage()
 void Printer::finish(bool keep)
 {
     const bool toFile = !m_outputFile.isEmpty();
+    // Without a printer the document is a file the user would never find untold.
+    const QString told = keep && toFile && m_painter && !m_failed && m_noPrinter ? m_outputFile : QString();
     if (m_painter) {
         if (!keep && !toFile)
             m_device->abort();
@@ -239,6 +245,9 @@ void Printer::finish(bool keep)
     m_page = 1;
     CurrentX = 0;
     CurrentY = 0;
+    if (!told.isEmpty())
+        MsgBox(QStringLiteral("Принтер не установлен. Документ записан в файл ") + QDir::toNativeSeparators(told),
+               vbInformation);
 }
 
 void Printer::EndDoc() { finish(true); }

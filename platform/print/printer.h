@@ -22,6 +22,10 @@ QString printFolder();
 // environment variable KRONAV_PRINT_TO_PDF=1).
 void setPrintToPdfOnly(bool on);
 bool printToPdfOnly();
+// Tests: the computer has no printer, whatever the print system says. A document printed
+// without a printer (and not forced to PDF) goes to a PDF file in the print folder, and
+// EndDoc names that file to the user: "Принтер не установлен. Документ записан в файл <path>".
+void setNoPrinter(bool on);
 // The PDF file of the last document ended with EndDoc; empty when it went to a printer.
 QString lastPrintFile();
 
@@ -89,6 +93,7 @@ private:
     std::unique_ptr<QPainter> m_painter;
     QString m_outputFile;
     bool m_failed = false;
+    bool m_noPrinter = false; // the document goes to a PDF file for want of a printer
     int m_page = 1;
 };
 

@@ -3,6 +3,7 @@
 // removal of the system-folder copies.
 #include "platform/runtime/instance.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/translations.h"
 #include "remover/fr_removerall.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     plat::installMessageSinkFromEnvironment();
+    plat::loadQtTranslations();
     const QString commandLine = QCoreApplication::arguments().mid(1).join(u' ');
     auto *form = new FR_RemoverallForm(commandLine);
     form->Load();

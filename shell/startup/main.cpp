@@ -3,6 +3,7 @@
 #include "shell/startup/startup.h"
 
 #include "platform/runtime/messages.h"
+#include "platform/runtime/translations.h"
 #include "platform/runtime/trace.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     plat::routeQtNoticesToTrace(); // expected notices (no sound server) go to the trace
     QApplication app(argc, argv);
     plat::installMessageSinkFromEnvironment();
+    plat::loadQtTranslations();
     QApplication::setApplicationName(QStringLiteral("kronav32"));
     // The folder on the command line may hold blanks and is not quoted: take the rest of
     // the line as one text, as the program was started with it.

@@ -1,10 +1,16 @@
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/translations.h"
 #include "platform/files/handles.h"
 #include "tests/tools/testenv.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QFile>
 #include <cstdio>
 
@@ -160,4 +166,24 @@ TEST(ShellOpen, OnlyWebAndMailAddressesOpen)
     plat::setUrlOpener(nullptr);
 }
 
+// Qt's own file dialog, as a program shows it after its start: its buttons and labels in
+// Russian, not in English.
+TEST(QtTranslations, QtsFileDialogSpeaksRussianOnceTheProgramHasLoadedThem)
+{
+    ASSERT_TRUE(plat::loadQtTranslations()) << "qt6-translations-l10n (scripts/install-deps.sh) is not installed";
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    const QDialogButtonBox *buttons = dialog.findChild<QDialogButtonBox *>();
+    ASSERT_NE(buttons, nullptr);
+    const QString open = buttons->button(QDialogButtonBox::Open)->text();
+    const QString cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+    EXPECT_EQ(open, QString::fromUtf8("&Открыть"));
+    EXPECT_EQ(cancel, QString::fromUtf8("Отмена"));
+    const QLabel *lookIn = dialog.findChild<QLabel *>(QStringLiteral("lookInLabel"));
+    ASSERT_NE(lookIn, nullptr);
+    EXPECT_NE(lookIn->text(), QStringLiteral("Look in:"));
+}
+
 } // namespace
+

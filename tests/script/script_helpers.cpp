@@ -140,11 +140,7 @@ void RecordingWorks::SetViewerContent(const QString &caption, ViewerContent cont
 }
 void RecordingWorks::ShowViewer() { log(QStringLiteral("ShowViewer")); }
 void RecordingWorks::BringViewerToFront() { log(QStringLiteral("BringViewerToFront")); }
-void RecordingWorks::ImpRef(const QString &path) { log(QStringLiteral("ImpRef"), {path}); }
-void RecordingWorks::SetEditorCaption(const QString &caption)
-{
-    log(QStringLiteral("SetEditorCaption"), {caption});
-}
+void RecordingWorks::OpenWork(const QString &path) { log(QStringLiteral("OpenWork"), {path}); }
 void RecordingWorks::MaximizeEditor() { log(QStringLiteral("MaximizeEditor")); }
 void RecordingWorks::UnloadEditor(int16_t &) { log(QStringLiteral("UnloadEditor")); }
 void RecordingWorks::SetFrameVisible(bool visible) { log(QStringLiteral("SetFrameVisible"), {n(visible)}); }

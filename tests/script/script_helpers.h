@@ -101,8 +101,7 @@ public:
     void SetViewerContent(const QString &caption, ViewerContent content) override;
     void ShowViewer() override;
     void BringViewerToFront() override;
-    void ImpRef(const QString &path) override;
-    void SetEditorCaption(const QString &caption) override;
+    void OpenWork(const QString &path) override;
     void MaximizeEditor() override;
     void UnloadEditor(int16_t &cancel) override;
     void SetFrameVisible(bool visible) override;

@@ -155,6 +155,7 @@ TEST_F(Illustration, APupilsLineMayOnlyShowThings)
         {"Test 1", false, "Test"},
         {"Q 1", false, "Q"},
         {"Pic1 a.jpg : Stop", false, "Stop"},
+        {"Pic1 a.jpg : Wait 0 : Click False", true, ""}, // pacing, as the course's links hold it
         {"Pic1 a.jpg : Text Hello ~~ note", true, ""},
         {"Phon a.jpg : Pic2 a.jpg : MText Бег : Legenda Итог : Time 3", true, ""},
         {"TextFontBold 1 : Pic1 a.jpg", false, "TextFontBold"},

@@ -61,7 +61,13 @@ TEST(EditorRun, AWorkSavedFromTheMenuAndOneKeptAtF4GoesToItsRecoveryFile)
          QStringLiteral("60000")});
     ASSERT_EQ(r.exitCode, 0) << r.lines.join(QLatin1Char('\n')).toStdString() << r.errors.toStdString();
     EXPECT_GE(r.find(QStringLiteral("action menu FR_Script.file1(3)")), 0);
-    EXPECT_EQ(r.starting(QStringLiteral("box ")).size(), 1) << r.lines.join(QLatin1Char('\n')).toStdString();
+    // The question, then where the kept work went.
+    const QStringList boxes = r.starting(QStringLiteral("box "));
+    ASSERT_EQ(boxes.size(), 2) << r.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("| Работа изменена, сохранить её? -> Cancel"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].contains(QStringLiteral("| Работа не сохранена. Её копия записана в файл ") + work
+                                  + QStringLiteral("/saved.unsaved.rft ->")))
+        << boxes[1].toStdString();
 
     WorkGrid first;
     first.setCell(0, 0, QStringLiteral("Alt"));
@@ -137,7 +143,7 @@ TEST(EditorRun, TheDemoCoursesCreativeTaskOpensThePupilsOwnCopy)
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
     const QString copy = work.filePath(QStringLiteral("USERS/ivan/R1/Task_0.rft"));
-    EXPECT_GE(r.find(QStringLiteral("works ImpRef(") + copy + u')'), 0) << all;
+    EXPECT_GE(r.find(QStringLiteral("works OpenWork(") + copy + u')'), 0) << all;
     const qsizetype closed = r.find(QStringLiteral("level 2 closed :Album \\ini\\p1.TXT,\"\\USERS\\ivan\\R1\\Task_0.rft\""));
     const qsizetype esc = r.find(QStringLiteral("action key 27 FR_Prakt.ListPr"), closed);
     ASSERT_GE(closed, 0) << all;
@@ -172,6 +178,132 @@ TEST(EditorRun, AnExportFromTheMenuIsWrittenBesideTheWorkAndOpened)
     EXPECT_GE(r.find(QStringLiteral("open ") + docx), 0) << all;
     ASSERT_TRUE(QFile::exists(docx)) << all;
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << all;
+}
+
+} // namespace
+
+namespace {
+
+QStringList workRun(const QString &course, const QString &work, const QStringList &actions,
+                    const QStringList &options = {})
+{
+    QStringList args = {QStringLiteral("--content"), course, QStringLiteral("--work"), work, QStringLiteral("--extra"),
+                        QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--real"), QStringLiteral("works")};
+    args << options;
+    for (const QString &a : actions)
+        args << QStringLiteral("--do") << a;
+    return args << QStringLiteral("--limit") << QStringLiteral("60000");
+}
+
+// The first cell of row 0's text in a work file ("" when it is no work).
+QString firstText(const QString &path)
+{
+    WorkGrid grid;
+    return ParseWorkFile(readAll(path), 16, grid) ? grid.cell(0, 1) : QStringLiteral("<no work>");
+}
+
+// The pupil types into the work, leaves the viewer with Esc and opens the same album and
+// work again (the script runs Album twice): the question comes before the file replaces
+// the edits. Cancel keeps them (the copy saved afterwards has them, the file not); Yes
+// saves them into the file, which is then read again; No reads the file as it was.
+TEST(EditorRun, OpeningAChangedWorkAgainAsksAndEachAnswerDoesWhatItSays)
+{
+    struct Case { const char *answer; const char *inEditor; const char *inFile; };
+    const Case cases[] = {{"Cancel", "Neu", "Alt"}, {"Yes", "Neu", "Neu"}, {"No", "Alt", "Alt"}};
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString course = dir.filePath(QStringLiteral("course")), work = dir.filePath(QStringLiteral("work"));
+        writeAll(course + QStringLiteral("/main.scr"),
+                 plat::toCp1251(QStringLiteral("Album \\ini\\p1.TXT,\\mywork.rft\r\nAlbum \\ini\\p1.TXT,\\mywork.rft\r\n")));
+        WorkGrid grid;
+        grid.setCell(0, 1, QStringLiteral("Alt"));
+        writeAll(work + QStringLiteral("/mywork.rft"), WorkFileBytes(grid, true, 16));
+        const QString copy = work + QStringLiteral("/copy.rft");
+        const runner::RunResult r = runner::runScript(workRun(
+            course, work,
+            {QStringLiteral("at 100 type FR_Script.T(20) Neu"), QStringLiteral("at 150 answer ") + QLatin1String(c.answer),
+             QStringLiteral("at 200 key 27 FR_View"), QStringLiteral("at 300 file ") + copy,
+             QStringLiteral("at 400 menu FR_Script.file1(3)"), QStringLiteral("at 500 key 27 FR_View")}));
+        const std::string all = r.lines.join(u'\n').toStdString();
+        ASSERT_EQ(r.exitCode, 0) << c.answer << all << r.errors.toStdString();
+        const QStringList boxes = r.starting(QStringLiteral("box "));
+        ASSERT_EQ(boxes.size(), 1) << c.answer << all;
+        EXPECT_TRUE(boxes[0].contains(QStringLiteral("| Работа изменена, сохранить её? -> ") + QLatin1String(c.answer)))
+            << boxes[0].toStdString();
+        // The question came with the second Album, before its work was handed over.
+        EXPECT_GT(r.find(boxes[0]), r.find(QStringLiteral("action key 27 FR_View"))) << all;
+        EXPECT_EQ(firstText(copy), QLatin1String(c.inEditor)) << c.answer;
+        EXPECT_EQ(firstText(work + QStringLiteral("/mywork.rft")), QLatin1String(c.inFile)) << c.answer;
+    }
+}
+
+// "Альбом и моя работа" outside a paragraph: the pupil's work takes the album's name in the
+// pupil's own folder (made by the save), and "&Открыть" finds it there again.
+TEST(EditorRun, ThePupilsWorkOnAnAlbumOutsideAParagraphIsSavedUnderTheAlbumsNameAndOpensAgain)
+{
+    QTemporaryDir dir;
+    const QString course = dir.filePath(QStringLiteral("course")), work = dir.filePath(QStringLiteral("work"));
+    writeAll(course + QStringLiteral("/main.scr"), plat::toCp1251(QStringLiteral("Album \\ini\\p1.TXT,0\r\n")));
+    QDir().mkpath(work);
+    const QString own = work + QStringLiteral("/USERS/ivan/p1.rft");
+    const QString copy = work + QStringLiteral("/copy.rft");
+    const runner::RunResult r = runner::runScript(workRun(
+        course, work,
+        {QStringLiteral("at 100 probe Caption:FR_Script"), QStringLiteral("at 150 type FR_Script.T(20) Meine Arbeit"),
+         QStringLiteral("at 200 menu FR_Script.file1(2)"), QStringLiteral("at 250 file ") + own,
+         QStringLiteral("at 300 menu FR_Script.file1(1)"), QStringLiteral("at 350 probe Caption:FR_Script"),
+         QStringLiteral("at 400 file ") + copy, QStringLiteral("at 450 menu FR_Script.file1(3)"),
+         QStringLiteral("at 500 key 27 FR_View")},
+        {QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan")}));
+    const std::string all = r.lines.join(u'\n').toStdString();
+    ASSERT_EQ(r.exitCode, 0) << all << r.errors.toStdString();
+    EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << all;
+    EXPECT_TRUE(r.starting(QStringLiteral("action-error")).isEmpty()) << all;
+    // The caption names the file in the platform's form, before and after "&Открыть".
+    EXPECT_EQ(r.starting(QStringLiteral("probe Caption:FR_Script=")),
+              QStringList(2, QStringLiteral("probe Caption:FR_Script=") + own))
+        << all;
+    EXPECT_EQ(firstText(own), QStringLiteral("Meine Arbeit"));
+    EXPECT_EQ(firstText(copy), QStringLiteral("Meine Arbeit")); // what "&Открыть" read back
+}
+
+// Cancel at the program's end keeps the work in a copy beside it and says where; the next
+// time the work is opened the copy is offered, Yes brings the edits back and the copy goes.
+TEST(EditorRun, AWorkKeptAtTheEndIsOfferedBackWhenItIsOpenedNext)
+{
+    QTemporaryDir dir;
+    const QString course = dir.filePath(QStringLiteral("course")), work = dir.filePath(QStringLiteral("work"));
+    writeAll(course + QStringLiteral("/main.scr"), plat::toCp1251(QStringLiteral("Album \\ini\\p1.TXT,\\w.rft\r\n")));
+    WorkGrid grid;
+    grid.setCell(0, 1, QStringLiteral("Alt"));
+    writeAll(work + QStringLiteral("/w.rft"), WorkFileBytes(grid, true, 16));
+    const QString kept = work + QStringLiteral("/w.unsaved.rft");
+
+    const runner::RunResult first = runner::runScript(workRun(
+        course, work,
+        {QStringLiteral("at 100 type FR_Script.T(20) Neu"), QStringLiteral("at 150 answer Cancel"),
+         QStringLiteral("at 200 key 115 FR_Script.T(20)")}));
+    ASSERT_EQ(first.exitCode, 0) << first.lines.join(u'\n').toStdString();
+    EXPECT_EQ(first.starting(QStringLiteral("box ")).size(), 2) << first.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(first.starting(QStringLiteral("box ")).value(1).contains(
+        QStringLiteral("| Работа не сохранена. Её копия записана в файл ") + kept + QStringLiteral(" ->")));
+    EXPECT_EQ(firstText(kept), QStringLiteral("Neu"));
+    EXPECT_EQ(firstText(work + QStringLiteral("/w.rft")), QStringLiteral("Alt"));
+
+    const QString copy = work + QStringLiteral("/copy.rft");
+    const runner::RunResult second = runner::runScript(workRun(
+        course, work,
+        {QStringLiteral("answer Yes"), QStringLiteral("at 100 file ") + copy, QStringLiteral("at 200 menu FR_Script.file1(3)"),
+         QStringLiteral("at 300 key 27 FR_View")}));
+    const std::string all = second.lines.join(u'\n').toStdString();
+    ASSERT_EQ(second.exitCode, 0) << all;
+    const QStringList boxes = second.starting(QStringLiteral("box "));
+    ASSERT_EQ(boxes.size(), 1) << all;
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("| Найдена несохранённая версия работы ") + work
+                                  + QStringLiteral("/w.rft. Открыть её? -> Yes")))
+        << boxes[0].toStdString();
+    EXPECT_EQ(firstText(copy), QStringLiteral("Neu"));
+    EXPECT_FALSE(QFile::exists(kept));
 }
 
 } // namespace

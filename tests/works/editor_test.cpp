@@ -17,6 +17,7 @@
 #include <QSplitterHandle>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <functional>
 #include <sys/stat.h>
@@ -82,6 +83,8 @@ protected:
             out << r.request.text;
         return out;
     }
+    // The message boxes alone (the file dialogs are recorded as "<file> <title>").
+    QStringList boxes() const { return messages().filter(QRegularExpression(QStringLiteral("^(?!<file> )"))); }
     // A viewer label dragged onto box i with the forms layer's drag.
     void dropLabel(int box, const QString &tag, const QString &caption)
     {
@@ -97,6 +100,13 @@ protected:
         QTest::mouseMove(target, target->rect().center());
         QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
         delete source;
+    }
+
+    // An unchanged new work and no boxes recorded, as after "&Новая".
+    void StartFresh()
+    {
+        ed->StartEmptyWork();
+        env.answers.clear();
     }
 
     FR_ScriptForm *ed = nullptr;
@@ -191,6 +201,66 @@ TEST_F(Editor, SaveAsWritesTheWorkAndASaveIntoAReadOnlyFolderKeepsTheOldFileAndT
     ASSERT_TRUE(o.open(QIODevice::ReadOnly));
     EXPECT_EQ(o.readAll(), saved);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("alt.rft")}) << "no copy left beside it";
+}
+
+TEST_F(Editor, ANameTypedWithoutItsExtensionIsSavedAsAWorkThatOpenListsAgain)
+{
+    typeInto(20, u("без расширения"));
+    const QString typed = env.root() + QStringLiteral("/work/meine");
+    env.answers.answerFile(typed);
+    menu("file1", 3);
+    EXPECT_EQ(ed->caption(), typed + QStringLiteral(".rft"));
+    EXPECT_FALSE(QFile::exists(typed));
+    EXPECT_EQ(QDir(env.root() + QStringLiteral("/work")).entryList({QStringLiteral("*.rft")}, QDir::Files),
+              QStringList{QStringLiteral("meine.rft")});
+
+    // The name with its extension is taken: the pupil is asked, and No writes nothing.
+    env.answers.clear();
+    typeInto(21, u("ещё"));
+    env.answers.answerFile(typed);
+    env.answers.answer(plat::vbNo);
+    menu("file1", 3);
+    EXPECT_EQ(boxes(), QStringList{u("Файл ") + typed + u(".rft уже существует. Заменить его?")});
+    EXPECT_EQ(worksState().WorkChanged, -1);
+    WorkGrid back;
+    ASSERT_TRUE(ReadWorkFile(typed + QStringLiteral(".rft"), back));
+    EXPECT_TRUE(back.cell(1, 1).isEmpty());
+}
+
+// Files "&Открыть" may be given: one that merely begins with the scrambled "#" is refused
+// (and a later Save cannot overwrite it), a work saved by a UTF-8 editor opens.
+TEST_F(Editor, AFileThatIsNoWorkIsRefusedAndAByteOrderMarkIsSkipped)
+{
+    struct Case { const char *name; QByteArray bytes; bool opens; };
+    const Case cases[] = {
+        {"three.rft", plat::toCp1251(u("3 минуты у реки\r\nи ещё строка\r\n")), false},
+        {"one-line.rft", plat::toCp1251(u("3 ночи и дни~n")), false},
+        {"hash.rft", QByteArray("# notes\r\nplain text\r\n"), false},
+        {"bom.rft", QByteArray("\xEF\xBB\xBF") + u("#1~0~Привет\r\n#0~2~Ссылка~Pic1 a.jpg\r\n").toUtf8(), true},
+    };
+    for (const Case &c : cases) {
+        StartFresh();
+        const QString path = env.writeFile(c.name, c.bytes);
+        env.answers.answerFile(path);
+        menu("file1", 1);
+        if (c.opens) {
+            EXPECT_TRUE(boxes().isEmpty()) << c.name;
+            EXPECT_EQ(ed->caption(), path) << c.name;
+            EXPECT_EQ(ed->grid().cell(0, 1), u("Привет")) << c.name;
+            EXPECT_EQ(ed->grid().cell(2, 0), u("Ссылка")) << c.name;
+            EXPECT_EQ(ed->grid().link(2), u("Pic1 a.jpg")) << c.name;
+            continue;
+        }
+        EXPECT_EQ(boxes(), QStringList{u("Ошибка при открытии файла ") + path}) << c.name;
+        EXPECT_EQ(ed->caption(), u("Новая работа")) << c.name;
+        // Save asks for a name (cancelled here): the file is never written over.
+        typeInto(20, u("текст"));
+        env.answers.answerFile(QString());
+        menu("file1", 2);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes) << c.name;
+    }
 }
 
 TEST_F(Editor, RowCommandsActOnTheSelectedRowNumbers)

@@ -42,7 +42,7 @@ QString u(const char *utf8) { return QString::fromUtf8(utf8); }
 class AlbumRecorder : public PlaceholderWorks {
 public:
     void BringViewerToFront() override {}
-    void ImpRef(const QString &path) override { opened << path; }
+    void OpenWork(const QString &path) override { opened << path; }
     void SetFrameVisible(bool visible) override
     {
         if (visible)

@@ -133,15 +133,60 @@ TEST_F(WorkExport, WordGetsEachRowsPicturesThenItsText)
     expectRestored();
 }
 
-TEST_F(WorkExport, WithoutCapturePointsWordHasTextsOnlyAndPowerPointNoSlide)
+const char *const kNothingForPowerPoint = "В работе нет иллюстраций для передачи в PowerPoint: ни одна её ссылка не "
+                                          "показывает рисунок, который можно передать (точку показа, например Select).";
+
+// A presentation without a slide is not written and reported as written: the pupil is
+// told that the work has no pictures to pass.
+TEST_F(WorkExport, WithoutCapturePointsWordHasTextsOnlyAndPowerPointSaysItHasNothing)
 {
     row(1, QStringLiteral("Pic1 \\red.bmp"), u("Текст"));
     menu("file1", 5);
     menu("file1", 6);
-    ASSERT_EQ(opened.size(), 2);
+    ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(docParagraphs(unzipEntry(opened[0], QStringLiteral("word/document.xml"))), QStringList{u("Текст")});
-    EXPECT_EQ(slideCount(opened[1]), 0);
-    EXPECT_TRUE(wellFormed(unzipEntry(opened[1], QStringLiteral("ppt/presentation.xml"))));
+    EXPECT_EQ(messages(), QStringList{u(kNothingForPowerPoint)});
+    EXPECT_EQ(QDir(env.folder(QStringLiteral("works"))).entryList({QStringLiteral("*.pptx")}, QDir::Files), QStringList());
+
+    // An empty work gives no empty document either.
+    ed->grid().clear();
+    menu("file1", 5);
+    EXPECT_EQ(messages().last(), u("В работе нет ни текста, ни иллюстраций для передачи в документ."));
+    EXPECT_EQ(opened.size(), 1);
+    expectRestored();
+}
+
+// The engine's pacing commands that the course's links hold show their pictures; a command
+// a pupil's work may not run leaves its row without one, and the closing message says so.
+TEST_F(WorkExport, WaitClickAndStopPassTheirPicturesAndARefusedRowIsNamed)
+{
+    row(0, QStringLiteral("Pic1 \\red.bmp : Wait 0 : Click False : Select"), QString());
+    row(1, QStringLiteral("Pic1 \\blue.bmp : Select : Stop"), QString());
+    row(3, QStringLiteral("Goto Start : Pic1 \\red.bmp : Select"), QString());
+    row(4, QStringLiteral("Pic1 \\blue.bmp : Jorn : Select"), QString());
+    const int16_t level = engine().CallLevel;
+    menu("file1", 6);
+    const QString pptx = only();
+    ASSERT_EQ(slideCount(pptx), 2) << messages().join(u'|').toStdString();
+    EXPECT_TRUE(mostly(slidePicture(pptx, 1), QColor(220, 30, 30)));
+    EXPECT_TRUE(mostly(slidePicture(pptx, 2), QColor(30, 30, 220)));
+    EXPECT_EQ(messages(), QStringList{u("Иллюстрации не показаны (команды в работе ученика не выполняются): строка 4 — «Goto»; строка 5 — «Jorn».")});
+    EXPECT_EQ(engine().CallLevel, level) << "Stop ended the row, not a level or the program";
+    expectRestored();
+}
+
+// 205 rows with a picture each: the presentation holds the first 200 in row order (red and
+// blue by turns; the five black rows at the end are left out), and the pupil is told.
+TEST_F(WorkExport, APresentationKeepsTheFirst200PicturesInRowOrderAndCountsTheRest)
+{
+    for (int r = 0; r < 205; ++r)
+        row(r, QStringLiteral("Pic1 \\%1 : Select").arg(r >= 200 ? "Black.pcx" : r % 2 ? "blue.bmp" : "red.bmp"), QString());
+    menu("file1", 6);
+    const QString pptx = only();
+    ASSERT_EQ(slideCount(pptx), kMaxSlides);
+    for (const int n : {1, 2, 3, 199, 200})
+        EXPECT_TRUE(mostly(slidePicture(pptx, n), n % 2 ? QColor(220, 30, 30) : QColor(30, 30, 220))) << n;
+    EXPECT_EQ(messages(), QStringList{u("В презентацию вошли первые 200 иллюстраций работы; не вошли ещё 5.")});
     expectRestored();
 }
 
@@ -182,9 +227,8 @@ TEST_F(WorkExport, AVideoAsLastPieceIsLinkedOnItsSlideOnlyWithVideo)
     EXPECT_TRUE(rels.contains(QStringLiteral("/my%20clip.avi\""))) << rels.toStdString();
 
     menu("file1", 6); // without video the last "Video" piece is skipped: no capture, no slide
-    ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(slideCount(opened[1]), 0);
-    EXPECT_EQ(QFileInfo(opened[1]).fileName(), u("Моя работа (2).pptx")) << "never over the first";
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(messages(), QStringList{u(kNothingForPowerPoint)});
     expectRestored();
 }
 
@@ -206,6 +250,7 @@ TEST_F(WorkExport, APresentationHoldsAtMost200Slides)
     menu("file1", 6);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(slideCount(opened[0]), kMaxSlides);
+    EXPECT_EQ(messages(), QStringList{u("В презентацию вошли первые 200 иллюстраций работы; не вошли ещё 1.")});
     expectRestored();
 }
 

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -240,4 +241,34 @@ TEST_F(WorkPrint, AfterAnIllustratedPrintoutTheLectureScreenShowsItsOwnBackgroun
     EXPECT_FALSE(photo.PicE[1]->Visible()) << "the row's picture stayed";
 }
 
+// On a computer without a printer the printout is a PDF file in the work folder: the pupil
+// is told where, once the job has ended. A row whose link the work may not run prints its
+// text without a picture, and the closing message names it.
+TEST_F(WorkPrint, WithoutAPrinterThePdfsPathIsToldAndARefusedRowIsNamed)
+{
+    plat::setPrintToPdfOnly(false);
+    plat::setNoPrinter(true);
+    row(0, QStringLiteral("Pic1 \\red.bmp : Wait 0 : Select"), u("Первая"));
+    row(2, QStringLiteral("Jorn : Pic1 \\blue.bmp : Select"), u("Третья"));
+    menu("Prnt", 1);
+    const QString pdf = plat::lastPrintFile();
+    ASSERT_FALSE(pdf.isEmpty()) << messages().join(u'|').toStdString();
+    EXPECT_EQ(QFileInfo(pdf).absolutePath(), env.folder(QStringLiteral("print")));
+    EXPECT_EQ(imagePages(pdf), (QList<int>{1}));
+    EXPECT_EQ(messages(), (QStringList{u("Принтер не установлен. Документ записан в файл ") + pdf,
+                                       u("Иллюстрации не показаны (команды в работе ученика не выполняются): строка 3 — «Jorn».")}));
+    EXPECT_TRUE(testenv::pdfPages(pdf).join(u'\f').contains(u("Третья")));
+
+    // The text alone too; with a printer forced to PDF (the tests' printer) nothing is said.
+    menu("Prnt", 0);
+    EXPECT_EQ(messages().last(), u("Принтер не установлен. Документ записан в файл ") + plat::lastPrintFile());
+    plat::setNoPrinter(false);
+    plat::setPrintToPdfOnly(true);
+    const qsizetype before = messages().size();
+    menu("Prnt", 0);
+    EXPECT_EQ(messages().size(), before);
+    expectRestored();
+}
+
 } // namespace
+

@@ -16,7 +16,7 @@
 //     player's property 13), VideoVolume (the clip player's 38), NarrationFile,
 //     NarrationPosition, NarrationStart (17), ClipFile, ClipPosition, ClipSeek (31),
 //     ClipVisible, LectureLength(<level>), LevelClipIndex(<level>), Common:<key>,
-//     Caption:<Form>.<Control>(<index>) (a button's or label's caption),
+//     Caption:<Form>.<Control>(<index>) (a button's or label's caption, a window's title),
 //     Text:<Form>.<Control>(<index>) (a text box's text, its line ends shown as \r and \n)
 
 #include "tests/tools/runner/actions.h"
@@ -85,6 +85,8 @@ bool probeValue(const QString &name, QString &value)
             value = b->caption();
         else if (const auto *l = dynamic_cast<plat::FxLabel *>(w))
             value = l->Caption();
+        else if (w && !w->windowTitle().isEmpty())
+            value = w->windowTitle(); // a window: its caption bar's text
         else
             return false;
         return true;

@@ -209,17 +209,11 @@ public:
         if (real)
             editor.BringViewerToFront();
     }
-    void ImpRef(const QString &path) override
+    void OpenWork(const QString &path) override
     {
-        rec("works", "ImpRef", {path});
+        rec("works", "OpenWork", {path});
         if (real)
-            editor.ImpRef(path);
-    }
-    void SetEditorCaption(const QString &caption) override
-    {
-        rec("works", "SetEditorCaption", {caption});
-        if (real)
-            editor.SetEditorCaption(caption);
+            editor.OpenWork(path);
     }
     void MaximizeEditor() override
     {
