@@ -56,6 +56,10 @@ FR_RemoverallForm::FR_RemoverallForm(const QString &commandLine)
     ChVDIR->setValue(1);
     ChJourn->setValue(1);
     ChGroup->setValue(0);
+    // Between the boxes and the buttons: a hidden box alone would not say why.
+    LabelKept = control<plat::Label>(this, "LabelKept", QString(), 372, 1590, 7452, 210);
+    LabelKept->setFontBold(false);
+    LabelKept->setVisible(false);
     Command1 = control<plat::CommandButton>(this, "Command1", QStringLiteral("Удалить"), 2460, 1812, 1335, 375);
     Command2 = control<plat::CommandButton>(this, "Command2", QStringLiteral("Отмена"), 4380, 1812, 1335, 375);
     Command1->onClick = [this] { Command1_Click(); };
@@ -89,6 +93,11 @@ void FR_RemoverallForm::Form_Load()
         plat::trace(plat::TraceTopic::Platform, QStringLiteral("remover: work folder kept (") + m_refusal + u')');
         ChVDIR->setValue(0);
         ChVDIR->setVisible(false);
+        if (!m_workFolder.isEmpty()) {
+            LabelKept->setCaption(WorkFolderKeptText(m_refusal));
+            LabelKept->setToolTip(LabelKept->Caption());
+            LabelKept->setVisible(true);
+        }
     }
     ChVDIR->setCaption(QStringLiteral("Удалить каталог ") + quoted(m_workFolder) +
                        QStringLiteral(" и все файлы, размещенные в нём."));

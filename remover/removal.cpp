@@ -21,6 +21,9 @@
 
 namespace {
 
+// The refusal of a folder that is, or lies above, one whose loss would harm the user.
+const QString kProtectedRefusal = QStringLiteral("home, user, system or program folder or above one: ");
+
 // File systems whose files live on another computer: their folders are never removed whole,
 // as a share may be another computer's own folder.
 bool isNetworkFileSystem(const QByteArray &type)
@@ -229,12 +232,38 @@ QString WorkFolderRefusal(const QString &stored, const QString &folder)
     for (const QString &p : protectedFolders()) {
         const QString kept = canonicalOrClean(p);
         if (kept == canonical || kept.startsWith(canonical + u'/'))
-            return QStringLiteral("home, user, system or program folder or above one: ") + kept;
+            return kProtectedRefusal + kept;
     }
     struct stat st {};
     if (lstat(QFile::encodeName(canonical + u'/' + QLatin1String(kWorkFolderMarker)).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return QStringLiteral("no marker");
     return QString();
+}
+
+QString WorkFolderKeptText(const QString &refusal)
+{
+    if (refusal.isEmpty())
+        return QString();
+    struct Words {
+        const char *refusal;
+        const char *words;
+    };
+    static const Words kWords[] = {
+        {"network", "он сетевой"},
+        {"mount point", "это точка подключения другого диска или каталога"},
+        {"link", "это ссылка"},
+        {"root", "это корневой каталог"},
+        {"not absolute", "путь к нему неполный"},
+        {"no folder", "такого каталога нет"},
+        {"no marker", "его создала не программа (в нём нет метки %1)"},
+    };
+    QString why = refusal;
+    if (refusal.startsWith(kProtectedRefusal))
+        why = QStringLiteral("это важный каталог или каталог над ним (") + refusal.mid(kProtectedRefusal.size()) + u')';
+    for (const Words &w : kWords)
+        if (refusal == QLatin1String(w.refusal))
+            why = QString::fromUtf8(w.words).replace(QStringLiteral("%1"), QLatin1String(kWorkFolderMarker));
+    return QStringLiteral("Каталог не будет удалён: ") + why + u'.';
 }
 
 void RemoveFileLogged(const QString &path, RemovalLog &log)

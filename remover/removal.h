@@ -31,6 +31,10 @@ QString ReadWorkFolder();
 // the local path.
 QString WorkFolderRefusal(const QString &stored, const QString &folder);
 
+// What the window says of a kept work folder: "Каталог не будет удалён: " and the guard
+// of the refusal in words, or empty for no refusal.
+QString WorkFolderKeptText(const QString &refusal);
+
 // Removes one file (a link as the link); a missing file is no failure.
 void RemoveFileLogged(const QString &path, RemovalLog &log);
 

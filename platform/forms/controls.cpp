@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextBlock>
 
 namespace plat {
@@ -733,6 +735,23 @@ void CheckBox::setValue(int value)
     if (value == 2)
         setTristate(true);
     setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+void CheckBox::paintEvent(QPaintEvent *event)
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect textRect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+    const QFontMetrics metrics(font());
+    if (metrics.horizontalAdvance(text()) <= textRect.width() || height() < 2 * metrics.height()) {
+        QCheckBox::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    option.text.clear(); // the box and its focus mark alone; the caption is drawn wrapped
+    style()->drawControl(QStyle::CE_CheckBox, &option, &painter, this);
+    style()->drawItemText(&painter, textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, option.palette,
+                          isEnabled(), text(), QPalette::WindowText);
 }
 
 void CheckBox::copyFrom(const CheckBox &o)

@@ -237,6 +237,11 @@ public:
     int Value() const;
     void setValue(int value);
     void copyFrom(const CheckBox &other);
+
+protected:
+    // A caption wider than the box wraps onto the next lines where the box is tall enough,
+    // as the original's check boxes did, instead of being cut at the right edge.
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // Horizontal or vertical scroll bar. Min may exceed Max (the bar then runs backwards).

@@ -12,6 +12,41 @@ namespace {
 
 using InstanceTest = testenv::Test;
 
+// A child process that registers the window (or claims it) and then only waits: it runs
+// no event loop. Its pid once it holds the window (-1 when it could not start); `claimed`
+// tells whether a claim succeeded.
+pid_t holder(const QString &title, bool claim, bool *claimed = nullptr)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        bool held = true;
+        if (claim)
+            held = plat::claimWindow(plat::kFormWindowClass, title);
+        else
+            plat::registerWindow(plat::kFormWindowClass, title);
+        (void)!write(ready[1], held ? "1" : "0", 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    if (child > 0 && read(ready[0], &c, 1) != 1)
+        c = 0;
+    if (claimed)
+        *claimed = c == '1';
+    close(ready[0]);
+    close(ready[1]);
+    return child;
+}
+
+void end(pid_t child)
+{
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
 TEST_F(InstanceTest, WindowsOfThisProcessAreCounted)
 {
     const QString title = QStringLiteral("Кронавия. Тест");
@@ -30,21 +65,10 @@ TEST_F(InstanceTest, WindowsOfThisProcessAreCounted)
 TEST_F(InstanceTest, AnotherLiveProcessIsFoundAndADeadOneIsNot)
 {
     const QString title = QStringLiteral("Кронавия. Другой процесс");
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        plat::registerWindow(plat::kFormWindowClass, title);
-        (void)!write(ready[1], "r", 1);
-        pause();
-        _exit(0);
-    }
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    const pid_t child = holder(title, false);
+    ASSERT_GT(child, 0);
     EXPECT_TRUE(plat::findWindow(plat::kFormWindowClass, title));
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    end(child);
     // The lock the dead process left behind does not count.
     EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title));
     plat::registerWindow(plat::kFormWindowClass, title);
@@ -57,29 +81,17 @@ TEST_F(InstanceTest, AHolderThatRunsNoEventLoopIsFoundByAThousandLooksInARow)
     // The start program's wait looks ten times a second for as long as the course runs,
     // and the course may be busy between its event loops: no look may use anything up.
     const QString title = QStringLiteral("Кронавия. Тысяча взглядов");
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const char result = plat::claimWindow(plat::kFormWindowClass, title) ? '1' : '0';
-        (void)!write(ready[1], &result, 1);
-        pause();
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, '1');
+    bool claimed = false;
+    const pid_t child = holder(title, true, &claimed);
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(claimed);
     int found = 0;
     for (int look = 0; look < 1000; ++look)
         found += plat::findWindow(plat::kFormWindowClass, title) ? 1 : 0;
     EXPECT_EQ(found, 1000);
     EXPECT_FALSE(plat::claimWindow(plat::kFormWindowClass, title)) << "a second instance is still refused";
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    end(child);
     EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title));
-    close(ready[0]);
-    close(ready[1]);
 }
 
 TEST_F(InstanceTest, AGivenBackWindowLeavesNoFileAndALateClaimantTakesTheNameAfresh)

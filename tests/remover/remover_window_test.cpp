@@ -263,6 +263,44 @@ TEST_F(RemoverWindow, AWorkFolderThatIsNotPlainlyTheCoursesOwnIsKept)
     EXPECT_TRUE(QFileInfo(home + "/.kronavia-work").isFile());
 }
 
+TEST_F(RemoverWindow, AKeptWorkFolderSaysWhichGuardKeptIt)
+{
+    struct Case {
+        const char *name;
+        QString stored;
+        QString said; // empty: the box shows and nothing is said
+    };
+    const QString marked = workTree("marked");
+    const QString unmarked = env.folder("unmarked");
+    env.writeFile("unmarked/USERS/P1.ini", "p");
+    const Case cases[] = {
+        {"a marked folder", marked, ""},
+        {"no marker", unmarked, "Каталог не будет удалён: его создала не программа (в нём нет метки .kronavia-work)."},
+        {"a relative path", "work", "Каталог не будет удалён: путь к нему неполный."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings(20, c.stored);
+        auto form = open("#20");
+        ASSERT_FALSE(form->Ended());
+        EXPECT_EQ(form->ChVDIR->isVisible(), c.said.isEmpty());
+        EXPECT_EQ(form->LabelKept->isVisible(), !c.said.isEmpty());
+        const QImage shot = form->grab().toImage();
+        if (c.said.isEmpty()) {
+            EXPECT_EQ(ink(shot, {372, 1590, 7452, 210}), 0);
+            continue;
+        }
+        EXPECT_EQ(form->LabelKept->Caption(), c.said);
+        EXPECT_GT(ink(shot, {372, 1590, 7452, 210}), 40) << "the reason is on screen";
+        EXPECT_EQ(ink(shot, {372, 600, 7452, 255}), 0) << "the box is not";
+        // Between the boxes and the buttons, touching neither.
+        EXPECT_LE(form->ChGroup->geometry().bottom(), form->LabelKept->geometry().top());
+        EXPECT_LE(form->LabelKept->geometry().bottom(), form->Command1->geometry().top());
+        QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+        shot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/remover_kept.png"));
+    }
+}
+
 // Writes one line into a file of /proc/self.
 bool writeProc(const char *name, const QByteArray &line)
 {

@@ -78,6 +78,31 @@ TEST_F(SettingsDialog, SavedFromAnEmptySettingsFileItWritesEveryKeyInOrder)
     EXPECT_LT(back.green(), 40);
 }
 
+TEST_F(SettingsDialog, TheAutomaticModeCaptionWrapsInsteadOfBeingCut)
+{
+    inDialog([&](FR_NewSizeForm &d) {
+        const QImage shot = d.grab().toImage();
+        const QRect box = d.Check1->geometry();
+        // The caption in one line is wider than the box: it must take a second line.
+        ASSERT_GT(QFontMetrics(d.Check1->font()).horizontalAdvance(d.Check1->Caption()), box.width() - 20);
+        auto light = [&](int top, int bottom) {
+            int n = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = box.left() + 20; x < box.right(); ++x)
+                    n += QColor(shot.pixel(x, y)).lightness() > 200 ? 1 : 0;
+            return n;
+        };
+        const int middle = box.top() + box.height() / 2;
+        EXPECT_GT(light(box.top(), middle), 30) << "the first line";
+        EXPECT_GT(light(middle, box.bottom()), 30) << "the rest on the second";
+        // Nothing runs into the right edge.
+        int inkAtEdge = 0;
+        for (int y = box.top(); y < box.bottom(); ++y)
+            inkAtEdge += QColor(shot.pixel(box.right() - 1, y)).lightness() > 200 ? 1 : 0;
+        EXPECT_EQ(inkAtEdge, 0);
+    });
+}
+
 TEST_F(SettingsDialog, TheCaptionAndTheColoursComeFromTheStartForm)
 {
     inDialog([&](FR_NewSizeForm &d) {
