@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -43,6 +44,21 @@ void setPanelFont(plat::ControlBase &c)
     c.setFontBold(true);
 }
 
+// Lays an entry out no wider than its list, so that the style cuts a long one with "…".
+class FitWidthDelegate : public QStyledItemDelegate {
+public:
+    explicit FitWidthDelegate(QListWidget *list) : QStyledItemDelegate(list), m_list(list) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(std::min(size.width(), m_list->viewport()->width()));
+        return size;
+    }
+
+private:
+    QListWidget *m_list;
+};
+
 plat::ListBox *pupilList(QWidget *parent, const QString &name, double left, double top)
 {
     auto *list = new plat::ListBox(parent);
@@ -52,7 +68,7 @@ plat::ListBox *pupilList(QWidget *parent, const QString &name, double left, doub
     // tooltip) rather than running out of sight.
     list->setTextElideMode(Qt::ElideRight);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setUniformItemSizes(true);
+    list->setItemDelegate(new FitWidthDelegate(list));
     setPanelFont(*list);
     list->Move(left, top, 2745, 5976);
     return list;

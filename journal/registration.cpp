@@ -135,7 +135,6 @@ RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QD
         return RegistrationResult::Failed;
     JournalState &state = journalState();
     state.CurrentUser = id;
-    WriteCommonValue(QStringLiteral("U%1").arg(journalRow), id);
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     WriteUserValue(id, QStringLiteral("PA"), password);
     WriteUserValue(id, QStringLiteral("UN"), name);
@@ -145,6 +144,10 @@ RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QD
     WriteUserValue(id, QStringLiteral("UM"), two(e.Month));
     WriteUserValue(id, QStringLiteral("UD"), two(e.Day));
     WriteUserValue(id, QStringLiteral("UY"), QStringLiteral("%1").arg(e.Year, 4, 10, QLatin1Char('0')));
+    // The row names the pupil only once the file holds the name: a journal filled on
+    // another computer meanwhile would take a named row without a name for a dead one and
+    // delete the new pupil's file.
+    WriteCommonValue(QStringLiteral("U%1").arg(journalRow), id);
     if (const int row = RegistrationRowToFree(journalRow, now))
         WriteCommonValue(QStringLiteral("U%1").arg(row), QString());
     state.CurrentUser.clear();

@@ -34,6 +34,13 @@ TEST_F(FrLogTest, LinesEndAtCrOrCrLf)
     EXPECT_EQ(lines[5], QString());
     EXPECT_EQ(lines[6], QString());
     EXPECT_EQ(ProtocolLines("a\rb\nc"), (QStringList{"a", "b\nc"}));
+    // The viewer, which reads its lines from the file, splits them the same way.
+    for (const QByteArray &bytes : {threeRecordsAndEnd, QByteArray("a\rb\nc"), QByteArray("\r\n\r\r\nx\r")}) {
+        FR_LogForm form(env.writeFile(QStringLiteral("work/USERS/p.log"), bytes));
+        form.Load();
+        EXPECT_EQ(form.ReadLines(1, 100), ProtocolLines(bytes)) << bytes.toStdString();
+        EXPECT_EQ(form.LineCount, ProtocolLines(bytes).size());
+    }
 }
 
 TEST_F(FrLogTest, ScrollBarRangeFromTheLineCount)

@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <deque>
 
@@ -131,6 +132,27 @@ TEST_F(TeacherPanel, WithoutPupilsTheListsAreEmptyAndEveryOperationSaysSo)
     click(panel->LView);
     click(panel->LDelete); // nothing selected: nothing asked
     EXPECT_EQ(boxes(), (QStringList{kEmpty, kEmpty, kSelect}));
+}
+
+// A name too long for the pupils' list ends in "…" at the list's edge, never beyond it,
+// and the entry's tooltip holds all of it.
+TEST_F(TeacherPanel, ALongNameIsCutWithAnEllipsisAndWholeInItsTooltip)
+{
+    addPupil(QStringLiteral("long"), QStringLiteral("ЩЕРБАТЮК-ЖМУРКИНА Ш.М"), QStringLiteral("2"));
+    open();
+    ASSERT_EQ(panel->UserList->ListCount(), 1);
+    const QString whole = QStringLiteral("ЩЕРБАТЮК-ЖМУРКИНА Ш.М, 2-й уровень");
+    QListWidgetItem *entry = panel->UserList->item(0);
+    EXPECT_EQ(entry->text(), whole);
+    EXPECT_EQ(entry->toolTip(), whole);
+    const QFontMetrics metrics(panel->UserList->font());
+    ASSERT_GT(metrics.horizontalAdvance(whole), panel->UserList->viewport()->width()) << "the name is too long";
+    EXPECT_LE(panel->UserList->visualItemRect(entry).right(), panel->UserList->viewport()->width())
+        << "the entry is laid out within the list, where its text is elided";
+    EXPECT_EQ(panel->UserList->horizontalScrollBar()->isVisible(), false);
+    const QImage shot = panel->grab().toImage();
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    shot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/teacher_panel_long_name.png"));
 }
 
 // LOG within 2400 s of the time of day either way lists the pupil as working; "0" (a

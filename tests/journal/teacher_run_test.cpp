@@ -100,9 +100,12 @@ TEST_F(TeacherRun, SeveralPupilsSelectedForDeletionAndTheStatisticsReportRead)
         ASSERT_TRUE(WriteUserValue(id, QStringLiteral("UN"), names[i]));
         WriteCommonValue(QStringLiteral("U%1").arg(i + 1), id);
     }
-    env.writeFile(QStringLiteral("work/USERS/p1.log"),
-                  plat::toCp1251(QStringLiteral("10:00:00 14.12.2026 Вход в раздел 1\r\r\n10:05:00 Просмотр документа\r\r\n"
-                                                "10:30:00 Конец работы\r\r\n\r\n")));
+    // Each pupil's protocol holds one session with one document viewed (the list shows the
+    // pupils in the folder's order).
+    for (int i = 0; i < names.size(); ++i)
+        env.writeFile(QStringLiteral("work/USERS/p%1.log").arg(i),
+                      plat::toCp1251(QStringLiteral("10:00:00 14.12.2026 Вход в раздел 1\r\r\n10:05:00 Просмотр документа\r\r\n"
+                                                    "10:30:00 Конец работы\r\r\n\r\n")));
     const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
                                  QStringLiteral("--set"), QStringLiteral("FullInstall=1"), QStringLiteral("--limit"),
                                  QStringLiteral("120000")};

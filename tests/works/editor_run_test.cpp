@@ -3,6 +3,7 @@
 // Cancel: the program ends, and the kept work is in its recovery file beside the work.
 
 #include "platform/text/text.h"
+#include "shell/state.h"
 #include "tests/tools/runner/runner_client.h"
 #include "works/work_grid.h"
 
@@ -28,13 +29,14 @@ void writeAll(const QString &path, const QByteArray &bytes)
 }
 
 // A course whose main script opens the album with the work "\w.rft" (the grid, written
-// scrambled) from the course folder, and an empty work folder, in a temporary folder.
+// scrambled by an older version, under its key 16) from the course folder, and an empty
+// work folder, in a temporary folder.
 struct AlbumWorkCourse {
     explicit AlbumWorkCourse(const WorkGrid &grid)
     {
         QDir().mkpath(work);
         writeAll(course + QStringLiteral("/main.scr"), plat::toCp1251(QStringLiteral("Album \\ini\\p1.TXT,\\w.rft\r\n")));
-        writeAll(course + QStringLiteral("/w.rft"), WorkFileBytes(grid, true, 16));
+        writeAll(course + QStringLiteral("/w.rft"), WorkFileBytes(grid, true, kLegacyScrambleKey));
     }
     QTemporaryDir dir;
     const QString course = dir.filePath(QStringLiteral("course"));
@@ -75,13 +77,14 @@ TEST(EditorRun, AWorkSavedFromTheMenuAndOneKeptAtF4GoesToItsRecoveryFile)
     first.setCell(0, 1, QStringLiteral("Erste"));
     const QByteArray savedBytes = readAll(saved);
     ASSERT_FALSE(savedBytes.isEmpty());
-    const bool scrambled = DetectWorkFileForm(savedBytes, 16) == WorkFileForm::Scrambled;
-    EXPECT_EQ(savedBytes, WorkFileBytes(first, scrambled, 16));
+    const bool scrambled = DetectWorkFileForm(savedBytes, kDefaultScrambleKey) == WorkFileForm::Scrambled;
+    EXPECT_EQ(savedBytes, WorkFileBytes(first, scrambled, kDefaultScrambleKey));
 
     WorkGrid kept = first;
     kept.setCell(1, 1, QStringLiteral("Zweite"));
     const QByteArray recovery = readAll(work + QStringLiteral("/saved.unsaved.rft"));
-    EXPECT_EQ(recovery, WorkFileBytes(kept, DetectWorkFileForm(recovery, 16) == WorkFileForm::Scrambled, 16));
+    EXPECT_EQ(recovery, WorkFileBytes(kept, DetectWorkFileForm(recovery, kDefaultScrambleKey) == WorkFileForm::Scrambled,
+                                      kDefaultScrambleKey));
     EXPECT_EQ(readAll(saved), savedBytes); // the saved work stays as it was saved
 }
 
