@@ -120,6 +120,8 @@ CheckParaForm::CheckParaForm() : plat::Form(plat::Form::Hosted)
         FXPod[i] = ExerciseLabel(this, QStringLiteral("FXPod"), i);
         FXPod[i]->setProp(FxProp::MousePointer, kLinkPointer);
         FXPod[i]->setProp(FxProp::LinkLook, true);
+        // A link of several words stands on its line whole, over its caption's dotted place.
+        FXPod[i]->setWordWrap(false);
         FXPod[i]->onClick = [this, i] { FXPod_Click(i); };
     }
     Abc = new plat::ListBox(this);

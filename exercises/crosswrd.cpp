@@ -115,6 +115,10 @@ CrossWrdForm::CrossWrdForm() : plat::Form(plat::Form::Hosted)
     invis->onClick = [this] { invis_Click(); };
 
     onClick = [this] { Form_Click(); };
+    onKeyDown = [](int &keyCode, int) {
+        if (keyCode == plat::vbKeyF4)
+            QuitProgram();
+    };
     RefuseStrayCellDrags({this, Phon}); // the crossword has nothing to drag of its own
     onLoad = [this] { Form_Load(); };
     g_open = this;
@@ -315,6 +319,8 @@ void CrossWrdForm::W_Change(int i)
 
 void CrossWrdForm::W_KeyDown(int i, int &keyCode, int)
 {
+    if (keyCode == plat::vbKeyF4)
+        QuitProgram(); // as in the test and table windows
     if (keyCode != plat::vbKeyF1)
         return;
     keyCode = 0;
@@ -367,6 +373,9 @@ void CrossWrdForm::Form_Click()
         plat::DoEvents();
         avi.Video_Notify();
     }
+    // The click took the keyboard from the cells: the pupil types on in the current one.
+    if (isVisible() && CurrentCell >= 0 && CurrentCell < Grid.cellCount())
+        giveFocus(CurrentCell);
 }
 
 bool CrossWrdForm::eventFilter(QObject *watched, QEvent *event)

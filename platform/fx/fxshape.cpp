@@ -73,15 +73,17 @@ bool readRegionOutline(const QString &path, int regionNumber, QPolygon &outline,
         return fail(outline, error, kRegionNotFound);
     const RegionFileData file =
         parseRegionFile(f.read(kHeaderSize + qint64(kMaxRegionShapes) * (kRecordHead + 4 * kMaxRegionPoints) + 1));
-    // Every record must be whole before any is trusted.
-    if (!file.whole)
+    // A header that lies about the count spoils the whole file; a broken record spoils only
+    // itself and what follows it (their places are lost): the whole records before it stay
+    // usable, so one bad region does not disable the question's others.
+    if (!file.header || file.count < 0 || file.count > kMaxRegionShapes)
         return fail(outline, error, kRegionDamaged);
     for (const RegionRecord &r : file.regions)
         if (r.number == regionNumber) {
             outline = r.points;
             return true;
         }
-    return fail(outline, error, kRegionNoSuchRegion);
+    return fail(outline, error, file.whole ? kRegionNoSuchRegion : kRegionDamaged);
 }
 
 FxShape::FxShape(QWidget *parent) : FxControl(parent)

@@ -53,7 +53,8 @@ constexpr int kRegionRecordHead = 40;
 
 // The outline of the region with the given number in a region file (pixels from the
 // picture's top left corner). False, with an empty outline and the reason in `error`,
-// unless the whole file is sound and holds that region.
+// unless the header is sound and the region's record is whole and comes before any broken
+// one (a broken record costs only itself and the records after it).
 bool readRegionOutline(const QString &path, int regionNumber, QPolygon &outline, int *error = nullptr);
 
 class FxShape : public FxControl {

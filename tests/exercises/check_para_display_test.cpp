@@ -322,4 +322,28 @@ TEST_F(CheckParaDisplay, TheReadyLabelClickedBeforeAQuestionIsShownJudgesNothing
     EXPECT_EQ(testState().AnswerChecked, 0);
 }
 
+// A link of two words in a question shows both on its line, at scales 1 and 2: the label's
+// right end carries the second word, not an empty space left by a wrap.
+TEST_F(CheckParaDisplay, ALinkOfSeveralWordsShowsItsWholeCaptionOnItsLine)
+{
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        setUpScreen(scale);
+        TestFragment f = choice(900, 0, {});
+        f.QuestionText() = QStringLiteral("Жители собирались на <a1 Therm Вече+Посадник>Новгородское вече</a> у реки.");
+        ASSERT_EQ(show({f}), -1);
+        CheckParaForm &w = *window;
+        ASSERT_TRUE(w.FXPod[0]->Visible());
+        EXPECT_EQ(w.FXPod[0]->Caption(), QStringLiteral("Новгородское вече"));
+        const QImage img = w.FXPod[0]->widget()->grab().toImage();
+        ASSERT_FALSE(img.isNull());
+        const QRgb ground = img.pixel(0, 0);
+        int rightInk = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = img.width() * 4 / 5; x < img.width(); ++x)
+                rightInk += img.pixel(x, y) != ground;
+        EXPECT_GT(rightInk, 10 * scale) << "the second word is not on the link's line";
+    }
+}
+
 } // namespace

@@ -342,6 +342,39 @@ TEST_F(Crossword, TheAlphabetWritesIntoTheCellThatHadTheFocus)
     EXPECT_EQ(f.CurrentCell, 1);
 }
 
+// A click on the window's background (the way to stop a reaction clip) leaves the keyboard
+// with the current cell: the next letter lands there.
+TEST_F(Crossword, AfterAClickOnTheBackgroundTypingGoesOnInTheCurrentCell)
+{
+    CrossWrdForm &f = open(kHouseAndPeace);
+    f.activateWindow();
+    type(f, QStringLiteral("д"));
+    ASSERT_EQ(f.CurrentCell, 1);
+    QTest::mouseClick(&f, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_EQ(focused, f.W[1]->editor()) << (focused ? focused->objectName().toStdString() : "nothing");
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("о"));
+    QApplication::sendEvent(focused, &press);
+    EXPECT_EQ(f.W[1]->Text(), QStringLiteral("О"));
+}
+
+// F4 ends the program from the crossword, as from the test and table windows, wherever the
+// keyboard is in it.
+TEST_F(Crossword, F4EndsTheProgramFromACellAndFromTheWindow)
+{
+    for (const bool inCell : {true, false}) {
+        EXPECT_EXIT(
+            {
+                CrossWrdForm &f = open(kHouseAndPeace);
+                QTest::keyClick(inCell ? f.W[0]->editor() : static_cast<QWidget *>(&f), Qt::Key_F4);
+                std::fprintf(stderr, "still running\n");
+                std::exit(3);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << (inCell ? "in a cell" : "on the window");
+    }
+}
+
 // Acts on the crossword window once it shows, from inside the question display's wait.
 void whenShown(std::function<void(CrossWrdForm &)> act)
 {

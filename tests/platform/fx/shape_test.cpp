@@ -71,7 +71,7 @@ TEST_F(FxTest, BrokenRegionFilesGiveNoOutline)
         {"negative count", with16(7, -1), plat::kRegionDamaged},
         {"102 points", with16(secondRecord + 38, 102), plat::kRegionDamaged},
         {"more points than the file has", with16(secondRecord + 38, 60), plat::kRegionDamaged},
-        {"one region more than the file has", with16(7, 3), plat::kRegionDamaged},
+        {"one region more than the file has, asked for the missing one", with16(7, 3), plat::kRegionDamaged},
         {"cut in the header", good.left(100), plat::kRegionDamaged},
         {"cut in a record", good.left(good.size() - 2), plat::kRegionDamaged},
         {"no region 9", good, plat::kRegionNoSuchRegion},
@@ -80,7 +80,7 @@ TEST_F(FxTest, BrokenRegionFilesGiveNoOutline)
         SCOPED_TRACE(c.name);
         QPolygon outline;
         int error = 0;
-        const int number = c.error == plat::kRegionNoSuchRegion ? 9 : 5;
+        const int number = c.error == plat::kRegionNoSuchRegion || QByteArray(c.name).contains("missing") ? 9 : 5;
         EXPECT_FALSE(plat::readRegionOutline(env.writeFile("r.tmp", c.bytes), number, outline, &error));
         EXPECT_EQ(error, c.error);
         EXPECT_TRUE(outline.isEmpty());
@@ -91,6 +91,40 @@ TEST_F(FxTest, BrokenRegionFilesGiveNoOutline)
     EXPECT_EQ(error, plat::kRegionNotFound);
     EXPECT_TRUE(plat::readRegionOutline(env.writeFile("r.tmp", good), 7, outline, &error));
     EXPECT_EQ(outline.size(), 4);
+}
+
+// One broken record leaves the whole records before it usable: the question's other
+// regions still answer, the broken one (and any after it) says the file is damaged.
+TEST_F(FxTest, TheRegionsBeforeABrokenRecordStayUsable)
+{
+    const QByteArray good = fixture(); // region 7 (4 points), then region 5
+    auto with16 = [&](int at, int v) {
+        QByteArray d = good;
+        qToLittleEndian<qint16>(static_cast<qint16>(v), d.data() + at);
+        return d;
+    };
+    const int secondRecord = 271 + 40 + 4 * 4;
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        int number;
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {"second record claims 102 points: the first", with16(secondRecord + 38, 102), 7, true},
+        {"second record claims 102 points: itself", with16(secondRecord + 38, 102), 5, false},
+        {"second record cut short: the first", good.left(good.size() - 2), 7, true},
+        {"a third record announced but missing: the second", with16(7, 3), 5, true},
+        {"a third record announced but missing: the first", with16(7, 3), 7, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPolygon outline;
+        int error = -1;
+        EXPECT_EQ(plat::readRegionOutline(env.writeFile("r.tmp", c.bytes), c.number, outline, &error), c.read);
+        EXPECT_EQ(error, c.read ? 0 : plat::kRegionDamaged);
+        EXPECT_EQ(outline.isEmpty(), !c.read);
+    }
 }
 
 TEST_F(FxTest, DamagedRegionFilesNeverGiveMoreThanTheShapesHold)
