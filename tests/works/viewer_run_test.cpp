@@ -53,8 +53,8 @@ TEST(ViewerRun, ALinkDraggedFromTheDemoAlbumIsSavedInTheWork)
     EXPECT_EQ(grid.link(0), QStringLiteral("Pic1 \\P1\\1.pic,Крепость на мысу,30,50"));
 }
 
-// "Тексты и литература" -> "Текст лекции § 1", a link in the text played on the lecture
-// screen, then the viewer closed with Esc: the pupil is back on the drawn choice list, which
+// "Тексты и литература" -> "Текст лекции § 1", a link in the text opens the glossary, Esc
+// closes it and Esc the viewer: the pupil is back on the drawn choice list, which
 // takes a click (the viewer again) and Esc (the paragraph ends, and with it the run), no F4.
 TEST(ViewerRun, AfterALinkAndEscTheChoiceListIsOnScreenAndTakesClicksAndKeys)
 {
@@ -69,7 +69,8 @@ TEST(ViewerRun, AfterALinkAndEscTheChoiceListIsOnScreenAndTakesClicksAndKeys)
                            QStringLiteral("stage,reference,exercises,works"), QStringLiteral("--limit"),
                            QStringLiteral("60000")},
                           {QStringLiteral("1000 click FR_Photo.T(1)"), QStringLiteral("4000 click FR_View.FXPod(0)"),
-                           QStringLiteral("9000 key 27"), QStringLiteral("12000 screenshot ") + shot,
+                           QStringLiteral("9000 key 27"), QStringLiteral("10500 key 27"),
+                           QStringLiteral("12000 screenshot ") + shot,
                            QStringLiteral("13000 click FR_Photo.T(1)"), QStringLiteral("15000 key 27"),
                            QStringLiteral("17000 key 27")}),
         60000, screen);
