@@ -34,8 +34,11 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QGuiApplication>
 #include <cmath>
 
@@ -45,7 +48,7 @@ const QString kNewWork = QStringLiteral("Новая работа");
 constexpr uint32_t kLabelBack = 0xC0C0C0;
 constexpr uint32_t kLabelSelected = 0x808080;
 constexpr int kNumberWidth = 40;  // 600 twips
-constexpr int kHeaderHeight = 20; // 300 twips
+constexpr int kHeaderHeight = 20; // 300 twips, the least
 constexpr int kMinRowHeight = 40; // 600 twips
 constexpr int kScrollWidth = 16;  // 240 twips
 
@@ -300,11 +303,11 @@ void FR_ScriptForm::layOut()
 {
     const int menuHeight = Menu->sizeHint().height();
     Menu->setGeometry(0, 0, width(), menuHeight);
-    Border[0]->setGeometry(0, menuHeight, kNumberWidth, kHeaderHeight);
+    const int header = headerHeight();
+    Border[0]->setGeometry(0, menuHeight, kNumberWidth, header);
     const int scrollLeft = width() - kScrollWidth - 8;
-    VScroll1->setGeometry(scrollLeft, menuHeight + kHeaderHeight, kScrollWidth,
-                          std::max(0, height() - menuHeight - kHeaderHeight));
-    Splitter->setGeometry(kNumberWidth - 1, menuHeight, std::max(30, scrollLeft - kNumberWidth), kHeaderHeight);
+    VScroll1->setGeometry(scrollLeft, menuHeight + header, kScrollWidth, std::max(0, height() - menuHeight - header));
+    Splitter->setGeometry(kNumberWidth - 1, menuHeight, std::max(30, scrollLeft - kNumberWidth), header);
     const int total = Splitter->width() - 2 * Splitter->handleWidth();
     const int s0 = total * m_split1 / 100;
     const int s1 = (total - s0) * m_split2 / 100;
@@ -314,7 +317,7 @@ void FR_ScriptForm::layOut()
 
 void FR_ScriptForm::layOutRows()
 {
-    int top = Menu->sizeHint().height() + kHeaderHeight - 1;
+    int top = Menu->sizeHint().height() + headerHeight() - 1;
     const QList<int> sizes = Splitter->sizes();
     const int handle = Splitter->handleWidth();
     for (int v = 0; v < kVisibleRows; ++v) {
@@ -330,17 +333,40 @@ void FR_ScriptForm::layOutRows()
     }
 }
 
+int FR_ScriptForm::headerHeight() const
+{
+    // The captions' own height with the frame: a larger type (a larger screen) is not cut.
+    return std::max(kHeaderHeight, QFontMetrics(Border[21]->font()).height() + 6);
+}
+
 void FR_ScriptForm::fitRowHeight(int v)
 {
     int h = 0;
     for (int c = 0; c < 3; ++c) {
         plat::TextBox *t = T[static_cast<size_t>(20 * c + v)];
-        const QFontMetrics fm(t->editor()->font());
-        const int w = std::max(20, t->width() - 12);
-        QString text = t->Text();
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        const QRect r = fm.boundingRect(QRect(0, 0, w, 100000), Qt::TextWordWrap, text.isEmpty() ? QStringLiteral("W") : text);
-        h = std::max(h, r.height() + 10);
+        // Laid out as the box lays it out (its frame, its document margin, wrapping at word
+        // boundaries or anywhere, a line's full spacing), so the box never scrolls a text
+        // whose lines all fit.
+        const auto *box = qobject_cast<const QPlainTextEdit *>(t->editor());
+        const int frame = box ? box->frameWidth() : 2;
+        const qreal margin = box ? box->document()->documentMargin() : 4;
+        const QFontMetricsF fm(t->editor()->font());
+        const qreal width = std::max<qreal>(20, t->width() - 2 * frame - 2 * margin);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        int lines = 0;
+        for (const QString &paragraph : t->Text().split(QLatin1String("\r\n"))) {
+            QTextLayout layout(paragraph, t->editor()->font());
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                ++lines;
+            }
+            layout.endLayout();
+        }
+        const qreal lineHeight = std::max(fm.lineSpacing(), fm.height());
+        h = std::max(h, static_cast<int>(std::ceil(std::max(1, lines) * lineHeight + 2 * margin)) + 2 * frame + 2);
     }
     h = std::clamp(h, kMinRowHeight, std::max(kMinRowHeight, screenHeightPx() / 3));
     m_rowHeight[static_cast<size_t>(v)] = h;

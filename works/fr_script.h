@@ -105,6 +105,7 @@ private:
     void layOutRows();
     void boxChanged(int box);
     void fitRowHeight(int v);
+    int headerHeight() const; // pixels
     bool saveWork();
     bool saveWorkAs();
     bool askSaveChanges();

@@ -63,6 +63,7 @@ protected:
         resetEngineState();
         setWorksServices(&works);
         setReferenceServices(&library);
+        plat::setPrintToPdfOnly(true); // the tests' printer, whatever this computer has
         shell().CurrentLevel = QStringLiteral("3");
         FR_PhotoForm &photo = FR_Photo();
         photo.PicE[0]->Move(2880, 600, 9600, 7200);

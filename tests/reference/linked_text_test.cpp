@@ -31,6 +31,7 @@ protected:
     void SetUp() override
     {
         ReferenceTest::SetUp();
+        plat::setPrintToPdfOnly(true); // the tests' printer, whatever this computer has
         plat::host().showHost();
         window = new plat::Form(plat::Form::Hosted);
         window->Move(0, 0, 9600, 7200);

@@ -198,6 +198,24 @@ QStringList workRun(const QString &course, const QString &work, const QStringLis
     return args << QStringLiteral("--limit") << QStringLiteral("60000");
 }
 
+// A course whose main script is `script` and a work folder, holding the work `name` (its
+// row 0 text "Alt", written scrambled) when one is named.
+struct ScriptAndWork {
+    explicit ScriptAndWork(const QString &script, const QString &name = QString())
+    {
+        QDir().mkpath(work);
+        writeAll(course + QStringLiteral("/main.scr"), plat::toCp1251(script));
+        if (name.isEmpty())
+            return;
+        WorkGrid grid;
+        grid.setCell(0, 1, QStringLiteral("Alt"));
+        writeAll(work + u'/' + name, WorkFileBytes(grid, true, 16));
+    }
+    QTemporaryDir dir;
+    const QString course = dir.filePath(QStringLiteral("course"));
+    const QString work = dir.filePath(QStringLiteral("work"));
+};
+
 // The first cell of row 0's text in a work file ("" when it is no work).
 QString firstText(const QString &path)
 {
@@ -214,13 +232,10 @@ TEST(EditorRun, OpeningAChangedWorkAgainAsksAndEachAnswerDoesWhatItSays)
     struct Case { const char *answer; const char *inEditor; const char *inFile; };
     const Case cases[] = {{"Cancel", "Neu", "Alt"}, {"Yes", "Neu", "Neu"}, {"No", "Alt", "Alt"}};
     for (const Case &c : cases) {
-        QTemporaryDir dir;
-        const QString course = dir.filePath(QStringLiteral("course")), work = dir.filePath(QStringLiteral("work"));
-        writeAll(course + QStringLiteral("/main.scr"),
-                 plat::toCp1251(QStringLiteral("Album \\ini\\p1.TXT,\\mywork.rft\r\nAlbum \\ini\\p1.TXT,\\mywork.rft\r\n")));
-        WorkGrid grid;
-        grid.setCell(0, 1, QStringLiteral("Alt"));
-        writeAll(work + QStringLiteral("/mywork.rft"), WorkFileBytes(grid, true, 16));
+        const ScriptAndWork folders(
+            QStringLiteral("Album \\ini\\p1.TXT,\\mywork.rft\r\nAlbum \\ini\\p1.TXT,\\mywork.rft\r\n"),
+            QStringLiteral("mywork.rft"));
+        const QString &course = folders.course, &work = folders.work;
         const QString copy = work + QStringLiteral("/copy.rft");
         const runner::RunResult r = runner::runScript(workRun(
             course, work,
@@ -244,10 +259,8 @@ TEST(EditorRun, OpeningAChangedWorkAgainAsksAndEachAnswerDoesWhatItSays)
 // pupil's own folder (made by the save), and "&Открыть" finds it there again.
 TEST(EditorRun, ThePupilsWorkOnAnAlbumOutsideAParagraphIsSavedUnderTheAlbumsNameAndOpensAgain)
 {
-    QTemporaryDir dir;
-    const QString course = dir.filePath(QStringLiteral("course")), work = dir.filePath(QStringLiteral("work"));
-    writeAll(course + QStringLiteral("/main.scr"), plat::toCp1251(QStringLiteral("Album \\ini\\p1.TXT,0\r\n")));
-    QDir().mkpath(work);
+    const ScriptAndWork folders(QStringLiteral("Album \\ini\\p1.TXT,0\r\n"));
+    const QString &course = folders.course, &work = folders.work;
     const QString own = work + QStringLiteral("/USERS/ivan/p1.rft");
     const QString copy = work + QStringLiteral("/copy.rft");
     const runner::RunResult r = runner::runScript(workRun(
@@ -274,12 +287,8 @@ TEST(EditorRun, ThePupilsWorkOnAnAlbumOutsideAParagraphIsSavedUnderTheAlbumsName
 // time the work is opened the copy is offered, Yes brings the edits back and the copy goes.
 TEST(EditorRun, AWorkKeptAtTheEndIsOfferedBackWhenItIsOpenedNext)
 {
-    QTemporaryDir dir;
-    const QString course = dir.filePath(QStringLiteral("course")), work = dir.filePath(QStringLiteral("work"));
-    writeAll(course + QStringLiteral("/main.scr"), plat::toCp1251(QStringLiteral("Album \\ini\\p1.TXT,\\w.rft\r\n")));
-    WorkGrid grid;
-    grid.setCell(0, 1, QStringLiteral("Alt"));
-    writeAll(work + QStringLiteral("/w.rft"), WorkFileBytes(grid, true, 16));
+    const ScriptAndWork folders(QStringLiteral("Album \\ini\\p1.TXT,\\w.rft\r\n"), QStringLiteral("w.rft"));
+    const QString &course = folders.course, &work = folders.work;
     const QString kept = work + QStringLiteral("/w.unsaved.rft");
 
     const runner::RunResult first = runner::runScript(workRun(
@@ -309,4 +318,28 @@ TEST(EditorRun, AWorkKeptAtTheEndIsOfferedBackWhenItIsOpenedNext)
     EXPECT_FALSE(QFile::exists(kept));
 }
 
+// The demo album's illustrations, all passed into the pupil's work, reach a presentation:
+// its links hold a capture point, so the export writes slides instead of telling the pupil
+// that there is nothing to pass.
+TEST(EditorRun, TheDemoAlbumsIllustrationsReachAPresentation)
+{
+    const ScriptAndWork folders(QStringLiteral("Album \\ini\\p1.TXT,0\r\n"));
+    const QString &course = folders.course, &work = folders.work;
+    QStringList args = workRun(course, work,
+                               {QStringLiteral("at 1000 menu FR_Script.file1(9)"), QStringLiteral("at 2000 menu FR_Script.file1(6)"),
+                                QStringLiteral("at 3000 answer No"), QStringLiteral("at 3001 key 27 FR_View")},
+                               {QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan")});
+    args[args.indexOf(QStringLiteral("works"))] = QStringLiteral("works,stage,reference");
+    const runner::RunResult r = runner::runScript(args);
+    const std::string all = r.lines.join(u'\n').toStdString();
+    ASSERT_EQ(r.exitCode, 0) << all << r.errors.toStdString();
+    const QStringList opened = r.starting(QStringLiteral("open "));
+    ASSERT_EQ(opened.size(), 1) << all;
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral(".pptx"))) << opened[0].toStdString();
+    EXPECT_TRUE(QFile::exists(opened[0].mid(5))) << opened[0].toStdString();
+    EXPECT_TRUE(r.starting(QStringLiteral("box ")).filter(QStringLiteral("нет иллюстраций")).isEmpty()) << all;
+    EXPECT_TRUE(r.starting(QStringLiteral("box ")).filter(QStringLiteral("not found")).isEmpty()) << all;
+}
+
 } // namespace
+

@@ -7,6 +7,7 @@
 #include "platform/text/text.h"
 #include "shell/state.h"
 #include "tests/tools/as_owner.h"
+#include "tests/tools/caption_ink.h"
 #include "tests/tools/testenv.h"
 #include "works/fr_script.h"
 #include "works/work_grid.h"
@@ -14,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitterHandle>
 #include <QDir>
 #include <QFile>
@@ -102,6 +105,17 @@ protected:
         delete source;
     }
 
+    // The work's rows shown again and the frame as the screen shows it, kept under
+    // build*/screenshots/<name>.
+    QImage shownWork(const char *name)
+    {
+        ed->Refill();
+        QApplication::processEvents();
+        const QImage shot = MDIFrm().grab().toImage();
+        QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+        shot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/") + QLatin1String(name));
+        return shot;
+    }
     // An unchanged new work and no boxes recorded, as after "&Новая".
     void StartFresh()
     {
@@ -404,11 +418,7 @@ TEST_F(Editor, TheWindowShowsLinkCaptionsBlueAndCommentsRed)
     fillRow(0, u("Текст"));
     ed->grid().setCell(0, 0, u("ССЫЛКА ССЫЛКА"));
     ed->grid().setCell(0, 2, u("ЗАДАНИЕ ЗАДАНИЕ"));
-    ed->Refill();
-    QApplication::processEvents();
-    const QImage shot = MDIFrm().grab().toImage();
-    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
-    shot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/works_editor.png"));
+    const QImage shot = shownWork("works_editor.png");
     auto count = [&](QWidget *box, auto pred) {
         const QRect r(box->mapTo(&MDIFrm(), QPoint(0, 0)), box->size());
         int n = 0;
@@ -426,4 +436,34 @@ TEST_F(Editor, TheWindowShowsLinkCaptionsBlueAndCommentsRed)
     EXPECT_EQ(count(ed->T[1], blue), 0); // an empty row shows nothing
 }
 
+// At a larger type (three times "&Крупнее") the column headers show their captions whole,
+// and a cell whose text wraps shows all its lines in a row of its own height, without the
+// box's own scroll bar.
+TEST_F(Editor, HeadersShowWholeAndAWrappedCellFitsItsRowWithoutAScrollBar)
+{
+    for (int i = 0; i < 3; ++i)
+        menu("SS1", 4);
+    fillRow(0, u("Первая строка текста, которая длинная и переносится в своей ячейке на несколько строк, "
+                 "потому что ячейка узкая.\r\nВторая строка.\r\nТретья."));
+    ed->grid().setCell(0, 2, u("Задание: прочитать, сравнить и ответить на вопросы к тексту параграфа."));
+    const QImage shot = shownWork("works_editor_large_type.png");
+
+    for (const int k : {21, 22, 23}) {
+        plat::Label *header = ed->Border[static_cast<size_t>(k)];
+        const QRect inner(header->mapTo(&MDIFrm(), QPoint(1, 1)), header->size() - QSize(2, 2));
+        const int ink = testink::inkPixels(shot.copy(inner), Qt::black, QColor(0xC0, 0xC0, 0xC0));
+        const int whole = testink::wholeCaptionInk(header->Caption(), header->font(), Qt::black, QColor(0xC0, 0xC0, 0xC0));
+        EXPECT_GE(ink, whole * 9 / 10) << header->Caption().toStdString() << " of " << whole;
+    }
+    for (const int box : {20, 40}) {
+        auto *edit = qobject_cast<QPlainTextEdit *>(ed->T[static_cast<size_t>(box)]->editor());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_GE(edit->document()->blockCount(), 1);
+        EXPECT_EQ(edit->verticalScrollBar()->maximum(), 0) << box;
+        EXPECT_FALSE(edit->verticalScrollBar()->isVisible()) << box;
+    }
+    EXPECT_GT(ed->T[20]->height(), 3 * QFontMetrics(ed->T[20]->editor()->font()).lineSpacing()) << "more than one line";
+}
+
 } // namespace
+
