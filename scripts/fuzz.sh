@@ -85,6 +85,7 @@ export BUILD_DIR SECONDS_EACH CI scratch
 printf '%s\n' "${TARGETS[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_target {}'
 
 # Then each reader once on a few generated inputs far larger than the fuzzing's 64 KiB,
-# each within 5 s and 300 MiB: a cost that grows with the square of the input, or memory
-# kept without bound, fails here.
-python3 tests/fuzz/large_inputs.py "$BUILD_DIR/tests/fuzz" 5 300
+# each within 30 s and 300 MiB under the sanitizers (a million lines read take about 9 s
+# there, 15 times what they take in the product): a cost that grows with the square of
+# the input, or memory kept without bound, fails here.
+python3 tests/fuzz/large_inputs.py "$BUILD_DIR/tests/fuzz" 30 300

@@ -2,11 +2,13 @@
 
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
+#include "platform/files/regular_files.h"
 #include "script/line_filter.h"
 #include "script/line_source.h"
 #include "shell/folders.h"
 #include "shell/linereader.h"
 #include "shell/state.h"
+#include "works/work_grid.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,7 +91,10 @@ QString PupilTaskWork(int section, const QString &pupil, const QString &name)
     const QString copy = LocalPath(shell().WorkFolder + relative);
     if (!QFileInfo::exists(copy)) {
         const QString tmpl = LocalPath(TaskFolder(section) + u'\\' + name + QStringLiteral(".rft"));
-        if (!QFile::copy(tmpl, copy))
+        // Only a regular template is copied, never through a link: the copy lands in the
+        // pupil's folder, where it would hand on whatever file the link names.
+        QByteArray bytes;
+        if (!plat::readRegularFile(tmpl, bytes, kMaxWorkFileBytes) || !plat::writeWholeFile(copy, bytes))
             createEmpty(shell().WorkFolder + relative); // no template: the task starts on an empty work
         plat::clearPathCache();
     }

@@ -1,6 +1,7 @@
 #include "works/work_grid.h"
 
 #include "platform/files/paths.h"
+#include "platform/files/regular_files.h"
 #include "platform/runtime/messages.h"
 #include "platform/text/text.h"
 #include "shell/folders.h"
@@ -250,7 +251,10 @@ void openError(const QString &path)
 bool ReadWorkFile(const QString &path, WorkGrid &grid)
 {
     QByteArray bytes;
-    if (path.isEmpty() || !plat::readWholeFile(LocalPath(path), bytes) || !ParseWorkFile(bytes, workFileKey(bytes), grid)) {
+    // Only a regular file is a work: a pipe or a device at its name would hang the editor or
+    // never end, and a link in the pupils' folder could point anywhere.
+    if (path.isEmpty() || !plat::readRegularFile(LocalPath(path), bytes, kMaxWorkFileBytes) ||
+        !ParseWorkFile(bytes, workFileKey(bytes), grid)) {
         openError(path);
         return false;
     }

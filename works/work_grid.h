@@ -62,6 +62,8 @@ WorkFileForm DetectWorkFileForm(const QByteArray &bytes, uint8_t key);
 // The longest line a work file may hold, far above any row a pupil types: a file with a
 // longer one is broken (a 100 MB line once took more than a gigabyte to read).
 constexpr qsizetype kMaxWorkLineBytes = 1 << 20;
+// The largest work file read: 2000 rows of three cells never come near it.
+constexpr qint64 kMaxWorkFileBytes = qint64(64) << 20;
 
 // Reads a work file's bytes into `grid` (emptied first), in the form its first byte tells
 // (after a UTF-8 byte-order mark, whose text is read as UTF-8). False, the grid untouched,

@@ -29,12 +29,14 @@ def inputs():
            CRLF.join([b"[CROSSWRD1]", cp("1;1;ДОМ;д")] + [b"[HORIZ]", b"[VERT]"] * 500_000) + CRLF)
     yield ("works", "a work cell of 32,768 lines",
            b"#0~0~" + CRLF.join([cp("строка %d" % i) for i in range(32768)]) + CRLF)
-    yield ("works", "a work line of 100 MB", b"#0~0~" + b"a" * 100_000_000 + CRLF)
+    # 16 MB, sixteen times the line cap: the fuzzing harness itself holds an input three
+    # times over, so a larger line would measure the harness rather than the reader.
+    yield ("works", "a work line of 16 MB", b"#0~0~" + b"a" * 16_000_000 + CRLF)
 
 
 def main():
     folder = sys.argv[1]
-    seconds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    seconds = int(sys.argv[2]) if len(sys.argv) > 2 else 30
     mib = int(sys.argv[3]) if len(sys.argv) > 3 else 300
     failed = 0
     with tempfile.TemporaryDirectory() as scratch:
@@ -44,8 +46,12 @@ def main():
             with open(path, "wb") as f:
                 f.write(data)
             start = time.monotonic()
+            # AddressSanitizer keeps freed memory aside (256 MB by default) to catch use
+            # after free: with a small quarantine the memory counted is the reader's own.
+            env = dict(os.environ)
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "quarantine_size_mb=8"]))
             run = subprocess.run([exe, "-timeout=%d" % seconds, "-rss_limit_mb=%d" % mib, path],
-                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
             took = time.monotonic() - start
             ok = run.returncode == 0
             print("large input %s: %s, %.1f MB, %.1f s: %s" % (

@@ -177,6 +177,23 @@ TEST_F(Tasks, SortedTitlesOpenTheirOwnTasksAndAPupilKeepsTheFirstCopy)
     EXPECT_EQ(QFileInfo(recorder.opened.last()).size(), 0);
 }
 
+// A template that is a link is not copied through: the pupil's copy never holds the file
+// the link names; the task starts on an empty work.
+TEST_F(Tasks, ATemplateThatIsALinkIsNotCopiedThrough)
+{
+    writeTask("a.txt", u("Яблоко"));
+    const QString secret = env.writeFile("secret.rft", "#0~0~тайна\r\n");
+    env.folder("work/R1");
+    ASSERT_TRUE(QFile::link(secret, env.root() + "/work/R1/a.rft"));
+    open();
+    prakt->ListPr->setListIndex(0);
+    click(prakt->StartWork);
+    ASSERT_EQ(recorder.opened.size(), 1);
+    const QFileInfo copy(recorder.opened[0]);
+    EXPECT_FALSE(copy.isSymLink());
+    EXPECT_EQ(copy.size(), 0);
+}
+
 TEST_F(Tasks, ATaskNameWithACommaOpensItsOwnWorkAndOneWithAQuoteIsNotListed)
 {
     writeTask("x,y.txt", u("Запятая"));

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace {
 
@@ -175,6 +176,27 @@ TEST_F(WorkFiles, AFileThatIsNoWorkGivesTheOpenErrorAndLeavesTheGrid)
     EXPECT_EQ(grid.cell(1, 1), u("bleibt"));
     ASSERT_EQ(env.answers.records().size(), 1u);
     EXPECT_EQ(env.answers.records()[0].request.text, u("Ошибка при открытии файла ") + path);
+}
+
+// Only a regular file opens as a work: a pipe neither hangs the editor nor opens empty, a
+// link (to a work or to an endless device) is not followed; each is named in the message.
+TEST_F(WorkFiles, APipeOrALinkIsRefusedAndNamed)
+{
+    WorkGrid grid;
+    grid.setCell(0, 1, u("Привет"));
+    const QString work = env.writeFile("real.rft", WorkFileBytes(grid, false, 16));
+    const QString fifo = env.root() + "/pipe.rft", toWork = env.root() + "/link.rft", toZero = env.root() + "/zero.rft";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(work, toWork));
+    ASSERT_TRUE(QFile::link("/dev/zero", toZero));
+    for (const QString &path : {fifo, toWork, toZero}) {
+        env.answers.clear();
+        WorkGrid back;
+        back.setCell(1, 1, u("bleibt"));
+        EXPECT_FALSE(ReadWorkFile(path, back)) << path.toStdString();
+        EXPECT_EQ(back.cell(1, 1), u("bleibt"));
+        EXPECT_EQ(env.answers.texts(), QStringList{u("Ошибка при открытии файла ") + path});
+    }
 }
 
 TEST_F(WorkFiles, ASaveWritesInTheFormScrambledFilesGives)
