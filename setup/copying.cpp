@@ -1,5 +1,6 @@
 #include "setup/copying.h"
 
+#include "platform/files/paths.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
@@ -127,8 +128,10 @@ QStringList FolderEntries(const QString &folder, bool folders)
 void MakeFolder(const QString &path)
 {
     // Making the missing parents too: with only the last level made, a work folder two
-    // levels below an absent one made every copy fail.
-    QDir().mkpath(path);
+    // levels below an absent one made every copy fail. A folder that is there in another
+    // letter case is the one meant ("INI" is the course's "ini"): no empty twin beside it.
+    QDir().mkpath(plat::resolvePath(path));
+    plat::clearPathCache();
 }
 
 bool CopyFileKeepingTime(const QString &source, const QString &target)

@@ -113,6 +113,20 @@ TEST_F(Installing, AFullInstallationIntoTheDiscFolderIsRefused)
     EXPECT_EQ(setting("Currdir"), "<missing>");
 }
 
+// A course whose folder is "ini" in lower case gets no empty "INI" beside it.
+TEST_F(Installing, TheCoursesOwnIniFolderIsUsedWhateverItsCase)
+{
+    env.writeFile("disc/ini/Ico.Ico", "x");
+    env.writeFile("disc/Kronav20", "launcher");
+    InstForm &inst = Inst();
+    inst.Show();
+    inst.WORKDIR->setText(work);
+    click(inst.OK);
+    EXPECT_EQ(inst.Tag(), "-1");
+    EXPECT_EQ(QDir(course).entryList({"ini"}, QDir::Dirs), QStringList{"ini"});
+    EXPECT_EQ(QDir(work).entryList({"ini"}, QDir::Dirs), QStringList{"INI"});
+}
+
 TEST_F(Installing, AMinimalInstallationCopiesTheSectionFoldersAndMakesTheGroup)
 {
     for (const char *file : {"disc/R1/P1.scr", "disc/R1/sub/pic.bmp", "disc/r2/P2.scr", "disc/R1.2/old.scr",
@@ -131,6 +145,8 @@ TEST_F(Installing, AMinimalInstallationCopiesTheSectionFoldersAndMakesTheGroup)
     for (const char *gone : {"R1.2", "Rab", "INI/Ico.Ico", "main.scr", "RX", "lib"})
         EXPECT_FALSE(QFileInfo::exists(work + "/" + gone)) << gone;
     EXPECT_TRUE(QFileInfo(work + "/USERS").isDir());
+    // The course's own "INI" is used, and no second one is made beside a lower-case "ini".
+    EXPECT_EQ(QDir(course).entryList({"ini"}, QDir::Dirs), QStringList{"INI"});
     EXPECT_EQ(setting("VDIR"), work);
     EXPECT_EQ(setting("Currdir"), course);
     EXPECT_TRUE(QFile::exists(data("desktop-directories/kronavia.directory")));
