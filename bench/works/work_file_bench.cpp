@@ -5,7 +5,6 @@
 #include "platform/files/regular_files.h"
 #include "works/work_grid.h"
 #include "bench/best_times.h"
-#include "platform/text/text.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -13,7 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -61,31 +59,6 @@ void BM_ReadWork(benchmark::State &state)
 }
 BENCHMARK(BM_ReadWork)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-void BM_Parts(benchmark::State &state)
-{
-    QByteArray bytes;
-    plat::readRegularFile(g_path, bytes, kMaxWorkFileBytes);
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        { WorkGrid g; benchmark::DoNotOptimize(g); record("x grid ctor+dtor", start); }
-        WorkGrid grid;
-        start = std::chrono::steady_clock::now();
-        ParseWorkFile(bytes, 0, grid);
-        record("x parse only", start);
-        start = std::chrono::steady_clock::now();
-        QString s = plat::fromCp1251(bytes);
-        record("x decode whole", start);
-        static std::vector<QString> v(8000);
-        {
-            start = std::chrono::steady_clock::now();
-            for (int i = 0; i < 8000; ++i)
-                v[i] = plat::fromCp1251(bytes.constData() + i * 60, 60);
-            record("x 8000 strings of 60", start);
-        }
-        benchmark::DoNotOptimize(s);
-    }
-}
-BENCHMARK(BM_Parts)->Iterations(200);
 } // namespace
 
 int main(int argc, char **argv)
@@ -103,6 +76,5 @@ int main(int argc, char **argv)
                     WorkGrid::kShownRows, static_cast<long long>(QFileInfo(g_path).size() / 1024), work * 1000, plain * 1000,
                     work / plain);
     }
-    for (const auto &[n, v] : best()) std::printf("%s %.3f ms\n", n.c_str(), v * 1000);
     return 0;
 }
