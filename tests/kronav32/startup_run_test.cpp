@@ -5,7 +5,7 @@
 #include "shell/course.h"
 #include "shell/scramble.h"
 #include "shell/settings.h"
-#include "shell/startup/startup_logic.h"
+#include "kronav32/startup_logic.h"
 #include "shell/state.h"
 #include "tests/tools/testenv.h"
 #include "tests/tools/child_run.h"
