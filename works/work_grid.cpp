@@ -227,9 +227,9 @@ bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
     const char *plain = source->constData();
     const qsizetype n = source->size();
 
-    // Read twice: first only to see that the bytes are a work, so that the grid is
-    // refilled in place (no new grid a work) and stays untouched for bytes that are none.
-    const auto readLines = [&](WorkGrid *into) -> bool {
+    // Read into a grid of its own, so that the grid stays untouched for bytes that are no
+    // work (reading them twice, first only to look, cost more than the new grid).
+    const auto readLines = [&](WorkGrid &into) -> bool {
         bool anyRecord = false;
         int row = 0;
         int column = 0;
@@ -244,8 +244,8 @@ bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
         bool isJoined = false;
         bool pending = false;
         const auto store = [&] {
-            if (pending && into) // no "~" and CR LF line ends: as setCell would clean it
-                into->m_cells[row][column] = isJoined ? plat::fromCp1251(joined) : plat::fromCp1251(begin, end - begin);
+            if (pending) // no "~" and CR LF line ends: as setCell would clean it
+                into.m_cells[row][column] = isJoined ? plat::fromCp1251(joined) : plat::fromCp1251(begin, end - begin);
             pending = false;
         };
         qsizetype pos = 0;
@@ -286,13 +286,10 @@ bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
             }
             qsizetype partSize = line + size - part;
             if (cut) {
-                if (into)
-                    into->m_links[row] = plat::fromCp1251(cut + 1, part + partSize - cut - 1); // one line
+                into.m_links[row] = plat::fromCp1251(cut + 1, part + partSize - cut - 1); // one line
                 partSize = cut - part;
             }
             pending = true;
-            if (!into)
-                continue;
             if (part != line) { // a record's first line
                 begin = part;
                 end = part + partSize;
@@ -314,10 +311,10 @@ bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
         // the next save would overwrite it.
         return anyRecord || n == 0;
     };
-    if (!readLines(nullptr))
+    WorkGrid parsed;
+    if (!readLines(parsed))
         return false;
-    grid.clear();
-    readLines(&grid);
+    grid = std::move(parsed);
     return true;
 }
 
