@@ -212,7 +212,7 @@ void CopyIfNewer(const QString &source, const QString &target)
         plat::EndProgram(0);
     CopyFileKeepingTime(source, target);
     if (!QFileInfo(target).isFile()) {
-        plat::MsgBox(QStringLiteral("Не удалось скопировать файл ") + source +
+        plat::MsgBox(QStringLiteral("Не удалось скопировать файл ") + plat::shownPath(source) +
                          QStringLiteral(". Вероятно, переполнен диск."),
                      plat::vbCritical);
         plat::EndProgram(0);

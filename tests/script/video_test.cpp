@@ -315,7 +315,7 @@ TEST_F(VideoTest, AMissingFileIsReportedAsWrittenAndThePreviousClipIsGone)
 
     PlayVideo(QStringLiteral("\\Avi\\Nowhere.avi"), QString(), QString(), 0, 0, 0, 0);
 
-    EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Файл \\Avi\\Nowhere.avi не найден!")});
+    EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Файл /Avi/Nowhere.avi не найден!")});
     EXPECT_TRUE(FR_Avi().Video->prop(VidProp::FileName).toString().isEmpty());
     EXPECT_FALSE(IsPlaying(FR_Avi().Video));
 }
