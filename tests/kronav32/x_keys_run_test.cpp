@@ -68,15 +68,7 @@ protected:
         }
     }
 
-    QProcessEnvironment xEnvironment() const
-    {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("DISPLAY", m_x.display());
-        e.remove("WAYLAND_DISPLAY");
-        e.remove("XAUTHORITY");
-        e.insert("QT_QPA_PLATFORM", "xcb");
-        return e;
-    }
+    QProcessEnvironment xEnvironment() const { return m_x.environment(); }
 
     // Starts kronav32 on the course and waits until the main script has run the line
     // that begins with `reached` (the commands trace says so). Message boxes go to a file

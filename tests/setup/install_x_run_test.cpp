@@ -43,15 +43,7 @@ protected:
         }
     }
 
-    QProcessEnvironment xEnvironment() const
-    {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("DISPLAY", m_x.display());
-        e.remove("WAYLAND_DISPLAY");
-        e.remove("XAUTHORITY");
-        e.insert("QT_QPA_PLATFORM", "xcb");
-        return e;
-    }
+    QProcessEnvironment xEnvironment() const { return m_x.environment(); }
 
     QString xdotool(const QStringList &args)
     {

@@ -67,6 +67,17 @@ public:
 
     QString display() const { return m_display; }
 
+    // The environment of a program shown on this server (and nowhere else).
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("DISPLAY", m_display);
+        e.remove("WAYLAND_DISPLAY");
+        e.remove("XAUTHORITY");
+        e.insert("QT_QPA_PLATFORM", "xcb");
+        return e;
+    }
+
 private:
     QProcess m_server;
     QString m_display;
