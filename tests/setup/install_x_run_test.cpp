@@ -172,8 +172,9 @@ TEST_F(InstallOnX, TheCopyWindowListsTheFilesAsTheyAreCopied)
         SCOPED_TRACE(QStringLiteral("look %1, %2 files copied").arg(i + 1).arg(copied[i]).toStdString());
         EXPECT_LT(copied[i], kFiles) << "the copy ended before the look: nothing to judge";
         EXPECT_GT(textPixels(rows[i], rows[i].rect()), 200) << "the list shows no lines";
-        if (i > 0)
+        if (i > 0) {
             EXPECT_TRUE(rows[i] != rows[i - 1]) << "the list's lines did not move on with the copy";
+        }
     }
     m_program.waitForFinished(30000);
 }
