@@ -294,7 +294,7 @@ TEST_P(VideoFailureTest, AClipThatDoesNotPlayEndsTheWait)
     EXPECT_LT(plat::runtime().elapsedMs() - before, 1000);
     QStringList expected;
     if (*c.message)
-        expected << QString::fromUtf8(c.message) + path;
+        expected << QString::fromUtf8(c.message) + local; // named in this system's form
     EXPECT_EQ(env.answers.texts(), expected);
     EXPECT_TRUE(FR_Avi().Video->prop(VidProp::FileName).toString().isEmpty());
     EXPECT_EQ(engine().level().LevelClipIndex, 0);
