@@ -143,7 +143,9 @@ TEST_F(JournalRun, TheExaminationZoneAfterASectionWasEnteredReachesTheExaminatio
                                                env.folder(QStringLiteral("work")), options, actions),
                              120000, runner::offscreenScreen(env.root(), 640, 480));
     const qsizetype intro = last.find(QStringLiteral("level 2 opened \\TELVO\\A1"));
-    const qsizetype introText = last.find(QStringLiteral("command Text \"Раздел 1: город на реке."), intro);
+    const QString introLine =
+        QStringLiteral("command Text \"Раздел 1: город на реке. Послушайте лекцию и пройдите контроль.\",80,200,1,10");
+    const qsizetype introText = last.find(introLine, intro);
     const qsizetype zone = last.find(QStringLiteral("action click FR_Klass.FXTelvo"), introText);
     const qsizetype episode = last.find(QStringLiteral("level 1 opened \\Telvo\\a1"), zone);
     const qsizetype examination = last.find(QStringLiteral("protocol Начало итогового тестирования по курсу."), episode);
@@ -152,7 +154,7 @@ TEST_F(JournalRun, TheExaminationZoneAfterASectionWasEnteredReachesTheExaminatio
     ASSERT_GT(zone, introText) << log();
     EXPECT_GT(episode, zone) << log();
     EXPECT_GT(examination, episode) << log();
-    EXPECT_LT(last.find(QStringLiteral("command Text \"Раздел 1: город на реке."), zone), 0)
+    EXPECT_LT(last.find(introLine, zone), 0)
         << "the zone played the section's introduction: " << log();
     const qsizetype firstTest = last.find(QStringLiteral("command Test 100"));
     EXPECT_TRUE(firstTest < 0 || firstTest > zone) << "the journal's introduction ran the examination: " << log();
