@@ -1,6 +1,6 @@
 // kronav32: the course-book's main program.
 #include "shell/fr_r1.h"
-#include "shell/startup/startup.h"
+#include "kronav32/startup.h"
 
 #include "platform/runtime/messages.h"
 #include "platform/runtime/translations.h"
