@@ -32,6 +32,13 @@ protected:
 // Pixels close to `c` inside `area`.
 int count(const QImage &img, QColor c, QRect area, int tolerance = 60) { return testink::nearPixels(img, c, tolerance, area); }
 
+// The classroom's journal zone, where the empty journal asks for a registration: Петров
+// Пётр registers with the password "кот" (his steps run from 1.5 s to 2.6 s).
+const QStringList kRegistration = {
+    "1500 click FR_Klass.Jornal", "2500 type FR_User.Surname Петров", "2501 type FR_User.Firstname Пётр",
+    "2502 choose FR_User.Day 4", "2503 choose FR_User.Mounth 2", "2504 type FR_User.Year 2010",
+    "2505 type FR_User.Password1 кот", "2506 type FR_User.Password2 кот", "2600 click FR_User.OK"};
+
 TEST_F(JournalRun, APupilRegistersLogsInHearsTheLectureTakesItsTestAndSeesTheMark)
 {
     const QString work = env.folder(QStringLiteral("work"));
@@ -40,11 +47,7 @@ TEST_F(JournalRun, APupilRegistersLogsInHearsTheLectureTakesItsTestAndSeesTheMar
     const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
                                  QStringLiteral("--set"), QStringLiteral("HumorOff=0"), QStringLiteral("--set"),
                                  QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("300000")};
-    const QStringList actions = {
-        // The classroom's journal zone; the empty journal asks for a registration.
-        "1500 click FR_Klass.Jornal", "2500 type FR_User.Surname Петров", "2501 type FR_User.Firstname Пётр",
-        "2502 choose FR_User.Day 4", "2503 choose FR_User.Mounth 2", "2504 type FR_User.Year 2010",
-        "2505 type FR_User.Password1 кот", "2506 type FR_User.Password2 кот", "2600 click FR_User.OK",
+    const QStringList actions = kRegistration + QStringList{
         "12000 shot " + before,
         // Row 1's cell of section 1, the password in capitals; the guide introduces the section.
         "12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword КОТ", "13100 click FR_Login.cmdOK",
@@ -131,10 +134,7 @@ TEST_F(JournalRun, TheExaminationZoneAfterASectionWasEnteredReachesTheExaminatio
     const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
                                  QStringLiteral("--set"), QStringLiteral("HumorOff=0"), QStringLiteral("--set"),
                                  QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("120000")};
-    const QStringList actions = {
-        "1500 click FR_Klass.Jornal", "2500 type FR_User.Surname Петров", "2501 type FR_User.Firstname Пётр",
-        "2502 choose FR_User.Day 4", "2503 choose FR_User.Mounth 2", "2504 type FR_User.Year 2010",
-        "2505 type FR_User.Password1 кот", "2506 type FR_User.Password2 кот", "2600 click FR_User.OK",
+    const QStringList actions = kRegistration + QStringList{
         "12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword кот", "13100 click FR_Login.cmdOK",
         // Section 1's menu: "Назад" to the journal, Esc to the classroom, then the guide.
         "20000 click FR_Photo.T(2)", "24000 key 27", "28000 click FR_Klass.FXTelvo", "36000 shot " + exam,
