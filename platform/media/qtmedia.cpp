@@ -140,14 +140,20 @@ public:
             return;
         const qint64 at = m_player->position();
         const QString path = m_path;
+        // The broken pipeline's late messages pass first, so that they do not fail the load.
+        m_player->stop();
+        m_player->setSource(QUrl());
+        QElapsedTimer settle;
+        settle.start();
+        waitReal([&settle] { return settle.elapsed() >= 200; }, 1000);
+        if (!m_running)
+            return; // closed or held meanwhile
         QString error;
-        const bool restarted = m_restarted;
-        if (!load(path, &error)) {
-            m_running = false;
+        if (!load(path, &error) && !load(path, &error)) {
             emit brokeOff(error);
             return;
         }
-        m_restarted = restarted;
+        m_restarted = true;
         m_running = true;
         if (at > 0)
             m_player->setPosition(at);
