@@ -368,7 +368,11 @@ void FR_JornForm::Uchenik_Click(int index)
         }
         Uchenik[0]->setEnabled(true);
         plat::Screen::setMousePointer(kPointerNormal);
+        // Pupils deleted meanwhile free rows: as when the journal opens, the registration
+        // hint points at the first free row, never left at a place the panel changed.
+        hideTip();
         Refill();
+        PointToFirstFreeRow();
         return;
     }
     const JournalRowData &row = m_data.Rows[static_cast<size_t>(index)];
@@ -469,8 +473,24 @@ void FR_JornForm::Uchenik_MouseMove(int index, int, int, double x, double y)
     const QString text = empty ? QStringLiteral("Регистрация нового ученика") : QStringLiteral("Замена ученика");
     if (Help->Caption() == text)
         return;
-    const double top = row.Top() + row.Height() + (empty && x == 0 && y == 0 ? 0 : 300);
+    double top = row.Top() + row.Height() + 300;
+    if (empty && x == 0 && y == 0) {
+        // Pointing at the free row itself: inside its band, between the page's grid lines
+        // (just below the row it lay on the line under it).
+        Help->setCaption(text);
+        top = row.Top() + (row.Height() - Help->Height()) / 2;
+    }
     placeTip(text, row.Left(), top);
+}
+
+void FR_JornForm::PointToFirstFreeRow()
+{
+    for (int row = 1; row < kRows; ++row) {
+        if (Uchenik[static_cast<size_t>(row)]->Tag().isEmpty()) {
+            Uchenik_MouseMove(row);
+            return;
+        }
+    }
 }
 
 void FR_JornForm::LExit_Click()

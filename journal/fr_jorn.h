@@ -44,6 +44,8 @@ public:
 
     void Uchenik_Click(int row);
     void Uchenik_MouseMove(int row, int button = 0, int shift = 0, double x = 0, double y = 0);
+    // Points the registration hint at the first row without a pupil (none when full).
+    void PointToFirstFreeRow();
     void Ocenka_Click(int index);
     void Ocenka_MouseMove(int index);
     void ListUsers_Click();

@@ -40,6 +40,7 @@ FR_LoginForm::FR_LoginForm() : plat::Form(plat::Form::Windowed)
     lblLabels1 = new plat::Label(this);
     lblLabels1->setName(QStringLiteral("lblLabels"));
     lblLabels1->setIndex(1);
+    lblLabels1->setBackStyle(0); // on the dialog's face, as every caption of the dialogs
     lblLabels1->setCaption(QStringLiteral("Пароль:"));
     lblLabels1->Move(120, 180, 900, 300);
     txtPassword = new plat::TextBox(this);

@@ -44,15 +44,31 @@ void setPanelFont(plat::ControlBase &c)
     c.setFontBold(true);
 }
 
-// Lays an entry out no wider than its list, so that the style cuts a long one with "…".
+// Lays an entry out no wider than its list: a long one wraps at its blanks onto further
+// lines of the entry, so that every name shows whole without a scroll bar.
 class FitWidthDelegate : public QStyledItemDelegate {
 public:
     explicit FitWidthDelegate(QListWidget *list) : QStyledItemDelegate(list), m_list(list) {}
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setWidth(std::min(size.width(), m_list->viewport()->width()));
-        return size;
+        const int width = m_list->viewport()->width();
+        if (size.width() <= width)
+            return size;
+        // The text's margins as the style gives them to one line.
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QFontMetrics metrics(option.font);
+        const int margins = std::max(0, size.width() - metrics.horizontalAdvance(text));
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, std::max(1, width - margins), 100000),
+                                                   Qt::TextWordWrap, text);
+        return QSize(width, size.height() - metrics.height() + wrapped.height());
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem wrapping(option);
+        wrapping.features |= QStyleOptionViewItem::WrapText;
+        wrapping.textElideMode = Qt::ElideNone;
+        QStyledItemDelegate::paint(painter, wrapping, index);
     }
 
 private:
@@ -64,9 +80,10 @@ plat::ListBox *pupilList(QWidget *parent, const QString &name, double left, doub
     auto *list = new plat::ListBox(parent);
     list->setName(name);
     list->setMultiSelect(2);
-    // A long name is cut with "…" at the list's edge (its whole text in the entry's
-    // tooltip) rather than running out of sight.
-    list->setTextElideMode(Qt::ElideRight);
+    // A long name wraps within its entry (its whole text in the entry's tooltip as well)
+    // rather than running out of sight or being cut.
+    list->setTextElideMode(Qt::ElideNone);
+    list->setWordWrap(true);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setItemDelegate(new FitWidthDelegate(list));
     setPanelFont(*list);

@@ -56,6 +56,17 @@ private:
     bool m_shown = false;
 };
 
+// A clip whose place lies above or left of the screen comes down or right onto it: the
+// reaction clips of the tests stand 20 design pixels above the picture frame, which on
+// most screens starts at the screen's top, and a part of the clip was lost.
+void keepOnScreen(FR_AviForm &avi)
+{
+    if (avi.Top() < 0)
+        avi.setTop(0);
+    if (avi.Left() < 0)
+        avi.setLeft(0);
+}
+
 } // namespace
 
 bool IsPlaying(const plat::FxVid *player) { return player && plat::isPlayingMode(player->mode()); }
@@ -213,6 +224,7 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
     // The clip itself, not the window, lands on the place computed.
     avi.setTop(avi.Top() - video.Top());
     avi.setLeft(avi.Left() - video.Left());
+    keepOnScreen(avi);
 
     bool notify = false;
     if (mode == 0) {

@@ -123,6 +123,13 @@ void FR_DocForm::Form_Load()
     for (plat::FxLabel *l : {FXLabel1, FXT, FXR, LExit, FXPrint})
         l->setFontSize(size);
     ListDoc->setFontSize(size);
+    // The number box's design place reaches three design pixels past the frame, where the
+    // window ends: the box and its caption come up, so that the box shows whole.
+    const double overflow = ListDoc->Top() + ListDoc->Height() - (FXPhon->Top() + FXPhon->Height());
+    if (overflow > 0) {
+        ListDoc->setTop(ListDoc->Top() - overflow - tppY);
+        FXLabel1->setTop(FXLabel1->Top() - overflow - tppY);
+    }
     DocSpread = 0;
     FXR->setProp(FxProp::Step, FXR->propInt(FxProp::Step) * s.ScaleFactor);
     FXT->setProp(FxProp::Step, FXR->propInt(FxProp::Step));

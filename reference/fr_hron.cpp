@@ -34,8 +34,7 @@ using plat::FxProp;
 constexpr double kHotLeft[10] = {1230, 1185, 1200, 1185, 1190, 1170, 1140, 1170, 1185, 1140};
 constexpr double kHotTop[10] = {2040, 2340, 2730, 3090, 3450, 3810, 4200, 4530, 4920, 5280};
 // The tip stands this far right of and below its ruler label (fixed twips, not scaled).
-constexpr double kTipRight = 810;
-constexpr double kTipBelow = 300;
+constexpr double kTipGap = 120; // twips between a decade's label and its year tip
 // A scroll step of ten pixels shows for this long.
 constexpr int kScrollStepMs = 10;
 
@@ -273,13 +272,16 @@ void FR_HronForm::FXHot_MouseMove(int index, double x)
         return;
     Help->setVisible(false);
     plat::DoEvents();
-    Help->setLeft(FXHot[index]->Left() + kTipRight);
-    Help->setTop(FXHot[index]->Top() + FXHot[index]->Height() + kTipBelow);
     Help->setCaption(year);
     // As wide as the year: the design size holds two digits at the larger scales.
     const QSizeF tip = OneLineLabelSize(*Help, year);
     Help->setWidth(tip.width());
     Help->setHeight(std::max(Help->Height(), tip.height()));
+    // Beside its own decade, level with it: a fixed distance below it put the tip onto the
+    // next decade's label, the one the mouse goes to next.
+    const plat::FxLabel &hot = *FXHot[index];
+    Help->setLeft(hot.Left() + hot.Width() + kTipGap);
+    Help->setTop(hot.Top() + (hot.Height() - Help->Height()) / 2);
     Help->ZOrder(0);
     Help->setVisible(true);
     Help->Refresh();
@@ -312,6 +314,9 @@ void FR_HronForm::FXHot_Click(int)
         view.setOffset(0);
         FXT->setProp(FxProp::TextOffsetY, 0);
         OpenView(Help->Caption());
+        // The year is shown in the text now; its tip goes until the mouse moves again.
+        Help->setVisible(false);
+        Help->setCaption(QString());
         hideLinkLabels();
         FillChronology();
         plat::DoEvents();

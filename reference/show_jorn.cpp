@@ -61,14 +61,8 @@ QString showJournalOnce()
     plat::Screen::setMousePointer(0);
     IdleState &idle = idleState();
     idle.IdleSince = plat::runtime().secondsSinceMidnight();
-    if (g_open == form && !form->Help->Visible()) {
-        for (int row = 1; row < FR_JornForm::kRows; ++row) {
-            if (form->Uchenik[row]->Tag().isEmpty()) {
-                form->Uchenik_MouseMove(row);
-                break;
-            }
-        }
-    }
+    if (g_open == form && !form->Help->Visible())
+        form->PointToFirstFreeRow();
     while (g_open == form && form->LExit->Tag().isEmpty()) {
         if (idle.IdleSince == 0)
             idle.IdleSince = plat::runtime().secondsSinceMidnight();

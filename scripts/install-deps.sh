@@ -17,6 +17,7 @@ PACKAGES=(
   unzip  # the export tests read the .docx and .pptx archives back
   xdotool  # the F4 test sends real X key events to kronav32 under Xvfb
   x11-apps  # xwd: the literature window's first-opening test reads the real X screen
+  openbox  # a window manager: screen tests on a real X display run with one as well as without
   x11-xserver-utils  # xrandr: the display-mode test reads the X screen size back
   libxrandr-dev  # the start program lists and switches the display modes through XRandR
   libacl1-dev acl  # the start program grants the local accounts rights on USERS (POSIX ACLs); getfacl in tests

@@ -392,6 +392,8 @@ int main(int argc, char **argv)
     const QString c = QString::fromLocal8Bit(argv[1]);
     background(c + QStringLiteral("/P1/phon.pic"), QStringLiteral("§ 1. Город на реке"), QColor(0xf4, 0xe9, 0xd0),
                QColor(0xd8, 0xc3, 0x9a), QColor(0x5b, 0x46, 0x36));
+    background(c + QStringLiteral("/P2/phon.pic"), QStringLiteral("§ 2. Торг и волок"), QColor(0xe3, 0xee, 0xd9),
+               QColor(0xb5, 0xc9, 0x9a), QColor(0x33, 0x4a, 0x2b));
     background(c + QStringLiteral("/P4/phon.pic"), QStringLiteral("§ 3. Вечер на реке"), QColor(0x2b, 0x2d, 0x42),
                QColor(0x8d, 0x99, 0xae), QColor(0xf1, 0xe3, 0xc8));
     picture(c + QStringLiteral("/P1/1.pic"), {280, 210}, QColor(0x26, 0x46, 0x53), QColor(0x2a, 0x9d, 0x8f),

@@ -75,10 +75,18 @@ public:
         connect(m_player, &QMediaPlayer::errorOccurred, this,
                 [this](QMediaPlayer::Error, const QString &text) {
                     m_error = text.isEmpty() ? QStringLiteral("Media error") : text;
-                    if (m_running) {
-                        m_running = false;
-                        emit brokeOff(m_error);
+                    if (!m_running)
+                        return;
+                    if (!m_restarted) {
+                        // Without a sound server GStreamer's automatic audio sink fails the
+                        // first pipeline it joins as it goes to playing ("Internal data
+                        // stream error"), and works from then on: the clip starts once more.
+                        m_restarted = true;
+                        QMetaObject::invokeMethod(this, [this] { restart(); }, Qt::QueuedConnection);
+                        return;
                     }
+                    m_running = false;
+                    emit brokeOff(m_error);
                 });
         connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
             if (s == QMediaPlayer::EndOfMedia && m_running) {
@@ -91,6 +99,8 @@ public:
     bool load(const QString &path, QString *error) override
     {
         unload();
+        m_restarted = false;
+        m_path = path;
         if (!QFileInfo(path).isFile()) {
             *error = QStringLiteral("File not found: ") + path;
             return false;
@@ -121,6 +131,33 @@ public:
             m_size = m_picture.size();
         }
         return true;
+    }
+
+    // Loads the clip again and plays it on from where it broke off.
+    void restart()
+    {
+        if (!m_running || m_path.isEmpty())
+            return;
+        const qint64 at = m_player->position();
+        const QString path = m_path;
+        // The broken pipeline's late messages pass first, so that they do not fail the load.
+        m_player->stop();
+        m_player->setSource(QUrl());
+        QElapsedTimer settle;
+        settle.start();
+        waitReal([&settle] { return settle.elapsed() >= 200; }, 1000);
+        if (!m_running)
+            return; // closed or held meanwhile
+        QString error;
+        if (!load(path, &error) && !load(path, &error)) {
+            emit brokeOff(error);
+            return;
+        }
+        m_restarted = true;
+        m_running = true;
+        if (at > 0)
+            m_player->setPosition(at);
+        m_player->play();
     }
 
     void unload() override
@@ -164,6 +201,8 @@ private:
     QString m_error;
     qint64 m_length = 0;
     bool m_running = false;
+    bool m_restarted = false; // this clip was started again after an error
+    QString m_path;
 };
 
 } // namespace

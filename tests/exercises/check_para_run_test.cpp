@@ -160,3 +160,57 @@ TEST_F(CheckParaRun, TheDemoExaminationZoneRunsTheFinalTest)
 }
 
 } // namespace
+
+namespace {
+
+// The clip after a right answer stands 20 design pixels above the picture frame, which on
+// this 640 x 480 screen starts at its top: the clip comes down onto the screen and shows
+// whole (the fake player draws it in one grey, 320 x 240 at scale 1), its left where asked.
+TEST_F(CheckParaRun, TheClipAfterARightAnswerShowsWholeOnTheScreen)
+{
+    env.writeFile(QStringLiteral("course/zast/anek5.avi"), "clip");
+    env.writeText(QStringLiteral("course/ini/check1.ini"),
+                  QStringLiteral("[PARAGRAPH1]\r\nTEXT=Первый вопрос\r\nANSWER=да|1\r\nANSWER=нет|0\r\n?\r\n"));
+    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage"), QStringLiteral("--set"),
+                                 QStringLiteral("HumorOff=0"), QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan"),
+                                 QStringLiteral("--media"), QStringLiteral("zast/anek5.avi=3000x320x240"),
+                                 QStringLiteral("--limit"), QStringLiteral("120000")};
+    last = runner::runScript(runner::courseRun(env.folder(QStringLiteral("course")), env.folder(QStringLiteral("work")),
+                                               options,
+                                               {QStringLiteral("1000 click CheckPara.answ(0)"),
+                                                QStringLiteral("1100 click CheckPara.invis"),
+                                                QStringLiteral("2000 shot ") + shot("clip.png")}),
+                             60000, runner::offscreenScreen(env.root(), 640, 480));
+    EXPECT_GE(last.find(QStringLiteral("command Video \"\\zast\\anek5.avi\",190,-20,35,20,0")), 0) << log();
+    const QImage clip(shot("clip.png"));
+    ASSERT_FALSE(clip.isNull()) << log();
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    QFile::remove(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/reaction_clip.png"));
+    clip.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/reaction_clip.png"));
+    // The clip's colour: its run down its middle column and across its middle row.
+    const QColor grey = clip.pixelColor(350, 120);
+    EXPECT_NE(grey, QColor(Qt::white));
+    const auto run = [&clip, grey](QPoint from, QPoint step, int *start) {
+        int n = 0;
+        *start = -1;
+        for (QPoint p = from; clip.rect().contains(p); p += step) {
+            const bool inside = clip.pixelColor(p) == grey;
+            if (inside && *start < 0)
+                *start = step.x() ? p.x() : p.y();
+            if (inside)
+                ++n;
+            else if (*start >= 0)
+                break;
+        }
+        return n;
+    };
+    int first = -1, left = -1;
+    const int rows = run(QPoint(350, 0), QPoint(0, 1), &first);
+    const int columns = run(QPoint(0, 120), QPoint(1, 0), &left);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(rows, 240) << "the clip is not seen whole";
+    EXPECT_EQ(left, 190);
+    EXPECT_EQ(columns, 320);
+}
+
+} // namespace

@@ -134,22 +134,41 @@ TEST_F(TeacherPanel, WithoutPupilsTheListsAreEmptyAndEveryOperationSaysSo)
     EXPECT_EQ(boxes(), (QStringList{kEmpty, kEmpty, kSelect}));
 }
 
-// A name too long for the pupils' list ends in "…" at the list's edge, never beyond it,
-// and the entry's tooltip holds all of it.
-TEST_F(TeacherPanel, ALongNameIsCutWithAnEllipsisAndWholeInItsTooltip)
+// A name too long for the pupils' list wraps within its entry at its blanks and shows
+// whole, never beyond the list's edge and without a scroll bar; the entry's tooltip holds
+// all of it too.
+TEST_F(TeacherPanel, ALongNameWrapsWithinItsEntryAndShowsWhole)
 {
     addPupil(QStringLiteral("long"), QStringLiteral("ЩЕРБАТЮК-ЖМУРКИНА Ш.М"), QStringLiteral("2"));
+    addPupil(QStringLiteral("short"), QStringLiteral("Яковлев Ян"), QStringLiteral("1"));
     open();
-    ASSERT_EQ(panel->UserList->ListCount(), 1);
+    ASSERT_EQ(panel->UserList->ListCount(), 2);
     const QString whole = QStringLiteral("ЩЕРБАТЮК-ЖМУРКИНА Ш.М, 2-й уровень");
-    QListWidgetItem *entry = panel->UserList->item(0);
+    const int at = panel->UserList->item(0)->text() == whole ? 0 : 1;
+    QListWidgetItem *entry = panel->UserList->item(at);
     EXPECT_EQ(entry->text(), whole);
     EXPECT_EQ(entry->toolTip(), whole);
     const QFontMetrics metrics(panel->UserList->font());
     ASSERT_GT(metrics.horizontalAdvance(whole), panel->UserList->viewport()->width()) << "the name is too long";
-    EXPECT_LE(panel->UserList->visualItemRect(entry).right(), panel->UserList->viewport()->width())
-        << "the entry is laid out within the list, where its text is elided";
-    EXPECT_EQ(panel->UserList->horizontalScrollBar()->isVisible(), false);
+    const QRect place = panel->UserList->visualItemRect(entry);
+    EXPECT_LE(place.right(), panel->UserList->viewport()->width());
+    EXPECT_FALSE(panel->UserList->horizontalScrollBar()->isVisible());
+    // The entry's ink (the panel's dark text) spans two lines, and the next entry starts
+    // below it.
+    panel->UserList->setCurrentRow(-1);
+    plat::DoEvents();
+    const QImage list = panel->UserList->viewport()->grab().toImage();
+    int top = -1, bottom = -1;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = 0; x < list.width(); ++x)
+            if (qGray(list.pixel(x, y)) < 100) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+    EXPECT_GT(bottom - top, metrics.height()) << "the entry's text is on one line: cut";
+    const QRect other = panel->UserList->visualItemRect(panel->UserList->item(1 - at));
+    EXPECT_TRUE(other.top() >= place.bottom() || other.bottom() <= place.top()) << "the entries overlap";
     const QImage shot = panel->grab().toImage();
     QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
     shot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/teacher_panel_long_name.png"));

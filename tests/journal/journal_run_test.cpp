@@ -32,6 +32,13 @@ protected:
 // Pixels close to `c` inside `area`.
 int count(const QImage &img, QColor c, QRect area, int tolerance = 60) { return testink::nearPixels(img, c, tolerance, area); }
 
+// The classroom's journal zone, where the empty journal asks for a registration: Петров
+// Пётр registers with the password "кот" (his steps run from 1.5 s to 2.6 s).
+const QStringList kRegistration = {
+    "1500 click FR_Klass.Jornal", "2500 type FR_User.Surname Петров", "2501 type FR_User.Firstname Пётр",
+    "2502 choose FR_User.Day 4", "2503 choose FR_User.Mounth 2", "2504 type FR_User.Year 2010",
+    "2505 type FR_User.Password1 кот", "2506 type FR_User.Password2 кот", "2600 click FR_User.OK"};
+
 TEST_F(JournalRun, APupilRegistersLogsInHearsTheLectureTakesItsTestAndSeesTheMark)
 {
     const QString work = env.folder(QStringLiteral("work"));
@@ -40,11 +47,7 @@ TEST_F(JournalRun, APupilRegistersLogsInHearsTheLectureTakesItsTestAndSeesTheMar
     const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
                                  QStringLiteral("--set"), QStringLiteral("HumorOff=0"), QStringLiteral("--set"),
                                  QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("300000")};
-    const QStringList actions = {
-        // The classroom's journal zone; the empty journal asks for a registration.
-        "1500 click FR_Klass.Jornal", "2500 type FR_User.Surname Петров", "2501 type FR_User.Firstname Пётр",
-        "2502 choose FR_User.Day 4", "2503 choose FR_User.Mounth 2", "2504 type FR_User.Year 2010",
-        "2505 type FR_User.Password1 кот", "2506 type FR_User.Password2 кот", "2600 click FR_User.OK",
+    const QStringList actions = kRegistration + QStringList{
         "12000 shot " + before,
         // Row 1's cell of section 1, the password in capitals; the guide introduces the section.
         "12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword КОТ", "13100 click FR_Login.cmdOK",
@@ -116,6 +119,54 @@ TEST_F(JournalRun, APupilRegistersLogsInHearsTheLectureTakesItsTestAndSeesTheMar
     QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
     QFile::remove(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/journal_marked.png"));
     QFile::copy(after, QStringLiteral(KRONAV_BINARY_DIR "/screenshots/journal_marked.png"));
+}
+
+} // namespace
+
+namespace {
+
+// The guide's episode of the section the pupil entered last is the classroom's "Экзамен":
+// after the journal's introduction of section 1 (the same script, read in the journal),
+// the zone leads to the examination's first question, not to that introduction again.
+TEST_F(JournalRun, TheExaminationZoneAfterASectionWasEnteredReachesTheExamination)
+{
+    const QString exam = env.root() + QStringLiteral("/exam.png");
+    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
+                                 QStringLiteral("--set"), QStringLiteral("HumorOff=0"), QStringLiteral("--set"),
+                                 QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("120000")};
+    const QStringList actions = kRegistration + QStringList{
+        "12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword кот", "13100 click FR_Login.cmdOK",
+        // Section 1's menu: "Назад" to the journal, Esc to the classroom, then the guide.
+        "20000 click FR_Photo.T(2)", "24000 key 27", "28000 click FR_Klass.FXTelvo", "36000 shot " + exam,
+        "36100 click CheckPara.answ(0)", "36200 click CheckPara.invis", "40000 key 115"};
+    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                                               env.folder(QStringLiteral("work")), options, actions),
+                             120000, runner::offscreenScreen(env.root(), 640, 480));
+    const qsizetype intro = last.find(QStringLiteral("level 2 opened \\TELVO\\A1"));
+    const QString introLine =
+        QStringLiteral("command Text \"Раздел 1: город на реке. Послушайте лекцию и пройдите контроль.\",80,200,1,10");
+    const qsizetype introText = last.find(introLine, intro);
+    const qsizetype zone = last.find(QStringLiteral("action click FR_Klass.FXTelvo"), introText);
+    const qsizetype episode = last.find(QStringLiteral("level 1 opened \\Telvo\\a1"), zone);
+    const qsizetype examination = last.find(QStringLiteral("protocol Начало итогового тестирования по курсу."), episode);
+    EXPECT_GT(intro, 0) << log();
+    EXPECT_GT(introText, intro) << log();
+    ASSERT_GT(zone, introText) << log();
+    EXPECT_GT(episode, zone) << log();
+    EXPECT_GT(examination, episode) << log();
+    EXPECT_LT(last.find(introLine, zone), 0)
+        << "the zone played the section's introduction: " << log();
+    const qsizetype firstTest = last.find(QStringLiteral("command Test 100"));
+    EXPECT_TRUE(firstTest < 0 || firstTest > zone) << "the journal's introduction ran the examination: " << log();
+
+    // The examination's first question on its board: the board's green and its white texts.
+    const QImage shot(exam);
+    ASSERT_FALSE(shot.isNull()) << log();
+    EXPECT_GT(testink::nearPixels(shot, QColor(0x2b, 0x45, 0x36), 30), shot.width() * shot.height() / 5);
+    EXPECT_GT(testink::nearPixels(shot, Qt::white, 40), 300);
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    QFile::remove(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/journal_exam_zone.png"));
+    QFile::copy(exam, QStringLiteral(KRONAV_BINARY_DIR "/screenshots/journal_exam_zone.png"));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "tests/journal/journal_helpers.h"
 #include "tests/tools/modal_steps.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QDirIterator>
 #include <QKeyEvent>
@@ -371,6 +372,38 @@ TEST_F(JournalWindow, WrongPasswordsAreAskedAgainUntilCancelAndNobodyIsLoggedIn)
     EXPECT_EQ(journalState().CurrentUser, QString());
     EXPECT_EQ(form->LExit->Tag(), QString());
     EXPECT_FALSE(QFile::exists(users + QStringLiteral("/ivan.log")));
+}
+
+// The password dialog as the pupil sees it: "Пароль:" stands on the dialog's own face, no
+// white box of its own behind the word.
+TEST_F(JournalWindow, ThePasswordCaptionStandsOnTheDialogsFace)
+{
+    seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
+    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), HashPassword(QStringLiteral("кот")));
+    QImage dialog;
+    QRect caption;
+    whenShown(QStringLiteral("FR_Login"), [&](QWidget *w) {
+        auto *login = static_cast<FR_LoginForm *>(w);
+        plat::DoEvents();
+        dialog = login->grab().toImage();
+        caption = login->lblLabels1->geometry();
+        click(login->cmdCancel);
+    });
+    open();
+    click(cell(1, 1));
+    ASSERT_FALSE(dialog.isNull());
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    dialog.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/login_dialog.png"));
+    const QColor face = dialog.pixelColor(2, dialog.height() - 3);
+    int white = 0, ink = 0;
+    for (int y = caption.top(); y <= caption.bottom(); ++y)
+        for (int x = caption.left(); x <= caption.right(); ++x) {
+            const QColor c = dialog.pixelColor(x, y);
+            white += c == QColor(Qt::white) && face != QColor(Qt::white);
+            ink += qGray(c.rgb()) < 100;
+        }
+    EXPECT_EQ(white, 0) << "the caption stands on a white box; the face is " << face.name().toStdString();
+    EXPECT_GT(ink, 30) << "no caption";
 }
 
 TEST_F(JournalWindow, TheOnScreenAlphabetTypesIntoTheLastBoxAndDeletesOnlyWhatIsThere)

@@ -10,6 +10,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -128,6 +129,79 @@ TEST_F(TeacherRun, SeveralPupilsSelectedForDeletionAndTheStatisticsReportRead)
     EXPECT_TRUE(report[0].contains(QStringLiteral("Всего сеансов работы: 1\\r\\n"))) << report[0].toStdString();
     for (int i = 0; i < names.size(); ++i)
         EXPECT_TRUE(QFile::exists(work + QStringLiteral("/USERS/p%1.ini").arg(i))) << "answered No: nobody deleted";
+}
+
+// The yellow registration hint's place on a journal shot, and the rows of the page's grid
+// lines (lighter than the page) in the names column right of the hint.
+QRect hintBox(const QImage &img)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y) == QColor(255, 255, 0))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+QList<int> gridLines(const QImage &img, int x)
+{
+    QList<int> lines;
+    const int page = qGray(img.pixel(x, 125)); // inside row 1's band
+    for (int y = 60; y < 440; ++y)
+        if (qGray(img.pixel(x, y)) > page + 30)
+            lines << y;
+    return lines;
+}
+
+// The journal opens with the registration hint in the first free row, between the page's
+// grid lines; the teacher deletes a pupil of rows 1 and 2, and back in the journal the hint
+// stands in that pupil's row, the first free row now, and no longer where it stood.
+TEST_F(TeacherRun, TheRegistrationHintStandsInTheFirstFreeRowAlsoAfterADeletion)
+{
+    const QString work = env.folder(QStringLiteral("work"));
+    env.folder(QStringLiteral("work/USERS"));
+    shell().WorkFolder = work;
+    const QStringList names = {QStringLiteral("Алексеев Антон"), QStringLiteral("Борисова Вера")};
+    for (int i = 0; i < names.size(); ++i) {
+        const QString id = QStringLiteral("p%1").arg(i);
+        ASSERT_TRUE(WriteUserValue(id, QStringLiteral("UN"), names[i]));
+        WriteCommonValue(QStringLiteral("U%1").arg(i + 1), id);
+    }
+    const QString opened = env.root() + QStringLiteral("/opened.png");
+    const QString after = env.root() + QStringLiteral("/after.png");
+    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
+                                 QStringLiteral("--set"), QStringLiteral("FullInstall=1"), QStringLiteral("--limit"),
+                                 QStringLiteral("120000")};
+    const QStringList actions = {"1500 click FR_Klass.Jornal", "4000 shot " + opened,
+                                 "12000 click FR_Jorn.Uchenik(0)", "13000 choose FR_Prof.UserList 0",
+                                 "13050 answer Yes", "13060 answer Yes", "13100 click FR_Prof.LDelete",
+                                 "14000 click FR_Prof.LExit", "16000 shot " + after, "16100 key 27", "19000 key 115"};
+    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
+                             120000, runner::offscreenScreen(env.root(), 640, 480));
+    EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
+    // The list's first entry was deleted: its pupil's row is the first free one now.
+    const bool firstGone = !QFile::exists(work + QStringLiteral("/USERS/p0.ini"));
+    const bool secondGone = !QFile::exists(work + QStringLiteral("/USERS/p1.ini"));
+    ASSERT_NE(firstGone, secondGone) << "not one pupil deleted: " << log();
+    const int freed = firstGone ? 1 : 2;
+    const QImage first(opened), second(after);
+    ASSERT_FALSE(first.isNull()) << log();
+    ASSERT_FALSE(second.isNull()) << log();
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    for (const auto &[img, name] : {std::pair{first, "journal_hint.png"}, std::pair{second, "journal_hint_after_deletion.png"}})
+        img.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/") + QString::fromLatin1(name));
+    // Rows at 80 + 30 i design pixels (scale 1), 20 high; the grid lines between them.
+    const auto inRow = [](const QRect &box, int row) { return box.top() >= 80 + 30 * row - 2 && box.bottom() <= 100 + 30 * row + 2; };
+    const QRect before = hintBox(first), moved = hintBox(second);
+    ASSERT_FALSE(before.isEmpty()) << "no hint when the journal opened";
+    EXPECT_TRUE(inRow(before, 3)) << before.top() << ".." << before.bottom();
+    ASSERT_FALSE(moved.isEmpty()) << "no hint after the deletion";
+    EXPECT_TRUE(inRow(moved, freed)) << moved.top() << ".." << moved.bottom();
+    for (const auto &[img, box] : {std::pair{first, before}, std::pair{second, moved}}) {
+        const QList<int> lines = gridLines(img, 310);
+        ASSERT_GE(lines.size(), 10) << "no grid lines found";
+        for (int y : lines)
+            EXPECT_FALSE(y >= box.top() && y <= box.bottom()) << "the hint lies on the grid line at " << y;
+    }
 }
 
 } // namespace

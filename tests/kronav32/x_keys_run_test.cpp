@@ -351,3 +351,87 @@ TEST_F(XKeysRun, AfterAWrongPasswordTheRightOneTypedAndEnterLogIn)
 }
 
 } // namespace
+
+namespace {
+
+// The demo's first paragraph paused on a real X display, with no window manager and,
+// where openbox is installed, with one: the document window from the panel, its web link
+// (no browser here, so the real error box comes), the box closed with Enter, the window
+// with Esc. The screen is then the paused lecture's as it was before the window, control
+// panel and all, and the panel's "Продолжить" takes the click.
+TEST_F(XKeysRun, AfterTheWebLinkErrorBoxTheLecturePanelIsThereAndGoesOn)
+{
+    const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+    if (xwd.isEmpty())
+        GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        GTEST_SKIP() << "xdg-open is installed: the web link would open instead of failing";
+    QProcess copy;
+    copy.start("cp", {"-r", QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
+    ASSERT_TRUE(copy.waitForFinished(30000));
+    env.writeFile("course/main.scr", "Call \\P1\\P1\r\nStop\r\n");
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    for (const bool withManager : {false, true}) {
+        SCOPED_TRACE(withManager ? "openbox" : "no window manager");
+        if (withManager && openbox.isEmpty())
+            continue;
+        QProcess manager;
+        if (withManager) {
+            manager.setProcessEnvironment(xEnvironment());
+            manager.setStandardOutputFile(QProcess::nullDevice());
+            manager.setStandardErrorFile(QProcess::nullDevice());
+            manager.start(openbox, {});
+            ASSERT_TRUE(manager.waitForStarted(5000));
+            QThread::msleep(1000);
+        }
+        freshStart(withManager ? 2 : 1);
+        m_trace.clear();
+        startProgram(QStringLiteral("Pic3"), true);
+        QThread::msleep(1500); // its transition
+        xdotool({"mousemove", "640", "300", "click", "1"});
+        QThread::msleep(2000);
+        const QImage paused = grabScreen(xEnvironment(), xwd);
+        // "Документы" on the panel at the screen's bottom, then the link "статью в сети" on
+        // the book's right page (places on the 1280 x 1024 screen at scale 2).
+        xdotool({"mousemove", "611", "1005", "click", "1"});
+        QThread::msleep(3000);
+        xdotool({"mousemove", "1081", "566", "click", "1"});
+        ASSERT_TRUE(windowShows(QStringLiteral("frmAbout::ExecuteLink"), 20000)) << "no error box for the web link";
+        QThread::msleep(700);
+        xdotool({"key", "Return"});
+        QThread::msleep(1500);
+        EXPECT_EQ(visibleWindows(QStringLiteral("frmAbout::ExecuteLink")), 0) << "Enter left the box open";
+        xdotool({"key", "Escape"});
+        QThread::msleep(3000);
+        const QImage back = grabScreen(xEnvironment(), xwd);
+        back.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_web_link_back%1.png").arg(withManager ? "_wm" : ""));
+        ASSERT_EQ(back.size(), paused.size());
+        // The panel's clock (the strip's right end) moves on; the rest is as it was.
+        const QRect clock(kScreenWidth * 3 / 4, kScreenHeight - 60, kScreenWidth / 4, 60);
+        int changed = 0;
+        for (int y = 0; y < back.height(); ++y)
+            for (int x = 0; x < back.width(); ++x)
+                changed += !clock.contains(x, y) && back.pixel(x, y) != paused.pixel(x, y);
+        EXPECT_EQ(changed, 0) << "the screen after the box and the window is not the paused lecture's";
+        // The panel's lit buttons stand on the strip (light grey with dark letters).
+        int panel = 0;
+        for (int y = kScreenHeight - 40; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth / 2; ++x)
+                panel += qGray(back.pixel(x, y)) > 180;
+        EXPECT_GT(panel, kScreenWidth / 2 * 40 / 3) << "no control panel";
+        // "Продолжить": the lecture goes on to its end and the main script's Stop.
+        xdotool({"mousemove", "66", "1005", "click", "1"});
+        const bool ended = endsWithin(20000);
+        if (!ended) {
+            m_program.kill();
+            m_program.waitForFinished(3000);
+        }
+        EXPECT_TRUE(ended) << "the panel's click did not go on: " << m_trace.toStdString();
+        if (withManager) {
+            manager.terminate();
+            manager.waitForFinished(3000);
+        }
+    }
+}
+
+} // namespace

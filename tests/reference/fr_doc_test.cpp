@@ -361,6 +361,17 @@ TEST_F(DocWindowTest, PrintingTwoChosenDocumentsPutsTheHeaderOnEveryPage)
              click(w.FXPrint);
              EXPECT_EQ(w.DocSpread, spread) << "printing leaves the pages as they were";
              screenshot(QStringLiteral("doc_window_print.png"));
+             // The number box shows whole on the screen, its lower edge too: what the
+             // screen shows where it stands is the box drawn alone.
+             const QRect box(w.ListDoc->mapTo(&plat::host(), QPoint()), w.ListDoc->size());
+             const QImage onScreen = plat::host().grab(box).toImage().convertToFormat(QImage::Format_RGB32);
+             const QImage alone = w.ListDoc->grab().toImage().convertToFormat(QImage::Format_RGB32);
+             ASSERT_EQ(onScreen.size(), alone.size());
+             int cut = 0;
+             for (int y = alone.height() - 3; y < alone.height(); ++y)
+                 for (int x = 3; x < alone.width() - 3; ++x) // the rounded corners blend with what is under them
+                     cut += onScreen.pixel(x, y) != alone.pixel(x, y);
+             EXPECT_EQ(cut, 0) << "the box's lower edge is cut off";
          }});
     const QStringList pages = testenv::pdfPages(plat::lastPrintFile());
     ASSERT_GE(pages.size(), 2);

@@ -157,8 +157,9 @@ TEST_F(HronWindow, TheRulerShowsTheYearUnderTheMouseAndJumpsThereOnAClick)
         QTest::mouseMove(hot, QPoint(0, 2));
         EXPECT_EQ(f.Help->Caption(), QStringLiteral("1910"));
         EXPECT_TRUE(f.Help->Visible());
-        EXPECT_EQ(f.Help->Left(), hot->Left() + 810);
-        EXPECT_EQ(f.Help->Top(), hot->Top() + hot->Height() + 300);
+        // Beside its decade, level with it.
+        EXPECT_EQ(f.Help->Left(), hot->Left() + hot->Width() + 120);
+        EXPECT_EQ(f.Help->Top(), hot->Top() + (hot->Height() - f.Help->Height()) / 2);
         QTest::mouseMove(hot, QPoint(w * 9 / 10 + 1, 2));
         EXPECT_EQ(f.Help->Caption(), QStringLiteral("1919"));
         // Within the same tenth nothing is drawn again: the tip stays up.
@@ -200,6 +201,39 @@ TEST_F(HronWindow, TheYearTipShowsTheWholeYear)
         });
         run();
     }
+}
+
+// The tip of a decade's year leaves the next decade's label as it was, and a click on the
+// year takes the tip away: the screen where it stood is the screen before it came.
+TEST_F(HronWindow, TheYearTipCoversNoOtherDecadeAndGoesWithTheClick)
+{
+    shell().ScaleFactor = 2;
+    steps.push_back([](FR_HronForm &f) {
+        const auto grab = [&f](const QRect &r) {
+            return plat::host().grab(r.translated(f.mapTo(&plat::host(), QPoint()))).toImage();
+        };
+        plat::FxLabel *hot = f.FXHot[1];
+        QTest::mouseMove(f.FXPhon, QPoint(2, 2));
+        plat::DoEvents();
+        const QRect ruler = f.FXHot[0]->geometry().united(f.FXHot[9]->geometry()).adjusted(0, 0, 300, 0);
+        const QImage before = grab(ruler);
+        QTest::mouseMove(hot, QPoint(hot->width() * 9 / 10 + 1, 2));
+        ASSERT_EQ(f.Help->Caption(), QStringLiteral("1919"));
+        ASSERT_TRUE(f.Help->Visible());
+        plat::DoEvents();
+        for (int i : {0, 2}) {
+            const QRect other = f.FXHot[i]->geometry();
+            EXPECT_EQ(grab(other), before.copy(other.translated(-ruler.topLeft()))) << "the tip covers decade " << i;
+        }
+        screenshot(f, QStringLiteral("hron_year_tip_beside.png"));
+        const QRect tip = f.Help->geometry();
+        ASSERT_TRUE(ruler.contains(tip));
+        QTest::mouseClick(hot, Qt::LeftButton, {}, QPoint(hot->width() * 9 / 10 + 1, 2));
+        plat::DoEvents();
+        EXPECT_FALSE(f.Help->Visible());
+        EXPECT_EQ(grab(tip), before.copy(tip.translated(-ruler.topLeft()))) << "the tip stayed after the click";
+    });
+    run();
 }
 
 TEST_F(HronWindow, EditionsBelowTwentyPlaceTheRulerAndTheTextThemselves)

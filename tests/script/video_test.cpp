@@ -149,7 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
                      900, 600, 19200, 14400, 0, 0, 19200, 14400, false, true},
         // The same without DoubleVideo: enlarged by the scale, centred.
         GeometryCase{"NotDoubledScale2", 2, 4, 0, "Avi/P2.avi", 320, 240, "", "",
-                     5640, 4140, 9720, 7320, 0, 0, 9720, 7320, false, false}),
+                     5640, 4140, 9720, 7320, 0, 0, 9720, 7320, false, false},
+        // A place above the screen's top (40 design pixels above a frame 40 pixels down):
+        // the clip comes down to the top, whole, its left where it was asked.
+        GeometryCase{"AboveTheScreenScale2", 2, 4, 0, "Avi/P2.avi", 320, 240, "190", "-40",
+                     6600, 0, 9720, 7320, 0, 0, 9720, 7320, false, false}),
     [](const ::testing::TestParamInfo<GeometryCase> &i) { return std::string(i.param.name); });
 
 // ---- lecture clips ----------------------------------------------------------------

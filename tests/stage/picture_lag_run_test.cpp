@@ -1,9 +1,12 @@
-// How late a picture comes on screen, measured on the virtual clock: the demo paragraph
-// \P1\P1 through kronrun on the real stage at 1280 x 1024, a screenshot every 100 ms.
+// How late a picture comes on screen, measured on the virtual clock: a paragraph of the
+// demo's pictures whose background has a slow transition after the narration started,
+// through kronrun on the real stage at 1280 x 1024, a screenshot every 100 ms.
 // A picture's first changed pixel comes within a frame of the moment its command runs;
 // what makes pictures come seconds after their narration marks are the waits before the
 // command (the background's transition, the picture before it), which the runner prints.
 #include "tests/tools/runner/runner_client.h"
+
+#include "platform/text/text.h"
 
 #include <QDir>
 #include <QImage>
@@ -31,8 +34,15 @@ TEST(PictureLagRun, APictureShowsWithinAFrameOfItsCommandAndIsLateOnlyByTheWaits
 {
     QTemporaryDir work;
     const int from = 2000, to = 5000;
+    // The narration first, then a background whose transition takes seconds.
+    QFile script(work.filePath(QStringLiteral("Lag.scr")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(plat::toCp1251(QStringLiteral("Wav \\P1\\P1.wav\r\nPhon \\P1\\phon.pic,,,,44,6\r\n"
+                                              "Pic1 \\P1\\1.pic,Основание города,30,50,22,8\r\nWait 8\r\n")));
+    script.close();
     QStringList args = {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
-                        QStringLiteral("--work"), work.path(), QStringLiteral("--script"), QStringLiteral("\\P1\\P1"),
+                        QStringLiteral("--work"), work.path(), QStringLiteral("--extra"), work.path(),
+                        QStringLiteral("--script"), QStringLiteral("\\Lag"),
                         QStringLiteral("--real-stage"), QStringLiteral("--media"), QStringLiteral("P1/P1.wav=8000"),
                         QStringLiteral("--do"), QStringLiteral("screen"), QStringLiteral("--limit"),
                         QStringLiteral("30000")};
@@ -76,8 +86,8 @@ TEST(PictureLagRun, APictureShowsWithinAFrameOfItsCommandAndIsLateOnlyByTheWaits
 
 namespace {
 
-// Seeking forward on the control panel's time slider inside \P4\P4 (marks "Wait 7" and
-// "Wait 15"), paused at 3 s: a target of 14 s lies between the marks, so the lecture
+// Seeking forward on the control panel's time slider inside a copy of the demo's \P4\P4
+// (marks "Wait 7" and "Wait 15"), paused at 3 s: a target of 14 s lies between the marks, so the lecture
 // resumes at the 7 s mark with the narration from 7 s; the first page is replayed at once
 // (the screen as it stood at the mark) and the evening page after the mark comes within
 // half a second of going on, not after seconds of the first page again. The seek itself
@@ -86,8 +96,20 @@ TEST(PictureLagRun, SeekingToFourteenSecondsResumesAtTheSevenSecondMarkAndRebuil
 {
     QTemporaryDir work;
     const int cont = 5000, last = cont + 12000;
+    // The demo's new-page paragraph with its first background still changing at 3 s (a
+    // transition of seconds after the narration started), so that the replayed first
+    // page shows on the screen.
+    QFile script(work.filePath(QStringLiteral("Seek.scr")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(plat::toCp1251(QStringLiteral(
+        "Text\r\nWav \\P4\\P4.wav\r\nPhon \\P1\\phon.pic,,,,44,6\r\nPic1 \\P1\\1.pic,Основание города,30,50,22,8\r\n"
+        "Wait 7\r\nPhon \\P4\\phon.pic,,,,5,-10\r\nShadowDropX 8\r\nShadowDropY 8\r\n"
+        "Pic1 \\P1\\2.pic,Картина с тенью,40,40,22,8\r\nShadowDropX 0\r\nShadowDropY 0\r\nShape 1\r\n"
+        "Pic2 \\P1\\3.pic,Картина в овале,380,220,12,6\r\nWait 15\r\nPic1 ,,,,5,10\r\nWait 17\r\n")));
+    script.close();
     QStringList args = {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
-                        QStringLiteral("--work"), work.path(), QStringLiteral("--script"), QStringLiteral("\\P4\\P4"),
+                        QStringLiteral("--work"), work.path(), QStringLiteral("--extra"), work.path(),
+                        QStringLiteral("--script"), QStringLiteral("\\Seek"),
                         QStringLiteral("--real-stage"), QStringLiteral("--media"), QStringLiteral("P4/P4.wav=20000"),
                         QStringLiteral("--do"), QStringLiteral("screen"), QStringLiteral("--limit"),
                         QStringLiteral("40000")};

@@ -4,6 +4,10 @@
 #include "platform/media/fxvid.h"
 #include "platform/runtime/runtime.h"
 #include "tests/platform/media/media_helpers.h"
+#include "tests/tools/xvfb.h"
+
+#include <QCoreApplication>
+#include <QProcess>
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -131,6 +135,50 @@ TEST_F(QtMediaTest, VideoReportsItsSizeAtOpenPlaysToItsEndAndNotifies)
     // The last picture stays on screen after the end.
     const QImage shot = vid.grab().toImage();
     EXPECT_NE(shot.pixelColor(160, 120), QColor(Qt::black));
+}
+
+// The first clip a player plays runs its whole length: on an X display without a sound
+// server the first pipeline broke off with "Internal data stream error" a few tenths of a
+// second in (the offscreen platform never showed it). The test runs itself again as a
+// child on an Xvfb of its own, where the child's process is such a first player.
+TEST_F(QtMediaTest, TheFirstClipPlaysItsWholeLength)
+{
+    if (qEnvironmentVariableIsEmpty("KRON_QTMEDIA_ON_X")) {
+        testenv::Xvfb x;
+        const QString why = x.start(640, 480);
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        QProcess child;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("KRON_QTMEDIA_ON_X"), QStringLiteral("1"));
+        e.insert(QStringLiteral("DISPLAY"), x.display());
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        e.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        child.setProcessEnvironment(e);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=QtMediaTest.TheFirstClipPlaysItsWholeLength")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString out = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+        return;
+    }
+    const QString clip = s_dir->filePath(QStringLiteral("long.avi"));
+    ASSERT_TRUE(mediatest::writeBytes(clip, mediatest::makeMjpegAvi(160, 120, 30, 10)));
+    plat::FxVid vid;
+    vid.resize(160, 120);
+    vid.show();
+    vid.setProp(VidProp::FileName, clip);
+    ASSERT_TRUE(vid.command(MediaCmd::Open)) << vid.lastError().toStdString();
+    const int length = vid.prop(VidProp::Length).toInt();
+    EXPECT_NEAR(length, 3000, 100);
+    QElapsedTimer played;
+    played.start();
+    ASSERT_TRUE(vid.command(MediaCmd::Play));
+    ASSERT_TRUE(waitFor([&] { return !plat::isPlayingMode(vid.mode()); }, 20000));
+    EXPECT_GE(played.elapsed(), length - 150) << "it ended early: " << vid.lastError().toStdString();
+    EXPECT_TRUE(vid.lastError().isEmpty()) << vid.lastError().toStdString();
 }
 
 TEST_F(QtMediaTest, MissingOrBrokenClipStillNotifiesSoNoWaitHangs)
