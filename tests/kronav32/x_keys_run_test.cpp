@@ -390,7 +390,7 @@ TEST_F(XKeysRun, AfterTheWebLinkErrorBoxTheLecturePanelIsThereAndGoesOn)
         QThread::msleep(1500); // its transition
         xdotool({"mousemove", "640", "300", "click", "1"});
         QThread::msleep(2000);
-        const QImage paused = grabScreen(xEnvironment(), xwd);
+        const QImage paused = testenv::grabScreen(xEnvironment(), xwd);
         // "Документы" on the panel at the screen's bottom, then the link "статью в сети" on
         // the book's right page (places on the 1280 x 1024 screen at scale 2).
         xdotool({"mousemove", "611", "1005", "click", "1"});
@@ -403,7 +403,7 @@ TEST_F(XKeysRun, AfterTheWebLinkErrorBoxTheLecturePanelIsThereAndGoesOn)
         EXPECT_EQ(visibleWindows(QStringLiteral("frmAbout::ExecuteLink")), 0) << "Enter left the box open";
         xdotool({"key", "Escape"});
         QThread::msleep(3000);
-        const QImage back = grabScreen(xEnvironment(), xwd);
+        const QImage back = testenv::grabScreen(xEnvironment(), xwd);
         back.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_web_link_back%1.png").arg(withManager ? "_wm" : ""));
         ASSERT_EQ(back.size(), paused.size());
         // The panel's clock (the strip's right end) moves on; the rest is as it was.
