@@ -141,7 +141,7 @@ void FxLabel::propChanged(int id)
         // Frozen: the frame reached stays, the rest of the way is dropped, and so is an old
         // image taken after the last change had already drawn (a reveal takes one after
         // its instant draw); the next transition starts from what the label shows.
-        m_fromCapture = QImage();
+        fxGiveBackBuffer(m_fromCapture);
         if (m_frames)
             finish(kStop);
         return;
@@ -319,7 +319,7 @@ void FxLabel::play(bool switchedOn)
     Shown from;
     if (!instant || flag(P(FxProp::UpdateArea)))
         from = captured ? Shown{m_fromCapture, QPoint(), false, QRegion()} : shownNow();
-    m_fromCapture = QImage();
+    fxGiveBackBuffer(m_fromCapture); // kept for the next grab unless the old image is it
     if (instant) {
         // Effect 0, speed 0 and numbers outside the list (the callers report those) draw
         // at once; the end is still announced through the event loop.
@@ -480,6 +480,9 @@ void FxLabel::capture(int state)
     if (state == 1) {
         // Before a change: what the screen shows here becomes the old image of the
         // transition (also of one that has just started) and the ground of back style 5.
+        // The grab it replaces is handed back first, so that this one can reuse it.
+        if (!m_frames)
+            fxGiveBackBuffer(m_fromCapture);
         const QImage screen = grabScreen(true, flag(P(FxProp::CaptureMode)));
         // Only back style 5 draws the ground: a slot's capture is not kept as one too.
         if (number(P(FxProp::BackStyle)) == 5)
@@ -492,8 +495,8 @@ void FxLabel::capture(int state)
             m_fromCapture = screen; // only a transition starts from it: no need to know where it is opaque
         }
     } else if (state == 2) {
-        m_beneath = QImage();
-        m_fromCapture = QImage();
+        fxGiveBackBuffer(m_beneath);
+        fxGiveBackBuffer(m_fromCapture);
         m_kept = QImage();
         m_keptPicture = QImage();
     } else if (state == 3) {
@@ -765,7 +768,10 @@ void FxLabel::drawText(QPainter &p) const
 
 QImage FxLabel::grabScreen(bool self, bool above) const
 {
-    QImage img = fxTransparentImage(size());
+    // A slot's grab is the size of the frame (11 MB at scale 3) and a picture command
+    // takes one: into a buffer an earlier grab or transition handed back.
+    QImage img = fxTakeBuffer(QSize(std::max(1, width()), std::max(1, height())));
+    img.fill(Qt::transparent);
     QWidget *parent = parentWidget();
     if (!parent)
         return img;
