@@ -60,4 +60,4 @@ awk -v c="$cpu" -v b="$base_cpu" -v n="$N" -v p="$peak" -v w="$W" -v h="$H" -v s
   printf "%d picture commands (%d shown) at %d x %d through the real stage: %.1f ms of CPU a command besides start-up (goal: at most 20 ms); peak memory %d MiB (goal: at most 150 MiB)\n",
     n, s, w, h, stage, p / 1024
   printf "the same pictures plainly decoded, scaled and drawn: %.1f ms of CPU a picture; the stage takes %.2f x that (goal: at most 2 x)\n",
-    bare, bare > 0 ? stage / bare : 0 }'
+    bare, (bare > 0 ? stage / bare : 0) }'
