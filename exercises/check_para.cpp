@@ -20,7 +20,7 @@
 #include "shell/state.h"
 #include "stage/fr_photo.h"
 #include "stage/illustration.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "exercises/exercise_services.h"
+#include "services/exercise_services.h"
 
 #include "platform/runtime/program_state.h"
 

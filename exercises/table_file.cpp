@@ -10,7 +10,7 @@
 #include "script/player_style.h"
 #include "shell/folders.h"
 #include "shell/state.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <optional>
 

@@ -2,11 +2,11 @@
 
 #include "exercises/check_para.h"
 #include "exercises/check_schemes.h"
-#include "exercises/exercise_services.h"
+#include "services/exercise_services.h"
 #include "exercises/paragraph_test_file.h"
 #include "exercises/picture_regions.h"
 #include "exercises/test_state.h"
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
@@ -23,7 +23,7 @@
 #include "shell/state.h"
 #include "platform/forms/screen.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <QDir>
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "platform/runtime/runtime.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
-#include "setup/setup_services.h"
+#include "services/setup_services.h"
 #include "shell/folders.h"
 #include "shell/fr_r1.h"
 #include "shell/layout.h"

@@ -2,7 +2,7 @@
 
 #include "journal/fr_login.h"
 #include "journal/registration.h"
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"

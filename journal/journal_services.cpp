@@ -1,4 +1,4 @@
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 
 #include "platform/runtime/program_state.h"
 

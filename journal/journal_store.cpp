@@ -6,7 +6,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "script/progress_digits.h"
-#include "setup/setup_services.h"
+#include "services/setup_services.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "shell/textutil.h"

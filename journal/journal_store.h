@@ -5,7 +5,7 @@
 // listing, reading and deleting of pupil files (behind PupilFileAccess, so that tests can
 // make them fail) and the protocol itself.
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 
 #include <QByteArray>
 #include <QList>

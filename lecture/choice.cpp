@@ -7,21 +7,21 @@
 #include "script/player_style.h"
 #include "script/progress_digits.h"
 
-#include "exercises/exercise_services.h"
-#include "journal/journal_services.h"
+#include "services/exercise_services.h"
+#include "services/journal_services.h"
 #include "platform/forms/screen.h"
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "shell/folders.h"
 #include "shell/relative_path.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
 #include "stage/contents_items.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
-#include "works/works_services.h"
+#include "services/stage_services.h"
+#include "services/works_services.h"
 
 #include <QFileInfo>
 

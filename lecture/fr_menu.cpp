@@ -1,7 +1,7 @@
 #include "lecture/fr_menu.h"
 
 #include "controls/tovrelbutton/tovrelbutton.h"
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "lecture/fr_avi.h"
 #include "lecture/fr_help.h"
@@ -14,7 +14,7 @@
 #include "platform/forms/screen.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "script/dispatcher.h"
 #include "script/call_levels.h"
 #include "script/lecture_side.h"
@@ -26,7 +26,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <QDir>
 #include <algorithm>

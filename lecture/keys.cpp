@@ -18,8 +18,8 @@
 #include "platform/runtime/runtime.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
-#include "works/works_services.h"
+#include "services/stage_services.h"
+#include "services/works_services.h"
 
 #include <cmath>
 #include <limits>

@@ -11,7 +11,7 @@
 #include "platform/media/fxvid.h"
 #include "shell/fr_r1.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "shell/links.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 void RunLink(const QString &tag, const LinkRunOptions &options)
 {

@@ -6,12 +6,12 @@
 #include "lecture/lecture_clock.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/runtime.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/state.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <cmath>
 

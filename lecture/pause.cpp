@@ -16,11 +16,11 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/trace.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "shell/delay.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <cmath>
 

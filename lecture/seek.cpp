@@ -18,7 +18,7 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <cmath>
 

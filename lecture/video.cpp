@@ -14,7 +14,7 @@
 #include "shell/fr_r1.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "reference/album.h"
 
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "platform/files/handles.h"
 #include "platform/runtime/runtime.h"
 #include "script/line_filter.h"
@@ -11,7 +11,7 @@
 #include "shell/linereader.h"
 #include "shell/state.h"
 #include "script/arguments.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 QString AlbumEntryTitle(const QString &heading)
 {

@@ -5,7 +5,7 @@
 #include "platform/forms/screen.h"
 #include "platform/runtime/program_state.h"
 #include "platform/text/text.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "script/line_filter.h"
 #include "script/line_source.h"
 #include "shell/folders.h"

@@ -3,7 +3,7 @@
 #include "reference/fr_pic.h"
 #include "reference/reading_window.h"
 #include "reference/linked_text.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 
 #include "lecture/choice.h"
 #include "lecture/link_run.h"

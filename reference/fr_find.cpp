@@ -2,9 +2,9 @@
 
 #include "reference/fr_pic.h"
 #include "reference/reading_window.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "lecture/fr_menu.h"
 #include "reference/linked_text.h"

@@ -1,6 +1,6 @@
 #include "reference/fr_hron.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "lecture/link_run.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
@@ -9,7 +9,7 @@
 #include "reference/chronology.h"
 #include "reference/fr_pic.h"
 #include "reference/linked_text.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "shell/folders.h"
@@ -17,7 +17,7 @@
 #include "shell/state.h"
 #include "stage/modal_step.h"
 #include "stage/screen_pictures.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QFontMetrics>
 #include <QPointer>

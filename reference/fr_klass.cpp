@@ -4,7 +4,7 @@
 #include "lecture/fr_avi.h"
 #include "lecture/keys.h"
 #include "reference/fr_pic.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
@@ -16,7 +16,7 @@
 #include "shell/state.h"
 #include "stage/fr_photo.h"
 #include "stage/screen_pictures.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <QPointer>
 

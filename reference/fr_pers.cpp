@@ -6,11 +6,11 @@
 #include "reference/linked_text.h"
 #include "reference/reading_window.h"
 #include "reference/person_index.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "reference/section_windows.h"
 #include "reference/window_keys.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "lecture/link_run.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
@@ -26,7 +26,7 @@
 #include "stage/fr_photo.h"
 #include "stage/picture_helpers.h"
 #include "stage/screen_pictures.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <QPointer>
 #include <QSignalBlocker>

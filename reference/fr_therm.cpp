@@ -1,11 +1,11 @@
 #include "reference/fr_therm.h"
 
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "reference/linked_text.h"
 #include "reference/term_index.h"
 #include "reference/window_keys.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "lecture/link_run.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/runtime.h"
@@ -17,7 +17,7 @@
 #include "shell/link_markup.h"
 #include "shell/state.h"
 #include "shell/textutil.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <QSignalBlocker>
 

@@ -10,7 +10,7 @@
 #include "shell/folders.h"
 #include "shell/linereader.h"
 #include "shell/state.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <functional>
 

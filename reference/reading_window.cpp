@@ -4,7 +4,7 @@
 #include "platform/forms/vb.h"
 #include "platform/fx/fxlabel.h"
 #include "script/dispatcher.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 plat::FxLabel *ReadingLabel(QWidget *parent, const QString &name, double left, double top, double width,
                             double height)

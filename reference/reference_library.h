@@ -3,7 +3,7 @@
 // the windows built so far; the others still stand in as the placeholder has them. The
 // start-up installs it.
 
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 
 class ReferenceLibrary : public PlaceholderReference {
 public:

@@ -1,4 +1,4 @@
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 
 #include "platform/runtime/program_state.h"
 #include "reference/fr_pic.h"

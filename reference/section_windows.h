@@ -7,7 +7,7 @@
 // OpenSectionWindow; only the glossary keeps its depth-1 window, hidden, for reuse.
 
 #include "platform/forms/form.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "script/engine_state.h"
 #include "stage/modal_step.h"
 

@@ -12,7 +12,7 @@
 #include "shell/state.h"
 #include "stage/fr_photo.h"
 #include "stage/screen_pictures.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <QPointer>
 

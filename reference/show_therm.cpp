@@ -2,7 +2,7 @@
 
 #include "reference/fr_therm.h"
 #include "reference/fr_pic.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "reference/section_windows.h"
 #include "reference/term_index.h"
 

@@ -1,6 +1,6 @@
 #include "reference/term_index.h"
 
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "script/dispatcher.h"
 #include "script/line_filter.h"
 #include "script/line_source.h"

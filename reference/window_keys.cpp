@@ -5,7 +5,7 @@
 #include "platform/runtime/runtime.h"
 #include "script/dispatcher.h"
 #include "shell/state.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QPointer>
 

@@ -8,12 +8,12 @@
 #include "script/player_style.h"
 #include "script/reference_tags.h"
 
-#include "exercises/exercise_services.h"
+#include "services/exercise_services.h"
 #include "platform/runtime/messages.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "shell/folders.h"
 #include "shell/state.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <QHash>
 

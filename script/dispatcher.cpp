@@ -5,13 +5,13 @@
 #include "script/lecture_side.h"
 #include "script/engine_state.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "platform/files/handles.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/trace.h"
 #include "shell/state.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 namespace {
 

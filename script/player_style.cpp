@@ -5,9 +5,9 @@
 
 #include "platform/runtime/messages.h"
 #include "platform/runtime/program_state.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "shell/state.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <algorithm>
 #include <cmath>

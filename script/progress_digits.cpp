@@ -1,6 +1,6 @@
 #include "script/progress_digits.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "shell/scramble.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "script/line_source.h"
 #include "script/player_style.h"
 
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <QSet>
 

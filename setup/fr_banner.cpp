@@ -6,7 +6,7 @@
 #include "platform/fx/fxlabel.h"
 #include "platform/runtime/trace.h"
 #include "platform/text/text.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "setup/http.h"
 #include "setup/online.h"
 #include "setup/update.h"

@@ -7,7 +7,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "setup/copying.h"
-#include "setup/setup_services.h"
+#include "services/setup_services.h"
 #include "shell/delay.h"
 #include "shell/folders.h"
 #include "shell/fr_r1.h"

@@ -1,6 +1,6 @@
 #include "setup/journal_exchange.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "journal/password.h"
 #include "platform/files/regular_files.h"
 #include "platform/forms/screen.h"

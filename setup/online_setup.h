@@ -3,7 +3,7 @@
 // interface: the update check, the web banner and the journal exchange. What is not
 // built yet (the installer, the shortcuts) stays with the placeholder.
 
-#include "setup/setup_services.h"
+#include "services/setup_services.h"
 
 class OnlineSetup : public PlaceholderSetup {
 public:

@@ -1,4 +1,4 @@
-#include "setup/setup_services.h"
+#include "services/setup_services.h"
 
 #include "platform/runtime/program_state.h"
 

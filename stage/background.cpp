@@ -8,7 +8,7 @@
 #include "stage/fr_photo.h"
 #include "reference/fr_pic.h"
 #include "stage/picture_command.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 #include "stage/running_text.h"
 
 #include <cmath>

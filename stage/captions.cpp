@@ -1,7 +1,7 @@
 #include "stage/captions.h"
 
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include "lecture/keys.h"
 #include "lecture/link_run.h"

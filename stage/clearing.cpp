@@ -9,7 +9,7 @@
 #include "script/player_style.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "stage/contents_items.h"
 
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "lecture/idle.h"
 #include "lecture/keys.h"
@@ -13,7 +13,7 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "script/command_line.h"
 #include "script/engine_state.h"
 #include "script/progress_digits.h"

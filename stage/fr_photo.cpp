@@ -1,8 +1,8 @@
 #include "stage/fr_photo.h"
 
-#include "exercises/exercise_services.h"
+#include "services/exercise_services.h"
 #include "platform/forms/screen.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "script/engine_state.h"
 #include "lecture/fr_exit.h"
 #include "lecture/fr_menu.h"
@@ -14,7 +14,7 @@
 #include "stage/contents_items.h"
 #include "stage/running_text.h"
 #include "stage/screen_pictures.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <QApplication>
 

@@ -9,7 +9,7 @@
 #include "stage/clearing.h"
 #include "stage/fr_photo.h"
 #include "stage/picture_command.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 using plat::FxProp;
 using plat::FxShapeProp;

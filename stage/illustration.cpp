@@ -11,7 +11,7 @@
 #include "shell/link_markup.h"
 #include "shell/relative_path.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <QSet>
 

@@ -3,7 +3,7 @@
 // draw on the lecture screen FR_Photo. stage() hands it out unless a test has put a
 // double in its place.
 
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 class LectureStage : public StageServices {
 public:

@@ -2,7 +2,7 @@
 
 #include "stage/fr_leg.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include "lecture/choice.h"
 #include "lecture/fr_exit.h"

@@ -3,7 +3,7 @@
 #include "platform/forms/screen.h"
 #include "script/player_style.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "stage/picture_command.h"
 
-#include "exercises/exercise_services.h"
+#include "services/exercise_services.h"
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
@@ -15,7 +15,7 @@
 #include "stage/framed_picture.h"
 #include "stage/fr_photo.h"
 #include "stage/picture_helpers.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <cstdlib>
 

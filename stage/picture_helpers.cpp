@@ -9,7 +9,7 @@
 #include "shell/folders.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 QString ResolveMediaPath(const QString &path, bool keepLarge)
 {

@@ -9,7 +9,7 @@
 #include "shell/state.h"
 #include "reference/fr_pic.h"
 #include "stage/picture_helpers.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <algorithm>
 

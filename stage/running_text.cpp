@@ -1,6 +1,6 @@
 #include "stage/running_text.h"
 
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include "platform/forms/form.h"
 #include "platform/fx/fxlabel.h"

@@ -8,7 +8,7 @@
 #include "shell/folders.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include "stage/lecture_stage.h"
 

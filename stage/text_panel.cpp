@@ -1,7 +1,7 @@
 #include "stage/text_panel.h"
 
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include "lecture/lecture_clock.h"
 #include "platform/forms/controls.h"

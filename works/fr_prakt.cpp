@@ -2,7 +2,7 @@
 
 #include "controls/tovrelbutton/propertybag.h"
 #include "controls/tovrelbutton/tovrelbutton.h"
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"

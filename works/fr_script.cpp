@@ -3,7 +3,7 @@
 #include "works/fr_prakt.h"
 #include "works/run_editor.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
@@ -11,7 +11,7 @@
 #include "platform/fx/fxlabel.h"
 #include "platform/runtime/messages.h"
 #include "platform/text/text.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "reference/word_search.h"
 #include "script/dispatcher.h"
 #include "script/line_filter.h"

@@ -10,7 +10,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "works/work_grid.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -9,7 +9,7 @@
 #include "platform/text/text.h"
 #include "reference/fr_find.h"
 #include "reference/linked_text.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "reference/word_search.h"
 #include "script/command_line.h"
 #include "script/dispatcher.h"
@@ -21,7 +21,7 @@
 #include "stage/fr_photo.h"
 #include "stage/illustration.h"
 #include "works/fr_script.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -14,7 +14,7 @@
 #include "shell/textutil.h"
 #include "stage/fr_photo.h"
 #include "stage/illustration.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 namespace {
 

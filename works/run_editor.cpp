@@ -6,7 +6,7 @@
 #include "platform/runtime/runtime.h"
 #include "reference/chronology.h"
 #include "reference/fr_pers.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "script/call_levels.h"
 #include "script/engine_state.h"
 #include "shell/delay.h"
@@ -14,7 +14,7 @@
 #include "shell/fr_r1.h"
 #include "shell/settings.h"
 #include "shell/state.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "shell/state.h"
 #include "shell/textutil.h"
 #include "works/fr_script.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QPointer>
 

@@ -9,7 +9,7 @@
 #include "shell/folders.h"
 #include "shell/state.h"
 #include "stage/stage_capture.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 #include "works/link_walk.h"
 #include "works/office_documents.h"
 

@@ -1,6 +1,6 @@
 #include "works/work_print.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "platform/print/printer.h"
 #include "platform/runtime/messages.h"
 #include "reference/lecture_text.h"
@@ -10,7 +10,7 @@
 #include "shell/text_printing.h"
 #include "stage/stage_capture.h"
 #include "works/link_walk.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include "platform/runtime/program_state.h"
 #include "works/viewer_standin.h"

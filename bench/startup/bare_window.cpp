@@ -1,6 +1,6 @@
 // The start-up bench's anchor: a bare Qt program that shows one black full-screen window,
 // as kronav32's host window is, and reports its first frame as kronav32 does.
-#include "shell/startup/first_frame.h"
+#include "kronav32/first_frame.h"
 
 #include <QApplication>
 #include <QPainter>

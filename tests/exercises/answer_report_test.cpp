@@ -1,7 +1,7 @@
 #include "exercises/answer_report.h"
 #include "exercises/test_state.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/runtime.h"

@@ -4,7 +4,7 @@
 // lecture screen; its fragments are written here directly.
 
 #include "exercises/check_para.h"
-#include "exercises/exercise_services.h"
+#include "services/exercise_services.h"
 #include "exercises/test_runner.h"
 #include "exercises/test_state.h"
 #include "tests/stage/screen_helpers.h"

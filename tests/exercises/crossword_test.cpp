@@ -7,7 +7,7 @@
 #include "exercises/crosswrd.h"
 #include "exercises/paragraph_test_file.h"
 #include "exercises/test_state.h"
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "platform/forms/vb.h"
 #include "tests/exercises/exercise_helpers.h"
 #include "tests/stage/screen_helpers.h"

@@ -2,7 +2,7 @@
 // A journal double of the exercise tests: the protocol lines in order, and the end of a
 // pupil's session on standard error (death tests read it there).
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 
 #include <QStringList>
 #include <cstdio>

@@ -2,12 +2,12 @@
 // over the real lecture screen and toggled by clicks, the check and its counters, a
 // missing file and broken region files.
 
-#include "exercises/exercise_services.h"
+#include "services/exercise_services.h"
 #include "exercises/picture_regions.h"
 #include "exercises/test_runner.h"
 #include "exercises/test_state.h"
-#include "journal/journal_services.h"
-#include "stage/stage_services.h"
+#include "services/journal_services.h"
+#include "services/stage_services.h"
 #include "tests/exercises/exercise_helpers.h"
 #include "tests/stage/screen_helpers.h"
 

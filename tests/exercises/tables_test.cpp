@@ -5,7 +5,7 @@
 #include "exercises/test_runner.h"
 #include "exercises/tables.h"
 #include "exercises/test_state.h"
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "lecture/fr_menu.h"
 #include "platform/runtime/trace.h"
 #include "tests/exercises/exercise_helpers.h"

@@ -1,7 +1,7 @@
 #include "exercises/test_runner.h"
 #include "exercises/test_state.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/trace.h"
@@ -10,7 +10,7 @@
 #include "script/progress_digits.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 #include "tests/exercises/exercise_helpers.h"
 #include "tests/tools/testenv.h"
 

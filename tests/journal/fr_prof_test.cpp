@@ -10,7 +10,7 @@
 #include "lecture/idle.h"
 #include "platform/forms/screen.h"
 #include "platform/text/text.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "shell/course.h"
 #include "tests/journal/journal_helpers.h"
 #include "tests/tools/modal_steps.h"

@@ -3,7 +3,7 @@
 // service and pupil-file access that tests can make fail.
 
 #include "journal/journal_store.h"
-#include "setup/setup_services.h"
+#include "services/setup_services.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "tests/tools/testenv.h"

@@ -16,7 +16,7 @@
 #include "platform/runtime/shellopen.h"
 #include "script/engine_state.h"
 #include "stage/fr_photo.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QDir>
 #include <QTest>

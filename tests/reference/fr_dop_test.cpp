@@ -11,7 +11,7 @@
 #include "stage/fr_photo.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/window_steps.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QDir>
 #include <QFile>

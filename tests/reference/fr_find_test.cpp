@@ -2,7 +2,7 @@
 // hit list of a fixture course, the options and the alphabet, the 1000-hit limit, a
 // click on the search label (and Esc) while the search runs, going to a lesson hit (the
 // lecture viewer at the item) and to other hits (their command, and only it), Shift+F5.
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "platform/forms/form.h"
 #include "reference/fr_find.h"
 #include "platform/forms/screen.h"
@@ -17,7 +17,7 @@
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/search_fixture.h"
 #include "works/viewer_standin.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,16 +1,16 @@
 // The chronology window, driven with real keys and clicks on the offscreen screen while
 // ShowHron waits for it to close.
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "reference/fr_hron.h"
 #include "reference/reference_library.h"
 #include "script/engine_state.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/tools/caption_ink.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QApplication>
 #include <QDir>

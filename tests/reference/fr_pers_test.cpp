@@ -5,7 +5,7 @@
 
 #include "reference/fr_pers.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "platform/files/paths.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
@@ -19,7 +19,7 @@
 #include "stage/fr_photo.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/tools/caption_ink.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,12 +7,12 @@
 #include "reference/fr_therm.h"
 #include "reference/show_therm.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "script/engine_state.h"
 #include "stage/fr_photo.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The lecture texts R1..R9.TXT: finding a heading and its text for the viewer, the ViewPar
 // wait on the stand-in viewer, and printing a paragraph to PDF.
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/forms/form.h"
 #include "platform/print/printer.h"
@@ -10,7 +10,7 @@
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/viewer_log.h"
 #include "works/viewer_standin.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QDir>
 #include <QFile>

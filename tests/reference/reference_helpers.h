@@ -3,7 +3,7 @@
 // "course" and the work folder "work" under the test's root; the chronology's text.
 
 #include "reference/chronology.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "script/line_filter.h"
 #include "shell/state.h"
 #include "tests/tools/testenv.h"

@@ -4,7 +4,7 @@
 #include "tests/reference/glossary_helpers.h"
 #include "reference/term_index.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/text/text.h"
 

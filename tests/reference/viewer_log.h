@@ -2,7 +2,7 @@
 // A works double that records what the text and album loaders hand the lecture viewer,
 // one line a call ("text <caption>", "album <caption>", "show", "front"); no window opens.
 
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QStringList>
 

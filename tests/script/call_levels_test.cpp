@@ -12,7 +12,7 @@
 #include "script/player_style.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "script/line_source.h"
 #include "script/progress_digits.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"

@@ -4,7 +4,7 @@
 
 #include "platform/media/fakemedia.h"
 #include "platform/media/fxsnd.h"
-#include "setup/setup_services.h"
+#include "services/setup_services.h"
 #include "shell/folders.h"
 #include "shell/fr_r1.h"
 

@@ -9,7 +9,7 @@
 #include "platform/forms/screen.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "controls/tovrelbutton/tovrelbutton.h"
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "lecture/fr_avi.h"
 #include "lecture/fr_help.h"
@@ -10,7 +10,7 @@
 #include "platform/forms/screen.h"
 #include "platform/fx/fxlabel.h"
 #include "platform/runtime/runtime.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
@@ -19,7 +19,7 @@
 #include "stage/fr_photo.h"
 #include "tests/script/script_helpers.h"
 #include "tests/tools/caption_ink.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -3,7 +3,7 @@
 #include "platform/media/fakemedia.h"
 #include "platform/media/fxsnd.h"
 #include "shell/fr_r1.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 namespace {
 

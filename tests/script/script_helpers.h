@@ -10,11 +10,11 @@
 #include "platform/media/fakemedia.h"
 #include "tests/tools/testenv.h"
 
-#include "exercises/exercise_services.h"
-#include "journal/journal_services.h"
-#include "reference/reference_services.h"
-#include "stage/stage_services.h"
-#include "works/works_services.h"
+#include "services/exercise_services.h"
+#include "services/journal_services.h"
+#include "services/reference_services.h"
+#include "services/stage_services.h"
+#include "services/works_services.h"
 
 #include <QHash>
 #include <QStringList>

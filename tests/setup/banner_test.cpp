@@ -3,7 +3,7 @@
 
 #include "lecture/fr_menu.h"
 #include "platform/forms/form.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "setup/fr_banner.h"
 #include "setup/online_setup.h"
 #include "setup/update.h"

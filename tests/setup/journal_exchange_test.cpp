@@ -1,7 +1,7 @@
 // The journal archives and their upload: only the expected entry ever comes out of an
 // archive, and the uploads carry exactly the pupil's files.
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "journal/password.h"
 #include "script/line_filter.h"
 #include "setup/journal_exchange.h"

@@ -5,7 +5,7 @@
 #include "lecture/fr_menu.h"
 #include "lecture/panel.h"
 #include "lecture/pause.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 
 #include <QTest>
 

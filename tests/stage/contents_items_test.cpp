@@ -3,7 +3,7 @@
 // question of a right click.
 #include "tests/stage/stage_helpers.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "lecture/narration.h"
 #include "platform/media/fxsnd.h"

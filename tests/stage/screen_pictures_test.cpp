@@ -7,7 +7,7 @@
 #include "lecture/fr_exit.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 #include "tests/tools/testenv.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "tests/stage/stage_helpers.h"
 
-#include "exercises/exercise_services.h"
+#include "services/exercise_services.h"
 #include "lecture/fr_menu.h"
 #include "lecture/lecture_clock.h"
 #include "platform/forms/screen.h"

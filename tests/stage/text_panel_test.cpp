@@ -6,7 +6,7 @@
 #include "lecture/choice.h"
 #include "platform/runtime/messages.h"
 #include "shell/fr_r1.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 #include "stage/text_panel.h"
 
 #include <QFontInfo>

@@ -2,7 +2,7 @@
 // their clipboard, drops of the viewer's labels, and what the window shows. Real clicks on
 // the row numbers, keys into the boxes, drags of the forms layer.
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "platform/forms/screen.h"
 #include "platform/text/text.h"
 #include "shell/state.h"

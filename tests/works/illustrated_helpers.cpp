@@ -7,7 +7,7 @@
 #include "script/player_style.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,12 +3,12 @@
 // editors (shell scripts) that record what they were given.
 
 #include "controls/tovrelbutton/tovrelbutton.h"
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/files/handles.h"
 #include "platform/forms/screen.h"
 #include "platform/text/text.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "script/engine_state.h"
 #include "script/line_source.h"
 #include "shell/folders.h"

@@ -3,14 +3,14 @@
 // editor, the transfer of all links, the place beside the editor, the keys and the
 // lecture item played. Real clicks and drags of the forms layer.
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "platform/forms/control.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/print/printer.h"
 #include "platform/runtime/trace.h"
 #include "reference/reference_library.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "reference/word_search.h"
 #include "shell/scramble.h"
 #include "shell/state.h"

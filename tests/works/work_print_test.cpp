@@ -3,7 +3,7 @@
 
 #include "tests/works/illustrated_helpers.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "platform/forms/screen.h"
 #include "platform/print/printer.h"
 #include "script/player_style.h"

@@ -2,7 +2,7 @@
 
 #include "tests/tools/runner/recorders.h"
 
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "platform/forms/control.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/vb.h"
@@ -10,9 +10,9 @@
 #include "platform/runtime/runtime.h"
 
 #include "script/engine_state.h"
-#include "setup/setup_services.h"
+#include "services/setup_services.h"
 #include "shell/state.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QAction>
 #include <QApplication>

@@ -18,10 +18,10 @@
 #include "script/player_style.h"
 #include "shell/course.h"
 #include "shell/fr_r1.h"
-#include "shell/startup/startup_logic.h"
+#include "kronav32/startup_logic.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 
 #include "platform/runtime/trace.h"
 

@@ -1,20 +1,20 @@
 #include "tests/tools/runner/recorders.h"
 
-#include "exercises/exercise_services.h"
+#include "services/exercise_services.h"
 #include "exercises/test_runner.h"
-#include "journal/journal_services.h"
+#include "services/journal_services.h"
 #include "journal/fr_jorn.h"
 #include "journal/fr_prof.h"
 #include "journal/journal_store.h"
 #include "reference/reference_library.h"
-#include "reference/reference_services.h"
+#include "services/reference_services.h"
 #include "platform/runtime/trace.h"
 #include "setup/online_setup.h"
-#include "setup/setup_services.h"
+#include "services/setup_services.h"
 #include "shell/folders.h"
 #include "stage/lecture_stage.h"
 #include "works/fr_script.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <cstdio>
 

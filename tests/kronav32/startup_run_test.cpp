@@ -5,7 +5,7 @@
 #include "shell/course.h"
 #include "shell/scramble.h"
 #include "shell/settings.h"
-#include "shell/startup/startup_logic.h"
+#include "kronav32/startup_logic.h"
 #include "shell/state.h"
 #include "tests/tools/testenv.h"
 #include "tests/tools/child_run.h"
@@ -47,6 +47,17 @@ protected:
     }
 
     QString ini(int edition) const { return env.root() + QStringLiteral("/windows/KRONAV%1.INI").arg(edition); }
+    // An installed edition-19 course whose main menu waits for a choice that never comes;
+    // returns its title, by which its window is found.
+    QString courseWaitingInItsMenu()
+    {
+        resetShellState();
+        shell().EditionNumber = 19;
+        SetCourseTitle();
+        EXPECT_TRUE(plat::writeProfileString(ini(19), "VemraSoft", "VDIR", work));
+        env.writeText("course/main.scr", "Select \"Пункт\"\nStop\nSelect\n");
+        return shell().CourseTitle;
+    }
 
     // Runs kronav32 with the command line; returns its exit code (-1 when it did not end).
     QProcessEnvironment childEnvironment(const QString &messageFile, const QString &answers) const
@@ -176,13 +187,8 @@ TEST_F(StartupRun, ScreenSizeGivesTheScaleAndThePictureFrame)
 
 TEST_F(StartupRun, SecondInstanceIsRefusedAndTheFirstUntouched)
 {
-    resetShellState();
-    shell().EditionNumber = 19;
-    SetCourseTitle();
-    const QString title = shell().CourseTitle;
-    ASSERT_TRUE(plat::writeProfileString(ini(19), "VemraSoft", "VDIR", work));
     // The first instance waits in its main menu for a choice that never comes.
-    env.writeText("course/main.scr", "Select \"Пункт\"\nStop\nSelect\n");
+    const QString title = courseWaitingInItsMenu();
     QProcess first;
     first.setProcessEnvironment(childEnvironment(env.root() + "/first.txt", QString()));
     first.setWorkingDirectory(course);
@@ -214,13 +220,8 @@ TEST_F(StartupRun, SecondInstanceIsRefusedAndTheFirstUntouched)
 
 TEST_F(StartupRun, OfTwoStartsAtTheSameInstantExactlyOneRuns)
 {
-    resetShellState();
-    shell().EditionNumber = 19;
-    SetCourseTitle();
-    const QString title = shell().CourseTitle;
-    ASSERT_TRUE(plat::writeProfileString(ini(19), "VemraSoft", "VDIR", work));
     // The one that runs waits in its main menu for a choice that never comes.
-    env.writeText("course/main.scr", "Select \"Пункт\"\nStop\nSelect\n");
+    const QString title = courseWaitingInItsMenu();
     QProcess starts[2];
     for (int i = 0; i < 2; ++i) {
         starts[i].setProcessEnvironment(childEnvironment(env.root() + QStringLiteral("/start%1.txt").arg(i), QString()));

@@ -1,7 +1,7 @@
 // kronav32: the course-book's main program.
 #include "shell/fr_r1.h"
-#include "shell/startup/first_frame.h"
-#include "shell/startup/startup.h"
+#include "kronav32/first_frame.h"
+#include "kronav32/startup.h"
 
 #include "platform/runtime/messages.h"
 #include "platform/runtime/translations.h"

@@ -1,4 +1,4 @@
-#include "shell/startup/startup.h"
+#include "kronav32/startup.h"
 
 #include "exercises/test_runner.h"
 #include "shell/fr_r1.h"
@@ -24,7 +24,7 @@
 #include "script/line_filter.h"
 #include "script/player_style.h"
 #include "setup/installer.h"
-#include "setup/setup_services.h"
+#include "services/setup_services.h"
 #include "shell/course.h"
 #include "shell/delay.h"
 #include "shell/discs.h"
@@ -32,13 +32,13 @@
 #include "shell/layout.h"
 #include "shell/scramble.h"
 #include "shell/settings.h"
-#include "shell/startup/startup_logic.h"
+#include "kronav32/startup_logic.h"
 #include "shell/state.h"
 #include "stage/fr_leg.h"
 #include "stage/fr_photo.h"
-#include "stage/stage_services.h"
+#include "services/stage_services.h"
 #include "works/fr_script.h"
-#include "works/works_services.h"
+#include "services/works_services.h"
 
 #include <QApplication>
 #include <QDir>

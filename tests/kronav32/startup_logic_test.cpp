@@ -1,4 +1,4 @@
-#include "shell/startup/startup_logic.h"
+#include "kronav32/startup_logic.h"
 
 #include <gtest/gtest.h>
 
