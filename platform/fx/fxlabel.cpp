@@ -142,7 +142,7 @@ void FxLabel::propChanged(int id)
         // Frozen: the frame reached stays, the rest of the way is dropped, and so is an old
         // image taken after the last change had already drawn (a reveal takes one after
         // its instant draw); the next transition starts from what the label shows.
-        fxGiveBackBuffer(m_fromCapture);
+        m_fromCapture = QImage();
         if (m_frames)
             finish(kStop);
         return;
@@ -496,8 +496,8 @@ void FxLabel::capture(int state)
             m_fromCapture = screen; // only a transition starts from it: no need to know where it is opaque
         }
     } else if (state == 2) {
-        fxGiveBackBuffer(m_beneath);
-        fxGiveBackBuffer(m_fromCapture);
+        m_beneath = QImage();
+        m_fromCapture = QImage();
         m_kept = QImage();
         m_keptPicture = QImage();
     } else if (state == 3) {
