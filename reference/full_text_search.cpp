@@ -14,6 +14,9 @@
 
 #include <QFile>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -21,27 +24,56 @@ constexpr int64_t kPollMs = 20;   // pending events at least this often
 constexpr int kClockEvery = 64;   // lines between two looks at the clock
 constexpr unsigned char kParagraphSign = 0xA7; // "§" in the code page
 
-// A course text read whole: its lines one after the other as the filtered line reader
-// gives them (condition lines applied and consumed), each with its folded copy.
+// Where the course texts are read: one buffer a file open at a time, kept for the next
+// file and the next search. A file read whole into a buffer of its own, with a folded copy
+// beside it, cost more in page faults on the new memory than the search itself.
+constexpr qsizetype kBufferBytes = 64 * 1024; // well above a line's block, kTextLineBlock
+
+class BufferPool {
+public:
+    static char *take()
+    {
+        auto &kept = pool().kept;
+        if (kept.empty())
+            return new char[kBufferBytes];
+        char *buffer = kept.back().release();
+        kept.pop_back();
+        return buffer;
+    }
+    static void give(char *buffer) { pool().kept.emplace_back(buffer); }
+
+private:
+    static BufferPool &pool()
+    {
+        static BufferPool p;
+        return p;
+    }
+    std::vector<std::unique_ptr<char[]>> kept;
+};
+
+// A course text read in blocks: its lines one after the other as the filtered line reader
+// gives them (condition lines applied and consumed). Each line is taken from the first
+// kTextLineBlock bytes at its start, as the line reader takes it, so the buffer always
+// holds that many (or the rest of the file) before a line is split off.
 class CourseText {
 public:
-    // Finds and reads the file; false when it is nowhere or cannot be read.
+    explicit CourseText(const Cp1251WordMatcher &match) : m_match(match), m_data(BufferPool::take()) {}
+    ~CourseText() { BufferPool::give(m_data); }
+    CourseText(const CourseText &) = delete;
+    CourseText &operator=(const CourseText &) = delete;
+
+    // Finds and opens the file and reads its first block; false when it is nowhere or
+    // cannot be read.
     bool open(const QString &relativePath)
     {
         const QString path = FindFile(relativePath);
         if (path.isEmpty())
             return false;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || m_file.size() > INT32_MAX)
             return false;
-        m_raw = file.readAll();
-        if (file.error() != QFileDevice::NoError || m_raw.size() > INT32_MAX)
+        if (!fill(0))
             return false;
-        if (shell().ScrambledFiles)
-            ScrambleBuffer(m_raw.data(), static_cast<int32_t>(m_raw.size()));
-        m_folded = m_raw;
-        Cp1251WordMatcher::FoldCp1251(m_folded.data(), m_folded.size());
-        m_offset = 0;
         m_skipped = LineIsSkipped();
         return true;
     }
@@ -50,21 +82,24 @@ public:
     // conditions end, as at the end of every filtered reading).
     bool next()
     {
-        readStart = m_offset;
+        readStart = static_cast<int32_t>(m_offset);
         for (;;) {
+            qsizetype at = m_offset - m_base;
+            if (m_length - at < kTextLineBlock && !m_atEnd) {
+                fill(at);
+                at = 0;
+            }
             TextLineSpan span;
-            if (m_offset >= m_raw.size()
-                || !SplitTextLine(m_raw.constData() + m_offset, std::min<int64_t>(kTextLineBlock, m_raw.size() - m_offset), span)) {
+            if (at >= m_length || !SplitTextLine(m_data + at, std::min<int64_t>(kTextLineBlock, m_length - at), span)) {
                 lineFilter().VBlockValue = -1;
                 lineFilter().XBlockScale = -1;
                 return false;
             }
-            const qsizetype at = m_offset + span.first;
-            raw = m_raw.constData() + at;
-            folded = m_folded.constData() + at;
+            m_line = at + span.first;
+            raw = m_data + m_line;
             size = span.length;
-            m_offset = static_cast<int32_t>(m_offset + span.next);
-            if (isConditionLine() && ApplyConditionLine(text(), m_offset, lineFilter().PLastSkip)) {
+            m_offset += span.next;
+            if (isConditionLine() && ApplyConditionLine(text(), static_cast<int32_t>(m_offset), lineFilter().PLastSkip)) {
                 m_skipped = LineIsSkipped();
                 continue;
             }
@@ -75,9 +110,29 @@ public:
 
     QString text() const { return plat::fromCp1251(raw, size); }
     bool startsWith(char c) const { return size > 0 && raw[0] == c; }
+    // The line starts with these folded bytes, in any case.
+    bool startsWithFolded(const QByteArray &folded) const
+    {
+        if (size < folded.size())
+            return false;
+        m_folded.assign(raw, raw + folded.size());
+        Cp1251WordMatcher::FoldCp1251(m_folded.data(), folded.size());
+        return std::memcmp(m_folded.data(), folded.constData(), static_cast<size_t>(folded.size())) == 0;
+    }
+
+    // The query matches the line. Most lines hold none of the query's key words: they are
+    // passed over by the search for the keys through the buffer, and only a line holding
+    // one is folded and matched.
+    bool matches() const
+    {
+        if (!mayMatch())
+            return false;
+        m_folded.assign(raw, raw + size);
+        Cp1251WordMatcher::FoldCp1251(m_folded.data(), size);
+        return m_match.find(m_folded.data(), size) > 0;
+    }
 
     const char *raw = nullptr;
-    const char *folded = nullptr;
     qsizetype size = 0;
     int32_t readStart = 0; // where reading began for this line (condition lines included)
 
@@ -90,10 +145,69 @@ private:
         return std::strchr("PZVXU", raw[0]) != nullptr && raw[0] != '\0';
     }
 
-    QByteArray m_raw;
-    QByteArray m_folded;
-    int32_t m_offset = 0;
+    // Keeps the bytes from `at` on at the buffer's start and reads behind them until the
+    // buffer is full or the file ends. A read error ends the file there.
+    bool fill(qsizetype at)
+    {
+        if (at > m_length) { // the line before ended in a CR that was the last byte read
+            m_file.seek(m_offset);
+            at = m_length;
+        }
+        const qsizetype kept = m_length - at;
+        std::memmove(m_data, m_data + at, static_cast<size_t>(kept));
+        m_base = m_offset; // the buffer now starts at the reading position
+        m_length = kept;
+        while (m_length < kBufferBytes) {
+            const qint64 got = m_file.read(m_data + m_length, kBufferBytes - m_length);
+            if (got <= 0) {
+                m_atEnd = true;
+                if (got < 0)
+                    return false;
+                break;
+            }
+            if (shell().ScrambledFiles)
+                ScrambleBuffer(m_data + m_length, static_cast<int32_t>(got));
+            m_length += got;
+        }
+        m_keyAt.assign(m_match.keys().size(), kUnknown);
+        return true;
+    }
+
+    // A key word starts inside the current line. Each key's next place is looked for once
+    // from a line on and kept for the lines before it.
+    bool mayMatch() const
+    {
+        const std::vector<Cp1251WordMatcher::Key> &keys = m_match.keys();
+        if (keys.empty())
+            return true;
+        const qsizetype end = m_line + size;
+        for (size_t k = 0; k < keys.size(); ++k) {
+            qsizetype &at = m_keyAt[k];
+            if (at != kNone && at < m_line) {
+                at = Cp1251WordMatcher::findKey(keys[k], m_data, m_length, m_line);
+                if (at < 0)
+                    at = kNone;
+            }
+            if (at != kNone && at < end)
+                return true;
+        }
+        return false;
+    }
+
+    static constexpr qsizetype kUnknown = -1;
+    static constexpr qsizetype kNone = std::numeric_limits<qsizetype>::max(); // not in the buffer
+
+    const Cp1251WordMatcher &m_match;
+    char *m_data;
+    QFile m_file;
+    qsizetype m_length = 0; // bytes in the buffer
+    qint64 m_base = 0;      // the file offset of the buffer's first byte
+    qint64 m_offset = 0;    // the file offset reading goes on from
+    bool m_atEnd = false;
+    qsizetype m_line = 0;   // the current line's place in the buffer
     bool m_skipped = false;
+    mutable std::vector<qsizetype> m_keyAt;
+    mutable std::vector<char> m_folded;
 };
 
 class Search {
@@ -136,7 +250,6 @@ private:
         poll();
         return !stopped() && file.open(path);
     }
-    bool matches(const CourseText &file) const { return m_match.find(file.folded, file.size) > 0; }
 
     // Stores a hit; false (and the search ends) for the 1001st.
     bool add(const QString &line, const QString &command)
@@ -157,7 +270,7 @@ private:
     {
         QString item, itemTitle; // kept from file to file, as the reading does
         for (int n = 1; n <= 9 && !stopped(); ++n) {
-            CourseText file;
+            CourseText file(m_match);
             if (!open(file, QStringLiteral("\\ini\\R%1.TXT").arg(n)))
                 return;
             QString paragraph, folder, lastHitItem;
@@ -185,7 +298,7 @@ private:
                         itemTitle = text.mid(dot + 2);
                     }
                 }
-                if (!item.isEmpty() && item != lastHitItem && matches(file)) {
+                if (!item.isEmpty() && item != lastHitItem && file.matches()) {
                     lastHitItem = item;
                     if (!add(StripLinks(u'§' + item + u' ' + itemTitle), QString()))
                         return;
@@ -207,7 +320,7 @@ private:
         }();
         for (const QString &name : {QStringLiteral("Doc.txt"), QStringLiteral("Doc2.txt"), QStringLiteral("Doc3.txt")}) {
             const QString path = QStringLiteral("\\P") + folder + u'\\' + name;
-            CourseText file;
+            CourseText file(m_match);
             if (!open(file, path))
                 return !stopped();
             int number = 0;
@@ -216,9 +329,9 @@ private:
                 if (stopBetweenLines())
                     return false;
                 bool hit = false;
-                if (file.size >= header.size() && std::memcmp(file.folded, header.constData(), header.size()) == 0) {
+                if (file.startsWithFolded(header)) {
                     number = static_cast<int>(plat::roundHalfEven(plat::leadingNumber(file.text().mid(header.size()))));
-                    hit = matches(file);
+                    hit = file.matches();
                     // The title is the next line, or the one after it when that is too short
                     // to be one; neither is searched.
                     if (file.next())
@@ -226,7 +339,7 @@ private:
                     if (title.size() < 4 && file.next())
                         title = file.text();
                 } else {
-                    hit = matches(file);
+                    hit = file.matches();
                 }
                 if (hit && number >= 1) {
                     const QString n = QString::number(number);
@@ -242,13 +355,13 @@ private:
 
     void persons()
     {
-        CourseText file;
+        CourseText file(m_match);
         if (!open(file, QStringLiteral("\\ini\\person.TXT")))
             return;
         while (file.next()) {
             if (stopBetweenLines())
                 return;
-            if (!matches(file))
+            if (!file.matches())
                 continue;
             const QString text = file.text();
             if (const int16_t dates = FindLifeDates(text); dates > 0) {
@@ -261,7 +374,7 @@ private:
 
     void chronology()
     {
-        CourseText file;
+        CourseText file(m_match);
         if (!open(file, QStringLiteral("\\ini\\hronolog.txt")))
             return;
         QString year = QStringLiteral("0");
@@ -276,7 +389,7 @@ private:
                     continue;
                 }
             }
-            if (!matches(file))
+            if (!file.matches())
                 continue;
             const QString text = file.text();
             QString event;
@@ -313,13 +426,13 @@ private:
 
     void glossary()
     {
-        CourseText file;
+        CourseText file(m_match);
         if (!open(file, QStringLiteral("\\ini\\therm.ini")))
             return;
         while (file.next()) {
             if (stopBetweenLines())
                 return;
-            if (!memmem(file.raw, static_cast<size_t>(file.size), ",-", 2) || !matches(file))
+            if (!memmem(file.raw, static_cast<size_t>(file.size), ",-", 2) || !file.matches())
                 continue;
             const QString text = file.text();
             if (!add(QStringLiteral("Термин: ") + termOf(text), termCommand(termOf(text))))

@@ -6,8 +6,9 @@
 // list line and what going to it needs: a command line, or for a lecture item the lecture
 // file and the offset its heading's reading began at.
 //
-// Each file is read whole once, through the same condition lines and descrambling as the
-// line reader; each line is case-folded once and then tested against every query word.
+// Each file is read once in blocks, through the same condition lines and descrambling as
+// the line reader. A line is folded and tested against the query's words only when one of
+// the query's key words (Cp1251WordMatcher::keys) starts in it.
 // Lecture hits: one per run of lines of the same item. Document hits: one per document.
 // A missing lecture file ends the lecture part, a missing document file its paragraph's
 // documents; a missing person, chronology or glossary file is passed over.

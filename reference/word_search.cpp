@@ -8,6 +8,9 @@
 #include <array>
 #include <cstring>
 #include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -107,6 +110,59 @@ const std::array<char, 256> &foldTable()
     return table;
 }
 
+// Every byte that folds to `folded`.
+std::vector<char> bytesFoldingTo(char folded)
+{
+    std::vector<char> bytes;
+    const std::array<char, 256> &table = foldTable();
+    for (int b = 0; b < 256; ++b)
+        if (table[b] == folded)
+            bytes.push_back(static_cast<char>(b));
+    return bytes;
+}
+
+bool equalFolded(const char *raw, const QByteArray &word)
+{
+    const std::array<char, 256> &table = foldTable();
+    for (qsizetype i = 0; i < word.size(); ++i)
+        if (table[static_cast<unsigned char>(raw[i])] != word[i])
+            return false;
+    return true;
+}
+
+#if defined(__SSE2__)
+// Sixteen places at a time: those whose byte folds to the key's first byte and whose byte
+// key-length - 1 further on folds to its last; only they are compared whole. `Variants`
+// is how many bytes fold to each of the two (padded by repeating one). Returns the first
+// hit, or the place where fewer than sixteen places with a whole key are left.
+template <int Variants>
+qsizetype scanBlocks(const Cp1251WordMatcher::Key &key, const char *raw, qsizetype n, qsizetype &at)
+{
+    __m128i first[Variants], last[Variants];
+    for (int v = 0; v < Variants; ++v) {
+        first[v] = _mm_set1_epi8(key.first[std::min<size_t>(v, key.first.size() - 1)]);
+        last[v] = _mm_set1_epi8(key.last[std::min<size_t>(v, key.last.size() - 1)]);
+    }
+    const qsizetype span = key.word.size() - 1;
+    for (; at + span + 16 <= n; at += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw + at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw + at + span));
+        __m128i fa = _mm_cmpeq_epi8(a, first[0]);
+        __m128i fb = _mm_cmpeq_epi8(b, last[0]);
+        for (int v = 1; v < Variants; ++v) {
+            fa = _mm_or_si128(fa, _mm_cmpeq_epi8(a, first[v]));
+            fb = _mm_or_si128(fb, _mm_cmpeq_epi8(b, last[v]));
+        }
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(fa, fb))); mask; mask &= mask - 1) {
+            const qsizetype p = at + __builtin_ctz(mask);
+            if (equalFolded(raw + p, key.word))
+                return p;
+        }
+    }
+    return -1;
+}
+#endif
+
 } // namespace
 
 SearchQuery &searchQuery() { return plat::program().part<SearchQuery>(); }
@@ -172,6 +228,21 @@ Cp1251WordMatcher::Cp1251WordMatcher(const SearchQuery &query) : m_mode(query.Mo
         m_prefix.push_back(query.SearchWordIsPrefix[i]);
         m_possible.push_back(possible);
     }
+    if (m_words.empty())
+        return;
+    std::vector<QByteArray> keyWords;
+    if (m_mode == SearchMode::AnyWord)
+        keyWords = m_words;
+    else
+        keyWords.push_back(*std::max_element(m_words.begin(), m_words.end(),
+                                             [](const QByteArray &a, const QByteArray &b) { return a.size() < b.size(); }));
+    for (const QByteArray &word : keyWords) {
+        if (word.isEmpty()) { // every line may match
+            m_keys.clear();
+            return;
+        }
+        m_keys.push_back({word, bytesFoldingTo(word.front()), bytesFoldingTo(word.back())});
+    }
 }
 
 void Cp1251WordMatcher::FoldCp1251(char *data, qsizetype size)
@@ -186,4 +257,19 @@ int16_t Cp1251WordMatcher::find(const char *folded, qsizetype size) const
     if (m_words.empty())
         return 0;
     return matchFolded(folded, size, m_words, m_prefix, &m_possible, m_mode, m_window);
+}
+
+qsizetype Cp1251WordMatcher::findKey(const Key &key, const char *raw, qsizetype n, qsizetype from)
+{
+    qsizetype at = std::max<qsizetype>(from, 0);
+#if defined(__SSE2__)
+    const size_t variants = std::max(key.first.size(), key.last.size());
+    const qsizetype hit = variants <= 2 ? scanBlocks<2>(key, raw, n, at) : variants <= 4 ? scanBlocks<4>(key, raw, n, at) : -1;
+    if (hit >= 0)
+        return hit;
+#endif
+    for (; at + key.word.size() <= n; ++at)
+        if (equalFolded(raw + at, key.word))
+            return at;
+    return -1;
 }

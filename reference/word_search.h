@@ -64,10 +64,25 @@ public:
     // FindWord on a folded line.
     int16_t find(const char *folded, qsizetype size) const;
 
+    // Where a line can match at all, found in the bytes as read (not folded): a matching
+    // line holds one of these words whole. For all words and phrase the longest word (every
+    // word must be there), for any word each word. Empty when any line may match (a word
+    // that is nothing but "*" matches every line).
+    struct Key {
+        QByteArray word;         // folded
+        std::vector<char> first; // every byte that folds to the word's first byte
+        std::vector<char> last;  // every byte that folds to its last byte
+    };
+    const std::vector<Key> &keys() const { return m_keys; }
+    // The first place at or after `from` where key starts in raw[0, n), ignoring case; -1
+    // when there is none.
+    static qsizetype findKey(const Key &key, const char *raw, qsizetype n, qsizetype from);
+
 private:
     std::vector<QByteArray> m_words;
     std::vector<bool> m_prefix;
     std::vector<bool> m_possible; // false: the word has letters the code page lacks
     SearchMode m_mode;
     qsizetype m_window;
+    std::vector<Key> m_keys;
 };

@@ -191,12 +191,14 @@ bool SplitTextLine(const char *block, int64_t n, TextLineSpan &span)
 {
     // A CR ends the line and the byte after it (the LF of CR LF) is skipped; an LF before
     // any CR ends the line too, as the files of Linux editors end their lines.
-    const char *cr = static_cast<const char *>(std::memchr(block, '\r', static_cast<size_t>(n)));
-    const char *lf = static_cast<const char *>(std::memchr(block, '\n', static_cast<size_t>(cr ? cr - block : n)));
+    // The LF is looked for first: in a file of LF line ends a search for the CR would run
+    // to the end of the block at every line.
+    const char *lf = static_cast<const char *>(std::memchr(block, '\n', static_cast<size_t>(n)));
+    const char *cr = static_cast<const char *>(std::memchr(block, '\r', static_cast<size_t>(lf ? lf - block : n)));
     if (cr || lf) {
         span.first = 0;
-        span.length = (lf ? lf : cr) - block;
-        span.next = span.length + (lf ? 1 : 2);
+        span.length = (cr ? cr : lf) - block;
+        span.next = span.length + (cr ? 2 : 1);
         return true;
     }
     // No line end in the block: the block without its end blanks is the line; blanks up to

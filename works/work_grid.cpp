@@ -9,7 +9,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 WorkGrid::WorkGrid() : m_cells(kRows), m_links(kRows) {}
 
@@ -107,98 +113,206 @@ WorkFileForm DetectWorkFileForm(const QByteArray &bytes, uint8_t key)
 
 namespace {
 
-// The numeric value of a record's number: the leading number, to the nearest integer.
-bool recordNumber(const QString &text, int low, int high, int &value)
+// The numeric value of a record's number: the leading number, to the nearest integer. A
+// field of digits alone (as every saved work has) is read without a text in between.
+bool recordNumber(const char *field, qsizetype size, int low, int high, int &value)
 {
-    const double v = std::nearbyint(plat::leadingNumber(text));
+    int digits = 0;
+    qsizetype i = 0;
+    for (; i < size && i < 9 && field[i] >= '0' && field[i] <= '9'; ++i)
+        digits = digits * 10 + (field[i] - '0');
+    const double v = i > 0 && i == size ? digits : std::nearbyint(plat::leadingNumber(plat::fromCp1251(field, size)));
     if (!(v >= low && v <= high))
         return false;
     value = static_cast<int>(v);
     return true;
 }
 
+// The text after a UTF-8 byte-order mark in the code page, decoded a line (with its line
+// end) at a time so that the line cap holds before a long line is decoded: a line of more
+// than 4 x the cap in UTF-8 is longer than the cap in the code page too. Each piece ends
+// in whole characters, so the pieces decode as the whole text would. False for a line over
+// the cap.
+bool utf8ToCp1251(const char *data, qsizetype n, QByteArray &out)
+{
+    qsizetype pos = 0;
+    while (pos < n) {
+        qsizetype end = pos;
+        while (end < n && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        if (end - pos > 4 * kMaxWorkLineBytes)
+            return false;
+        qsizetype next = end;
+        while (next < n && (data[next] == '\r' || data[next] == '\n'))
+            ++next;
+        const QByteArray piece = plat::toCp1251(QString::fromUtf8(data + pos, next - pos));
+        if (piece.size() - (next - end) > kMaxWorkLineBytes)
+            return false;
+        out += piece;
+        pos = next;
+    }
+    return true;
+}
+
+// One line of a work: where it ends (at its CR or LF, at the end of the bytes, or at the
+// first other control character, then `bad`), and where its first three "~" are (-1 for
+// those it lacks). One pass over the line, sixteen bytes at a time.
+struct WorkLine {
+    qsizetype end = 0;
+    bool bad = false;
+    std::array<qsizetype, 3> tilde{-1, -1, -1};
+};
+
+WorkLine scanLine(const char *data, qsizetype from, qsizetype n)
+{
+    WorkLine line;
+    int tildes = 0;
+    // The byte at i is a control character or a "~": true when it ends the line.
+    const auto special = [&](qsizetype i) {
+        const char c = data[i];
+        if (c == '~') {
+            if (tildes < 3)
+                line.tilde[tildes++] = i;
+            return false;
+        }
+        if (c == '\t')
+            return false;
+        line.end = i;
+        line.bad = c != '\r' && c != '\n';
+        return true;
+    };
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i highest = _mm_set1_epi8(0x1F);
+    const __m128i tilde = _mm_set1_epi8('~');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v), _mm_cmpeq_epi8(v, tilde))));
+        for (; mask; mask &= mask - 1)
+            if (special(i + __builtin_ctz(mask)))
+                return line;
+    }
+#endif
+    for (; i < n; ++i)
+        if ((static_cast<uint8_t>(data[i]) < 0x20 || data[i] == '~') && special(i))
+            return line;
+    line.end = n;
+    return line;
+}
+
 } // namespace
 
 bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
 {
-    QByteArray plain = bytes;
-    if (plain.startsWith("\xEF\xBB\xBF")) // a Linux editor saved it as UTF-8
-        plain = plat::toCp1251(QString::fromUtf8(plain.constData() + 3, plain.size() - 3));
-    const WorkFileForm form = DetectWorkFileForm(plain, key);
+    QByteArray converted;
+    const QByteArray *source = &bytes;
+    if (bytes.startsWith("\xEF\xBB\xBF")) { // a Linux editor saved it as UTF-8
+        if (!utf8ToCp1251(bytes.constData() + 3, bytes.size() - 3, converted))
+            return false;
+        source = &converted;
+    }
+    const WorkFileForm form = DetectWorkFileForm(*source, key);
     if (form == WorkFileForm::NotAWork)
         return false;
-    if (form == WorkFileForm::Scrambled)
-        for (char &b : plain)
-            b = static_cast<char>(static_cast<uint8_t>(b) ^ key);
-    // A work is text: a file that merely begins with the scrambled "#" ("3" for the usual
-    // key) shows its line ends as control characters once descrambled.
-    for (const char b : plain)
-        if (static_cast<uint8_t>(b) < 0x20 && b != '\r' && b != '\n' && b != '\t')
-            return false;
-
-    WorkGrid parsed;
-    bool anyRecord = false;
-    int row = 0;
-    int column = 0;
-    bool skipping = false; // inside a "#" line that is no record and its continuation lines
-    // The current record's text, stored when the record ends: storing it at every line
-    // copied and cleaned the whole text again each time, with the square of its lines.
-    QString text;
-    bool pending = false;
-    const auto store = [&] {
-        if (pending)
-            parsed.setCell(row, column, text);
-        pending = false;
-    };
-    const qsizetype n = plain.size();
-    qsizetype pos = 0;
-    while (pos < n) {
-        qsizetype end = pos;
-        while (end < n && plain[end] != '\r' && plain[end] != '\n')
-            ++end;
-        if (end - pos > kMaxWorkLineBytes)
-            return false;
-        const QString line = plat::fromCp1251(plain.constData() + pos, end - pos);
-        pos = end;
-        if (pos < n && plain[pos] == '\r')
-            ++pos;
-        if (pos < n && plain[pos] == '\n') // CR LF, or a Linux editor's LF alone
-            ++pos;
-
-        QString part;
-        if (line.startsWith(u'#')) {
-            const qsizetype p1 = line.indexOf(u'~');
-            const qsizetype p2 = p1 < 0 ? -1 : line.indexOf(u'~', p1 + 1);
-            int r = 0;
-            int c = 0;
-            skipping = p2 < 0 || !recordNumber(line.mid(1, p1 - 1), 0, WorkGrid::kColumns - 1, c)
-                       || !recordNumber(line.mid(p1 + 1, p2 - p1 - 1), 0, WorkGrid::kRows - 1, r);
-            if (skipping)
-                continue;
-            store();
-            anyRecord = true;
-            row = r;
-            column = c;
-            text.clear();
-            part = line.mid(p2 + 1);
-        } else {
-            if (skipping)
-                continue;
-            text += QLatin1String("\r\n");
-            part = line;
-        }
-        const qsizetype p3 = part.indexOf(u'~');
-        if (p3 >= 0) {
-            parsed.setLink(row, part.mid(p3 + 1));
-            part.truncate(p3);
-        }
-        text += part;
-        pending = true;
+    QByteArray descrambled;
+    if (form == WorkFileForm::Scrambled) {
+        descrambled = QByteArray(source->size(), Qt::Uninitialized);
+        const char *from = source->constData();
+        char *to = descrambled.data();
+        for (qsizetype i = 0; i < source->size(); ++i)
+            to[i] = static_cast<char>(static_cast<uint8_t>(from[i]) ^ key);
+        source = &descrambled;
     }
-    store();
-    // Bytes without a single record are some other file: opened as an empty work, the
-    // next save would overwrite it.
-    if (!anyRecord && !plain.isEmpty())
+    const char *plain = source->constData();
+    const qsizetype n = source->size();
+
+    // Read into a grid of its own, so that the grid stays untouched for bytes that are no
+    // work (reading them twice, first only to look, cost more than the new grid).
+    const auto readLines = [&](WorkGrid &into) -> bool {
+        bool anyRecord = false;
+        int row = 0;
+        int column = 0;
+        bool skipping = false; // inside a "#" line that is no record and its further lines
+        // The current record's text, decoded and stored when the record ends: storing it
+        // at every line copied and cleaned the whole text again each time, with the square
+        // of its lines. While its lines follow one another with CR LF between them it is the
+        // bytes from `begin` to `end` of the file; else its pieces are joined in `joined`.
+        const char *begin = nullptr;
+        const char *end = nullptr;
+        QByteArray joined;
+        bool isJoined = false;
+        bool pending = false;
+        const auto store = [&] {
+            if (pending) // no "~" and CR LF line ends: as setCell would clean it
+                into.m_cells[row][column] = isJoined ? plat::fromCp1251(joined) : plat::fromCp1251(begin, end - begin);
+            pending = false;
+        };
+        qsizetype pos = 0;
+        while (pos < n) {
+            // A work is text: a file that merely begins with the scrambled "#" ("3" for
+            // the usual key) shows its line ends as control characters once descrambled.
+            const WorkLine scanned = scanLine(plain, pos, n);
+            if (scanned.bad || scanned.end - pos > kMaxWorkLineBytes)
+                return false;
+            const char *line = plain + pos;
+            const qsizetype size = scanned.end - pos;
+            const auto at = [&](int k) { return scanned.tilde[k] < 0 ? nullptr : plain + scanned.tilde[k]; };
+            pos = scanned.end;
+            if (pos < n && plain[pos] == '\r')
+                ++pos;
+            if (pos < n && plain[pos] == '\n') // CR LF, or a Linux editor's LF alone
+                ++pos;
+
+            const char *part = line;
+            const char *cut = at(0); // the first "~" of the text part: a link follows
+            if (size > 0 && line[0] == '#') {
+                const char *p1 = at(0);
+                const char *p2 = at(1);
+                int r = 0;
+                int c = 0;
+                skipping = !p2 || !recordNumber(line + 1, p1 - line - 1, 0, WorkGrid::kColumns - 1, c)
+                           || !recordNumber(p1 + 1, p2 - p1 - 1, 0, WorkGrid::kRows - 1, r);
+                if (skipping)
+                    continue;
+                store();
+                anyRecord = true;
+                row = r;
+                column = c;
+                part = p2 + 1;
+                cut = at(2);
+            } else if (skipping) {
+                continue;
+            }
+            qsizetype partSize = line + size - part;
+            if (cut) {
+                into.m_links[row] = plat::fromCp1251(cut + 1, part + partSize - cut - 1); // one line
+                partSize = cut - part;
+            }
+            pending = true;
+            if (part != line) { // a record's first line
+                begin = part;
+                end = part + partSize;
+                isJoined = false;
+            } else if (!isJoined && end + 2 == line && end[0] == '\r' && end[1] == '\n') {
+                end = part + partSize;
+            } else {
+                if (!isJoined) {
+                    joined.resize(0); // keeps its room from record to record
+                    joined.append(begin, end - begin);
+                    isJoined = true;
+                }
+                joined += "\r\n";
+                joined.append(part, partSize);
+            }
+        }
+        store();
+        // Bytes without a single record are some other file: opened as an empty work,
+        // the next save would overwrite it.
+        return anyRecord || n == 0;
+    };
+    WorkGrid parsed;
+    if (!readLines(parsed))
         return false;
     grid = std::move(parsed);
     return true;
@@ -231,6 +345,8 @@ QByteArray WorkFileBytes(const WorkGrid &grid, bool scrambled, uint8_t key)
 
 namespace {
 
+constexpr qsizetype kKeptBytes = 4 << 20; // room kept for the next work, far above 2000 rows
+
 // A work an older version saved scrambled with the legacy key stays readable.
 uint8_t workFileKey(const QByteArray &bytes)
 {
@@ -250,7 +366,16 @@ void openError(const QString &path)
 
 bool ReadWorkFile(const QString &path, WorkGrid &grid)
 {
-    QByteArray bytes;
+    // The bytes are read into the room of the work read before: new memory for each work
+    // cost more than the reading itself where the system is slow to hand out fresh pages.
+    static QByteArray bytes;
+    const struct Release {
+        ~Release()
+        {
+            if (bytes.capacity() > kKeptBytes)
+                bytes = QByteArray();
+        }
+    } release;
     // Only a regular file is a work: a pipe or a device at its name would hang the editor or
     // never end, and a link in the pupils' folder could point anywhere.
     if (path.isEmpty() || !plat::readRegularFile(LocalPath(path), bytes, kMaxWorkFileBytes) ||

@@ -41,6 +41,8 @@ public:
     void deleteRow(int row);
 
 private:
+    // The reader stores texts that are as the file holds them already, without cleaning.
+    friend bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid);
     static int index(int row) { return row < 0 ? 0 : row >= kRows ? kRows - 1 : row; }
     std::vector<std::array<QString, kColumns>> m_cells;
     std::vector<QString> m_links;

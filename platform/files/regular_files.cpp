@@ -46,7 +46,7 @@ bool readAt(int fd, qint64 offset, qint64 length, QByteArray &content)
 
 bool readRegularFile(const QString &path, QByteArray &content, qint64 maxBytes, bool *absent)
 {
-    content.clear();
+    content.resize(0); // a buffer kept by the caller keeps its room
     const int fd = openRegularFile(path);
     if (absent)
         *absent = fd < 0 && errno == ENOENT;

@@ -11,7 +11,7 @@ namespace plat {
 // on a pipe), or -1 (errno ENOENT for a missing one); `flags` may add O_CREAT.
 int openRegularFile(const QString &path, int flags = 0);
 // Reads a regular file whole when it holds at most maxBytes; false otherwise. `absent`
-// (when given) tells a missing file.
+// (when given) tells a missing file. The room `content` already has is used again.
 bool readRegularFile(const QString &path, QByteArray &content, qint64 maxBytes, bool *absent = nullptr);
 // The last maxBytes of a regular file (all of it when smaller) and the file's size.
 bool readRegularFileTail(const QString &path, qint64 maxBytes, QByteArray &content, qint64 *size = nullptr);

@@ -5,6 +5,9 @@
 #include <QLocale>
 
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <limits>
 
@@ -38,6 +41,16 @@ constexpr std::array<char16_t, 256> makeFullTable()
 }
 constexpr std::array<char16_t, 256> kCodePoint = makeFullTable();
 
+// What the quick path of fromCp1251 relies on: ASCII as it is, А..я at the byte plus 0x350.
+constexpr bool asciiAndAlphabetInLine()
+{
+    for (int b = 0; b < 256; ++b)
+        if ((b < 0x80 && kCodePoint[b] != b) || (b >= 0xC0 && kCodePoint[b] != b + 0x350))
+            return false;
+    return true;
+}
+static_assert(asciiAndAlphabetInLine());
+
 // The byte of a code point above 0x7F, or -1.
 int highByteOf(char16_t c)
 {
@@ -70,7 +83,31 @@ QString fromCp1251(const char *data, qsizetype size)
     QString out(size, Qt::Uninitialized);
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
     const unsigned char *src = reinterpret_cast<const unsigned char *>(data);
-    for (qsizetype i = 0; i < size; ++i)
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where they hold only ASCII and the Russian alphabet А..я
+    // (0xC0..0xFF, U+0410..U+044F: the byte plus 0x350), as nearly all course text does.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top2 = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i other = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i belowAlphabet = _mm_set1_epi16(0xBF);
+    const __m128i shift = _mm_set1_epi16(0x350);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top2), other))) { // 0x80..0xBF
+            for (int k = 0; k < 16; ++k)
+                dst[i + k] = kCodePoint[src[i + k]];
+            continue;
+        }
+        const __m128i lo = _mm_unpacklo_epi8(v, zero);
+        const __m128i hi = _mm_unpackhi_epi8(v, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
+                         _mm_add_epi16(lo, _mm_and_si128(_mm_cmpgt_epi16(lo, belowAlphabet), shift)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i + 8),
+                         _mm_add_epi16(hi, _mm_and_si128(_mm_cmpgt_epi16(hi, belowAlphabet), shift)));
+    }
+#endif
+    for (; i < size; ++i)
         dst[i] = kCodePoint[src[i]];
     return out;
 }

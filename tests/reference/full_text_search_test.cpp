@@ -9,6 +9,7 @@
 #include "tests/reference/search_fixture.h"
 
 #include <QFile>
+#include <vector>
 
 namespace {
 
@@ -134,6 +135,73 @@ TEST_F(FullTextSearch, ScrambledCourseFilesAreReadDescrambled)
     QFile::remove(env.root() + QStringLiteral("/course/ini/hronolog.txt"));
     search("Русь");
     EXPECT_EQ(hits.Lines, QStringList{QStringLiteral("Термин: Русь")});
+}
+
+TEST_F(FullTextSearch, CaseIsIgnoredAsTheCodePageHasItAndOtherLettersStayApart)
+{
+    struct Case {
+        const char *query;
+        const char *text; // after the glossary line's ",-"
+        bool hit;
+    };
+    const Case cases[] = {
+        {"ярмарка", "ЯРМАРКА", true},         // Я and я: the code page's last byte
+        {"ЯРМАРКА", "ярмарка", true},
+        {"азбука", "АЗБУКА", true},           // А: the first Cyrillic byte
+        {"ёлка", "ЁЛКА", true},               // Ё and ё lie apart from the alphabet
+        {"ЁЛКА", "ёлка", true},
+        {"елка", "ёлка", false},              // е is no ё
+        {"ёлка", "Елка", false},
+        {"їжак", "ЇЖАК", true},               // the code page's other Cyrillic letters
+        {"ґанок", "ҐАНОК", true},
+        {"ўсё", "ЎСЁ", true},
+        {"ірпінь", "ІРПІНЬ", true},
+        {"ірпінь", "iрпiнь", false},          // Latin i is no Cyrillic і
+        {"Kronavia", "kRONAVIA", true},
+        {"щука", "ЩУКАРЬ", false},            // a whole word, in any case
+        {"щука*", "ЩУКАРЬ", true},
+        {"ЪЫЬЭЮ", "ъыьэю", true},
+    };
+    for (const Case &c : cases) {
+        reftest::writeLines(env, QStringLiteral("ini/therm.ini"), {QStringLiteral("1,1,Т,-") + QString::fromUtf8(c.text)});
+        search(c.query);
+        EXPECT_EQ(hits.HitCount, c.hit ? 1 : 0) << c.query << " in " << c.text;
+    }
+}
+
+TEST_F(FullTextSearch, WordsAtAFilesFirstAndLastByteHit)
+{
+    // No line end after the last line: the file's last byte ends the word.
+    env.writeFile(QStringLiteral("course/ini/therm.ini"),
+                  plat::toCp1251(QStringLiteral("ЯРМАРКА,1,Первый,-\r\n1,1,Средний,-торг\r\n1,1,Последний,-шумная ЯРМАРКА")));
+    search("ярмарка");
+    EXPECT_EQ(hits.Lines, (QStringList{QStringLiteral("Термин: Первый"), QStringLiteral("Термин: Последний")}));
+}
+
+TEST_F(FullTextSearch, ALongTextReadInBlocksLosesNoHitAndKeepsEveryHeadingsOffset)
+{
+    // Lines of the word over and over, of changing lengths: the file is read in blocks,
+    // and words lie across every block's end; each item must hit once, at its own heading.
+    QByteArray bytes = plat::toCp1251(QStringLiteral("§1. Много\r\n"));
+    const QByteArray word = plat::toCp1251(QStringLiteral("ЯрМаРкА "));
+    std::vector<int32_t> headings;
+    const int items = 900;
+    for (int k = 1; k <= items; ++k) {
+        headings.push_back(static_cast<int32_t>(bytes.size()));
+        bytes += plat::toCp1251(QStringLiteral("#1.%1. Пункт\r\n").arg(k));
+        bytes += QByteArray(k % 7, 'x') + ' ';
+        for (int w = 0; w < 34 + k % 13; ++w)
+            bytes += word;
+        bytes += "\r\n";
+    }
+    ASSERT_GT(bytes.size(), 4 * 64 * 1024);
+    env.writeFile(QStringLiteral("course/ini/R1.TXT"), bytes);
+    EXPECT_EQ(search("ярмарка"), SearchEnd::Done);
+    ASSERT_EQ(hits.HitCount, items);
+    for (int i = 0; i < items; ++i) {
+        EXPECT_EQ(hits.Lines[i], QStringLiteral("§1.%1 Пункт").arg(i + 1));
+        EXPECT_EQ(hits.HitPosition[i], headings[i]) << i;
+    }
 }
 
 TEST(HitCommandParts, TheLastSeparatorAloneSplitsSoCourseTextStaysOneCommand)

@@ -101,6 +101,60 @@ TEST(WorkFile, ARecordThatIsNoRecordIsSkippedWithItsContinuationLines)
     }
 }
 
+TEST(WorkFile, ATextOfSeveralLinesReadsWithCrLfBetweenThemWhateverItsLineEndsAndLinks)
+{
+    struct Case {
+        const char *file, *text, *link;
+    };
+    const Case cases[] = {
+        {"#1~3~раз\r\nдва\r\nтри\r\n", "раз\r\nдва\r\nтри", ""},
+        {"#1~3~раз\r\nдва~Pic1 a.jpg\r\nтри\r\n", "раз\r\nдва\r\nтри", "Pic1 a.jpg"}, // a link in a middle line
+        {"#1~3~раз~Pic1 a.jpg\r\nдва\r\n", "раз\r\nдва", "Pic1 a.jpg"},
+        {"#1~3~раз\r\r\nдва\r\n", "раз\r\n\r\nдва", ""},                 // a CR alone ends a line
+        {"#1~3~раз\rдва\n\nтри", "раз\r\nдва\r\n\r\nтри", ""},
+        {"#1~3~\r\nдва\r\n#1~4~x\r\n", "\r\nдва", ""},
+    };
+    for (const Case &c : cases) {
+        WorkGrid grid;
+        ASSERT_TRUE(ParseWorkFile(cp(c.file), 16, grid)) << c.file;
+        EXPECT_EQ(grid.cell(3, 1), u(c.text)) << c.file;
+        EXPECT_EQ(grid.link(3), u(c.link)) << c.file;
+    }
+}
+
+TEST(WorkFile, ALineOverTheCapIsRefusedInEveryFormAUtf8OneBeforeTheRestIsDecoded)
+{
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray head("#1~0~");
+    const qsizetype room = kMaxWorkLineBytes - head.size(); // the text a line at the cap holds
+    const QByteArray zhe = QStringLiteral("ж").toUtf8();     // two bytes in UTF-8, one in the code page
+    struct Case {
+        const char *what;
+        QByteArray file;
+        qsizetype textSize; // -1: refused
+    };
+    const Case cases[] = {
+        {"plain at the cap", head + QByteArray(room, 'a') + "\r\n", room},
+        {"plain one over", head + QByteArray(room + 1, 'a') + "\r\n", -1},
+        {"plain one over as the last line", "#1~1~x\r\n" + head + QByteArray(room + 1, 'a'), -1},
+        {"scrambled one over", xored(head + QByteArray(room + 1, 'a'), 16), -1},
+        {"UTF-8 at the cap in the code page", bom + head + zhe.repeated(room) + "\r\n", room},
+        {"UTF-8 one over in the code page", bom + head + zhe.repeated(room + 1) + "\r\n", -1},
+        {"UTF-8 too long to be decoded, then a valid line", bom + head + QByteArray(4 * kMaxWorkLineBytes + 1, 'a') + "\r\n#1~1~x\r\n", -1},
+    };
+    for (const Case &c : cases) {
+        WorkGrid grid;
+        grid.setCell(5, 2, u("bleibt"));
+        EXPECT_EQ(ParseWorkFile(c.file, 16, grid), c.textSize >= 0) << c.what;
+        if (c.textSize >= 0) {
+            EXPECT_EQ(grid.cell(0, 1).size(), c.textSize) << c.what;
+            EXPECT_EQ(grid.cell(5, 2), QString()) << c.what;
+        } else {
+            EXPECT_EQ(grid.cell(5, 2), u("bleibt")) << c.what << ": the grid stays";
+        }
+    }
+}
+
 TEST(WorkFile, FormIsToldByTheFirstByte)
 {
     EXPECT_EQ(DetectWorkFileForm(QByteArray(), 16), WorkFileForm::Empty);
