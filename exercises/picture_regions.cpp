@@ -48,7 +48,7 @@ private:
 
 void openFailed(const QString &path)
 {
-    plat::MsgBox(QStringLiteral("Ошибка при открытии файла ") + path + QLatin1Char('.'), plat::vbOKOnly);
+    plat::MsgBox(QStringLiteral("Ошибка при открытии файла ") + plat::shownPath(path) + QLatin1Char('.'), plat::vbOKOnly);
 }
 
 // The copy of a parsed file; false where it stopped.
@@ -138,7 +138,7 @@ void LoadHotspot(const QString &file)
     QString copy;
     ScaleHotspotFile(FindFile(file), copy);
     if (copy.isEmpty()) {
-        plat::MsgBox(QStringLiteral("Хотспот") + file + QStringLiteral(" не найден."), plat::vbOKOnly);
+        plat::MsgBox(QStringLiteral("Хотспот") + plat::shownPath(file) + QStringLiteral(" не найден."), plat::vbOKOnly);
         return;
     }
     PictureRegionState &st = pictureRegions();

@@ -3,6 +3,7 @@
 #include "lecture/fr_avi.h"
 #include "lecture/fr_menu.h"
 #include "lecture/narration.h"
+#include "platform/files/paths.h"
 #include "script/arguments.h"
 #include "script/call_levels.h"
 #include "script/command_line.h"
@@ -140,7 +141,7 @@ void MeasureLectureVideos()
             continue; // a side clip plays beside the narration, off the lecture clock
         const QString path = stage().ResolveMediaPath(args[1], false);
         if (path.isEmpty()) {
-            plat::MsgBox(QStringLiteral("Файл ") + args[1] + QStringLiteral(" не найден!"), plat::vbOKOnly);
+            plat::MsgBox(QStringLiteral("Файл ") + plat::shownPath(args[1]) + QStringLiteral(" не найден!"), plat::vbOKOnly);
             complete = false;
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "lecture/fr_avi.h"
 #include "lecture/fr_menu.h"
+#include "platform/files/paths.h"
 #include "platform/forms/screen.h"
 #include "platform/media/fxsnd.h"
 #include "platform/media/fxvid.h"
@@ -47,7 +48,7 @@ public:
         if (ok || m_shown)
             return;
         m_shown = true;
-        plat::MsgBox(QStringLiteral("Error Video ") + m_file, plat::vbOKOnly);
+        plat::MsgBox(QStringLiteral("Error Video ") + plat::shownPath(m_file), plat::vbOKOnly);
     }
 
 private:
@@ -125,7 +126,7 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
 
     const QString path = stage().ResolveMediaPath(file, false);
     if (path.isEmpty() || !FileExists(path)) {
-        plat::MsgBox(QStringLiteral("Файл ") + file + QStringLiteral(" не найден!"), plat::vbOKOnly);
+        plat::MsgBox(QStringLiteral("Файл ") + plat::shownPath(file) + QStringLiteral(" не найден!"), plat::vbOKOnly);
         return;
     }
     const int scale = s.ScaleFactor;

@@ -1,5 +1,6 @@
 #include "reference/fr_dop.h"
 
+#include "platform/files/paths.h"
 #include "reference/fr_pic.h"
 #include "reference/reading_window.h"
 #include "reference/linked_text.h"
@@ -228,7 +229,7 @@ void ShowDop()
     if (handle < 0) {
         // A missing text is named rather than passed over in silence.
         plat::Screen::setMousePointer(0);
-        plat::MsgBox(QStringLiteral("Не найден дополнительный текст ") + file, plat::vbExclamation);
+        plat::MsgBox(QStringLiteral("Не найден дополнительный текст ") + plat::shownPath(file), plat::vbExclamation);
         return;
     }
     ReaderAtEnd(handle) = false;

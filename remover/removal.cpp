@@ -280,6 +280,7 @@ void DeleteProgramItems(RemovalLog &log)
 {
     for (const char *id : {"course", "readme", "remover", "metod"})
         RemoveFileLogged(ProgramItemPath(QString::fromLatin1(id)), log);
+    RemoveFileLogged(CourseIconPath(), log); // the items' icon goes with them
 }
 
 void DeleteDesktopShortcut(RemovalLog &log) { RemoveFileLogged(DesktopShortcutPath(), log); }

@@ -39,7 +39,7 @@ QString WorkFolderKeptText(const QString &refusal);
 void RemoveFileLogged(const QString &path, RemovalLog &log);
 
 // The current edition's four program-group items ("course", "readme", "remover",
-// "metod", in this order), then the desktop shortcut of CourseTitle.
+// "metod", in this order) and their icon; then the desktop shortcut of CourseTitle.
 void DeleteProgramItems(RemovalLog &log);
 void DeleteDesktopShortcut(RemovalLog &log);
 // The group "Кронавия": its directory entry and its menu.

@@ -86,6 +86,7 @@ FR_WaitForm::FR_WaitForm() : plat::Form(plat::Form::Windowed)
     List1->setName(QStringLiteral("List1"));
     List1->setBackColor(0xFFFFFF);
     List1->setForeColor(0);
+    List1->setUniformItemSizes(true); // one line a path: laying out thousands stays cheap
     List1->Move(120, 540, 6900, 1680);
     Cancel = new plat::CommandButton(this);
     Cancel->setName(QStringLiteral("Cancel"));
@@ -97,6 +98,17 @@ FR_WaitForm::FR_WaitForm() : plat::Form(plat::Form::Windowed)
         CenterForm(*this);
         setTag(QStringLiteral("False"));
     };
+}
+
+void FR_WaitForm::ShowCopied(const QString &target)
+{
+    List1->AddItem(target);
+    // The list lays out its lines on a zero timer, which the copy loop's single DoEvents
+    // between files never reaches (the posted paint events come first every time), so on
+    // a real display it stayed blank for the whole copy. Laid out here, with the newest
+    // line brought into view, the next DoEvents paints it.
+    List1->doItemsLayout();
+    List1->scrollToBottom();
 }
 
 void FR_WaitForm::Cancel_Click()
@@ -194,13 +206,13 @@ void CopyIfNewer(const QString &source, const QString &target)
     if (!wait.Visible()) {
         wait.Show();
     }
-    wait.List1->AddItem(target);
+    wait.ShowCopied(target);
     plat::DoEvents();
     if (wait.Cancelled())
         plat::EndProgram(0);
     CopyFileKeepingTime(source, target);
     if (!QFileInfo(target).isFile()) {
-        plat::MsgBox(QStringLiteral("Не удалось скопировать файл ") + source +
+        plat::MsgBox(QStringLiteral("Не удалось скопировать файл ") + plat::shownPath(source) +
                          QStringLiteral(". Вероятно, переполнен диск."),
                      plat::vbCritical);
         plat::EndProgram(0);

@@ -19,6 +19,8 @@ public:
 
     // The cancel flag lives in the form's Tag: "False" after load, "True" once Cancel was clicked.
     bool Cancelled() const { return Tag() == QStringLiteral("True"); }
+    // Lists a copied file's target and shows it at once: the newest line in view.
+    void ShowCopied(const QString &target);
     void Cancel_Click();
 
 protected:

@@ -1,11 +1,16 @@
 #include "setup/program_group.h"
 
 #include "platform/files/paths.h"
+#include "platform/forms/picture.h"
 #include "shell/folders.h"
 #include "shell/state.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -33,8 +38,14 @@ bool writeEntry(const QString &path, const QString &text, bool executable = fals
     return true;
 }
 
+// Documents show the desktop's own document icon, as their file type does elsewhere.
+const char *const kDocumentIcon = "x-office-document";
+// Where the course brings no icon of its own: the generic one the icon naming rules give.
+const char *const kGenericIcon = "applications-other";
+constexpr int kIconSide = 48; // a size every icon theme has a folder for
+
 QString applicationEntry(const QString &name, const QStringList &command, const QString &workingFolder,
-                         const QString &comment)
+                         const QString &comment, const QString &icon)
 {
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\nName=") + DesktopString(name) +
                    u'\n';
@@ -43,6 +54,7 @@ QString applicationEntry(const QString &name, const QStringList &command, const 
     text += QStringLiteral("Exec=") + DesktopExec(command) + u'\n';
     if (!workingFolder.isEmpty())
         text += QStringLiteral("Path=") + DesktopString(workingFolder) + u'\n';
+    text += QStringLiteral("Icon=") + DesktopString(icon) + u'\n';
     text += QStringLiteral("Terminal=false\nCategories=") + QString::fromLatin1(kCategories) + u'\n';
     return text;
 }
@@ -159,17 +171,53 @@ void CreateCourseGroup()
                               "</Menu>\n"));
 }
 
-void AddProgramItem(const QString &id, const QString &caption, const QStringList &command,
-                    const QString &workingFolder)
+QString CourseIconPath()
 {
-    writeEntry(ProgramItemPath(id), applicationEntry(caption, command, workingFolder, QString()));
+    return DataHome() + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(kIconSide) + entryPrefix() +
+           QStringLiteral(".png");
+}
+
+QString CourseIconName()
+{
+    return QFileInfo::exists(CourseIconPath()) ? entryPrefix() : QString::fromLatin1(kGenericIcon);
+}
+
+bool InstallCourseIcon()
+{
+    const QString source = FindFile(QStringLiteral("\\ini\\Ico.Ico"));
+    if (source.isEmpty())
+        return false;
+    const QImage picture = plat::loadPictureFile(source).image;
+    if (picture.isNull())
+        return false;
+    // The theme's folder says the size: the picture is fitted into it, centred on clear
+    // ground, so a smaller or oblong icon keeps its proportions.
+    QImage icon(kIconSide, kIconSide, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    {
+        const QImage fitted = picture.scaled(kIconSide, kIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter p(&icon);
+        p.drawImage((kIconSide - fitted.width()) / 2, (kIconSide - fitted.height()) / 2, fitted);
+    }
+    const QString target = CourseIconPath();
+    QDir().mkpath(folderOf(target));
+    QSaveFile out(target);
+    return out.open(QIODevice::WriteOnly) && icon.save(&out, "PNG") && out.commit();
+}
+
+void AddProgramItem(const QString &id, const QString &caption, const QStringList &command,
+                    const QString &workingFolder, const QString &icon)
+{
+    writeEntry(ProgramItemPath(id),
+               applicationEntry(caption, command, workingFolder, QString(), icon.isEmpty() ? CourseIconName() : icon));
 }
 
 void CreateDesktopShortcut(const QString &folder)
 {
     const ShellState &s = shell();
     const QString launcher = folder + QStringLiteral("/Kronav") + QString::number(s.EditionNumber);
-    writeEntry(DesktopShortcutPath(), applicationEntry(s.CourseTitle, {launcher}, folder, s.CourseTitle), true);
+    writeEntry(DesktopShortcutPath(),
+               applicationEntry(s.CourseTitle, {launcher}, folder, s.CourseTitle, CourseIconName()), true);
 }
 
 void CreateProgramShortcuts(bool removerWithEdition)
@@ -178,6 +226,7 @@ void CreateProgramShortcuts(bool removerWithEdition)
     const QString nn = QString::number(s.EditionNumber);
     const QStringList folders = {s.WorkFolder, s.ProgramFolder};
     CreateCourseGroup();
+    InstallCourseIcon();
 
     const QString launcher = findIn(folders, QStringLiteral("Kronav") + nn);
     if (!launcher.isEmpty()) {
@@ -186,11 +235,12 @@ void CreateProgramShortcuts(bool removerWithEdition)
     }
     const QString readme = findIn(folders, QStringLiteral("Readme.rtf"));
     if (!readme.isEmpty())
-        AddProgramItem(QStringLiteral("readme"), QStringLiteral("Прочти Меня"), {QStringLiteral("xdg-open"), readme});
+        AddProgramItem(QStringLiteral("readme"), QStringLiteral("Прочти Меня"), {QStringLiteral("xdg-open"), readme},
+                       QString(), QString::fromLatin1(kDocumentIcon));
     const QString metod = findIn(folders, QStringLiteral("Metod.rtf"));
     if (!metod.isEmpty())
         AddProgramItem(QStringLiteral("metod"), QStringLiteral("Методические рекомендации для учителей"),
-                       {QStringLiteral("xdg-open"), metod});
+                       {QStringLiteral("xdg-open"), metod}, QString(), QString::fromLatin1(kDocumentIcon));
     const QString remover = findIn(folders, QStringLiteral("remover"));
     if (!remover.isEmpty())
         AddProgramItem(QStringLiteral("remover"),

@@ -1,9 +1,10 @@
 #pragma once
 // The course's program group and desktop shortcut as XDG desktop entries: the menu
 // "Кронавия" (a .directory file and a merged .menu file), one .desktop file a program item
-// and "<desktop>/<CourseTitle>.desktop" for the launcher. A rerun writes the same files
-// again, so nothing is ever listed twice. Every failure is silent: the installation and
-// the start-up go on.
+// and "<desktop>/<CourseTitle>.desktop" for the launcher, each naming its icon: the
+// course's own ("\ini\Ico.Ico", put into the user's icon theme) or a document's. A rerun
+// writes the same files again, so nothing is ever listed twice. Every failure is silent:
+// the installation and the start-up go on.
 
 #include <QString>
 #include <QStringList>
@@ -30,12 +31,23 @@ QStringList CourseGroupFiles();
 QString ProgramItemPath(const QString &id);
 // The desktop shortcut of the current course: "<desktop>/<CourseTitle>.desktop".
 QString DesktopShortcutPath();
-// One item of the group: file "kronavia<nn>-<id>.desktop" in the applications folder.
+// The course's icon in the user's icon theme:
+// "<XDG_DATA_HOME>/icons/hicolor/48x48/apps/kronavia<nn>.png".
+QString CourseIconPath();
+// Writes the course's "\ini\Ico.Ico" (found along the course's folders) there as PNG,
+// fitted into 48 x 48; false (nothing written) when the course has no readable icon.
+bool InstallCourseIcon();
+// The Icon value of the course's entries: "kronavia<nn>" once its icon is installed, else
+// the generic application icon of the icon naming rules.
+QString CourseIconName();
+// One item of the group: file "kronavia<nn>-<id>.desktop" in the applications folder, with
+// that icon (the course's when empty).
 void AddProgramItem(const QString &id, const QString &caption, const QStringList &command,
-                    const QString &workingFolder = QString());
+                    const QString &workingFolder = QString(), const QString &icon = QString());
 // The shortcut on the desktop to the launcher in the folder.
 void CreateDesktopShortcut(const QString &folder);
-// The group, its four items (each from the work folder, else the program folder, else left
-// out) and the desktop shortcut to the launcher. The main program's removal item carries
-// " #<nn>"; the start program's runs the remover without arguments.
+// The course's icon, the group, its four items (each from the work folder, else the
+// program folder, else left out) and the desktop shortcut to the launcher. The main
+// program's removal item carries " #<nn>"; the start program's runs the remover without
+// arguments.
 void CreateProgramShortcuts(bool removerWithEdition = true);

@@ -1,5 +1,6 @@
 #include "shell/discs.h"
 
+#include "platform/files/paths.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
@@ -47,7 +48,7 @@ void CheckDiscPresent()
     for (;;) {
         if (FileListed(shell().ProgramFolder + QStringLiteral("\\main.scr")))
             return;
-        const int answer = plat::MsgBox(QStringLiteral("Нет доступа к ") + shell().ProgramFolder +
+        const int answer = plat::MsgBox(QStringLiteral("Нет доступа к ") + plat::shownPath(shell().ProgramFolder) +
                                             QStringLiteral(". Установите диск с программой."),
                                         plat::vbOKCancel);
         if (answer == plat::vbCancel)

@@ -104,7 +104,7 @@ void ReportMissingImage(const QString &path)
     if (reported.contains(key))
         return;
     reported.insert(key);
-    plat::MsgBox(QStringLiteral("Не найдено изображение ") + path, plat::vbOKOnly);
+    plat::MsgBox(QStringLiteral("Не найдено изображение ") + plat::shownPath(path), plat::vbOKOnly);
 }
 
 bool FileExists(const QString &path)

@@ -1,5 +1,6 @@
 #include "stage/picture_loading.h"
 
+#include "platform/files/paths.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
@@ -152,7 +153,7 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
     const double scalePic = playerStyle().ScalePic;
     if (!(scalePic > 0) && !reported) {
         // The file is there; the scale is what is wrong.
-        plat::MsgBox(QStringLiteral("Картинка ") + file + QStringLiteral(" не показана: масштаб ScalePic ") +
+        plat::MsgBox(QStringLiteral("Картинка ") + plat::shownPath(file) + QStringLiteral(" не показана: масштаб ScalePic ") +
                          QString::number(scalePic) + QStringLiteral(" должен быть больше нуля"),
                      plat::vbOKOnly);
         return false;

@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace startprog {
@@ -53,8 +54,17 @@ TovrelButton *makeButton(plat::Form *form, const QString &name, const QString &c
     b->buttonFont().setCharset(204);
     b->setRaised(raised);
     b->setEnabled(true);
-    b->setGeometry(int(std::lround(left / 15)), int(std::lround(top / 15)), int(std::lround(width / 15)),
-                   int(std::lround(height / 15)));
+    QRect place(int(std::lround(left / 15)), int(std::lround(top / 15)), int(std::lround(width / 15)),
+                int(std::lround(height / 15)));
+    // Our stand-in fonts set "Настройка программы" a few pixels wider than the design
+    // button, which wrapped it onto a second line cut by the bottom edge: a caption that
+    // does not fit on one line widens its button evenly, kept inside the form.
+    const int grow = b->oneLineCaptionSize().width() - place.width();
+    if (grow > 0) {
+        place.adjust(-(grow - grow / 2), 0, grow / 2, 0);
+        place.moveLeft(std::clamp(place.left(), 0, std::max(0, form->width() - place.width())));
+    }
+    b->setGeometry(place);
     return b;
 }
 

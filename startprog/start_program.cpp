@@ -127,7 +127,7 @@ bool CopyIfNewer(const QString &source, const QString &target)
         plat::DoEvents();
     }
     if (!failed && FileExists(target) && modifiedSeconds(target) >= modifiedSeconds(source)) {
-        wait.List1->AddItem(target);
+        wait.ShowCopied(target);
         if (wait.List1->ListCount() > 7 && !wait.Visible()) {
             wait.Label1->setCaption(QStringLiteral("Ждите. Идт копирование файлов..."));
             wait.Show();

@@ -24,6 +24,7 @@
 #include "services/works_services.h"
 
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -366,7 +367,18 @@ void FR_ViewForm::PlaceLabels()
         const ViewAnchor &a = m_layout.Anchors[static_cast<size_t>(placed[n])];
         plat::FxLabel *l = FXPod[n];
         l->setCaption(a.Caption);
-        l->Move(a.Left, a.Top, a.Width, l->Height());
+        double left = a.Left, width = a.Width;
+        if (a.Line >= 0 && static_cast<size_t>(a.Line) < m_layout.ViewLines.size()) {
+            // Over the joined word where the text label draws it, with a pixel to spare
+            // each side for the smoothed edges of its first and last letters.
+            const QString &line = m_layout.ViewLines[static_cast<size_t>(a.Line)];
+            const QFontMetricsF fm(FXText->font());
+            const double from = std::floor(fm.horizontalAdvance(line.left(a.Column))) - 1;
+            const double to = std::ceil(fm.horizontalAdvance(line.left(a.Column + a.Length))) + 1;
+            left = FXText->Left() + from * kTwips;
+            width = (to - from) * kTwips;
+        }
+        l->Move(left, a.Top, width, l->Height());
         l->setTag(a.Tag);
         l->setProp(plat::FxProp::MousePointer, a.LabelProp2);
         l->setProp(plat::FxProp::BackColor, static_cast<int>(a.BackColor));

@@ -159,6 +159,9 @@ void Layouter::complete(const QString &word)
     record.Left = whole(out.TextLeft + x * kTwipsPerPixel);
     record.Top = whole(out.TextTop + y * kTwipsPerPixel);
     record.Width = whole(px * kTwipsPerPixel);
+    record.Line = static_cast<int32_t>(out.ViewLines.size()) - 1;
+    record.Column = static_cast<int32_t>(currentLine().size());
+    record.Length = static_cast<int32_t>(c.size());
     out.Anchors.push_back(record);
     record = emptyAnchor();
     pending = false;

@@ -33,6 +33,12 @@ struct ViewAnchor {
     uint32_t BackColor = 0;    // &HFFFFFF on every anchor
     uint32_t ForeColor = 0;
     int16_t LabelProp2 = 0;    // 21 (a link's pointer) on links and headings that lead on
+    // Where the joined word it covers lies in ViewLines: line, first character and length.
+    // The label is placed over the word as the text is drawn, not as the rounded widths
+    // add up, or a pixel or two of the word beneath shows beside it.
+    int32_t Line = 0;
+    int32_t Column = 0;
+    int32_t Length = 0;
 };
 
 // A row the transfer of all links hands to the works editor, numbered from 0 in the

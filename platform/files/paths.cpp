@@ -107,6 +107,13 @@ bool pathExists(const QString &path) { return QFileInfo::exists(resolvePath(path
 
 bool isExistingFile(const QString &path) { return QFileInfo(resolvePath(path)).isFile(); }
 
+QString shownPath(const QString &path)
+{
+    QString shown = path;
+    shown.replace(u'\\', u'/');
+    return shown;
+}
+
 QString joinPath(const QString &folder, const QString &relative)
 {
     QString f = folder, r = relative;

@@ -18,6 +18,10 @@ bool pathExists(const QString &path);
 bool isExistingFile(const QString &path);
 // Joins a folder and a content path written with either separator.
 QString joinPath(const QString &folder, const QString &relative);
+// A path as this system writes it, for a message or caption: content and settings paths
+// are written "\ZAST\O1.bmp", which is no path here, so every "\" shows as "/". Only for
+// showing: stored and compared paths keep their own form.
+QString shownPath(const QString &path);
 // Forgets every cached directory listing.
 void clearPathCache();
 

@@ -246,7 +246,7 @@ void Printer::finish(bool keep)
     CurrentX = 0;
     CurrentY = 0;
     if (!told.isEmpty())
-        MsgBox(QStringLiteral("Принтер не установлен. Документ записан в файл ") + QDir::toNativeSeparators(told),
+        MsgBox(QStringLiteral("Принтер не установлен. Документ записан в файл ") + shownPath(told),
                vbInformation);
 }
 

@@ -189,7 +189,7 @@ TEST_F(PictureRegions, MissingFileIsReportedAndShowsNoShapes)
 {
     LoadHotspot(QStringLiteral("\\pics\\none.hsp"));
     EXPECT_EQ(env.answers.texts(),
-              QStringList({QStringLiteral("Ошибка при открытии файла ."), QStringLiteral("Хотспот\\pics\\none.hsp не найден.")}));
+              QStringList({QStringLiteral("Ошибка при открытии файла ."), QStringLiteral("Хотспот/pics/none.hsp не найден.")}));
     EXPECT_EQ(exercises().RegionCount(), 0);
     EXPECT_FALSE(shape(0).Visible());
 }

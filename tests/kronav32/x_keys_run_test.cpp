@@ -18,7 +18,6 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QImage>
-#include <QtEndian>
 
 #include <unistd.h>
 
@@ -69,15 +68,7 @@ protected:
         }
     }
 
-    QProcessEnvironment xEnvironment() const
-    {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("DISPLAY", m_x.display());
-        e.remove("WAYLAND_DISPLAY");
-        e.remove("XAUTHORITY");
-        e.insert("QT_QPA_PLATFORM", "xcb");
-        return e;
-    }
+    QProcessEnvironment xEnvironment() const { return m_x.environment(); }
 
     // Starts kronav32 on the course and waits until the main script has run the line
     // that begins with `reached` (the commands trace says so). Message boxes go to a file
@@ -194,29 +185,6 @@ TEST_F(XKeysRun, F4EndsTheProgramFromEveryState)
     }
 }
 
-// The whole screen as xwd gives it (32-bit pixels), or a null image.
-QImage grabScreen(const QProcessEnvironment &x, const QString &xwd)
-{
-    QProcess p;
-    p.setProcessEnvironment(x);
-    p.start(xwd, {"-root", "-silent"});
-    if (!p.waitForFinished(10000))
-        return QImage();
-    const QByteArray d = p.readAllStandardOutput();
-    if (d.size() < 100)
-        return QImage();
-    const auto field = [&d](int i) { return qFromBigEndian<quint32>(d.constData() + 4 * i); };
-    const quint32 header = field(0), width = field(4), height = field(5), bits = field(11), line = field(12),
-                  colours = field(19);
-    const qsizetype start = header + colours * 12;
-    if (bits != 32 || width == 0 || d.size() < start + qsizetype(line) * height)
-        return QImage();
-    QImage img(int(width), int(height), QImage::Format_RGB32);
-    for (quint32 y = 0; y < height; ++y)
-        memcpy(img.scanLine(int(y)), d.constData() + start + qsizetype(line) * y, width * 4);
-    return img;
-}
-
 // Pixels of the literature book's pages (light cream), sampled every 8th pixel.
 int pagePixels(const QImage &img)
 {
@@ -248,7 +216,7 @@ TEST_F(XKeysRun, TheLiteratureWindowOpenedFirstThingShowsItsBook)
     t.start();
     QImage shot;
     while (t.elapsed() < 30000 && pages < 1500) {
-        shot = grabScreen(xEnvironment(), xwd);
+        shot = testenv::grabScreen(xEnvironment(), xwd);
         pages = pagePixels(shot);
         if (pages < 1500)
             QThread::msleep(300);
@@ -297,18 +265,18 @@ TEST_F(XKeysRun, TheJournalsFirstBoxesStandOverTheClassroomAndTakeTheKeyboard)
     xdotool({"mousemove", "808", "816", "click", "1"});
     ASSERT_TRUE(windowShows(QStringLiteral("Кронавия"), 20000)) << "no hint box";
     QThread::msleep(700);
-    const QImage hint = grabScreen(xEnvironment(), xwd);
+    const QImage hint = testenv::grabScreen(xEnvironment(), xwd);
     hint.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_hint.png"));
     // The box covers a small part; the classroom lights most of the rest.
     EXPECT_GT(litPixels(hint), (kScreenWidth / 8) * (kScreenHeight / 8) * 6 / 10) << "the hint box stands on a black screen";
     xdotool({"key", "Return"});
     ASSERT_TRUE(windowShows(QStringLiteral("Регистрация пользователя"), 20000)) << "no registration form";
     QThread::msleep(700);
-    const QImage before = grabScreen(xEnvironment(), xwd);
+    const QImage before = testenv::grabScreen(xEnvironment(), xwd);
     EXPECT_GT(litPixels(before), (kScreenWidth / 8) * (kScreenHeight / 8) * 6 / 10) << "the form stands on a black screen";
     xdotool({"type", "--delay", "50", "WWW"});
     QThread::msleep(700);
-    const QImage after = grabScreen(xEnvironment(), xwd);
+    const QImage after = testenv::grabScreen(xEnvironment(), xwd);
     after.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_typed.png"));
     // Three bold capitals are far more than a blinking caret.
     EXPECT_GT(changedPixels(before, after), 150) << "the typing reached no box";
@@ -348,7 +316,7 @@ TEST_F(XKeysRun, AfterAWrongPasswordTheRightOneTypedAndEnterLogIn)
     xdotool({"mousemove", "808", "816", "click", "1"});
     QThread::msleep(2500); // the journal's entrance
     if (!xwd.isEmpty())
-        grabScreen(xEnvironment(), xwd).save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_rows.png"));
+        testenv::grabScreen(xEnvironment(), xwd).save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_rows.png"));
     // Row 1's cell of section 1: design pixel (336, 122) of the 640 x 480 frame, at scale 2.
     xdotool({"mousemove", "673", QString::number(kFrameTop + 244), "click", "1"});
     ASSERT_TRUE(windowShows(QStringLiteral("Ввод пароля"), 20000)) << "no password box";

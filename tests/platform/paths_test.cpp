@@ -41,6 +41,20 @@ TEST_F(PathsTest, JoinAndFolders)
     EXPECT_EQ(plat::systemFolder(), env.root() + "/system");
 }
 
+TEST_F(PathsTest, AShownPathUsesThisSystemsSeparatorThroughout)
+{
+    const struct {
+        const char *path, *shown;
+    } cases[] = {
+        {"\\ZAST\\O1.bmp", "/ZAST/O1.bmp"},                   // as a script writes it
+        {"/home/u/kurs\\ini\\x.txt", "/home/u/kurs/ini/x.txt"}, // a folder and a content path joined
+        {"/home/u/kurs/ini/x.txt", "/home/u/kurs/ini/x.txt"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(plat::shownPath(QString::fromUtf8(c.path)), QString::fromUtf8(c.shown)) << c.path;
+}
+
 TEST_F(PathsTest, TempFilesAreUniqueAndEmpty)
 {
     const QString a = plat::makeTempFile(env.root(), "KRONA");

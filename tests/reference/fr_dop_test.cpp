@@ -193,7 +193,7 @@ TEST_F(DopWindow, NothingOpensWithoutATargetWhileSuppressedOrForAMissingFile)
     EXPECT_TRUE(referenceState().DopFile.isEmpty());
     engine().MenuButtonTag[5] = QStringLiteral("\\ini\\nope.txt;~~x");
     ShowDop();
-    EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Не найден дополнительный текст \\ini\\nope.txt")})
+    EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Не найден дополнительный текст /ini/nope.txt")})
         << env.answers.texts().join(u'|').toStdString();
     EXPECT_EQ(FR_DopIfOpen(), nullptr);
 }

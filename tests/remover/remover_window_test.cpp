@@ -144,6 +144,7 @@ TEST_F(RemoverWindow, DeleteRemovesTheEditionsItemsTheWorkTreeAndTheSettingsButK
     CreateDesktopShortcut(env.root() + "/course");
     const QString shortcut = DesktopShortcutPath();
     ASSERT_TRUE(QFileInfo(shortcut).isFile());
+    env.writeFile(QDir(env.root()).relativeFilePath(CourseIconPath()), "png");
     const QString system = env.root() + "/system";
     env.writeFile("system/Kronavru", "s");
     env.writeFile("system/kronav32", "m");
@@ -186,6 +187,7 @@ TEST_F(RemoverWindow, DeleteRemovesTheEditionsItemsTheWorkTreeAndTheSettingsButK
     for (const QString &item : items)
         EXPECT_FALSE(QFileInfo::exists(item)) << item.toStdString();
     EXPECT_FALSE(QFileInfo::exists(shortcut));
+    EXPECT_FALSE(QFileInfo::exists(CourseIconPath())) << "the items' icon goes with them";
     EXPECT_TRUE(QFileInfo::exists(other)) << "another edition's item stays";
     for (const QString &file : CourseGroupFiles())
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();

@@ -12,7 +12,7 @@ QStringList narrationBoxes(const runner::RunResult &r)
 {
     QStringList out;
     for (const QString &b : r.starting(QStringLiteral("box ")))
-        if (!b.contains(QStringLiteral("Не найдено изображение \\ZAST\\")))
+        if (!b.contains(QStringLiteral("Не найдено изображение /ZAST/")))
             out << b;
     return out;
 }

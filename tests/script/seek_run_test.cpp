@@ -235,7 +235,7 @@ TEST_F(SeekRunTest, TheMeasurementCapsMarksAtTheNarrationAndStopsAtAMissingClip)
     run({QStringLiteral("Wav \\P1\\n.wav"), QStringLiteral("Wait 1"), QStringLiteral("End"), QStringLiteral("Wait 3"),
          QStringLiteral("Video \\P1\\x.avi"), QStringLiteral("Wait 200")},
         {QStringLiteral("500 probe LectureLength(1)")});
-    EXPECT_TRUE(has(QStringLiteral("box OK | Кронавия | Файл \\P1\\x.avi не найден! -> OK"))) << log();
+    EXPECT_TRUE(has(QStringLiteral("box OK | Кронавия | Файл /P1/x.avi не найден! -> OK"))) << log();
     EXPECT_TRUE(has(QStringLiteral("probe LectureLength(1)=3000"))) << log();
 }
 

@@ -294,7 +294,7 @@ TEST_P(VideoFailureTest, AClipThatDoesNotPlayEndsTheWait)
     EXPECT_LT(plat::runtime().elapsedMs() - before, 1000);
     QStringList expected;
     if (*c.message)
-        expected << QString::fromUtf8(c.message) + path;
+        expected << QString::fromUtf8(c.message) + local; // named in this system's form
     EXPECT_EQ(env.answers.texts(), expected);
     EXPECT_TRUE(FR_Avi().Video->prop(VidProp::FileName).toString().isEmpty());
     EXPECT_EQ(engine().level().LevelClipIndex, 0);
@@ -315,7 +315,7 @@ TEST_F(VideoTest, AMissingFileIsReportedAsWrittenAndThePreviousClipIsGone)
 
     PlayVideo(QStringLiteral("\\Avi\\Nowhere.avi"), QString(), QString(), 0, 0, 0, 0);
 
-    EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Файл \\Avi\\Nowhere.avi не найден!")});
+    EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Файл /Avi/Nowhere.avi не найден!")});
     EXPECT_TRUE(FR_Avi().Video->prop(VidProp::FileName).toString().isEmpty());
     EXPECT_FALSE(IsPlaying(FR_Avi().Video));
 }

@@ -448,6 +448,63 @@ TEST_F(Installing, FolderNamesCannotChangeTheCommandsAndEveryEntryIsValid)
     }
 }
 
+// Every application entry names an icon the desktop can show: the course's own icon, put
+// into the user's icon theme as a 48 x 48 picture, for the course, its shortcut and its
+// remover; the document icon for the two documents; the generic application icon where the
+// course has no icon. The entries stay valid, and the remover takes the icon away.
+TEST_F(Installing, EveryEntryNamesAnIconThatIsInstalled)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
+        << "desktop-file-validate is missing: apt-get install desktop-file-utils";
+    const QString apps = data("applications/");
+    const QString themed = data("icons/hicolor/48x48/apps/kronavia20.png");
+    for (const bool ownIcon : {true, false}) {
+        SCOPED_TRACE(ownIcon ? "a course with its icon" : "a course without one");
+        QDir(env.root() + "/xdg").removeRecursively();
+        QFile::remove(course + "/ini/Ico.Ico");
+        QDir().mkpath(course + "/ini");
+        if (ownIcon)
+            ASSERT_TRUE(QFile::copy(KRONAV_SOURCE_DIR "/demo/course/ini/Ico.Ico", course + "/ini/Ico.Ico"));
+        for (const char *name : {"Kronav20", "Readme.rtf", "Metod.rtf", "remover"})
+            env.writeFile(QStringLiteral("disc/") + name, "x");
+        setup().CreateProgramShortcuts();
+        const QString courseIcon = ownIcon ? "kronavia20" : "applications-other";
+        const QString shortcut = env.root() + "/xdg/desktop/" + shell().CourseTitle + ".desktop";
+        const QMap<QString, QString> expected = {{apps + "kronavia20-course.desktop", courseIcon},
+                                                 {apps + "kronavia20-remover.desktop", courseIcon},
+                                                 {shortcut, courseIcon},
+                                                 {apps + "kronavia20-readme.desktop", "x-office-document"},
+                                                 {apps + "kronavia20-metod.desktop", "x-office-document"}};
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            EXPECT_EQ(key(it.key(), "Icon"), it.value()) << it.key().toStdString();
+            QProcess p;
+            p.start("desktop-file-validate", {it.key()});
+            ASSERT_TRUE(p.waitForFinished(30000));
+            EXPECT_EQ(p.exitCode(), 0) << it.key().toStdString() << "\n"
+                                       << (p.readAllStandardOutput() + p.readAllStandardError()).toStdString();
+        }
+        EXPECT_EQ(QFileInfo::exists(themed), ownIcon);
+        if (!ownIcon)
+            continue;
+        // The picture is the course's: the same colours as Ico.Ico scaled to the theme's size.
+        const QImage icon(themed, "PNG");
+        ASSERT_EQ(icon.size(), QSize(48, 48));
+        QImage source(course + "/ini/Ico.Ico");
+        ASSERT_FALSE(source.isNull());
+        source = source.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0, differing = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const QRgb a = icon.pixel(x, y), b = source.pixel(x, y);
+                opaque += qAlpha(a) == 255;
+                differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24;
+            }
+        EXPECT_GT(opaque, 48 * 48 / 4) << "the installed icon is empty";
+        EXPECT_LT(differing, 48 * 48 / 20) << "the installed icon is not the course's";
+        icon.scaled(192, 192).save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/course_icon.png"));
+    }
+}
+
 // The full installation's copy of the programs stands alone: the files it copies, laid
 // out in a folder of their own, load our libraries from there and nothing from the build.
 TEST(InstalledCopy, LoadsOurLibrariesFromItsOwnFolder)

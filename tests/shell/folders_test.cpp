@@ -113,7 +113,7 @@ TEST_F(FoldersTest, FindImageTellsWhatIsMissing)
     EXPECT_TRUE(env.answers.records().empty());
     EXPECT_TRUE(FindImage(QStringLiteral("\\pic\\B.pic")).isEmpty());
     ASSERT_EQ(env.answers.records().size(), 1u);
-    EXPECT_EQ(env.answers.records()[0].line(), QStringLiteral("Кронавия|0|Не найдено изображение \\pic\\B.pic|1"));
+    EXPECT_EQ(env.answers.records()[0].line(), QStringLiteral("Кронавия|0|Не найдено изображение /pic/B.pic|1"));
 }
 
 TEST_F(FoldersTest, FileExists)

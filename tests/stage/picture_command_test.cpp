@@ -187,8 +187,8 @@ TEST_F(PictureCommand, AMissingOrBrokenPictureIsReportedOnceAndTheCommandGoesOn)
         const char *message;
     };
     const Case cases[] = {
-        {"\\P1\\gone.pic", "Не найдено изображение \\P1\\gone.pic"},
-        {"\\gone.jpg", "Не найдено изображение \\gone.jpg"},
+        {"\\P1\\gone.pic", "Не найдено изображение /P1/gone.pic"},
+        {"\\gone.jpg", "Не найдено изображение /gone.jpg"},
         {"\\broken.jpg", "Error "},
         {"\\empty.pic", "Error "},
     };
@@ -212,8 +212,8 @@ TEST_F(PictureCommand, AMissingPictureIsReportedInRussianOnceARunWhateverCommand
     QStringList boxes;
     for (const auto &r : env.answers.records())
         boxes << r.request.text;
-    EXPECT_EQ(boxes, (QStringList{QStringLiteral("Не найдено изображение \\Black.pcx"),
-                                  QStringLiteral("Не найдено изображение \\P1\\gone.pic")}));
+    EXPECT_EQ(boxes, (QStringList{QStringLiteral("Не найдено изображение /Black.pcx"),
+                                  QStringLiteral("Не найдено изображение /P1/gone.pic")}));
 }
 
 TEST_F(PictureCommand, EmptyFileRemovesTheFramedPicture)

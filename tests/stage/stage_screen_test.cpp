@@ -272,7 +272,7 @@ TEST_F(StageScreen, HostileFrameShadowCropAndScaleValues)
     run(QStringLiteral("Pic3 \\P\\small.bmp,,10,10,0,0"));
     EXPECT_EQ(env.answers.texts(),
               QStringList{QStringLiteral(
-                  "Картинка \\P\\small.bmp не показана: масштаб ScalePic 0 должен быть больше нуля")});
+                  "Картинка /P/small.bmp не показана: масштаб ScalePic 0 должен быть больше нуля")});
     EXPECT_FALSE(FR_Photo().PicE[3]->isVisible());
 }
 

@@ -8,6 +8,7 @@
 #include "startprog/fr_start.h"
 #include "startprog/start_program.h"
 #include "tests/startprog/startprog_helpers.h"
+#include "tests/tools/caption_ink.h"
 
 #include <QDir>
 #include <QImage>
@@ -67,6 +68,40 @@ TEST_F(StartForm, TheRedEditionShowsRedButtonsOnTheScreen)
             red += c.red() > 150 && c.green() < 40 && c.blue() < 40 ? 1 : 0;
         }
     EXPECT_GT(red, yes.width() * yes.height() / 3) << "the face of \"Да\" is the edition's red";
+}
+
+// "Настройка программы" (bold Arial 9) stands on one line inside its button, with every
+// stroke on the screen: its white ink on the edition's red is one line high, clear of the
+// button's edges, and as much as the caption drawn alone. Its neighbour keeps its room.
+TEST_F(StartForm, TheSettingsCaptionStandsWholeOnOneLineInsideItsButton)
+{
+    FR_StartForm &start = FR_Start();
+    start.Form_Load("*D:\\#20");
+    const QImage shot = start.grab().toImage();
+    TovrelButton *settings = start.Command4;
+    const QRect button = settings->geometry();
+    EXPECT_TRUE(start.rect().contains(button));
+    EXPECT_FALSE(button.intersects(start.Command3->geometry()));
+    const QColor ink(Qt::white), ground(173, 0, 0);
+    QRect inked;
+    for (int y = button.top(); y <= button.bottom(); ++y)
+        for (int x = button.left(); x <= button.right(); ++x)
+            if (qGray(shot.pixel(x, y)) > 160)
+                inked |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(inked.isNull()) << "no caption on the button";
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(9);
+    font.setBold(true);
+    QImage probe(1, 1, QImage::Format_RGB32);
+    EXPECT_LE(inked.height(), QFontMetrics(font, &probe).height()) << "the caption takes more than one line";
+    EXPECT_GE(inked.left() - button.left(), 2);
+    EXPECT_GE(button.right() - inked.right(), 2);
+    EXPECT_GE(inked.top() - button.top(), 2);
+    EXPECT_GE(button.bottom() - inked.bottom(), 2);
+    const int whole = testink::wholeCaptionInk(settings->caption(), font, ink, ground);
+    EXPECT_GE(testink::inkPixels(shot.copy(button), ink, ground), whole * 9 / 10) << "part of the caption is cut";
+    QDir().mkpath(KRONAV_BINARY_DIR "/screenshots");
+    shot.save(KRONAV_BINARY_DIR "/screenshots/startprog_start.png");
 }
 
 TEST_F(StartForm, AnInstallationRunSaysYesAtOnceWithoutTheForm)

@@ -1,12 +1,17 @@
 #pragma once
 // One Xvfb of its own per test, on a display number no other server holds; stopped with
 // the object. start() says why when no server could be started (the test then skips).
+// grabScreen() reads the X screen's pixels as the server holds them (xwd -root).
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
+#include <QtEndian>
 
+#include <cstring>
 #include <unistd.h>
 
 namespace testenv {
@@ -62,9 +67,43 @@ public:
 
     QString display() const { return m_display; }
 
+    // The environment of a program shown on this server (and nowhere else).
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("DISPLAY", m_display);
+        e.remove("WAYLAND_DISPLAY");
+        e.remove("XAUTHORITY");
+        e.insert("QT_QPA_PLATFORM", "xcb");
+        return e;
+    }
+
 private:
     QProcess m_server;
     QString m_display;
 };
+
+// The whole screen as xwd gives it (32-bit pixels), or a null image.
+inline QImage grabScreen(const QProcessEnvironment &x, const QString &xwd)
+{
+    QProcess p;
+    p.setProcessEnvironment(x);
+    p.start(xwd, {"-root", "-silent"});
+    if (!p.waitForFinished(10000))
+        return QImage();
+    const QByteArray d = p.readAllStandardOutput();
+    if (d.size() < 100)
+        return QImage();
+    const auto field = [&d](int i) { return qFromBigEndian<quint32>(d.constData() + 4 * i); };
+    const quint32 header = field(0), width = field(4), height = field(5), bits = field(11), line = field(12),
+                  colours = field(19);
+    const qsizetype start = header + colours * 12;
+    if (bits != 32 || width == 0 || d.size() < start + qsizetype(line) * height)
+        return QImage();
+    QImage img(int(width), int(height), QImage::Format_RGB32);
+    for (quint32 y = 0; y < height; ++y)
+        memcpy(img.scanLine(int(y)), d.constData() + start + qsizetype(line) * y, width * 4);
+    return img;
+}
 
 } // namespace testenv

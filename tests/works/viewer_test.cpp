@@ -140,6 +140,39 @@ TEST_F(Viewer, AnAlbumShowsItsLinksAsBlueLabelsAndItsTitlesInTheFrame)
     EXPECT_EQ(blueInk(shot, shownHeading), 0); // the shown entry's heading is black
 }
 
+// Each label covers the joined word beneath it ("." for the blanks of a link, "_" for a
+// title's) wherever it stands in its line: on the screen no ink of the text label shows in
+// the two pixel columns either side of any label. The words before a link on a long line
+// add up their rounded widths, which placed a label a few pixels off its word.
+TEST_F(Viewer, NoSliverOfTheJoinedWordsShowsBesideTheLabels)
+{
+    env.writeText("course/ini/p13.TXT",
+                  u("§13. Река\n#13.1. Вид с берега на старую крепость\n"
+                    "Один два три четыре пять шесть семь восемь девять десять одиннадцать "
+                    "<a2 Pic1 k.jpg>Вид на крепость с реки</a> и дальше <a2 Pic1 s.jpg>Мост через реку</a> тоже.\n"
+                    "#13.2. Мост\nТекст.\n"));
+    referenceState().AlbumEntry = 1;
+    reference().LoadAlbum(u("\\ini\\p13.TXT"));
+    works().BringViewerToFront();
+    worksState().ViewerOpen = -1;
+    QApplication::processEvents();
+    const QImage shot = MDIFrm().grab().toImage();
+    shot.save(QStringLiteral("screenshots/viewer_labels.png"));
+    int labels = 0;
+    for (plat::FxLabel *l : FR_View().FXPod) {
+        if (!l->isVisible())
+            continue;
+        ++labels;
+        const QRect r(l->mapTo(&MDIFrm(), QPoint(0, 0)), l->size());
+        int ink = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x : {r.left() - 2, r.left() - 1, r.right() + 1, r.right() + 2})
+                ink += qGray(shot.pixel(x, y)) < 200;
+        EXPECT_EQ(ink, 0) << "beside " << l->Caption().toStdString();
+    }
+    EXPECT_GE(labels, 5) << "the titles and both links";
+}
+
 TEST_F(Viewer, TheSwitchGoesBothWaysAndAFailedOneLeavesTheAlbumMarked)
 {
     FR_ViewForm &v = openAlbum();

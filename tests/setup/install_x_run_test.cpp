@@ -1,0 +1,182 @@
+// The first run's installer in the real kronav32 on a real X display (Xvfb, no window
+// manager): while the course's files are copied, the progress window's list shows the
+// files as they go, on the screen's pixels as the X server holds them (xwd), not as a
+// fresh render of the widgets would show them. Skips, saying why, where Xvfb, xdotool or
+// xwd is missing or no X server can be started.
+#include "tests/tools/testenv.h"
+#include "tests/tools/xvfb.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+constexpr int kFiles = 60;
+constexpr qint64 kFileSize = 4'000'000;
+
+class InstallOnX : public testenv::Test {
+protected:
+    void SetUp() override
+    {
+        m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        m_xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+        if (m_xdotool.isEmpty() || m_xwd.isEmpty())
+            GTEST_SKIP() << "xdotool or xwd is not installed (scripts/install-deps.sh brings both)";
+        const QString why = m_x.start();
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
+
+    ~InstallOnX() override
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_program.processId()), SIGCONT);
+            m_program.kill();
+            m_program.waitForFinished(3000);
+        }
+    }
+
+    QProcessEnvironment xEnvironment() const { return m_x.environment(); }
+
+    QString xdotool(const QStringList &args)
+    {
+        QProcess p;
+        p.setProcessEnvironment(xEnvironment());
+        p.start(m_xdotool, args);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    // The first visible window of that title, or empty.
+    QString window(const QString &title, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        do {
+            const QString ids = xdotool({"search", "--onlyvisible", "--name", title});
+            if (!ids.isEmpty())
+                return ids.split(u'\n').first();
+            QThread::msleep(200);
+        } while (t.elapsed() < ms);
+        return QString();
+    }
+
+    // A window's place on the screen (no window manager: the client area's own).
+    QRect geometry(const QString &id)
+    {
+        QRect r;
+        for (const QString &line : xdotool({"getwindowgeometry", "--shell", id}).split(u'\n')) {
+            const QString value = line.section(u'=', 1);
+            if (line.startsWith("X="))
+                r.moveLeft(value.toInt());
+            else if (line.startsWith("Y="))
+                r.moveTop(value.toInt());
+            else if (line.startsWith("WIDTH="))
+                r.setWidth(value.toInt());
+            else if (line.startsWith("HEIGHT="))
+                r.setHeight(value.toInt());
+        }
+        return r;
+    }
+
+    QImage screen() { return testenv::grabScreen(xEnvironment(), m_xwd); }
+
+    QProcess m_program;
+
+private:
+    testenv::Xvfb m_x;
+    QString m_xdotool, m_xwd;
+};
+
+// Dark pixels (text) in an area of the screen.
+int textPixels(const QImage &img, const QRect &area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += qGray(img.pixel(x, y)) < 100;
+    return n;
+}
+
+// A slow disc: the program copies for a tenth of a second in each half second, and the
+// screen is read in the pauses, so the copy still runs at every look whatever the speed of
+// this machine's disk. The X server keeps what the program drew meanwhile.
+TEST_F(InstallOnX, TheCopyWindowListsTheFilesAsTheyAreCopied)
+{
+    const QString course = env.folder("course");
+    env.writeFile("course/main.scr", "End\r\n");
+    const QByteArray block(int(kFileSize), 'k');
+    for (int i = 1; i <= kFiles; ++i)
+        env.writeFile(QStringLiteral("course/R1/part%1.dat").arg(i, 2, 10, QChar(u'0')), block);
+    // The first run: no settings file, so the installer comes up and offers a work folder
+    // in the home folder.
+    QProcessEnvironment e = xEnvironment();
+    e.insert("HOME", env.folder("home"));
+    e.insert("KRONAV_TEST_MESSAGES", env.root() + "/messages.txt");
+    m_program.setProcessEnvironment(e);
+    m_program.setWorkingDirectory(course);
+    m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
+    ASSERT_TRUE(m_program.waitForStarted(10000));
+    const QString inst = window(QStringLiteral("Кронавия. Тарвион"), 30000);
+    ASSERT_FALSE(inst.isEmpty()) << "no installer window: " << m_program.readAllStandardError().toStdString();
+    QThread::msleep(500);
+    // "Начать установку": 2400 x 420 twips at 600, 3720.
+    xdotool({"mousemove", "--window", inst, "120", "262", "click", "1"});
+
+    const pid_t pid = pid_t(m_program.processId());
+    const QString target = env.root() + "/home/KRONAV20/R1";
+    QElapsedTimer t;
+    t.start();
+    QString wait;
+    ::kill(pid, SIGSTOP);
+    while (wait.isEmpty() && t.elapsed() < 20000) {
+        ::kill(pid, SIGCONT);
+        QThread::msleep(20);
+        ::kill(pid, SIGSTOP);
+        const QString ids = xdotool({"search", "--onlyvisible", "--name", ""});
+        for (const QString &id : ids.split(u'\n', Qt::SkipEmptyParts))
+            if (geometry(id).size() == QSize(483, 209)) // FR_Wait: 7248 x 3132 twips
+                wait = id;
+    }
+    ASSERT_FALSE(wait.isEmpty()) << "no copy window; windows: "
+                                 << xdotool({"search", "--onlyvisible", "--name", ""}).toStdString() << "; copied "
+                                 << QDir(target).entryList(QDir::Files).size();
+    const QRect frame = geometry(wait);
+    // List1: 6900 x 1680 twips at 120, 540, inside its frame.
+    const QRect list = QRect(frame.left() + 8 + 3, frame.top() + 36 + 3, 460 - 6 - 20, 112 - 6);
+
+    QList<QImage> rows;
+    QList<int> copied;
+    for (int look = 0; look < 4; ++look) {
+        ::kill(pid, SIGCONT);
+        QThread::msleep(100);
+        ::kill(pid, SIGSTOP);
+        QThread::msleep(400);
+        if (look == 0)
+            continue; // the first lines may still be on their way
+        const QImage shot = screen();
+        ASSERT_FALSE(shot.isNull());
+        shot.copy(frame).save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/install_copy_%1.png").arg(look));
+        copied << int(QDir(target).entryList(QDir::Files).size());
+        rows << shot.copy(list);
+    }
+    ::kill(pid, SIGCONT);
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(QStringLiteral("look %1, %2 files copied").arg(i + 1).arg(copied[i]).toStdString());
+        EXPECT_LT(copied[i], kFiles) << "the copy ended before the look: nothing to judge";
+        EXPECT_GT(textPixels(rows[i], rows[i].rect()), 200) << "the list shows no lines";
+        if (i > 0) {
+            EXPECT_TRUE(rows[i] != rows[i - 1]) << "the list's lines did not move on with the copy";
+        }
+    }
+    m_program.waitForFinished(30000);
+}
+
+} // namespace
