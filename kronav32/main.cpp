@@ -1,5 +1,6 @@
 // kronav32: the course-book's main program.
 #include "shell/fr_r1.h"
+#include "kronav32/first_frame.h"
 #include "kronav32/startup.h"
 
 #include "platform/runtime/messages.h"
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
     StartupClock().start();
     plat::routeQtNoticesToTrace(); // expected notices (no sound server) go to the trace
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("KRONAV_TRACE_STARTUP"))
+        FirstFrameReport::install();
     plat::installMessageSinkFromEnvironment();
     plat::loadQtTranslations();
     QApplication::setApplicationName(QStringLiteral("kronav32"));

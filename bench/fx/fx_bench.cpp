@@ -1,6 +1,8 @@
 // The transition frames of a 1920 x 1440 picture (640 x 480 at scale 3) for every effect,
 // averaged over a whole transition of 60 frames, against a plain QPainter drawImage of the
-// same picture (goal: at most 4 ms a frame); decoding a 1920 x 1440 ".pic" through FxPic against a bare QImage load of
+// same picture (goal: at most 4 ms a frame); each effect's first frame apart from the mean
+// of its later ones (goal: at most 4 ms; the first frame copies the old image into the
+// frame buffer, which the later ones only change or look into); decoding a 1920 x 1440 ".pic" through FxPic against a bare QImage load of
 // the same bytes (goal: at most 1.2 x); the picture reader's true-colour BMP against Qt's own load of the same bytes,
 // and its 256-colour PCX against that load (Qt has no PCX reader; both give a true-colour picture of the same size).
 #include "platform/forms/picture.h"
@@ -66,25 +68,44 @@ void BM_DrawImage(benchmark::State &state)
 }
 BENCHMARK(BM_DrawImage)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// The first frame of the first transition in the process, by effect (the frame buffers
+// are new then; later transitions reuse them).
+std::map<int, double> &coldFirstFrames()
+{
+    static std::map<int, double> ms;
+    return ms;
+}
+
 void BM_TransitionFrame(benchmark::State &state)
 {
     const int id = static_cast<int>(state.range(0));
     const QImage from = picture(Qt::black, Qt::darkGreen), to = picture(Qt::darkBlue, Qt::yellow);
     // A whole transition as the label plays it: the frames of 60 moments along the way,
-    // each one drawn on the last (the cost a frame is the average).
+    // each one drawn on the last (the cost a frame is the average). The first frame is
+    // timed apart: it copies the old image whole, the later ones do not.
     constexpr int kFrames = 60;
     const std::string name = "effect " + std::to_string(id);
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
     for (auto _ : state) {
         const plat::FxTransitionFrames frames(plat::fxEffect(id), from, to, QRect(QPoint(), kFrame));
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 1; i <= kFrames; ++i)
-            benchmark::DoNotOptimize(frames.frame(int(int64_t(frames.extent()) * i / (kFrames + 1))).constBits());
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kFrames;
-        bench::keepBest(name, s);
+        const auto at = [&](int i) { return int(int64_t(frames.extent()) * i / (kFrames + 1)); };
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(frames.frame(at(1)).constBits());
+        const auto first = Clock::now();
+        for (int i = 2; i <= kFrames; ++i)
+            benchmark::DoNotOptimize(frames.frame(at(i)).constBits());
+        const auto end = Clock::now();
+        if (!coldFirstFrames().count(id))
+            coldFirstFrames()[id] = seconds(start, first);
+        bench::keepBest(name, seconds(start, end) / kFrames);
+        bench::keepBest(name + " first", seconds(start, first));
+        bench::keepBest(name + " later", seconds(first, end) / (kFrames - 1));
     }
 }
-// Every effect number (1 wipe, 34 horizontal blinds, 33 dissolve ...).
-BENCHMARK(BM_TransitionFrame)->DenseRange(1, plat::kFxLastEffect)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+// Every effect number (1 wipe, 34 horizontal blinds, 33 dissolve ...). A fixed count of
+// transitions, so that a slow first one does not end an effect's turn.
+BENCHMARK(BM_TransitionFrame)->DenseRange(1, plat::kFxLastEffect)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_QImageLoad(benchmark::State &state)
 {
@@ -215,6 +236,24 @@ int main(int argc, char **argv)
         std::printf("the costliest effects (ms a frame):");
         for (size_t i = 0; i < std::min<size_t>(8, costs.size()); ++i)
             std::printf(" %d: %.2f%s", costs[i].second, costs[i].first * 1000, i + 1 < std::min<size_t>(8, costs.size()) ? "," : "\n");
+        // First frames apart from the later ones: the effects whose first frame costs most.
+        std::vector<std::pair<double, int>> firsts;
+        for (int id = 1; id <= plat::kFxLastEffect; ++id)
+            if (b.count("effect " + std::to_string(id) + " first"))
+                firsts.emplace_back(b.at("effect " + std::to_string(id) + " first"), id);
+        std::sort(firsts.rbegin(), firsts.rend());
+        std::printf("first frame against the mean of the later ones (ms; goal: at most 4 ms):");
+        for (size_t i = 0; i < std::min<size_t>(8, firsts.size()); ++i) {
+            const double later = b.at("effect " + std::to_string(firsts[i].second) + " later");
+            std::printf("%s%d: %.2f / %.3f (%.0f x)", i % 4 == 0 ? "\n  " : ", ", firsts[i].second,
+                        firsts[i].first * 1000, later * 1000, firsts[i].first / later);
+        }
+        std::printf("\n");
+        std::printf("the first transition in the process (new frame buffers), first frame in ms:");
+        for (const int id : {1, 17, 19})
+            if (coldFirstFrames().count(id))
+                std::printf(" %d: %.2f", id, coldFirstFrames().at(id) * 1000);
+        std::printf("\n");
     }
     // How long each transition takes over the 640 x 480 frame at speed 40 with the
     // default step of 5 pixels (scale 1): the figure an author chooses a speed by.

@@ -5,63 +5,104 @@
 // file of 10 MiB (one key with a long value): the start-up reads it once, however many
 // keys it asks for and writes nothing back that did not change. Goal: at most twice the
 // time of the small file.
+//
+// The first frame on a 2560 x 1440 screen against a bare Qt program that shows one black
+// full-screen window (bare_window.cpp), the two started in turns: the CPU time of each
+// process until its first frame is drawn (libraries loaded, the first frame painted), as
+// each reports it, and the time on the clock from the start as this bench sees it. Goal:
+// kronav32 at most 1.3 x the bare window.
 #include "shell/scramble.h"
 #include "shell/state.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSize>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
-static void BM_StartupToMainScript(benchmark::State &state)
-{
+namespace {
+
+// A temporary tree in which kronav32 starts on the demo course as an installed program
+// starts every day (after one untimed start that does what a first start does).
+struct DemoStart {
     QTemporaryDir dir;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("KRONAV_TRACE_STARTUP", "1");
-    env.insert("KRONAV_WINDOWS_DIR", dir.path() + "/windows");
-    env.insert("KRONAV_TEMP_DIR", dir.path() + "/temp");
-    env.insert("KRONAV_TEST_MESSAGES", dir.path() + "/messages.txt");
-    // The work folder goes to the temporary tree, not into the demo course.
-    QDir().mkpath(dir.path() + "/windows");
-    QFile ini(dir.path() + "/windows/KRONAV20.INI");
-    if (ini.open(QIODevice::WriteOnly)) {
-        ini.write(("[VemraSoft]\r\nVDIR=" + dir.path() + "/work\r\n").toUtf8());
-        if (state.range(0) > 0)
-            ini.write("Notes=" + QByteArray(state.range(0), 'x') + "\r\n");
+
+    explicit DemoStart(qint64 settingsPadding, QSize screen = {})
+    {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (screen.isValid()) {
+            QFile json(dir.path() + "/screen.json");
+            if (json.open(QIODevice::WriteOnly))
+                json.write(QStringLiteral("{\"screens\":[{\"name\":\"s\",\"x\":0,\"y\":0,\"width\":%1,\"height\":%2,"
+                                          "\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
+                               .arg(screen.width())
+                               .arg(screen.height())
+                               .toUtf8());
+            env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + json.fileName());
+        }
+        env.insert("KRONAV_TRACE_STARTUP", "1");
+        env.insert("KRONAV_WINDOWS_DIR", dir.path() + "/windows");
+        env.insert("KRONAV_TEMP_DIR", dir.path() + "/temp");
+        env.insert("KRONAV_TEST_MESSAGES", dir.path() + "/messages.txt");
+        // The work folder goes to the temporary tree, not into the demo course.
+        QDir().mkpath(dir.path() + "/windows");
+        QFile ini(dir.path() + "/windows/KRONAV20.INI");
+        if (ini.open(QIODevice::WriteOnly)) {
+            ini.write(("[VemraSoft]\r\nVDIR=" + dir.path() + "/work\r\n").toUtf8());
+            if (settingsPadding > 0)
+                ini.write("Notes=" + QByteArray(settingsPadding, 'x') + "\r\n");
+        }
+        ini.close();
+        // Installed (a first run shows the installer and waits for it); menus and shortcuts in
+        // the temporary tree.
+        for (const char *xdg : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "KRONAV_DESKTOP_DIR"})
+            env.insert(xdg, dir.path() + "/xdg/" + xdg);
+        shell().WorkFolder = dir.path() + "/work";
+        QDir().mkpath(shell().WorkFolder + "/USERS");
+        WriteCommonValue("FIRSTLOAD", "1");
+        start(KRONAV_BINARY_DIR "/bin/kronav32", "startup-ms (\\d+)");
     }
-    ini.close();
-    // Installed (a first run shows the installer and waits for it); menus and shortcuts in
-    // the temporary tree.
-    for (const char *xdg : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "KRONAV_DESKTOP_DIR"})
-        env.insert(xdg, dir.path() + "/xdg/" + xdg);
-    shell().WorkFolder = dir.path() + "/work";
-    QDir().mkpath(shell().WorkFolder + "/USERS");
-    WriteCommonValue("FIRSTLOAD", "1");
-    // One start, untimed, that starts the program as a first start does (fonts chosen and
-    // written, the settings written back once); the timed ones are the starts of every day.
-    const auto startOnce = [&]() -> double {
+
+    // Starts the program and stops it once it printed the report; the number the report
+    // carries and the time on the clock until then (both in seconds; 0 without a report).
+    std::pair<double, double> start(const QString &program, const QString &pattern)
+    {
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(KRONAV_SOURCE_DIR "/demo/course");
         p.setReadChannel(QProcess::StandardError);
-        p.start(KRONAV_BINARY_DIR "/bin/kronav32", {});
+        QElapsedTimer clock;
+        clock.start();
+        p.start(program, {});
         // The demo's main menu then waits for a pupil: stop the program once it reported.
-        const QRegularExpression report("startup-ms (\\d+)");
+        const QRegularExpression report(pattern);
         QString err;
         QRegularExpressionMatch m;
         while (!(m = report.match(err)).hasMatch() && p.waitForReadyRead(60000))
             err += QString::fromUtf8(p.readAllStandardError());
+        const double wall = clock.nsecsElapsed() / 1e9;
         p.kill();
         p.waitForFinished(10000);
-        return m.hasMatch() ? m.captured(1).toDouble() / 1000.0 : 0.0;
-    };
-    startOnce();
+        return m.hasMatch() ? std::pair{m.captured(1).toDouble() / 1000.0, wall} : std::pair{0.0, 0.0};
+    }
+};
+
+void BM_StartupToMainScript(benchmark::State &state)
+{
+    DemoStart demo(state.range(0));
     for (auto _ : state)
-        state.SetIterationTime(startOnce());
+        state.SetIterationTime(demo.start(KRONAV_BINARY_DIR "/bin/kronav32", "startup-ms (\\d+)").first);
 }
 BENCHMARK(BM_StartupToMainScript)
     ->ArgName("settings_padding")
@@ -71,10 +112,61 @@ BENCHMARK(BM_StartupToMainScript)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// Each program's reports: CPU seconds and seconds on the clock until the first frame.
+struct FirstFrames {
+    std::vector<double> cpu, wall;
+};
+std::map<std::string, FirstFrames> &firstFrames()
+{
+    static std::map<std::string, FirstFrames> runs;
+    return runs;
+}
+
+void BM_FirstFrameAgainstABareWindow(benchmark::State &state)
+{
+    DemoStart demo(0, QSize(2560, 1440));
+    const QString frame = "first-frame-cpu-ms ([0-9.]+)";
+    for (auto _ : state) {
+        // In turns, so that a change in the machine's load falls on both.
+        for (const auto &[name, program] : {std::pair{"kronav32", KRONAV_BINARY_DIR "/bin/kronav32"},
+                                            std::pair{"bare window", KRONAV_BINARY_DIR "/bench/startup/bare_window"}}) {
+            const auto [cpu, wall] = demo.start(program, frame);
+            firstFrames()[name].cpu.push_back(cpu);
+            firstFrames()[name].wall.push_back(wall);
+            if (std::string(name) == "kronav32")
+                state.SetIterationTime(cpu);
+        }
+    }
+}
+BENCHMARK(BM_FirstFrameAgainstABareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    auto &runs = firstFrames();
+    if (runs.count("kronav32") && runs.count("bare window")) {
+        const FirstFrames &k = runs.at("kronav32"), &b = runs.at("bare window");
+        const auto least = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
+        std::printf("first frame at 2560 x 1440, CPU ms min / median: kronav32 %.0f / %.0f, a bare Qt full-screen "
+                    "window %.0f / %.0f: %.2f / %.2f x (goal: at most 1.3 x)\n",
+                    least(k.cpu) * 1e3, median(k.cpu) * 1e3, least(b.cpu) * 1e3, median(b.cpu) * 1e3,
+                    least(k.cpu) / least(b.cpu), median(k.cpu) / median(b.cpu));
+        std::printf("  on the clock from the start, ms min / median: kronav32 %.0f / %.0f, the bare window "
+                    "%.0f / %.0f: %.2f / %.2f x\n",
+                    least(k.wall) * 1e3, median(k.wall) * 1e3, least(b.wall) * 1e3, median(b.wall) * 1e3,
+                    least(k.wall) / least(b.wall), median(k.wall) / median(b.wall));
+    }
     return 0;
 }

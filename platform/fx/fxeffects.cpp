@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace plat {
 
@@ -316,6 +317,33 @@ struct RowSpans {
 
 } // namespace
 
+namespace {
+// The last buffers handed back, the latest first.
+std::array<QImage, 3> &spareBuffers()
+{
+    static std::array<QImage, 3> spare;
+    return spare;
+}
+} // namespace
+
+QImage fxTakeBuffer(QSize size)
+{
+    for (QImage &img : spareBuffers())
+        if (img.size() == size)
+            return std::exchange(img, QImage());
+    return QImage(size, QImage::Format_ARGB32_Premultiplied);
+}
+
+void fxGiveBackBuffer(QImage &img)
+{
+    QImage mine = std::exchange(img, QImage());
+    if (mine.isNull() || !mine.isDetached() || mine.format() != QImage::Format_ARGB32_Premultiplied)
+        return;
+    auto &spare = spareBuffers();
+    std::move_backward(spare.begin(), spare.end() - 1, spare.end());
+    spare[0] = std::move(mine);
+}
+
 FxEffect fxEffect(int id)
 {
     static const Catalogue table;
@@ -406,10 +434,19 @@ FxTransitionFrames::FxTransitionFrames(const FxEffect &effect, const QImage &fro
     }
 }
 
+FxTransitionFrames::~FxTransitionFrames() { dropBuffers(); }
+
+void FxTransitionFrames::dropBuffers()
+{
+    fxGiveBackBuffer(m_work);
+    fxGiveBackBuffer(m_pushStrip);
+    m_stripBits = nullptr;
+    m_pushMade = 0;
+}
+
 void FxTransitionFrames::setFrom(const QImage &from)
 {
-    m_work = QImage();
-    m_pushStrip = QImage();
+    dropBuffers();
     // The old image is whatever was shown: another size (a resized label) or none at all
     // counts as transparent.
     if (from.size() == m_to.size()) {
@@ -422,8 +459,7 @@ void FxTransitionFrames::setFrom(const QImage &from)
 
 void FxTransitionFrames::setTo(const QImage &to)
 {
-    m_work = QImage();
-    m_pushStrip = QImage();
+    dropBuffers();
     if (to.size() == m_to.size())
         m_to = to.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
@@ -445,7 +481,14 @@ QImage FxTransitionFrames::frame(int progress, const FxWand &wand) const
         // The way only goes forward while a transition runs; a step back (a new old or new
         // image) starts again from the old image.
         if (m_work.isNull() || progress < m_workProgress) {
-            m_work = m_from.copy();
+            // Into a kept buffer unless the caller still holds the last frame drawn in it.
+            if (m_work.isNull() || !m_work.isDetached()) {
+                fxGiveBackBuffer(m_work);
+                m_work = fxTakeBuffer(m_from.size());
+            }
+            const qsizetype line = qsizetype(sizeof(QRgb)) * m_from.width();
+            for (int y = 0; y < m_from.height(); ++y)
+                std::memcpy(m_work.scanLine(y), m_from.constScanLine(y), line);
             m_workProgress = 0;
         }
         if (progress > m_workProgress) {
@@ -462,7 +505,7 @@ QImage FxTransitionFrames::frame(int progress, const FxWand &wand) const
         paintWand(out, progress, wand);
         return out;
     }
-    if (!wand.on && m_area == m_from.rect() && across(m_effect.dir))
+    if (!wand.on && m_area == m_from.rect())
         return pushView(progress);
     // A push moves everything: inside the area every pixel is written anew.
     QImage out = m_area == m_from.rect() && progress > 0 ? QImage(m_from.size(), m_from.format()) : m_from.copy();
@@ -476,23 +519,44 @@ QImage FxTransitionFrames::frame(int progress, const FxWand &wand) const
 QImage FxTransitionFrames::pushView(int p) const
 {
     // Every row of a sideways push shows one stretch of the two images laid side by side,
-    // the same stretch on every row: the strip is made once and each frame is a view into
-    // it. A frame then copies nothing, where copying the old image a few pixels aside ran
-    // at half the speed of an aligned copy. The view is read-only: a write copies it.
+    // the same stretch on every row (a push up or down: one stretch of rows of the two
+    // images one above the other), so each frame is a view into a strip of the two. A
+    // frame then copies nothing, where copying the old image a few pixels aside ran at
+    // half the speed of an aligned copy. The view is read-only: a write copies it.
     const int w = m_from.width(), h = m_from.height();
-    const bool fromStart = m_effect.dir == 0; // the new image enters at the left edge
+    const bool sideways = across(m_effect.dir);
+    const bool newFirst = m_effect.dir == 0 || m_effect.dir == 2; // enters at the left or top edge
+    const int way = sideways ? w : h;
+    const qsizetype px = sizeof(QRgb);
+    // One buffer of 2w x h pixels serves every direction (a push up or down reads it as
+    // w x 2h), so pushes of all four directions and the wipes keep reusing two buffers.
+    const qsizetype line = sideways ? 2 * px * w : px * w;
     if (m_pushStrip.isNull()) {
-        m_pushStrip = QImage(2 * w, h, QImage::Format_ARGB32_Premultiplied);
-        const QImage &left = fromStart ? m_to : m_from, &right = fromStart ? m_from : m_to;
-        for (int y = 0; y < h; ++y) {
-            auto *row = reinterpret_cast<QRgb *>(m_pushStrip.scanLine(y));
-            std::memcpy(row, left.constScanLine(y), sizeof(QRgb) * w);
-            std::memcpy(row + w, right.constScanLine(y), sizeof(QRgb) * w);
-        }
+        m_pushStrip = fxTakeBuffer(QSize(2 * w, h));
+        m_stripBits = m_pushStrip.bits(); // taken unshared: no copy
+        m_pushMade = 0;
+        uchar *old = m_stripBits + (newFirst ? (sideways ? px * w : line * h) : 0);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(old + line * y, m_from.constScanLine(y), px * w);
     }
-    const int shift = std::clamp(p, 0, w);
-    const uchar *bits = m_pushStrip.constBits() + sizeof(QRgb) * (fromStart ? w - shift : shift);
-    return QImage(bits, w, h, m_pushStrip.bytesPerLine(), QImage::Format_ARGB32_Premultiplied,
+    const int shift = std::clamp(p, 0, way);
+    if (shift > m_pushMade) {
+        // The new image's next pixels along the way, where no frame handed out looks: the
+        // strip is shared with those frames and must not be copied.
+        const int a = newFirst ? way - shift : m_pushMade, b = newFirst ? way - m_pushMade : shift;
+        const int at = newFirst ? 0 : way; // where the new image starts in the strip
+        if (sideways) {
+            for (int y = 0; y < h; ++y)
+                std::memcpy(m_stripBits + line * y + px * (at + a), m_to.constScanLine(y) + px * a, px * (b - a));
+        } else {
+            for (int y = a; y < b; ++y)
+                std::memcpy(m_stripBits + line * (at + y), m_to.constScanLine(y), px * w);
+        }
+        m_pushMade = shift;
+    }
+    const int start = newFirst ? way - shift : shift;
+    const uchar *bits = m_stripBits + (sideways ? px * start : line * start);
+    return QImage(bits, w, h, line, QImage::Format_ARGB32_Premultiplied,
                   [](void *strip) { delete static_cast<QImage *>(strip); }, new QImage(m_pushStrip));
 }
 

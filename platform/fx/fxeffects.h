@@ -47,6 +47,15 @@ FxEffect fxEffect(int id);
 // A fully transparent ARGB32 premultiplied image of at least one pixel.
 QImage fxTransparentImage(QSize size);
 
+// Large image buffers handed from one use to the next (a transition's frames, a label's
+// grab of the screen). The first write to a new buffer of some megabytes pays for its
+// pages (on some school machines 50 us for each 4 KiB: a quarter of a second for 22 MB),
+// a reused one only for the pixels written. The last three handed back are kept.
+// An ARGB32 premultiplied image of the size, its pixels undefined: a kept one where one fits.
+QImage fxTakeBuffer(QSize size);
+// Keeps img (and nulls it) for a later fxTakeBuffer, unless something else still shares it.
+void fxGiveBackBuffer(QImage &img);
+
 // Pixels the effect travels across an area of the given size (at least 1).
 int fxEffectExtent(const FxEffect &effect, QSize area);
 
@@ -73,6 +82,10 @@ struct FxWand {
 class FxTransitionFrames {
 public:
     FxTransitionFrames(const FxEffect &effect, const QImage &from, const QImage &to, const QRect &area);
+    // Hands its frame buffers on to the next transition.
+    ~FxTransitionFrames();
+    FxTransitionFrames(const FxTransitionFrames &) = delete;
+    FxTransitionFrames &operator=(const FxTransitionFrames &) = delete;
     int extent() const { return m_extent; }
     void setFrom(const QImage &from);
     void setTo(const QImage &to);
@@ -84,8 +97,11 @@ public:
 
 private:
     void paintSlide(QImage &out, int progress) const;
-    // A push across the whole image: the frame as a view into the two images side by side.
+    // A push across the whole image: the frame as a view into the two images laid side by
+    // side (one above the other for a push up or down).
     QImage pushView(int progress) const;
+    // Gives the frame buffers back for the next transition to reuse.
+    void dropBuffers();
     // Turns the pixels that become new between two points of the way (from < to).
     void paintChange(QImage &out, int from, int to) const;
     void paintWand(QImage &out, int progress, const FxWand &wand) const;
@@ -107,9 +123,15 @@ private:
     // the whole old image again.
     mutable QImage m_work;
     mutable int m_workProgress = -1;
-    // A push across the whole image: each row holds the two images side by side, in the
-    // order the push shows them, made at the first frame.
+    // A push across the whole image: the two images side by side (one above the other), in
+    // the order the push shows them. The old one is copied in at the first frame, the new
+    // one only as far as the push has brought it in (m_pushMade pixels from the edge where
+    // the two meet); the rest of a reused strip holds an earlier transition's pixels, which
+    // no frame shows. Frames handed out are views into the strip: it is written through
+    // m_stripBits, only where no frame handed out looks.
     mutable QImage m_pushStrip;
+    mutable uchar *m_stripBits = nullptr;
+    mutable int m_pushMade = 0;
 };
 
 } // namespace plat

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace plat {
 
@@ -319,7 +320,7 @@ void FxLabel::play(bool switchedOn)
     Shown from;
     if (!instant || flag(P(FxProp::UpdateArea)))
         from = captured ? Shown{m_fromCapture, QPoint(), false, QRegion()} : shownNow();
-    m_fromCapture = QImage();
+    fxGiveBackBuffer(m_fromCapture); // kept for the next grab unless the old image is it
     if (instant) {
         // Effect 0, speed 0 and numbers outside the list (the callers report those) draw
         // at once; the end is still announced through the event loop.
@@ -480,6 +481,9 @@ void FxLabel::capture(int state)
     if (state == 1) {
         // Before a change: what the screen shows here becomes the old image of the
         // transition (also of one that has just started) and the ground of back style 5.
+        // The grab it replaces is handed back first, so that this one can reuse it.
+        if (!m_frames)
+            fxGiveBackBuffer(m_fromCapture);
         const QImage screen = grabScreen(true, flag(P(FxProp::CaptureMode)));
         // Only back style 5 draws the ground: a slot's capture is not kept as one too.
         if (number(P(FxProp::BackStyle)) == 5)
@@ -765,35 +769,70 @@ void FxLabel::drawText(QPainter &p) const
 
 QImage FxLabel::grabScreen(bool self, bool above) const
 {
-    QImage img = fxTransparentImage(size());
+    // A slot's grab is the size of the frame (11 MB at scale 3) and a picture command
+    // takes one: into a buffer an earlier grab or transition handed back.
+    QImage img = fxTakeBuffer(QSize(std::max(1, width()), std::max(1, height())));
     QWidget *parent = parentWidget();
-    if (!parent)
+    if (!parent) {
+        img.fill(Qt::transparent);
         return img;
-    QPainter p(&img);
+    }
     const QRect mine = geometry();
-    parent->render(&p, QPoint(0, 0), QRegion(mine), QWidget::DrawWindowBackground);
+    // What is drawn, bottom to top: the parent's ground, the siblings beneath, this label
+    // (when `self`), the siblings above (when `above`). Each draws only what no label over
+    // it covers opaquely: the background slot alone fills the frame, and drawing it whole
+    // under the pictures, on the parent's ground, cost a picture command more than the
+    // picture itself.
+    struct Layer {
+        QWidget *widget = nullptr; // null: the parent's ground
+        QRegion clip;              // parent coordinates
+    };
+    std::vector<Layer> layers{{nullptr, QRegion(mine)}};
     for (QObject *o : parent->children()) {
         auto *w = qobject_cast<QWidget *>(o);
         if (!w || w->isWindow())
             continue;
         if (w == this) {
-            if (self && !isHidden()) {
-                const Shown shown = shownNow();
-                p.drawImage(shown.at, shown.image);
-            }
+            if (self && !isHidden())
+                layers.push_back({w, QRegion(mine)});
             if (!above)
                 break;
             continue;
         }
-        if (w->isHidden())
-            continue;
         const QRect inter = w->geometry() & mine;
-        if (inter.isEmpty())
+        if (!w->isHidden() && !inter.isEmpty())
+            layers.push_back({w, QRegion(inter)});
+    }
+    QRegion covered;
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        it->clip -= covered;
+        auto *label = qobject_cast<FxLabel *>(it->widget);
+        if (label && !label->m_frames) // a transition's frame is not known to be opaque anywhere
+            covered += label->shownNow().opaque.translated(label->pos());
+    }
+    // Where everything is drawn over opaquely, the buffer's old pixels need no clearing.
+    if (!(QRegion(mine) - covered).isEmpty())
+        img.fill(Qt::transparent);
+    QPainter p(&img);
+    for (const Layer &layer : layers) {
+        if (layer.clip.isEmpty())
             continue;
-        // Without the window background: a sibling's transparent parts stay transparent
-        // (with it, a label the size of the frame would paint the whole frame over).
-        w->render(&p, inter.topLeft() - mine.topLeft(), QRegion(inter.translated(-w->pos())),
-                  QWidget::DrawChildren);
+        // render() puts the corner of the region's bounding rectangle at the offset.
+        const QPoint at = layer.clip.boundingRect().topLeft() - mine.topLeft();
+        if (!layer.widget) {
+            parent->render(&p, at, layer.clip, QWidget::DrawWindowBackground);
+        } else if (layer.widget == this) {
+            const Shown shown = shownNow();
+            p.save();
+            p.setClipRegion(layer.clip.translated(-mine.topLeft()));
+            p.drawImage(shown.at, shown.image);
+            p.restore();
+        } else {
+            // Without the window background: a sibling's transparent parts stay transparent
+            // (with it, a label the size of the frame would paint the whole frame over).
+            QWidget *w = layer.widget;
+            w->render(&p, at, layer.clip.translated(-w->pos()), QWidget::DrawChildren);
+        }
     }
     return img;
 }

@@ -10,6 +10,9 @@
 #include <QPainter>
 
 #include <array>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -253,6 +256,56 @@ TEST_F(Transition, CaptureOneGivesTheOldImageEvenAfterTheStart)
     ASSERT_TRUE(fxtest::saveScreenshot(grab(form), "fx_transition_half.png"));
 }
 
+TEST_F(Transition, EachSlotsTransitionStartsFromTheScreenItsOwnCaptureTook)
+{
+    // Grabs and frames go into buffers handed on from earlier ones: a later grab must not
+    // land in a buffer that a running transition still shows, nor show an earlier grab.
+    plat::Label under(form);
+    under.Move(0, 0, 1500, 3000); // red under the left halves of both slots
+    under.setBackColor(255);
+    under.setVisible(true);
+    const auto prepare = [&](double top) {
+        auto *l = label(0, top, 3000, 1500);
+        l->setVisible(false);
+        l->setProp(FxProp::BackStyle, 1);
+        l->setProp(FxProp::BackColor, 0);
+        l->setProp(FxProp::DrawSwitch, false);
+        return l;
+    };
+    const auto take = [](plat::FxLabel *l) {
+        l->setProp(FxProp::CaptureState, 2);
+        l->setProp(FxProp::CaptureState, 1);
+    };
+    const auto play = [](plat::FxLabel *l, int colour) {
+        l->setProp(FxProp::BackColor, colour);
+        l->setProp(FxProp::Effect, 2); // right to left
+        l->setProp(FxProp::Speed, 10);
+        l->setProp(FxProp::Step, 10);
+        l->setVisible(true);
+        l->setProp(FxProp::DrawSwitch, true);
+    };
+    plat::FxLabel *first = prepare(0);
+    take(first); // the red on the left
+    play(first, 0xFF0000); // to blue
+    plat::Sleep(20);
+    plat::FxLabel *second = prepare(1500);
+    take(second);
+    under.setVisible(false);
+    take(second); // again, into the buffer the last grab handed back: no red there now
+    play(second, 0x00FF00); // to green
+    plat::Sleep(20);
+    const QImage a = grab(first), b = grab(second);
+    EXPECT_EQ(count(a, qRgb(255, 0, 0), QRect(0, 0, 100, 100)), 100 * 100);
+    EXPECT_EQ(count(a, kWhite, QRect(100, 0, 50, 100)), 50 * 100);
+    EXPECT_EQ(count(a, qRgb(0, 0, 255), QRect(160, 0, 40, 100)), 40 * 100);
+    EXPECT_EQ(count(b, kWhite, QRect(0, 0, 170, 100)), 170 * 100);
+    EXPECT_EQ(count(b, qRgb(0, 255, 0), QRect(180, 0, 20, 100)), 20 * 100);
+    runOut(first);
+    runOut(second);
+    EXPECT_EQ(count(grab(first), qRgb(0, 0, 255), QRect(0, 0, 200, 100)), 200 * 100);
+    EXPECT_EQ(count(grab(second), qRgb(0, 255, 0), QRect(0, 0, 200, 100)), 200 * 100);
+}
+
 TEST_F(Transition, AChangeWhileDrawingPlaysThePendingTransition)
 {
     auto *l = label(0, 0, 3000, 1500);
@@ -442,6 +495,92 @@ TEST(PushFrames, ASidewaysPushOverTheWholeImageShowsWhatItShowsInsideAnArea)
         EXPECT_EQ(whole.frame(whole.extent()), to);
     }
     EXPECT_GE(pushes, 2);
+}
+
+// The frame a push (of any direction) or a left-to-right wipe shows after p pixels, from
+// what the effect means rather than from the code that draws it.
+QImage expectedFrame(const plat::FxEffect &e, const QImage &from, const QImage &to, int p)
+{
+    const int w = from.width(), h = from.height();
+    QImage out(from.size(), from.format());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            QRgb c = 0;
+            if (e.family == plat::FxFamily::Wipe)
+                c = x < p ? to.pixel(x, y) : from.pixel(x, y);
+            else if (e.dir == 0)
+                c = x < p ? to.pixel(w - p + x, y) : from.pixel(x - p, y);
+            else if (e.dir == 1)
+                c = x < w - p ? from.pixel(x + p, y) : to.pixel(x - (w - p), y);
+            else if (e.dir == 2)
+                c = y < p ? to.pixel(x, h - p + y) : from.pixel(x, y - p);
+            else
+                c = y < h - p ? from.pixel(x, y + p) : to.pixel(x, y - (h - p));
+            out.setPixel(x, y, c);
+        }
+    return out;
+}
+
+TEST(ReusedFrameBuffers, EachTransitionInARowShowsOnlyItsOwnImages)
+{
+    // The frame buffers of one transition serve the next: a buffer that still held the last
+    // one's pixels where the new one has not drawn yet would show them. Each pair runs the
+    // first transition to its end, then the second one, from other images, from its start.
+    const QSize size(97, 61);
+    const auto [a, b] = patternedPair(size);
+    QImage c(size, a.format()), d(size, a.format());
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            c.setPixel(x, y, qRgb(200, x % 200, 50 + y));
+            d.setPixel(x, y, qRgb((x * 3) % 256, 255, 255 - y));
+        }
+    const std::vector<std::pair<int, int>> pairs = {
+        {17, 17}, {17, 18}, {18, 17}, {19, 20}, {20, 19}, {17, 19}, {19, 18}, {1, 1}, {1, 17}, {17, 1}};
+    for (const auto &[firstId, secondId] : pairs) {
+        SCOPED_TRACE(std::to_string(firstId) + " then " + std::to_string(secondId));
+        QImage kept; // a frame of the first transition that the caller still shows
+        {
+            const plat::FxTransitionFrames first(plat::fxEffect(firstId), a, b, a.rect());
+            for (int p = 1; p < first.extent(); p += 5)
+                first.frame(p);
+            kept = first.frame(first.extent() - 1);
+        }
+        const QImage keptBefore = kept.copy();
+        const plat::FxEffect e = plat::fxEffect(secondId);
+        const plat::FxTransitionFrames second(e, c, d, c.rect());
+        for (int p : {0, 1, 2, 7, second.extent() / 3, second.extent() / 2, second.extent() - 1}) {
+            SCOPED_TRACE(p);
+            ASSERT_EQ(second.frame(p), expectedFrame(e, c, d, p));
+        }
+        EXPECT_EQ(kept, keptBefore);
+        EXPECT_EQ(second.frame(second.extent()), d);
+    }
+}
+
+TEST(PushFrames, APushUpOrDownOverTheWholeImageShowsWhatItShowsInsideAnArea)
+{
+    // Over the whole image a push up or down is a view into the two images one above the
+    // other; inside an update area it is copied row by row. Both show the same frames, and
+    // a frame written into is the caller's own.
+    const auto [bigFrom, bigTo] = patternedPair(QSize(83, 131));
+    const QRect inner(4, 3, 71, 121);
+    const QImage from = bigFrom.copy(inner), to = bigTo.copy(inner);
+    for (int id : {19, 20, 91, 92}) {
+        const plat::FxEffect e = plat::fxEffect(id);
+        ASSERT_EQ(e.family, plat::FxFamily::Push);
+        SCOPED_TRACE(id);
+        const plat::FxTransitionFrames whole(e, from, to, from.rect()), area(e, bigFrom, bigTo, inner);
+        ASSERT_EQ(whole.extent(), area.extent());
+        for (int p : {0, 1, 3, 40, whole.extent() / 2, whole.extent() - 1}) {
+            SCOPED_TRACE(p);
+            QImage frame = whole.frame(p);
+            ASSERT_EQ(frame, area.frame(p).copy(inner));
+            ASSERT_EQ(frame, expectedFrame(e, from, to, p));
+            frame.fill(Qt::red);
+            EXPECT_EQ(whole.frame(p), area.frame(p).copy(inner));
+        }
+        EXPECT_EQ(whole.frame(whole.extent()), to);
+    }
 }
 
 } // namespace
