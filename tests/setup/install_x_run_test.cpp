@@ -105,9 +105,10 @@ int textPixels(const QImage &img, const QRect &area)
     return n;
 }
 
-// A slow disc: the program copies for a tenth of a second in each half second, and the
-// screen is read in the pauses, so the copy still runs at every look whatever the speed of
-// this machine's disk. The X server keeps what the program drew meanwhile.
+// A slow disc: between two looks half a second apart the program runs only until two more
+// files are under way, and the screen is read in the pause, so the copy still runs at
+// every look whatever the speed and the load of this machine. The X server keeps what the
+// program drew meanwhile.
 TEST_F(InstallOnX, TheCopyWindowListsTheFilesAsTheyAreCopied)
 {
     const QString course = env.folder("course");
@@ -152,11 +153,16 @@ TEST_F(InstallOnX, TheCopyWindowListsTheFilesAsTheyAreCopied)
     // List1: 6900 x 1680 twips at 120, 540, inside its frame.
     const QRect list = QRect(frame.left() + 8 + 3, frame.top() + 36 + 3, 460 - 6 - 20, 112 - 6);
 
+    const auto filesThere = [&target] { return int(QDir(target).entryList(QDir::Files).size()); };
     QList<QImage> rows;
     QList<int> copied;
     for (int look = 0; look < 4; ++look) {
+        const int before = filesThere();
+        QElapsedTimer ran;
+        ran.start();
         ::kill(pid, SIGCONT);
-        QThread::msleep(100);
+        while (filesThere() < before + 2 && filesThere() < kFiles && ran.elapsed() < 5000)
+            QThread::msleep(2);
         ::kill(pid, SIGSTOP);
         QThread::msleep(400);
         if (look == 0)
@@ -164,7 +170,7 @@ TEST_F(InstallOnX, TheCopyWindowListsTheFilesAsTheyAreCopied)
         const QImage shot = screen();
         ASSERT_FALSE(shot.isNull());
         shot.copy(frame).save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/install_copy_%1.png").arg(look));
-        copied << int(QDir(target).entryList(QDir::Files).size());
+        copied << filesThere();
         rows << shot.copy(list);
     }
     ::kill(pid, SIGCONT);
