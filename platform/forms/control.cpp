@@ -214,7 +214,15 @@ void ControlBase::ZOrder(int position)
         m_self->lower();
 }
 
-void ControlBase::Refresh() { m_self->repaint(); }
+void ControlBase::Refresh()
+{
+    // Showing a widget posts a paint of all of it for later: painted now, it would be
+    // painted twice (a picture slot is the size of the frame).
+    QCoreApplication::removePostedEvents(m_self, QEvent::UpdateLater);
+    m_self->repaint(refreshRegion());
+}
+
+QRegion ControlBase::refreshRegion() const { return m_self->rect(); }
 
 void ControlBase::SetFocus() { m_self->setFocus(Qt::OtherFocusReason); }
 

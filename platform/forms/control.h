@@ -128,6 +128,9 @@ protected:
     // Called after the twips geometry was applied (labels re-measure here).
     virtual void geometryApplied() {}
     virtual void colorsChanged();
+    // What Refresh paints: the whole control, or the part of it that draws anything (a
+    // control transparent elsewhere changes nothing on screen there).
+    virtual QRegion refreshRegion() const;
     // Another widget (an inner editor) whose input belongs to this control.
     void relayFrom(QWidget *inner);
     void applyGeometry();

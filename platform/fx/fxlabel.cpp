@@ -189,6 +189,16 @@ void FxLabel::changed()
 
 void FxLabel::geometryApplied() { redraw(); }
 
+QRegion FxLabel::refreshRegion() const
+{
+    // Outside the image it shows the label is transparent: shown or painted again, it
+    // changes nothing there (a slot is the size of the frame, its picture often a tenth).
+    const Shown shown = shownNow();
+    if (m_frames || shown.image.isNull())
+        return rect();
+    return QRegion(QRect(shown.at, shown.image.size()) & rect());
+}
+
 void FxLabel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -196,6 +206,7 @@ void FxLabel::resizeEvent(QResizeEvent *event)
         finish(kEndLater); // the frames were made for the old size; a resize is no place for Notify
     if (drawing())
         redraw();
+    noteOpaque();
 }
 
 QRect FxLabel::updateArea() const
@@ -282,6 +293,7 @@ void FxLabel::redraw()
     const FxTiming timing{number(P(FxProp::Speed)), static_cast<int>(std::lround(number(P(FxProp::Step)))), 1};
     if (effect.family != FxFamily::None && !timing.instant())
         settle(); // the next change plays a transition from what shows now
+    noteOpaque();
     update();
 }
 
@@ -299,6 +311,18 @@ void FxLabel::settle()
     } else {
         m_shown = showsNothing() ? Shown() : renderShown();
     }
+    noteOpaque();
+}
+
+void FxLabel::noteOpaque()
+{
+    // A label that paints every pixel of its rectangle (the background slot, the size of
+    // the frame) tells the window so: the window's ground and the labels beneath are then
+    // not painted under it, which cost a picture command more than the picture itself.
+    // Content not yet drawn and a transition's frames count as not opaque.
+    const bool all = !m_dirty && !m_frames && !m_shown.image.isNull() && (QRegion(rect()) - m_shown.opaque).isEmpty();
+    if (testAttribute(Qt::WA_OpaquePaintEvent) != all)
+        setAttribute(Qt::WA_OpaquePaintEvent, all);
 }
 
 void FxLabel::play(bool switchedOn)
@@ -339,6 +363,7 @@ void FxLabel::play(bool switchedOn)
             else
                 update();
         }
+        noteOpaque();
         if (switchedOn && flag(P(FxProp::Notify)))
             announceLater();
         return;
@@ -352,6 +377,7 @@ void FxLabel::play(bool switchedOn)
     m_frameTimer->setEnabled(false);
     m_frameTimer->setInterval(static_cast<int>(std::clamp<int64_t>(m_timing.durationMs(), 1, kFrameMs)));
     m_frameTimer->setEnabled(true);
+    noteOpaque();
     update();
 }
 
@@ -445,6 +471,7 @@ void FxLabel::finish(Ending how)
     m_shown = how == kStop ? Shown{shownImage(), QPoint(), false, QRegion()} : endImage(*m_frames);
     m_frames.reset();
     m_frameTimer->setEnabled(false);
+    noteOpaque();
     update();
     if (how == kEndLater && flag(P(FxProp::Notify)))
         announceLater();
@@ -526,7 +553,11 @@ void FxLabel::capture(int state)
         // property 102), becomes its own picture, transparent parts included. Content
         // that covers the label hides what lies beneath: then nothing is grabbed.
         QImage out = render();
-        if (!opaque(out)) {
+        if (opaque(out, opaquePicture())) {
+            // Every pixel's alpha is full: the same bits are the opaque format's.
+            if (out.format() == QImage::Format_ARGB32_Premultiplied)
+                out.reinterpretAsFormat(QImage::Format_RGB32);
+        } else {
             QImage content = std::move(out);
             out = grabScreen(false, flag(P(FxProp::CaptureMode)));
             QPainter p(&out);
@@ -541,7 +572,7 @@ void FxLabel::capture(int state)
     }
 }
 
-bool FxLabel::opaque(const QImage &img)
+bool FxLabel::opaque(const QImage &img, const QRect &known)
 {
     if (!img.hasAlphaChannel())
         return true;
@@ -549,15 +580,35 @@ bool FxLabel::opaque(const QImage &img)
         return false;
     const int width = img.width();
     const int height = img.height();
+    const QRect skip = known & img.rect();
+    const auto opaqueSpan = [](const QRgb *line, int from, int to) {
+        QRgb all = 0xFF000000u;
+        for (int x = from; x < to; ++x)
+            all &= line[x];
+        return (all & 0xFF000000u) == 0xFF000000u;
+    };
     for (int y = 0; y < height; ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-        QRgb all = 0xFF000000u;
-        for (int x = 0; x < width; ++x)
-            all &= line[x];
-        if ((all & 0xFF000000u) != 0xFF000000u)
+        const bool skipping = !skip.isEmpty() && y >= skip.top() && y <= skip.bottom();
+        if (!skipping ? !opaqueSpan(line, 0, width)
+                      : !opaqueSpan(line, 0, skip.left()) || !opaqueSpan(line, skip.right() + 1, width))
             return false;
     }
     return true;
+}
+
+QRect FxLabel::opaquePicture() const
+{
+    // Drawn with nothing but whole-pixel moves, an opaque picture replaces every pixel it
+    // covers, whatever was drawn there before; what is drawn over it stays opaque.
+    const QImage pic = Picture();
+    const int placement = static_cast<int>(number(P(FxProp::PicturePlacement)));
+    const QPointF at(number(P(FxProp::PictureX)), number(P(FxProp::PictureY)));
+    const QPoint whole = at.toPoint();
+    if (pic.isNull() || pic.hasAlphaChannel() || placement == 9 || placement >= 10 || flag(P(FxProp::Transparent)) ||
+        QPointF(whole) != at)
+        return QRect();
+    return QRect(whole, pic.size()) & rect();
 }
 
 bool FxLabel::pictureIsAll() const
@@ -627,15 +678,24 @@ QImage FxLabel::render() const
 QImage FxLabel::renderPart(const QRect &part) const
 {
     // The label's content within `part` only: an image of the part's size, drawn in the
-    // label's own coordinates.
-    QImage img = fxTransparentImage(part.size());
+    // label's own coordinates. Where an opaque picture covers it the old pixels of a
+    // reused buffer never show: only the rest is cleared (a framed picture at scale 3 is
+    // several megabytes, and clearing it first doubled its writes).
+    QImage img = fxTakeBuffer(part.size());
+    const QRect cover = opaquePicture();
+    const QRegion around = QRegion(part) - cover;
     QPainter p(&img);
     p.translate(-part.topLeft());
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &r : around)
+        p.fillRect(r, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QRect whole(0, 0, std::max(1, width()), std::max(1, height()));
     const int backStyle = static_cast<int>(number(P(FxProp::BackStyle)));
-    if (backStyle == 1)
-        p.fillRect(whole, vbColor(static_cast<int32_t>(number(P(FxProp::BackColor)))));
-    else if (backStyle == 5 && !m_beneath.isNull())
+    if (backStyle == 1) {
+        for (const QRect &r : around)
+            p.fillRect(r, vbColor(static_cast<int32_t>(number(P(FxProp::BackColor)))));
+    } else if (backStyle == 5 && !m_beneath.isNull())
         p.drawImage(0, 0, m_beneath);
     QImage pic = Picture();
     const int placement = static_cast<int>(number(P(FxProp::PicturePlacement)));

@@ -67,6 +67,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void geometryApplied() override;
+    QRegion refreshRegion() const override;
 
 private:
     bool drawing() const { return flag(static_cast<int>(FxProp::DrawSwitch)); }
@@ -129,6 +130,8 @@ private:
     void redraw();
     // Applies the changes redraw() left for later.
     void settle();
+    // Whether the label paints its whole rectangle opaquely, as the window sees it.
+    void noteOpaque();
     // A property or the caption changed: drawn at once, or with the pending transition.
     void changed();
     // The pending transition starts (an instant one announces its end only when the draw
@@ -164,8 +167,10 @@ private:
     QImage m_keptPicture; // capture state 3 once: the one kept picture, drawn at m_keptAt
     QPointF m_keptAt;
     bool keptNothing() const { return m_kept.isNull() && m_keptPicture.isNull(); }
-    // Every pixel fully opaque.
-    static bool opaque(const QImage &img);
+    // Every pixel fully opaque (those in `known` are not looked at).
+    static bool opaque(const QImage &img, const QRect &known = QRect());
+    // Where the label's own picture is drawn opaque (label coordinates; empty if nowhere).
+    QRect opaquePicture() const;
     std::unique_ptr<FxTransitionFrames> m_frames;
     FxTiming m_timing;
     int64_t m_startMs = 0;

@@ -2,6 +2,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
+#include "platform/fx/fxeffects.h"
 #include "platform/fx/fxlabel.h"
 #include "platform/fx/fxpicture.h"
 #include "platform/fx/fxshape.h"
@@ -137,6 +138,138 @@ TEST_F(FxTest, CaptureThreeKeepsThePictureUnderTheNextOneUntilTwo)
     shot = grab(l);
     EXPECT_NE(shot.pixel(10, 10), qRgb(255, 0, 0));
     EXPECT_EQ(shot.pixel(60, 10), qRgb(0, 0, 255));
+}
+
+TEST_F(FxTest, AFramedPictureDrawnInAReusedBufferShowsNoneOfItsOldPixels)
+{
+    // The frame label's content is drawn into a buffer an earlier draw handed back, cleared
+    // only around the opaque picture: neither on screen nor in what capture state 4 makes
+    // of it may a pixel of that buffer's old content show.
+    const auto seedStore = [](QSize size) {
+        QImage old = plat::fxTakeBuffer(size);
+        old.fill(qRgb(255, 0, 255));
+        plat::fxGiveBackBuffer(old);
+    };
+    QImage green(80, 20, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    auto *l = label(0, 0, 1500, 600); // 100 x 40 pixels
+    l->setProp(FxProp::Border1Width, 2);
+    l->setProp(FxProp::Border1Color1, 0xFF0000); // red, blue in VB's BGR order
+    l->setProp(FxProp::Border1Color2, 0xFF0000);
+    l->setProp(FxProp::Border1Style, 1);
+    l->setProp(FxProp::PictureX, 10);
+    l->setProp(FxProp::PictureY, 10);
+    seedStore(QSize(100, 40));
+    l->setProp(FxProp::Picture, green);
+    QImage shot = grab(form);
+    EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 0, 255));        // the band
+    EXPECT_EQ(shot.pixel(5, 5), qRgb(255, 255, 255));    // the form between band and picture
+    EXPECT_EQ(shot.pixel(50, 35), qRgb(255, 255, 255));
+    EXPECT_EQ(shot.pixel(50, 20), qRgb(0, 255, 0));      // the picture
+
+    // Capture 4 of a frame the picture and the bands cover wholly: no grab, the same bits.
+    QImage fills(96, 36, QImage::Format_RGB32);
+    fills.fill(Qt::green);
+    l->setProp(FxProp::PictureX, 2);
+    l->setProp(FxProp::PictureY, 2);
+    l->setProp(FxProp::Picture, fills);
+    l->setProp(FxProp::CaptureState, 3);
+    seedStore(QSize(100, 40));
+    l->setProp(FxProp::CaptureState, 4);
+    l->setProp(FxProp::CaptureState, 2);
+    QImage made = l->Picture();
+    ASSERT_EQ(made.size(), QSize(100, 40));
+    EXPECT_EQ(made.format(), QImage::Format_RGB32);
+    EXPECT_EQ(made.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(made.pixel(1, 39), qRgb(0, 0, 255));
+    EXPECT_EQ(made.pixel(50, 20), qRgb(0, 255, 0));
+    EXPECT_EQ(made.pixel(2, 2), qRgb(0, 255, 0));
+
+    // Capture 4 of a frame with a gap: the gap is what lies beneath, as before.
+    l->setProp(FxProp::PictureX, 10);
+    l->setProp(FxProp::PictureY, 10);
+    l->setProp(FxProp::Picture, green);
+    l->setProp(FxProp::CaptureState, 3);
+    seedStore(QSize(100, 40));
+    l->setProp(FxProp::CaptureState, 4);
+    l->setProp(FxProp::CaptureState, 2);
+    made = l->Picture();
+    ASSERT_EQ(made.size(), QSize(100, 40));
+    EXPECT_EQ(made.pixel(5, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(made.pixel(50, 20), qRgb(0, 255, 0));
+    EXPECT_EQ(made.pixel(0, 0), qRgb(0, 0, 255));
+}
+
+TEST_F(FxTest, ALabelThatNoLongerFillsItsRectangleLetsTheFormShowAgain)
+{
+    // A label whose picture covers it opaquely spares the form painting its ground under
+    // it; once its picture is smaller (or it starts a transition) the ground shows again
+    // on screen, as a grab draws it.
+    QImage sky = fxtest::skyPicture(200, 100);
+    QImage red(50, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    auto *l = label(0, 0, 3000, 1500); // 200 x 100 pixels
+    l->setProp(FxProp::Picture, sky);
+    QWidget &h = plat::host();
+    const auto screen = [&h] {
+        h.repaint();
+        return h.screen()->grabWindow(h.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    plat::DoEvents();
+    EXPECT_EQ(screen().pixel(150, 80), sky.pixel(150, 80));
+    l->setProp(FxProp::Picture, red);
+    plat::DoEvents();
+    QImage shown = screen();
+    EXPECT_EQ(shown.pixel(150, 80), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(10, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(shown, h.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    // Resized larger than its covering picture: the new part shows the form.
+    l->setProp(FxProp::Picture, sky);
+    plat::DoEvents();
+    l->setProp(FxProp::DrawSwitch, false);
+    l->Move(0, 0, 4500, 1500);
+    plat::DoEvents();
+    shown = screen();
+    EXPECT_EQ(shown.pixel(250, 50), qRgb(255, 255, 255));
+    EXPECT_EQ(shown, h.grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(FxTest, ASlotShownAgainAndRefreshedShowsItsNewPictureAtOnce)
+{
+    // Refresh paints only the part of a slot that shows a picture (the rest of it is
+    // transparent): hidden, given a picture elsewhere and shown again, the slot's old
+    // picture is gone and the new one there at once, before any event is handled.
+    const auto solid = [](QColor c, int w, int h) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(c);
+        return img;
+    };
+    const QImage sky = fxtest::skyPicture(400, 300);
+    auto *ground = label(0, 0, 6000, 4500);
+    ground->setProp(FxProp::Picture, sky);
+    auto *slot = label(0, 0, 6000, 4500);
+    slot->setProp(FxProp::PictureX, 10);
+    slot->setProp(FxProp::PictureY, 10);
+    slot->setProp(FxProp::Picture, solid(Qt::red, 50, 30));
+    QWidget &h = plat::host();
+    plat::DoEvents();
+    h.repaint();
+    slot->setVisible(false);
+    plat::DoEvents(); // the screen shows the slot gone
+    EXPECT_EQ(h.screen()->grabWindow(h.winId()).toImage().pixel(20, 20), sky.pixel(20, 20));
+    slot->setProp(FxProp::PictureX, 200);
+    slot->setProp(FxProp::Picture, solid(Qt::blue, 40, 20));
+    slot->setVisible(true);
+    slot->Refresh();
+    const auto screen = [&h] {
+        return h.screen()->grabWindow(h.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QImage shown = screen();
+    EXPECT_EQ(shown.pixel(210, 15), qRgb(0, 0, 255));
+    EXPECT_EQ(shown.pixel(245, 15), sky.pixel(245, 15));
+    plat::DoEvents();
+    shown = screen();
+    EXPECT_EQ(shown, h.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(FxTest, APictureFillingTheLabelIsSharedAndOneDrawnOverIsNot)
