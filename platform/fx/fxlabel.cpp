@@ -193,8 +193,11 @@ QRegion FxLabel::refreshRegion() const
 {
     // Outside the image it shows the label is transparent: shown or painted again, it
     // changes nothing there (a slot is the size of the frame, its picture often a tenth).
+    // A hidden label paints nothing: it is not drawn for the asking.
+    if (!isVisible() || m_frames)
+        return rect();
     const Shown shown = shownNow();
-    if (m_frames || shown.image.isNull())
+    if (shown.image.isNull())
         return rect();
     return QRegion(QRect(shown.at, shown.image.size()) & rect());
 }
