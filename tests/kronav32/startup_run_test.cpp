@@ -316,6 +316,66 @@ TEST_F(StartupRun, ExpectedMediaNoticesGoToTheTraceOnly)
     }
 }
 
+// What only sound and video, printing and the maker's server need is loaded on first use
+// (platform/runtime/modules.h): a program that waits in its main menu has loaded none of
+// those libraries, and one whose script played a sound has loaded the media module (found
+// beside libkronavia.so) and nothing of printing or of the server's module.
+TEST_F(StartupRun, TheMediaPrintAndNetworkLibrariesAreLoadedOnlyWhenUsed)
+{
+    const QString title = courseWaitingInItsMenu();
+    QDir().mkpath(course + "/P1");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/P1/P1.wav"), course + "/P1/P1.wav"));
+    const QRegularExpression media(QStringLiteral("/libQt6Multimedia\\.so|/libpulse|/libkronavia_media\\.so"));
+    // Qt Multimedia itself links QtNetwork: that comes with a sound.
+    const QRegularExpression network(QStringLiteral("/libQt6Network\\.so"));
+    const QRegularExpression others(
+        QStringLiteral("/libQt6PrintSupport\\.so|/libcurl|/libkronavia_(net|print)\\.so"));
+    const struct {
+        const char *script;
+        bool playsSound;
+    } cases[] = {
+        {"Select \"Пункт\"\nStop\nSelect\n", false},
+        {"Wav \\P1\\P1.wav\r\nSelect \"Пункт\"\nStop\nSelect\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        env.writeText("course/main.scr", QString::fromUtf8(c.script));
+        QProcess p;
+        QProcessEnvironment e = childEnvironment(messages, QString());
+        e.insert("KRONAV_TRACE_STARTUP", "1");
+        p.setProcessEnvironment(e);
+        p.setWorkingDirectory(course);
+        p.setReadChannel(QProcess::StandardError);
+        p.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#19"});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        // Real time: the child runs on the real clock. The main script starts after the
+        // start-up's report; its sound (when it has one) is loaded at once.
+        QString err;
+        while (!err.contains("startup-ms") && p.waitForReadyRead(30000))
+            err += QString::fromUtf8(p.readAllStandardError());
+        ASSERT_TRUE(err.contains("startup-ms")) << err.toStdString();
+        const QString maps = QStringLiteral("/proc/%1/maps").arg(p.processId());
+        auto loaded = [&] {
+            QFile f(maps);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QElapsedTimer waited;
+        waited.start();
+        // A menu is given a second to load anything it would; a sound, until it is loaded.
+        while (!(c.playsSound && loaded().contains(media)) && waited.elapsed() < (c.playsSound ? 20000 : 1000))
+            QThread::msleep(20);
+        const QString now = loaded();
+        EXPECT_EQ(now.contains(media), c.playsSound);
+        if (!c.playsSound)
+            EXPECT_FALSE(now.contains(network));
+        EXPECT_FALSE(now.contains(others)) << others.match(now).captured().toStdString();
+        EXPECT_TRUE(plat::findWindow(plat::kFormWindowClass, title));
+        p.kill();
+        p.waitForFinished(10000);
+    }
+    EXPECT_EQ(messageLines(), QStringList()) << "no module was missing";
+}
+
 // The single-instance check leaves no socket or lock file behind after the program ends.
 TEST_F(StartupRun, TheInstanceFilesGoWithTheProgram)
 {
