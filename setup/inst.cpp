@@ -223,6 +223,7 @@ QStringList RuntimeFileList()
             QLatin1String(plat::kMediaModule.file),
             QLatin1String(plat::kNetModule.file),
             QLatin1String(plat::kPrintModule.file),
+            QLatin1String(plat::kZipModule.file),
             QStringLiteral("kronav32"),
             QStringLiteral("Kronavru")};
 }

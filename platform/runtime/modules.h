@@ -1,9 +1,9 @@
 #pragma once
 // Modules: the parts of the program that the first screen does not need (the media back
-// end, the HTTP layer, the printer) live in libraries of their own beside libkronavia.so
-// and are loaded on first use. The libraries they pull in (Qt Multimedia with the sound
-// server's client, QtNetwork, PrintSupport) are then not loaded before the program's
-// first frame; a process that never plays, prints or asks the server never loads them.
+// end, the HTTP layer, the printer, the zip archives) live in libraries of their own
+// beside libkronavia.so and are loaded on first use. The libraries they pull in (Qt
+// Multimedia with the sound server's client, QtNetwork, PrintSupport, libzip with
+// OpenSSL's libcrypto) are then not loaded before the program's first frame; a process that never plays, prints or asks the server never loads them.
 //
 // A module that cannot be loaded (a file missing from an installed copy, a library of
 // the system it needs) is no crash: the caller goes on without it, and the user is told
@@ -21,6 +21,7 @@ struct ModuleName {
 inline constexpr ModuleName kMediaModule{"libkronavia_media.so", "звука и видео"};
 inline constexpr ModuleName kNetModule{"libkronavia_net.so", "связи с сервером"};
 inline constexpr ModuleName kPrintModule{"libkronavia_print.so", "печати"};
+inline constexpr ModuleName kZipModule{"libkronavia_zip.so", "архивов zip"};
 
 // The function `entry` of the module, loaded on first use; nullptr when the module or the
 // function cannot be loaded: then the user is told, once a run for each module,

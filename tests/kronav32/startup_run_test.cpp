@@ -316,11 +316,11 @@ TEST_F(StartupRun, ExpectedMediaNoticesGoToTheTraceOnly)
     }
 }
 
-// What only sound and video, printing and the maker's server need is loaded on first use
-// (platform/runtime/modules.h): a program that waits in its main menu has loaded none of
-// those libraries, and one whose script played a sound has loaded the media module (found
-// beside libkronavia.so) and nothing of printing or of the server's module.
-TEST_F(StartupRun, TheMediaPrintAndNetworkLibrariesAreLoadedOnlyWhenUsed)
+// What only sound and video, printing, zip archives and the maker's server need is loaded
+// on first use (platform/runtime/modules.h): a program that waits in its main menu has
+// loaded none of those libraries, and one whose script played a sound has loaded the media
+// module (found beside libkronavia.so) and nothing of printing, archives or the server.
+TEST_F(StartupRun, TheLibrariesOfMediaPrintingArchivesAndTheServerAreLoadedOnlyWhenUsed)
 {
     const QString title = courseWaitingInItsMenu();
     QDir().mkpath(course + "/P1");
@@ -329,7 +329,7 @@ TEST_F(StartupRun, TheMediaPrintAndNetworkLibrariesAreLoadedOnlyWhenUsed)
     // Qt Multimedia itself links QtNetwork: that comes with a sound.
     const QRegularExpression network(QStringLiteral("/libQt6Network\\.so"));
     const QRegularExpression others(
-        QStringLiteral("/libQt6PrintSupport\\.so|/libcurl|/libkronavia_(net|print)\\.so"));
+        QStringLiteral("/libQt6PrintSupport\\.so|/libcurl|/libzip\\.so|/libkronavia_(net|print|zip)\\.so"));
     const struct {
         const char *script;
         bool playsSound;
@@ -366,8 +366,9 @@ TEST_F(StartupRun, TheMediaPrintAndNetworkLibrariesAreLoadedOnlyWhenUsed)
             QThread::msleep(20);
         const QString now = loaded();
         EXPECT_EQ(now.contains(media), c.playsSound);
-        if (!c.playsSound)
+        if (!c.playsSound) {
             EXPECT_FALSE(now.contains(network));
+        }
         EXPECT_FALSE(now.contains(others)) << others.match(now).captured().toStdString();
         EXPECT_TRUE(plat::findWindow(plat::kFormWindowClass, title));
         p.kill();
