@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QSet>
 #include <dlfcn.h>
 #include <map>
@@ -46,20 +45,23 @@ void setModuleFolder(const QString &folder) { moduleState().folder = folder; }
 void *moduleEntry(const ModuleName &module, const char *entry, QString *why)
 {
     const QString path = moduleFolder() + u'/' + QLatin1String(module.file);
+    // The exact file, no other names tried (the loader's reason then names it); all its
+    // symbols bound now, so that a mismatched module fails here and not at a later call.
     // A module stays loaded for the rest of the process: objects it made may live on.
     static std::mutex lock;
-    static std::map<QString, QLibrary *> loaded;
+    static std::map<QString, void *> loaded;
     QString error;
     void *function = nullptr;
     {
         const std::lock_guard<std::mutex> guard(lock);
-        QLibrary *&library = loaded[path];
-        if (!library)
-            library = new QLibrary(path);
-        if (library->isLoaded() || library->load())
-            function = reinterpret_cast<void *>(library->resolve(entry));
-        if (!function)
-            error = library->errorString();
+        void *&handle = loaded[path];
+        if (!handle)
+            handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            error = QString::fromLocal8Bit(dlerror());
+        } else if (!(function = dlsym(handle, entry))) {
+            error = QStringLiteral("%1: no function %2").arg(path, QLatin1String(entry));
+        }
     }
     if (function)
         return function;

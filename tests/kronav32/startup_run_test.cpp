@@ -377,6 +377,33 @@ TEST_F(StartupRun, TheLibrariesOfMediaPrintingArchivesAndTheServerAreLoadedOnlyW
     EXPECT_EQ(messageLines(), QStringList()) << "no module was missing";
 }
 
+// A copy of the program that lost a module (here the media module, from a folder laid out
+// as an installation lays it) starts, tells the user once which module is missing when its
+// script first plays a sound, and runs its script to the end without sound.
+TEST_F(StartupRun, ACopyThatLostItsMediaModuleTellsTheUserOnceAndRunsOn)
+{
+    ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work));
+    QDir().mkpath(course + "/P1");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/P1/P1.wav"), course + "/P1/P1.wav"));
+    env.writeText("course/main.scr", "Wav \\P1\\P1.wav\r\nWait 1\r\nWav \\P1\\P1.wav\r\nWait 1\r\n");
+    const QString lib = env.folder("lib");
+    const QString build = QStringLiteral(KRONAV_BINARY_DIR);
+    for (const QString &file : {build + "/bin/kronav32", build + "/lib/libkronavia.so", build + "/blkcode/libblkcode32.so",
+                                build + "/lib/libkronavia_net.so", build + "/lib/libkronavia_print.so",
+                                build + "/lib/libkronavia_zip.so"})
+        ASSERT_TRUE(QFile::copy(file, lib + "/" + QFileInfo(file).fileName())) << file.toStdString();
+    EXPECT_EQ(testenv::runChild(lib + "/kronav32", {"*" + course + "#20"}, course, childEnvironment(messages, QString()),
+                                60000, &stderrText),
+              0)
+        << stderrText.toStdString();
+    QFile log(messages);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString told = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(told.count(QStringLiteral("|Не удалось загрузить модуль libkronavia_media.so, нужный для звука и видео:")), 1)
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(lib + "/libkronavia_media.so: cannot open")) << "the reason names the file looked for";
+}
+
 // The single-instance check leaves no socket or lock file behind after the program ends.
 TEST_F(StartupRun, TheInstanceFilesGoWithTheProgram)
 {
