@@ -382,7 +382,7 @@ void FR_ScriptForm::Refill()
         bool changed = false;
         for (int c = 0; c < 3; ++c) {
             plat::TextBox *t = T[static_cast<size_t>(20 * c + v)];
-            const QString &text = m_grid.cell(row, c);
+            const QString text = m_grid.cell(row, c);
             if (t->Text() != text) {
                 t->setText(text);
                 changed = true;

@@ -17,13 +17,49 @@
 #include <emmintrin.h>
 #endif
 
-WorkGrid::WorkGrid() : m_cells(kRows), m_links(kRows) {}
+WorkGrid::WorkGrid() : m_rows(kRows) {}
+
+QString WorkGrid::text(Text t) const
+{
+    if (t.size == kOwn)
+        return m_own[t.from];
+    return t.size == 0 ? QString() : plat::fromCp1251(m_file.constData() + t.from, t.size);
+}
+
+void WorkGrid::setText(Text &t, const QString &text)
+{
+    if (t.size == kOwn) {
+        m_own[t.from] = text;
+    } else if (text.isEmpty()) {
+        t = {};
+    } else {
+        t = {static_cast<qint32>(m_own.size()), kOwn};
+        m_own.push_back(text);
+    }
+}
+
+void WorkGrid::release(const Row &row)
+{
+    for (const Text &t : row)
+        if (t.size == kOwn)
+            m_own[t.from] = QString();
+}
+
+QString WorkGrid::cell(int row, int column) const
+{
+    return column < 0 || column >= kColumns ? QString() : text(m_rows[index(row)][column]);
+}
+
+QString WorkGrid::link(int row) const
+{
+    return text(m_rows[index(row)][kLink]);
+}
 
 void WorkGrid::setCell(int row, int column, const QString &text)
 {
     if (column < 0 || column >= kColumns)
         return;
-    m_cells[index(row)][column] = CleanCellText(text);
+    setText(m_rows[index(row)][column], CleanCellText(text));
 }
 
 void WorkGrid::setLink(int row, const QString &link)
@@ -31,30 +67,26 @@ void WorkGrid::setLink(int row, const QString &link)
     QString l = link;
     l.replace(u'\r', u' ');
     l.replace(u'\n', u' ');
-    m_links[index(row)] = l;
+    setText(m_rows[index(row)][kLink], l);
 }
 
 void WorkGrid::clear()
 {
-    for (auto &row : m_cells)
-        for (QString &c : row)
-            c.clear();
-    for (QString &l : m_links)
-        l.clear();
+    std::fill(m_rows.begin(), m_rows.end(), Row{});
+    m_file = QByteArray();
+    m_own.clear();
 }
 
 bool WorkGrid::rowEmpty(int row) const
 {
-    for (const QString &c : m_cells[index(row)])
-        if (!c.isEmpty())
-            return false;
-    return true;
+    const Row &texts = m_rows[index(row)];
+    return std::all_of(texts.begin(), texts.begin() + kColumns, [this](Text t) { return isEmpty(t); });
 }
 
 int WorkGrid::highestUsedRow() const
 {
     for (int r = kRows - 1; r >= 0; --r)
-        if (!rowEmpty(r) || !m_links[r].isEmpty())
+        if (!rowEmpty(r) || !isEmpty(m_rows[r][kLink]))
             return r;
     return -1;
 }
@@ -63,24 +95,18 @@ void WorkGrid::insertRow(int row)
 {
     if (row < 0 || row >= kShownRows)
         return;
-    for (int r = kShownRows - 1; r > row; --r) {
-        m_cells[r] = m_cells[r - 1];
-        m_links[r] = m_links[r - 1];
-    }
-    m_cells[row] = {};
-    m_links[row].clear();
+    release(m_rows[kShownRows - 1]);
+    std::move_backward(m_rows.begin() + row, m_rows.begin() + kShownRows - 1, m_rows.begin() + kShownRows);
+    m_rows[row] = {};
 }
 
 void WorkGrid::deleteRow(int row)
 {
     if (row < 0 || row >= kShownRows)
         return;
-    for (int r = row; r < kShownRows - 1; ++r) {
-        m_cells[r] = m_cells[r + 1];
-        m_links[r] = m_links[r + 1];
-    }
-    m_cells[kShownRows - 1] = {};
-    m_links[kShownRows - 1].clear();
+    release(m_rows[row]);
+    std::move(m_rows.begin() + row + 1, m_rows.begin() + kShownRows, m_rows.begin() + row);
+    m_rows[kShownRows - 1] = {};
 }
 
 QString CleanCellText(const QString &text)
@@ -205,27 +231,30 @@ WorkLine scanLine(const char *data, qsizetype from, qsizetype n)
 
 bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
 {
-    QByteArray converted;
-    const QByteArray *source = &bytes;
+    // The grid's texts are read from these bytes when asked for: the caller's own while
+    // they are plain (shared, not copied).
+    QByteArray file = bytes;
     if (bytes.startsWith("\xEF\xBB\xBF")) { // a Linux editor saved it as UTF-8
+        QByteArray converted;
         if (!utf8ToCp1251(bytes.constData() + 3, bytes.size() - 3, converted))
             return false;
-        source = &converted;
+        file = std::move(converted);
     }
-    const WorkFileForm form = DetectWorkFileForm(*source, key);
+    const WorkFileForm form = DetectWorkFileForm(file, key);
     if (form == WorkFileForm::NotAWork)
         return false;
-    QByteArray descrambled;
     if (form == WorkFileForm::Scrambled) {
-        descrambled = QByteArray(source->size(), Qt::Uninitialized);
-        const char *from = source->constData();
+        QByteArray descrambled(file.size(), Qt::Uninitialized);
+        const char *from = file.constData();
         char *to = descrambled.data();
-        for (qsizetype i = 0; i < source->size(); ++i)
+        for (qsizetype i = 0; i < file.size(); ++i)
             to[i] = static_cast<char>(static_cast<uint8_t>(from[i]) ^ key);
-        source = &descrambled;
+        file = std::move(descrambled);
+    } else if (!file.data_ptr().d_ptr()) {
+        file.detach(); // bytes the caller lent (fromRawData) may be gone while the grid lives
     }
-    const char *plain = source->constData();
-    const qsizetype n = source->size();
+    const char *plain = file.constData();
+    const qsizetype n = file.size();
 
     // Read into a grid of its own, so that the grid stays untouched for bytes that are no
     // work (reading them twice, first only to look, cost more than the new grid).
@@ -234,18 +263,23 @@ bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
         int row = 0;
         int column = 0;
         bool skipping = false; // inside a "#" line that is no record and its further lines
-        // The current record's text, decoded and stored when the record ends: storing it
-        // at every line copied and cleaned the whole text again each time, with the square
-        // of its lines. While its lines follow one another with CR LF between them it is the
-        // bytes from `begin` to `end` of the file; else its pieces are joined in `joined`.
+        // The current record's text, stored when the record ends: storing it at every line
+        // copied and cleaned the whole text again each time, with the square of its lines.
+        // While its lines follow one another with CR LF between them it is the bytes from
+        // `begin` to `end` of the file, kept undecoded; else its pieces are joined in
+        // `joined` and stored decoded.
         const char *begin = nullptr;
         const char *end = nullptr;
         QByteArray joined;
         bool isJoined = false;
         bool pending = false;
         const auto store = [&] {
-            if (pending) // no "~" and CR LF line ends: as setCell would clean it
-                into.m_cells[row][column] = isJoined ? plat::fromCp1251(joined) : plat::fromCp1251(begin, end - begin);
+            // No "~" and CR LF line ends: as setCell would clean it.
+            WorkGrid::Text &text = into.m_rows[row][column];
+            if (pending && isJoined)
+                into.setText(text, plat::fromCp1251(joined));
+            else if (pending)
+                text = {static_cast<qint32>(begin - plain), static_cast<qint32>(end - begin)};
             pending = false;
         };
         qsizetype pos = 0;
@@ -286,7 +320,8 @@ bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
             }
             qsizetype partSize = line + size - part;
             if (cut) {
-                into.m_links[row] = plat::fromCp1251(cut + 1, part + partSize - cut - 1); // one line
+                into.m_rows[row][WorkGrid::kLink] = {static_cast<qint32>(cut + 1 - plain),
+                                                     static_cast<qint32>(part + partSize - cut - 1)}; // one line
                 partSize = cut - part;
             }
             pending = true;
@@ -314,6 +349,7 @@ bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
     WorkGrid parsed;
     if (!readLines(parsed))
         return false;
+    parsed.m_file = std::move(file);
     grid = std::move(parsed);
     return true;
 }
@@ -323,7 +359,7 @@ QByteArray WorkFileBytes(const WorkGrid &grid, bool scrambled, uint8_t key)
     QByteArray out;
     for (int c = 0; c < WorkGrid::kColumns; ++c) {
         for (int r = 0; r < WorkGrid::kRows; ++r) {
-            const QString &text = grid.cell(r, c);
+            const QString text = grid.cell(r, c);
             if (text.isEmpty())
                 continue;
             QStringList lines = text.split(QLatin1String("\r\n"));
@@ -366,14 +402,20 @@ void openError(const QString &path)
 
 bool ReadWorkFile(const QString &path, WorkGrid &grid)
 {
-    // The bytes are read into the room of the work read before: new memory for each work
+    // The bytes are read into the room of a work read before: new memory for each work
     // cost more than the reading itself where the system is slow to hand out fresh pages.
+    // A grid keeps the bytes it was read from, so two rooms take turns: the editor's grid
+    // holds one while the next work is read into the other.
     static QByteArray bytes;
+    static QByteArray spare;
+    if (!bytes.isDetached())
+        std::swap(bytes, spare);
     const struct Release {
         ~Release()
         {
-            if (bytes.capacity() > kKeptBytes)
-                bytes = QByteArray();
+            for (QByteArray *room : {&bytes, &spare})
+                if (room->capacity() > kKeptBytes)
+                    *room = QByteArray();
         }
     } release;
     // Only a regular file is a work: a pipe or a device at its name would hang the editor or

@@ -23,8 +23,11 @@ public:
 
     WorkGrid();
 
-    const QString &cell(int row, int column) const { return m_cells[index(row)][column]; }
-    const QString &link(int row) const { return m_links[index(row)]; }
+    // A text read from a file is decoded here, when asked for: a work is read many times
+    // more often than all its cells are looked at, and a string a cell cost several times
+    // the read of its bytes.
+    QString cell(int row, int column) const;
+    QString link(int row) const;
     // A text as the file can hold it (CleanCellText).
     void setCell(int row, int column, const QString &text);
     // A link is one line of the file: a line end in it becomes a blank.
@@ -43,9 +46,25 @@ public:
 private:
     // The reader stores texts that are as the file holds them already, without cleaning.
     friend bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid);
+    static constexpr int kLink = kColumns; // a row's texts: its three cells, then its link
+    static constexpr qint32 kOwn = -1;
+    // A cell's or a link's text: `size` bytes of the file read (m_file) at `from`, in the
+    // code page; or, with `size` kOwn, the string m_own[from]: a text set since the read,
+    // or one the file holds in pieces (a link or another line end between its lines). A
+    // string of its own stays with its text when rows move.
+    struct Text {
+        qint32 from = 0;
+        qint32 size = 0;
+    };
+    using Row = std::array<Text, kColumns + 1>;
     static int index(int row) { return row < 0 ? 0 : row >= kRows ? kRows - 1 : row; }
-    std::vector<std::array<QString, kColumns>> m_cells;
-    std::vector<QString> m_links;
+    QString text(Text t) const;
+    bool isEmpty(Text t) const { return t.size == 0 || (t.size == kOwn && m_own[t.from].isEmpty()); }
+    void setText(Text &t, const QString &text);
+    void release(const Row &row); // a row whose content is lost
+    std::vector<Row> m_rows;
+    QByteArray m_file; // plain (descrambled, in the code page)
+    std::vector<QString> m_own;
 };
 
 // A cell text as a record can hold it: no "~" (the file's separator: dropped), every line
@@ -74,6 +93,8 @@ constexpr qint64 kMaxWorkFileBytes = qint64(64) << 20;
 // kMaxWorkLineBytes. Lines are read whole; a "#" line that is no record (no two "~",
 // column not 0..2, row not 0..2000) is skipped with its continuation lines; an LF alone
 // ends a line too. The cost is one pass over the bytes, however many lines a cell has.
+// The grid keeps the plain bytes its texts are decoded from (`bytes` itself, shared, when
+// they are plain already).
 bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid);
 
 // The file's bytes for a grid: plain, or XORed with key when scrambled.

@@ -1,8 +1,8 @@
 // The transition frames of a 1920 x 1440 picture (640 x 480 at scale 3) for every effect,
 // averaged over a whole transition of 60 frames, against a plain QPainter drawImage of the
 // same picture (goal: at most 4 ms a frame); each effect's first frame apart from the mean
-// of its later ones (goal: at most 4 ms; the first frame copies the old image into the
-// frame buffer, which the later ones only change or look into); decoding a 1920 x 1440 ".pic" through FxPic against a bare QImage load of
+// of its later ones (goal: at most 4 ms and 2 x; the old image is copied into the frame
+// buffer when the transition is made, before its clock starts, and timed apart); decoding a 1920 x 1440 ".pic" through FxPic against a bare QImage load of
 // the same bytes (goal: at most 1.2 x); the picture reader's true-colour BMP against Qt's own load of the same bytes,
 // and its 256-colour PCX against that load (Qt has no PCX reader; both give a true-colour picture of the same size).
 #include "platform/forms/picture.h"
@@ -68,11 +68,11 @@ void BM_DrawImage(benchmark::State &state)
 }
 BENCHMARK(BM_DrawImage)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-// The first frame of the first transition in the process, by effect (the frame buffers
-// are new then; later transitions reuse them).
-std::map<int, double> &coldFirstFrames()
+// Making and the first frame of the first transition in the process, by effect (the
+// frame buffers are new then; later transitions reuse them).
+std::map<int, std::pair<double, double>> &coldFirstFrames()
 {
-    static std::map<int, double> ms;
+    static std::map<int, std::pair<double, double>> ms;
     return ms;
 }
 
@@ -82,12 +82,13 @@ void BM_TransitionFrame(benchmark::State &state)
     const QImage from = picture(Qt::black, Qt::darkGreen), to = picture(Qt::darkBlue, Qt::yellow);
     // A whole transition as the label plays it: the frames of 60 moments along the way,
     // each one drawn on the last (the cost a frame is the average). The first frame is
-    // timed apart: it copies the old image whole, the later ones do not.
+    // timed apart, and so is making the transition, which copies the old image whole.
     constexpr int kFrames = 60;
     const std::string name = "effect " + std::to_string(id);
     using Clock = std::chrono::steady_clock;
     const auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
     for (auto _ : state) {
+        const auto made = Clock::now();
         const plat::FxTransitionFrames frames(plat::fxEffect(id), from, to, QRect(QPoint(), kFrame));
         const auto at = [&](int i) { return int(int64_t(frames.extent()) * i / (kFrames + 1)); };
         const auto start = Clock::now();
@@ -97,10 +98,11 @@ void BM_TransitionFrame(benchmark::State &state)
             benchmark::DoNotOptimize(frames.frame(at(i)).constBits());
         const auto end = Clock::now();
         if (!coldFirstFrames().count(id))
-            coldFirstFrames()[id] = seconds(start, first);
+            coldFirstFrames()[id] = {seconds(made, start), seconds(start, first)};
         bench::keepBest(name, seconds(start, end) / kFrames);
         bench::keepBest(name + " first", seconds(start, first));
         bench::keepBest(name + " later", seconds(first, end) / (kFrames - 1));
+        bench::keepBest(name + " making", seconds(made, start));
     }
 }
 // Every effect number (1 wipe, 34 horizontal blinds, 33 dissolve ...). A fixed count of
@@ -242,17 +244,34 @@ int main(int argc, char **argv)
             if (b.count("effect " + std::to_string(id) + " first"))
                 firsts.emplace_back(b.at("effect " + std::to_string(id) + " first"), id);
         std::sort(firsts.rbegin(), firsts.rend());
-        std::printf("first frame against the mean of the later ones (ms; goal: at most 4 ms):");
+        std::printf("first frame against the mean of the later ones (ms; goal: at most 4 ms and 2 x):");
         for (size_t i = 0; i < std::min<size_t>(8, firsts.size()); ++i) {
             const double later = b.at("effect " + std::to_string(firsts[i].second) + " later");
-            std::printf("%s%d: %.2f / %.3f (%.0f x)", i % 4 == 0 ? "\n  " : ", ", firsts[i].second,
+            std::printf("%s%d: %.3f / %.3f (%.1f x)", i % 4 == 0 ? "\n  " : ", ", firsts[i].second,
                         firsts[i].first * 1000, later * 1000, firsts[i].first / later);
         }
         std::printf("\n");
-        std::printf("the first transition in the process (new frame buffers), first frame in ms:");
+        // The worst ratio of all, and what making the transition (the old image copied in
+        // before its clock starts) costs at most.
+        double ratio = 0, making = 0;
+        int ratioId = 0, makingId = 0;
+        for (int id = 1; id <= plat::kFxLastEffect; ++id) {
+            const std::string name = "effect " + std::to_string(id);
+            if (!b.count(name + " first"))
+                continue;
+            if (b.at(name + " first") / b.at(name + " later") > ratio)
+                ratio = b.at(name + " first") / b.at(name + " later"), ratioId = id;
+            if (b.at(name + " making") > making)
+                making = b.at(name + " making"), makingId = id;
+        }
+        std::printf("the worst first frame against the later ones: %.1f x (effect %d); making a transition "
+                    "before its clock starts: at most %.2f ms (effect %d)\n",
+                    ratio, ratioId, making * 1000, makingId);
+        std::printf("the first transition in the process (new frame buffers), making / first frame in ms:");
         for (const int id : {1, 17, 19})
             if (coldFirstFrames().count(id))
-                std::printf(" %d: %.2f", id, coldFirstFrames().at(id) * 1000);
+                std::printf(" %d: %.2f / %.2f", id, coldFirstFrames().at(id).first * 1000,
+                            coldFirstFrames().at(id).second * 1000);
         std::printf("\n");
     }
     // How long each transition takes over the 640 x 480 frame at speed 40 with the

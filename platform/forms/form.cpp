@@ -101,11 +101,14 @@ bool holdsKeyboard(const Form &form)
 } // namespace
 
 // A window of its own that closed held the keyboard: the window under it takes it back
-// (its owner, else the host). Without a window manager nobody else does, and the X server
-// leaves the keys with whatever lies under the pointer or with no window at all.
-static void giveKeyboardBackFrom(const QWidget &closed)
+// (the one it was opened over, else its owner, else the host). Without a window manager
+// nobody else does, and the X server leaves the keys with whatever lies under the pointer
+// or with no window at all.
+void giveKeyboardBackFrom(const Form &closed)
 {
-    QWidget *next = closed.parentWidget() ? closed.parentWidget()->window() : nullptr;
+    QWidget *next = closed.m_openedOver;
+    if (!next || !next->isVisible())
+        next = closed.parentWidget() ? closed.parentWidget()->window() : nullptr;
     if ((!next || !next->isVisible()) && hostExists() && host().isVisible())
         next = &host();
     if (!next || !next->isVisible())
@@ -263,6 +266,10 @@ void Form::setVisible(bool on)
 
 void Form::Show(int modal)
 {
+    if (m_kind == Windowed && !isVisible()) {
+        QWidget *under = QApplication::activeWindow();
+        m_openedOver = under != this ? under : nullptr;
+    }
     setVisible(true);
     raise();
     if (m_kind == Windowed)

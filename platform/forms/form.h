@@ -143,6 +143,10 @@ private:
     bool m_captionBar = false;
     int m_state = 0;
     QString m_caption;
+    // The window that had the keyboard when this window of its own was shown: it takes
+    // the keyboard back when this one closes.
+    QPointer<QWidget> m_openedOver;
+    friend void giveKeyboardBackFrom(const Form &closed);
 };
 
 // A form kind used as one global instance: loaded on first use, gone after Unload,

@@ -432,6 +432,7 @@ FxTransitionFrames::FxTransitionFrames(const FxEffect &effect, const QImage &fro
             last = std::make_shared<const DissolveOrder>(DissolveOrder{across, down, dissolveRows(across, down)});
         m_dissolve = last;
     }
+    startFromOld();
 }
 
 FxTransitionFrames::~FxTransitionFrames() { dropBuffers(); }
@@ -480,17 +481,8 @@ QImage FxTransitionFrames::frame(int progress, const FxWand &wand) const
     if (m_effect.family != F::Push) {
         // The way only goes forward while a transition runs; a step back (a new old or new
         // image) starts again from the old image.
-        if (m_work.isNull() || progress < m_workProgress) {
-            // Into a kept buffer unless the caller still holds the last frame drawn in it.
-            if (m_work.isNull() || !m_work.isDetached()) {
-                fxGiveBackBuffer(m_work);
-                m_work = fxTakeBuffer(m_from.size());
-            }
-            const qsizetype line = qsizetype(sizeof(QRgb)) * m_from.width();
-            for (int y = 0; y < m_from.height(); ++y)
-                std::memcpy(m_work.scanLine(y), m_from.constScanLine(y), line);
-            m_workProgress = 0;
-        }
+        if (m_work.isNull() || progress < m_workProgress)
+            startFromOld();
         if (progress > m_workProgress) {
             // A slide moves the new image on: its part is drawn again, the old part stays.
             if (m_effect.family == F::Slide)
@@ -516,6 +508,44 @@ QImage FxTransitionFrames::frame(int progress, const FxWand &wand) const
     return out;
 }
 
+void FxTransitionFrames::startFromOld() const
+{
+    const qsizetype px = sizeof(QRgb);
+    const int w = m_from.width(), h = m_from.height();
+    if (m_effect.family == F::None)
+        return;
+    if (m_effect.family == F::Push) {
+        // Only a push over the whole image looks into a strip; inside an area every frame
+        // is drawn anew.
+        if (m_area != m_from.rect())
+            return;
+        const bool sideways = across(m_effect.dir);
+        const bool newFirst = m_effect.dir == 0 || m_effect.dir == 2;
+        const qsizetype line = sideways ? 2 * px * w : px * w;
+        if (m_pushStrip.isNull())
+            m_pushStrip = fxTakeBuffer(QSize(2 * w, h));
+        m_stripBits = m_pushStrip.bits(); // taken unshared: no copy
+        m_pushMade = 0;
+        uchar *old = m_stripBits + (newFirst ? (sideways ? px * w : line * h) : 0);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(old + line * y, m_from.constScanLine(y), px * w);
+        return;
+    }
+    // Into a kept buffer unless the caller still holds the last frame drawn in it.
+    if (m_work.isNull() || !m_work.isDetached()) {
+        fxGiveBackBuffer(m_work);
+        m_work = fxTakeBuffer(m_from.size());
+    }
+    for (int y = 0; y < h; ++y)
+        std::memcpy(m_work.scanLine(y), m_from.constScanLine(y), px * w);
+    m_workProgress = 0;
+    if (m_dissolve) {
+        // Nothing has turned yet: every row starts at its first block.
+        m_rowCursor.assign(m_dissolve->down, 0);
+        m_cursorRank = 0;
+    }
+}
+
 QImage FxTransitionFrames::pushView(int p) const
 {
     // Every row of a sideways push shows one stretch of the two images laid side by side,
@@ -531,14 +561,8 @@ QImage FxTransitionFrames::pushView(int p) const
     // One buffer of 2w x h pixels serves every direction (a push up or down reads it as
     // w x 2h), so pushes of all four directions and the wipes keep reusing two buffers.
     const qsizetype line = sideways ? 2 * px * w : px * w;
-    if (m_pushStrip.isNull()) {
-        m_pushStrip = fxTakeBuffer(QSize(2 * w, h));
-        m_stripBits = m_pushStrip.bits(); // taken unshared: no copy
-        m_pushMade = 0;
-        uchar *old = m_stripBits + (newFirst ? (sideways ? px * w : line * h) : 0);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(old + line * y, m_from.constScanLine(y), px * w);
-    }
+    if (m_pushStrip.isNull())
+        startFromOld();
     const int shift = std::clamp(p, 0, way);
     if (shift > m_pushMade) {
         // The new image's next pixels along the way, where no frame handed out looks: the

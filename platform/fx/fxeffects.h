@@ -100,6 +100,10 @@ private:
     // A push across the whole image: the frame as a view into the two images laid side by
     // side (one above the other for a push up or down).
     QImage pushView(int progress) const;
+    // Copies the old image into the buffer the frames are drawn in or looked at through
+    // (a push's strip, the others' work frame). The constructor does it, before the
+    // transition's clock starts, so that the first frame costs what the later ones do.
+    void startFromOld() const;
     // Gives the frame buffers back for the next transition to reuse.
     void dropBuffers();
     // Turns the pixels that become new between two points of the way (from < to).
@@ -124,11 +128,11 @@ private:
     mutable QImage m_work;
     mutable int m_workProgress = -1;
     // A push across the whole image: the two images side by side (one above the other), in
-    // the order the push shows them. The old one is copied in at the first frame, the new
-    // one only as far as the push has brought it in (m_pushMade pixels from the edge where
-    // the two meet); the rest of a reused strip holds an earlier transition's pixels, which
-    // no frame shows. Frames handed out are views into the strip: it is written through
-    // m_stripBits, only where no frame handed out looks.
+    // the order the push shows them. The old one is copied in when the transition is made,
+    // the new one only as far as the push has brought it in (m_pushMade pixels from the edge
+    // where the two meet); the rest of a reused strip holds an earlier transition's pixels,
+    // which no frame shows. Frames handed out are views into the strip: it is written
+    // through m_stripBits, only where no frame handed out looks.
     mutable QImage m_pushStrip;
     mutable uchar *m_stripBits = nullptr;
     mutable int m_pushMade = 0;

@@ -5,6 +5,7 @@
 // thing after start-up shows itself on the real display (the screen is read with xwd).
 // Skips, saying why, where Xvfb, xdotool or xwd is missing or no X server can be started.
 #include "platform/files/profile.h"
+#include "platform/text/text.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "tests/tools/testenv.h"
@@ -130,6 +131,16 @@ protected:
         p.start(m_xdotool, {"search", "--onlyvisible", "--name", title});
         p.waitForFinished(10000);
         return int(QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size());
+    }
+
+    // The first visible window of that title, or an empty text.
+    QString windowOf(const QString &title)
+    {
+        QProcess p;
+        p.setProcessEnvironment(xEnvironment());
+        p.start(m_xdotool, {"search", "--onlyvisible", "--name", title});
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
     }
 
     // True when the program ended by itself within the time.
@@ -348,6 +359,81 @@ TEST_F(XKeysRun, AfterAWrongPasswordTheRightOneTypedAndEnterLogIn)
     }
     EXPECT_TRUE(loggedIn) << "the right password and Enter did not log in: " << m_trace.toStdString();
     EXPECT_EQ(visibleWindows(QStringLiteral("Ввод пароля")), 0);
+}
+
+// The teacher with no window manager and, where openbox is installed, with one: the
+// journal's teacher row opens the panel, a double click on the pupil opens the protocol
+// viewer, and Esc closes it. The panel under it has the keyboard again: a second Esc closes
+// the panel as well.
+TEST_F(XKeysRun, EscClosesTheProtocolViewerAndThePanelUnderIt)
+{
+    QProcess copy;
+    copy.start("cp", {"-r", QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
+    ASSERT_TRUE(copy.waitForFinished(30000));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    for (const bool withManager : {false, true}) {
+        SCOPED_TRACE(withManager ? "openbox" : "no window manager");
+        if (withManager && openbox.isEmpty())
+            continue;
+        QProcess manager;
+        if (withManager) {
+            manager.setProcessEnvironment(xEnvironment());
+            manager.setStandardOutputFile(QProcess::nullDevice());
+            manager.setStandardErrorFile(QProcess::nullDevice());
+            manager.start(openbox, {});
+            ASSERT_TRUE(manager.waitForStarted(5000));
+            QThread::msleep(1000);
+        }
+        const int run = withManager ? 2 : 1;
+        freshStart(run);
+        shell().WorkFolder = env.root() + QStringLiteral("/work%1").arg(run);
+        shell().ScrambledFiles = true;
+        ASSERT_TRUE(WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр")));
+        WriteUserValue("petrov", "UR", "2");
+        WriteUserValue("petrov", "UM", "03");
+        WriteCommonValue("U1", "petrov");
+        resetShellState();
+        env.writeFile(QStringLiteral("work%1/USERS/petrov.log").arg(run),
+                      plat::toCp1251(QStringLiteral("14.12.2026 10:00:00 Вход в раздел 1\r\r\n10:30:00 Конец работы\r\r\n\r\n")));
+        m_trace.clear();
+        startProgram(QStringLiteral("Klass"), true);
+        QThread::msleep(1500); // the classroom's entrance transition
+        xdotool({"mousemove", "808", "816", "click", "1"});
+        QThread::msleep(2500); // the journal's entrance
+        // The teacher's row above the pupils' (design 56..312 x 80..100 of the frame, scale 2).
+        xdotool({"mousemove", "300", QString::number(kFrameTop + 180), "click", "1"});
+        const QString panelTitle = QStringLiteral("Режим преподавателя");
+        ASSERT_TRUE(windowShows(panelTitle, 20000)) << "no teacher panel: " << m_trace.toStdString();
+        QThread::msleep(700);
+        const QString panel = windowOf(panelTitle);
+        ASSERT_FALSE(panel.isEmpty());
+        // The pupils' list lies at twips 3240, 240 of the panel: its first entry (a place
+        // inside the window, which xdotool turns into one on the screen, frame or not).
+        xdotool({"mousemove", "--window", panel, QString::number(3240 * 2 / 15 + 40), QString::number(240 * 2 / 15 + 10),
+                 "click", "--repeat", "2", "--delay", "80", "1"});
+        const QString viewerTitle = QStringLiteral("Протокол работы");
+        ASSERT_TRUE(windowShows(viewerTitle, 20000)) << "no protocol viewer";
+        QThread::msleep(700);
+        xdotool({"key", "Escape"});
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && visibleWindows(viewerTitle) > 0)
+            QThread::msleep(200);
+        ASSERT_EQ(visibleWindows(viewerTitle), 0) << "Esc left the protocol viewer open";
+        EXPECT_EQ(visibleWindows(panelTitle), 1) << "the panel went with the viewer";
+        QThread::msleep(500);
+        xdotool({"key", "Escape"});
+        t.restart();
+        while (t.elapsed() < 10000 && visibleWindows(panelTitle) > 0)
+            QThread::msleep(200);
+        EXPECT_EQ(visibleWindows(panelTitle), 0) << "the panel did not get the keyboard back";
+        m_program.kill();
+        m_program.waitForFinished(3000);
+        if (withManager) {
+            manager.terminate();
+            manager.waitForFinished(3000);
+        }
+    }
 }
 
 } // namespace

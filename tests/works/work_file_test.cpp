@@ -197,6 +197,55 @@ TEST(WorkFile, RowsMoveButRow2000StaysAndRow1999IsLostOnInsert)
     EXPECT_EQ(grid.cell(2000, 1), u("fest"));
 }
 
+// A read grid keeps the file's texts undecoded until asked for; what is set since, and
+// rows that move, must read and save as they would in a grid filled by hand.
+TEST(WorkFile, AReadWorkEditedAndItsRowsMovedReadsAndSavesAsEdited)
+{
+    WorkGrid grid;
+    ASSERT_TRUE(ParseWorkFile(cp(kExample) + cp("#1~3~раз~Pic1 b.jpg\r\nдва\r\n"), 16, grid));
+    grid.setCell(1, 1, u("neu"));         // a read text replaced
+    grid.setCell(1, 2, QString());        // and one emptied
+    grid.setLink(0, u("Pic1 a.jpg"));     // a read link replaced
+    grid.setCell(2, 1, u("fünf"));        // a character the code page lacks stays while the grid lives
+    grid.insertRow(1);                    // rows 1.. move down, read and set texts alike
+    EXPECT_EQ(grid.cell(0, 0), u("§12. Лекция Введение"));
+    EXPECT_EQ(grid.cell(0, 1), u("Вступление к работе"));
+    EXPECT_EQ(grid.link(0), u("Pic1 a.jpg"));
+    EXPECT_TRUE(grid.rowEmpty(1));
+    EXPECT_EQ(grid.cell(2, 1), u("neu"));
+    EXPECT_TRUE(grid.cell(2, 2).isEmpty());
+    EXPECT_EQ(grid.cell(3, 1), u("fünf"));
+    EXPECT_EQ(grid.cell(4, 1), u("раз\r\nдва")); // a text the file held in pieces
+    EXPECT_EQ(grid.link(4), u("Pic1 b.jpg"));
+    grid.deleteRow(0);
+    EXPECT_TRUE(grid.rowEmpty(0));
+    EXPECT_TRUE(grid.link(0).isEmpty());
+    EXPECT_EQ(grid.cell(1, 1), u("neu"));
+    EXPECT_EQ(grid.highestUsedRow(), 3);
+    // Row 3's link is lost without a column-0 text; "ü" is not in the code page.
+    EXPECT_EQ(WorkFileBytes(grid, false, 16), cp("#1~1~neu\r\n#1~2~f?nf\r\n#1~3~раз\r\nдва\r\n"));
+    grid.clear();
+    EXPECT_EQ(grid.highestUsedRow(), -1);
+    EXPECT_TRUE(WorkFileBytes(grid, false, 16).isEmpty());
+}
+
+// The grid shares the bytes it was read from: whatever the caller does with them afterwards,
+// its texts stay.
+TEST(WorkFile, AReadGridKeepsItsTextsWhenTheBytesItWasReadFromChange)
+{
+    QByteArray file = cp(kExample);
+    QByteArray lent = cp(kExample);
+    WorkGrid shared, borrowed;
+    ASSERT_TRUE(ParseWorkFile(file, 16, shared));
+    ASSERT_TRUE(ParseWorkFile(QByteArray::fromRawData(lent.constData(), lent.size()), 16, borrowed));
+    file.fill('x');
+    lent.fill('x');
+    for (const WorkGrid *grid : {&shared, &borrowed}) {
+        EXPECT_EQ(grid->cell(1, 1), u("Первая строка\r\nвторая строка"));
+        EXPECT_EQ(grid->link(0), u("Call \\P12\\P12_1"));
+    }
+}
+
 class WorkFiles : public testenv::Test {};
 
 TEST_F(WorkFiles, AWorkIsReadInTheFormItWasWrittenWhateverScrambledFilesSays)
@@ -219,6 +268,24 @@ TEST_F(WorkFiles, AWorkIsReadInTheFormItWasWrittenWhateverScrambledFilesSays)
         }
     }
     EXPECT_TRUE(env.answers.records().empty());
+}
+
+// The reader reuses its read buffer from work to work: grids read earlier keep their texts.
+TEST_F(WorkFiles, WorksReadOneAfterAnotherEachKeepTheirTexts)
+{
+    std::vector<WorkGrid> grids(4);
+    for (int i = 0; i < 4; ++i) {
+        WorkGrid grid;
+        grid.setCell(i, 1, u("Работа %1").arg(i));
+        const QString path = env.writeFile(QStringLiteral("w%1.rft").arg(i), WorkFileBytes(grid, i % 2 == 1, kDefaultScrambleKey));
+        ASSERT_TRUE(ReadWorkFile(path, grids[static_cast<size_t>(i)])) << i;
+        if (i == 2)
+            grids[0] = WorkGrid(); // its bytes are free for the next work
+    }
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(grids[static_cast<size_t>(i)].cell(i, 1), u("Работа %1").arg(i));
+        EXPECT_EQ(grids[static_cast<size_t>(i)].highestUsedRow(), i);
+    }
 }
 
 TEST_F(WorkFiles, AFileThatIsNoWorkGivesTheOpenErrorAndLeavesTheGrid)
