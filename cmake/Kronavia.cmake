@@ -63,6 +63,23 @@ function(kron_add_shared_library)
   set_target_properties(kronavia PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 
+# A module (platform/runtime/modules.h): a library that the program loads on first use from
+# the folder of libkronavia.so, lib<name>.so in the build's lib/ beside it. It uses the
+# program's code in libkronavia.so and the outside libraries given, which only it needs.
+#   kron_add_module(<name> SOURCES <files...> LIBS <targets...>)
+function(kron_add_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE kronavia ${ARG_LIBS})
+  # Only what the module's own code uses: Qt's other modules come with libkronavia.so's
+  # link interface and must not be loaded with it.
+  target_link_options(${name} PRIVATE LINKER:--as-needed)
+  set_target_properties(${name} PROPERTIES PREFIX "lib" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
+                        BUILD_RPATH "$ORIGIN")
+  set_property(GLOBAL APPEND PROPERTY KRON_MODULES ${name})
+endfunction()
+
 # Every <name>_test.cpp in the calling folder of tests/ becomes its own test program
 # <prefix>_<name>_test, linked with the given libraries and the common test main. The
 # folder's *_helpers.cpp compile once for all of them; the first program compiles the
@@ -124,4 +141,5 @@ function(kron_add_bench name source)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+  add_dependencies(${name} kron_modules)
 endfunction()

@@ -34,8 +34,8 @@ for program in "${TARGETS[@]}"; do
   [ "$program" = Kronav20 ] || cp -a "$BIN/$program" "$DISC/Lib/"
 done
 cp -a "$BIN/Kronav20" "$DISC/Kronav20"
-# Our libraries beside the programs, where they look first.
-cp -a "${BUILD_DIR:-build}/lib/libkronavia.so" "${BUILD_DIR:-build}/blkcode/libblkcode32.so" "$DISC/Lib/"
+# Our libraries and the modules loaded on first use beside the programs, where they look first.
+cp -a "${BUILD_DIR:-build}"/lib/libkronavia*.so "${BUILD_DIR:-build}/blkcode/libblkcode32.so" "$DISC/Lib/"
 export KRONAV_WINDOWS_DIR="${KRONAV_WINDOWS_DIR:-$ROOT/windows}"
 export KRONAV_SYSTEM_DIR="${KRONAV_SYSTEM_DIR:-$ROOT/system}"
 export XDG_DATA_HOME="${KRONAV_DISC_DATA_HOME:-$ROOT/data}"

@@ -15,6 +15,8 @@
 #include <QString>
 #include <functional>
 
+class QUrl;
+
 struct HttpLimits {
     int firstReplyMs = 10000; // from the request (or the last byte sent) until the reply begins
     int stallMs = 30000;      // without a byte once the reply has begun
@@ -62,5 +64,11 @@ struct HttpOutcome {
 // Runs one request to its end, a time-out or a cancel. A reply with a status outside 2xx
 // (after redirects) delivers no body and is given up at once; so is one whose declared
 // length is over maxBytes, and one whose body grows past it. The reply's bytes wait in a
-// bounded buffer: a huge reply never sits in memory.
+// bounded buffer: a huge reply never sits in memory. The request itself is made by the
+// network module (platform/runtime/modules.h); without it every request fails.
 HttpOutcome HttpExchange(const HttpCall &call);
+
+// The network module's entries: the request of HttpExchange (on its checked address), and
+// whether the system knows that no network is there.
+extern "C" void kronavHttpExchange(const HttpCall &call, const QUrl &url, const HttpLimits &limits, HttpOutcome &out);
+extern "C" bool kronavSystemSaysDisconnected();

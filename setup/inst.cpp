@@ -4,6 +4,7 @@
 #include "platform/forms/screen.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/modules.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "setup/copying.h"
@@ -216,7 +217,14 @@ void CopyContentFolders()
 
 QStringList RuntimeFileList()
 {
-    return {QStringLiteral("libblkcode32.so"), QStringLiteral("libkronavia.so"), QStringLiteral("kronav32"),
+    // The modules are loaded from beside libkronavia.so (platform/runtime/modules.h).
+    return {QStringLiteral("libblkcode32.so"),
+            QStringLiteral("libkronavia.so"),
+            QLatin1String(plat::kMediaModule.file),
+            QLatin1String(plat::kNetModule.file),
+            QLatin1String(plat::kPrintModule.file),
+            QLatin1String(plat::kZipModule.file),
+            QStringLiteral("kronav32"),
             QStringLiteral("Kronavru")};
 }
 

@@ -4,6 +4,9 @@
 // than a limit whose checksum holds, written whole or not at all. Other entries, paths,
 // links and oversized ("bomb") entries write nothing, so an archive from the server can
 // never replace the common file, another pupil's file or anything outside its folder.
+// The work is done by the zip module (platform/runtime/modules.h), loaded on first use:
+// libzip brings OpenSSL's libcrypto, which the start-up need not load. Without the module
+// every call fails as an unreadable or unwritable archive would.
 
 #include <QByteArray>
 #include <QString>
@@ -27,3 +30,9 @@ constexpr qint64 kJournalEntryLimit = 4 * 1024 * 1024;
 // order, names in UTF-8, deflated. Empty when libzip refuses.
 using ZipEntries = std::vector<std::pair<QString, QByteArray>>;
 QByteArray ZipArchiveBytes(const ZipEntries &entries);
+
+// The zip module's entries, behind the three functions above.
+extern "C" bool kronavZipAddBytes(const QString &archive, const QByteArray &data, const QString &entry);
+extern "C" bool kronavExtractExpectedEntry(const QString &archive, const QString &entry, const QString &target,
+                                           qint64 maxBytes);
+extern "C" void kronavZipArchiveBytes(const ZipEntries &entries, QByteArray &bytes);

@@ -1,18 +1,18 @@
 #include "setup/online.h"
 
 #include "script/line_filter.h"
+#include "platform/runtime/modules.h"
 #include "setup/http.h"
-
-#include <QNetworkInformation>
 
 namespace {
 
-// The system's word: false only when it knows that no network is there.
+// The system's word: false only when it knows that no network is there (or cannot ask:
+// then the probe's request tells).
 bool systemSaysDisconnected()
 {
-    static const bool loaded = QNetworkInformation::load(QNetworkInformation::Feature::Reachability);
-    QNetworkInformation *info = loaded ? QNetworkInformation::instance() : nullptr;
-    return info && info->reachability() == QNetworkInformation::Reachability::Disconnected;
+    auto ask = reinterpret_cast<decltype(&kronavSystemSaysDisconnected)>(
+        plat::moduleEntry(plat::kNetModule, "kronavSystemSaysDisconnected"));
+    return ask && ask();
 }
 
 } // namespace

@@ -10,7 +10,8 @@
 // full-screen window (bare_window.cpp), the two started in turns: the CPU time of each
 // process until its first frame is drawn (libraries loaded, the first frame painted), as
 // each reports it, and the time on the clock from the start as this bench sees it. Goal:
-// kronav32 at most 1.3 x the bare window.
+// kronav32 at most 1.3 x the bare window. The page faults of each are printed too: most of
+// either's time goes to new pages here, and their count does not vary with the load.
 #include "shell/scramble.h"
 #include "shell/state.h"
 
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -74,10 +76,16 @@ struct DemoStart {
         start(KRONAV_BINARY_DIR "/bin/kronav32", "startup-ms (\\d+)");
     }
 
+    // The page faults of the last program started, until it was stopped: a count the
+    // machine's load does not change, where a page costs much on a virtual machine.
+    long faults = 0;
+
     // Starts the program and stops it once it printed the report; the number the report
     // carries and the time on the clock until then (both in seconds; 0 without a report).
     std::pair<double, double> start(const QString &program, const QString &pattern)
     {
+        rusage before{};
+        getrusage(RUSAGE_CHILDREN, &before);
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(KRONAV_SOURCE_DIR "/demo/course");
@@ -94,6 +102,9 @@ struct DemoStart {
         const double wall = clock.nsecsElapsed() / 1e9;
         p.kill();
         p.waitForFinished(10000);
+        rusage after{};
+        getrusage(RUSAGE_CHILDREN, &after);
+        faults = after.ru_minflt - before.ru_minflt;
         return m.hasMatch() ? std::pair{m.captured(1).toDouble() / 1000.0, wall} : std::pair{0.0, 0.0};
     }
 };
@@ -112,9 +123,10 @@ BENCHMARK(BM_StartupToMainScript)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// Each program's reports: CPU seconds and seconds on the clock until the first frame.
+// Each program's reports: CPU seconds and seconds on the clock until the first frame, and
+// its page faults.
 struct FirstFrames {
-    std::vector<double> cpu, wall;
+    std::vector<double> cpu, wall, faults;
 };
 std::map<std::string, FirstFrames> &firstFrames()
 {
@@ -133,6 +145,7 @@ void BM_FirstFrameAgainstABareWindow(benchmark::State &state)
             const auto [cpu, wall] = demo.start(program, frame);
             firstFrames()[name].cpu.push_back(cpu);
             firstFrames()[name].wall.push_back(wall);
+            firstFrames()[name].faults.push_back(double(demo.faults));
             if (std::string(name) == "kronav32")
                 state.SetIterationTime(cpu);
         }
@@ -167,6 +180,8 @@ int main(int argc, char **argv)
                     "%.0f / %.0f: %.2f / %.2f x\n",
                     least(k.wall) * 1e3, median(k.wall) * 1e3, least(b.wall) * 1e3, median(b.wall) * 1e3,
                     least(k.wall) / least(b.wall), median(k.wall) / median(b.wall));
+        std::printf("  page faults until then, median: kronav32 %.0f, the bare window %.0f: %.2f x\n",
+                    median(k.faults), median(b.faults), median(k.faults) / median(b.faults));
     }
     return 0;
 }

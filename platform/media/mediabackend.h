@@ -39,8 +39,12 @@ signals:
 };
 
 // The back end for the next load: the fake when a FakeMedia registry is installed,
-// else Qt Multimedia. `video` asks for pictures.
+// else Qt Multimedia from the media module (platform/runtime/modules.h). `video` asks for
+// pictures. Without the module every load fails and says why.
 std::unique_ptr<MediaBackend> makeMediaBackend(bool video);
 bool fakeMediaInstalled();
 
 } // namespace plat
+
+// The media module's entry: a new Qt Multimedia back end.
+extern "C" plat::MediaBackend *kronavMakeMediaBackend(bool video);

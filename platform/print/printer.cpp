@@ -3,7 +3,9 @@
 #include "platform/runtime/program_state.h"
 
 #include "platform/files/paths.h"
+#include "platform/print/print_device.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/modules.h"
 #include "platform/runtime/runtime.h"
 
 #include <QDir>
@@ -11,10 +13,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -91,22 +90,26 @@ QFont Printer::currentFont() const
 
 void Printer::ensureDevice()
 {
-    if (m_device)
+    if (m_device || m_failed)
         return;
-    m_noPrinter = !printToPdfOnly() && (printState().noPrinter || QPrinterInfo::defaultPrinter().isNull());
-    if (printToPdfOnly() || m_noPrinter) {
-        m_device = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_device->setOutputFormat(QPrinter::PdfFormat);
-        m_device->setResolution(static_cast<int>(kTwipsPerInch));
-        // A4 with the quarter-inch margins of an ordinary printer.
-        m_device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                            QMarginsF(6.35, 6.35, 6.35, 6.35),
-                                            QPageLayout::Millimeter));
-    } else {
-        m_device = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(),
-                                              QPrinter::HighResolution);
+    auto hasPrinter = reinterpret_cast<decltype(&kronavHasDefaultPrinter)>(
+        moduleEntry(kPrintModule, "kronavHasDefaultPrinter"));
+    auto make = hasPrinter ? reinterpret_cast<decltype(&kronavMakePrintDevice)>(
+                                 moduleEntry(kPrintModule, "kronavMakePrintDevice"))
+                           : nullptr;
+    if (!make) {
+        m_failed = true;
+        return;
     }
-    m_device->setDocName(QStringLiteral("Кронавия"));
+    m_noPrinter = !printToPdfOnly() && (printState().noPrinter || !hasPrinter());
+    m_device.reset(make(printToPdfOnly() || m_noPrinter, static_cast<int>(kTwipsPerInch)));
+}
+
+QPageLayout Printer::pageLayout()
+{
+    ensureDevice();
+    // Without the print module the page is measured as a PDF printout's would be.
+    return m_device ? m_device->pageLayout() : pdfPageLayout();
 }
 
 bool Printer::ensureDocument()
@@ -116,12 +119,14 @@ bool Printer::ensureDocument()
     if (m_failed)
         return false;
     ensureDevice();
-    if (m_device->outputFormat() == QPrinter::PdfFormat) {
+    if (!m_device)
+        return false;
+    if (m_device->isPdf()) {
         m_outputFile = newPdfName();
-        m_device->setOutputFileName(m_outputFile);
+        m_device->setOutputFile(m_outputFile);
     }
     auto painter = std::make_unique<QPainter>();
-    if (!painter->begin(m_device.get())) {
+    if (!painter->begin(m_device->paintDevice())) {
         m_failed = true;
         m_outputFile.clear();
         return false;
@@ -132,29 +137,13 @@ bool Printer::ensureDocument()
     return true;
 }
 
-double Printer::Width()
-{
-    ensureDevice();
-    return m_device->pageLayout().fullRectPoints().width() * kTwipsPerPoint;
-}
+double Printer::Width() { return pageLayout().fullRectPoints().width() * kTwipsPerPoint; }
 
-double Printer::Height()
-{
-    ensureDevice();
-    return m_device->pageLayout().fullRectPoints().height() * kTwipsPerPoint;
-}
+double Printer::Height() { return pageLayout().fullRectPoints().height() * kTwipsPerPoint; }
 
-double Printer::ScaleWidth()
-{
-    ensureDevice();
-    return m_device->pageLayout().paintRect(QPageLayout::Point).width() * kTwipsPerPoint;
-}
+double Printer::ScaleWidth() { return pageLayout().paintRect(QPageLayout::Point).width() * kTwipsPerPoint; }
 
-double Printer::ScaleHeight()
-{
-    ensureDevice();
-    return m_device->pageLayout().paintRect(QPageLayout::Point).height() * kTwipsPerPoint;
-}
+double Printer::ScaleHeight() { return pageLayout().paintRect(QPageLayout::Point).height() * kTwipsPerPoint; }
 
 double Printer::TextWidth(const QString &text) const
 {

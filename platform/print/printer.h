@@ -4,16 +4,20 @@
 // line by line in the current font. Output goes to the default printer where one exists,
 // else to a PDF file in the print folder (the work folder); tests always print to PDF.
 // A missing or broken printer never crashes: the document is dropped and Failed() says so.
+// The page itself is a QPrinter made by the print module (print_device.h), loaded with the
+// first printout; without the module the user is told once and every document fails.
 
 #include <QFont>
 #include <QString>
 #include <memory>
 
 class QImage;
+class QPageLayout;
 class QPainter;
-class QPrinter;
 
 namespace plat {
+
+class PrintDevice;
 
 // The folder of PDF printouts (the shell sets it to the work folder); default tempFolder().
 void setPrintFolder(const QString &folder);
@@ -84,12 +88,13 @@ public:
 
 private:
     void ensureDevice();
+    QPageLayout pageLayout();
     bool ensureDocument();
     void printLine(const QString &line);
     void lineEnd();
     void finish(bool keep);
 
-    std::unique_ptr<QPrinter> m_device;
+    std::unique_ptr<PrintDevice> m_device; // null before the document, or without the module
     std::unique_ptr<QPainter> m_painter;
     QString m_outputFile;
     bool m_failed = false;

@@ -316,6 +316,94 @@ TEST_F(StartupRun, ExpectedMediaNoticesGoToTheTraceOnly)
     }
 }
 
+// What only sound and video, printing, zip archives and the maker's server need is loaded
+// on first use (platform/runtime/modules.h): a program that waits in its main menu has
+// loaded none of those libraries, and one whose script played a sound has loaded the media
+// module (found beside libkronavia.so) and nothing of printing, archives or the server.
+TEST_F(StartupRun, TheLibrariesOfMediaPrintingArchivesAndTheServerAreLoadedOnlyWhenUsed)
+{
+    const QString title = courseWaitingInItsMenu();
+    QDir().mkpath(course + "/P1");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/P1/P1.wav"), course + "/P1/P1.wav"));
+    const QRegularExpression media(QStringLiteral("/libQt6Multimedia\\.so|/libpulse|/libkronavia_media\\.so"));
+    // Qt Multimedia itself links QtNetwork: that comes with a sound.
+    const QRegularExpression network(QStringLiteral("/libQt6Network\\.so"));
+    const QRegularExpression others(
+        QStringLiteral("/libQt6PrintSupport\\.so|/libcurl|/libzip\\.so|/libkronavia_(net|print|zip)\\.so"));
+    const struct {
+        const char *script;
+        bool playsSound;
+    } cases[] = {
+        {"Select \"Пункт\"\nStop\nSelect\n", false},
+        {"Wav \\P1\\P1.wav\r\nSelect \"Пункт\"\nStop\nSelect\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        env.writeText("course/main.scr", QString::fromUtf8(c.script));
+        QProcess p;
+        QProcessEnvironment e = childEnvironment(messages, QString());
+        e.insert("KRONAV_TRACE_STARTUP", "1");
+        p.setProcessEnvironment(e);
+        p.setWorkingDirectory(course);
+        p.setReadChannel(QProcess::StandardError);
+        p.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#19"});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        // Real time: the child runs on the real clock. The main script starts after the
+        // start-up's report; its sound (when it has one) is loaded at once.
+        QString err;
+        while (!err.contains("startup-ms") && p.waitForReadyRead(30000))
+            err += QString::fromUtf8(p.readAllStandardError());
+        ASSERT_TRUE(err.contains("startup-ms")) << err.toStdString();
+        const QString maps = QStringLiteral("/proc/%1/maps").arg(p.processId());
+        auto loaded = [&] {
+            QFile f(maps);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QElapsedTimer waited;
+        waited.start();
+        // A menu is given a second to load anything it would; a sound, until it is loaded.
+        while (!(c.playsSound && loaded().contains(media)) && waited.elapsed() < (c.playsSound ? 20000 : 1000))
+            QThread::msleep(20);
+        const QString now = loaded();
+        EXPECT_EQ(now.contains(media), c.playsSound);
+        if (!c.playsSound) {
+            EXPECT_FALSE(now.contains(network));
+        }
+        EXPECT_FALSE(now.contains(others)) << others.match(now).captured().toStdString();
+        EXPECT_TRUE(plat::findWindow(plat::kFormWindowClass, title));
+        p.kill();
+        p.waitForFinished(10000);
+    }
+    EXPECT_EQ(messageLines(), QStringList()) << "no module was missing";
+}
+
+// A copy of the program that lost a module (here the media module, from a folder laid out
+// as an installation lays it) starts, tells the user once which module is missing when its
+// script first plays a sound, and runs its script to the end without sound.
+TEST_F(StartupRun, ACopyThatLostItsMediaModuleTellsTheUserOnceAndRunsOn)
+{
+    ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work));
+    QDir().mkpath(course + "/P1");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/P1/P1.wav"), course + "/P1/P1.wav"));
+    env.writeText("course/main.scr", "Wav \\P1\\P1.wav\r\nWait 1\r\nWav \\P1\\P1.wav\r\nWait 1\r\n");
+    const QString lib = env.folder("lib");
+    const QString build = QStringLiteral(KRONAV_BINARY_DIR);
+    for (const QString &file : {build + "/bin/kronav32", build + "/lib/libkronavia.so", build + "/blkcode/libblkcode32.so",
+                                build + "/lib/libkronavia_net.so", build + "/lib/libkronavia_print.so",
+                                build + "/lib/libkronavia_zip.so"})
+        ASSERT_TRUE(QFile::copy(file, lib + "/" + QFileInfo(file).fileName())) << file.toStdString();
+    EXPECT_EQ(testenv::runChild(lib + "/kronav32", {"*" + course + "#20"}, course, childEnvironment(messages, QString()),
+                                60000, &stderrText),
+              0)
+        << stderrText.toStdString();
+    QFile log(messages);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString told = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(told.count(QStringLiteral("|Не удалось загрузить модуль libkronavia_media.so, нужный для звука и видео:")), 1)
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(lib + "/libkronavia_media.so: cannot open")) << "the reason names the file looked for";
+}
+
 // The single-instance check leaves no socket or lock file behind after the program ends.
 TEST_F(StartupRun, TheInstanceFilesGoWithTheProgram)
 {

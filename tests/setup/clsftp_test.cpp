@@ -1,6 +1,6 @@
 // clsFTP against a local FTP server (pyftpdlib, started for each test with its own
 // folder); skipped where python3-pyftpdlib is missing.
-#include "setup/clsftp.h"
+#include "setup/ftp/clsftp.h"
 #include "tests/tools/testenv.h"
 
 #include <QDir>

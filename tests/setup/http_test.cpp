@@ -1,6 +1,7 @@
 // The HTTP layer and the online test against a loopback server: the ExchangeHost setting,
 // what a request carries, the time-outs on the real clock, and the probe's limits.
 
+#include "platform/runtime/modules.h"
 #include "script/line_filter.h"
 #include "setup/http.h"
 #include "setup/online.h"
@@ -25,6 +26,46 @@ TEST(ExchangeHostTest, AcceptsOnlyAHostAndAnOptionalPort)
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsValidExchangeHost(QString::fromLatin1(c.value)), c.valid) << c.value;
+}
+
+TEST(ExchangeHostTest, TheLoopbackHostIsThisComputerInEveryWritingOfItsAddress)
+{
+    const struct {
+        const char *value;
+        bool loopback;
+    } cases[] = {
+        {"localhost", true},        {"LocalHost:8080", true},     {"127.0.0.1:80", true},
+        {"127.1", true},            {"127.3.4.5:8080", true},     {"[::1]:80", true},
+        {"[::ffff:127.0.0.1]", true}, {"[::ffff:7f00:1]", true},  {"files.example.org", false},
+        {"10.0.0.1", false},        {"128.0.0.1", false},         {"[::2]", false},
+        {"[::ffff:10.0.0.1]", false}, {"localhost.example.org", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsLoopbackHost(QString::fromLatin1(c.value)), c.loopback) << c.value;
+}
+
+// Without the network module (a copy of the program that lost it) every request fails
+// without reaching the server, the program counts as offline, and the user is told once.
+TEST_F(NetTest, WithoutTheNetworkModuleRequestsFailAndTheUserIsToldOnce)
+{
+    setSetting(QStringLiteral("ExchangeHost"), server.host());
+    plat::setModuleFolder(env.folder(QStringLiteral("lib")));
+    for (int request = 0; request < 2; ++request) {
+        HttpCall call;
+        call.url = ExchangeUrl(QStringLiteral("/test.html"));
+        const HttpOutcome out = HttpExchange(call);
+        EXPECT_FALSE(out.replied);
+        EXPECT_FALSE(out.succeeded());
+        EXPECT_TRUE(out.error.contains(QStringLiteral("no network module"))) << out.error.toStdString();
+    }
+    EXPECT_FALSE(IsOnline());
+    plat::setModuleFolder(QString());
+    EXPECT_TRUE(server.paths().isEmpty());
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_TRUE(env.answers.records()[0].request.text.startsWith(
+        QStringLiteral("Не удалось загрузить модуль libkronavia_net.so, нужный для связи с сервером:\n")))
+        << env.answers.records()[0].request.text.toStdString();
+    EXPECT_TRUE(IsOnline()) << "with the module the same server answers";
 }
 
 TEST_F(NetTest, NoUsableHostMeansOfflineWithoutAnyRequest)

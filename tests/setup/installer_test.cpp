@@ -513,13 +513,18 @@ TEST(InstalledCopy, LoadsOurLibrariesFromItsOwnFolder)
     const QMap<QString, QString> built = {{"kronav32", build + "/bin/kronav32"},
                                           {"Kronavru", build + "/bin/Kronavru"},
                                           {"libkronavia.so", build + "/lib/libkronavia.so"},
-                                          {"libblkcode32.so", build + "/blkcode/libblkcode32.so"}};
+                                          {"libblkcode32.so", build + "/blkcode/libblkcode32.so"},
+                                          {"libkronavia_media.so", build + "/lib/libkronavia_media.so"},
+                                          {"libkronavia_net.so", build + "/lib/libkronavia_net.so"},
+                                          {"libkronavia_print.so", build + "/lib/libkronavia_print.so"},
+                                          {"libkronavia_zip.so", build + "/lib/libkronavia_zip.so"}};
     const QStringList copied = RuntimeFileList();
     EXPECT_EQ(QSet<QString>(copied.begin(), copied.end()), QSet<QString>(built.keyBegin(), built.keyEnd()));
     QTemporaryDir lib;
     for (auto it = built.begin(); it != built.end(); ++it)
         ASSERT_TRUE(QFile::copy(it.value(), lib.filePath(it.key()))) << it.value().toStdString();
-    for (const char *program : {"kronav32", "Kronavru", "libkronavia.so"}) {
+    for (const char *program : {"kronav32", "Kronavru", "libkronavia.so", "libkronavia_media.so", "libkronavia_net.so",
+                                "libkronavia_print.so", "libkronavia_zip.so"}) {
         QProcess ldd;
         ldd.start("ldd", {lib.filePath(program)});
         ASSERT_TRUE(ldd.waitForFinished(30000));

@@ -3,6 +3,7 @@
 
 #include "services/journal_services.h"
 #include "journal/password.h"
+#include "platform/runtime/modules.h"
 #include "script/line_filter.h"
 #include "setup/journal_exchange.h"
 #include "setup/journal_zip.h"
@@ -56,6 +57,29 @@ int entryCount(const QString &path)
 }
 
 } // namespace
+
+// Without the zip module (a copy of the program that lost it) no archive is made or read,
+// a target file does not stay behind, and the user is told once.
+TEST_F(NetTest, WithoutTheZipModuleNoArchiveIsMadeOrReadAndTheUserIsToldOnce)
+{
+    const QString dir = env.folder(QStringLiteral("x"));
+    const QString archive = dir + QStringLiteral("/a.zip"), target = dir + QStringLiteral("/a.ini");
+    ASSERT_TRUE(ZipAddBytes(archive, "[A]\r\n", QStringLiteral("a.ini")));
+    env.writeFile(QStringLiteral("x/a.ini"), "old");
+    plat::setModuleFolder(env.folder(QStringLiteral("lib")));
+    EXPECT_FALSE(ZipAddBytes(dir + QStringLiteral("/b.zip"), "x", QStringLiteral("b.ini")));
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/b.zip")));
+    EXPECT_FALSE(ExtractExpectedEntry(archive, QStringLiteral("a.ini"), target, kJournalEntryLimit));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(ZipArchiveBytes({{QStringLiteral("word/document.xml"), "<w/>"}}).isEmpty());
+    plat::setModuleFolder(QString());
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_TRUE(env.answers.records()[0].request.text.startsWith(
+        QStringLiteral("Не удалось загрузить модуль libkronavia_zip.so, нужный для архивов zip:\n")))
+        << env.answers.records()[0].request.text.toStdString();
+    EXPECT_TRUE(ExtractExpectedEntry(archive, QStringLiteral("a.ini"), target, kJournalEntryLimit))
+        << "with the module the same archive reads";
+}
 
 TEST_F(NetTest, OnlyTheExpectedEntryComesOutOfAnArchive)
 {

@@ -2,8 +2,11 @@
 // at test time. No audio device is needed: playback still runs to its end on time.
 #include "platform/media/fxsnd.h"
 #include "platform/media/fxvid.h"
+#include "platform/runtime/messages.h"
+#include "platform/runtime/modules.h"
 #include "platform/runtime/runtime.h"
 #include "tests/platform/media/media_helpers.h"
+#include "tests/tools/testenv.h"
 #include "tests/tools/xvfb.h"
 
 #include <QCoreApplication>
@@ -106,6 +109,29 @@ TEST_F(QtMediaTest, UnloadableSoundGivesLengthZeroAndAnError)
         EXPECT_FALSE(snd.command(MediaCmd::PlayFrom));
         EXPECT_FALSE(plat::isPlayingMode(snd.mode()));
     }
+}
+
+// A copy of the program that lost its media module plays nothing and crashes on nothing:
+// every clip fails with the reason, and the user is told once which module is missing.
+TEST_F(QtMediaTest, WithoutTheMediaModuleEveryClipFailsAndTheUserIsToldOnce)
+{
+    testenv::Environment env;
+    plat::setModuleFolder(env.folder(QStringLiteral("lib")));
+    for (const QString &file : {s_wav, s_avi}) {
+        plat::FxSnd snd;
+        snd.setProp(SndProp::FileName, file);
+        EXPECT_FALSE(snd.command(MediaCmd::Open));
+        EXPECT_TRUE(snd.lastError().contains(QStringLiteral("no media module"))) << snd.lastError().toStdString();
+        EXPECT_FALSE(snd.command(MediaCmd::PlayFrom));
+        EXPECT_FALSE(plat::isPlayingMode(snd.mode()));
+    }
+    plat::setModuleFolder(QString());
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    const plat::MessageRequest &told = env.answers.records()[0].request;
+    EXPECT_TRUE(told.text.startsWith(
+        QStringLiteral("Не удалось загрузить модуль libkronavia_media.so, нужный для звука и видео:\n")))
+        << told.text.toStdString();
+    EXPECT_EQ(told.icon(), plat::vbCritical);
 }
 
 TEST_F(QtMediaTest, VideoReportsItsSizeAtOpenPlaysToItsEndAndNotifies)

@@ -1,4 +1,5 @@
 #include "platform/print/printer.h"
+#include "platform/runtime/modules.h"
 #include "tests/tools/testenv.h"
 
 #include <QDir>
@@ -36,6 +37,28 @@ protected:
     void TearDown() override { plat::setPrintFolder(QString()); }
     plat::Printer printer;
 };
+
+// Without the print module (a copy of the program that lost it) a document fails and
+// nothing is written; the page is still measured, and the user is told once.
+TEST_F(PrinterTest, WithoutThePrintModuleEveryDocumentFailsAndTheUserIsToldOnce)
+{
+    plat::setModuleFolder(env.folder(QStringLiteral("lib")));
+    for (int document = 0; document < 2; ++document) {
+        printer.Print(QStringLiteral("строка"));
+        EXPECT_TRUE(printer.Failed());
+        EXPECT_TRUE(printer.OutputFile().isEmpty());
+        EXPECT_GT(printer.ScaleWidth(), 0);
+        printer.EndDoc();
+        EXPECT_TRUE(plat::lastPrintFile().isEmpty());
+        EXPECT_FALSE(printer.Failed()) << "the next document tries again";
+    }
+    plat::setModuleFolder(QString());
+    EXPECT_EQ(QDir(env.folder(QStringLiteral("work"))).entryList(QDir::Files), QStringList());
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_TRUE(env.answers.records()[0].request.text.startsWith(
+        QStringLiteral("Не удалось загрузить модуль libkronavia_print.so, нужный для печати:\n")))
+        << env.answers.records()[0].request.text.toStdString();
+}
 
 TEST_F(PrinterTest, TwoPagesGoToAPdfInThePrintFolder)
 {

@@ -1,4 +1,4 @@
-#include "setup/clsftp.h"
+#include "setup/ftp/clsftp.h"
 
 #include "platform/forms/screen.h"
 

@@ -1,3 +1,5 @@
+// The media module (platform/runtime/modules.h): the back end on Qt Multimedia, the only
+// code of the program that uses it.
 #include "platform/media/mediabackend.h"
 
 #include "platform/runtime/runtime.h"
@@ -13,8 +15,6 @@
 #include <functional>
 
 namespace plat {
-
-std::unique_ptr<MediaBackend> makeFakeMediaBackend(); // fakemedia.cpp
 
 namespace {
 
@@ -49,7 +49,7 @@ void chooseGStreamer()
     (void)done;
 }
 
-// Also at load time of the program, so that nothing touching Qt Multimedia earlier (a
+// Also at load time of this module, so that nothing touching Qt Multimedia earlier (a
 // device list) fixes the choice first.
 const bool g_gstreamerChosen = (chooseGStreamer(), true);
 
@@ -207,11 +207,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<MediaBackend> makeMediaBackend(bool video)
-{
-    if (fakeMediaInstalled())
-        return makeFakeMediaBackend();
-    return std::make_unique<QtBackend>(video);
-}
-
 } // namespace plat
+
+extern "C" Q_DECL_EXPORT plat::MediaBackend *kronavMakeMediaBackend(bool video)
+{
+    return new plat::QtBackend(video);
+}

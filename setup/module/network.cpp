@@ -1,0 +1,186 @@
+// The network module (platform/runtime/modules.h): HTTP on QtNetwork and the system's word
+// on the network, the only code of the program that uses QtNetwork.
+#include "setup/http.h"
+
+#include "platform/runtime/runtime.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkInformation>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+namespace {
+
+bool statusIsSuccess(int status) { return status >= 200 && status < 300; }
+
+// Waits up to ms of real time for the reply to move; returns at once when it does.
+void waitForNetwork(QNetworkReply *reply, int ms)
+{
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(ms);
+    loop.exec();
+}
+
+} // namespace
+
+// One request to its end, a time-out or a cancel (HttpExchange has checked the address).
+extern "C" Q_DECL_EXPORT void kronavHttpExchange(const HttpCall &call, const QUrl &url, const HttpLimits &limits,
+                                                 HttpOutcome &out)
+{
+    static const bool proxySet = [] {
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        return true;
+    }();
+    Q_UNUSED(proxySet);
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("kronav32"));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Always from the server, also past a caching proxy.
+    request.setRawHeader("Cache-Control", "no-cache");
+    request.setRawHeader("Pragma", "no-cache");
+
+    QNetworkAccessManager manager;
+    manager.setCache(nullptr);
+    std::unique_ptr<QNetworkReply> reply;
+    if (call.method == "GET") {
+        reply.reset(manager.get(request));
+    } else {
+        if (!call.contentType.isEmpty())
+            request.setHeader(QNetworkRequest::ContentTypeHeader, call.contentType);
+        reply.reset(manager.sendCustomRequest(request, call.method, call.body));
+    }
+
+    // The network is read no further ahead than this while a block is handled.
+    reply->setReadBufferSize(256 * 1024);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastActivity = 0;
+    bool begun = false;
+    bool finished = false;
+    auto readStatus = [&] {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid()) {
+            out.status = status.toInt();
+            begun = true;
+            out.replied = true;
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
+        lastActivity = clock.elapsed();
+        readStatus();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] { lastActivity = clock.elapsed(); });
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, [&] { lastActivity = clock.elapsed(); });
+    QObject::connect(reply.get(), &QNetworkReply::finished, [&] { finished = true; });
+
+    // Hands over whole blocks, and at the end what is left; false to stop (a cancel, or
+    // more than the cap).
+    qint64 delivered = 0;
+    auto deliver = [&](bool all) {
+        if (!statusIsSuccess(out.status))
+            return true;
+        while (reply->bytesAvailable() >= kHttpBlockSize || (all && reply->bytesAvailable() > 0)) {
+            const QByteArray block = reply->read(kHttpBlockSize);
+            if (block.isEmpty())
+                break;
+            delivered += block.size();
+            if (call.maxBytes >= 0 && delivered > call.maxBytes) {
+                out.tooLarge = true;
+                return false;
+            }
+            if (call.onBlock && !call.onBlock(block))
+                return false;
+        }
+        return true;
+    };
+    auto declaredTooLarge = [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        return call.maxBytes >= 0 && statusIsSuccess(out.status) && length.isValid() &&
+               length.toLongLong() > call.maxBytes;
+    };
+    auto stop = [&] {
+        if (out.tooLarge)
+            out.error = QStringLiteral("more than %1 bytes").arg(call.maxBytes);
+        else
+            out.cancelled = true;
+    };
+
+    for (;;) {
+        if (finished) {
+            readStatus();
+            if (reply->error() == QNetworkReply::NoError && !deliver(true)) {
+                stop();
+                break;
+            }
+            out.complete = reply->error() == QNetworkReply::NoError;
+            if (!out.complete)
+                out.error = reply->errorString();
+            break;
+        }
+        if (begun) {
+            if (call.headersOnly)
+                break;
+            // A redirect goes on to its target; an error status brings nothing we use.
+            if (out.status < 200 || out.status >= 400) {
+                out.error = QStringLiteral("status %1").arg(out.status);
+                break;
+            }
+            if (declaredTooLarge()) {
+                out.tooLarge = true;
+                stop();
+                break;
+            }
+            if (!deliver(false)) {
+                stop();
+                break;
+            }
+        }
+        const qint64 now = clock.elapsed();
+        if (call.limitMs >= 0 && now >= call.limitMs) {
+            out.timedOut = true;
+            out.error = QStringLiteral("no answer within %1 ms").arg(call.limitMs);
+            break;
+        }
+        if (!begun && now - lastActivity >= limits.firstReplyMs) {
+            out.timedOut = true;
+            out.error = QStringLiteral("no reply within %1 ms").arg(limits.firstReplyMs);
+            break;
+        }
+        if (begun && now - lastActivity >= limits.stallMs) {
+            out.timedOut = true;
+            out.error = QStringLiteral("no data for %1 ms").arg(limits.stallMs);
+            break;
+        }
+        plat::DoEvents();
+        if (!finished && reply->bytesAvailable() < kHttpBlockSize)
+            waitForNetwork(reply.get(), 5);
+    }
+
+    if (!finished) {
+        QObject::disconnect(reply.get(), nullptr, nullptr, nullptr);
+        reply->abort();
+    }
+}
+
+extern "C" Q_DECL_EXPORT bool kronavSystemSaysDisconnected()
+{
+    static const bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    QNetworkInformation *info = loaded ? QNetworkInformation::instance() : nullptr;
+    return info && info->reachability() == QNetworkInformation::Reachability::Disconnected;
+}
