@@ -143,6 +143,19 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
     }
 
+    // Starts the window manager on this X server; the caller stops it.
+    bool startWindowManager(QProcess &manager, const QString &program)
+    {
+        manager.setProcessEnvironment(xEnvironment());
+        manager.setStandardOutputFile(QProcess::nullDevice());
+        manager.setStandardErrorFile(QProcess::nullDevice());
+        manager.start(program, {});
+        if (!manager.waitForStarted(5000))
+            return false;
+        QThread::msleep(1000); // it takes the screen over
+        return true;
+    }
+
     // True when the program ended by itself within the time.
     bool endsWithin(int ms) { return m_program.waitForFinished(ms); }
 
@@ -377,12 +390,7 @@ TEST_F(XKeysRun, EscClosesTheProtocolViewerAndThePanelUnderIt)
             continue;
         QProcess manager;
         if (withManager) {
-            manager.setProcessEnvironment(xEnvironment());
-            manager.setStandardOutputFile(QProcess::nullDevice());
-            manager.setStandardErrorFile(QProcess::nullDevice());
-            manager.start(openbox, {});
-            ASSERT_TRUE(manager.waitForStarted(5000));
-            QThread::msleep(1000);
+            ASSERT_TRUE(startWindowManager(manager, openbox));
         }
         const int run = withManager ? 2 : 1;
         freshStart(run);
@@ -463,12 +471,7 @@ TEST_F(XKeysRun, AfterTheWebLinkErrorBoxTheLecturePanelIsThereAndGoesOn)
             continue;
         QProcess manager;
         if (withManager) {
-            manager.setProcessEnvironment(xEnvironment());
-            manager.setStandardOutputFile(QProcess::nullDevice());
-            manager.setStandardErrorFile(QProcess::nullDevice());
-            manager.start(openbox, {});
-            ASSERT_TRUE(manager.waitForStarted(5000));
-            QThread::msleep(1000);
+            ASSERT_TRUE(startWindowManager(manager, openbox));
         }
         freshStart(withManager ? 2 : 1);
         m_trace.clear();
