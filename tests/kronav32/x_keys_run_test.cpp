@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QImage>
 
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -143,17 +144,32 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
     }
 
-    // Starts the window manager on this X server; the caller stops it.
-    bool startWindowManager(QProcess &manager, const QString &program)
+    // Runs `run` on this X server with no window manager, then under openbox where it is
+    // installed; a fatal failure in the first run ends the test.
+    void withAndWithoutWindowManager(const std::function<void(bool withManager)> &run)
     {
-        manager.setProcessEnvironment(xEnvironment());
-        manager.setStandardOutputFile(QProcess::nullDevice());
-        manager.setStandardErrorFile(QProcess::nullDevice());
-        manager.start(program, {});
-        if (!manager.waitForStarted(5000))
-            return false;
-        QThread::msleep(1000); // it takes the screen over
-        return true;
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        for (const bool withManager : {false, true}) {
+            SCOPED_TRACE(withManager ? "openbox" : "no window manager");
+            if (withManager && openbox.isEmpty())
+                continue;
+            QProcess manager;
+            if (withManager) {
+                manager.setProcessEnvironment(xEnvironment());
+                manager.setStandardOutputFile(QProcess::nullDevice());
+                manager.setStandardErrorFile(QProcess::nullDevice());
+                manager.start(openbox, {});
+                ASSERT_TRUE(manager.waitForStarted(5000));
+                QThread::msleep(1000); // it takes the screen over
+            }
+            run(withManager);
+            if (withManager) {
+                manager.terminate();
+                manager.waitForFinished(3000);
+            }
+            if (HasFatalFailure())
+                return;
+        }
     }
 
     // True when the program ended by itself within the time.
@@ -383,15 +399,7 @@ TEST_F(XKeysRun, EscClosesTheProtocolViewerAndThePanelUnderIt)
     QProcess copy;
     copy.start("cp", {"-r", QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
     ASSERT_TRUE(copy.waitForFinished(30000));
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    for (const bool withManager : {false, true}) {
-        SCOPED_TRACE(withManager ? "openbox" : "no window manager");
-        if (withManager && openbox.isEmpty())
-            continue;
-        QProcess manager;
-        if (withManager) {
-            ASSERT_TRUE(startWindowManager(manager, openbox));
-        }
+    withAndWithoutWindowManager([&](bool withManager) {
         const int run = withManager ? 2 : 1;
         freshStart(run);
         shell().WorkFolder = env.root() + QStringLiteral("/work%1").arg(run);
@@ -437,11 +445,7 @@ TEST_F(XKeysRun, EscClosesTheProtocolViewerAndThePanelUnderIt)
         EXPECT_EQ(visibleWindows(panelTitle), 0) << "the panel did not get the keyboard back";
         m_program.kill();
         m_program.waitForFinished(3000);
-        if (withManager) {
-            manager.terminate();
-            manager.waitForFinished(3000);
-        }
-    }
+    });
 }
 
 } // namespace
@@ -464,15 +468,7 @@ TEST_F(XKeysRun, AfterTheWebLinkErrorBoxTheLecturePanelIsThereAndGoesOn)
     copy.start("cp", {"-r", QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
     ASSERT_TRUE(copy.waitForFinished(30000));
     env.writeFile("course/main.scr", "Call \\P1\\P1\r\nStop\r\n");
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    for (const bool withManager : {false, true}) {
-        SCOPED_TRACE(withManager ? "openbox" : "no window manager");
-        if (withManager && openbox.isEmpty())
-            continue;
-        QProcess manager;
-        if (withManager) {
-            ASSERT_TRUE(startWindowManager(manager, openbox));
-        }
+    withAndWithoutWindowManager([&](bool withManager) {
         freshStart(withManager ? 2 : 1);
         m_trace.clear();
         startProgram(QStringLiteral("Pic3"), true);
@@ -516,11 +512,7 @@ TEST_F(XKeysRun, AfterTheWebLinkErrorBoxTheLecturePanelIsThereAndGoesOn)
             m_program.waitForFinished(3000);
         }
         EXPECT_TRUE(ended) << "the panel's click did not go on: " << m_trace.toStdString();
-        if (withManager) {
-            manager.terminate();
-            manager.waitForFinished(3000);
-        }
-    }
+    });
 }
 
 } // namespace
