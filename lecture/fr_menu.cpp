@@ -145,9 +145,14 @@ FR_MenuForm::FR_MenuForm() : plat::Form(plat::Form::Hosted)
     onResize = [this] {
         if (WindowState() == 1)
             return;
+        // A panel laid out while hidden has its size applied when it is next shown or
+        // drawn, whatever shows then: a legend or the label the lecture waits on stays
+        // over the screen raised here (else the pupil could not click it).
         if (FR_PhotoLoaded())
             FR_Photo().ZOrder(0);
         ZOrder(0);
+        if (FR_PhotoLoaded())
+            FR_Photo().raiseLegends();
     };
 }
 

@@ -143,6 +143,11 @@ void FR_PhotoForm::raiseScreen()
     // A paused lecture keeps its control panel over the screen.
     if (FR_MenuLoaded() && FR_Menu().Visible())
         FR_Menu().ZOrder(0);
+    raiseLegends();
+}
+
+void FR_PhotoForm::raiseLegends()
+{
     if (plat::Form *legend = lectureNeighbours().legendWindow; legend && legend->Visible())
         legend->ZOrder(0);
     if (FR_ExitForm *exit = FR_ExitIfLoaded(); exit && exit->Visible())

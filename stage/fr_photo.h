@@ -57,6 +57,9 @@ public:
     // Brings the lecture screen to the front with the legend windows and a shown control
     // panel still over it.
     void raiseScreen();
+    // Keeps the legend window and the label a lecture waits on over the screen and the
+    // panel, which have just been raised.
+    void raiseLegends();
 
     // Handlers (public: tests and the other stage parts call them as the events would).
     void PicE_MouseDown(int index, int button, int shift, double x, double y);

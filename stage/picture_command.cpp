@@ -80,7 +80,15 @@ void reveal(const PictureCommand &c)
     photo.raisePicture(label);
     if (s.LastPictureDeferred == 0) {
         label.setProp(plat::FxProp::CaptureState, 2);
-        label.setProp(plat::FxProp::CaptureState, 1);
+        // The screen as it is now becomes the old image of the slot's next transition. A
+        // slot that drew at once and still draws gets its Notify at the event pump below,
+        // which switches the draw off and drops that grab unused: a grab the size of the
+        // frame (the whole stage composed) is not taken for nothing then. The ground of
+        // back style 5 is a grab that stays.
+        const bool dropped = label.propInt(plat::FxProp::DrawSwitch) != 0 && !label.transitionRunning() &&
+                             label.propInt(plat::FxProp::BackStyle) != 5;
+        if (!dropped)
+            label.setProp(plat::FxProp::CaptureState, 1);
         label.setProp(plat::FxProp::CaptureMode, 1);
     }
     label.setVisible(true);
