@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QtEndian>
 
@@ -17,6 +18,9 @@ int u8(const QByteArray &d, int at) { return at < d.size() ? static_cast<unsigne
 int le16(const QByteArray &d, int at) { return u8(d, at) | (u8(d, at + 1) << 8); }
 int be16(const QByteArray &d, int at) { return (u8(d, at) << 8) | u8(d, at + 1); }
 uint32_t le32(const QByteArray &d, int at) { return uint32_t(le16(d, at)) | (uint32_t(le16(d, at + 2)) << 16); }
+
+// An icon directory whose first entry follows.
+bool isIcon(const QByteArray &d) { return d.size() > 22 && le16(d, 0) == 0 && le16(d, 2) == 1; }
 
 bool isPcx(const QByteArray &d)
 {
@@ -112,7 +116,7 @@ int headerColorDepth(const QByteArray &d)
         const int type = u8(d, 25);
         return u8(d, 24) * (type <= 6 ? channels[type] : 1);
     }
-    if (d.size() > 22 && le16(d, 0) == 0 && le16(d, 2) == 1) // icon directory, first entry
+    if (isIcon(d))
         return le16(d, 6 + 6) ? le16(d, 6 + 6) : 0;
     if (isPcx(d))
         return u8(d, 3) * u8(d, 65);
@@ -227,7 +231,7 @@ QImage decodePcx(const QByteArray &d, int *depthOut)
     return img;
 }
 
-PictureFile decodePicture(const QByteArray &data)
+PictureFile decodePicture(const QByteArray &data, QFile *file)
 {
     PictureFile pf;
     pf.fileSize = data.size();
@@ -235,7 +239,13 @@ PictureFile decodePicture(const QByteArray &data)
     QBuffer buffer;
     buffer.setData(body);
     buffer.open(QIODevice::ReadOnly);
-    QByteArray format = QImageReader::imageFormat(&buffer);
+    // An icon read from its own file goes by the file's suffix to the icon plug-in alone:
+    // from memory, its format named or not, Qt loads the image plug-ins one after another
+    // until one takes it (the start-up reads the course's icon before its first frame).
+    const bool iconFile = file && isIcon(data) &&
+                          QFileInfo(file->fileName()).suffix().compare(QLatin1String("ico"), Qt::CaseInsensitive) == 0 &&
+                          file->seek(0);
+    QByteArray format = iconFile ? QByteArrayLiteral("ico") : QImageReader::imageFormat(&buffer);
     if (format.isEmpty() && !isPcx(data)) {
         const qsizetype at = jpegStart(data);
         if (at > 0) { // a JPEG behind a header
@@ -255,7 +265,7 @@ PictureFile decodePicture(const QByteArray &data)
         if ((format == "jpeg" && !jpegComplete(body)) || (format == "bmp" && !bmpComplete(body))) {
             damaged = true;
         } else {
-            QImageReader reader(&buffer, format);
+            QImageReader reader(iconFile ? static_cast<QIODevice *>(file) : &buffer, iconFile ? QByteArray() : format);
             reader.setAutoTransform(false);
             // The size the header claims is checked before the decoder allocates for it.
             const QSize claimed = reader.size();
@@ -291,7 +301,7 @@ PictureFile loadPictureFile(const QString &path)
         pf.errorText = QStringLiteral("File not found");
         return pf;
     }
-    return decodePicture(f.readAll());
+    return decodePicture(f.readAll(), &f);
 }
 
 } // namespace plat

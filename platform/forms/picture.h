@@ -5,6 +5,7 @@
 // file that is cut short, empty or of no size gives an error and no picture at all.
 
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QString>
 
@@ -24,7 +25,9 @@ struct PictureFile {
 
 PictureFile loadPictureFile(const QString &path);
 // Decodes the bytes of a picture file (any size, any content: never more than an error).
-PictureFile decodePicture(const QByteArray &data);
+// `file`, when given, is the open file they were read from: an icon is then read from it
+// by its suffix, which loads Qt's icon plug-in alone.
+PictureFile decodePicture(const QByteArray &data, QFile *file = nullptr);
 
 // The largest picture side any reader accepts.
 constexpr int kMaxPictureSide = 16384;

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -80,6 +81,49 @@ TEST(HostilePictures, QtReadersRefuseAHugeClaimedSize)
         const plat::PictureFile pf = plat::decodePicture(claimingHuge(format));
         EXPECT_EQ(pf.error, plat::kPictureDamaged);
         EXPECT_TRUE(pf.image.isNull());
+    }
+}
+
+// An icon read from its file, by its suffix or, under another name, by its content; cut
+// short it is damaged, and a picture of another kind named like an icon still decodes.
+TEST(PictureFiles, IconsDecodeWhateverTheirName)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(QColor(20, 200, 40));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "ICO"));
+    const QByteArray icon = buffer.data();
+    buffer.close();
+    buffer.setData(QByteArray());
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "BMP"));
+    const QByteArray bmp = buffer.data();
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        int error;
+    };
+    const Case cases[] = {{"Ico.Ico", icon, 0},
+                          {"icon.bin", icon, 0},
+                          {"short.ico", icon.left(40), plat::kPictureDamaged},
+                          {"really-a-bmp.ico", bmp, 0}};
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(dir.filePath(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        const plat::PictureFile pf = plat::loadPictureFile(f.fileName());
+        EXPECT_EQ(pf.error, c.error) << pf.errorText.toStdString();
+        EXPECT_EQ(pf.fileSize, c.bytes.size());
+        if (c.error == 0) {
+            ASSERT_EQ(pf.image.size(), QSize(16, 16));
+            EXPECT_EQ(QColor(pf.image.pixel(8, 8)), QColor(20, 200, 40));
+        } else {
+            EXPECT_TRUE(pf.image.isNull());
+        }
     }
 }
 
