@@ -19,6 +19,7 @@ PACKAGES=(
   x11-apps  # xwd: the literature window's first-opening test reads the real X screen
   openbox  # a window manager: screen tests on a real X display run with one as well as without
   x11-xserver-utils  # xrandr: the display-mode test reads the X screen size back
+  x11-utils  # xwininfo: screen tests find which window stands on top under a window manager's frames
   libxrandr-dev  # the start program lists and switches the display modes through XRandR
   libacl1-dev acl  # the start program grants the local accounts rights on USERS (POSIX ACLs); getfacl in tests
   ripgrep  # the full-text search benchmark compares itself with rg

@@ -101,12 +101,14 @@ bool holdsKeyboard(const Form &form)
 } // namespace
 
 // A window of its own that closed held the keyboard: the window under it takes it back
-// (the one it was opened over, else its owner, else the host). Without a window manager
-// nobody else does, and the X server leaves the keys with whatever lies under the pointer
-// or with no window at all.
+// (a modal window still up, which blocks the rest; else the one it was opened over, else
+// its owner, else the host). Without a window manager nobody else does, and the X server
+// leaves the keys with whatever lies under the pointer or with no window at all.
 void giveKeyboardBackFrom(const Form &closed)
 {
-    QWidget *next = closed.m_openedOver;
+    QWidget *next = QApplication::activeModalWidget();
+    if (!next || !next->isVisible())
+        next = closed.m_openedOver;
     if (!next || !next->isVisible())
         next = closed.parentWidget() ? closed.parentWidget()->window() : nullptr;
     if ((!next || !next->isVisible()) && hostExists() && host().isVisible())
@@ -266,10 +268,17 @@ void Form::setVisible(bool on)
 
 void Form::Show(int modal)
 {
+    const bool modalWindow = modal && m_kind == Windowed && !isVisible();
     if (m_kind == Windowed && !isVisible()) {
         QWidget *under = QApplication::activeWindow();
         m_openedOver = under != this ? under : nullptr;
     }
+    // A modal form blocks every other window of the program until it closes, as a dialog
+    // does: clicks outside it do nothing and the keyboard stays in it, so the lecture and
+    // the scripts waiting under it cannot run on. A window manager, told the form is
+    // modal, keeps it above the full-screen host when the host is clicked.
+    if (modalWindow)
+        setWindowModality(Qt::ApplicationModal);
     setVisible(true);
     raise();
     if (m_kind == Windowed)
@@ -286,6 +295,9 @@ void Form::Show(int modal)
     if (modal) {
         QPointer<Form> self(this);
         waitUntil([&] { return !self || self->isHidden(); });
+        // Shown again later without modality, it blocks nothing.
+        if (self && modalWindow)
+            self->setWindowModality(Qt::NonModal);
     }
 }
 

@@ -80,7 +80,9 @@ public:
     // False when the handler cancelled.
     static bool Unload(Form *form);
 
-    // Shows the form above its siblings (modal 1: polls until it is hidden again).
+    // Shows the form above its siblings (modal 1: polls until it is hidden again; a
+    // window of its own shown so blocks clicks and keys to every other window of the
+    // program meanwhile, and the newest such window is the one that works).
     void Show(int modal = 0);
     void Hide();
     bool Visible() const { return !isHidden(); }

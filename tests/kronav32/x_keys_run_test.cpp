@@ -144,6 +144,44 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
     }
 
+    // Whether window `id` stands on top at its middle: the window under the pointer moved
+    // there is it, or the frame a window manager put round it.
+    bool onTopAtItsMiddle(const QString &id)
+    {
+        const auto run = [this](const QString &program, const QStringList &args) {
+            QProcess p;
+            p.setProcessEnvironment(xEnvironment());
+            p.start(program, args);
+            p.waitForFinished(10000);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        int x = 0, y = 0, w = 0, h = 0;
+        for (const QString &line : run(m_xdotool, {"getwindowgeometry", "--shell", id}).split(u'\n')) {
+            const QString key = line.section(u'=', 0, 0);
+            const int value = line.section(u'=', 1).toInt();
+            if (key == QLatin1String("X"))
+                x = value;
+            else if (key == QLatin1String("Y"))
+                y = value;
+            else if (key == QLatin1String("WIDTH"))
+                w = value;
+            else if (key == QLatin1String("HEIGHT"))
+                h = value;
+        }
+        xdotool({"mousemove", QString::number(x + w / 2), QString::number(y + h / 2)});
+        QString under;
+        for (const QString &line : run(m_xdotool, {"getmouselocation", "--shell"}).split(u'\n'))
+            if (line.startsWith(QLatin1String("WINDOW=")))
+                under = line.section(u'=', 1).trimmed();
+        if (under.isEmpty())
+            return false;
+        if (under == id)
+            return true;
+        const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+        const QString hex = QStringLiteral("0x") + QString::number(id.toULong(), 16) + u' ';
+        return !xwininfo.isEmpty() && run(xwininfo, {"-tree", "-id", under}).contains(hex);
+    }
+
     // Runs `run` on this X server with no window manager, then under openbox where it is
     // installed; a fatal failure in the first run ends the test.
     void withAndWithoutWindowManager(const std::function<void(bool withManager)> &run)
@@ -443,6 +481,102 @@ TEST_F(XKeysRun, EscClosesTheProtocolViewerAndThePanelUnderIt)
         while (t.elapsed() < 10000 && visibleWindows(panelTitle) > 0)
             QThread::msleep(200);
         EXPECT_EQ(visibleWindows(panelTitle), 0) << "the panel did not get the keyboard back";
+        m_program.kill();
+        m_program.waitForFinished(3000);
+    });
+}
+
+// Samples (every 8th pixel) that are white.
+int whitePixels(const QImage &img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); y += 8)
+        for (int x = 0; x < img.width(); x += 8)
+            n += (img.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+    return n;
+}
+
+// A first pupil's registration form is modal: with no window manager and, where openbox
+// is installed, with one, a click on the classroom outside it does nothing (the lecture
+// under it does not pause) and the keys stay in the form: typing shows in it, Esc closes
+// it and the journal stands drawn; the next Esc leaves the journal for the classroom.
+TEST_F(XKeysRun, TheRegistrationFormKeepsClicksAndKeysFromTheClassroomUnderIt)
+{
+    const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+    if (xwd.isEmpty())
+        GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
+    QProcess copy;
+    copy.start("cp", {"-r", QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
+    ASSERT_TRUE(copy.waitForFinished(30000));
+    const QString formTitle = QStringLiteral("Регистрация пользователя");
+    const auto readTrace = [&] {
+        m_program.waitForReadyRead(100);
+        m_trace += QString::fromUtf8(m_program.readAllStandardError());
+    };
+    withAndWithoutWindowManager([&](bool withManager) {
+        const QString wm = withManager ? QStringLiteral("_wm") : QString();
+        freshStart(withManager ? 2 : 1);
+        m_trace.clear();
+        startProgram(QStringLiteral("Klass"), true);
+        QThread::msleep(1500); // the classroom's entrance transition
+        xdotool({"mousemove", "808", "816", "click", "1"});
+        ASSERT_TRUE(windowShows(QStringLiteral("Кронавия"), 20000)) << "no hint box";
+        QThread::msleep(700);
+        xdotool({"key", "Return"});
+        ASSERT_TRUE(windowShows(formTitle, 20000)) << "no registration form";
+        QThread::msleep(700);
+        const QString form = windowOf(formTitle);
+        ASSERT_FALSE(form.isEmpty());
+        readTrace();
+        const qsizetype traceAtForm = m_trace.size();
+
+        // The classroom outside the form.
+        xdotool({"mousemove", "300", "180", "click", "1"});
+        QThread::msleep(1500);
+        testenv::grabScreen(xEnvironment(), xwd)
+            .save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_registration_clicked_outside%1.png").arg(wm));
+        EXPECT_EQ(visibleWindows(formTitle), 1) << "the click outside took the registration form away";
+        // The form stays on top, where the pupil sees it: the window under the pointer at
+        // its middle is the form (a window manager raises the clicked classroom).
+        EXPECT_TRUE(onTopAtItsMiddle(form)) << "the registration form went under the classroom";
+        // The form's own place on the screen, as shown there (whatever lies over it).
+        const QImage before = testenv::grabWindow(xEnvironment(), xwd, form);
+        xdotool({"type", "--delay", "50", "WWW"});
+        QThread::msleep(700);
+        const QImage typed = testenv::grabWindow(xEnvironment(), xwd, form);
+        typed.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_registration_typed%1.png").arg(wm));
+        ASSERT_FALSE(before.isNull());
+        ASSERT_EQ(before.size(), typed.size());
+        // Three bold capitals are far more than a blinking caret.
+        EXPECT_GT(changedPixels(before, typed), 150) << "after the click outside, the typing did not reach the form";
+
+        xdotool({"key", "Escape"});
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && visibleWindows(formTitle) > 0)
+            QThread::msleep(200);
+        EXPECT_EQ(visibleWindows(formTitle), 0) << "Esc did not reach the registration form";
+        QThread::msleep(1500);
+        const QImage journal = testenv::grabScreen(xEnvironment(), xwd);
+        journal.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_registration_closed%1.png").arg(wm));
+        ASSERT_FALSE(journal.isNull());
+        EXPECT_LT(whitePixels(journal), (kScreenWidth / 8) * (kScreenHeight / 8) / 4) << "a white journal";
+        EXPECT_GT(litPixels(journal), (kScreenWidth / 8) * (kScreenHeight / 8) * 6 / 10) << "no journal drawn";
+        readTrace();
+        // The scripts under the form waited for it: the journal's own script is still on.
+        EXPECT_FALSE(m_trace.mid(traceAtForm).contains(QStringLiteral("kronav commands: End")))
+            << m_trace.mid(traceAtForm).toStdString();
+
+        // The journal has the keyboard back: Esc leaves it and the classroom comes again.
+        xdotool({"key", "Escape"});
+        t.restart();
+        bool classroom = false;
+        while (!classroom && t.elapsed() < 20000 && m_program.state() == QProcess::Running) {
+            readTrace();
+            classroom = m_trace.mid(traceAtForm).contains(QStringLiteral("kronav commands: Klass"));
+        }
+        EXPECT_TRUE(classroom) << "Esc did not lead from the journal back to the classroom: "
+                               << m_trace.mid(traceAtForm).toStdString();
         m_program.kill();
         m_program.waitForFinished(3000);
     });

@@ -83,12 +83,12 @@ private:
     QString m_display;
 };
 
-// The whole screen as xwd gives it (32-bit pixels), or a null image.
-inline QImage grabScreen(const QProcessEnvironment &x, const QString &xwd)
+// What xwd gives with `args` (32-bit pixels), or a null image.
+inline QImage grabWithXwd(const QProcessEnvironment &x, const QString &xwd, const QStringList &args)
 {
     QProcess p;
     p.setProcessEnvironment(x);
-    p.start(xwd, {"-root", "-silent"});
+    p.start(xwd, args);
     if (!p.waitForFinished(10000))
         return QImage();
     const QByteArray d = p.readAllStandardOutput();
@@ -104,6 +104,19 @@ inline QImage grabScreen(const QProcessEnvironment &x, const QString &xwd)
     for (quint32 y = 0; y < height; ++y)
         memcpy(img.scanLine(int(y)), d.constData() + start + qsizetype(line) * y, width * 4);
     return img;
+}
+
+// The whole screen as xwd gives it, or a null image. Under a window manager that frames
+// windows xwd may give a screen of mixed visuals in another layout: a null image.
+inline QImage grabScreen(const QProcessEnvironment &x, const QString &xwd)
+{
+    return grabWithXwd(x, xwd, {"-root", "-silent"});
+}
+
+// One window's pixels as the screen shows them (no frame), or a null image.
+inline QImage grabWindow(const QProcessEnvironment &x, const QString &xwd, const QString &id)
+{
+    return grabWithXwd(x, xwd, {"-id", id, "-silent"});
 }
 
 } // namespace testenv

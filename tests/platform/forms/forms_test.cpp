@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -345,6 +346,8 @@ TEST_F(FormsTest, ImageWithoutPictureIsAClickZoneWithCustomPointer)
     EXPECT_EQ(button, plat::vbRightButton);
     EXPECT_EQ(x, 150);
     EXPECT_EQ(y, 300);
+    // QTest remembers a button held down for the clicks of later tests.
+    QTest::mouseRelease(&zone, Qt::RightButton, {}, QPoint(10, 20));
     EXPECT_EQ(zone.cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(zone.MousePointer(), 99);
 }
@@ -468,9 +471,110 @@ TEST_F(FormsTest, KeysReachTheActiveFormWhenTheFocusedOneWentAway)
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(keys, (QStringList{QStringLiteral("below 115"), QStringLiteral("below 27")}));
     EXPECT_EQ(plat::host().focusWidget(), &below);
-    // A disabled form is passed over.
+    // A disabled form is passed over: the key is a stray one (the lecture's handler, which
+    // the program wires at start, would end the program here; a recording one stands in).
+    QStringList stray;
+    plat::setStrayKeyHandler([&](int code) { stray << QStringLiteral("stray %1").arg(code); });
     below.setEnabled(false);
     plat::host().setFocus();
     QTest::keyClick(window, Qt::Key_F4);
+    plat::setStrayKeyHandler(nullptr);
     EXPECT_EQ(keys.size(), 2);
+    EXPECT_EQ(stray, QStringList{QStringLiteral("stray 115")});
+}
+
+namespace {
+
+// A click at the middle of a control, as the window system delivers it to the window the
+// control lies in (so it meets whatever blocks that window).
+void clickAsTheScreenDoes(QWidget &control)
+{
+    QWindow *window = control.window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, control.mapTo(control.window(), control.rect().center()));
+}
+
+// A key as the keyboard delivers it: to the window that has the keyboard.
+void typeAsTheKeyboardDoes(char key)
+{
+    QWindow *window = QGuiApplication::focusWindow();
+    ASSERT_NE(window, nullptr);
+    QTest::keyClick(window, key);
+}
+
+// A window of its own with a button and a box, in its place on the screen.
+struct Dialog {
+    explicit Dialog(double left) : box(&form), button(&form)
+    {
+        form.Move(left, 1500, 4500, 3000);
+        box.Move(300, 300, 3000, 400);
+        button.Move(300, 1200, 1500, 400);
+    }
+    plat::Form form{plat::Form::Windowed};
+    plat::TextBox box; // first: it takes the keyboard when the form opens
+    plat::CommandButton button;
+};
+
+} // namespace
+
+// A form shown modally takes the program's input until it closes: a click on a control of
+// the lecture screen under it does nothing, a key sent to that screen goes nowhere, and
+// the keyboard stays in the modal form; when it closes, the screen takes clicks again.
+TEST_F(FormsTest, AModalFormKeepsClicksAndKeysFromTheFormsUnderIt)
+{
+    plat::Form below;
+    below.Move(0, 0, 15000, 11000);
+    plat::CommandButton belowButton(&below);
+    belowButton.Move(300, 6000, 1500, 400);
+    below.setKeyPreview(true);
+    QStringList events;
+    belowButton.onClick = [&] { events << QStringLiteral("below clicked"); };
+    below.onKeyDown = [&](int &code, int) { events << QStringLiteral("below key %1").arg(code); };
+    below.Show();
+    plat::host().activateWindow();
+
+    Dialog dialog(1500);
+    dialog.button.onClick = [&] { events << QStringLiteral("dialog clicked"); };
+    QTimer::singleShot(0, [&] {
+        clickAsTheScreenDoes(belowButton);
+        QTest::keyClick(plat::host().windowHandle(), Qt::Key_Escape);
+        typeAsTheKeyboardDoes('w');
+        clickAsTheScreenDoes(dialog.button);
+        dialog.form.Hide();
+    });
+    dialog.form.Show(1);
+    EXPECT_EQ(events, QStringList{QStringLiteral("dialog clicked")});
+    EXPECT_EQ(dialog.box.Text(), QStringLiteral("w"));
+
+    clickAsTheScreenDoes(belowButton);
+    EXPECT_EQ(events.last(), QStringLiteral("below clicked"));
+}
+
+// Modal forms opened one over the other: the newest takes the clicks and the keys, the
+// one under it none until the newest closes.
+TEST_F(FormsTest, OfModalFormsOneOverTheOtherTheNewestWorks)
+{
+    plat::Form below;
+    below.Show();
+    Dialog outer(1500), inner(7500);
+    QStringList events;
+    outer.button.onClick = [&] { events << QStringLiteral("outer clicked"); };
+    inner.button.onClick = [&] { events << QStringLiteral("inner clicked"); };
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            clickAsTheScreenDoes(outer.button);
+            typeAsTheKeyboardDoes('i');
+            clickAsTheScreenDoes(inner.button);
+            inner.form.Hide();
+        });
+        inner.form.Show(1);
+        QCoreApplication::processEvents(); // the window system hands the keyboard back
+        typeAsTheKeyboardDoes('o');
+        clickAsTheScreenDoes(outer.button);
+        outer.form.Hide();
+    });
+    outer.form.Show(1);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("inner clicked"), QStringLiteral("outer clicked")}));
+    EXPECT_EQ(inner.box.Text(), QStringLiteral("i"));
+    EXPECT_EQ(outer.box.Text(), QStringLiteral("o"));
 }
