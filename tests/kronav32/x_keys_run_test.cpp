@@ -144,6 +144,23 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
     }
 
+    void copyDemoCourse()
+    {
+        QProcess copy;
+        copy.start("cp", {"-r", QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
+        ASSERT_TRUE(copy.waitForFinished(30000));
+    }
+
+    // In the demo's classroom a first pupil clicks the journal zone (at 1280 x 1024, scale
+    // 2): the box that points to the registration comes.
+    void clickTheJournalZoneUpToTheHint()
+    {
+        QThread::msleep(1500); // the classroom's entrance transition
+        xdotool({"mousemove", "808", "816", "click", "1"});
+        ASSERT_TRUE(windowShows(QStringLiteral("Кронавия"), 20000)) << "no hint box";
+        QThread::msleep(700);
+    }
+
     // Whether window `id` stands on top at its middle: the window under the pointer moved
     // there is it, or the frame a window manager put round it.
     bool onTopAtItsMiddle(const QString &id)
@@ -333,16 +350,10 @@ TEST_F(XKeysRun, TheJournalsFirstBoxesStandOverTheClassroomAndTakeTheKeyboard)
     const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
     if (xwd.isEmpty())
         GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
-    QProcess copy;
-    copy.start("cp", {"-r", QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
-    ASSERT_TRUE(copy.waitForFinished(30000));
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
     freshStart(1);
     startProgram(QStringLiteral("Klass"), true);
-    QThread::msleep(1500); // the classroom's entrance transition
-    // The journal zone of the classroom at 1280 x 1024 (scale 2).
-    xdotool({"mousemove", "808", "816", "click", "1"});
-    ASSERT_TRUE(windowShows(QStringLiteral("Кронавия"), 20000)) << "no hint box";
-    QThread::msleep(700);
+    ASSERT_NO_FATAL_FAILURE(clickTheJournalZoneUpToTheHint());
     const QImage hint = testenv::grabScreen(xEnvironment(), xwd);
     hint.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_hint.png"));
     // The box covers a small part; the classroom lights most of the rest.
@@ -505,9 +516,7 @@ TEST_F(XKeysRun, TheRegistrationFormKeepsClicksAndKeysFromTheClassroomUnderIt)
     const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
     if (xwd.isEmpty())
         GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
-    QProcess copy;
-    copy.start("cp", {"-r", QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
-    ASSERT_TRUE(copy.waitForFinished(30000));
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
     const QString formTitle = QStringLiteral("Регистрация пользователя");
     const auto readTrace = [&] {
         m_program.waitForReadyRead(100);
@@ -518,10 +527,7 @@ TEST_F(XKeysRun, TheRegistrationFormKeepsClicksAndKeysFromTheClassroomUnderIt)
         freshStart(withManager ? 2 : 1);
         m_trace.clear();
         startProgram(QStringLiteral("Klass"), true);
-        QThread::msleep(1500); // the classroom's entrance transition
-        xdotool({"mousemove", "808", "816", "click", "1"});
-        ASSERT_TRUE(windowShows(QStringLiteral("Кронавия"), 20000)) << "no hint box";
-        QThread::msleep(700);
+        ASSERT_NO_FATAL_FAILURE(clickTheJournalZoneUpToTheHint());
         xdotool({"key", "Return"});
         ASSERT_TRUE(windowShows(formTitle, 20000)) << "no registration form";
         QThread::msleep(700);
