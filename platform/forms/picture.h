@@ -5,9 +5,10 @@
 // file that is cut short, empty or of no size gives an error and no picture at all.
 
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QString>
+
+class QFile;
 
 namespace plat {
 
