@@ -205,8 +205,11 @@ QRegion FxLabel::refreshRegion() const
 void FxLabel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_frames)
-        finish(kEndLater); // the frames were made for the old size; a resize is no place for Notify
+    // The frames were made for the old size; a resize is no place for Notify. A label
+    // resized while hidden gets its resize event only when it is shown, which is when a
+    // transition starts: one of the size the frames have leaves the transition playing.
+    if (m_frames && event->size() != m_frames->from().size())
+        finish(kEndLater);
     if (drawing())
         redraw();
     noteOpaque();

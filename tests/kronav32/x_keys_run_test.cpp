@@ -656,3 +656,57 @@ TEST_F(XKeysRun, AfterTheWebLinkErrorBoxTheLecturePanelIsThereAndGoesOn)
 }
 
 } // namespace
+
+// Where a row of the screen shows the colour: its first and last column, or -1 both.
+std::pair<int, int> columnsOfColour(const QImage &img, int y, const std::function<bool(QColor)> &is)
+{
+    int first = -1, last = -1;
+    for (int x = 0; y < img.height() && x < img.width(); ++x)
+        if (is(img.pixelColor(x, y))) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    return {first, last};
+}
+
+// A picture with the transition "left to right" is revealed from its left edge over the
+// seconds its speed gives, as the screen shows it, not drawn whole at once: the slot,
+// sized while hidden, is shown as the transition starts.
+TEST_F(XKeysRun, APictureComesInFromItsLeftEdgeWhileItsTransitionPlays)
+{
+    const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+    if (xwd.isEmpty())
+        GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
+    freshStart(1);
+    QImage ground(640, 480, QImage::Format_RGB32);
+    ground.fill(QColor(0, 0, 200));
+    ASSERT_TRUE(ground.save(course + "/bg.jpg"));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(QColor(250, 250, 0));
+    ASSERT_TRUE(picture.save(course + "/m.jpg"));
+    env.writeFile("course/main.scr", "Phon \\bg.jpg\r\nPic1 \\m.jpg,,100,50,1,60\r\nPause 60\r\n");
+    startProgram(QStringLiteral("Pic1"));
+    // At scale 2 the picture spans columns 200 to 799 at the frame's row 300; the wipe
+    // crosses the frame in several seconds.
+    const auto yellow = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() < 100; };
+    bool part = false, whole = false;
+    QElapsedTimer t;
+    t.start();
+    while (!whole && t.elapsed() < 60000) {
+        const QImage shot = testenv::grabScreen(xEnvironment(), xwd);
+        const auto [first, last] = columnsOfColour(shot, 300, yellow);
+        if (first >= 0 && last < 780) {
+            if (!part)
+                shot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_transition_part.png"));
+            part = true;
+            EXPECT_LE(first, 210) << "the picture comes in from elsewhere than its left edge";
+            // Right of the part shown, the ground still shows.
+            const QColor beyond = shot.pixelColor(std::min(last + 15, 790), 300);
+            EXPECT_GT(beyond.blue(), 150) << "beyond the part shown: " << beyond.name().toStdString();
+        }
+        whole = first >= 0 && first <= 210 && last >= 790;
+    }
+    EXPECT_TRUE(whole) << "the picture never came whole";
+    EXPECT_TRUE(part) << "the picture came whole at once: no part of its transition was seen";
+}
