@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QResizeEvent>
 
 namespace plat {
 
@@ -98,8 +99,18 @@ Form *ControlBase::form() const
 void ControlBase::applyGeometry()
 {
     m_applying = true;
+    const QSize was = m_self->size();
     m_self->setGeometry(placedRect());
     m_applying = false;
+    // Qt tells a hidden widget of its new size only when it is next shown, drawn or
+    // grabbed, and its resize handler then runs in the middle of whatever does that (a
+    // panel's raised the lecture screen over a window being opened; a slot's ended the
+    // transition it was shown for). A control or form hears of its new size as it gets it.
+    if (m_self->testAttribute(Qt::WA_PendingResizeEvent) && m_self->size() != was) {
+        m_self->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent resized(m_self->size(), was);
+        QCoreApplication::sendEvent(m_self, &resized);
+    }
     geometryApplied();
 }
 

@@ -710,3 +710,87 @@ TEST_F(XKeysRun, APictureComesInFromItsLeftEdgeWhileItsTransitionPlays)
     EXPECT_TRUE(whole) << "the picture never came whole";
     EXPECT_TRUE(part) << "the picture came whole at once: no part of its transition was seen";
 }
+// Pixels of the dark text of a list's lines on its light ground in the row band y..y+h
+// between columns x0 and x1, sampled every 2nd pixel.
+int darkPixels(const QImage &img, int x0, int x1, int y, int h)
+{
+    int n = 0;
+    for (int yy = y; yy < y + h && yy < img.height(); yy += 2)
+        for (int x = x0; x < x1 && x < img.width(); x += 2)
+            n += qGray(img.pixel(x, yy)) < 60;
+    return n;
+}
+
+// The search's hits opened one after another, as a pupil does: a hit in a lecture text
+// opens its viewer and Esc comes back to the list; a hit in a document then opens the
+// document window over the screen (not a black screen: the control panel, laid out while
+// hidden, once raised the lecture screen over it when the window grabbed the screen), and
+// Esc comes back to the list again.
+TEST_F(XKeysRun, TheSearchsHitsOpenTheTextViewerAndThenTheDocumentAndComeBack)
+{
+    const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+    const QString xmodmap = QStandardPaths::findExecutable(QStringLiteral("xmodmap"));
+    if (xwd.isEmpty() || xmodmap.isEmpty())
+        GTEST_SKIP() << "xwd or xmodmap is not installed (scripts/install-deps.sh brings x11-apps and x11-xserver-utils)";
+    // The Cyrillic letters get keys of their own before the program starts: typed through
+    // keys remapped on the fly, a letter is now and then lost on a busy machine.
+    const QStringList letters{"Cyrillic_ya", "Cyrillic_er", "Cyrillic_em", "Cyrillic_a", "Cyrillic_ka"};
+    QStringList map;
+    for (int i = 0; i < letters.size(); ++i)
+        map << "-e" << QStringLiteral("keycode %1 = %2").arg(200 + i).arg(letters[i]);
+    QProcess keys;
+    keys.setProcessEnvironment(xEnvironment());
+    keys.start(xmodmap, map);
+    ASSERT_TRUE(keys.waitForFinished(10000));
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
+    freshStart(1);
+    env.writeFile("course/main.scr", "Find\r\n");
+    startProgram(QStringLiteral("Find"));
+    const auto grab = [&] { return testenv::grabScreen(xEnvironment(), xwd); };
+    // The hit list at 1280 x 1024: its first two lines' bands, left part.
+    constexpr int kListLeft = 85, kListRight = 520, kFirstLine = 272, kSecondLine = 302, kLine = 24;
+    const auto screenWhere = [&](const std::function<bool(const QImage &)> &holds, int ms) {
+        QElapsedTimer t;
+        t.start();
+        QImage shot;
+        do {
+            shot = grab();
+            if (!shot.isNull() && holds(shot))
+                return shot;
+            QThread::msleep(100);
+        } while (t.elapsed() < ms);
+        return QImage();
+    };
+    const auto traceReaches = [&](const QString &line, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!m_trace.contains(line) && t.elapsed() < ms && m_program.state() == QProcess::Running) {
+            m_program.waitForReadyRead(100);
+            m_trace += QString::fromUtf8(m_program.readAllStandardError());
+        }
+        return m_trace.contains(line);
+    };
+    xdotool({"key", "--delay", "100", "Cyrillic_ya", "Cyrillic_er", "Cyrillic_em", "Cyrillic_a", "Cyrillic_er",
+             "Cyrillic_ka", "asterisk", "Return"});
+    // "ярмарк*": a text item of § 1 first, then documents 2 and 3 of § 1.
+    // The list shows its lines when three lines' bands hold dark text (one of them may be
+    // the selected line, light on dark); a window over it shows no such text there.
+    const auto listShown = [&](const QImage &s) { return darkPixels(s, kListLeft, kListRight, kFirstLine, 3 * kLine + 6) > 300; };
+    const QImage list = screenWhere(listShown, 30000);
+    ASSERT_FALSE(list.isNull()) << "no hits listed";
+    xdotool({"mousemove", "313", QString::number(kFirstLine + kLine / 2), "click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: ViewPar"), 30000)) << m_trace.toStdString();
+    ASSERT_FALSE(screenWhere([&](const QImage &s) { return !listShown(s); }, 30000).isNull())
+        << "the text viewer did not come over the list";
+    xdotool({"key", "Escape"});
+    ASSERT_FALSE(screenWhere(listShown, 30000).isNull())
+        << "Esc did not bring the hit list back";
+    xdotool({"mousemove", "313", QString::number(kSecondLine + kLine / 2), "click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Doc \"\\P1\\Doc.txt,2;\""), 30000)) << m_trace.toStdString();
+    const QImage doc = screenWhere([](const QImage &s) { return pagePixels(s) > 1500; }, 30000);
+    grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_search_document.png"));
+    ASSERT_FALSE(doc.isNull()) << "the document hit shows no document's pages";
+    xdotool({"key", "Escape"});
+    EXPECT_FALSE(screenWhere(listShown, 30000).isNull())
+        << "Esc on the document did not bring the hit list back";
+}
