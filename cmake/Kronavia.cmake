@@ -128,10 +128,20 @@ function(kron_add_tests prefix)
         set(pch_owner ${exe})
       endif()
     endif()
+    # Labels for a part of the suite: "x" runs programs on an X server of its own,
+    # "run" runs programs as children and waits in real time, "unit" is the rest (about a
+    # minute in all: ctest -L unit).
+    if(name MATCHES "(^|_)x_")
+      set(label x)
+    elseif(name MATCHES "_run_test$")
+      set(label run)
+    else()
+      set(label unit)
+    endif()
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software"
-                 TIMEOUT 300)
+      # One value each: a list value would be split into further names and values.
+      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300 LABELS ${label})
   endforeach()
 endfunction()
 

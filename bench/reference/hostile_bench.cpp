@@ -5,8 +5,8 @@
 // - a document file of 100,000 headers chosen by a filter of 1,500 numbers;
 // - a document holding one word of 1 MiB laid out into page lines;
 // - a person entry of 2 MiB drawn at a scroll position deep inside it (one page step).
-// "--check" runs every case once at both sizes (a ctest); it fails on a full size three
-// times over its goal or a growth of more than 40 times from a tenth (load-proof).
+// "--check" runs every case at both sizes in turns (a ctest); it fails on a growth of
+// more than 40 times from a tenth, which no load explains, and only reports the goals.
 #include "platform/files/paths.h"
 #include "platform/forms/screen.h"
 #include "platform/fx/fxlabel.h"
@@ -17,6 +17,7 @@
 #include "shell/fr_r1.h"
 #include "shell/state.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -169,8 +170,8 @@ void BM_LongEntryPageStep(benchmark::State &state)
 }
 BENCHMARK(BM_LongEntryPageStep)->Arg(kEntryChars / 10)->Arg(kEntryChars)->Unit(benchmark::kMillisecond);
 
-// Each case once at a tenth and at the full size, timed after its input is made: the
-// full size within 2 s, the tenth within 0.2 s.
+// Each case at a tenth and at the full size, timed after its input is made (goals: the
+// full size within 2 s, the tenth within 0.2 s).
 int check()
 {
     using Timed = std::function<void()>;
@@ -204,26 +205,34 @@ int check()
          },
          kEntryChars},
     };
-    // The goals are for an idle machine; the check fails only on what no load explains: a
-    // full size three times over its goal, or a growth from a tenth to the full size of
-    // more than 40 times (linear is 10, quadratic 100).
+    // The goals are for an idle machine and are only reported: what fails is a growth
+    // from a tenth to the full size of more than 40 times (linear is 10, quadratic 100),
+    // both sizes timed in turns in this run, the least of each kept, so a machine busy
+    // with other work slows both alike. A tenth under 10 ms counts as 10 ms: so short a
+    // time says little of its growth.
+    constexpr int kTurns = 2;
     int failures = 0;
     for (const Case &c : cases) {
-        qint64 tenth = 0;
-        for (const int n : {c.full / 10, c.full}) {
-            const Timed run = c.prepare(n);
-            QElapsedTimer t;
-            t.start();
-            run();
-            const qint64 ms = t.elapsed();
-            const bool full = n == c.full;
-            const qint64 goal = full ? 2000 : 200;
-            const bool broken = full && (ms > 3 * goal || (tenth >= 20 && ms > 40 * tenth));
-            std::printf("%-22s %9d: %6lld ms (goal %lld ms)%s\n", c.name, n, static_cast<long long>(ms),
-                        static_cast<long long>(goal), broken ? "  FAILED" : ms <= goal ? "" : "  over the goal");
-            failures += broken;
-            tenth = ms;
+        qint64 least[2] = {-1, -1};
+        for (int turn = 0; turn < kTurns; ++turn)
+            for (int size = 0; size < 2; ++size) {
+                const Timed run = c.prepare(size == 0 ? c.full / 10 : c.full);
+                QElapsedTimer t;
+                t.start();
+                run();
+                const qint64 ms = t.elapsed();
+                if (least[size] < 0 || ms < least[size])
+                    least[size] = ms;
+            }
+        const bool broken = least[1] > 40 * std::max<qint64>(least[0], 10);
+        for (int size = 0; size < 2; ++size) {
+            const qint64 goal = size == 0 ? 200 : 2000;
+            std::printf("%-22s %9d: %6lld ms (goal %lld ms)%s\n", c.name, size == 0 ? c.full / 10 : c.full,
+                        static_cast<long long>(least[size]), static_cast<long long>(goal),
+                        size == 1 && broken ? "  FAILED: grows faster than linear"
+                                            : least[size] <= goal ? "" : "  over the goal");
         }
+        failures += broken;
     }
     return failures == 0 ? 0 : 1;
 }

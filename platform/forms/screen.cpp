@@ -16,6 +16,8 @@
 #include <QTemporaryFile>
 #include <QMimeData>
 
+#include <cstdlib>
+
 namespace plat {
 
 namespace {
@@ -152,9 +154,19 @@ bool useFixedOffscreenScreen(int w, int h)
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
         return false;
-    // Test programs run side by side and share the file of a size: it is replaced whole,
-    // so a reader never meets one half written by another process.
-    const QString path = QDir::temp().filePath(QStringLiteral("kronav-screen-%1x%2.json").arg(w).arg(h));
+    // A file of this process's own (test programs, and whole test suites, run side by
+    // side, and one's clean-up must not take another's screen away), read by this
+    // process's QGuiApplication and by the children it starts meanwhile; gone at exit.
+    static QStringList written;
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("kronav-screen-%1x%2-%3.json").arg(w).arg(h).arg(QCoreApplication::applicationPid()));
+    if (written.isEmpty())
+        std::atexit([] {
+            for (const QString &file : written)
+                QFile::remove(file);
+        });
+    if (!written.contains(path))
+        written << path;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;

@@ -72,6 +72,71 @@ protected:
 
     QProcessEnvironment xEnvironment() const { return m_x.environment(); }
 
+    // The X screen as it is now (null where xwd is missing or fails).
+    QImage grab() const
+    {
+        static const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+        return xwd.isEmpty() ? QImage() : testenv::grabScreen(xEnvironment(), xwd);
+    }
+
+    // The first screen, within the time, for which `holds` is true; a null image if none.
+    QImage screenWhere(const std::function<bool(const QImage &)> &holds, int ms = 30000) const
+    {
+        QElapsedTimer t;
+        t.start();
+        do {
+            const QImage shot = grab();
+            if (!shot.isNull() && holds(shot))
+                return shot;
+            QThread::msleep(100);
+        } while (t.elapsed() < ms);
+        return QImage();
+    }
+
+    // Pixels that differ between two screens of one size, the panel's clock (the strip's
+    // right end, which moves on) aside.
+    static int changedBesideTheClock(const QImage &a, const QImage &b)
+    {
+        if (a.size() != b.size())
+            return a.width() * a.height();
+        const QRect clock(kScreenWidth * 3 / 4, kScreenHeight - 60, kScreenWidth / 4, 60);
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += !clock.contains(x, y) && a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    }
+
+    // Waits until the screen stops changing (a transition or an entrance has played out):
+    // two looks a moment apart differ in no more than a text caret's pixels. Gives the
+    // screen then; after the time, the last look (a screen that keeps moving is the
+    // caller's to judge).
+    QImage settledScreen(int ms = 20000) const
+    {
+        QElapsedTimer t;
+        t.start();
+        QImage before = grab();
+        for (;;) {
+            QThread::msleep(300);
+            const QImage now = grab();
+            if (changedBesideTheClock(before, now) <= 60 || t.elapsed() > ms)
+                return now;
+            before = now;
+        }
+    }
+
+    // Reads the program's trace until it holds `line`, within the time.
+    bool traceReaches(const QString &line, int ms = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!m_trace.contains(line) && t.elapsed() < ms && m_program.state() == QProcess::Running) {
+            m_program.waitForReadyRead(100);
+            m_trace += QString::fromUtf8(m_program.readAllStandardError());
+        }
+        return m_trace.contains(line);
+    }
+
     // Starts kronav32 on the course and waits until the main script has run the line
     // that begins with `reached` (the commands trace says so). Message boxes go to a file
     // unless `realBoxes`.
@@ -94,8 +159,8 @@ protected:
                 break;
         }
         ASSERT_TRUE(m_trace.contains(QStringLiteral("kronav commands: ") + reached)) << m_trace.toStdString();
-        // The line has run; let the screen settle before the keyboard comes.
-        QThread::msleep(700);
+        // The line has run; the keyboard comes once the screen has settled.
+        settledScreen();
     }
 
     void xdotool(const QStringList &args)
@@ -155,10 +220,10 @@ protected:
     // 2): the box that points to the registration comes.
     void clickTheJournalZoneUpToTheHint()
     {
-        QThread::msleep(1500); // the classroom's entrance transition
+        settledScreen(); // the classroom's entrance transition
         xdotool({"mousemove", "808", "816", "click", "1"});
         ASSERT_TRUE(windowShows(QStringLiteral("Кронавия"), 20000)) << "no hint box";
-        QThread::msleep(700);
+        settledScreen();
     }
 
     // Whether window `id` stands on top at its middle: the window under the pointer moved
@@ -215,7 +280,18 @@ protected:
                 manager.setStandardErrorFile(QProcess::nullDevice());
                 manager.start(openbox, {});
                 ASSERT_TRUE(manager.waitForStarted(5000));
-                QThread::msleep(1000); // it takes the screen over
+                // It has taken the screen over once it names its check window on the root.
+                QElapsedTimer t;
+                t.start();
+                for (bool managed = false; !managed && t.elapsed() < 20000;) {
+                    QProcess xprop;
+                    xprop.setProcessEnvironment(xEnvironment());
+                    xprop.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+                    xprop.waitForFinished(10000);
+                    managed = xprop.readAllStandardOutput().contains("window id");
+                    if (!managed)
+                        QThread::msleep(100);
+                }
             }
             run(withManager);
             if (withManager) {
@@ -265,7 +341,7 @@ TEST_F(XKeysRun, F4EndsTheProgramFromEveryState)
         ASSERT_EQ(m_program.state(), QProcess::Running) << m_trace.toStdString();
         if (c.clickFirst)
             xdotool({"mousemove", QString::number(kScreenWidth / 2), QString::number(kScreenHeight / 3), "click", "1"});
-        QThread::msleep(300);
+        settledScreen();
         xdotool({"key", "F4"});
         const bool ended = endsWithin(10000);
         if (!ended) {
@@ -360,12 +436,13 @@ TEST_F(XKeysRun, TheJournalsFirstBoxesStandOverTheClassroomAndTakeTheKeyboard)
     EXPECT_GT(litPixels(hint), (kScreenWidth / 8) * (kScreenHeight / 8) * 6 / 10) << "the hint box stands on a black screen";
     xdotool({"key", "Return"});
     ASSERT_TRUE(windowShows(QStringLiteral("Регистрация пользователя"), 20000)) << "no registration form";
-    QThread::msleep(700);
-    const QImage before = testenv::grabScreen(xEnvironment(), xwd);
+    const QImage before = settledScreen();
     EXPECT_GT(litPixels(before), (kScreenWidth / 8) * (kScreenHeight / 8) * 6 / 10) << "the form stands on a black screen";
     xdotool({"type", "--delay", "50", "WWW"});
-    QThread::msleep(700);
-    const QImage after = testenv::grabScreen(xEnvironment(), xwd);
+    // Three bold capitals are far more than a blinking caret.
+    QImage after = screenWhere([&](const QImage &shot) { return changedPixels(before, shot) > 150; });
+    if (after.isNull())
+        after = grab();
     after.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_typed.png"));
     // Three bold capitals are far more than a blinking caret.
     EXPECT_GT(changedPixels(before, after), 150) << "the typing reached no box";
@@ -401,15 +478,15 @@ TEST_F(XKeysRun, AfterAWrongPasswordTheRightOneTypedAndEnterLogIn)
     WriteCommonValue("U1", "petrov");
     resetShellState();
     startProgram(QStringLiteral("Klass"), true);
-    QThread::msleep(1500); // the classroom's entrance transition
+    settledScreen(); // the classroom's entrance transition
     xdotool({"mousemove", "808", "816", "click", "1"});
-    QThread::msleep(2500); // the journal's entrance
+    settledScreen(); // the journal's entrance
     if (!xwd.isEmpty())
         testenv::grabScreen(xEnvironment(), xwd).save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_rows.png"));
     // Row 1's cell of section 1: design pixel (336, 122) of the 640 x 480 frame, at scale 2.
     xdotool({"mousemove", "673", QString::number(kFrameTop + 244), "click", "1"});
     ASSERT_TRUE(windowShows(QStringLiteral("Ввод пароля"), 20000)) << "no password box";
-    QThread::msleep(700);
+    settledScreen();
     xdotool({"type", "--delay", "50", "dog"});
     xdotool({"key", "Return"});
     // The box that says the password is wrong has the same title: two windows of that name.
@@ -418,13 +495,13 @@ TEST_F(XKeysRun, AfterAWrongPasswordTheRightOneTypedAndEnterLogIn)
     while (t.elapsed() < 10000 && visibleWindows(QStringLiteral("Ввод пароля")) < 2)
         QThread::msleep(200);
     ASSERT_EQ(visibleWindows(QStringLiteral("Ввод пароля")), 2) << "no box for the wrong password";
-    QThread::msleep(500);
+    settledScreen();
     xdotool({"key", "Return"});
     t.restart();
     while (t.elapsed() < 10000 && visibleWindows(QStringLiteral("Ввод пароля")) > 1)
         QThread::msleep(200);
     ASSERT_EQ(visibleWindows(QStringLiteral("Ввод пароля")), 1) << "Enter left the box open";
-    QThread::msleep(500);
+    settledScreen();
     xdotool({"type", "--delay", "50", "cat"});
     xdotool({"key", "Return"});
     t.restart();
@@ -462,14 +539,14 @@ TEST_F(XKeysRun, EscClosesTheProtocolViewerAndThePanelUnderIt)
                       plat::toCp1251(QStringLiteral("14.12.2026 10:00:00 Вход в раздел 1\r\r\n10:30:00 Конец работы\r\r\n\r\n")));
         m_trace.clear();
         startProgram(QStringLiteral("Klass"), true);
-        QThread::msleep(1500); // the classroom's entrance transition
+        settledScreen(); // the classroom's entrance transition
         xdotool({"mousemove", "808", "816", "click", "1"});
-        QThread::msleep(2500); // the journal's entrance
+        settledScreen(); // the journal's entrance
         // The teacher's row above the pupils' (design 56..312 x 80..100 of the frame, scale 2).
         xdotool({"mousemove", "300", QString::number(kFrameTop + 180), "click", "1"});
         const QString panelTitle = QStringLiteral("Режим преподавателя");
         ASSERT_TRUE(windowShows(panelTitle, 20000)) << "no teacher panel: " << m_trace.toStdString();
-        QThread::msleep(700);
+        settledScreen();
         const QString panel = windowOf(panelTitle);
         ASSERT_FALSE(panel.isEmpty());
         // The pupils' list lies at twips 3240, 240 of the panel: its first entry (a place
@@ -478,7 +555,7 @@ TEST_F(XKeysRun, EscClosesTheProtocolViewerAndThePanelUnderIt)
                  "click", "--repeat", "2", "--delay", "80", "1"});
         const QString viewerTitle = QStringLiteral("Протокол работы");
         ASSERT_TRUE(windowShows(viewerTitle, 20000)) << "no protocol viewer";
-        QThread::msleep(700);
+        settledScreen();
         xdotool({"key", "Escape"});
         QElapsedTimer t;
         t.start();
@@ -486,7 +563,7 @@ TEST_F(XKeysRun, EscClosesTheProtocolViewerAndThePanelUnderIt)
             QThread::msleep(200);
         ASSERT_EQ(visibleWindows(viewerTitle), 0) << "Esc left the protocol viewer open";
         EXPECT_EQ(visibleWindows(panelTitle), 1) << "the panel went with the viewer";
-        QThread::msleep(500);
+        settledScreen();
         xdotool({"key", "Escape"});
         t.restart();
         while (t.elapsed() < 10000 && visibleWindows(panelTitle) > 0)
@@ -530,7 +607,7 @@ TEST_F(XKeysRun, TheRegistrationFormKeepsClicksAndKeysFromTheClassroomUnderIt)
         ASSERT_NO_FATAL_FAILURE(clickTheJournalZoneUpToTheHint());
         xdotool({"key", "Return"});
         ASSERT_TRUE(windowShows(formTitle, 20000)) << "no registration form";
-        QThread::msleep(700);
+        settledScreen();
         const QString form = windowOf(formTitle);
         ASSERT_FALSE(form.isEmpty());
         readTrace();
@@ -538,7 +615,9 @@ TEST_F(XKeysRun, TheRegistrationFormKeepsClicksAndKeysFromTheClassroomUnderIt)
 
         // The classroom outside the form.
         xdotool({"mousemove", "300", "180", "click", "1"});
-        QThread::msleep(1500);
+        // Nothing is to come of the click: what it might start has played out once the
+        // screen stands still.
+        settledScreen();
         testenv::grabScreen(xEnvironment(), xwd)
             .save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_registration_clicked_outside%1.png").arg(wm));
         EXPECT_EQ(visibleWindows(formTitle), 1) << "the click outside took the registration form away";
@@ -548,8 +627,13 @@ TEST_F(XKeysRun, TheRegistrationFormKeepsClicksAndKeysFromTheClassroomUnderIt)
         // The form's own place on the screen, as shown there (whatever lies over it).
         const QImage before = testenv::grabWindow(xEnvironment(), xwd, form);
         xdotool({"type", "--delay", "50", "WWW"});
-        QThread::msleep(700);
-        const QImage typed = testenv::grabWindow(xEnvironment(), xwd, form);
+        QImage typed;
+        QElapsedTimer typing;
+        typing.start();
+        do {
+            QThread::msleep(100);
+            typed = testenv::grabWindow(xEnvironment(), xwd, form);
+        } while (changedPixels(before, typed) <= 150 && typing.elapsed() < 30000);
         typed.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_registration_typed%1.png").arg(wm));
         ASSERT_FALSE(before.isNull());
         ASSERT_EQ(before.size(), typed.size());
@@ -562,8 +646,7 @@ TEST_F(XKeysRun, TheRegistrationFormKeepsClicksAndKeysFromTheClassroomUnderIt)
         while (t.elapsed() < 10000 && visibleWindows(formTitle) > 0)
             QThread::msleep(200);
         EXPECT_EQ(visibleWindows(formTitle), 0) << "Esc did not reach the registration form";
-        QThread::msleep(1500);
-        const QImage journal = testenv::grabScreen(xEnvironment(), xwd);
+        const QImage journal = settledScreen();
         journal.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_registration_closed%1.png").arg(wm));
         ASSERT_FALSE(journal.isNull());
         EXPECT_LT(whitePixels(journal), (kScreenWidth / 8) * (kScreenHeight / 8) / 4) << "a white journal";
@@ -612,38 +695,40 @@ TEST_F(XKeysRun, AfterTheWebLinkErrorBoxTheLecturePanelIsThereAndGoesOn)
         freshStart(withManager ? 2 : 1);
         m_trace.clear();
         startProgram(QStringLiteral("Pic3"), true);
-        QThread::msleep(1500); // its transition
+        // The panel's lit buttons stand on the strip (light grey with dark letters).
+        const auto panelShown = [](const QImage &shot) {
+            int panel = 0;
+            for (int y = kScreenHeight - 40; y < kScreenHeight; ++y)
+                for (int x = 0; x < kScreenWidth / 2; ++x)
+                    panel += qGray(shot.pixel(x, y)) > 180;
+            return panel > kScreenWidth / 2 * 40 / 3;
+        };
         xdotool({"mousemove", "640", "300", "click", "1"});
-        QThread::msleep(2000);
-        const QImage paused = testenv::grabScreen(xEnvironment(), xwd);
+        ASSERT_FALSE(screenWhere(panelShown).isNull()) << "the click brought no control panel";
+        const QImage paused = settledScreen();
         // "Документы" on the panel at the screen's bottom, then the link "статью в сети" on
         // the book's right page (places on the 1280 x 1024 screen at scale 2).
         xdotool({"mousemove", "611", "1005", "click", "1"});
-        QThread::msleep(3000);
+        ASSERT_FALSE(screenWhere([](const QImage &shot) { return pagePixels(shot) > 1500; }).isNull())
+            << "no document window";
+        settledScreen();
         xdotool({"mousemove", "1081", "566", "click", "1"});
         ASSERT_TRUE(windowShows(QStringLiteral("frmAbout::ExecuteLink"), 20000)) << "no error box for the web link";
-        QThread::msleep(700);
+        settledScreen();
         xdotool({"key", "Return"});
-        QThread::msleep(1500);
+        QElapsedTimer t;
+        t.start();
+        while (visibleWindows(QStringLiteral("frmAbout::ExecuteLink")) > 0 && t.elapsed() < 20000)
+            QThread::msleep(200);
         EXPECT_EQ(visibleWindows(QStringLiteral("frmAbout::ExecuteLink")), 0) << "Enter left the box open";
         xdotool({"key", "Escape"});
-        QThread::msleep(3000);
-        const QImage back = testenv::grabScreen(xEnvironment(), xwd);
-        back.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_web_link_back%1.png").arg(withManager ? "_wm" : ""));
-        ASSERT_EQ(back.size(), paused.size());
-        // The panel's clock (the strip's right end) moves on; the rest is as it was.
-        const QRect clock(kScreenWidth * 3 / 4, kScreenHeight - 60, kScreenWidth / 4, 60);
-        int changed = 0;
-        for (int y = 0; y < back.height(); ++y)
-            for (int x = 0; x < back.width(); ++x)
-                changed += !clock.contains(x, y) && back.pixel(x, y) != paused.pixel(x, y);
-        EXPECT_EQ(changed, 0) << "the screen after the box and the window is not the paused lecture's";
-        // The panel's lit buttons stand on the strip (light grey with dark letters).
-        int panel = 0;
-        for (int y = kScreenHeight - 40; y < kScreenHeight; ++y)
-            for (int x = 0; x < kScreenWidth / 2; ++x)
-                panel += qGray(back.pixel(x, y)) > 180;
-        EXPECT_GT(panel, kScreenWidth / 2 * 40 / 3) << "no control panel";
+        // The screen comes back to the paused lecture's as it was, the panel's clock aside.
+        const QImage back = screenWhere([&](const QImage &shot) { return changedBesideTheClock(paused, shot) == 0; });
+        const QImage last = back.isNull() ? grab() : back;
+        last.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_web_link_back%1.png").arg(withManager ? "_wm" : ""));
+        EXPECT_FALSE(back.isNull()) << "the screen after the box and the window is not the paused lecture's: "
+                                    << changedBesideTheClock(paused, last) << " pixels differ";
+        EXPECT_TRUE(panelShown(last)) << "no control panel";
         // "Продолжить": the lecture goes on to its end and the main script's Stop.
         xdotool({"mousemove", "66", "1005", "click", "1"});
         const bool ended = endsWithin(20000);
