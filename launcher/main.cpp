@@ -6,6 +6,7 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/translations.h"
 #include "setup/copying.h"
+#include "shell/folders.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,6 +38,13 @@ bool needsCopy(const QString &source, const QString &target)
 int runLauncher()
 {
     const QString own = QCoreApplication::applicationDirPath() + u'/';
+    // A disc folder whose name is not UTF-8 cannot be named to the start program: say so,
+    // not that an administrator is needed.
+    if (const QString undecodable = UndecodableFolderMessage(QCoreApplication::applicationDirPath());
+        !undecodable.isEmpty()) {
+        plat::messageSink().message({undecodable, plat::vbCritical, QString()});
+        return 0;
+    }
     QDir::setCurrent(own);
     const QString source = plat::resolvePath(own + QStringLiteral("lib/Kronavru"));
     const QString target = plat::systemFolder() + QStringLiteral("/Kronavru");
