@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <climits>
+#include <unistd.h>
+
 namespace {
 
 // Whether the system folder's start program is to be replaced by the one in "lib": when it
@@ -35,13 +38,22 @@ bool needsCopy(const QString &source, const QString &target)
     return !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll();
 }
 
+// The launcher's folder from the file system's own bytes, decoded as every path is.
+QString ownFolderAsText()
+{
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+    if (n <= 0)
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFile::decodeName(QByteArray(path, int(n)))).path();
+}
+
 int runLauncher()
 {
     const QString own = QCoreApplication::applicationDirPath() + u'/';
-    // A disc folder whose name is not UTF-8 cannot be named to the start program: say so,
-    // not that an administrator is needed.
-    if (const QString undecodable = UndecodableFolderMessage(QCoreApplication::applicationDirPath());
-        !undecodable.isEmpty()) {
+    // A disc folder whose name is not UTF-8 cannot be named to the start program (Qt gives
+    // no folder at all for it): say so, not that an administrator is needed.
+    if (const QString undecodable = UndecodableFolderMessage(ownFolderAsText()); !undecodable.isEmpty()) {
         plat::messageSink().message({undecodable, plat::vbCritical, QString()});
         return 0;
     }

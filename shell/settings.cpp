@@ -52,13 +52,13 @@ bool isEncodedWord(const QString &text)
 
 QString encodedWord(const QString &text)
 {
-    QString out = kEncodedStart;
+    QString out(kEncodedStart);
     for (const char byte : text.toUtf8()) {
         const auto b = static_cast<unsigned char>(byte);
         if (b > 0x20 && b < 0x7F && b != '=' && b != '?' && b != '_')
             out += QChar(b);
         else
-            out += QStringLiteral("=%1").arg(b, 2, 16, QChar(u'0')).toUpper();
+            out += QStringLiteral("=%1").arg(int(b), 2, 16, QChar(u'0')).toUpper();
     }
     return out + kEncodedEnd;
 }

@@ -163,6 +163,11 @@ TEST_F(LauncherRun, ADiscFolderWhoseNameIsNotUtf8IsNamedAsTheCause)
               "|16|Имя каталога " + env.root() + "/disc\uFFFD записано не в кодировке UTF-8, и программа не может с "
               "ним работать. Переименуйте каталог или скопируйте курс в каталог с именем в кодировке UTF-8.|1\n");
     EXPECT_EQ(QDir(system).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    // A name Qt cannot remove: taken away by its bytes.
+    for (const char *file : {"/lib/Kronavru", "/Kronav20"})
+        ::unlink((disc + file).constData());
+    ::rmdir((disc + "/lib").constData());
+    ::rmdir(disc.constData());
 }
 
 } // namespace

@@ -153,7 +153,9 @@ TEST_F(SelfUpdating, ADollarRunThatCannotCopyGoesOnItselfInsteadOfRestarting)
         QString line = "$*D:\\#20";
         const bool ends = SelfUpdate(line);
         return !ends && started.empty() && line == "*D:\\#20" && env.answers.records().size() == 1 &&
-               env.answers.records()[0].request.text.startsWith("Не удалось скопировать файл ");
+               env.answers.records()[0].request.text.startsWith("Не удалось скопировать файл ") &&
+               // Missing rights are the one cause an administrator's run mends.
+               env.answers.records()[0].request.text.endsWith("один раз запустить программу от имени администратора.");
     });
     EXPECT_TRUE(carriesOn);
     EXPECT_EQ(read(system), "old");
