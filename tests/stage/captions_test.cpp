@@ -1,10 +1,12 @@
 // Picture captions: placement in twips, "+" showing at once, the move up near the frame's
 // bottom, link captions and Shift+click, with real clicks on the caption labels.
 #include "tests/stage/screen_helpers.h"
+#include "tests/tools/caption_ink.h"
 
 #include "lecture/fr_menu.h"
 #include "lecture/panel.h"
 #include "lecture/pause.h"
+#include "platform/forms/vb.h"
 #include "services/reference_services.h"
 
 #include <QTest>
@@ -164,18 +166,30 @@ TEST_F(Captions, ALinkCaptionRunsOnlyWhileTheLectureWaitsAndShiftLooksItUp)
     EXPECT_EQ(Podpis[2]->propInt(plat::FxProp::MousePointer), 0);
 }
 
-TEST_F(Captions, Screenshot)
+// A caption with a link shown as the next pause shows it: its second line's letters are on
+// the screen whole, in the caption's colour over the frame's ground.
+TEST_F(Captions, ACaptionShowsWholeOnTheScreenUnderItsPicture)
 {
+    const QColor ground(0x30, 0x70, 0xA0);
     QImage pic(320, 200, QImage::Format_RGB32);
-    pic.fill(QColor(0x30, 0x70, 0xA0));
+    pic.fill(ground);
     frame->setProp(plat::FxProp::Picture, pic.scaled(640, 480));
     placePicture(PicW, 2400, 900, 4800, 3000);
     QString text = QStringLiteral("<a1 Jorn>Москва</a>. Кремль//в XVII веке");
     SetCaption(text, 1, 0, -1, -1);
-    // As the next pause shows it.
     Podpis[1]->setProp(plat::FxProp::DrawSwitch, true);
     Podpis[1]->setVisible(true);
-    screenshot(QStringLiteral("stage_caption"));
+    const QImage shot = screenshot(QStringLiteral("stage_caption"));
+    const plat::FxLabel &caption = *Podpis[1];
+    const QRect place(caption.mapTo(&plat::host(), QPoint(0, 0)), caption.size());
+    ASSERT_TRUE(shot.rect().contains(place)) << "the caption lies off the screen";
+    // The lower half of the caption holds its second line.
+    const QRect second = place.adjusted(0, place.height() / 2, 0, 0);
+    const QColor ink = plat::vbColor(caption.propInt(plat::FxProp::TextColor));
+    const int shown = testink::inkPixels(shot.copy(second), ink, ground);
+    const int whole = testink::wholeCaptionInk(QStringLiteral("в XVII веке"), caption.font(), ink, ground);
+    EXPECT_GT(shown, whole * 7 / 10) << "the caption's second line is not on the screen whole";
+    EXPECT_LT(shown, whole * 2) << "more ink than the line holds: something else shows there";
 }
 
 } // namespace

@@ -58,11 +58,14 @@ protected:
     }
 
     // Saves what the host shows as build*/screenshots/<name>.png.
-    void screenshot(const QString &name)
+    // The screen as painted, also kept under the build folder for a person to look at.
+    QImage screenshot(const QString &name)
     {
         const QString dir = QStringLiteral(KRONAV_BINARY_DIR "/screenshots");
         QDir().mkpath(dir);
-        plat::host().grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        const QImage shot = plat::host().grab().toImage();
+        shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        return shot;
     }
 
     FR_PhotoForm *photo = nullptr;
