@@ -8,6 +8,10 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +134,41 @@ TEST_F(RegistrationTest, KeysAsWrittenAndAnExistingPupilIsRefusedUntouched)
     PupilEntries open{QStringLiteral("Сидоров"), QStringLiteral("Иван"), QString(), 1, 1, 2012, 1, QString()};
     ASSERT_EQ(RegisterPupil(open, 3, now, &id), RegistrationResult::Registered);
     EXPECT_EQ(pupil(id, QStringLiteral("PA")), QString());
+}
+
+// The row clicked was taken by another computer while the form was open: nothing is
+// written and the caller is told so; with the journal's rows lock held by another program
+// past the wait, the registration gives up and writes nothing either.
+TEST_F(RegistrationTest, ARowTakenMeanwhileOrARowsLockHeldElsewhereWritesNothing)
+{
+    addPupil(QStringLiteral("other"), QStringLiteral("Другой Ученик"));
+    WriteCommonValue(QStringLiteral("U2"), QStringLiteral("other"));
+    const QByteArray rowsBefore = fileBytes(QStringLiteral("All.txt"));
+    PupilEntries e{QStringLiteral("Петров"), QStringLiteral("Пётр"), QString(), 7, 11, 2011, 1, QString()};
+    QString id;
+    EXPECT_EQ(RegisterPupil(e, 2, now, &id), RegistrationResult::RowTaken);
+    EXPECT_FALSE(QFile::exists(UserFilePath(id)));
+    EXPECT_EQ(fileBytes(QStringLiteral("All.txt")), rowsBefore);
+
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const JournalRowsLock rows;
+        (void)!write(held[1], rows.held() ? "1" : "0", 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(held[0], &c, 1), 1);
+    EXPECT_EQ(c, '1');
+    EXPECT_EQ(RegisterPupil(e, 3, now, &id), RegistrationResult::Failed);
+    EXPECT_FALSE(QFile::exists(UserFilePath(id)));
+    EXPECT_EQ(fileBytes(QStringLiteral("All.txt")), rowsBefore);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(RegisterPupil(e, 3, now, &id), RegistrationResult::Registered) << "the lock went with its holder";
+    EXPECT_EQ(common(QStringLiteral("U3")), id);
 }
 
 TEST(Password, HashesIgnoreCaseAndOlderPlainValuesCompareUpperCased)
