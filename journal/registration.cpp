@@ -156,7 +156,11 @@ RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QD
     // The row names the pupil only once the file holds the name: a journal that reads the
     // rows without the lock (an older program) would take a named row without a name for
     // a dead one and delete the new pupil's file.
-    WriteCommonValue(QStringLiteral("U%1").arg(journalRow), id);
+    if (!WriteCommonValue(QStringLiteral("U%1").arg(journalRow), id)) {
+        // The pupil's file stays: the next fill of the journal seats her.
+        state.CurrentUser.clear();
+        return RegistrationResult::Failed;
+    }
     if (const int row = RegistrationRowToFree(journalRow, now))
         WriteCommonValue(QStringLiteral("U%1").arg(row), QString());
     state.CurrentUser.clear();

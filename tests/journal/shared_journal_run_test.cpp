@@ -16,6 +16,12 @@
 #include <QFile>
 #include <QProcess>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class SharedJournalRun : public testenv::Test {
@@ -206,6 +212,40 @@ TEST_F(SharedJournalRun, AFolderOfTheOlderKeyLogsItsPupilsInAndTakesANewRegistra
     EXPECT_EQ(rowValue(work, 11, kLegacyScrambleKey), added) << log;
     EXPECT_EQ(pupilValue(work, added, QStringLiteral("UN"), kLegacyScrambleKey), QStringLiteral("Ученик Новая"));
     EXPECT_TRUE(pupilValue(work, added, QStringLiteral("UN")).isEmpty()) << "written with the folder's key, not the new one";
+}
+
+// Another program holds the lock of the common file (All.txt) for as long as it likes:
+// a pupil still enters her section from the journal (the journal's own notes of the row
+// and section are given up after a few seconds), and a registration says it could not be
+// written; nothing freezes.
+TEST_F(SharedJournalRun, ACommonFileLockedByAnotherProgramNeitherFreezesTheJournalNorLosesAPupil)
+{
+    const QString work = workWith(QStringLiteral("work"), {{1, {QStringLiteral("first"), QStringLiteral("Первая Анна")}}});
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = ::open(QFile::encodeName(work + QStringLiteral("/USERS/All.txt")).constData(), O_RDONLY);
+        (void)!write(held[1], fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? "1" : "0", 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(held[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    QStringList actions = {entry(1000, 1)};
+    actions << registration(20000, 2, QStringLiteral("Вторая"));
+    actions << QStringLiteral("40000 key 115");
+    const runner::RunResult run = runner::runScript(arguments(work, actions), 90000, screen);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    const std::string log = run.lines.join(u'\n').toStdString();
+    EXPECT_EQ(run.exitCode, 0) << log;
+    EXPECT_EQ(protocol(work, QStringLiteral("first")).count(QStringLiteral("Конец тестирования. Оценка - 5.")), 1) << log;
+    const QStringList boxes = run.starting(QStringLiteral("box "));
+    ASSERT_EQ(boxes.size(), 1) << log;
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf16(kRegistrationNotWritten))) << log;
+    EXPECT_EQ(rowValue(work, 1), QStringLiteral("first"));
 }
 
 } // namespace
