@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 #include <QThread>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace plat {
 
@@ -33,7 +35,8 @@ namespace {
 // anything but a plain file at a lock's name, is never trusted.
 struct Registered {
     int count = 0;
-    int lockFd = -1; // -1: another live process held the pair when this one registered
+    int lockFd = -1; // -1: another live process held the pair when this one registered, or no
+                     // lock file could be made
     QByteArray lockName;
 
     Registered() = default;

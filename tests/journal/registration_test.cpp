@@ -207,19 +207,26 @@ TEST(Password, APlainPasswordBeginningLikeAHashCanBeTyped)
 
 
 // Two programs on one work folder register five pupils each at the same time, each into
-// the first free row its journal shows: all ten pupils keep their files and, once the
-// journal fills again, ten rows are named.
+// the first free row its journal shows (and, told that the other took that row meanwhile,
+// into the next one the journal then shows): all ten pupils keep their files and, once
+// the journal fills again, ten rows are named.
 TEST_F(RegistrationTest, TwoProgramsRegisteringFivePupilsEachGiveTenRows)
 {
     ASSERT_TRUE(testenv::inChildProcesses(2, [&](int program) {
         for (int n = 0; n < 5; ++n) {
-            const JournalData data = FillJournal(1);
-            int row = 1;
-            while (row <= 11 && !data.Rows[row].Id.isEmpty())
-                ++row;
             const PupilEntries e{QStringLiteral("Ученик%1").arg(QChar(u'А' + 5 * program + n)), QStringLiteral("Иван"),
                                  QString(), 1, 1, 2010, 1, QString()};
-            if (row > 11 || RegisterPupil(e, row, now) != RegistrationResult::Registered)
+            RegistrationResult result = RegistrationResult::RowTaken;
+            for (int attempt = 0; attempt < 11 && result == RegistrationResult::RowTaken; ++attempt) {
+                const JournalData data = FillJournal(1);
+                int row = 1;
+                while (row <= 11 && !data.Rows[row].Id.isEmpty())
+                    ++row;
+                if (row > 11)
+                    return false;
+                result = RegisterPupil(e, row, now);
+            }
+            if (result != RegistrationResult::Registered)
                 return false;
         }
         return true;
