@@ -145,7 +145,7 @@ int fillRows(JournalData &data, bool write)
     PupilFileAccess &files = pupilFiles();
     const auto freeRow = [write](int r) {
         if (write)
-            freeRow(r);
+            WriteCommonValue(rowKey(r), QString());
     };
     int named = 0;
     for (int r = 1; r < JournalData::kRows; ++r) {

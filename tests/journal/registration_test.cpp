@@ -93,11 +93,12 @@ TEST_F(RegistrationTest, TheLastFreeRowTakenFreesTheRowOfTheOldestWork)
             WriteCommonValue(QStringLiteral("U%1").arg(c.freeRow), QString());
         EXPECT_EQ(RegistrationRowToFree(11, now), c.expected);
     }
-    // Through the registration into row 1 (the new pupil's, never a candidate): the oldest
-    // work's row is cleared.
+    // Through the registration into row 1, the last free one (the new pupil's, never a
+    // candidate): the oldest work's row is cleared.
     QDir(users).removeRecursively();
     QDir().mkpath(users);
     fillRows({{4, "01.01.2020"}});
+    WriteCommonValue(QStringLiteral("U1"), QString());
     PupilEntries e{QStringLiteral("Новиков"), QStringLiteral("Олег"), QString(), 5, 3, 2010, 2, QString()};
     QString id;
     ASSERT_EQ(RegisterPupil(e, 1, now, &id), RegistrationResult::Registered);

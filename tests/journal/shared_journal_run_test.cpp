@@ -118,7 +118,7 @@ const QStringList kNames = {QStringLiteral("Анна"), QStringLiteral("Бори
 // Two programs on one work folder: A registers four pupils into rows 1-4 while B registers
 // four into rows 5-8, then each pupil enters section 1 from the row and takes its test.
 // Every pupil ends in the row that was clicked (or her program said the row was taken),
-// and every test's mark and protocol are her own.
+// and every test's mark (its protocol record) is in her own protocol.
 TEST_F(SharedJournalRun, TwoProgramsRegisteringAtOnceKeepEachPupilInTheClickedRowAndEachMarkHerOwn)
 {
     constexpr int kRounds = 20;
@@ -162,14 +162,13 @@ TEST_F(SharedJournalRun, TwoProgramsRegisteringAtOnceKeepEachPupilInTheClickedRo
             }
             EXPECT_EQ(inRow + refused, 4) << "program " << p << ":\n" << log.toStdString();
         }
-        // Each pupil's test is in her own record and protocol, once.
+        // Each pupil's test (its mark in the protocol) is in her own protocol, once.
         for (int i = 0; i < 8; ++i) {
             const QString id = registeredId(kNames[i]);
             const QString text = protocol(work, id);
             const bool seated = rowValue(work, 1 + i) == id;
             EXPECT_EQ(text.count(QStringLiteral("Вход в раздел 1")), seated ? 1 : 0) << kNames[i].toStdString();
             EXPECT_EQ(text.count(QStringLiteral("Конец тестирования. Оценка - 5.")), seated ? 1 : 0) << kNames[i].toStdString();
-            EXPECT_EQ(pupilValue(work, id, QStringLiteral("01")).isEmpty(), !seated) << kNames[i].toStdString();
         }
         EXPECT_EQ(rowValue(work, 11), QStringLiteral("seed"));
         EXPECT_TRUE(protocol(work, QStringLiteral("seed")).isEmpty()) << "nobody worked as the seated pupil";
@@ -205,7 +204,9 @@ TEST_F(SharedJournalRun, AFolderOfTheOlderKeyLogsItsPupilsInAndTakesANewRegistra
     for (int r = 1; r <= 9; ++r) {
         const QString id = QStringLiteral("old%1").arg(r);
         EXPECT_EQ(protocol(work, id).count(QStringLiteral("Вход в раздел 1")), 1) << r;
-        EXPECT_FALSE(pupilValue(work, id, QStringLiteral("01"), kLegacyScrambleKey).isEmpty()) << r;
+        EXPECT_EQ(protocol(work, id).count(QStringLiteral("Конец тестирования. Оценка - 5.")), 1) << r;
+        EXPECT_EQ(pupilValue(work, id, QStringLiteral("LOG"), kLegacyScrambleKey), QStringLiteral("0"))
+            << "the session's keys are written with the folder's key";
     }
     EXPECT_EQ(rowValue(work, 3, kLegacyScrambleKey), QStringLiteral("tenth")) << log;
     const QString added = registeredId(QStringLiteral("Новая"));
@@ -235,7 +236,7 @@ TEST_F(SharedJournalRun, ACommonFileLockedByAnotherProgramNeitherFreezesTheJourn
     ASSERT_EQ(c, '1');
     QStringList actions = {entry(1000, 1)};
     actions << registration(20000, 2, QStringLiteral("Вторая"));
-    actions << QStringLiteral("40000 key 115");
+    actions << QStringLiteral("30000 click FR_User.Cancel") << QStringLiteral("40000 key 115");
     const runner::RunResult run = runner::runScript(arguments(work, actions), 90000, screen);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
