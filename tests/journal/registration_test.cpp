@@ -172,6 +172,36 @@ TEST_F(RegistrationTest, ARowTakenMeanwhileOrARowsLockHeldElsewhereWritesNothing
     EXPECT_EQ(common(QStringLiteral("U3")), id);
 }
 
+// One computer registers pupils into the rows clicked (11, 10, ... 4) while another fills
+// its journal again and again: the fill never seats a pupil whose registration is under
+// way elsewhere, so each pupil ends in the row that was clicked and in no other.
+TEST_F(RegistrationTest, AFillOnAnotherComputerNeverMovesAPupilBeingRegistered)
+{
+    const QString done = env.root() + QStringLiteral("/registered");
+    ASSERT_TRUE(testenv::inChildProcesses(2, [&](int program) {
+        if (program == 1) {
+            while (!QFile::exists(done))
+                FillJournal(1);
+            return true;
+        }
+        bool ok = true;
+        for (int n = 0; n < 8; ++n) {
+            const PupilEntries e{QStringLiteral("Ученик%1").arg(QChar(u'А' + n)), QStringLiteral("Иван"), QString(), 1, 1,
+                                 2010, 1, QString()};
+            ok = RegisterPupil(e, 11 - n, now) == RegistrationResult::Registered && ok;
+        }
+        QFile(done).open(QIODevice::WriteOnly);
+        return ok;
+    }));
+    plat::forgetProfileFiles();
+    FillJournal(1);
+    for (int n = 0; n < 8; ++n) {
+        const QString id = MakePupilId(QStringLiteral("Ученик%1 Иван").arg(QChar(u'А' + n)), 1, 1, 1, 2010);
+        for (int r = 1; r <= 11; ++r)
+            EXPECT_EQ(common(QStringLiteral("U%1").arg(r)) == id, r == 11 - n) << n << " in row " << r;
+    }
+}
+
 TEST(Password, HashesIgnoreCaseAndOlderPlainValuesCompareUpperCased)
 {
     const QString hash = HashPassword(QStringLiteral("кот"));
