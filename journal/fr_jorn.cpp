@@ -305,6 +305,14 @@ void FR_JornForm::Ocenka_Click(int index)
         plat::Screen::setMousePointer(kPointerNormal);
         return;
     }
+    if (id.compare(m_data.Rows[static_cast<size_t>(row)].Id, Qt::CaseInsensitive) != 0) {
+        // Another computer changed the row since the journal showed it: the pupil who
+        // clicked is not the one it holds now. The journal shows the rows as they are.
+        hideTip();
+        Refill();
+        plat::Screen::setMousePointer(kPointerNormal);
+        return;
+    }
     if (id != js.CurrentUser) {
         journal().EndUserSession();
         const QString log = readUser(id, QStringLiteral("LOG"), QStringLiteral("0")).trimmed();

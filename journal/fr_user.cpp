@@ -190,6 +190,15 @@ void FR_UserForm::OK_Click()
     e.Password = Password1->Text();
     plat::Screen::setMousePointer(11);
     const RegistrationResult result = RegisterPupil(e, journalState().JournalRow, now);
+    if (result == RegistrationResult::RowTaken) {
+        // The journal shows who took the row; the pupil picks another free one.
+        plat::Screen::setMousePointer(0);
+        plat::MsgBox(QString::fromUtf16(kRowTaken), plat::vbOKOnly);
+        Hide();
+        if (onRegistered)
+            onRegistered();
+        return;
+    }
     if (result != RegistrationResult::Registered) {
         plat::Screen::setMousePointer(0);
         plat::MsgBox(QString::fromUtf16(result == RegistrationResult::AlreadyRegistered ? kAlreadyRegistered

@@ -138,10 +138,15 @@ double LogSeconds(const QString &value)
 
 namespace {
 
-// One fill pass over rows 1..11; the count of named rows.
-int fillRows(JournalData &data)
+// One fill pass over rows 1..11; the count of named rows. Rows that name nobody valid
+// are freed in the common file only when `write` is set (under the rows lock).
+int fillRows(JournalData &data, bool write)
 {
     PupilFileAccess &files = pupilFiles();
+    const auto freeRow = [write](int r) {
+        if (write)
+            WriteCommonValue(rowKey(r), QString());
+    };
     int named = 0;
     for (int r = 1; r < JournalData::kRows; ++r) {
         JournalRowData &row = data.Rows[r];
@@ -164,11 +169,11 @@ int fillRows(JournalData &data)
             }
             if (earlier) {
                 // The pupil has its row already: this one is freed for another.
-                WriteCommonValue(rowKey(r), QString());
+                freeRow(r);
                 id.clear();
             } else if (!IsBarePupilId(id)) {
                 // Not a pupil file of the users folder: nothing is read or deleted under it.
-                WriteCommonValue(rowKey(r), QString());
+                freeRow(r);
                 id.clear();
             } else {
                 switch (files.ReadName(id, name)) {
@@ -178,13 +183,14 @@ int fillRows(JournalData &data)
                     row.State = RowState::Unreadable;
                     continue;
                 case PupilFileAccess::NameRead::Missing:
-                    WriteCommonValue(rowKey(r), QString());
+                    freeRow(r);
                     id.clear();
                     break;
                 case PupilFileAccess::NameRead::Read:
                     if (name.isEmpty()) {
-                        WriteCommonValue(rowKey(r), QString());
-                        files.Remove(id); // a failing delete changes nothing here
+                        freeRow(r);
+                        if (write)
+                            files.Remove(id); // a failing delete changes nothing here
                         id.clear();
                     } else {
                         shift = numberOf(readUser(id, QStringLiteral("UM"), QString()));
@@ -256,14 +262,34 @@ void listUnplaced(JournalData &data)
 
 } // namespace
 
-bool PlaceReplacement(const ReplacementEntry &entry, int row)
+JournalRowsLock::JournalRowsLock() : m_lock(QFileInfo(CommonUserFilePath()).dir().filePath(QStringLiteral("All.lck"))) {}
+
+namespace {
+
+// Seats the entry's pupil in the row, under the rows lock: only while her file is there
+// and no row names her (another program may have seated her since the list was made).
+bool seat(const ReplacementEntry &entry, int row)
 {
     if (row < 1 || row >= JournalData::kRows || entry.FileName.size() <= 4)
         return false;
     const QString id = entry.FileName.left(entry.FileName.size() - 4);
     if (!IsBarePupilId(id) || !pupilFiles().Exists(id))
         return false;
+    for (int r = 1; r < JournalData::kRows; ++r) {
+        QString seated;
+        ReadCommonValue(rowKey(r), seated, QString());
+        if (seated.compare(id, Qt::CaseInsensitive) == 0)
+            return false;
+    }
     return WriteCommonValue(rowKey(row), id);
+}
+
+} // namespace
+
+bool PlaceReplacement(const ReplacementEntry &entry, int row)
+{
+    const JournalRowsLock rows;
+    return rows.held() && seat(entry, row);
 }
 
 JournalData FillJournal(int idleDemo, const std::function<void(int)> &clickRow)
@@ -271,25 +297,28 @@ JournalData FillJournal(int idleDemo, const std::function<void(int)> &clickRow)
     JournalData data;
     int restarts = 0;
     int named = 0;
-    for (;;) {
-        named = fillRows(data);
-        listUnplaced(data);
-        if (data.ListUsers.isEmpty() || named >= 10)
-            break;
-        // One row always stays free for a new registration.
-        int freeRow = 0, freeRows = 0;
-        for (int r = 1; r < JournalData::kRows; ++r)
-            if (data.Rows[r].Id.isEmpty() && ++freeRows == 1)
-                freeRow = r;
-        if (freeRows < 2)
-            break;
-        // The alphabetically first pupil whose file is still there takes the free row.
-        bool placed = false;
-        for (const ReplacementEntry &entry : std::as_const(data.ListUsers))
-            if ((placed = PlaceReplacement(entry, freeRow)))
+    {
+        const JournalRowsLock rows;
+        for (;;) {
+            named = fillRows(data, rows.held());
+            listUnplaced(data);
+            if (!rows.held() || data.ListUsers.isEmpty() || named >= 10)
                 break;
-        if (!placed || ++restarts > 11)
-            break;
+            // One row always stays free for a new registration.
+            int freeRow = 0, freeRows = 0;
+            for (int r = 1; r < JournalData::kRows; ++r)
+                if (data.Rows[r].Id.isEmpty() && ++freeRows == 1)
+                    freeRow = r;
+            if (freeRows < 2)
+                break;
+            // The alphabetically first pupil whose file is still there takes the free row.
+            bool placed = false;
+            for (const ReplacementEntry &entry : std::as_const(data.ListUsers))
+                if ((placed = seat(entry, freeRow)))
+                    break;
+            if (!placed || ++restarts > 11)
+                break;
+        }
     }
     if (!data.ListUsers.isEmpty())
         for (int r = 1; r < JournalData::kRows; ++r)

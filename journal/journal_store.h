@@ -5,6 +5,7 @@
 // listing, reading and deleting of pupil files (behind PupilFileAccess, so that tests can
 // make them fail) and the protocol itself.
 
+#include "platform/files/profile.h"
 #include "services/journal_services.h"
 
 #include <QByteArray>
@@ -85,14 +86,29 @@ struct JournalData {
 // The journal window's cell index of a row and section (sections run 9..1 in a row).
 constexpr int JournalCellIndex(int row, int section) { return 9 * row + 9 - section; }
 
+// The lock that keeps the journal's rows whole between programs sharing the users folder
+// (USERS\All.lck): a registration (the pupil's file and its row) and a fill of the rows
+// (rows freed and filled) each run under it, so a fill never sees a pupil whose row is
+// still being written and seats her elsewhere. Not held when another program kept it
+// longer than a write waits.
+class JournalRowsLock {
+public:
+    JournalRowsLock();
+    bool held() const { return m_lock.held(); }
+
+private:
+    plat::ExclusiveFileLock m_lock;
+};
+
 // Rebuilds the rows from the common file and the pupil files: frees rows whose pupil is
 // gone or has no name or already stands in an earlier row (deleting such a file only when it was read), fills free rows from
 // the pupils in no row up to ten named rows, and lists the rest. When nobody is
 // registered and no idle demo runs (idleDemo 0) it shows the registration hint and calls
-// clickRow(1).
+// clickRow(1). Without the rows lock the rows are shown as they stand and nobody is
+// seated.
 JournalData FillJournal(int idleDemo = 0, const std::function<void(int)> &clickRow = {});
 // The choice of a replacement-list entry for a row: the row gets the entry's pupil when
-// that pupil's file still exists. False when it is gone.
+// that pupil's file still exists and no row holds her meanwhile. False otherwise.
 bool PlaceReplacement(const ReplacementEntry &entry, int row);
 
 // The protocol writer, the end of a session and the last work date over the real files.

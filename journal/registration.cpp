@@ -11,6 +11,8 @@
 
 const char16_t *const kAlreadyRegistered = u"Такой ученик уже зарегистрирован.";
 const char16_t *const kRegistrationNotWritten = u"Не удалось записать данные ученика.";
+const char16_t *const kRowTaken =
+    u"Эту строку журнала только что занял другой ученик. Журнал обновлён: выберите свободную строку.";
 
 namespace {
 
@@ -121,16 +123,23 @@ RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QD
     const QString id = MakePupilId(name, e.Level, e.Month, e.Day, e.Year);
     if (idOut)
         *idOut = id;
-    QString known;
-    ReadUserIni(id, QStringLiteral("UN"), known, QString());
-    if (!known.trimmed().isEmpty())
-        return RegistrationResult::AlreadyRegistered;
     const QString password = HashPassword(e.Password);
     if (!e.Password.isEmpty() && password.isEmpty())
         return RegistrationResult::Failed;
 
     // The users folder of a fresh work folder comes with its first pupil.
     QDir().mkpath(QFileInfo(CommonUserFilePath()).absolutePath());
+    // Another computer on the same users folder may register or fill its journal at this
+    // moment: the row is taken, and the pupil's file written, while no fill can run.
+    const JournalRowsLock rows;
+    if (!rows.held())
+        return RegistrationResult::Failed;
+    QString known;
+    ReadUserIni(id, QStringLiteral("UN"), known, QString());
+    if (!known.trimmed().isEmpty())
+        return RegistrationResult::AlreadyRegistered;
+    if (!rowId(journalRow).isEmpty())
+        return RegistrationResult::RowTaken;
     if (!WriteUserValue(id, QStringLiteral("UR"), QString::number(e.Level)))
         return RegistrationResult::Failed;
     JournalState &state = journalState();
@@ -144,10 +153,14 @@ RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QD
     WriteUserValue(id, QStringLiteral("UM"), two(e.Month));
     WriteUserValue(id, QStringLiteral("UD"), two(e.Day));
     WriteUserValue(id, QStringLiteral("UY"), QStringLiteral("%1").arg(e.Year, 4, 10, QLatin1Char('0')));
-    // The row names the pupil only once the file holds the name: a journal filled on
-    // another computer meanwhile would take a named row without a name for a dead one and
-    // delete the new pupil's file.
-    WriteCommonValue(QStringLiteral("U%1").arg(journalRow), id);
+    // The row names the pupil only once the file holds the name: a journal that reads the
+    // rows without the lock (an older program) would take a named row without a name for
+    // a dead one and delete the new pupil's file.
+    if (!WriteCommonValue(QStringLiteral("U%1").arg(journalRow), id)) {
+        // The pupil's file stays: the next fill of the journal seats her.
+        state.CurrentUser.clear();
+        return RegistrationResult::Failed;
+    }
     if (const int row = RegistrationRowToFree(journalRow, now))
         WriteCommonValue(QStringLiteral("U%1").arg(row), QString());
     state.CurrentUser.clear();

@@ -30,11 +30,13 @@ struct PupilEntries {
 enum class RegistrationResult {
     Registered,
     AlreadyRegistered, // a pupil file of that id holds a name: nothing was written
+    RowTaken,          // another program put a pupil into the row meanwhile: nothing was written
     Failed,            // the password could not be hashed or the pupil file not written
 };
 
 // Writes U<journalRow> and the pupil's keys (PA as a hash, see journal/password.h) and
-// frees a row when none else is free. A pupil whose file of the same id already holds a
+// frees a row when none else is free, all under the journal's rows lock (Failed when it
+// cannot be had). The row clicked must still be free: never another one. A pupil whose file of the same id already holds a
 // name is refused: anyone knowing a name, level and birth date could otherwise reset
 // that pupil's password. CurrentUser names the pupil while the keys are written and is
 // empty afterwards. `id` receives the pupil's id.
@@ -48,3 +50,4 @@ QString UnstorableCharactersMessage(const QString &characters);
 
 extern const char16_t *const kAlreadyRegistered; // "Такой ученик уже зарегистрирован."
 extern const char16_t *const kRegistrationNotWritten; // "Не удалось записать данные ученика."
+extern const char16_t *const kRowTaken; // the row clicked was taken by another program meanwhile

@@ -1,6 +1,7 @@
 #include "remover/removal.h"
 
 #include "platform/files/paths.h"
+#include "platform/files/regular_files.h"
 #include "platform/runtime/runtime.h"
 #include "setup/program_group.h"
 #include "shell/folders.h"
@@ -235,8 +236,16 @@ QString WorkFolderRefusal(const QString &stored, const QString &folder)
             return kProtectedRefusal + kept;
     }
     struct stat st {};
-    if (lstat(QFile::encodeName(canonical + u'/' + QLatin1String(kWorkFolderMarker)).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    const QString marker = canonical + u'/' + QLatin1String(kWorkFolderMarker);
+    if (lstat(QFile::encodeName(marker).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return QStringLiteral("no marker");
+    // The marker must name this very folder. One copied here from another work folder
+    // names that one; one of the fixed text older versions wrote names none and could
+    // equally have been copied, so such a folder is kept too (and said why).
+    QByteArray text;
+    const QByteArray expected = WorkFolderMarkerText(canonical);
+    if (!plat::readRegularFile(marker, text, 4096) || expected.isEmpty() || text != expected)
+        return QStringLiteral("foreign marker");
     return QString();
 }
 
@@ -256,6 +265,8 @@ QString WorkFolderKeptText(const QString &refusal)
         {"not absolute", "путь к нему неполный"},
         {"no folder", "такого каталога нет"},
         {"no marker", "его создала не программа (в нём нет метки %1)"},
+        {"foreign marker", "его метка %1 сделана не для этого каталога (скопирована из другого или записана "
+                           "прежней версией программы)"},
     };
     QString why = refusal;
     if (refusal.startsWith(kProtectedRefusal))

@@ -7,7 +7,8 @@
 // The work folder is free text in the settings file, so the tree goes only when the
 // folder is plainly one the course made: no link, on a local file system, not "/", not a
 // mount point, not the home folder, a standard user folder, a system folder or any folder
-// above one of them, and holding the marker file that the work folder got when it was made.
+// above one of them, and holding the marker file that the work folder got when it was
+// made, naming that folder (a marker copied in from elsewhere does not count).
 
 #include <QString>
 
@@ -26,7 +27,7 @@ struct RemovalLog {
 QString ReadWorkFolder();
 
 // Why the work folder must not be removed whole ("network", "link", "mount point",
-// "home or above", "no marker" ...), or empty when it may. `stored` is the value as the
+// "home or above", "no marker", "foreign marker" ...), or empty when it may. `stored` is the value as the
 // settings file holds it (a UNC name "\\server\share" is a network folder), `folder`
 // the local path.
 QString WorkFolderRefusal(const QString &stored, const QString &folder);

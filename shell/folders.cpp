@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <sys/stat.h>
 
 namespace {
 
@@ -140,7 +141,16 @@ void MakeWorkFolder(const QString &path)
         return;
     QFile marker(path + u'/' + QLatin1String(kWorkFolderMarker));
     if (marker.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        marker.write("Kronavia work folder\n");
+        marker.write(WorkFolderMarkerText(path));
+}
+
+QByteArray WorkFolderMarkerText(const QString &folder)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return {};
+    return "Kronavia work folder\ndevice " + QByteArray::number(quint64(info.st_dev)) + "\ninode "
+           + QByteArray::number(quint64(info.st_ino)) + '\n';
 }
 
 QString UndecodableFolderMessage(const QString &path)

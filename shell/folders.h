@@ -31,6 +31,11 @@ QString GetTempDir();
 // The marker file of a work folder the course made (".kronavia-work"). Only
 // MakeWorkFolder writes it: a copy of a course never carries it into another folder.
 inline constexpr char kWorkFolderMarker[] = ".kronavia-work";
+// What the marker of the folder holds: a first line, then the folder's own device and
+// inode numbers. A marker that "cp -r" or a restored backup carried into another folder
+// names the folder it came from, so the removal program knows it is not this one's.
+// Empty when the folder cannot be looked at.
+QByteArray WorkFolderMarkerText(const QString &folder);
 // Makes the work folder (with its missing parents). A folder made here or found empty gets
 // the marker file ".kronavia-work", by which the removal program knows a folder it may
 // remove whole; a folder that already held anything (a course folder) gets none.

@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QHash>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 
@@ -188,10 +191,54 @@ QByteArray joinLines(const Lines &lines)
     return bytes;
 }
 
+// How long a write waits for another program's lock on a settings file. Writes of other
+// programs of the course hold it for milliseconds; a lock held longer is someone else's
+// (any account that can read the file can lock it, "flock All.txt sleep 900"), and the
+// write is given up rather than freeze the window for as long as that lasts.
+constexpr auto kLockWait = std::chrono::seconds(3);
+// After a wait ran out, further writes of that file try once without waiting for this
+// long: a click that writes several keys gives up in one wait, not one per key.
+constexpr auto kLockGivenUpFor = std::chrono::seconds(30);
+
+QHash<QString, std::chrono::steady_clock::time_point> &lockGivenUp()
+{
+    static QHash<QString, std::chrono::steady_clock::time_point> until;
+    return until;
+}
+
+// Takes the exclusive lock on `fd` (the file at `path`), waiting a bounded time; false
+// with errno EWOULDBLOCK when another holder kept it all that time.
+bool lockWithinLimit(int fd, const QString &path)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const auto given = lockGivenUp().constFind(path);
+    const bool wait = given == lockGivenUp().constEnd() || start >= *given;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            lockGivenUp().remove(path);
+            return true;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return false;
+        if (!wait || Clock::now() - start >= kLockWait) {
+            lockGivenUp().insert(path, Clock::now() + kLockGivenUpFor);
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min<std::chrono::milliseconds>(pause * 2, std::chrono::milliseconds(50));
+    }
+}
+
 // Takes the exclusive lock of the file at `path` (created empty when missing) and returns
-// its descriptor, or -1 when it cannot be opened or is no regular file. Each rewrite
-// renames a new file over the old one, so a lock taken on a file that was replaced
-// meanwhile is let go and taken again on the file that stands there now.
+// its descriptor, or -1 when it cannot be opened, is no regular file or stays locked by
+// another program longer than kLockWait. Each rewrite renames a new file over the old
+// one, so a lock taken on a file that was replaced meanwhile is let go and taken again on
+// the file that stands there now.
 int lockCurrentFile(const QString &path)
 {
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -205,15 +252,16 @@ int lockCurrentFile(const QString &path)
             ::close(fd);
             return -1;
         }
-        int r;
-        while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (r == 0 && ::lstat(QFile::encodeName(path).constData(), &now) == 0 && now.st_ino == locked.st_ino &&
-            now.st_dev == locked.st_dev)
+        const bool taken = lockWithinLimit(fd, path);
+        if (taken && ::lstat(QFile::encodeName(path).constData(), &now) == 0 && now.st_ino == locked.st_ino
+            && now.st_dev == locked.st_dev)
             return fd;
+        const int error = errno;
         ::close(fd);
-        if (r != 0)
+        if (!taken) {
+            errno = error;
             return -1;
+        }
     }
     return -1;
 }
@@ -519,6 +567,22 @@ bool flushProfileWrites()
              }) && ok;
     }
     return ok;
+}
+
+ExclusiveFileLock::ExclusiveFileLock(const QString &path)
+{
+    const QString resolved = resolvePath(path);
+    fd_ = openRegularFile(resolved, O_CREAT);
+    if (fd_ >= 0 && !lockWithinLimit(fd_, resolved)) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+ExclusiveFileLock::~ExclusiveFileLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 void forgetProfileFiles() { profileCache().files.clear(); }

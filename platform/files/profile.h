@@ -7,7 +7,10 @@
 // would leave the file as it is writes nothing.
 // Each write reads the file anew under an exclusive lock on it (flock), changes its one
 // key and renames the new file over it, so programs on several computers sharing a folder
-// never undo each other's writes of other keys; the last writer of a key wins. A link,
+// never undo each other's writes of other keys; the last writer of a key wins. A write
+// waits a few seconds at most for a lock another program holds, then gives up (false,
+// errno EWOULDBLOCK) and leaves the file as it is; for half a minute after that, writes
+// of the same file try once without waiting. A link,
 // pipe or device at a file's name is neither followed nor read (refused as unreadable),
 // nor is a file over 64 MiB.
 
@@ -56,6 +59,21 @@ private:
 // Writes what open batches hold now (the program's end does, so nothing pending is lost).
 // False when a file could not be written.
 bool flushProfileWrites();
+
+// An exclusive lock on a file of its own (made when missing), for changes of several keys
+// that must not interleave with another program's: waits for another holder as long as
+// a write does. The lock goes with the object.
+class ExclusiveFileLock {
+public:
+    explicit ExclusiveFileLock(const QString &path);
+    ~ExclusiveFileLock();
+    ExclusiveFileLock(const ExclusiveFileLock &) = delete;
+    ExclusiveFileLock &operator=(const ExclusiveFileLock &) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
 
 // Drops every kept file (tests that change files behind the stamp's back).
 void forgetProfileFiles();

@@ -5,12 +5,15 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 #include <QThread>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace plat {
 
@@ -23,23 +26,23 @@ namespace {
 // by a dead process never counts; and another process can ask whether it is held without
 // taking anything, as often as it likes (a listening socket that nobody accepted on
 // refused every look after its backlog filled).
+//
+// The lock files lie in a folder of this account alone ("kronav-<uid>", mode 0700), in
+// XDG_RUNTIME_DIR or the temporary folder, never loose in a folder all accounts share:
+// there another account's lock (or anything it put at the name: a pipe, a link, a
+// folder) could not be opened, and one crashed or hostile account locked every other one
+// out of the course. A folder or file at those names that this account does not own, or
+// anything but a plain file at a lock's name, is never trusted.
 struct Registered {
     int count = 0;
-    int lockFd = -1; // -1: another live process held the pair when this one registered
+    int lockFd = -1; // -1: another live process held the pair when this one registered, or no
+                     // lock file could be made
     QByteArray lockName;
 
     Registered() = default;
     Registered(const Registered &) = delete;
     Registered &operator=(const Registered &) = delete;
-    ~Registered()
-    {
-        if (lockFd < 0)
-            return;
-        // The name goes first, while the lock is still held, so no claimant ever takes a
-        // lock on a file that is about to lose its name.
-        ::unlink(lockName.constData());
-        ::close(lockFd);
-    }
+    ~Registered();
 };
 
 std::map<QString, Registered> &registry()
@@ -56,7 +59,72 @@ QString keyOf(const QString &windowClass, const QString &title)
     return QStringLiteral("kronav-") + QString::fromLatin1(digest.toHex().left(20));
 }
 
-QByteArray lockPath(const QString &key) { return QFile::encodeName(tempFolder() + u'/' + key + QStringLiteral(".lock")); }
+// True for a folder that only this account can change.
+bool ownPrivateFolder(const QByteArray &folder)
+{
+    struct stat info {};
+    return ::lstat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+           && (info.st_mode & 022) == 0;
+}
+
+// The account's lock folder below `base`, made when missing and `create` is set: empty
+// when it is missing, cannot be made or is not the account's own (`untrusted` then).
+QByteArray privateFolderIn(const QString &base, bool create, bool &untrusted)
+{
+    untrusted = false;
+    const QByteArray folder = QFile::encodeName(base + QStringLiteral("/kronav-") + QString::number(::geteuid()));
+    if (create && ::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
+        untrusted = true;
+        return {};
+    }
+    struct stat info {};
+    if (::lstat(folder.constData(), &info) != 0)
+        return {};
+    if (!ownPrivateFolder(folder)) {
+        untrusted = true;
+        return {};
+    }
+    return folder;
+}
+
+// The folder of this account's lock files. The test tree's KRONAV_TEMP_DIR wins over
+// XDG_RUNTIME_DIR, which wins over the temporary folder; when another account took the
+// name there first, the account's own settings folder stands in. A look (`create` false)
+// makes nothing: where the folder is missing no lock is held.
+QByteArray lockFolder(bool create)
+{
+    QStringList bases;
+    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!qEnvironmentVariableIsSet("KRONAV_TEMP_DIR") && !runtimeDir.isEmpty()
+        && ownPrivateFolder(QFile::encodeName(runtimeDir)))
+        bases << runtimeDir;
+    bases << tempFolder() << windowsFolder();
+    for (const QString &base : std::as_const(bases)) {
+        bool untrusted = false;
+        const QByteArray folder = privateFolderIn(base, create, untrusted);
+        if (!untrusted)
+            return folder;
+    }
+    return {};
+}
+
+QByteArray lockPath(const QByteArray &folder, const QString &key)
+{
+    return folder + '/' + QFile::encodeName(key) + ".lock";
+}
+
+Registered::~Registered()
+{
+    if (lockFd < 0)
+        return;
+    // The name goes first, while the lock is still held, so no claimant ever takes a
+    // lock on a file that is about to lose its name. The folder goes with its last lock.
+    ::unlink(lockName.constData());
+    ::close(lockFd);
+    const qsizetype slash = lockName.lastIndexOf('/');
+    if (slash > 0)
+        ::rmdir(lockName.left(slash).constData());
+}
 
 struct flock wholeFile(short type)
 {
@@ -66,36 +134,80 @@ struct flock wholeFile(short type)
     return lock; // start 0, length 0: the whole file
 }
 
-// Takes the pair's lock once: the open descriptor that holds it, or -1 when another live
-// process holds it (or the temporary folder takes no file).
-int tryLock(const QByteArray &path)
+// Opens the lock file at `path` without ever waiting (a pipe planted there would block an
+// open) or following a link: the descriptor only when it is a plain file of this account.
+int openOwnLockFile(const QByteArray &path, int flags)
 {
+    const int fd = ::open(path.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+// Clears the name of something that is no lock file (a pipe, a link, a folder): removed,
+// or put aside when it is a folder with content.
+void clearName(const QByteArray &path)
+{
+    if (::unlink(path.constData()) == 0 || errno == ENOENT || ::rmdir(path.constData()) == 0)
+        return;
+    const QByteArray aside = path + ".old-" + QByteArray::number(::getpid());
+    ::rename(path.constData(), aside.constData());
+}
+
+enum class Lock { Taken, HeldElsewhere, Unavailable };
+
+// Takes the pair's lock once: Taken with `fd` the open descriptor that holds it,
+// HeldElsewhere when another live process of this account holds it, Unavailable when no
+// lock file can be made at all.
+Lock tryLock(const QString &key, int &fd, QByteArray &path)
+{
+    fd = -1;
     for (int attempt = 0; attempt < 5; ++attempt) {
+        const QByteArray folder = lockFolder(true);
+        if (folder.isEmpty())
+            return Lock::Unavailable;
+        path = lockPath(folder, key);
         // Close-on-exec: a program this one starts must not keep the pair alive after it.
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return -1;
+        const int opened = openOwnLockFile(path, O_RDWR | O_CREAT);
+        if (opened < 0) {
+            // The folder went with another process's last lock, or something that is no
+            // lock file of ours stands at the name.
+            if (errno != ENOENT)
+                clearName(path);
+            continue;
+        }
         struct flock lock = wholeFile(F_WRLCK);
-        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-            ::close(fd);
-            return -1;
+        if (::fcntl(opened, F_OFD_SETLK, &lock) != 0) {
+            ::close(opened);
+            return Lock::HeldElsewhere;
         }
         // A holder that ended between our open and our lock took the name away: the lock
         // is on a file nobody else finds, so it is taken again on the file the name has now.
         struct stat held {}, named {};
-        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
-            && held.st_ino == named.st_ino)
-            return fd;
-        ::close(fd);
+        if (::fstat(opened, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino) {
+            fd = opened;
+            return Lock::Taken;
+        }
+        ::close(opened);
     }
-    return -1;
+    return Lock::Unavailable;
 }
 
 // True when a live process holds the pair's lock. Asking takes no lock, so it never
 // disturbs a program that claims the pair at the same moment.
-bool heldElsewhere(const QByteArray &path)
+bool heldElsewhere(const QString &key)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const QByteArray folder = lockFolder(false);
+    if (folder.isEmpty())
+        return false;
+    const int fd = openOwnLockFile(lockPath(folder, key), O_RDONLY);
     if (fd < 0)
         return false;
     struct flock lock = wholeFile(F_WRLCK);
@@ -114,17 +226,19 @@ bool addRegistration(const QString &windowClass, const QString &title, bool excl
         ++it->second.count;
         return true;
     }
-    const QByteArray path = lockPath(key);
-    int fd = tryLock(path);
-    if (fd < 0 && !exclusive) {
+    int fd = -1;
+    QByteArray path;
+    Lock lock = tryLock(key, fd, path);
+    if (lock == Lock::HeldElsewhere && !exclusive) {
         QElapsedTimer waited;
         waited.start();
-        while (fd < 0 && waited.elapsed() < 1000) {
+        while (lock == Lock::HeldElsewhere && waited.elapsed() < 1000) {
             QThread::msleep(20);
-            fd = tryLock(path);
+            lock = tryLock(key, fd, path);
         }
     }
-    if (fd < 0 && exclusive)
+    // Where no lock file can be made at all the course still runs, only unguarded.
+    if (lock == Lock::HeldElsewhere && exclusive)
         return false;
     Registered &r = registry()[key];
     r.count = 1;
@@ -162,7 +276,7 @@ bool findWindow(const QString &windowClass, const QString &title)
     if (title.isEmpty())
         return false;
     const QString key = keyOf(windowClass, title);
-    return registry().count(key) > 0 || heldElsewhere(lockPath(key));
+    return registry().count(key) > 0 || heldElsewhere(key);
 }
 
 } // namespace plat

@@ -2,8 +2,10 @@
 // Finding a program's window by class and title across processes. A window that carries
 // a title registers (class, title) here; another process asks whether such a window
 // exists (a second start of the main program, the start program waiting for it to end,
-// the removal program). Each pair is a lock file in the temporary folder, named after it;
-// the process that holds its lock owns the pair, and the lock ends with that process.
+// the removal program). Each pair is a lock file, named after it, in a folder of the
+// user's own ("kronav-<uid>" in XDG_RUNTIME_DIR or the temporary folder): the process
+// that holds its lock owns the pair, and the lock ends with that process. Each account
+// sees only its own programs, as each Windows session has its own windows.
 
 #include <QString>
 

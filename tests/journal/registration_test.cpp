@@ -8,6 +8,10 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,11 +93,12 @@ TEST_F(RegistrationTest, TheLastFreeRowTakenFreesTheRowOfTheOldestWork)
             WriteCommonValue(QStringLiteral("U%1").arg(c.freeRow), QString());
         EXPECT_EQ(RegistrationRowToFree(11, now), c.expected);
     }
-    // Through the registration into row 1 (the new pupil's, never a candidate): the oldest
-    // work's row is cleared.
+    // Through the registration into row 1, the last free one (the new pupil's, never a
+    // candidate): the oldest work's row is cleared.
     QDir(users).removeRecursively();
     QDir().mkpath(users);
     fillRows({{4, "01.01.2020"}});
+    WriteCommonValue(QStringLiteral("U1"), QString());
     PupilEntries e{QStringLiteral("Новиков"), QStringLiteral("Олег"), QString(), 5, 3, 2010, 2, QString()};
     QString id;
     ASSERT_EQ(RegisterPupil(e, 1, now, &id), RegistrationResult::Registered);
@@ -132,6 +137,71 @@ TEST_F(RegistrationTest, KeysAsWrittenAndAnExistingPupilIsRefusedUntouched)
     EXPECT_EQ(pupil(id, QStringLiteral("PA")), QString());
 }
 
+// The row clicked was taken by another computer while the form was open: nothing is
+// written and the caller is told so; with the journal's rows lock held by another program
+// past the wait, the registration gives up and writes nothing either.
+TEST_F(RegistrationTest, ARowTakenMeanwhileOrARowsLockHeldElsewhereWritesNothing)
+{
+    addPupil(QStringLiteral("other"), QStringLiteral("Другой Ученик"));
+    WriteCommonValue(QStringLiteral("U2"), QStringLiteral("other"));
+    const QByteArray rowsBefore = fileBytes(QStringLiteral("All.txt"));
+    PupilEntries e{QStringLiteral("Петров"), QStringLiteral("Пётр"), QString(), 7, 11, 2011, 1, QString()};
+    QString id;
+    EXPECT_EQ(RegisterPupil(e, 2, now, &id), RegistrationResult::RowTaken);
+    EXPECT_FALSE(QFile::exists(UserFilePath(id)));
+    EXPECT_EQ(fileBytes(QStringLiteral("All.txt")), rowsBefore);
+
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const JournalRowsLock rows;
+        (void)!write(held[1], rows.held() ? "1" : "0", 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(held[0], &c, 1), 1);
+    EXPECT_EQ(c, '1');
+    EXPECT_EQ(RegisterPupil(e, 3, now, &id), RegistrationResult::Failed);
+    EXPECT_FALSE(QFile::exists(UserFilePath(id)));
+    EXPECT_EQ(fileBytes(QStringLiteral("All.txt")), rowsBefore);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(RegisterPupil(e, 3, now, &id), RegistrationResult::Registered) << "the lock went with its holder";
+    EXPECT_EQ(common(QStringLiteral("U3")), id);
+}
+
+// One computer registers pupils into the rows clicked (11, 10, ... 4) while another fills
+// its journal again and again: the fill never seats a pupil whose registration is under
+// way elsewhere, so each pupil ends in the row that was clicked and in no other.
+TEST_F(RegistrationTest, AFillOnAnotherComputerNeverMovesAPupilBeingRegistered)
+{
+    const QString done = env.root() + QStringLiteral("/registered");
+    ASSERT_TRUE(testenv::inChildProcesses(2, [&](int program) {
+        if (program == 1) {
+            while (!QFile::exists(done))
+                FillJournal(1);
+            return true;
+        }
+        bool ok = true;
+        for (int n = 0; n < 8; ++n) {
+            const PupilEntries e{QStringLiteral("Ученик%1").arg(QChar(u'А' + n)), QStringLiteral("Иван"), QString(), 1, 1,
+                                 2010, 1, QString()};
+            ok = RegisterPupil(e, 11 - n, now) == RegistrationResult::Registered && ok;
+        }
+        QFile(done).open(QIODevice::WriteOnly);
+        return ok;
+    }));
+    plat::forgetProfileFiles();
+    FillJournal(1);
+    for (int n = 0; n < 8; ++n) {
+        const QString id = MakePupilId(QStringLiteral("Ученик%1 Иван").arg(QChar(u'А' + n)), 1, 1, 1, 2010);
+        for (int r = 1; r <= 11; ++r)
+            EXPECT_EQ(common(QStringLiteral("U%1").arg(r)) == id, r == 11 - n) << n << " in row " << r;
+    }
+}
+
 TEST(Password, HashesIgnoreCaseAndOlderPlainValuesCompareUpperCased)
 {
     const QString hash = HashPassword(QStringLiteral("кот"));
@@ -168,19 +238,26 @@ TEST(Password, APlainPasswordBeginningLikeAHashCanBeTyped)
 
 
 // Two programs on one work folder register five pupils each at the same time, each into
-// the first free row its journal shows: all ten pupils keep their files and, once the
-// journal fills again, ten rows are named.
+// the first free row its journal shows (and, told that the other took that row meanwhile,
+// into the next one the journal then shows): all ten pupils keep their files and, once
+// the journal fills again, ten rows are named.
 TEST_F(RegistrationTest, TwoProgramsRegisteringFivePupilsEachGiveTenRows)
 {
     ASSERT_TRUE(testenv::inChildProcesses(2, [&](int program) {
         for (int n = 0; n < 5; ++n) {
-            const JournalData data = FillJournal(1);
-            int row = 1;
-            while (row <= 11 && !data.Rows[row].Id.isEmpty())
-                ++row;
             const PupilEntries e{QStringLiteral("Ученик%1").arg(QChar(u'А' + 5 * program + n)), QStringLiteral("Иван"),
                                  QString(), 1, 1, 2010, 1, QString()};
-            if (row > 11 || RegisterPupil(e, row, now) != RegistrationResult::Registered)
+            RegistrationResult result = RegistrationResult::RowTaken;
+            for (int attempt = 0; attempt < 11 && result == RegistrationResult::RowTaken; ++attempt) {
+                const JournalData data = FillJournal(1);
+                int row = 1;
+                while (row <= 11 && !data.Rows[row].Id.isEmpty())
+                    ++row;
+                if (row > 11)
+                    return false;
+                result = RegisterPupil(e, row, now);
+            }
+            if (result != RegistrationResult::Registered)
                 return false;
         }
         return true;

@@ -18,6 +18,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <QDirIterator>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -411,6 +420,116 @@ TEST_F(StartupRun, TheInstanceFilesGoWithTheProgram)
     ASSERT_EQ(run("*" + course + "#20"), 0) << stderrText.toStdString();
     EXPECT_EQ(QDir(env.folder("temp")).entryList({"kronav-*"}, QDir::AllEntries | QDir::System | QDir::Hidden),
               QStringList());
+}
+
+// Another program holds the lock of the settings file or of the common pupil file for
+// as long as it likes ("flock KRONAV20.INI sleep 900"): the start-up gives its writes up
+// after a few seconds and the course runs its script.
+TEST_F(StartupRun, ASettingsOrCommonFileLockedByAnotherProgramDoesNotStopTheStart)
+{
+    ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work));
+    env.writeText("course/main.scr", "' main\n");
+    for (const QString &locked : {ini(20), work + "/USERS/All.txt"}) {
+        SCOPED_TRACE(locked.toStdString());
+        int held[2];
+        ASSERT_EQ(pipe(held), 0);
+        const pid_t holder = fork();
+        if (holder == 0) {
+            const int fd = ::open(QFile::encodeName(locked).constData(), O_RDONLY);
+            (void)!write(held[1], fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? "1" : "0", 1);
+            pause();
+            _exit(0);
+        }
+        char c = 0;
+        ASSERT_EQ(read(held[0], &c, 1), 1);
+        ASSERT_EQ(c, '1');
+        EXPECT_EQ(run("*" + course + "#20"), 0) << "the program ended by itself after its script";
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        ::close(held[0]);
+        ::close(held[1]);
+    }
+    EXPECT_TRUE(messageLines().isEmpty());
+}
+
+// Two accounts on one computer (as root, the second is "nobody"), the temporary folder
+// shared by both: this account's course killed with kill -9 leaves the other account able
+// to start; each account's running course refuses that account's second start and never
+// the other account's.
+TEST_F(StartupRun, OneAccountsKilledOrRunningCourseNeverLocksAnotherAccountOut)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to start the course as a second account";
+    const QString title = courseWaitingInItsMenu();
+    // Everything the other account's program reads and writes is open to it; the shared
+    // temporary folder is as /tmp is.
+    QDirIterator all(env.root(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    ::chmod(QFile::encodeName(env.root()).constData(), 0777);
+    while (all.hasNext()) {
+        const QString path = all.next();
+        ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0777 : 0666);
+    }
+    ::chmod(QFile::encodeName(env.folder("temp")).constData(), 01777);
+    const auto start = [&](QProcess &p, bool other, const QString &messageFile) {
+        p.setProcessEnvironment(childEnvironment(messageFile, QString()));
+        p.setWorkingDirectory(course);
+        if (other)
+            p.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(3);
+            });
+        p.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#19"});
+        return p.waitForStarted(10000);
+    };
+    const auto waitUntil = [](const std::function<bool()> &condition) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!condition() && waited.elapsed() < 30000)
+            QThread::msleep(20);
+        return condition();
+    };
+    const QString refusal = QStringLiteral("Кронавия|16|Программа ''") + title + QStringLiteral("'' уже запущена!|1");
+    const auto said = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    };
+    // The other account's course holds its lock once a lock file stands in its folder.
+    const auto otherRuns = [&] {
+        return !QDir(env.folder("temp") + "/kronav-65534").entryList({"*.lock"}, QDir::Files).isEmpty();
+    };
+
+    QProcess mine;
+    ASSERT_TRUE(start(mine, false, env.root() + "/mine.txt"));
+    ASSERT_TRUE(waitUntil([&] { return plat::findWindow(plat::kFormWindowClass, title); }));
+    mine.kill(); // SIGKILL: its lock file stays behind
+    mine.waitForFinished(10000);
+
+    QProcess theirs;
+    ASSERT_TRUE(start(theirs, true, env.root() + "/theirs.txt"));
+    EXPECT_TRUE(waitUntil([&] { return otherRuns() || theirs.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(theirs.state(), QProcess::Running) << said(env.root() + "/theirs.txt").toStdString();
+    EXPECT_TRUE(otherRuns());
+    EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title)) << "another account's course is its own";
+
+    // The other account's second start is refused.
+    QProcess theirSecond;
+    ASSERT_TRUE(start(theirSecond, true, env.root() + "/theirs2.txt"));
+    EXPECT_TRUE(theirSecond.waitForFinished(60000));
+    EXPECT_EQ(said(env.root() + "/theirs2.txt"), refusal);
+
+    // This account starts beside it, and its second start is refused.
+    QProcess again;
+    ASSERT_TRUE(start(again, false, env.root() + "/again.txt"));
+    EXPECT_TRUE(waitUntil([&] { return plat::findWindow(plat::kFormWindowClass, title); }));
+    EXPECT_EQ(run("*" + course + "#19"), 0);
+    EXPECT_EQ(messageLines(), QStringList{refusal});
+    EXPECT_EQ(again.state(), QProcess::Running);
+    EXPECT_EQ(theirs.state(), QProcess::Running);
+    for (QProcess *p : {&theirs, &again}) {
+        p->kill();
+        p->waitForFinished(10000);
+    }
 }
 
 } // namespace

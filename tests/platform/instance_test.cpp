@@ -2,9 +2,13 @@
 #include "platform/files/paths.h"
 #include "tests/tools/testenv.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +49,42 @@ void end(pid_t child)
 {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
+}
+
+// The account's own lock folder in the test's temporary folder.
+QString ownLockFolder(uid_t uid = geteuid()) { return plat::tempFolder() + QStringLiteral("/kronav-%1").arg(uid); }
+
+// The name of the lock file of a course title.
+QString lockName(const QString &title)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash((plat::kFormWindowClass + u'\n' + title).toUtf8(), QCryptographicHash::Sha1);
+    return QStringLiteral("kronav-") + QString::fromLatin1(digest.toHex().left(20)) + QStringLiteral(".lock");
+}
+
+// Runs `step` in a child that became "nobody" (the test runs as root, as in CI); its pid,
+// the child's result read from the pipe once it reported. The child keeps running (and
+// holding what it claimed) until it is ended.
+pid_t asNobody(const std::function<bool()> &step, bool *result)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        (void)!write(ready[1], step() ? "1" : "0", 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    if (child > 0 && read(ready[0], &c, 1) != 1)
+        c = 0;
+    *result = c == '1';
+    close(ready[0]);
+    close(ready[1]);
+    return child;
 }
 
 TEST_F(InstanceTest, WindowsOfThisProcessAreCounted)
@@ -98,9 +138,10 @@ TEST_F(InstanceTest, AGivenBackWindowLeavesNoFileAndALateClaimantTakesTheNameAfr
 {
     const QString title = QStringLiteral("Кронавия. Возврат");
     ASSERT_TRUE(plat::claimWindow(plat::kFormWindowClass, title));
-    EXPECT_FALSE(QDir(plat::tempFolder()).entryList({"kronav-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(QDir(ownLockFolder()).entryList({"kronav-*"}, QDir::Files | QDir::Hidden).isEmpty());
     plat::releaseAllWindows();
-    EXPECT_TRUE(QDir(plat::tempFolder()).entryList({"kronav-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    // The lock file goes, and with the last one the account's lock folder.
+    EXPECT_TRUE(QDir(plat::tempFolder()).entryList({"kronav-*"}, QDir::AllEntries | QDir::System | QDir::Hidden).isEmpty());
     EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title));
     EXPECT_TRUE(plat::claimWindow(plat::kFormWindowClass, title));
     plat::unregisterWindow(plat::kFormWindowClass, title);
@@ -146,6 +187,109 @@ TEST_F(InstanceTest, OfTwoClaimsAtTheSameInstantExactlyOneSucceeds)
         EXPECT_TRUE(plat::claimWindow(plat::kFormWindowClass, title));
         plat::unregisterWindow(plat::kFormWindowClass, title);
     }
+}
+
+// Anything put at a lock's name, in the temporary folder all accounts share or in the
+// account's own lock folder: a pipe (an open of it used to wait for a writer for ever), a
+// link or a folder (they used to count as a running course). None of them hangs a look,
+// counts as a running course or keeps the course from starting; a started course is
+// still found and a second one refused.
+TEST_F(InstanceTest, APipeALinkOrAFolderAtALockNameNeitherHangsNorCountsAsARunningCourse)
+{
+    const QString title = QStringLiteral("Кронавия. Подброшенное");
+    const QString shared = plat::tempFolder() + u'/' + lockName(title);
+    const QString own = ownLockFolder() + u'/' + lockName(title);
+    struct Planting {
+        const char *what;
+        std::function<bool(const QByteArray &)> plant;
+    };
+    const Planting plantings[] = {
+        {"a pipe", [](const QByteArray &p) { return mkfifo(p.constData(), 0666) == 0; }},
+        {"a link", [](const QByteArray &p) { return symlink("/etc/hostname", p.constData()) == 0; }},
+        {"a folder", [](const QByteArray &p) { return mkdir(p.constData(), 0777) == 0; }},
+        {"a folder with a file", [](const QByteArray &p) {
+             return mkdir(p.constData(), 0777) == 0 && QFile(QFile::decodeName(p) + "/x").open(QIODevice::WriteOnly);
+         }},
+    };
+    for (const QString &place : {shared, own}) {
+        for (const Planting &p : plantings) {
+            SCOPED_TRACE(std::string(p.what) + " at " + place.toStdString());
+            QDir(plat::tempFolder()).removeRecursively();
+            QDir().mkpath(QFileInfo(place).path());
+            ASSERT_TRUE(p.plant(QFile::encodeName(place)));
+            alarm(60); // a look that hangs ends the test program
+            EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title));
+            bool claimed = false;
+            const pid_t first = holder(title, true, &claimed);
+            EXPECT_TRUE(claimed);
+            EXPECT_TRUE(plat::findWindow(plat::kFormWindowClass, title));
+            bool second = true;
+            const pid_t other = holder(title, true, &second);
+            EXPECT_FALSE(second) << "a second start is still refused";
+            end(other);
+            end(first);
+            EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title));
+            alarm(0);
+        }
+    }
+}
+
+// Two accounts on one computer (as root, the test's second account is "nobody"): a course
+// of one account that was killed, or that runs, or a folder that account made at the other
+// one's lock folder's name, never blocks the other; each account still refuses its own
+// second start.
+TEST_F(InstanceTest, AnotherAccountsCrashedOrRunningCourseOrPlantedFolderNeverBlocksThisOne)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second account";
+    const QString title = QStringLiteral("Кронавия. Два пользователя");
+    // The temporary folder all accounts share.
+    ::chmod(QFile::encodeName(env.root()).constData(), 0755);
+    ::chmod(QFile::encodeName(plat::tempFolder()).constData(), 01777);
+    const auto claim = [&] { return plat::claimWindow(plat::kFormWindowClass, title); };
+
+    // This account's course ended by kill -9: the other account starts.
+    bool claimed = false;
+    pid_t mine = holder(title, true, &claimed);
+    ASSERT_TRUE(claimed);
+    end(mine);
+    pid_t theirs = asNobody(claim, &claimed);
+    EXPECT_TRUE(claimed) << "the other account starts after this one's crash";
+    // While the other account's course runs, this account neither sees it nor is blocked,
+    // and the other account's second start is refused.
+    EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title));
+    mine = holder(title, true, &claimed);
+    EXPECT_TRUE(claimed) << "this account starts beside the other one's course";
+    bool again = true;
+    const pid_t theirSecond = asNobody(claim, &again);
+    EXPECT_FALSE(again) << "the other account's second start is refused";
+    end(theirSecond);
+    bool mineAgain = true;
+    const pid_t mySecond = holder(title, true, &mineAgain);
+    EXPECT_FALSE(mineAgain) << "this account's second start is refused";
+    end(mySecond);
+    end(mine);
+    end(theirs);
+
+    // The other account made a folder at the name of this account's lock folder, and a
+    // lock file of its own at the old shared name: this account starts all the same, and
+    // is refused a second time while it runs.
+    QDir(ownLockFolder()).removeRecursively();
+    theirs = asNobody([&] {
+        return ::mkdir(QFile::encodeName(ownLockFolder(0)).constData(), 0777) == 0
+               && QFile(plat::tempFolder() + u'/' + lockName(title)).open(QIODevice::WriteOnly);
+    }, &claimed);
+    ASSERT_TRUE(claimed);
+    end(theirs);
+    EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title));
+    mine = holder(title, true, &claimed);
+    EXPECT_TRUE(claimed);
+    EXPECT_TRUE(plat::findWindow(plat::kFormWindowClass, title));
+    mineAgain = true;
+    const pid_t refused = holder(title, true, &mineAgain);
+    EXPECT_FALSE(mineAgain);
+    end(refused);
+    end(mine);
 }
 
 } // namespace

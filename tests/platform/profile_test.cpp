@@ -6,10 +6,13 @@
 #include "tests/tools/testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDevice>
 #include <functional>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -265,6 +268,47 @@ TEST_F(ProfileTest, LinksPipesAndDevicesAreNeitherFollowedNorRead)
     struct stat info;
     ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+// Another program holds the file's lock for as long as it likes ("flock All.txt sleep
+// 900"): a write waits a few seconds, then gives up and leaves the file as it was; a
+// write right after does not wait again; once the holder is gone, writes go through.
+TEST_F(ProfileTest, ALockHeldByAnotherProgramGivesUpTheWriteInsteadOfWaitingForIt)
+{
+    const QString file = env.writeText("All.txt", "[VemraSoft]\nA=1\n");
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+        (void)!write(held[1], fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? "1" : "0", 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(held[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    const auto bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(plat::writeProfileString(file, "VemraSoft", "B", "2"));
+    const qint64 first = clock.restart();
+    EXPECT_FALSE(plat::writeProfileString(file, "VemraSoft", "C", "3"));
+    const qint64 second = clock.elapsed();
+    EXPECT_LT(first, 60000) << "a bounded wait, not the holder's 900 s";
+    EXPECT_LT(second * 4, first) << "the next write of the file does not wait again";
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(plat::readProfileString(file, "VemraSoft", "A", ""), "1");
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(plat::writeProfileString(file, "VemraSoft", "B", "2"));
+    plat::forgetProfileFiles();
+    EXPECT_EQ(plat::readProfileString(file, "VemraSoft", "B", ""), "2");
+    EXPECT_EQ(plat::readProfileString(file, "VemraSoft", "A", ""), "1");
 }
 
 } // namespace

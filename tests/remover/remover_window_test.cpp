@@ -265,6 +265,50 @@ TEST_F(RemoverWindow, AWorkFolderThatIsNotPlainlyTheCoursesOwnIsKept)
     EXPECT_TRUE(QFileInfo(home + "/.kronavia-work").isFile());
 }
 
+// A teacher's folder named as the work folder holds eleven files of the teacher's own and
+// what "cp -r" of a work folder brought along, its marker too; another holds the fixed
+// marker text of older versions. Both are kept, and the window says why; the folder the
+// program made is still removed.
+TEST_F(RemoverWindow, AFolderWhoseMarkerWasCopiedFromElsewhereIsKeptAndTheProgramsOwnIsRemoved)
+{
+    const QString made = workTree("made");
+    const QString teacher = env.folder("teacher");
+    for (int i = 1; i <= 11; ++i)
+        env.writeFile(QStringLiteral("teacher/урок%1.doc").arg(i), "own");
+    ASSERT_TRUE(QFile::copy(made + "/.kronavia-work", teacher + "/.kronavia-work"));
+    env.writeFile("teacher/USERS/P1.ini", "copied pupil");
+    const QString older = env.folder("older");
+    env.writeFile("older/.kronavia-work", "Kronavia work folder\n");
+    env.writeFile("older/USERS/P1.ini", "p");
+    const QString said = QStringLiteral("Каталог не будет удалён: его метка .kronavia-work сделана не для этого каталога "
+                                        "(скопирована из другого или записана прежней версией программы).");
+    for (const QString &kept : {teacher, older}) {
+        SCOPED_TRACE(kept.toStdString());
+        settings(20, kept);
+        auto form = open("#20");
+        ASSERT_FALSE(form->Ended());
+        EXPECT_EQ(form->WorkFolderRefusalReason(), "foreign marker");
+        EXPECT_FALSE(form->ChVDIR->isVisible());
+        EXPECT_EQ(form->LabelKept->Caption(), said);
+        clickBox(form->ChJourn); // the settings file stays for the next run
+        click(form->Command1);
+        EXPECT_TRUE(form->Ended());
+        EXPECT_TRUE(QFileInfo(kept + "/USERS/P1.ini").isFile());
+        env.answers.clear();
+    }
+    for (int i = 1; i <= 11; ++i)
+        EXPECT_TRUE(QFileInfo(teacher + QStringLiteral("/урок%1.doc").arg(i)).isFile()) << i;
+    EXPECT_TRUE(QFileInfo(teacher + "/.kronavia-work").isFile());
+
+    settings(20, made);
+    auto form = open("#20");
+    ASSERT_FALSE(form->Ended());
+    EXPECT_EQ(form->WorkFolderRefusalReason(), QString());
+    EXPECT_TRUE(form->ChVDIR->isVisible());
+    click(form->Command1);
+    EXPECT_FALSE(QFileInfo::exists(made));
+}
+
 TEST_F(RemoverWindow, AKeptWorkFolderSaysWhichGuardKeptIt)
 {
     struct Case {

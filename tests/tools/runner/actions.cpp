@@ -289,14 +289,28 @@ QHash<QString, ActionHandler> builtins()
             }
             return QString();
         }
+        // An entry's text: chosen as by its position, so it raises Click the same way.
+        auto *list = dynamic_cast<plat::ListBox *>(target);
+        auto *box = dynamic_cast<plat::ComboBox *>(target);
         auto *combo = dynamic_cast<QComboBox *>(target);
-        if (!combo)
+        if (!list && !combo)
             return QStringLiteral("no list ") + path;
-        const int index = combo->findText(item);
+        int index = -1;
+        if (list) {
+            const QList<QListWidgetItem *> found = list->findItems(item, Qt::MatchExactly);
+            index = found.isEmpty() ? -1 : list->row(found.first());
+        } else {
+            index = combo->findText(item);
+        }
         if (index < 0)
             return QStringLiteral("no item ") + item + QStringLiteral(" in ") + path;
         emitLine(QStringLiteral("action choose ") + rest.trimmed());
-        combo->setCurrentIndex(index);
+        if (list)
+            list->setListIndex(index);
+        else if (box)
+            box->setListIndex(index);
+        else
+            combo->setCurrentIndex(index);
         return QString();
     });
     t.insert(QStringLiteral("select"), [](const QString &rest) {
@@ -369,6 +383,14 @@ const QHash<QString, std::function<void(const QString &)>> &settable()
 {
     static const QHash<QString, std::function<void(const QString &)>> t = {
         {QStringLiteral("ScrambledFiles"), [](const QString &v) { shell().ScrambledFiles = v.toInt() != 0; }},
+        // The program's scrambling key (the settings' XORKEY, 1..255), for pupil files too
+        // unless the work folder's are of the older key.
+        {QStringLiteral("ScrambleKey"),
+         [](const QString &v) {
+             const int key = v.toInt();
+             shell().ScrambleKey = shell().UsersScrambleKey =
+                 key >= 1 && key <= 255 ? static_cast<uint8_t>(key) : kDefaultScrambleKey;
+         }},
         {QStringLiteral("SoundVolume"), [](const QString &v) { shell().SoundVolume = int16_t(v.toInt()); }},
         {QStringLiteral("FullInstall"), [](const QString &v) { shell().FullInstall = int16_t(v.toInt()); }},
         {QStringLiteral("CurrentFolderMode"), [](const QString &v) { shell().CurrentFolderMode = v.toInt() != 0; }},

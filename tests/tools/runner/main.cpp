@@ -18,6 +18,7 @@
 #include "script/player_style.h"
 #include "shell/course.h"
 #include "shell/fr_r1.h"
+#include "shell/scramble.h"
 #include "kronav32/startup_logic.h"
 #include "shell/state.h"
 #include "stage/fr_photo.h"
@@ -271,6 +272,9 @@ int main(int argc, char **argv)
     }
     SetCourseTitle();
     SetCourseTables();
+    // As the start-up does once the work folder is known: its pupil files may be of the
+    // older key (a --set ScrambleKey gives the program's own).
+    TellUsersScrambleKey();
 
     QStringList folders = {s.ProgramFolder, s.WorkFolder};
     for (const QString &e : extras)

@@ -1,0 +1,252 @@
+// One work folder shared by several computers, as a classroom has it, through kronrun with
+// the real journal: two programs registering pupils at the same moment, each into the
+// rows it clicked, then each pupil entering section 1 and taking its test; and a work
+// folder of the older scrambling key, whose pupils log in and next to whom a new pupil
+// registers.
+#include "journal/journal_store.h"
+#include "journal/registration.h"
+#include "platform/files/profile.h"
+#include "platform/text/text.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
+#include "tests/tools/runner/runner_client.h"
+#include "tests/tools/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class SharedJournalRun : public testenv::Test {
+protected:
+    void SetUp() override
+    {
+        // The journal loop; section 1 is a test of only a script record (mark 5).
+        env.writeText(QStringLiteral("course/Main.SCR"), QStringLiteral("Start:\nJorn\nGoto Start\n"));
+        env.writeText(QStringLiteral("course/R1.SCR"), QStringLiteral("Test 1\n"));
+        env.writeText(QStringLiteral("course/Side.SCR"), QStringLiteral("Wait 0\n"));
+        env.writeText(QStringLiteral("course/ini/check1.ini"),
+                      QStringLiteral("[PARAGRAPH1]\nASKTYPE=CALL\nCALL=\\Side\n?\n"));
+        course = env.folder(QStringLiteral("course"));
+        screen = runner::offscreenScreen(env.root(), 640, 480);
+    }
+
+    // A work folder whose users folder holds the given pupils (id, name) in rows.
+    QString workWith(const QString &name, const QMap<int, QPair<QString, QString>> &rows, uint8_t key = kDefaultScrambleKey)
+    {
+        const QString work = env.folder(name);
+        env.folder(name + QStringLiteral("/USERS"));
+        ShellState &s = shell();
+        s.WorkFolder = work;
+        s.UsersScrambleKey = key;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+            EXPECT_TRUE(WriteUserValue(it.value().first, QStringLiteral("UN"), it.value().second));
+            WriteUserValue(it.value().first, QStringLiteral("UM"), QStringLiteral("01"));
+            if (it.key() > 0)
+                WriteCommonValue(QStringLiteral("U%1").arg(it.key()), it.value().first);
+        }
+        s.UsersScrambleKey = kDefaultScrambleKey;
+        return work;
+    }
+
+    QStringList arguments(const QString &work, const QStringList &actions) const
+    {
+        const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
+                                     QStringLiteral("--set"), QStringLiteral("HumorOff=1"), QStringLiteral("--set"),
+                                     QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("200000")};
+        return runner::courseRun(course, work, options, actions);
+    }
+
+    // Reads a key of a pupil's file of the work folder, files as they are now.
+    static QString pupilValue(const QString &work, const QString &id, const QString &key, uint8_t usersKey = kDefaultScrambleKey)
+    {
+        plat::forgetProfileFiles();
+        shell().WorkFolder = work;
+        shell().UsersScrambleKey = usersKey;
+        QString value;
+        ReadUserIni(id, key, value, QString());
+        shell().UsersScrambleKey = kDefaultScrambleKey;
+        return value;
+    }
+    static QString rowValue(const QString &work, int row, uint8_t usersKey = kDefaultScrambleKey)
+    {
+        plat::forgetProfileFiles();
+        shell().WorkFolder = work;
+        shell().UsersScrambleKey = usersKey;
+        QString value;
+        ReadCommonValue(QStringLiteral("U%1").arg(row), value, QString());
+        shell().UsersScrambleKey = kDefaultScrambleKey;
+        return value;
+    }
+    static QString protocol(const QString &work, const QString &id)
+    {
+        QFile f(work + QStringLiteral("/USERS/") + id + QStringLiteral(".log"));
+        return f.open(QIODevice::ReadOnly) ? plat::fromCp1251(f.readAll()) : QString();
+    }
+
+    // The steps of one registration into an empty row, starting at `at` ms.
+    static QStringList registration(int at, int row, const QString &firstName)
+    {
+        return {QStringLiteral("%1 click FR_Jorn.Uchenik(%2)").arg(at).arg(row),
+                QStringLiteral("%1 type FR_User.Surname Ученик").arg(at + 100),
+                QStringLiteral("%1 type FR_User.Firstname %2").arg(at + 101).arg(firstName),
+                QStringLiteral("%1 choose FR_User.Day 0").arg(at + 102),
+                QStringLiteral("%1 choose FR_User.Mounth 0").arg(at + 103),
+                QStringLiteral("%1 type FR_User.Year 2010").arg(at + 104),
+                QStringLiteral("%1 click FR_User.OK").arg(at + 200)};
+    }
+    static QString registeredId(const QString &firstName)
+    {
+        return MakePupilId(RegistrationDisplayName(QStringLiteral("Ученик"), firstName, QString()), 1, 1, 1, 2010);
+    }
+    // A click on the row's cell of section 1: the pupil enters it and takes its test.
+    static QString entry(int at, int row) { return QStringLiteral("%1 click FR_Jorn.Ocenka(%2)").arg(at).arg(JournalCellIndex(row, 1)); }
+
+    QString course, screen;
+};
+
+const QStringList kNames = {QStringLiteral("Анна"), QStringLiteral("Борис"), QStringLiteral("Вера"), QStringLiteral("Глеб"),
+                            QStringLiteral("Дина"), QStringLiteral("Егор"), QStringLiteral("Жанна"), QStringLiteral("Зоя")};
+
+// Two programs on one work folder: A registers four pupils into rows 1-4 while B registers
+// four into rows 5-8, then each pupil enters section 1 from the row and takes its test.
+// Every pupil ends in the row that was clicked (or her program said the row was taken),
+// and every test's mark (its protocol record) is in her own protocol.
+TEST_F(SharedJournalRun, TwoProgramsRegisteringAtOnceKeepEachPupilInTheClickedRowAndEachMarkHerOwn)
+{
+    constexpr int kRounds = 20;
+    int taken = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        // Somebody sits in row 11 already, so neither journal asks for a registration.
+        const QString work = workWith(QStringLiteral("work%1").arg(round), {{11, {QStringLiteral("seed"), QStringLiteral("Сидоров Сергей")}}});
+        QProcess programs[2];
+        for (int p = 0; p < 2; ++p) {
+            QStringList actions;
+            for (int n = 0; n < 4; ++n)
+                actions << registration(1000 + 1000 * n, 1 + 4 * p + n, kNames[4 * p + n]);
+            for (int n = 0; n < 4; ++n)
+                actions << entry(10000 + 5000 * n, 1 + 4 * p + n);
+            actions << QStringLiteral("40000 key 115");
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert(QStringLiteral("QT_QPA_PLATFORM"), screen);
+            programs[p].setProcessEnvironment(e);
+            programs[p].setProgram(runner::runnerProgram());
+            programs[p].setArguments(arguments(work, actions));
+        }
+        for (QProcess &p : programs)
+            p.start();
+        QStringList output[2];
+        for (int p = 0; p < 2; ++p) {
+            ASSERT_TRUE(programs[p].waitForFinished(120000)) << "program " << p << " did not end";
+            output[p] = QString::fromUtf8(programs[p].readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            EXPECT_EQ(programs[p].exitCode(), 0) << output[p].join(u'\n').toStdString();
+        }
+        for (int p = 0; p < 2; ++p) {
+            const QString log = output[p].join(u'\n');
+            const int refused = static_cast<int>(output[p].filter(QString::fromUtf16(kRowTaken)).size());
+            taken += refused;
+            int inRow = 0;
+            for (int n = 0; n < 4; ++n) {
+                const int row = 1 + 4 * p + n;
+                const QString id = registeredId(kNames[4 * p + n]);
+                if (rowValue(work, row) == id)
+                    ++inRow;
+            }
+            EXPECT_EQ(inRow + refused, 4) << "program " << p << ":\n" << log.toStdString();
+        }
+        // Each pupil's test (its mark in the protocol) is in her own protocol, once.
+        for (int i = 0; i < 8; ++i) {
+            const QString id = registeredId(kNames[i]);
+            const QString text = protocol(work, id);
+            const bool seated = rowValue(work, 1 + i) == id;
+            EXPECT_EQ(text.count(QStringLiteral("Вход в раздел 1")), seated ? 1 : 0) << kNames[i].toStdString();
+            EXPECT_EQ(text.count(QStringLiteral("Конец тестирования. Оценка - 5.")), seated ? 1 : 0) << kNames[i].toStdString();
+        }
+        EXPECT_EQ(rowValue(work, 11), QStringLiteral("seed"));
+        EXPECT_TRUE(protocol(work, QStringLiteral("seed")).isEmpty()) << "nobody worked as the seated pupil";
+    }
+    // Rows disjoint: a taken row can only come from a refill, which no longer seats anybody
+    // while a registration is under way.
+    EXPECT_EQ(taken, 0);
+}
+
+// A work folder of the older scrambling key 16 with nine pupils in rows 1-9 and a tenth in
+// no row: each of the nine logs in through kronrun, the tenth is seated by choosing her
+// name in the replacement list, and a new pupil registers into the free row 11, with the
+// folder's own key.
+TEST_F(SharedJournalRun, AFolderOfTheOlderKeyLogsItsPupilsInAndTakesANewRegistration)
+{
+    QMap<int, QPair<QString, QString>> rows;
+    for (int r = 1; r <= 9; ++r)
+        rows.insert(r, {QStringLiteral("old%1").arg(r), QStringLiteral("Старый %1").arg(r)});
+    rows.insert(0, {QStringLiteral("tenth"), QStringLiteral("Десятая Дарья")});
+    const QString work = workWith(QStringLiteral("old"), rows, kLegacyScrambleKey);
+    QStringList actions;
+    for (int r = 1; r <= 9; ++r)
+        actions << entry(1000 + 3000 * r, r);
+    actions << QStringLiteral("40000 click FR_Jorn.Uchenik(3)")
+            << QStringLiteral("40500 choose FR_Jorn.ListUsers Десятая Дарья, 1-й уровень");
+    actions << registration(42000, 11, QStringLiteral("Новая"));
+    actions << QStringLiteral("50000 key 115");
+    const runner::RunResult run = runner::runScript(arguments(work, actions), 120000, screen);
+    const std::string log = run.lines.join(u'\n').toStdString();
+    EXPECT_EQ(run.exitCode, 0) << log;
+    EXPECT_TRUE(run.starting(QStringLiteral("box ")).isEmpty()) << log;
+    EXPECT_TRUE(run.starting(QStringLiteral("action-error")).isEmpty()) << log;
+    for (int r = 1; r <= 9; ++r) {
+        const QString id = QStringLiteral("old%1").arg(r);
+        EXPECT_EQ(protocol(work, id).count(QStringLiteral("Вход в раздел 1")), 1) << r;
+        EXPECT_EQ(protocol(work, id).count(QStringLiteral("Конец тестирования. Оценка - 5.")), 1) << r;
+        EXPECT_EQ(pupilValue(work, id, QStringLiteral("LOG"), kLegacyScrambleKey), QStringLiteral("0"))
+            << "the session's keys are written with the folder's key";
+    }
+    EXPECT_EQ(rowValue(work, 3, kLegacyScrambleKey), QStringLiteral("tenth")) << log;
+    const QString added = registeredId(QStringLiteral("Новая"));
+    EXPECT_EQ(rowValue(work, 11, kLegacyScrambleKey), added) << log;
+    EXPECT_EQ(pupilValue(work, added, QStringLiteral("UN"), kLegacyScrambleKey), QStringLiteral("Ученик Новая"));
+    EXPECT_TRUE(pupilValue(work, added, QStringLiteral("UN")).isEmpty()) << "written with the folder's key, not the new one";
+}
+
+// Another program holds the lock of the common file (All.txt) for as long as it likes:
+// a pupil still enters her section from the journal (the journal's own notes of the row
+// and section are given up after a few seconds), and a registration says it could not be
+// written; nothing freezes.
+TEST_F(SharedJournalRun, ACommonFileLockedByAnotherProgramNeitherFreezesTheJournalNorLosesAPupil)
+{
+    const QString work = workWith(QStringLiteral("work"), {{1, {QStringLiteral("first"), QStringLiteral("Первая Анна")}}});
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = ::open(QFile::encodeName(work + QStringLiteral("/USERS/All.txt")).constData(), O_RDONLY);
+        (void)!write(held[1], fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? "1" : "0", 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(held[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    QStringList actions = {entry(1000, 1)};
+    actions << registration(20000, 2, QStringLiteral("Вторая"));
+    actions << QStringLiteral("30000 click FR_User.Cancel") << QStringLiteral("40000 key 115");
+    const runner::RunResult run = runner::runScript(arguments(work, actions), 90000, screen);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    const std::string log = run.lines.join(u'\n').toStdString();
+    EXPECT_EQ(run.exitCode, 0) << log;
+    EXPECT_EQ(protocol(work, QStringLiteral("first")).count(QStringLiteral("Конец тестирования. Оценка - 5.")), 1) << log;
+    const QStringList boxes = run.starting(QStringLiteral("box "));
+    ASSERT_EQ(boxes.size(), 1) << log;
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf16(kRegistrationNotWritten))) << log;
+    EXPECT_EQ(rowValue(work, 1), QStringLiteral("first"));
+}
+
+} // namespace
