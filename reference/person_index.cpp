@@ -2,6 +2,7 @@
 
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
+#include "platform/runtime/messages.h"
 #include "platform/text/list_order.h"
 #include "platform/text/text.h"
 #include "script/line_filter.h"
@@ -139,8 +140,10 @@ std::vector<PersonListItem> LoadPersonList()
     SortPersonList(items);
     const QString path = LocalPath(shell().WorkFolder + kIndexFile);
     QDir().mkpath(QFileInfo(path).path());
-    // Derived data: a work folder that cannot take it leaves the list serving this run.
-    plat::writeWholeFile(path, EncodePersonIndex(items));
+    // Derived data: a work folder that cannot take it leaves the list serving this run and
+    // the old index whole.
+    if (!plat::writeWholeFile(path, EncodePersonIndex(items)))
+        plat::MsgBox(plat::writeFailureText(path), plat::vbExclamation);
     return items;
 }
 

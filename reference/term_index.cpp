@@ -44,8 +44,9 @@ void writeIndex(const std::vector<QString> &records, int count)
     const QString path = LocalPath(shell().WorkFolder + kIndexFile);
     QDir().mkpath(QFileInfo(path).path());
     // The index is derived data: when the work folder cannot take it, the table still
-    // serves this run and the next run builds it again.
-    plat::writeWholeFile(path, EncodeTermIndex(records, count));
+    // serves this run, the old index stays whole and the next run builds it again.
+    if (!plat::writeWholeFile(path, EncodeTermIndex(records, count)))
+        plat::MsgBox(plat::writeFailureText(path), plat::vbExclamation);
 }
 
 } // namespace
