@@ -8,6 +8,7 @@
 #include "shell/state.h"
 #include "tests/tools/as_owner.h"
 #include "tests/tools/caption_ink.h"
+#include "tests/tools/full_disk.h"
 #include "tests/tools/testenv.h"
 #include "works/fr_script.h"
 #include "works/work_grid.h"
@@ -215,6 +216,38 @@ TEST_F(Editor, SaveAsWritesTheWorkAndASaveIntoAReadOnlyFolderKeepsTheOldFileAndT
     ASSERT_TRUE(o.open(QIODevice::ReadOnly));
     EXPECT_EQ(o.readAll(), saved);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("alt.rft")}) << "no copy left beside it";
+}
+
+// A work saved on a full disk (its folder a full small file system): "Сохранить" after a
+// typed row leaves the old file as it was, byte for byte, shows the message and keeps the
+// work marked changed. The file was once emptied to 0 bytes without a word.
+TEST_F(Editor, ASaveOnAFullDiskKeepsTheOldWorkWholeAndSaysSo)
+{
+    const QString folder = env.folder(QStringLiteral("full"));
+    const QString path = folder + QStringLiteral("/w.rft");
+    const QByteArray old = "#1~0~keep me\r\n";
+    const testenv::FullDiskResult run = testenv::onFullDisk(
+        folder, [&] { env.writeFile(QStringLiteral("full/w.rft"), old); },
+        [&]() -> QString {
+            if (!ed->ImpRef(path))
+                return QStringLiteral("not opened");
+            ed->setCaption(path);
+            typeInto(20, u("новая строка"));
+            env.answers.clear();
+            menu("file1", 2);
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return QStringLiteral("the work is gone");
+            const QByteArray now = f.readAll();
+            if (now != old)
+                return QStringLiteral("the work is now %1 bytes: ").arg(now.size()) + QString::fromLatin1(now.left(40));
+            if (boxes() != QStringList{u("Ошибка при открытии файла ") + path})
+                return QStringLiteral("boxes: ") + boxes().join(u'|');
+            if (worksState().WorkChanged != -1)
+                return QStringLiteral("the work is no longer marked changed");
+            return QString();
+        });
+    EXPECT_EQ(run.failure, QString()) << (run.mounted ? "full tmpfs" : "size limit");
 }
 
 TEST_F(Editor, ANameTypedWithoutItsExtensionIsSavedAsAWorkThatOpenListsAgain)
