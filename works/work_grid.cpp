@@ -340,6 +340,8 @@ bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
                 joined += "\r\n";
                 joined.append(part, partSize);
             }
+            if ((isJoined ? joined.size() : end - begin) > kMaxWorkCellBytes)
+                return false;
         }
         store();
         // Bytes without a single record are some other file: opened as an empty work,

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSplitterHandle>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
@@ -248,6 +249,41 @@ TEST_F(Editor, ASaveOnAFullDiskKeepsTheOldWorkWholeAndSaysSo)
             return QString();
         });
     EXPECT_EQ(run.failure, QString()) << (run.mounted ? "full tmpfs" : "size limit");
+}
+
+// The largest cell a work holds opens in the editor at a cost linear in its size: ten times
+// the text costs at most about ten times the time (the row's height once laid the whole
+// text out, a 63 MiB cell took half a minute). A text typed or dropped beyond the cap is cut
+// there, so that the saved work reads back.
+TEST_F(Editor, TheLargestCellOpensInLinearTimeAndALongerTextIsCutToIt)
+{
+    const auto open = [&](qsizetype bytes, bool oneLine) {
+        QByteArray file = "#1~0~";
+        const QByteArray line = oneLine ? QByteArray(bytes, 'w') : QByteArray("слово за словом ").repeated(6) + "\r\n";
+        while (file.size() < bytes)
+            file += plat::toCp1251(QString::fromUtf8(line));
+        const QString path = env.writeFile(QStringLiteral("big.rft"), file);
+        StartFresh();
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(ed->ImpRef(path));
+        ed->Refill();
+        QApplication::processEvents();
+        return timer.nsecsElapsed();
+    };
+    for (const bool oneLine : {false, true}) {
+        SCOPED_TRACE(oneLine ? "one line" : "many lines");
+        const qsizetype large = oneLine ? kMaxWorkLineBytes - 10 : kMaxWorkCellBytes - 200;
+        qint64 small = open(large / 10, oneLine);
+        small = std::min(small, open(large / 10, oneLine));
+        qint64 big = open(large, oneLine);
+        big = std::min(big, open(large, oneLine));
+        EXPECT_LE(big, 20 * small) << big << " ns against " << small << " ns for a tenth";
+        EXPECT_FALSE(ed->grid().cell(0, 1).isEmpty());
+    }
+    StartFresh();
+    ed->T[20]->setText(QString(kMaxWorkCellChars + 5, QChar(u'я'))); // as a paste gives it
+    EXPECT_EQ(ed->grid().cell(0, 1).size(), kMaxWorkCellChars);
 }
 
 TEST_F(Editor, ANameTypedWithoutItsExtensionIsSavedAsAWorkThatOpenListsAgain)

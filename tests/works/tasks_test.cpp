@@ -208,10 +208,10 @@ TEST_F(Tasks, OnAFullDiskATaskSaveKeepsTheOldFileAndAPupilsCopyThatCannotBeMadeI
             if (QFileInfo::exists(copy))
                 return QStringLiteral("a copy of %1 bytes was left").arg(QFileInfo(copy).size());
             const QStringList texts = env.answers.texts();
+            const QStringList told = {u("Не удалось записать файл ") + copy + u(": на диске нет места."),
+                                      u("Не удалось записать файл ") + copy + u(": файл больше, чем разрешено записывать.")};
             if (texts.size() < 2 || texts[0] != u("Ошибка при открытии файла ") + task("a.rft") ||
-                texts[1] != u("Не удалось записать файл ") + copy + u(": на диске нет места.") &&
-                                 texts[1] != u("Не удалось записать файл ") + copy +
-                                                 u(": файл больше, чем разрешено записывать."))
+                !told.contains(texts[1]))
                 return QStringLiteral("boxes: ") + texts.join(u'|');
             return QString();
         });
