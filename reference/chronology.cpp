@@ -124,9 +124,9 @@ void LoadChronologyIndex()
     QDir().mkpath(LocalPath(s.WorkFolder + QStringLiteral("\\ini")));
     // A work folder that cannot be written keeps the table in memory for this session and
     // the old index whole.
-    const QString index = LocalPath(s.WorkFolder + kIndexPath);
-    if (!WriteChronoIndex(index, table))
-        plat::MsgBox(plat::writeFailureText(index), plat::vbExclamation);
+    const QString written = LocalPath(s.WorkFolder + kIndexPath);
+    if (!WriteChronoIndex(written, table))
+        plat::MsgBox(plat::writeFailureText(written), plat::vbExclamation);
 }
 
 void FreeChronology()

@@ -161,6 +161,7 @@ bool recordNumber(const char *field, qsizetype size, int low, int high, int &val
 // the cap.
 bool utf8ToCp1251(const char *data, qsizetype n, QByteArray &out)
 {
+    out.reserve(n); // never longer than the UTF-8: one room, not a copy at every doubling
     qsizetype pos = 0;
     while (pos < n) {
         qsizetype end = pos;

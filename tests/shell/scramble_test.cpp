@@ -248,7 +248,7 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
                                                          "смешиваются. Используется ключ 5.")
                                               .arg(QString::fromLatin1(c.xorKey))}
                             : QStringList());
-        EXPECT_EQ(KeyNamesStayApartUnder(shell().ScrambleKey), !c.forced);
+        EXPECT_EQ(KeyNamesStayApartUnder(c.forced ? c.forced : shell().ScrambleKey), !c.forced);
         if (c.forced)
             shell().ScrambleKey = shell().UsersScrambleKey = c.forced;
         const QString user = QStringLiteral("Ivanov_I");

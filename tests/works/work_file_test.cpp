@@ -368,23 +368,30 @@ TEST_F(WorkFiles, APipeOrALinkIsRefusedAndNamed)
 }
 
 // A work of one cell of 63 MiB, under the file cap (once 36 s and 480 MB, half that with a
-// UTF-8 mark), is refused with the open message at the cost of reading its bytes: ten times
-// the cell costs at most about ten times the time, and the peak memory grows by far less
-// than 300 MiB.
-TEST_F(WorkFiles, AHugeCellIsRefusedWithTheMessageInLinearTimeAndBoundedMemory)
+// UTF-8 mark), is refused with the open message at about the cost of reading its bytes:
+// at most a few times a plain read of the same file into fresh memory (where fresh pages are
+// dear, as on this virtual machine, both pay for them), and the peak memory grows by far
+// less than 300 MiB.
+TEST_F(WorkFiles, AHugeCellIsRefusedWithTheMessageAtTheCostOfAReadInBoundedMemory)
 {
     for (const bool bom : {false, true}) {
         SCOPED_TRACE(bom ? "UTF-8 with its mark" : "code page");
-        const auto write = [&](qsizetype bytes) {
-            QByteArray file = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-            file += "#1~0~";
-            const QByteArray line = (bom ? QStringLiteral("ж").toUtf8().repeated(4000) : QByteArray(8000, 'z')) + "\r\n";
-            file.reserve(bytes + line.size());
-            while (file.size() < bytes)
-                file += line;
-            return env.writeFile(QStringLiteral("huge.rft"), file);
+        QByteArray file = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        file += "#1~0~";
+        const QByteArray line = (bom ? QStringLiteral("ж").toUtf8().repeated(4000) : QByteArray(8000, 'z')) + "\r\n";
+        while (file.size() < (qsizetype(63) << 20))
+            file += line;
+        const QString path = env.writeFile(QStringLiteral("huge.rft"), file);
+        file = QByteArray();
+        const auto plainRead = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll().size(), QFileInfo(path).size());
+            return timer.nsecsElapsed();
         };
-        const auto refuse = [&](const QString &path) {
+        const auto refuse = [&] {
             env.answers.clear();
             WorkGrid grid;
             QElapsedTimer timer;
@@ -394,21 +401,19 @@ TEST_F(WorkFiles, AHugeCellIsRefusedWithTheMessageInLinearTimeAndBoundedMemory)
             EXPECT_EQ(env.answers.texts(), QStringList{u("Ошибка при открытии файла ") + path});
             return ns;
         };
-        QString path = write((qsizetype(63) << 20) / 10);
-        qint64 small = refuse(path);
-        for (int turn = 0; turn < 2; ++turn)
-            small = std::min(small, refuse(path));
-        path = write(qsizetype(63) << 20);
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
-        qint64 large = refuse(path);
+        qint64 refused = refuse();
         getrusage(RUSAGE_SELF, &after);
-        for (int turn = 0; turn < 2; ++turn)
-            large = std::min(large, refuse(path));
+        qint64 read = plainRead();
+        for (int turn = 0; turn < 2; ++turn) {
+            refused = std::min(refused, refuse());
+            read = std::min(read, plainRead());
+        }
         EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 300 * 1024) << "kilobytes";
-        EXPECT_LE(large, 20 * small) << large << " ns against " << small << " ns for a tenth";
-        std::fprintf(stderr, "63 MiB cell (%s): refused in %.1f ms, a tenth of it in %.1f ms\n",
-                     bom ? "UTF-8" : "code page", large / 1e6, small / 1e6);
+        EXPECT_LE(refused, 8 * read) << refused << " ns against a plain read's " << read << " ns";
+        std::fprintf(stderr, "63 MiB cell (%s): refused in %.1f ms, a plain read %.1f ms, peak +%ld MiB\n",
+                     bom ? "UTF-8" : "code page", refused / 1e6, read / 1e6, (after.ru_maxrss - before.ru_maxrss) / 1024);
     }
 }
 
