@@ -177,15 +177,16 @@ TEST_F(CallLevelsRun, TheWorkFolderComesFirstAndAnExtraFolderIsNotSearched)
 TEST_F(CallLevelsRun, APipeAsACalledScriptIsRefusedLikeAMissingOne)
 {
     const QString content = contentWith();
-    env.writeText(QStringLiteral("course/Caller.SCR"), QStringLiteral("Call \\Pipe\nPic2 \\goes-on.pic\n"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(content + QStringLiteral("/Pipe.SCR")).constData(), 0600), 0);
+    env.writeText(QStringLiteral("course/Caller.SCR"), QStringLiteral("Call \\Fifo\nPic2 \\goes-on.pic\n"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(content + QStringLiteral("/Fifo.SCR")).constData(), 0600), 0);
     const runner::RunResult r =
         run(content, QStringLiteral("\\Caller"),
-            {QStringLiteral("--set"), QStringLiteral("ScrambledFiles=0"), QStringLiteral("--do"), QStringLiteral("answer Cancel")});
+            {QStringLiteral("--work"), env.folder(QStringLiteral("work")), QStringLiteral("--set"),
+             QStringLiteral("ScrambledFiles=0"), QStringLiteral("--do"), QStringLiteral("answer Cancel")});
     EXPECT_EQ(r.exitCode, 0) << r.lines.join(u'\n').toStdString();
-    expectInOrder(r, {QStringLiteral("command Call \\Pipe"),
+    expectInOrder(r, {QStringLiteral("command Call \\Fifo"),
                       QStringLiteral("box OKCancel | Кронавия | Установите диск № 1 и выберите \"ОК\" -> Cancel"),
-                      QStringLiteral("level 1 not opened \\Pipe"), picture(2, "\\goes-on.pic")});
+                      QStringLiteral("level 1 not opened \\Fifo"), picture(2, "\\goes-on.pic")});
 }
 
 TEST_F(CallLevelsRun, AScriptOutsideTheCourseFoldersIsNotCalled)

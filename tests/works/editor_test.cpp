@@ -251,35 +251,50 @@ TEST_F(Editor, ASaveOnAFullDiskKeepsTheOldWorkWholeAndSaysSo)
     EXPECT_EQ(run.failure, QString()) << (run.mounted ? "full tmpfs" : "size limit");
 }
 
-// The largest cell a work holds opens in the editor at a cost linear in its size: ten times
-// the text costs at most about ten times the time (the row's height once laid the whole
-// text out, a 63 MiB cell took half a minute). A text typed or dropped beyond the cap is cut
-// there, so that the saved work reads back.
-TEST_F(Editor, TheLargestCellOpensInLinearTimeAndALongerTextIsCutToIt)
+// The largest cell a work holds opens in the editor at about the cost of its text box
+// alone: at most a few times a plain text box of the same size and type showing the same
+// text (the row's height once laid the whole text out: a 63 MiB cell took half a minute).
+// A text typed or pasted beyond the cap is cut there, so that the saved work reads back.
+TEST_F(Editor, TheLargestCellOpensAtTheCostOfItsBoxAndALongerTextIsCutToIt)
 {
-    const auto open = [&](qsizetype bytes, bool oneLine) {
-        QByteArray file = "#1~0~";
-        const QByteArray line = oneLine ? QByteArray(bytes, 'w') : QByteArray("слово за словом ").repeated(6) + "\r\n";
-        while (file.size() < bytes)
-            file += plat::toCp1251(QString::fromUtf8(line));
-        const QString path = env.writeFile(QStringLiteral("big.rft"), file);
-        StartFresh();
-        QElapsedTimer timer;
-        timer.start();
-        EXPECT_TRUE(ed->ImpRef(path));
-        ed->Refill();
-        QApplication::processEvents();
-        return timer.nsecsElapsed();
-    };
     for (const bool oneLine : {false, true}) {
         SCOPED_TRACE(oneLine ? "one line" : "many lines");
-        const qsizetype large = oneLine ? kMaxWorkLineBytes - 10 : kMaxWorkCellBytes - 200;
-        qint64 small = open(large / 10, oneLine);
-        small = std::min(small, open(large / 10, oneLine));
-        qint64 big = open(large, oneLine);
-        big = std::min(big, open(large, oneLine));
-        EXPECT_LE(big, 20 * small) << big << " ns against " << small << " ns for a tenth";
+        QByteArray file = "#1~0~";
+        const QByteArray line =
+            oneLine ? QByteArray(kMaxWorkLineBytes - 10, 'w') : plat::toCp1251(u("слово за словом ").repeated(6)) + "\r\n";
+        do
+            file += line;
+        while (!oneLine && file.size() + line.size() < kMaxWorkCellBytes - 10);
+        const QString path = env.writeFile(QStringLiteral("big.rft"), file);
+        const auto open = [&] {
+            StartFresh();
+            QElapsedTimer timer;
+            timer.start();
+            EXPECT_TRUE(ed->ImpRef(path));
+            QApplication::processEvents();
+            return timer.nsecsElapsed();
+        };
+        qint64 editor = open();
+        const QString text = ed->T[20]->Text();
+        const auto plain = [&] {
+            QPlainTextEdit box;
+            box.setFont(ed->T[20]->editor()->font());
+            box.setGeometry(ed->T[20]->geometry());
+            box.show();
+            QElapsedTimer timer;
+            timer.start();
+            box.setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+            QApplication::processEvents();
+            return timer.nsecsElapsed();
+        };
+        qint64 alone = plain();
+        for (int turn = 0; turn < 2; ++turn) {
+            editor = std::min(editor, open());
+            alone = std::min(alone, plain());
+        }
         EXPECT_FALSE(ed->grid().cell(0, 1).isEmpty());
+        EXPECT_GT(text.size(), kMaxWorkLineBytes - 100) << "the whole text is in the box";
+        EXPECT_LE(editor, 5 * alone) << editor << " ns against the box alone " << alone << " ns";
     }
     StartFresh();
     ed->T[20]->setText(QString(kMaxWorkCellChars + 5, QChar(u'я'))); // as a paste gives it
