@@ -2,14 +2,32 @@
 
 #include "platform/runtime/runtime.h"
 #include "setup/fr_waitftp.h"
-#include "setup/http.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <cmath>
 
-bool DownloadFile(const QString &url, const QString &path, const DownloadLimits &limits)
+namespace {
+
+bool cancelAsked(const FR_WaitFTPForm &wait) { return wait.Tag() == QLatin1String("1"); }
+
+// The one progress line, rewritten only when it says something new.
+void showProgressLine(FR_WaitFTPForm &wait, const QString &line)
 {
+    if (wait.List1->ListCount() == 1 && wait.List1->List(0) == line)
+        return;
+    wait.List1->Clear();
+    wait.List1->AddItem(line);
+    wait.Refresh();
+}
+
+} // namespace
+
+bool DownloadFile(const QString &url, const QString &path, const DownloadLimits &limits, bool *cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
     if (url.isEmpty() || path.isEmpty())
         return false;
     QFile::remove(path);
@@ -20,10 +38,15 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
     qint64 total = 0;
     bool anyBlock = false;
     bool writeFailed = false;
+    bool userCancelled = false;
+    bool blockLineShown = false;
+    QElapsedTimer waited;
+    waited.start();
     HttpCall call;
     call.url = url;
     call.maxBytes = limits.maxBytes;
     call.limitMs = limits.limitMs;
+    call.blockWaitMs = limits.blockWaitMs;
     call.onBlock = [&](const QByteArray &block) {
         anyBlock = true;
         plat::DoEvents();
@@ -33,25 +56,48 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
         }
         if (total > 0) {
             FR_WaitFTPForm &wait = FR_WaitFTP();
-            wait.List1->Clear();
-            wait.List1->AddItem(QStringLiteral("Загружено ") +
-                                QString::number(std::llround(double(total) / 1024.0)) +
-                                QStringLiteral(" килобайт"));
-            wait.Refresh();
+            showProgressLine(wait, QStringLiteral("Загружено ") +
+                                       QString::number(std::llround(double(total) / 1024.0)) +
+                                       QStringLiteral(" килобайт"));
+            blockLineShown = true;
             for (int i = 0; i < 5; ++i)
                 plat::DoEvents();
-            if (wait.Tag() == QLatin1String("1")) {
-                total += block.size();
-                return false;
-            }
         }
         total += block.size();
+        if (FR_WaitFTPForm *wait = FR_WaitFTPIfLoaded(); wait && cancelAsked(*wait)) {
+            userCancelled = true;
+            return false;
+        }
+        return true;
+    };
+    // Between blocks, however slowly they come: the Cancel is seen within moments, and the
+    // window says what the download is waiting for.
+    call.onWait = [&](bool replied, qint64 received) {
+        FR_WaitFTPForm *wait = FR_WaitFTPIfLoaded();
+        if (!wait)
+            return true;
+        if (cancelAsked(*wait)) {
+            userCancelled = true;
+            return false;
+        }
+        if (!wait->Visible() && limits.showWaitAfterMs >= 0 && waited.elapsed() >= limits.showWaitAfterMs)
+            wait->Show();
+        if (!blockLineShown && wait->Visible())
+            showProgressLine(*wait, replied ? QStringLiteral("Загружено ") + QString::number(received) +
+                                                  QStringLiteral(" байт")
+                                            : QStringLiteral("Соединение с сервером..."));
         return true;
     };
     const HttpOutcome outcome = HttpExchange(call);
-    const bool ok = outcome.succeeded() && !writeFailed;
+    // A click that came with the last bytes still counts: what the user cancelled is no
+    // download to go on with.
+    if (FR_WaitFTPForm *wait = FR_WaitFTPIfLoaded(); wait && cancelAsked(*wait))
+        userCancelled = true;
+    const bool ok = outcome.succeeded() && !writeFailed && !userCancelled;
     if (anyBlock)
         UnloadFR_WaitFTP();
+    if (cancelled)
+        *cancelled = userCancelled;
     if (!ok) {
         file.cancelWriting();
         return false;

@@ -3,7 +3,7 @@
 // with a centred blue caption (Label1, set by the caller), one progress line (List1) and
 // the button "Прервать" (Cancel). Loaded hidden by the first progress line; only the
 // update check shows it. Its Tag is "0" after load and "1" once the user asked to cancel,
-// which the running download notices after its current block.
+// which the running download notices within moments, between blocks or during one.
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"

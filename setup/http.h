@@ -5,7 +5,8 @@
 // start-up, and a server's slowness is real time even while tests run a virtual clock):
 // 10 s until the reply begins, 30 s without data once it has begun. A request waits by
 // polling like every other wait of the program, so events (a Cancel click, timers) keep
-// flowing while it runs.
+// flowing while it runs. Every request stays on the server it was sent to: a redirect to
+// another host, port or scheme than http(s) is refused.
 //
 // The server is the setting `ExchangeHost`: "host" or "host:port", with no built-in value
 // (a name someone else could own would receive pupils' files and serve updates). An
@@ -17,9 +18,13 @@
 
 class QUrl;
 
+// The longest a pupil's journal may take to go up, or one of its archives to come down.
+constexpr int kJournalExchangeMs = 60000;
+
 struct HttpLimits {
     int firstReplyMs = 10000; // from the request (or the last byte sent) until the reply begins
     int stallMs = 30000;      // without a byte once the reply has begun
+    int journalUploadMs = kJournalExchangeMs; // one pupil's whole journal upload, both files
 };
 
 // The limits in force; a part of the program state, so tests shorten them per test.
@@ -46,8 +51,15 @@ struct HttpCall {
     int limitMs = -1;          // the whole exchange, real time; -1 = only the time-outs
     qint64 maxBytes = -1;      // the most body bytes taken; a larger reply fails (-1: no cap)
     bool headersOnly = false;  // done as soon as the reply begins (its status is enough)
+    // > 0: the reply must begin, and then each whole block (or the end) arrive, within this
+    // time, or the request fails: a server that trickles gives nothing worth the wait.
+    int blockWaitMs = -1;
     // Gets a 2xx reply's body block by block; returning false cancels the request.
     std::function<bool(const QByteArray &block)> onBlock;
+    // Called at every turn of the wait, a few milliseconds apart, also before the reply
+    // begins and while a block is still short: whether the reply has begun and how many body
+    // bytes have arrived. Returning false cancels the request at once.
+    std::function<bool(bool replied, qint64 received)> onWait;
 };
 
 struct HttpOutcome {
@@ -55,14 +67,14 @@ struct HttpOutcome {
     int status = 0;         // its HTTP status, 0 before a reply
     bool complete = false;  // the whole body arrived without an error
     bool timedOut = false;
-    bool cancelled = false; // onBlock returned false
+    bool cancelled = false; // onBlock or onWait returned false
     bool tooLarge = false;  // the reply declared or sent more than maxBytes
     QString error;          // why it failed, for the trace
     bool succeeded() const { return complete && status >= 200 && status < 300; }
 };
 
 // Runs one request to its end, a time-out or a cancel. A reply with a status outside 2xx
-// (after redirects) delivers no body and is given up at once; so is one whose declared
+// (after redirects on the same server) delivers no body and is given up at once; so is one whose declared
 // length is over maxBytes, and one whose body grows past it. The reply's bytes wait in a
 // bounded buffer: a huge reply never sits in memory. The request itself is made by the
 // network module (platform/runtime/modules.h); without it every request fails.

@@ -4,6 +4,7 @@
 #include "journal/password.h"
 #include "platform/files/regular_files.h"
 #include "platform/forms/screen.h"
+#include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "script/line_filter.h"
@@ -18,6 +19,8 @@
 #include "platform/text/text.h"
 
 #include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
 #include <QTemporaryDir>
@@ -46,9 +49,30 @@ QString serverFolder()
            (variant == 3 || variant == 4 ? QStringLiteral("W/") : QString());
 }
 
-// Packs one file into an archive in `folder` and posts it under the upload name.
-void packAndPost(const QString &folder, const QString &source, const QString &entry, const QString &uploadName)
+// A private folder for one exchange inside the work folder. It goes on every way out: at
+// the end of the exchange, and with the program when it ends during a slow one.
+class ExchangeFolder {
+public:
+    ExchangeFolder() : m_dir(shell().WorkFolder + QStringLiteral("/.kronav-exchange-XXXXXX"))
+    {
+        if (m_dir.isValid())
+            plat::addClosingStep([path = m_dir.path()] { QDir(path).removeRecursively(); });
+    }
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Packs one file into an archive in `folder` and posts it under the upload name, within
+// `limitMs`.
+void packAndPost(const QString &folder, const QString &source, const QString &entry, const QString &uploadName,
+                 qint64 limitMs)
 {
+    if (limitMs <= 0)
+        return;
     // Every account may write the pupils' folder: only the pupil's own regular file goes
     // out, never what a link put at its name points to.
     constexpr qint64 kMaxUpload = 64 * 1024 * 1024;
@@ -59,7 +83,7 @@ void packAndPost(const QString &folder, const QString &source, const QString &en
     }
     const QString archive = folder + QStringLiteral("/") + uploadName;
     if (ZipAddBytes(archive, data, entry))
-        UploadFile(serverFolder() + QStringLiteral("pd.php"), archive, uploadName);
+        UploadFile(serverFolder() + QStringLiteral("pd.php"), archive, uploadName, int(limitMs));
     QFile::remove(archive);
 }
 
@@ -71,13 +95,19 @@ void UploadJournal()
     if (shell().ExchangeMode != 1 || !ExchangeableId(id) || !IsOnline())
         return;
     plat::Screen::setMousePointer(11);
-    QTemporaryDir folder(shell().WorkFolder + QStringLiteral("/.kronav-exchange-XXXXXX"));
+    // The upload runs whenever a pupil's work ends, quitting included: however the server
+    // answers, both files together get no longer than a journal download.
+    QElapsedTimer clock;
+    clock.start();
+    const auto left = [&clock] { return httpLimits().journalUploadMs - clock.elapsed(); };
+    ExchangeFolder folder;
     if (folder.isValid()) {
         packAndPost(folder.path(), UserFilePath(id), QStringLiteral("__") + id + QStringLiteral(".ini"),
-                    id + QStringLiteral(".zip"));
+                    id + QStringLiteral(".zip"), left());
         const QString protocol = UserFilePath(id, QStringLiteral(".log"));
         if (QFileInfo::exists(protocol))
-            packAndPost(folder.path(), protocol, id + QStringLiteral(".log"), QStringLiteral("_") + id + QStringLiteral(".zip"));
+            packAndPost(folder.path(), protocol, id + QStringLiteral(".log"), QStringLiteral("_") + id + QStringLiteral(".zip"),
+                        left());
     }
     plat::DoEvents();
     plat::DoEvents();
@@ -93,6 +123,19 @@ QDate pupilDate(const QString &text) { return QDate::fromString(text.trimmed(), 
 bool replaceWith(const QString &copy, const QString &target)
 {
     return std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) == 0;
+}
+
+// Readies the window of a journal download: it shows, with its Cancel, once the wait
+// grows long enough to be noticed.
+void prepareJournalWait()
+{
+    FR_WaitFTP().Label1->setCaption(QStringLiteral("Ждите, идет загрузка журнала из интернет-архива..."));
+}
+
+void endFetch()
+{
+    UnloadFR_WaitFTP();
+    plat::Screen::setMousePointer(0);
 }
 
 } // namespace
@@ -112,15 +155,16 @@ void FetchJournal(const QString &password)
     if (local == today || !IsOnline())
         return;
 
-    QTemporaryDir folder(shell().WorkFolder + QStringLiteral("/.kronav-exchange-XXXXXX"));
+    ExchangeFolder folder;
     if (!folder.isValid())
         return;
     const QString files = ExchangeUrl(serverFolder() + QStringLiteral("uploaded_files/files/"));
     const QString archive = folder.filePath(id + QStringLiteral(".zip"));
     const QString copy = folder.filePath(QStringLiteral("__") + id + QStringLiteral(".ini"));
+    prepareJournalWait();
     if (!DownloadFile(files + urlId(id) + QStringLiteral(".zip"), archive, kJournalArchiveDownload) ||
         !ExtractExpectedEntry(archive, QStringLiteral("__") + id + QStringLiteral(".ini"), copy, kJournalEntryLimit))
-        return plat::Screen::setMousePointer(0);
+        return endFetch();
 
     QString serverText;
     ReadUserFileAt(copy, QStringLiteral("LW"), serverText, QString());
@@ -128,7 +172,7 @@ void FetchJournal(const QString &password)
         serverText = today.toString(QStringLiteral("dd.MM.yyyy"));
     const QDate server = pupilDate(serverText);
     if (!server.isValid() || server <= local)
-        return plat::Screen::setMousePointer(0);
+        return endFetch();
 
     QString serverPassword;
     ReadUserFileAt(copy, QStringLiteral("PA"), serverPassword, QString());
@@ -137,20 +181,21 @@ void FetchJournal(const QString &password)
         plat::MsgBox(QStringLiteral("Локальная версия журнала не может быть заменена на более свежую версию (от ") +
                          serverText + QStringLiteral(") из интернет-архива, так как обнаружено несовпадение паролей."),
                      plat::vbOKOnly);
-        return plat::Screen::setMousePointer(0);
+        return endFetch();
     }
     if (plat::MsgBox(QStringLiteral("В интернет-архиве обнаружена более свежая, чем на жестком диске, версия журнала. "
                                     "Загрузить её?"),
                      plat::vbYesNo) != plat::vbYes)
-        return plat::Screen::setMousePointer(0);
+        return endFetch();
     if (!replaceWith(copy, UserFilePath(id)))
-        return plat::Screen::setMousePointer(0);
+        return endFetch();
 
     const QString protocolArchive = folder.filePath(QStringLiteral("_") + id + QStringLiteral(".zip"));
     const QString protocol = folder.filePath(id + QStringLiteral(".log"));
+    prepareJournalWait();
     if (DownloadFile(files + QStringLiteral("_") + urlId(id) + QStringLiteral(".zip"), protocolArchive,
                      kJournalArchiveDownload) &&
         ExtractExpectedEntry(protocolArchive, id + QStringLiteral(".log"), protocol, kJournalEntryLimit))
         replaceWith(protocol, UserFilePath(id, QStringLiteral(".log")));
-    plat::Screen::setMousePointer(0);
+    endFetch();
 }

@@ -56,7 +56,7 @@ bool ReadFileBytes(const QString &path, QByteArray &data, QString &error)
     return true;
 }
 
-bool UploadFile(const QString &serverPath, const QString &localFile, const QString &uploadName)
+bool UploadFile(const QString &serverPath, const QString &localFile, const QString &uploadName, int limitMs)
 {
     const QString url = ExchangeUrl(serverPath);
     if (url.isEmpty())
@@ -71,6 +71,7 @@ bool UploadFile(const QString &serverPath, const QString &localFile, const QStri
         HttpCall call;
         call.url = url;
         call.method = "POST";
+        call.limitMs = limitMs > 0 ? limitMs : -1;
         call.body = BuildMultipart(data, call.contentType, QStringLiteral("file"), uploadName,
                                    QStringLiteral("application/octet-stream"), RandomAlnum(32));
         ok = HttpExchange(call).succeeded();

@@ -30,4 +30,5 @@ bool ReadFileBytes(const QString &path, QByteArray &data, QString &error);
 // No valid ExchangeHost: no request. A file that cannot be read shows its error in a
 // critical box titled "ERROR" and posts nothing (an empty part would replace the pupil's
 // archive on the server). True when the server took the request with a 2xx status.
-bool UploadFile(const QString &serverPath, const QString &localFile, const QString &uploadName);
+// `limitMs` (> 0) bounds the whole request, answer included, on the real clock.
+bool UploadFile(const QString &serverPath, const QString &localFile, const QString &uploadName, int limitMs = -1);

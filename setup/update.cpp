@@ -34,6 +34,8 @@
 const QString kUpdateNotVerifiedMessage =
     QStringLiteral("Загруженное обновление не прошло проверку подлинности и не будет установлено.");
 const QString kUpdateCannotLoadMessage = QStringLiteral("Обновление не может быть загружено: его адрес не http или https.");
+const QString kUpdateNotLoadedMessage =
+    QStringLiteral("Обновление не удалось загрузить с сайта техподдержки. Программа продолжит работу без него.");
 
 BannerWeightsState &BannerWeights() { return plat::program().part<BannerWeightsState>(); }
 
@@ -143,7 +145,7 @@ namespace {
 
 // Downloads the update and its signature into `folder` and checks them. True when the
 // update program there may be started; a failed check deletes both files and says so.
-// False without a word when the download failed or was cancelled.
+// False without a word when the user cancelled the download; a download that failed is said.
 bool fetchVerifiedUpdate(const QString &url, const QString &program)
 {
     // Only http(s) loads; anything else would fail in silence after the pupil said yes.
@@ -153,8 +155,14 @@ bool fetchVerifiedUpdate(const QString &url, const QString &program)
         plat::MsgBox(kUpdateCannotLoadMessage, plat::vbCritical);
         return false;
     }
-    if (!DownloadFile(url, program, kUpdateProgramDownload) || !QFileInfo::exists(program))
+    bool cancelled = false;
+    if (!DownloadFile(url, program, kUpdateProgramDownload, &cancelled) || !QFileInfo::exists(program)) {
+        QFile::remove(program);
+        traceNet(QStringLiteral("update %1 %2").arg(url, cancelled ? QStringLiteral("cancelled") : QStringLiteral("not loaded")));
+        if (!cancelled)
+            plat::MsgBox(kUpdateNotLoadedMessage, plat::vbCritical);
         return false;
+    }
     const QString signatureFile = program + QStringLiteral(".sig");
     QString key;
     ReadIni(QStringLiteral("UpdateKey"), key, QString());

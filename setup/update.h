@@ -49,3 +49,5 @@ void CheckForUpdate();
 extern const QString kUpdateNotVerifiedMessage;
 // The message when the update's address is no http(s) address.
 extern const QString kUpdateCannotLoadMessage;
+// The message when the update's download failed (not when the user cancelled it).
+extern const QString kUpdateNotLoadedMessage;

@@ -19,6 +19,18 @@ namespace {
 
 bool statusIsSuccess(int status) { return status >= 200 && status < 300; }
 
+int effectivePort(const QUrl &url) { return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80); }
+
+// A redirect is followed only on the server the request went to: same scheme family, host
+// and port. Pupils' files and updates never travel to a host the settings do not name.
+bool sameServer(const QUrl &from, const QUrl &to)
+{
+    const QString scheme = to.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           scheme == from.scheme().toLower() && to.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
+           effectivePort(to) == effectivePort(from);
+}
+
 // Waits up to ms of real time for the reply to move; returns at once when it does.
 void waitForNetwork(QNetworkReply *reply, int ms)
 {
@@ -26,6 +38,7 @@ void waitForNetwork(QNetworkReply *reply, int ms)
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::redirected, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -50,6 +63,7 @@ extern "C" Q_DECL_EXPORT void kronavHttpExchange(const HttpCall &call, const QUr
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     // Always from the server, also past a caching proxy.
     request.setRawHeader("Cache-Control", "no-cache");
     request.setRawHeader("Pragma", "no-cache");
@@ -66,19 +80,27 @@ extern "C" Q_DECL_EXPORT void kronavHttpExchange(const HttpCall &call, const QUr
     }
 
     // The network is read no further ahead than this while a block is handled.
-    reply->setReadBufferSize(256 * 1024);
+    constexpr qint64 kReadAhead = 256 * 1024;
+    reply->setReadBufferSize(kReadAhead);
 
     QElapsedTimer clock;
     clock.start();
     qint64 lastActivity = 0;
     bool begun = false;
     bool finished = false;
+    qint64 lastBlock = 0; // when the reply began, or its last whole block came
+    bool closeDelimited = false; // a 2xx body that only the closing connection ends
     auto readStatus = [&] {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid()) {
+            if (!begun)
+                lastBlock = clock.elapsed();
             out.status = status.toInt();
             begun = true;
             out.replied = true;
+            closeDelimited = statusIsSuccess(out.status) && !call.headersOnly &&
+                             !reply->header(QNetworkRequest::ContentLengthHeader).isValid() &&
+                             !reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
         }
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
@@ -88,6 +110,15 @@ extern "C" Q_DECL_EXPORT void kronavHttpExchange(const HttpCall &call, const QUr
     QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] { lastActivity = clock.elapsed(); });
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, [&] { lastActivity = clock.elapsed(); });
     QObject::connect(reply.get(), &QNetworkReply::finished, [&] { finished = true; });
+    QUrl refusedRedirect;
+    QObject::connect(reply.get(), &QNetworkReply::redirected, [&](const QUrl &target) {
+        lastActivity = lastBlock = clock.elapsed();
+        const QUrl resolved = url.resolved(target);
+        if (sameServer(url, resolved))
+            Q_EMIT reply->redirectAllowed();
+        else
+            refusedRedirect = resolved;
+    });
 
     // Hands over whole blocks, and at the end what is left; false to stop (a cancel, or
     // more than the cap).
@@ -100,6 +131,7 @@ extern "C" Q_DECL_EXPORT void kronavHttpExchange(const HttpCall &call, const QUr
             if (block.isEmpty())
                 break;
             delivered += block.size();
+            lastBlock = clock.elapsed();
             if (call.maxBytes >= 0 && delivered > call.maxBytes) {
                 out.tooLarge = true;
                 return false;
@@ -122,6 +154,10 @@ extern "C" Q_DECL_EXPORT void kronavHttpExchange(const HttpCall &call, const QUr
     };
 
     for (;;) {
+        if (!refusedRedirect.isEmpty()) {
+            out.error = QStringLiteral("redirect to %1 refused: another server").arg(refusedRedirect.toString());
+            break;
+        }
         if (finished) {
             readStatus();
             if (reply->error() == QNetworkReply::NoError && !deliver(true)) {
@@ -165,6 +201,27 @@ extern "C" Q_DECL_EXPORT void kronavHttpExchange(const HttpCall &call, const QUr
         if (begun && now - lastActivity >= limits.stallMs) {
             out.timedOut = true;
             out.error = QStringLiteral("no data for %1 ms").arg(limits.stallMs);
+            break;
+        }
+        if (call.blockWaitMs > 0 && now - lastBlock >= call.blockWaitMs) {
+            out.timedOut = true;
+            out.error = begun ? QStringLiteral("no whole block within %1 ms").arg(call.blockWaitMs)
+                              : QStringLiteral("no reply within %1 ms").arg(call.blockWaitMs);
+            break;
+        }
+        // Qt's HTTP layer can lose track of a reply that only the closing connection ends
+        // while its read buffer is limited: the rest of the body, already here, never comes.
+        // A pause in such a reply lifts the limit, which lets what is in flight through; the
+        // limit is back as soon as data flows again, so a huge reply never sits in memory.
+        if (closeDelimited) {
+            constexpr qint64 kPauseMs = 250;
+            if (reply->readBufferSize() != 0 && now - lastActivity >= kPauseMs)
+                reply->setReadBufferSize(0);
+            else if (reply->readBufferSize() == 0 && now - lastActivity < kPauseMs)
+                reply->setReadBufferSize(kReadAhead);
+        }
+        if (call.onWait && !call.onWait(begun, delivered + reply->bytesAvailable())) {
+            out.cancelled = true;
             break;
         }
         plat::DoEvents();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using nettest::NetTest;
@@ -133,4 +134,62 @@ TEST_F(DownloadTest, ADownloadStopsAtItsSizeCapAndItsDeadline)
         EXPECT_EQ(QFile::exists(target()), c.arrives) << c.path;
         QFile::remove(target());
     }
+}
+
+// A reply without a length that ends when the server closes the connection is plain
+// HTTP/1.1: it loads whole up to its cap, however large, like one with a length.
+TEST_F(DownloadTest, AReplyEndedByClosingTheConnectionLoadsWhole)
+{
+    env.folder(QStringLiteral("work"));
+    const struct {
+        qint64 size;
+        qint64 cap;
+        bool arrives;
+    } cases[] = {{2 * 1024 * 1024, 4 * 1024 * 1024, true},
+                 {100, 4 * 1024 * 1024, true},
+                 {2 * 1024 * 1024, 1024 * 1024, false}};
+    for (const auto &c : cases) {
+        Route closing;
+        closing.streamBytes = c.size;
+        server.route(QStringLiteral("/closing"), closing);
+        EXPECT_EQ(DownloadFile(ExchangeUrl(QStringLiteral("/closing")), target(), DownloadLimits{c.cap, 60000}),
+                  c.arrives)
+            << c.size;
+        EXPECT_EQ(QFileInfo(target()).size(), c.arrives ? c.size : 0) << c.size;
+        if (c.arrives)
+            EXPECT_EQ(readAll(target()), QByteArray(qsizetype(c.size), 'x')) << c.size;
+        QFile::remove(target());
+    }
+}
+
+// Every request stays on the server it was sent to: a redirect there is followed, one to
+// another server (another port of the same machine here) or to a file is refused before
+// that server hears of it.
+TEST_F(DownloadTest, ARedirectIsFollowedOnlyOnTheSameServer)
+{
+    env.folder(QStringLiteral("work"));
+    nettest::LoopbackServer other;
+    other.route(QStringLiteral("/20.txt"), Route{200, "elsewhere"});
+    server.route(QStringLiteral("/there.txt"), Route{200, "here"});
+    const struct {
+        const char *what;
+        QString location;
+        QByteArray arrives; // empty: refused
+    } cases[] = {
+        {"same server, relative", QStringLiteral("/there.txt"), "here"},
+        {"same server, absolute", QStringLiteral("http://") + server.host() + QStringLiteral("/there.txt"), "here"},
+        {"another server", QStringLiteral("http://") + other.host() + QStringLiteral("/20.txt"), {}},
+        {"a file", QStringLiteral("file:///etc/passwd"), {}},
+    };
+    for (const auto &c : cases) {
+        Route redirect{302, "moved"};
+        redirect.headers = "Location: " + c.location.toUtf8() + "\r\n";
+        server.route(QStringLiteral("/20.txt"), redirect);
+        EXPECT_EQ(DownloadFile(ExchangeUrl(QStringLiteral("/20.txt")), target(), kUpdateInfoDownload),
+                  !c.arrives.isEmpty())
+            << c.what;
+        EXPECT_EQ(readAll(target()), c.arrives) << c.what;
+        QFile::remove(target());
+    }
+    EXPECT_EQ(other.paths(), QStringList{});
 }

@@ -5,6 +5,10 @@
 #include "journal/password.h"
 #include "platform/runtime/modules.h"
 #include "script/line_filter.h"
+#include "platform/runtime/endprogram.h"
+#include "setup/fr_waitftp.h"
+#include "setup/http.h"
+#include "setup/download.h"
 #include "setup/journal_exchange.h"
 #include "setup/journal_zip.h"
 #include "shell/scramble.h"
@@ -12,7 +16,9 @@
 #include "tests/setup/net_helpers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -329,4 +335,126 @@ TEST_F(FetchTest, TheIdGoesIntoTheUrlFromItsSingleByteForm)
     FetchJournal(QString());
     EXPECT_TRUE(server.paths().contains(QStringLiteral("/K20/uploaded_files/files/%C8%E2%E0%ED.zip")))
         << server.paths().join(QLatin1Char(' ')).toStdString();
+}
+
+// A section entry against a server that gives nothing useful (silence, or a byte now and
+// then) is over within the journal download's few seconds, not the minute of its whole
+// deadline; meanwhile the wait shows with its Cancel, which ends it at once.
+TEST_F(FetchTest, ASectionEntryWaitsForAPoorServerOnlySecondsAndCanBeCancelled)
+{
+    local(pupilFile(QStringLiteral("01.03.2020"), QString()), "local protocol");
+    // Only the journal download's own limits may end the wait.
+    httpLimits().firstReplyMs = 120000;
+    httpLimits().stallMs = 120000;
+    Route silent;
+    silent.neverAnswer = true;
+    Route trickle{200, QByteArray(50000, 'z')};
+    trickle.pieceBytes = 1;
+    trickle.pieceGapMs = 100;
+    const int few = kJournalArchiveDownload.blockWaitMs;
+    ASSERT_LT(few * 6, kJournalArchiveDownload.limitMs);
+    const struct {
+        const char *what;
+        Route route;
+        bool cancel;
+    } cases[] = {{"silent", silent, false}, {"trickling", trickle, false}, {"trickling, cancelled", trickle, true}};
+    for (const auto &c : cases) {
+        server.route(QStringLiteral("/K20/uploaded_files/files/p1.zip"), c.route);
+        bool shown = false;
+        QElapsedTimer sinceClick;
+        env.clock.onDoEvents = [&] {
+            FR_WaitFTPForm *wait = FR_WaitFTPIfLoaded();
+            if (!wait || !wait->isVisible())
+                return;
+            shown = shown || (wait->Cancel->isVisible() && !wait->Label1->Caption().isEmpty());
+            if (c.cancel && !sinceClick.isValid()) {
+                QTest::mouseClick(wait->Cancel, Qt::LeftButton);
+                sinceClick.start();
+            }
+        };
+        const QByteArray before = localPupil();
+        QElapsedTimer clock;
+        clock.start();
+        FetchJournal(QString());
+        const qint64 took = clock.elapsed();
+        env.clock.onDoEvents = nullptr;
+        EXPECT_TRUE(shown) << c.what;
+        EXPECT_LT(took, few * 3) << c.what;
+        if (c.cancel) {
+            ASSERT_TRUE(sinceClick.isValid()) << c.what;
+            EXPECT_LT(sinceClick.elapsed(), few / 2) << c.what;
+        }
+        EXPECT_TRUE(env.answers.records().empty()) << c.what;
+        EXPECT_EQ(localPupil(), before) << c.what;
+        EXPECT_EQ(workEntries(), QStringList{QStringLiteral("USERS")}) << c.what;
+        EXPECT_EQ(FR_WaitFTPIfLoaded(), nullptr) << c.what;
+    }
+}
+
+namespace {
+
+// A pupil with a pupil file and a protocol, and a server that takes the upload but answers
+// a byte every half second: a reply that would go on for many minutes.
+class SlowUploadTest : public NetTest {
+protected:
+    SlowUploadTest()
+    {
+        // The same work folder in a death test's child, which runs the test anew.
+        QString work = qEnvironmentVariable("KRONAV_TEST_EXCHANGE_WORK");
+        if (work.isEmpty()) {
+            work = env.folder(QStringLiteral("work"));
+            qputenv("KRONAV_TEST_EXCHANGE_WORK", work.toUtf8());
+        }
+        shell().WorkFolder = work;
+        QDir().mkpath(work + QStringLiteral("/USERS"));
+        writeTo(work + QStringLiteral("/USERS/p1.ini"), "[VemraSoft]\r\nLW=05.03.2020\r\n");
+        writeTo(work + QStringLiteral("/USERS/p1.log"), "01.03.2020 Вход в раздел 1\r\n");
+        journalState().CurrentUser = QStringLiteral("p1");
+        Route trickle{200, QByteArray(2000, 'k')};
+        trickle.pieceBytes = 1;
+        trickle.pieceGapMs = 500;
+        server.route(QStringLiteral("/K20/pd.php"), trickle);
+        httpLimits().stallMs = 60000; // a trickle is no stall: only the upload's deadline ends it
+        httpLimits().journalUploadMs = 2000;
+    }
+    ~SlowUploadTest() override { qunsetenv("KRONAV_TEST_EXCHANGE_WORK"); }
+    static void writeTo(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QStringList workEntries() const
+    {
+        return QDir(shell().WorkFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+} // namespace
+
+TEST_F(SlowUploadTest, AnUploadToATricklingServerEndsAtItsDeadlineAndLeavesNoFolder)
+{
+    QElapsedTimer clock;
+    clock.start();
+    UploadJournal();
+    // Both files together within the deadline (and a margin for a busy machine), not the
+    // reply's 1000 seconds.
+    EXPECT_LT(clock.elapsed(), 3 * httpLimits().journalUploadMs);
+    EXPECT_GE(server.paths().count(QStringLiteral("/K20/pd.php")), 1);
+    EXPECT_EQ(workEntries(), QStringList{QStringLiteral("USERS")});
+}
+
+TEST_F(SlowUploadTest, AProgramThatEndsDuringAnUploadLeavesNoFolder)
+{
+    httpLimits().journalUploadMs = 600000;
+    EXPECT_EXIT(
+        {
+            env.clock.onDoEvents = [this] {
+                if (server.paths().contains(QStringLiteral("/K20/pd.php")))
+                    plat::EndProgram(3);
+            };
+            UploadJournal();
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(workEntries(), QStringList{QStringLiteral("USERS")});
 }

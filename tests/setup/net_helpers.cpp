@@ -80,13 +80,14 @@ void answer(QTcpSocket *socket, const Route &route)
         return;
     if (route.streamBytes > 0) {
         socket->write("HTTP/1.1 " + QByteArray::number(route.status) +
-                      " Answer\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+                      " Answer\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n" + route.headers +
+                      "\r\n");
         stream(socket, route.streamBytes);
         return;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " Answer\r\n" +
                       "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(route.body.size()) +
-                      "\r\nConnection: close\r\n\r\n";
+                      "\r\nConnection: close\r\n" + route.headers + "\r\n";
     if (route.stallAfterHeaders) {
         socket->write(head);
         socket->flush();

@@ -30,6 +30,7 @@ struct Route {
     int pieceGapMs = 0;             // ... with these pauses between them
     qint64 streamBytes = 0;         // > 0: instead of body, this many bytes with no declared
                                     // length, written as fast as the client takes them
+    QByteArray headers = {};        // more header lines, each ending in CR LF ("Location: ...")
 };
 
 struct Request {

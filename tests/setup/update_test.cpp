@@ -5,6 +5,7 @@
 #include "platform/runtime/messages.h"
 #include "script/line_filter.h"
 #include "setup/fr_waitftp.h"
+#include "setup/http.h"
 #include "setup/update.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <QThread>
 #include <sodium.h>
 
@@ -265,4 +267,82 @@ TEST_F(UpdateTest, ATricklingOrHugeInformationFileHoldsTheStartUpOnlySeconds)
         EXPECT_EQ(boxes(), QStringList{});
         EXPECT_FALSE(QFile::exists(shell().WorkFolder + QStringLiteral("/20.ini")));
     }
+}
+
+// "Прервать" while the server sends the update a byte a second: the download ends at once,
+// whatever part of a block has come, nothing is checked or started, nothing is said, and
+// the start-up goes on. Until then the list shows what the download is waiting for.
+TEST_F(UpdateTest, CancelDuringASlowUpdateDownloadEndsItAtOnceAndNothingStarts)
+{
+    offer(QStringLiteral("02.03.2020"));
+    setKey(); // no signature: a download that went on to its end would be refused, and said
+    httpLimits().stallMs = 60000; // the trickle is no stall: only the click may end it
+    const int gapMs = 1000;
+    Route trickle{200, program};
+    trickle.pieceBytes = 1;
+    trickle.pieceGapMs = gapMs; // the whole program would take minutes
+    server.route(QStringLiteral("/upd/setup.bin"), trickle);
+    QStringList lines;
+    QElapsedTimer sinceClick;
+    env.clock.onDoEvents = [&] {
+        FR_WaitFTPForm *wait = FR_WaitFTPIfLoaded();
+        if (!wait || !wait->isVisible() || wait->List1->ListCount() != 1)
+            return;
+        const QString line = wait->List1->List(0);
+        if (lines.isEmpty() || lines.last() != line)
+            lines << line;
+        // Two bytes in: far from a whole block.
+        if (line == QStringLiteral("Загружено 2 байт") && !sinceClick.isValid()) {
+            QTest::mouseClick(wait->Cancel, Qt::LeftButton);
+            EXPECT_EQ(wait->Cancel->Caption(), QStringLiteral("Ждите..."));
+            sinceClick.start();
+        }
+    };
+    env.answers.answer(plat::vbYes);
+    CheckForUpdate();
+    ASSERT_TRUE(sinceClick.isValid()) << lines.join(QLatin1Char('|')).toStdString();
+    // Ended before the server's next byte but one: promptly, measured by its own pace.
+    EXPECT_LT(sinceClick.elapsed(), 2 * gapMs);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Загружено 1 байт"))) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxes(), QStringList{yesNo(QStringLiteral("Желаете загрузить и установить?|6"))});
+    EXPECT_FALSE(server.paths().contains(QStringLiteral("/upd/setup.bin.sig")));
+    EXPECT_EQ(leftInTemp(), QStringList{});
+    EXPECT_EQ(FR_WaitFTPIfLoaded(), nullptr);
+    QThread::msleep(300);
+    EXPECT_FALSE(updateRan());
+}
+
+// After "Да" an update that cannot be loaded is said to be so, however the download failed.
+TEST_F(UpdateTest, AFailedUpdateDownloadIsSaid)
+{
+    setKey();
+    httpLimits().stallMs = 300;
+    nettest::LoopbackServer other;
+    other.route(QStringLiteral("/setup.bin"), Route{200, "#!/bin/sh\n"});
+    Route broken{200, QByteArray(20000, 'x')};
+    broken.stallAfterHeaders = true;
+    Route toFile{302, "moved"};
+    toFile.headers = "Location: file:///bin/sh\r\n";
+    Route elsewhere{302, "moved"};
+    elsewhere.headers = "Location: http://" + other.host().toUtf8() + "/setup.bin\r\n";
+    const struct {
+        const char *what;
+        Route route;
+    } cases[] = {{"404", Route{404, "<html>404</html>"}},
+                 {"stalled mid-reply", broken},
+                 {"redirect to a file", toFile},
+                 {"redirect to another server", elsewhere}};
+    for (const auto &c : cases) {
+        env.answers.clear();
+        offer(QStringLiteral("02.03.2020"));
+        server.route(QStringLiteral("/upd/setup.bin"), c.route);
+        env.answers.answer(plat::vbYes);
+        CheckForUpdate();
+        EXPECT_EQ(boxes(), (QStringList{yesNo(QStringLiteral("Желаете загрузить и установить?|6")),
+                                        QStringLiteral("Кронавия|16|") + kUpdateNotLoadedMessage + QStringLiteral("|1")}))
+            << c.what;
+        EXPECT_EQ(leftInTemp(), QStringList{}) << c.what;
+    }
+    EXPECT_EQ(other.paths(), QStringList{});
+    EXPECT_FALSE(updateRan());
 }
