@@ -140,24 +140,25 @@ RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QD
         return RegistrationResult::AlreadyRegistered;
     if (!rowId(journalRow).isEmpty())
         return RegistrationResult::RowTaken;
-    if (!WriteUserValue(id, QStringLiteral("UR"), QString::number(e.Level)))
-        return RegistrationResult::Failed;
     JournalState &state = journalState();
-    state.CurrentUser = id;
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    WriteUserValue(id, QStringLiteral("PA"), password);
-    WriteUserValue(id, QStringLiteral("UN"), name);
-    WriteUserValue(id, QStringLiteral("SN"), e.Surname);
-    WriteUserValue(id, QStringLiteral("FN"), e.FirstName);
-    WriteUserValue(id, QStringLiteral("SEN"), e.SecondName);
-    WriteUserValue(id, QStringLiteral("UM"), two(e.Month));
-    WriteUserValue(id, QStringLiteral("UD"), two(e.Day));
-    WriteUserValue(id, QStringLiteral("UY"), QStringLiteral("%1").arg(e.Year, 4, 10, QLatin1Char('0')));
+    bool written = WriteUserValue(id, QStringLiteral("UR"), QString::number(e.Level));
+    state.CurrentUser = id;
+    written = written && WriteUserValue(id, QStringLiteral("PA"), password);
+    written = written && WriteUserValue(id, QStringLiteral("UN"), name);
+    written = written && WriteUserValue(id, QStringLiteral("SN"), e.Surname);
+    written = written && WriteUserValue(id, QStringLiteral("FN"), e.FirstName);
+    written = written && WriteUserValue(id, QStringLiteral("SEN"), e.SecondName);
+    written = written && WriteUserValue(id, QStringLiteral("UM"), two(e.Month));
+    written = written && WriteUserValue(id, QStringLiteral("UD"), two(e.Day));
+    written = written && WriteUserValue(id, QStringLiteral("UY"), QStringLiteral("%1").arg(e.Year, 4, 10, QLatin1Char('0')));
     // The row names the pupil only once the file holds the name: a journal that reads the
     // rows without the lock (an older program) would take a named row without a name for
     // a dead one and delete the new pupil's file.
-    if (!WriteCommonValue(QStringLiteral("U%1").arg(journalRow), id)) {
-        // The pupil's file stays: the next fill of the journal seats her.
+    // A registration is whole or not at all: a pupil file that could not take every key,
+    // or whose row the common file could not take, goes again.
+    if (!written || !WriteCommonValue(QStringLiteral("U%1").arg(journalRow), id)) {
+        pupilFiles().Remove(id);
         state.CurrentUser.clear();
         return RegistrationResult::Failed;
     }

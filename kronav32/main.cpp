@@ -9,10 +9,14 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <csignal>
 
 int main(int argc, char **argv)
 {
     StartupClock().start();
+    // A write over a file-size limit fails like one on a full disk and is reported (the
+    // old file kept), instead of the signal ending the program in the middle of a save.
+    std::signal(SIGXFSZ, SIG_IGN);
     plat::routeQtNoticesToTrace(); // expected notices (no sound server) go to the trace
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("KRONAV_TRACE_STARTUP"))

@@ -2,6 +2,7 @@
 
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
+#include "platform/runtime/messages.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/program_state.h"
 #include "platform/text/text.h"
@@ -121,8 +122,11 @@ void LoadChronologyIndex()
 
     const ShellState &s = shell();
     QDir().mkpath(LocalPath(s.WorkFolder + QStringLiteral("\\ini")));
-    // A work folder that cannot be written keeps the table in memory for this session.
-    WriteChronoIndex(LocalPath(s.WorkFolder + kIndexPath), table);
+    // A work folder that cannot be written keeps the table in memory for this session and
+    // the old index whole.
+    const QString written = LocalPath(s.WorkFolder + kIndexPath);
+    if (!WriteChronoIndex(written, table))
+        plat::MsgBox(plat::writeFailureText(written), plat::vbExclamation);
 }
 
 void FreeChronology()

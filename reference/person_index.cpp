@@ -35,7 +35,7 @@ bool readPersonFile(const QString &path, std::vector<PersonListItem> &items)
     ReaderOffset(handle) = 0;
     int32_t previous = 0;
     QString line;
-    while (!ReaderAtEnd(handle)) {
+    while (!ReaderAtEnd(handle) && items.size() < kMaxPersons) {
         ReadFilteredLine(handle, line);
         const int d = FindLifeDates(line);
         if (d >= 1) {
@@ -97,16 +97,22 @@ QByteArray EncodePersonIndex(const std::vector<PersonListItem> &items)
 std::vector<PersonListItem> DecodePersonIndex(const QByteArray &bytes)
 {
     std::vector<PersonListItem> items;
-    for (QByteArray line : bytes.split('\n')) {
+    for (qsizetype from = 0; from < bytes.size() && items.size() <= kMaxPersons;) {
+        qsizetype end = bytes.indexOf('\n', from);
+        if (end < 0)
+            end = bytes.size();
+        QByteArrayView line(bytes.constData() + from, end - from);
+        from = end + 1;
         if (line.endsWith('\r'))
             line.chop(1);
         const qsizetype hash = line.indexOf('#');
         if (hash < 0)
             continue;
-        const double offset = plat::leadingNumber(QString::fromLatin1(line.left(hash)));
+        const double offset = plat::leadingNumber(QString::fromLatin1(line.first(hash)));
         // A number that no 32-bit offset can be marks the index as not fitting its file.
         const int32_t value = offset >= 0 && offset <= INT32_MAX ? static_cast<int32_t>(offset) : -1;
-        items.push_back({plat::fromCp1251(line.mid(hash + 1)), value});
+        const QByteArrayView name = line.sliced(hash + 1);
+        items.push_back({plat::fromCp1251(name.data(), name.size()), value});
     }
     return items;
 }
@@ -126,7 +132,7 @@ std::vector<PersonListItem> LoadPersonList()
         QByteArray bytes;
         if (plat::readWholeFile(index, bytes)) {
             items = DecodePersonIndex(bytes);
-            if (indexFits(index, personFile, items)) {
+            if (items.size() <= kMaxPersons && indexFits(index, personFile, items)) {
                 // An index put in order by hand keeps the one order all the same.
                 SortPersonList(items);
                 return items;
@@ -139,7 +145,8 @@ std::vector<PersonListItem> LoadPersonList()
     SortPersonList(items);
     const QString path = LocalPath(shell().WorkFolder + kIndexFile);
     QDir().mkpath(QFileInfo(path).path());
-    // Derived data: a work folder that cannot take it leaves the list serving this run.
+    // Derived data: a work folder that cannot take it leaves the list serving this run and
+    // the old index whole, without a message (the person window opens as usual).
     plat::writeWholeFile(path, EncodePersonIndex(items));
     return items;
 }

@@ -27,6 +27,11 @@ bool PersonNameLess(const QString &a, const QString &b);
 #include <QByteArray>
 #include <vector>
 
+// The most persons the list holds, as its 16-bit count can: the person file is read up to
+// that many names (a longer one is cut at a name line, as the list could show no more), and
+// an index that names more was not made by this program and is built anew.
+constexpr size_t kMaxPersons = 32767;
+
 struct PersonListItem {
     QString name;
     int32_t offset = 0;

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
+#include <climits>
 
 namespace {
 
@@ -44,8 +45,9 @@ void writeIndex(const std::vector<QString> &records, int count)
     const QString path = LocalPath(shell().WorkFolder + kIndexFile);
     QDir().mkpath(QFileInfo(path).path());
     // The index is derived data: when the work folder cannot take it, the table still
-    // serves this run and the next run builds it again.
-    plat::writeWholeFile(path, EncodeTermIndex(records, count));
+    // serves this run, the old index stays whole and the next run builds it again.
+    if (!plat::writeWholeFile(path, EncodeTermIndex(records, count)))
+        plat::MsgBox(plat::writeFailureText(path), plat::vbExclamation);
 }
 
 } // namespace
@@ -84,8 +86,10 @@ TermLine ParseTermLine(const QString &line)
         }
         QString number = line.left(c1);
         number.remove(u' ');
-        r.number = static_cast<int>(plat::leadingNumber(number));
-        if (r.number > 100) {
+        // Compared as read: a number past any integer (2147483648) is above 100 too.
+        const double value = plat::leadingNumber(number);
+        r.number = static_cast<int>(std::clamp(value, double(INT_MIN), double(INT_MAX)));
+        if (value > 100) {
             r.kind = TermLine::ExerciseOnly;
             return r;
         }

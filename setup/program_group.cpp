@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QStandardPaths>
 
 namespace {
@@ -201,8 +201,9 @@ bool InstallCourseIcon()
     }
     const QString target = CourseIconPath();
     QDir().mkpath(folderOf(target));
-    QSaveFile out(target);
-    return out.open(QIODevice::WriteOnly) && icon.save(&out, "PNG") && out.commit();
+    QByteArray png;
+    QBuffer out(&png);
+    return out.open(QIODevice::WriteOnly) && icon.save(&out, "PNG") && plat::writeWholeFile(target, png);
 }
 
 void AddProgramItem(const QString &id, const QString &caption, const QStringList &command,

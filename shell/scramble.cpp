@@ -7,6 +7,7 @@
 #include "shell/folders.h"
 #include "shell/state.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -175,6 +176,36 @@ QStringList CommonFileKeyNames()
     for (int row = 0; row <= 11; ++row)
         names << QStringLiteral("U%1").arg(row) << QStringLiteral("RAZ%1").arg(row) << QStringLiteral("PRZ%1").arg(row);
     return names;
+}
+
+QStringList PupilFileKeyNames()
+{
+    QStringList names{QStringLiteral("UN"),  QStringLiteral("UR"),  QStringLiteral("PA"),        QStringLiteral("SN"),
+                      QStringLiteral("FN"),  QStringLiteral("SEN"), QStringLiteral("UM"),        QStringLiteral("UD"),
+                      QStringLiteral("UY"),  QStringLiteral("LOG"), QStringLiteral("LW"),        QStringLiteral("R"),
+                      QStringLiteral("XYZ"), QStringLiteral("Splitter1"), QStringLiteral("Splitter2")};
+    for (int paragraph = 0; paragraph <= 99; ++paragraph)
+        names << QStringLiteral("%1").arg(paragraph, 2, 10, QLatin1Char('0'));
+    return names;
+}
+
+bool KeyNamesStayApartUnder(uint8_t key)
+{
+    ShellState &s = shell();
+    const uint8_t kept = s.UsersScrambleKey;
+    s.UsersScrambleKey = key;
+    bool apart = true;
+    for (const QStringList &names : {PupilFileKeyNames(), CommonFileKeyNames()}) {
+        QSet<QString> stored;
+        for (const QString &name : names) {
+            // The settings reader compares names in any case and drops their end blanks.
+            const QString entry = scrambledKey(name).toUpper();
+            apart = apart && entry == entry.trimmed() && !entry.startsWith(u'[') && !stored.contains(entry);
+            stored.insert(entry);
+        }
+    }
+    s.UsersScrambleKey = kept;
+    return apart;
 }
 
 void TellUsersScrambleKey()

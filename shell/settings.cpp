@@ -3,6 +3,8 @@
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/text/text.h"
+#include "platform/runtime/messages.h"
+#include "shell/scramble.h"
 #include "shell/state.h"
 
 #include <QDir>
@@ -167,5 +169,13 @@ void ReadScrambleKey()
     bool ok = false;
     const int key = text.trimmed().toInt(&ok);
     shell().ScrambleKey = (ok && key >= 1 && key <= 255) ? static_cast<uint8_t>(key) : kDefaultScrambleKey;
+    if (!KeyNamesStayApartUnder(shell().ScrambleKey)) {
+        plat::MsgBox(QStringLiteral("Ключ шифрования XORKEY=%1 не подходит: при нём записи журнала смешиваются. "
+                                    "Используется ключ %2.")
+                         .arg(key)
+                         .arg(kDefaultScrambleKey),
+                     plat::vbExclamation);
+        shell().ScrambleKey = kDefaultScrambleKey;
+    }
     shell().UsersScrambleKey = shell().ScrambleKey;
 }

@@ -354,18 +354,29 @@ void FR_ScriptForm::fitRowHeight(int v)
         const qreal width = std::max<qreal>(20, t->width() - 2 * frame - 2 * margin);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        const qreal lineHeight = std::max(fm.lineSpacing(), fm.height());
+        // Lines are counted only as far as the highest row shows them: a text of a million
+        // characters is not laid out whole to learn that it fills the row. A character is at
+        // least a pixel wide, so a paragraph's first (shown + 1) x width characters lay out
+        // into more lines than the row shows when the whole paragraph does.
+        const int shownLines = static_cast<int>(screenHeightPx() / 3 / lineHeight) + 1;
+        const qsizetype prefix = qsizetype(shownLines + 1) * static_cast<qsizetype>(std::ceil(width));
+        const QString text = t->Text();
         int lines = 0;
-        for (const QString &paragraph : t->Text().split(QLatin1String("\r\n"))) {
-            QTextLayout layout(paragraph, t->editor()->font());
+        for (qsizetype from = 0; from <= text.size() && lines <= shownLines;) {
+            qsizetype end = text.indexOf(QLatin1String("\r\n"), from);
+            if (end < 0)
+                end = text.size();
+            QTextLayout layout(text.mid(from, std::min(end - from, prefix)), t->editor()->font());
+            from = end + 2;
             layout.setTextOption(option);
             layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            for (QTextLine line = layout.createLine(); line.isValid() && lines <= shownLines; line = layout.createLine()) {
                 line.setLineWidth(width);
                 ++lines;
             }
             layout.endLayout();
         }
-        const qreal lineHeight = std::max(fm.lineSpacing(), fm.height());
         h = std::max(h, static_cast<int>(std::ceil(std::max(1, lines) * lineHeight + 2 * margin)) + 2 * frame + 2);
     }
     h = std::clamp(h, kMinRowHeight, std::max(kMinRowHeight, screenHeightPx() / 3));
@@ -406,13 +417,16 @@ void FR_ScriptForm::boxChanged(int box)
         return;
     plat::TextBox *t = T[static_cast<size_t>(box)];
     QString text = t->Text();
-    if (text.contains(u'~')) {
-        // "~" separates a record's parts in the file: it never enters a text.
+    if (text.contains(u'~') || text.size() > kMaxWorkCellChars) {
+        // "~" separates a record's parts in the file: it never enters a text. A text over
+        // the cell's length is cut there, so that every saved work reads back.
+        const qsizetype before = text.size();
         text.remove(u'~');
+        text.truncate(kMaxWorkCellChars);
         m_refilling = true;
         const int at = t->SelStart();
         t->setText(text);
-        t->setSelStart(std::max(0, at - 1));
+        t->setSelStart(std::clamp(at - int(before - text.size()), 0, int(text.size())));
         m_refilling = false;
     }
     const int v = box % 20;

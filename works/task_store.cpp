@@ -3,6 +3,7 @@
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
 #include "platform/files/regular_files.h"
+#include "platform/runtime/messages.h"
 #include "script/line_filter.h"
 #include "script/line_source.h"
 #include "shell/folders.h"
@@ -94,8 +95,10 @@ QString PupilTaskWork(int section, const QString &pupil, const QString &name)
         // Only a regular template is copied, never through a link: the copy lands in the
         // pupil's folder, where it would hand on whatever file the link names.
         QByteArray bytes;
-        if (!plat::readRegularFile(tmpl, bytes, kMaxWorkFileBytes) || !plat::writeWholeFile(copy, bytes))
+        if (!plat::readRegularFile(tmpl, bytes, kMaxWorkFileBytes))
             createEmpty(shell().WorkFolder + relative); // no template: the task starts on an empty work
+        else if (!plat::writeWholeFile(copy, bytes)) // no copy: the next opening tries again
+            plat::MsgBox(plat::writeFailureText(copy), plat::vbExclamation);
         plat::clearPathCache();
     }
     return relative;

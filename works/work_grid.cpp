@@ -161,6 +161,7 @@ bool recordNumber(const char *field, qsizetype size, int low, int high, int &val
 // the cap.
 bool utf8ToCp1251(const char *data, qsizetype n, QByteArray &out)
 {
+    out.reserve(n); // never longer than the UTF-8: one room, not a copy at every doubling
     qsizetype pos = 0;
     while (pos < n) {
         qsizetype end = pos;
@@ -340,6 +341,8 @@ bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
                 joined += "\r\n";
                 joined.append(part, partSize);
             }
+            if ((isJoined ? joined.size() : end - begin) > kMaxWorkCellBytes)
+                return false;
         }
         store();
         // Bytes without a single record are some other file: opened as an empty work,

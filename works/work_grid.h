@@ -80,17 +80,26 @@ int ScrollMaximumFor(const WorkGrid &grid);
 enum class WorkFileForm { Empty, Plain, Scrambled, NotAWork };
 WorkFileForm DetectWorkFileForm(const QByteArray &bytes, uint8_t key);
 
-// The longest line a work file may hold, far above any row a pupil types: a file with a
-// longer one is broken (a 100 MB line once took more than a gigabyte to read).
-constexpr qsizetype kMaxWorkLineBytes = 1 << 20;
+// The longest line a work file may hold, eight times the original's 8191 bytes and far
+// above any row a pupil types: a file with a longer one is broken (a 100 MB line once took
+// more than a gigabyte to read).
+constexpr qsizetype kMaxWorkLineBytes = 1 << 16;
+// The longest text a cell takes in the editor, twice the original's 32767 characters a
+// record: a box showed a text of 63 MiB at the cost of half a minute and half a gigabyte,
+// and its text box lays out a long text in more than linear time.
+constexpr qsizetype kMaxWorkCellChars = 1 << 16;
+// The longest text of a cell a work file may hold: kMaxWorkCellChars characters, each a
+// byte in the code page, or two for a line end written CR LF. A file with a longer one was
+// not written by the editor and is refused as broken.
+constexpr qsizetype kMaxWorkCellBytes = 2 * kMaxWorkCellChars;
 // The largest work file read: 2000 rows of three cells never come near it.
 constexpr qint64 kMaxWorkFileBytes = qint64(64) << 20;
 
 // Reads a work file's bytes into `grid` (emptied first), in the form its first byte tells
 // (after a UTF-8 byte-order mark, whose text is read as UTF-8). False, the grid untouched,
 // for bytes that are no work: another first byte, control characters other than CR, LF and
-// tab, no record at all in a file that is not empty, or a line longer than
-// kMaxWorkLineBytes. Lines are read whole; a "#" line that is no record (no two "~",
+// tab, no record at all in a file that is not empty, a line longer than kMaxWorkLineBytes
+// or a cell's text longer than kMaxWorkCellBytes. Lines are read whole; a "#" line that is no record (no two "~",
 // column not 0..2, row not 0..2000) is skipped with its continuation lines; an LF alone
 // ends a line too. The cost is one pass over the bytes, however many lines a cell has.
 // The grid keeps the plain bytes its texts are decoded from (`bytes` itself, shared, when

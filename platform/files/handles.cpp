@@ -3,6 +3,7 @@
 #include "platform/files/paths.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -53,6 +54,11 @@ int32_t openFile(const QString &path, int style)
     else
         mode = QIODevice::ReadOnly;
     auto file = std::make_unique<QFile>(resolvePath(path));
+    // Only a regular file (or a new one) is opened: opening a pipe put at a script's name
+    // would wait for a writer for ever, and a device would be read without end.
+    const QFileInfo info(file->fileName());
+    if (info.exists() && !info.isFile())
+        return -1;
     if (!file->open(mode))
         return -1;
     table()[handle] = std::move(file);

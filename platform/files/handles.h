@@ -16,7 +16,8 @@ enum OpenStyle : int {
     OpenCreate = 4096,   // create or truncate, then read and write
 };
 
-// Opens a file; the path may use "\" and any case (it is resolved). Returns -1 on failure.
+// Opens a file; the path may use "\" and any case (it is resolved). Returns -1 on failure
+// and for a path that names no regular file (a pipe, a device, a folder).
 int32_t openFile(const QString &path, int style);
 // Moves the position: origin 0 start, 1 current, 2 end. Returns the new position or -1.
 int64_t seekFile(int32_t handle, int64_t offset, int origin);

@@ -6,13 +6,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -169,16 +170,94 @@ QString makeTempFile(const QString &folder, const QString &prefix)
     return {};
 }
 
+namespace {
+
+// Writes all of `content` to `fd`; false on the first failure (a full disk, a size limit).
+bool writeAll(int fd, const QByteArray &content)
+{
+    qsizetype done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// A new file "<path>.XXXXXX" (six random letters, the form removeStaleRewrites knows)
+// opened for writing, or -1.
+int createRewrite(const QByteArray &path, QByteArray &name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = path + '.';
+        for (int i = 0; i < 6; ++i) {
+            const quint32 r = QRandomGenerator::global()->bounded(52);
+            name += char(r < 26 ? 'A' + r : 'a' + r - 26);
+        }
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Makes a rename in `folder` survive a power cut.
+void syncFolder(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 bool writeWholeFile(const QString &path, const QByteArray &content)
 {
-    QSaveFile file(resolvePath(path));
-    if (!file.open(QIODevice::WriteOnly))
+    // The new content goes to a file beside the old one and is renamed over it only when
+    // every byte is written and on the disk: a full disk, a size limit or an I/O error
+    // keeps the old file whole. A link at the name is replaced, never written through.
+    const QByteArray target = QFile::encodeName(resolvePath(path));
+    QByteArray temp;
+    const int fd = createRewrite(target, temp);
+    if (fd < 0)
         return false;
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
+    struct stat old;
+    if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
+        const int saved = errno;
+        ::unlink(temp.constData());
+        errno = saved;
         return false;
     }
-    return file.commit();
+    const qsizetype slash = target.lastIndexOf('/');
+    syncFolder(slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash));
+    return true;
+}
+
+QString writeFailureText(const QString &path)
+{
+    const int error = errno;
+    QString reason;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: reason = QStringLiteral("на диске нет места"); break;
+    case EFBIG: reason = QStringLiteral("файл больше, чем разрешено записывать"); break;
+    case EACCES:
+    case EPERM:
+    case EROFS: reason = QStringLiteral("запись запрещена"); break;
+    case ENOENT:
+    case ENOTDIR: reason = QStringLiteral("нет такой папки"); break;
+    default: reason = QStringLiteral("ошибка записи (%1)").arg(error); break;
+    }
+    return QStringLiteral("Не удалось записать файл %1: %2.").arg(shownPath(path), reason);
 }
 
 namespace {
@@ -237,8 +316,8 @@ bool readWholeFile(const QString &path, QByteArray &content, bool *absent)
 
 int removeStaleRewrites(const QString &folder, const QStringList &names)
 {
-    // QSaveFile writes the new content under the file's name plus "." and six random
-    // letters, then renames it over the file.
+    // writeWholeFile (and the settings files' rewrite) writes the new content under the
+    // file's name plus "." and six random letters, then renames it over the file.
     static const QRegularExpression unfinished(QStringLiteral("^(.+)\\.[A-Za-z]{6}$"));
     QList<QRegularExpression> ours;
     for (const QString &name : names)

@@ -37,9 +37,13 @@ QString tempFolder();
 // A unique file "<folder>/<prefix up to 3 chars><hex>.tmp", created empty. Empty on failure.
 QString makeTempFile(const QString &folder, const QString &prefix);
 
-// Replaces a whole file at once: the old content stays intact until the new one is
-// complete. False (and the old file untouched) when it cannot be written.
+// Replaces a whole file at once: the new content is written beside it, synced and renamed
+// over it, and the folder synced. False (the old file untouched, errno telling why) when it
+// cannot be written whole: a full disk, a size limit, no right to write.
 bool writeWholeFile(const QString &path, const QByteArray &content);
+// The message for a file that could not be written, with the reason errno gives:
+// "Не удалось записать файл <path>: на диске нет места."
+QString writeFailureText(const QString &path);
 // Writes a new file "<folder>/<base><extension>", or "<base> (2)<extension>", " (3)" ...
 // when that name is taken: never over an existing file, and complete or not at all (a
 // temporary file in the folder, moved onto the free name only when written and synced).

@@ -131,9 +131,28 @@ MessageSink &messageSink()
 
 void setMessageSink(MessageSink *sink) { g_sink = sink; }
 
+namespace {
+
+// A message names what a file or a user gave it (a term, a line, a path): a line of its
+// text longer than this is cut and ends with "…", so that a box never outgrows the screen.
+constexpr qsizetype kMessageLineLimit = 300;
+
+QString cutLongLines(const QString &text)
+{
+    if (text.size() <= kMessageLineLimit)
+        return text;
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines)
+        if (line.size() > kMessageLineLimit)
+            line = line.left(kMessageLineLimit - 1) + u'…';
+    return lines.join(u'\n');
+}
+
+} // namespace
+
 int MsgBox(const QString &text, int style, const QString &title)
 {
-    MessageRequest request{text, style, title.isEmpty() ? kDefaultMessageTitle : title};
+    MessageRequest request{cutLongLines(text), style, title.isEmpty() ? kDefaultMessageTitle : title};
     return messageSink().message(request);
 }
 

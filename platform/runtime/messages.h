@@ -64,7 +64,8 @@ public:
     virtual QString inputBox(const QString &prompt, const QString &title, const QString &initial) = 0;
 };
 
-// Shows a box through the sink in force; an empty title gives the default title.
+// Shows a box through the sink in force (a line of the text longer than 300 characters cut
+// with "…"); an empty title gives the default title.
 int MsgBox(const QString &text, int style = vbOKOnly, const QString &title = QString());
 QString FileDialog(const FileDialogRequest &request);
 QString InputBox(const QString &prompt, const QString &title = QString(),

@@ -7,9 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -27,6 +32,43 @@ QString libraryFolder()
     if (dladdr(reinterpret_cast<void *>(&moduleFolder), &info) && info.dli_fname)
         return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
     return {};
+}
+
+// Why the file at `path` cannot be a whole library, or "" when it may be loaded. The loader
+// maps a library's segments from the file as its headers place them: a file cut short
+// (an interrupted copy) makes the first touch of a missing page kill the program with
+// SIGBUS inside dlopen, and a pipe at the name makes dlopen wait for ever. So only a
+// regular file whose ELF headers and loaded segments all lie inside it goes to dlopen.
+QString unloadableReason(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {}; // dlopen names what is missing
+    struct stat info;
+    ElfW(Ehdr) header{};
+    const auto readAt = [fd](void *to, size_t size, off_t offset) {
+        return ::pread(fd, to, size, offset) == ssize_t(size);
+    };
+    QString reason;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = QStringLiteral("%1: это не файл библиотеки").arg(path);
+    } else {
+        const auto size = quint64(info.st_size);
+        bool whole = readAt(&header, sizeof header, 0) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+                     header.e_ident[EI_CLASS] == (sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32) &&
+                     header.e_phentsize == sizeof(ElfW(Phdr)) && header.e_phnum > 0 &&
+                     header.e_phoff + quint64(header.e_phnum) * sizeof(ElfW(Phdr)) <= size &&
+                     (header.e_shoff == 0 || header.e_shoff + quint64(header.e_shnum) * header.e_shentsize <= size);
+        for (int i = 0; whole && i < header.e_phnum; ++i) {
+            ElfW(Phdr) segment{};
+            whole = readAt(&segment, sizeof segment, off_t(header.e_phoff + quint64(i) * sizeof segment)) &&
+                    (segment.p_type != PT_LOAD || segment.p_offset + segment.p_filesz <= size);
+        }
+        if (!whole)
+            reason = QStringLiteral("%1: файл библиотеки повреждён или неполон").arg(path);
+    }
+    ::close(fd);
+    return reason;
 }
 
 } // namespace
@@ -55,10 +97,11 @@ void *moduleEntry(const ModuleName &module, const char *entry, QString *why)
     {
         const std::lock_guard<std::mutex> guard(lock);
         void *&handle = loaded[path];
-        if (!handle)
+        if (!handle && (error = unloadableReason(path)).isEmpty())
             handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
-            error = QString::fromLocal8Bit(dlerror());
+            if (error.isEmpty())
+                error = QString::fromLocal8Bit(dlerror());
         } else if (!(function = dlsym(handle, entry))) {
             error = QStringLiteral("%1: no function %2").arg(path, QLatin1String(entry));
         }

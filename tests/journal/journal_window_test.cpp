@@ -13,6 +13,7 @@
 #include "shell/course.h"
 #include "journal/registration.h"
 #include "tests/journal/journal_helpers.h"
+#include "tests/tools/full_disk.h"
 #include "tests/tools/modal_steps.h"
 
 #include <QDir>
@@ -323,6 +324,50 @@ TEST_F(JournalWindow, RegisteringAKnownPupilAgainIsRefusedAndChangesNoByte)
     EXPECT_TRUE(focused);
     EXPECT_EQ(fileBytes(id + QStringLiteral(".ini")), before);
     EXPECT_EQ(fileBytes(QStringLiteral("All.txt")), all);
+}
+
+// A registration the disk cannot take whole, through the form: on a full disk and under a
+// file-size limit that lets the pupil file through but not the common file, OK shows
+// "Не удалось записать данные ученика.", the form stays open, no pupil file is left and the
+// common file is byte for byte the old one.
+TEST_F(JournalWindow, ARegistrationTheDiskCannotTakeSaysSoAndLeavesTheFilesAsTheyWere)
+{
+    for (const long sizeLimit : {-1L, 1024L}) {
+        SCOPED_TRACE(sizeLimit < 0 ? "full disk" : "1 KiB file-size limit");
+        const testenv::FullDiskResult run = testenv::onFullDisk(
+            users,
+            [&] {
+                seat(QStringLiteral("keeper"), QStringLiteral("Яков"), 1);
+                for (int r = 1; r <= 11; ++r) // prizes pending: a common file over 1 KiB
+                    WriteCommonValue(QStringLiteral("PRZ%1").arg(r), QString(120, QChar(u'п')));
+            },
+            [&]() -> QString {
+                const QByteArray all = fileBytes(QStringLiteral("All.txt"));
+                const QStringList before = QDir(users).entryList(QDir::Files);
+                bool stayed = false;
+                whenShown(QStringLiteral("FR_User"), [&](QWidget *w) {
+                    auto *u = static_cast<FR_UserForm *>(w);
+                    QApplication::setActiveWindow(u);
+                    fill(u, QStringLiteral("Петров"), QStringLiteral("Пётр"), QString(), QStringLiteral("2001"));
+                    click(u->OK);
+                    stayed = u->isVisible();
+                    click(u->Cancel);
+                });
+                open();
+                click(form->Uchenik[2]);
+                if (boxes() != QStringList{QStringLiteral("Не удалось записать данные ученика.")})
+                    return QStringLiteral("boxes: ") + boxes().join(u'|');
+                if (!stayed)
+                    return QStringLiteral("the form closed");
+                if (QDir(users).entryList(QDir::Files) != before)
+                    return QStringLiteral("files now: ") + QDir(users).entryList(QDir::Files).join(u' ');
+                if (fileBytes(QStringLiteral("All.txt")) != all)
+                    return QStringLiteral("the common file changed");
+                return QString();
+            },
+            sizeLimit);
+        EXPECT_EQ(run.failure, QString()) << (run.mounted ? "full tmpfs" : "size limit");
+    }
 }
 
 TEST_F(JournalWindow, AnOlderPlainPasswordIsAcceptedInCapitalsAndStoredAsAHash)

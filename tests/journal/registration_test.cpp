@@ -5,6 +5,7 @@
 #include "platform/files/profile.h"
 #include "tests/journal/journal_helpers.h"
 #include "tests/tools/child_processes.h"
+#include "tests/tools/full_disk.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -199,6 +200,52 @@ TEST_F(RegistrationTest, AFillOnAnotherComputerNeverMovesAPupilBeingRegistered)
         const QString id = MakePupilId(QStringLiteral("Ученик%1 Иван").arg(QChar(u'А' + n)), 1, 1, 1, 2010);
         for (int r = 1; r <= 11; ++r)
             EXPECT_EQ(common(QStringLiteral("U%1").arg(r)) == id, r == 11 - n) << n << " in row " << r;
+    }
+}
+
+// A registration that the disk cannot take whole is none: on a full disk, and under a
+// file-size limit that lets the small pupil file through but not the larger common file
+// (the pupil once kept a file without a row, and nobody was told), the new pupil's file
+// goes again, the common file and another pupil's file stay byte for byte, and the result
+// is Failed, which the form shows as "Не удалось записать данные ученика.".
+TEST_F(RegistrationTest, ARegistrationTheDiskCannotTakeWholeLeavesNoTrace)
+{
+    const struct {
+        const char *name;
+        long sizeLimit; // -1: a full file system
+    } cases[] = {{"full disk", -1}, {"1 KiB file-size limit", 1024}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const testenv::FullDiskResult run = testenv::onFullDisk(
+            users,
+            [&] {
+                addPupil(QStringLiteral("p1"), QStringLiteral("Ученик 1"));
+                WriteCommonValue(QStringLiteral("U1"), QStringLiteral("p1"));
+                for (int r = 1; r <= 11; ++r) // prizes pending: a common file over 1 KiB
+                    WriteCommonValue(QStringLiteral("PRZ%1").arg(r), QString(120, QChar(u'п')));
+            },
+            [&]() -> QString {
+                const QByteArray common = fileBytes(QStringLiteral("All.txt"));
+                const QByteArray other = fileBytes(QStringLiteral("p1.ini"));
+                if (common.size() <= 1024)
+                    return QStringLiteral("the common file holds only %1 bytes").arg(common.size());
+                const PupilEntries e{QStringLiteral("Новиков"), QStringLiteral("Олег"), QString(), 5, 3, 2010, 2, QString()};
+                QString id;
+                const RegistrationResult result = RegisterPupil(e, 2, now, &id);
+                if (result != RegistrationResult::Failed)
+                    return QStringLiteral("result %1").arg(int(result));
+                if (QFile::exists(users + u'/' + id + QStringLiteral(".ini")))
+                    return QStringLiteral("the new pupil's file stayed");
+                if (fileBytes(QStringLiteral("All.txt")) != common)
+                    return QStringLiteral("the common file changed");
+                if (fileBytes(QStringLiteral("p1.ini")) != other)
+                    return QStringLiteral("another pupil's file changed");
+                if (!journalState().CurrentUser.isEmpty())
+                    return QStringLiteral("CurrentUser ") + journalState().CurrentUser;
+                return QString();
+            },
+            c.sizeLimit);
+        EXPECT_EQ(run.failure, QString()) << (run.mounted ? "full tmpfs" : "size limit");
     }
 }
 

@@ -387,30 +387,53 @@ TEST_F(StartupRun, TheLibrariesOfMediaPrintingArchivesAndTheServerAreLoadedOnlyW
 }
 
 // A copy of the program that lost a module (here the media module, from a folder laid out
-// as an installation lays it) starts, tells the user once which module is missing when its
-// script first plays a sound, and runs its script to the end without sound.
+// as an installation lays it), or whose module was cut short by an interrupted copy (once a
+// SIGBUS inside the loader) or is a pipe (once a hang in the loader), starts, tells the user
+// once which module cannot be loaded when its script first plays a sound, and runs its
+// script to the end without sound.
 TEST_F(StartupRun, ACopyThatLostItsMediaModuleTellsTheUserOnceAndRunsOn)
 {
     ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work));
     QDir().mkpath(course + "/P1");
     ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/P1/P1.wav"), course + "/P1/P1.wav"));
     env.writeText("course/main.scr", "Wav \\P1\\P1.wav\r\nWait 1\r\nWav \\P1\\P1.wav\r\nWait 1\r\n");
-    const QString lib = env.folder("lib");
     const QString build = QStringLiteral(KRONAV_BINARY_DIR);
-    for (const QString &file : {build + "/bin/kronav32", build + "/lib/libkronavia.so", build + "/blkcode/libblkcode32.so",
-                                build + "/lib/libkronavia_net.so", build + "/lib/libkronavia_print.so",
-                                build + "/lib/libkronavia_zip.so"})
-        ASSERT_TRUE(QFile::copy(file, lib + "/" + QFileInfo(file).fileName())) << file.toStdString();
-    EXPECT_EQ(testenv::runChild(lib + "/kronav32", {"*" + course + "#20"}, course, childEnvironment(messages, QString()),
-                                60000, &stderrText),
-              0)
-        << stderrText.toStdString();
-    QFile log(messages);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString told = QString::fromUtf8(log.readAll());
-    EXPECT_EQ(told.count(QStringLiteral("|Не удалось загрузить модуль libkronavia_media.so, нужный для звука и видео:")), 1)
-        << told.toStdString();
-    EXPECT_TRUE(told.contains(lib + "/libkronavia_media.so: cannot open")) << "the reason names the file looked for";
+    const QString media = build + "/lib/libkronavia_media.so";
+    enum Module { Missing, CutShort, Pipe };
+    const struct {
+        const char *name;
+        Module module;
+        const char *reason; // after the module's path
+    } cases[] = {{"missing", Missing, ": cannot open"},
+                 {"cut to 16 KiB", CutShort, ": файл библиотеки повреждён или неполон"},
+                 {"a pipe", Pipe, ": это не файл библиотеки"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString lib = env.folder(QStringLiteral("lib-") + QString::number(int(c.module)));
+        for (const QString &file : {build + "/bin/kronav32", build + "/lib/libkronavia.so", build + "/blkcode/libblkcode32.so",
+                                    build + "/lib/libkronavia_net.so", build + "/lib/libkronavia_print.so",
+                                    build + "/lib/libkronavia_zip.so"})
+            ASSERT_TRUE(QFile::copy(file, lib + "/" + QFileInfo(file).fileName())) << file.toStdString();
+        const QString module = lib + "/libkronavia_media.so";
+        if (c.module == CutShort) {
+            QFile whole(media);
+            ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+            env.writeFile(module.mid(env.root().size() + 1), whole.read(16 * 1024));
+        } else if (c.module == Pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(module).constData(), 0600), 0);
+        }
+        QFile::remove(messages);
+        EXPECT_EQ(testenv::runChild(lib + "/kronav32", {"*" + course + "#20"}, course, childEnvironment(messages, QString()),
+                                    60000, &stderrText),
+                  0)
+            << stderrText.toStdString();
+        QFile log(messages);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString told = QString::fromUtf8(log.readAll());
+        EXPECT_EQ(told.count(QStringLiteral("|Не удалось загрузить модуль libkronavia_media.so, нужный для звука и видео:")), 1)
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(module + QString::fromUtf8(c.reason))) << "the reason names the file: " << told.toStdString();
+    }
 }
 
 // The single-instance check leaves no socket or lock file behind after the program ends.

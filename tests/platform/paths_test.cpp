@@ -1,5 +1,6 @@
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
+#include "tests/tools/full_disk.h"
 #include "tests/tools/testenv.h"
 
 #include <QDir>
@@ -75,6 +76,63 @@ TEST_F(PathsTest, WholeFileRewriteIsAtomic)
     EXPECT_EQ(back, QByteArray("new"));
     EXPECT_FALSE(plat::writeWholeFile(env.root() + "/no/such/w.txt", "x"));
     EXPECT_FALSE(plat::readWholeFile(env.root() + "/nothing.txt", back));
+}
+
+// A rewrite that the disk cannot take (the new content's write fails: a full file system,
+// or a size limit) keeps the old file byte for byte, leaves no half-written file beside it
+// and tells why; the message names the file and the reason. A small content once passed
+// for written (it waited in a buffer whose flush failed) and the old file was emptied.
+TEST_F(PathsTest, AWholeFileRewriteOnAFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    const QString folder = env.root() + "/disk";
+    QDir().mkpath(folder);
+    const QByteArray old = "#1~0~keep me\r\n";
+    for (const qsizetype size : {40, 64 * 1024}) {
+        const testenv::FullDiskResult run = testenv::onFullDisk(
+            folder, [&] { env.writeFile("disk/w.rft", old); },
+            [&]() -> QString {
+                const QString path = folder + "/w.rft";
+                if (plat::writeWholeFile(path, QByteArray(size, 'x')))
+                    return "the rewrite reported success";
+                const int error = errno;
+                if (error != ENOSPC && error != EFBIG)
+                    return QStringLiteral("errno %1").arg(error);
+                QByteArray back;
+                if (!plat::readWholeFile(path, back) || back != old)
+                    return "the old file changed: " + QString::fromLatin1(back.left(40));
+                const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+                if (left != QStringList{".filler", "w.rft"} && left != QStringList{"w.rft"})
+                    return "left behind: " + left.join(u' ');
+                errno = error;
+                const QString text = plat::writeFailureText(path);
+                const QString reason = error == ENOSPC ? "на диске нет места" : "файл больше, чем разрешено записывать";
+                if (text != "Не удалось записать файл " + path + ": " + reason + ".")
+                    return "message: " + text;
+                return QString();
+            });
+        EXPECT_EQ(run.failure, QString()) << (run.mounted ? "full tmpfs" : "size limit") << ", " << size << " bytes";
+    }
+}
+
+// The new file keeps the old one's rights (a file the pupils share stays shared), and a link
+// at the name is replaced, never written through.
+TEST_F(PathsTest, AWholeFileRewriteKeepsTheRightsAndReplacesALink)
+{
+    const QString path = env.writeFile("w.txt", "old");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    ASSERT_TRUE(plat::writeWholeFile(path, "new"));
+    EXPECT_EQ(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                            QFileDevice::ReadUser | QFileDevice::WriteUser);
+    const QString target = env.writeFile("target.txt", "target");
+    const QString link = env.root() + "/link.txt";
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(plat::writeWholeFile(link, "through?"));
+    QByteArray back;
+    ASSERT_TRUE(plat::readWholeFile(target, back));
+    EXPECT_EQ(back, QByteArray("target"));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    ASSERT_TRUE(plat::readWholeFile(link, back));
+    EXPECT_EQ(back, QByteArray("through?"));
 }
 
 TEST_F(PathsTest, StaleRewritesOfOurFilesAreRemovedAndNothingElse)

@@ -7,10 +7,13 @@
 #include "tests/reference/reference_helpers.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,6 +123,51 @@ protected:
         return at;
     }
 };
+
+// A person file of a million names (once 17 s and 535 MB) is read only as far as the list
+// holds names, kMaxPersons: ten times the file costs about the same time, the peak memory
+// grows by far less than 300 MiB, and the list holds the first kMaxPersons names in order.
+// An index naming more persons than the list holds is built anew from the file.
+TEST_F(PersonIndexFiles, AMillionNamesAreReadOnlyAsFarAsTheListHoldsThem)
+{
+    const auto write = [&](int count) {
+        QByteArray file;
+        file.reserve(qsizetype(count) * 40);
+        for (int i = 0; i < count; ++i)
+            file += plat::toCp1251(QStringLiteral("Персона%1 (1800-1850). Текст.\r\n").arg(i, 7, 10, QLatin1Char('0')));
+        env.writeFile(QStringLiteral("course/ini/person.TXT"), file);
+    };
+    const auto load = [&](std::vector<PersonListItem> &items) {
+        QFile::remove(indexPath());
+        QElapsedTimer timer;
+        timer.start();
+        items = LoadPersonList();
+        return timer.nsecsElapsed();
+    };
+    std::vector<PersonListItem> items;
+    write(100000);
+    qint64 small = load(items);
+    small = std::min(small, load(items));
+    write(1000000);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    qint64 large = load(items);
+    getrusage(RUSAGE_SELF, &after);
+    large = std::min(large, load(items));
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 300 * 1024) << "kilobytes";
+    EXPECT_LE(large, 20 * small) << large << " ns against " << small << " ns for a tenth";
+    std::fprintf(stderr, "a million persons: %.1f ms, a tenth of them %.1f ms\n", large / 1e6, small / 1e6);
+    ASSERT_EQ(items.size(), kMaxPersons);
+    EXPECT_EQ(items.front().name, QStringLiteral("Персона0000000"));
+    EXPECT_EQ(items.back().name, QStringLiteral("Персона%1").arg(kMaxPersons - 1, 7, 10, QLatin1Char('0')));
+
+    // An index of more persons than the list holds was not made here: the file is read.
+    QByteArray index;
+    for (int i = 0; i <= int(kMaxPersons); ++i)
+        index += "0#Лишний" + QByteArray::number(i) + "\r\n";
+    setAge(writeIndex(index), QDateTime::currentDateTime().addSecs(3600));
+    EXPECT_EQ(LoadPersonList().front().name, QStringLiteral("Персона0000000"));
+}
 
 TEST_F(PersonIndexFiles, ARebuildListsEveryNameLineWithTheOffsetPastThePersonBefore)
 {

@@ -3,6 +3,7 @@
 
 #include "tests/reference/glossary_helpers.h"
 #include "reference/term_index.h"
+#include "tests/tools/full_disk.h"
 
 #include "services/journal_services.h"
 #include "platform/runtime/endprogram.h"
@@ -86,11 +87,55 @@ INSTANTIATE_TEST_SUITE_P(
                   "6,a,Zebra,-.", "7,a,Мир труд,-.", "8,a,Мир,-."},
                  {"Zebra", "apple", "Ёлка", "Арбуз", "Мир", "Мир труд", "яблоко", "ёж"},
                  {}},
+        ReadCase{"NumbersPastAnyIntegerAreAboveOneHundred", 20,
+                 {"2147483648,k,Вече,-.x", "99999999999999999999,k,Дума,-.y", "1,k,Тысяцкий,-.z"},
+                 {"Тысяцкий"},
+                 {}},
         ReadCase{"ConditionLinesApply", 20,
                  {"1,a,Вече,-.x", "U 1", "2,a,Посадник,-.only at level 1", "U", "3,a,Тысяцкий,-.z"},
                  {"Вече", "Тысяцкий"},
                  {}}),
     [](const ::testing::TestParamInfo<ReadCase> &i) { return std::string(i.param.name); });
+
+// A term of 10 KB repeated: its message names it cut to a line a box can show.
+TEST_F(TermIndexTest, ARepeatedTermTooLongForABoxIsCutInItsMessage)
+{
+    shell().EditionNumber = 18;
+    const QString term(10000, QChar(u'ж'));
+    writeTerms({"1,a," + term + ",-.first", "2,b," + term + ",-.second"});
+    LoadTermTable();
+    ASSERT_EQ(env.answers.texts().size(), 1);
+    EXPECT_EQ(env.answers.texts().front(), QString(299, QChar(u'ж')) + u'…');
+}
+
+// An index the work folder's full disk cannot take: the table serves from the term file,
+// the old index stays byte for byte, and the message names the file and the reason.
+TEST_F(TermIndexTest, AnIndexTheDiskCannotTakeKeepsTheOldOneAndSaysSo)
+{
+    const QString folder = env.folder(QStringLiteral("work/ini"));
+    writeTerms({"1,a,Вече,-.x", "2,a,Дума,-.y"});
+    std::vector<QString> records = {QString(), QStringLiteral("Аз  ,-.старый")};
+    const QByteArray old = EncodeTermIndex(records, 1);
+    const testenv::FullDiskResult run = testenv::onFullDisk(
+        folder,
+        [&] {
+            setModified(env.writeFile(QStringLiteral("work/ini/therm.ndx"), old), -3600); // older: rebuilt
+        },
+        [&]() -> QString {
+            LoadTermTable();
+            if (terms() != QStringList{QStringLiteral("Вече"), QStringLiteral("Дума")})
+                return QStringLiteral("terms: ") + terms().join(u' ');
+            QFile f(workIndex());
+            if (!f.open(QIODevice::ReadOnly) || f.readAll() != old)
+                return QStringLiteral("the old index changed");
+            const QStringList texts = env.answers.texts();
+            if (texts.size() != 1 || !texts.front().startsWith(QStringLiteral("Не удалось записать файл ")) ||
+                !texts.front().contains(QStringLiteral("therm.ndx: ")))
+                return QStringLiteral("boxes: ") + texts.join(u'|');
+            return QString();
+        });
+    EXPECT_EQ(run.failure, QString()) << (run.mounted ? "full tmpfs" : "size limit");
+}
 
 TEST_F(TermIndexTest, TheFirstEntryOfARepeatedTermIsTheOneIndexed)
 {

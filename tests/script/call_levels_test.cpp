@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -169,6 +170,23 @@ TEST_F(CallLevelsRun, TheWorkFolderComesFirstAndAnExtraFolderIsNotSearched)
                       QStringLiteral("level 1 not opened \\OnlyExtra"), picture(2, "\\goes-on.pic")});
     EXPECT_LT(r.find(picture(1, "\\content.pic")), 0);
     EXPECT_LT(r.find(picture(1, "\\extra.pic")), 0);
+}
+
+// A pipe at a called script's name is no script: "Call" asks for it as for a missing one
+// instead of waiting for ever for a writer to the pipe, and the caller goes on.
+TEST_F(CallLevelsRun, APipeAsACalledScriptIsRefusedLikeAMissingOne)
+{
+    const QString content = contentWith();
+    env.writeText(QStringLiteral("course/Caller.SCR"), QStringLiteral("Call \\Fifo\nPic2 \\goes-on.pic\n"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(content + QStringLiteral("/Fifo.SCR")).constData(), 0600), 0);
+    const runner::RunResult r =
+        run(content, QStringLiteral("\\Caller"),
+            {QStringLiteral("--work"), env.folder(QStringLiteral("work")), QStringLiteral("--set"),
+             QStringLiteral("ScrambledFiles=0"), QStringLiteral("--do"), QStringLiteral("answer Cancel")});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join(u'\n').toStdString();
+    expectInOrder(r, {QStringLiteral("command Call \\Fifo"),
+                      QStringLiteral("box OKCancel | Кронавия | Установите диск № 1 и выберите \"ОК\" -> Cancel"),
+                      QStringLiteral("level 1 not opened \\Fifo"), picture(2, "\\goes-on.pic")});
 }
 
 TEST_F(CallLevelsRun, AScriptOutsideTheCourseFoldersIsNotCalled)

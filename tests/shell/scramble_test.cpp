@@ -216,25 +216,41 @@ QStringList collisions(const QStringList &names, const std::function<void(const 
 // The armour fills a key name up with plain blanks: under the key 16 "0" XOR 16 is that
 // blank, so "U1" and "U10" were one stored entry and the journal's tenth row was dead.
 // Under the default key no two names the program writes are one entry, in either file;
-// the check itself finds the old key's collisions.
+// the check itself finds the old key's collisions. A setting of such a key (17 was taken
+// silently) is refused with a message, and the default key is used.
 TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
 {
     struct Case {
         const char *xorKey; // the setting; nullptr = none
+        uint8_t forced;     // a key put in force without the setting; 0 = none
         QStringList pupil;
         QStringList common;
+        bool refused;
     };
     const Case cases[] = {
-        {nullptr, {}, {}},
-        {"16", {}, {"U1/U10", "RAZ1/RAZ10", "PRZ1/PRZ10"}},
-        {"17", {}, {"U1/U11", "RAZ1/RAZ11", "PRZ1/PRZ11"}},
+        {nullptr, 0, {}, {}, false},
+        {"16", 0, {}, {}, true},
+        {"17", 0, {}, {}, true},
+        {nullptr, 16, {}, {"U1/U10", "RAZ1/RAZ10", "PRZ1/PRZ10"}, false},
+        {nullptr, 17, {}, {"U1/U11", "RAZ1/RAZ11", "PRZ1/PRZ11"}, false},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.xorKey ? c.xorKey : c.forced ? "forced" : "default");
         QFile::remove(userFile());
         QFile::remove(CommonUserFilePath());
+        plat::deleteProfileKey(SettingsFilePath(), QStringLiteral("VemraSoft"), QStringLiteral("XORKEY"));
         if (c.xorKey)
             WriteIni(QStringLiteral("XORKEY"), QString::fromLatin1(c.xorKey));
+        env.answers.clear();
         ReadScrambleKey();
+        EXPECT_EQ(env.answers.texts(),
+                  c.refused ? QStringList{QStringLiteral("Ключ шифрования XORKEY=%1 не подходит: при нём записи журнала "
+                                                         "смешиваются. Используется ключ 5.")
+                                              .arg(QString::fromLatin1(c.xorKey))}
+                            : QStringList());
+        EXPECT_EQ(KeyNamesStayApartUnder(c.forced ? c.forced : shell().ScrambleKey), !c.forced);
+        if (c.forced)
+            shell().ScrambleKey = shell().UsersScrambleKey = c.forced;
         const QString user = QStringLiteral("Ivanov_I");
         EXPECT_EQ(collisions(
                       pupilKeyNames(), [&](const QString &k, const QString &v) { WriteUserValue(user, k, v); },
@@ -259,6 +275,9 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
     EXPECT_EQ(CommonFileKeyNames().size(), commonKeyNames().size());
     for (const QString &name : commonKeyNames())
         EXPECT_TRUE(CommonFileKeyNames().contains(name)) << name.toStdString();
+    EXPECT_EQ(PupilFileKeyNames().size(), pupilKeyNames().size());
+    for (const QString &name : pupilKeyNames())
+        EXPECT_TRUE(PupilFileKeyNames().contains(name)) << name.toStdString();
 }
 
 // A work folder an older version wrote under the key 16 stays readable: its key is told
@@ -266,8 +285,7 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
 // A new folder, or one of the present key, uses the key of the settings.
 TEST_F(ScrambleTest, AFolderWrittenWithTheOldKeyIsToldFromItsCommonFileAndStaysReadable)
 {
-    WriteIni(QStringLiteral("XORKEY"), QStringLiteral("16"));
-    ReadScrambleKey();
+    shell().ScrambleKey = shell().UsersScrambleKey = kLegacyScrambleKey; // as the older version wrote
     WriteCommonValue(QStringLiteral("FIRSTLOAD"), QStringLiteral("7"));
     WriteCommonValue(QStringLiteral("U2"), QStringLiteral("Ivanov_I"));
     WriteUserValue(QStringLiteral("Ivanov_I"), QStringLiteral("UN"), QStringLiteral("Иванов Иван"));

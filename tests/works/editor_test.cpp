@@ -8,6 +8,7 @@
 #include "shell/state.h"
 #include "tests/tools/as_owner.h"
 #include "tests/tools/caption_ink.h"
+#include "tests/tools/full_disk.h"
 #include "tests/tools/testenv.h"
 #include "works/fr_script.h"
 #include "works/work_grid.h"
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QSplitterHandle>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
@@ -215,6 +217,88 @@ TEST_F(Editor, SaveAsWritesTheWorkAndASaveIntoAReadOnlyFolderKeepsTheOldFileAndT
     ASSERT_TRUE(o.open(QIODevice::ReadOnly));
     EXPECT_EQ(o.readAll(), saved);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("alt.rft")}) << "no copy left beside it";
+}
+
+// A work saved on a full disk (its folder a full small file system): "Сохранить" after a
+// typed row leaves the old file as it was, byte for byte, shows the message and keeps the
+// work marked changed. The file was once emptied to 0 bytes without a word.
+TEST_F(Editor, ASaveOnAFullDiskKeepsTheOldWorkWholeAndSaysSo)
+{
+    const QString folder = env.folder(QStringLiteral("full"));
+    const QString path = folder + QStringLiteral("/w.rft");
+    const QByteArray old = "#1~0~keep me\r\n";
+    const testenv::FullDiskResult run = testenv::onFullDisk(
+        folder, [&] { env.writeFile(QStringLiteral("full/w.rft"), old); },
+        [&]() -> QString {
+            if (!ed->ImpRef(path))
+                return QStringLiteral("not opened");
+            ed->setCaption(path);
+            typeInto(20, u("новая строка"));
+            env.answers.clear();
+            menu("file1", 2);
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return QStringLiteral("the work is gone");
+            const QByteArray now = f.readAll();
+            if (now != old)
+                return QStringLiteral("the work is now %1 bytes: ").arg(now.size()) + QString::fromLatin1(now.left(40));
+            if (boxes() != QStringList{u("Ошибка при открытии файла ") + path})
+                return QStringLiteral("boxes: ") + boxes().join(u'|');
+            if (worksState().WorkChanged != -1)
+                return QStringLiteral("the work is no longer marked changed");
+            return QString();
+        });
+    EXPECT_EQ(run.failure, QString()) << (run.mounted ? "full tmpfs" : "size limit");
+}
+
+// The largest cell a work holds opens in the editor at about the cost of its text box
+// alone: at most a few times a plain text box of the same size and type showing the same
+// text (the row's height once laid the whole text out: a 63 MiB cell took half a minute).
+// A text typed or pasted beyond the cap is cut there, so that the saved work reads back.
+TEST_F(Editor, TheLargestCellOpensAtTheCostOfItsBoxAndALongerTextIsCutToIt)
+{
+    for (const bool oneLine : {false, true}) {
+        SCOPED_TRACE(oneLine ? "one line" : "many lines");
+        QByteArray file = "#1~0~";
+        const QByteArray line =
+            oneLine ? QByteArray(kMaxWorkLineBytes - 10, 'w') : plat::toCp1251(u("слово за словом ").repeated(6)) + "\r\n";
+        do
+            file += line;
+        while (!oneLine && file.size() + line.size() < kMaxWorkCellBytes - 10);
+        const QString path = env.writeFile(QStringLiteral("big.rft"), file);
+        const auto open = [&] {
+            StartFresh();
+            QElapsedTimer timer;
+            timer.start();
+            EXPECT_TRUE(ed->ImpRef(path));
+            QApplication::processEvents();
+            return timer.nsecsElapsed();
+        };
+        qint64 editor = open();
+        const QString text = ed->T[20]->Text();
+        const auto plain = [&] {
+            QPlainTextEdit box;
+            box.setFont(ed->T[20]->editor()->font());
+            box.setGeometry(ed->T[20]->geometry());
+            box.show();
+            QElapsedTimer timer;
+            timer.start();
+            box.setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+            QApplication::processEvents();
+            return timer.nsecsElapsed();
+        };
+        qint64 alone = plain();
+        for (int turn = 0; turn < 2; ++turn) {
+            editor = std::min(editor, open());
+            alone = std::min(alone, plain());
+        }
+        EXPECT_FALSE(ed->grid().cell(0, 1).isEmpty());
+        EXPECT_GT(text.size(), kMaxWorkLineBytes - 100) << "the whole text is in the box";
+        EXPECT_LE(editor, 5 * alone) << editor << " ns against the box alone " << alone << " ns";
+    }
+    StartFresh();
+    ed->T[20]->setText(QString(kMaxWorkCellChars + 5, QChar(u'я'))); // as a paste gives it
+    EXPECT_EQ(ed->grid().cell(0, 1).size(), kMaxWorkCellChars);
 }
 
 TEST_F(Editor, ANameTypedWithoutItsExtensionIsSavedAsAWorkThatOpenListsAgain)

@@ -16,6 +16,7 @@
 #include "shell/linereader.h"
 #include "shell/settings.h"
 #include "shell/state.h"
+#include "tests/tools/full_disk.h"
 #include "tests/tools/testenv.h"
 #include "works/fr_prakt.h"
 #include "works/fr_script.h"
@@ -175,6 +176,46 @@ TEST_F(Tasks, SortedTitlesOpenTheirOwnTasksAndAPupilKeepsTheFirstCopy)
     click(prakt->StartWork);
     EXPECT_EQ(recorder.opened.last(), env.root() + QStringLiteral("/work/USERS/ivan/R1/c.rft"));
     EXPECT_EQ(QFileInfo(recorder.opened.last()).size(), 0);
+}
+
+// Tasks on a full disk: the teacher's save of a task's work keeps the old template byte for
+// byte with the editor's message; a pupil's first start of the task cannot take its copy of
+// the template and says so, leaving no empty copy that would later pass for the pupil's work.
+TEST_F(Tasks, OnAFullDiskATaskSaveKeepsTheOldFileAndAPupilsCopyThatCannotBeMadeIsTold)
+{
+    const QString work = env.folder(QStringLiteral("work"));
+    WorkGrid grid;
+    grid.setCell(0, 1, u("шаблон"));
+    const QByteArray old = WorkFileBytes(grid, false, shell().ScrambleKey);
+    const testenv::FullDiskResult run = testenv::onFullDisk(
+        work,
+        [&] {
+            writeTask("a.txt", u("Яблоко"));
+            env.writeFile("work/R1/a.rft", old);
+        },
+        [&]() -> QString {
+            WorkGrid changed;
+            changed.setCell(0, 1, QString(5000, QChar(u'н')));
+            if (WriteWorkFile(task("a.rft"), changed))
+                return QStringLiteral("the save reported success");
+            QFile f(task("a.rft"));
+            if (!f.open(QIODevice::ReadOnly) || f.readAll() != old)
+                return QStringLiteral("the template changed");
+            open();
+            prakt->ListPr->setListIndex(0);
+            click(prakt->StartWork);
+            const QString copy = work + QStringLiteral("/USERS/ivan/R1/a.rft");
+            if (QFileInfo::exists(copy))
+                return QStringLiteral("a copy of %1 bytes was left").arg(QFileInfo(copy).size());
+            const QStringList texts = env.answers.texts();
+            const QStringList told = {u("Не удалось записать файл ") + copy + u(": на диске нет места."),
+                                      u("Не удалось записать файл ") + copy + u(": файл больше, чем разрешено записывать.")};
+            if (texts.size() < 2 || texts[0] != u("Ошибка при открытии файла ") + task("a.rft") ||
+                !told.contains(texts[1]))
+                return QStringLiteral("boxes: ") + texts.join(u'|');
+            return QString();
+        });
+    EXPECT_EQ(run.failure, QString()) << (run.mounted ? "full tmpfs" : "size limit");
 }
 
 // A template that is a link is not copied through: the pupil's copy never holds the file

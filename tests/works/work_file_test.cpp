@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -152,6 +155,50 @@ TEST(WorkFile, ALineOverTheCapIsRefusedInEveryFormAUtf8OneBeforeTheRestIsDecoded
         } else {
             EXPECT_EQ(grid.cell(5, 2), u("bleibt")) << c.what << ": the grid stays";
         }
+    }
+}
+
+// A cell's text is capped as the editor caps it: at kMaxWorkCellBytes it reads, one byte
+// more and the file is no work the editor wrote (the grid stays), whether its lines follow
+// one another or a link line stands between them.
+TEST(WorkFile, ACellOverItsCapIsRefusedInEveryShape)
+{
+    // "#0~0~" and lines of text until the text holds `textBytes` bytes (CR LF between lines);
+    // with `linkBetween` the second line carries the row's link, so the text's pieces are
+    // no longer one run of the file's bytes.
+    const auto cell = [](qsizetype textBytes, bool linkBetween) {
+        QByteArray file = "#0~0~a";
+        qsizetype size = 1;
+        if (linkBetween) {
+            file += "\r\nb~Pic1 a.jpg";
+            size += 3;
+        }
+        const QByteArray line(998, 'c');
+        while (textBytes - size - 2 - line.size() >= 3) {
+            file += "\r\n" + line;
+            size += 2 + line.size();
+        }
+        return file + "\r\n" + QByteArray(textBytes - size - 2, 'd') + "\r\n";
+    };
+    struct Case {
+        const char *what;
+        qsizetype textBytes;
+        bool linkBetween;
+        bool read;
+    };
+    const Case cases[] = {
+        {"lines at the cap", kMaxWorkCellBytes, false, true},
+        {"lines one byte over", kMaxWorkCellBytes + 1, false, false},
+        {"joined pieces one byte over", kMaxWorkCellBytes + 1, true, false},
+    };
+    for (const Case &c : cases) {
+        WorkGrid grid;
+        grid.setCell(5, 2, u("bleibt"));
+        EXPECT_EQ(ParseWorkFile(cell(c.textBytes, c.linkBetween), 16, grid), c.read) << c.what;
+        if (c.read)
+            EXPECT_EQ(grid.cell(0, 0).size(), c.textBytes) << c.what;
+        else
+            EXPECT_EQ(grid.cell(5, 2), u("bleibt")) << c.what;
     }
 }
 
@@ -317,6 +364,56 @@ TEST_F(WorkFiles, APipeOrALinkIsRefusedAndNamed)
         EXPECT_FALSE(ReadWorkFile(path, back)) << path.toStdString();
         EXPECT_EQ(back.cell(1, 1), u("bleibt"));
         EXPECT_EQ(env.answers.texts(), QStringList{u("Ошибка при открытии файла ") + path});
+    }
+}
+
+// A work of one cell of 63 MiB, under the file cap (once 36 s and 480 MB, half that with a
+// UTF-8 mark), is refused with the open message at about the cost of reading its bytes:
+// at most a few times a plain read of the same file into fresh memory (where fresh pages are
+// dear, as on this virtual machine, both pay for them), and the peak memory grows by far
+// less than 300 MiB.
+TEST_F(WorkFiles, AHugeCellIsRefusedWithTheMessageAtTheCostOfAReadInBoundedMemory)
+{
+    for (const bool bom : {false, true}) {
+        SCOPED_TRACE(bom ? "UTF-8 with its mark" : "code page");
+        QByteArray file = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        file += "#1~0~";
+        const QByteArray line = (bom ? QStringLiteral("ж").toUtf8().repeated(4000) : QByteArray(8000, 'z')) + "\r\n";
+        while (file.size() < (qsizetype(63) << 20))
+            file += line;
+        const QString path = env.writeFile(QStringLiteral("huge.rft"), file);
+        file = QByteArray();
+        const auto plainRead = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll().size(), QFileInfo(path).size());
+            return timer.nsecsElapsed();
+        };
+        const auto refuse = [&] {
+            env.answers.clear();
+            WorkGrid grid;
+            QElapsedTimer timer;
+            timer.start();
+            EXPECT_FALSE(ReadWorkFile(path, grid));
+            const qint64 ns = timer.nsecsElapsed();
+            EXPECT_EQ(env.answers.texts(), QStringList{u("Ошибка при открытии файла ") + path});
+            return ns;
+        };
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        qint64 refused = refuse();
+        getrusage(RUSAGE_SELF, &after);
+        qint64 read = plainRead();
+        for (int turn = 0; turn < 2; ++turn) {
+            refused = std::min(refused, refuse());
+            read = std::min(read, plainRead());
+        }
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 300 * 1024) << "kilobytes";
+        EXPECT_LE(refused, 8 * read) << refused << " ns against a plain read's " << read << " ns";
+        std::fprintf(stderr, "63 MiB cell (%s): refused in %.1f ms, a plain read %.1f ms, peak +%ld MiB\n",
+                     bom ? "UTF-8" : "code page", refused / 1e6, read / 1e6, (after.ru_maxrss - before.ru_maxrss) / 1024);
     }
 }
 

@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 
@@ -170,6 +171,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::routeQtNoticesToTrace();
+    std::signal(SIGXFSZ, SIG_IGN); // as kronav32: a write over a size limit fails and is told
     QApplication app(argc, argv);
 
     QStringList args = QApplication::arguments();
