@@ -145,12 +145,28 @@ void RunStartup()
     if (!s.ProgramFolder.isEmpty())
         s.ProgramFolder = LocalPath(s.ProgramFolder);
     SetCourseTitle();
+    // A course folder whose name did not come whole names a folder that is not there: the
+    // real cause, and nothing made in its name.
+    if (const QString undecodable = UndecodableFolderMessage(s.ProgramFolder); !undecodable.isEmpty()) {
+        plat::MsgBox(undecodable, plat::vbCritical);
+        plat::EndProgram(0);
+    }
     ReadScrambleKey();
-    ReadIni(QStringLiteral("VDIR"), s.WorkFolder, QString());
+    const QString storedWork = ReadIniWhole(QStringLiteral("VDIR"), QString());
     ReadIni(QStringLiteral("VDIR1"), s.ExtraFolders, QString());
-    s.WorkFolder = LocalPath(s.WorkFolder);
-    if (s.WorkFolder.isEmpty())
-        s.WorkFolder = s.ProgramFolder;
+    // A work folder that cannot be used as it is given is not replaced by another one: the
+    // pupils' files would go where nobody chose.
+    if (const QString problem = storedWork.isEmpty() ? QString() : WorkFolderProblem(storedWork); !problem.isEmpty()) {
+        plat::MsgBox(QStringLiteral("Рабочий каталог ") + plat::shownPath(storedWork.left(199)) +
+                         (storedWork.size() > 199 ? QStringLiteral("...") : QString()) +
+                         QStringLiteral(" нельзя использовать: ") + problem +
+                         QStringLiteral(". Задайте рабочий каталог заново в программе запуска (\"Настройка "
+                                        "программы\")."),
+                     plat::vbCritical);
+        plat::EndProgram(0);
+    }
+    const bool workIsProgramFolder = storedWork.isEmpty();
+    s.WorkFolder = workIsProgramFolder ? s.ProgramFolder : LocalPath(storedWork);
     s.WorkFolder = withoutTrailingBackslash(s.WorkFolder);
 
     const QString icon = FindFile(QStringLiteral("\\ini\\Ico.Ico"));
@@ -161,16 +177,6 @@ void RunStartup()
             r1.setIcon(QApplication::windowIcon());
         }
     }
-
-    MakeWorkFolder(s.WorkFolder);
-    QDir().mkpath(s.WorkFolder + QStringLiteral("/USERS"));
-    // A program killed while it rewrote a settings, pupil or common file left the
-    // unfinished copy beside it.
-    plat::removeStaleRewrites(plat::windowsFolder(), {QStringLiteral("KRONAV*.INI")});
-    plat::removeStaleRewrites(s.WorkFolder + QStringLiteral("/USERS"),
-                              {QStringLiteral("*.ini"), QStringLiteral("All.txt")});
-    plat::setPrintFolder(s.WorkFolder);
-    TellUsersScrambleKey();
 
     // A second start of the same course refuses to run; the first is not touched. Claiming
     // the title (not only looking for it) keeps two starts at the same instant from both
@@ -200,6 +206,22 @@ void RunStartup()
     }
 
     CheckDiscPresent();
+
+    // Only now is the course folder known to be there: a work folder that is the course
+    // folder follows it to the folder of the last start, and none is made for a course
+    // that is missing.
+    if (workIsProgramFolder)
+        s.WorkFolder = s.ProgramFolder;
+    MakeWorkFolder(s.WorkFolder);
+    if (!s.WorkFolder.isEmpty()) // never "/USERS"
+        QDir().mkpath(s.WorkFolder + QStringLiteral("/USERS"));
+    // A program killed while it rewrote a settings, pupil or common file left the
+    // unfinished copy beside it.
+    plat::removeStaleRewrites(plat::windowsFolder(), {QStringLiteral("KRONAV*.INI")});
+    plat::removeStaleRewrites(s.WorkFolder + QStringLiteral("/USERS"),
+                              {QStringLiteral("*.ini"), QStringLiteral("All.txt")});
+    plat::setPrintFolder(s.WorkFolder);
+    TellUsersScrambleKey();
 
     e.IdleDemo = 0;
     playerSettings().NonStopMode = 0;

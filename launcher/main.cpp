@@ -6,12 +6,16 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/translations.h"
 #include "setup/copying.h"
+#include "shell/folders.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <climits>
+#include <unistd.h>
 
 namespace {
 
@@ -34,9 +38,25 @@ bool needsCopy(const QString &source, const QString &target)
     return !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll();
 }
 
+// The launcher's folder from the file system's own bytes, decoded as every path is.
+QString ownFolderAsText()
+{
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+    if (n <= 0)
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFile::decodeName(QByteArray(path, int(n)))).path();
+}
+
 int runLauncher()
 {
     const QString own = QCoreApplication::applicationDirPath() + u'/';
+    // A disc folder whose name is not UTF-8 cannot be named to the start program (Qt gives
+    // no folder at all for it): say so, not that an administrator is needed.
+    if (const QString undecodable = UndecodableFolderMessage(ownFolderAsText()); !undecodable.isEmpty()) {
+        plat::messageSink().message({undecodable, plat::vbCritical, QString()});
+        return 0;
+    }
     QDir::setCurrent(own);
     const QString source = plat::resolvePath(own + QStringLiteral("lib/Kronavru"));
     const QString target = plat::systemFolder() + QStringLiteral("/Kronavru");

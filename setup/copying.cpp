@@ -11,10 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,11 @@ constexpr int32_t kGrey = 0xC0C0C0;
 constexpr int32_t kBlue = 0xFF0000; // the run time's colour numbers: blue in the highest byte
 
 QString joined(const QString &folder, const QString &name) { return folder + u'/' + name; }
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
 
 // What the per-file rule counts as an existing target: a file that can be opened for reading.
 bool readableFile(const QString &path)
@@ -142,78 +148,146 @@ void MakeFolder(const QString &path)
     // Making the missing parents too: with only the last level made, a work folder two
     // levels below an absent one made every copy fail. A folder that is there in another
     // letter case is the one meant ("INI" is the course's "ini"): no empty twin beside it.
-    QDir().mkpath(plat::resolvePath(path));
+    QDir().mkpath(CopyDestination(path));
     plat::clearPathCache();
 }
 
-bool CopyFileKeepingTime(const QString &source, const QString &target)
+QString CopyDestination(const QString &target) { return plat::resolvePath(target); }
+
+bool CopyFileKeepingTime(const QString &source, const QString &target, CopyFailure *failure)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    const QString folder = QFileInfo(target).absolutePath();
+    const auto fail = [&](int error, bool atSource) {
+        if (failure)
+            *failure = CopyFailure{error, atSource, atSource ? source : folder};
         return false;
-    const QFileInfo sourceInfo(source);
-    const QDateTime modified = sourceInfo.lastModified();
-    const QFileInfo targetInfo(target);
-    QTemporaryFile out(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
-                       QStringLiteral(".copy-XXXXXX"));
-    if (!out.open())
-        return false;
+    };
+    const QByteArray from = QFile::encodeName(source);
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return fail(errno, true);
+    const FileCloser closeIn{in};
+    struct stat sourceInfo {};
+    if (::fstat(in, &sourceInfo) != 0)
+        return fail(errno, true);
+    if (S_ISDIR(sourceInfo.st_mode))
+        return fail(EISDIR, true);
+    QByteArray temp = QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(target).fileName() +
+                                        QStringLiteral(".copy-XXXXXX"));
+    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0)
+        return fail(errno, false);
+    const FileCloser closeOut{out};
+    // Until it takes the target's name the temporary file is ours to remove.
+    const auto failOut = [&](int error, bool atSource) {
+        ::unlink(temp.constData());
+        return fail(error, atSource);
+    };
     char buffer[1 << 16];
-    bool program = (sourceInfo.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther)) != 0;
+    bool program = (sourceInfo.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
     for (bool first = true;; first = false) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0)
-            return false;
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return failOut(errno, true);
+        }
         if (n == 0)
             break;
         // A program or library that lost its run bit on the way (a disc, an archive) is
         // still one: its first bytes say so.
         if (first && ((n >= 4 && std::memcmp(buffer, "\x7f" "ELF", 4) == 0) || (n >= 2 && std::memcmp(buffer, "#!", 2) == 0)))
             program = true;
-        if (out.write(buffer, n) != n)
-            return false;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return failOut(w < 0 ? errno : ENOSPC, false);
+            done += w;
+        }
     }
-    if (!out.flush() || out.handle() < 0 || ::fsync(out.handle()) != 0)
-        return false;
+    if (::fsync(out) != 0)
+        return failOut(errno, false);
     // The time the rule compares and the mode, set before the name is taken, so a
     // newer-dated target is always a whole one. The mode is ours, never the source's: a
     // group- or world-writable program in the system folder could be replaced by any
     // account before an administrator runs it.
-    if (::fchmod(out.handle(), program ? 0755 : 0644) != 0)
-        return false;
-    if (!out.setFileTime(modified, QFileDevice::FileModificationTime))
-        return false;
-    out.close();
-    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        return false;
-    out.setAutoRemove(false);
+    if (::fchmod(out, program ? 0755 : 0644) != 0)
+        return failOut(errno, false);
+    const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
+    if (::futimens(out, times) != 0)
+        return failOut(errno, false);
+    if (::rename(temp.constData(), QFile::encodeName(target).constData()) != 0)
+        return failOut(errno, false);
     return true;
+}
+
+bool CopyFailure::needsRights() const { return !atSource && (error == EACCES || error == EPERM); }
+
+QString CopyFailure::cause() const
+{
+    const QString shown = plat::shownPath(where);
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("Вероятно, переполнен диск.");
+    case EDQUOT:
+        return QStringLiteral("Превышена дисковая квота.");
+    case ENOENT:
+        return atSource ? QStringLiteral("Файл не найден.") : QStringLiteral("Нет каталога ") + shown + u'.';
+    case ENOTDIR:
+        return QStringLiteral("Путь ") + shown + QStringLiteral(" не является каталогом.");
+    case EACCES:
+    case EPERM:
+        return atSource ? QStringLiteral("Нет прав на чтение файла.")
+                        : QStringLiteral("Нет прав на запись в каталог ") + shown + u'.';
+    case EROFS:
+        return QStringLiteral("Каталог ") + shown + QStringLiteral(" находится на диске только для чтения.");
+    case EISDIR:
+        return QStringLiteral("Это каталог, а не файл.");
+    case EIO:
+        return atSource ? QStringLiteral("Ошибка чтения (диск повреждён или извлечён).")
+                        : QStringLiteral("Ошибка записи на диск.");
+    case ENAMETOOLONG:
+        return QStringLiteral("Слишком длинное имя файла.");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Открыто слишком много файлов.");
+    case EFBIG:
+        return QStringLiteral("Файл слишком велик для этого диска.");
+    default:
+        return QStringLiteral("Ошибка ") + QString::number(error) + QStringLiteral(" (") +
+               QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(").");
+    }
 }
 
 void CopyIfNewer(const QString &source, const QString &target)
 {
     if (target == source)
         return;
-    if (readableFile(target)) {
-        const QFileInfo sourceInfo(source), targetInfo(target);
+    const QString destination = CopyDestination(target);
+    if (destination == source)
+        return;
+    if (readableFile(destination)) {
+        const QFileInfo sourceInfo(source), targetInfo(destination);
         if (!sourceInfo.exists())
             return; // no time to compare: the copy there stays
         if (sourceInfo.lastModified() < targetInfo.lastModified())
             return;
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+        QFile::setPermissions(destination, QFile::permissions(destination) | QFileDevice::WriteOwner);
     }
     FR_WaitForm &wait = FR_Wait();
     if (!wait.Visible()) {
         wait.Show();
     }
-    wait.ShowCopied(target);
+    wait.ShowCopied(destination);
     plat::DoEvents();
     if (wait.Cancelled())
         plat::EndProgram(0);
-    CopyFileKeepingTime(source, target);
-    if (!QFileInfo(target).isFile()) {
-        plat::MsgBox(QStringLiteral("Не удалось скопировать файл ") + plat::shownPath(source) +
-                         QStringLiteral(". Вероятно, переполнен диск."),
+    CopyFailure failure;
+    if (!CopyFileKeepingTime(source, destination, &failure)) {
+        plat::MsgBox(QStringLiteral("Не удалось скопировать файл ") + plat::shownPath(source) + QStringLiteral(". ") +
+                         failure.cause(),
                      plat::vbCritical);
         plat::EndProgram(0);
     }

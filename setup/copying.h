@@ -1,7 +1,7 @@
 #pragma once
 // Copying the course onto the hard disk: the per-file rule CopyIfNewer, the folder walk to
 // depth 3 and the progress window FR_Wait, whose button "Прервать" ends the program at the
-// next file. A copy that leaves no target ends the program with the disk-full message.
+// next file. A copy that fails ends the program with a message that names its cause.
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -33,22 +33,41 @@ FR_WaitForm *FR_WaitIfLoaded();
 // Ends a copy step: the next step starts with a fresh window.
 void UnloadFR_Wait();
 
+// Where a copy of a file goes: the target path with every folder and the file itself
+// taken as they already are on the disk, in whatever letter case ("ini/Course.ini" lands
+// in an existing "INI"), the rest as written. The one rule for every copy and every
+// folder the copies make, so a copy always writes where its folder was made.
+QString CopyDestination(const QString &target);
+
 // Copies source over target so that the target is never seen half written: the bytes go to
 // a temporary file beside the target, which gets the source's modification time and then
 // takes the target's name in one step (the old target stays whole until then). The copy's
 // mode is 0755 for a program or library (a run bit on the source, or an ELF or "#!" start),
 // else 0644, whatever the source's mode. False (target untouched, temporary file removed)
-// when the source cannot be read or the target folder cannot be written.
-bool CopyFileKeepingTime(const QString &source, const QString &target);
+// when the source cannot be read or the target folder cannot be written; `failure` (when
+// given) then says why.
+struct CopyFailure {
+    int error = 0;         // the errno of the step that failed
+    bool atSource = false; // reading the source failed (else writing the target)
+    QString where;         // the source file, or the target's folder
+    // One Russian sentence: "Вероятно, переполнен диск." only for a full disk, "Нет
+    // каталога <folder>." for a missing target folder, and so on.
+    QString cause() const;
+    // Missing rights on the target's folder: the one failure running as an administrator mends.
+    bool needsRights() const;
+};
+bool CopyFileKeepingTime(const QString &source, const QString &target, CopyFailure *failure = nullptr);
 
 // Copies source to target unless they are the same text, the target is newer than the
-// source, or the source's time cannot be read while a target exists. Lists the target in
-// FR_Wait (shown on the first copy), lets events run once, ends the program when Cancel was
-// clicked, and ends it with "Не удалось скопировать файл <source>. Вероятно, переполнен
-// диск." when no target exists after the copy.
+// source, or the source's time cannot be read while a target exists. The copy goes to
+// CopyDestination(target). Lists it in FR_Wait (shown on the first copy), lets events run
+// once, ends the program when Cancel was clicked, and ends it with "Не удалось скопировать
+// файл <source>. <cause>" when the copy failed: the cause is the full disk's "Вероятно,
+// переполнен диск." only when the disk is full.
 void CopyIfNewer(const QString &source, const QString &target);
 
-// Makes a folder with its missing parents; errors are left to show as failed copies.
+// Makes a folder with its missing parents at CopyDestination(path); errors are left to
+// show as failed copies.
 void MakeFolder(const QString &path);
 
 // Copies the folder source into target (made by the caller): files of levels 1 and 2 (with

@@ -217,7 +217,11 @@ void CreateDesktopShortcut(const QString &folder)
     const ShellState &s = shell();
     const QString launcher = folder + QStringLiteral("/Kronav") + QString::number(s.EditionNumber);
     writeEntry(DesktopShortcutPath(),
-               applicationEntry(s.CourseTitle, {launcher}, folder, s.CourseTitle, CourseIconName()), true);
+               // The tooltip says what the course is: a Comment equal to the Name is a
+               // redundant one that desktop-file-validate warns about.
+               applicationEntry(s.CourseTitle, {launcher}, folder,
+                                QStringLiteral("Мультимедийный учебник для школьных уроков"), CourseIconName()),
+               true);
 }
 
 void CreateProgramShortcuts(bool removerWithEdition)

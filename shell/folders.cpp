@@ -142,3 +142,26 @@ void MakeWorkFolder(const QString &path)
     if (marker.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         marker.write("Kronavia work folder\n");
 }
+
+QString UndecodableFolderMessage(const QString &path)
+{
+    if (!path.contains(QChar::ReplacementCharacter))
+        return {};
+    return QStringLiteral("Имя каталога ") + plat::shownPath(path) +
+           QStringLiteral(" записано не в кодировке UTF-8, и программа не может с ним работать. Переименуйте "
+                          "каталог или скопируйте курс в каталог с именем в кодировке UTF-8.");
+}
+
+QString WorkFolderProblem(const QString &stored)
+{
+    if (stored.size() > 199)
+        return QStringLiteral("путь длиннее 199 символов");
+    if (stored.contains(QChar::ReplacementCharacter))
+        return QStringLiteral("имя записано не в кодировке UTF-8");
+    const QString local = LocalPath(stored);
+    if (!local.startsWith(u'/'))
+        return QStringLiteral("это не полный путь к каталогу");
+    if (QFileInfo::exists(local) && !QFileInfo(local).isDir())
+        return QStringLiteral("на этом месте находится файл, а не каталог");
+    return {};
+}

@@ -35,5 +35,15 @@ inline constexpr char kWorkFolderMarker[] = ".kronavia-work";
 // the marker file ".kronavia-work", by which the removal program knows a folder it may
 // remove whole; a folder that already held anything (a course folder) gets none.
 void MakeWorkFolder(const QString &path);
+// A folder whose name's bytes are not UTF-8 reaches the program with U+FFFD in their place:
+// every path built from it names another folder, which the program would make. The
+// message that says so (in place of a copy or a folder made elsewhere), or empty for a
+// name that came whole.
+QString UndecodableFolderMessage(const QString &path);
+// Why the work folder as stored cannot be used as it is given, or empty when it can:
+// longer than a settings value is read (once cut it names another folder), not a full
+// path (it would land in whatever folder is current), a name that did not come whole, or
+// a file in its place.
+QString WorkFolderProblem(const QString &stored);
 // Makes the path the current folder; false when that fails.
 bool ChangeToFolder(const QString &path);

@@ -6,6 +6,7 @@
 #include "shell/state.h"
 
 #include <QDir>
+#include <QStringDecoder>
 #include <cmath>
 
 namespace {
@@ -29,7 +30,74 @@ double numberOrDefault(const QString &text, const QString &defaultValue)
     return wholeNumber(defaultValue, n) ? n : 0;
 }
 
+// Texts the settings file's code page cannot hold are stored as one encoded word of
+// RFC 2047 (Q encoding) of their UTF-8: plain ASCII on the disk, so no conversion, trim or
+// quote of the file touches it, and a text that can be held is stored as before.
+const QLatin1StringView kEncodedStart("=?UTF-8?Q?");
+const QLatin1StringView kEncodedEnd("?=");
+
+bool heldByCodePage(const QString &text)
+{
+    for (const QChar c : text)
+        if (c != u'?' && plat::toCp1251Char(c) == '?')
+            return false;
+    return true;
+}
+
+bool isEncodedWord(const QString &text)
+{
+    return text.size() >= kEncodedStart.size() + kEncodedEnd.size() && text.startsWith(kEncodedStart) &&
+           text.endsWith(kEncodedEnd);
+}
+
+QString encodedWord(const QString &text)
+{
+    QString out(kEncodedStart);
+    for (const char byte : text.toUtf8()) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (b > 0x20 && b < 0x7F && b != '=' && b != '?' && b != '_')
+            out += QChar(b);
+        else
+            out += QStringLiteral("=%1").arg(int(b), 2, 16, QChar(u'0')).toUpper();
+    }
+    return out + kEncodedEnd;
+}
+
+bool isHexDigit(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
+
+// The text of an encoded word; a word that does not decode whole stays as stored.
+QString decodedWord(const QString &stored)
+{
+    const QString body = stored.mid(kEncodedStart.size(), stored.size() - kEncodedStart.size() - kEncodedEnd.size());
+    QByteArray bytes;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        if (c == u'_') {
+            bytes += ' ';
+        } else if (c == u'=') {
+            const QString hex = body.mid(i + 1, 2);
+            if (hex.size() != 2 || !isHexDigit(hex[0]) || !isHexDigit(hex[1]))
+                return stored;
+            bytes += char(hex.toInt(nullptr, 16));
+            i += 2;
+        } else if (c.unicode() < 0x80) {
+            bytes += char(c.unicode());
+        } else {
+            return stored;
+        }
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? stored : text;
+}
+
 } // namespace
+
+QString ReadIniWhole(const QString &key, const QString &defaultValue)
+{
+    const QString stored = plat::readProfileString(SettingsFilePath(), kSection, key, defaultValue, 0);
+    return isEncodedWord(stored) ? decodedWord(stored) : stored;
+}
 
 QString IniFile() { return QStringLiteral("KRONAV") + QString::number(shell().EditionNumber); }
 
@@ -37,7 +105,9 @@ QString SettingsFilePath() { return plat::joinPath(plat::windowsFolder(), IniFil
 
 void ReadIni(const QString &key, QString &value, const QString &defaultValue)
 {
-    value = plat::readProfileString(SettingsFilePath(), kSection, key, defaultValue, 200);
+    // The 199 characters of a read into a buffer of 200 are counted in the text itself,
+    // not in its encoded form.
+    value = ReadIniWhole(key, defaultValue).left(199);
 }
 
 void ReadIni(const QString &key, int16_t &value, const QString &defaultValue)
@@ -58,7 +128,10 @@ void ReadIni(const QString &key, float &value, const QString &defaultValue)
 
 bool WriteIni(const QString &key, const QString &text)
 {
-    return plat::writeProfileString(SettingsFilePath(), kSection, key, text);
+    // A held text that looks like an encoded word is stored encoded too, so it reads back
+    // as itself.
+    const bool plain = heldByCodePage(text) && !isEncodedWord(text);
+    return plat::writeProfileString(SettingsFilePath(), kSection, key, plain ? text : encodedWord(text));
 }
 
 void ParseMainCommandLine(const QString &line)

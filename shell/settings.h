@@ -16,8 +16,14 @@ QString SettingsFilePath();
 void ReadIni(const QString &key, QString &value, const QString &defaultValue);
 void ReadIni(const QString &key, int16_t &value, const QString &defaultValue);
 void ReadIni(const QString &key, float &value, const QString &defaultValue);
+// One key as stored, not cut: tells a value that ReadIni would cut (a folder longer than
+// 199 characters names another folder once cut).
+QString ReadIniWhole(const QString &key, const QString &defaultValue);
 // Writes one key, creating the file, section or key. False when the file cannot be written
-// (the start-up ignores it, as the next start then reads the old values).
+// (the start-up ignores it, as the next start then reads the old values). The file is
+// Windows-1251: a text with a character outside it ("/home/josé") is written as an RFC
+// 2047 encoded word of its UTF-8 ("=?UTF-8?Q?/home/jos=C3=A9?="), which the reads turn
+// back into the same text; every other text is written as it is.
 bool WriteIni(const QString &key, const QString &text);
 
 // Reads the command line (the text after the program name): "*<folder>", "W", a folder

@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cerrno>
+
 namespace startprog {
 
 const QString kProgramTitle = QStringLiteral("Кронавия. Тарвион");
@@ -109,9 +111,13 @@ QString FindInstalledFile(const QString &relativePath)
     return QString();
 }
 
-bool CopyIfNewer(const QString &source, const QString &target)
+bool CopyIfNewer(const QString &source, const QString &givenTarget)
 {
+    // The installer's rule of where a file goes: a course's "zast" lands in the "ZAST"
+    // already copied, not in a folder that was never made.
+    const QString target = CopyDestination(givenTarget);
     const QFileInfo sourceInfo(source);
+    CopyFailure failure{sourceInfo.exists() ? EISDIR : ENOENT, true, source};
     bool failed = !sourceInfo.isFile();
     if (!failed && FileExists(target)) {
         if (modifiedSeconds(source) <= modifiedSeconds(target))
@@ -123,7 +129,7 @@ bool CopyIfNewer(const QString &source, const QString &target)
     if (wait.Cancelled())
         plat::EndProgram(0);
     if (!failed) {
-        failed = !CopyFileKeepingTime(source, target);
+        failed = !CopyFileKeepingTime(source, target, &failure);
         plat::DoEvents();
     }
     if (!failed && FileExists(target) && modifiedSeconds(target) >= modifiedSeconds(source)) {
@@ -135,9 +141,15 @@ bool CopyIfNewer(const QString &source, const QString &target)
         }
         return true;
     }
-    TitledMsgBox(QStringLiteral("Не удалось скопировать файл ") + source + QStringLiteral(" в ") + target +
-           QStringLiteral(". Вероятно, проблема в том, что программа запущено от имени пользователя. Для решения "
-                          "проблемы следует один раз запустить программу от имени администратора."));
+    // Only missing rights on the target are mended by an administrator's run; any other
+    // cause is named as it is.
+    const QString head = QStringLiteral("Не удалось скопировать файл ") + source + QStringLiteral(" в ") + target;
+    if (!failed || failure.needsRights())
+        TitledMsgBox(head + QStringLiteral(". Вероятно, проблема в том, что программа запущено от имени пользователя. "
+                                           "Для решения проблемы следует один раз запустить программу от имени "
+                                           "администратора."));
+    else
+        TitledMsgBox(head + QStringLiteral(". ") + failure.cause());
     return false;
 }
 

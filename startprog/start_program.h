@@ -69,9 +69,10 @@ void WaitSeconds(float seconds);
 // "<WorkFolder><path>" when a listing shows that file, else "<ProgramFolder><path>", else "".
 QString FindInstalledFile(const QString &relativePath);
 
-// Copies source over target unless the target exists and is not older. A copied file is
-// listed in the progress window, which shows after the seventh; a failure names both paths
-// and returns. True when the target is up to date afterwards. Cancel in the window ends
+// Copies source over target (at CopyDestination(target): folders in whatever case they
+// are) unless the target exists and is not older. A copied file is listed in the progress
+// window, which shows after the seventh; a failure names both paths and its cause (the
+// advice to run as an administrator only for missing rights) and returns. True when the target is up to date afterwards. Cancel in the window ends
 // the program before the next copy.
 bool CopyIfNewer(const QString &source, const QString &target);
 

@@ -143,4 +143,31 @@ TEST_F(LauncherRun, WithoutAStartProgramInTheSystemFolderItAsksForAnAdministrato
     EXPECT_FALSE(QFile::exists(env.root() + "/started.txt"));
 }
 
+// A disc folder whose name is not UTF-8: the launcher says so, not that an administrator
+// is needed, and copies and starts nothing.
+TEST_F(LauncherRun, ADiscFolderWhoseNameIsNotUtf8IsNamedAsTheCause)
+{
+    const QByteArray disc = QFile::encodeName(env.root()) + "/disc\xff";
+    ASSERT_EQ(::mkdir(disc.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((disc + "/lib").constData(), 0755), 0);
+    const QString system = env.folder("system");
+    QProcessEnvironment e = testenv::headlessChild(env.root() + "/messages.txt");
+    e.insert("KRONAV_SYSTEM_DIR", system);
+    // The shell lays the disc out and starts its launcher: the name's bytes stay as they are.
+    const QString script = "d=\"$(printf \"$1\")\"; cp \"$2\" \"$d/Kronav20\" && printf '#!/bin/sh\\n' > \"$d/lib/Kronavru\" "
+                           "&& chmod +x \"$d/lib/Kronavru\" && exec \"$d/Kronav20\"";
+    ASSERT_EQ(testenv::runChild("/bin/sh", {"-c", script, "sh", env.root() + "/disc\\377", KRONAV_BINARY_DIR "/bin/Kronav20"},
+                                env.folder("elsewhere"), e, 30000),
+              0);
+    EXPECT_EQ(QString::fromUtf8(read(env.root() + "/messages.txt")),
+              "|16|Имя каталога " + env.root() + "/disc\uFFFD записано не в кодировке UTF-8, и программа не может с "
+              "ним работать. Переименуйте каталог или скопируйте курс в каталог с именем в кодировке UTF-8.|1\n");
+    EXPECT_EQ(QDir(system).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    // A name Qt cannot remove: taken away by its bytes.
+    for (const char *file : {"/lib/Kronavru", "/Kronav20"})
+        ::unlink((disc + file).constData());
+    ::rmdir((disc + "/lib").constData());
+    ::rmdir(disc.constData());
+}
+
 } // namespace

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,18 +105,77 @@ TEST_F(Copying, ProgramsStayExecutable)
     EXPECT_TRUE(QFileInfo(env.root() + "/b/Kronav20").isExecutable());
 }
 
-TEST_F(Copying, AMissingSourceWithoutTargetEndsTheProgramWithTheDiskMessage)
+// A copy that fails ends the program with the cause as it is: a full disk is named only
+// when the disk is full.
+TEST_F(Copying, AFailedCopyEndsTheProgramNamingItsCause)
 {
-    const QString source = env.root() + "/disc/gone.txt";
+    put("disc/a.txt", "a", 10);
+    env.writeFile("plain.txt", "a file where a folder should be");
+    struct Case {
+        const char *name;
+        const char *source; // under the root
+        const char *target; // under the root
+        const char *cause;  // the message's end, a pattern
+    };
+    const Case cases[] = {
+        {"missing source", "disc/gone.txt", "work/gone.txt", "Файл не найден\\."},
+        {"missing target folder", "disc/a.txt", "nowhere/a.txt", "Нет каталога .*/nowhere\\."},
+        {"a file for the target folder", "disc/a.txt", "plain.txt/a.txt", "Путь .*/plain\\.txt не является каталогом\\."},
+    };
+    env.folder("work");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = env.root() + "/" + c.source, target = env.root() + "/" + c.target;
+        EXPECT_EXIT(
+            {
+                env.answers.onMessage = [](const plat::MessageRequest &r) {
+                    std::fprintf(stderr, "box %d|%s\n", r.style, qPrintable(r.text));
+                };
+                CopyIfNewer(source, target);
+            },
+            ::testing::ExitedWithCode(0),
+            std::string("box 16\\|Не удалось скопировать файл .*/") + QString(c.source).replace(".", "\\.").toStdString() +
+                "\\. " + c.cause + "\n");
+    }
+}
+
+// A file system that is really full, in a mount namespace of the test's own.
+TEST_F(Copying, AFullDiskIsNamedAsSuch)
+{
+    const QString disk = env.folder("small-disk");
+    if (geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace of its own here (needs root)";
+    if (::mount("none", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString source = put("disc/big.dat", QByteArray(256 * 1024, 'x'), 10);
     EXPECT_EXIT(
         {
             env.answers.onMessage = [](const plat::MessageRequest &r) {
                 std::fprintf(stderr, "box %d|%s\n", r.style, qPrintable(r.text));
             };
-            CopyIfNewer(source, env.folder("work") + "/gone.txt");
+            CopyIfNewer(source, disk + "/big.dat");
         },
         ::testing::ExitedWithCode(0),
-        "box 16\\|Не удалось скопировать файл .*/disc/gone\\.txt\\. Вероятно, переполнен диск\\.");
+        "box 16\\|Не удалось скопировать файл .*/disc/big\\.dat\\. Вероятно, переполнен диск\\.\n");
+    EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "no half copy left on the full disk";
+    ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+}
+
+// The course's "ini" lands in the "INI" the installer made first, whatever the case of
+// the target path as written; the progress list names the file where it went.
+TEST_F(Copying, AFileGoesIntoTheFolderThereInWhateverCase)
+{
+    const QString source = put("disc/ini/Course.ini", "course", 10);
+    const QString work = env.folder("work/INI");
+    CopyIfNewer(source, env.root() + "/work/ini/Course.ini");
+    EXPECT_EQ(read(work + "/Course.ini"), QByteArray("course"));
+    EXPECT_EQ(QDir(env.root() + "/work").entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"INI"});
+    EXPECT_EQ(listed(), QStringList{work + "/Course.ini"});
+    // A folder made under another case is the one there too.
+    MakeFolder(env.root() + "/work/ini/Sub");
+    EXPECT_TRUE(QFileInfo(work + "/Sub").isDir());
 }
 
 TEST_F(Copying, CancelEndsTheProgramAtTheNextFile)

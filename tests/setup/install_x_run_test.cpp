@@ -1,8 +1,10 @@
 // The first run's installer in the real kronav32 on a real X display (Xvfb, no window
 // manager): while the course's files are copied, the progress window's list shows the
 // files as they go, on the screen's pixels as the X server holds them (xwd), not as a
-// fresh render of the widgets would show them. Skips, saying why, where Xvfb, xdotool or
+// fresh render of the widgets would show them; and the full installation of the demo disc
+// as scripts/run-disc.sh lays it out. Skips, saying why, where Xvfb, xdotool or
 // xwd is missing or no X server can be started.
+#include "tests/tools/file_trees.h"
 #include "tests/tools/testenv.h"
 #include "tests/tools/xvfb.h"
 
@@ -15,6 +17,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -183,6 +186,89 @@ TEST_F(InstallOnX, TheCopyWindowListsTheFilesAsTheyAreCopied)
         }
     }
     m_program.waitForFinished(30000);
+}
+
+// The demo disc as scripts/run-disc.sh lays it out: the course (its "ini" and "zast" beside
+// the "INI" the installer makes and the disc's own "ZAST"), our programs and libraries in
+// "Lib", the launcher in the root. "Полная установка" into a program folder of its own:
+// the completion message, every file of the disc's three folder levels in the program
+// folder (a case-blind comparison), and the next start goes to the classroom.
+TEST_F(InstallOnX, TheFullInstallationOfTheDemoDiscCopiesEveryFileAndTheNextStartGoesToTheClassroom)
+{
+    const QString disc = env.root() + "/disc";
+    testenv::copyTree(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), disc);
+    const QString lib = env.folder("disc/Lib");
+    for (const char *program : {"kronav32", "Kronavru", "remover"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_BINARY_DIR "/bin/") + program, lib + "/" + program)) << program;
+    for (const QFileInfo &so : QDir(QStringLiteral(KRONAV_BINARY_DIR "/lib")).entryInfoList({"libkronavia*.so"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(so.filePath(), lib + "/" + so.fileName()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_BINARY_DIR "/blkcode/libblkcode32.so"), lib + "/libblkcode32.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_BINARY_DIR "/bin/Kronav20"), disc + "/Kronav20"));
+    const QString home = env.folder("home");
+    const QString program = home + "/Kronavia";
+    const QString messages = env.root() + "/messages.txt";
+    QProcessEnvironment e = xEnvironment();
+    e.insert("HOME", home);
+    e.insert("KRONAV_TEST_MESSAGES", messages);
+    e.insert("KRONAV_TRACE", "commands");
+    const auto boxes = [&messages] {
+        QFile f(messages);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    QString trace;
+    // Starts the course from the disc and waits until its main script opens the classroom
+    // (the commands trace says so), or until the program ends.
+    const auto startAndReachTheClassroom = [&](const std::function<void()> &meanwhile) {
+        trace.clear();
+        m_program.setProcessEnvironment(e);
+        m_program.setWorkingDirectory(disc);
+        m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + disc + "#20"});
+        if (!m_program.waitForStarted(10000))
+            return false;
+        meanwhile();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 240000 && m_program.state() == QProcess::Running) {
+            m_program.waitForReadyRead(100);
+            trace += QString::fromUtf8(m_program.readAllStandardError());
+            if (trace.contains(QStringLiteral("kronav commands: Klass")))
+                break;
+        }
+        const bool reached = trace.contains(QStringLiteral("kronav commands: Klass"));
+        m_program.kill();
+        m_program.waitForFinished(10000);
+        return reached;
+    };
+
+    // The first start: the installer. "Полная установка", the program folder typed over
+    // the one offered, the work folder as offered, "Начать установку".
+    const bool first = startAndReachTheClassroom([&] {
+        const QString inst = window(QStringLiteral("Кронавия. Тарвион"), 30000);
+        ASSERT_FALSE(inst.isEmpty()) << "no installer window";
+        QThread::msleep(500);
+        xdotool({"mousemove", "--window", inst, "20", "130", "click", "1"}); // Option2: 120, 1800 twips
+        // TCurdir: 3900 x 330 twips at 2400, 540.
+        xdotool({"mousemove", "--window", inst, "290", "47", "click", "1"});
+        xdotool({"key", "ctrl+a"});
+        xdotool({"type", "--delay", "5", program});
+        xdotool({"mousemove", "--window", inst, "120", "262", "click", "1"}); // "Начать установку"
+    });
+    EXPECT_TRUE(first) << "the first start did not reach the classroom: " << trace.toStdString() << boxes().toStdString();
+    EXPECT_TRUE(boxes().contains("|Полная установка завершена.|")) << boxes().toStdString();
+    EXPECT_FALSE(boxes().contains("Не удалось")) << boxes().toStdString();
+
+    QStringList onDisc = testenv::filesUnder(disc, 4); // the root and three folder levels below it
+    ASSERT_GT(onDisc.size(), 100);
+    EXPECT_EQ(testenv::missingCaseBlind(onDisc, program), QStringList());
+    // One folder of each name: the disc's "ini" went into the "INI" made first.
+    EXPECT_EQ(QDir(program).entryList({"ini"}, QDir::Dirs), QStringList{"INI"});
+    EXPECT_EQ(QDir(program).entryList({"zast"}, QDir::Dirs).size(), 1);
+    EXPECT_TRUE(QFileInfo(home + "/KRONAV20/lib/kronav32").isExecutable());
+
+    // The next start counts as installed: no installer, straight to the classroom.
+    QFile::remove(messages);
+    EXPECT_TRUE(startAndReachTheClassroom([] {})) << trace.toStdString() << boxes().toStdString();
+    EXPECT_EQ(boxes(), QString());
 }
 
 } // namespace

@@ -429,6 +429,7 @@ TEST_F(Installing, FolderNamesCannotChangeTheCommandsAndEveryEntryIsValid)
         const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         EXPECT_EQ(p.exitCode(), 0) << file.toStdString() << "\n" << out.toStdString();
         EXPECT_FALSE(out.contains("error")) << out.toStdString();
+        EXPECT_FALSE(out.contains("warning")) << out.toStdString();
     }
     // GLib's own reader: Debian's python3 with its GObject bindings, each argument on a line.
     const QString python = QStandardPaths::findExecutable("python3", {"/usr/bin"});

@@ -1,4 +1,5 @@
 #include "platform/files/paths.h"
+#include "platform/text/text.h"
 #include "shell/course.h"
 #include "shell/settings.h"
 #include "tests/shell/shell_helpers.h"
@@ -82,6 +83,43 @@ TEST_F(SettingsTest, ValuesReadBack)
         ReadIni(QString::fromLatin1(c.key), value, QString::fromLatin1(c.fallback));
         EXPECT_EQ(value, c.expected) << c.key;
     }
+}
+
+// The settings file is Windows-1251: a text with a letter outside it is stored so that it
+// reads back as itself (never "jos?"), and every text it can hold is stored as before.
+TEST_F(SettingsTest, EveryTextReadsBackAsItselfAndPlainOnesAreStoredAsBefore)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QByteArray stored; // the line in the file
+    };
+    const QString long1 = QStringLiteral("/home/josé/") + QString(250, u'к');
+    const Case cases[] = {
+        {"a folder of the code page", QStringLiteral("C:\\Курс\\Ученики"), "VDIR=" + plat::toCp1251(QStringLiteral("C:\\Курс\\Ученики"))},
+        {"a folder outside it", QStringLiteral("/home/josé/disc"), "VDIR==?UTF-8?Q?/home/jos=C3=A9/disc?="},
+        {"a last letter whose bytes end in a no-break space", QStringLiteral("/tmp/voilà"), "VDIR==?UTF-8?Q?/tmp/voil=C3=A0?="},
+        {"blanks, signs and other scripts", QStringLiteral(" a_b =? 漢字 "), "VDIR==?UTF-8?Q?=20a=5Fb=20=3D=3F=20=E6=BC=A2=E5=AD=97=20?="},
+        {"a plain text that looks encoded", QStringLiteral("=?UTF-8?Q?x?="), "VDIR==?UTF-8?Q?=3D=3FUTF-8=3FQ=3Fx=3F=3D?="},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteIni(QStringLiteral("VDIR"), c.text));
+        QFile f(SettingsFilePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains(c.stored + "\r\n"));
+        QString value;
+        ReadIni(QStringLiteral("VDIR"), value, QString());
+        EXPECT_EQ(value, c.text);
+        EXPECT_EQ(ReadIniWhole(QStringLiteral("VDIR"), QString()), c.text);
+    }
+    // The 199 characters of a read count the text, not its stored form; the whole read
+    // tells the longer one.
+    WriteIni(QStringLiteral("VDIR"), long1);
+    QString value;
+    ReadIni(QStringLiteral("VDIR"), value, QString());
+    EXPECT_EQ(value, long1.left(199));
+    EXPECT_EQ(ReadIniWhole(QStringLiteral("VDIR"), QString()), long1);
 }
 
 TEST_F(SettingsTest, NumbersTakeTheDefaultWhenTheTextIsNoNumber)

@@ -85,9 +85,9 @@ TEST_F(CopyRule, AFailureNamesBothPathsAndTheNextFileFollows)
     EXPECT_FALSE(startprog::CopyIfNewer(source, bad));
     ASSERT_EQ(env.answers.records().size(), 1u);
     const plat::MessageRequest &box = env.answers.records()[0].request;
-    EXPECT_EQ(box.text, "Не удалось скопировать файл " + source + " в " + bad +
-                            ". Вероятно, проблема в том, что программа запущено от имени пользователя. Для решения "
-                            "проблемы следует один раз запустить программу от имени администратора.");
+    // The cause as it is: a file where the folder should be is no matter of rights.
+    EXPECT_EQ(box.text, "Не удалось скопировать файл " + source + " в " + bad + ". Путь " + env.root() +
+                            "/not-a-folder не является каталогом.");
     EXPECT_EQ(box.style, plat::vbOKOnly);
     EXPECT_EQ(box.title, "Кронавия. Тарвион");
     EXPECT_EQ(FR_Wait().List1->ListCount(), 0) << "a failed file is not counted";
@@ -153,7 +153,9 @@ TEST_F(SelfUpdating, ADollarRunThatCannotCopyGoesOnItselfInsteadOfRestarting)
         QString line = "$*D:\\#20";
         const bool ends = SelfUpdate(line);
         return !ends && started.empty() && line == "*D:\\#20" && env.answers.records().size() == 1 &&
-               env.answers.records()[0].request.text.startsWith("Не удалось скопировать файл ");
+               env.answers.records()[0].request.text.startsWith("Не удалось скопировать файл ") &&
+               // Missing rights are the one cause an administrator's run mends.
+               env.answers.records()[0].request.text.endsWith("один раз запустить программу от имени администратора.");
     });
     EXPECT_TRUE(carriesOn);
     EXPECT_EQ(read(system), "old");

@@ -6,6 +6,7 @@
 #include "platform/forms/screen.h"
 #include "platform/text/text.h"
 #include "setup/program_group.h"
+#include "shell/settings.h"
 #include "shell/state.h"
 #include "startprog/fr_newsize.h"
 #include "startprog/fr_start.h"
@@ -76,6 +77,19 @@ TEST_F(SettingsDialog, SavedFromAnEmptySettingsFileItWritesEveryKeyInOrder)
     const QColor back = shot.pixelColor(shot.width() / 2, shot.height() - 4);
     EXPECT_GT(back.red(), 150);
     EXPECT_LT(back.green(), 40);
+}
+
+// A course under a folder with a letter outside the settings file's code page: the work
+// folder written by "Запись параметров" reads back as that very folder, not as "jos?".
+TEST_F(SettingsDialog, AWorkFolderOutsideTheCodePageReadsBackAsItself)
+{
+    course = env.folder("josé/disc");
+    inDialog([&](FR_NewSizeForm &d) { click(d.LSave); }, "*" + course + "#20");
+    QString stored;
+    ReadIni(QStringLiteral("VDIR"), stored, QString());
+    EXPECT_EQ(stored, course);
+    EXPECT_FALSE(settingLines().contains("VDIR=" + env.root() + "/jos?/disc")) << settingLines().join(u'\n').toStdString();
+    EXPECT_EQ(QDir(env.root()).entryList({"jos*"}, QDir::Dirs), QStringList{"josé"});
 }
 
 TEST_F(SettingsDialog, TheAutomaticModeCaptionWrapsInsteadOfBeingCut)

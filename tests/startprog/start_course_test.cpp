@@ -13,6 +13,7 @@
 #include "startprog/offers.h"
 #include "startprog/start_program.h"
 #include "tests/startprog/startprog_helpers.h"
+#include "tests/tools/file_trees.h"
 
 #include <QDir>
 #include <QFile>
@@ -212,6 +213,23 @@ TEST_F(Installation, TheProgramFolderKeepsTheCoursesSpellingAndIsNotMadeTwice)
     const QStringList libs = QDir(work).entryList({"lib"}, QDir::Dirs); // any case
     EXPECT_EQ(libs, QStringList{"Lib"});
     EXPECT_TRUE(QFileInfo(work + "/Lib/libblkcode32.so").isFile());
+}
+
+// The demo disc, written for a file system that ignores case, holds "ZAST" beside "zast":
+// the update brings every file of its three folder levels, those of "zast" into the one
+// "ZAST", and shows no error box.
+TEST_F(Installation, AnUpdateFromTheDemoDiscCopiesEveryFileWithoutAnErrorBox)
+{
+    testenv::copyTree(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), course);
+    const QString work = env.root() + "/work";
+    plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work);
+    FR_Start().Form_Load("U");
+    EXPECT_EQ(ends, std::vector<int>{0});
+    const QStringList disc = testenv::filesUnder(course, 4); // the root and three levels below
+    ASSERT_GT(disc.size(), 90);
+    EXPECT_EQ(testenv::missingCaseBlind(disc, work), QStringList());
+    EXPECT_EQ(env.answers.texts(), QStringList{"Установка обновленной версии курса завершена. Всего обновлено " +
+                                               QString::number(disc.size()) + " файлов."});
 }
 
 TEST_F(Installation, WithoutAnAnswerTheInstallationEndsAndWritesNothing)
