@@ -250,4 +250,41 @@ TEST_F(JournalRun, TwoSittingsInTwoSectionsGiveWholeSessionsAndTheHeardParagraph
     EXPECT_TRUE(report[0].contains(QStringLiteral("Полностью прослушано лекций: 1\\r\\n"))) << report[0].toStdString();
 }
 
+// The examination as a pupil who last entered section 2 meets it: the classroom's
+// "Экзамен" leads to it (the section's own episode), every question carries the
+// examination's heading, and after the three right answers the mark is shown, with the
+// word that it was kept nowhere (the journal was left, so nobody is logged in).
+TEST_F(JournalRun, TheExaminationAfterSectionTwoAsksUnderItsHeadingAndShowsTheMark)
+{
+    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
+                                 QStringLiteral("--set"), QStringLiteral("HumorOff=1"), QStringLiteral("--set"),
+                                 QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("120000")};
+    const QStringList actions = kRegistration + QStringList{
+        "12100 click FR_Jorn.Ocenka(16)", "13000 type FR_Login.txtPassword кот", "13100 click FR_Login.cmdOK",
+        // Section 2's menu: "Назад" to the journal, Esc to the classroom, then the guide.
+        "20000 click FR_Photo.T(5)", "24000 key 27", "28000 click FR_Klass.FXTelvo",
+        "36000 probe Caption:CheckPara.cap", "36100 click CheckPara.answ(0)", "36200 click CheckPara.invis",
+        "40000 probe Caption:CheckPara.cap", "40100 click CheckPara.answ(0)", "40200 click CheckPara.invis",
+        "44000 probe Caption:CheckPara.cap", "44100 type CheckPara.Inp(0) посадник", "44200 click CheckPara.invis",
+        "50000 key 115"};
+    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                                               env.folder(QStringLiteral("work")), options, actions),
+                             120000, runner::offscreenScreen(env.root(), 640, 480));
+    EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
+    const qsizetype zone = last.find(QStringLiteral("action click FR_Klass.FXTelvo"));
+    const qsizetype episode = last.find(QStringLiteral("level 1 opened \\Telvo\\a2"), zone);
+    ASSERT_GT(zone, 0) << log();
+    ASSERT_GT(episode, zone) << log();
+    EXPECT_GT(last.find(QStringLiteral("protocol Начало итогового тестирования по курсу."), episode), episode) << log();
+    EXPECT_EQ(last.starting(QStringLiteral("probe Caption:CheckPara.cap=")),
+              QStringList(3, QStringLiteral("probe Caption:CheckPara.cap=Экзамен по курсу")))
+        << log();
+    EXPECT_TRUE(last.starting(QStringLiteral("protocol Неверный ответ")).isEmpty()) << log();
+    const QStringList boxes = last.starting(QStringLiteral("box "));
+    ASSERT_EQ(boxes.size(), 2) << log(); // the registration's hint, then the mark
+    EXPECT_TRUE(boxes[1].contains(QStringLiteral("Конец тестирования. Оценка - 5. Правильных ответов - 3. Число заданий - 3.")))
+        << boxes[1].toStdString();
+    EXPECT_TRUE(boxes[1].contains(QStringLiteral("Оценка не записана в журнал"))) << boxes[1].toStdString();
+}
+
 } // namespace
