@@ -289,10 +289,18 @@ void FinishTest(int16_t paragraph)
     const int mark = MarkFor(c, r);
     setNextLevelResult(static_cast<int16_t>(mark));
     storeMark(mark);
-    journal().WriteProtocol(QStringLiteral("Конец тестирования. Оценка - %1. Правильных ответов - %2. Число заданий - %3.")
-                                .arg(mark)
-                                .arg(r)
-                                .arg(c));
+    const QString result = QStringLiteral("Конец тестирования. Оценка - %1. Правильных ответов - %2. Число заданий - %3.")
+                               .arg(mark)
+                               .arg(r)
+                               .arg(c);
+    journal().WriteProtocol(result);
+    // A final test taken with nobody logged in (the classroom's examination after the
+    // journal was left) has no record and no protocol to go to: the pupil is told the mark
+    // and that it was kept nowhere, rather than being sent back without a word.
+    if (paragraph >= 100 && journalState().CurrentUser.isEmpty())
+        plat::MsgBox(result + QStringLiteral("\nОценка не записана в журнал: войдите в журнал под своим именем, "
+                                             "чтобы оценка сохранилась."),
+                     plat::vbOKOnly | plat::vbInformation);
     if (mark == 5)
         awardPrize();
 }

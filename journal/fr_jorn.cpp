@@ -328,6 +328,13 @@ void FR_JornForm::Ocenka_Click(int index)
             return;
         js.CurrentUser = id;
         setup().FetchJournal(password);
+    } else {
+        // The pupil comes back from a section: its session ends here, and the entry below
+        // opens one of its own. The statistics count a session from its entry to its end,
+        // and an entry inside an open session as one that broke off.
+        journal().WriteProtocol(QStringLiteral("Конец работы"));
+        journal().WriteProtocol(QString());
+        js.CurrentUser = id;
     }
     journal().WriteProtocol(plat::runtime().now().date().toString(QStringLiteral("dd.MM.yyyy"))
                             + QStringLiteral(" Вход в раздел ") + QString::number(section));

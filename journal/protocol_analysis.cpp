@@ -338,7 +338,9 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
             lastTime = t;
         } else if (lastTime <= 0) {
             lastTime = t;
-        } else if (t > lastTime && !(found & kEndFlag)) {
+        } else if (t >= lastTime && !(found & kEndFlag)) {
+            // Records of the same second go on with the session: a click often writes two,
+            // and ending the session there split one sitting into many.
             sessionLength += t - lastTime;
             lastTime = t;
         } else {

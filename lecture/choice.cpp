@@ -50,9 +50,40 @@ CallLevelEntry *levelAbove()
     return above >= 0 && above < EngineState::kLevels ? &engine().CallLevelState[above] : nullptr;
 }
 
+// A paragraph item whose level was a lecture itself (it measured a narration), not the
+// paragraph's own list: the record of the list being built is not that paragraph's, so
+// the lecture heard out marks the paragraph's own record as heard, unless a test has
+// given it a mark already. A list with such an item would otherwise never tick it.
+bool closeParagraphLecture(const QString &itemText, const CallLevelEntry *above, int result)
+{
+    const ContentsItem item = ReadContentsItem(itemText);
+    if (item.kind != ContentsItemKind::Paragraph || !above || above->LectureLength <= 0)
+        return false;
+    if (result != 1) {
+        journal().WriteProtocol(QString::fromUtf16(kTickNotSetLine));
+        return true;
+    }
+    const int paragraph = static_cast<int>(plat::leadingNumber(item.key));
+    const QString key = ParagraphKey(paragraph);
+    QString record = ReadPupilValue(key, EmptyParagraphRecord());
+    if (record.isEmpty())
+        record = EmptyParagraphRecord();
+    if (DecodeProgress(record.at(0), paragraph) <= 0) {
+        record[0] = EncodeProgress(1, paragraph);
+        WritePupilValue(key, record);
+    }
+    journal().WriteProtocol(QString::fromUtf16(kTickSetLine));
+    return true;
+}
+
 // Closes the item that was chosen on this level when its sub-level has returned.
 void closeChosenItem(int n, int result, const QString &itemText)
 {
+    if (closeParagraphLecture(itemText, levelAbove(), result)) {
+        if (CallLevelEntry *above = levelAbove())
+            above->LevelResult = 0;
+        return;
+    }
     QString &progress = choiceState().ParagraphProgress;
     if (progress.size() < n + 1 || result <= 0) {
         if (progress.size() >= n + 1)

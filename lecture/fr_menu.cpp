@@ -88,6 +88,36 @@ void setPicturesDrawing()
             pic->setProp(plat::FxProp::DrawSwitch, true);
 }
 
+// The captions of the pictures on screen come up again over their pictures: a window
+// opened from the panel may have rebuilt the screen (the editor's return replays the
+// lecture), and a rebuilt caption waits hidden for a pause that is already on.
+void showCaptionsOfPictures()
+{
+    if (!FR_PhotoLoaded())
+        return;
+    FR_PhotoForm &photo = FR_Photo();
+    const auto drawPictures = [&photo](bool on) {
+        for (plat::FxLabel *pic : photo.PicE)
+            if (pic->Visible())
+                pic->setProp(plat::FxProp::DrawSwitch, on);
+    };
+    for (size_t i = 1; i < photo.PicE.size() && i < photo.Podpis.size(); ++i) {
+        plat::FxLabel &caption = *photo.Podpis[i];
+        if (!photo.PicE[i]->Visible() || caption.Caption().isEmpty())
+            continue;
+        drawPictures(false);
+        if (!caption.Visible()) {
+            caption.setProp(plat::FxProp::DrawSwitch, true);
+            caption.ZOrder(0);
+            caption.setVisible(true);
+        } else if (!caption.prop(plat::FxProp::DrawSwitch).toBool()) {
+            caption.ZOrder(0);
+            caption.setProp(plat::FxProp::DrawSwitch, true);
+        }
+        drawPictures(true);
+    }
+}
+
 } // namespace
 
 FR_MenuForm &FR_Menu() { return g_menu.get(); }
@@ -404,6 +434,7 @@ void FR_MenuForm::restoreStage()
 {
     plat::DoEvents();
     setPicturesDrawing();
+    showCaptionsOfPictures();
     idleState().IdleSince = plat::runtime().secondsSinceMidnight();
     Show();
     ZOrder(0);
@@ -432,8 +463,10 @@ void FR_MenuForm::GoKonspekt()
     if (album.isEmpty())
         return;
     Hide();
+    // The return from the album's level rebuilds the lecture's own screen (its background
+    // takes away whatever the album's links drew): clearing the pictures after it would
+    // leave the pupil a paused lecture with its background alone.
     CallScript(QStringLiteral(":Album ") + album + QStringLiteral(",\"0\""));
-    ClearPictures();
     Show();
     engine().SuppressInteractive = -1;
     ShowControlPanel();

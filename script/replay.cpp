@@ -23,11 +23,13 @@ WordSet words(std::initializer_list<const char *> list)
     return s;
 }
 
-// Lines that wait, ask, navigate or play: never run again.
+// Lines that wait, ask, navigate or play: never run again. The lecture-text viewer and
+// the literature window wait for the pupil as the album does: run again, they would open
+// over the screen being rebuilt, unasked.
 const WordSet &neverReplayed()
 {
     static const WordSet s = words({"Video", "Call", "Select", "Pause", "Wav", "End", "Stop", "Goto",
-                                    "Test", "Jorn", "Find", "Q", "Album", "Training"});
+                                    "Test", "Jorn", "Find", "Q", "Album", "Training", "ViewPar", "List"});
     return s;
 }
 

@@ -545,9 +545,13 @@ void FR_ViewForm::Label_Click(int i)
     if (tag.isEmpty())
         return;
     if (!tag.startsWith(QLatin1String("GoLabel"))) {
+        // The windows a link opens (the glossary, the persons) lay their own texts out in
+        // the shared text: the viewer's comes back with it, or the viewer is laid out blank.
+        const QString shown = shell().CurrentText;
         FR_Photo().Show();
         HideWorksFrame();
         RunCommandInPhoto(tag, LineOrigin::Course);
+        shell().CurrentText = shown;
         ShowWorksFrame();
         FR_Photo().Hide();
         if (l->propInt(plat::FxProp::TextColor) == static_cast<int>(kViewLinkBlue))

@@ -169,4 +169,122 @@ TEST_F(JournalRun, TheExaminationZoneAfterASectionWasEnteredReachesTheExaminatio
     QFile::copy(exam, QStringLiteral(KRONAV_BINARY_DIR "/screenshots/journal_exam_zone.png"));
 }
 
+// A pupil's day as the teacher's statistics read it: section 1 entered and left with
+// "Назад", section 2 entered from the journal, § 2 heard to its end with its town-plan
+// question answered right, out to the classroom; later a second login into section 1.
+// Every entry ends with "Конец работы", § 2 gets its tick in the section's menu and its
+// end record, and the statistics count three sessions, none broken off.
+TEST_F(JournalRun, TwoSittingsInTwoSectionsGiveWholeSessionsAndTheHeardParagraphItsTick)
+{
+    const QString work = env.folder(QStringLiteral("work"));
+    const QString menu = env.root() + QStringLiteral("/menu.png");
+    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
+                                 QStringLiteral("--set"), QStringLiteral("HumorOff=0"), QStringLiteral("--set"),
+                                 QStringLiteral("FullInstall=1"), QStringLiteral("--media"),
+                                 QStringLiteral("P1/P1.wav=8000"), QStringLiteral("--limit"), QStringLiteral("300000")};
+    const QStringList actions = kRegistration + QStringList{
+        "12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword кот", "13100 click FR_Login.cmdOK",
+        // Section 1's menu: "Назад"; section 2 from the journal, its § 2.
+        "30000 click FR_Photo.T(2)", "34000 click FR_Jorn.Ocenka(16)", "50000 click FR_Photo.T(2)",
+        // The plan: the market and the pier (design points on the 640 x 480 frame), go on.
+        "80000 click FR_Photo.FXShape(2) 165 225", "80100 click FR_Photo.FXShape(2) 520 365",
+        "80200 click FR_Menu.Comm(1)", "100000 shot " + menu,
+        // "Назад", Esc to the classroom; the second sitting in section 1.
+        "100100 click FR_Photo.T(5)", "104000 key 27", "108000 click FR_Klass.Jornal",
+        "112000 click FR_Jorn.Ocenka(17)", "113000 type FR_Login.txtPassword кот", "113100 click FR_Login.cmdOK",
+        "130000 click FR_Photo.T(2)", "134000 key 27",
+        // The teacher's statistics of the pupil.
+        "138000 click FR_Klass.Jornal", "142000 click FR_Jorn.Uchenik(0)", "143000 choose FR_Prof.UserList 0",
+        "143100 click FR_Prof.AnLOg", "144000 probe Text:FR_Log.Log", "144100 close FR_Log",
+        "144200 click FR_Prof.LExit", "146000 key 27", "150000 key 115"};
+    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
+                             180000, runner::offscreenScreen(env.root(), 640, 480));
+    EXPECT_EQ(last.exitCode, 0) << log();
+    EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
+    const qsizetype lecture = last.find(QStringLiteral("level 3 opened \\P2\\P2"));
+    const qsizetype check = last.find(QStringLiteral("command CheckHotspot 1+3"), lecture);
+    ASSERT_GT(lecture, 0) << log();
+    ASSERT_GT(check, lecture) << log();
+    EXPECT_LT(last.find(QStringLiteral("protocol Неверный ответ при внутрилекционном контроле. "), check), 0) << log();
+
+    // The protocol: every entry after the first follows an end, § 2 ended with its tick.
+    QStringList records;
+    for (const QString &line : last.starting(QStringLiteral("protocol ")))
+        records << line.mid(9);
+    const QStringList expected = {QStringLiteral("Вход в раздел 1"), QStringLiteral("Конец работы"),
+                                  QStringLiteral("Вход в раздел 2"), QStringLiteral("Вход в §2. Второй параграф"),
+                                  QStringLiteral("Работа с подпараграфом закончена. Выставлена \"галочка\"."),
+                                  QStringLiteral("Конец работы"), QStringLiteral("Вход в раздел 1"),
+                                  QStringLiteral("Конец работы")};
+    QStringList kept; // the records above, in order, the dates of the entries cut
+    for (const QString &r : records) {
+        const QString plain = r.contains(QStringLiteral(" Вход в раздел ")) ? r.section(u' ', 1) : r;
+        if (expected.contains(plain))
+            kept << plain;
+    }
+    EXPECT_EQ(kept.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString()) << log();
+
+    // The section's menu after § 2: its line carries the tick (a green mark left of the
+    // text, design point 40, 200), § 1's line none.
+    const QImage shot(menu);
+    ASSERT_FALSE(shot.isNull()) << log();
+    const auto green = [&shot](int designY) {
+        int n = 0;
+        for (int y = designY; y < designY + 24; ++y)
+            for (int x = 40; x < 64; ++x) {
+                const QColor p = shot.pixelColor(x, y);
+                n += p.green() > p.red() + 40 && p.green() > p.blue() + 20;
+            }
+        return n;
+    };
+    EXPECT_GT(green(200), 100) << "no tick on § 2";
+    EXPECT_LT(green(120), 10);
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    QFile::remove(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/journal_section_tick.png"));
+    QFile::copy(menu, QStringLiteral(KRONAV_BINARY_DIR "/screenshots/journal_section_tick.png"));
+
+    const QStringList report = last.starting(QStringLiteral("probe Text:FR_Log.Log="));
+    ASSERT_EQ(report.size(), 1) << log();
+    EXPECT_TRUE(report[0].contains(QStringLiteral("Всего сеансов работы: 3\\r\\n"))) << report[0].toStdString();
+    EXPECT_TRUE(report[0].contains(QStringLiteral("Аварийно завершенных сеансов: 0\\r\\n"))) << report[0].toStdString();
+    EXPECT_TRUE(report[0].contains(QStringLiteral("Полностью прослушано лекций: 1\\r\\n"))) << report[0].toStdString();
+}
+
+// The examination as a pupil who last entered section 2 meets it: the classroom's
+// "Экзамен" leads to it (the section's own episode), every question carries the
+// examination's heading, and after the three right answers the mark is shown, with the
+// word that it was kept nowhere (the journal was left, so nobody is logged in).
+TEST_F(JournalRun, TheExaminationAfterSectionTwoAsksUnderItsHeadingAndShowsTheMark)
+{
+    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
+                                 QStringLiteral("--set"), QStringLiteral("HumorOff=1"), QStringLiteral("--set"),
+                                 QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("120000")};
+    const QStringList actions = kRegistration + QStringList{
+        "12100 click FR_Jorn.Ocenka(16)", "13000 type FR_Login.txtPassword кот", "13100 click FR_Login.cmdOK",
+        // Section 2's menu: "Назад" to the journal, Esc to the classroom, then the guide.
+        "20000 click FR_Photo.T(5)", "24000 key 27", "28000 click FR_Klass.FXTelvo",
+        "36000 probe Caption:CheckPara.cap", "36100 click CheckPara.answ(0)", "36200 click CheckPara.invis",
+        "40000 probe Caption:CheckPara.cap", "40100 click CheckPara.answ(0)", "40200 click CheckPara.invis",
+        "44000 probe Caption:CheckPara.cap", "44100 type CheckPara.Inp(0) посадник", "44200 click CheckPara.invis",
+        "50000 key 115"};
+    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                                               env.folder(QStringLiteral("work")), options, actions),
+                             120000, runner::offscreenScreen(env.root(), 640, 480));
+    EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
+    const qsizetype zone = last.find(QStringLiteral("action click FR_Klass.FXTelvo"));
+    const qsizetype episode = last.find(QStringLiteral("level 1 opened \\Telvo\\a2"), zone);
+    ASSERT_GT(zone, 0) << log();
+    ASSERT_GT(episode, zone) << log();
+    EXPECT_GT(last.find(QStringLiteral("protocol Начало итогового тестирования по курсу."), episode), episode) << log();
+    EXPECT_EQ(last.starting(QStringLiteral("probe Caption:CheckPara.cap=")),
+              QStringList(3, QStringLiteral("probe Caption:CheckPara.cap=Экзамен по курсу")))
+        << log();
+    EXPECT_TRUE(last.starting(QStringLiteral("protocol Неверный ответ")).isEmpty()) << log();
+    const QStringList boxes = last.starting(QStringLiteral("box "));
+    ASSERT_EQ(boxes.size(), 2) << log(); // the registration's hint, then the mark
+    EXPECT_TRUE(boxes[1].contains(QStringLiteral("Конец тестирования. Оценка - 5. Правильных ответов - 3. Число заданий - 3.")))
+        << boxes[1].toStdString();
+    EXPECT_TRUE(boxes[1].contains(QStringLiteral("Оценка не записана в журнал"))) << boxes[1].toStdString();
+}
+
 } // namespace

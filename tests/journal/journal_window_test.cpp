@@ -137,7 +137,7 @@ TEST_F(JournalWindow, APupilWorkingElsewhereWithinFiveMinutesCannotEnter)
     EXPECT_TRUE(protocol(QStringLiteral("ivan")).contains(QStringLiteral(" Вход в раздел 1\r\r\n")));
 }
 
-TEST_F(JournalWindow, TheSamePupilBackFromALectureEntersWithoutPasswordOrFetch)
+TEST_F(JournalWindow, TheSamePupilBackFromALectureEndsTheSectionAndEntersWithoutPasswordOrFetch)
 {
     seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
     WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), HashPassword(QStringLiteral("кот")));
@@ -165,7 +165,13 @@ TEST_F(JournalWindow, TheSamePupilBackFromALectureEntersWithoutPasswordOrFetch)
     EXPECT_EQ(setupRecorder.fetches, QStringList{QStringLiteral("ivan")});
     const QString log = protocol(QStringLiteral("ivan"));
     EXPECT_EQ(log.count(QStringLiteral("Вход в раздел")), 2) << log.toStdString();
-    EXPECT_FALSE(log.contains(QStringLiteral("Конец работы")));
+    // The first section's session ends before the second one's entry (the pupil stays
+    // logged in: nothing is sent).
+    const qsizetype end = log.indexOf(QStringLiteral(" Конец работы\r\r\n\r\n"));
+    EXPECT_GT(end, log.indexOf(QStringLiteral("Вход в раздел 1"))) << log.toStdString();
+    EXPECT_LT(end, log.indexOf(QStringLiteral("Вход в раздел 2"))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Конец работы")), 1) << log.toStdString();
+    EXPECT_EQ(journalState().CurrentUser, QStringLiteral("ivan"));
     EXPECT_TRUE(setupRecorder.uploads.isEmpty());
 }
 

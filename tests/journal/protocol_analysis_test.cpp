@@ -75,9 +75,17 @@ TEST_F(ProtocolAnalysisTest, SessionsDaysAndDurations)
                    {"10:00:00", QStringLiteral("02.12.2026 Вход в раздел 2")}, {"11:00:00", "a"}, {"11:30:00", kEnd},
                    {"10:00:00", QStringLiteral("03.12.2026 Вход в раздел 3")}, {"11:00:00", "a"}, {"11:30:00", kEnd}}),
          {3, "3", 3, 0, "1", "1", "1"}},
-        {"same second closes, the next record opens",
+        {"records of the same second stay in their session",
          protocol({{"10:00:00", kEntry}, {"10:10:00", "A"}, {"10:10:00", "B"}, {"10:20:00", "C"}, {"10:30:00", kEnd}}),
+         {1, "0.33", 1, 0, "0.33", "0.33", "0.33"}},
+        {"time running backwards closes, the next record opens",
+         protocol({{"10:00:00", kEntry}, {"10:10:00", "A"}, {"10:05:00", "B"}, {"10:20:00", "C"}, {"10:30:00", kEnd}}),
          {1, "0.17", 2, 0, "0.17", "0.17", "0.17"}},
+        {"two sittings of a pupil, each entry ended, records in one second",
+         protocol({{"10:00:00", kEntry}, {"10:00:00", QStringLiteral("Вход в §1. Город на реке")},
+                   {"10:00:00", QStringLiteral("1. Город на реке")}, {"10:30:00", "a"}, {"10:30:00", "b"}, {"10:30:00", kEnd},
+                   {"11:00:00", kEntry}, {"11:15:00", "c"}, {"11:15:00", kEnd}}),
+         {1, "0.75", 2, 0, "0.5", "0.75", "0.75"}},
         {"no entry record: sessions from the time stamps alone",
          protocol({{"10:00:00", "a"}, {"10:30:00", "b"}}), {1, "0.5", 1, 0, "0.5", "0.5", "0.5"}},
         {"a record at midnight does not open a session",
@@ -301,7 +309,7 @@ ProtocolAnalysis plainAnalysis(const QByteArray &bytes)
             lastTime = t;
         } else if (lastTime <= 0) {
             lastTime = t;
-        } else if (t > lastTime && piece.find(endText) == std::string::npos) {
+        } else if (t >= lastTime && piece.find(endText) == std::string::npos) {
             sessionLength += t - lastTime;
             lastTime = t;
         } else {

@@ -20,13 +20,23 @@ protected:
 
     // Runs the paragraph, pauses it at 5 s (its three pictures are up) and shoots the
     // screen at 6 s; `steps` open the window and leave it between 7 s and 12 s, the second
-    // shot comes at 13 s.
-    void run(const QStringList &steps, const QString &before, const QString &after)
+    // shot comes at 13 s. `start` runs first: from the paragraph's own menu (which names
+    // its album) the lecture starts a second later and every time above moves on by that
+    // second; the works editor is then the real one too.
+    void run(const QStringList &steps, const QString &before, const QString &after,
+             const QString &script = QStringLiteral("\\P1\\P1"), const QStringList &start = {})
     {
-        const QStringList actions = QStringList{"5000 click FR_Photo", "6000 screenshot " + before} + steps +
-                                    QStringList{"13000 screenshot " + after, "14000 key 115"};
-        const QStringList options = {QStringLiteral("--script"), QStringLiteral("\\P1\\P1"), QStringLiteral("--real"),
-                                     QStringLiteral("stage,reference,exercises"), QStringLiteral("--media"),
+        const int late = start.isEmpty() ? 0 : 1000;
+        const auto at = [late](int ms, const QString &what) { return QString::number(ms + late) + u' ' + what; };
+        QStringList actions = start;
+        actions << at(5000, QStringLiteral("click FR_Photo")) << at(6000, "screenshot " + before);
+        for (const QString &step : steps)
+            actions << at(step.section(u' ', 0, 0).toInt(), step.section(u' ', 1));
+        actions << at(13000, "screenshot " + after) << at(14000, QStringLiteral("key 115"));
+        const QString real = start.isEmpty() ? QStringLiteral("stage,reference,exercises")
+                                             : QStringLiteral("stage,reference,exercises,works");
+        const QStringList options = {QStringLiteral("--script"), script, QStringLiteral("--real"),
+                                     real, QStringLiteral("--media"),
                                      QStringLiteral("P1/P1.wav=8000"), QStringLiteral("--limit"),
                                      QStringLiteral("60000")};
         const QString course = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
@@ -91,6 +101,30 @@ TEST_F(WindowReturnRun, TheLectureComesBackAsItWasAfterEveryReferenceWindow)
         EXPECT_EQ(changedPixels(a, b, &where), 0)
             << "changed within " << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
     }
+}
+
+// "Конспект" in the pause opens the album and the pupil's work in the editor; its
+// "Выход" comes back to the paused lecture with its pictures and captions, not to the
+// background alone.
+TEST_F(WindowReturnRun, ThePausedLectureComesBackWholeFromTheWorksEditor)
+{
+    const QString before = env.root() + QStringLiteral("/before_editor.png");
+    const QString after = env.root() + QStringLiteral("/after_editor.png");
+    run({QStringLiteral("7000 click FR_Menu.Comm(8)"), QStringLiteral("10000 menu FR_Script.Exit")}, before, after,
+        QStringLiteral("\\P1\\Menu"), {QStringLiteral("1000 click FR_Photo.T(1)")});
+    EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
+    const qsizetype opened = last.find(QStringLiteral("works ShowScript()"), last.find(QStringLiteral("action click FR_Menu.Comm(8)")));
+    const qsizetype back = last.find(QStringLiteral("level 2 closed :Album \\ini\\p1.TXT,\"0\""), last.find(QStringLiteral("action menu FR_Script.Exit")));
+    EXPECT_GT(opened, 0) << "the editor never opened: " << log();
+    EXPECT_GT(back, opened) << log();
+    const QImage a(before), b(after);
+    ASSERT_FALSE(a.isNull()) << log();
+    ASSERT_FALSE(b.isNull()) << log();
+    QFile::remove(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/window_return_editor.png"));
+    b.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/window_return_editor.png"));
+    QRect where;
+    EXPECT_EQ(changedPixels(a, b, &where), 0)
+        << "changed within " << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
 }
 
 } // namespace

@@ -94,4 +94,54 @@ TEST(ViewerRun, AfterALinkAndEscTheChoiceListIsOnScreenAndTakesClicksAndKeys)
     QFile::copy(shot, QStringLiteral(KRONAV_BINARY_DIR "/screenshots/viewer_link_back.png"));
 }
 
+// The same way, looked at: the glossary opened from the lecture text's link and closed
+// with Esc gives back the viewer as it was (not blank) and runs nothing the pupil did not
+// choose (the paragraph's earlier lines "ViewPar" and "List" are no part of the screen's
+// rebuilding), so Esc on the viewer gives back the choice list as it was.
+TEST(ViewerRun, TheGlossaryFromALinkClosesBackToTheViewerAsItWasAndNothingElseRuns)
+{
+    QTemporaryDir dir;
+    const QString work = dir.filePath(QStringLiteral("work"));
+    QDir().mkpath(work);
+    const QString list = dir.filePath(QStringLiteral("list.png")), listBack = dir.filePath(QStringLiteral("list_back.png"));
+    const QString viewer = dir.filePath(QStringLiteral("viewer.png")), viewerBack = dir.filePath(QStringLiteral("viewer_back.png"));
+    const runner::RunResult r = runner::runScript(
+        runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work,
+                          {QStringLiteral("--script"), QStringLiteral("\\P3\\P3"), QStringLiteral("--real"),
+                           QStringLiteral("stage,reference,exercises,works"), QStringLiteral("--limit"),
+                           QStringLiteral("60000")},
+                          {QStringLiteral("900 screenshot ") + list, QStringLiteral("1000 click FR_Photo.T(1)"),
+                           QStringLiteral("3000 screenshot ") + viewer, QStringLiteral("4000 click FR_View.FXPod(0)"),
+                           QStringLiteral("9000 key 27"), QStringLiteral("10000 screenshot ") + viewerBack,
+                           QStringLiteral("10500 key 27"), QStringLiteral("12000 screenshot ") + listBack,
+                           QStringLiteral("13000 key 115")}),
+        60000, runner::offscreenScreen(dir.path(), 1024, 768));
+    const std::string all = r.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.starting(QStringLiteral("action-error")).isEmpty()) << all;
+    const qsizetype link = r.find(QStringLiteral("action click FR_View.FXPod(0)"));
+    ASSERT_GT(link, 0) << all;
+    EXPECT_LT(r.find(QStringLiteral("command ViewPar §1.,1"), link), 0) << all;
+    EXPECT_LT(r.find(QStringLiteral("command List"), link), 0) << all;
+    const auto same = [](const QString &a, const QString &b) {
+        const QImage x(a), y(b);
+        if (x.isNull() || y.isNull() || x.size() != y.size())
+            return false;
+        return x.convertToFormat(QImage::Format_RGB32) == y.convertToFormat(QImage::Format_RGB32);
+    };
+    // The viewer as it was but for its visited link, now red: the text's dark ink is all
+    // there, and only the link's word changed.
+    const QImage before(viewer), after(viewerBack);
+    ASSERT_FALSE(before.isNull() || after.isNull()) << all;
+    ASSERT_EQ(before.size(), after.size());
+    int ink = 0, changed = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            ink += qGray(after.pixel(x, y)) < 60;
+            changed += before.pixel(x, y) != after.pixel(x, y);
+        }
+    EXPECT_GT(ink, 3000) << "the viewer after the glossary is blank";
+    EXPECT_LT(changed, 800) << "the viewer after the glossary is not the viewer before it";
+    EXPECT_TRUE(same(list, listBack)) << "the choice list after the viewer is not the list before it";
+}
+
 } // namespace
