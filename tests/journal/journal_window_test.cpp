@@ -349,7 +349,13 @@ TEST_F(JournalWindow, ARegistrationTheDiskCannotTakeSaysSoAndLeavesTheFilesAsThe
             },
             [&]() -> QString {
                 const QByteArray all = fileBytes(QStringLiteral("All.txt"));
-                const QStringList before = QDir(users).entryList(QDir::Files);
+                // The journal's rows lock (All.lck) comes with the journal and holds no data.
+                const auto files = [&] {
+                    QStringList names = QDir(users).entryList(QDir::Files);
+                    names.removeAll(QStringLiteral("All.lck"));
+                    return names;
+                };
+                const QStringList before = files();
                 bool stayed = false;
                 whenShown(QStringLiteral("FR_User"), [&](QWidget *w) {
                     auto *u = static_cast<FR_UserForm *>(w);
@@ -365,8 +371,8 @@ TEST_F(JournalWindow, ARegistrationTheDiskCannotTakeSaysSoAndLeavesTheFilesAsThe
                     return QStringLiteral("boxes: ") + boxes().join(u'|');
                 if (!stayed)
                     return QStringLiteral("the form closed");
-                if (QDir(users).entryList(QDir::Files) != before)
-                    return QStringLiteral("files now: ") + QDir(users).entryList(QDir::Files).join(u' ');
+                if (files() != before)
+                    return QStringLiteral("files now: ") + files().join(u' ');
                 if (fileBytes(QStringLiteral("All.txt")) != all)
                     return QStringLiteral("the common file changed");
                 return QString();
