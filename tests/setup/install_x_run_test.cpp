@@ -71,6 +71,26 @@ protected:
         return QString();
     }
 
+    // Waits until the window is drawn and stands still (two looks a moment apart give the
+    // same pixels, not all of one colour), so a click lands on a form that takes it.
+    void waitUntilDrawn(const QString &id, int ms = 30000)
+    {
+        static const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+        if (xwd.isEmpty())
+            return;
+        QElapsedTimer t;
+        t.start();
+        QImage before;
+        while (t.elapsed() < ms) {
+            const QImage now = testenv::grabWindow(xEnvironment(), xwd, id);
+            const bool drawn = !now.isNull() && now.pixel(0, 0) != now.pixel(now.width() / 2, now.height() / 2);
+            if (drawn && now == before)
+                return;
+            before = now;
+            QThread::msleep(100);
+        }
+    }
+
     // A window's place on the screen (no window manager: the client area's own).
     QRect geometry(const QString &id)
     {
@@ -130,7 +150,7 @@ TEST_F(InstallOnX, TheCopyWindowListsTheFilesAsTheyAreCopied)
     ASSERT_TRUE(m_program.waitForStarted(10000));
     const QString inst = window(QStringLiteral("Кронавия. Тарвион"), 30000);
     ASSERT_FALSE(inst.isEmpty()) << "no installer window: " << m_program.readAllStandardError().toStdString();
-    QThread::msleep(500);
+    waitUntilDrawn(inst);
     // "Начать установку": 2400 x 420 twips at 600, 3720.
     xdotool({"mousemove", "--window", inst, "120", "262", "click", "1"});
 
@@ -245,7 +265,7 @@ TEST_F(InstallOnX, TheFullInstallationOfTheDemoDiscCopiesEveryFileAndTheNextStar
     const bool first = startAndReachTheClassroom([&] {
         const QString inst = window(QStringLiteral("Кронавия. Тарвион"), 30000);
         ASSERT_FALSE(inst.isEmpty()) << "no installer window";
-        QThread::msleep(500);
+        waitUntilDrawn(inst);
         xdotool({"mousemove", "--window", inst, "20", "130", "click", "1"}); // Option2: 120, 1800 twips
         // TCurdir: 3900 x 330 twips at 2400, 540.
         xdotool({"mousemove", "--window", inst, "290", "47", "click", "1"});
