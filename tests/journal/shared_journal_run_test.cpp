@@ -10,6 +10,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "tests/tools/runner/runner_client.h"
+#include "tests/tools/lock_holder.h"
 #include "tests/tools/testenv.h"
 
 #include <QDir>
@@ -222,24 +223,13 @@ TEST_F(SharedJournalRun, AFolderOfTheOlderKeyLogsItsPupilsInAndTakesANewRegistra
 TEST_F(SharedJournalRun, ACommonFileLockedByAnotherProgramNeitherFreezesTheJournalNorLosesAPupil)
 {
     const QString work = workWith(QStringLiteral("work"), {{1, {QStringLiteral("first"), QStringLiteral("Первая Анна")}}});
-    int held[2];
-    ASSERT_EQ(pipe(held), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-        const int fd = ::open(QFile::encodeName(work + QStringLiteral("/USERS/All.txt")).constData(), O_RDONLY);
-        (void)!write(held[1], fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? "1" : "0", 1);
-        pause();
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(held[0], &c, 1), 1);
-    ASSERT_EQ(c, '1');
+    testenv::LockHolder holder(work + QStringLiteral("/USERS/All.txt"));
+    ASSERT_TRUE(holder.held());
     QStringList actions = {entry(1000, 1)};
     actions << registration(20000, 2, QStringLiteral("Вторая"));
     actions << QStringLiteral("30000 click FR_User.Cancel") << QStringLiteral("40000 key 115");
     const runner::RunResult run = runner::runScript(arguments(work, actions), 90000, screen);
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    holder.release();
     const std::string log = run.lines.join(u'\n').toStdString();
     EXPECT_EQ(run.exitCode, 0) << log;
     EXPECT_EQ(protocol(work, QStringLiteral("first")).count(QStringLiteral("Конец тестирования. Оценка - 5.")), 1) << log;

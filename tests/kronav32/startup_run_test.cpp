@@ -7,6 +7,7 @@
 #include "shell/settings.h"
 #include "kronav32/startup_logic.h"
 #include "shell/state.h"
+#include "tests/tools/lock_holder.h"
 #include "tests/tools/testenv.h"
 #include "tests/tools/child_run.h"
 
@@ -454,23 +455,9 @@ TEST_F(StartupRun, ASettingsOrCommonFileLockedByAnotherProgramDoesNotStopTheStar
     env.writeText("course/main.scr", "' main\n");
     for (const QString &locked : {ini(20), work + "/USERS/All.txt"}) {
         SCOPED_TRACE(locked.toStdString());
-        int held[2];
-        ASSERT_EQ(pipe(held), 0);
-        const pid_t holder = fork();
-        if (holder == 0) {
-            const int fd = ::open(QFile::encodeName(locked).constData(), O_RDONLY);
-            (void)!write(held[1], fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? "1" : "0", 1);
-            pause();
-            _exit(0);
-        }
-        char c = 0;
-        ASSERT_EQ(read(held[0], &c, 1), 1);
-        ASSERT_EQ(c, '1');
+        const testenv::LockHolder holder(locked);
+        ASSERT_TRUE(holder.held());
         EXPECT_EQ(run("*" + course + "#20"), 0) << "the program ended by itself after its script";
-        kill(holder, SIGKILL);
-        waitpid(holder, nullptr, 0);
-        ::close(held[0]);
-        ::close(held[1]);
     }
     EXPECT_TRUE(messageLines().isEmpty());
 }

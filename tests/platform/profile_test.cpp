@@ -3,6 +3,7 @@
 #include "platform/text/text.h"
 #include "tests/tools/as_owner.h"
 #include "tests/tools/child_processes.h"
+#include "tests/tools/lock_holder.h"
 #include "tests/tools/testenv.h"
 
 #include <QDir>
@@ -276,18 +277,8 @@ TEST_F(ProfileTest, LinksPipesAndDevicesAreNeitherFollowedNorRead)
 TEST_F(ProfileTest, ALockHeldByAnotherProgramGivesUpTheWriteInsteadOfWaitingForIt)
 {
     const QString file = env.writeText("All.txt", "[VemraSoft]\nA=1\n");
-    int held[2];
-    ASSERT_EQ(pipe(held), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-        (void)!write(held[1], fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? "1" : "0", 1);
-        pause();
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(held[0], &c, 1), 1);
-    ASSERT_EQ(c, '1');
+    testenv::LockHolder holder(file);
+    ASSERT_TRUE(holder.held());
     const auto bytes = [&] {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -303,8 +294,7 @@ TEST_F(ProfileTest, ALockHeldByAnotherProgramGivesUpTheWriteInsteadOfWaitingForI
     EXPECT_LT(second * 4, first) << "the next write of the file does not wait again";
     EXPECT_EQ(bytes(), before);
     EXPECT_EQ(plat::readProfileString(file, "VemraSoft", "A", ""), "1");
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    holder.release();
     EXPECT_TRUE(plat::writeProfileString(file, "VemraSoft", "B", "2"));
     plat::forgetProfileFiles();
     EXPECT_EQ(plat::readProfileString(file, "VemraSoft", "B", ""), "2");
