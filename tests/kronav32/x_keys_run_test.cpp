@@ -831,30 +831,8 @@ TEST_F(XKeysRun, TheSearchsHitsOpenTheTextViewerAndThenTheDocumentAndComeBack)
     freshStart(1);
     env.writeFile("course/main.scr", "Find\r\n");
     startProgram(QStringLiteral("Find"));
-    const auto grab = [&] { return testenv::grabScreen(xEnvironment(), xwd); };
     // The hit list at 1280 x 1024: its first two lines' bands, left part.
     constexpr int kListLeft = 85, kListRight = 520, kFirstLine = 272, kSecondLine = 302, kLine = 24;
-    const auto screenWhere = [&](const std::function<bool(const QImage &)> &holds, int ms) {
-        QElapsedTimer t;
-        t.start();
-        QImage shot;
-        do {
-            shot = grab();
-            if (!shot.isNull() && holds(shot))
-                return shot;
-            QThread::msleep(100);
-        } while (t.elapsed() < ms);
-        return QImage();
-    };
-    const auto traceReaches = [&](const QString &line, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (!m_trace.contains(line) && t.elapsed() < ms && m_program.state() == QProcess::Running) {
-            m_program.waitForReadyRead(100);
-            m_trace += QString::fromUtf8(m_program.readAllStandardError());
-        }
-        return m_trace.contains(line);
-    };
     xdotool({"key", "--delay", "100", "Cyrillic_ya", "Cyrillic_er", "Cyrillic_em", "Cyrillic_a", "Cyrillic_er",
              "Cyrillic_ka", "asterisk", "Return"});
     // "ярмарк*": a text item of § 1 first, then documents 2 and 3 of § 1.
