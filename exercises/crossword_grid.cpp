@@ -73,8 +73,24 @@ CrosswordGrid::Input CrosswordGrid::enter(int i, const QString &typed)
     return in;
 }
 
+bool CrosswordGrid::endsWord(int i) const
+{
+    if (i + 1 >= cellCount())
+        return true;
+    for (const CrosswordNumber &n : m_numbers)
+        if (n.FirstCell == i + 1)
+            return true;
+    return false;
+}
+
 int CrosswordGrid::nextFocus(int i) const
 {
+    // A word that ends on a crossing goes on along the word that crosses there, wherever
+    // that one's cells stand in the order.
+    if (endsWord(i))
+        for (int t : twinsOf(i))
+            if (!endsWord(t))
+                return t;
     const CrosswordCell &c = m_cells[static_cast<size_t>(i)];
     for (int j = i + 1; j < cellCount(); ++j) {
         const CrosswordCell &o = m_cells[static_cast<size_t>(j)];

@@ -64,10 +64,13 @@ public:
     // into cell i and its twins and chooses the next focus.
     Input enter(int i, const QString &typed);
 
-    // The cell the focus goes to after cell i got a letter: the next cell in order that
-    // touches cell i in its row or column (less than one and a half cells away), or else
-    // the next empty one; failing both, the first empty cell up to i; -1: it stays.
+    // The cell the focus goes to after cell i got a letter: where cell i ends its word on
+    // a crossing, the twin whose word goes on; else the next cell in order that touches
+    // cell i in its row or column (less than one and a half cells away), or else the next
+    // empty one; failing both, the first empty cell up to i; -1: it stays.
     int nextFocus(int i) const;
+    // Cell i is the last of its word.
+    bool endsWord(int i) const;
 
     // Every cell holds its letter. A wanted "Ё" is met by "Е", the only letter the input
     // can give for it.

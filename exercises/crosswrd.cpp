@@ -19,6 +19,7 @@
 #include "shell/layout.h"
 #include "shell/state.h"
 
+#include <algorithm>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -292,6 +293,8 @@ void CrossWrdForm::giveFocus(int i)
 
 void CrossWrdForm::W_GotFocus(int i)
 {
+    if (i != m_movedOnto)
+        m_movedOnto = -1;
     CurrentCell = i;
     W[i]->ZOrder(0);
     if (!W[i]->Text().isEmpty())
@@ -313,8 +316,28 @@ void CrossWrdForm::W_Change(int i)
     for (int j : Grid.twinsOf(i))
         W[j]->setText(in.text);
     m_writing = false;
-    if (in.focus >= 0)
-        giveFocus(in.focus);
+    if (in.focus < 0)
+        return;
+    const std::vector<int> twins = Grid.twinsOf(i);
+    giveFocus(in.focus);
+    m_movedOnto = std::find(twins.begin(), twins.end(), in.focus) != twins.end() ? in.focus : -1;
+}
+
+int CrossWrdForm::cellTaking(int i, const QString &typed)
+{
+    // The focus stands on the twin of the square just filled, so the pupil may go on along
+    // either word: the same letter again goes on along the twin's word (the eventFilter),
+    // another letter is the next one of that word, and the square keeps its letter.
+    if (i != m_movedOnto)
+        return i;
+    const QString letter = CrosswordGrid::normalised(typed);
+    if (!CrosswordGrid::acceptable(letter) || letter == W[i]->Text())
+        return i;
+    const int next = Grid.nextFocus(i);
+    if (next < 0)
+        return i;
+    giveFocus(next);
+    return next;
 }
 
 void CrossWrdForm::W_KeyDown(int i, int &keyCode, int)
@@ -331,7 +354,7 @@ void CrossWrdForm::Abc_Click()
 {
     const QString letter = Abc->Text();
     if (!letter.isEmpty() && CurrentCell >= 0 && CurrentCell < kMaxCrosswordCells)
-        W[CurrentCell]->setText(letter);
+        W[cellTaking(CurrentCell, letter)]->setText(letter);
 }
 
 void CrossWrdForm::invis_Click()
@@ -392,6 +415,10 @@ bool CrossWrdForm::eventFilter(QObject *watched, QEvent *event)
                 const auto *key = static_cast<QKeyEvent *>(event);
                 if (key->text().isEmpty() || !key->text().at(0).isPrint() || W[i]->Text().isEmpty())
                     break;
+                if (const int taking = cellTaking(i, key->text()); taking != i) {
+                    W[taking]->setText(key->text());
+                    return true;
+                }
                 if (CrosswordGrid::normalised(key->text()) == W[i]->Text()) {
                     // The letter the cell already shows changes no text, yet the pupil
                     // goes on along the word (a word ending on a crossing hands the

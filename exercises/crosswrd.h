@@ -57,7 +57,12 @@ private:
     void placeWordControls(int firstCell, int number);
     void giveFocus(int i);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The cell a letter typed or chosen on cell i goes to (the focus then goes there).
+    int cellTaking(int i, const QString &typed);
     bool m_writing = false; // the window itself writes a cell's text
+    // The twin on a crossing the focus moved on to from the cell just filled, while it
+    // keeps the focus; -1 otherwise.
+    int m_movedOnto = -1;
 };
 
 // The crossword window while it is loaded, else nullptr.

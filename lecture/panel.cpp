@@ -15,11 +15,25 @@
 
 #include <cmath>
 
+namespace {
+
+// An open slider closes with its value taken, however the panel goes: left, stopped (the
+// Esc key too), or a panel that comes up for a new pause, say in the next paragraph
+// started from this pause, never keeps the last pause's slider over its buttons.
+void closeSlider(FR_MenuForm &menu)
+{
+    if (menu.Cursor1->Visible())
+        menu.Cursor1_Save();
+}
+
+} // namespace
+
 void ShowControlPanel()
 {
     FR_MenuForm &menu = FR_Menu();
     EngineState &e = engine();
     const PlayerStyle &style = playerStyle();
+    closeSlider(menu);
     menu.setEnabled(true);
     menu.setTop(plat::Screen::Height() - menu.Height());
     menu.setWidth(plat::Screen::Width());
@@ -48,8 +62,7 @@ void HideMenu()
 {
     FR_MenuForm &menu = FR_Menu();
     stage().SetLabelsRunState(true);
-    if (menu.Cursor1->Visible())
-        menu.Cursor1_Save();
+    closeSlider(menu);
     HideHelp();
     if (plat::Form *legend = lectureNeighbours().legendWindow; legend && legend->Visible())
         legend->Hide();
@@ -67,6 +80,7 @@ void StopLecture()
 {
     FR_MenuForm &menu = FR_Menu();
     plat::Screen::setMousePointer(11);
+    closeSlider(menu);
     menu.Hide();
     engine().level().LectureLength = 0;
     plat::DoEvents();

@@ -52,9 +52,11 @@ qsizetype findIn(const char16_t *t, qsizetype n, const QString &word, qsizetype 
 
 // FindWord on a folded text with folded words: one matcher for both character widths.
 // `possible` false marks a word that cannot occur at all.
+// `base` gets where the text that the position counts in begins (in phrase mode the window
+// of the last word).
 template <class Ch, class Word>
 int16_t matchFolded(const Ch *text, qsizetype n, const std::vector<Word> &words, const std::vector<bool> &prefix,
-                    const std::vector<bool> *possible, SearchMode mode, qsizetype window)
+                    const std::vector<bool> *possible, SearchMode mode, qsizetype window, qsizetype &base)
 {
     const Ch *t = text;
     qsizetype tn = n;
@@ -88,14 +90,86 @@ int16_t matchFolded(const Ch *text, qsizetype n, const std::vector<Word> &words,
                 continue;
             return 0;
         }
-        if (mode == SearchMode::AnyWord || i + 1 == count)
+        if (mode == SearchMode::AnyWord || i + 1 == count) {
+            base = t - text;
             return static_cast<int16_t>(std::min<qsizetype>(pos + 1, 32767));
+        }
         if (mode == SearchMode::Phrase) {
             t += pos + 1;
             tn = std::min(tn - pos - 1, window);
         }
     }
     return 0;
+}
+
+template <class Ch>
+bool opensAt(const Ch *t, qsizetype n, qsizetype i, const char *what)
+{
+    for (qsizetype k = 0; what[k]; ++k)
+        if (i + k >= n || t[i + k] != static_cast<Ch>(what[k]))
+            return false;
+    return true;
+}
+
+// The words a pupil reads: link markup "<aL command>caption</a>" leaves its caption, so a
+// word that begins or ends a link's caption stands at a word boundary and the command is
+// never matched. The markup goes as the markup stripper takes it away (the first ">" ends
+// a tag, a tag's "</a>" is the first one after it, an "<a" without ">" ends the taking).
+// `from` gets, for every character kept, its place in the text.
+template <class Ch>
+bool withoutMarkup(const Ch *text, qsizetype n, std::vector<Ch> &kept, std::vector<qsizetype> &from)
+{
+    qsizetype i = 0;
+    while (i + 1 < n && !(text[i] == Ch('<') && text[i + 1] == Ch('a')))
+        ++i;
+    if (i + 1 >= n)
+        return false; // no markup: the text is read as it stands
+    kept.clear();
+    from.clear();
+    int pending = 0; // tags whose "</a>" is still to come
+    bool opening = true;
+    for (i = 0; i < n;) {
+        if (opening && opensAt(text, n, i, "<a")) {
+            qsizetype gt = i + 2;
+            while (gt < n && text[gt] != Ch('>'))
+                ++gt;
+            if (gt < n) {
+                ++pending;
+                i = gt + 1;
+                continue;
+            }
+            opening = false;
+        }
+        if (pending > 0 && opensAt(text, n, i, "</a>")) {
+            --pending;
+            i += 4;
+            continue;
+        }
+        kept.push_back(text[i]);
+        from.push_back(i);
+        ++i;
+    }
+    return true;
+}
+
+// matchFolded on the words a pupil reads; the position counts in the text as given.
+template <class Ch, class Word>
+int16_t matchShown(const Ch *text, qsizetype n, const std::vector<Word> &words, const std::vector<bool> &prefix,
+                   const std::vector<bool> *possible, SearchMode mode, qsizetype window)
+{
+    qsizetype base = 0;
+    thread_local std::vector<Ch> kept;
+    thread_local std::vector<qsizetype> from;
+    if (!withoutMarkup(text, n, kept, from))
+        return matchFolded(text, n, words, prefix, possible, mode, window, base);
+    const int16_t pos = matchFolded(kept.data(), static_cast<qsizetype>(kept.size()), words, prefix, possible, mode,
+                                    window, base);
+    if (pos <= 0 || pos == 32767)
+        return pos;
+    // An empty word matched at the window's end stands where the text goes on.
+    const auto place = [&](qsizetype k) { return k < static_cast<qsizetype>(from.size()) ? from[k] : n; };
+    const qsizetype start = mode == SearchMode::Phrase ? place(base) : 0;
+    return static_cast<int16_t>(std::min<qsizetype>(place(base + pos - 1) - start + 1, 32767));
 }
 
 // The byte each Windows-1251 byte folds to: its lower case where the code page has one.
@@ -200,8 +274,8 @@ int16_t FindWord(const QString &text, const SearchQuery &query)
     for (int i = 0; i < count; ++i)
         words.push_back(plat::lowerCase(query.SearchWords[i]));
     const QString folded = plat::lowerCase(text);
-    return matchFolded(reinterpret_cast<const char16_t *>(folded.constData()), folded.size(), words,
-                       query.SearchWordIsPrefix, nullptr, query.Mode, query.PhraseWindow);
+    return matchShown(reinterpret_cast<const char16_t *>(folded.constData()), folded.size(), words,
+                      query.SearchWordIsPrefix, nullptr, query.Mode, query.PhraseWindow);
 }
 
 QString DashToUnderscore(const QString &text)
@@ -256,7 +330,7 @@ int16_t Cp1251WordMatcher::find(const char *folded, qsizetype size) const
 {
     if (m_words.empty())
         return 0;
-    return matchFolded(folded, size, m_words, m_prefix, &m_possible, m_mode, m_window);
+    return matchShown(folded, size, m_words, m_prefix, &m_possible, m_mode, m_window);
 }
 
 qsizetype Cp1251WordMatcher::findKey(const Key &key, const char *raw, qsizetype n, qsizetype from)

@@ -6,7 +6,10 @@
 // A word counts where it follows the start of the line or one of  ( . " - ,  and, unless
 // it is a prefix word (typed with a final "*"), where it is followed by the end of the
 // line or one of  , . ? ! ; ) " -  or a blank (the two sets differ on purpose).
-// Comparison ignores case as the code page has it (Cyrillic, Ё/ё included).
+// Comparison ignores case as the code page has it (Cyrillic, Ё/ё included). A line is read
+// as the pupil sees it: link markup leaves its caption, so a word that begins or ends a
+// link's caption counts, and a link's command is never matched; positions still count in
+// the line as written.
 //
 // The query, its mode and the phrase window are kept together in SearchQuery, stored
 // when a search starts: the viewer and every later line of the search read that state,

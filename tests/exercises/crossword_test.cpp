@@ -330,6 +330,40 @@ TEST_F(Crossword, TheFocusRunsAlongTheWordAndStaysAfterTheLastCellWhenAllAreFill
     EXPECT_EQ(lineOf(f, 2)->selectedText(), QStringLiteral("М")); // the next key replaces it
 }
 
+// A word typed from a crossing square: the square takes the word's first letter, and the
+// rest runs on along the crossing word, even where that word's cells come later in the
+// order than another word's (here ЛЕС stands between ДОМ and МИР).
+TEST_F(Crossword, AWordTypedFromACrossingSquareKeepsItsFirstLetterThere)
+{
+    const QStringList houseForestPeace = {"[DEFAULT]", "TEXTFONTSIZE=10", "RECTHORIZ=3600,900,5400,2000",
+                                          "RECTVERT=3600,3300,5400,2000", "[CROSSWRD1]", "OFFSX=2", "[HORIZ]",
+                                          "1;2;ДОМ;жильё", "1;6;ЛЕС;деревья", "[VERT]", "3;2;МИР;покой"};
+    struct Typing {
+        const char *name;
+        const char *keys;   // typed from the first cell, then after "|" on where the focus is; with
+                            // nothing before "|" the pupil first puts the focus on the square
+        const char *texts;  // the nine cells: ДОМ, ЛЕС, МИР
+    };
+    for (const Typing &c : {Typing{"the first word, then the crossing one", "дом|мир", "ДОММИР"},
+                            Typing{"the first word, then the rest of the crossing one", "дом|ир", "ДОММИР"},
+                            Typing{"the crossing word from the square", "|мир", "..ММИР"}}) {
+        CrossWrdForm &f = open(houseForestPeace);
+        const QStringList parts = QString::fromUtf8(c.keys).split(u'|');
+        type(f, parts[0]);
+        if (parts[0].isEmpty()) { // the square shows the horizontal word's cell on top
+            f.W[2]->SetFocus();
+            f.W_GotFocus(2);
+        }
+        type(f, parts[1]);
+        QString shown;
+        for (const int i : {0, 1, 2, 6, 7, 8})
+            shown += f.W[i]->Text().isEmpty() ? QStringLiteral(".") : f.W[i]->Text();
+        EXPECT_EQ(shown, QString::fromUtf8(c.texts)) << c.name;
+        EXPECT_EQ(f.W[3]->Text() + f.W[4]->Text() + f.W[5]->Text(), QString()) << c.name << ": ЛЕС stays empty";
+        plat::Form::Unload(&f);
+    }
+}
+
 TEST_F(Crossword, TheAlphabetWritesIntoTheCellThatHadTheFocus)
 {
     shell().MouseOnly = 1;

@@ -229,4 +229,24 @@ TEST_F(FullTextSearch, TheDemoCourseHasHitsOfEveryKind)
     }
 }
 
+// A word that begins a link's caption is found where the pupil reads it: in the documents,
+// in a person's text and in the glossary's texts, besides the glossary's own term.
+TEST_F(FullTextSearch, AWordThatBeginsALinksCaptionIsFoundInEveryText)
+{
+    shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    const auto listed = [&](const char *kind) {
+        return std::count_if(hits.Lines.begin(), hits.Lines.end(),
+                             [&](const QString &l) { return l.contains(QString::fromUtf8(kind)); });
+    };
+    search("боярами");
+    EXPECT_EQ(hits.Lines, QStringList{QStringLiteral("§1 Документ 2: Грамота о ярмарке")}) << hits.Lines.join(u'|').toStdString();
+    search("вече");
+    const std::string all = hits.Lines.join(u'|').toStdString();
+    EXPECT_EQ(listed("Документ 1:"), 1) << all;
+    EXPECT_EQ(listed("Документ 2:"), 1) << all;
+    EXPECT_EQ(listed("Персоналия: Ратибор Старый"), 1) << all;
+    EXPECT_EQ(listed("Термин: Вече"), 1) << all;
+    EXPECT_EQ(listed("Термин: Посадник"), 1) << all; // "<a1Therm Вече+Вече>вече</a>" in its text
+}
+
 } // namespace

@@ -120,6 +120,28 @@ TEST(FindWord, APrefixWordMatchesLongerWordsButNeedsItsStart)
     });
 }
 
+// A link reads as its caption: a word that begins or ends the caption stands at a word
+// boundary, the link's command is never matched, and the position counts in the line as
+// written (markup and all).
+TEST(FindWord, ALinksCaptionIsReadAsThePupilSeesIt)
+{
+    run(SearchMode::AllWords, {
+        {"вече", "люди на <a1Therm Вече+Посадник : Therm>вече</a> и решили", 40},
+        {"боярами", "с <a2Therm Боярин+Посадник : Therm>боярами</a> и со всем", 36},
+        {"ярмарк*", "Сравните с <a1Doc \\P1\\Doc.txt, 2; : Doc>грамотой о ярмарке</a> (откроется", 52},
+        {"вечем", "отчёт держать перед <a1 X>вечем</a>.", 27},
+        {"Мирон", "купцу <a1Pers Мирон Кузнецов : Pers>Мирону Кузнецову</a>.", 0}, // only in the command
+        {"Pers", "<a1Pers Мирон : Pers>Мирону</a>", 0},
+        {"вече", "пере<a1 X>вече</a>", 0},       // glued to the word before it
+        {"вече", "<a1 X>вече</a>ми", 0},         // and to the one after it
+        {"вече", "<a1 X без конца вече", 17},    // no ">": no link, the text as it stands
+        {"вече", "<a1 X>вече", 7},               // no "</a>": the caption runs to the end
+    });
+    run(SearchMode::Phrase, {
+        {"народное собрание", "на <a1 X>народное</a> собрание", 13},
+    });
+}
+
 TEST(FindWord, AllWordsNeedsEveryWordAnywhere)
 {
     run(SearchMode::AllWords, {

@@ -11,14 +11,14 @@ namespace {
 
 class SeekRunTest : public testenv::Test {
 protected:
-    // Runs \Main, which calls the paragraph \P1\P1 (the lines given) and then shows
-    // \after.pic and waits two seconds. Narration \P1\n.wav lasts narrationMs; the clip
-    // \P1\c.avi lasts clipMs. Each action is an "at" line of the runner.
+    // Runs \Main (`main`), which by default calls the paragraph \P1\P1 (the lines given)
+    // and then shows \after.pic and waits two seconds. Narration \P1\n.wav lasts
+    // narrationMs; the clip \P1\c.avi lasts clipMs. Each action is an "at" line of the runner.
     runner::RunResult run(const QStringList &paragraph, const QStringList &actions, qint64 narrationMs = 60000,
-                          qint64 clipMs = 40000)
+                          qint64 clipMs = 40000,
+                          const QString &main = QStringLiteral("Call \\P1\\P1\r\nPic9 \\after.pic\r\nPause 2\r\n"))
     {
-        env.writeText(QStringLiteral("course/Main.SCR"),
-                      QStringLiteral("Call \\P1\\P1\r\nPic9 \\after.pic\r\nPause 2\r\n"));
+        env.writeText(QStringLiteral("course/Main.SCR"), main);
         env.writeText(QStringLiteral("course/P1/P1.SCR"), paragraph.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         env.writeFile(QStringLiteral("course/P1/n.wav"), "RIFF");
         env.writeFile(QStringLiteral("course/P1/c.avi"), "RIFF");
@@ -92,6 +92,28 @@ TEST_F(SeekRunTest, VolumeClosedByItsButtonIsAppliedStoredAndShown)
     EXPECT_TRUE(has(QStringLiteral("probe Volume=49151.25"))) << log();
     EXPECT_TRUE(has(QStringLiteral("probe Common:VOLUME=75"))) << log();
     EXPECT_TRUE(has(QStringLiteral("probe Caption:FR_Menu.Comm(10)=75%"))) << log();
+}
+
+// The volume slider opened in one paragraph's pause and left with Esc (the paragraph
+// stops) is closed with its value taken: the next paragraph's pause shows the panel's
+// reference buttons, not the old slider under them.
+TEST_F(SeekRunTest, AVolumeSliderLeftWithEscIsClosedWhenTheNextParagraphPauses)
+{
+    const QStringList pausing = {QStringLiteral("Wav \\P1\\n.wav"), QStringLiteral("Wait 1"), QStringLiteral("Pause"),
+                                 QStringLiteral("Wait 19")};
+    env.writeText(QStringLiteral("course/P1/P2.SCR"), pausing.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    run(pausing, {QStringLiteral("3000 click FR_Menu.Comm(10)"), QStringLiteral("3500 value FR_Menu.Cursor1 75"),
+                  QStringLiteral("3600 probe Visible:FR_Menu.Cursor1"), QStringLiteral("4000 key 27"),
+                  QStringLiteral("8000 probe MenuTag"), QStringLiteral("8000 probe Visible:FR_Menu.Cursor1"),
+                  QStringLiteral("8000 probe Visible:FR_Menu.Comm(3)"), QStringLiteral("8000 probe Common:VOLUME"),
+                  QStringLiteral("9000 click FR_Menu.Comm(2)")},
+        60000, 40000, QStringLiteral("Call \\P1\\P1\r\nCall \\P1\\P2\r\n"));
+    EXPECT_EQ(last.exitCode, 0) << log();
+    EXPECT_TRUE(has(QStringLiteral("probe Visible:FR_Menu.Cursor1=1"))) << log(); // it was open in the first pause
+    EXPECT_TRUE(has(QStringLiteral("probe MenuTag=-1"))) << log();                 // the second pause waits
+    EXPECT_TRUE(has(QStringLiteral("probe Visible:FR_Menu.Cursor1=0"))) << log();
+    EXPECT_TRUE(has(QStringLiteral("probe Visible:FR_Menu.Comm(3)=1"))) << log();
+    EXPECT_TRUE(has(QStringLiteral("probe Common:VOLUME=75"))) << log();
 }
 
 TEST_F(SeekRunTest, TheTimeSliderInsideTheClipOnScreenShowsTheClipThere)

@@ -18,6 +18,7 @@
 //     ClipVisible, LectureLength(<level>), LevelClipIndex(<level>), Common:<key>,
 //     Caption:<Form>.<Control>(<index>) (a button's or label's caption, a window's title),
 //     Text:<Form>.<Control>(<index>) (a text box's text, its line ends shown as \r and \n)
+//     Visible:<Form>.<Control>(<index>) (1 while the control is not hidden itself, 0 else)
 
 #include "tests/tools/runner/actions.h"
 #include "tests/tools/runner/recorders.h"
@@ -77,6 +78,13 @@ bool probeValue(const QString &name, QString &value)
             return false;
         value = box->Text();
         value.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        return true;
+    }
+    if (name.startsWith(QLatin1String("Visible:"))) {
+        const QWidget *w = runner::findWidget(name.mid(8));
+        if (!w)
+            return false;
+        value = QString::number(w->isHidden() ? 0 : 1);
         return true;
     }
     if (name.startsWith(QLatin1String("Caption:"))) {
