@@ -365,8 +365,6 @@ void FR_MenuForm::commClick(int index)
         restore = false;
         break;
     case 2:
-        if (Cursor1->Visible())
-            Cursor1_Save();
         StopLecture();
         restore = false;
         break;
@@ -400,7 +398,7 @@ void FR_MenuForm::commClick(int index)
         GoKonspekt();
         break;
     case 9:
-        Hide();
+        // The panel stays, disabled, under the search as under every reference window.
         reference().ShowFind();
         engine().SuppressInteractive = -1;
         ShowControlPanel();

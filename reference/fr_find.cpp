@@ -6,7 +6,6 @@
 
 #include "services/journal_services.h"
 #include "lecture/choice.h"
-#include "lecture/fr_menu.h"
 #include "reference/linked_text.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/messages.h"
@@ -314,7 +313,8 @@ void FR_FindForm::LGoto_Click()
         plat::Screen::setMousePointer(0);
         return;
     }
-    FR_Menu().setVisible(false);
+    // The control panel stays as the search found it (disabled under it, when the search
+    // came from the panel), as under the window the hit opens.
     setVisible(false);
     // The stored command runs as its commands, never split inside the course's text.
     for (const QString &command : HitCommandParts(hits.HitCommands[i]))

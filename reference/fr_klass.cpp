@@ -139,6 +139,9 @@ FR_KlassForm::FR_KlassForm() : plat::Form(plat::Form::Hosted)
     Help->setProp(FxProp::TextColor, 0);
     Help->setProp(FxProp::Alignment, 6);
     Help->setProp(FxProp::Border1Width, 1);
+    // The pointer over the tip is over what lies under it: a tip that stands beside its
+    // zone goes when the pointer, leaving the zone, comes onto it.
+    Help->widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     TimerHelp = new plat::Timer(this);
     TimerHelp->setInterval(1000);
@@ -227,8 +230,12 @@ void FR_KlassForm::Zone_MouseMove(plat::Image &zone)
     if (!z)
         return;
     const QString text = tipText(*z, zone);
-    if (text.isEmpty() || Help->Caption() == text)
-        return; // no tip, or this one is already pending or shown: the delay is not restarted
+    if (text.isEmpty()) {
+        ImagePhon_MouseMove(); // a zone without a tip is left as the background is
+        return;
+    }
+    if (Help->Caption() == text)
+        return; // this one is already pending or shown: the delay is not restarted
     if (z->tipKind == Tip::Prize) {
         // Not hidden first; centred by the width the previous tip was given.
         Help->setCaption(text);

@@ -3,6 +3,7 @@
 #include "platform/forms/screen.h"
 #include "platform/fx/fxpicture.h"
 #include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
 #include "reference/fr_pic.h"
 #include "lecture/fr_exit.h"
 #include "shell/folders.h"
@@ -40,9 +41,13 @@ void ShowPictureEnlarged(const QString &file)
     plat::DoEvents();
     target.setSizeMode(kScaledToControl);
 
-    // Shrunk to fit the screen, never enlarged.
-    const double w = target.naturalWidth();
-    const double h = target.naturalHeight();
+    // A plain picture is drawn for the design screen: enlarged, it shows at least at the
+    // size the scaled lecture screen gave it (as its large variant would), then shrunk to
+    // fit the screen, never enlarged further.
+    const bool large = stageState().PictureVariant == 1 && plat::upperCase(file).contains(QStringLiteral("\\X4\\"));
+    const double grow = large ? 1 : std::max<int>(shell().ScaleFactor, 1);
+    const double w = grow * target.naturalWidth();
+    const double h = grow * target.naturalHeight();
     double f = 1;
     if (sh < h)
         f = sh / h;

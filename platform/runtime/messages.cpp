@@ -1,4 +1,5 @@
 #include "platform/runtime/messages.h"
+#include "platform/runtime/translations.h"
 
 #include <QApplication>
 #include <QFile>
@@ -106,9 +107,11 @@ public:
     {
         const QString start =
             request.fileName.isEmpty() ? request.folder : request.folder + u'/' + request.fileName;
-        return request.save
-                   ? QFileDialog::getSaveFileName(nullptr, request.title, start, qtFilter(request.filter))
-                   : QFileDialog::getOpenFileName(nullptr, request.title, start, qtFilter(request.filter));
+        QFileDialog dialog(nullptr, request.title, start, qtFilter(request.filter));
+        showRussianDates(dialog);
+        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     }
 
     QString inputBox(const QString &prompt, const QString &title, const QString &initial) override

@@ -21,6 +21,7 @@
 #include <QImage>
 
 #include <functional>
+#include <iostream>
 #include <unistd.h>
 
 namespace {
@@ -856,4 +857,81 @@ TEST_F(XKeysRun, TheSearchsHitsOpenTheTextViewerAndThenTheDocumentAndComeBack)
     xdotool({"key", "Escape"});
     EXPECT_FALSE(screenWhere(listShown, 30000).isNull())
         << "Esc on the document did not bring the hit list back";
+}
+
+// "Карты" in the demo's classroom: the map stands on a screen of its own (not over the
+// classroom with its zones' captions around it), with its caption under it at once, and a
+// click on it shows it enlarged at the size of its large variant (twice its design size),
+// not at its design size: bigger than half the screen's width.
+TEST_F(XKeysRun, TheMapsZoneShowsTheMapWithItsCaptionAndEnlargesIt)
+{
+    const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+    if (xwd.isEmpty())
+        GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
+    freshStart(1);
+    startProgram(QStringLiteral("Klass"), true);
+    settledScreen(); // the classroom's entrance transition
+    // The maps zone, design twips 600,5280 1452 x 1452, at scale 2.
+    xdotool({"mousemove", "176", "800", "click", "1"});
+    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Select \"Назад\""), 30000)) << m_trace.toStdString();
+    const auto mapColour = [](QColor c) { return c.red() > 190 && c.green() > 170 && c.blue() > 120 && c.blue() < 190; };
+    // The map (560 x 400 design pixels at 40,40) spans about 80..1200 on the row 300.
+    const QImage map = screenWhere([&](const QImage &s) {
+        const auto [first, last] = columnsOfColour(s, 300, mapColour);
+        return first >= 0 && last - first > 1000;
+    });
+    grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_maps_map.png"));
+    ASSERT_FALSE(map.isNull()) << "the map did not come";
+    const QImage shown = settledScreen();
+    // Above the map (its top at row 80) no classroom: its own ground.
+    int dark = 0;
+    for (int x = 0; x < kScreenWidth; ++x)
+        dark += qGray(shown.pixel(x, 40)) < 40;
+    EXPECT_GT(dark, kScreenWidth * 9 / 10) << "the classroom shows around the map";
+    // The caption: light letters under the map (its bottom at row 884), left of "Назад".
+    int letters = 0;
+    for (int y = 888; y < 958; ++y)
+        for (int x = 100; x < 940; ++x)
+            letters += qGray(shown.pixel(x, y)) > 200;
+    EXPECT_GT(letters, 300) << "no caption under the map";
+    xdotool({"mousemove", "640", "300", "click", "1"});
+    // The viewer's black where the lecture screen showed the map's upper part.
+    const QImage enlarged = screenWhere([&](const QImage &s) { return qGray(s.pixel(640, 90)) < 40; });
+    grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_maps_enlarged.png"));
+    ASSERT_FALSE(enlarged.isNull()) << "the map was not shown enlarged";
+    const QImage whole = settledScreen();
+    const auto [first, last] = columnsOfColour(whole, kScreenHeight / 2, mapColour);
+    EXPECT_GT(last - first, kScreenWidth * 3 / 4) << "the enlarged map is narrower than on the lecture screen";
+}
+
+// The classroom's tip over the prize zone ("Приз пока не заработан") goes as soon as the
+// pointer leaves the zone: onto the background, onto a zone without a tip (the unarmed
+// guide character), or onto the tip itself where it stands beside the zone.
+TEST_F(XKeysRun, ThePrizesTipGoesWhenThePointerLeavesTheZone)
+{
+    const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+    if (xwd.isEmpty())
+        GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
+    freshStart(1);
+    startProgram(QStringLiteral("Klass"), true);
+    const QImage classroom = settledScreen();
+    // At scale 2 the prize zone spans 256..338 x 432..626; its tip stands over its top,
+    // wider than the zone.
+    const struct {
+        const char *name;
+        const char *x, *y;
+    } aways[] = {{"the background", "500", "550"}, {"the guide character without a tip", "600", "63"},
+                 {"the tip beside the zone", "400", "430"}};
+    for (const auto &away : aways) {
+        xdotool({"mousemove", "297", "529"});
+        const QImage tip = screenWhere([&](const QImage &s) { return changedPixels(classroom, s) > 1000; }, 30000);
+        ASSERT_FALSE(tip.isNull()) << "no tip over the prize zone";
+        xdotool({"mousemove", away.x, away.y});
+        const QImage gone = screenWhere([&](const QImage &s) { return changedPixels(classroom, s) < 50; }, 10000);
+        if (gone.isNull())
+            grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_prize_tip_stays.png"));
+        EXPECT_FALSE(gone.isNull()) << "the tip stays with the pointer on " << away.name;
+    }
 }

@@ -8,8 +8,12 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QPushButton>
 #include <QFile>
 #include <cstdio>
@@ -183,6 +187,32 @@ TEST(QtTranslations, QtsFileDialogSpeaksRussianOnceTheProgramHasLoadedThem)
     const QLabel *lookIn = dialog.findChild<QLabel *>(QStringLiteral("lookInLabel"));
     ASSERT_NE(lookIn, nullptr);
     EXPECT_NE(lookIn->text(), QStringLiteral("Look in:"));
+}
+
+// Its file list names a folder's type and the dates in Russian too, on a system whose
+// locale names no language (as a test machine's or a bare X session's).
+TEST(QtTranslations, QtsFileDialogListsFoldersAndDatesInRussian)
+{
+    ASSERT_TRUE(plat::loadQtTranslations()) << "qt6-translations-l10n (scripts/install-deps.sh) is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Работы")));
+    QFileDialog dialog(nullptr, QString(), dir.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    plat::showRussianDates(dialog);
+    const auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel *model = view->model();
+    const QModelIndex root = view->rootIndex();
+    QElapsedTimer t;
+    t.start();
+    while (model->rowCount(root) < 1 && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(model->rowCount(root), 1);
+    EXPECT_EQ(model->index(0, 0, root).data().toString(), QStringLiteral("Работы"));
+    EXPECT_EQ(model->index(0, 2, root).data().toString(), QStringLiteral("Папка"));
+    const QString date = model->index(0, 3, root).data().toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$")).match(date).hasMatch())
+        << date.toStdString();
 }
 
 } // namespace

@@ -343,13 +343,17 @@ TEST_F(FindWindow, GoingToOtherHitsRunsTheirCommandAndCourseTextAddsNoCommand)
     // A script that must never run: the term's text names it after " : ".
     env.writeText(QStringLiteral("course/ini/x.SCR"), QStringLiteral("Pers Вызван\r\nPers\r\n"));
     push([&](FR_FindForm &f) {
+        // Opened from the lecture's panel, which stays under it, disabled.
+        FR_Menu().setEnabled(false);
+        FR_Menu().Show();
         search(f, QStringLiteral("Владимир"));
         for (int row : {2, 6, 8, 12}) {
             clickItem(f.List1, row);
             click(f.LGoto);
             EXPECT_TRUE(f.isVisible());
         }
-        EXPECT_FALSE(FR_Menu().isVisible()) << "the control panel stays hidden";
+        EXPECT_TRUE(FR_Menu().isVisible()) << "the control panel stays, as under every reference window";
+        EXPECT_FALSE(FR_Menu().isEnabled());
     });
     runWindow();
     EXPECT_EQ(library.opened, (QStringList{"Doc|\\P1\\Doc.txt,1;", "Pers|Владимир Святославич", "Hron|988 *Крещение~~988 *Крещение",

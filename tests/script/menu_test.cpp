@@ -248,6 +248,36 @@ TEST_F(MenuTest, ReferenceButtonsOpenTheirWindowsAndComeBack)
     EXPECT_EQ(calls().first(), QStringLiteral("WriteProtocol(Просмотр документа)"));
 }
 
+// While a reference window opened from the panel is up, the search among them, the panel
+// stays on screen, disabled; afterwards it is enabled again.
+TEST_F(MenuTest, ThePanelStaysDisabledUnderEveryReferenceWindowItOpens)
+{
+    struct PanelWatch : scripttest::RecordingReference {
+        QStringList seen;
+        void note(const char *window)
+        {
+            seen << QString::fromLatin1(window) + (FR_Menu().Visible() ? " shown" : " hidden")
+                        + (FR_Menu().isEnabled() ? " enabled" : " disabled");
+        }
+        void ShowTherm() override { note("Therm"); }
+        void ShowPers() override { note("Pers"); }
+        void ShowHron() override { note("Hron"); }
+        void ShowDoc() override { note("Doc"); }
+        void ShowFind() override { note("Find"); }
+    } watch;
+    setReferenceServices(&watch);
+    engine().CallLevel = 0;
+    FR_Menu().setCommTag(6, QStringLiteral("doc.txt"));
+    ShowControlPanel();
+    for (int n : {3, 4, 7, 6, 9})
+        click(n);
+    setReferenceServices(&referenceDouble);
+    EXPECT_EQ(watch.seen, (QStringList{"Therm shown disabled", "Pers shown disabled", "Hron shown disabled",
+                                       "Doc shown disabled", "Find shown disabled"}));
+    EXPECT_TRUE(FR_Menu().Visible());
+    EXPECT_TRUE(FR_Menu().isEnabled());
+}
+
 TEST_F(MenuTest, TheNotesButtonOpensTheParagraphsAlbum)
 {
     engine().CallLevel = 0;
