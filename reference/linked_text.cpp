@@ -50,7 +50,6 @@ void PlaceLinkLabels(const LinkedLayout &layout, const plat::FxLabel &text, cons
         }
     }
     const double scrolled = text.propInt(plat::FxProp::TextOffsetY) * plat::Screen::TwipsPerPixelY();
-    const TextMeasure measure = MeasureIn(text.font());
     for (int i = 0; i < std::min(layout.linkCount, labelCount); ++i) {
         plat::FxLabel *l = label(i);
         if (!l)
@@ -58,11 +57,18 @@ void PlaceLinkLabels(const LinkedLayout &layout, const plat::FxLabel &text, cons
         const LaidLink &k = layout.links[static_cast<size_t>(i)];
         l->setTag(k.tag);
         l->setCaption(k.caption);
-        // As wide as the dotted word it covers; never so narrow that the caption with its
-        // blanks would wrap inside the label.
-        const double tppX = plat::Screen::TwipsPerPixelX();
-        const double width = std::max(k.width, std::ceil(measure(k.caption) / tppX) * tppX);
-        l->Move(text.Left() + k.x, text.Top() + k.y + scrolled, width, labelHeight);
+        // As wide as the dotted word it covers, no wider: a full stop or a comma that
+        // follows the link in the text stays in sight beside it. Its caption shows whole
+        // all the same: where the blanks make it wider than the dots did, they are drawn
+        // that much narrower.
+        l->Move(text.Left() + k.x, text.Top() + k.y + scrolled, k.width, labelHeight);
+        QFont font = l->widget()->font();
+        font.setWordSpacing(0);
+        const qsizetype blanks = k.caption.count(u' ');
+        const double over = QFontMetricsF(font).horizontalAdvance(k.caption) - (l->widget()->width() - 0.5);
+        if (blanks > 0 && over > 0)
+            font.setWordSpacing(-over / static_cast<double>(blanks));
+        l->widget()->setFont(font);
     }
 }
 

@@ -226,7 +226,12 @@ TEST_F(DocWindowTest, LinkLabelsLieOverTheirWordsOnTheSpreadThatShowsThem)
              EXPECT_DOUBLE_EQ(first->Top(), w.FXT->Top() + 2 * w.DocLineHeight);
              EXPECT_DOUBLE_EQ(first->Left(), w.FXR->Left() + std::round(MeasureIn(w.FXR->font())(QStringLiteral("См. "))))
                  << "measured in the font the page paints with";
-             EXPECT_EQ(first->font(), w.FXR->font());
+             // The page's font; only the blanks of a caption of several words may be drawn
+             // narrower, so that the label covers no more than the dotted word.
+             QFont labelFont = first->font();
+             labelFont.setWordSpacing(w.FXR->font().wordSpacing());
+             EXPECT_EQ(labelFont, w.FXR->font());
+             EXPECT_LE(first->font().wordSpacing(), 0);
              EXPECT_TRUE(w.FXR->Caption().contains(QStringLiteral("народное.вече")));
              plat::FxLabel *second = w.FXPod(1);
              EXPECT_FALSE(second->Visible());

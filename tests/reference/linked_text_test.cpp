@@ -13,6 +13,7 @@
 #include "platform/print/printer.h"
 #include "shell/state.h"
 
+#include <QFontMetricsF>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -102,6 +103,29 @@ TEST_F(LinkedTextTest, ALinkShowsOnlyWhileWhollyInsideTheTextAndFollowsTheScroll
     EXPECT_EQ(text->propInt(plat::FxProp::TextOffsetY), 0);
     EXPECT_DOUBLE_EQ(links[0]->Top(), text->Top()) << "back where it was laid out";
     EXPECT_TRUE(links[0]->Visible());
+}
+
+// A full stop right after a link of two words stays in sight: the link's label covers its
+// dotted word only, though the caption with its blank is a little wider.
+TEST_F(LinkedTextTest, AFullStopAfterALinkOfTwoWordsStaysInSight)
+{
+    text->setFontBold(true);
+    const LinkedLayout laid = layOut(QStringLiteral("купцу <a1Jorn>Мирону Кузнецову</a>."));
+    ASSERT_EQ(laid.linkCount, 1);
+    ASSERT_TRUE(links[0]->Visible());
+    const double tpp = plat::Screen::TwipsPerPixelX();
+    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Where the text label draws the full stop: after the dotted word, on the link's line.
+    const QFontMetricsF m(text->font());
+    const int from = static_cast<int>((text->Left() / tpp) + m.horizontalAdvance(QStringLiteral("купцу Мирону.Кузнецову")));
+    const int to = static_cast<int>((text->Left() / tpp) + m.horizontalAdvance(QStringLiteral("купцу Мирону.Кузнецову.")) + 1);
+    const int top = static_cast<int>(links[0]->Top() / plat::Screen::TwipsPerPixelY());
+    int ink = 0;
+    for (int y = top; y < top + static_cast<int>(m.height()) + 2; ++y)
+        for (int x = from; x <= to; ++x)
+            ink += qGray(shot.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 0) << "the full stop is hidden under the link's label";
+    EXPECT_LE(links[0]->Left() + links[0]->Width(), text->Left() + (from + 1) * tpp);
 }
 
 TEST_F(LinkedTextTest, AClickedLinkRunsItsTagTakesTheVisitedColourAndRaisesItsWindow)

@@ -103,6 +103,34 @@ TEST_F(WindowReturnRun, TheLectureComesBackAsItWasAfterEveryReferenceWindow)
     }
 }
 
+// The search opened from the paused lecture's panel leaves the panel in sight, disabled,
+// as the glossary does (and every other reference window): the panel's strip, the clock
+// aside, is the same under both.
+TEST_F(WindowReturnRun, TheSearchLeavesThePanelInSightAsTheGlossaryDoes)
+{
+    QImage during[2];
+    const char *buttons[] = {"FR_Menu.Comm(3)", "FR_Menu.Comm(9)"};
+    for (int i = 0; i < 2; ++i) {
+        const QString shot = env.root() + QStringLiteral("/during_%1.png").arg(i);
+        run({QStringLiteral("7000 click ") + QLatin1String(buttons[i]), QStringLiteral("9000 screenshot ") + shot,
+             QStringLiteral("10000 key 27")},
+            env.root() + QStringLiteral("/before.png"), env.root() + QStringLiteral("/after.png"));
+        during[i] = QImage(shot);
+        ASSERT_FALSE(during[i].isNull()) << log();
+    }
+    during[1].save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/window_return_search_panel.png"));
+    // The strip: the screen's lowest rows, left of the clock.
+    const QRect strip(0, kHeight - 24, kWidth * 3 / 4, 24);
+    int lit = 0, differ = 0;
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x) {
+            lit += qGray(during[0].pixel(x, y)) > 40;
+            differ += during[0].pixel(x, y) != during[1].pixel(x, y);
+        }
+    ASSERT_GT(lit, strip.width() * strip.height() / 4) << "no panel under the glossary";
+    EXPECT_EQ(differ, 0) << "the search's panel strip differs from the glossary's";
+}
+
 // "Конспект" in the pause opens the album and the pupil's work in the editor; its
 // "Выход" comes back to the paused lecture with its pictures and captions, not to the
 // background alone.
