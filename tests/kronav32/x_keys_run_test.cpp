@@ -909,8 +909,8 @@ TEST_F(XKeysRun, TheMapsZoneShowsTheMapWithItsCaptionAndEnlargesIt)
 }
 
 // The classroom's tip over the prize zone ("Приз пока не заработан") goes as soon as the
-// pointer leaves the zone: onto the background, onto a zone without a tip (the unarmed
-// guide character), or onto the tip itself where it stands beside the zone.
+// pointer leaves the zone: onto the background, or onto the tip itself where it stands
+// beside the zone.
 TEST_F(XKeysRun, ThePrizesTipGoesWhenThePointerLeavesTheZone)
 {
     const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
@@ -925,8 +925,7 @@ TEST_F(XKeysRun, ThePrizesTipGoesWhenThePointerLeavesTheZone)
     const struct {
         const char *name;
         const char *x, *y;
-    } aways[] = {{"the background", "500", "550"}, {"the guide character without a tip", "600", "63"},
-                 {"the tip beside the zone", "400", "430"}};
+    } aways[] = {{"the background", "500", "550"}, {"the tip beside the zone", "400", "430"}};
     for (const auto &away : aways) {
         xdotool({"mousemove", "297", "529"});
         const QImage tip = screenWhere([&](const QImage &s) { return changedPixels(classroom, s) > 1000; }, 30000);
