@@ -35,9 +35,12 @@ TEST(DemoZonesRun, TheMapsZoneShowsTheMapUntilThePupilGoesBack)
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << all;
-    const qsizetype map =
-        r.find(QStringLiteral("stage ShowPicture(1,\\Maps\\map1.pic,Окрестности города (нажмите на карту),40,40,22,8,,)"));
+    // On a ground of its own (not the classroom's picture), its caption shown at once ("+").
+    const qsizetype ground = r.find(QStringLiteral("stage ShowPicture(0,\\Black.pcx,,,,0,0,,)"));
+    const qsizetype map = r.find(
+        QStringLiteral("stage ShowPicture(1,\\Maps\\map1.pic,+Окрестности города (нажмите на карту),40,40,22,8,,)"), ground);
     const qsizetype back = r.find(QStringLiteral("action click FR_Photo.T(1)"), map);
+    ASSERT_GE(ground, 0) << all;
     ASSERT_GE(map, 0) << all;
     EXPECT_GT(back, map) << all;
     EXPECT_TRUE(QDir(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/Maps")).exists(QStringLiteral("map1.pic")));
