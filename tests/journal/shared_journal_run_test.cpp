@@ -235,7 +235,7 @@ TEST_F(SharedJournalRun, ACommonFileLockedByAnotherProgramNeitherFreezesTheJourn
     EXPECT_EQ(protocol(work, QStringLiteral("first")).count(QStringLiteral("Конец тестирования. Оценка - 5.")), 1) << log;
     const QStringList boxes = run.starting(QStringLiteral("box "));
     ASSERT_EQ(boxes.size(), 1) << log;
-    EXPECT_TRUE(boxes[0].contains(QString::fromUtf16(kRegistrationNotWritten))) << log;
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf16(kPupilDataNotWritten))) << log;
     EXPECT_EQ(rowValue(work, 1), QStringLiteral("first"));
 }
 
