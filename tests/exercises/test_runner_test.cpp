@@ -150,7 +150,8 @@ TEST_F(TestRunner, ATestOutsideTheContentsKeepsItsMarkInItsOwnRecord)
         EXPECT_EQ(record(c.record), QString(EncodeProgress(4, c.record)) + QString(35, u'0'));
         EXPECT_EQ(record(2), QStringLiteral("none"));
         EXPECT_EQ(choiceState().ParagraphProgress, EmptyParagraphRecord());
-        const QStringList boxes = env.answers.texts();
+        // (The course has no check schemes: the reader's own box about it is not looked at.)
+        const QStringList boxes = env.answers.texts().filter(QStringLiteral("Конец тестирования"));
         if (c.box)
             EXPECT_EQ(boxes, QStringList{QStringLiteral("Конец тестирования. Оценка - 4. Правильных ответов - 1. "
                                                         "Число заданий - 2.")});

@@ -392,6 +392,7 @@ TEST_F(JournalWindow, OkWithoutABirthdayOpensTheListThatIsMissing)
         const char *what;
         int day, month;
     } cases[] = {{"no day", -1, 2}, {"no month", 4, -1}, {"neither", -1, -1}};
+    seat(QStringLiteral("keeper"), QStringLiteral("Яков"), 1);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         bool opened = false, stayed = false, otherOpen = true;
@@ -411,12 +412,12 @@ TEST_F(JournalWindow, OkWithoutABirthdayOpensTheListThatIsMissing)
             click(u->Cancel);
         });
         open();
-        click(form->Uchenik[1]);
+        click(form->Uchenik[2]);
         EXPECT_TRUE(opened);
         EXPECT_FALSE(otherOpen);
         EXPECT_TRUE(stayed);
         EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
-        EXPECT_EQ(common(QStringLiteral("U1")), QStringLiteral("<missing>"));
+        EXPECT_EQ(common(QStringLiteral("U2")), QStringLiteral("<missing>"));
     }
 }
 

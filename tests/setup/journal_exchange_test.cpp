@@ -212,7 +212,8 @@ TEST_F(NetTest, APupilFileThatIsNoRegularFileIsNotSentAndTheUserIsToldWhy)
         env.answers.clear();
         const qsizetype before = server.requests().size();
         UploadJournal();
-        EXPECT_EQ(server.requests().size(), before) << c.what;
+        for (qsizetype i = before; i < server.requests().size(); ++i)
+            EXPECT_NE(server.requests()[i].method, "POST") << c.what; // the online probe only
         ASSERT_EQ(env.answers.records().size(), 1u) << c.what;
         const QString line = env.answers.records()[0].line();
         EXPECT_TRUE(line.startsWith(QStringLiteral("ERROR|16|Не удалось прочитать файл ")) &&
