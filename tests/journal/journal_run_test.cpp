@@ -143,8 +143,10 @@ TEST_F(JournalRun, TheExaminationZoneAfterASectionWasEnteredReachesTheExaminatio
                                  QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("120000")};
     const QStringList actions = kRegistration + QStringList{
         "12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword кот", "13100 click FR_Login.cmdOK",
-        // Section 1's menu: "Назад" to the journal, Esc to the classroom, then the guide.
-        "20000 click FR_Photo.T(2)", "24000 key 27", "28000 click FR_Klass.FXTelvo", "36000 shot " + exam,
+        // Section 1's menu: "Назад" to the journal, Esc to the classroom, then the guide
+        // and the pupil's password.
+        "20000 click FR_Photo.T(2)", "24000 key 27", "28000 click FR_Klass.FXTelvo",
+        "29000 type FR_Login.txtPassword кот", "29100 click FR_Login.cmdOK", "36000 shot " + exam,
         "36100 click CheckPara.answ(0)", "36200 click CheckPara.invis", "40000 key 115"};
     last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
                                                env.folder(QStringLiteral("work")), options, actions),
