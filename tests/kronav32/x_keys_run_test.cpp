@@ -478,11 +478,14 @@ TEST_F(XKeysRun, AfterAWrongPasswordTheRightOneTypedAndEnterLogIn)
     WriteCommonValue("U1", "petrov");
     resetShellState();
     startProgram(QStringLiteral("Klass"), true);
-    settledScreen(); // the classroom's entrance transition
+    const QImage classroom = settledScreen(); // the classroom's entrance transition
     xdotool({"mousemove", "808", "816", "click", "1"});
-    settledScreen(); // the journal's entrance
-    if (!xwd.isEmpty())
-        testenv::grabScreen(xEnvironment(), xwd).save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_rows.png"));
+    const QImage journal = settledScreen(); // the journal's entrance
+    if (!journal.isNull()) {
+        journal.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_rows.png"));
+        // The journal's page stands where the classroom was: most of the frame is new.
+        EXPECT_GT(changedBesideTheClock(classroom, journal), 640 * 480) << "the journal did not come over the classroom";
+    }
     // Row 1's cell of section 1: design pixel (336, 122) of the 640 x 480 frame, at scale 2.
     xdotool({"mousemove", "673", QString::number(kFrameTop + 244), "click", "1"});
     ASSERT_TRUE(windowShows(QStringLiteral("Ввод пароля"), 20000)) << "no password box";
