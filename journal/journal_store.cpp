@@ -145,7 +145,7 @@ int fillRows(JournalData &data, bool write)
     PupilFileAccess &files = pupilFiles();
     const auto freeRow = [write](int r) {
         if (write)
-            WriteCommonValue(rowKey(r), QString());
+            JournalWritten(WriteCommonValue(rowKey(r), QString()));
     };
     int named = 0;
     for (int r = 1; r < JournalData::kRows; ++r) {
@@ -281,7 +281,7 @@ bool seat(const ReplacementEntry &entry, int row)
         if (seated.compare(id, Qt::CaseInsensitive) == 0)
             return false;
     }
-    return WriteCommonValue(rowKey(row), id);
+    return JournalWritten(WriteCommonValue(rowKey(row), id));
 }
 
 } // namespace
