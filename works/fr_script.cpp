@@ -107,6 +107,20 @@ QString keptCopyOf(const QString &caption)
     return QString();
 }
 
+// Where the open and save dialogs start: the pupil's own folder, where the pupil's works
+// lie (the notes button's work among them); the work folder for nobody logged in.
+QString worksFolder()
+{
+    const QString work = LocalPath(shell().WorkFolder);
+    const QString pupil = journalState().CurrentUser;
+    if (!pupil.isEmpty()) {
+        const QString own = LocalPath(shell().WorkFolder + QStringLiteral("\\USERS\\") + pupil);
+        if (QDir().mkpath(own))
+            return own;
+    }
+    return work;
+}
+
 } // namespace
 
 MDIFrmForm::MDIFrmForm() : plat::Form(plat::Form::Hosted)
@@ -650,7 +664,7 @@ void FR_ScriptForm::DoubleClickBox(int box)
     if (link.isEmpty())
         return;
     // A pupil's work may only show things on the stage.
-    RunCommandInPhoto(link, LineOrigin::PupilWork);
+    PlayOnTheStage([&link] { RunCommandInPhoto(link, LineOrigin::PupilWork); });
     ClearPictures();
     MDIFrm().ZOrder(0);
     if (QMdiSubWindow *viewer = ViewerWindow(); viewer && !(g_editorWindow && g_editorWindow->isMaximized()))
@@ -714,7 +728,7 @@ bool FR_ScriptForm::saveWorkAs()
     plat::FileDialogRequest request;
     request.save = true;
     request.title = QStringLiteral("Запись работы");
-    request.folder = LocalPath(shell().WorkFolder);
+    request.folder = worksFolder();
     request.filter = QStringLiteral("Работы (*.rft)|*.rft");
     request.fileName = QStringLiteral("*.rft");
     const QString name = plat::FileDialog(request);
@@ -779,22 +793,26 @@ void FR_ScriptForm::File1_Click(int index)
 {
     switch (index) {
     case 0:
-    case 1: {
         if (askSaveChanges())
             return;
         StartEmptyWork();
         works().ShowScript();
-        if (index == 0)
-            return;
+        return;
+    case 1: {
+        // The name first: a cancelled dialog leaves the open work as it was, its unsaved
+        // changes and all, and only another work chosen asks about them.
         plat::FileDialogRequest request;
         request.title = QStringLiteral("Открытие работы");
-        request.folder = LocalPath(shell().WorkFolder);
+        request.folder = worksFolder();
         request.filter = QStringLiteral("Работы (*.rft)|*.rft");
         request.fileName = QStringLiteral("*.rft");
         const QString name = plat::FileDialog(request);
         if (name.isEmpty() || plat::upperCase(name) == QStringLiteral("*.RFT"))
             return;
-        OpenWork(name);
+        if (askSaveChanges())
+            return;
+        works().ShowScript();
+        OpenWork(name); // a work that cannot be read leaves the open one in the editor
         return;
     }
     case 2:
@@ -981,6 +999,18 @@ void ShowWorksFrame()
     frame.setCaption(shell().CourseTitle + QStringLiteral("   ") + name);
     frame.Show();
     frame.ZOrder(0);
+}
+
+void PlayOnTheStage(const std::function<void()> &play)
+{
+    FR_PhotoForm &photo = FR_Photo();
+    const bool hidden = !photo.Visible();
+    photo.Show();
+    HideWorksFrame();
+    play();
+    ShowWorksFrame();
+    if (hidden)
+        photo.Hide();
 }
 
 void WorksEditor::ShowScript()

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <array>
+#include <functional>
 
 class FR_ScriptForm;
 
@@ -141,6 +142,10 @@ void UnloadScriptEditor();
 void HideWorksFrame();
 // Shows the frame in front, its caption naming the course and the pupil working now.
 void ShowWorksFrame();
+// Runs `play` on the lecture screen in place of the frame: the screen is shown for it (the
+// Album command hid it) and hidden again after it where it was hidden, the frame hidden
+// meanwhile and shown in front again.
+void PlayOnTheStage(const std::function<void()> &play);
 
 // The works subsystem as the engine sees it: the viewer, the editor and their frame.
 class WorksEditor : public PlaceholderWorks {
