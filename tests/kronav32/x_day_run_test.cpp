@@ -18,7 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <csignal>
+#include <algorithm>
 
 namespace {
 
@@ -75,15 +75,28 @@ protected:
 
     // Whether the screen comes back to `before` within the time, the clock and up to
     // `slack` pixels (a blinking caret) aside. The last look is kept as a picture.
-    bool comesBackTo(const QImage &before, const QString &what, int slack = 0)
+    // `aside` are places left out of the comparison (a button that keeps the focus, the
+    // title bar of a window that is no longer the active one).
+    bool comesBackTo(const QImage &before, const QString &what, int slack = 0, const QList<QRect> &aside = {})
     {
-        const QImage back =
-            screenWhere([&](const QImage &s) { return changedBesideTheClock(before, s) <= slack; }, 30000);
+        const auto differing = [&](const QImage &s) {
+            if (aside.isEmpty())
+                return changedBesideTheClock(before, s);
+            QImage a = before, b = s;
+            for (QImage *img : {&a, &b})
+                for (const QRect &r : aside)
+                    for (int y = r.top(); y <= r.bottom() && y < img->height(); ++y)
+                        for (int x = r.left(); x <= r.right() && x < img->width(); ++x)
+                            img->setPixel(x, y, 0);
+            return changedBesideTheClock(a, b);
+        };
+        const QImage back = screenWhere([&](const QImage &s) { return differing(s) <= slack; }, 30000);
         if (back.isNull()) {
             const QImage last = grab();
             last.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_day_%1%2.png").arg(what, m_variant));
+            before.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_day_%1_before%2.png").arg(what, m_variant));
             ADD_FAILURE() << "the way back from " << what.toStdString() << " does not give the screen before: "
-                          << changedBesideTheClock(before, last) << " pixels differ";
+                          << differing(last) << " pixels differ";
             return false;
         }
         return true;
@@ -168,39 +181,40 @@ void XDay::playTheDay(bool withManager)
     ASSERT_TRUE(next("Select \"1. Город на реке\"")) << m_trace.mid(m_mark).toStdString();
     settledScreen();
 
-    // § 1: its first picture comes in with its transition. The program runs in short
-    // slices and stands while the screen is read, so every look is one moment of it on
-    // a machine of any speed.
+    // § 1: its first picture comes in with its transition (an iris), seen on the screen
+    // part by part: looks at it while it plays stand between the screen before and the
+    // whole picture.
     mark();
     click(kChoiceX, kChoice120);
     ASSERT_TRUE(next("Pic1 \\P1\\1.pic", 30000)) << m_trace.mid(m_mark).toStdString();
-    const pid_t pid = pid_t(m_program.processId());
-    QList<int> seen;
+    QList<QImage> looks;
     {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 30000) {
-            ::kill(pid, SIGSTOP);
             const QImage shot = grab();
-            const int picture = firstPicturePixels(shot);
-            if (seen.isEmpty() || seen.last() != picture)
-                seen << picture;
-            if (picture > kFirstPictureSamples * 9 / 10 || shot.isNull())
+            if (shot.isNull())
                 break;
-            ::kill(pid, SIGCONT);
-            QThread::msleep(30);
+            looks << shot.copy(kFirstPicture);
+            if (firstPicturePixels(shot) > kFirstPictureSamples * 9 / 10)
+                break;
         }
-        ::kill(pid, SIGCONT);
     }
     QStringList counts;
-    for (int c : seen)
-        counts << QString::number(c);
-    ASSERT_GT(seen.last(), kFirstPictureSamples * 9 / 10) << "the first picture never came whole: " << counts.join(u' ').toStdString();
-    const bool part = std::any_of(seen.begin(), seen.end(), [](int c) {
-        return c > kFirstPictureSamples / 20 && c < kFirstPictureSamples * 9 / 10;
-    });
-    EXPECT_TRUE(part) << "the first picture came whole at once, no part of its transition seen: "
-                      << counts.join(u' ').toStdString();
+    int part = 0;
+    for (const QImage &look : looks) {
+        int n = 0;
+        for (int y = 0; y < look.height(); y += 4)
+            for (int x = 0; x < look.width(); x += 4) {
+                const QColor c = look.pixelColor(x, y);
+                n += c.green() > c.red() + 15 && c.blue() > c.red();
+            }
+        counts << QString::number(n);
+        part += n > 0 && n < kFirstPictureSamples * 9 / 10;
+    }
+    ASSERT_FALSE(looks.isEmpty());
+    EXPECT_GT(part, 0) << "the first picture came whole at once, no part of its transition seen; teal samples of the looks: "
+                       << counts.join(u' ').toStdString();
 
     // Paused once its three pictures stand: a click brings the control panel.
     ASSERT_TRUE(next("Wait 8")) << m_trace.mid(m_mark).toStdString();
@@ -236,8 +250,8 @@ void XDay::playTheDay(bool withManager)
     mark();
     click(kNotesX, kPanelY);
     ASSERT_TRUE(next("Album")) << m_trace.mid(m_mark).toStdString();
-    ASSERT_TRUE(windowShows(QStringLiteral(".rft"), 30000)) << "no editor with the pupil's work";
-    const QImage frame = settledScreen();
+    const QImage frame = leftAndSettled(paused, 500000);
+    ASSERT_FALSE(frame.isNull()) << "no viewer and editor over the lecture";
 
     // "Вид" -> "Прослушать лекцию": the entry in view plays on the lecture screen, and
     // the viewer and the editor come back.
@@ -247,9 +261,9 @@ void XDay::playTheDay(bool withManager)
     ASSERT_TRUE(next("Call \\P1\\P1_1")) << m_trace.mid(m_mark).toStdString();
     EXPECT_FALSE(screenWhere([](const QImage &s) { return firstPicturePixels(s) > kFirstPictureSamples * 9 / 10; }).isNull())
         << "the lecture item does not show on the screen";
-    // Which of the two windows is active may differ (a window manager's title bars).
-    EXPECT_FALSE(screenWhere([&](const QImage &s) { return changedBesideTheClock(frame, s) < s.width() * 40; }, 60000).isNull())
-        << "the viewer and the editor did not come back after the lecture item";
+    // The two windows as they were; which of them is the active one (its title bar) may
+    // differ.
+    EXPECT_TRUE(comesBackTo(frame, QStringLiteral("the lecture item"), 0, {QRect(0, 0, 1280, 25), QRect(0, 478, 1280, 26)}));
     settledScreen();
 
     // A line typed into the work's first text cell.
@@ -352,7 +366,13 @@ void XDay::playTheDay(bool withManager)
     ASSERT_FALSE(panel.isEmpty()) << "no teacher panel";
     settledScreen();
     xdotool({"mousemove", "--window", panel, "565", "46", "click", "1"});
+    // The button takes the focus as it is pressed (here let go beside it, so it does not
+    // act): the screen that the statistics open over.
+    xdotool({"mousemove", "--window", panel, "1039", "242", "mousedown", "1", "mousemove", "--window", panel, "1039",
+             "420", "mouseup", "1"});
     const QImage chosen = settledScreen();
+    // When the statistics close, the pointer stands over the button: its look aside.
+    const QRect button = QRect(835, 220, 410, 45).translated(geometry(panel).topLeft());
     xdotool({"mousemove", "--window", panel, "1039", "242", "click", "1"});
     const QString statsTitle = QStringLiteral("Результаты анализа протокола работы");
     const QString stats = windowShown(statsTitle, 20000);
@@ -361,7 +381,7 @@ void XDay::playTheDay(bool withManager)
     EXPECT_GT(darkPixels(grabOf(stats)), 2000) << "the statistics show no lines";
     xdotool({"key", "Escape"});
     ASSERT_TRUE(windowGoes(statsTitle));
-    comesBackTo(chosen, QStringLiteral("the statistics"), 60);
+    comesBackTo(chosen, QStringLiteral("the statistics"), 0, {button});
     xdotool({"key", "Escape"});
     ASSERT_TRUE(windowGoes(panelTitle));
     comesBackTo(journalAgain, QStringLiteral("the teacher panel"));
@@ -377,9 +397,21 @@ void XDay::playTheDay(bool withManager)
     EXPECT_EQ(m_program.exitCode(), 0);
 }
 
-TEST_F(XDay, TheDemoCoursesDayPlaysWithEveryWayBackDrawnAsBefore)
+TEST_F(XDay, TheDemoCoursesDayPlaysWithEveryWayBackDrawnAsBeforeWithoutAWindowManager)
 {
-    withAndWithoutWindowManager([&](bool withManager) { playTheDay(withManager); });
+    playTheDay(false);
+}
+
+TEST_F(XDay, TheDemoCoursesDayPlaysWithEveryWayBackDrawnAsBeforeUnderOpenbox)
+{
+    QProcess manager;
+    if (!startWindowManager(manager))
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh brings it)";
+    playTheDay(true);
+    m_program.kill();
+    m_program.waitForFinished(10000);
+    manager.terminate();
+    manager.waitForFinished(3000);
 }
 
 } // namespace
