@@ -1003,14 +1003,11 @@ void ShowWorksFrame()
 
 void PlayOnTheStage(const std::function<void()> &play)
 {
-    FR_PhotoForm &photo = FR_Photo();
-    const bool hidden = !photo.Visible();
-    photo.Show();
+    FR_Photo().Show();
     HideWorksFrame();
     play();
     ShowWorksFrame();
-    if (hidden)
-        photo.Hide();
+    FR_Photo().Hide();
 }
 
 void WorksEditor::ShowScript()

@@ -143,8 +143,8 @@ void HideWorksFrame();
 // Shows the frame in front, its caption naming the course and the pupil working now.
 void ShowWorksFrame();
 // Runs `play` on the lecture screen in place of the frame: the screen is shown for it (the
-// Album command hid it) and hidden again after it where it was hidden, the frame hidden
-// meanwhile and shown in front again.
+// Album command hid it), the frame hidden meanwhile; then the frame comes back in front and
+// the screen is hidden behind it (the viewer's close shows it again).
 void PlayOnTheStage(const std::function<void()> &play);
 
 // The works subsystem as the engine sees it: the viewer, the editor and their frame.

@@ -43,6 +43,18 @@ int firstPicturePixels(const QImage &shot)
 }
 constexpr int kFirstPictureSamples = (564 / 4 + 1) * (425 / 4 + 1);
 
+// Pixels of the second picture of § 1 (purple to red) in its place, sampled every 4th pixel.
+int secondPicturePixels(const QImage &shot)
+{
+    int n = 0;
+    for (int y = 122; y <= 546; y += 4)
+        for (int x = 681; x <= 1246; x += 4) {
+            const QColor c = shot.pixelColor(x, y);
+            n += c.red() > c.green() + 30 && c.blue() > c.green() + 10;
+        }
+    return n;
+}
+
 // The control panel's lit buttons on the strip at the screen's bottom.
 bool panelShown(const QImage &shot)
 {
@@ -259,7 +271,10 @@ void XDay::playTheDay(bool withManager)
     click(195, 32);
     xdotool({"key", "--delay", "200", "Down", "Return"});
     ASSERT_TRUE(next("Call \\P1\\P1_1")) << m_trace.mid(m_mark).toStdString();
-    EXPECT_FALSE(screenWhere([](const QImage &s) { return firstPicturePixels(s) > kFirstPictureSamples * 9 / 10; }).isNull())
+    // The item's own screen: its one picture, without the second one of the paused lecture.
+    EXPECT_FALSE(screenWhere([](const QImage &s) {
+                     return firstPicturePixels(s) > kFirstPictureSamples * 9 / 10 && secondPicturePixels(s) == 0;
+                 }).isNull())
         << "the lecture item does not show on the screen";
     // The two windows as they were; which of them is the active one (its title bar) may
     // differ.
