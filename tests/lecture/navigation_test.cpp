@@ -1,4 +1,4 @@
-#include "tests/script/choice_helpers.h"
+#include "tests/lecture/choice_helpers.h"
 
 #include "platform/media/fakemedia.h"
 #include "platform/media/fxsnd.h"
