@@ -762,8 +762,10 @@ bool FR_ScriptForm::saveWork()
     return true;
 }
 
-bool FR_ScriptForm::askSaveChanges()
+bool FR_ScriptForm::askSaveChanges(bool *givenUp)
 {
+    if (givenUp)
+        *givenUp = false;
     if (worksState().WorkChanged == 0)
         return false;
     const int answer = plat::MsgBox(QStringLiteral("Работа изменена, сохранить её?"), plat::vbYesNoCancel + plat::vbExclamation);
@@ -771,6 +773,8 @@ bool FR_ScriptForm::askSaveChanges()
         return !saveWork(); // a save that did not happen keeps the work, as Cancel
     if (answer == plat::vbNo) {
         worksState().WorkChanged = 0;
+        if (givenUp)
+            *givenUp = true;
         return false;
     }
     return true;
@@ -799,18 +803,22 @@ void FR_ScriptForm::File1_Click(int index)
         works().ShowScript();
         return;
     case 1: {
-        // The name first: a cancelled dialog leaves the open work as it was, its unsaved
-        // changes and all, and only another work chosen asks about them.
+        bool givenUp = false;
+        if (askSaveChanges(&givenUp))
+            return;
         plat::FileDialogRequest request;
         request.title = QStringLiteral("Открытие работы");
         request.folder = worksFolder();
         request.filter = QStringLiteral("Работы (*.rft)|*.rft");
         request.fileName = QStringLiteral("*.rft");
         const QString name = plat::FileDialog(request);
-        if (name.isEmpty() || plat::upperCase(name) == QStringLiteral("*.RFT"))
+        if (name.isEmpty() || plat::upperCase(name) == QStringLiteral("*.RFT")) {
+            // No other work chosen: the open one stays as it was, its changes given up for
+            // another work marked again (a close asks about them).
+            if (givenUp)
+                worksState().WorkChanged = -1;
             return;
-        if (askSaveChanges())
-            return;
+        }
         works().ShowScript();
         OpenWork(name); // a work that cannot be read leaves the open one in the editor
         return;

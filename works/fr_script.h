@@ -109,7 +109,8 @@ private:
     int headerHeight() const; // pixels
     bool saveWork();
     bool saveWorkAs();
-    bool askSaveChanges();
+    // `givenUp` (when given) says whether the pupil answered No, giving the changes up.
+    bool askSaveChanges(bool *givenUp = nullptr);
     void keyDown(int &keyCode);
     void applyFont();
     void paintSelection();

@@ -8,9 +8,9 @@
 // Every way back is checked on the X screen's pixels: the screen is again the one the
 // window opened over (the panel's clock aside). Real message boxes, real keys and clicks.
 //
-// Left out for now, with what a user meets there: the search from the paused lecture
-// (its hits in link texts and a document hit are being mended elsewhere), the tests and
-// the examination, the maps and the crossword (also being mended elsewhere).
+// Left out for now, being mended elsewhere: the search's hits in link texts and in
+// documents (a word that begins a link's text is not found; a document hit showed a black
+// screen), the tests and the examination, the maps and the crossword.
 #include "tests/tools/file_trees.h"
 #include "tests/tools/x_run.h"
 
@@ -24,7 +24,9 @@ namespace {
 
 // Places on the 1280 x 1024 screen (scale 2) and in windows, as the demo lays them out.
 constexpr int kPanelY = 1005; // the lecture's control panel
-constexpr int kContinueX = 66, kNotesX = 185;
+constexpr int kContinueX = 66, kNotesX = 185, kSearchX = 277;
+// The search's first hit in its list.
+constexpr int kFirstHitX = 313, kFirstHitY = 284;
 // A choice list's lines (design 40, 120 / 200 / 240 of the 640 x 480 frame).
 constexpr int kChoiceX = 200, kChoice120 = 257, kChoice200 = 417, kChoice240 = 497;
 // The first picture of § 1 on the screen.
@@ -146,6 +148,18 @@ void XDay::playTheDay(bool withManager)
     const QString course = env.root() + "/course_" + name;
     testenv::copyTree(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), course);
     const QString home = env.folder("home_" + name);
+    // The Cyrillic letters the search is typed with get keys of their own first: typed
+    // through keys remapped on the fly, a letter is now and then lost on a busy machine.
+    {
+        QStringList map;
+        const QStringList letters{"Cyrillic_em", "Cyrillic_o", "Cyrillic_es", "Cyrillic_te"};
+        for (int i = 0; i < letters.size(); ++i)
+            map << "-e" << QStringLiteral("keycode %1 = %2").arg(200 + i).arg(letters[i]);
+        QProcess keys;
+        keys.setProcessEnvironment(xEnvironment());
+        keys.start(QStringLiteral("xmodmap"), map);
+        ASSERT_TRUE(keys.waitForFinished(10000));
+    }
     QProcessEnvironment e = xEnvironment();
     e.insert("HOME", home); // the installer offers the work folder there
     e.insert("KRONAV_WINDOWS_DIR", env.folder("windows_" + name)); // no settings: a first run
@@ -258,6 +272,25 @@ void XDay::playTheDay(bool withManager)
         comesBackTo(paused, QString::fromLatin1(r.name));
     }
 
+    // The search from the panel: a word of the lecture texts, its first hit opened with a
+    // double click and closed with Esc (the hit list as it was), the search closed with Esc
+    // (the paused lecture as it was).
+    click(kSearchX, kPanelY);
+    const QImage search = leftAndSettled(paused);
+    ASSERT_FALSE(search.isNull()) << "no search window";
+    xdotool({"key", "--delay", "100", "Cyrillic_em", "Cyrillic_o", "Cyrillic_es", "Cyrillic_te", "Return"});
+    ASSERT_FALSE(leftAndSettled(search, 300).isNull()) << "no hits listed";
+    click(kFirstHitX, kFirstHitY);
+    const QImage hits = settledScreen();
+    mark();
+    xdotool({"mousemove", QString::number(kFirstHitX), QString::number(kFirstHitY), "click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(next(QString())) << "the hit opened nothing";
+    ASSERT_FALSE(leftAndSettled(hits).isNull()) << "no window for the hit";
+    xdotool({"key", "Escape"});
+    comesBackTo(hits, QStringLiteral("the search's hit"));
+    xdotool({"key", "Escape"});
+    comesBackTo(paused, QStringLiteral("the search"));
+
     // The works editor from the panel: the album's viewer above the pupil's work.
     mark();
     click(kNotesX, kPanelY);
@@ -287,7 +320,7 @@ void XDay::playTheDay(bool withManager)
     const QImage typed = leftAndSettled(frame, 300);
     ASSERT_FALSE(typed.isNull()) << "the typing shows nowhere";
 
-    // "Работа" -> "Открыть", cancelled: the work stays as it was.
+    // "Работа" and its item.
     const auto workMenu = [&](int item) {
         click(35, 511);
         QStringList keys{"key", "--delay", "200"};
@@ -295,6 +328,21 @@ void XDay::playTheDay(bool withManager)
             keys << "Down";
         xdotool(keys << "Return");
     };
+
+    // "Сохранить" writes the pupil's work without a dialog.
+    workMenu(2);
+    const QStringList works = QDir(home + "/KRONAV20/USERS").entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(works.size(), 1);
+    const QString saved = home + "/KRONAV20/USERS/" + works[0] + "/01.rft";
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!(QFileInfo(saved).size() > 0) && t.elapsed() < 20000)
+            QThread::msleep(100);
+    }
+    EXPECT_GT(QFileInfo(saved).size(), 0) << "the work was not saved";
+
+    // "Работа" -> "Открыть", cancelled: the work stays as it was.
     const QString openTitle = QStringLiteral("Открытие работы");
     workMenu(1);
     ASSERT_TRUE(windowShows(openTitle, 20000)) << "no open dialog";
@@ -344,19 +392,7 @@ void XDay::playTheDay(bool withManager)
     ASSERT_TRUE(windowGoes(openTitle));
     comesBackTo(typed, QStringLiteral("the open dialog after the box"), 60);
 
-    // "Сохранить" writes the pupil's work without a dialog; "Выход" leads back to the
-    // paused lecture, its pictures all there.
-    workMenu(2);
-    const QStringList works = QDir(home + "/KRONAV20/USERS").entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot);
-    ASSERT_EQ(works.size(), 1);
-    const QString saved = home + "/KRONAV20/USERS/" + works[0] + "/01.rft";
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!(QFileInfo(saved).size() > 0) && t.elapsed() < 20000)
-            QThread::msleep(100);
-    }
-    EXPECT_GT(QFileInfo(saved).size(), 0) << "the work was not saved";
+    // "Выход" leads back to the paused lecture, its pictures all there.
     click(302, 511);
     comesBackTo(paused, QStringLiteral("the works editor"));
 
