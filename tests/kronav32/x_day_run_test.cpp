@@ -287,7 +287,8 @@ void XDay::playTheDay(bool withManager)
     ASSERT_TRUE(next(QString())) << "the hit opened nothing";
     ASSERT_FALSE(leftAndSettled(hits).isNull()) << "no window for the hit";
     xdotool({"key", "Escape"});
-    comesBackTo(hits, QStringLiteral("the search's hit"));
+    // The chosen hit's line shows whether the list has the keyboard: that line aside.
+    comesBackTo(hits, QStringLiteral("the search's hit"), 0, {QRect(78, kFirstHitY - 18, 930, 36)});
     xdotool({"key", "Escape"});
     comesBackTo(paused, QStringLiteral("the search"));
 
