@@ -89,6 +89,19 @@ TEST_F(NavigationTest, FinalTestsAndTestZeroWriteTheirOwnLines)
     EXPECT_EQ(pupilValue(QStringLiteral("00")), QStringLiteral("<none>"));
 }
 
+// "Контроль к § 1" in section 2's menu runs "Test 1" with no paragraph entered: the
+// protocol names the test's own paragraph, and no item of any record gets a mark.
+TEST_F(NavigationTest, AParagraphTestChosenFromASectionMenuNamesItsOwnParagraph)
+{
+    choiceState().CurrentParagraph.clear();
+    stageState().CurrentContentsItem = 6;
+    ExecCommand(QStringLiteral("Test 1"));
+    EXPECT_EQ(protocol(), QStringList{QStringLiteral("Начало тестирования по §1.")});
+    EXPECT_TRUE(calls().contains(QStringLiteral("FinishTest(1)")));
+    EXPECT_EQ(pupilValue(QStringLiteral("01")), QStringLiteral("<none>"));
+    EXPECT_EQ(pupilValue(QStringLiteral("00")), QStringLiteral("<none>"));
+}
+
 class Answers : public scripttest::RecordingExercises {
 public:
     int16_t RunParagraphCheck(int16_t p, float &questions, float &right, const QString &name) override
