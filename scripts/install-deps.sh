@@ -21,6 +21,7 @@ PACKAGES=(
   x11-xserver-utils  # xrandr: the display-mode test reads the X screen size back
   x11-utils  # xwininfo: screen tests find which window stands on top under a window manager's frames
   libxrandr-dev  # the start program lists and switches the display modes through XRandR
+  libxcb1-dev  # our windows take the X screen's own colormap (drawn in screenshots under a window manager)
   libacl1-dev acl  # the start program grants the local accounts rights on USERS (POSIX ACLs); getfacl in tests
   ripgrep  # the full-text search benchmark compares itself with rg
   desktop-file-utils  # desktop-file-validate checks the program group and shortcut files

@@ -107,6 +107,20 @@ QString keptCopyOf(const QString &caption)
     return QString();
 }
 
+// Where the open and save dialogs start: the pupil's own folder, where the pupil's works
+// lie (the notes button's work among them); the work folder for nobody logged in.
+QString worksFolder()
+{
+    const QString work = LocalPath(shell().WorkFolder);
+    const QString pupil = journalState().CurrentUser;
+    if (!pupil.isEmpty()) {
+        const QString own = LocalPath(shell().WorkFolder + QStringLiteral("\\USERS\\") + pupil);
+        if (QDir().mkpath(own))
+            return own;
+    }
+    return work;
+}
+
 } // namespace
 
 MDIFrmForm::MDIFrmForm() : plat::Form(plat::Form::Hosted)
@@ -650,7 +664,7 @@ void FR_ScriptForm::DoubleClickBox(int box)
     if (link.isEmpty())
         return;
     // A pupil's work may only show things on the stage.
-    RunCommandInPhoto(link, LineOrigin::PupilWork);
+    PlayOnTheStage([&link] { RunCommandInPhoto(link, LineOrigin::PupilWork); });
     ClearPictures();
     MDIFrm().ZOrder(0);
     if (QMdiSubWindow *viewer = ViewerWindow(); viewer && !(g_editorWindow && g_editorWindow->isMaximized()))
@@ -714,7 +728,7 @@ bool FR_ScriptForm::saveWorkAs()
     plat::FileDialogRequest request;
     request.save = true;
     request.title = QStringLiteral("Запись работы");
-    request.folder = LocalPath(shell().WorkFolder);
+    request.folder = worksFolder();
     request.filter = QStringLiteral("Работы (*.rft)|*.rft");
     request.fileName = QStringLiteral("*.rft");
     const QString name = plat::FileDialog(request);
@@ -748,8 +762,10 @@ bool FR_ScriptForm::saveWork()
     return true;
 }
 
-bool FR_ScriptForm::askSaveChanges()
+bool FR_ScriptForm::askSaveChanges(bool *givenUp)
 {
+    if (givenUp)
+        *givenUp = false;
     if (worksState().WorkChanged == 0)
         return false;
     const int answer = plat::MsgBox(QStringLiteral("Работа изменена, сохранить её?"), plat::vbYesNoCancel + plat::vbExclamation);
@@ -757,6 +773,8 @@ bool FR_ScriptForm::askSaveChanges()
         return !saveWork(); // a save that did not happen keeps the work, as Cancel
     if (answer == plat::vbNo) {
         worksState().WorkChanged = 0;
+        if (givenUp)
+            *givenUp = true;
         return false;
     }
     return true;
@@ -779,22 +797,30 @@ void FR_ScriptForm::File1_Click(int index)
 {
     switch (index) {
     case 0:
-    case 1: {
         if (askSaveChanges())
             return;
         StartEmptyWork();
         works().ShowScript();
-        if (index == 0)
+        return;
+    case 1: {
+        bool givenUp = false;
+        if (askSaveChanges(&givenUp))
             return;
         plat::FileDialogRequest request;
         request.title = QStringLiteral("Открытие работы");
-        request.folder = LocalPath(shell().WorkFolder);
+        request.folder = worksFolder();
         request.filter = QStringLiteral("Работы (*.rft)|*.rft");
         request.fileName = QStringLiteral("*.rft");
         const QString name = plat::FileDialog(request);
-        if (name.isEmpty() || plat::upperCase(name) == QStringLiteral("*.RFT"))
+        if (name.isEmpty() || plat::upperCase(name) == QStringLiteral("*.RFT")) {
+            // No other work chosen: the open one stays as it was, its changes given up for
+            // another work marked again (a close asks about them).
+            if (givenUp)
+                worksState().WorkChanged = -1;
             return;
-        OpenWork(name);
+        }
+        works().ShowScript();
+        OpenWork(name); // a work that cannot be read leaves the open one in the editor
         return;
     }
     case 2:
@@ -981,6 +1007,15 @@ void ShowWorksFrame()
     frame.setCaption(shell().CourseTitle + QStringLiteral("   ") + name);
     frame.Show();
     frame.ZOrder(0);
+}
+
+void PlayOnTheStage(const std::function<void()> &play)
+{
+    FR_Photo().Show();
+    HideWorksFrame();
+    play();
+    ShowWorksFrame();
+    FR_Photo().Hide();
 }
 
 void WorksEditor::ShowScript()

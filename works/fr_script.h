@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <array>
+#include <functional>
 
 class FR_ScriptForm;
 
@@ -108,7 +109,8 @@ private:
     int headerHeight() const; // pixels
     bool saveWork();
     bool saveWorkAs();
-    bool askSaveChanges();
+    // `givenUp` (when given) says whether the pupil answered No, giving the changes up.
+    bool askSaveChanges(bool *givenUp = nullptr);
     void keyDown(int &keyCode);
     void applyFont();
     void paintSelection();
@@ -141,6 +143,10 @@ void UnloadScriptEditor();
 void HideWorksFrame();
 // Shows the frame in front, its caption naming the course and the pupil working now.
 void ShowWorksFrame();
+// Runs `play` on the lecture screen in place of the frame: the screen is shown for it (the
+// Album command hid it), the frame hidden meanwhile; then the frame comes back in front and
+// the screen is hidden behind it (the viewer's close shows it again).
+void PlayOnTheStage(const std::function<void()> &play);
 
 // The works subsystem as the engine sees it: the viewer, the editor and their frame.
 class WorksEditor : public PlaceholderWorks {

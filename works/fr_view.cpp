@@ -443,25 +443,32 @@ void FR_ViewForm::Lett_Click(int index)
 void FR_ViewForm::ListenLecture()
 {
     const int32_t item = lectureTextShown() ? CaptionItem(caption()) : FirstPP();
-    if (item <= 0)
+    // A paragraph's whole text ("§1. ..." without an item's number) plays the paragraph's
+    // own lecture; an album without a numbered entry in view plays nothing.
+    const bool wholeParagraph = item <= 0 && lectureTextShown();
+    const QString par = DashToUnderscore(CaptionParagraph(caption()));
+    if ((item <= 0 && !wholeParagraph) || par.isEmpty())
         return;
     plat::Screen::setMousePointer(11);
     FR_R1().ZOrder(0);
     plat::DoEvents();
     FR_Menu().Hide();
-    HideWorksFrame();
     if (referenceState().FindOpen != 0)
         if (FR_FindForm *find = FR_FindIfOpen())
             find->Hide();
-    const QString par = DashToUnderscore(CaptionParagraph(caption()));
-    QString line = QStringLiteral("Call \\P") + par + QStringLiteral("\\P") + par + u'.' + QString::number(item);
-    TitleToFileName(line);
-    ExecCommand(QStringLiteral("Phon \"\\Black.pcx\""));
-    FR_Photo().ZOrder(0);
-    FR_Photo().setEnabled(true);
-    ExecCommandLine(line);
-    FR_Photo().setEnabled(false);
-    ShowWorksFrame();
+    QString line = QStringLiteral("Call \\P") + par + QStringLiteral("\\P") + par;
+    if (!wholeParagraph) {
+        line += u'.' + QString::number(item);
+        TitleToFileName(line);
+    }
+    // The lecture plays on the lecture screen, which the album's opening hid.
+    PlayOnTheStage([&line] {
+        ExecCommand(QStringLiteral("Phon \"\\Black.pcx\""));
+        FR_Photo().ZOrder(0);
+        FR_Photo().setEnabled(true);
+        ExecCommandLine(line);
+        FR_Photo().setEnabled(false);
+    });
     if (g_viewWindow && g_loaded) {
         g_viewWindow->raise();
         MDIFrm().Area->setActiveSubWindow(g_viewWindow);
@@ -548,12 +555,10 @@ void FR_ViewForm::Label_Click(int i)
         // The windows a link opens (the glossary, the persons) lay their own texts out in
         // the shared text: the viewer's comes back with it, or the viewer is laid out blank.
         const QString shown = shell().CurrentText;
-        FR_Photo().Show();
-        HideWorksFrame();
-        RunCommandInPhoto(tag, LineOrigin::Course);
-        shell().CurrentText = shown;
-        ShowWorksFrame();
-        FR_Photo().Hide();
+        PlayOnTheStage([&tag, &shown] {
+            RunCommandInPhoto(tag, LineOrigin::Course);
+            shell().CurrentText = shown; // before the frame comes back and lays the viewer out
+        });
         if (l->propInt(plat::FxProp::TextColor) == static_cast<int>(kViewLinkBlue))
             l->setProp(plat::FxProp::TextColor, static_cast<int>(kViewVisitedRed));
     } else {

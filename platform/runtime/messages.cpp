@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 
 namespace plat {
@@ -57,6 +58,40 @@ QString qtFilter(const QString &filter)
         out << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') + u')';
     return out.join(QStringLiteral(";;"));
 }
+
+// While it lives, a box that a dialog opens over itself gives the keyboard back to the
+// dialog's control that had it when the box closes.
+class KeyboardBackAfterBoxes : public QObject {
+public:
+    explicit KeyboardBackAfterBoxes(QDialog &dialog) : m_dialog(dialog) { qApp->installEventFilter(this); }
+    ~KeyboardBackAfterBoxes() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || !w->isWindow() || w == &m_dialog || w->parentWidget() == nullptr
+            || w->parentWidget()->window() != &m_dialog)
+            return false;
+        if (event->type() == QEvent::Show) {
+            m_focused = QApplication::focusWidget();
+        } else if (event->type() == QEvent::Hide) {
+            QPointer<QWidget> focused = m_focused;
+            QDialog *dialog = &m_dialog;
+            QTimer::singleShot(0, dialog, [dialog, focused] {
+                if (!dialog->isVisible())
+                    return;
+                dialog->activateWindow();
+                if (focused && focused->window() == dialog)
+                    focused->setFocus(Qt::ActiveWindowFocusReason);
+            });
+        }
+        return false;
+    }
+
+private:
+    QDialog &m_dialog;
+    QPointer<QWidget> m_focused;
+};
 
 class DialogSink : public MessageSink {
 public:
@@ -111,7 +146,14 @@ public:
         showRussianDates(dialog);
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        // The dialog's own boxes (a file not found, a file to replace) give the keyboard
+        // back to the box the name is typed in; without a window manager the X server would
+        // leave it with whatever lies under the pointer.
+        KeyboardBackAfterBoxes back(dialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        const QStringList chosen = dialog.selectedFiles();
+        return chosen.isEmpty() ? QString() : chosen.front();
     }
 
     QString inputBox(const QString &prompt, const QString &title, const QString &initial) override

@@ -9,7 +9,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "tests/tools/testenv.h"
-#include "tests/tools/xvfb.h"
+#include "tests/tools/x_run.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,16 +31,13 @@ constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 constexpr int kFrameTop = 0;
 
 
-class XKeysRun : public testenv::Test {
+class XKeysRun : public testenv::XRun {
 protected:
     void SetUp() override
     {
-        m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        if (m_xdotool.isEmpty())
-            GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh brings it)";
-        const QString why = m_x.start();
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
+        XRun::SetUp();
+        if (IsSkipped())
+            return;
         course = env.folder("course");
         for (int k = 1; k <= 7; ++k)
             QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/ZAST/O%1.bmp").arg(k),
@@ -63,81 +60,6 @@ protected:
         resetShellState();
     }
 
-    ~XKeysRun() override
-    {
-        if (m_program.state() != QProcess::NotRunning) {
-            m_program.kill();
-            m_program.waitForFinished(3000);
-        }
-    }
-
-    QProcessEnvironment xEnvironment() const { return m_x.environment(); }
-
-    // The X screen as it is now (null where xwd is missing or fails).
-    QImage grab() const
-    {
-        static const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
-        return xwd.isEmpty() ? QImage() : testenv::grabScreen(xEnvironment(), xwd);
-    }
-
-    // The first screen, within the time, for which `holds` is true; a null image if none.
-    QImage screenWhere(const std::function<bool(const QImage &)> &holds, int ms = 30000) const
-    {
-        QElapsedTimer t;
-        t.start();
-        do {
-            const QImage shot = grab();
-            if (!shot.isNull() && holds(shot))
-                return shot;
-            QThread::msleep(100);
-        } while (t.elapsed() < ms);
-        return QImage();
-    }
-
-    // Pixels that differ between two screens of one size, the panel's clock (the strip's
-    // right end, which moves on) aside.
-    static int changedBesideTheClock(const QImage &a, const QImage &b)
-    {
-        if (a.size() != b.size())
-            return a.width() * a.height();
-        const QRect clock(kScreenWidth * 3 / 4, kScreenHeight - 60, kScreenWidth / 4, 60);
-        int n = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                n += !clock.contains(x, y) && a.pixel(x, y) != b.pixel(x, y);
-        return n;
-    }
-
-    // Waits until the screen stops changing (a transition or an entrance has played out):
-    // two looks a moment apart differ in no more than a text caret's pixels. Gives the
-    // screen then; after the time, the last look (a screen that keeps moving is the
-    // caller's to judge).
-    QImage settledScreen(int ms = 20000) const
-    {
-        QElapsedTimer t;
-        t.start();
-        QImage before = grab();
-        for (;;) {
-            QThread::msleep(300);
-            const QImage now = grab();
-            if (changedBesideTheClock(before, now) <= 60 || t.elapsed() > ms)
-                return now;
-            before = now;
-        }
-    }
-
-    // Reads the program's trace until it holds `line`, within the time.
-    bool traceReaches(const QString &line, int ms = 30000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!m_trace.contains(line) && t.elapsed() < ms && m_program.state() == QProcess::Running) {
-            m_program.waitForReadyRead(100);
-            m_trace += QString::fromUtf8(m_program.readAllStandardError());
-        }
-        return m_trace.contains(line);
-    }
-
     // Starts kronav32 on the course and waits until the main script has run the line
     // that begins with `reached` (the commands trace says so). Message boxes go to a file
     // unless `realBoxes`. With `settle` it then waits until the screen stands still; a test
@@ -153,64 +75,10 @@ protected:
         m_program.setWorkingDirectory(course);
         m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
         ASSERT_TRUE(m_program.waitForStarted(10000));
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30000 && m_program.state() == QProcess::Running) {
-            m_program.waitForReadyRead(50);
-            m_trace += QString::fromUtf8(m_program.readAllStandardError());
-            if (m_trace.contains(QStringLiteral("kronav commands: ") + reached))
-                break;
-        }
-        ASSERT_TRUE(m_trace.contains(QStringLiteral("kronav commands: ") + reached)) << m_trace.toStdString();
+        ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: ") + reached)) << m_trace.toStdString();
         // The line has run; the keyboard comes once the screen has settled.
         if (settle)
             settledScreen();
-    }
-
-    void xdotool(const QStringList &args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(xEnvironment());
-        p.start(m_xdotool, args);
-        ASSERT_TRUE(p.waitForFinished(10000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    }
-
-    // True when a window of that title shows within the time.
-    bool windowShows(const QString &title, int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        do {
-            QProcess p;
-            p.setProcessEnvironment(xEnvironment());
-            p.start(m_xdotool, {"search", "--onlyvisible", "--name", title});
-            p.waitForFinished(10000);
-            if (p.exitCode() == 0 && !p.readAllStandardOutput().trimmed().isEmpty())
-                return true;
-            QThread::msleep(200);
-        } while (t.elapsed() < ms);
-        return false;
-    }
-
-    // The number of visible windows of that title.
-    int visibleWindows(const QString &title)
-    {
-        QProcess p;
-        p.setProcessEnvironment(xEnvironment());
-        p.start(m_xdotool, {"search", "--onlyvisible", "--name", title});
-        p.waitForFinished(10000);
-        return int(QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size());
-    }
-
-    // The first visible window of that title, or an empty text.
-    QString windowOf(const QString &title)
-    {
-        QProcess p;
-        p.setProcessEnvironment(xEnvironment());
-        p.start(m_xdotool, {"search", "--onlyvisible", "--name", title});
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
     }
 
     void copyDemoCourse()
@@ -234,29 +102,10 @@ protected:
     // there is it, or the frame a window manager put round it.
     bool onTopAtItsMiddle(const QString &id)
     {
-        const auto run = [this](const QString &program, const QStringList &args) {
-            QProcess p;
-            p.setProcessEnvironment(xEnvironment());
-            p.start(program, args);
-            p.waitForFinished(10000);
-            return QString::fromUtf8(p.readAllStandardOutput());
-        };
-        int x = 0, y = 0, w = 0, h = 0;
-        for (const QString &line : run(m_xdotool, {"getwindowgeometry", "--shell", id}).split(u'\n')) {
-            const QString key = line.section(u'=', 0, 0);
-            const int value = line.section(u'=', 1).toInt();
-            if (key == QLatin1String("X"))
-                x = value;
-            else if (key == QLatin1String("Y"))
-                y = value;
-            else if (key == QLatin1String("WIDTH"))
-                w = value;
-            else if (key == QLatin1String("HEIGHT"))
-                h = value;
-        }
-        xdotool({"mousemove", QString::number(x + w / 2), QString::number(y + h / 2)});
+        const QRect r = geometry(id);
+        xdotool({"mousemove", QString::number(r.center().x()), QString::number(r.center().y())});
         QString under;
-        for (const QString &line : run(m_xdotool, {"getmouselocation", "--shell"}).split(u'\n'))
+        for (const QString &line : xdotoolOutput({"getmouselocation", "--shell"}).split(u'\n'))
             if (line.startsWith(QLatin1String("WINDOW=")))
                 under = line.section(u'=', 1).trimmed();
         if (under.isEmpty())
@@ -264,59 +113,20 @@ protected:
         if (under == id)
             return true;
         const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+        if (xwininfo.isEmpty())
+            return false;
+        QProcess p;
+        p.setProcessEnvironment(xEnvironment());
+        p.start(xwininfo, {"-tree", "-id", under});
+        p.waitForFinished(10000);
         const QString hex = QStringLiteral("0x") + QString::number(id.toULong(), 16) + u' ';
-        return !xwininfo.isEmpty() && run(xwininfo, {"-tree", "-id", under}).contains(hex);
-    }
-
-    // Runs `run` on this X server with no window manager, then under openbox where it is
-    // installed; a fatal failure in the first run ends the test.
-    void withAndWithoutWindowManager(const std::function<void(bool withManager)> &run)
-    {
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        for (const bool withManager : {false, true}) {
-            SCOPED_TRACE(withManager ? "openbox" : "no window manager");
-            if (withManager && openbox.isEmpty())
-                continue;
-            QProcess manager;
-            if (withManager) {
-                manager.setProcessEnvironment(xEnvironment());
-                manager.setStandardOutputFile(QProcess::nullDevice());
-                manager.setStandardErrorFile(QProcess::nullDevice());
-                manager.start(openbox, {});
-                ASSERT_TRUE(manager.waitForStarted(5000));
-                // It has taken the screen over once it names its check window on the root.
-                QElapsedTimer t;
-                t.start();
-                for (bool managed = false; !managed && t.elapsed() < 20000;) {
-                    QProcess xprop;
-                    xprop.setProcessEnvironment(xEnvironment());
-                    xprop.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
-                    xprop.waitForFinished(10000);
-                    managed = xprop.readAllStandardOutput().contains("window id");
-                    if (!managed)
-                        QThread::msleep(100);
-                }
-            }
-            run(withManager);
-            if (withManager) {
-                manager.terminate();
-                manager.waitForFinished(3000);
-            }
-            if (HasFatalFailure())
-                return;
-        }
+        return QString::fromUtf8(p.readAllStandardOutput()).contains(hex);
     }
 
     // True when the program ended by itself within the time.
     bool endsWithin(int ms) { return m_program.waitForFinished(ms); }
 
     QString course;
-    QProcess m_program;
-    QString m_trace;
-
-private:
-    testenv::Xvfb m_x;
-    QString m_xdotool;
 };
 
 struct Case {
@@ -602,10 +412,6 @@ TEST_F(XKeysRun, TheRegistrationFormKeepsClicksAndKeysFromTheClassroomUnderIt)
         GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
     ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
     const QString formTitle = QStringLiteral("Регистрация пользователя");
-    const auto readTrace = [&] {
-        m_program.waitForReadyRead(100);
-        m_trace += QString::fromUtf8(m_program.readAllStandardError());
-    };
     withAndWithoutWindowManager([&](bool withManager) {
         const QString wm = withManager ? QStringLiteral("_wm") : QString();
         freshStart(withManager ? 2 : 1);

@@ -5,8 +5,7 @@
 // as scripts/run-disc.sh lays it out. Skips, saying why, where Xvfb, xdotool or
 // xwd is missing or no X server can be started.
 #include "tests/tools/file_trees.h"
-#include "tests/tools/testenv.h"
-#include "tests/tools/xvfb.h"
+#include "tests/tools/x_run.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,112 +23,28 @@ namespace {
 constexpr int kFiles = 60;
 constexpr qint64 kFileSize = 4'000'000;
 
-class InstallOnX : public testenv::Test {
+class InstallOnX : public testenv::XRun {
 protected:
-    void SetUp() override
-    {
-        m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        m_xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
-        if (m_xdotool.isEmpty() || m_xwd.isEmpty())
-            GTEST_SKIP() << "xdotool or xwd is not installed (scripts/install-deps.sh brings both)";
-        const QString why = m_x.start();
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-    }
-
     ~InstallOnX() override
     {
-        if (m_program.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_program.processId()), SIGCONT);
-            m_program.kill();
-            m_program.waitForFinished(3000);
-        }
+        if (m_program.state() != QProcess::NotRunning)
+            ::kill(pid_t(m_program.processId()), SIGCONT); // a stopped program cannot end
     }
 
-    QProcessEnvironment xEnvironment() const { return m_x.environment(); }
-
-    QString xdotool(const QStringList &args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(xEnvironment());
-        p.start(m_xdotool, args);
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-
-    // The first visible window of that title, or empty.
-    QString window(const QString &title, int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        do {
-            const QString ids = xdotool({"search", "--onlyvisible", "--name", title});
-            if (!ids.isEmpty())
-                return ids.split(u'\n').first();
-            QThread::msleep(200);
-        } while (t.elapsed() < ms);
-        return QString();
-    }
-
-    // Waits until the window is drawn and stands still (two looks a moment apart give the
-    // same pixels, not all of one colour), so a click lands on a form that takes it.
-    void waitUntilDrawn(const QString &id, int ms = 30000)
-    {
-        static const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
-        if (xwd.isEmpty())
-            return;
-        QElapsedTimer t;
-        t.start();
-        QImage before;
-        while (t.elapsed() < ms) {
-            const QImage now = testenv::grabWindow(xEnvironment(), xwd, id);
-            const bool drawn = !now.isNull() && now.pixel(0, 0) != now.pixel(now.width() / 2, now.height() / 2);
-            if (drawn && now == before)
-                return;
-            before = now;
-            QThread::msleep(100);
-        }
-    }
-
-    // A window's place on the screen (no window manager: the client area's own).
-    QRect geometry(const QString &id)
-    {
-        QRect r;
-        for (const QString &line : xdotool({"getwindowgeometry", "--shell", id}).split(u'\n')) {
-            const QString value = line.section(u'=', 1);
-            if (line.startsWith("X="))
-                r.moveLeft(value.toInt());
-            else if (line.startsWith("Y="))
-                r.moveTop(value.toInt());
-            else if (line.startsWith("WIDTH="))
-                r.setWidth(value.toInt());
-            else if (line.startsWith("HEIGHT="))
-                r.setHeight(value.toInt());
-        }
-        return r;
-    }
-
-    QImage screen() { return testenv::grabScreen(xEnvironment(), m_xwd); }
     // The screen once two looks in a row are the same (null if it never stands still).
     QImage stillScreen(int ms = 10000)
     {
         QElapsedTimer t;
         t.start();
-        QImage before = screen();
+        QImage before = grab();
         while (t.elapsed() < ms) {
-            const QImage now = screen();
+            const QImage now = grab();
             if (!now.isNull() && now == before)
                 return now;
             before = now;
         }
         return QImage();
     }
-
-    QProcess m_program;
-
-private:
-    testenv::Xvfb m_x;
-    QString m_xdotool, m_xwd;
 };
 
 // Dark pixels (text) in an area of the screen.
@@ -140,6 +55,60 @@ int textPixels(const QImage &img, const QRect &area)
         for (int x = area.left(); x <= area.right(); ++x)
             n += qGray(img.pixel(x, y)) < 100;
     return n;
+}
+
+// The first run's installer, with no window manager and under openbox: the X screen shows
+// the form where the window stands, as the window's own image holds it (under openbox it
+// once stood black on the screen, the form only in the window's own image).
+TEST_F(InstallOnX, TheInstallerStandsDrawnOnTheScreenWithAndWithoutAWindowManager)
+{
+    const QString course = env.folder("course");
+    env.writeFile("course/main.scr", "End\r\n");
+    withAndWithoutWindowManager([&](bool withManager) {
+        QProcessEnvironment e = xEnvironment();
+        e.insert("HOME", env.folder(withManager ? "home_wm" : "home")); // a first run each time
+        e.insert("KRONAV_TEST_MESSAGES", env.root() + "/messages.txt");
+        m_program.setProcessEnvironment(e);
+        m_program.setWorkingDirectory(course);
+        m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
+        ASSERT_TRUE(m_program.waitForStarted(10000));
+        const QString inst = windowShown(QStringLiteral("Кронавия. Тарвион"));
+        ASSERT_FALSE(inst.isEmpty()) << "no installer window";
+        waitUntilDrawn(inst);
+        const QImage own = grabOf(inst);
+        const QRect place = geometry(inst);
+        ASSERT_FALSE(own.isNull());
+        ASSERT_EQ(own.size(), place.size());
+        // The form: its light face and the dark letters of its captions.
+        int light = 0, dark = 0;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x) {
+                light += qGray(own.pixel(x, y)) > 200;
+                dark += qGray(own.pixel(x, y)) < 100;
+            }
+        ASSERT_GT(light, own.width() * own.height() / 2) << "the window's own image holds no form";
+        ASSERT_GT(dark, 500) << "the window's own image holds no captions";
+        const auto differing = [&](const QImage &shot) {
+            if (shot.isNull())
+                return own.width() * own.height();
+            const QImage there = shot.copy(place);
+            int n = 0;
+            for (int y = 0; y < own.height(); ++y)
+                for (int x = 0; x < own.width(); ++x)
+                    n += there.pixel(x, y) != own.pixel(x, y);
+            return n;
+        };
+        // A blinking caret aside.
+        const QImage screen = screenWhere([&](const QImage &shot) { return differing(shot) <= 200; });
+        const QImage last = screen.isNull() ? grab() : screen;
+        if (!last.isNull())
+            last.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/install_on_screen%1.png").arg(withManager ? "_wm" : ""));
+        EXPECT_FALSE(screen.isNull()) << "the screen does not show the installer's form where it stands: "
+                                      << differing(last) << " of " << own.width() * own.height() << " pixels differ at "
+                                      << place.x() << "," << place.y();
+        m_program.kill();
+        m_program.waitForFinished(10000);
+    });
 }
 
 // A slow disc: between two looks half a second apart the program runs only until two more
@@ -162,7 +131,7 @@ TEST_F(InstallOnX, TheCopyWindowListsTheFilesAsTheyAreCopied)
     m_program.setWorkingDirectory(course);
     m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
     ASSERT_TRUE(m_program.waitForStarted(10000));
-    const QString inst = window(QStringLiteral("Кронавия. Тарвион"), 30000);
+    const QString inst = windowShown(QStringLiteral("Кронавия. Тарвион"));
     ASSERT_FALSE(inst.isEmpty()) << "no installer window: " << m_program.readAllStandardError().toStdString();
     waitUntilDrawn(inst);
     // "Начать установку": 2400 x 420 twips at 600, 3720.
@@ -178,13 +147,12 @@ TEST_F(InstallOnX, TheCopyWindowListsTheFilesAsTheyAreCopied)
         ::kill(pid, SIGCONT);
         QThread::msleep(20);
         ::kill(pid, SIGSTOP);
-        const QString ids = xdotool({"search", "--onlyvisible", "--name", ""});
-        for (const QString &id : ids.split(u'\n', Qt::SkipEmptyParts))
+        for (const QString &id : windowsOf(QString()))
             if (geometry(id).size() == QSize(483, 209)) // FR_Wait: 7248 x 3132 twips
                 wait = id;
     }
     ASSERT_FALSE(wait.isEmpty()) << "no copy window; windows: "
-                                 << xdotool({"search", "--onlyvisible", "--name", ""}).toStdString() << "; copied "
+                                 << windowsOf(QString()).join(u' ').toStdString() << "; copied "
                                  << QDir(target).entryList(QDir::Files).size();
     const QRect frame = geometry(wait);
     // List1: 6900 x 1680 twips at 120, 540, inside its frame.
@@ -277,7 +245,7 @@ TEST_F(InstallOnX, TheFullInstallationOfTheDemoDiscCopiesEveryFileAndTheNextStar
     // The first start: the installer. "Полная установка", the program folder typed over
     // the one offered, the work folder as offered, "Начать установку".
     const bool first = startAndReachTheClassroom([&] {
-        const QString inst = window(QStringLiteral("Кронавия. Тарвион"), 30000);
+        const QString inst = windowShown(QStringLiteral("Кронавия. Тарвион"));
         ASSERT_FALSE(inst.isEmpty()) << "no installer window";
         waitUntilDrawn(inst);
         xdotool({"mousemove", "--window", inst, "20", "130", "click", "1"}); // Option2: 120, 1800 twips

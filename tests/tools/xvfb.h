@@ -98,16 +98,28 @@ inline QImage grabWithXwd(const QProcessEnvironment &x, const QString &xwd, cons
     const quint32 header = field(0), width = field(4), height = field(5), bits = field(11), line = field(12),
                   colours = field(19);
     const qsizetype start = header + colours * 12;
-    if (bits != 32 || width == 0 || d.size() < start + qsizetype(line) * height)
+    if ((bits != 32 && bits != 24) || width == 0 || line < width * (bits / 8)
+        || d.size() < start + qsizetype(line) * height)
         return QImage();
     QImage img(int(width), int(height), QImage::Format_RGB32);
-    for (quint32 y = 0; y < height; ++y)
-        memcpy(img.scanLine(int(y)), d.constData() + start + qsizetype(line) * y, width * 4);
+    for (quint32 y = 0; y < height; ++y) {
+        const char *row = d.constData() + start + qsizetype(line) * y;
+        if (bits == 32) {
+            memcpy(img.scanLine(int(y)), row, width * 4);
+            continue;
+        }
+        // Three bytes a pixel, blue first: what xwd writes for a screen it put together
+        // from windows of several colormaps.
+        auto *out = reinterpret_cast<QRgb *>(img.scanLine(int(y)));
+        for (quint32 x = 0; x < width; ++x) {
+            const auto *p = reinterpret_cast<const uchar *>(row + 3 * x);
+            out[x] = qRgb(p[2], p[1], p[0]);
+        }
+    }
     return img;
 }
 
-// The whole screen as xwd gives it, or a null image. Under a window manager that frames
-// windows xwd may give a screen of mixed visuals in another layout: a null image.
+// The whole screen as xwd gives it, or a null image.
 inline QImage grabScreen(const QProcessEnvironment &x, const QString &xwd)
 {
     return grabWithXwd(x, xwd, {"-root", "-silent"});

@@ -283,6 +283,40 @@ TEST(EditorRun, ThePupilsWorkOnAnAlbumOutsideAParagraphIsSavedUnderTheAlbumsName
     EXPECT_EQ(firstText(copy), QStringLiteral("Meine Arbeit")); // what "&Открыть" read back
 }
 
+// "&Открыть" on a changed work, its changes given up (No), the dialog cancelled: the work
+// stays in the editor as it was, with its file and its changed mark (the editor's Esc asks
+// again, and Yes saves the edits there). The dialog starts in the pupil's own folder,
+// where the pupil's works lie.
+TEST(EditorRun, OpenCancelledLeavesTheChangedWorkAsItWasAndStartsInThePupilsFolder)
+{
+    const ScriptAndWork folders(QStringLiteral("Album \\ini\\p1.TXT,0\r\n"));
+    const QString &course = folders.course, &work = folders.work;
+    const QString own = work + QStringLiteral("/USERS/ivan/p1.rft");
+    const runner::RunResult r = runner::runScript(workRun(
+        course, work,
+        {QStringLiteral("at 100 type FR_Script.T(20) Neu"), QStringLiteral("at 150 answer No"),
+         QStringLiteral("at 200 menu FR_Script.file1(1)"),
+         QStringLiteral("at 300 probe Caption:FR_Script"), QStringLiteral("at 310 probe Text:FR_Script.T(20)"),
+         QStringLiteral("at 400 answer Yes"), QStringLiteral("at 500 key 27 FR_Script.T(20)")},
+        {QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan")}));
+    const std::string all = r.lines.join(u'\n').toStdString();
+    ASSERT_EQ(r.exitCode, 0) << all << r.errors.toStdString();
+    EXPECT_TRUE(r.starting(QStringLiteral("action-error")).isEmpty()) << all;
+    EXPECT_EQ(r.starting(QStringLiteral("file ")),
+              QStringList{QStringLiteral("file Открытие работы in ") + work + QStringLiteral("/USERS/ivan -> ")})
+        << all;
+    EXPECT_EQ(r.starting(QStringLiteral("probe ")),
+              (QStringList{QStringLiteral("probe Caption:FR_Script=") + own, QStringLiteral("probe Text:FR_Script.T(20)=Neu")}))
+        << all;
+    // Asked at the opening (No) and again at the close (Yes).
+    const QStringList boxes = r.starting(QStringLiteral("box "));
+    ASSERT_EQ(boxes.size(), 2) << all;
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Работа изменена, сохранить её? -> No"))) << all;
+    EXPECT_GT(r.find(boxes[1]), r.find(QStringLiteral("action key 27 FR_Script.T(20)"))) << all;
+    EXPECT_TRUE(boxes[1].contains(QStringLiteral("Работа изменена, сохранить её? -> Yes"))) << all;
+    EXPECT_EQ(firstText(own), QStringLiteral("Neu"));
+}
+
 // Cancel at the program's end keeps the work in a copy beside it and says where; the next
 // time the work is opened the copy is offered, Yes brings the edits back and the copy goes.
 TEST(EditorRun, AWorkKeptAtTheEndIsOfferedBackWhenItIsOpenedNext)

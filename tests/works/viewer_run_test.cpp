@@ -3,6 +3,7 @@
 // "drag" action, the work saved through the menu, and the viewer left with Esc.
 
 #include "platform/text/text.h"
+#include "tests/tools/file_trees.h"
 #include "tests/tools/runner/runner_client.h"
 #include "works/work_grid.h"
 
@@ -142,6 +143,44 @@ TEST(ViewerRun, TheGlossaryFromALinkClosesBackToTheViewerAsItWasAndNothingElseRu
     EXPECT_GT(ink, 3000) << "the viewer after the glossary is blank";
     EXPECT_LT(changed, 800) << "the viewer after the glossary is not the viewer before it";
     EXPECT_TRUE(same(list, listBack)) << "the choice list after the viewer is not the list before it";
+}
+
+} // namespace
+
+namespace {
+
+// "Текст лекции § 1" (the paragraph's whole text, its heading without an item's number),
+// then "Вид" -> "Прослушать лекцию": the paragraph's own lecture plays, on the lecture
+// screen, and the viewer comes back for Esc.
+TEST(ViewerRun, ListeningToAParagraphsWholeTextPlaysTheParagraphsLecture)
+{
+    QTemporaryDir dir;
+    const QString course = dir.filePath(QStringLiteral("course"));
+    const QString work = dir.filePath(QStringLiteral("work"));
+    QDir().mkpath(work);
+    testenv::copyTree(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), course);
+    {
+        QFile f(course + QStringLiteral("/main.scr"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(plat::toCp1251(QStringLiteral("ViewPar §1.,1\r\n")));
+    }
+    const runner::RunResult r = runner::runScript(
+        runner::courseRun(course, work, {QStringLiteral("--real"), QStringLiteral("stage,reference,works"),
+                                         QStringLiteral("--limit"), QStringLiteral("60000")},
+                          {QStringLiteral("500 probe Caption:FR_View"), QStringLiteral("600 menu FR_View.Lett(0)"),
+                           QStringLiteral("30000 key 27 FR_View")}),
+        90000);
+    const std::string all = r.lines.join(u'\n').toStdString();
+    ASSERT_EQ(r.exitCode, 0) << all << r.errors.toStdString();
+    EXPECT_TRUE(r.starting(QStringLiteral("action-error")).isEmpty()) << all;
+    ASSERT_EQ(r.starting(QStringLiteral("probe Caption:FR_View=")).size(), 1) << all;
+    EXPECT_FALSE(r.starting(QStringLiteral("probe Caption:FR_View=")).front().contains(QStringLiteral("#1.")))
+        << "the view holds an item, not the paragraph's whole text: " << all;
+    const qsizetype menu = r.find(QStringLiteral("action menu FR_View.Lett(0)"));
+    ASSERT_GE(menu, 0) << all;
+    EXPECT_GE(r.find(QStringLiteral("command Call \\P1\\P1"), menu), 0) << "the paragraph's lecture was not called: " << all;
+    EXPECT_EQ(r.starting(QStringLiteral("command Pic3 \\P1\\3.pic")).size(), 1) << "the paragraph's lecture did not play: " << all;
+    EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << all;
 }
 
 } // namespace

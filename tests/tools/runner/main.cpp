@@ -106,7 +106,8 @@ public:
     QString fileDialog(const plat::FileDialogRequest &request) override
     {
         const QString path = ScriptedAnswers::fileDialog(request);
-        runner::emitLine(QStringLiteral("file ") + request.title + QStringLiteral(" -> ") + path);
+        runner::emitLine(QStringLiteral("file ") + request.title + QStringLiteral(" in ") + request.folder
+                         + QStringLiteral(" -> ") + path);
         return path;
     }
     QString inputBox(const QString &prompt, const QString &title, const QString &initial) override

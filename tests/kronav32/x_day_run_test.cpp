@@ -1,0 +1,469 @@
+// A pupil's and a teacher's school day with the demo course, played through the real
+// kronav32 on a real X display (Xvfb, 1280 x 1024), with no window manager and under
+// openbox: the first run's installation, the pupil's registration and entry from the
+// journal, § 1 with its first picture seen coming in while its transition plays, the
+// reference windows of the paused lecture, the works editor (a lecture item played from
+// its viewer, a line typed, "Открыть" cancelled and tried on a missing file, the work
+// saved and the editor closed), the teacher panel with a pupil's statistics, and the exit.
+// Every way back is checked on the X screen's pixels: the screen is again the one the
+// window opened over (the panel's clock aside). Real message boxes, real keys and clicks.
+//
+// Left out for now, being mended elsewhere: the search's hits in link texts and in
+// documents (a word that begins a link's text is not found; a document hit showed a black
+// screen), the tests and the examination, the maps and the crossword.
+#include "tests/tools/file_trees.h"
+#include "tests/tools/x_run.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+
+namespace {
+
+// Places on the 1280 x 1024 screen (scale 2) and in windows, as the demo lays them out.
+constexpr int kPanelY = 1005; // the lecture's control panel
+constexpr int kContinueX = 66, kNotesX = 185, kSearchX = 277;
+// The search's first hit in its list.
+constexpr int kFirstHitX = 313, kFirstHitY = 284;
+// A choice list's lines (design 40, 120 / 200 / 240 of the 640 x 480 frame).
+constexpr int kChoiceX = 200, kChoice120 = 257, kChoice200 = 417, kChoice240 = 497;
+// The first picture of § 1 on the screen.
+const QRect kFirstPicture(63, 101, 564, 425);
+
+// Pixels of the first picture of § 1 (teal) in its place, sampled every 4th pixel.
+int firstPicturePixels(const QImage &shot)
+{
+    int n = 0;
+    for (int y = kFirstPicture.top(); y <= kFirstPicture.bottom(); y += 4)
+        for (int x = kFirstPicture.left(); x <= kFirstPicture.right(); x += 4) {
+            const QColor c = shot.pixelColor(x, y);
+            n += c.green() > c.red() + 15 && c.blue() > c.red();
+        }
+    return n;
+}
+constexpr int kFirstPictureSamples = (564 / 4 + 1) * (425 / 4 + 1);
+
+// Pixels of the second picture of § 1 (purple to red) in its place, sampled every 4th pixel.
+int secondPicturePixels(const QImage &shot)
+{
+    int n = 0;
+    for (int y = 122; y <= 546; y += 4)
+        for (int x = 681; x <= 1246; x += 4) {
+            const QColor c = shot.pixelColor(x, y);
+            n += c.red() > c.green() + 30 && c.blue() > c.green() + 10;
+        }
+    return n;
+}
+
+// The control panel's lit buttons on the strip at the screen's bottom.
+bool panelShown(const QImage &shot)
+{
+    int lit = 0;
+    for (int y = shot.height() - 40; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width() / 2; ++x)
+            lit += qGray(shot.pixel(x, y)) > 180;
+    return lit > shot.width() / 2 * 40 / 3;
+}
+
+// Dark pixels (text) of an image.
+int darkPixels(const QImage &img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += qGray(img.pixel(x, y)) < 80;
+    return n;
+}
+
+class XDay : public testenv::XRun {
+protected:
+    // A screen that has left `before` (more than `pixels` differ) and then settled.
+    QImage leftAndSettled(const QImage &before, int pixels = 20000)
+    {
+        if (screenWhere([&](const QImage &s) { return changedBesideTheClock(before, s) > pixels; }).isNull())
+            return QImage();
+        return settledScreen();
+    }
+
+    // Whether the screen comes back to `before` within the time, the clock and up to
+    // `slack` pixels (a blinking caret) aside. The last look is kept as a picture.
+    // `aside` are places left out of the comparison (a button that keeps the focus, the
+    // title bar of a window that is no longer the active one).
+    bool comesBackTo(const QImage &before, const QString &what, int slack = 0, const QList<QRect> &aside = {})
+    {
+        const auto differing = [&](const QImage &s) {
+            if (aside.isEmpty())
+                return changedBesideTheClock(before, s);
+            QImage a = before, b = s;
+            for (QImage *img : {&a, &b})
+                for (const QRect &r : aside)
+                    for (int y = r.top(); y <= r.bottom() && y < img->height(); ++y)
+                        for (int x = r.left(); x <= r.right() && x < img->width(); ++x)
+                            img->setPixel(x, y, 0);
+            return changedBesideTheClock(a, b);
+        };
+        const QImage back = screenWhere([&](const QImage &s) { return differing(s) <= slack; }, 30000);
+        if (back.isNull()) {
+            const QImage last = grab();
+            last.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_day_%1%2.png").arg(what, m_variant));
+            before.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_day_%1_before%2.png").arg(what, m_variant));
+            ADD_FAILURE() << "the way back from " << what.toStdString() << " does not give the screen before: "
+                          << differing(last) << " pixels differ";
+            return false;
+        }
+        return true;
+    }
+
+    void click(int x, int y) { xdotool({"mousemove", QString::number(x), QString::number(y), "click", "1"}); }
+
+    // Waits for the next command line that begins with `line` after what was read so far.
+    bool next(const QString &line, int ms = 60000)
+    {
+        readTrace();
+        return traceReaches(QStringLiteral("kronav commands: ") + line, ms, m_mark);
+    }
+    // Marks where the trace stands: the next waits look only after it.
+    void mark()
+    {
+        readTrace();
+        m_mark = m_trace.size();
+    }
+
+    void playTheDay(bool withManager);
+
+    QString m_variant;
+    qsizetype m_mark = 0;
+};
+
+void XDay::playTheDay(bool withManager)
+{
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.kill();
+        m_program.waitForFinished(10000);
+    }
+    m_variant = withManager ? QStringLiteral("_wm") : QString();
+    const QString name = withManager ? QStringLiteral("wm") : QStringLiteral("plain");
+    const QString course = env.root() + "/course_" + name;
+    testenv::copyTree(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), course);
+    const QString home = env.folder("home_" + name);
+    // The Cyrillic letters the search is typed with get keys of their own first: typed
+    // through keys remapped on the fly, a letter is now and then lost on a busy machine.
+    {
+        QStringList map;
+        const QStringList letters{"Cyrillic_em", "Cyrillic_o", "Cyrillic_es", "Cyrillic_te"};
+        for (int i = 0; i < letters.size(); ++i)
+            map << "-e" << QStringLiteral("keycode %1 = %2").arg(200 + i).arg(letters[i]);
+        QProcess keys;
+        keys.setProcessEnvironment(xEnvironment());
+        keys.start(QStringLiteral("xmodmap"), map);
+        ASSERT_TRUE(keys.waitForFinished(10000));
+    }
+    QProcessEnvironment e = xEnvironment();
+    e.insert("HOME", home); // the installer offers the work folder there
+    e.insert("KRONAV_WINDOWS_DIR", env.folder("windows_" + name)); // no settings: a first run
+    e.insert("KRONAV_TRACE", "commands");
+    m_trace.clear();
+    m_mark = 0;
+    m_program.setProcessEnvironment(e);
+    m_program.setWorkingDirectory(course);
+    m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
+    ASSERT_TRUE(m_program.waitForStarted(10000));
+
+    // The first run: the installer, "Начать установку" (the minimal installation).
+    const QString inst = windowShown(QStringLiteral("Кронавия. Тарвион"));
+    ASSERT_FALSE(inst.isEmpty()) << "no installer window";
+    waitUntilDrawn(inst);
+    xdotool({"mousemove", "--window", inst, "120", "262", "click", "1"}); // 2400 x 420 twips at 600, 3720
+    ASSERT_TRUE(next("Klass")) << "the installation did not lead to the classroom: " << m_trace.toStdString();
+    settledScreen();
+
+    // A first pupil: the journal zone, the box that points to the registration, the form.
+    click(808, 816);
+    ASSERT_TRUE(windowShows(QStringLiteral("Кронавия"), 20000)) << "no hint box";
+    settledScreen();
+    xdotool({"key", "Return"});
+    const QString form = QStringLiteral("Регистрация пользователя");
+    ASSERT_TRUE(windowShows(form, 20000)) << "no registration form";
+    settledScreen();
+    xdotool({"type", "--delay", "30", "Ivanov"});
+    // Name, the patronymic left empty, the first day and month of the lists, the year.
+    xdotool({"key", "Tab"});
+    xdotool({"type", "--delay", "30", "Ivan"});
+    xdotool({"key", "--delay", "50", "Tab", "Tab", "Down", "Tab", "Down", "Tab"});
+    xdotool({"type", "--delay", "30", "2012"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(windowGoes(form)) << "the registration form stays";
+    settledScreen();
+
+    // The pupil's row (the first under the teacher's), section 1: no password, the section.
+    mark();
+    click(673, 244);
+    ASSERT_TRUE(next("Select \"§ 1. Первый параграф\"")) << m_trace.mid(m_mark).toStdString();
+    settledScreen();
+    mark();
+    click(kChoiceX, kChoice120);
+    ASSERT_TRUE(next("Select \"1. Город на реке\"")) << m_trace.mid(m_mark).toStdString();
+    settledScreen();
+
+    // § 1: its first picture comes in with its transition (an iris), seen on the screen
+    // part by part: looks at it while it plays stand between the screen before and the
+    // whole picture.
+    mark();
+    click(kChoiceX, kChoice120);
+    ASSERT_TRUE(next("Pic1 \\P1\\1.pic", 30000)) << m_trace.mid(m_mark).toStdString();
+    QList<QImage> looks;
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000) {
+            const QImage shot = grab();
+            if (shot.isNull())
+                break;
+            looks << shot.copy(kFirstPicture);
+            if (firstPicturePixels(shot) > kFirstPictureSamples * 9 / 10)
+                break;
+        }
+    }
+    QStringList counts;
+    int part = 0;
+    for (const QImage &look : looks) {
+        int n = 0;
+        for (int y = 0; y < look.height(); y += 4)
+            for (int x = 0; x < look.width(); x += 4) {
+                const QColor c = look.pixelColor(x, y);
+                n += c.green() > c.red() + 15 && c.blue() > c.red();
+            }
+        counts << QString::number(n);
+        part += n > 0 && n < kFirstPictureSamples * 9 / 10;
+    }
+    ASSERT_FALSE(looks.isEmpty());
+    EXPECT_GT(part, 0) << "the first picture came whole at once, no part of its transition seen; teal samples of the looks: "
+                       << counts.join(u' ').toStdString();
+
+    // Paused once its three pictures stand: a click brings the control panel.
+    ASSERT_TRUE(next("Wait 8")) << m_trace.mid(m_mark).toStdString();
+    settledScreen();
+    click(640, 300);
+    ASSERT_FALSE(screenWhere(panelShown).isNull()) << "the click brought no control panel";
+    const QImage paused = settledScreen();
+
+    // The reference windows of the panel, each closed with Esc: the paused lecture again.
+    struct Reference {
+        const char *name;
+        int x;
+    };
+    for (const Reference &r : {Reference{"glossary", 369}, Reference{"persons", 485}, Reference{"documents", 611},
+                               Reference{"chronology", 740}, Reference{"additional", 905}}) {
+        SCOPED_TRACE(r.name);
+        click(r.x, kPanelY);
+        const QImage opened = leftAndSettled(paused);
+        ASSERT_FALSE(opened.isNull()) << "no window over the lecture";
+        // Windows opened side by side close one Esc each.
+        for (int esc = 0; esc < 3; ++esc) {
+            const QImage before = grab();
+            xdotool({"key", "Escape"});
+            const QImage after = screenWhere([&](const QImage &s) { return changedBesideTheClock(before, s) > 0; }, 20000);
+            settledScreen();
+            if (after.isNull() || changedBesideTheClock(paused, grab()) == 0)
+                break;
+        }
+        comesBackTo(paused, QString::fromLatin1(r.name));
+    }
+
+    // The search from the panel: a word of the lecture texts, its first hit opened with a
+    // double click and closed with Esc (the hit list as it was), the search closed with Esc
+    // (the paused lecture as it was).
+    click(kSearchX, kPanelY);
+    const QImage search = leftAndSettled(paused);
+    ASSERT_FALSE(search.isNull()) << "no search window";
+    xdotool({"key", "--delay", "100", "Cyrillic_em", "Cyrillic_o", "Cyrillic_es", "Cyrillic_te", "Return"});
+    ASSERT_FALSE(leftAndSettled(search, 300).isNull()) << "no hits listed";
+    click(kFirstHitX, kFirstHitY);
+    const QImage hits = settledScreen();
+    mark();
+    xdotool({"mousemove", QString::number(kFirstHitX), QString::number(kFirstHitY), "click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(next(QString())) << "the hit opened nothing";
+    ASSERT_FALSE(leftAndSettled(hits).isNull()) << "no window for the hit";
+    xdotool({"key", "Escape"});
+    // The chosen hit's line shows whether the list has the keyboard: that line aside.
+    comesBackTo(hits, QStringLiteral("the search's hit"), 0, {QRect(78, kFirstHitY - 18, 930, 36)});
+    xdotool({"key", "Escape"});
+    comesBackTo(paused, QStringLiteral("the search"));
+
+    // The works editor from the panel: the album's viewer above the pupil's work.
+    mark();
+    click(kNotesX, kPanelY);
+    ASSERT_TRUE(next("Album")) << m_trace.mid(m_mark).toStdString();
+    const QImage frame = leftAndSettled(paused, 500000);
+    ASSERT_FALSE(frame.isNull()) << "no viewer and editor over the lecture";
+
+    // "Вид" -> "Прослушать лекцию": the entry in view plays on the lecture screen, and
+    // the viewer and the editor come back.
+    mark();
+    click(195, 32);
+    xdotool({"key", "--delay", "200", "Down", "Return"});
+    ASSERT_TRUE(next("Call \\P1\\P1_1")) << m_trace.mid(m_mark).toStdString();
+    // The item's own screen: its one picture, without the second one of the paused lecture.
+    EXPECT_FALSE(screenWhere([](const QImage &s) {
+                     return firstPicturePixels(s) > kFirstPictureSamples * 9 / 10 && secondPicturePixels(s) == 0;
+                 }).isNull())
+        << "the lecture item does not show on the screen";
+    // The two windows as they were; which of them is the active one (its title bar) may
+    // differ.
+    EXPECT_TRUE(comesBackTo(frame, QStringLiteral("the lecture item"), 0, {QRect(0, 0, 1280, 25), QRect(0, 478, 1280, 26)}));
+    settledScreen();
+
+    // A line typed into the work's first text cell.
+    click(669, 564);
+    xdotool({"type", "--delay", "30", "Moya rabota"});
+    const QImage typed = leftAndSettled(frame, 300);
+    ASSERT_FALSE(typed.isNull()) << "the typing shows nowhere";
+
+    // "Работа" and its item.
+    const auto workMenu = [&](int item) {
+        click(35, 511);
+        QStringList keys{"key", "--delay", "200"};
+        for (int i = 0; i <= item; ++i)
+            keys << "Down";
+        xdotool(keys << "Return");
+    };
+
+    // "Сохранить" writes the pupil's work without a dialog.
+    workMenu(2);
+    const QStringList works = QDir(home + "/KRONAV20/USERS").entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(works.size(), 1);
+    const QString saved = home + "/KRONAV20/USERS/" + works[0] + "/01.rft";
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!(QFileInfo(saved).size() > 0) && t.elapsed() < 20000)
+            QThread::msleep(100);
+    }
+    EXPECT_GT(QFileInfo(saved).size(), 0) << "the work was not saved";
+
+    // "Работа" -> "Открыть", cancelled: the work stays as it was.
+    const QString openTitle = QStringLiteral("Открытие работы");
+    workMenu(1);
+    ASSERT_TRUE(windowShows(openTitle, 20000)) << "no open dialog";
+    settledScreen();
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(windowGoes(openTitle));
+    comesBackTo(typed, QStringLiteral("the cancelled open dialog"), 60);
+
+    // A missing file named: the dialog's own box, closed with Enter; the name field has the
+    // keyboard again.
+    workMenu(1);
+    const QString dialog = windowShown(openTitle, 20000);
+    ASSERT_FALSE(dialog.isEmpty()) << "no open dialog";
+    settledScreen();
+    xdotool({"key", "ctrl+a"});
+    xdotool({"type", "--delay", "30", "nothere.rft"});
+    xdotool({"key", "Return"});
+    {
+        QElapsedTimer t;
+        t.start();
+        while (visibleWindows(openTitle) < 2 && t.elapsed() < 20000)
+            QThread::msleep(200);
+    }
+    ASSERT_EQ(visibleWindows(openTitle), 2) << "no box for the missing file";
+    settledScreen();
+    xdotool({"key", "Return"});
+    {
+        QElapsedTimer t;
+        t.start();
+        while (visibleWindows(openTitle) > 1 && t.elapsed() < 20000)
+            QThread::msleep(200);
+    }
+    settledScreen();
+    const QImage beforeKeys = grabOf(dialog);
+    xdotool({"type", "--delay", "50", "WWW"});
+    QImage afterKeys;
+    {
+        QElapsedTimer t;
+        t.start();
+        do {
+            QThread::msleep(100);
+            afterKeys = grabOf(dialog);
+        } while (testenv::XRun::changedBesideTheClock(beforeKeys, afterKeys) <= 150 && t.elapsed() < 20000);
+    }
+    EXPECT_GT(changedBesideTheClock(beforeKeys, afterKeys), 150) << "after the box the keys did not reach the dialog";
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(windowGoes(openTitle));
+    comesBackTo(typed, QStringLiteral("the open dialog after the box"), 60);
+
+    // "Выход" leads back to the paused lecture, its pictures all there.
+    click(302, 511);
+    comesBackTo(paused, QStringLiteral("the works editor"));
+
+    // The lecture goes on to its end; out of the paragraph and the section to the journal.
+    mark();
+    click(kContinueX, kPanelY);
+    ASSERT_TRUE(next("Select \"Выход\"")) << m_trace.mid(m_mark).toStdString();
+    settledScreen();
+    mark();
+    click(kChoiceX, kChoice240);
+    ASSERT_TRUE(next("Select \"Назад\"")) << m_trace.mid(m_mark).toStdString();
+    settledScreen();
+    mark();
+    click(kChoiceX, kChoice200);
+    ASSERT_TRUE(next("End")) << m_trace.mid(m_mark).toStdString();
+    const QImage journalAgain = settledScreen();
+
+    // The teacher's row: the panel; the pupil chosen, "Статистика работы ученика".
+    click(300, 180);
+    const QString panelTitle = QStringLiteral("Режим преподавателя");
+    const QString panel = windowShown(panelTitle, 20000);
+    ASSERT_FALSE(panel.isEmpty()) << "no teacher panel";
+    settledScreen();
+    xdotool({"mousemove", "--window", panel, "565", "46", "click", "1"});
+    // The button takes the focus as it is pressed (here let go beside it, so it does not
+    // act): the screen that the statistics open over.
+    xdotool({"mousemove", "--window", panel, "1039", "242", "mousedown", "1", "mousemove", "--window", panel, "1039",
+             "420", "mouseup", "1"});
+    const QImage chosen = settledScreen();
+    // When the statistics close, the pointer stands over the button: its look aside.
+    const QRect button = QRect(835, 220, 410, 45).translated(geometry(panel).topLeft());
+    xdotool({"mousemove", "--window", panel, "1039", "242", "click", "1"});
+    const QString statsTitle = QStringLiteral("Результаты анализа протокола работы");
+    const QString stats = windowShown(statsTitle, 20000);
+    ASSERT_FALSE(stats.isEmpty()) << "no statistics";
+    settledScreen();
+    EXPECT_GT(darkPixels(grabOf(stats)), 2000) << "the statistics show no lines";
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(windowGoes(statsTitle));
+    comesBackTo(chosen, QStringLiteral("the statistics"), 0, {button});
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(windowGoes(panelTitle));
+    comesBackTo(journalAgain, QStringLiteral("the teacher panel"));
+
+    // The journal's "Выход", the classroom's "Выход": the program ends.
+    mark();
+    click(1128, 903);
+    ASSERT_TRUE(next("Klass")) << m_trace.mid(m_mark).toStdString();
+    settledScreen();
+    click(143, 376);
+    EXPECT_TRUE(m_program.waitForFinished(60000)) << "the classroom's exit did not end the program";
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program.exitCode(), 0);
+}
+
+TEST_F(XDay, TheDemoCoursesDayPlaysWithEveryWayBackDrawnAsBeforeWithoutAWindowManager)
+{
+    playTheDay(false);
+}
+
+TEST_F(XDay, TheDemoCoursesDayPlaysWithEveryWayBackDrawnAsBeforeUnderOpenbox)
+{
+    QProcess manager;
+    if (!startWindowManager(manager))
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh brings it)";
+    playTheDay(true);
+    m_program.kill();
+    m_program.waitForFinished(10000);
+    manager.terminate();
+    manager.waitForFinished(3000);
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+#pragma once
+// A test that runs our programs on an X server of its own (tests/tools/xvfb.h) and plays
+// them as a user does: keys and clicks sent at the X level with xdotool (XTest), the screen
+// read back with xwd as the X server holds it. It waits on conditions (a window shown, a
+// line of the program's trace, pixels), never on fixed times. SetUp skips, saying why,
+// where Xvfb, xdotool or xwd is missing or no X server can be started.
+#include "tests/tools/testenv.h"
+#include "tests/tools/xvfb.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <functional>
+
+namespace testenv {
+
+class XRun : public Test {
+protected:
+    void SetUp() override
+    {
+        m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        m_xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+        if (m_xdotool.isEmpty() || m_xwd.isEmpty())
+            GTEST_SKIP() << "xdotool or xwd is not installed (scripts/install-deps.sh brings xdotool and x11-apps)";
+        const QString why = m_x.start();
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
+
+    ~XRun() override
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(3000);
+        }
+    }
+
+    QProcessEnvironment xEnvironment() const { return m_x.environment(); }
+
+    // The X screen as it is now (null where xwd fails).
+    QImage grab() const { return grabScreen(xEnvironment(), m_xwd); }
+    // One window's pixels (no frame), or a null image.
+    QImage grabOf(const QString &id) const { return grabWindow(xEnvironment(), m_xwd, id); }
+
+    // The first screen, within the time, for which `holds` is true; a null image if none.
+    QImage screenWhere(const std::function<bool(const QImage &)> &holds, int ms = 30000) const
+    {
+        QElapsedTimer t;
+        t.start();
+        do {
+            const QImage shot = grab();
+            if (!shot.isNull() && holds(shot))
+                return shot;
+            QThread::msleep(100);
+        } while (t.elapsed() < ms);
+        return QImage();
+    }
+
+    // Pixels that differ between two screens of one size, the panel's clock (the strip's
+    // right end at the screen's bottom, which moves on) aside.
+    static int changedBesideTheClock(const QImage &a, const QImage &b)
+    {
+        if (a.size() != b.size())
+            return a.width() * a.height();
+        const QRect clock(a.width() * 3 / 4, a.height() - 60, a.width() / 4, 60);
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += !clock.contains(x, y) && a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    }
+
+    // Waits until the screen stops changing (a transition or an entrance has played out):
+    // two looks a moment apart differ in no more than a text caret's pixels. Gives the
+    // screen then; after the time, the last look (a screen that keeps moving is the
+    // caller's to judge).
+    QImage settledScreen(int ms = 20000) const
+    {
+        QElapsedTimer t;
+        t.start();
+        QImage before = grab();
+        for (;;) {
+            QThread::msleep(300);
+            const QImage now = grab();
+            if (changedBesideTheClock(before, now) <= 60 || t.elapsed() > ms)
+                return now;
+            before = now;
+        }
+    }
+
+    // Reads the program's trace (its standard error) into m_trace.
+    void readTrace()
+    {
+        m_program.waitForReadyRead(100);
+        m_trace += QString::fromUtf8(m_program.readAllStandardError());
+    }
+
+    // Reads the program's trace until it holds `line` after `from`, within the time.
+    bool traceReaches(const QString &line, int ms = 30000, qsizetype from = 0)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (m_trace.indexOf(line, from) < 0 && t.elapsed() < ms && m_program.state() == QProcess::Running)
+            readTrace();
+        readTrace();
+        return m_trace.indexOf(line, from) >= 0;
+    }
+
+    // xdotool's output for `args` (its exit code aside).
+    QString xdotoolOutput(const QStringList &args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(xEnvironment());
+        p.start(m_xdotool, args);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    // xdotool with `args`, which must succeed.
+    void xdotool(const QStringList &args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(xEnvironment());
+        p.start(m_xdotool, args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+
+    // The visible windows of that title (the empty title: every visible window).
+    QStringList windowsOf(const QString &title) const
+    {
+        return xdotoolOutput({"search", "--onlyvisible", "--name", title}).split(u'\n', Qt::SkipEmptyParts);
+    }
+    int visibleWindows(const QString &title) const { return int(windowsOf(title).size()); }
+    // The first visible window of that title, or an empty text.
+    QString windowOf(const QString &title) const { return windowsOf(title).value(0); }
+
+    // The first visible window of that title that shows within the time, or empty.
+    QString windowShown(const QString &title, int ms = 30000) const
+    {
+        QElapsedTimer t;
+        t.start();
+        do {
+            const QString id = windowOf(title);
+            if (!id.isEmpty())
+                return id;
+            QThread::msleep(200);
+        } while (t.elapsed() < ms);
+        return QString();
+    }
+    bool windowShows(const QString &title, int ms) const { return !windowShown(title, ms).isEmpty(); }
+
+    // True when no window of that title is visible within the time.
+    bool windowGoes(const QString &title, int ms = 20000) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (visibleWindows(title) > 0 && t.elapsed() < ms)
+            QThread::msleep(200);
+        return visibleWindows(title) == 0;
+    }
+
+    // A window's client area on the screen, as xwininfo gives it (xdotool's place of a
+    // framed window is off by the frame).
+    QRect geometry(const QString &id) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(xEnvironment());
+        p.start(QStringLiteral("xwininfo"), {"-id", id});
+        p.waitForFinished(10000);
+        QRect r;
+        for (QString line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+            line = line.trimmed();
+            const int value = line.section(u':', 1).trimmed().toInt();
+            if (line.startsWith(QLatin1String("Absolute upper-left X:")))
+                r.moveLeft(value);
+            else if (line.startsWith(QLatin1String("Absolute upper-left Y:")))
+                r.moveTop(value);
+            else if (line.startsWith(QLatin1String("Width:")))
+                r.setWidth(value);
+            else if (line.startsWith(QLatin1String("Height:")))
+                r.setHeight(value);
+        }
+        return r;
+    }
+
+    // Waits until the window is drawn and stands still (two looks a moment apart give the
+    // same pixels, not all of one colour), so a click lands on a form that takes it.
+    void waitUntilDrawn(const QString &id, int ms = 30000) const
+    {
+        QElapsedTimer t;
+        t.start();
+        QImage before;
+        while (t.elapsed() < ms) {
+            const QImage now = grabOf(id);
+            const bool drawn = !now.isNull() && now.pixel(0, 0) != now.pixel(now.width() / 2, now.height() / 2);
+            if (drawn && now == before)
+                return;
+            before = now;
+            QThread::msleep(100);
+        }
+    }
+
+    // Starts openbox on this X server and waits until it has taken the screen over (it
+    // names its check window on the root). False where openbox is not installed.
+    bool startWindowManager(QProcess &manager) const
+    {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            return false;
+        manager.setProcessEnvironment(xEnvironment());
+        manager.setStandardOutputFile(QProcess::nullDevice());
+        manager.setStandardErrorFile(QProcess::nullDevice());
+        manager.start(openbox, {});
+        if (!manager.waitForStarted(5000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000) {
+            QProcess xprop;
+            xprop.setProcessEnvironment(xEnvironment());
+            xprop.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            xprop.waitForFinished(10000);
+            if (xprop.readAllStandardOutput().contains("window id"))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    // Runs `run` on this X server with no window manager, then under openbox where it is
+    // installed; a fatal failure in the first run ends the test.
+    void withAndWithoutWindowManager(const std::function<void(bool withManager)> &run)
+    {
+        for (const bool withManager : {false, true}) {
+            SCOPED_TRACE(withManager ? "openbox" : "no window manager");
+            QProcess manager;
+            if (withManager && !startWindowManager(manager))
+                continue;
+            run(withManager);
+            if (withManager) {
+                manager.terminate();
+                manager.waitForFinished(3000);
+            }
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    QProcess m_program;
+    QString m_trace;
+
+private:
+    Xvfb m_x;
+    QString m_xdotool, m_xwd;
+};
+
+} // namespace testenv
