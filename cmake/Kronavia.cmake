@@ -109,6 +109,10 @@ function(kron_add_tests prefix)
     get_filename_component(name ${src} NAME_WE)
     set(exe ${prefix}_${name})
     add_executable(${exe} ${src})
+    # A test source holds no Q_OBJECT class (one that needs it goes into the folder's
+    # *_helpers.h, which moc reads): without moc a program saves a scan, an empty moc
+    # file's compile and its share of the link, over a hundred times.
+    set_target_properties(${exe} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} kron_testsupport ${helper_objects})
     target_compile_definitions(${exe} PRIVATE ${definitions})
     # The code under test is optimised as in the product; the test's own code gains
@@ -117,10 +121,6 @@ function(kron_add_tests prefix)
     # A precompiled header pays off from a few programs on; those of one folder share
     # every compile flag, so one compiled header serves them all.
     if(count GREATER 2)
-      # The moc file list of a test program is empty (a test's own Q_OBJECT classes
-      # include their moc output): loading the header for it costs seconds for nothing.
-      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${exe}_autogen/mocs_compilation.cpp
-                                  TARGET_DIRECTORY ${exe} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
       if(pch_owner)
         target_precompile_headers(${exe} REUSE_FROM ${pch_owner})
       else()
@@ -149,6 +149,7 @@ endfunction()
 function(kron_add_bench name source)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${source})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF) # no Q_OBJECT in a bench's source
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
   add_dependencies(${name} kron_modules)

@@ -464,8 +464,9 @@ TEST_F(Installing, EveryEntryNamesAnIconThatIsInstalled)
         QDir(env.root() + "/xdg").removeRecursively();
         QFile::remove(course + "/ini/Ico.Ico");
         QDir().mkpath(course + "/ini");
-        if (ownIcon)
+        if (ownIcon) {
             ASSERT_TRUE(QFile::copy(KRONAV_SOURCE_DIR "/demo/course/ini/Ico.Ico", course + "/ini/Ico.Ico"));
+        }
         for (const char *name : {"Kronav20", "Readme.rtf", "Metod.rtf", "remover"})
             env.writeFile(QStringLiteral("disc/") + name, "x");
         setup().CreateProgramShortcuts();
