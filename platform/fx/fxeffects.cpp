@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -326,12 +328,32 @@ std::array<QImage, 3> &spareBuffers()
 }
 } // namespace
 
+namespace {
+// A buffer of some megabytes on the system's large pages where it has them (2 MiB: a new
+// 11 MB frame then takes a few page faults instead of 2,700, and its first writes cost a
+// fraction of the time on the school machines), else on ordinary ones. Only whole large
+// pages inside the buffer are asked for; the image still owns its memory.
+QImage newBuffer(QSize size)
+{
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    if (img.sizeInBytes() < qsizetype(2 * kLargePage))
+        return img;
+    const auto start = reinterpret_cast<uintptr_t>(img.bits());
+    const uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t to = (start + uintptr_t(img.sizeInBytes())) & ~(kLargePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+    return img;
+}
+} // namespace
+
 QImage fxTakeBuffer(QSize size)
 {
     for (QImage &img : spareBuffers())
         if (img.size() == size)
             return std::exchange(img, QImage());
-    return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    return newBuffer(size);
 }
 
 void fxGiveBackBuffer(QImage &img)
