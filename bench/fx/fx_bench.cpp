@@ -213,10 +213,15 @@ BENCHMARK(BM_OurPcx)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // The first transition of a process, the frame buffers all new: its preparation (making it
 // and drawing its first frame, before its clock starts) and that of a second one of the same
-// effect after it, in ms on standard output.
+// effect after it, in ms on standard output. As on the stage, the buffers are prepared when
+// its picture starts loading, and the picture (a 1920 x 1440 ".pic") loads before it starts.
 int firstTransitionChild(int id)
 {
     const QImage from = picture(Qt::black, Qt::darkGreen), to = picture(Qt::darkBlue, Qt::yellow);
+    plat::fxPrepareTransition(id, kFrame);
+    plat::FxPic page;
+    page.setProp(plat::FxPicProp::FileName, picFile());
+    benchmark::DoNotOptimize(page.Picture().constBits());
     double ms[2];
     for (double &m : ms) {
         const auto start = std::chrono::steady_clock::now();
@@ -268,9 +273,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--first-transition") == 0)
         return firstTransitionChild(std::atoi(argv[2]));
+    picture(Qt::darkBlue, Qt::yellow).convertToFormat(QImage::Format_RGB32).save(picFile(), "JPG", 85);
     if (argc >= 2 && std::strcmp(argv[1], "--first-transitions") == 0)
         return firstTransitions(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 7);
-    picture(Qt::darkBlue, Qt::yellow).convertToFormat(QImage::Format_RGB32).save(picFile(), "JPG", 85);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
