@@ -42,24 +42,29 @@ void ReportAnswer(bool right, const QString &picture)
     const QString &comment = answerReport().FragmentComment;
     if (!right && t.TestParagraph != 0) {
         ChoiceState &c = choiceState();
-        const int paragraph = static_cast<int>(plat::leadingNumber(c.CurrentParagraph));
-        ReadUserIni(journalState().CurrentUser, ParagraphKey(paragraph), c.ParagraphProgress, EmptyParagraphRecord());
+        // The record of the paragraph entered is the lecture's ParagraphProgress; the record
+        // of a test chosen outside a paragraph is read, changed and written on its own.
+        const TestRecord test = TestRecordOf(t.TestParagraph);
+        const int paragraph = test.Paragraph;
+        QString own;
+        QString &progress = test.Entered ? c.ParagraphProgress : own;
+        ReadUserIni(journalState().CurrentUser, ParagraphKey(paragraph), progress, EmptyParagraphRecord());
         QString line = QStringLiteral("Неверный ответ. ") + t.AnswerLogText;
         if (!comment.isEmpty() && paragraph >= 60) {
             line += QStringLiteral(" Комментарий: ") + comment;
         } else if (!comment.isEmpty()) {
             line += QStringLiteral(" Сняты \"галочки\": ") + comment;
-            if (c.ParagraphProgress.size() < kParagraphRecordLength)
-                c.ParagraphProgress += QString(kParagraphRecordLength - c.ParagraphProgress.size(), u'0');
+            if (progress.size() < kParagraphRecordLength)
+                progress += QString(kParagraphRecordLength - progress.size(), u'0');
             for (const QString &item : comment.split(u';')) {
                 bool ok = false;
                 const int b = item.trimmed().toInt(&ok);
                 if (ok && b >= 1 && b <= 20)
-                    c.ParagraphProgress[b] = EncodeProgress(0, paragraph);
+                    progress[b] = EncodeProgress(0, paragraph);
             }
         }
         journal().WriteProtocol(line);
-        WritePupilValue(ParagraphKey(paragraph), c.ParagraphProgress);
+        WritePupilValue(ParagraphKey(paragraph), progress);
         ExecCommand(withClips() ? clipLine(QStringLiteral("anek6.avi"), x, y) : kErrorSound);
     } else if (!right) {
         ExecCommand(kErrorSound);

@@ -44,21 +44,22 @@ void setNextLevelResult(int16_t mark)
         e.CallLevelState[static_cast<size_t>(next)].LevelResult = mark;
 }
 
-// The mark goes into the paragraph's record: the entered item's tick and the paragraph's
-// own mark. Only while a paragraph is entered, as the record it belongs to is then known.
-void storeMark(int mark)
+// The mark goes into the test's record: the paragraph's own mark, and the entered item's
+// tick when the test was entered from the paragraph's contents.
+void storeMark(int mark, int test)
 {
-    ChoiceState &c = choiceState();
+    const TestRecord record = TestRecordOf(test);
     const int item = stageState().CurrentContentsItem;
-    if (c.CurrentParagraph.isEmpty() || item < 0 || item >= kParagraphRecordLength)
+    if (record.Entered && (item < 0 || item >= kParagraphRecordLength))
         return;
-    const int paragraph = static_cast<int>(plat::leadingNumber(c.CurrentParagraph));
-    QString &progress = c.ParagraphProgress;
+    QString own = ReadPupilValue(ParagraphKey(record.Paragraph), EmptyParagraphRecord());
+    QString &progress = record.Entered ? choiceState().ParagraphProgress : own;
     if (progress.size() < kParagraphRecordLength)
         progress += QString(kParagraphRecordLength - progress.size(), u'0');
-    progress[item] = EncodeProgress(mark, paragraph);
-    progress[0] = progress.at(item);
-    WritePupilValue(ParagraphKey(paragraph), progress);
+    progress[0] = EncodeProgress(mark, record.Paragraph);
+    if (record.Entered)
+        progress[item] = progress.at(0);
+    WritePupilValue(ParagraphKey(record.Paragraph), progress);
 }
 
 // The prize clips of the section in one folder, sorted without regard to case.
@@ -94,13 +95,13 @@ bool isBareFileName(const QString &name)
            && !name.contains(QStringLiteral(".."));
 }
 
-void awardPrize()
+void awardPrize(int test)
 {
     const ShellState &sh = shell();
     const int s = sh.CurrentSection;
     if (s < 1 || s > 9)
         return;
-    const int P = static_cast<int>(plat::leadingNumber(choiceState().CurrentParagraph));
+    const int P = TestRecordOf(test).Paragraph;
     const int F = sh.SectionStart[static_cast<size_t>(s - 1)];
     const int N = sh.SectionStart[static_cast<size_t>(s)];
     if (N <= F)
@@ -119,7 +120,7 @@ void awardPrize()
     int stage = N - F - 1 == 0 ? count : (P - F) * count / (N - F - 1) + 1;
     if (sh.EditionNumber == 20 && P == 16)
         stage = 1;
-    stage = std::min(stage, count);
+    stage = std::clamp(stage, 1, count);
     const int needed = std::max(1, sh.SectionCount[static_cast<size_t>(s - 1)] / count);
 
     int found = 1;
@@ -164,7 +165,7 @@ void awardPrize()
     ReadCommonValue(key, pending, QString());
     if (pending.trimmed() == file)
         return;
-    WriteCommonValue(key, file);
+    JournalWritten(WriteCommonValue(key, file));
     ExecCommand(QStringLiteral("Call \\ANEK\\") + file.left(file.size() - 4));
     setNextLevelResult(5);
 }
@@ -180,7 +181,7 @@ void playPendingPrize()
     if (FindFile(QStringLiteral("\\ANEK\\") + clip).isEmpty())
         return;
     CallScript(QStringLiteral("\\ANEK\\") + clip.left(clip.size() - 4));
-    WriteCommonValue(key, QString());
+    JournalWritten(WriteCommonValue(key, QString()));
 }
 
 class Exercises : public ExerciseServices {
@@ -288,21 +289,24 @@ void FinishTest(int16_t paragraph)
     RunParagraphCheck(paragraph, c, r, QString());
     const int mark = MarkFor(c, r);
     setNextLevelResult(static_cast<int16_t>(mark));
-    storeMark(mark);
+    storeMark(mark, paragraph);
     const QString result = QStringLiteral("Конец тестирования. Оценка - %1. Правильных ответов - %2. Число заданий - %3.")
                                .arg(mark)
                                .arg(r)
                                .arg(c);
     journal().WriteProtocol(result);
-    // A final test taken with nobody logged in (the classroom's examination after the
-    // journal was left) has no record and no protocol to go to: the pupil is told the mark
-    // and that it was kept nowhere, rather than being sent back without a word.
-    if (paragraph >= 100 && journalState().CurrentUser.isEmpty())
-        plat::MsgBox(result + QStringLiteral("\nОценка не записана в журнал: войдите в журнал под своим именем, "
-                                             "чтобы оценка сохранилась."),
-                     plat::vbOKOnly | plat::vbInformation);
+    // A final test taken outside the lecture's contents (the classroom's examination) has
+    // no list to show its mark in: the pupil is told the mark rather than being sent back
+    // without a word, and, with nobody logged in, that it was kept nowhere.
+    if (paragraph >= 100 && !TestRecordOf(paragraph).Entered) {
+        const QString kept = journalState().CurrentUser.isEmpty()
+                                 ? QStringLiteral("\nОценка не записана в журнал: войдите в журнал под своим именем, "
+                                                  "чтобы оценка сохранилась.")
+                                 : QString();
+        plat::MsgBox(result + kept, plat::vbOKOnly | plat::vbInformation);
+    }
     if (mark == 5)
-        awardPrize();
+        awardPrize(paragraph);
 }
 
 void InstallExercises()

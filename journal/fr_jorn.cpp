@@ -278,6 +278,51 @@ void FR_JornForm::Repaint()
     FXPhon->setPicture(page);
 }
 
+bool LogInPupil(const QString &id)
+{
+    JournalState &js = journalState();
+    if (id == js.CurrentUser)
+        return true;
+    journal().EndUserSession();
+    const QString log = readUser(id, QStringLiteral("LOG"), QStringLiteral("0")).trimmed();
+    if (log != QLatin1String("0") && std::abs(plat::runtime().secondsSinceMidnight() - LogSeconds(log)) < kBusySeconds) {
+        plat::Screen::setMousePointer(kPointerNormal);
+        plat::MsgBox(QString::fromUtf16(kBusy), plat::vbOKOnly);
+        return false;
+    }
+    const QString stored = readUser(id, QStringLiteral("PA"), QString());
+    QString password;
+    if (!stored.isEmpty() && !AskPupilPassword(id, stored, &password))
+        return false;
+    js.CurrentUser = id;
+    setup().FetchJournal(password);
+    // The pupil's marks are read and written with the pupil's own offsets and level.
+    bool ok = false;
+    const int month = readUser(id, QStringLiteral("UM"), QString()).trimmed().toInt(&ok);
+    js.MarkShift = static_cast<int16_t>(ok ? month : 0);
+    const QString level = readUser(id, QStringLiteral("UR"), QString());
+    if (!level.isEmpty())
+        shell().CurrentLevel = level.left(1);
+    return true;
+}
+
+bool LogInRowPupil()
+{
+    QString row, id;
+    ReadCommonValue(QStringLiteral("XYZ"), row, QString());
+    bool ok = false;
+    const int r = row.trimmed().toInt(&ok);
+    if (!ok || r < 1 || r >= FR_JornForm::kRows)
+        return true;
+    ReadCommonValue(QStringLiteral("U%1").arg(r), id, QString());
+    if (id.isEmpty() || !IsBarePupilId(id))
+        return true;
+    if (!LogInPupil(id))
+        return false;
+    journalState().JournalRow = static_cast<int16_t>(r);
+    return true;
+}
+
 bool FR_JornForm::cellEnterable(int index) const
 {
     if (index < 9 || index >= kCells)
@@ -314,20 +359,8 @@ void FR_JornForm::Ocenka_Click(int index)
         return;
     }
     if (id != js.CurrentUser) {
-        journal().EndUserSession();
-        const QString log = readUser(id, QStringLiteral("LOG"), QStringLiteral("0")).trimmed();
-        if (log != QLatin1String("0")
-            && std::abs(plat::runtime().secondsSinceMidnight() - LogSeconds(log)) < kBusySeconds) {
-            plat::Screen::setMousePointer(kPointerNormal);
-            plat::MsgBox(QString::fromUtf16(kBusy), plat::vbOKOnly);
+        if (!LogInPupil(id))
             return;
-        }
-        const QString stored = readUser(id, QStringLiteral("PA"), QString());
-        QString password;
-        if (!stored.isEmpty() && !AskPupilPassword(id, stored, &password))
-            return;
-        js.CurrentUser = id;
-        setup().FetchJournal(password);
     } else {
         // The pupil comes back from a section: its session ends here, and the entry below
         // opens one of its own. The statistics count a session from its entry to its end,
@@ -338,14 +371,8 @@ void FR_JornForm::Ocenka_Click(int index)
     }
     journal().WriteProtocol(plat::runtime().now().date().toString(QStringLiteral("dd.MM.yyyy"))
                             + QStringLiteral(" Вход в раздел ") + QString::number(section));
-    WriteCommonValue(QStringLiteral("XYZ"), QString::number(row));
-    WriteCommonValue(QStringLiteral("RAZ%1").arg(row), QString::number(section));
-    bool ok = false;
-    const int month = readUser(id, QStringLiteral("UM"), QString()).trimmed().toInt(&ok);
-    js.MarkShift = static_cast<int16_t>(ok ? month : 0);
-    const QString level = readUser(id, QStringLiteral("UR"), QString());
-    if (!level.isEmpty())
-        sh.CurrentLevel = level.left(1);
+    JournalWritten(WriteCommonValue(QStringLiteral("XYZ"), QString::number(row))
+                   && WriteCommonValue(QStringLiteral("RAZ%1").arg(row), QString::number(section)));
 
     // The guide character introduces each section once.
     QString seen = readUser(id, QStringLiteral("XYZ"), QStringLiteral("0000000000"));
@@ -354,7 +381,7 @@ void FR_JornForm::Ocenka_Click(int index)
     const QString intro = QStringLiteral("\\TELVO\\A%1").arg(section);
     if (seen.at(section - 1) == QLatin1Char('0') && sh.HumorOff != 1 && !FindFile(intro + QStringLiteral(".scr")).isEmpty()) {
         seen[section - 1] = QLatin1Char('1');
-        WriteUserValue(id, QStringLiteral("XYZ"), seen);
+        JournalWritten(WriteUserValue(id, QStringLiteral("XYZ"), seen));
         FR_Photo().setVisible(true);
         setVisible(false);
         ExecCommand(QStringLiteral("Call ") + intro);

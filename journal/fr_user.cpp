@@ -162,10 +162,15 @@ void FR_UserForm::OK_Click()
         return Surname->SetFocus();
     if (Firstname->Text().trimmed().isEmpty())
         return Firstname->SetFocus();
-    if (Day->ListIndex() < 0)
-        return Day->SetFocus();
-    if (Mounth->ListIndex() < 0)
-        return Mounth->SetFocus();
+    // A birthday not chosen: the focus goes to its list, which opens, so that the pupil
+    // sees what is missing.
+    for (plat::ComboBox *list : {Day, Mounth}) {
+        if (list->ListIndex() < 0) {
+            list->SetFocus();
+            list->showPopup();
+            return;
+        }
+    }
     const QDateTime now = plat::runtime().now();
     if (!RegistrationYearAccepted(Year->Text(), now.date().year()))
         return Year->SetFocus();
@@ -202,7 +207,7 @@ void FR_UserForm::OK_Click()
     if (result != RegistrationResult::Registered) {
         plat::Screen::setMousePointer(0);
         plat::MsgBox(QString::fromUtf16(result == RegistrationResult::AlreadyRegistered ? kAlreadyRegistered
-                                                                                        : kRegistrationNotWritten),
+                                                                                        : kPupilDataNotWritten),
                      plat::vbOKOnly);
         Surname->SetFocus();
         return;

@@ -145,7 +145,7 @@ int fillRows(JournalData &data, bool write)
     PupilFileAccess &files = pupilFiles();
     const auto freeRow = [write](int r) {
         if (write)
-            WriteCommonValue(rowKey(r), QString());
+            JournalWritten(WriteCommonValue(rowKey(r), QString()));
     };
     int named = 0;
     for (int r = 1; r < JournalData::kRows; ++r) {
@@ -281,7 +281,7 @@ bool seat(const ReplacementEntry &entry, int row)
         if (seated.compare(id, Qt::CaseInsensitive) == 0)
             return false;
     }
-    return WriteCommonValue(rowKey(row), id);
+    return JournalWritten(WriteCommonValue(rowKey(row), id));
 }
 
 } // namespace
@@ -376,13 +376,14 @@ bool CutProtocolTail(const QByteArray &tail, qint64 size, QByteArray &kept)
 
 namespace {
 
-void writeLog(const QString &user, const QString &value) { WriteUserValue(user, QStringLiteral("LOG"), value); }
+bool writeLog(const QString &user, const QString &value) { return WriteUserValue(user, QStringLiteral("LOG"), value); }
 
 QString timerText() { return QString::number(plat::runtime().secondsSinceMidnight(), 'f', 2); }
 
-// Appends bytes to the protocol; a file that cannot be opened or written loses them, and
-// so does anything but a regular file at its name (a link would write outside the folder).
-void append(const QString &path, const QByteArray &bytes) { plat::appendToRegularFile(path, bytes); }
+// Appends bytes to the protocol; false when the file cannot be opened or written (the
+// protocol then stays as it was), or is no regular file (a link would write outside the
+// folder).
+bool append(const QString &path, const QByteArray &bytes) { return plat::appendToRegularFile(path, bytes); }
 
 } // namespace
 
@@ -399,21 +400,23 @@ void JournalStore::openSession()
             pupilFiles().Replace(m_path, kept); // on failure the old protocol stays whole
     }
     m_open = true;
-    writeLog(user, timerText());
+    journalState().WriteFailureTold = false; // a session's first failed write is told
+    writeLog(user, timerText()); // the record that opened the session tells how this went
 }
 
-void JournalStore::closeFile()
+bool JournalStore::closeFile()
 {
-    if (m_open)
-        append(m_path, QByteArrayLiteral("\r\n"));
+    const bool written = !m_open || append(m_path, QByteArrayLiteral("\r\n"));
     m_open = false;
+    return written;
 }
 
 int JournalStore::WriteProtocolRecord(const QString &text)
 {
     JournalState &state = journalState();
     if (state.CurrentUser.isEmpty()) {
-        closeFile();
+        if (m_open)
+            JournalWritten(closeFile());
         return 0;
     }
     const QString user = state.CurrentUser;
@@ -421,11 +424,11 @@ int JournalStore::WriteProtocolRecord(const QString &text)
         if (!m_open)
             openSession();
         const QString time = plat::runtime().now().time().toString(QStringLiteral("hh:mm:ss"));
-        append(m_path, plat::toCp1251(time + QLatin1Char(' ') + text + QLatin1Char('\r')) + "\r\n");
-        writeLog(user, timerText());
+        const bool appended = append(m_path, plat::toCp1251(time + QLatin1Char(' ') + text + QLatin1Char('\r')) + "\r\n");
+        JournalWritten(writeLog(user, timerText()) && appended);
     } else {
-        closeFile();
-        writeLog(user, QStringLiteral("0"));
+        const bool closed = closeFile();
+        JournalWritten(writeLog(user, QStringLiteral("0")) && closed);
         state.CurrentUser.clear();
     }
     return -1;
@@ -448,7 +451,7 @@ void JournalStore::StoreLastWork()
 {
     const QString &user = journalState().CurrentUser;
     if (!user.isEmpty())
-        WriteUserValue(user, QStringLiteral("LW"), today());
+        JournalWritten(WriteUserValue(user, QStringLiteral("LW"), today()));
 }
 
 void InstallJournal()

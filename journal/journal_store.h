@@ -124,7 +124,7 @@ public:
 
 private:
     void openSession();
-    void closeFile();
+    bool closeFile(); // false when the session's closing line could not be written
     bool m_open = false;
     QString m_path;
 };

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 
 const char16_t *const kAlreadyRegistered = u"Такой ученик уже зарегистрирован.";
-const char16_t *const kRegistrationNotWritten = u"Не удалось записать данные ученика.";
 const char16_t *const kRowTaken =
     u"Эту строку журнала только что занял другой ученик. Журнал обновлён: выберите свободную строку.";
 
@@ -142,28 +141,44 @@ RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QD
         return RegistrationResult::RowTaken;
     JournalState &state = journalState();
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    bool written = WriteUserValue(id, QStringLiteral("UR"), QString::number(e.Level));
     state.CurrentUser = id;
-    written = written && WriteUserValue(id, QStringLiteral("PA"), password);
-    written = written && WriteUserValue(id, QStringLiteral("UN"), name);
-    written = written && WriteUserValue(id, QStringLiteral("SN"), e.Surname);
-    written = written && WriteUserValue(id, QStringLiteral("FN"), e.FirstName);
-    written = written && WriteUserValue(id, QStringLiteral("SEN"), e.SecondName);
-    written = written && WriteUserValue(id, QStringLiteral("UM"), two(e.Month));
-    written = written && WriteUserValue(id, QStringLiteral("UD"), two(e.Day));
-    written = written && WriteUserValue(id, QStringLiteral("UY"), QStringLiteral("%1").arg(e.Year, 4, 10, QLatin1Char('0')));
-    // The row names the pupil only once the file holds the name: a journal that reads the
-    // rows without the lock (an older program) would take a named row without a name for
-    // a dead one and delete the new pupil's file.
-    // A registration is whole or not at all: a pupil file that could not take every key,
-    // or whose row the common file could not take, goes again.
-    if (!written || !WriteCommonValue(QStringLiteral("U%1").arg(journalRow), id)) {
+    // The pupil's keys go into the file in one rewrite. The row names the pupil only once
+    // the file holds the name: a journal that reads the rows without the lock (an older
+    // program) would take a named row without a name for a dead one and delete the new
+    // pupil's file.
+    const QList<std::pair<QString, QString>> values = {
+        {QStringLiteral("UR"), QString::number(e.Level)},
+        {QStringLiteral("PA"), password},
+        {QStringLiteral("UN"), name},
+        {QStringLiteral("SN"), e.Surname},
+        {QStringLiteral("FN"), e.FirstName},
+        {QStringLiteral("SEN"), e.SecondName},
+        {QStringLiteral("UM"), two(e.Month)},
+        {QStringLiteral("UD"), two(e.Day)},
+        {QStringLiteral("UY"), QStringLiteral("%1").arg(e.Year, 4, 10, QLatin1Char('0'))},
+    };
+    bool written = true;
+    {
+        plat::ProfileWriteBatch keys;
+        for (const auto &[key, value] : values)
+            written = WriteUserValue(id, key, value) && written;
+        written = keys.commit() && written;
+    }
+    // The pupil's row and the row freed for the next pupil go into the common file in one
+    // rewrite too: a registration is whole or not at all, and a pupil file whose row the
+    // common file could not take goes again.
+    if (written) {
+        plat::ProfileWriteBatch seats;
+        written = WriteCommonValue(QStringLiteral("U%1").arg(journalRow), id);
+        if (const int row = RegistrationRowToFree(journalRow, now))
+            written = WriteCommonValue(QStringLiteral("U%1").arg(row), QString()) && written;
+        written = seats.commit() && written;
+    }
+    if (!written) {
         pupilFiles().Remove(id);
         state.CurrentUser.clear();
         return RegistrationResult::Failed;
     }
-    if (const int row = RegistrationRowToFree(journalRow, now))
-        WriteCommonValue(QStringLiteral("U%1").arg(row), QString());
     state.CurrentUser.clear();
     return RegistrationResult::Registered;
 }

@@ -31,7 +31,7 @@ enum class RegistrationResult {
     Registered,
     AlreadyRegistered, // a pupil file of that id holds a name: nothing was written
     RowTaken,          // another program put a pupil into the row meanwhile: nothing was written
-    Failed,            // the password could not be hashed or the pupil file not written
+    Failed,            // the password could not be hashed or the files not written (kPupilDataNotWritten)
 };
 
 // Writes U<journalRow> and the pupil's keys (PA as a hash, see journal/password.h) and
@@ -49,5 +49,4 @@ QString CharactersOutsideCodePage(const QString &text);
 QString UnstorableCharactersMessage(const QString &characters);
 
 extern const char16_t *const kAlreadyRegistered; // "Такой ученик уже зарегистрирован."
-extern const char16_t *const kRegistrationNotWritten; // "Не удалось записать данные ученика."
 extern const char16_t *const kRowTaken; // the row clicked was taken by another program meanwhile

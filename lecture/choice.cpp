@@ -161,6 +161,16 @@ void endOfList()
 
 ChoiceState &choiceState() { return plat::program().part<ChoiceState>(); }
 
+TestRecord TestRecordOf(int test)
+{
+    const QString &current = choiceState().CurrentParagraph;
+    const int entered = static_cast<int>(plat::leadingNumber(current));
+    const bool final = test >= 100;
+    if (!current.isEmpty() && (!final || entered >= 60))
+        return {entered, true};
+    return {final ? 60 + test - 100 : test, false};
+}
+
 void AddSelectItem(const CommandArgs &args)
 {
     EngineState &e = engine();
@@ -280,12 +290,13 @@ void RunTest(const CommandArgs &args)
 {
     const double number = argNumber(args[1]);
     if (number != 0) {
-        // A paragraph record is updated only while a paragraph is entered; a final test
-        // from a section menu has none (its mark is stored by the test itself).
+        // The provisional mark goes to an entered paragraph's item; a test chosen from a
+        // section's menu or the classroom has no item (its mark is stored by the test).
         const int c = stageState().CurrentContentsItem;
         QString &progress = choiceState().ParagraphProgress;
-        if (!choiceState().CurrentParagraph.isEmpty() && c >= 0 && c < kParagraphRecordLength) {
-            const int paragraph = paragraphNumber();
+        const TestRecord record = TestRecordOf(static_cast<int>(number));
+        if (record.Entered && c >= 0 && c < kParagraphRecordLength) {
+            const int paragraph = record.Paragraph;
             if (progress.size() < kParagraphRecordLength)
                 progress += QString(kParagraphRecordLength - progress.size(), QLatin1Char('0'));
             // A provisional 2: a test left half-way counts as 2.
@@ -302,8 +313,7 @@ void RunTest(const CommandArgs &args)
         }
         QString text;
         if (number < 100)
-            text = QStringLiteral("Начало тестирования по §") + numberText(plat::leadingNumber(choiceState().CurrentParagraph))
-                   + QLatin1Char('.');
+            text = QStringLiteral("Начало тестирования по §") + numberText(record.Paragraph) + QLatin1Char('.');
         else if (number == 100)
             text = QStringLiteral("Начало итогового тестирования по курсу.");
         else

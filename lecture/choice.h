@@ -27,6 +27,18 @@ struct ChoiceState {
 
 ChoiceState &choiceState();
 
+// The record a test's marks and ticks belong to. Entered from the lecture's contents, the
+// test goes with the paragraph entered (a final test with the final-test item's record,
+// 60 and up), and the entered item gets its tick. Otherwise (a test chosen from a
+// section's menu, the classroom's examination) it goes with its own: paragraph test n with
+// paragraph n, the course's final test (100) with record 60, section N's (100 + N) with
+// 60 + N, and no item is ticked.
+struct TestRecord {
+    int Paragraph = 0;
+    bool Entered = false; // the paragraph was entered: ParagraphProgress is its record
+};
+TestRecord TestRecordOf(int test);
+
 // AddSelectItem and the commands RunTest, RunQuestion, ViewParagraph, RunTraining and
 // ShowAlbum: script/lecture_side.h.
 // Waits until the current level's LevelContinue is set, then clears it.

@@ -1,5 +1,6 @@
 #include "reference/fr_klass.h"
 
+#include "journal/fr_jorn.h"
 #include "lecture/idle.h"
 #include "lecture/fr_avi.h"
 #include "lecture/keys.h"
@@ -367,6 +368,7 @@ void ShowKlass()
     if (g_open != form)
         return; // the window went away without a choice
     const QString command = form->LExit->Tag();
+    const bool examination = command == form->FXTelvo->Tag();
     // The click that chose is not taken again as a lecture click in the same second.
     LastClickTime() = ClickSecond();
     photo.setVisible(true);
@@ -376,5 +378,14 @@ void ShowKlass()
         plat::Form::Unload(form);
     }
     g_open = nullptr;
+    // The examination is the work of the pupil who entered a section last (the episode is
+    // that section's): the pupil is logged in for it as at a section entry, so that its
+    // protocol lines and its mark are kept, and the work ends with it. A pupil turned away
+    // (working elsewhere, no password) is back in the classroom.
+    const bool logIn = examination && journalState().CurrentUser.isEmpty();
+    if (logIn && !LogInRowPupil())
+        return;
     ExecCommand(command);
+    if (logIn)
+        journal().EndUserSession();
 }

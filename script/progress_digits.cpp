@@ -62,5 +62,5 @@ void WritePupilValue(const QString &key, const QString &value)
 {
     const QString &user = journalState().CurrentUser;
     if (!user.isEmpty())
-        WriteUserValue(user, key, value);
+        JournalWritten(WriteUserValue(user, key, value));
 }

@@ -39,6 +39,7 @@ QChar EncodeSectionMark(int value);
 QString ParagraphKey(int paragraph);
 
 // The current pupil's values. Without a pupil nothing is stored and a read gives the
-// default: a guest's progress is not kept.
+// default: a guest's progress is not kept. A write that fails is told to the user
+// (JournalWritten) and leaves the pupil's file as it was.
 QString ReadPupilValue(const QString &key, const QString &defaultValue);
 void WritePupilValue(const QString &key, const QString &value);

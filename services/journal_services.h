@@ -12,6 +12,7 @@ struct JournalState {
     // The section chosen in the journal is the shell's (shell().CurrentSection).
     int16_t MarkShift = 0;      // the pupil's value behind the mark offsets of progress digits
     int16_t TeacherPanelOpen = 0; // 1 while the teacher panel is open over the journal
+    bool WriteFailureTold = false; // the user was told of a failed write since the last one that went
 };
 
 class JournalServices {
@@ -24,6 +25,13 @@ public:
     // Records today as the pupil's last work date.
     virtual void StoreLastWork() = 0;
 };
+
+// What the user is told when the pupil's data could not be written.
+extern const char16_t *const kPupilDataNotWritten; // "Не удалось записать данные ученика."
+// Every write of the journal's files (pupil file, common file, protocol) hands its outcome
+// here: a failed one tells the user, once until a write goes through again or a session
+// opens (a full disk during a lecture fails every line; one box says so). Returns `written`.
+bool JournalWritten(bool written);
 
 JournalServices &journal();
 // Installs an implementation (not owned); nullptr restores the placeholder.

@@ -2,6 +2,7 @@
 
 #include "services/journal_services.h"
 #include "journal/password.h"
+#include "platform/files/paths.h"
 #include "platform/files/regular_files.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/endprogram.h"
@@ -78,7 +79,7 @@ void packAndPost(const QString &folder, const QString &source, const QString &en
     constexpr qint64 kMaxUpload = 64 * 1024 * 1024;
     QByteArray data;
     if (!plat::readRegularFile(source, data, kMaxUpload)) {
-        plat::MsgBox(QStringLiteral("Path/File access error"), plat::vbCritical, QStringLiteral("ERROR"));
+        plat::MsgBox(plat::readFailureText(source), plat::vbCritical, QStringLiteral("ERROR"));
         return;
     }
     const QString archive = folder + QStringLiteral("/") + uploadName;

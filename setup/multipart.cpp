@@ -1,5 +1,6 @@
 #include "setup/multipart.h"
 
+#include "platform/files/paths.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/messages.h"
 #include "platform/text/text.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <cerrno>
 
 QString RandomAlnum(int n)
 {
@@ -40,17 +42,15 @@ QByteArray BuildMultipart(const QByteArray &data, QByteArray &contentType, const
 bool ReadFileBytes(const QString &path, QByteArray &data, QString &error)
 {
     QFile f(path);
-    if (!QFileInfo::exists(path)) {
-        error = QStringLiteral("File not found");
-        return false;
-    }
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Path/File access error");
+    if (!QFileInfo::exists(path) || !f.open(QIODevice::ReadOnly)) {
+        errno = QFileInfo::exists(path) ? EACCES : ENOENT;
+        error = plat::readFailureText(path);
         return false;
     }
     data = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        error = QStringLiteral("Input past end of file");
+        errno = EIO;
+        error = plat::readFailureText(path);
         return false;
     }
     return true;

@@ -22,8 +22,8 @@ QString RandomAlnum(int n);
 QByteArray BuildMultipart(const QByteArray &data, QByteArray &contentType, const QString &fieldName,
                           const QString &uploadName, const QString &fileContentType, const QString &boundary);
 
-// The whole file; false with the run time's description of the error when it cannot be
-// read ("File not found", "Path/File access error").
+// The whole file; false with the description of the error when it cannot be read
+// ("Не удалось прочитать файл <path>: нет такого файла.").
 bool ReadFileBytes(const QString &path, QByteArray &data, QString &error);
 
 // Posts the local file under the upload name to "http://<ExchangeHost><serverPath>".

@@ -216,7 +216,7 @@ void syncFolder(const QByteArray &folder)
 
 } // namespace
 
-bool writeWholeFile(const QString &path, const QByteArray &content)
+bool writeWholeFile(const QString &path, const QByteArray &content, struct stat *written)
 {
     // The new content goes to a file beside the old one and is renamed over it only when
     // every byte is written and on the disk: a full disk, a size limit or an I/O error
@@ -229,7 +229,7 @@ bool writeWholeFile(const QString &path, const QByteArray &content)
     struct stat old;
     if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
-    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, content) && ::fsync(fd) == 0 && (!written || ::fstat(fd, written) == 0);
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
         const int saved = errno;
@@ -258,6 +258,23 @@ QString writeFailureText(const QString &path)
     default: reason = QStringLiteral("ошибка записи (%1)").arg(error); break;
     }
     return QStringLiteral("Не удалось записать файл %1: %2.").arg(shownPath(path), reason);
+}
+
+QString readFailureText(const QString &path)
+{
+    const int error = errno;
+    QString reason;
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: reason = QStringLiteral("нет такого файла"); break;
+    case EACCES:
+    case EPERM: reason = QStringLiteral("чтение запрещено"); break;
+    case ELOOP:
+    case EINVAL: reason = QStringLiteral("это не обычный файл"); break;
+    case EFBIG: reason = QStringLiteral("файл слишком велик"); break;
+    default: reason = QStringLiteral("ошибка чтения (%1)").arg(error); break;
+    }
+    return QStringLiteral("Не удалось прочитать файл %1: %2.").arg(shownPath(path), reason);
 }
 
 namespace {
@@ -316,7 +333,7 @@ bool readWholeFile(const QString &path, QByteArray &content, bool *absent)
 
 int removeStaleRewrites(const QString &folder, const QStringList &names)
 {
-    // writeWholeFile (and the settings files' rewrite) writes the new content under the
+    // writeWholeFile (the settings files' rewrite too) writes the new content under the
     // file's name plus "." and six random letters, then renames it over the file.
     static const QRegularExpression unfinished(QStringLiteral("^(.+)\\.[A-Za-z]{6}$"));
     QList<QRegularExpression> ours;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+struct stat;
+
 namespace plat {
 
 // Maps "\" to "/" and finds each component case-insensitively, starting from the root
@@ -39,11 +41,15 @@ QString makeTempFile(const QString &folder, const QString &prefix);
 
 // Replaces a whole file at once: the new content is written beside it, synced and renamed
 // over it, and the folder synced. False (the old file untouched, errno telling why) when it
-// cannot be written whole: a full disk, a size limit, no right to write.
-bool writeWholeFile(const QString &path, const QByteArray &content);
+// cannot be written whole: a full disk, a size limit, no right to write. `written` (when
+// given) receives the new file's status as it is renamed into place.
+bool writeWholeFile(const QString &path, const QByteArray &content, struct stat *written = nullptr);
 // The message for a file that could not be written, with the reason errno gives:
 // "Не удалось записать файл <path>: на диске нет места."
 QString writeFailureText(const QString &path);
+// The same for a file that could not be read: "Не удалось прочитать файл <path>: это не
+// обычный файл." (a link, a pipe or a device at its name).
+QString readFailureText(const QString &path);
 // Writes a new file "<folder>/<base><extension>", or "<base> (2)<extension>", " (3)" ...
 // when that name is taken: never over an existing file, and complete or not at all (a
 // temporary file in the folder, moved onto the free name only when written and synced).

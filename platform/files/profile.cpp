@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -266,23 +265,14 @@ int lockCurrentFile(const QString &path)
     return -1;
 }
 
-// Writes `bytes` as the new file at `path`: a temporary file beside it, synced, with the
-// old file's rights, then renamed over it (a link at the name is replaced, never followed).
-// `stamp` is the new file's.
-bool replaceFile(const QString &path, int oldFd, const QByteArray &bytes, Stamp &stamp)
+// Writes `bytes` as the new file at `path` through the one whole-file rewrite (synced, the
+// old file's rights, renamed over it, the folder synced). `stamp` is the new file's.
+bool replaceFile(const QString &path, const QByteArray &bytes, Stamp &stamp)
 {
-    QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
+    struct stat written;
+    if (!writeWholeFile(path, bytes, &written))
         return false;
-    struct stat old;
-    if (::fstat(oldFd, &old) == 0)
-        ::fchmod(temp.handle(), old.st_mode & 07777);
-    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
-        return false;
-    stamp = stampOf(temp.handle()); // a rename changes neither inode nor modification time
-    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return false;
-    temp.setAutoRemove(false);
+    stamp = stampOf(written); // a rename changes neither inode nor modification time
     return true;
 }
 
@@ -305,7 +295,7 @@ bool updateLocked(const QString &path, const Edit &edit)
     bool ok = readOpenFile(fd, bytes);
     Lines lines = splitLines(bytes);
     if (ok && edit(lines))
-        ok = replaceFile(path, fd, joinLines(lines), stamp);
+        ok = replaceFile(path, joinLines(lines), stamp);
     ::close(fd);
     if (!ok) {
         c.files.remove(path);

@@ -53,8 +53,15 @@ bool readRegularFile(const QString &path, QByteArray &content, qint64 maxBytes, 
     if (fd < 0)
         return false;
     struct stat info;
-    const bool ok = ::fstat(fd, &info) == 0 && info.st_size <= maxBytes && readAt(fd, 0, info.st_size, content);
+    bool ok = ::fstat(fd, &info) == 0;
+    if (ok && info.st_size > maxBytes) {
+        ok = false;
+        errno = EFBIG;
+    }
+    ok = ok && readAt(fd, 0, info.st_size, content);
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return ok;
 }
 
@@ -83,15 +90,22 @@ bool appendToRegularFile(const QString &path, const QByteArray &bytes)
     if (fd < 0)
         return false;
     struct stat info;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bool ok = regular;
     for (qsizetype done = 0; ok && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         ok = n > 0;
-        done += n;
+        done += std::max<ssize_t>(n, 0);
     }
+    // Bytes written only in part (a full disk, a size limit) are taken back: the file ends
+    // where it ended, never with half a line.
+    const int error = errno;
+    if (!ok && regular)
+        (void)!::ftruncate(fd, info.st_size);
     ::close(fd);
+    errno = error;
     return ok;
 }
 

@@ -17,7 +17,8 @@ bool readRegularFile(const QString &path, QByteArray &content, qint64 maxBytes, 
 bool readRegularFileTail(const QString &path, qint64 maxBytes, QByteArray &content, qint64 *size = nullptr);
 // Reads `length` bytes from `offset` of an open file; false on a read error.
 bool readAt(int fd, qint64 offset, qint64 length, QByteArray &content);
-// Appends to a regular file, creating it when missing; false for anything else.
+// Appends to a regular file, creating it when missing; false for anything else. A write
+// that fails part-way leaves the file as it was.
 bool appendToRegularFile(const QString &path, const QByteArray &bytes);
 
 } // namespace plat

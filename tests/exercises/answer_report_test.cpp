@@ -111,6 +111,39 @@ TEST_F(AnswerReport, AWrongAnswerTakesBackTheTicksItsQuestionNames)
     EXPECT_EQ(journalDouble.protocol.value(0), QStringLiteral("Неверный ответ.  Вопрос: q Комментарий: 11;12"));
 }
 
+// A wrong answer in a test taken outside a paragraph (the classroom's examination, a test
+// in a section's menu) goes with the test's own record: a final test logs its remark as a
+// comment and takes no tick, a paragraph test takes the ticks of its own paragraph, and
+// the lecture's record of a paragraph entered before is left alone.
+TEST_F(AnswerReport, AWrongAnswerOutsideAParagraphGoesWithTheTestsOwnRecord)
+{
+    shell().HumorOff = 1;
+    const struct {
+        int test;
+        const char *suffix;
+        int record;
+        const char *after; // the record's first three digits afterwards
+    } cases[] = {{100, " Комментарий: § 1", 60, "311"}, {103, " Комментарий: § 1", 63, "311"},
+                 {1, " Сняты \"галочки\": 1", 1, "301"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.test);
+        journalDouble.protocol.clear();
+        const QString before = QStringLiteral("311") + QString(33, u'0');
+        WriteUserValue(QStringLiteral("ivan"), ParagraphKey(c.record), before);
+        journalState().MarkShift = 0;
+        choiceState().CurrentParagraph.clear();
+        choiceState().ParagraphProgress = QStringLiteral("kept");
+        testState().TestParagraph = static_cast<int16_t>(c.test);
+        testState().AnswerLogText = QStringLiteral(" Вопрос: q");
+        answerReport().FragmentComment = c.test >= 100 ? QStringLiteral("§ 1") : QStringLiteral("1");
+        ReportAnswer(false, QString());
+        EXPECT_EQ(journalDouble.protocol, QStringList{QStringLiteral("Неверный ответ.  Вопрос: q") + QString::fromUtf8(c.suffix)});
+        EXPECT_EQ(record(c.record).left(3), QString::fromLatin1(c.after)) << record(c.record).toStdString();
+        EXPECT_EQ(record(0), QString());
+        EXPECT_EQ(choiceState().ParagraphProgress, QStringLiteral("kept"));
+    }
+}
+
 TEST_F(AnswerReport, AWrongInLectureAnswerSoundsWaitsSixSecondsAndIsLogged)
 {
     const double before = plat::runtime().elapsedMs();

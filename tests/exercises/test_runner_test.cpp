@@ -4,6 +4,7 @@
 #include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/forms/screen.h"
+#include "platform/runtime/messages.h"
 #include "platform/runtime/trace.h"
 #include "script/engine_state.h"
 #include "script/line_filter.h"
@@ -122,6 +123,42 @@ TEST_F(TestRunner, TheMarkGoesToTheRecordTheLevelAndTheProtocol)
     // At the deepest call level the mark has no slot and nothing goes out of range.
     engine().CallLevel = EngineState::kLevels - 1;
     FinishTest(5);
+}
+
+// A test taken outside the lecture's contents (the classroom's examination, a test in a
+// section's menu) keeps its mark in its own record's first digit, never in a paragraph
+// left entered before; a final test shows the mark, since no list does.
+TEST_F(TestRunner, ATestOutsideTheContentsKeepsItsMarkInItsOwnRecord)
+{
+    plat::setMessageSink(&env.answers);
+    journalState().CurrentUser = QStringLiteral("ivan");
+    const struct {
+        int test;
+        const char *entered; // the paragraph entered before, "" none
+        int record;
+        bool box;
+    } cases[] = {{100, "", 60, true}, {103, "", 63, true}, {100, "02", 60, true}, {1, "", 1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.test);
+        testFile(c.test);
+        choiceState().CurrentParagraph = QString::fromLatin1(c.entered);
+        choiceState().ParagraphProgress = EmptyParagraphRecord();
+        stageState().CurrentContentsItem = 3;
+        env.answers.clear();
+        answer(2, 1);
+        FinishTest(static_cast<int16_t>(c.test));
+        EXPECT_EQ(record(c.record), QString(EncodeProgress(4, c.record)) + QString(35, u'0'));
+        EXPECT_EQ(record(2), QStringLiteral("none"));
+        EXPECT_EQ(choiceState().ParagraphProgress, EmptyParagraphRecord());
+        // (The course has no check schemes: the reader's own box about it is not looked at.)
+        const QStringList boxes = env.answers.texts().filter(QStringLiteral("Конец тестирования"));
+        if (c.box)
+            EXPECT_EQ(boxes, QStringList{QStringLiteral("Конец тестирования. Оценка - 4. Правильных ответов - 1. "
+                                                        "Число заданий - 2.")});
+        else
+            EXPECT_TRUE(boxes.isEmpty());
+    }
+    plat::setMessageSink(nullptr);
 }
 
 class Prizes : public TestRunner {

@@ -6,10 +6,17 @@
 #include "tests/tools/runner/runner_client.h"
 #include "tests/tools/testenv.h"
 
+#include "journal/journal_store.h"
+#include "journal/registration.h"
 #include "platform/text/text.h"
+#include "script/progress_digits.h"
+#include "services/journal_services.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -136,8 +143,10 @@ TEST_F(JournalRun, TheExaminationZoneAfterASectionWasEnteredReachesTheExaminatio
                                  QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("120000")};
     const QStringList actions = kRegistration + QStringList{
         "12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword кот", "13100 click FR_Login.cmdOK",
-        // Section 1's menu: "Назад" to the journal, Esc to the classroom, then the guide.
-        "20000 click FR_Photo.T(2)", "24000 key 27", "28000 click FR_Klass.FXTelvo", "36000 shot " + exam,
+        // Section 1's menu: "Назад" to the journal, Esc to the classroom, then the guide
+        // and the pupil's password.
+        "20000 click FR_Photo.T(2)", "24000 key 27", "28000 click FR_Klass.FXTelvo",
+        "29000 type FR_Login.txtPassword кот", "29100 click FR_Login.cmdOK", "36000 shot " + exam,
         "36100 click CheckPara.answ(0)", "36200 click CheckPara.invis", "40000 key 115"};
     last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
                                                env.folder(QStringLiteral("work")), options, actions),
@@ -251,24 +260,27 @@ TEST_F(JournalRun, TwoSittingsInTwoSectionsGiveWholeSessionsAndTheHeardParagraph
 }
 
 // The examination as a pupil who last entered section 2 meets it: the classroom's
-// "Экзамен" leads to it (the section's own episode), every question carries the
-// examination's heading, and after the three right answers the mark is shown, with the
-// word that it was kept nowhere (the journal was left, so nobody is logged in).
-TEST_F(JournalRun, TheExaminationAfterSectionTwoAsksUnderItsHeadingAndShowsTheMark)
+// "Экзамен" leads to it (the section's own episode) after the pupil's password, every
+// question carries the examination's heading, and after the three right answers the mark
+// is shown and kept: the protocol holds the examination's start, its end with the mark
+// and the end of the work, and the course's final record (60) the mark 5.
+TEST_F(JournalRun, TheExaminationAfterSectionTwoLogsThePupilInAndKeepsTheMark)
 {
+    const QString work = env.folder(QStringLiteral("work"));
     const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
                                  QStringLiteral("--set"), QStringLiteral("HumorOff=1"), QStringLiteral("--set"),
                                  QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("120000")};
     const QStringList actions = kRegistration + QStringList{
         "12100 click FR_Jorn.Ocenka(16)", "13000 type FR_Login.txtPassword кот", "13100 click FR_Login.cmdOK",
-        // Section 2's menu: "Назад" to the journal, Esc to the classroom, then the guide.
+        // Section 2's menu: "Назад" to the journal, Esc to the classroom, then the guide
+        // and the pupil's password.
         "20000 click FR_Photo.T(5)", "24000 key 27", "28000 click FR_Klass.FXTelvo",
+        "29000 type FR_Login.txtPassword кот", "29100 click FR_Login.cmdOK",
         "36000 probe Caption:CheckPara.cap", "36100 click CheckPara.answ(0)", "36200 click CheckPara.invis",
         "40000 probe Caption:CheckPara.cap", "40100 click CheckPara.answ(0)", "40200 click CheckPara.invis",
         "44000 probe Caption:CheckPara.cap", "44100 type CheckPara.Inp(0) посадник", "44200 click CheckPara.invis",
         "50000 key 115"};
-    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
-                                               env.folder(QStringLiteral("work")), options, actions),
+    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
                              120000, runner::offscreenScreen(env.root(), 640, 480));
     EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
     const qsizetype zone = last.find(QStringLiteral("action click FR_Klass.FXTelvo"));
@@ -280,11 +292,36 @@ TEST_F(JournalRun, TheExaminationAfterSectionTwoAsksUnderItsHeadingAndShowsTheMa
               QStringList(3, QStringLiteral("probe Caption:CheckPara.cap=Экзамен по курсу")))
         << log();
     EXPECT_TRUE(last.starting(QStringLiteral("protocol Неверный ответ")).isEmpty()) << log();
+    const QString result = QStringLiteral("Конец тестирования. Оценка - 5. Правильных ответов - 3. Число заданий - 3.");
     const QStringList boxes = last.starting(QStringLiteral("box "));
     ASSERT_EQ(boxes.size(), 2) << log(); // the registration's hint, then the mark
-    EXPECT_TRUE(boxes[1].contains(QStringLiteral("Конец тестирования. Оценка - 5. Правильных ответов - 3. Число заданий - 3.")))
-        << boxes[1].toStdString();
-    EXPECT_TRUE(boxes[1].contains(QStringLiteral("Оценка не записана в журнал"))) << boxes[1].toStdString();
+    EXPECT_TRUE(boxes[1].contains(result)) << boxes[1].toStdString();
+    EXPECT_FALSE(boxes[1].contains(QStringLiteral("не записана"))) << boxes[1].toStdString();
+
+    // The pupil's protocol: the examination is a session of its own after section 2's.
+    const QString id = MakePupilId(RegistrationDisplayName(QStringLiteral("Петров"), QStringLiteral("Пётр"), QString()), 1, 3,
+                                   5, 2010);
+    QFile protocolFile(work + QStringLiteral("/USERS/") + id + QStringLiteral(".log"));
+    ASSERT_TRUE(protocolFile.open(QIODevice::ReadOnly)) << QDir(work + QStringLiteral("/USERS")).entryList().join(u' ').toStdString();
+    QStringList records;
+    for (const QString &line : plat::fromCp1251(protocolFile.readAll()).split(QStringLiteral("\r\r\n")))
+        records << line.section(u' ', 1).trimmed();
+    const QStringList tail = records.mid(records.lastIndexOf(QStringLiteral("Начало итогового тестирования по курсу.")));
+    EXPECT_EQ(tail.mid(0, 3).join(u'|').toStdString(),
+              QStringList({QStringLiteral("Начало итогового тестирования по курсу."), result, QStringLiteral("Конец работы")})
+                  .join(u'|')
+                  .toStdString())
+        << records.join(u'|').toStdString();
+
+    // The course's final record holds the mark 5 with the pupil's offset (born in March).
+    ShellState &s = shell();
+    s.WorkFolder = work;
+    TellUsersScrambleKey();
+    QString record;
+    ReadUserIni(id, QStringLiteral("60"), record, QString());
+    journalState().MarkShift = 3;
+    ASSERT_FALSE(record.isEmpty());
+    EXPECT_EQ(DecodeProgress(record.at(0), 60), 5) << record.toStdString();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/forms/screen.h"
 #include "platform/runtime/trace.h"
 #include "platform/text/text.h"
+#include "script/progress_digits.h"
 #include "shell/course.h"
 #include "journal/registration.h"
 #include "tests/journal/journal_helpers.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QKeyEvent>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTest>
 #include <deque>
@@ -378,6 +380,101 @@ TEST_F(JournalWindow, ARegistrationTheDiskCannotTakeSaysSoAndLeavesTheFilesAsThe
                 return QString();
             },
             sizeLimit);
+        EXPECT_EQ(run.failure, QString()) << (run.mounted ? "full tmpfs" : "size limit");
+    }
+}
+
+// OK with a birthday not chosen: the form stays, no box, and the list that is missing
+// takes the focus open, so that the pupil sees what to choose.
+TEST_F(JournalWindow, OkWithoutABirthdayOpensTheListThatIsMissing)
+{
+    const struct {
+        const char *what;
+        int day, month;
+    } cases[] = {{"no day", -1, 2}, {"no month", 4, -1}, {"neither", -1, -1}};
+    seat(QStringLiteral("keeper"), QStringLiteral("Яков"), 1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool opened = false, stayed = false, otherOpen = true;
+        whenShown(QStringLiteral("FR_User"), [&](QWidget *w) {
+            auto *u = static_cast<FR_UserForm *>(w);
+            QApplication::setActiveWindow(u);
+            fill(u, QStringLiteral("Петров"), QStringLiteral("Пётр"), QString(), QStringLiteral("2001"));
+            u->Day->setListIndex(c.day);
+            u->Mounth->setListIndex(c.month);
+            click(u->OK);
+            plat::ComboBox *missing = c.day < 0 ? u->Day : u->Mounth;
+            plat::ComboBox *other = c.day < 0 ? u->Mounth : u->Day;
+            opened = missing->view()->isVisible();
+            otherOpen = other->view()->isVisible();
+            stayed = u->isVisible();
+            missing->hidePopup();
+            click(u->Cancel);
+        });
+        open();
+        click(form->Uchenik[2]);
+        EXPECT_TRUE(opened);
+        EXPECT_FALSE(otherOpen);
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
+        EXPECT_EQ(common(QStringLiteral("U2")), QStringLiteral("<missing>"));
+    }
+}
+
+// Every write of the journal the disk cannot take, as the pupil meets it: on a full disk
+// (or, where nothing can be mounted, under a file-size limit of 0 bytes) the section
+// entry, a protocol line, a mark and the last work's date each say "Не удалось записать
+// данные ученика." once, and the pupil file, the common file and the protocol stay byte
+// for byte as they were: a protocol line that half fits is taken back.
+TEST_F(JournalWindow, EveryJournalWriteTheDiskCannotTakeSaysSoAndKeepsTheFilesWhole)
+{
+    const QString ivan = QStringLiteral("ivan");
+    const struct {
+        const char *what;
+        std::function<void()> step;
+    } cases[] = {
+        {"the section entry", [&] { open(); click(cell(1, 1)); }},
+        {"a protocol line",
+         [&] {
+             journalState().CurrentUser = ivan;
+             journal().WriteProtocol(QStringLiteral("Просмотр хронологии"));
+         }},
+        {"a mark",
+         [&] {
+             journalState().CurrentUser = ivan;
+             WritePupilValue(ParagraphKey(5), QStringLiteral("5") + QString(35, u'0'));
+         }},
+        {"the last work",
+         [&] {
+             journalState().CurrentUser = ivan;
+             journal().StoreLastWork();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const testenv::FullDiskResult run = testenv::onFullDisk(
+            users,
+            [&] {
+                seat(ivan, QStringLiteral("Иванов Иван"), 1);
+                const JournalRowsLock rows; // the rows lock file comes with the journal
+                // A protocol ending 6 bytes before a page's end: a line half fits.
+                env.writeFile(QStringLiteral("work/USERS/ivan.log"), QByteArray(4090, 'x'));
+            },
+            [&]() -> QString {
+                const QStringList names = QDir(users).entryList(QDir::Files | QDir::Hidden);
+                QList<QByteArray> before;
+                for (const QString &name : names)
+                    before << fileBytes(name);
+                c.step();
+                if (boxes() != QStringList{QString::fromUtf16(kPupilDataNotWritten)})
+                    return QStringLiteral("boxes: ") + boxes().join(u'|');
+                if (QDir(users).entryList(QDir::Files | QDir::Hidden) != names)
+                    return QStringLiteral("files now: ") + QDir(users).entryList(QDir::Files | QDir::Hidden).join(u' ');
+                for (int i = 0; i < names.size(); ++i)
+                    if (names[i] != QLatin1String(".filler") && fileBytes(names[i]) != before[i])
+                        return names[i] + QStringLiteral(" changed");
+                return QString();
+            });
         EXPECT_EQ(run.failure, QString()) << (run.mounted ? "full tmpfs" : "size limit");
     }
 }

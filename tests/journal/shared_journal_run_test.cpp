@@ -218,8 +218,8 @@ TEST_F(SharedJournalRun, AFolderOfTheOlderKeyLogsItsPupilsInAndTakesANewRegistra
 
 // Another program holds the lock of the common file (All.txt) for as long as it likes:
 // a pupil still enters her section from the journal (the journal's own notes of the row
-// and section are given up after a few seconds), and a registration says it could not be
-// written; nothing freezes.
+// and section are given up after a few seconds, and the pupil is told they were not
+// written), and a registration says it could not be written; nothing freezes.
 TEST_F(SharedJournalRun, ACommonFileLockedByAnotherProgramNeitherFreezesTheJournalNorLosesAPupil)
 {
     const QString work = workWith(QStringLiteral("work"), {{1, {QStringLiteral("first"), QStringLiteral("Первая Анна")}}});
@@ -234,8 +234,12 @@ TEST_F(SharedJournalRun, ACommonFileLockedByAnotherProgramNeitherFreezesTheJourn
     EXPECT_EQ(run.exitCode, 0) << log;
     EXPECT_EQ(protocol(work, QStringLiteral("first")).count(QStringLiteral("Конец тестирования. Оценка - 5.")), 1) << log;
     const QStringList boxes = run.starting(QStringLiteral("box "));
-    ASSERT_EQ(boxes.size(), 1) << log;
-    EXPECT_TRUE(boxes[0].contains(QString::fromUtf16(kRegistrationNotWritten))) << log;
+    ASSERT_EQ(boxes.size(), 2) << log; // the section entry's notes, then the registration
+    for (const QString &box : boxes)
+        EXPECT_TRUE(box.contains(QString::fromUtf16(kPupilDataNotWritten))) << log;
+    const qsizetype firstBox = run.lines.indexOf(boxes[0]);
+    EXPECT_LT(firstBox, run.find(QStringLiteral("command Call \\R1"))) << log;
+    EXPECT_GT(run.find(QStringLiteral("action click FR_User.OK")), firstBox) << log;
     EXPECT_EQ(rowValue(work, 1), QStringLiteral("first"));
 }
 

@@ -139,8 +139,10 @@ protected:
 
     // Starts kronav32 on the course and waits until the main script has run the line
     // that begins with `reached` (the commands trace says so). Message boxes go to a file
-    // unless `realBoxes`.
-    void startProgram(const QString &reached, bool realBoxes = false)
+    // unless `realBoxes`. With `settle` it then waits until the screen stands still; a test
+    // that must act while a short lecture still plays does not: on a busy machine the
+    // lecture may end meanwhile.
+    void startProgram(const QString &reached, bool realBoxes = false, bool settle = true)
     {
         QProcessEnvironment e = xEnvironment();
         if (!realBoxes)
@@ -160,7 +162,8 @@ protected:
         }
         ASSERT_TRUE(m_trace.contains(QStringLiteral("kronav commands: ") + reached)) << m_trace.toStdString();
         // The line has run; the keyboard comes once the screen has settled.
-        settledScreen();
+        if (settle)
+            settledScreen();
     }
 
     void xdotool(const QStringList &args)
@@ -478,11 +481,14 @@ TEST_F(XKeysRun, AfterAWrongPasswordTheRightOneTypedAndEnterLogIn)
     WriteCommonValue("U1", "petrov");
     resetShellState();
     startProgram(QStringLiteral("Klass"), true);
-    settledScreen(); // the classroom's entrance transition
+    const QImage classroom = settledScreen(); // the classroom's entrance transition
     xdotool({"mousemove", "808", "816", "click", "1"});
-    settledScreen(); // the journal's entrance
-    if (!xwd.isEmpty())
-        testenv::grabScreen(xEnvironment(), xwd).save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_rows.png"));
+    const QImage journal = settledScreen(); // the journal's entrance
+    if (!journal.isNull()) {
+        journal.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_rows.png"));
+        // The journal's page stands where the classroom was: most of the frame is new.
+        EXPECT_GT(changedBesideTheClock(classroom, journal), 640 * 480) << "the journal did not come over the classroom";
+    }
     // Row 1's cell of section 1: design pixel (336, 122) of the 640 x 480 frame, at scale 2.
     xdotool({"mousemove", "673", QString::number(kFrameTop + 244), "click", "1"});
     ASSERT_TRUE(windowShows(QStringLiteral("Ввод пароля"), 20000)) << "no password box";
@@ -694,7 +700,9 @@ TEST_F(XKeysRun, AfterTheWebLinkErrorBoxTheLecturePanelIsThereAndGoesOn)
     withAndWithoutWindowManager([&](bool withManager) {
         freshStart(withManager ? 2 : 1);
         m_trace.clear();
-        startProgram(QStringLiteral("Pic3"), true);
+        // The click comes while the third picture's transition plays: the lecture ends
+        // four seconds after that line.
+        startProgram(QStringLiteral("Pic3"), true, false);
         // The panel's lit buttons stand on the strip (light grey with dark letters).
         const auto panelShown = [](const QImage &shot) {
             int panel = 0;

@@ -110,6 +110,20 @@ protected:
     }
 
     QImage screen() { return testenv::grabScreen(xEnvironment(), m_xwd); }
+    // The screen once two looks in a row are the same (null if it never stands still).
+    QImage stillScreen(int ms = 10000)
+    {
+        QElapsedTimer t;
+        t.start();
+        QImage before = screen();
+        while (t.elapsed() < ms) {
+            const QImage now = screen();
+            if (!now.isNull() && now == before)
+                return now;
+            before = now;
+        }
+        return QImage();
+    }
 
     QProcess m_program;
 
@@ -187,10 +201,10 @@ TEST_F(InstallOnX, TheCopyWindowListsTheFilesAsTheyAreCopied)
         while (filesThere() < before + 2 && filesThere() < kFiles && ran.elapsed() < 5000)
             QThread::msleep(2);
         ::kill(pid, SIGSTOP);
-        QThread::msleep(400);
         if (look == 0)
             continue; // the first lines may still be on their way
-        const QImage shot = screen();
+        // The stopped installer draws no more once the X server has done what it sent.
+        const QImage shot = stillScreen();
         ASSERT_FALSE(shot.isNull());
         shot.copy(frame).save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/install_copy_%1.png").arg(look));
         copied << filesThere();

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <functional>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -185,6 +186,41 @@ TEST_F(NetTest, AnUploadCarriesThePupilFileAndTheProtocolEachAlone)
                   QStringList{QStringLiteral("USERS")})
             << c.what;
     }
+}
+
+// A link or a pipe put at the pupil's file (every account may write USERS) is not sent,
+// and the pupil is told so in Russian, naming the file.
+TEST_F(NetTest, APupilFileThatIsNoRegularFileIsNotSentAndTheUserIsToldWhy)
+{
+    ShellState &s = shell();
+    s.WorkFolder = env.folder(QStringLiteral("work"));
+    const QString secret = env.writeFile(QStringLiteral("secret.txt"), "not the pupil's");
+    const QString pupil = s.WorkFolder + QStringLiteral("/USERS/p1.ini");
+    QDir().mkpath(s.WorkFolder + QStringLiteral("/USERS"));
+    journalState().CurrentUser = QStringLiteral("p1");
+    server.route(QStringLiteral("/K20/pd.php"), Route{200, "ok"});
+    const struct {
+        const char *what;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a link", [&] { return QFile::link(secret, pupil); }},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(pupil).constData(), 0600) == 0; }},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(pupil);
+        ASSERT_TRUE(c.make()) << c.what;
+        env.answers.clear();
+        const qsizetype before = server.requests().size();
+        UploadJournal();
+        for (qsizetype i = before; i < server.requests().size(); ++i)
+            EXPECT_NE(server.requests()[i].method, "POST") << c.what; // the online probe only
+        ASSERT_EQ(env.answers.records().size(), 1u) << c.what;
+        const QString line = env.answers.records()[0].line();
+        EXPECT_TRUE(line.startsWith(QStringLiteral("ERROR|16|Не удалось прочитать файл ")) &&
+                    line.endsWith(QStringLiteral("/USERS/p1.ini: это не обычный файл.|1")))
+            << c.what << " " << line.toStdString();
+    }
+    QFile::remove(pupil);
 }
 
 TEST_F(NetTest, AnIdThatCouldChangeTheRequestIsNeverSent)

@@ -53,6 +53,8 @@ TEST_F(NetTest, NoHostOrNoReadableFilePostsNothing)
     EXPECT_FALSE(UploadFile(QStringLiteral("/K20/pd.php"), env.root() + QStringLiteral("/work/none.zip"),
                             QStringLiteral("none.zip")));
     ASSERT_EQ(env.answers.records().size(), 1u);
-    EXPECT_EQ(env.answers.records()[0].line(), QStringLiteral("ERROR|16|File not found|1"));
+    EXPECT_EQ(env.answers.records()[0].line(),
+              QStringLiteral("ERROR|16|Не удалось прочитать файл ") + env.root()
+                  + QStringLiteral("/work/none.zip: нет такого файла.|1"));
     EXPECT_TRUE(server.paths().isEmpty());
 }

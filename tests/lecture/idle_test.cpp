@@ -1,4 +1,4 @@
-#include "tests/script/choice_helpers.h"
+#include "tests/lecture/choice_helpers.h"
 
 #include "lecture/fr_menu.h"
 

@@ -1,4 +1,4 @@
-#include "tests/script/choice_helpers.h"
+#include "tests/lecture/choice_helpers.h"
 
 #include "platform/media/fakemedia.h"
 #include "platform/media/fxsnd.h"
@@ -86,6 +86,19 @@ TEST_F(NavigationTest, FinalTestsAndTestZeroWriteTheirOwnLines)
         EXPECT_TRUE(calls().contains(c.finish));
     }
     // No paragraph entered: no record is written.
+    EXPECT_EQ(pupilValue(QStringLiteral("00")), QStringLiteral("<none>"));
+}
+
+// "Контроль к § 1" in section 2's menu runs "Test 1" with no paragraph entered: the
+// protocol names the test's own paragraph, and no item of any record gets a mark.
+TEST_F(NavigationTest, AParagraphTestChosenFromASectionMenuNamesItsOwnParagraph)
+{
+    choiceState().CurrentParagraph.clear();
+    stageState().CurrentContentsItem = 6;
+    ExecCommand(QStringLiteral("Test 1"));
+    EXPECT_EQ(protocol(), QStringList{QStringLiteral("Начало тестирования по §1.")});
+    EXPECT_TRUE(calls().contains(QStringLiteral("FinishTest(1)")));
+    EXPECT_EQ(pupilValue(QStringLiteral("01")), QStringLiteral("<none>"));
     EXPECT_EQ(pupilValue(QStringLiteral("00")), QStringLiteral("<none>"));
 }
 
