@@ -37,6 +37,7 @@ const QString kStopTag = QStringLiteral("0");
 constexpr int32_t kFieldColor = 0x0049E3FE; // the query box, the lists
 constexpr int32_t kLabelColor = 0x80FFFF;
 constexpr int kAnekScripts = 30;
+constexpr int kListEveryMs = 100; // hits found meanwhile join the list at most this often
 
 double scaleOfFonts() { return shell().ScaleFactor * plat::Screen::TwipsPerPixelX() / 15; }
 
@@ -230,12 +231,25 @@ void FR_FindForm::Abc_Click()
     Text1->setText(query);
 }
 
-void FR_FindForm::hitAdded(int index)
+void FR_FindForm::hitAdded(int)
 {
-    List1->AddItem(hits.Lines[index]);
+    // The first hit shows at once, the next ones at a human pace: each batch of lines lays
+    // out and paints the list and its scroll bar again, which for every hit cost more
+    // than the search itself.
+    if (!m_listedAt.isValid() || m_listedAt.elapsed() >= kListEveryMs)
+        listHits();
+}
+
+void FR_FindForm::listHits()
+{
+    if (List1->ListCount() >= hits.HitCount)
+        return;
+    for (int i = List1->ListCount(); i < hits.HitCount; ++i)
+        List1->AddItem(hits.Lines[i]);
+    m_listedAt.start();
     List1->setVisible(true);
     LGoto->setVisible(true);
-    if (List1->ListCount() == 1) {
+    if (List1->ListIndex() < 0) {
         List1->setListIndex(0);
         LGoto->update();
     }
@@ -270,9 +284,11 @@ void FR_FindForm::LFind_Click()
             return !alive || alive->LFind->Tag() == kStopTag;
         };
         hooks.added = [this](int index) { hitAdded(index); };
+        m_listedAt.invalidate();
         const SearchEnd end = SearchCourse(query, hits, hooks);
         if (!alive)
             return;
+        listHits();
         if (end == SearchEnd::TooManyHits)
             plat::MsgBox(QStringLiteral("Найдено более 1000 вкючений. Поиск прекращен."), plat::vbOKOnly);
     }

@@ -16,6 +16,8 @@
 #include "platform/fx/fxlabel.h"
 #include "reference/full_text_search.h"
 
+#include <QElapsedTimer>
+
 class FR_FindForm : public plat::Form {
     Q_OBJECT
 public:
@@ -56,8 +58,12 @@ private:
     // An option label's click: its Tag turns over; turning on turns the other one off.
     void toggleOption(plat::FxLabel &option, plat::FxLabel &other, void (FR_FindForm::*otherClick)());
     void hitAdded(int index);
+    // The hits not yet in the list join it.
+    void listHits();
     // Shift+F5: every "\ANEK\*.SCR" of the program folder (at most 30, by name), played in turn.
     void RunAnekDemo();
+
+    QElapsedTimer m_listedAt; // when hits last joined the list
 };
 
 // The window while ShowFind runs it, else nullptr.

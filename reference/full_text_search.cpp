@@ -62,11 +62,10 @@ public:
     CourseText(const CourseText &) = delete;
     CourseText &operator=(const CourseText &) = delete;
 
-    // Finds and opens the file and reads its first block; false when it is nowhere or
-    // cannot be read.
-    bool open(const QString &relativePath)
+    // Opens the file found at `path` and reads its first block; false when it was not found
+    // (an empty path) or cannot be read.
+    bool open(const QString &path)
     {
-        const QString path = FindFile(relativePath);
         if (path.isEmpty())
             return false;
         m_file.setFileName(path);
@@ -248,7 +247,7 @@ private:
     bool open(CourseText &file, const QString &path)
     {
         poll();
-        return !stopped() && file.open(path);
+        return !stopped() && file.open(m_files.find(path));
     }
 
     // Stores a hit; false (and the search ends) for the 1001st.
@@ -441,6 +440,7 @@ private:
     }
 
     Cp1251WordMatcher m_match;
+    FileFinder m_files; // the course's folders listed once a search
     SearchHits &m_hits;
     const SearchHooks &m_hooks;
     SearchEnd m_end = SearchEnd::Done;

@@ -60,24 +60,87 @@ bool LeavesItsFolder(const QString &relativePath)
     return false;
 }
 
+namespace {
+
+// The places FindFile looks in, in its order: WorkFolder, ProgramFolder, then each
+// ExtraFolders entry ended by ";" (text after the last ";" is not one).
+QStringList searchPlaces()
+{
+    const ShellState &s = shell();
+    QStringList places{s.WorkFolder, s.ProgramFolder};
+    qsizetype start = 0;
+    for (qsizetype end = s.ExtraFolders.indexOf(u';'); end >= 0; end = s.ExtraFolders.indexOf(u';', start)) {
+        places << s.ExtraFolders.mid(start, end - start);
+        start = end + 1;
+    }
+    return places;
+}
+
+} // namespace
+
 QString FindFile(const QString &relativePath)
 {
     // Content names files inside the course; a path climbing out of the folder it is
     // looked up in could run or show anything on the machine, so it is nowhere.
     if (LeavesItsFolder(relativePath))
         return QString();
-    const ShellState &s = shell();
-    for (const QString &place : {s.WorkFolder, s.ProgramFolder}) {
+    for (const QString &place : searchPlaces()) {
         if (FileListed(place + relativePath))
             return LocalPath(place + relativePath);
     }
-    // Only entries ended by ";" are searched; text after the last ";" is not.
-    qsizetype start = 0;
-    for (qsizetype end = s.ExtraFolders.indexOf(u';'); end >= 0; end = s.ExtraFolders.indexOf(u';', start)) {
-        const QString candidate = s.ExtraFolders.mid(start, end - start) + relativePath;
-        if (FileListed(candidate))
-            return LocalPath(candidate);
-        start = end + 1;
+    return QString();
+}
+
+FileFinder::FileFinder()
+{
+    for (const QString &place : searchPlaces())
+        m_places.push_back({place, place.isEmpty() ? QString() : LocalPath(place)});
+}
+
+const FileFinder::Listing &FileFinder::listing(const QString &folder)
+{
+    auto it = m_listings.find(folder);
+    if (it != m_listings.end())
+        return *it;
+    Listing l;
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        l.exact.insert(name);
+        l.folded.insert(name.toLower(), name);
+    }
+    return *m_listings.insert(folder, l);
+}
+
+QString FileFinder::find(const QString &relativePath)
+{
+    if (LeavesItsFolder(relativePath))
+        return QString();
+    QString path = relativePath;
+    path.replace(u'\\', u'/');
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    // What the listings cannot answer as FindFile would (a name glued to the place's own,
+    // steps through "." or ".."), FindFile answers.
+    if (!path.startsWith(u'/') || parts.isEmpty() || parts.contains(QStringLiteral(".")) || parts.contains(QStringLiteral("..")))
+        return FindFile(relativePath);
+    for (const Place &place : m_places) {
+        if (place.local.isEmpty()) {
+            if (FileListed(place.given + relativePath))
+                return LocalPath(place.given + relativePath);
+            continue;
+        }
+        QString at = place.local;
+        for (const QString &part : parts) {
+            const Listing &l = listing(at);
+            QString name = l.exact.contains(part) ? part : l.folded.value(part.toLower());
+            if (name.isEmpty()) {
+                at.clear();
+                break;
+            }
+            at = plat::joinPath(at, name);
+        }
+        if (at.isEmpty() || parts.last().startsWith(u'.'))
+            continue;
+        if (QFileInfo(at).isFile())
+            return at;
     }
     return QString();
 }

@@ -2,7 +2,10 @@
 // The course's folders and the lookup of data files along them: the work folder first,
 // then the program folder, then each extra folder of the settings.
 
+#include <QHash>
+#include <QSet>
 #include <QString>
+#include <vector>
 
 // Maps a path as the settings, the command line or the content write it onto the Linux
 // file system: "\" becomes "/", each component is found in any case, and a drive letter
@@ -14,6 +17,28 @@ QString LocalPath(const QString &path);
 // WorkFolder, ProgramFolder, then each ExtraFolders entry that is ended by ";". Folders
 // and hidden files do not count. Empty when the file is nowhere.
 QString FindFile(const QString &relativePath);
+// FindFile for many files in a row (a search through the course): each folder is listed
+// once, at its first use, and the listing kept while the finder lives, where FindFile
+// looks at every folder on the way again (and lists it again at each name it lacks). A
+// file made or removed meanwhile may go unseen.
+class FileFinder {
+public:
+    FileFinder();
+    QString find(const QString &relativePath);
+
+private:
+    struct Place {
+        QString given; // as the settings give it
+        QString local; // its folder on the disk (empty for an empty place)
+    };
+    struct Listing {
+        QSet<QString> exact;
+        QHash<QString, QString> folded; // lower case -> the name on the disk
+    };
+    const Listing &listing(const QString &folder);
+    std::vector<Place> m_places;
+    QHash<QString, Listing> m_listings;
+};
 // FindFile; when nothing is found, tells the user (ReportMissingImage).
 QString FindImage(const QString &relativePath);
 // Tells the user "Не найдено изображение <path>", once a run for each path (in any case).

@@ -1,6 +1,7 @@
 #include "stage/picture_command.h"
 
 #include "services/exercise_services.h"
+#include "platform/fx/fxeffects.h"
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
@@ -121,6 +122,15 @@ void reveal(const PictureCommand &c)
     s.LastPictureDeferred = 0;
 }
 
+// A picture that comes with a transition: the transition's frame buffers are made and first
+// written on a helper thread while the picture loads. The first transition of the process paid for their new pages
+// before its clock started, and the page jumped.
+void prepareTransitionBuffers(int16_t slot, int16_t effect, int16_t speed)
+{
+    if (speed != 0 && engine().SuppressInteractive == 0)
+        plat::fxPrepareTransition(effect, FR_Photo().PicE[static_cast<size_t>(slot)]->size());
+}
+
 } // namespace
 
 bool WaitForPictureTime(float margin)
@@ -173,6 +183,7 @@ void ShowPicture(int16_t slot, const QString &file, const QString &caption, cons
         return;
     }
     if (!file.isEmpty()) {
+        prepareTransitionBuffers(slot, effect, speed);
         plat::DoEvents();
         if (!LoadPicture(file, c.picture))
             return;

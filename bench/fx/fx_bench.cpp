@@ -5,6 +5,8 @@
 // buffer when the transition is made, before its clock starts, and timed apart); decoding a 1920 x 1440 ".pic" through FxPic against a bare QImage load of
 // the same bytes (goal: at most 1.2 x); the picture reader's true-colour BMP against Qt's own load of the same bytes,
 // and its 256-colour PCX against that load (Qt has no PCX reader; both give a true-colour picture of the same size).
+// "--first-transitions [turns]" times instead the first transition of new processes
+// (firstTransitions below).
 #include "platform/forms/picture.h"
 #include "platform/fx/fxeffects.h"
 #include "platform/fx/fxpicture.h"
@@ -16,10 +18,13 @@
 #include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProcess>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -206,13 +211,71 @@ void BM_OurPcx(benchmark::State &state)
 }
 BENCHMARK(BM_OurPcx)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// The first transition of a process, the frame buffers all new: its preparation (making it
+// and drawing its first frame, before its clock starts) and that of a second one of the same
+// effect after it, in ms on standard output. As on the stage, the buffers are prepared when
+// its picture starts loading, and the picture (a 1920 x 1440 ".pic") loads before it starts.
+int firstTransitionChild(int id)
+{
+    const QImage from = picture(Qt::black, Qt::darkGreen), to = picture(Qt::darkBlue, Qt::yellow);
+    plat::fxPrepareTransition(id, kFrame);
+    plat::FxPic page;
+    page.setProp(plat::FxPicProp::FileName, picFile());
+    benchmark::DoNotOptimize(page.Picture().constBits());
+    double ms[2];
+    for (double &m : ms) {
+        const auto start = std::chrono::steady_clock::now();
+        const plat::FxTransitionFrames frames(plat::fxEffect(id), from, to, QRect(QPoint(), kFrame));
+        benchmark::DoNotOptimize(frames.frame(frames.extent() / 61).constBits());
+        m = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    std::printf("%.3f %.3f\n", ms[0], ms[1]);
+    return 0;
+}
+
+// A wipe and a push, each the first transition of a new process, in turns: the median and
+// the worst of their preparations against the second transition's in the same process
+// (goal: the first at most 20 ms).
+int firstTransitions(int turns)
+{
+    const std::pair<int, const char *> effects[] = {{1, "wipe (1)"}, {17, "push (17)"}};
+    std::map<int, std::vector<double>> first, second;
+    for (int turn = 0; turn < turns; ++turn) {
+        for (const auto &[id, name] : effects) {
+            QProcess p;
+            p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-transition"), QString::number(id)});
+            if (!p.waitForFinished(60000) || p.exitCode() != 0)
+                continue;
+            const QStringList ms = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(u' ');
+            first[id].push_back(ms.value(0).toDouble());
+            second[id].push_back(ms.value(1).toDouble());
+        }
+    }
+    for (const auto &[id, name] : effects) {
+        std::vector<double> f = first[id], s = second[id];
+        if (f.empty())
+            continue;
+        std::sort(f.begin(), f.end());
+        std::sort(s.begin(), s.end());
+        std::printf("the first transition of a process, %s at %d x %d, made and its first frame drawn: median %.1f ms, "
+                    "worst %.1f ms (goal: at most 20 ms); the second in the same process median %.2f ms, the first %.1f x that\n",
+                    name, kFrame.width(), kFrame.height(), f[f.size() / 2], f.back(), s[s.size() / 2],
+                    f[f.size() / 2] / s[s.size() / 2]);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--first-transition") == 0)
+        return firstTransitionChild(std::atoi(argv[2]));
     picture(Qt::darkBlue, Qt::yellow).convertToFormat(QImage::Format_RGB32).save(picFile(), "JPG", 85);
+    if (argc >= 2 && std::strcmp(argv[1], "--first-transitions") == 0)
+        return firstTransitions(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 7);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

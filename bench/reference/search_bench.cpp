@@ -11,6 +11,7 @@
 #include "reference/full_text_search.h"
 #include "shell/state.h"
 #include "bench/best_times.h"
+#include "bench/reference/search_course.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -31,104 +32,7 @@
 namespace {
 
 using bench::best;
-
-const char *const kQuery = "Новгородская ярмарка";
-const char *const kRgWords[] = {"Новгородская", "ярмарка"};
-
-// Lines of running text from a vocabulary with near misses of the query words; the query
-// words stand together now and then.
-class TextMaker {
-public:
-    QByteArray line()
-    {
-        static const QStringList words = QStringLiteral(
-            "город река торг купец ладья соль меха железо вече посадник тысяцкий князь дружина летопись "
-            "Новгород новгородский Новгородской ярмарочный ярмарки ярмарку мост ров вал посад "
-            "церковь монастырь грамота устав пошлина гость заморский хлеб лён воск мёд пожар двор "
-            "Kronavia Pic 1900-1916 (год) \"слово\" земля волок зимой летом весной осенью")
-                                              .split(u' ');
-        QString text;
-        const int length = 8 + static_cast<int>(next() % 22);
-        for (int i = 0; i < length; ++i) {
-            if (i)
-                text += u' ';
-            text += words.at(static_cast<qsizetype>(next() % words.size()));
-        }
-        if (next() % 1500 == 0)
-            text += QStringLiteral(" Новгородская ярмарка шумела");
-        return plat::toCp1251(text) + "\r\n";
-    }
-    uint32_t next()
-    {
-        m_seed = m_seed * 1103515245u + 12345u;
-        return m_seed >> 8;
-    }
-
-private:
-    uint32_t m_seed = 2026;
-};
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
-}
-
-QByteArray cp(const QString &text) { return plat::toCp1251(text) + "\r\n"; }
-
-// Writes the course under root; `scale` 1 is about 30 MB. Returns the bytes written.
-int64_t makeCourse(const QString &root, double scale)
-{
-    TextMaker maker;
-    int64_t total = 0;
-    const int paragraphsPerFile = 10;
-    const int64_t lectureBytes = static_cast<int64_t>(2'000'000 * scale);
-    const int64_t documentBytes = static_cast<int64_t>(90'000 * scale);
-    int paragraph = 0;
-    for (int n = 1; n <= 9; ++n) {
-        QByteArray lecture;
-        for (int p = 0; p < paragraphsPerFile; ++p) {
-            ++paragraph;
-            lecture += cp(QStringLiteral("§%1. Параграф %1").arg(paragraph));
-            int item = 0;
-            const int64_t end = lecture.size() + lectureBytes / paragraphsPerFile;
-            while (lecture.size() < end) {
-                if (lecture.size() % 5000 < 150)
-                    lecture += cp(QStringLiteral("#%1.%2. Пункт %2").arg(paragraph).arg(++item));
-                lecture += maker.line();
-            }
-            QByteArray documents;
-            for (int d = 1; documents.size() < documentBytes; ++d) {
-                documents += cp(QStringLiteral("ДОКУМЕНТ %1").arg(d)) + cp(QStringLiteral("Грамота номер %1").arg(d));
-                for (int k = 0; k < 40; ++k)
-                    documents += maker.line();
-            }
-            write(root + QStringLiteral("/P%1/Doc.txt").arg(paragraph), documents);
-            total += documents.size();
-        }
-        write(root + QStringLiteral("/ini/R%1.TXT").arg(n), lecture);
-        total += lecture.size();
-    }
-    QByteArray persons, chronology, glossary;
-    for (int i = 0; persons.size() < 2'000'000 * scale; ++i) {
-        persons += cp(QStringLiteral("Лицо номер%1 (р. %2). Купец.").arg(i).arg(1000 + i % 900));
-        for (int k = 0; k < 6; ++k)
-            persons += maker.line();
-    }
-    for (int year = 1000; chronology.size() < 1'500'000 * scale; ++year) {
-        chronology += cp(QString::number(year));
-        for (int k = 0; k < 5; ++k)
-            chronology += "*" + maker.line().replace(' ', ". ");
-    }
-    for (int i = 0; glossary.size() < 500'000 * scale; ++i)
-        glossary += cp(QStringLiteral("%1,k%1,Термин%1,-").arg(i)) + maker.line();
-    write(root + QStringLiteral("/ini/person.TXT"), persons);
-    write(root + QStringLiteral("/ini/hronolog.txt"), chronology);
-    write(root + QStringLiteral("/ini/therm.ini"), glossary);
-    return total + persons.size() + chronology.size() + glossary.size();
-}
+using namespace searchbench;
 
 void BM_SearchCourse(benchmark::State &state)
 {
@@ -148,25 +52,6 @@ void BM_SearchCourse(benchmark::State &state)
 }
 BENCHMARK(BM_SearchCourse)->Arg(static_cast<int>(SearchMode::Phrase))->Arg(static_cast<int>(SearchMode::AllWords))
     ->Unit(benchmark::kMillisecond)->Iterations(10);
-
-// rg -i -c for the query's words over the course (its files are Windows-1251): the time
-// of one run of the process; a negative time when rg is missing.
-double ripgrepSeconds(const QString &root)
-{
-    const QString rg = QStandardPaths::findExecutable(QStringLiteral("rg"));
-    if (rg.isEmpty())
-        return -1;
-    QStringList args{QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("--encoding"), QStringLiteral("windows-1251")};
-    for (const char *w : kRgWords)
-        args << QStringLiteral("-e") << QString::fromUtf8(w);
-    args << root;
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    const auto start = std::chrono::steady_clock::now();
-    p.start(rg, args);
-    p.waitForFinished();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void pointAt(const QString &root, const QString &work)
 {
@@ -198,15 +83,6 @@ double childFirstSearch(const QString &root, const QString &work, SearchMode mod
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return -1;
     return QString::fromLatin1(p.readAllStandardOutput()).section(u' ', 0, 0).toDouble() / 1000;
-}
-
-struct Spread {
-    double min = 0, median = 0;
-};
-Spread spread(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2]};
 }
 
 } // namespace
@@ -241,13 +117,13 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     // In turns, so that a busy moment of the machine falls on both sides alike.
-    const bool haveRg = ripgrepSeconds(root) >= 0; // also the files into the page cache
+    const bool haveRg = ripgrepSeconds(root, queryWords()) >= 0; // also the files into the page cache
     std::vector<double> rg;
     std::map<std::string, std::vector<double>> first;
     const std::pair<std::string, SearchMode> modes[] = {{"phrase", SearchMode::Phrase}, {"all words", SearchMode::AllWords}};
     for (int round = 0; round < 5; ++round) {
         if (haveRg)
-            rg.push_back(ripgrepSeconds(root));
+            rg.push_back(ripgrepSeconds(root, queryWords()));
         for (const auto &[name, mode] : modes)
             first[name].push_back(childFirstSearch(root, work, mode));
     }

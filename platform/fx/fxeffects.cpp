@@ -2,7 +2,11 @@
 
 #include <QPainter>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -326,12 +330,82 @@ std::array<QImage, 3> &spareBuffers()
 }
 } // namespace
 
+namespace {
+// A buffer of some megabytes on the system's large pages where it has them (2 MiB: a new
+// 11 MB frame then takes a few page faults instead of 2,700, and its first writes cost a
+// fraction of the time on the school machines), else on ordinary ones. Only whole large
+// pages inside the buffer are asked for; the image still owns its memory.
+QImage newBuffer(QSize size)
+{
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    if (img.sizeInBytes() < qsizetype(2 * kLargePage))
+        return img;
+    const auto start = reinterpret_cast<uintptr_t>(img.bits());
+    const uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t to = (start + uintptr_t(img.sizeInBytes())) & ~(kLargePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+    return img;
+}
+} // namespace
+
+namespace {
+// Buffers being made on helper threads, one a buffer.
+struct Coming {
+    QSize size;
+    std::future<QImage> image;
+};
+std::vector<Coming> &coming()
+{
+    static std::vector<Coming> c;
+    return c;
+}
+
+// Prepared buffers join the kept ones once they are there; one of the size asked for is
+// waited for.
+void collectPrepared(QSize wanted)
+{
+    auto &c = coming();
+    for (auto it = c.begin(); it != c.end();) {
+        if (it->size != wanted && it->image.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        QImage img = it->image.get();
+        fxGiveBackBuffer(img);
+        it = c.erase(it);
+    }
+}
+} // namespace
+
+void fxPrepareTransition(int effect, QSize size)
+{
+    const FxEffect e = fxEffect(effect);
+    if (e.family == F::None || size.isEmpty())
+        return;
+    // A push over the whole image draws from its strip of the two images side by side
+    // (whatever its direction); the others into a work frame.
+    const QSize wanted = e.family == F::Push ? QSize(2 * size.width(), size.height()) : size;
+    collectPrepared(QSize());
+    const auto &kept = spareBuffers();
+    if (std::any_of(kept.begin(), kept.end(), [&](const QImage &img) { return img.size() == wanted; }) ||
+        std::any_of(coming().begin(), coming().end(), [&](const Coming &c) { return c.size == wanted; }))
+        return;
+    coming().push_back({wanted, std::async(std::launch::async, [wanted] {
+                            QImage img = newBuffer(wanted);
+                            std::memset(img.bits(), 0, static_cast<size_t>(img.sizeInBytes())); // its pages paid for here
+                            return img;
+                        })});
+}
+
 QImage fxTakeBuffer(QSize size)
 {
+    collectPrepared(size);
     for (QImage &img : spareBuffers())
         if (img.size() == size)
             return std::exchange(img, QImage());
-    return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    return newBuffer(size);
 }
 
 void fxGiveBackBuffer(QImage &img)

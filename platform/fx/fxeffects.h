@@ -55,6 +55,12 @@ QImage fxTransparentImage(QSize size);
 QImage fxTakeBuffer(QSize size);
 // Keeps img (and nulls it) for a later fxTakeBuffer, unless something else still shares it.
 void fxGiveBackBuffer(QImage &img);
+// Makes the buffer a transition of the effect over a whole image of the size takes (its
+// work frame; a push its strip of the two images side by side), unless one is kept or
+// coming already, and writes it once on a helper thread, so that a transition coming soon
+// finds it paid for: it joins the kept ones at the next fxTakeBuffer, which waits for it
+// when it asks for its size.
+void fxPrepareTransition(int effect, QSize size);
 
 // Pixels the effect travels across an area of the given size (at least 1).
 int fxEffectExtent(const FxEffect &effect, QSize area);

@@ -261,6 +261,36 @@ TEST_F(FindWindow, TheThousandAndFirstHitStopsWithItsMessageAndAThousandLines)
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Найдено более 1000 вкючений. Поиск прекращен.")});
 }
 
+// A hit in each of 18 files: the list shows the first at once and takes the others in a
+// few batches, where it grew and was painted again at the event pump of every file.
+TEST_F(FindWindow, HitsFoundWhileTheSearchRunsJoinTheListInAFewBatchesAndAllAreListedAtItsEnd)
+{
+    for (int n = 1; n <= 9; ++n) {
+        reftest::writeLines(env, QStringLiteral("ini/R%1.TXT").arg(n),
+                            {QStringLiteral("§%1. Глава").arg(n), QStringLiteral("#%1.1. Пункт").arg(n), QStringLiteral("Владимир")});
+        reftest::writeLines(env, QStringLiteral("P%1/Doc.txt").arg(n),
+                            {QStringLiteral("ДОКУМЕНТ 1"), QStringLiteral("Грамота"), QStringLiteral("Владимир")});
+    }
+    QStringList shownWhileRunning;
+    watch = [&] {
+        FR_FindForm *f = FR_FindIfOpen();
+        if (f && f->LFind->Caption() == QStringLiteral("Прервать") && f->List1->ListCount() > 0 &&
+            (shownWhileRunning.isEmpty() || shownWhileRunning.last() != QString::number(f->List1->ListCount())))
+            shownWhileRunning << QString::number(f->List1->ListCount());
+    };
+    push([&](FR_FindForm &f) {
+        search(f, QStringLiteral("Владимир"));
+        EXPECT_GE(f.hits.HitCount, 18);
+        EXPECT_EQ(lines(f), f.hits.Lines) << "every hit listed once the search has ended";
+        EXPECT_EQ(f.List1->ListIndex(), 0);
+    });
+    runWindow();
+    ASSERT_FALSE(shownWhileRunning.isEmpty()) << "the first hit shows while the search runs";
+    EXPECT_EQ(shownWhileRunning.first(), QStringLiteral("1"));
+    // The batches come every 100 ms: only a search slower than a second makes ten.
+    EXPECT_LT(shownWhileRunning.size(), 10) << "list sizes seen at the pumps: " << shownWhileRunning.join(u' ').toStdString();
+}
+
 TEST_F(FindWindow, AClickOnTheSearchLabelWhileItRunsStopsItWithoutHintAndKeepsTheHits)
 {
     bool clicked = false;

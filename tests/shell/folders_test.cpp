@@ -55,11 +55,27 @@ TEST_F(FoldersTest, LookupOrder)
         SCOPED_TRACE(std::string(c.extra) + " " + c.relative);
         shell().ExtraFolders = QString::fromLatin1(c.extra);
         EXPECT_EQ(FindFile(QString::fromLatin1(c.relative)), c.found);
+        EXPECT_EQ(FileFinder().find(QString::fromLatin1(c.relative)), c.found) << "the finder of many files";
     }
     // An empty first entry tries the path on its own, from the root.
     shell().ExtraFolders = QStringLiteral(";D:\\A;");
     const QString fromRoot = root + QStringLiteral("/rootfile.txt");
     EXPECT_EQ(FindFile(QString(fromRoot).replace(u'/', u'\\')), fromRoot);
+    EXPECT_EQ(FileFinder().find(QString(fromRoot).replace(u'/', u'\\')), fromRoot);
+}
+
+TEST_F(FoldersTest, AFinderListsEachFolderOnceAndANewOneSeesFilesMadeSince)
+{
+    put(QStringLiteral("course/P1/Doc.txt"));
+    FileFinder finder;
+    EXPECT_EQ(finder.find(QStringLiteral("\\p1\\DOC.TXT")), env.root() + QStringLiteral("/course/P1/Doc.txt"));
+    EXPECT_EQ(finder.find(QStringLiteral("\\P1\\Doc2.txt")), QString());
+    put(QStringLiteral("course/P1/Doc2.txt"));
+    EXPECT_EQ(finder.find(QStringLiteral("\\P1\\Doc2.txt")), QString()) << "the folder as it was listed";
+    EXPECT_EQ(FileFinder().find(QStringLiteral("\\P1\\Doc2.txt")), env.root() + QStringLiteral("/course/P1/Doc2.txt"));
+    put(QStringLiteral("work/P1/Doc.txt"));
+    EXPECT_EQ(FileFinder().find(QStringLiteral("\\P1\\Doc.txt")), env.root() + QStringLiteral("/work/P1/Doc.txt"))
+        << "the work folder first";
 }
 
 TEST_F(FoldersTest, PathsLeavingTheirFolderAreNowhere)
@@ -87,9 +103,10 @@ TEST_F(FoldersTest, PathsLeavingTheirFolderAreNowhere)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.relative);
-        const QString found = FindFile(QString::fromLatin1(c.relative));
-        // A path that stays inside comes back joined as written, "." and ".." included.
-        EXPECT_EQ(found.isEmpty() ? found : QFileInfo(found).canonicalFilePath(), c.found);
+        for (const QString &found : {FindFile(QString::fromLatin1(c.relative)), FileFinder().find(QString::fromLatin1(c.relative))}) {
+            // A path that stays inside comes back joined as written, "." and ".." included.
+            EXPECT_EQ(found.isEmpty() ? found : QFileInfo(found).canonicalFilePath(), c.found);
+        }
     }
     // An absolute path is joined to each folder like any other: never the file itself,
     // except through the empty extra entry that stands for the root.
@@ -104,6 +121,7 @@ TEST_F(FoldersTest, MissingProgramFolderIsNoError)
     shell().WorkFolder = QStringLiteral("/nonexistent/work");
     shell().ExtraFolders = QStringLiteral("D:\\A;");
     EXPECT_EQ(FindFile(QStringLiteral("\\main.scr")), env.root() + QStringLiteral("/d/A/main.scr"));
+    EXPECT_EQ(FileFinder().find(QStringLiteral("\\main.scr")), env.root() + QStringLiteral("/d/A/main.scr"));
 }
 
 TEST_F(FoldersTest, FindImageTellsWhatIsMissing)

@@ -557,6 +557,25 @@ TEST(ReusedFrameBuffers, EachTransitionInARowShowsOnlyItsOwnImages)
     }
 }
 
+TEST(PreparedFrameBuffers, ATransitionMadeOnBuffersPreparedAheadShowsOnlyItsOwnImages)
+{
+    // The buffers a transition takes may be made and written on a helper thread while its
+    // picture loads; they come from the same store. A small image, and one whose buffers
+    // ask for large pages.
+    for (const QSize size : {QSize(97, 61), QSize(1100, 960)}) {
+        const auto [from, to] = patternedPair(size);
+        for (int id : {1, 17, 18, 19}) {
+            SCOPED_TRACE(std::to_string(size.width()) + " effect " + std::to_string(id));
+            plat::fxPrepareTransition(id, size);
+            const plat::FxEffect e = plat::fxEffect(id);
+            const plat::FxTransitionFrames frames(e, from, to, from.rect());
+            for (int p : {0, 1, frames.extent() / 2, frames.extent() - 1})
+                ASSERT_EQ(frames.frame(p), expectedFrame(e, from, to, p)) << "at " << p;
+            EXPECT_EQ(frames.frame(frames.extent()), to);
+        }
+    }
+}
+
 TEST(PushFrames, APushUpOrDownOverTheWholeImageShowsWhatItShowsInsideAnArea)
 {
     // Over the whole image a push up or down is a view into the two images one above the
