@@ -166,15 +166,9 @@ void XDay::playTheDay(bool withManager)
     e.insert("KRONAV_TRACE", "commands");
     m_trace.clear();
     m_mark = 0;
-    m_program.setProcessEnvironment(e);
-    m_program.setWorkingDirectory(course);
-    m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
-    ASSERT_TRUE(m_program.waitForStarted(10000));
-
     // The first run: the installer, "Начать установку" (the minimal installation).
-    const QString inst = windowShown(QStringLiteral("Кронавия. Тарвион"));
+    const QString inst = startFirstRun(e, course);
     ASSERT_FALSE(inst.isEmpty()) << "no installer window";
-    waitUntilDrawn(inst);
     xdotool({"mousemove", "--window", inst, "120", "262", "click", "1"}); // 2400 x 420 twips at 600, 3720
     ASSERT_TRUE(next("Klass")) << "the installation did not lead to the classroom: " << m_trace.toStdString();
     settledScreen();

@@ -68,13 +68,8 @@ TEST_F(InstallOnX, TheInstallerStandsDrawnOnTheScreenWithAndWithoutAWindowManage
         QProcessEnvironment e = xEnvironment();
         e.insert("HOME", env.folder(withManager ? "home_wm" : "home")); // a first run each time
         e.insert("KRONAV_TEST_MESSAGES", env.root() + "/messages.txt");
-        m_program.setProcessEnvironment(e);
-        m_program.setWorkingDirectory(course);
-        m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
-        ASSERT_TRUE(m_program.waitForStarted(10000));
-        const QString inst = windowShown(QStringLiteral("Кронавия. Тарвион"));
+        const QString inst = startFirstRun(e, course);
         ASSERT_FALSE(inst.isEmpty()) << "no installer window";
-        waitUntilDrawn(inst);
         const QImage own = grabOf(inst);
         const QRect place = geometry(inst);
         ASSERT_FALSE(own.isNull());
@@ -127,13 +122,8 @@ TEST_F(InstallOnX, TheCopyWindowListsTheFilesAsTheyAreCopied)
     QProcessEnvironment e = xEnvironment();
     e.insert("HOME", env.folder("home"));
     e.insert("KRONAV_TEST_MESSAGES", env.root() + "/messages.txt");
-    m_program.setProcessEnvironment(e);
-    m_program.setWorkingDirectory(course);
-    m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
-    ASSERT_TRUE(m_program.waitForStarted(10000));
-    const QString inst = windowShown(QStringLiteral("Кронавия. Тарвион"));
+    const QString inst = startFirstRun(e, course);
     ASSERT_FALSE(inst.isEmpty()) << "no installer window: " << m_program.readAllStandardError().toStdString();
-    waitUntilDrawn(inst);
     // "Начать установку": 2400 x 420 twips at 600, 3720.
     xdotool({"mousemove", "--window", inst, "120", "262", "click", "1"});
 

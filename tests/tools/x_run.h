@@ -188,6 +188,21 @@ protected:
         return r;
     }
 
+    // Starts kronav32 on `course` where no settings exist yet (a first run) and gives the
+    // installer's window once it is drawn; empty when none came.
+    QString startFirstRun(const QProcessEnvironment &e, const QString &course)
+    {
+        m_program.setProcessEnvironment(e);
+        m_program.setWorkingDirectory(course);
+        m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
+        if (!m_program.waitForStarted(10000))
+            return QString();
+        const QString inst = windowShown(QStringLiteral("Кронавия. Тарвион"));
+        if (!inst.isEmpty())
+            waitUntilDrawn(inst);
+        return inst;
+    }
+
     // Waits until the window is drawn and stands still (two looks a moment apart give the
     // same pixels, not all of one colour), so a click lands on a form that takes it.
     void waitUntilDrawn(const QString &id, int ms = 30000) const
