@@ -158,7 +158,7 @@ FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)
             work->addSeparator();
             continue;
         }
-        QAction *a = action(work, text, QStringLiteral("file1"), i, [this, i] { File1_Click(i); });
+        action(work, text, QStringLiteral("file1"), i, [this, i] { File1_Click(i); });
     }
     QMenu *edit = Menu->addMenu(QStringLiteral("&Правка"));
     action(edit, QStringLiteral("&Вырезать"), QStringLiteral("Cut"), -1, [this] { Cut_Click(); });

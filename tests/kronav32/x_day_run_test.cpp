@@ -15,6 +15,7 @@
 #include "tests/tools/x_run.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -147,6 +148,19 @@ void XDay::playTheDay(bool withManager)
     const QString name = withManager ? QStringLiteral("wm") : QStringLiteral("plain");
     const QString course = env.root() + "/course_" + name;
     testenv::copyTree(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), course);
+    // The first picture's iris takes 4 ms a step, well under half a second: a look at the
+    // X screen takes that long on a busy machine and would miss it. Ten times slower it
+    // still ends within the paragraph's first seconds, and the looks fall inside it.
+    {
+        QFile script(course + "/P1/P1.SCR");
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        QByteArray text = script.readAll();
+        script.close();
+        ASSERT_EQ(text.count(",30,50,22,4\r\n"), 1);
+        text.replace(",30,50,22,4\r\n", ",30,50,22,40\r\n");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(text);
+    }
     const QString home = env.folder("home_" + name);
     // The Cyrillic letters the search is typed with get keys of their own first: typed
     // through keys remapped on the fly, a letter is now and then lost on a busy machine.
