@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <future>
+#include <mutex>
+#include <vector>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -331,23 +334,104 @@ std::array<QImage, 3> &spareBuffers()
 } // namespace
 
 namespace {
-// A buffer of some megabytes on the system's large pages where it has them (2 MiB: a new
-// 11 MB frame then takes a few page faults instead of 2,700, and its first writes cost a
-// fraction of the time on the school machines), else on ordinary ones. Only whole large
-// pages inside the buffer are asked for; the image still owns its memory.
-QImage newBuffer(QSize size)
-{
-    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
-    if (img.sizeInBytes() < qsizetype(2 * kLargePage))
+constexpr size_t kLargePage = size_t(2) << 20;
+
+// The pixel memory of buffers nobody holds any more, kept for the next buffer that fits
+// it: a picture drawn with its frame, a grab or a transition's frame of about the size of
+// one dropped writes into pages already paid for, where new memory is paid for page by
+// page at its first write (for a framed picture that cost more than drawing it). A lecture
+// shows pictures of a few sizes, over and over. At most kKeptBytes are kept, the latest;
+// small buffers are plain images (their pages cost little).
+class PixelMemory {
+public:
+    static PixelMemory &instance()
+    {
+        static auto *memory = new PixelMemory; // outlives the images freed at exit
+        return *memory;
+    }
+
+    QImage image(QSize size)
+    {
+        const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
+        if (bytes < kSmall)
+            return QImage(size, QImage::Format_ARGB32_Premultiplied);
+        auto *block = new Block(take(bytes));
+        QImage img(static_cast<uchar *>(block->data), size.width(), size.height(), qsizetype(size.width()) * 4,
+                   QImage::Format_ARGB32_Premultiplied, &PixelMemory::release, block);
+        if (img.isNull())
+            release(block);
         return img;
-    const auto start = reinterpret_cast<uintptr_t>(img.bits());
-    const uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t to = (start + uintptr_t(img.sizeInBytes())) & ~(kLargePage - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-    return img;
-}
+    }
+
+private:
+    struct Block {
+        void *data = nullptr;
+        size_t bytes = 0;
+    };
+    static constexpr size_t kSmall = size_t(256) << 10;
+    static constexpr size_t kKeptBytes = size_t(32) << 20;
+
+    Block take(size_t bytes)
+    {
+        {
+            // The smallest kept block that holds the buffer without wasting more than it uses.
+            std::lock_guard lock(m_lock);
+            auto best = m_kept.end();
+            for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+                if (it->bytes >= bytes && it->bytes <= 2 * bytes && (best == m_kept.end() || it->bytes < best->bytes))
+                    best = it;
+            if (best != m_kept.end()) {
+                const Block found = *best;
+                m_kept.erase(best);
+                m_keptBytes -= found.bytes;
+                return found;
+            }
+        }
+        // Some megabytes go on the system's large pages where it has them (2 MiB: a new
+        // 11 MB frame then takes a few page faults instead of 2,700, and its first writes
+        // cost a fraction of the time on the school machines).
+        if (bytes >= 2 * kLargePage) {
+            const size_t whole = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+            void *data = std::aligned_alloc(kLargePage, whole);
+            if (data)
+                madvise(data, whole, MADV_HUGEPAGE);
+            return {data, whole};
+        }
+        return {std::malloc(bytes), bytes};
+    }
+
+    static void release(void *info)
+    {
+        auto *block = static_cast<Block *>(info);
+        instance().keep(*block);
+        delete block;
+    }
+
+    void keep(Block block)
+    {
+        if (!block.data)
+            return;
+        std::vector<void *> dropped;
+        {
+            std::lock_guard lock(m_lock);
+            m_kept.push_back(block);
+            m_keptBytes += block.bytes;
+            while (m_keptBytes > kKeptBytes) {
+                dropped.push_back(m_kept.front().data);
+                m_keptBytes -= m_kept.front().bytes;
+                m_kept.erase(m_kept.begin());
+            }
+        }
+        for (void *data : dropped)
+            std::free(data);
+    }
+
+    std::mutex m_lock;
+    std::vector<Block> m_kept; // the oldest first
+    size_t m_keptBytes = 0;
+};
+
+QImage newBuffer(QSize size) { return PixelMemory::instance().image(size); }
 } // namespace
 
 namespace {

@@ -200,6 +200,57 @@ TEST_F(FxTest, AFramedPictureDrawnInAReusedBufferShowsNoneOfItsOldPixels)
     EXPECT_EQ(made.pixel(0, 0), qRgb(0, 0, 255));
 }
 
+TEST_F(FxTest, AFramedPictureDrawnInTheMemoryOfADroppedImageShowsNoneOfItsOldPixels)
+{
+    // The memory of a large buffer nobody holds any more serves the next one that fits (a
+    // slot's old picture, dropped, becomes the frame of the next one): whether the picture
+    // and the bands cover the frame wholly or leave a gap, no pixel of what that memory
+    // held may show, neither in what capture state 4 makes nor on screen.
+    const QRgb old = qRgb(255, 0, 255);
+    const QSize frame(400, 200); // 320 KB: large enough to be kept when dropped
+    auto *l = label(0, 0, 6000, 3000);
+    l->setProp(FxProp::Border1Width, 2);
+    l->setProp(FxProp::Border1Color1, 0xFF0000); // red, blue in VB's BGR order
+    l->setProp(FxProp::Border1Color2, 0xFF0000);
+    l->setProp(FxProp::Border1Style, 1);
+    const auto count = [](const QImage &img, QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) == colour;
+        return n;
+    };
+    struct Case {
+        int inset;      // where the picture's corner lies in the frame
+        QRgb betweenAt; // the pixel at (inset - 1, inset - 1): the band or the form beneath
+    };
+    for (const Case &c : {Case{2, qRgb(0, 0, 255)}, Case{10, qRgb(255, 255, 255)}}) {
+        SCOPED_TRACE(c.inset);
+        QImage green(frame.width() - 2 * c.inset, frame.height() - 2 * c.inset, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        {
+            QImage dropped = plat::fxTakeBuffer(frame);
+            dropped.fill(old); // goes with its last copy, not handed back
+        }
+        l->setProp(FxProp::PictureX, c.inset);
+        l->setProp(FxProp::PictureY, c.inset);
+        l->setProp(FxProp::Picture, green);
+        l->setProp(FxProp::CaptureState, 3);
+        l->setProp(FxProp::CaptureState, 4);
+        l->setProp(FxProp::CaptureState, 2);
+        const QImage made = l->Picture().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(made.size(), frame);
+        EXPECT_EQ(count(made, old), 0);
+        EXPECT_EQ(made.pixel(0, 0), qRgb(0, 0, 255));
+        EXPECT_EQ(made.pixel(c.inset - 1, c.inset - 1), c.betweenAt);
+        EXPECT_EQ(made.pixel(200, 100), qRgb(0, 255, 0));
+        const QImage shot = grab(form);
+        EXPECT_EQ(count(shot, old), 0);
+        EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 0, 255));
+        EXPECT_EQ(shot.pixel(200, 100), qRgb(0, 255, 0));
+    }
+}
+
 TEST_F(FxTest, ALabelThatNoLongerFillsItsRectangleLetsTheFormShowAgain)
 {
     // A label whose picture covers it opaquely spares the form painting its ground under
