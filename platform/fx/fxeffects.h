@@ -50,7 +50,9 @@ QImage fxTransparentImage(QSize size);
 // Large image buffers handed from one use to the next (a transition's frames, a label's
 // grab of the screen). The first write to a new buffer of some megabytes pays for its
 // pages (on some school machines 50 us for each 4 KiB: a quarter of a second for 22 MB),
-// a reused one only for the pixels written. The last three handed back are kept.
+// a reused one only for the pixels written. The last three handed back are kept; the
+// memory of a large one whose last copy goes (a slot's old picture drawn in its frame)
+// serves the next buffer that fits it.
 // An ARGB32 premultiplied image of the size, its pixels undefined: a kept one where one fits.
 QImage fxTakeBuffer(QSize size);
 // Keeps img (and nulls it) for a later fxTakeBuffer, unless something else still shares it.
