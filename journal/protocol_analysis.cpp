@@ -354,7 +354,8 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
     // piece lies in it), and the piece is taken.
     unsigned found = 0;
     size_t entryAt = kNone;
-    const auto take = [&](size_t base, uint64_t capitals, uint64_t commas) {
+    // Inlined at both its calls: as a call of its own it cost a tenth of the walk.
+    const auto take = [&](size_t base, uint64_t capitals, uint64_t commas) __attribute__((always_inline)) {
         for (; capitals != 0; capitals &= capitals - 1) {
             const size_t pos = base + static_cast<size_t>(std::countr_zero(capitals));
             const unsigned flag = n.atCapital(bytesAt, text.size(), pos);

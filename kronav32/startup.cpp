@@ -215,11 +215,6 @@ void RunStartup()
     MakeWorkFolder(s.WorkFolder);
     if (!s.WorkFolder.isEmpty()) // never "/USERS"
         QDir().mkpath(s.WorkFolder + QStringLiteral("/USERS"));
-    // A program killed while it rewrote a settings, pupil or common file left the
-    // unfinished copy beside it.
-    plat::removeStaleRewrites(plat::windowsFolder(), {QStringLiteral("KRONAV*.INI")});
-    plat::removeStaleRewrites(s.WorkFolder + QStringLiteral("/USERS"),
-                              {QStringLiteral("*.ini"), QStringLiteral("All.txt")});
     plat::setPrintFolder(s.WorkFolder);
     TellUsersScrambleKey();
 
@@ -252,6 +247,12 @@ void RunStartup()
     r1.Show();
     referenceState().FindOpen = 0;
     plat::DoEvents();
+    // A program killed while it rewrote a settings, pupil or common file left the
+    // unfinished copy beside it. Nothing before reads those copies: the folders are
+    // scanned once the first screen is drawn, before the first of the start-up's writes.
+    plat::removeStaleRewrites(plat::windowsFolder(), {QStringLiteral("KRONAV*.INI")});
+    plat::removeStaleRewrites(s.WorkFolder + QStringLiteral("/USERS"),
+                              {QStringLiteral("*.ini"), QStringLiteral("All.txt")});
     stageState().LaunchedFromWindow = 0;
     s.CurrentLevel = QStringLiteral("3");
     filter.PBlockSkip = 0;

@@ -344,7 +344,7 @@ void FR_PersForm::FXPod_Click(int index)
     l->setProp(FxProp::MousePointer, 11);
     plat::DoEvents();
     const QString name = tag.mid(5, p - 5);
-    const plat::ListBox &list = *FR_R1().ListPers;
+    const plat::ListBox &list = *FR_R1().ListPers();
     int found = 0; // a name not in the list shows the first person
     for (int i = 0; i < list.ListCount(); ++i)
         if (list.List(i) == name)
@@ -496,7 +496,7 @@ FR_PersForm *PersWindow(int depth) { return SectionWindowAt<FR_PersForm>(section
 
 void FillPersonList()
 {
-    plat::ListBox &list = *FR_R1().ListPers;
+    plat::ListBox &list = *FR_R1().ListPers();
     if (list.ListCount() != 0)
         return;
     // The list keeps the index's order (PersonNameLess), which the window's list copies.
@@ -509,7 +509,7 @@ void FillPersonList()
 void LoadPersonIndex(FR_PersForm &window)
 {
     FillPersonList();
-    const plat::ListBox &list = *FR_R1().ListPers;
+    const plat::ListBox &list = *FR_R1().ListPers();
     QString wanted = engine().MenuButtonTag[4];
     if (const qsizetype tip = wanted.indexOf(QLatin1String("~~")); tip >= 0)
         wanted.truncate(tip);
@@ -538,7 +538,7 @@ void ShowPerson(FR_PersForm &w)
     w.ComboPers->setVisible(false);
     const QString name = w.ComboPers->Text();
     const int index = w.ComboPers->ListIndex();
-    const plat::ListBox &list = *FR_R1().ListPers;
+    const plat::ListBox &list = *FR_R1().ListPers();
     if (name == w.Pers->Caption() || index < 0 || index >= list.ListCount()) {
         plat::Screen::setMousePointer(0);
         return;

@@ -23,9 +23,6 @@ FR_R1Form::FR_R1Form() : plat::Form(plat::Form::Hosted)
     Message->setProp(plat::FxProp::DrawSwitch, true);
     FXSnd1 = new plat::FxSnd(this);
     Timer1 = new plat::Timer(this);
-    ListPers = new plat::ListBox(this);
-    ListPers->setSorted(true);
-    ListPers->setVisible(false);
     Label1 = new plat::Label(this);
     Label1->setName(QStringLiteral("Label1"));
     Label1->setVisible(false);
@@ -37,6 +34,16 @@ FR_R1Form::FR_R1Form() : plat::Form(plat::Form::Hosted)
         if (plat::handleStrayKey(keyCode))
             keyCode = 0;
     };
+}
+
+plat::ListBox *FR_R1Form::ListPers()
+{
+    if (!m_listPers) {
+        m_listPers = new plat::ListBox(this);
+        m_listPers->setSorted(true);
+        m_listPers->setVisible(false);
+    }
+    return m_listPers;
 }
 
 void FR_R1Form::showMessage(const QString &text)

@@ -18,11 +18,17 @@ public:
     plat::FxLabel *Message = nullptr; // status line of the start-up
     plat::FxSnd *FXSnd1 = nullptr;    // the one background-sound player
     plat::Timer *Timer1 = nullptr;    // one-shot resume of the background sound
-    plat::ListBox *ListPers = nullptr;
     plat::Label *Label1 = nullptr;    // measuring label
+
+    // The sorted person list (hidden), made when the persons first ask for it: the
+    // start-up's first screen has no use for it.
+    plat::ListBox *ListPers();
 
     // Shows a text in the status line and lets it be seen.
     void showMessage(const QString &text);
+
+private:
+    plat::ListBox *m_listPers = nullptr;
 };
 
 FR_R1Form &FR_R1();

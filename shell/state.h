@@ -5,7 +5,11 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 // The scrambling key of pupil, common and scrambled content files when the settings file
 // names none (key XORKEY of the settings file, see ReadScrambleKey). Under it no two key
@@ -19,6 +23,32 @@ constexpr uint8_t kDefaultScrambleKey = 5;
 constexpr uint8_t kLegacyScrambleKey = 16;
 // Handles of the line reader run from 0 to this bound - 1.
 constexpr int kLineReaderHandles = 32768;
+
+// One zero entry per line reader handle, its memory taken at the first use: a run uses a
+// few handles, and making and clearing the whole table cost the start-up 160 KiB of new
+// pages before its first frame. Only the pages of the entries used are ever touched.
+template <class T>
+class HandleTable {
+    static_assert(std::is_trivial_v<T>);
+
+public:
+    T &operator[](std::size_t handle)
+    {
+        if (!m_entries) {
+            // Zeroed by the system page by page as they are first touched.
+            m_entries.reset(static_cast<T *>(std::calloc(kLineReaderHandles, sizeof(T))));
+            if (!m_entries)
+                throw std::bad_alloc();
+        }
+        return m_entries[handle];
+    }
+
+private:
+    struct Free {
+        void operator()(T *p) const { std::free(p); }
+    };
+    std::unique_ptr<T[], Free> m_entries;
+};
 
 struct ShellState {
     int16_t EditionNumber = 20;
@@ -80,8 +110,8 @@ struct ShellState {
 
     // Per-handle read state of the line reader's callers: the offset to pass to the next
     // ReadTextLine of a handle, and whether a reader of that handle met the end.
-    std::array<int32_t, kLineReaderHandles> LineReaderOffsets{};
-    std::array<bool, kLineReaderHandles> LineReaderAtEnd{};
+    HandleTable<int32_t> LineReaderOffsets;
+    HandleTable<bool> LineReaderAtEnd;
 };
 
 // The shell's part of the program state (platform/runtime/program_state.h).

@@ -70,7 +70,7 @@ void restoreAfterEditing()
     if (!plat::pathExists(LocalPath(ini + QStringLiteral("person.ndx")))) {
         // The list and the index file are what a person window would rebuild on loading;
         // loading one here would only draw its pictures for nobody.
-        FR_R1().ListPers->Clear();
+        FR_R1().ListPers()->Clear();
         FillPersonList();
     }
     referenceState().AppMinimized = 0;

@@ -1,22 +1,19 @@
 // The analysis of a full 500000-byte work protocol (read at once, walked once) against a
-// plain read of the same file. Prints both times and their ratio (goal: at most 5).
+// plain read of the same file, the two in turns. Prints both times and their ratio (goal:
+// at most 5).
 #include "journal/protocol_analysis.h"
 #include "platform/text/text.h"
-#include "bench/best_times.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTime>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
-#include <string>
+#include <vector>
 
 namespace {
-
-using bench::best;
-using bench::record;
 
 QString benchFile() { return QDir::tempPath() + QStringLiteral("/kronav_analysis_bench.log"); }
 
@@ -58,27 +55,39 @@ QByteArray readAll()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void BM_PlainRead(benchmark::State &state)
-{
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        QByteArray bytes = readAll();
-        benchmark::DoNotOptimize(bytes);
-        record("plain read", start);
-    }
-}
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond)->Iterations(50);
+// Each turn reads the file plainly, then reads and analyses it, so that both meet the
+// same machine load; the best and the median of the turns are printed.
+std::vector<double> g_read, g_analysis;
 
-void BM_AnalyzeLog(benchmark::State &state)
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_PlainReadAndAnalysisInTurns(benchmark::State &state)
 {
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
+        {
+            // Gone before the analysis reads: one buffer at a time, as in a lone call.
+            QByteArray bytes = readAll();
+            benchmark::DoNotOptimize(bytes);
+        }
+        g_read.push_back(secondsSince(start));
+        start = std::chrono::steady_clock::now();
         ProtocolAnalysis r = AnalyzeProtocol(readAll());
         benchmark::DoNotOptimize(r);
-        record("analysis", start);
+        g_analysis.push_back(secondsSince(start));
+        state.SetIterationTime(g_analysis.back());
     }
 }
-BENCHMARK(BM_AnalyzeLog)->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_PlainReadAndAnalysisInTurns)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 } // namespace
 
@@ -88,11 +97,15 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (best().count("plain read") && best().count("analysis")) {
-        const double read = best().at("plain read"), analysis = best().at("analysis");
-        std::printf("plain read of %lld bytes: %.3f ms\n", static_cast<long long>(QFile(benchFile()).size()), read * 1000);
-        std::printf("AnalyzeLog (read and analysis): %.3f ms: %.1f x the read (goal: at most 5)\n", analysis * 1000,
-                    analysis / read);
+    if (!g_read.empty()) {
+        const double read = median(g_read), analysis = median(g_analysis);
+        const double bestRead = *std::min_element(g_read.begin(), g_read.end());
+        const double bestAnalysis = *std::min_element(g_analysis.begin(), g_analysis.end());
+        std::printf("plain read of %lld bytes, best / median of %zu turns: %.3f / %.3f ms\n",
+                    static_cast<long long>(QFile(benchFile()).size()), g_read.size(), bestRead * 1000, read * 1000);
+        std::printf("AnalyzeLog (read and analysis), best / median: %.3f / %.3f ms: %.1f / %.1f x the read "
+                    "(goal: at most 5)\n",
+                    bestAnalysis * 1000, analysis * 1000, bestAnalysis / bestRead, analysis / read);
     }
     QFile::remove(benchFile());
     return 0;

@@ -74,7 +74,7 @@ private:
 
 void openPersonLists(FR_PersForm &w)
 {
-    FR_R1().ListPers->Clear();
+    FR_R1().ListPers()->Clear();
     LoadPersonIndex(w);
 }
 

@@ -340,7 +340,7 @@ TEST_F(Editor, AfterTheEditTheScriptReopensWhereItWasAndTheIndexesAreRebuilt)
     ASSERT_TRUE(ReadTextLine(level.ScriptHandle, ReaderOffset(level.ScriptHandle), line));
     EXPECT_EQ(line, u("Вторая"));
     EXPECT_TRUE(QFile::exists(env.root() + QStringLiteral("/work/ini/person.ndx")));
-    EXPECT_EQ(FR_R1().ListPers->ListCount(), 2);
+    EXPECT_EQ(FR_R1().ListPers()->ListCount(), 2);
     EXPECT_EQ(referenceState().ThermCount, 0);
     EXPECT_EQ(referenceState().AppMinimized, 0);
     plat::closeFile(level.ScriptHandle);
