@@ -20,6 +20,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -145,6 +146,19 @@ protected:
     void playTheDay(bool withManager);
     void playTheSecondDay(bool withManager);
 
+    // Plays a day under openbox; skips where it is not installed.
+    void underOpenbox(const std::function<void(bool withManager)> &day)
+    {
+        QProcess manager;
+        if (!startWindowManager(manager))
+            GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh brings it)";
+        day(true);
+        m_program.kill();
+        m_program.waitForFinished(10000);
+        manager.terminate();
+        manager.waitForFinished(3000);
+    }
+
     // "Ответ готов" on a test's question: the answer's clip plays out and the next
     // question (or what follows the test) stands still.
     void answerReady()
@@ -263,8 +277,9 @@ void XDay::playTheDay(bool withManager)
                        << counts.join(u' ').toStdString();
 
     // Paused once its three pictures stand: a click brings the control panel.
+    // The click comes at once: the pause lasts eight seconds, and a busy machine may spend
+    // them waiting for a still screen; the screen settles once the panel is up.
     ASSERT_TRUE(next("Wait 8")) << m_trace.mid(m_mark).toStdString();
-    settledScreen();
     click(640, 300);
     ASSERT_FALSE(screenWhere(panelShown).isNull()) << "the click brought no control panel";
     const QImage paused = settledScreen();
@@ -646,9 +661,14 @@ void XDay::playTheSecondDay(bool withManager)
     EXPECT_EQ(m_program.exitCode(), 0);
 }
 
-TEST_F(XDay, TheNextDaysMapsTextsTestAndExaminationComeBackDrawnWithAndWithoutAWindowManager)
+TEST_F(XDay, TheNextDaysMapsTextsTestAndExaminationComeBackDrawnWithoutAWindowManager)
 {
-    withAndWithoutWindowManager([&](bool withManager) { playTheSecondDay(withManager); });
+    playTheSecondDay(false);
+}
+
+TEST_F(XDay, TheNextDaysMapsTextsTestAndExaminationComeBackDrawnUnderOpenbox)
+{
+    underOpenbox([this](bool withManager) { playTheSecondDay(withManager); });
 }
 
 TEST_F(XDay, TheDemoCoursesDayPlaysWithEveryWayBackDrawnAsBeforeWithoutAWindowManager)
@@ -658,14 +678,7 @@ TEST_F(XDay, TheDemoCoursesDayPlaysWithEveryWayBackDrawnAsBeforeWithoutAWindowMa
 
 TEST_F(XDay, TheDemoCoursesDayPlaysWithEveryWayBackDrawnAsBeforeUnderOpenbox)
 {
-    QProcess manager;
-    if (!startWindowManager(manager))
-        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh brings it)";
-    playTheDay(true);
-    m_program.kill();
-    m_program.waitForFinished(10000);
-    manager.terminate();
-    manager.waitForFinished(3000);
+    underOpenbox([this](bool withManager) { playTheDay(withManager); });
 }
 
 } // namespace
