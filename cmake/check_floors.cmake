@@ -1,6 +1,8 @@
 # Fails when a file includes from a higher floor than its own (the floors are listed in
-# cmake/floors.txt), and when a code file sits in a folder that is on no floor.
+# cmake/floors.txt), when two folders of one floor include each other, and when a code
+# file sits in a folder that is on no floor.
 #   cmake -DSOURCE=<source folder> [-DFLOORS=<floors file>] -P check_floors.cmake
+cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
 if(NOT FLOORS)
   set(FLOORS ${SOURCE}/cmake/floors.txt)
 endif()
@@ -33,6 +35,7 @@ endfunction()
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/*.cpp ${SOURCE}/*.h ${SOURCE}/*.c)
 set(faults "")
+set(across "")
 set(count 0)
 foreach(file IN LISTS files)
   # Tests, benchmarks, the demo's tools and build folders stand outside the house.
@@ -40,6 +43,7 @@ foreach(file IN LISTS files)
     continue()
   endif()
   floor_of("${file}" own)
+  set(own_folder ${folder_of_path})
   if(own STREQUAL "")
     list(APPEND faults "${file} is in a folder on no floor of ${FLOORS}")
     continue()
@@ -51,8 +55,20 @@ foreach(file IN LISTS files)
     floor_of("${target}" theirs)
     if(NOT theirs STREQUAL "" AND theirs GREATER own)
       list(APPEND faults "${file} (floor ${own}) includes ${target} (floor ${theirs})")
+    elseif(theirs STREQUAL own AND NOT folder_of_path STREQUAL own_folder)
+      list(APPEND across "${own_folder}>${folder_of_path}")
     endif()
   endforeach()
+endforeach()
+# Folders side by side on one floor may lean on each other one way only.
+list(REMOVE_DUPLICATES across)
+foreach(pair IN LISTS across)
+  string(REPLACE ">" ";" ends "${pair}")
+  list(GET ends 0 from)
+  list(GET ends 1 to)
+  if("${to}>${from}" IN_LIST across AND from STRLESS to)
+    list(APPEND faults "${from} and ${to} (one floor) include each other")
+  endif()
 endforeach()
 if(faults)
   list(JOIN faults "\n  " text)

@@ -18,7 +18,7 @@
 #include "shell/folders.h"
 #include "shell/layout.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "stage/illustration.h"
 #include "services/stage_services.h"
 

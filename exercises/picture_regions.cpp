@@ -7,7 +7,7 @@
 #include "platform/runtime/program_state.h"
 #include "shell/folders.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
 #include <QFile>

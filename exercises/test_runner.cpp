@@ -22,7 +22,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "platform/forms/screen.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
 #include <QDir>

@@ -15,7 +15,7 @@
 #include "shell/layout.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "shell/fr_r1.h"
 #include "shell/layout.h"
 #include "shell/state.h"
-#include "stage/form_scaling.h"
+#include "shell/form_scaling.h"
 
 #include "platform/files/regular_files.h"
 

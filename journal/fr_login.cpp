@@ -7,7 +7,7 @@
 #include "shell/layout.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
-#include "stage/form_scaling.h"
+#include "shell/form_scaling.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>

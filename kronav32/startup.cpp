@@ -35,7 +35,7 @@
 #include "kronav32/startup_logic.h"
 #include "shell/state.h"
 #include "stage/fr_leg.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 #include "works/fr_script.h"
 #include "services/works_services.h"

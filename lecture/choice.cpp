@@ -18,8 +18,8 @@
 #include "shell/relative_path.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
-#include "stage/contents_items.h"
-#include "stage/fr_photo.h"
+#include "script/contents_item.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 #include "services/works_services.h"
 

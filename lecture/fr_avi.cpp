@@ -11,7 +11,7 @@
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 
 #include <QPointer>
 

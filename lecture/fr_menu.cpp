@@ -25,7 +25,7 @@
 #include "shell/layout.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
 #include <QDir>

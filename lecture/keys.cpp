@@ -17,7 +17,7 @@
 #include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 #include "services/works_services.h"
 

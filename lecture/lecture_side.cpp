@@ -10,7 +10,7 @@
 #include "platform/media/fxsnd.h"
 #include "platform/media/fxvid.h"
 #include "shell/fr_r1.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "platform/text/text.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 
 #include <cmath>
 

@@ -19,7 +19,7 @@
 #include "services/reference_services.h"
 #include "shell/delay.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "shell/folders.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
 #include <cmath>

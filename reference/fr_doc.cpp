@@ -4,7 +4,7 @@
 #include "platform/forms/screen.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
-#include "reference/fr_pic.h"
+#include "stage/fr_pic.h"
 #include "reference/linked_text.h"
 #include "reference/section_windows.h"
 #include "reference/window_keys.h"

@@ -1,7 +1,7 @@
 #include "reference/fr_dop.h"
 
 #include "platform/files/paths.h"
-#include "reference/fr_pic.h"
+#include "stage/fr_pic.h"
 #include "reference/reading_window.h"
 #include "reference/linked_text.h"
 #include "services/reference_services.h"

@@ -7,7 +7,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "reference/chronology.h"
-#include "reference/fr_pic.h"
+#include "stage/fr_pic.h"
 #include "reference/linked_text.h"
 #include "services/reference_services.h"
 #include "script/dispatcher.h"

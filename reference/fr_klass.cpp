@@ -4,7 +4,7 @@
 #include "lecture/idle.h"
 #include "lecture/fr_avi.h"
 #include "lecture/keys.h"
-#include "reference/fr_pic.h"
+#include "stage/fr_pic.h"
 #include "services/reference_services.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
@@ -15,7 +15,7 @@
 #include "shell/layout.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "stage/screen_pictures.h"
 #include "services/stage_services.h"
 

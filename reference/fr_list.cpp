@@ -1,6 +1,6 @@
 #include "reference/fr_list.h"
 
-#include "reference/fr_pic.h"
+#include "stage/fr_pic.h"
 #include "reference/reading_window.h"
 #include "reference/linked_text.h"
 

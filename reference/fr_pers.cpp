@@ -2,7 +2,7 @@
 
 #include "platform/files/profile.h"
 
-#include "reference/fr_pic.h"
+#include "stage/fr_pic.h"
 #include "reference/linked_text.h"
 #include "reference/reading_window.h"
 #include "reference/person_index.h"
@@ -23,7 +23,7 @@
 #include "shell/fr_r1.h"
 #include "shell/layout.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "stage/picture_helpers.h"
 #include "stage/screen_pictures.h"
 #include "services/stage_services.h"

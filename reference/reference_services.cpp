@@ -1,7 +1,7 @@
 #include "services/reference_services.h"
 
 #include "platform/runtime/program_state.h"
-#include "reference/fr_pic.h"
+#include "stage/fr_pic.h"
 
 ReferenceServices &reference() { return plat::service<ReferenceServices, PlaceholderReference>("reference"); }
 

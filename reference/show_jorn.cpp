@@ -6,11 +6,11 @@
 #include "platform/forms/screen.h"
 #include "platform/runtime/runtime.h"
 #include "reference/chronology.h"
-#include "reference/fr_pic.h"
+#include "stage/fr_pic.h"
 #include "script/dispatcher.h"
 #include "shell/delay.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "stage/screen_pictures.h"
 #include "services/stage_services.h"
 

@@ -1,7 +1,7 @@
 #include "reference/show_therm.h"
 
 #include "reference/fr_therm.h"
-#include "reference/fr_pic.h"
+#include "stage/fr_pic.h"
 #include "services/reference_services.h"
 #include "reference/section_windows.h"
 #include "reference/term_index.h"
@@ -10,7 +10,7 @@
 #include "platform/forms/screen.h"
 #include "script/engine_state.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "stage/modal_step.h"
 #include "stage/screen_pictures.h"
 

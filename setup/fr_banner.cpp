@@ -11,7 +11,7 @@
 #include "setup/online.h"
 #include "setup/update.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 
 #include <QImage>
 #include <QStringConverter>

@@ -3,7 +3,7 @@
 #include "platform/forms/screen.h"
 #include "shell/fr_r1.h"
 #include "shell/layout.h"
-#include "stage/form_scaling.h"
+#include "shell/form_scaling.h"
 
 namespace {
 plat::FormSlot<FR_WaitFTPForm> g_waitFtp;

@@ -1,6 +1,6 @@
 #include "stage/captions.h"
 
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
 #include "lecture/keys.h"

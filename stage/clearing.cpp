@@ -8,7 +8,7 @@
 #include "lecture/lecture_clock.h"
 #include "script/player_style.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
 #include <cmath>

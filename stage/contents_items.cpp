@@ -1,6 +1,6 @@
 #include "stage/contents_items.h"
 
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
 #include "services/journal_services.h"
@@ -29,15 +29,6 @@ constexpr int kPointerNormal = 0;
 constexpr int kPointerBusy = 11;
 constexpr int kGrowingBlindUp = 95; // the background's transition while a list goes
 
-const QString kParagraphPrefix = QStringLiteral("§ ");
-const QString kSectionTest = QStringLiteral("Итоговый контроль по разделу");
-const QString kCourseTest = QStringLiteral("Итоговый контроль по курсу");
-
-int firstDigit(const QString &caption)
-{
-    return caption.isEmpty() ? 0 : static_cast<int>(plat::leadingNumber(caption.left(1)));
-}
-
 // The pupil enters a paragraph or a final test: its record becomes the current one.
 void enterRecord(const QString &key)
 {
@@ -63,47 +54,6 @@ void offerPrint(const QString &heading)
 }
 
 } // namespace
-
-void ResetTextLine(plat::FxLabel &t)
-{
-    t.setTag(QString());
-    t.setVisible(false);
-    t.setProp(FxProp::CaptureState, 2);
-    t.setProp(FxProp::LinkLook, false);
-    t.setProp(FxProp::MousePointer, 0);
-    t.setProp(FxProp::TextOffsetX, 0);
-    t.setProp(FxProp::Picture, QImage());
-}
-
-ContentsItem ReadContentsItem(const QString &caption)
-{
-    if (caption.startsWith(kParagraphPrefix))
-        return {ContentsItemKind::Paragraph, ParagraphKey(static_cast<int>(plat::leadingNumber(caption.mid(2, 2))))};
-    if (firstDigit(caption) > 0)
-        return {ContentsItemKind::Numbered, QString()};
-    if (caption.startsWith(kSectionTest))
-        return {ContentsItemKind::SectionTest,
-                ParagraphKey(60 + static_cast<int>(plat::leadingNumber(caption.mid(kSectionTest.size(), 2))))};
-    if (caption.startsWith(kCourseTest))
-        return {ContentsItemKind::CourseTest, ParagraphKey(60)};
-    if (caption == u"Контроль")
-        return {ContentsItemKind::Control, QString()};
-    if (caption == u"Выход")
-        return {ContentsItemKind::Exit, QString()};
-    return {};
-}
-
-QString ContentsItemHeading(const QString &caption, const QString &currentParagraph)
-{
-    const ContentsItemKind kind = ReadContentsItem(caption).kind;
-    const qsizetype dot = caption.indexOf(u'.');
-    if (dot < 0 || (kind != ContentsItemKind::Paragraph && kind != ContentsItemKind::Numbered))
-        return QString();
-    if (kind == ContentsItemKind::Paragraph)
-        return caption.left(dot + 1);
-    // A sub-paragraph heading of the lecture text: "#<paragraph>.<item>."
-    return QStringLiteral("#%1.").arg(plat::leadingNumber(currentParagraph)) + caption.left(dot + 1);
-}
 
 void T_MouseDown(int index, int button, int shift)
 {

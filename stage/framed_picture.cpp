@@ -7,7 +7,7 @@
 #include "script/player_style.h"
 #include "shell/state.h"
 #include "stage/clearing.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "stage/picture_command.h"
 #include "services/stage_services.h"
 

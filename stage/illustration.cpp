@@ -10,7 +10,7 @@
 #include "script/replay.h"
 #include "shell/link_markup.h"
 #include "shell/relative_path.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "stage/lecture_stage.h"
 
 #include "stage/clearing.h"
-#include "stage/form_scaling.h"
-#include "stage/fr_photo.h"
+#include "shell/form_scaling.h"
+#include "lecture/fr_photo.h"
 #include "stage/legend.h"
 #include "stage/picture_command.h"
 #include "stage/picture_helpers.h"

@@ -1,7 +1,7 @@
 #include "stage/legend.h"
 
 #include "stage/fr_leg.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
 #include "lecture/choice.h"

@@ -2,7 +2,7 @@
 
 #include "platform/forms/screen.h"
 #include "script/player_style.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "stage/captions.h"
 #include "stage/clearing.h"
 #include "stage/framed_picture.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "stage/picture_helpers.h"
 #include "services/stage_services.h"
 

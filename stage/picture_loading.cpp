@@ -8,7 +8,7 @@
 #include "script/player_style.h"
 #include "shell/folders.h"
 #include "shell/state.h"
-#include "reference/fr_pic.h"
+#include "stage/fr_pic.h"
 #include "stage/picture_helpers.h"
 #include "services/stage_services.h"
 

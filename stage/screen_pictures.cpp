@@ -4,11 +4,11 @@
 #include "platform/fx/fxpicture.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
-#include "reference/fr_pic.h"
+#include "stage/fr_pic.h"
 #include "lecture/fr_exit.h"
 #include "shell/folders.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "platform/forms/form.h"
 #include "platform/runtime/runtime.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 
 QImage CaptureStagePicture()
 {

@@ -1,6 +1,6 @@
 #include "stage/text_panel.h"
 
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
 #include "lecture/lecture_clock.h"

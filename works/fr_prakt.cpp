@@ -12,7 +12,7 @@
 #include "shell/fr_r1.h"
 #include "shell/state.h"
 #include "shell/textutil.h"
-#include "stage/form_scaling.h"
+#include "shell/form_scaling.h"
 #include "works/run_editor.h"
 #include "works/task_store.h"
 

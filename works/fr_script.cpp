@@ -21,7 +21,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "shell/textutil.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "stage/illustration.h"
 #include "works/fr_prakt.h"
 #include "works/fr_view.h"

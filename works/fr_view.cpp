@@ -18,7 +18,7 @@
 #include "shell/fr_r1.h"
 #include "shell/state.h"
 #include "shell/textutil.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "stage/illustration.h"
 #include "works/fr_script.h"
 #include "services/works_services.h"

@@ -12,7 +12,7 @@
 #include "platform/text/text.h"
 #include "shell/linereader.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "platform/runtime/runtime.h"
 #include "reference/fr_find.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,7 +13,7 @@
 #include "script/engine_state.h"
 #include "services/reference_services.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 
 #include <QApplication>
 #include <QDir>

@@ -62,7 +62,7 @@ TEST_F(FillJournalTest, AnIdThatIsNoBareFileNameFreesTheRowAndTouchesNothing)
 {
     occupyRowOne();
     const QString outside = env.writeFile(QStringLiteral("work/x.ini"), "not a pupil");
-    for (const QString id : {QStringLiteral("..\\x"), QStringLiteral("../x"), QStringLiteral("c:x"),
+    for (const QString &id : {QStringLiteral("..\\x"), QStringLiteral("../x"), QStringLiteral("c:x"),
                              QStringLiteral("a\\..\\..\\x")}) {
         SCOPED_TRACE(id.toStdString());
         WriteCommonValue(QStringLiteral("U2"), id);

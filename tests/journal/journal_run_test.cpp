@@ -119,8 +119,9 @@ TEST_F(JournalRun, APupilRegistersLogsInHearsTheLectureTakesItsTestAndSeesTheMar
     EXPECT_GT(count(first, Qt::white, name), 60);
     EXPECT_GT(count(second, Qt::white, name), 60);
     EXPECT_LT(count(first, QColor(255, 0, 0), cell), 3) << "no mark before the test";
-    if (mark >= 2)
+    if (mark >= 2) {
         EXPECT_GT(count(second, QColor(255, 0, 0), cell), 20) << "the mark " << mark;
+    }
     EXPECT_LT(count(second, QColor(255, 0, 0), nextCell), 3);
     EXPECT_GT(count(second, QColor(255, 0, 0), QRect(324, 80, 26, 26)), 20) << "row 0's sample mark";
     QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));

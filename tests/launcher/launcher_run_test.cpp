@@ -123,8 +123,9 @@ TEST_F(LauncherRun, ABrokenOrOutdatedStartProgramIsMendedRunnableAndNeverWritabl
         EXPECT_EQ(read(system + "/Kronavru"), c.replaced ? startProgram(root, 10) : before) << c.name;
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(system + "/Kronavru").constData(), &st), 0) << c.name;
-        if (c.replaced)
+        if (c.replaced) {
             EXPECT_EQ(st.st_mode & 07777, 0755u) << c.name;
+        }
         EXPECT_EQ(QDir(system).entryList(QDir::Files | QDir::Hidden), QStringList{"Kronavru"})
             << c.name << ": no temporary copy left";
     }

@@ -12,7 +12,7 @@
 #include "services/journal_services.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "stage/text_panel.h"
 #include "tests/script/script_helpers.h"
 

@@ -16,7 +16,7 @@
 #include "script/player_style.h"
 #include "shell/layout.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "tests/script/script_helpers.h"
 #include "tests/tools/caption_ink.h"
 #include "services/works_services.h"

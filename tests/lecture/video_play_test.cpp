@@ -15,7 +15,7 @@
 #include "shell/folders.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "stage/lecture_stage.h"
 #include "tests/tools/testenv.h"
 

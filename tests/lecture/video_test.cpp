@@ -11,7 +11,7 @@
 #include "script/player_style.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "tests/script/script_helpers.h"
 #include "tests/tools/runner/runner_client.h"
 

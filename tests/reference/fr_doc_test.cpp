@@ -15,7 +15,7 @@
 #include "platform/print/printer.h"
 #include "platform/runtime/shellopen.h"
 #include "script/engine_state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/works_services.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "reference/reference_library.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/window_steps.h"
 #include "services/works_services.h"

@@ -13,7 +13,7 @@
 #include "reference/reference_library.h"
 #include "lecture/fr_menu.h"
 #include "script/engine_state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/search_fixture.h"
 #include "works/viewer_standin.h"

@@ -6,7 +6,7 @@
 #include "reference/fr_hron.h"
 #include "reference/reference_library.h"
 #include "script/engine_state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/tools/caption_ink.h"

@@ -11,7 +11,7 @@
 #include "platform/runtime/trace.h"
 #include "shell/course.h"
 #include "shell/scramble.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "tests/reference/reference_helpers.h"
 
 #include <QDir>

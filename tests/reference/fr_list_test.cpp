@@ -5,7 +5,7 @@
 #include "reference/fr_list.h"
 #include "reference/literature.h"
 #include "reference/reference_library.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/window_steps.h"
 #include "services/works_services.h"

@@ -11,7 +11,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "script/engine_state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/works_services.h"
 
 #include <QDir>

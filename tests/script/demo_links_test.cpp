@@ -165,9 +165,10 @@ TEST_F(DemoLinks, EveryLinkOfTheDemoLeadsWhereItSays)
         EXPECT_TRUE(env.answers.texts().isEmpty())
             << link.where.toStdString() << ": " << env.answers.texts().join(u'|').toStdString();
         EXPECT_TRUE(calls().filter(QStringLiteral("not opened")).isEmpty()) << link.where.toStdString();
-        if (openers.contains(lastWord) && lastWord != link.ownWord)
+        if (openers.contains(lastWord) && lastWord != link.ownWord) {
             EXPECT_TRUE(calls().contains(QStringLiteral("Show%1()").arg(lastWord)))
                 << link.where.toStdString() << ": " << calls().join(u'|').toStdString();
+        }
     }
 }
 

@@ -10,7 +10,7 @@
 #include "platform/forms/screen.h"
 #include "platform/media/fxsnd.h"
 #include "platform/media/fxvid.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 #include "services/works_services.h"
 #include "platform/runtime/endprogram.h"

@@ -8,7 +8,7 @@
 #include "setup/online_setup.h"
 #include "setup/update.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "tests/setup/net_helpers.h"
 #include "tests/tools/caption_ink.h"
 

@@ -156,8 +156,9 @@ TEST_F(DownloadTest, AReplyEndedByClosingTheConnectionLoadsWhole)
                   c.arrives)
             << c.size;
         EXPECT_EQ(QFileInfo(target()).size(), c.arrives ? c.size : 0) << c.size;
-        if (c.arrives)
+        if (c.arrives) {
             EXPECT_EQ(readAll(target()), QByteArray(qsizetype(c.size), 'x')) << c.size;
+        }
         QFile::remove(target());
     }
 }

@@ -167,7 +167,8 @@ TEST_F(NetTest, AnyReplyToTheProbeWithinItsLimitMeansOnline)
         setSetting(QStringLiteral("ExchangeHost"), c.listening ? own.host() : nettest::deadHost());
         lineFilter().ContentVariant = static_cast<int16_t>(c.variant);
         EXPECT_EQ(IsOnline(), c.online) << c.what;
-        if (c.listening)
+        if (c.listening) {
             EXPECT_EQ(own.paths(), QStringList{QStringLiteral("/test.html")}) << c.what;
+        }
     }
 }

@@ -122,8 +122,9 @@ TEST_F(NetTest, OnlyTheExpectedEntryComesOutOfAnArchive)
         EXPECT_EQ(ExtractExpectedEntry(c.archive, QStringLiteral("__p1.ini"), target, kJournalEntryLimit), c.extracted)
             << c.what;
         EXPECT_EQ(QFile::exists(target), c.extracted) << c.what;
-        if (c.extracted)
+        if (c.extracted) {
             EXPECT_EQ(readAll(target), pupil);
+        }
         QFile::remove(target);
     }
     EXPECT_FALSE(QFile::exists(env.root() + QStringLiteral("/__p1.ini")));
@@ -311,8 +312,9 @@ TEST_F(FetchTest, ANewerServerCopyIsOfferedOnlyWhenItCouldBeNewer)
         FetchJournal(QString());
         EXPECT_EQ(server.requests().size() - requests, c.requests) << c.what;
         EXPECT_EQ(env.answers.records().size(), c.asked ? 1u : 0u) << c.what;
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(env.answers.records()[0].line(), kAsk + QStringLiteral("7")) << c.what;
+        }
         EXPECT_EQ(localPupil(), before) << c.what;
         EXPECT_EQ(workEntries(), QStringList{QStringLiteral("USERS")}) << c.what;
     }

@@ -7,7 +7,7 @@
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "stage/lecture_stage.h"
 #include "tests/tools/testenv.h"
 

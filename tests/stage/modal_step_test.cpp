@@ -8,7 +8,7 @@
 #include "platform/fx/fxlabel.h"
 #include "script/player_style.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "tests/tools/testenv.h"
 
 #include <QEvent>
@@ -83,7 +83,7 @@ protected:
 
 TEST_F(ModalStep, ATagWrittenDuringTheWaitEndsItWhateverItSays)
 {
-    for (const QString tag : {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("Call \\ini\\Hron")}) {
+    for (const QString &tag : {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("Call \\ini\\Hron")}) {
         StepWindow *w = open();
         w->LExit->setTag(QStringLiteral("1")); // written while the opener prepared the window
         writeTagAt(w, 3000, tag);

@@ -5,7 +5,7 @@
 
 #include "platform/forms/screen.h"
 #include "platform/fx/fxpicture.h"
-#include "reference/fr_pic.h"
+#include "stage/fr_pic.h"
 #include "script/player_style.h"
 #include "stage/picture_command.h"
 #include "stage/picture_loading.h"

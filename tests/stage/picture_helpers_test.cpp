@@ -3,7 +3,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "stage/lecture_stage.h"
 #include "tests/tools/testenv.h"
 

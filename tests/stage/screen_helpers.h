@@ -13,7 +13,7 @@
 #include "script/player_style.h"
 #include "shell/state.h"
 #include "stage/captions.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "stage/running_text.h"
 #include "tests/tools/testenv.h"
 

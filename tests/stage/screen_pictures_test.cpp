@@ -3,10 +3,10 @@
 #include "stage/screen_pictures.h"
 
 #include "platform/forms/screen.h"
-#include "reference/fr_pic.h"
+#include "stage/fr_pic.h"
 #include "lecture/fr_exit.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 #include "tests/tools/testenv.h"
 

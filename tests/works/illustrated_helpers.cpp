@@ -6,7 +6,7 @@
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
 #include <QAction>

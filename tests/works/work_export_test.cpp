@@ -126,8 +126,9 @@ TEST_F(WorkExport, WordGetsEachRowsPicturesThenItsText)
     EXPECT_TRUE(mostly(QImage::fromData(unzipEntry(docx, QStringLiteral("word/media/image1.png"))), QColor(220, 30, 30)));
     EXPECT_TRUE(mostly(QImage::fromData(unzipEntry(docx, QStringLiteral("word/media/image2.png"))), QColor(30, 30, 220)));
     for (const QString &e : zipEntries(docx)) {
-        if (e.endsWith(QLatin1String(".xml")) || e.endsWith(QLatin1String(".rels")))
+        if (e.endsWith(QLatin1String(".xml")) || e.endsWith(QLatin1String(".rels"))) {
             EXPECT_TRUE(wellFormed(unzipEntry(docx, e))) << e.toStdString();
+        }
     }
     EXPECT_EQ(zipEntries(docx).value(0), QStringLiteral("[Content_Types].xml"));
     expectRestored();
@@ -204,8 +205,9 @@ TEST_F(WorkExport, SlidesComeInRowOrder)
     const QByteArray slide = unzipEntry(pptx, QStringLiteral("ppt/slides/slide1.xml"));
     EXPECT_TRUE(slide.contains("<a:off x=\"0\" y=\"0\"/><a:ext cx=\"9144000\" cy=\"6858000\"/>")) << "the picture fills the slide";
     for (const QString &e : zipEntries(pptx)) {
-        if (e.endsWith(QLatin1String(".xml")) || e.endsWith(QLatin1String(".rels")))
+        if (e.endsWith(QLatin1String(".xml")) || e.endsWith(QLatin1String(".rels"))) {
             EXPECT_TRUE(wellFormed(unzipEntry(pptx, e))) << e.toStdString();
+        }
     }
     expectRestored();
 }

@@ -9,7 +9,7 @@
 #include "script/player_style.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "works/work_print.h"
 
 #include <QApplication>

@@ -35,7 +35,7 @@
 #include "script/engine_state.h"
 #include "shell/fr_r1.h"
 #include "shell/scramble.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -21,7 +21,7 @@
 #include "shell/scramble.h"
 #include "kronav32/startup_logic.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
 #include "platform/runtime/trace.h"

@@ -1,4 +1,4 @@
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 
 #include "services/exercise_services.h"
 #include "platform/forms/screen.h"
@@ -9,11 +9,6 @@
 #include "lecture/lecture_clock.h"
 #include "shell/folders.h"
 #include "shell/state.h"
-#include "reference/fr_pic.h"
-#include "stage/captions.h"
-#include "stage/contents_items.h"
-#include "stage/running_text.h"
-#include "stage/screen_pictures.h"
 #include "services/stage_services.h"
 
 #include <QApplication>
@@ -23,6 +18,7 @@ namespace {
 plat::FormSlot<FR_PhotoForm> g_photo;
 LectureInputHandler g_lectureMouseDown = nullptr;
 LectureInputHandler g_lectureKeyDown = nullptr;
+LectureScreenParts g_parts;
 
 constexpr int kPointerNormal = 0;
 constexpr int kPointerBusy = 11;
@@ -47,6 +43,19 @@ C *makeControl(QWidget *parent, const char *name, int index)
 }
 
 } // namespace
+
+void setLectureScreenParts(const LectureScreenParts &parts) { g_parts = parts; }
+
+void ResetTextLine(plat::FxLabel &t)
+{
+    t.setTag(QString());
+    t.setVisible(false);
+    t.setProp(plat::FxProp::CaptureState, 2);
+    t.setProp(plat::FxProp::LinkLook, false);
+    t.setProp(plat::FxProp::MousePointer, 0);
+    t.setProp(plat::FxProp::TextOffsetX, 0);
+    t.setProp(plat::FxProp::Picture, QImage());
+}
 
 void setLectureInputHandlers(LectureInputHandler mouseDown, LectureInputHandler keyDown)
 {
@@ -81,14 +90,16 @@ FR_PhotoForm::FR_PhotoForm() : plat::Form(plat::Form::Hosted)
     for (size_t i = 1; i < Podpis.size(); ++i) {
         plat::FxLabel *caption = Podpis[i] = makeControl<plat::FxLabel>(this, "Podpis", static_cast<int>(i));
         caption->onMouseDown = [i](int button, int shift, double, double) {
-            Podpis_MouseDown(static_cast<int>(i), button, shift);
+            if (g_parts.captionMouseDown)
+                g_parts.captionMouseDown(static_cast<int>(i), button, shift);
         };
         caption->onNotify = [this, i] { Podpis_Notify(static_cast<int>(i)); };
     }
     for (size_t i = 0; i < T.size(); ++i) {
         plat::FxLabel *line = T[i] = makeControl<plat::FxLabel>(this, "T", static_cast<int>(i));
         line->onMouseDown = [i](int button, int shift, double, double) {
-            T_MouseDown(static_cast<int>(i), button, shift);
+            if (g_parts.textLineMouseDown)
+                g_parts.textLineMouseDown(static_cast<int>(i), button, shift);
         };
         line->onNotify = [this, i] { T_Notify(static_cast<int>(i)); };
     }
@@ -105,11 +116,8 @@ FR_PhotoForm::FR_PhotoForm() : plat::Form(plat::Form::Hosted)
     Minim->Move(0, 0, 252, 240);
     Minim->setCaption(QStringLiteral("_"));
     Minim->onClick = [this] { Minim_Click(); };
-    // Running text moves on F(1..8) over the frame PicE(0); its end-of-effect handler
-    // lets the next step of a running line come.
-    setTickerLines({this, PicE[0], F});
-    setCaptionLabels({this, PicE[0], PicW, Podpis});
-    TimerMtxt = &TickerTimer();
+    if (g_parts.attach)
+        TimerMtxt = g_parts.attach(*this);
 
     onMouseDown = [](int button, int, double, double) { lectureClick(button); };
     setKeyPreview(true);
@@ -156,8 +164,8 @@ void FR_PhotoForm::raiseLegends()
 
 FR_PhotoForm::~FR_PhotoForm()
 {
-    setTickerLines({});
-    setCaptionLabels({});
+    if (g_parts.detach)
+        g_parts.detach();
 }
 
 void FR_PhotoForm::Form_Load()
@@ -239,11 +247,13 @@ void FR_PhotoForm::PicE_MouseDown(int, int button, int, double x, double y)
         plat::Screen::setMousePointer(kPointerNormal);
         return;
     }
-    ShowPictureEnlarged(stageState().zone(slot).File);
+    if (g_parts.prepareEnlarged)
+        g_parts.prepareEnlarged(stageState().zone(slot).File);
     FR_MenuForm &menu = FR_Menu();
     menu.setEnabled(false);
     plat::DoEvents();
-    FR_Pic().Show();
+    if (g_parts.showEnlarged)
+        g_parts.showEnlarged();
     menu.setEnabled(true);
     stage().SetLabelsRunState(true);
     plat::Screen::setMousePointer(kPointerNormal);

@@ -1,4 +1,4 @@
-#include "stage/form_scaling.h"
+#include "shell/form_scaling.h"
 
 #include "controls/tovrelbutton/tovrelbutton.h"
 #include "platform/forms/form.h"

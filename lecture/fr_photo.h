@@ -77,6 +77,27 @@ private:
     void Form_GotFocus();
 };
 
+// What the stage lays on the lecture screen. The stage sits above the lecture and plugs
+// these in as the program's library loads; without them the screen's captions and text
+// lines only pass clicks on to the lecture and a clicked picture is not enlarged.
+struct LectureScreenParts {
+    // The form's controls exist: the stage lays its running text and captions on them and
+    // returns the running text's clock. `detach` comes as the form goes.
+    plat::Timer *(*attach)(FR_PhotoForm &screen) = nullptr;
+    void (*detach)() = nullptr;
+    // Mouse presses on caption Podpis(index) and text line T(index).
+    void (*captionMouseDown)(int index, int button, int shift) = nullptr;
+    void (*textLineMouseDown)(int index, int button, int shift) = nullptr;
+    // The picture viewer: prepared with a clicked slot's picture, then shown (modal).
+    void (*prepareEnlarged)(const QString &file) = nullptr;
+    void (*showEnlarged)() = nullptr;
+};
+void setLectureScreenParts(const LectureScreenParts &parts);
+
+// A text line leaves the panel: no command, hidden, no link look, text offset or mark
+// picture.
+void ResetTextLine(plat::FxLabel &line);
+
 // What a mouse press (button 1 left, 2 right, 4 middle) on the lecture screen or its
 // picture slots and a key press on it do: the script engine installs the lecture's one
 // key and click policy.

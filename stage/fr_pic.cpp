@@ -1,4 +1,4 @@
-#include "reference/fr_pic.h"
+#include "stage/fr_pic.h"
 
 #include "platform/forms/screen.h"
 #include "platform/print/printer.h"
@@ -7,7 +7,7 @@
 #include "lecture/fr_exit.h"
 #include "lecture/lecture_clock.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 
 namespace {
 plat::FormSlot<FR_PicForm> g_pic;

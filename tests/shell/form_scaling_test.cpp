@@ -4,7 +4,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "shell/state.h"
-#include "stage/form_scaling.h"
+#include "shell/form_scaling.h"
 #include "tests/tools/testenv.h"
 
 #include <QFont>

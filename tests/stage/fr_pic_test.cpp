@@ -1,13 +1,13 @@
 // The picture and map viewer: fitted pictures, the natural size with scroll bars, closing
 // back to the lecture windows, printing.
-#include "reference/fr_pic.h"
+#include "stage/fr_pic.h"
 
 #include "platform/forms/screen.h"
 #include "platform/print/printer.h"
 #include "lecture/fr_exit.h"
 #include "lecture/lecture_clock.h"
 #include "shell/state.h"
-#include "stage/fr_photo.h"
+#include "lecture/fr_photo.h"
 #include "stage/screen_pictures.h"
 #include "tests/tools/testenv.h"
 
