@@ -6,6 +6,7 @@
 
 #include "services/journal_services.h"
 #include "lecture/choice.h"
+#include "lecture/fr_menu.h"
 #include "reference/linked_text.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/messages.h"
@@ -331,6 +332,7 @@ void FR_FindForm::LGoto_Click()
     }
     // The control panel stays as the search found it (disabled under it, when the search
     // came from the panel), as under the window the hit opens.
+    const bool overPausedLecture = FR_MenuLoaded() && FR_Menu().Visible();
     setVisible(false);
     // The stored command runs as its commands, never split inside the course's text.
     for (const QString &command : HitCommandParts(hits.HitCommands[i]))
@@ -339,7 +341,10 @@ void FR_FindForm::LGoto_Click()
     if (!alive)
         return;
     comeBack();
-    ClearPictures();
+    // The pictures a hit's window left go; those of a paused lecture under the search are
+    // the pupil's screen to come back to.
+    if (!overPausedLecture)
+        ClearPictures();
 }
 
 void FR_FindForm::comeBack()

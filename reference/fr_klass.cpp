@@ -251,6 +251,12 @@ void FR_KlassForm::Zone_MouseMove(plat::Image &zone)
     TimerHelp->setEnabled(true);
 }
 
+void FR_KlassForm::leaveEvent(QEvent *event)
+{
+    ImagePhon_MouseMove();
+    plat::Form::leaveEvent(event);
+}
+
 void FR_KlassForm::ImagePhon_MouseMove()
 {
     if (Help->Caption().isEmpty())

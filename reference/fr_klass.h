@@ -52,6 +52,11 @@ public:
     // The custom pointer on the zone when on, else the default arrow.
     static void setZonePointer(plat::Image &zone, bool custom);
 
+protected:
+    // The pointer left the classroom (onto the strip under it, or out of the window): no
+    // move over the background would take the tip away, so it goes here.
+    void leaveEvent(QEvent *event) override;
+
 private:
     void Form_Load();
     void Form_Resize();

@@ -132,3 +132,23 @@ bool RunCommandInPhoto(const QString &line, LineOrigin origin)
     s.LaunchedFromWindow = 0;
     return true;
 }
+
+KeptStageBackground::KeptStageBackground()
+{
+    if (!FR_PhotoLoaded())
+        return;
+    const plat::FxLabel &back = *FR_Photo().PicE[0];
+    m_picture = back.Picture();
+    m_shown = back.Visible();
+}
+
+void KeptStageBackground::restore() const
+{
+    if (!FR_PhotoLoaded())
+        return;
+    plat::FxLabel &back = *FR_Photo().PicE[0];
+    back.setProp(plat::FxProp::Effect, 0);
+    back.setProp(plat::FxProp::Picture, m_picture);
+    back.setProp(plat::FxProp::DrawSwitch, true); // drawn at once, whatever it last played
+    back.setVisible(m_shown);
+}

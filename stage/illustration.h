@@ -4,6 +4,7 @@
 // screen over a black background, in the player's default style, and the player's flags
 // are restored afterwards. The callers hide or disable their own windows around the call.
 
+#include <QImage>
 #include <QString>
 
 // Where the line comes from. Course content is trusted as the course's own scripts are;
@@ -29,3 +30,17 @@ bool RunCommandInPhoto(const QString &line, LineOrigin origin);
 // The first command word of `line` (its commands and the commands of the links its texts
 // carry) that a pupil's work may not run; "" when the whole line may run.
 QString PupilWorkRefusedWord(const QString &line);
+
+// The lecture screen's own background (its picture and whether it shows), taken when made:
+// a line shown as an illustration leaves the black one behind, and the screen the pupil
+// goes back to (a section menu on its picture) gets its own again with restore(), drawn
+// at once.
+class KeptStageBackground {
+public:
+    KeptStageBackground();
+    void restore() const;
+
+private:
+    QImage m_picture;
+    bool m_shown = false;
+};

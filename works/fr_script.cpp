@@ -1011,9 +1011,13 @@ void ShowWorksFrame()
 
 void PlayOnTheStage(const std::function<void()> &play)
 {
+    // What plays stands on a black background; the screen under the works (a section's
+    // menu on its picture) comes back with its own when they close.
+    const KeptStageBackground background;
     FR_Photo().Show();
     HideWorksFrame();
     play();
+    background.restore();
     ShowWorksFrame();
     FR_Photo().Hide();
 }

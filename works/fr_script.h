@@ -145,7 +145,8 @@ void HideWorksFrame();
 void ShowWorksFrame();
 // Runs `play` on the lecture screen in place of the frame: the screen is shown for it (the
 // Album command hid it), the frame hidden meanwhile; then the frame comes back in front and
-// the screen is hidden behind it (the viewer's close shows it again).
+// the screen is hidden behind it with its own background back (the viewer's close shows
+// it again: a section's menu on its picture, not on the black one links play over).
 void PlayOnTheStage(const std::function<void()> &play);
 
 // The works subsystem as the engine sees it: the viewer, the editor and their frame.

@@ -53,8 +53,7 @@ IllustrationRun::IllustrationRun()
     : m_illustrationMode(stageState().IllustrationMode), m_launchedFromWindow(stageState().LaunchedFromWindow),
       m_linkPlaybackSave(engine().LinkPlaybackSave), m_textFontBold(playerStyle().TextFontBold),
       m_clickMode(engine().ClickMode), m_programFolder(shell().ProgramFolder),
-      m_stageWasVisible(FR_Photo().Visible()), m_background(FR_Photo().PicE[0]->Picture()),
-      m_backgroundShown(FR_Photo().PicE[0]->Visible())
+      m_stageWasVisible(FR_Photo().Visible())
 {
     plat::Screen::setMousePointer(11);
     FR_R1().ZOrder(0);
@@ -80,11 +79,7 @@ IllustrationRun::~IllustrationRun()
         // its picture), not to the black background and the last row's pictures.
         FR_PhotoForm &photo = FR_Photo();
         ClearPictures();
-        plat::FxLabel &back = *photo.PicE[0];
-        back.setProp(plat::FxProp::Effect, 0);
-        back.setProp(plat::FxProp::Picture, m_background);
-        back.setProp(plat::FxProp::DrawSwitch, true); // drawn at once, whatever it last played
-        back.setVisible(m_backgroundShown);
+        m_background.restore();
         photo.setEnabled(false);
         if (!m_stageWasVisible)
             photo.Hide();

@@ -5,6 +5,8 @@
 // pupil: "Select", a legend "выход", and for the exports with video a "Video" command)
 // the caller takes a picture of the stage.
 
+#include "stage/illustration.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -55,6 +57,5 @@ private:
     int16_t m_clickMode;
     QString m_programFolder;
     bool m_stageWasVisible;
-    QImage m_background; // the lecture screen's own background, shown again at the end
-    bool m_backgroundShown;
+    KeptStageBackground m_background; // shown again at the end
 };

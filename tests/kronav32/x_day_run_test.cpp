@@ -2,15 +2,15 @@
 // kronav32 on a real X display (Xvfb, 1280 x 1024), with no window manager and under
 // openbox: the first run's installation, the pupil's registration and entry from the
 // journal, § 1 with its first picture seen coming in while its transition plays, the
-// reference windows of the paused lecture, the works editor (a lecture item played from
-// its viewer, a line typed, "Открыть" cancelled and tried on a missing file, the work
-// saved and the editor closed), the teacher panel with a pupil's statistics, and the exit.
-// Every way back is checked on the X screen's pixels: the screen is again the one the
-// window opened over (the panel's clock aside). Real message boxes, real keys and clicks.
-//
-// Left out for now, being mended elsewhere: the search's hits in link texts and in
-// documents (a word that begins a link's text is not found; a document hit showed a black
-// screen), the tests and the examination, the maps and the crossword.
+// reference windows of the paused lecture, the search's hits (a lecture text's and a
+// document's), the works editor (a lecture item played from its viewer, a line typed,
+// "Открыть" cancelled and tried on a missing file, the work saved and the editor closed),
+// the teacher panel with a pupil's statistics, and the exit. The next day: the maps, the
+// lecture-text viewer with the glossary from its link, § 1's test with its crossword and
+// the examination to their marks. Every way back is checked on the X screen's pixels: the
+// screen is again the one the window opened over (the panel's clock aside). Real message
+// boxes, real keys and clicks. The full installation has its own test (InstallOnX).
+#include "platform/text/text.h"
 #include "tests/tools/file_trees.h"
 #include "tests/tools/x_run.h"
 
@@ -20,6 +20,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -28,8 +29,18 @@ constexpr int kPanelY = 1005; // the lecture's control panel
 constexpr int kContinueX = 66, kNotesX = 185, kSearchX = 277;
 // The search's first hit in its list.
 constexpr int kFirstHitX = 313, kFirstHitY = 284;
+// A hit in a document further down the list.
+constexpr int kDocumentHitY = 314;
 // A choice list's lines (design 40, 120 / 200 / 240 of the 640 x 480 frame).
 constexpr int kChoiceX = 200, kChoice120 = 257, kChoice200 = 417, kChoice240 = 497;
+// A test's question: its first answer's box, "Ответ готов", the box of a typed answer, the
+// crossword's first square.
+constexpr int kFirstAnswerX = 143, kFirstAnswerY = 266, kAnswerReadyX = 1079, kAnswerReadyY = 871;
+constexpr int kTypedAnswerX = 857, kTypedAnswerY = 178, kCrosswordX = 98, kCrosswordY = 176;
+// The journal's row 1: its cell of section 2.
+constexpr int kSectionTwoX = 730, kRowOneY = 244;
+// The lecture-text viewer of § 1: its link "вече".
+const QRect kVecheLink(255, 98, 50, 26);
 // The first picture of § 1 on the screen.
 const QRect kFirstPicture(63, 101, 564, 425);
 
@@ -133,6 +144,31 @@ protected:
     }
 
     void playTheDay(bool withManager);
+    void playTheSecondDay(bool withManager);
+
+    // Plays a day under openbox; skips where it is not installed.
+    void underOpenbox(const std::function<void(bool withManager)> &day)
+    {
+        QProcess manager;
+        if (!startWindowManager(manager))
+            GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh brings it)";
+        day(true);
+        m_program.kill();
+        m_program.waitForFinished(10000);
+        manager.terminate();
+        manager.waitForFinished(3000);
+    }
+
+    // "Ответ готов" on a test's question: the answer's clip plays out and the next
+    // question (or what follows the test) stands still.
+    void answerReady()
+    {
+        mark();
+        click(kAnswerReadyX, kAnswerReadyY);
+        ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Video\n"), 60000, m_mark))
+            << "no clip after the answer: " << m_trace.mid(m_mark).toStdString();
+        settledScreen();
+    }
 
     QString m_variant;
     qsizetype m_mark = 0;
@@ -162,18 +198,8 @@ void XDay::playTheDay(bool withManager)
         script.write(text);
     }
     const QString home = env.folder("home_" + name);
-    // The Cyrillic letters the search is typed with get keys of their own first: typed
-    // through keys remapped on the fly, a letter is now and then lost on a busy machine.
-    {
-        QStringList map;
-        const QStringList letters{"Cyrillic_em", "Cyrillic_o", "Cyrillic_es", "Cyrillic_te"};
-        for (int i = 0; i < letters.size(); ++i)
-            map << "-e" << QStringLiteral("keycode %1 = %2").arg(200 + i).arg(letters[i]);
-        QProcess keys;
-        keys.setProcessEnvironment(xEnvironment());
-        keys.start(QStringLiteral("xmodmap"), map);
-        ASSERT_TRUE(keys.waitForFinished(10000));
-    }
+    // The Cyrillic letters the search is typed with get keys of their own first.
+    ASSERT_NO_FATAL_FAILURE(keysOfTheirOwn({"Cyrillic_em", "Cyrillic_o", "Cyrillic_es", "Cyrillic_te"}));
     QProcessEnvironment e = xEnvironment();
     e.insert("HOME", home); // the installer offers the work folder there
     e.insert("KRONAV_WINDOWS_DIR", env.folder("windows_" + name)); // no settings: a first run
@@ -251,8 +277,9 @@ void XDay::playTheDay(bool withManager)
                        << counts.join(u' ').toStdString();
 
     // Paused once its three pictures stand: a click brings the control panel.
+    // The click comes at once: the pause lasts eight seconds, and a busy machine may spend
+    // them waiting for a still screen; the screen settles once the panel is up.
     ASSERT_TRUE(next("Wait 8")) << m_trace.mid(m_mark).toStdString();
-    settledScreen();
     click(640, 300);
     ASSERT_FALSE(screenWhere(panelShown).isNull()) << "the click brought no control panel";
     const QImage paused = settledScreen();
@@ -297,6 +324,19 @@ void XDay::playTheDay(bool withManager)
     xdotool({"key", "Escape"});
     // The chosen hit's line shows whether the list has the keyboard: that line aside.
     comesBackTo(hits, QStringLiteral("the search's hit"), 0, {QRect(78, kFirstHitY - 18, 930, 36)});
+    // A hit in a document: the document window (its book's pages, not a black screen),
+    // and Esc back to the list.
+    click(kFirstHitX, kDocumentHitY);
+    const QImage docHits = settledScreen();
+    mark();
+    xdotool({"mousemove", QString::number(kFirstHitX), QString::number(kDocumentHitY), "click", "--repeat", "2", "--delay",
+             "80", "1"});
+    ASSERT_TRUE(next("Doc \"\\P1\\Doc.txt,")) << "the document hit opened no document: " << m_trace.mid(m_mark).toStdString();
+    EXPECT_FALSE(screenWhere([](const QImage &s) { return testenv::pagePixels(s) > 1500; }).isNull())
+        << "the document hit shows no document's pages";
+    settledScreen();
+    xdotool({"key", "Escape"});
+    comesBackTo(docHits, QStringLiteral("the search's document hit"), 0, {QRect(78, kDocumentHitY - 18, 930, 36)});
     xdotool({"key", "Escape"});
     comesBackTo(paused, QStringLiteral("the search"));
 
@@ -457,6 +497,180 @@ void XDay::playTheDay(bool withManager)
     EXPECT_EQ(m_program.exitCode(), 0);
 }
 
+// The next day of the pupil, registered already (row 1, no password): the maps, section 2's
+// texts with the lecture-text viewer and the glossary opened from its link, § 1's test
+// with the crossword to its mark, the examination to its mark, and the exit. The full
+// installation, as long as this day on its own, has its test in InstallOnX.
+void XDay::playTheSecondDay(bool withManager)
+{
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.kill();
+        m_program.waitForFinished(10000);
+    }
+    m_variant = withManager ? QStringLiteral("_2_wm") : QStringLiteral("_2");
+    // The answers are typed in Russian: "посадник".
+    ASSERT_NO_FATAL_FAILURE(keysOfTheirOwn({"Cyrillic_pe", "Cyrillic_o", "Cyrillic_es", "Cyrillic_a", "Cyrillic_de",
+                                            "Cyrillic_en", "Cyrillic_i", "Cyrillic_ka"}));
+    const QStringList posadnik{"key", "--delay", "100", "Cyrillic_pe", "Cyrillic_o", "Cyrillic_es", "Cyrillic_a",
+                               "Cyrillic_de", "Cyrillic_en", "Cyrillic_i", "Cyrillic_ka"};
+    const int run = withManager ? 2 : 1;
+    const QImage classroom = startInTheClassroom(run, [] {
+        shell().ScrambledFiles = true;
+        WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
+        WriteUserValue("petrov", "UR", "2");
+        WriteUserValue("petrov", "UM", "03");
+        WriteCommonValue("U1", "petrov");
+    });
+    ASSERT_FALSE(classroom.isNull());
+    m_mark = 0;
+
+    // "Карты": the map with its caption; a click enlarges it, Esc gives the map back, and
+    // "Назад" the classroom.
+    mark();
+    click(176, 800);
+    ASSERT_TRUE(next("Select \"Назад\"")) << m_trace.mid(m_mark).toStdString();
+    ASSERT_FALSE(screenWhere([](const QImage &s) {
+                     const auto [first, last] = testenv::columnsOfColour(s, 300, testenv::mapColour);
+                     return first >= 0 && last - first > 1000;
+                 }).isNull())
+        << "the map did not come";
+    const QImage map = settledScreen();
+    int caption = 0;
+    for (int y = 888; y < 958; ++y)
+        for (int x = 100; x < 940; ++x)
+            caption += qGray(map.pixel(x, y)) > 200;
+    EXPECT_GT(caption, 300) << "no caption under the map";
+    click(640, 300);
+    ASSERT_FALSE(screenWhere([](const QImage &s) { return qGray(s.pixel(640, 90)) < 40; }).isNull())
+        << "the map was not shown enlarged";
+    settledScreen();
+    xdotool({"key", "Escape"});
+    comesBackTo(map, QStringLiteral("the enlarged map"));
+    mark();
+    click(1053, 898);
+    ASSERT_TRUE(next("Klass")) << m_trace.mid(m_mark).toStdString();
+    comesBackTo(classroom, QStringLiteral("the maps"));
+
+    // The journal, the pupil's section 2.
+    click(808, 816);
+    ASSERT_FALSE(leftAndSettled(classroom).isNull()) << "no journal";
+    mark();
+    click(kSectionTwoX, kRowOneY);
+    ASSERT_TRUE(next("Select \"Контроль к § 1\"")) << m_trace.mid(m_mark).toStdString();
+    const QImage sectionMenu = settledScreen();
+
+    // "Тексты и литература", "Текст лекции § 1": the viewer; its link "вече" opens the
+    // glossary, Esc gives the viewer back drawn (the visited link aside, now red), and Esc
+    // on the viewer the texts' menu on its picture.
+    mark();
+    click(kChoiceX, 577);
+    ASSERT_TRUE(next("Select \"Назад\",40,360")) << m_trace.mid(m_mark).toStdString();
+    const QImage texts = settledScreen();
+    mark();
+    click(kChoiceX, kChoice120);
+    ASSERT_TRUE(next("ViewPar")) << m_trace.mid(m_mark).toStdString();
+    const QImage viewer = leftAndSettled(texts);
+    ASSERT_FALSE(viewer.isNull()) << "no lecture-text viewer";
+    mark();
+    click(kVecheLink.center().x(), kVecheLink.center().y());
+    ASSERT_TRUE(next("Therm")) << m_trace.mid(m_mark).toStdString();
+    ASSERT_FALSE(leftAndSettled(viewer).isNull()) << "no glossary over the viewer";
+    xdotool({"key", "Escape"});
+    comesBackTo(viewer, QStringLiteral("the glossary from the viewer's link"), 0, {kVecheLink});
+    xdotool({"key", "Escape"});
+    comesBackTo(texts, QStringLiteral("the lecture-text viewer"));
+    mark();
+    click(kChoiceX, 737);
+    ASSERT_TRUE(next("Select \"Контроль к § 1\"")) << m_trace.mid(m_mark).toStdString();
+    comesBackTo(sectionMenu, QStringLiteral("the texts' menu"));
+
+    // "Контроль к § 1": the first answer right, the tables, the gaps and the terms left
+    // as they come, the crossword's first word typed. The section's menu shows the mark,
+    // and the protocol holds the test.
+    mark();
+    click(240, 337);
+    ASSERT_TRUE(next("Test 1")) << m_trace.mid(m_mark).toStdString();
+    ASSERT_FALSE(leftAndSettled(sectionMenu).isNull()) << "no question";
+    click(kFirstAnswerX, kFirstAnswerY);
+    for (int question = 1; question <= 5; ++question) {
+        SCOPED_TRACE(question);
+        ASSERT_NO_FATAL_FAILURE(answerReady());
+    }
+    const QImage crossword = grab();
+    click(kCrosswordX, kCrosswordY);
+    xdotool(posadnik);
+    EXPECT_FALSE(leftAndSettled(crossword, 300).isNull()) << "the word typed shows nowhere in the crossword";
+    mark();
+    click(kAnswerReadyX, kAnswerReadyY);
+    ASSERT_TRUE(next("Select \"Контроль к § 1\"")) << "the test did not end in the section's menu: "
+                                                    << m_trace.mid(m_mark).toStdString();
+    const QImage marked = settledScreen();
+    int red = 0;
+    for (int y = 240; y < 288; ++y)
+        for (int x = 80; x < 128; ++x) {
+            const QColor c = marked.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_GT(red, 500) << "no mark beside § 1 in the section's menu";
+    const QString log = env.root() + QStringLiteral("/work%1/USERS/petrov.log").arg(run);
+    const auto protocol = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? plat::fromCp1251(f.readAll()) : QString();
+    };
+    EXPECT_TRUE(protocol().contains(QStringLiteral("Начало тестирования по §1."))) << protocol().toStdString();
+    EXPECT_TRUE(protocol().contains(QStringLiteral("Конец тестирования. Оценка - "))) << protocol().toStdString();
+
+    // Out to the classroom; "Экзамен": three right answers, the mark in its box, the
+    // protocol's lines, and the classroom again.
+    mark();
+    click(kChoiceX, 657);
+    ASSERT_TRUE(next("End")) << m_trace.mid(m_mark).toStdString();
+    settledScreen();
+    mark();
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(next("Klass")) << m_trace.mid(m_mark).toStdString();
+    comesBackTo(classroom, QStringLiteral("the journal"));
+    mark();
+    click(600, 64);
+    ASSERT_TRUE(next("Test 100")) << m_trace.mid(m_mark).toStdString();
+    settledScreen();
+    for (int question = 1; question <= 2; ++question) {
+        SCOPED_TRACE(question);
+        click(kFirstAnswerX, kFirstAnswerY);
+        ASSERT_NO_FATAL_FAILURE(answerReady());
+    }
+    click(kTypedAnswerX, kTypedAnswerY);
+    xdotool(posadnik);
+    click(kAnswerReadyX, kAnswerReadyY);
+    const QString box = windowShown(QStringLiteral("Кронавия"), 60000);
+    ASSERT_FALSE(box.isEmpty()) << "no mark shown after the examination: " << m_trace.mid(m_mark).toStdString();
+    EXPECT_TRUE(protocol().contains(QStringLiteral("Начало итогового тестирования по курсу.")))
+        << protocol().toStdString();
+    EXPECT_TRUE(protocol().contains(
+        QStringLiteral("Конец тестирования. Оценка - 5. Правильных ответов - 3. Число заданий - 3.")))
+        << protocol().toStdString();
+    settledScreen();
+    mark();
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(next("Klass")) << m_trace.mid(m_mark).toStdString();
+    settledScreen();
+
+    // The classroom's "Выход": the program ends.
+    click(143, 376);
+    EXPECT_TRUE(m_program.waitForFinished(60000)) << "the classroom's exit did not end the program";
+    EXPECT_EQ(m_program.exitCode(), 0);
+}
+
+TEST_F(XDay, TheNextDaysMapsTextsTestAndExaminationComeBackDrawnWithoutAWindowManager)
+{
+    playTheSecondDay(false);
+}
+
+TEST_F(XDay, TheNextDaysMapsTextsTestAndExaminationComeBackDrawnUnderOpenbox)
+{
+    underOpenbox([this](bool withManager) { playTheSecondDay(withManager); });
+}
+
 TEST_F(XDay, TheDemoCoursesDayPlaysWithEveryWayBackDrawnAsBeforeWithoutAWindowManager)
 {
     playTheDay(false);
@@ -464,14 +678,7 @@ TEST_F(XDay, TheDemoCoursesDayPlaysWithEveryWayBackDrawnAsBeforeWithoutAWindowMa
 
 TEST_F(XDay, TheDemoCoursesDayPlaysWithEveryWayBackDrawnAsBeforeUnderOpenbox)
 {
-    QProcess manager;
-    if (!startWindowManager(manager))
-        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh brings it)";
-    playTheDay(true);
-    m_program.kill();
-    m_program.waitForFinished(10000);
-    manager.terminate();
-    manager.waitForFinished(3000);
+    underOpenbox([this](bool withManager) { playTheDay(withManager); });
 }
 
 } // namespace

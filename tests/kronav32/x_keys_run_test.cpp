@@ -26,6 +26,10 @@
 
 namespace {
 
+using testenv::columnsOfColour;
+using testenv::mapColour;
+using testenv::pagePixels;
+
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 // The picture frame's top on that screen (scale 2: 1280 x 960, over the panel's place).
 constexpr int kFrameTop = 0;
@@ -38,61 +42,15 @@ protected:
         XRun::SetUp();
         if (IsSkipped())
             return;
-        course = env.folder("course");
         for (int k = 1; k <= 7; ++k)
             QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/ZAST/O%1.bmp").arg(k),
                         env.folder("course/ZAST") + QStringLiteral("/O%1.bmp").arg(k));
-    }
-
-    // Every run is a first start, on a settings file and a work folder of its own: the
-    // first start leaves the start-up form enabled behind the lecture, with the keyboard.
-    void freshStart(int run)
-    {
-        const QString work = env.folder(QStringLiteral("work%1").arg(run));
-        const QString ini = env.root() + "/windows/KRONAV20.INI";
-        QFile::remove(ini);
-        ASSERT_TRUE(plat::writeProfileString(ini, "VemraSoft", "VDIR", work));
-        // Installed: a first run would show the installer and wait for it.
-        resetShellState();
-        shell().WorkFolder = work;
-        QDir().mkpath(work + "/USERS");
-        ASSERT_TRUE(WriteCommonValue("FIRSTLOAD", "1"));
-        resetShellState();
-    }
-
-    // Starts kronav32 on the course and waits until the main script has run the line
-    // that begins with `reached` (the commands trace says so). Message boxes go to a file
-    // unless `realBoxes`. With `settle` it then waits until the screen stands still; a test
-    // that must act while a short lecture still plays does not: on a busy machine the
-    // lecture may end meanwhile.
-    void startProgram(const QString &reached, bool realBoxes = false, bool settle = true)
-    {
-        QProcessEnvironment e = xEnvironment();
-        if (!realBoxes)
-            e.insert("KRONAV_TEST_MESSAGES", env.root() + "/messages.txt");
-        e.insert("KRONAV_TRACE", "commands");
-        m_program.setProcessEnvironment(e);
-        m_program.setWorkingDirectory(course);
-        m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
-        ASSERT_TRUE(m_program.waitForStarted(10000));
-        ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: ") + reached)) << m_trace.toStdString();
-        // The line has run; the keyboard comes once the screen has settled.
-        if (settle)
-            settledScreen();
-    }
-
-    void copyDemoCourse()
-    {
-        QProcess copy;
-        copy.start("cp", {"-r", QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
-        ASSERT_TRUE(copy.waitForFinished(30000));
     }
 
     // In the demo's classroom a first pupil clicks the journal zone (at 1280 x 1024, scale
     // 2): the box that points to the registration comes.
     void clickTheJournalZoneUpToTheHint()
     {
-        settledScreen(); // the classroom's entrance transition
         xdotool({"mousemove", "808", "816", "click", "1"});
         ASSERT_TRUE(windowShows(QStringLiteral("Кронавия"), 20000)) << "no hint box";
         settledScreen();
@@ -125,8 +83,6 @@ protected:
 
     // True when the program ended by itself within the time.
     bool endsWithin(int ms) { return m_program.waitForFinished(ms); }
-
-    QString course;
 };
 
 struct Case {
@@ -170,28 +126,13 @@ TEST_F(XKeysRun, F4EndsTheProgramFromEveryState)
     }
 }
 
-// Pixels of the literature book's pages (light cream), sampled every 8th pixel.
-int pagePixels(const QImage &img)
-{
-    int n = 0;
-    for (int y = 0; y < img.height(); y += 8)
-        for (int x = 0; x < img.width(); x += 8) {
-            const QColor c = img.pixelColor(x, y);
-            n += c.red() > 210 && c.green() > 200 && c.blue() > 170 && c.red() - c.blue() > 15;
-        }
-    return n;
-}
-
 TEST_F(XKeysRun, TheLiteratureWindowOpenedFirstThingShowsItsBook)
 {
     const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
     if (xwd.isEmpty())
         GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
     // The demo course, whose main script opens the literature window and nothing before.
-    const QDir demo(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"));
-    QProcess copy;
-    copy.start("cp", {"-r", demo.path() + "/.", course});
-    ASSERT_TRUE(copy.waitForFinished(30000));
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
     freshStart(1);
     env.writeFile("course/main.scr", "List\r\n");
     startProgram(QStringLiteral("List"));
@@ -240,9 +181,7 @@ TEST_F(XKeysRun, TheJournalsFirstBoxesStandOverTheClassroomAndTakeTheKeyboard)
     const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
     if (xwd.isEmpty())
         GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
-    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
-    freshStart(1);
-    startProgram(QStringLiteral("Klass"), true);
+    ASSERT_FALSE(startInTheClassroom().isNull());
     ASSERT_NO_FATAL_FAILURE(clickTheJournalZoneUpToTheHint());
     const QImage hint = testenv::grabScreen(xEnvironment(), xwd);
     hint.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_hint.png"));
@@ -279,20 +218,15 @@ TEST_F(XKeysRun, TheJournalsFirstBoxesStandOverTheClassroomAndTakeTheKeyboard)
 TEST_F(XKeysRun, AfterAWrongPasswordTheRightOneTypedAndEnterLogIn)
 {
     const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
-    QProcess copy;
-    copy.start("cp", {"-r", QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
-    ASSERT_TRUE(copy.waitForFinished(30000));
-    freshStart(1);
-    shell().WorkFolder = env.root() + "/work1";
-    shell().ScrambledFiles = true;
-    ASSERT_TRUE(WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр")));
-    WriteUserValue("petrov", "UR", "2");
-    WriteUserValue("petrov", "UM", "03");
-    WriteUserValue("petrov", "PA", "CAT"); // kept from an old version: compared as typed in capitals
-    WriteCommonValue("U1", "petrov");
-    resetShellState();
-    startProgram(QStringLiteral("Klass"), true);
-    const QImage classroom = settledScreen(); // the classroom's entrance transition
+    const QImage classroom = startInTheClassroom(1, [] {
+        shell().ScrambledFiles = true;
+        WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
+        WriteUserValue("petrov", "UR", "2");
+        WriteUserValue("petrov", "UM", "03");
+        WriteUserValue("petrov", "PA", "CAT"); // kept from an old version: compared as typed in capitals
+        WriteCommonValue("U1", "petrov");
+    });
+    ASSERT_FALSE(classroom.isNull());
     xdotool({"mousemove", "808", "816", "click", "1"});
     const QImage journal = settledScreen(); // the journal's entrance
     if (!journal.isNull()) {
@@ -339,24 +273,18 @@ TEST_F(XKeysRun, AfterAWrongPasswordTheRightOneTypedAndEnterLogIn)
 // the panel as well.
 TEST_F(XKeysRun, EscClosesTheProtocolViewerAndThePanelUnderIt)
 {
-    QProcess copy;
-    copy.start("cp", {"-r", QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
-    ASSERT_TRUE(copy.waitForFinished(30000));
     withAndWithoutWindowManager([&](bool withManager) {
         const int run = withManager ? 2 : 1;
-        freshStart(run);
-        shell().WorkFolder = env.root() + QStringLiteral("/work%1").arg(run);
-        shell().ScrambledFiles = true;
-        ASSERT_TRUE(WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр")));
-        WriteUserValue("petrov", "UR", "2");
-        WriteUserValue("petrov", "UM", "03");
-        WriteCommonValue("U1", "petrov");
-        resetShellState();
-        env.writeFile(QStringLiteral("work%1/USERS/petrov.log").arg(run),
-                      plat::toCp1251(QStringLiteral("14.12.2026 10:00:00 Вход в раздел 1\r\r\n10:30:00 Конец работы\r\r\n\r\n")));
-        m_trace.clear();
-        startProgram(QStringLiteral("Klass"), true);
-        settledScreen(); // the classroom's entrance transition
+        ASSERT_FALSE(startInTheClassroom(run, [&] {
+                         shell().ScrambledFiles = true;
+                         WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
+                         WriteUserValue("petrov", "UR", "2");
+                         WriteUserValue("petrov", "UM", "03");
+                         WriteCommonValue("U1", "petrov");
+                         env.writeFile(QStringLiteral("work%1/USERS/petrov.log").arg(run),
+                                       plat::toCp1251(QStringLiteral(
+                                           "14.12.2026 10:00:00 Вход в раздел 1\r\r\n10:30:00 Конец работы\r\r\n\r\n")));
+                     }).isNull());
         xdotool({"mousemove", "808", "816", "click", "1"});
         settledScreen(); // the journal's entrance
         // The teacher's row above the pupils' (design 56..312 x 80..100 of the frame, scale 2).
@@ -410,13 +338,10 @@ TEST_F(XKeysRun, TheRegistrationFormKeepsClicksAndKeysFromTheClassroomUnderIt)
     const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
     if (xwd.isEmpty())
         GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
-    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
     const QString formTitle = QStringLiteral("Регистрация пользователя");
     withAndWithoutWindowManager([&](bool withManager) {
         const QString wm = withManager ? QStringLiteral("_wm") : QString();
-        freshStart(withManager ? 2 : 1);
-        m_trace.clear();
-        startProgram(QStringLiteral("Klass"), true);
+        ASSERT_FALSE(startInTheClassroom(withManager ? 2 : 1).isNull());
         ASSERT_NO_FATAL_FAILURE(clickTheJournalZoneUpToTheHint());
         xdotool({"key", "Return"});
         ASSERT_TRUE(windowShows(formTitle, 20000)) << "no registration form";
@@ -500,9 +425,7 @@ TEST_F(XKeysRun, AfterTheWebLinkErrorBoxTheLecturePanelIsThereAndGoesOn)
         GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
     if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
         GTEST_SKIP() << "xdg-open is installed: the web link would open instead of failing";
-    QProcess copy;
-    copy.start("cp", {"-r", QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
-    ASSERT_TRUE(copy.waitForFinished(30000));
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
     env.writeFile("course/main.scr", "Call \\P1\\P1\r\nStop\r\n");
     withAndWithoutWindowManager([&](bool withManager) {
         freshStart(withManager ? 2 : 1);
@@ -556,19 +479,6 @@ TEST_F(XKeysRun, AfterTheWebLinkErrorBoxTheLecturePanelIsThereAndGoesOn)
 }
 
 } // namespace
-
-// Where a row of the screen shows the colour: its first and last column, or -1 both.
-std::pair<int, int> columnsOfColour(const QImage &img, int y, const std::function<bool(QColor)> &is)
-{
-    int first = -1, last = -1;
-    for (int x = 0; y < img.height() && x < img.width(); ++x)
-        if (is(img.pixelColor(x, y))) {
-            if (first < 0)
-                first = x;
-            last = x;
-        }
-    return {first, last};
-}
 
 // A picture with the transition "left to right" is revealed from its left edge over the
 // seconds its speed gives, as the screen shows it, not drawn whole at once: the slot,
@@ -632,16 +542,8 @@ TEST_F(XKeysRun, TheSearchsHitsOpenTheTextViewerAndThenTheDocumentAndComeBack)
     const QString xmodmap = QStandardPaths::findExecutable(QStringLiteral("xmodmap"));
     if (xwd.isEmpty() || xmodmap.isEmpty())
         GTEST_SKIP() << "xwd or xmodmap is not installed (scripts/install-deps.sh brings x11-apps and x11-xserver-utils)";
-    // The Cyrillic letters get keys of their own before the program starts: typed through
-    // keys remapped on the fly, a letter is now and then lost on a busy machine.
-    const QStringList letters{"Cyrillic_ya", "Cyrillic_er", "Cyrillic_em", "Cyrillic_a", "Cyrillic_ka"};
-    QStringList map;
-    for (int i = 0; i < letters.size(); ++i)
-        map << "-e" << QStringLiteral("keycode %1 = %2").arg(200 + i).arg(letters[i]);
-    QProcess keys;
-    keys.setProcessEnvironment(xEnvironment());
-    keys.start(xmodmap, map);
-    ASSERT_TRUE(keys.waitForFinished(10000));
+    // The Cyrillic letters get keys of their own before the program starts.
+    ASSERT_NO_FATAL_FAILURE(keysOfTheirOwn({"Cyrillic_ya", "Cyrillic_er", "Cyrillic_em", "Cyrillic_a", "Cyrillic_ka"}));
     ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
     freshStart(1);
     env.writeFile("course/main.scr", "Find\r\n");
@@ -682,14 +584,10 @@ TEST_F(XKeysRun, TheMapsZoneShowsTheMapWithItsCaptionAndEnlargesIt)
     const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
     if (xwd.isEmpty())
         GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
-    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
-    freshStart(1);
-    startProgram(QStringLiteral("Klass"), true);
-    settledScreen(); // the classroom's entrance transition
+    ASSERT_FALSE(startInTheClassroom().isNull());
     // The maps zone, design twips 600,5280 1452 x 1452, at scale 2.
     xdotool({"mousemove", "176", "800", "click", "1"});
     ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Select \"Назад\""), 30000)) << m_trace.toStdString();
-    const auto mapColour = [](QColor c) { return c.red() > 190 && c.green() > 170 && c.blue() > 120 && c.blue() < 190; };
     // The map (560 x 400 design pixels at 40,40) spans about 80..1200 on the row 300.
     const QImage map = screenWhere([&](const QImage &s) {
         const auto [first, last] = columnsOfColour(s, 300, mapColour);
@@ -720,31 +618,41 @@ TEST_F(XKeysRun, TheMapsZoneShowsTheMapWithItsCaptionAndEnlargesIt)
 }
 
 // The classroom's tip over the prize zone ("Приз пока не заработан") goes as soon as the
-// pointer leaves the zone: onto the background, or onto the tip itself where it stands
-// beside the zone.
+// pointer leaves the zone, with no window manager and under openbox: onto the background,
+// onto the tip itself where it stands beside the zone, across several zones at once, and
+// out of the classroom onto the strip under it (where no zone or background sees the
+// pointer). The pointer comes into the zone from the exit's zone beside it.
 TEST_F(XKeysRun, ThePrizesTipGoesWhenThePointerLeavesTheZone)
 {
     const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
     if (xwd.isEmpty())
         GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
-    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
-    freshStart(1);
-    startProgram(QStringLiteral("Klass"), true);
-    const QImage classroom = settledScreen();
-    // At scale 2 the prize zone spans 256..338 x 432..626; its tip stands over its top,
-    // wider than the zone.
-    const struct {
-        const char *name;
-        const char *x, *y;
-    } aways[] = {{"the background", "500", "550"}, {"the tip beside the zone", "400", "430"}};
-    for (const auto &away : aways) {
-        xdotool({"mousemove", "297", "529"});
-        const QImage tip = screenWhere([&](const QImage &s) { return changedPixels(classroom, s) > 1000; }, 30000);
-        ASSERT_FALSE(tip.isNull()) << "no tip over the prize zone";
-        xdotool({"mousemove", away.x, away.y});
-        const QImage gone = screenWhere([&](const QImage &s) { return changedPixels(classroom, s) < 50; }, 10000);
-        if (gone.isNull())
-            grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_prize_tip_stays.png"));
-        EXPECT_FALSE(gone.isNull()) << "the tip stays with the pointer on " << away.name;
-    }
+    withAndWithoutWindowManager([&](bool withManager) {
+        const QImage classroom = startInTheClassroom(withManager ? 2 : 1);
+        ASSERT_FALSE(classroom.isNull());
+        // At scale 2 the prize zone spans 256..338 x 432..626; its tip stands over its top,
+        // wider than the zone.
+        const struct {
+            const char *name;
+            QStringList moves;
+        } aways[] = {{"the background", {"mousemove", "500", "550"}},
+                     {"the tip beside the zone", {"mousemove", "400", "430"}},
+                     {"several zones crossed", {"mousemove", "400", "400", "mousemove", "700", "200", "mousemove",
+                                                "1000", "600"}},
+                     {"the strip under the classroom", {"mousemove", "297", "1000"}}};
+        for (const auto &away : aways) {
+            SCOPED_TRACE(away.name);
+            xdotool({"mousemove", "150", "529", "mousemove", "297", "529"});
+            const QImage tip = screenWhere([&](const QImage &s) { return changedPixels(classroom, s) > 1000; }, 30000);
+            ASSERT_FALSE(tip.isNull()) << "no tip over the prize zone";
+            xdotool(away.moves);
+            const QImage gone = screenWhere([&](const QImage &s) { return changedPixels(classroom, s) < 50; }, 10000);
+            if (gone.isNull())
+                grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_prize_tip_stays%1.png")
+                                .arg(withManager ? "_wm" : ""));
+            EXPECT_FALSE(gone.isNull()) << "the tip stays with the pointer on " << away.name;
+        }
+        m_program.kill();
+        m_program.waitForFinished(3000);
+    });
 }

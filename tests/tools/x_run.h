@@ -4,10 +4,18 @@
 // read back with xwd as the X server holds it. It waits on conditions (a window shown, a
 // line of the program's trace, pixels), never on fixed times. SetUp skips, saying why,
 // where Xvfb, xdotool or xwd is missing or no X server can be started.
+#include "platform/files/profile.h"
+#include "shell/scramble.h"
+#include "shell/state.h"
 #include "tests/tools/testenv.h"
 #include "tests/tools/xvfb.h"
 
+#include <QColor>
+#include <QDir>
+
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -15,8 +23,38 @@
 #include <QThread>
 
 #include <functional>
+#include <utility>
 
 namespace testenv {
+
+// Pixels of a book's pages (light cream: the literature's and the documents' windows),
+// sampled every 8th pixel.
+inline int pagePixels(const QImage &img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); y += 8)
+        for (int x = 0; x < img.width(); x += 8) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.red() > 210 && c.green() > 200 && c.blue() > 170 && c.red() - c.blue() > 15;
+        }
+    return n;
+}
+
+// Where a row of the screen shows the colour: its first and last column, or -1 both.
+inline std::pair<int, int> columnsOfColour(const QImage &img, int y, const std::function<bool(QColor)> &is)
+{
+    int first = -1, last = -1;
+    for (int x = 0; y < img.height() && x < img.width(); ++x)
+        if (is(img.pixelColor(x, y))) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    return {first, last};
+}
+
+// The demo's map of the town's surroundings (its light parchment).
+inline bool mapColour(QColor c) { return c.red() > 190 && c.green() > 170 && c.blue() > 120 && c.blue() < 190; }
 
 class XRun : public Test {
 protected:
@@ -29,6 +67,7 @@ protected:
         const QString why = m_x.start();
         if (!why.isEmpty())
             GTEST_SKIP() << why.toStdString();
+        course = env.folder("course");
     }
 
     ~XRun() override
@@ -188,6 +227,88 @@ protected:
         return r;
     }
 
+    // The demo course, copied whole into `course`.
+    void copyDemoCourse()
+    {
+        QProcess copy;
+        copy.start("cp", {"-r", QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
+        ASSERT_TRUE(copy.waitForFinished(30000));
+        ASSERT_EQ(copy.exitCode(), 0);
+    }
+
+    // An installed program on a settings file and a work folder of run `run`'s own (the
+    // first start after the installation: it leaves the start-up form enabled behind the
+    // lecture, with the keyboard).
+    void freshStart(int run)
+    {
+        const QString work = env.folder(QStringLiteral("work%1").arg(run));
+        const QString ini = env.root() + "/windows/KRONAV20.INI";
+        QFile::remove(ini);
+        ASSERT_TRUE(plat::writeProfileString(ini, "VemraSoft", "VDIR", work));
+        resetShellState();
+        shell().WorkFolder = work;
+        QDir().mkpath(work + "/USERS");
+        ASSERT_TRUE(WriteCommonValue("FIRSTLOAD", "1"));
+        resetShellState();
+    }
+
+    // Starts kronav32 on `course` and waits until the main script has run the line that
+    // begins with `reached` (the commands trace says so). Message boxes go to a file unless
+    // `realBoxes`. With `settle` it then waits until the screen stands still; a test that
+    // must act while a short lecture still plays does not: on a busy machine the lecture
+    // may end meanwhile.
+    void startProgram(const QString &reached, bool realBoxes = false, bool settle = true)
+    {
+        QProcessEnvironment e = xEnvironment();
+        if (!realBoxes)
+            e.insert("KRONAV_TEST_MESSAGES", env.root() + "/messages.txt");
+        e.insert("KRONAV_TRACE", "commands");
+        m_program.setProcessEnvironment(e);
+        m_program.setWorkingDirectory(course);
+        m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
+        ASSERT_TRUE(m_program.waitForStarted(10000));
+        ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: ") + reached)) << m_trace.toStdString();
+        // The line has run; the keyboard comes once the screen has settled.
+        if (settle)
+            settledScreen();
+    }
+
+    // The opening of a test in the demo's classroom: the course copied (once), a fresh
+    // start of run `run`, what `prepare` writes (pupils, their files), kronav32 with real
+    // message boxes up to the classroom, whose entrance has played out. Gives the
+    // classroom's screen (null after a fatal failure).
+    QImage startInTheClassroom(int run = 1, const std::function<void()> &prepare = {})
+    {
+        if (!QFileInfo::exists(course + "/main.scr"))
+            copyDemoCourse();
+        if (!HasFatalFailure())
+            freshStart(run);
+        if (!HasFatalFailure() && prepare) {
+            shell().WorkFolder = env.root() + QStringLiteral("/work%1").arg(run);
+            prepare();
+            resetShellState();
+        }
+        m_trace.clear();
+        if (!HasFatalFailure())
+            startProgram(QStringLiteral("Klass"), true);
+        return HasFatalFailure() ? QImage() : settledScreen();
+    }
+
+    // Gives keycodes 200 on of their own to these key names (Cyrillic letters, say):
+    // typed through keys remapped on the fly, a letter is now and then lost on a busy
+    // machine.
+    void keysOfTheirOwn(const QStringList &names) const
+    {
+        QStringList map;
+        for (int i = 0; i < names.size(); ++i)
+            map << "-e" << QStringLiteral("keycode %1 = %2").arg(200 + i).arg(names[i]);
+        QProcess keys;
+        keys.setProcessEnvironment(xEnvironment());
+        keys.start(QStringLiteral("xmodmap"), map);
+        ASSERT_TRUE(keys.waitForFinished(10000));
+        ASSERT_EQ(keys.exitCode(), 0) << keys.readAllStandardError().toStdString();
+    }
+
     // Starts kronav32 on `course` where no settings exist yet (a first run) and gives the
     // installer's window once it is drawn; empty when none came.
     QString startFirstRun(const QProcessEnvironment &e, const QString &course)
@@ -268,6 +389,7 @@ protected:
 
     QProcess m_program;
     QString m_trace;
+    QString course; // the course the program runs
 
 private:
     Xvfb m_x;
