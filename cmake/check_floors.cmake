@@ -2,6 +2,7 @@
 # cmake/floors.txt), when two folders of one floor include each other, and when a code
 # file sits in a folder that is on no floor.
 #   cmake -DSOURCE=<source folder> [-DFLOORS=<floors file>] -P check_floors.cmake
+cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
 if(NOT FLOORS)
   set(FLOORS ${SOURCE}/cmake/floors.txt)
 endif()

@@ -372,8 +372,6 @@ void TablesForm::Form_Click()
 
 TablesForm &Tables() { return g_tables.get(); }
 
-TablesForm *TablesIfLoaded() { return g_tables.peek(); }
-
 void UnloadTables() { g_tables.unload(); }
 
 void RunTableExercise(int entry)

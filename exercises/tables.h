@@ -59,8 +59,6 @@ private:
 
 // The window, loaded at its first use.
 TablesForm &Tables();
-// The window when it is loaded, else nullptr.
-TablesForm *TablesIfLoaded();
 // Unloads the window (the test window closes).
 void UnloadTables();
 

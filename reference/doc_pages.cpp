@@ -67,8 +67,6 @@ DocNumberList::DocNumberList(const QString &list)
 
 bool DocNumberList::names(const QString &number) const { return m_keys.contains(number); }
 
-bool ListNamesDocument(const QString &list, const QString &number) { return DocNumberList(list).names(number); }
-
 std::optional<QStringList> ReadDocumentFile(const QString &file)
 {
     const int16_t handle = OpenTextFile(FindFile(file), plat::OpenShareDenyNone);

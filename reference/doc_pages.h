@@ -43,8 +43,6 @@ public:
 private:
     QSet<QString> m_keys;
 };
-// Whether `list` names the document `number` (a DocumentNumber).
-bool ListNamesDocument(const QString &list, const QString &number);
 
 // The lines of the document file through the course's conditional line reader, the line
 // handed back by the read that meets the end included. nullopt when the file cannot be

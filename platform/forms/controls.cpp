@@ -360,12 +360,6 @@ QString ListBox::List(int index) const
     return it ? it->text() : QString();
 }
 
-void ListBox::setList(int index, const QString &text)
-{
-    if (auto *it = item(index))
-        it->setText(text);
-}
-
 int32_t ListBox::ItemData(int index) const
 {
     auto *it = item(index);
@@ -381,18 +375,6 @@ void ListBox::setItemData(int index, int32_t value)
 void ListBox::setListIndex(int index)
 {
     setCurrentRow(index >= 0 && index < count() ? index : -1);
-}
-
-int ListBox::TopIndex() const
-{
-    const QModelIndex i = indexAt(QPoint(1, 1));
-    return i.isValid() ? i.row() : 0;
-}
-
-void ListBox::setTopIndex(int index)
-{
-    if (auto *it = item(index))
-        scrollToItem(it, QAbstractItemView::PositionAtTop);
 }
 
 void ListBox::setMultiSelect(int mode)
@@ -644,19 +626,6 @@ void TextBox::setSelLength(int length)
     } else {
         m_line->setSelection(start, length);
     }
-}
-
-QString TextBox::SelText() const
-{
-    return m_multi ? m_multi->textCursor().selectedText() : m_line->selectedText();
-}
-
-void TextBox::setSelText(const QString &text)
-{
-    if (m_multi)
-        m_multi->textCursor().insertText(displayLines(text));
-    else
-        m_line->insert(text);
 }
 
 void TextBox::setLocked(bool on)

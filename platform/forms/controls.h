@@ -135,7 +135,6 @@ public:
     void RemoveItem(int index);
     void Clear();
     QString List(int index) const;
-    void setList(int index, const QString &text);
     int ListCount() const { return count(); }
     int32_t ItemData(int index) const;
     void setItemData(int index, int32_t value);
@@ -145,8 +144,6 @@ public:
     // -1 = nothing selected. Setting it raises Click when the selection changes.
     int ListIndex() const { return currentRow(); }
     void setListIndex(int index);
-    int TopIndex() const;
-    void setTopIndex(int index);
     QString Text() const { return ListIndex() >= 0 ? List(ListIndex()) : QString(); }
     // 0 one entry at a time, 1 simple (a click toggles), 2 extended (Shift and Ctrl).
     int MultiSelect() const { return m_multiSelect; }
@@ -203,8 +200,6 @@ public:
     void setSelStart(int position);
     int SelLength() const;
     void setSelLength(int length);
-    QString SelText() const;
-    void setSelText(const QString &text);
     bool Locked() const { return m_locked; }
     void setLocked(bool on);
     int MaxLength() const { return m_maxLength; }

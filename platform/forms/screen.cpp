@@ -118,7 +118,6 @@ QStringList Screen::Fonts()
     return list;
 }
 
-int Screen::FontCount() { return static_cast<int>(Fonts().size()); }
 
 QString resolveFontFamily(const QString &name)
 {
@@ -136,8 +135,6 @@ bool isFontInstalled(const QString &name)
 
 QString Clipboard::GetText() { return QGuiApplication::clipboard()->text(); }
 void Clipboard::SetText(const QString &text) { QGuiApplication::clipboard()->setText(text); }
-void Clipboard::SetImage(const QImage &image) { QGuiApplication::clipboard()->setImage(image); }
-QImage Clipboard::GetImage() { return QGuiApplication::clipboard()->image(); }
 void Clipboard::Clear() { QGuiApplication::clipboard()->clear(); }
 
 void Beep()

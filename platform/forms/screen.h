@@ -23,7 +23,6 @@ void setMouseIcon(const QImage &icon);
 // Installed font families, plus "Arial", "Times New Roman", "Courier New", "MS Sans Serif"
 // and "Georgia" where an installed family stands in for them.
 QStringList Fonts();
-int FontCount();
 } // namespace Screen
 
 // The installed family a design font name is drawn with ("Arial Cyr" -> the family that
@@ -35,8 +34,6 @@ bool isFontInstalled(const QString &name);
 namespace Clipboard {
 QString GetText();
 void SetText(const QString &text);
-void SetImage(const QImage &image);
-QImage GetImage();
 void Clear();
 } // namespace Clipboard
 
