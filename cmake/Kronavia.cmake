@@ -2,10 +2,9 @@
 #
 # Build shape: every code folder compiles its sources once into an object library, and all
 # of them make one shared library, libkronavia.so (kronav32, kronrun, the tests and the
-# benchmarks link it). The folders' libraries call each other in cycles (the interpreter,
-# the lecture, the stage and the reference library), which one shared library holds
-# without trouble; a hundred test programs then link one library instead of static copies
-# of everything, which made linking the larger part of a first build.
+# benchmarks link it): a hundred test programs link one library instead of static copies
+# of everything, which made linking the larger part of a first build. A folder's LIBS name
+# only the floors below it (cmake/floors.txt; cmake/check_links.sh checks the objects).
 
 # Qt modules a code folder may include; every object library gets all of them, so that the
 # folders compile with the same definitions and share one precompiled header.

@@ -9,8 +9,16 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 floors=${2:-$(dirname "$0")/floors.txt}
-objects=$(find "$build" \( -path "$build/tests" -o -path "$build/bench" \) -prune -o \
-               -path '*/CMakeFiles/*' -name '*.o' -print | sort)
+# The objects the build makes now: in a Ninja build its own list, so that objects left
+# behind by a source that moved or went away are not read; elsewhere every object found.
+if [ -f "$build/build.ninja" ] && command -v ninja >/dev/null; then
+    objects=$(ninja -C "$build" -t targets all | sed -n 's|^\(.*/CMakeFiles/.*\.o\): .*|\1|p' |
+              grep -v -e '^tests/' -e '^bench/' | sed "s|^|$build/|" |
+              while read -r o; do [ -f "$o" ] && echo "$o"; done | sort || true)
+else
+    objects=$(find "$build" \( -path "$build/tests" -o -path "$build/bench" \) -prune -o \
+                   -path '*/CMakeFiles/*' -name '*.o' -print | sort)
+fi
 [ -n "$objects" ] || { echo "no object files under $build"; exit 1; }
 # shellcheck disable=SC2086
 echo "$objects" | xargs nm -A 2>/dev/null | awk -v build="$build/" -v floors="$floors" '

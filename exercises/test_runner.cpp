@@ -309,9 +309,24 @@ void FinishTest(int16_t paragraph)
         awardPrize(paragraph);
 }
 
-void InstallExercises()
+namespace {
+
+Exercises &exercisesOfTheProgram()
 {
     static Exercises services;
-    setExerciseServices(&services);
+    return services;
+}
+
+// exercises() serves these while nothing is installed (the start-up installs them with
+// the test window).
+const bool g_registered = (plat::registerDefaultService<ExerciseServices>(
+                               []() -> ExerciseServices & { return exercisesOfTheProgram(); }),
+                           true);
+
+} // namespace
+
+void InstallExercises()
+{
+    setExerciseServices(&exercisesOfTheProgram());
     setTestWindowMaker(MakeCheckParaWindow);
 }

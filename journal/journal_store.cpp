@@ -3,6 +3,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/regular_files.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "script/progress_digits.h"
@@ -454,8 +455,18 @@ void JournalStore::StoreLastWork()
         JournalWritten(WriteUserValue(user, QStringLiteral("LW"), today()));
 }
 
-void InstallJournal()
+namespace {
+
+JournalStore &journalStore()
 {
     static JournalStore store;
-    setJournalServices(&store);
+    return store;
 }
+
+// journal() serves the store while nothing is installed (the start-up installs it too).
+const bool g_registered =
+    (plat::registerDefaultService<JournalServices>([]() -> JournalServices & { return journalStore(); }), true);
+
+} // namespace
+
+void InstallJournal() { setJournalServices(&journalStore()); }

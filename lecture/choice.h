@@ -10,7 +10,7 @@
 // protocol.
 
 #include "script/arguments.h"
-#include "script/lecture_side.h"
+#include "lecture/lecture_side.h"
 
 #include <QString>
 #include <cstdint>
@@ -40,7 +40,7 @@ struct TestRecord {
 TestRecord TestRecordOf(int test);
 
 // AddSelectItem and the commands RunTest, RunQuestion, ViewParagraph, RunTraining and
-// ShowAlbum: script/lecture_side.h.
+// ShowAlbum: lecture/lecture_side.h.
 // Waits until the current level's LevelContinue is set, then clears it.
 void WaitForChoice();
 // Makes the prepared text lines T(1..TextLabelCount) appear.

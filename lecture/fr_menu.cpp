@@ -17,7 +17,7 @@
 #include "services/reference_services.h"
 #include "script/dispatcher.h"
 #include "script/call_levels.h"
-#include "script/lecture_side.h"
+#include "lecture/lecture_side.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/folders.h"

@@ -7,7 +7,7 @@
 #include "lecture/panel.h"
 #include "lecture/video.h"
 #include "script/dispatcher.h"
-#include "script/lecture_side.h"
+#include "lecture/lecture_side.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 

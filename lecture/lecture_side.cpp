@@ -1,6 +1,7 @@
 // The lecture's share of the interpreter's call levels and replay: the players and screens
-// that script/lecture_side.h names, driven as the interpreter decided.
-#include "script/lecture_side.h"
+// that lecture/lecture_side.h names, driven as the interpreter decided; and the lecture
+// behind lecture(), registered as the library loads.
+#include "lecture/lecture_side.h"
 
 #include "lecture/fr_avi.h"
 #include "lecture/fr_menu.h"
@@ -11,6 +12,7 @@
 #include "platform/media/fxvid.h"
 #include "shell/fr_r1.h"
 #include "lecture/fr_photo.h"
+#include "platform/runtime/program_state.h"
 #include "services/stage_services.h"
 
 #include <algorithm>
@@ -37,20 +39,20 @@ void closeNarration(plat::FxSnd &snd)
 
 void ShowBusyPointer(bool busy) { plat::Screen::setMousePointer(busy ? 11 : 0); }
 
-void SaveLevelMedia(CallLevelEntry &caller)
+void SaveLevelMedia(int32_t &soundPos, QString &videoFile, int32_t &videoPosition)
 {
     plat::FxSnd &snd = *FR_R1().FXSnd1;
     if (!snd.prop(plat::SndProp::FileName).toString().isEmpty()) {
         const int32_t pos = std::max(propLong(snd.prop(plat::SndProp::Position)),
                                      propLong(snd.prop(plat::SndProp::StartPosition)));
-        caller.LevelSoundPos = std::max(caller.LevelSoundPos, pos);
+        soundPos = std::max(soundPos, pos);
         closeNarration(snd);
     }
     if (plat::FxVid *video = clipPlayer()) {
         const int32_t start = propLong(video->prop(plat::VidProp::StartPosition));
         const int32_t pos = propLong(video->prop(plat::VidProp::Position));
-        caller.VideoPosition = start < pos ? pos : start;
-        caller.VideoFile = video->prop(plat::VidProp::FileName).toString();
+        videoPosition = start < pos ? pos : start;
+        videoFile = video->prop(plat::VidProp::FileName).toString();
     }
 }
 
@@ -86,3 +88,48 @@ void MarkPanelShown() { FR_Menu().setTag(kPanelShown); }
 void EnableLectureScreen() { FR_Photo().setEnabled(true); }
 
 void LectureBeep() { plat::Beep(); }
+
+namespace {
+
+// The lecture as the interpreter reaches it: each call goes to the function of the same name.
+class LectureSide : public LectureServices {
+public:
+    void ShowBusyPointer(bool busy) override { ::ShowBusyPointer(busy); }
+    void SaveLevelMedia(int32_t &soundPos, QString &videoFile, int32_t &videoPosition) override
+    {
+        ::SaveLevelMedia(soundPos, videoFile, videoPosition);
+    }
+    double RestoreLevelMedia(const LevelReturn &r) override { return ::RestoreLevelMedia(r); }
+    void MarkPanelShown() override { ::MarkPanelShown(); }
+    void EnableLectureScreen() override { ::EnableLectureScreen(); }
+    void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect, int16_t speed,
+                   int16_t mode, float start) override
+    {
+        ::PlayVideo(file, x, y, effect, speed, mode, start);
+    }
+    void PlayWav(const QString &path, float start, int16_t flags) override { ::PlayWav(path, start, flags); }
+    void FlushNarrationResume() override { ::FlushNarrationResume(); }
+    void WaitSoundTime(float seconds) override { ::WaitSoundTime(seconds); }
+    void PauseLecture(float seconds) override { ::PauseLecture(seconds); }
+    void AddSelectItem(const CommandArgs &args) override { ::AddSelectItem(args); }
+    void RunTest(const CommandArgs &args) override { ::RunTest(args); }
+    void RunQuestion(const CommandArgs &args) override { ::RunQuestion(args); }
+    void ViewParagraph(const CommandArgs &args) override { ::ViewParagraph(args); }
+    void RunTraining() override { ::RunTraining(); }
+    void ShowAlbum(const CommandArgs &args) override { ::ShowAlbum(args); }
+    void LectureBeep() override { ::LectureBeep(); }
+    void RestoreSoundVolume(int32_t volume) override { ::RestoreSoundVolume(volume); }
+    void UnloadVideoWindow() override { ::UnloadVideoWindow(); }
+    void MeasureLectureVideos() override { ::MeasureLectureVideos(); }
+    void SeekLecture() override { ::SeekLecture(); }
+};
+
+LectureServices &lectureSide()
+{
+    static LectureSide side;
+    return side;
+}
+
+const bool g_registered = (plat::registerDefaultService<LectureServices>(lectureSide), true);
+
+} // namespace

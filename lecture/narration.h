@@ -5,7 +5,7 @@
 // a timed pause; its tick resumes the narration.
 
 #include "lecture/pause.h"
-#include "script/lecture_side.h"
+#include "lecture/lecture_side.h"
 
 #include <QString>
 #include <cstdint>
@@ -20,7 +20,7 @@ class Timer;
 plat::FxSnd &NarrationPlayer();
 plat::Timer &ResumeTimer();
 
-// PlayWav, FlushNarrationResume, WaitSoundTime and RestoreSoundVolume: script/lecture_side.h.
+// PlayWav, FlushNarrationResume, WaitSoundTime and RestoreSoundVolume: lecture/lecture_side.h.
 
 // Handler of FR_R1.Timer1: the timed pause has run out, the narration goes on.
 void ResumeTimerTick();

@@ -3,11 +3,11 @@
 // script runs on), a pause for the user at the control panel, and the end of a lecture
 // instead of a pause when clicks abort or the idle demo runs.
 
-#include "script/lecture_side.h"
+#include "lecture/lecture_side.h"
 
 #include <QString>
 
-// PauseLecture: script/lecture_side.h.
+// PauseLecture: lecture/lecture_side.h.
 
 // The message of a timed pause beyond 65 seconds.
 QString LongPauseMessage(float seconds);

@@ -8,7 +8,7 @@
 #include "script/call_levels.h"
 #include "script/command_line.h"
 #include "script/dispatcher.h"
-#include "script/lecture_side.h"
+#include "lecture/lecture_side.h"
 #include "script/engine_state.h"
 #include "script/line_source.h"
 #include "script/replay.h"

@@ -4,4 +4,4 @@
 // returns to a level and when a seek was asked for; the interpreter declares them
 // (MeasureLectureVideos, SeekLecture) with the rest of what it asks of the lecture.
 
-#include "script/lecture_side.h"
+#include "lecture/lecture_side.h"

@@ -8,7 +8,7 @@
 #include "platform/media/fxvid.h"
 #include "platform/runtime/messages.h"
 #include "platform/text/text.h"
-#include "script/lecture_side.h"
+#include "lecture/lecture_side.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/folders.h"

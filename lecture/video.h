@@ -1,7 +1,7 @@
 #pragma once
 // The Video command and the video window.
 
-#include "script/lecture_side.h"
+#include "lecture/lecture_side.h"
 
 #include <QString>
 #include <cstdint>
@@ -11,7 +11,7 @@ class FxSnd;
 class FxVid;
 } // namespace plat
 
-// The Video command (script/lecture_side.h has the form the interpreter calls). This one
+// The Video command (services/lecture_services.h has the form the interpreter calls). This one
 // hands back x and y as the stretch over the whole picture frame leaves them (emptied).
 void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int16_t speed,
                int16_t mode, float start);

@@ -13,6 +13,8 @@
 #include "reference/show_therm.h"
 
 #include "journal/fr_jorn.h"
+#include "platform/runtime/program_state.h"
+#include "stage/fr_pic.h"
 
 void ReferenceLibrary::ShowDoc() { ::ShowDoc(); }
 
@@ -47,6 +49,8 @@ void ReferenceLibrary::LoadParagraphText(const QString &prefix, int16_t section,
     ::LoadParagraphText(prefix, section, offset);
 }
 
+void ReferenceLibrary::UnloadPictureViewer() { UnloadFR_Pic(); }
+
 void ReferenceLibrary::PrintParagraphText(const QString &title, const QString &text)
 {
     ::PrintParagraphText(title, text);
@@ -57,3 +61,11 @@ ReferenceLibrary &referenceLibrary()
     static ReferenceLibrary library;
     return library;
 }
+
+namespace {
+
+// reference() is the library while nothing is installed (the start-up installs it too).
+const bool g_registered =
+    (plat::registerDefaultService<ReferenceServices>([]() -> ReferenceServices & { return referenceLibrary(); }), true);
+
+} // namespace

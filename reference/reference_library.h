@@ -1,11 +1,10 @@
 #pragma once
 // The reference library as the rest of the program reaches it (reference_services.h):
-// the windows built so far; the others still stand in as the placeholder has them. The
-// start-up installs it.
+// every window. The start-up installs it; it also serves while nothing is installed.
 
 #include "services/reference_services.h"
 
-class ReferenceLibrary : public PlaceholderReference {
+class ReferenceLibrary : public ReferenceServices {
 public:
     void ShowDoc() override;
     void ShowHron() override;
@@ -20,6 +19,7 @@ public:
     void LoadAlbum(const QString &file) override;
     void LoadParagraphText(const QString &prefix, int16_t section, int32_t offset) override;
     void PrintParagraphText(const QString &title, const QString &text) override;
+    void UnloadPictureViewer() override;
 };
 
 // The one instance the start-up installs with setReferenceServices().

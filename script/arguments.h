@@ -2,13 +2,10 @@
 // Command arguments and the conversions every command uses on them.
 
 #include "platform/text/text.h"
+#include "services/command_args.h"
 
 #include <QString>
-#include <array>
 #include <cstdint>
-
-// Arguments a1 to a10 of a command; index 0 is unused so the numbers read as in scripts.
-using CommandArgs = std::array<QString, 11>;
 
 // number(a): the leading number of the text, 0 when there is none.
 inline double argNumber(const QString &a) { return plat::leadingNumber(a); }

@@ -5,7 +5,7 @@
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/fatal.h"
-#include "script/lecture_side.h"
+#include "services/lecture_services.h"
 #include "script/line_source.h"
 #include "script/player_style.h"
 #include "script/replay.h"
@@ -68,7 +68,7 @@ void closeScript(int16_t handle)
 void saveCallingLevel(CallLevelEntry &caller)
 {
     EngineState &e = engine();
-    SaveLevelMedia(caller);
+    lecture().SaveLevelMedia(caller.LevelSoundPos, caller.VideoFile, caller.VideoPosition);
     caller.SavedTimeOffset = static_cast<int32_t>(std::lrint(e.LectureTimeOffset));
     e.LectureTimeOffset = 0;
 }
@@ -189,8 +189,8 @@ void runLines(CallLevelEntry &level)
             return;
         }
         if (e.SeekTarget > 0) {
-            MeasureLectureVideos();
-            SeekLecture();
+            lecture().MeasureLectureVideos();
+            lecture().SeekLecture();
         }
     }
 }
@@ -224,20 +224,20 @@ void restoreLevel()
     const LevelReturn back = PlanLevelReturn(e, shell().SoundVolume);
     if (back.narrationNotHeard)
         level.LevelResult = 0;
-    const double clipStart = RestoreLevelMedia(back);
+    const double clipStart = lecture().RestoreLevelMedia(back);
 
     e.LectureTimeOffset = static_cast<float>(level.SavedTimeOffset);
     const auto lectureTime = [&] { return (clipStart + level.LevelSoundPos + e.LectureTimeOffset) / 1000.0; };
     e.PanelStartTime = lectureTime();
     e.SliderTime = e.PanelStartTime;
-    MarkPanelShown();
+    lecture().MarkPanelShown();
     e.SuppressInteractive = -1;
 
-    MeasureLectureVideos();
+    lecture().MeasureLectureVideos();
     ReplayScreenState();
 
     e.PanelStartTime = lectureTime();
-    EnableLectureScreen();
+    lecture().EnableLectureScreen();
     e.LectureOnHold = -1;
 }
 

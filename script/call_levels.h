@@ -2,6 +2,8 @@
 // Call levels: running a script (or a single command line) on the next level, and giving
 // control back to the calling level with its narration, clip, lecture time and screen.
 
+#include "services/lecture_services.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -13,6 +15,12 @@ void CallScript(const QString &name);
 inline constexpr int16_t kSingleCommandHandle = 99;
 
 struct CallLevelEntry;
+struct EngineState;
+
+// What the level that is current again gets back when a called level has ended, decided
+// from the engine's state alone (the lecture carries it out).
+LevelReturn PlanLevelReturn(const EngineState &e, int16_t soundVolume);
+
 // Lets another program rewrite the running level's script: closes it, and reopens it
 // (work folder first, then program folder) at the line it had reached. A level with no
 // script of its own (a single command) is left as it is.

@@ -3,7 +3,7 @@
 #include "script/command_line.h"
 #include "script/dispatcher.h"
 #include "script/call_levels.h"
-#include "script/lecture_side.h"
+#include "services/lecture_services.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "script/reference_tags.h"
@@ -68,7 +68,7 @@ void clickCommand(A a)
         engine().ClickMode = it.value();
         return;
     }
-    LectureBeep();
+    lecture().LectureBeep();
     plat::MsgBox(QStringLiteral("Click ") + a[1] + QStringLiteral(" ?"), plat::vbOKOnly);
 }
 
@@ -82,7 +82,7 @@ void pauseCommand(A a)
         run = e.IdleDemo == 0; // the demo does not stop for the user
     }
     if (run && shell().SoundVolume != 0)
-        PauseLecture(static_cast<float>(v));
+        lecture().PauseLecture(static_cast<float>(v));
     e.ZeroPauseActive = 0;
 }
 
@@ -114,40 +114,40 @@ const CommandGroup lectureGroup = {
     {
         {u"Video", 0, 7,
          [](A a) {
-             PlayVideo(a[1], a[2], a[3], argInt(a[4]), argInt(a[5]), argInt(a[6]), argSingle(a[7]));
+             lecture().PlayVideo(a[1], a[2], a[3], argInt(a[4]), argInt(a[5]), argInt(a[6]), argSingle(a[7]));
          },
          "plays a clip (file, x, y, effect, speed, mode, start); no file closes the video window"},
         {u"Wav", 0, 2,
          [](A a) {
              const QString path = a[1].isEmpty() ? QString() : FindFile(a[1]);
-             PlayWav(path, argSingle(a[2]), 0);
+             lecture().PlayWav(path, argSingle(a[2]), 0);
          },
          "narrates the file from a2 seconds; no file stops the narration"},
         {u"Wait", 1, 1,
          [](A a) {
-             FlushNarrationResume();
-             WaitSoundTime(argSingle(a[1]));
+             lecture().FlushNarrationResume();
+             lecture().WaitSoundTime(argSingle(a[1]));
          },
          "waits until the narration reaches a1 seconds"},
         {u"Time", 1, 1,
          [](A a) {
-             FlushNarrationResume();
+             lecture().FlushNarrationResume();
              engine().TimeMark = argSingle(a[1]);
          },
          "marks the lecture time a1 seconds for the lines that follow"},
         {u"Pause", 0, 1, pauseCommand, "pauses a1 seconds; 0 or none waits for the user"},
-        {u"Select", 0, 5, [](A a) { AddSelectItem(a); },
+        {u"Select", 0, 5, [](A a) { lecture().AddSelectItem(a); },
          "adds a choice item (text, x, y, width, height); without text waits for the choice"},
-        {u"Test", 1, 1, [](A a) { RunTest(a); }, "runs the paragraph test a1"},
-        {u"Q", 1, 2, [](A a) { RunQuestion(a); }, "asks the control question a1 (a2: replay time)"},
+        {u"Test", 1, 1, [](A a) { lecture().RunTest(a); }, "runs the paragraph test a1"},
+        {u"Q", 1, 2, [](A a) { lecture().RunQuestion(a); }, "asks the control question a1 (a2: replay time)"},
         {u"ViewPar", 1, 3,
          [](A a) {
              if (!replaying())
-                 ViewParagraph(a);
+                 lecture().ViewParagraph(a);
          },
          "shows a paragraph's text"},
-        {u"Training", 0, 0, [](A) { RunTraining(); }, "opens the creative tasks"},
-        {u"Album", 1, 2, [](A a) { ShowAlbum(a); }, "shows the album a1 from picture a2"},
+        {u"Training", 0, 0, [](A) { lecture().RunTraining(); }, "opens the creative tasks"},
+        {u"Album", 1, 2, [](A a) { lecture().ShowAlbum(a); }, "shows the album a1 from picture a2"},
     }};
 
 const CommandGroup stageGroup = {

@@ -2,7 +2,7 @@
 
 #include "script/command_line.h"
 #include "script/command_table.h"
-#include "script/lecture_side.h"
+#include "services/lecture_services.h"
 #include "script/engine_state.h"
 
 #include "services/journal_services.h"
@@ -80,12 +80,12 @@ void QuitProgram(int exitCode)
     // closing steps registered earlier (EndProgram runs the latest first).
     const std::vector<std::function<void()>> steps = {
         [] { journal().EndUserSession(); },
-        [] { RestoreSoundVolume(shell().SavedSoundVolume); },
+        [] { lecture().RestoreSoundVolume(shell().SavedSoundVolume); },
         [] {
             int16_t cancel = 0; // a Cancel in the editor does not stop the quit
             works().UnloadEditor(cancel);
         },
-        [] { UnloadVideoWindow(); },
+        [] { lecture().UnloadVideoWindow(); },
         [] {
             const EngineState &e = engine();
             for (int level = 0; level <= e.CallLevel && level < EngineState::kLevels; ++level) {

@@ -3,7 +3,7 @@
 #include "script/arguments.h"
 #include "script/command_line.h"
 #include "script/engine_state.h"
-#include "script/lecture_side.h"
+#include "services/lecture_services.h"
 #include "script/line_source.h"
 #include "script/player_style.h"
 
@@ -93,7 +93,7 @@ void ReplayScreenState()
     EngineState &e = engine();
     ResetPlayerDefaults();
     e.SuppressInteractive = -1;
-    ShowBusyPointer(true);
+    lecture().ShowBusyPointer(true);
 
     CallLevelEntry &level = e.level();
     const int n = level.LinesRead;
@@ -145,5 +145,5 @@ void ReplayScreenState()
     }
 
     e.SuppressInteractive = 0;
-    ShowBusyPointer(false);
+    lecture().ShowBusyPointer(false);
 }

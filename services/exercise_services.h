@@ -1,7 +1,8 @@
 #pragma once
 // What the script engine asks of the exercises and tests: the test form, the mark of a
 // test, answers by marking regions of a picture. The subsystem installs its
-// implementation with setExerciseServices(); until then a placeholder stands in.
+// implementation with setExerciseServices(); until then its own serves (registered as
+// the library loads; test programs register stand-ins instead).
 
 #include <QString>
 #include <cstdint>
@@ -27,19 +28,5 @@ public:
 };
 
 ExerciseServices &exercises();
-// Installs an implementation (not owned); nullptr restores the placeholder.
+// Installs an implementation (not owned); nullptr restores the subsystem's own.
 void setExerciseServices(ExerciseServices *services);
-
-// Stands in until the exercises exist: a test is done at once with no questions.
-class PlaceholderExercises : public ExerciseServices {
-public:
-    int16_t RunParagraphCheck(int16_t, float &questions, float &right, const QString &) override
-    {
-        questions = 0;
-        right = 0;
-        return -1;
-    }
-    void FinishTest(int16_t) override {}
-    void LoadHotspot(const QString &) override {}
-    void CheckPictureAnswer(const QString &) override {}
-};

@@ -1,7 +1,8 @@
 #pragma once
 // What the script engine and the shell ask of the users and journal: the pupil now
 // working, the pupil's protocol and the end of a pupil's session. The subsystem installs
-// its implementation with setJournalServices(); until then a placeholder stands in.
+// its implementation with setJournalServices(); until then its own serves (registered as
+// the library loads; test programs register stand-ins instead).
 
 #include <QString>
 #include <cstdint>
@@ -34,15 +35,6 @@ extern const char16_t *const kPupilDataNotWritten; // "Не удалось за�
 bool JournalWritten(bool written);
 
 JournalServices &journal();
-// Installs an implementation (not owned); nullptr restores the placeholder.
+// Installs an implementation (not owned); nullptr restores the subsystem's own.
 void setJournalServices(JournalServices *services);
 JournalState &journalState();
-
-// Stands in until the journal exists: writes nothing; the end of a session only forgets
-// the pupil.
-class PlaceholderJournal : public JournalServices {
-public:
-    void WriteProtocol(const QString &) override {}
-    void EndUserSession() override { journalState().CurrentUser.clear(); }
-    void StoreLastWork() override {}
-};

@@ -2,8 +2,8 @@
 // What the shell and the script engine ask of the reference library and navigation: the
 // openers of the reference windows (each returns when its window has closed), the
 // classroom and journal screens, the album and lecture-text loaders. The subsystem
-// installs its implementation with setReferenceServices(); until then a placeholder that
-// opens nothing stands in.
+// installs its implementation with setReferenceServices(); until then its own serves
+// (registered as the library loads; test programs register stand-ins instead).
 
 #include <QString>
 #include <cstdint>
@@ -45,29 +45,13 @@ public:
     // begins with title (the contents items' right click).
     virtual void PrintParagraphText(const QString & /*title*/, const QString & /*text*/) {}
     // Unloads the full-screen picture viewer FR_Pic (it is loaded again when next used).
-    virtual void UnloadPictureViewer();
+    virtual void UnloadPictureViewer() = 0;
     // The idle demonstration hides the classroom FR_Klass and the journal FR_Jorn where
     // they are visible.
     virtual void HideForIdleDemo() {}
 };
 
 ReferenceServices &reference();
-// Installs an implementation (not owned); nullptr restores the placeholder.
+// Installs an implementation (not owned); nullptr restores the subsystem's own.
 void setReferenceServices(ReferenceServices *services);
 ReferenceState &referenceState();
-
-// Stands in until the reference library exists: every window closes at once.
-class PlaceholderReference : public ReferenceServices {
-public:
-    void ShowTherm() override {}
-    void ShowPers() override {}
-    void ShowDop() override {}
-    void ShowDoc() override {}
-    void ShowHron() override {}
-    void ShowFind() override {}
-    void ShowList() override {}
-    void ShowJorn() override {}
-    void ShowKlass() override {}
-    void LoadAlbum(const QString &) override {}
-    void LoadParagraphText(const QString &, int16_t, int32_t) override {}
-};

@@ -2,7 +2,8 @@
 // What the start-up and the idle handler ask of installation, updates and online
 // exchange: the installer on the first run, the program group and shortcuts, the update
 // check and the web banner. The subsystem installs its implementation with
-// setSetupServices(); until then a placeholder stands in.
+// setSetupServices(); until then its own serves (registered as the library loads; test
+// programs register stand-ins instead).
 
 #include <QString>
 
@@ -29,19 +30,5 @@ public:
 };
 
 SetupServices &setup();
-// Installs an implementation (not owned); nullptr restores the placeholder.
+// Installs an implementation (not owned); nullptr restores the subsystem's own.
 void setSetupServices(SetupServices *services);
-
-// Stands in until the installer exists: the course counts as installed, no update is
-// ever found, there is no banner and no exchange of journals.
-class PlaceholderSetup : public SetupServices {
-public:
-    void RunInstaller() override {}
-    void CreateProgramShortcuts() override {}
-    void CheckForUpdate() override {}
-    void SetBannerTimer(bool) override {}
-    void HideBanner() override {}
-    void UploadJournal() override {}
-    void FetchJournal(const QString &) override {}
-    void ShowFullInstallation() override {}
-};

@@ -2,8 +2,8 @@
 // What the script engine asks of the works editor: the lecture and album viewer FR_View
 // with the editor FR_Script below it, the frame MDIFrm, the creative tasks window, the
 // outside lecture editor, and the editor's clean-up when the program quits. The
-// subsystem installs its implementation with setWorksServices(); until then a
-// placeholder stands in.
+// subsystem installs its implementation with setWorksServices(); until then its own
+// serves (registered as the library loads; test programs register stand-ins instead).
 
 #include <QString>
 #include <cstdint>
@@ -49,25 +49,6 @@ public:
 };
 
 WorksServices &works();
-// Installs an implementation (not owned); nullptr restores the placeholder.
+// Installs an implementation (not owned); nullptr restores the subsystem's own.
 void setWorksServices(WorksServices *services);
 WorksState &worksState();
-
-// Stands in until the works editor exists: no editor window opens. The viewer is a plain
-// read-only window that shows shell().CurrentText under its caption; Esc or its exit label
-// closes it and sets ViewerOpen back to 0 (works/viewer_standin.h).
-class PlaceholderWorks : public WorksServices {
-public:
-    void ShowScript() override {}
-    void SetViewerContent(const QString &caption, ViewerContent content) override;
-    void ShowViewer() override;
-    void BringViewerToFront() override;
-    void OpenWork(const QString &) override {}
-    void MaximizeEditor() override {}
-    void UnloadEditor(int16_t &) override {}
-    void SetFrameVisible(bool) override {}
-    void ShowTraining() override {}
-    bool TrainingVisible() override { return false; }
-    void UnloadTraining() override {}
-    void RunEditor(const QString &, const QString &) override {}
-};

@@ -23,9 +23,3 @@ void OnlineSetup::HideBanner()
 void OnlineSetup::UploadJournal() { ::UploadJournal(); }
 
 void OnlineSetup::FetchJournal(const QString &password) { ::FetchJournal(password); }
-
-void InstallOnlineSetup()
-{
-    static OnlineSetup services;
-    setSetupServices(&services);
-}

@@ -9,11 +9,21 @@
 #include "stage/running_text.h"
 #include "stage/text_panel.h"
 
+#include "platform/runtime/program_state.h"
+
 LectureStage &lectureStage()
 {
     static LectureStage s;
     return s;
 }
+
+namespace {
+
+// stage() is the lecture stage unless a test installs its own.
+const bool g_registered =
+    (plat::registerDefaultService<StageServices>([]() -> StageServices & { return lectureStage(); }), true);
+
+} // namespace
 
 void LectureStage::ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
                                const QString &y, int16_t effect, int16_t speed, const QString &captionX,

@@ -10,6 +10,7 @@
 #include "platform/forms/screen.h"
 #include "platform/fx/fxlabel.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/program_state.h"
 #include "platform/text/text.h"
 #include "services/reference_services.h"
 #include "reference/word_search.h"
@@ -1117,8 +1118,18 @@ void WorksEditor::UnloadTraining() { UnloadPrakt(); }
 
 void WorksEditor::RunEditor(const QString &file, const QString &position) { ::RunEditor(file, position); }
 
-void InstallWorks()
+namespace {
+
+WorksEditor &worksEditor()
 {
     static WorksEditor editor;
-    setWorksServices(&editor);
+    return editor;
 }
+
+// works() serves the editor while nothing is installed (the start-up installs it too).
+const bool g_registered =
+    (plat::registerDefaultService<WorksServices>([]() -> WorksServices & { return worksEditor(); }), true);
+
+} // namespace
+
+void InstallWorks() { setWorksServices(&worksEditor()); }

@@ -150,7 +150,7 @@ void ShowWorksFrame();
 void PlayOnTheStage(const std::function<void()> &play);
 
 // The works subsystem as the engine sees it: the viewer, the editor and their frame.
-class WorksEditor : public PlaceholderWorks {
+class WorksEditor : public WorksServices {
 public:
     void ShowScript() override;
     void SetViewerContent(const QString &caption, ViewerContent content) override;

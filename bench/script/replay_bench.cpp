@@ -48,7 +48,7 @@ public:
 
 // A lecture as the course writes them: a background now and then, pictures, captions,
 // style lines, timing marks and comments.
-QByteArray lecture()
+QByteArray lectureScript()
 {
     QString text;
     for (int i = 0; i < kLines; ++i) {
@@ -85,7 +85,7 @@ struct Fixture {
     {
         QFile f(dir.path() + QStringLiteral("/Lecture.SCR"));
         f.open(QIODevice::WriteOnly);
-        f.write(lecture());
+        f.write(lectureScript());
         f.close();
         QFile lines(dir.path() + QStringLiteral("/Lines.SCR"));
         lines.open(QIODevice::WriteOnly);

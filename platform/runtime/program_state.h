@@ -53,9 +53,9 @@ ProgramState &program();
 // installed behind any subsystem interface.
 void resetProgramState();
 
-// A subsystem interface's implementation, installed by the subsystem itself (or a test's
-// double); until one is installed the interface's stand-in serves. The installed pointer
-// is a part of the program state, so a reset takes every installed double away.
+// A subsystem interface's implementation, installed by the start-up (or a test's double).
+// The installed pointer is a part of the program state, so a reset takes every installed
+// double away.
 template <class Interface>
 struct InstalledService {
     Interface *implementation = nullptr;
@@ -73,18 +73,32 @@ bool serviceIsStandIn()
     return program().part<InstalledService<Interface>>().implementation == nullptr;
 }
 
+// What serves while nothing is installed: the subsystem's own implementation, which the
+// subsystem registers as the library loads (a static initializer in its folder; every
+// subsystem is in libkronavia.so, so one is always registered) and which is made on first
+// use. Test programs register their stand-ins over it. Not part of the program state: a
+// reset keeps it.
+template <class Interface>
+struct DefaultService {
+    static inline Interface &(*make)() = nullptr;
+};
+
+template <class Interface>
+void registerDefaultService(Interface &(*make)())
+{
+    DefaultService<Interface>::make = make;
+}
+
 // Reports a call that lands on a stand-in (trace topic "stand-ins").
 void traceStandIn(const char *subsystem);
 
-// The installed implementation, else the stand-in (one per program, never reset).
-template <class Interface, class StandIn>
-Interface &service(const char *subsystem)
+// The installed implementation, else the registered default.
+template <class Interface>
+Interface &service()
 {
     if (Interface *p = program().part<InstalledService<Interface>>().implementation)
         return *p;
-    static StandIn standIn;
-    traceStandIn(subsystem);
-    return standIn;
+    return DefaultService<Interface>::make();
 }
 
 } // namespace plat

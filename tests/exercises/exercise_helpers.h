@@ -3,6 +3,7 @@
 // pupil's session on standard error (death tests read it there).
 
 #include "services/journal_services.h"
+#include "tests/tools/stand_ins.h"
 
 #include <QStringList>
 #include <cstdio>

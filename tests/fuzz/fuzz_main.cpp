@@ -1,5 +1,6 @@
 // One libFuzzer program: the target named by KRONAV_FUZZ_TARGET (see fuzz_targets.h).
 #include "tests/fuzz/fuzz_targets.h"
+#include "tests/tools/stand_ins.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         std::fprintf(stderr, "no fuzz target %s\n", KRONAV_FUZZ_TARGET);
         std::exit(2);
     }
+    registerStandIns(); // as in the tests: no subsystem window opens
     prepareFuzzing();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "tests/tools/testenv.h"
+#include "tests/tools/stand_ins.h"
 
 #include <QFile>
 #include <QSet>

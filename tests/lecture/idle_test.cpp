@@ -7,6 +7,7 @@
 #include "services/setup_services.h"
 #include "shell/folders.h"
 #include "shell/fr_r1.h"
+#include "tests/tools/stand_ins.h"
 
 namespace {
 

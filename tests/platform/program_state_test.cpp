@@ -19,7 +19,15 @@ struct RealGreeter : Greeter {
     QString greet() override { return QStringLiteral("real"); }
 };
 
-Greeter &greeter() { return plat::service<Greeter, Greeter>("greeter"); }
+Greeter &greeter() { return plat::service<Greeter>(); }
+
+Greeter &defaultGreeter()
+{
+    static Greeter standIn;
+    return standIn;
+}
+
+const bool g_registered = (plat::registerDefaultService<Greeter>(defaultGreeter), true);
 
 TEST(ProgramState, OneResetGivesEveryPartItsFirstValueInPlace)
 {

@@ -4,6 +4,7 @@
 #include "reference/album.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/viewer_log.h"
+#include "tests/tools/stand_ins.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "script/engine_state.h"
 #include "lecture/fr_photo.h"
 #include "services/works_services.h"
+#include "tests/tools/stand_ins.h"
 
 #include <QDir>
 #include <QTest>

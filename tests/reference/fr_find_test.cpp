@@ -16,8 +16,9 @@
 #include "lecture/fr_photo.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/search_fixture.h"
-#include "works/viewer_standin.h"
+#include "tests/tools/viewer_standin.h"
 #include "services/works_services.h"
+#include "tests/tools/stand_ins.h"
 
 #include <QApplication>
 #include <QDir>

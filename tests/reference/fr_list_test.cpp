@@ -9,6 +9,7 @@
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/window_steps.h"
 #include "services/works_services.h"
+#include "tests/tools/stand_ins.h"
 
 #include <QDir>
 #include <QFile>

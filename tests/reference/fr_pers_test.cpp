@@ -20,6 +20,7 @@
 #include "tests/reference/reference_helpers.h"
 #include "tests/tools/caption_ink.h"
 #include "services/works_services.h"
+#include "tests/tools/stand_ins.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "script/arguments.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/viewer_log.h"
-#include "works/viewer_standin.h"
+#include "tests/tools/viewer_standin.h"
 #include "services/works_services.h"
 
 #include <QDir>

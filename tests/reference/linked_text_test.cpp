@@ -12,6 +12,7 @@
 #include "platform/fx/fxlabel.h"
 #include "platform/print/printer.h"
 #include "shell/state.h"
+#include "tests/tools/stand_ins.h"
 
 #include <QFontMetricsF>
 #include <QTest>

@@ -8,6 +8,7 @@
 #include "services/journal_services.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/text/text.h"
+#include "tests/tools/stand_ins.h"
 
 #include <QFile>
 #include <QFileInfo>

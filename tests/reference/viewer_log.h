@@ -3,6 +3,7 @@
 // one line a call ("text <caption>", "album <caption>", "show", "front"); no window opens.
 
 #include "services/works_services.h"
+#include "tests/tools/stand_ins.h"
 
 #include <QStringList>
 

@@ -11,6 +11,7 @@
 #include "lecture/fr_photo.h"
 #include "tests/setup/net_helpers.h"
 #include "tests/tools/caption_ink.h"
+#include "tests/tools/stand_ins.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -58,7 +59,7 @@ protected:
     // Runs the timer for one action (six ticks).
     void act() { env.clock.advance(360000); }
     QStringList pages() const { return server.paths().filter(QStringLiteral("/b2_")); }
-    OnlineSetup services;
+    OnlineSetupWithoutInstaller services;
 };
 
 } // namespace

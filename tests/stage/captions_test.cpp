@@ -8,6 +8,7 @@
 #include "lecture/pause.h"
 #include "platform/forms/vb.h"
 #include "services/reference_services.h"
+#include "tests/tools/stand_ins.h"
 
 #include <QTest>
 

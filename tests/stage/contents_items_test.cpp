@@ -15,6 +15,7 @@
 #include "script/progress_digits.h"
 #include "shell/scramble.h"
 #include "stage/contents_items.h"
+#include "tests/tools/stand_ins.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,5 +1,8 @@
 // Main of every test program: a QApplication on the offscreen platform (unless the
-// environment chose another), then GoogleTest.
+// environment chose another), the subsystems' stand-ins serving what a test does not
+// install, then GoogleTest.
+#include "tests/tools/stand_ins.h"
+
 #include <QApplication>
 #include <QDir>
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@ int main(int argc, char **argv)
         mkdir(dir.constData(), 0700);
         qputenv("XDG_RUNTIME_DIR", dir);
     }
+    registerStandIns();
     ::testing::InitGoogleTest(&argc, argv);
     // Death tests fork; "threadsafe" re-runs the test binary, which Qt tolerates better.
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -23,6 +23,7 @@
 #include "works/run_editor.h"
 #include "works/task_store.h"
 #include "works/work_grid.h"
+#include "tests/tools/stand_ins.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,6 +4,7 @@
 
 #include "tests/tools/runner/actions.h"
 #include "tests/tools/runner/recorders.h"
+#include "tests/tools/stand_ins.h"
 
 #include "lecture/fr_menu.h"
 #include "platform/forms/form.h"
@@ -172,6 +173,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::routeQtNoticesToTrace();
+    registerStandIns(); // what the recorders do not stand for
     std::signal(SIGXFSZ, SIG_IGN); // as kronav32: a write over a size limit fails and is told
     QApplication app(argc, argv);
 

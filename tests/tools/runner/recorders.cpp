@@ -15,6 +15,7 @@
 #include "stage/lecture_stage.h"
 #include "works/fr_script.h"
 #include "services/works_services.h"
+#include "tests/tools/stand_ins.h"
 
 #include <cstdio>
 
@@ -285,6 +286,7 @@ QString installRecorders(const QStringList &real)
     static Works worksDouble;
     worksDouble.real = real.contains(QStringLiteral("works"));
     static Setup setupDouble;
+    static OnlineSetupWithoutInstaller onlineSetup;
     setStageServices(&stageDouble);
     if (real.contains(QStringLiteral("reference")))
         setReferenceServices(&referenceLibrary());
@@ -299,7 +301,7 @@ QString installRecorders(const QStringList &real)
     setTeacherPanelHook(journalDouble.real ? std::function<void()>(OpenTeacherPanel) : std::function<void()>());
     setWorksServices(&worksDouble);
     if (real.contains(QStringLiteral("setup")))
-        InstallOnlineSetup(); // the update check, the banner and the journal exchange
+        setSetupServices(&onlineSetup); // the update check, the banner and the journal exchange
     else
         setSetupServices(&setupDouble);
     // What the engine ran, in order with the calls above: every command line, every call

@@ -2,6 +2,6 @@
 
 #include "platform/runtime/program_state.h"
 
-ExerciseServices &exercises() { return plat::service<ExerciseServices, PlaceholderExercises>("exercises"); }
+ExerciseServices &exercises() { return plat::service<ExerciseServices>(); }
 
 void setExerciseServices(ExerciseServices *services) { plat::installService(services); }

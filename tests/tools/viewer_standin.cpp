@@ -1,4 +1,4 @@
-#include "works/viewer_standin.h"
+#include "tests/tools/viewer_standin.h"
 
 #include "platform/forms/vb.h"
 #include "shell/state.h"

@@ -17,7 +17,7 @@ bool JournalWritten(bool written)
     return written;
 }
 
-JournalServices &journal() { return plat::service<JournalServices, PlaceholderJournal>("journal"); }
+JournalServices &journal() { return plat::service<JournalServices>(); }
 
 void setJournalServices(JournalServices *services) { plat::installService(services); }
 

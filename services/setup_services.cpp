@@ -2,6 +2,6 @@
 
 #include "platform/runtime/program_state.h"
 
-SetupServices &setup() { return plat::service<SetupServices, PlaceholderSetup>("setup"); }
+SetupServices &setup() { return plat::service<SetupServices>(); }
 
 void setSetupServices(SetupServices *services) { plat::installService(services); }

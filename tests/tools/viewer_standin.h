@@ -1,5 +1,5 @@
 #pragma once
-// The lecture and album viewer until the works editor brings its own FR_View: a plain
+// The lecture and album viewer of the works stand-in (tests/tools/stand_ins.h): a plain
 // read-only window over the lecture screen with the loader's caption, the text of
 // shell().CurrentText (link markup shown as its captions) and an exit label. Esc or the
 // exit label closes it; its unload sets ViewerOpen back to 0, which ends the wait of the

@@ -1,16 +1,9 @@
 #include "services/stage_services.h"
 
-#include "stage/lecture_stage.h"
-
 #include "platform/runtime/program_state.h"
 
-// The real lecture stage serves unless a test installed its own.
-StageServices &stage()
-{
-    if (StageServices *p = plat::program().part<plat::InstalledService<StageServices>>().implementation)
-        return *p;
-    return lectureStage();
-}
+// The lecture stage serves (stage/lecture_stage.h registers it) unless a test installed its own.
+StageServices &stage() { return plat::service<StageServices>(); }
 
 void setStageServices(StageServices *services) { plat::installService(services); }
 

@@ -1,0 +1,41 @@
+#include "tests/tools/stand_ins.h"
+
+#include "platform/runtime/program_state.h"
+#include "stage/fr_pic.h"
+#include "tests/tools/viewer_standin.h"
+
+void PlaceholderReference::UnloadPictureViewer() { UnloadFR_Pic(); }
+
+void PlaceholderWorks::SetViewerContent(const QString &caption, ViewerContent content)
+{
+    worksState().ViewerCaption = caption;
+    worksState().ViewerShows = content;
+}
+
+void PlaceholderWorks::ShowViewer() { ShowViewerStandIn(); }
+
+void PlaceholderWorks::BringViewerToFront() { ShowViewerStandIn(); }
+
+namespace {
+
+template <class Interface, class StandIn>
+void registerStandIn(const char *subsystem)
+{
+    static const char *name = subsystem;
+    plat::registerDefaultService<Interface>([]() -> Interface & {
+        static StandIn standIn;
+        plat::traceStandIn(name);
+        return standIn;
+    });
+}
+
+} // namespace
+
+void registerStandIns()
+{
+    registerStandIn<ReferenceServices, PlaceholderReference>("reference");
+    registerStandIn<ExerciseServices, PlaceholderExercises>("exercises");
+    registerStandIn<JournalServices, PlaceholderJournal>("journal");
+    registerStandIn<WorksServices, PlaceholderWorks>("works");
+    registerStandIn<SetupServices, PlaceholderSetup>("setup");
+}
