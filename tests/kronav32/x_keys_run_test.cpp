@@ -495,16 +495,16 @@ TEST_F(XKeysRun, APictureComesInFromItsLeftEdgeWhileItsTransitionPlays)
     QImage picture(300, 200, QImage::Format_RGB32);
     picture.fill(QColor(250, 250, 0));
     ASSERT_TRUE(picture.save(course + "/m.jpg"));
-    env.writeFile("course/main.scr", "Phon \\bg.jpg\r\nPic1 \\m.jpg,,100,50,1,150\r\nPause 60\r\n");
+    env.writeFile("course/main.scr", "Phon \\bg.jpg\r\nPic1 \\m.jpg,,100,50,1,400\r\nPause 60\r\n");
     startProgram(QStringLiteral("Pic1"));
     // At scale 2 the picture spans columns 200 to 799 at the frame's row 300; the wipe
-    // crosses it in about nine seconds (10 pixels every 150 ms), so that on a busy machine,
-    // where one look at the screen takes a second, several looks still fall inside it.
+    // crosses it in about 24 seconds (10 pixels every 400 ms), so that on a busy machine,
+    // where one look at the screen can take seconds, several looks still fall inside it.
     const auto yellow = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() < 100; };
     bool part = false, whole = false;
     QElapsedTimer t;
     t.start();
-    while (!whole && t.elapsed() < 60000) {
+    while (!whole && t.elapsed() < 120000) {
         const QImage shot = testenv::grabScreen(xEnvironment(), xwd);
         const auto [first, last] = columnsOfColour(shot, 300, yellow);
         if (first >= 0 && last < 780) {
