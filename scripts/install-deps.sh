@@ -30,6 +30,7 @@ PACKAGES=(
   python3-pyftpdlib  # a local FTP server for the clsFTP tests
   libreoffice-writer-nogui libreoffice-impress-nogui python3-docx  # the export tests open our .docx and .pptx as a teacher's programs do
   clang libclang-rt-dev
+  clang-format  # the house format (.clang-format, CONTRIBUTING.md)
 )
 
 missing=()
