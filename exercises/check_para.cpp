@@ -42,7 +42,6 @@ int scale() { return shell().ScaleFactor; }
 // The gap that stands wherever the scheme gives none: 4 design pixels.
 double defaultGap() { return scale() * 120.0 / 2.0 * tppX() / 15.0; }
 
-
 // The measuring label's place, size and caption go to the target, which is wider by the
 // room of its mark picture.
 void copyLabelLayout(const plat::Label &s, plat::FxLabel &t)
@@ -178,7 +177,8 @@ QImage CheckParaForm::markPicture(bool marked) const
     p.drawRect(QRectF(1.5 * scale(), 1.5 * scale(), s - 3.0 * scale(), s - 3.0 * scale()));
     if (marked) {
         p.setPen(QPen(QColor(0, 120, 0), 2.5 * scale()));
-        p.drawPolyline(QPolygonF({QPointF(s * 0.22, s * 0.5), QPointF(s * 0.42, s * 0.75), QPointF(s * 0.8, s * 0.25)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(s * 0.22, s * 0.5), QPointF(s * 0.42, s * 0.75), QPointF(s * 0.8, s * 0.25)}));
     }
     return img;
 }
@@ -296,9 +296,8 @@ void CheckParaForm::layOutMarkup()
     MarkupMetrics m;
     m.textWidth = [measure](const QString &text) { return measure(text); };
     m.lineHeight = LinePitchOf(quest->font());
-    const MarkupLayout layout =
-        LayoutQuestionMarkup(s.CurrentText, quest->Left(), quest->Top(), quest->Width(),
-                             quest->propInt(FxProp::TextOffsetY) * tppY(), tppX(), m);
+    const MarkupLayout layout = LayoutQuestionMarkup(s.CurrentText, quest->Left(), quest->Top(), quest->Width(),
+                                                     quest->propInt(FxProp::TextOffsetY) * tppY(), tppX(), m);
     for (plat::FxLabel *l : FXPod) {
         l->setVisible(false);
         l->setFontName(quest->FontName());

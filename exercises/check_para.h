@@ -20,17 +20,17 @@ class CheckParaForm : public plat::Form {
 public:
     CheckParaForm();
 
-    plat::Image *Phon = nullptr;   // the page's background picture
+    plat::Image *Phon = nullptr;    // the page's background picture
     plat::FxLabel *invis = nullptr; // the ready label
     plat::FxLabel *quest = nullptr;
     plat::FxLabel *cap = nullptr;
-    plat::FxPic *Pict = nullptr;    // loads the background; shows the extra picture
+    plat::FxPic *Pict = nullptr; // loads the background; shows the extra picture
     std::array<plat::FxLabel *, 15> answ{};
     std::array<plat::ComboBox *, 15> thermin{};
     std::array<plat::TextBox *, 13> Inp{};
     std::array<plat::FxLabel *, 10> FXPod{};
     plat::ListBox *Abc = nullptr;
-    plat::Label *test = nullptr;    // measuring label
+    plat::Label *test = nullptr; // measuring label
 
     int CurrentFragment = 1;
     int LinkCount = 0;

@@ -90,8 +90,8 @@ bool setNumber(const KeyValues &v, float &field, const std::function<float(doubl
 
 // The font keys shared by the four text blocks: <prefix>FONTBOLD, ...ITALIC, ...NAME,
 // ...SIZE and the colour key.
-bool applyStyleKey(const QString &key, const QString &prefix, const QString &colorKey,
-                   const KeyValues &v, TextStyleBlock &b, bool &matched)
+bool applyStyleKey(const QString &key, const QString &prefix, const QString &colorKey, const KeyValues &v,
+                   TextStyleBlock &b, bool &matched)
 {
     matched = true;
     if (key == prefix + QStringLiteral("FONTBOLD"))
@@ -101,7 +101,8 @@ bool applyStyleKey(const QString &key, const QString &prefix, const QString &col
     else if (key == prefix + QStringLiteral("FONTNAME"))
         b.FontName = v.has(1) ? font(v.raw(1)) : shell().FontArial;
     else if (key == prefix + QStringLiteral("FONTSIZE"))
-        return setNumber(v, b.FontSize, [](double n) { return static_cast<float>(n); }, 8.0f);
+        return setNumber(
+            v, b.FontSize, [](double n) { return static_cast<float>(n); }, 8.0f);
     else if (key == colorKey)
         b.ForeColor = v.has(1) ? ParseColor(v.raw(1)) : 0;
     else
@@ -148,8 +149,8 @@ bool ApplySchemeKey(const QStringList &parts, TestFragment &t)
     if (key == u"RECTANGLE")
         return setPlace(v, t.LayoutRect);
     if (key == u"RECTDISTANCE")
-        return setNumber(v, t.RectDistance, [](double n) { return halfLength(n, px()); },
-                         halfLength(120, px()));
+        return setNumber(
+            v, t.RectDistance, [](double n) { return halfLength(n, px()); }, halfLength(120, px()));
     if (key == u"TEXTPLACE" || key == u"ANSWPLACE") {
         TextStyleBlock &b = key == u"TEXTPLACE" ? t.TextStyle : t.AnswerStyle;
         if (!setPlace(v, b.Place))
@@ -165,16 +166,18 @@ bool ApplySchemeKey(const QStringList &parts, TestFragment &t)
     if (key == u"COMBO")
         return setPlace(v, t.ComboStyle.Place, true);
     if (key == u"COMBODIST")
-        return setNumber(v, t.ComboDist, [](double n) { return length(n, py()); }, std::nullopt);
+        return setNumber(
+            v, t.ComboDist, [](double n) { return length(n, py()); }, std::nullopt);
     if (key == u"COMBOFILLCOLOR") {
         t.ComboStyle.FillColor = v.has(1) ? ParseColor(v.raw(1)) : 0;
         return true;
     }
     if (key == u"DEFINEDIST")
-        return setNumber(v, t.DefineDist, [](double n) { return halfLength(n, px()); },
-                         halfLength(120, px()));
+        return setNumber(
+            v, t.DefineDist, [](double n) { return halfLength(n, px()); }, halfLength(120, px()));
     if (key == u"DEFINEWIDTH")
-        return setNumber(v, t.DefineWidth, [](double n) { return halfLength(n, py()); }, 0.0f);
+        return setNumber(
+            v, t.DefineWidth, [](double n) { return halfLength(n, py()); }, 0.0f);
 
     struct Block {
         const char16_t *prefix;
@@ -187,8 +190,8 @@ bool ApplySchemeKey(const QStringList &parts, TestFragment &t)
                             {u"COMBO", u"COMBOTEXTCOLOR", &t.ComboStyle}};
     for (const Block &b : blocks) {
         bool matched = false;
-        const bool ok = applyStyleKey(key, QString::fromUtf16(b.prefix),
-                                      QString::fromUtf16(b.colorKey), v, *b.block, matched);
+        const bool ok =
+            applyStyleKey(key, QString::fromUtf16(b.prefix), QString::fromUtf16(b.colorKey), v, *b.block, matched);
         if (matched)
             return ok;
     }

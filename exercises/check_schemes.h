@@ -35,8 +35,8 @@ constexpr int kMaxAnswers = 15;
 // One question or exercise of a test. A scheme is a fragment of which only the layout
 // fields (up to DefineWidth) matter; the question fields are filled by the test file.
 struct TestFragment {
-    QString FormPicture;   // full path of the window's background picture
-    QString FloatPicture;  // as written; looked up when shown
+    QString FormPicture;  // full path of the window's background picture
+    QString FloatPicture; // as written; looked up when shown
     PlaceRect FloatRect;
     PlaceRect HideBoxRect; // the "ready" label
     PlaceRect LayoutRect;  // where the question text and the answers are stacked

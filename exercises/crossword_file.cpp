@@ -38,10 +38,10 @@ std::optional<int> wholeNumber(const QString &text)
 bool sharedKey(const QString &key)
 {
     static const QStringList keys = {
-        QStringLiteral("FORMPICTURE"),    QStringLiteral("HIDEBOX"),      QStringLiteral("CAPTION"),
+        QStringLiteral("FORMPICTURE"),    QStringLiteral("HIDEBOX"),       QStringLiteral("CAPTION"),
         QStringLiteral("CAPFONTBOLD"),    QStringLiteral("CAPFONTITALIC"), QStringLiteral("CAPFONTNAME"),
-        QStringLiteral("CAPFONTSIZE"),    QStringLiteral("CAPTEXTCOLOR"), QStringLiteral("TEXTFONTBOLD"),
-        QStringLiteral("TEXTFONTITALIC"), QStringLiteral("TEXTFONTNAME"), QStringLiteral("TEXTFONTSIZE"),
+        QStringLiteral("CAPFONTSIZE"),    QStringLiteral("CAPTEXTCOLOR"),  QStringLiteral("TEXTFONTBOLD"),
+        QStringLiteral("TEXTFONTITALIC"), QStringLiteral("TEXTFONTNAME"),  QStringLiteral("TEXTFONTSIZE"),
         QStringLiteral("TEXTCOLOR")};
     return keys.contains(key);
 }

@@ -11,9 +11,9 @@
 
 // The screen's twips per pixel and the scale factor; the sizes follow from them.
 struct CrosswordGeometry {
-    double Px = 15;  // horizontal twips per pixel
-    double Py = 15;  // vertical twips per pixel
-    int Scale = 1;   // ScaleFactor
+    double Px = 15;          // horizontal twips per pixel
+    double Py = 15;          // vertical twips per pixel
+    int Scale = 1;           // ScaleFactor
     double NumberHeight = 0; // height of a word number label, twips
 
     double cellWidth() const { return 20 * Px * Scale; }
@@ -30,9 +30,9 @@ struct CrosswordCell {
 };
 
 struct CrosswordNumber {
-    int Number = 0;     // 1 .. 19
-    int Direction = 0;  // 0 vertical, 1 horizontal
-    int FirstCell = 0;  // index of the word's first cell
+    int Number = 0;    // 1 .. 19
+    int Direction = 0; // 0 vertical, 1 horizontal
+    int FirstCell = 0; // index of the word's first cell
     double Left = 0, Top = 0;
 };
 

@@ -39,7 +39,6 @@ double tppX() { return plat::Screen::TwipsPerPixelX(); }
 double tppY() { return plat::Screen::TwipsPerPixelY(); }
 int scale() { return shell().ScaleFactor; }
 
-
 QLineEdit *lineOf(plat::TextBox *box) { return static_cast<QLineEdit *>(box->editor()); }
 
 } // namespace

@@ -25,14 +25,14 @@ public:
     plat::Image *Phon = nullptr; // the window's background picture
     std::array<plat::TextBox *, kMaxCrosswordCells> W{};
     std::array<plat::FxLabel *, kMaxCrosswordWords + 1> L{}; // L(0) is never used
-    std::array<plat::FxLabel *, 2> define{}; // headings: 0 vertical, 1 horizontal
-    std::array<plat::FxLabel *, 2> quest{};  // clue lists: 0 vertical, 1 horizontal
-    plat::Label *test = nullptr;              // measures a heading
-    plat::FxLabel *invis = nullptr;           // the ready label
-    plat::FxLabel *cap = nullptr;             // caption: styled and filled, never shown
-    plat::FxPic *Pict = nullptr;              // loads the background picture
-    plat::ListBox *Abc = nullptr;             // the on-screen alphabet
-    plat::CheckBox *display = nullptr;        // a change of its value starts the crossword
+    std::array<plat::FxLabel *, 2> define{};                 // headings: 0 vertical, 1 horizontal
+    std::array<plat::FxLabel *, 2> quest{};                  // clue lists: 0 vertical, 1 horizontal
+    plat::Label *test = nullptr;                             // measures a heading
+    plat::FxLabel *invis = nullptr;                          // the ready label
+    plat::FxLabel *cap = nullptr;                            // caption: styled and filled, never shown
+    plat::FxPic *Pict = nullptr;                             // loads the background picture
+    plat::ListBox *Abc = nullptr;                            // the on-screen alphabet
+    plat::CheckBox *display = nullptr;                       // a change of its value starts the crossword
 
     int16_t ExerciseEntry = 0; // the crossword's number in the test's CrosswordRegistry
     int CurrentCell = 0;

@@ -65,10 +65,7 @@ bool percentIsRead(const QString &line)
 
 } // namespace
 
-int16_t &LastDefinitionAlternation()
-{
-    return plat::program().part<DefinitionReaderState>().LastAlternation;
-}
+int16_t &LastDefinitionAlternation() { return plat::program().part<DefinitionReaderState>().LastAlternation; }
 
 int16_t ReadDefinitionLine(int16_t handle, int32_t &offset, QString &line)
 {

@@ -27,8 +27,7 @@ std::optional<int16_t> wholeNumber(const QString &text)
 }
 
 // A new named entry at the end of a table or crossword registry; its number (from 1).
-template <class Entry>
-int16_t addEntry(std::vector<Entry> &registry, const QString &name)
+template <class Entry> int16_t addEntry(std::vector<Entry> &registry, const QString &name)
 {
     registry.emplace_back();
     registry.back().Name = name;
@@ -93,8 +92,8 @@ std::optional<QString> SectionReader::line(const QString &line)
         t.Fragments.push_back(checkSchemes().DefaultScheme);
         return std::nullopt;
     }
-    static const QStringList ownKeys = {"TEXT", "ASKTYPE", "ANSWER", "INCLUDE", "ADDFALSE",
-                                        "CROSSWORD", "TABLE", "R", "CALL"};
+    static const QStringList ownKeys = {"TEXT",      "ASKTYPE", "ANSWER", "INCLUDE", "ADDFALSE",
+                                        "CROSSWORD", "TABLE",   "R",      "CALL"};
     if (ownKeys.contains(key) && eq < 0)
         return line;
     if (key == u"TEXT") {

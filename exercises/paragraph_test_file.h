@@ -15,6 +15,6 @@ constexpr int kMaxTestRecords = 10000;
 // full path and appends its records to testState().Fragments, its TABLE and CROSSWORD
 // lines to the registries. True when the section was found, also when a format error
 // ("Ошибочный формат:" and the line, critical) stopped the reading: the test then runs
-// with the records read (so also at the record past kMaxTestRecords). False when the file cannot be opened ("Couldn't open definition
-// file.") or holds no such section.
+// with the records read (so also at the record past kMaxTestRecords). False when the file cannot be opened ("Couldn't
+// open definition file.") or holds no such section.
 bool ReadParagraphTest(const QString &path, int16_t paragraph);

@@ -48,7 +48,8 @@ private:
 
 void openFailed(const QString &path)
 {
-    plat::MsgBox(QStringLiteral("Ошибка при открытии файла ") + plat::shownPath(path) + QLatin1Char('.'), plat::vbOKOnly);
+    plat::MsgBox(QStringLiteral("Ошибка при открытии файла ") + plat::shownPath(path) + QLatin1Char('.'),
+                 plat::vbOKOnly);
 }
 
 // The copy of a parsed file; false where it stopped.
@@ -114,8 +115,8 @@ void ScaleHotspotFile(const QString &path, QString &copy)
     }
     copy = temp;
     // No more than the shapes can hold is read.
-    const qint64 most = plat::kRegionHeaderSize +
-                        qint64(plat::kMaxRegionShapes) * (plat::kRegionRecordHead + 4 * plat::kMaxRegionPoints);
+    const qint64 most = plat::kRegionHeaderSize
+                        + qint64(plat::kMaxRegionShapes) * (plat::kRegionRecordHead + 4 * plat::kMaxRegionPoints);
     writeScaled(out, plat::parseRegionFile(in.read(most)), st); // a broken file leaves the partial copy
 }
 

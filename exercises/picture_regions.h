@@ -11,7 +11,7 @@
 #include <vector>
 
 struct PictureRegionState {
-    int16_t RegionCount = 0;          // region shapes in use (0 = none), at most 19
+    int16_t RegionCount = 0;                 // region shapes in use (0 = none), at most 19
     std::vector<plat::RegionRecord> Regions; // the records read, RegionCount of them
 };
 PictureRegionState &pictureRegions();

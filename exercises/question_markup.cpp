@@ -15,8 +15,8 @@ int BlankDots(const QString &answers)
     return static_cast<int>(std::lround(2.2 * static_cast<double>(d)));
 }
 
-MarkupLayout LayoutQuestionMarkup(const QString &text, double left, double top, double width,
-                                  double textOffsetTwips, double twipsPerPixelX, const MarkupMetrics &m)
+MarkupLayout LayoutQuestionMarkup(const QString &text, double left, double top, double width, double textOffsetTwips,
+                                  double twipsPerPixelX, const MarkupMetrics &m)
 {
     MarkupLayout out;
     QString rest = text + u'\r';
@@ -76,7 +76,8 @@ MarkupLayout LayoutQuestionMarkup(const QString &text, double left, double top, 
                 const double placeTop = top + y + textOffsetTwips;
                 if (marked == Blank) {
                     if (static_cast<int>(out.blanks.size()) < kMaxBlanks)
-                        out.blanks.push_back({place.tag, QString(), left + x - twipsPerPixelX, placeTop, c + twipsPerPixelX});
+                        out.blanks.push_back(
+                            {place.tag, QString(), left + x - twipsPerPixelX, placeTop, c + twipsPerPixelX});
                     else
                         out.overflowTag = place.tag;
                 } else if (marked == Link) {

@@ -34,8 +34,8 @@ struct MarkupLayout {
 
 // Lays out `text` (paragraphs separated by CR) in a label at (left, top) of `width` twips
 // whose text starts `textOffsetTwips` below its top. Positions are in twips.
-MarkupLayout LayoutQuestionMarkup(const QString &text, double left, double top, double width,
-                                  double textOffsetTwips, double twipsPerPixelX, const MarkupMetrics &metrics);
+MarkupLayout LayoutQuestionMarkup(const QString &text, double left, double top, double width, double textOffsetTwips,
+                                  double twipsPerPixelX, const MarkupMetrics &metrics);
 
 // The number of dots that stand for a blank with these answers.
 int BlankDots(const QString &answers);

@@ -67,8 +67,8 @@ bool setFontSize(const QStringList &parts, float &size)
 }
 
 // The font keys of one text block (CAP... or TEXT...); matched tells whether the key was one.
-bool applyFontKey(const QString &key, const QString &prefix, const QString &colorKey,
-                  const QStringList &parts, TextStyleBlock &b, bool &matched)
+bool applyFontKey(const QString &key, const QString &prefix, const QString &colorKey, const QStringList &parts,
+                  TextStyleBlock &b, bool &matched)
 {
     matched = true;
     if (key == prefix + QStringLiteral("FONTBOLD"))

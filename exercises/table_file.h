@@ -18,10 +18,10 @@
 
 // One table a test uses: its section name and the layout its section gives.
 struct TableEntry {
-    QString Name; // the section's header line, trimmed and upper-cased
-    QString FormPicture;  // full path of the background picture ("" when not found)
-    QString FloatPicture; // stored only: the table window shows no extra picture
-    PlaceRect FloatRect;  // Left and Top only
+    QString Name;          // the section's header line, trimmed and upper-cased
+    QString FormPicture;   // full path of the background picture ("" when not found)
+    QString FloatPicture;  // stored only: the table window shows no extra picture
+    PlaceRect FloatRect;   // Left and Top only
     PlaceRect HideBoxRect; // the ready label
     PlaceRect LayoutRect;  // Left, Top, Width of the table (Height is kept, not used)
     float RectDistance = 0;
@@ -47,8 +47,8 @@ struct TableCell {
 
 // What a section read gives the window.
 struct TableSheet {
-    int RowCount = 0; // caption rows
-    int ColCount = 0; // 2 or 3, from PROPORTION
+    int RowCount = 0;                // caption rows
+    int ColCount = 0;                // 2 or 3, from PROPORTION
     std::array<float, 3> ColWidth{}; // twips; widened to the widest cell measured
     float RowHeight = 0;             // twips; the tallest cell measured
     std::vector<QString> RowAnswer;  // per CORRECT line: the expected join of the row's Tags

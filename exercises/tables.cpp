@@ -185,10 +185,9 @@ void TablesForm::loadtable()
                         ? t.TableRegistry[static_cast<size_t>(CurrentExerciseEntry - 1)]
                         : none;
     plat::Screen::setMousePointer(plat::vbHourglass);
-    const bool ok = ReadTableSection(FindFile(QStringLiteral("\\ini\\table.ini")), e, Sheet,
-                                     [this](const TextStyleBlock &f, double w, const QString &text) {
-                                         return measureCell(f, w, text);
-                                     });
+    const bool ok = ReadTableSection(
+        FindFile(QStringLiteral("\\ini\\table.ini")), e, Sheet,
+        [this](const TextStyleBlock &f, double w, const QString &text) { return measureCell(f, w, text); });
     plat::Screen::setMousePointer(plat::vbDefault);
     if (!ok) {
         setVisible(false);

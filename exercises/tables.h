@@ -34,8 +34,8 @@ public:
 
     // The entry of the test's TableRegistry (from 1) to show next.
     int CurrentExerciseEntry = 0;
-    TableSheet Sheet;       // what the table file gave for the table shown
-    int LaidRows = 0;       // rows laid out above the menu bar; only these are judged
+    TableSheet Sheet; // what the table file gave for the table shown
+    int LaidRows = 0; // rows laid out above the menu bar; only these are judged
     QString FormPicturePath;
 
     // Reads and lays out the table of CurrentExerciseEntry and shows the window on top;

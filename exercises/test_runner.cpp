@@ -237,9 +237,8 @@ void OpenTestRecords()
     t.CrosswordRegistry.clear();
     plat::Screen::setMousePointer(11);
     LoadCheckSchemes(t.TestSchemeFile);
-    const QString file = t.TestParagraph != 0
-                             ? FindFile(QStringLiteral("\\ini\\check%1.ini").arg(t.TestParagraph))
-                             : FindFile(t.TestName + QStringLiteral(".ini"));
+    const QString file = t.TestParagraph != 0 ? FindFile(QStringLiteral("\\ini\\check%1.ini").arg(t.TestParagraph))
+                                              : FindFile(t.TestName + QStringLiteral(".ini"));
     const bool found = ReadParagraphTest(file, t.TestParagraph);
     plat::Screen::setMousePointer(0);
     // The last record is the empty one after the final "?": one record alone asks nothing.
@@ -290,10 +289,11 @@ void FinishTest(int16_t paragraph)
     const int mark = MarkFor(c, r);
     setNextLevelResult(static_cast<int16_t>(mark));
     storeMark(mark, paragraph);
-    const QString result = QStringLiteral("Конец тестирования. Оценка - %1. Правильных ответов - %2. Число заданий - %3.")
-                               .arg(mark)
-                               .arg(r)
-                               .arg(c);
+    const QString result =
+        QStringLiteral("Конец тестирования. Оценка - %1. Правильных ответов - %2. Число заданий - %3.")
+            .arg(mark)
+            .arg(r)
+            .arg(c);
     journal().WriteProtocol(result);
     // A final test taken outside the lecture's contents (the classroom's examination) has
     // no list to show its mark in: the pupil is told the mark rather than being sent back
@@ -319,9 +319,9 @@ Exercises &exercisesOfTheProgram()
 
 // exercises() serves these while nothing is installed (the start-up installs them with
 // the test window).
-const bool g_registered = (plat::registerDefaultService<ExerciseServices>(
-                               []() -> ExerciseServices & { return exercisesOfTheProgram(); }),
-                           true);
+const bool g_registered =
+    (plat::registerDefaultService<ExerciseServices>([]() -> ExerciseServices & { return exercisesOfTheProgram(); }),
+     true);
 
 } // namespace
 

@@ -166,9 +166,8 @@ void FR_JornForm::Form_Load()
     layOut();
     const ShellState &sh = shell();
     for (int n = 1; n <= 9; ++n)
-        Ocenka[static_cast<size_t>(JournalCellIndex(0, n))]->setTag(sh.SectionStart[static_cast<size_t>(n)] > 0
-                                                                         ? QStringLiteral("5")
-                                                                         : QString());
+        Ocenka[static_cast<size_t>(JournalCellIndex(0, n))]->setTag(
+            sh.SectionStart[static_cast<size_t>(n)] > 0 ? QStringLiteral("5") : QString());
     Refill();
 }
 
@@ -183,7 +182,8 @@ void FR_JornForm::layOut()
         FXPhon->setForeColor(0);
     for (int i = 0; i < kRows; ++i) {
         const double top = 80 + 30 * i + (old ? 6 - i : 0);
-        Uchenik[static_cast<size_t>(i)]->Move(designX(56), designY(top), ScaleDesignLength(3840), ScaleDesignLength(300));
+        Uchenik[static_cast<size_t>(i)]->Move(designX(56), designY(top), ScaleDesignLength(3840),
+                                              ScaleDesignLength(300));
         Uchenik[static_cast<size_t>(i)]->setVisible(true);
         for (int j = 0; j < 9; ++j) {
             const double left = old ? 552 - 28.4 * j : 554 - 28.7 * j;
@@ -285,7 +285,8 @@ bool LogInPupil(const QString &id)
         return true;
     journal().EndUserSession();
     const QString log = readUser(id, QStringLiteral("LOG"), QStringLiteral("0")).trimmed();
-    if (log != QLatin1String("0") && std::abs(plat::runtime().secondsSinceMidnight() - LogSeconds(log)) < kBusySeconds) {
+    if (log != QLatin1String("0")
+        && std::abs(plat::runtime().secondsSinceMidnight() - LogSeconds(log)) < kBusySeconds) {
         plat::Screen::setMousePointer(kPointerNormal);
         plat::MsgBox(QString::fromUtf16(kBusy), plat::vbOKOnly);
         return false;
@@ -379,7 +380,8 @@ void FR_JornForm::Ocenka_Click(int index)
     while (seen.size() < section)
         seen += QLatin1Char('0');
     const QString intro = QStringLiteral("\\TELVO\\A%1").arg(section);
-    if (seen.at(section - 1) == QLatin1Char('0') && sh.HumorOff != 1 && !FindFile(intro + QStringLiteral(".scr")).isEmpty()) {
+    if (seen.at(section - 1) == QLatin1Char('0') && sh.HumorOff != 1
+        && !FindFile(intro + QStringLiteral(".scr")).isEmpty()) {
         seen[section - 1] = QLatin1Char('1');
         JournalWritten(WriteUserValue(id, QStringLiteral("XYZ"), seen));
         FR_Photo().setVisible(true);

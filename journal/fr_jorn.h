@@ -26,13 +26,13 @@ public:
 
     static constexpr int kRows = 12;
     static constexpr int kCells = 9 * kRows;
-    plat::PictureBox *FXPhon = nullptr;        // the journal picture, names and marks drawn on it
+    plat::PictureBox *FXPhon = nullptr;         // the journal picture, names and marks drawn on it
     std::array<plat::Image *, kRows> Uchenik{}; // the rows; Tag = the row's caption
     std::array<plat::Image *, kCells> Ocenka{}; // the cells; Tag = the mark shown
-    plat::Image *LExit = nullptr;              // the exit zone; Tag = the journal's result
-    plat::ComboBox *ListUsers = nullptr;       // the pupils in no row, over a named row
-    plat::Label *Help = nullptr;               // the tip
-    plat::Timer *TimerHelp = nullptr;          // shows a placed tip 500 ms later
+    plat::Image *LExit = nullptr;               // the exit zone; Tag = the journal's result
+    plat::ComboBox *ListUsers = nullptr;        // the pupils in no row, over a named row
+    plat::Label *Help = nullptr;                // the tip
+    plat::Timer *TimerHelp = nullptr;           // shows a placed tip 500 ms later
 
     // The journal picture as loaded; names and marks are drawn over a copy of it.
     void setBackground(const QImage &picture);

@@ -22,7 +22,7 @@ public:
     // logName: the protocol to show; empty = report mode (the scroll bar hidden).
     explicit FR_LogForm(const QString &logName = QString());
 
-    static constexpr int kIndexStep = 1024; // lines between two remembered offsets
+    static constexpr int kIndexStep = 1024;            // lines between two remembered offsets
     static constexpr qsizetype kShownLineBytes = 4096; // a longer line is shown cut
 
     plat::TextBox *Log = nullptr;

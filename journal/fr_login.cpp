@@ -58,7 +58,8 @@ FR_LoginForm::FR_LoginForm() : plat::Form(plat::Form::Windowed)
     cmdCancel->Move(2100, 780, 1200, 390);
     cmdCancel->onClick = [this] { cmdCancel_Click(); };
     Abc = MakeAbcList(this, 3600, 0, 600, 1500, [this] { Abc_Click(); });
-    SetDialogKeys(*this, [this] { cmdOK_Click(); }, [this] { cmdCancel_Click(); });
+    SetDialogKeys(
+        *this, [this] { cmdOK_Click(); }, [this] { cmdCancel_Click(); });
     onLoad = [this] { Form_Load(); };
 }
 

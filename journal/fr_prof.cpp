@@ -59,8 +59,8 @@ public:
         const QString text = index.data(Qt::DisplayRole).toString();
         const QFontMetrics metrics(option.font);
         const int margins = std::max(0, size.width() - metrics.horizontalAdvance(text));
-        const QRect wrapped = metrics.boundingRect(QRect(0, 0, std::max(1, width - margins), 100000),
-                                                   Qt::TextWordWrap, text);
+        const QRect wrapped =
+            metrics.boundingRect(QRect(0, 0, std::max(1, width - margins), 100000), Qt::TextWordWrap, text);
         return QSize(width, size.height() - metrics.height() + wrapped.height());
     }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -118,8 +118,8 @@ FR_ProfForm::FR_ProfForm() : plat::Form(plat::Form::Windowed)
 {
     setName(QStringLiteral("FR_Prof"));
     // Fixed single border, no maximise button.
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinimizeButtonHint);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMinimizeButtonHint);
     setKeyPreview(true);
     setBackColor(kGrey);
     setForeColor(kGrey);
@@ -198,10 +198,7 @@ void FR_ProfForm::FillUserLists()
     }
 }
 
-QString FR_ProfForm::idOf(const plat::ListBox &list) const
-{
-    return UL->List(list.ItemData(list.ListIndex()));
-}
+QString FR_ProfForm::idOf(const plat::ListBox &list) const { return UL->List(list.ItemData(list.ListIndex())); }
 
 QStringList FR_ProfForm::SelectedIds() const
 {
@@ -300,7 +297,8 @@ void FR_ProfForm::LDelete_Click()
         for (int w = 0; w < LogList->ListCount() && !working; ++w)
             working = LogList->List(w) == text;
         if (working) {
-            plat::MsgBox(QStringLiteral("Пользователя ") + text + QStringLiteral(" удалять нельзя. Он сейчас работает !!!"),
+            plat::MsgBox(QStringLiteral("Пользователя ") + text
+                             + QStringLiteral(" удалять нельзя. Он сейчас работает !!!"),
                          plat::vbOKOnly);
             continue;
         }

@@ -16,10 +16,10 @@ public:
     FR_ProfForm();
 
     plat::Frame *LogFrame = nullptr;
-    plat::ListBox *LogList = nullptr;   // the pupils working now
+    plat::ListBox *LogList = nullptr; // the pupils working now
     plat::Frame *UserFrame = nullptr;
-    plat::ListBox *UserList = nullptr;  // every pupil's display text
-    plat::ListBox *UL = nullptr;        // the pupils' ids, never visible
+    plat::ListBox *UserList = nullptr; // every pupil's display text
+    plat::ListBox *UL = nullptr;       // the pupils' ids, never visible
     plat::CommandButton *LView = nullptr;
     plat::CommandButton *LPrint = nullptr;
     plat::CommandButton *CLog = nullptr; // designed as "СLog" (a Cyrillic С)

@@ -97,7 +97,8 @@ FR_UserForm::FR_UserForm() : plat::Form(plat::Form::Windowed)
         for (QWidget *inner : c->widget()->findChildren<QWidget *>())
             inner->installEventFilter(this);
     }
-    SetDialogKeys(*this, [this] { OK_Click(); }, [this] { Cancel_Click(); });
+    SetDialogKeys(
+        *this, [this] { OK_Click(); }, [this] { Cancel_Click(); });
     onLoad = [this] { Form_Load(); };
 }
 

@@ -54,17 +54,15 @@ QString MakePupilId(const QString &name, int level, int month, int day, int year
     for (QChar &c : id)
         if (QStringLiteral("\\/:*?\"<>|").contains(c))
             c = QLatin1Char('_');
-    return id + QStringLiteral("%1%2%3%4")
-                    .arg(level)
-                    .arg(month, 2, 10, QLatin1Char('0'))
-                    .arg(day, 2, 10, QLatin1Char('0'))
-                    .arg(year, 4, 10, QLatin1Char('0'));
+    return id
+           + QStringLiteral("%1%2%3%4")
+                 .arg(level)
+                 .arg(month, 2, 10, QLatin1Char('0'))
+                 .arg(day, 2, 10, QLatin1Char('0'))
+                 .arg(year, 4, 10, QLatin1Char('0'));
 }
 
-bool IsBarePupilId(const QString &id)
-{
-    return !BareFileName(id).isEmpty();
-}
+bool IsBarePupilId(const QString &id) { return !BareFileName(id).isEmpty(); }
 
 QStringList PupilFileAccess::List()
 {
@@ -263,7 +261,9 @@ void listUnplaced(JournalData &data)
 
 } // namespace
 
-JournalRowsLock::JournalRowsLock() : m_lock(QFileInfo(CommonUserFilePath()).dir().filePath(QStringLiteral("All.lck"))) {}
+JournalRowsLock::JournalRowsLock() : m_lock(QFileInfo(CommonUserFilePath()).dir().filePath(QStringLiteral("All.lck")))
+{
+}
 
 namespace {
 
@@ -402,7 +402,7 @@ void JournalStore::openSession()
     }
     m_open = true;
     journalState().WriteFailureTold = false; // a session's first failed write is told
-    writeLog(user, timerText()); // the record that opened the session tells how this went
+    writeLog(user, timerText());             // the record that opened the session tells how this went
 }
 
 bool JournalStore::closeFile()
@@ -425,7 +425,8 @@ int JournalStore::WriteProtocolRecord(const QString &text)
         if (!m_open)
             openSession();
         const QString time = plat::runtime().now().time().toString(QStringLiteral("hh:mm:ss"));
-        const bool appended = append(m_path, plat::toCp1251(time + QLatin1Char(' ') + text + QLatin1Char('\r')) + "\r\n");
+        const bool appended =
+            append(m_path, plat::toCp1251(time + QLatin1Char(' ') + text + QLatin1Char('\r')) + "\r\n");
         JournalWritten(writeLog(user, timerText()) && appended);
     } else {
         const bool closed = closeFile();

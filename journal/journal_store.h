@@ -80,7 +80,7 @@ struct JournalData {
     static constexpr int kRows = 12;
     std::array<JournalRowData, kRows> Rows;
     QList<ReplacementEntry> ListUsers; // sorted by caption
-    bool AskedRegistration = false;   // the registration hint was shown
+    bool AskedRegistration = false;    // the registration hint was shown
 };
 
 // The journal window's cell index of a row and section (sections run 9..1 in a row).
@@ -101,11 +101,10 @@ private:
 };
 
 // Rebuilds the rows from the common file and the pupil files: frees rows whose pupil is
-// gone or has no name or already stands in an earlier row (deleting such a file only when it was read), fills free rows from
-// the pupils in no row up to ten named rows, and lists the rest. When nobody is
-// registered and no idle demo runs (idleDemo 0) it shows the registration hint and calls
-// clickRow(1). Without the rows lock the rows are shown as they stand and nobody is
-// seated.
+// gone or has no name or already stands in an earlier row (deleting such a file only when it was read), fills free rows
+// from the pupils in no row up to ten named rows, and lists the rest. When nobody is registered and no idle demo runs
+// (idleDemo 0) it shows the registration hint and calls clickRow(1). Without the rows lock the rows are shown as they
+// stand and nobody is seated.
 JournalData FillJournal(int idleDemo = 0, const std::function<void(int)> &clickRow = {});
 // The choice of a replacement-list entry for a row: the row gets the entry's pupil when
 // that pupil's file still exists and no row holds her meanwhile. False otherwise.

@@ -29,9 +29,10 @@ QString SectionCellTip(int n)
     sh.CurrentSection = static_cast<int16_t>(n);
     QString title;
     SectionTitle(title);
-    QString tip = title + sh.LineEndCR + QStringLiteral("§%1-%2")
-                                             .arg(sh.SectionStart[static_cast<size_t>(n - 1)])
-                                             .arg(sh.SectionStart[static_cast<size_t>(n)] - 1);
+    QString tip = title + sh.LineEndCR
+                  + QStringLiteral("§%1-%2")
+                        .arg(sh.SectionStart[static_cast<size_t>(n - 1)])
+                        .arg(sh.SectionStart[static_cast<size_t>(n)] - 1);
     if (!sh.OneDiscLayout)
         tip += sh.LineEndCR + SectionDiscText(n);
     return tip;

@@ -126,8 +126,9 @@ struct Needles {
             const Text &x = Texts[Slot[hash(s)]];
 #if defined(__SSE2__)
             const auto chunk = [&](size_t c) {
-                const __m128i eq = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * c)),
-                                                  _mm_loadu_si128(reinterpret_cast<const __m128i *>(x.Bytes.data() + 16 * c)));
+                const __m128i eq =
+                    _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * c)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i *>(x.Bytes.data() + 16 * c)));
                 return (static_cast<unsigned>(_mm_movemask_epi8(eq)) & x.Care[c]) == x.Care[c];
             };
             return chunk(0) && chunk(1) && (x.Size <= 32 || chunk(2)) ? x.Flag : 0;
@@ -148,7 +149,8 @@ struct Needles {
     unsigned atComma(const uint8_t *bytes, size_t size, size_t pos) const
     {
         const Text &x = Texts[1];
-        return pos >= CommaAt && pos - CommaAt + x.Size <= size && std::memcmp(bytes + pos - CommaAt, x.Bytes.data(), x.Size) == 0
+        return pos >= CommaAt && pos - CommaAt + x.Size <= size
+                       && std::memcmp(bytes + pos - CommaAt, x.Bytes.data(), x.Size) == 0
                    ? x.Flag
                    : 0;
     }
@@ -194,7 +196,8 @@ double recordTime(std::string_view piece, size_t colon)
             return (field(0) * 60 + field(3)) * 60 + field(6);
         }
     }
-    return (fieldValue(piece, colon - 2, 2) * 60.0 + fieldValue(piece, colon + 1, 2)) * 60.0 + fieldValue(piece, colon + 4, 2);
+    return (fieldValue(piece, colon - 2, 2) * 60.0 + fieldValue(piece, colon + 1, 2)) * 60.0
+           + fieldValue(piece, colon + 4, 2);
 }
 
 size_t firstColon(std::string_view piece)
@@ -233,7 +236,8 @@ Marks marks(const uint8_t *bytes, size_t size, size_t base, const Needles &n)
         static const Vectors v = [&n] {
             Vectors r;
             for (int i = 0; i < 4; ++i)
-                r.Capital[i] = _mm_set1_epi8(static_cast<char>(n.Capitals[static_cast<size_t>(i < n.CapitalCount ? i : 0)]));
+                r.Capital[i] =
+                    _mm_set1_epi8(static_cast<char>(n.Capitals[static_cast<size_t>(i < n.CapitalCount ? i : 0)]));
             r.Comma = _mm_set1_epi8(',');
             r.Cr = _mm_set1_epi8('\r');
             return r;
@@ -355,7 +359,8 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
     unsigned found = 0;
     size_t entryAt = kNone;
     // Inlined at both its calls: as a call of its own it cost a tenth of the walk.
-    const auto take = [&](size_t base, uint64_t capitals, uint64_t commas) __attribute__((always_inline)) {
+    const auto take = [&](size_t base, uint64_t capitals, uint64_t commas) __attribute__((always_inline))
+    {
         for (; capitals != 0; capitals &= capitals - 1) {
             const size_t pos = base + static_cast<size_t>(std::countr_zero(capitals));
             const unsigned flag = n.atCapital(bytesAt, text.size(), pos);
@@ -407,7 +412,8 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
           << QStringLiteral("Общая продолжительность работы: ") + FormatHours(r.TotalSeconds) + QStringLiteral(" часов")
           << QStringLiteral("Всего сеансов работы: ") + QString::number(r.Sessions)
           << QStringLiteral("Аварийно завершенных сеансов: ") + QString::number(r.Interrupted)
-          << QStringLiteral("Максимальная длительность сеанса: ") + FormatHours(r.LongestSession) + QStringLiteral(" часов")
+          << QStringLiteral("Максимальная длительность сеанса: ") + FormatHours(r.LongestSession)
+                 + QStringLiteral(" часов")
           << QStringLiteral("Максимальная длительность работы за день: ") + FormatHours(r.LongestDay)
                  + QStringLiteral(" часов")
           << QStringLiteral("Средняя длительность работы за день: ") + FormatHours(r.TotalSeconds / r.Days)

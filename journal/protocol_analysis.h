@@ -15,12 +15,12 @@ constexpr int kProtocolPhrases = 9;
 struct ProtocolAnalysis {
     int Days = 0;
     int Sessions = 0;
-    int Interrupted = 0;         // sessions followed by another entry without their end
+    int Interrupted = 0; // sessions followed by another entry without their end
     double TotalSeconds = 0;
-    double LongestSession = 0;   // seconds
-    double LongestDay = 0;       // seconds
+    double LongestSession = 0; // seconds
+    double LongestDay = 0;     // seconds
     std::array<int, kProtocolPhrases> Phrases{};
-    QString Report;              // 17 lines joined by CR LF, no final line end
+    QString Report; // 17 lines joined by CR LF, no final line end
 };
 
 // Analyses a protocol's bytes (records "h:mm:ss text" CR CR LF in Windows-1251).

@@ -51,7 +51,8 @@ QString RegistrationDisplayName(const QString &surname, const QString &firstName
     if (secondName.trimmed().isEmpty())
         name = (surname + sp + firstName.left(1) + QStringLiteral(".")).trimmed();
     else
-        name = (surname + sp + firstName.left(1) + QStringLiteral(". ") + secondName.left(1) + QStringLiteral(".")).trimmed();
+        name = (surname + sp + firstName.left(1) + QStringLiteral(". ") + secondName.left(1) + QStringLiteral("."))
+                   .trimmed();
     if (name.size() <= kNameLimit)
         return name;
     return surname.trimmed();

@@ -36,11 +36,11 @@ enum class RegistrationResult {
 
 // Writes U<journalRow> and the pupil's keys (PA as a hash, see journal/password.h) and
 // frees a row when none else is free, all under the journal's rows lock (Failed when it
-// cannot be had). The row clicked must still be free: never another one. A pupil whose file of the same id already holds a
-// name is refused: anyone knowing a name, level and birth date could otherwise reset
-// that pupil's password. CurrentUser names the pupil while the keys are written and is
-// empty afterwards. `id` receives the pupil's id.
-RegistrationResult RegisterPupil(const PupilEntries &entries, int journalRow, const QDateTime &now, QString *id = nullptr);
+// cannot be had). The row clicked must still be free: never another one. A pupil whose file of the same id already
+// holds a name is refused: anyone knowing a name, level and birth date could otherwise reset that pupil's password.
+// CurrentUser names the pupil while the keys are written and is empty afterwards. `id` receives the pupil's id.
+RegistrationResult RegisterPupil(const PupilEntries &entries, int journalRow, const QDateTime &now,
+                                 QString *id = nullptr);
 
 // The characters of a text that the pupil files cannot hold (they are single-byte
 // Windows-1251), each once, in the order met; empty when every one can be stored.
@@ -49,4 +49,4 @@ QString CharactersOutsideCodePage(const QString &text);
 QString UnstorableCharactersMessage(const QString &characters);
 
 extern const char16_t *const kAlreadyRegistered; // "Такой ученик уже зарегистрирован."
-extern const char16_t *const kRowTaken; // the row clicked was taken by another program meanwhile
+extern const char16_t *const kRowTaken;          // the row clicked was taken by another program meanwhile

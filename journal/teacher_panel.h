@@ -8,8 +8,8 @@
 #include <QString>
 
 struct PanelPupil {
-    QString Id;    // the base name of the pupil file
-    QString Text;  // UN with the level text
+    QString Id;   // the base name of the pupil file
+    QString Text; // UN with the level text
     bool WorksNow = false;
 };
 

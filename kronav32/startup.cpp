@@ -157,11 +157,11 @@ void RunStartup()
     // A work folder that cannot be used as it is given is not replaced by another one: the
     // pupils' files would go where nobody chose.
     if (const QString problem = storedWork.isEmpty() ? QString() : WorkFolderProblem(storedWork); !problem.isEmpty()) {
-        plat::MsgBox(QStringLiteral("Рабочий каталог ") + plat::shownPath(storedWork.left(199)) +
-                         (storedWork.size() > 199 ? QStringLiteral("...") : QString()) +
-                         QStringLiteral(" нельзя использовать: ") + problem +
-                         QStringLiteral(". Задайте рабочий каталог заново в программе запуска (\"Настройка "
-                                        "программы\")."),
+        plat::MsgBox(QStringLiteral("Рабочий каталог ") + plat::shownPath(storedWork.left(199))
+                         + (storedWork.size() > 199 ? QStringLiteral("...") : QString())
+                         + QStringLiteral(" нельзя использовать: ") + problem
+                         + QStringLiteral(". Задайте рабочий каталог заново в программе запуска (\"Настройка "
+                                          "программы\")."),
                      plat::vbCritical);
         plat::EndProgram(0);
     }
@@ -309,10 +309,10 @@ void RunStartup()
     if (colors < 256) {
         plat::Screen::setMousePointer(0);
         plat::MsgBox(QStringLiteral("Программа рассчитана на работу в режимах 256 цветов и (рекомендуется!) более. "
-                                    "У Вашего компьютера установлен режим ") +
-                         QString::number(colors) +
-                         QStringLiteral(" цветов. Качество картинки и устойчивость работы программы будут "
-                                        "неудовлетворительными."),
+                                    "У Вашего компьютера установлен режим ")
+                         + QString::number(colors)
+                         + QStringLiteral(" цветов. Качество картинки и устойчивость работы программы будут "
+                                          "неудовлетворительными."),
                      plat::vbExclamation);
     }
     // A pointing device is always present for Qt's windows; the no-mouse warning never shows.
@@ -374,8 +374,7 @@ void RunStartup()
     r1.Message->setVisible(false);
 
     if (qEnvironmentVariableIsSet("KRONAV_TRACE_STARTUP")) {
-        std::fprintf(stderr, "scale-factor %d frame-top %g panel-height %g\n", s.ScaleFactor, frame.Top(),
-                     panelHeight);
+        std::fprintf(stderr, "scale-factor %d frame-top %g panel-height %g\n", s.ScaleFactor, frame.Top(), panelHeight);
         std::fprintf(stderr, "startup-ms %lld\n", static_cast<long long>(StartupClock().elapsed()));
     }
     InstallNarrationHandlers();

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-int16_t ComputeScaleFactor(double screenWidthTwips, double screenHeightTwips,
-                           double twipsPerPixelX, double twipsPerPixelY)
+int16_t ComputeScaleFactor(double screenWidthTwips, double screenHeightTwips, double twipsPerPixelX,
+                           double twipsPerPixelY)
 {
     int scale = static_cast<int>(std::floor(screenHeightTwips / (twipsPerPixelY * 480)));
     const int w = static_cast<int>(std::floor(screenWidthTwips / (twipsPerPixelX * 640)));
@@ -14,8 +14,7 @@ int16_t ComputeScaleFactor(double screenWidthTwips, double screenHeightTwips,
     return static_cast<int16_t>(scale < 1 ? 1 : scale);
 }
 
-double PictureFrameTop(double screenHeightTwips, double basePicHeight, double panelHeight,
-                       double twipsPerPixelY)
+double PictureFrameTop(double screenHeightTwips, double basePicHeight, double panelHeight, double twipsPerPixelY)
 {
     const double p = twipsPerPixelY;
     const double free = screenHeightTwips - basePicHeight - panelHeight;

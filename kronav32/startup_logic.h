@@ -8,13 +8,12 @@
 
 // Whole 480-pixel heights and 640-pixel widths of the screen, the smaller, at most 3.
 // A screen smaller than 640 x 480 would give 0, which later layout divides by: it gives 1.
-int16_t ComputeScaleFactor(double screenWidthTwips, double screenHeightTwips,
-                           double twipsPerPixelX, double twipsPerPixelY);
+int16_t ComputeScaleFactor(double screenWidthTwips, double screenHeightTwips, double twipsPerPixelX,
+                           double twipsPerPixelY);
 
 // Top of the lecture picture frame in twips: half the free height on a 4-pixel step,
 // moved up so that 60 pixels stay below the control panel, never above the screen.
-double PictureFrameTop(double screenHeightTwips, double basePicHeight, double panelHeight,
-                       double twipsPerPixelY);
+double PictureFrameTop(double screenHeightTwips, double basePicHeight, double panelHeight, double twipsPerPixelY);
 
 // 2 to the bits per pixel times the colour planes.
 double GetColorCount(int bitsPerPixel, int planes);

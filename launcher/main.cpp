@@ -65,8 +65,8 @@ int runLauncher()
     if (needsCopy(source, target))
         CopyFileKeepingTime(source, target);
     if (!QFileInfo::exists(target)) {
-        plat::messageSink().message(
-            {QStringLiteral("Первый раз программу надо запустить от имени администратора!"), plat::vbOKOnly, QString()});
+        plat::messageSink().message({QStringLiteral("Первый раз программу надо запустить от имени администратора!"),
+                                     plat::vbOKOnly, QString()});
         return 0;
     }
     // One argument, no shell: a folder with blanks or quotes stays one folder.

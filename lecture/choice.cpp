@@ -129,7 +129,8 @@ bool recordMark(const QString &text, int &m)
 
 void writeSectionMark()
 {
-    const float mean = static_cast<float>(choiceState().SectionMarkSum) / static_cast<float>(choiceState().SectionMarkCount);
+    const float mean =
+        static_cast<float>(choiceState().SectionMarkSum) / static_cast<float>(choiceState().SectionMarkCount);
     const int value = static_cast<int>(mean + 0.499f);
     const int position = shell().CurrentSection;
     if (position < 1)
@@ -222,9 +223,8 @@ void AddSelectItem(const CommandArgs &args)
 
     plat::FxLabel &t = line(n);
     t.setTag(look.tag);
-    t.setProp(plat::FxProp::Picture, look.markPicture >= 0
-                                         ? FR_Photo().POK[static_cast<size_t>(look.markPicture)]->Picture()
-                                         : QImage());
+    t.setProp(plat::FxProp::Picture,
+              look.markPicture >= 0 ? FR_Photo().POK[static_cast<size_t>(look.markPicture)]->Picture() : QImage());
     t.setProp(plat::FxProp::PicturePlacement, look.placement);
     t.setProp(plat::FxProp::LinkLook, look.clickable);
     t.setProp(plat::FxProp::MousePointer, look.clickable ? 21 : 0);
@@ -317,7 +317,8 @@ void RunTest(const CommandArgs &args)
         else if (number == 100)
             text = QStringLiteral("Начало итогового тестирования по курсу.");
         else
-            text = QStringLiteral("Начало итогового тестирования по разделу ") + numberText(number - 100) + QLatin1Char('.');
+            text = QStringLiteral("Начало итогового тестирования по разделу ") + numberText(number - 100)
+                   + QLatin1Char('.');
         journal().WriteProtocol(text);
     }
     exercises().FinishTest(argInt(args[1]));

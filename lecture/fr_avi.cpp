@@ -139,8 +139,7 @@ void FR_AviForm::ClipEndPoll()
     WasPlaying = false;
 }
 
-bool ClipIsSmall(double heightTwips, bool frameOn, int borderWidth, int scale, double tppX,
-                 int16_t clipMode)
+bool ClipIsSmall(double heightTwips, bool frameOn, int borderWidth, int scale, double tppX, int16_t clipMode)
 {
     const float h = static_cast<float>(heightTwips);
     const float p = static_cast<float>(tppX);
@@ -154,10 +153,10 @@ bool ClipIsSmall(double heightTwips, bool frameOn, int borderWidth, int scale, d
 void FR_AviForm::ClipClick(int button, int, double, double)
 {
     const EngineState &e = engine();
-    const bool small = e.ClickMode != 2 &&
-                       ClipIsSmall(Video->Height(), Video->prop(VidProp::FrameStyle2).toInt() != 0,
-                                   playerStyle().BorderWidth, shell().ScaleFactor,
-                                   plat::Screen::TwipsPerPixelX(), e.ClipMode);
+    const bool small =
+        e.ClickMode != 2
+        && ClipIsSmall(Video->Height(), Video->prop(VidProp::FrameStyle2).toInt() != 0, playerStyle().BorderWidth,
+                       shell().ScaleFactor, plat::Screen::TwipsPerPixelX(), e.ClipMode);
     if (!small) {
         if (LectureClick)
             LectureClick(button);

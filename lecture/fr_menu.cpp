@@ -380,8 +380,8 @@ void FR_MenuForm::commClick(int index)
     case 5:
     case 6: {
         const QString tag = CommTag(index);
-        QString line = index == 5 ? QStringLiteral("Просмотр дополнительной информации")
-                                  : QStringLiteral("Просмотр документа");
+        QString line =
+            index == 5 ? QStringLiteral("Просмотр дополнительной информации") : QStringLiteral("Просмотр документа");
         QString tip;
         if (tooltipOf(tag, tip))
             line += QStringLiteral(" по бегущей строке: ") + tip;

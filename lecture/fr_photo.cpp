@@ -32,8 +32,7 @@ void lectureClick(int button)
         g_lectureMouseDown(button);
 }
 
-template <class C>
-C *makeControl(QWidget *parent, const char *name, int index)
+template <class C> C *makeControl(QWidget *parent, const char *name, int index)
 {
     auto *c = new C(parent);
     c->setName(QString::fromLatin1(name));

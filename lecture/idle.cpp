@@ -25,8 +25,8 @@ namespace {
 // of day that other parts of the program write; the idle time is the monotonic time since
 // that moment, so a wait across midnight still ends.
 struct IdleClock {
-    double since = 0;     // the IdleSince value the stamp belongs to
-    int64_t stampMs = 0;  // elapsedMs() at that time of day
+    double since = 0;      // the IdleSince value the stamp belongs to
+    int64_t stampMs = 0;   // elapsedMs() at that time of day
     bool bannerOn = false; // the banner timer was switched on in this idle spell
 };
 

@@ -42,9 +42,8 @@ const bool g_photoWired = (setLectureInputHandlers([](int button) { LectureClick
 
 // A key that no lecture window takes (a bare host, the start-up form behind everything)
 // still reaches the lecture's keys: F4 ends the program, Esc the level.
-const bool g_strayKeysWired = (plat::setStrayKeyHandler(
-                                   [](int keyCode) { LectureKeyDown(static_cast<int16_t>(keyCode)); }),
-                               true);
+const bool g_strayKeysWired =
+    (plat::setStrayKeyHandler([](int keyCode) { LectureKeyDown(static_cast<int16_t>(keyCode)); }), true);
 
 bool menuVisible() { return FR_MenuLoaded() && FR_Menu().Visible(); }
 

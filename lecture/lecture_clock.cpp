@@ -65,9 +65,8 @@ double LectureClockMs()
     // Single precision, as the waits compare it. While the narration is closed (a pause,
     // a clip) its saved position stands for it.
     const plat::FxSnd &p = NarrationPlayer();
-    const float narration = p.mode() != plat::kModeNotReady
-                                ? p.prop(plat::SndProp::Position).toFloat()
-                                : static_cast<float>(engine().level().LevelSoundPos);
+    const float narration = p.mode() != plat::kModeNotReady ? p.prop(plat::SndProp::Position).toFloat()
+                                                            : static_cast<float>(engine().level().LevelSoundPos);
     const float clip = CurrentClipMode() == 0 ? static_cast<float>(clipPosition()) : 0.0f;
     return engine().LectureTimeOffset + narration + clip;
 }

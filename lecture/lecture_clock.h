@@ -43,7 +43,7 @@ double LectureClockMs();
 double PanelClockSeconds();
 
 // Small conveniences over the clip player (all false/0 when none is plugged in).
-bool ClipLoaded();  // a clip file is named in the player
+bool ClipLoaded(); // a clip file is named in the player
 bool ClipPlaying();
 int16_t CurrentClipMode();
 // Switches the clip's notification off, stops and closes it and empties its file name.

@@ -43,8 +43,8 @@ void SaveLevelMedia(int32_t &soundPos, QString &videoFile, int32_t &videoPositio
 {
     plat::FxSnd &snd = *FR_R1().FXSnd1;
     if (!snd.prop(plat::SndProp::FileName).toString().isEmpty()) {
-        const int32_t pos = std::max(propLong(snd.prop(plat::SndProp::Position)),
-                                     propLong(snd.prop(plat::SndProp::StartPosition)));
+        const int32_t pos =
+            std::max(propLong(snd.prop(plat::SndProp::Position)), propLong(snd.prop(plat::SndProp::StartPosition)));
         soundPos = std::max(soundPos, pos);
         closeNarration(snd);
     }
@@ -102,8 +102,8 @@ public:
     double RestoreLevelMedia(const LevelReturn &r) override { return ::RestoreLevelMedia(r); }
     void MarkPanelShown() override { ::MarkPanelShown(); }
     void EnableLectureScreen() override { ::EnableLectureScreen(); }
-    void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect, int16_t speed,
-                   int16_t mode, float start) override
+    void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect, int16_t speed, int16_t mode,
+                   float start) override
     {
         ::PlayVideo(file, x, y, effect, speed, mode, start);
     }

@@ -18,8 +18,8 @@ double RestoreLevelMedia(const LevelReturn &r);
 void MarkPanelShown();
 void EnableLectureScreen();
 
-void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect,
-               int16_t speed, int16_t mode, float start);
+void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect, int16_t speed, int16_t mode,
+               float start);
 void PlayWav(const QString &path, float start, int16_t flags);
 void FlushNarrationResume();
 void WaitSoundTime(float seconds);

@@ -26,7 +26,8 @@ void RunLink(const QString &tag, const LinkRunOptions &options)
     }
     StageState &st = stageState();
     const int16_t launched = st.LaunchedFromWindow;
-    if (tag.contains(QLatin1String("Select")) || (options.legendaAsFromWindow && tag.contains(QLatin1String("Legenda"))))
+    if (tag.contains(QLatin1String("Select"))
+        || (options.legendaAsFromWindow && tag.contains(QLatin1String("Legenda"))))
         st.LaunchedFromWindow = -1;
     plat::Screen::setMousePointer(11);
     plat::DoEvents();

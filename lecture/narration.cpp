@@ -178,8 +178,7 @@ void WaitSoundTime(float seconds)
     for (;;) {
         // A wait for a time the narration never reaches ends when the sound stops,
         // unless the user holds the lecture at the panel.
-        const bool go = NarrationPlaying()
-                        || (FR_Menu().Visible() && e.SuppressInteractive == 0);
+        const bool go = NarrationPlaying() || (FR_Menu().Visible() && e.SuppressInteractive == 0);
         if (!go)
             return;
         const float clock = e.LectureTimeOffset + static_cast<float>(playerPosition());
@@ -231,7 +230,4 @@ void FXSnd1_StatusChange()
     p.setProp(SndProp::FileName, QString());
 }
 
-void RestoreSoundVolume(int32_t volume)
-{
-    NarrationPlayer().setProp(SndProp::Volume, static_cast<double>(volume));
-}
+void RestoreSoundVolume(int32_t volume) { NarrationPlayer().setProp(SndProp::Volume, static_cast<double>(volume)); }

@@ -141,7 +141,8 @@ void MeasureLectureVideos()
             continue; // a side clip plays beside the narration, off the lecture clock
         const QString path = stage().ResolveMediaPath(args[1], false);
         if (path.isEmpty()) {
-            plat::MsgBox(QStringLiteral("Файл ") + plat::shownPath(args[1]) + QStringLiteral(" не найден!"), plat::vbOKOnly);
+            plat::MsgBox(QStringLiteral("Файл ") + plat::shownPath(args[1]) + QStringLiteral(" не найден!"),
+                         plat::vbOKOnly);
             complete = false;
             break;
         }
@@ -193,8 +194,8 @@ void SeekLecture()
     PlayVideo(QString(), QStringLiteral("0"), QStringLiteral("0"), 0, 0, 0, 0);
 
     float t = e.SeekTarget * 1000.0f;
-    int32_t T = 0;           // lecture time reached by the scan
-    CommandArgs clipArgs;    // the Video line the scan stopped at, if any
+    int32_t T = 0;        // lecture time reached by the scan
+    CommandArgs clipArgs; // the Video line the scan stopped at, if any
     bool atClipLine = false;
     const auto restart = [&] {
         rewind(level);
@@ -289,7 +290,7 @@ void SeekLecture()
     plat::Screen::setMousePointer(11);
     e.SuppressInteractive = -1;
     const VideoClipRecord clip = level.VideoTimeline[static_cast<size_t>(level.LevelClipIndex)];
-    const bool insideClip = clip.start < T && static_cast<float>(clip.start) + clip.length > static_cast<float>(T);
+    const bool insideClip = clip.start<T &&static_cast<float>(clip.start) + clip.length> static_cast<float>(T);
     level.LevelSoundPos = whole(static_cast<float>(T) - e.LectureTimeOffset);
     if (insideClip)
         level.LevelSoundPos = whole(static_cast<float>(clip.start) - e.LectureTimeOffset);
@@ -316,8 +317,8 @@ void SeekLecture()
         float offset = static_cast<float>(T - clip.start);
         if (clip.length - offset <= 1000)
             offset = clip.length - kClipTailMs;
-        PlayVideo(clipArgs[1], clipArgs[2], clipArgs[3], argInt(clipArgs[4]), argInt(clipArgs[5]),
-                             argInt(clipArgs[6]), offset / 1000.0f);
+        PlayVideo(clipArgs[1], clipArgs[2], clipArgs[3], argInt(clipArgs[4]), argInt(clipArgs[5]), argInt(clipArgs[6]),
+                  offset / 1000.0f);
     }
     plat::DoEvents();
 }

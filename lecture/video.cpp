@@ -73,21 +73,17 @@ bool IsPlaying(const plat::FxVid *player) { return player && plat::isPlayingMode
 
 bool IsPlaying(const plat::FxSnd *player) { return player && plat::isPlayingMode(player->mode()); }
 
-void SetVideoInterval()
-{
-    FR_Avi().Video->setProp(VidProp::NotifyInterval, shell().SoundVolume != 0 ? 1000 : 3000);
-}
+void SetVideoInterval() { FR_Avi().Video->setProp(VidProp::NotifyInterval, shell().SoundVolume != 0 ? 1000 : 3000); }
 
-void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect,
-               int16_t speed, int16_t mode, float start)
+void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect, int16_t speed, int16_t mode,
+               float start)
 {
     QString xx = x;
     QString yy = y;
     PlayVideo(file, xx, yy, effect, speed, mode, start);
 }
 
-void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int16_t speed,
-               int16_t mode, float start)
+void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int16_t speed, int16_t mode, float start)
 {
     EngineState &e = engine();
     const ShellState &s = shell();
@@ -127,9 +123,9 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
 
     float clipStart = 0; // seconds of lecture time
     if (narration.prop(SndProp::Position).toInt() > 0)
-        clipStart = (e.LectureTimeOffset + video.prop(VidProp::Position).toFloat() +
-                     narration.prop(SndProp::Position).toFloat()) /
-                    1000.0f;
+        clipStart = (e.LectureTimeOffset + video.prop(VidProp::Position).toFloat()
+                     + narration.prop(SndProp::Position).toFloat())
+                    / 1000.0f;
 
     video.setProp(VidProp::SizeMode, 1);
     SetVideoInterval();
@@ -142,8 +138,7 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
     }
     const int scale = s.ScaleFactor;
     int k = scale;
-    if (plat::upperCase(file).contains(QStringLiteral("\\X4\\")) && scale > 1 &&
-        stageState().PictureVariant == 1)
+    if (plat::upperCase(file).contains(QStringLiteral("\\X4\\")) && scale > 1 && stageState().PictureVariant == 1)
         k = static_cast<int>(std::nearbyint(scale / 2.0)); // halves to even: 3 gives 2
 
     video.setProp(VidProp::Prepare, 0);
@@ -181,9 +176,8 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
     const plat::FxLabel &frame = *FR_Photo().PicE[0];
     const bool frameOn = video.prop(VidProp::FrameStyle2).toInt() != 0;
     const bool stretch =
-        s.DoubleVideo != 0 &&
-        (frameOn ? static_cast<float>((video.Height() / tpy - 2.0 * b) / scale) == 240.0f
-                 : (h == 240 || h == 480));
+        s.DoubleVideo != 0
+        && (frameOn ? static_cast<float>((video.Height() / tpy - 2.0 * b) / scale) == 240.0f : (h == 240 || h == 480));
     if (stretch) {
         video.setProp(VidProp::SizeMode, 2);
         video.setProp(VidProp::FrameStyle2, 0);

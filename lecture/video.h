@@ -13,8 +13,7 @@ class FxVid;
 
 // The Video command (services/lecture_services.h has the form the interpreter calls). This one
 // hands back x and y as the stretch over the whole picture frame leaves them (emptied).
-void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int16_t speed,
-               int16_t mode, float start);
+void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int16_t speed, int16_t mode, float start);
 
 // Whether a media player plays (its mode text "playing" or "воспроизводит"); false for
 // no player.

@@ -19,10 +19,7 @@ constexpr int kTrimKeepLines = 15;
 constexpr float kLinesAbove = 20;
 constexpr int kLaidOutLines = 80;
 
-int16_t clampOffset(double pixels)
-{
-    return plat::toInt16(std::clamp(pixels, -32768.0, 32767.0));
-}
+int16_t clampOffset(double pixels) { return plat::toInt16(std::clamp(pixels, -32768.0, 32767.0)); }
 
 } // namespace
 
@@ -140,10 +137,7 @@ void ChronoView::open(QString query, int16_t lines)
 
 void ChronoView::fill() { m_layout = LayOutChronology(text(), frame, m_offset, textWidth, userLevel, showAll); }
 
-float ChronoView::offsetLines() const
-{
-    return static_cast<float>(m_offset * frame.twipsPerPixelY / frame.lineHeight);
-}
+float ChronoView::offsetLines() const { return static_cast<float>(m_offset * frame.twipsPerPixelY / frame.lineHeight); }
 
 void ChronoView::correctOffset(int16_t keptLineCount)
 {

@@ -88,8 +88,7 @@ void LoadChronologyIndex()
     const QString source = FindFile(kTextPath);
     if (!index.isEmpty()) {
         // An index without its text cannot be checked for age: use it as it is.
-        const bool current =
-            source.isEmpty() || QFileInfo(index).lastModified() >= QFileInfo(source).lastModified();
+        const bool current = source.isEmpty() || QFileInfo(index).lastModified() >= QFileInfo(source).lastModified();
         QByteArray table;
         if (current && ReadChronoIndex(index, table)) {
             installTable(table);

@@ -54,5 +54,4 @@ void FreeChronology();
 // - 0 (empty query, "*text", other text): start 1, the first count lines;
 // - negative ("-1"): lines start .. start + count - 1, as far as they exist.
 // Every line of text is followed by CR. Loads the table first when ChronoCount is 0.
-void FindChronology(QString &query, int16_t &start, int16_t count, QString &text,
-                    int16_t *headingLine = nullptr);
+void FindChronology(QString &query, int16_t &start, int16_t count, QString &text, int16_t *headingLine = nullptr);

@@ -104,8 +104,7 @@ DocSelection SelectDocuments(const QStringList &lines, const QString &filter)
     return out;
 }
 
-LinkedLayoutParams DocumentPageParams(double pageWidth, double lineHeight, const QString &userLevel,
-                                      bool showAllLinks)
+LinkedLayoutParams DocumentPageParams(double pageWidth, double lineHeight, const QString &userLevel, bool showAllLinks)
 {
     LinkedLayoutParams p;
     p.width = pageWidth;

@@ -60,8 +60,7 @@ DocSelection SelectDocuments(const QStringList &lines, const QString &filter);
 
 // The layout of a document page: the page width and line height in twips, 61 link
 // labels (60 links show), document markup rules, nothing cut off at the page's edge.
-LinkedLayoutParams DocumentPageParams(double pageWidth, double lineHeight, const QString &userLevel,
-                                      bool showAllLinks);
+LinkedLayoutParams DocumentPageParams(double pageWidth, double lineHeight, const QString &userLevel, bool showAllLinks);
 
 // The open book: L lines a page, spread s shows the lines s x 2L + 1 .. s x 2L + L on the
 // left page and the next L on the right (lines counted from 1).

@@ -163,16 +163,16 @@ void FR_DocForm::LoadDocPages()
     if (!DocFilter.isEmpty() || !chosen.listDoc.isEmpty())
         ListDoc->setText(chosen.listDoc);
     const ShellState &s = shell();
-    const LinkedLayout laid =
-        LayOutLinkedText(chosen.text,
-                         DocumentPageParams(FXT->Width(), DocLineHeight, s.CurrentLevel,
-                                            referenceState().ShowAllLinks != 0),
-                         MeasureIn(FXT->font()));
+    const LinkedLayout laid = LayOutLinkedText(
+        chosen.text,
+        DocumentPageParams(FXT->Width(), DocLineHeight, s.CurrentLevel, referenceState().ShowAllLinks != 0),
+        MeasureIn(FXT->font()));
     Book.lines = laid.lines;
     Links = laid.links;
     DocLinkCount = laid.linkCount;
     // Placed as on the left page of spread 0; PaintPod puts them where the spread shows them.
-    PlaceLinkLabels(laid, *FXR, [this](int i) { return FXPod(i); }, kLinkLabels, DocLineHeight);
+    PlaceLinkLabels(
+        laid, *FXR, [this](int i) { return FXPod(i); }, kLinkLabels, DocLineHeight);
     plat::Screen::setMousePointer(0);
 }
 
@@ -269,7 +269,8 @@ void FR_DocForm::FXPrint_Click()
 void FR_DocForm::Form_KeyDown(int &keyCode)
 {
     // F3 edits this window's own file, whatever windows above it showed.
-    if (HandleReferenceWindowKey(keyCode, *this, *LExit, [this] { LExit_Click(); }, DocFile))
+    if (HandleReferenceWindowKey(
+            keyCode, *this, *LExit, [this] { LExit_Click(); }, DocFile))
         return;
     switch (keyCode) {
     case plat::vbKeyPageUp:

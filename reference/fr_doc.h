@@ -23,14 +23,14 @@ public:
     // The window shows `target`'s documents; Load lays them out.
     explicit FR_DocForm(const DocTarget &target);
 
-    plat::FxLabel *FXPhon = nullptr;   // the folder picture
-    plat::FxLabel *FXR = nullptr;      // left page; click = previous spread
-    plat::FxLabel *FXT = nullptr;      // right page; click = next spread
+    plat::FxLabel *FXPhon = nullptr;         // the folder picture
+    plat::FxLabel *FXR = nullptr;            // left page; click = previous spread
+    plat::FxLabel *FXT = nullptr;            // right page; click = next spread
     plat::ControlArray<plat::FxLabel> FXPod; // link labels 0..60
-    plat::FxLabel *LExit = nullptr;    // its Tag is the window's result
-    plat::FxLabel *FXPrint = nullptr;  // prints the documents of ListDoc
-    plat::FxLabel *FXLabel1 = nullptr; // "Печать документов:"
-    plat::TextBox *ListDoc = nullptr;  // numbers of the documents to print, "3;5"
+    plat::FxLabel *LExit = nullptr;          // its Tag is the window's result
+    plat::FxLabel *FXPrint = nullptr;        // prints the documents of ListDoc
+    plat::FxLabel *FXLabel1 = nullptr;       // "Печать документов:"
+    plat::TextBox *ListDoc = nullptr;        // numbers of the documents to print, "3;5"
 
     QString DocFile;   // the document file, as the target names it
     QString DocFilter; // ";3;5;", or empty for every document

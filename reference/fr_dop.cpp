@@ -145,9 +145,9 @@ void FR_DopForm::SetPod()
 
     // A whole number of lines above the exit label.
     const double bound = LExit->Top() - LExit->Height() / 3;
-    const auto h = static_cast<int16_t>(std::clamp<int64_t>(
-        plat::roundHalfEven((bound - FXT->Top()) / LinePitch) * static_cast<int64_t>(plat::roundHalfEven(LinePitch)),
-        -32768, 32767));
+    const auto h = static_cast<int16_t>(std::clamp<int64_t>(plat::roundHalfEven((bound - FXT->Top()) / LinePitch)
+                                                                * static_cast<int64_t>(plat::roundHalfEven(LinePitch)),
+                                                            -32768, 32767));
     if (h > 0)
         FXT->setHeight(h);
     BTop->setVisible(h < layout.height);
@@ -169,7 +169,8 @@ void FR_DopForm::scroll(plat::FxImage &arrowClicked, int lines)
     const double lowest = std::min(0.0, (FXT->Height() - layout.height) / tppY());
     for (int i = 0; i < std::abs(lines); ++i) {
         const int offset = FXT->propInt(FxProp::TextOffsetY);
-        ScrollLinkedText(*FXT, link, LinkCount, lines < 0 ? std::min(0.0, offset + pitch) : std::max(lowest, offset - pitch));
+        ScrollLinkedText(*FXT, link, LinkCount,
+                         lines < 0 ? std::min(0.0, offset + pitch) : std::max(lowest, offset - pitch));
         if (FXT->propInt(FxProp::TextOffsetY) == offset)
             break;
         plat::DoEvents();
@@ -202,9 +203,9 @@ void FR_DopForm::FXPod_Click(int index)
 
 void FR_DopForm::Form_KeyDown(int &keyCode)
 {
-    ReadingWindowKeyDown(*this, *LExit, keyCode,
-                         {[this] { Back_Click(); }, [this] { BTop_Click(); }, nullptr,
-                          shell().WorkFolder + referenceState().DopFile});
+    ReadingWindowKeyDown(
+        *this, *LExit, keyCode,
+        {[this] { Back_Click(); }, [this] { BTop_Click(); }, nullptr, shell().WorkFolder + referenceState().DopFile});
 }
 
 FR_DopForm *FR_DopIfOpen() { return g_open.data(); }

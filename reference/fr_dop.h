@@ -23,12 +23,12 @@ public:
     plat::FxLabel *FXPhon = nullptr; // the background
     plat::FxLabel *FXT = nullptr;    // the text; property 42 is the scroll offset (pixels)
     std::array<plat::FxLabel *, kLinkLabels> FXPod{};
-    plat::FxImage *Back = nullptr;   // scrolls back towards the start
-    plat::FxImage *BTop = nullptr;   // scrolls on
+    plat::FxImage *Back = nullptr; // scrolls back towards the start
+    plat::FxImage *BTop = nullptr; // scrolls on
     plat::FxLabel *LPrint = nullptr;
-    plat::FxLabel *LExit = nullptr;  // its Tag is the window's result
+    plat::FxLabel *LExit = nullptr; // its Tag is the window's result
 
-    LinkedLayout layout; // the text as laid out last
+    LinkedLayout layout;  // the text as laid out last
     double LinePitch = 0; // twips
     int LinkCount = 0;
 

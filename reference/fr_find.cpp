@@ -81,7 +81,8 @@ QImage optionMark(bool on, int size)
     p.drawRect(QRectF(0.5, 0.5, size - 1, size - 1));
     if (on) {
         p.setPen(QPen(QColor(0x20, 0x20, 0x20), std::max(1.5, size / 7.0)));
-        p.drawPolyline(QPolygonF({QPointF(size * 0.2, size * 0.5), QPointF(size * 0.42, size * 0.75), QPointF(size * 0.8, size * 0.22)}));
+        p.drawPolyline(QPolygonF(
+            {QPointF(size * 0.2, size * 0.5), QPointF(size * 0.42, size * 0.75), QPointF(size * 0.8, size * 0.22)}));
     }
     return img;
 }
@@ -102,12 +103,14 @@ FR_FindForm::FR_FindForm() : plat::Form(plat::Form::Hosted)
     FXPhon->setVisible(true);
     FXPhon->setProp(FxProp::Notify, true);
     FXPhon->onNotify = [this] { FXPhon->setProp(FxProp::Effect, 0); };
-    FXLabel1 = captionLabel(this, QStringLiteral("FXLabel1"), 840, 390, 3225, 435, QStringLiteral("Найти слово (фразу)"));
+    FXLabel1 =
+        captionLabel(this, QStringLiteral("FXLabel1"), 840, 390, 3225, 435, QStringLiteral("Найти слово (фразу)"));
     FXLabel1->setCursor(Qt::ArrowCursor);
 
     Text1 = field<plat::TextBox>(this, QStringLiteral("Text1"), 600, 870, 3585, 360, 9.6);
     LFind = captionLabel(this, QStringLiteral("LFind"), 5850, 870, 2170, 440, kSearch);
-    slsoch = captionLabel(this, QStringLiteral("slsoch"), 720, 1350, 3495, 255, QStringLiteral("Искать словосочетание"));
+    slsoch =
+        captionLabel(this, QStringLiteral("slsoch"), 720, 1350, 3495, 255, QStringLiteral("Искать словосочетание"));
     answ = captionLabel(this, QStringLiteral("answ"), 720, 1650, 3495, 255, QStringLiteral("Найти хотя бы одно слово"));
 
     List1 = field<plat::ListBox>(this, QStringLiteral("List1"), 600, 2010, 6948, 2184, 6);
@@ -298,10 +301,11 @@ void FR_FindForm::LFind_Click()
     plat::Screen::setMousePointer(0);
     LFind->setCaption(kSearch);
     if (LFind->Tag() != kStopTag && hits.HitCount == 0)
-        plat::MsgBox(QStringLiteral("Поисковый образ не найден. Попробуйте его изменить. Например, можно поставить в конце "
-                                    "слова * (звездочку), чтобы программа искала введенное слово со всеми возможными "
-                                    "окончаниями, или отключить режим \"Искать cловосочетание\"."),
-                     plat::vbOKOnly);
+        plat::MsgBox(
+            QStringLiteral("Поисковый образ не найден. Попробуйте его изменить. Например, можно поставить в конце "
+                           "слова * (звездочку), чтобы программа искала введенное слово со всеми возможными "
+                           "окончаниями, или отключить режим \"Искать cловосочетание\"."),
+            plat::vbOKOnly);
     if (alive)
         LFind->setTag(QString());
 }

@@ -23,16 +23,16 @@ class FR_FindForm : public plat::Form {
 public:
     FR_FindForm();
 
-    plat::FxLabel *FXPhon = nullptr;   // the background
-    plat::FxLabel *FXLabel1 = nullptr; // the prompt
-    plat::TextBox *Text1 = nullptr;    // the query
-    plat::FxLabel *LFind = nullptr;    // search / stop; Tag "0" asks a running search to stop
-    plat::FxLabel *slsoch = nullptr;   // option: phrase; Tag "1" on
-    plat::FxLabel *answ = nullptr;     // option: any word; Tag "1" on
-    plat::ListBox *List1 = nullptr;    // the hits
-    plat::FxLabel *LGoto = nullptr;    // go to the selected hit
-    plat::FxLabel *LExit = nullptr;    // its Tag ends the window's step
-    plat::ListBox *Abc = nullptr;      // the on-screen alphabet
+    plat::FxLabel *FXPhon = nullptr;    // the background
+    plat::FxLabel *FXLabel1 = nullptr;  // the prompt
+    plat::TextBox *Text1 = nullptr;     // the query
+    plat::FxLabel *LFind = nullptr;     // search / stop; Tag "0" asks a running search to stop
+    plat::FxLabel *slsoch = nullptr;    // option: phrase; Tag "1" on
+    plat::FxLabel *answ = nullptr;      // option: any word; Tag "1" on
+    plat::ListBox *List1 = nullptr;     // the hits
+    plat::FxLabel *LGoto = nullptr;     // go to the selected hit
+    plat::FxLabel *LExit = nullptr;     // its Tag ends the window's step
+    plat::ListBox *Abc = nullptr;       // the on-screen alphabet
     plat::PictureBox *PicYes = nullptr; // the mark of an option that is on
     plat::PictureBox *PicNo = nullptr;  // and of one that is off
 

@@ -41,8 +41,8 @@ constexpr int kScrollStepMs = 10;
 constexpr int kKeyEscape = 27, kKeyPageUp = 33, kKeyPageDown = 34, kKeyEnd = 35, kKeyHome = 36;
 constexpr int kKeyF3 = 114, kKeyF4 = 115;
 
-plat::FxLabel *label(QWidget *parent, const QString &name, double left, double top, double width,
-                     double height, bool visible = false)
+plat::FxLabel *label(QWidget *parent, const QString &name, double left, double top, double width, double height,
+                     bool visible = false)
 {
     auto *l = new plat::FxLabel(parent);
     l->setName(name);

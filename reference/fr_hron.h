@@ -16,14 +16,14 @@ class FR_HronForm : public plat::Form {
 public:
     FR_HronForm();
 
-    plat::FxLabel *FXPhon = nullptr; // the calendar picture
-    plat::FxLabel *FXT = nullptr;    // the text; its property 42 is the scroll offset
+    plat::FxLabel *FXPhon = nullptr;                        // the calendar picture
+    plat::FxLabel *FXT = nullptr;                           // the text; its property 42 is the scroll offset
     std::array<plat::FxLabel *, kChronoLinkLabels> FXPod{}; // link labels
     std::array<plat::FxLabel *, 10> FXHot{};                // the decade ruler
-    plat::FxLabel *Back = nullptr;  // page up
-    plat::FxLabel *BTop = nullptr;  // page down
-    plat::FxLabel *LExit = nullptr; // close: its Tag set ends the window
-    plat::FxLabel *Help = nullptr;  // the ruler's year tip
+    plat::FxLabel *Back = nullptr;                          // page up
+    plat::FxLabel *BTop = nullptr;                          // page down
+    plat::FxLabel *LExit = nullptr;                         // close: its Tag set ends the window
+    plat::FxLabel *Help = nullptr;                          // the ruler's year tip
 
     ChronoView view; // held lines, layout and offset
 

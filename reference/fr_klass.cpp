@@ -37,12 +37,12 @@ enum class Tip { Plain, Guide, Prize, BelowZone };
 struct ZoneSpec {
     plat::Image *FR_KlassForm::*member;
     const char16_t *name;
-    Rect design;           // editions 20 and above
-    Rect below20;          // editions below 20; width < 0: unchanged, left < 0: hidden
+    Rect design;             // editions 20 and above
+    Rect below20;            // editions below 20; width < 0: unchanged, left < 0: hidden
     const char16_t *command; // nullptr: the zone's own Tag (guide, prize) or minimise
     const char16_t *tip;
     Tip tipKind;
-    double dx, dy;         // the tip's offset from the zone, screen twips
+    double dx, dy; // the tip's offset from the zone, screen twips
 };
 
 constexpr Rect kSame{-1, -1, -1, -1};
@@ -52,28 +52,105 @@ constexpr Rect kHidden{-2, 0, 0, 0};
 const ZoneSpec kZones[] = {
     {&FR_KlassForm::FXTelvo, u"FXTelvo", {3120, 240, 2772, 492}, kHidden, nullptr, nullptr, Tip::Guide, -120, -180},
     {&FR_KlassForm::FXMin, u"FXMin", {8760, 0, 852, 612}, kSame, nullptr, u"Свернуть", Tip::Plain, -150, 50},
-    {&FR_KlassForm::FXList, u"FXList", {7920, 2040, 732, 852}, {4725, 1875, 750, 975}, u"Call \\ini\\List",
-     u"Список литературы", Tip::Plain, -600, -300},
-    {&FR_KlassForm::FXSun, u"FXSun", {8640, 1080, 972, 1452}, {240, 5400, 960, 1680}, u"Call \\ini\\Titres", u"Титры",
-     Tip::Plain, 0, -300},
-    {&FR_KlassForm::FXCalend, u"FXCalend", {6120, 1320, 732, 1212}, {1200, 4620, 720, 1260}, u"Call \\ini\\Hron",
-     u"Хронология", Tip::Plain, 0, -150},
-    {&FR_KlassForm::FXTerm, u"FXTerm", {5400, 3240, 1332, 1932}, {2736, 2820, 1200, 1260}, u"Call \\ini\\Term",
-     u"Термины", Tip::Plain, 0, -150},
-    {&FR_KlassForm::FXFind, u"FXFind", {3720, 6000, 1092, 972}, {1680, 5880, 1440, 1080}, u"Call \\ini\\Find",
-     u"Поиск", Tip::Plain, 0, -300},
-    {&FR_KlassForm::Jornal, u"Jornal", {4920, 5520, 2292, 1212}, {3240, 5280, 1620, 1560}, u"Call \\ini\\Jorn",
-     u"Учёба", Tip::Plain, 0, -150},
-    {&FR_KlassForm::FXMap, u"FXMap", {600, 5280, 1452, 1452}, {8490, 2100, 1800, 1950}, u"Call \\ini\\Maps", u"Карты",
-     Tip::Plain, 300, -300},
-    {&FR_KlassForm::FXPriz, u"FXPriz", {1920, 3240, 612, 1452}, {2700, 150, 1500, 1140}, nullptr, nullptr, Tip::Prize,
-     0, -180},
-    {&FR_KlassForm::LExit, u"LExit", {480, 960, 1212, 3732}, {5760, 780, -1, 2400}, u"Call \\ini\\Exit",
-     u"Выход из программы", Tip::Plain, 0, -150},
-    {&FR_KlassForm::FXPers, u"FXPers", {1440, 0, 612, 972}, {240, 2760, 1080, 1560}, u"Call \\ini\\Person",
-     u"Персоналии", Tip::BelowZone, -150, 120},
-    {&FR_KlassForm::FXDoc, u"FXDoc", {2520, 1320, 1092, 732}, {7020, 4080, 2520, 3120}, u"Call \\ini\\Doc",
-     u"Звуковые документы", Tip::Plain, -150, -300},
+    {&FR_KlassForm::FXList,
+     u"FXList",
+     {7920, 2040, 732, 852},
+     {4725, 1875, 750, 975},
+     u"Call \\ini\\List",
+     u"Список литературы",
+     Tip::Plain,
+     -600,
+     -300},
+    {&FR_KlassForm::FXSun,
+     u"FXSun",
+     {8640, 1080, 972, 1452},
+     {240, 5400, 960, 1680},
+     u"Call \\ini\\Titres",
+     u"Титры",
+     Tip::Plain,
+     0,
+     -300},
+    {&FR_KlassForm::FXCalend,
+     u"FXCalend",
+     {6120, 1320, 732, 1212},
+     {1200, 4620, 720, 1260},
+     u"Call \\ini\\Hron",
+     u"Хронология",
+     Tip::Plain,
+     0,
+     -150},
+    {&FR_KlassForm::FXTerm,
+     u"FXTerm",
+     {5400, 3240, 1332, 1932},
+     {2736, 2820, 1200, 1260},
+     u"Call \\ini\\Term",
+     u"Термины",
+     Tip::Plain,
+     0,
+     -150},
+    {&FR_KlassForm::FXFind,
+     u"FXFind",
+     {3720, 6000, 1092, 972},
+     {1680, 5880, 1440, 1080},
+     u"Call \\ini\\Find",
+     u"Поиск",
+     Tip::Plain,
+     0,
+     -300},
+    {&FR_KlassForm::Jornal,
+     u"Jornal",
+     {4920, 5520, 2292, 1212},
+     {3240, 5280, 1620, 1560},
+     u"Call \\ini\\Jorn",
+     u"Учёба",
+     Tip::Plain,
+     0,
+     -150},
+    {&FR_KlassForm::FXMap,
+     u"FXMap",
+     {600, 5280, 1452, 1452},
+     {8490, 2100, 1800, 1950},
+     u"Call \\ini\\Maps",
+     u"Карты",
+     Tip::Plain,
+     300,
+     -300},
+    {&FR_KlassForm::FXPriz,
+     u"FXPriz",
+     {1920, 3240, 612, 1452},
+     {2700, 150, 1500, 1140},
+     nullptr,
+     nullptr,
+     Tip::Prize,
+     0,
+     -180},
+    {&FR_KlassForm::LExit,
+     u"LExit",
+     {480, 960, 1212, 3732},
+     {5760, 780, -1, 2400},
+     u"Call \\ini\\Exit",
+     u"Выход из программы",
+     Tip::Plain,
+     0,
+     -150},
+    {&FR_KlassForm::FXPers,
+     u"FXPers",
+     {1440, 0, 612, 972},
+     {240, 2760, 1080, 1560},
+     u"Call \\ini\\Person",
+     u"Персоналии",
+     Tip::BelowZone,
+     -150,
+     120},
+    {&FR_KlassForm::FXDoc,
+     u"FXDoc",
+     {2520, 1320, 1092, 732},
+     {7020, 4080, 2520, 3120},
+     u"Call \\ini\\Doc",
+     u"Звуковые документы",
+     Tip::Plain,
+     -150,
+     -300},
 };
 
 const ZoneSpec *specOf(const FR_KlassForm &form, const plat::Image &zone)
@@ -287,7 +364,8 @@ void armGuide(FR_KlassForm &form)
     ReadCommonValue(QStringLiteral("XYZ"), row, QStringLiteral("0"));
     ReadCommonValue(QStringLiteral("RAZ") + BareFileName(row), section, QStringLiteral("0"));
     section = BareFileName(section);
-    const bool armed = !section.isEmpty() && !FindFile(QStringLiteral("\\TELVO\\A") + section + QStringLiteral(".scr")).isEmpty();
+    const bool armed =
+        !section.isEmpty() && !FindFile(QStringLiteral("\\TELVO\\A") + section + QStringLiteral(".scr")).isEmpty();
     form.FXTelvo->setTag(armed ? QStringLiteral("Call \\Telvo\\a") + section : QString());
     FR_KlassForm::setZonePointer(*form.FXTelvo, armed);
 }

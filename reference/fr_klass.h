@@ -20,11 +20,11 @@ class FR_KlassForm : public plat::Form {
 public:
     FR_KlassForm();
 
-    plat::FxLabel *Help = nullptr;      // the tip
-    plat::Timer *TimerHelp = nullptr;   // the tip's one-second delay
-    plat::FxLabel *FXPhon = nullptr;    // the background with its entrance transition
-    plat::Image *ImagePhon = nullptr;   // the plain background under the zones
-    plat::Image *FXTelvo = nullptr;     // guide character (Tag armed by the opener)
+    plat::FxLabel *Help = nullptr;    // the tip
+    plat::Timer *TimerHelp = nullptr; // the tip's one-second delay
+    plat::FxLabel *FXPhon = nullptr;  // the background with its entrance transition
+    plat::Image *ImagePhon = nullptr; // the plain background under the zones
+    plat::Image *FXTelvo = nullptr;   // guide character (Tag armed by the opener)
     plat::Image *FXMin = nullptr;
     plat::Image *FXList = nullptr;
     plat::Image *FXSun = nullptr;
@@ -33,8 +33,8 @@ public:
     plat::Image *FXFind = nullptr;
     plat::Image *Jornal = nullptr;
     plat::Image *FXMap = nullptr;
-    plat::Image *FXPriz = nullptr;      // prize (Tag armed by the opener)
-    plat::Image *LExit = nullptr;       // leaving the program; its Tag is the window's result
+    plat::Image *FXPriz = nullptr; // prize (Tag armed by the opener)
+    plat::Image *LExit = nullptr;  // leaving the program; its Tag is the window's result
     plat::Image *FXPers = nullptr;
     plat::Image *FXDoc = nullptr;
 
@@ -67,4 +67,3 @@ FR_KlassForm *FR_KlassIfOpen();
 
 // Shows the classroom screen once and runs the command chosen there.
 void ShowKlass();
-

@@ -21,8 +21,8 @@ QPointer<FR_ListForm> g_open;
 
 using plat::FxProp;
 
-constexpr int kPageStep = 10;    // design transition step of the pages
-constexpr int kHomeSpreads = 4;  // Home turns back at most this many spreads
+constexpr int kPageStep = 10;   // design transition step of the pages
+constexpr int kHomeSpreads = 4; // Home turns back at most this many spreads
 constexpr int32_t kInkColor = 0x202020;
 
 // Shows a page's new lines: frozen while the caption changes, then drawn with the

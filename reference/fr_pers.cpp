@@ -297,8 +297,9 @@ void FR_PersForm::moveText(plat::FxImage &arrow, bool forward, int clicks)
     const double lowest = std::min<double>(old, std::floor((FXT->Height() - layout.height) / tppY()));
     for (int c = 0; c < clicks * kScrollSteps; ++c) {
         const int offset = textOffset(*FXT);
-        const int next = forward ? static_cast<int>(std::max(lowest, std::round(offset - twoLines)))
-                                 : (offset < 0 ? static_cast<int>(std::min(0.0, std::round(offset + twoLines))) : offset);
+        const int next = forward
+                             ? static_cast<int>(std::max(lowest, std::round(offset - twoLines)))
+                             : (offset < 0 ? static_cast<int>(std::min(0.0, std::round(offset + twoLines))) : offset);
         if (next == offset)
             break; // no step, no wait
         FXT->setProp(FxProp::TextOffsetY, next);
@@ -306,7 +307,8 @@ void FR_PersForm::moveText(plat::FxImage &arrow, bool forward, int clicks)
         if (!alive)
             return;
     }
-    RepositionLinks(*FXT, [this](int i) { return link(i); }, PersLinkCount, old);
+    RepositionLinks(
+        *FXT, [this](int i) { return link(i); }, PersLinkCount, old);
     Back->setVisible(textOffset(*FXT) < 0);
     plat::DoEvents();
     if (alive)
@@ -385,7 +387,8 @@ void FR_PersForm::LPrint_Click()
 
 void FR_PersForm::Form_KeyDown(int &keyCode)
 {
-    if (HandleReferenceWindowKey(keyCode, *this, *LExit, [this] { LExit_Click(); }, QStringLiteral("\\ini\\person.txt")))
+    if (HandleReferenceWindowKey(
+            keyCode, *this, *LExit, [this] { LExit_Click(); }, QStringLiteral("\\ini\\person.txt")))
         return;
     switch (keyCode) {
     case plat::vbKeyPageUp:
@@ -421,7 +424,8 @@ void FR_PersForm::PicN_Click(int index)
     const PersonState &ps = personState();
     Portret->setVisible(false);
     int caption = index;
-    Portret->setFileName(ResolveMediaPath(ps.PortraitPath.chopped(1) + QString::number(index) + QStringLiteral(".pic"), false));
+    Portret->setFileName(
+        ResolveMediaPath(ps.PortraitPath.chopped(1) + QString::number(index) + QStringLiteral(".pic"), false));
     if (Portret->FileName().isEmpty()) {
         // A missing alternate falls back to the main portrait and its caption.
         Portret->setFileName(ResolveMediaPath(ps.PortraitPath + QStringLiteral(".pic"), false));
@@ -587,7 +591,8 @@ void ShowPerson(FR_PersForm &w)
     if (s.EditionNumber < 20) {
         int last = 0;
         for (int n = 2; n <= FR_PersForm::kPortraits && !parts.code.isEmpty(); ++n) {
-            if (ResolveMediaPath(ps.PortraitPath.chopped(1) + QString::number(n) + QStringLiteral(".pic"), false).isEmpty())
+            if (ResolveMediaPath(ps.PortraitPath.chopped(1) + QString::number(n) + QStringLiteral(".pic"), false)
+                    .isEmpty())
                 break;
             last = n;
         }

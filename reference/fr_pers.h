@@ -34,26 +34,26 @@ public:
 
     FR_PersForm();
 
-    plat::FxLabel *FXPhon = nullptr;  // the background "foto.pic"
-    plat::FxLabel *FXT = nullptr;     // the biography; property 42 is its offset (pixels)
-    plat::FxLabel *FXTitle = nullptr; // name and life dates
+    plat::FxLabel *FXPhon = nullptr;         // the background "foto.pic"
+    plat::FxLabel *FXT = nullptr;            // the biography; property 42 is its offset (pixels)
+    plat::FxLabel *FXTitle = nullptr;        // name and life dates
     plat::ControlArray<plat::FxLabel> FXPod; // link labels over the biography
-    plat::FxLabel *Pers = nullptr;    // the name shown; a click opens the list
-    plat::FxImage *Butt = nullptr;    // the arrow beside Pers (editions below 20)
-    plat::ComboBox *ComboPers = nullptr; // every person, in the hidden list's order
-    plat::FxImage *Back = nullptr;    // scrolls back towards the start
-    plat::FxImage *BTop = nullptr;    // scrolls on
+    plat::FxLabel *Pers = nullptr;           // the name shown; a click opens the list
+    plat::FxImage *Butt = nullptr;           // the arrow beside Pers (editions below 20)
+    plat::ComboBox *ComboPers = nullptr;     // every person, in the hidden list's order
+    plat::FxImage *Back = nullptr;           // scrolls back towards the start
+    plat::FxImage *BTop = nullptr;           // scrolls on
     plat::FxLabel *LPrint = nullptr;
-    plat::FxLabel *LExit = nullptr;   // its Tag is the window's result
-    plat::FxPic *Portret = nullptr;   // the portrait; its Tag is the caption shown
+    plat::FxLabel *LExit = nullptr;                     // its Tag is the window's result
+    plat::FxPic *Portret = nullptr;                     // the portrait; its Tag is the caption shown
     std::array<plat::FxImage *, kPortraits + 1> PicN{}; // 1..9, the portrait buttons
-    plat::FxImage *PicYes = nullptr;  // the marked button's picture
-    plat::FxImage *PicNo = nullptr;   // an unmarked button's picture
-    plat::FxLabel *Help = nullptr;    // the caption tip under the portrait
+    plat::FxImage *PicYes = nullptr;                    // the marked button's picture
+    plat::FxImage *PicNo = nullptr;                     // an unmarked button's picture
+    plat::FxLabel *Help = nullptr;                      // the caption tip under the portrait
 
     // (list index, text offset) of the persons left through "Pers" links, latest last.
     std::vector<std::pair<int, int>> PersBackStack;
-    LinkedLayout layout; // the biography as laid out last
+    LinkedLayout layout;      // the biography as laid out last
     double PersLinePitch = 0; // twips
     int PersLinkCount = 0;
 

@@ -264,7 +264,8 @@ void FR_ThermForm::Butt_Click(int pane) { Therm_Click(pane); }
 
 void FR_ThermForm::Form_KeyDown(int &keyCode)
 {
-    HandleReferenceWindowKey(keyCode, *this, *LExit, [this] { LExit_Click(); }, QStringLiteral("\\ini\\therm.ini"));
+    HandleReferenceWindowKey(
+        keyCode, *this, *LExit, [this] { LExit_Click(); }, QStringLiteral("\\ini\\therm.ini"));
 }
 
 void FillTermList(FR_ThermForm &window)

@@ -24,13 +24,13 @@ public:
 
     FR_ThermForm();
 
-    std::array<plat::FxLabel *, 2> Therm{};         // pane titles
-    std::array<plat::ComboBox *, 2> ComboTherm{};   // term choosers, in index order
-    std::array<plat::FxLabel *, 2> FXT{};           // definitions
-    std::array<plat::FxImage *, 2> Butt{};          // arrow buttons (editions below 20)
-    plat::ControlArray<plat::FxLabel> FXPod;        // link labels; FXPod(2i + p) belong to pane p
-    plat::FxLabel *LExit = nullptr;                 // its Tag is the window's result
-    plat::FxLabel *FXPhon = nullptr;                // the background
+    std::array<plat::FxLabel *, 2> Therm{};       // pane titles
+    std::array<plat::ComboBox *, 2> ComboTherm{}; // term choosers, in index order
+    std::array<plat::FxLabel *, 2> FXT{};         // definitions
+    std::array<plat::FxImage *, 2> Butt{};        // arrow buttons (editions below 20)
+    plat::ControlArray<plat::FxLabel> FXPod;      // link labels; FXPod(2i + p) belong to pane p
+    plat::FxLabel *LExit = nullptr;               // its Tag is the window's result
+    plat::FxLabel *FXPhon = nullptr;              // the background
 
     // (list index the pane showed, pane), latest last.
     std::vector<std::pair<int, int>> ThermBackStack;

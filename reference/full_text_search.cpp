@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int64_t kPollMs = 20;   // pending events at least this often
-constexpr int kClockEvery = 64;   // lines between two looks at the clock
+constexpr int64_t kPollMs = 20;                // pending events at least this often
+constexpr int kClockEvery = 64;                // lines between two looks at the clock
 constexpr unsigned char kParagraphSign = 0xA7; // "§" in the code page
 
 // Where the course texts are read: one buffer a file open at a time, kept for the next
@@ -98,7 +98,8 @@ public:
             raw = m_data + m_line;
             size = span.length;
             m_offset += span.next;
-            if (isConditionLine() && ApplyConditionLine(text(), static_cast<int32_t>(m_offset), lineFilter().PLastSkip)) {
+            if (isConditionLine()
+                && ApplyConditionLine(text(), static_cast<int32_t>(m_offset), lineFilter().PLastSkip)) {
                 m_skipped = LineIsSkipped();
                 continue;
             }
@@ -203,7 +204,7 @@ private:
     qint64 m_base = 0;      // the file offset of the buffer's first byte
     qint64 m_offset = 0;    // the file offset reading goes on from
     bool m_atEnd = false;
-    qsizetype m_line = 0;   // the current line's place in the buffer
+    qsizetype m_line = 0; // the current line's place in the buffer
     bool m_skipped = false;
     mutable std::vector<qsizetype> m_keyAt;
     mutable std::vector<char> m_folded;
@@ -317,7 +318,8 @@ private:
             Cp1251WordMatcher::FoldCp1251(h.data(), h.size());
             return h;
         }();
-        for (const QString &name : {QStringLiteral("Doc.txt"), QStringLiteral("Doc2.txt"), QStringLiteral("Doc3.txt")}) {
+        for (const QString &name :
+             {QStringLiteral("Doc.txt"), QStringLiteral("Doc2.txt"), QStringLiteral("Doc3.txt")}) {
             const QString path = QStringLiteral("\\P") + folder + u'\\' + name;
             CourseText file(m_match);
             if (!open(file, path))
@@ -342,7 +344,8 @@ private:
                 }
                 if (hit && number >= 1) {
                     const QString n = QString::number(number);
-                    if (!add(StripLinks(u'§' + paragraph + QStringLiteral(" Документ ") + n + QStringLiteral(": ") + title),
+                    if (!add(StripLinks(u'§' + paragraph + QStringLiteral(" Документ ") + n + QStringLiteral(": ")
+                                        + title),
                              QStringLiteral("Doc \"\\P%1\\%2,%3;\" : Doc").arg(folder, name, n)))
                         return false;
                     number = 0;
@@ -365,7 +368,8 @@ private:
             const QString text = file.text();
             if (const int16_t dates = FindLifeDates(text); dates > 0) {
                 const QString name = text.left(dates - 1);
-                if (!add(QStringLiteral("Персоналия: ") + name, QStringLiteral("Pers ") + name + QStringLiteral(" : Pers")))
+                if (!add(QStringLiteral("Персоналия: ") + name,
+                         QStringLiteral("Pers ") + name + QStringLiteral(" : Pers")))
                     return;
             }
         }
@@ -382,7 +386,8 @@ private:
                 return;
             if (!file.startsWith('*')) {
                 // A year line: its number is above 0; it is never a hit itself.
-                const double value = plat::leadingNumber(plat::fromCp1251(file.raw, std::min<qsizetype>(file.size, 40)));
+                const double value =
+                    plat::leadingNumber(plat::fromCp1251(file.raw, std::min<qsizetype>(file.size, 40)));
                 if (value > 0) {
                     year = QString::number(value, 'g', 15);
                     continue;

@@ -25,8 +25,8 @@ struct SearchHits {
     static constexpr int kMaxHits = 1000;
 
     int16_t HitCount = 0;
-    QStringList Lines;       // the hit list's lines
-    QStringList HitCommands; // entry k: the command of list line k ("" for a lecture item)
+    QStringList Lines;                           // the hit list's lines
+    QStringList HitCommands;                     // entry k: the command of list line k ("" for a lecture item)
     std::array<int16_t, kMaxHits> HitSection{};  // lecture item hits: the file number 1..9
     std::array<int32_t, kMaxHits> HitPosition{}; // lecture item hits: the heading's offset
 

@@ -43,7 +43,7 @@ struct LinkedLayoutParams {
     // A plain word wider than the whole line is cut over as many lines as it needs
     // (document pages: nothing is lost at the page's edge). Links are never cut.
     bool splitLongWords = false;
-    QString lineEnd = QStringLiteral("\r"); // ends the paragraphs of the text
+    QString lineEnd = QStringLiteral("\r");  // ends the paragraphs of the text
     QString userLevel = QStringLiteral("3"); // CurrentLevel
     bool showAllLinks = false;
 };

@@ -37,8 +37,8 @@ double LinePitchOf(const QFont &font)
     return pitch * plat::Screen::TwipsPerPixelY();
 }
 
-void PlaceLinkLabels(const LinkedLayout &layout, const plat::FxLabel &text, const LinkLabelAt &label,
-                     int labelCount, double labelHeight)
+void PlaceLinkLabels(const LinkedLayout &layout, const plat::FxLabel &text, const LinkLabelAt &label, int labelCount,
+                     double labelHeight)
 {
     for (int i = 0; i < labelCount; ++i) {
         if (plat::FxLabel *l = label(i)) {

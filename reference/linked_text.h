@@ -29,8 +29,8 @@ double LinePitchOf(const QFont &font);
 // `labelHeight`, hides them, and gives the active ones (0 .. layout.linkCount - 1) their
 // Tag, caption and place over the text label (its scroll offset, property 42, counted).
 // RepositionLinks shows them.
-void PlaceLinkLabels(const LinkedLayout &layout, const plat::FxLabel &text, const LinkLabelAt &label,
-                     int labelCount, double labelHeight);
+void PlaceLinkLabels(const LinkedLayout &layout, const plat::FxLabel &text, const LinkLabelAt &label, int labelCount,
+                     double labelHeight);
 
 // The visibility pass after the text label's offset (property 42) changed from
 // `previousOffset` pixels: the labels 0 .. count - 1 move with the text, and a label shows

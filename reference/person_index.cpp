@@ -18,8 +18,8 @@
 namespace {
 
 // The year forms, tried in this order when no worded form opens the bracket.
-constexpr std::array<const char16_t *, 10> kYearForms = {
-    u" (1", u" (9", u" (8", u" (7", u" (6", u" (5", u" (4", u" (3", u" (2", u" (?"};
+constexpr std::array<const char16_t *, 10> kYearForms = {u" (1", u" (9", u" (8", u" (7", u" (6",
+                                                         u" (5", u" (4", u" (3", u" (2", u" (?"};
 
 const QString kPersonFile = QStringLiteral("\\ini\\person.TXT");
 const QString kIndexFile = QStringLiteral("\\ini\\person.ndx");
@@ -60,31 +60,34 @@ bool indexFits(const QString &index, const QString &personFile, const std::vecto
                        [size = text.size()](const PersonListItem &i) { return i.offset >= 0 && i.offset <= size; });
 }
 
-}  // namespace
+} // namespace
 
-int16_t FindLifeDates(const QString &text) {
+int16_t FindLifeDates(const QString &text)
+{
     // Course texts are written for this exact rule: the worded forms anywhere in the line
     // first, then the first year form, checked by the "-" and the "). " that follow it.
     const auto result = [](qsizetype at) { return at < INT16_MAX ? int16_t(at + 1) : int16_t(0); };
     for (const char *worded : {" (р.", " (годы жизни не известны)", " (ум."}) {
         const qsizetype at = text.indexOf(QString::fromUtf8(worded));
-        if (at >= 0) return result(at);
+        if (at >= 0)
+            return result(at);
     }
     qsizetype s = -1;
     for (const char16_t *form : kYearForms) {
         s = text.indexOf(QStringView(form));
-        if (s >= 0) break;
+        if (s >= 0)
+            break;
     }
-    if (s < 0) return 0;
+    if (s < 0)
+        return 0;
     const qsizetype close = text.indexOf(QStringLiteral("). "), s);
     const qsizetype dash = text.indexOf(u'-', s);
-    if (close < 0 || dash < 0 || dash >= close || dash - s > 12 || close - dash > 12) return 0;
+    if (close < 0 || dash < 0 || dash >= close || dash - s > 12 || close - dash > 12)
+        return 0;
     return result(s);
 }
 
-bool PersonNameLess(const QString &a, const QString &b) {
-    return plat::compareListText(a, b) < 0;
-}
+bool PersonNameLess(const QString &a, const QString &b) { return plat::compareListText(a, b) < 0; }
 
 QByteArray EncodePersonIndex(const std::vector<PersonListItem> &items)
 {

@@ -70,12 +70,12 @@ PersonEntryRead ReadPersonEntry(const QString &name, int32_t offset);
 
 // An entry taken apart for the person window.
 struct PersonEntryParts {
-    bool titled = false;         // "). " closes the life dates; without it nothing is shown
-    QString title;               // name, life dates and ")"
+    bool titled = false;          // "). " closes the life dates; without it nothing is shown
+    QString title;                // name, life dates and ")"
     bool captionUnclosed = false; // a caption field "(" without its ")"
-    QString captions;            // the caption field's text, "+"-separated; "" without one
-    QString code;                // the portrait code, "" without one
-    QString text;                // the biography
+    QString captions;             // the caption field's text, "+"-separated; "" without one
+    QString code;                 // the portrait code, "" without one
+    QString text;                 // the biography
 };
 // `lifeDates` is FindLifeDates of the name line (1-based). The caption field directly
 // follows "). "; the portrait code ("P" or "p" or "X4" first) follows that (or "). ") and

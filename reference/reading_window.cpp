@@ -6,8 +6,7 @@
 #include "script/dispatcher.h"
 #include "services/works_services.h"
 
-plat::FxLabel *ReadingLabel(QWidget *parent, const QString &name, double left, double top, double width,
-                            double height)
+plat::FxLabel *ReadingLabel(QWidget *parent, const QString &name, double left, double top, double width, double height)
 {
     auto *l = new plat::FxLabel(parent);
     l->setName(name);

@@ -16,8 +16,7 @@ class FxLabel;
 } // namespace plat
 
 // A transparent effect label at a design place (twips), hidden.
-plat::FxLabel *ReadingLabel(QWidget *parent, const QString &name, double left, double top, double width,
-                            double height);
+plat::FxLabel *ReadingLabel(QWidget *parent, const QString &name, double left, double top, double width, double height);
 
 struct ReadingKeys {
     std::function<void()> back;    // PgUp

@@ -30,8 +30,7 @@ struct SectionWindows {
 SectionWindows &sectionWindows();
 
 // The window of a stack at `depth` (1 to 5), nullptr when none.
-template <class F>
-F *SectionWindowAt(const SectionStack &stack, int depth)
+template <class F> F *SectionWindowAt(const SectionStack &stack, int depth)
 {
     return depth >= 1 && depth <= kMaxSectionDepth ? static_cast<F *>(stack[static_cast<size_t>(depth)].data())
                                                    : nullptr;

@@ -60,9 +60,9 @@ QStringList RepeatableTerms(int16_t edition)
 {
     switch (edition) {
     case 20:
-        return {QStringLiteral("Индустриальное общество"), QStringLiteral("Винная монополия"),
-                QStringLiteral("Монархия"), QStringLiteral("Совет министров"),
-                QStringLiteral("Император"), QStringLiteral("Продналог")};
+        return {
+            QStringLiteral("Индустриальное общество"), QStringLiteral("Винная монополия"), QStringLiteral("Монархия"),
+            QStringLiteral("Совет министров"),         QStringLiteral("Император"),        QStringLiteral("Продналог")};
     case 19:
         return {QStringLiteral("Оброк"), QStringLiteral("Барщина")};
     default:

@@ -39,9 +39,9 @@ QStringList RepeatableTerms(int16_t edition);
 // One line of the term file taken apart.
 struct TermLine {
     enum Kind {
-        NotAnEntry,     // no ",-": headings, remarks, empty lines
-        MissingComma,   // only one comma before the ",-": reading stops here
-        ExerciseOnly,   // number above 100: for the paragraph tests only
+        NotAnEntry,   // no ",-": headings, remarks, empty lines
+        MissingComma, // only one comma before the ",-": reading stops here
+        ExerciseOnly, // number above 100: for the paragraph tests only
         Entry,
     };
     Kind kind = NotAnEntry;

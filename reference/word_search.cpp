@@ -14,15 +14,20 @@
 
 namespace {
 
-bool beforeWord(char16_t c)
-{
-    return c == u' ' || c == u'(' || c == u'.' || c == u'"' || c == u'-' || c == u',';
-}
+bool beforeWord(char16_t c) { return c == u' ' || c == u'(' || c == u'.' || c == u'"' || c == u'-' || c == u','; }
 
 bool afterWord(char16_t c)
 {
     switch (c) {
-    case u',': case u'.': case u'?': case u'!': case u' ': case u';': case u')': case u'"': case u'-':
+    case u',':
+    case u'.':
+    case u'?':
+    case u'!':
+    case u' ':
+    case u';':
+    case u')':
+    case u'"':
+    case u'-':
         return true;
     default:
         return false;
@@ -37,7 +42,8 @@ qsizetype findIn(const char *t, qsizetype n, const QByteArray &word, qsizetype s
         return -1;
     if (word.isEmpty())
         return start;
-    const void *hit = memmem(t + start, static_cast<size_t>(n - start), word.constData(), static_cast<size_t>(word.size()));
+    const void *hit =
+        memmem(t + start, static_cast<size_t>(n - start), word.constData(), static_cast<size_t>(word.size()));
     return hit ? static_cast<const char *>(hit) - t : -1;
 }
 
@@ -102,8 +108,7 @@ int16_t matchFolded(const Ch *text, qsizetype n, const std::vector<Word> &words,
     return 0;
 }
 
-template <class Ch>
-bool opensAt(const Ch *t, qsizetype n, qsizetype i, const char *what)
+template <class Ch> bool opensAt(const Ch *t, qsizetype n, qsizetype i, const char *what)
 {
     for (qsizetype k = 0; what[k]; ++k)
         if (i + k >= n || t[i + k] != static_cast<Ch>(what[k]))
@@ -116,8 +121,7 @@ bool opensAt(const Ch *t, qsizetype n, qsizetype i, const char *what)
 // never matched. The markup goes as the markup stripper takes it away (the first ">" ends
 // a tag, a tag's "</a>" is the first one after it, an "<a" without ">" ends the taking).
 // `from` gets, for every character kept, its place in the text.
-template <class Ch>
-bool withoutMarkup(const Ch *text, qsizetype n, std::vector<Ch> &kept, std::vector<qsizetype> &from)
+template <class Ch> bool withoutMarkup(const Ch *text, qsizetype n, std::vector<Ch> &kept, std::vector<qsizetype> &from)
 {
     qsizetype i = 0;
     while (i + 1 < n && !(text[i] == Ch('<') && text[i + 1] == Ch('a')))
@@ -162,8 +166,8 @@ int16_t matchShown(const Ch *text, qsizetype n, const std::vector<Word> &words, 
     thread_local std::vector<qsizetype> from;
     if (!withoutMarkup(text, n, kept, from))
         return matchFolded(text, n, words, prefix, possible, mode, window, base);
-    const int16_t pos = matchFolded(kept.data(), static_cast<qsizetype>(kept.size()), words, prefix, possible, mode,
-                                    window, base);
+    const int16_t pos =
+        matchFolded(kept.data(), static_cast<qsizetype>(kept.size()), words, prefix, possible, mode, window, base);
     if (pos <= 0 || pos == 32767)
         return pos;
     // An empty word matched at the window's end stands where the text goes on.
@@ -308,8 +312,9 @@ Cp1251WordMatcher::Cp1251WordMatcher(const SearchQuery &query) : m_mode(query.Mo
     if (m_mode == SearchMode::AnyWord)
         keyWords = m_words;
     else
-        keyWords.push_back(*std::max_element(m_words.begin(), m_words.end(),
-                                             [](const QByteArray &a, const QByteArray &b) { return a.size() < b.size(); }));
+        keyWords.push_back(
+            *std::max_element(m_words.begin(), m_words.end(),
+                              [](const QByteArray &a, const QByteArray &b) { return a.size() < b.size(); }));
     for (const QByteArray &word : keyWords) {
         if (word.isEmpty()) { // every line may match
             m_keys.clear();
@@ -338,7 +343,9 @@ qsizetype Cp1251WordMatcher::findKey(const Key &key, const char *raw, qsizetype 
     qsizetype at = std::max<qsizetype>(from, 0);
 #if defined(__SSE2__)
     const size_t variants = std::max(key.first.size(), key.last.size());
-    const qsizetype hit = variants <= 2 ? scanBlocks<2>(key, raw, n, at) : variants <= 4 ? scanBlocks<4>(key, raw, n, at) : -1;
+    const qsizetype hit = variants <= 2   ? scanBlocks<2>(key, raw, n, at)
+                          : variants <= 4 ? scanBlocks<4>(key, raw, n, at)
+                                          : -1;
     if (hit >= 0)
         return hit;
 #endif

@@ -28,11 +28,11 @@ enum class SearchMode : int16_t {
 };
 
 struct SearchQuery {
-    QStringList SearchWords;               // the words in query order, a final "*" removed
-    std::vector<bool> SearchWordIsPrefix;  // parallel: the word ended with "*"
-    int16_t SearchWordCount = 0;           // 0 for an empty query
+    QStringList SearchWords;              // the words in query order, a final "*" removed
+    std::vector<bool> SearchWordIsPrefix; // parallel: the word ended with "*"
+    int16_t SearchWordCount = 0;          // 0 for an empty query
     SearchMode Mode = SearchMode::AllWords;
-    int PhraseWindow = 0;                  // 4 x the length of the query as typed
+    int PhraseWindow = 0; // 4 x the length of the query as typed
 };
 
 // The last query: kept after the search window closes for the readers that mark hits.

@@ -49,9 +49,9 @@ FR_RemoverallForm::FR_RemoverallForm(const QString &commandLine)
     ChProg = control<plat::CheckBox>(this, "ChProg", QString(), 372, 240, 7032, 192);
     ChVDIR = control<plat::CheckBox>(this, "ChVDIR", QString(), 372, 600, 7452, 255);
     ChJourn = control<plat::CheckBox>(this, "ChJourn", QStringLiteral("Удалить файл настроек "), 372, 960, 5895, 255);
-    ChGroup = control<plat::CheckBox>(this, "ChGroup", QStringLiteral("Удалить группу программ ") +
-                                                           quoted(QStringLiteral("Кронавия")) + u'.',
-                                      372, 1320, 4935, 255);
+    ChGroup = control<plat::CheckBox>(
+        this, "ChGroup", QStringLiteral("Удалить группу программ ") + quoted(QStringLiteral("Кронавия")) + u'.', 372,
+        1320, 4935, 255);
     ChProg->setValue(1);
     ChVDIR->setValue(1);
     ChJourn->setValue(1);
@@ -99,8 +99,8 @@ void FR_RemoverallForm::Form_Load()
             LabelKept->setVisible(true);
         }
     }
-    ChVDIR->setCaption(QStringLiteral("Удалить каталог ") + quoted(m_workFolder) +
-                       QStringLiteral(" и все файлы, размещенные в нём."));
+    ChVDIR->setCaption(QStringLiteral("Удалить каталог ") + quoted(m_workFolder)
+                       + QStringLiteral(" и все файлы, размещенные в нём."));
     // A long path does not fit the window: the whole caption shows on hovering.
     ChVDIR->setToolTip(ChVDIR->Caption());
     ChJourn->setToolTip(ChJourn->Caption());

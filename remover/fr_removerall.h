@@ -18,7 +18,7 @@ public:
     plat::CheckBox *ChVDIR = nullptr;
     plat::CheckBox *ChJourn = nullptr;
     plat::CheckBox *ChGroup = nullptr;
-    plat::Label *LabelKept = nullptr; // why a work folder is kept, where its box is hidden
+    plat::Label *LabelKept = nullptr;        // why a work folder is kept, where its box is hidden
     plat::CommandButton *Command1 = nullptr; // "Удалить"
     plat::CommandButton *Command2 = nullptr; // "Отмена"
 

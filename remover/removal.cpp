@@ -29,11 +29,30 @@ const QString kProtectedRefusal = QStringLiteral("home, user, system or program 
 // as a share may be another computer's own folder.
 bool isNetworkFileSystem(const QByteArray &type)
 {
-    static const char *const kTypes[] = {"nfs",      "nfs4",      "cifs",       "smb3",          "smbfs",
-                                         "ncpfs",    "afs",       "coda",       "9p",            "ceph",
-                                         "glusterfs", "lustre",   "gfs2",       "ocfs2",         "davfs",
-                                         "sshfs",    "fuse.sshfs", "fuse.davfs2", "fuse.glusterfs", "fuse.rclone",
-                                         "fuse.s3fs", "fuse.cephfs", "fuse.smbnetfs", "fuse.curlftpfs",
+    static const char *const kTypes[] = {"nfs",
+                                         "nfs4",
+                                         "cifs",
+                                         "smb3",
+                                         "smbfs",
+                                         "ncpfs",
+                                         "afs",
+                                         "coda",
+                                         "9p",
+                                         "ceph",
+                                         "glusterfs",
+                                         "lustre",
+                                         "gfs2",
+                                         "ocfs2",
+                                         "davfs",
+                                         "sshfs",
+                                         "fuse.sshfs",
+                                         "fuse.davfs2",
+                                         "fuse.glusterfs",
+                                         "fuse.rclone",
+                                         "fuse.s3fs",
+                                         "fuse.cephfs",
+                                         "fuse.smbnetfs",
+                                         "fuse.curlftpfs",
                                          "fuse.gvfsd-fuse"};
     for (const char *t : kTypes)
         if (type == t)
@@ -51,13 +70,13 @@ QString canonicalOrClean(const QString &path)
 // standard folders, the program's own folders and the system's top folders.
 QStringList protectedFolders()
 {
-    QStringList folders = {QDir::homePath(), QDir::tempPath(), plat::tempFolder(), plat::windowsFolder(),
-                           plat::systemFolder(), DataHome(), ConfigHome(), DesktopFolder()};
-    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
-                                QStandardPaths::MusicLocation, QStandardPaths::MoviesLocation,
-                                QStandardPaths::PicturesLocation, QStandardPaths::DownloadLocation,
-                                QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation,
-                                QStandardPaths::GenericCacheLocation})
+    QStringList folders = {QDir::homePath(),     QDir::tempPath(), plat::tempFolder(), plat::windowsFolder(),
+                           plat::systemFolder(), DataHome(),       ConfigHome(),       DesktopFolder()};
+    for (const auto location :
+         {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation, QStandardPaths::MusicLocation,
+          QStandardPaths::MoviesLocation, QStandardPaths::PicturesLocation, QStandardPaths::DownloadLocation,
+          QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation,
+          QStandardPaths::GenericCacheLocation})
         folders << QStandardPaths::writableLocation(location);
     for (const char *name : {"XDG_STATE_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"})
         folders << qEnvironmentVariable(name);
@@ -72,7 +91,10 @@ QStringList protectedFolders()
     return folders;
 }
 
-QString joined(const QString &folder, const std::string &name) { return folder + u'/' + QFile::decodeName(name.c_str()); }
+QString joined(const QString &folder, const std::string &name)
+{
+    return folder + u'/' + QFile::decodeName(name.c_str());
+}
 
 // The entry names of an open folder ("." and ".." left out), in name order.
 std::vector<std::string> entryNames(int folder)

@@ -151,8 +151,10 @@ void runLines(CallLevelEntry &level)
             ++retries;
             s.ScrambledFiles = !s.ScrambledFiles;
             plat::trace(plat::TraceTopic::Commands,
-                        level.ScriptName + (s.ScrambledFiles ? QStringLiteral(" read as plain text is no script: read again scrambled")
-                                                             : QStringLiteral(" read scrambled is no script: read again as plain text")));
+                        level.ScriptName
+                            + (s.ScrambledFiles
+                                   ? QStringLiteral(" read as plain text is no script: read again scrambled")
+                                   : QStringLiteral(" read scrambled is no script: read again as plain text")));
             level.LinesRead = 0;
             ReaderOffset(handle) = startOffset;
             continue;
@@ -180,8 +182,8 @@ void runLines(CallLevelEntry &level)
             plat::DoEvents();
             plat::Sleep(5);
         }
-        const bool ends = ReaderAtEnd(handle) || handle < 0 || e.ScriptJump != 0 || e.IdleDemo < 0 ||
-                          bannerOutOfHours(e, s);
+        const bool ends =
+            ReaderAtEnd(handle) || handle < 0 || e.ScriptJump != 0 || e.IdleDemo < 0 || bannerOutOfHours(e, s);
         if (ends) {
             e.SuppressInteractive = -1;
             e.ScriptJump = 0;
@@ -280,9 +282,10 @@ void CallScript(const QString &called)
     level.LectureLength = 0;
 
     const bool opened = openLevel(level, name);
-    plat::trace(plat::TraceTopic::Levels, QStringLiteral("level %1 %2 %3")
-                                              .arg(e.CallLevel)
-                                              .arg(opened ? QStringLiteral("opened") : QStringLiteral("not opened"), name));
+    plat::trace(plat::TraceTopic::Levels,
+                QStringLiteral("level %1 %2 %3")
+                    .arg(e.CallLevel)
+                    .arg(opened ? QStringLiteral("opened") : QStringLiteral("not opened"), name));
     if (opened) {
         ReaderOffset(level.ScriptHandle) = 0;
         ReaderAtEnd(level.ScriptHandle) = false;

@@ -113,7 +113,6 @@ void GotoLabel(const QString &label)
             ++level.LevelClipIndex;
         }
     }
-    plat::MsgBox(QStringLiteral("Не найдена метка: ") + (label.isEmpty() ? e.LastCallLabel : label),
-                 plat::vbOKOnly);
+    plat::MsgBox(QStringLiteral("Не найдена метка: ") + (label.isEmpty() ? e.LastCallLabel : label), plat::vbOKOnly);
     e.ScriptJump = -1;
 }

@@ -33,11 +33,7 @@ void showPicture(int16_t slot, A a)
     stage().ShowPicture(slot, a[1], a[2], a[3], a[4], argInt(a[5]), argInt(a[6]), a[7], a[8]);
 }
 
-template <int Slot>
-void picture(A a)
-{
-    showPicture(Slot, a);
-}
+template <int Slot> void picture(A a) { showPicture(Slot, a); }
 
 void callCommand(A a)
 {
@@ -113,9 +109,7 @@ const CommandGroup lectureGroup = {
     "lecture",
     {
         {u"Video", 0, 7,
-         [](A a) {
-             lecture().PlayVideo(a[1], a[2], a[3], argInt(a[4]), argInt(a[5]), argInt(a[6]), argSingle(a[7]));
-         },
+         [](A a) { lecture().PlayVideo(a[1], a[2], a[3], argInt(a[4]), argInt(a[5]), argInt(a[6]), argSingle(a[7])); },
          "plays a clip (file, x, y, effect, speed, mode, start); no file closes the video window"},
         {u"Wav", 0, 2,
          [](A a) {
@@ -182,18 +176,26 @@ const CommandGroup referenceGroup = {
     "reference",
     {
         {u"Therm", 0, 2,
-         [](A a) { referenceCommand(3, &ReferenceServices::ShowTherm, a, a[2].isEmpty() ? a[1] : a[1] + QStringLiteral(", ") + a[2]); },
+         [](A a) {
+             referenceCommand(3, &ReferenceServices::ShowTherm, a,
+                              a[2].isEmpty() ? a[1] : a[1] + QStringLiteral(", ") + a[2]);
+         },
          "the glossary: without a term opens it, with one makes it the glossary button's target"},
         {u"Pers", 0, 1, [](A a) { referenceCommand(4, &ReferenceServices::ShowPers, a, a[1]); },
          "the persons: without a name opens them, with one makes it the persons button's target"},
         {u"Dop", 0, 2,
-         [](A a) { referenceCommand(5, &ReferenceServices::ShowDop, a, a[2].isEmpty() ? a[1] : a[1] + QLatin1Char(',') + a[2]); },
+         [](A a) {
+             referenceCommand(5, &ReferenceServices::ShowDop, a,
+                              a[2].isEmpty() ? a[1] : a[1] + QLatin1Char(',') + a[2]);
+         },
          "the additional texts: opens them, or sets the target of their button"},
         {u"Doc", 0, 2,
-         [](A a) { referenceCommand(6, &ReferenceServices::ShowDoc, a, a[2].isEmpty() ? a[1] : a[1] + QLatin1Char(',') + a[2]); },
+         [](A a) {
+             referenceCommand(6, &ReferenceServices::ShowDoc, a,
+                              a[2].isEmpty() ? a[1] : a[1] + QLatin1Char(',') + a[2]);
+         },
          "the documents: opens them, or sets the target of their button"},
-        {u"Hron",
-         0, 3,
+        {u"Hron", 0, 3,
          [](A a) {
              if (a[1].isEmpty()) {
                  if (!replaying())
@@ -225,8 +227,7 @@ const CommandGroup exercisesGroup = {
     "exercises",
     {
         {u"Hotspot", 1, 1, [](A a) { exercises().LoadHotspot(a[1]); }, "loads the answer zones of a picture question"},
-        {u"CheckHotspot", 1, 1,
-         [](A a) { exercises().CheckPictureAnswer(QLatin1Char('+') + a[1] + QLatin1Char('+')); },
+        {u"CheckHotspot", 1, 1, [](A a) { exercises().CheckPictureAnswer(QLatin1Char('+') + a[1] + QLatin1Char('+')); },
          "checks the zones the pupil chose against the list a1"},
     }};
 
@@ -254,4 +255,3 @@ const CommandSpec *FindCommand(QStringView word)
     }();
     return index.value(word, nullptr);
 }
-

@@ -48,10 +48,11 @@ bool ExecCommand(const QString &line)
             const int n = ArgumentCount(args);
             plat::trace(plat::TraceTopic::Commands,
                         n < command->minArgs || n > command->maxArgs
-                            ? text + QStringLiteral(" (%1 arguments; the word reads %2 to %3)")
-                                         .arg(n)
-                                         .arg(command->minArgs)
-                                         .arg(command->maxArgs)
+                            ? text
+                                  + QStringLiteral(" (%1 arguments; the word reads %2 to %3)")
+                                        .arg(n)
+                                        .arg(command->minArgs)
+                                        .arg(command->maxArgs)
                             : text);
         }
         command->run(args);
@@ -59,7 +60,8 @@ bool ExecCommand(const QString &line)
     }
     const bool unknown = isCommandLine(text);
     if (unknown)
-        plat::trace(plat::TraceTopic::Commands, QStringLiteral("unknown word \"") + word + QStringLiteral("\": ") + text);
+        plat::trace(plat::TraceTopic::Commands,
+                    QStringLiteral("unknown word \"") + word + QStringLiteral("\": ") + text);
     return unknown;
 }
 

@@ -31,10 +31,7 @@ float percentOf(const QString &text)
     return ok ? static_cast<float>(v) : 0.0f;
 }
 
-bool isLetterLine(const QString &line, QChar letter)
-{
-    return line.size() == 1 && line.at(0) == letter;
-}
+bool isLetterLine(const QString &line, QChar letter) { return line.size() == 1 && line.at(0) == letter; }
 
 bool beginsWithLetter(const QString &line, QChar letter)
 {

@@ -12,27 +12,27 @@
 #include <vector>
 
 struct PlayerStyle {
-    QString PFontName;            // captions and legend
+    QString PFontName; // captions and legend
     float PFontSize = 9.75f;
     int32_t PFontColor = 0;
-    int32_t PBackColor = -1;      // -1: transparent caption back
-    int32_t TextBackColor = -1;   // running-text back, -1: transparent
+    int32_t PBackColor = -1;    // -1: transparent caption back
+    int32_t TextBackColor = -1; // running-text back, -1: transparent
     int16_t PFontBold = -1;
-    int16_t TextCenter = 2;       // text-panel alignment: 2, or 6 (centred)
+    int16_t TextCenter = 2; // text-panel alignment: 2, or 6 (centred)
     int16_t PFont3D = 5;
-    QString TextFontName;         // text panel, running text, choice items
+    QString TextFontName; // text panel, running text, choice items
     float TextFontSize = 12;
     int32_t TextFontColor = 0;
     int32_t TextShadowColor = 0;
     int16_t TextFontBold = 0;
-    int16_t Grain = 5;            // design pixels
+    int16_t Grain = 5; // design pixels
     int16_t TextFontItalic = 0;
     int16_t TextFont3D = 5;
     int16_t TextFontDropX = 3;
     int16_t TextFontDropY = 3;
     int16_t TextFontBlockSize = 3;
     int16_t UpdateArea = 0;
-    int16_t UpdateX = 0;          // the update rectangle keeps its values across resets
+    int16_t UpdateX = 0; // the update rectangle keeps its values across resets
     int16_t UpdateY = 0;
     int16_t UpdateH = 0;
     int16_t UpdateW = 0;
@@ -46,7 +46,7 @@ struct PlayerStyle {
     int32_t MenuBackColor = 0;
     int32_t BorderColor1 = 0;
     int32_t BorderColor2 = 0;
-    int16_t BorderWidth = 2;      // screen pixels
+    int16_t BorderWidth = 2; // screen pixels
     int16_t Shape = 0;
     int32_t ShadowColor = 0;
     int16_t ShadowDropX = 0;
@@ -58,10 +58,10 @@ struct PlayerStyle {
 
 // Player settings set by words.
 struct PlayerSettings {
-    float ScriptVolume = 100;     // percent of the user's volume
-    int16_t VideoMuted = 0;       // 1: clips play without sound
-    int16_t NonStopMode = 0;      // kept across resets
-    int16_t NoPauseMode = 0;      // kept across resets
+    float ScriptVolume = 100; // percent of the user's volume
+    int16_t VideoMuted = 0;   // 1: clips play without sound
+    int16_t NonStopMode = 0;  // kept across resets
+    int16_t NoPauseMode = 0;  // kept across resets
 };
 
 PlayerStyle &playerStyle();

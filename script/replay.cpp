@@ -28,8 +28,8 @@ WordSet words(std::initializer_list<const char *> list)
 // over the screen being rebuilt, unasked.
 const WordSet &neverReplayed()
 {
-    static const WordSet s = words({"Video", "Call", "Select", "Pause", "Wav", "End", "Stop", "Goto",
-                                    "Test", "Jorn", "Find", "Q", "Album", "Training", "ViewPar", "List"});
+    static const WordSet s = words({"Video", "Call", "Select", "Pause", "Wav", "End", "Stop", "Goto", "Test", "Jorn",
+                                    "Find", "Q", "Album", "Training", "ViewPar", "List"});
     return s;
 }
 
@@ -50,8 +50,8 @@ const WordSet &skippedBeforeBackground()
 {
     static const WordSet s = [] {
         WordSet w = neverReplayed();
-        w.unite(words({"Phon", "Pic0", "Pic", "Pic1", "Pic2", "Pic3", "Pic4", "Pic5", "Pic6", "Pic7",
-                       "Pic8", "Pic9", "Hotspot", "CheckHotspot", "Time", "Wait", "Text"}));
+        w.unite(words({"Phon", "Pic0", "Pic", "Pic1", "Pic2", "Pic3", "Pic4", "Pic5", "Pic6", "Pic7", "Pic8", "Pic9",
+                       "Hotspot", "CheckHotspot", "Time", "Wait", "Text"}));
         return w;
     }();
     return s;
@@ -59,8 +59,8 @@ const WordSet &skippedBeforeBackground()
 
 const WordSet &closesBackgroundRun()
 {
-    static const WordSet s = words({"Pic2", "Pic3", "Pic4", "Pic5", "Pic6", "Pic7", "Pic8", "Pic9",
-                                    "Hotspot", "CheckHotspot", "Video", "Text"});
+    static const WordSet s = words(
+        {"Pic2", "Pic3", "Pic4", "Pic5", "Pic6", "Pic7", "Pic8", "Pic9", "Hotspot", "CheckHotspot", "Video", "Text"});
     return s;
 }
 

@@ -12,8 +12,7 @@ public:
     virtual ~ExerciseServices() = default;
     // Runs the test of the paragraph (or, with paragraph 0, the question file `name`) and
     // returns the done flag (-1) with the weighted counts of questions and right answers.
-    virtual int16_t RunParagraphCheck(int16_t paragraph, float &questions, float &right,
-                                      const QString &name) = 0;
+    virtual int16_t RunParagraphCheck(int16_t paragraph, float &questions, float &right, const QString &name) = 0;
     // Runs test n and stores its mark; 0 only plays a prize clip that is still due.
     virtual void FinishTest(int16_t n) = 0;
     // Lays the regions of a region file over the background picture.

@@ -8,11 +8,11 @@
 #include <cstdint>
 
 struct JournalState {
-    QString CurrentUser;        // the pupil now working, "" = nobody; base name of the pupil's files
-    int16_t JournalRow = 0;     // the pupil's row of the class journal (1..11)
+    QString CurrentUser;    // the pupil now working, "" = nobody; base name of the pupil's files
+    int16_t JournalRow = 0; // the pupil's row of the class journal (1..11)
     // The section chosen in the journal is the shell's (shell().CurrentSection).
-    int16_t MarkShift = 0;      // the pupil's value behind the mark offsets of progress digits
-    int16_t TeacherPanelOpen = 0; // 1 while the teacher panel is open over the journal
+    int16_t MarkShift = 0;         // the pupil's value behind the mark offsets of progress digits
+    int16_t TeacherPanelOpen = 0;  // 1 while the teacher panel is open over the journal
     bool WriteFailureTold = false; // the user was told of a failed write since the last one that went
 };
 

@@ -13,12 +13,12 @@
 
 // What the level that is current again gets back when a called level has ended.
 struct LevelReturn {
-    bool calledLevel = false;      // a called level hides its text lines; level 0 clears them
-    QString narrationFile;         // reopened when not empty
-    int32_t narrationStart = 0;    // ms
+    bool calledLevel = false;       // a called level hides its text lines; level 0 clears them
+    QString narrationFile;          // reopened when not empty
+    int32_t narrationStart = 0;     // ms
     bool narrationNotHeard = false; // silent mode: a level left with narration is not heard out
-    QString clipFile;              // set back into the video window (loaded when not empty)
-    int32_t clipStart = 0;         // ms
+    QString clipFile;               // set back into the video window (loaded when not empty)
+    int32_t clipStart = 0;          // ms
 };
 
 class LectureServices {
@@ -45,8 +45,8 @@ public:
     // resumes the narration where it stopped; a side clip (any other mode) plays beside the
     // narration and returns at once. An empty file closes the window. x and y: design
     // pixels (both empty = centred); start > 0 starts the clip that many seconds in.
-    virtual void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect,
-                           int16_t speed, int16_t mode, float start) = 0;
+    virtual void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect, int16_t speed,
+                           int16_t mode, float start) = 0;
     // Starts or repositions the narration: path already looked up ("" keeps the player's
     // file), start in seconds of lecture time, loop flag (-1 loops without end notification).
     virtual void PlayWav(const QString &path, float start, int16_t flags) = 0;

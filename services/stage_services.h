@@ -43,21 +43,19 @@ public:
 
     // Picture commands: slot 0 (background) to 9; x, y and the caption place are texts in
     // design pixels ("" = centred); an empty file removes the slot's picture.
-    virtual void ShowPicture(int16_t slot, const QString &file, const QString &caption,
-                             const QString &x, const QString &y, int16_t effect, int16_t speed,
-                             const QString &captionX, const QString &captionY) = 0;
+    virtual void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
+                             const QString &y, int16_t effect, int16_t speed, const QString &captionX,
+                             const QString &captionY) = 0;
     virtual void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed) = 0;
     virtual void HideCaptions() = 0;
     virtual void HideVideo() = 0;
     // "" hides the legend; a text with "." is a picture; other text waits for its click.
     virtual void ShowLegend(const QString &text, int16_t x, int16_t y) = 0;
     // Running text; "" clears it.
-    virtual void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t width,
-                                int16_t height) = 0;
+    virtual void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t width, int16_t height) = 0;
     // The text panel of up to 48 lines: a block at x, y (design pixels) whose lines appear
     // with the transition effect and speed; "" clears it (stage/text_panel.h).
-    virtual void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t effect,
-                               int16_t speed) = 0;
+    virtual void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t effect, int16_t speed) = 0;
     virtual void ClearTextLines() = 0;
     virtual void SetLabelsRunState(bool flag) = 0;
     virtual void ShowMinimizeLabel() = 0;

@@ -172,8 +172,8 @@ bool CopyFileKeepingTime(const QString &source, const QString &target, CopyFailu
         return fail(errno, true);
     if (S_ISDIR(sourceInfo.st_mode))
         return fail(EISDIR, true);
-    QByteArray temp = QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(target).fileName() +
-                                        QStringLiteral(".copy-XXXXXX"));
+    QByteArray temp = QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(target).fileName()
+                                        + QStringLiteral(".copy-XXXXXX"));
     const int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0)
         return fail(errno, false);
@@ -196,7 +196,14 @@ bool CopyFileKeepingTime(const QString &source, const QString &target, CopyFailu
             break;
         // A program or library that lost its run bit on the way (a disc, an archive) is
         // still one: its first bytes say so.
-        if (first && ((n >= 4 && std::memcmp(buffer, "\x7f" "ELF", 4) == 0) || (n >= 2 && std::memcmp(buffer, "#!", 2) == 0)))
+        if (first
+            && ((n >= 4
+                 && std::memcmp(buffer,
+                                "\x7f"
+                                "ELF",
+                                4)
+                        == 0)
+                || (n >= 2 && std::memcmp(buffer, "#!", 2) == 0)))
             program = true;
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(out, buffer + done, size_t(n - done));
@@ -256,8 +263,8 @@ QString CopyFailure::cause() const
     case EFBIG:
         return QStringLiteral("Файл слишком велик для этого диска.");
     default:
-        return QStringLiteral("Ошибка ") + QString::number(error) + QStringLiteral(" (") +
-               QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(").");
+        return QStringLiteral("Ошибка ") + QString::number(error) + QStringLiteral(" (")
+               + QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(").");
     }
 }
 
@@ -286,8 +293,8 @@ void CopyIfNewer(const QString &source, const QString &target)
         plat::EndProgram(0);
     CopyFailure failure;
     if (!CopyFileKeepingTime(source, destination, &failure)) {
-        plat::MsgBox(QStringLiteral("Не удалось скопировать файл ") + plat::shownPath(source) + QStringLiteral(". ") +
-                         failure.cause(),
+        plat::MsgBox(QStringLiteral("Не удалось скопировать файл ") + plat::shownPath(source) + QStringLiteral(". ")
+                         + failure.cause(),
                      plat::vbCritical);
         plat::EndProgram(0);
     }

@@ -13,7 +13,7 @@ class FR_WaitForm : public plat::Form {
 public:
     FR_WaitForm();
 
-    plat::Label *Label1 = nullptr; // headline the caller sets
+    plat::Label *Label1 = nullptr;  // headline the caller sets
     plat::ListBox *List1 = nullptr; // one line a copied file: its target path
     plat::CommandButton *Cancel = nullptr;
 

@@ -56,9 +56,8 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
         }
         if (total > 0) {
             FR_WaitFTPForm &wait = FR_WaitFTP();
-            showProgressLine(wait, QStringLiteral("Загружено ") +
-                                       QString::number(std::llround(double(total) / 1024.0)) +
-                                       QStringLiteral(" килобайт"));
+            showProgressLine(wait, QStringLiteral("Загружено ") + QString::number(std::llround(double(total) / 1024.0))
+                                       + QStringLiteral(" килобайт"));
             blockLineShown = true;
             for (int i = 0; i < 5; ++i)
                 plat::DoEvents();
@@ -83,8 +82,8 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
         if (!wait->Visible() && limits.showWaitAfterMs >= 0 && waited.elapsed() >= limits.showWaitAfterMs)
             wait->Show();
         if (!blockLineShown && wait->Visible())
-            showProgressLine(*wait, replied ? QStringLiteral("Загружено ") + QString::number(received) +
-                                                  QStringLiteral(" байт")
+            showProgressLine(*wait, replied ? QStringLiteral("Загружено ") + QString::number(received)
+                                                  + QStringLiteral(" байт")
                                             : QStringLiteral("Соединение с сервером..."));
         return true;
     };

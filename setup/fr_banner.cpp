@@ -26,7 +26,7 @@ plat::FormSlot<FR_BannerForm> g_banner;
 
 constexpr int kStripWidth = 936;
 constexpr int kStripHeight = 60;
-constexpr int kPageSet = 2;                // the digit in the pages' names
+constexpr int kPageSet = 2;                  // the digit in the pages' names
 constexpr qsizetype kMaxPageBytes = 1 << 20; // a banner page is small; more is no page
 
 QString decodePage(const QByteArray &bytes)
@@ -50,8 +50,8 @@ constexpr int kMaxPageDepth = 64;
 // never below the true depth of the elements that nest.
 int pageDepth(const QByteArray &page)
 {
-    static const QList<QByteArray> unclosed = {"br", "img", "hr", "meta", "link", "input", "p", "li", "dt",
-                                               "dd", "col", "area", "base", "wbr", "param", "source", "option"};
+    static const QList<QByteArray> unclosed = {"br", "img", "hr",   "meta", "link", "input", "p",      "li",    "dt",
+                                               "dd", "col", "area", "base", "wbr",  "param", "source", "option"};
     int depth = 0, deepest = 0;
     const qsizetype n = page.size();
     for (qsizetype i = page.indexOf('<'); i >= 0 && i + 1 < n; i = page.indexOf('<', i + 1)) {

@@ -75,8 +75,8 @@ HttpOutcome HttpExchange(const HttpCall &call)
     // Percent-encoded bytes stay as they are (a name in the course's code page is no UTF-8).
     const QUrl url = QUrl::fromEncoded(call.url.toUtf8());
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         out.error = QStringLiteral("not an http(s) address");
         traceNet(QStringLiteral("refused %1: %2").arg(call.url, out.error));
         return out;

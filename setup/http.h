@@ -22,8 +22,8 @@ class QUrl;
 constexpr int kJournalExchangeMs = 60000;
 
 struct HttpLimits {
-    int firstReplyMs = 10000; // from the request (or the last byte sent) until the reply begins
-    int stallMs = 30000;      // without a byte once the reply has begun
+    int firstReplyMs = 10000;                 // from the request (or the last byte sent) until the reply begins
+    int stallMs = 30000;                      // without a byte once the reply has begun
     int journalUploadMs = kJournalExchangeMs; // one pupil's whole journal upload, both files
 };
 
@@ -63,9 +63,9 @@ struct HttpCall {
 };
 
 struct HttpOutcome {
-    bool replied = false;   // a reply (status line and headers) arrived
-    int status = 0;         // its HTTP status, 0 before a reply
-    bool complete = false;  // the whole body arrived without an error
+    bool replied = false;  // a reply (status line and headers) arrived
+    int status = 0;        // its HTTP status, 0 before a reply
+    bool complete = false; // the whole body arrived without an error
     bool timedOut = false;
     bool cancelled = false; // onBlock or onWait returned false
     bool tooLarge = false;  // the reply declared or sent more than maxBytes

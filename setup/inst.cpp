@@ -269,7 +269,8 @@ void InstallAllDiscs(const QString &sourceFolder)
             break;
         }
         for (;;) {
-            const int answer = plat::MsgBox(QStringLiteral("Установите следующий диск и выберите \"ОК\""), plat::vbOKCancel);
+            const int answer =
+                plat::MsgBox(QStringLiteral("Установите следующий диск и выберите \"ОК\""), plat::vbOKCancel);
             plat::Screen::setMousePointer(11);
             if (answer == plat::vbCancel)
                 return;

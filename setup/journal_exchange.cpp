@@ -46,8 +46,8 @@ QString urlId(const QString &id) { return QString::fromLatin1(plat::toCp1251(id)
 QString serverFolder()
 {
     const int variant = lineFilter().ContentVariant;
-    return QStringLiteral("/K") + QString::number(shell().EditionNumber) + QStringLiteral("/") +
-           (variant == 3 || variant == 4 ? QStringLiteral("W/") : QString());
+    return QStringLiteral("/K") + QString::number(shell().EditionNumber) + QStringLiteral("/")
+           + (variant == 3 || variant == 4 ? QStringLiteral("W/") : QString());
 }
 
 // A private folder for one exchange inside the work folder. It goes on every way out: at
@@ -107,8 +107,8 @@ void UploadJournal()
                     id + QStringLiteral(".zip"), left());
         const QString protocol = UserFilePath(id, QStringLiteral(".log"));
         if (QFileInfo::exists(protocol))
-            packAndPost(folder.path(), protocol, id + QStringLiteral(".log"), QStringLiteral("_") + id + QStringLiteral(".zip"),
-                        left());
+            packAndPost(folder.path(), protocol, id + QStringLiteral(".log"),
+                        QStringLiteral("_") + id + QStringLiteral(".zip"), left());
     }
     plat::DoEvents();
     plat::DoEvents();
@@ -163,8 +163,8 @@ void FetchJournal(const QString &password)
     const QString archive = folder.filePath(id + QStringLiteral(".zip"));
     const QString copy = folder.filePath(QStringLiteral("__") + id + QStringLiteral(".ini"));
     prepareJournalWait();
-    if (!DownloadFile(files + urlId(id) + QStringLiteral(".zip"), archive, kJournalArchiveDownload) ||
-        !ExtractExpectedEntry(archive, QStringLiteral("__") + id + QStringLiteral(".ini"), copy, kJournalEntryLimit))
+    if (!DownloadFile(files + urlId(id) + QStringLiteral(".zip"), archive, kJournalArchiveDownload)
+        || !ExtractExpectedEntry(archive, QStringLiteral("__") + id + QStringLiteral(".ini"), copy, kJournalEntryLimit))
         return endFetch();
 
     QString serverText;
@@ -179,14 +179,16 @@ void FetchJournal(const QString &password)
     ReadUserFileAt(copy, QStringLiteral("PA"), serverPassword, QString());
     const bool samePupil = serverPassword.isEmpty() ? password.isEmpty() : CheckPassword(password, serverPassword);
     if (!samePupil) {
-        plat::MsgBox(QStringLiteral("Локальная версия журнала не может быть заменена на более свежую версию (от ") +
-                         serverText + QStringLiteral(") из интернет-архива, так как обнаружено несовпадение паролей."),
+        plat::MsgBox(QStringLiteral("Локальная версия журнала не может быть заменена на более свежую версию (от ")
+                         + serverText
+                         + QStringLiteral(") из интернет-архива, так как обнаружено несовпадение паролей."),
                      plat::vbOKOnly);
         return endFetch();
     }
     if (plat::MsgBox(QStringLiteral("В интернет-архиве обнаружена более свежая, чем на жестком диске, версия журнала. "
                                     "Загрузить её?"),
-                     plat::vbYesNo) != plat::vbYes)
+                     plat::vbYesNo)
+        != plat::vbYes)
         return endFetch();
     if (!replaceWith(copy, UserFilePath(id)))
         return endFetch();
@@ -195,8 +197,8 @@ void FetchJournal(const QString &password)
     const QString protocol = folder.filePath(id + QStringLiteral(".log"));
     prepareJournalWait();
     if (DownloadFile(files + QStringLiteral("_") + urlId(id) + QStringLiteral(".zip"), protocolArchive,
-                     kJournalArchiveDownload) &&
-        ExtractExpectedEntry(protocolArchive, id + QStringLiteral(".log"), protocol, kJournalEntryLimit))
+                     kJournalArchiveDownload)
+        && ExtractExpectedEntry(protocolArchive, id + QStringLiteral(".log"), protocol, kJournalEntryLimit))
         replaceWith(protocol, UserFilePath(id, QStringLiteral(".log")));
     endFetch();
 }

@@ -2,9 +2,9 @@
 // The journal exchange with the maker's server: at each end of a pupil's work the pupil
 // file and the protocol go up as zip archives ("<id>.zip" holding "__<id>.ini",
 // "_<id>.zip" holding "<id>.log") to "/K<nn>/pd.php" ("/K<nn>/W/pd.php" under content
-// variants 3 and 4), and come back at the day's first section entry. The archives are made in a private folder (0700) inside the work
-// folder, never in USERS, where a leftover one would show as a pupil after a crash. A pupil
-// id that could change the request (a control character, a quote, a slash) is never sent.
+// variants 3 and 4), and come back at the day's first section entry. The archives are made in a private folder (0700)
+// inside the work folder, never in USERS, where a leftover one would show as a pupil after a crash. A pupil id that
+// could change the request (a control character, a quote, a slash) is never sent.
 
 #include <QString>
 

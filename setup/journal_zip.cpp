@@ -7,8 +7,7 @@
 namespace {
 
 // The zip module's entry `name`; nullptr without the module (the user is told once).
-template <class Entry>
-Entry zipEntry(const char *name)
+template <class Entry> Entry zipEntry(const char *name)
 {
     return reinterpret_cast<Entry>(plat::moduleEntry(plat::kZipModule, name));
 }

@@ -30,8 +30,8 @@ QByteArray BuildMultipart(const QByteArray &data, QByteArray &contentType, const
     contentType = QByteArrayLiteral("multipart/form-data, boundary=") + b;
     QByteArray body;
     body += "--" + b + "\r\n";
-    body += "Content-Disposition: form-data; name=\"" + plat::toCp1251(fieldName) + "\"; filename=\"" +
-            plat::toCp1251(uploadName) + "\"\r\n";
+    body += "Content-Disposition: form-data; name=\"" + plat::toCp1251(fieldName) + "\"; filename=\""
+            + plat::toCp1251(uploadName) + "\"\r\n";
     body += "Content-Type: " + plat::toCp1251(fileContentType) + "\r\n";
     body += "\r\n";
     body += data;

@@ -33,8 +33,8 @@ bool writeEntry(const QString &path, const QString &text, bool executable = fals
     if (!plat::writeWholeFile(path, text.toUtf8()))
         return false;
     if (executable) // desktops start only launchers marked as programs
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
-                                        QFileDevice::ExeOther);
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                        | QFileDevice::ExeOther);
     return true;
 }
 
@@ -47,8 +47,8 @@ constexpr int kIconSide = 48; // a size every icon theme has a folder for
 QString applicationEntry(const QString &name, const QStringList &command, const QString &workingFolder,
                          const QString &comment, const QString &icon)
 {
-    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\nName=") + DesktopString(name) +
-                   u'\n';
+    QString text =
+        QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\nName=") + DesktopString(name) + u'\n';
     if (!comment.isEmpty())
         text += QStringLiteral("Comment=") + DesktopString(comment) + u'\n';
     text += QStringLiteral("Exec=") + DesktopExec(command) + u'\n';
@@ -72,10 +72,7 @@ QString folderOf(const QString &path) { return path.left(path.lastIndexOf(u'/'))
 
 } // namespace
 
-QString DataHome()
-{
-    return environmentFolder("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
-}
+QString DataHome() { return environmentFolder("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share")); }
 
 QString ConfigHome() { return environmentFolder("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config")); }
 
@@ -93,11 +90,20 @@ QString DesktopString(const QString &value)
     out.reserve(value.size());
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case u'\\': out += QStringLiteral("\\\\"); break;
-        case u'\n': out += QStringLiteral("\\n"); break;
-        case u'\r': out += QStringLiteral("\\r"); break;
-        case u'\t': out += QStringLiteral("\\t"); break;
-        default: out += c;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -158,23 +164,22 @@ void CreateCourseGroup()
 {
     const QStringList files = CourseGroupFiles();
     writeEntry(files[0], QStringLiteral("[Desktop Entry]\nType=Directory\nVersion=1.0\nName=Кронавия\n"));
-    writeEntry(files[1],
-               QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-                              " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
-                              "<Menu>\n"
-                              "  <Name>Applications</Name>\n"
-                              "  <Menu>\n"
-                              "    <Name>Кронавия</Name>\n"
-                              "    <Directory>kronavia.directory</Directory>\n"
-                              "    <Include><Category>X-Kronavia</Category></Include>\n"
-                              "  </Menu>\n"
-                              "</Menu>\n"));
+    writeEntry(files[1], QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                                        " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+                                        "<Menu>\n"
+                                        "  <Name>Applications</Name>\n"
+                                        "  <Menu>\n"
+                                        "    <Name>Кронавия</Name>\n"
+                                        "    <Directory>kronavia.directory</Directory>\n"
+                                        "    <Include><Category>X-Kronavia</Category></Include>\n"
+                                        "  </Menu>\n"
+                                        "</Menu>\n"));
 }
 
 QString CourseIconPath()
 {
-    return DataHome() + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(kIconSide) + entryPrefix() +
-           QStringLiteral(".png");
+    return DataHome() + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(kIconSide) + entryPrefix()
+           + QStringLiteral(".png");
 }
 
 QString CourseIconName()
@@ -206,8 +211,8 @@ bool InstallCourseIcon()
     return out.open(QIODevice::WriteOnly) && icon.save(&out, "PNG") && plat::writeWholeFile(target, png);
 }
 
-void AddProgramItem(const QString &id, const QString &caption, const QStringList &command,
-                    const QString &workingFolder, const QString &icon)
+void AddProgramItem(const QString &id, const QString &caption, const QStringList &command, const QString &workingFolder,
+                    const QString &icon)
 {
     writeEntry(ProgramItemPath(id),
                applicationEntry(caption, command, workingFolder, QString(), icon.isEmpty() ? CourseIconName() : icon));

@@ -33,7 +33,8 @@
 
 const QString kUpdateNotVerifiedMessage =
     QStringLiteral("Загруженное обновление не прошло проверку подлинности и не будет установлено.");
-const QString kUpdateCannotLoadMessage = QStringLiteral("Обновление не может быть загружено: его адрес не http или https.");
+const QString kUpdateCannotLoadMessage =
+    QStringLiteral("Обновление не может быть загружено: его адрес не http или https.");
 const QString kUpdateNotLoadedMessage =
     QStringLiteral("Обновление не удалось загрузить с сайта техподдержки. Программа продолжит работу без него.");
 
@@ -113,7 +114,8 @@ bool verifyDetached(const unsigned char *content, qint64 size, const QByteArray 
         return false;
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()), content,
                                        static_cast<unsigned long long>(size),
-                                       reinterpret_cast<const unsigned char *>(key.constData())) == 0;
+                                       reinterpret_cast<const unsigned char *>(key.constData()))
+           == 0;
 }
 
 } // namespace
@@ -158,7 +160,8 @@ bool fetchVerifiedUpdate(const QString &url, const QString &program)
     bool cancelled = false;
     if (!DownloadFile(url, program, kUpdateProgramDownload, &cancelled) || !QFileInfo::exists(program)) {
         QFile::remove(program);
-        traceNet(QStringLiteral("update %1 %2").arg(url, cancelled ? QStringLiteral("cancelled") : QStringLiteral("not loaded")));
+        traceNet(QStringLiteral("update %1 %2")
+                     .arg(url, cancelled ? QStringLiteral("cancelled") : QStringLiteral("not loaded")));
         if (!cancelled)
             plat::MsgBox(kUpdateNotLoadedMessage, plat::vbCritical);
         return false;
@@ -225,15 +228,16 @@ void CheckForUpdate()
         return finish();
     }
 
-    const QString offer = QStringLiteral("На сайте техподдержки появилось обновление к учебнику (версия от ") +
-                          dateText + QStringLiteral("). Размер обновления - ") + size + QStringLiteral(". ");
+    const QString offer = QStringLiteral("На сайте техподдержки появилось обновление к учебнику (версия от ") + dateText
+                          + QStringLiteral("). Размер обновления - ") + size + QStringLiteral(". ");
     const int variant = lineFilter().ContentVariant;
     if (variant == 3 || variant == 4) {
         plat::MsgBox(offer + QStringLiteral("Сейчас будет произведена его загрузка и установка."),
                      plat::vbOKOnly + plat::vbInformation);
         FR_WaitFTP().Cancel->setVisible(false);
     } else if (plat::MsgBox(offer + QStringLiteral("Желаете загрузить и установить?"),
-                            plat::vbYesNo + plat::vbInformation) != plat::vbYes) {
+                            plat::vbYesNo + plat::vbInformation)
+               != plat::vbYes) {
         return finish();
     }
 

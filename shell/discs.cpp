@@ -48,8 +48,8 @@ void CheckDiscPresent()
     for (;;) {
         if (FileListed(shell().ProgramFolder + QStringLiteral("\\main.scr")))
             return;
-        const int answer = plat::MsgBox(QStringLiteral("Нет доступа к ") + plat::shownPath(shell().ProgramFolder) +
-                                            QStringLiteral(". Установите диск с программой."),
+        const int answer = plat::MsgBox(QStringLiteral("Нет доступа к ") + plat::shownPath(shell().ProgramFolder)
+                                            + QStringLiteral(". Установите диск с программой."),
                                         plat::vbOKCancel);
         if (answer == plat::vbCancel)
             plat::EndProgram(0);
@@ -80,8 +80,8 @@ int16_t AskForDisc(int16_t paragraph)
     if (shell().InterruptIdleDemo && shell().InterruptIdleDemo())
         return 0;
     for (;;) {
-        const int answer = plat::MsgBox(QStringLiteral("Установите диск № ") + QString::number(disc) +
-                                            QStringLiteral(" и выберите \"ОК\""),
+        const int answer = plat::MsgBox(QStringLiteral("Установите диск № ") + QString::number(disc)
+                                            + QStringLiteral(" и выберите \"ОК\""),
                                         plat::vbOKCancel);
         if (answer == plat::vbCancel)
             return 2;

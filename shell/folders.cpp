@@ -103,7 +103,8 @@ const FileFinder::Listing &FileFinder::listing(const QString &folder)
     if (it != m_listings.end())
         return *it;
     Listing l;
-    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QString &name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         l.exact.insert(name);
         l.folded.insert(name.toLower(), name);
     }
@@ -119,7 +120,8 @@ QString FileFinder::find(const QString &relativePath)
     const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
     // What the listings cannot answer as FindFile would (a name glued to the place's own,
     // steps through "." or ".."), FindFile answers.
-    if (!path.startsWith(u'/') || parts.isEmpty() || parts.contains(QStringLiteral(".")) || parts.contains(QStringLiteral("..")))
+    if (!path.startsWith(u'/') || parts.isEmpty() || parts.contains(QStringLiteral("."))
+        || parts.contains(QStringLiteral("..")))
         return FindFile(relativePath);
     for (const Place &place : m_places) {
         if (place.local.isEmpty()) {
@@ -199,7 +201,8 @@ void MakeWorkFolder(const QString &path)
     if (path.isEmpty())
         return;
     const QDir dir(path);
-    const bool fresh = !dir.exists() || dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const bool fresh =
+        !dir.exists() || dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (!QDir().mkpath(path) || !fresh)
         return;
     QFile marker(path + u'/' + QLatin1String(kWorkFolderMarker));
@@ -220,9 +223,9 @@ QString UndecodableFolderMessage(const QString &path)
 {
     if (!path.contains(QChar::ReplacementCharacter))
         return {};
-    return QStringLiteral("Имя каталога ") + plat::shownPath(path) +
-           QStringLiteral(" записано не в кодировке UTF-8, и программа не может с ним работать. Переименуйте "
-                          "каталог или скопируйте курс в каталог с именем в кодировке UTF-8.");
+    return QStringLiteral("Имя каталога ") + plat::shownPath(path)
+           + QStringLiteral(" записано не в кодировке UTF-8, и программа не может с ним работать. Переименуйте "
+                            "каталог или скопируйте курс в каталог с именем в кодировке UTF-8.");
 }
 
 QString WorkFolderProblem(const QString &stored)

@@ -50,10 +50,7 @@ plat::Form &measuringForm(const QString &fontName, double size, bool bold, bool 
 
 } // namespace
 
-void setFontNameMapper(std::function<QString(const QString &)> map)
-{
-    fontMapper() = std::move(map);
-}
+void setFontNameMapper(std::function<QString(const QString &)> map) { fontMapper() = std::move(map); }
 
 plat::ControlBase *PictureFrame()
 {
@@ -65,10 +62,7 @@ plat::ControlBase *PictureFrame()
     return nullptr;
 }
 
-double ScaleDesignLength(double twips)
-{
-    return twips * plat::Screen::TwipsPerPixelX() * shell().ScaleFactor / 15.0;
-}
+double ScaleDesignLength(double twips) { return twips * plat::Screen::TwipsPerPixelX() * shell().ScaleFactor / 15.0; }
 
 void ScaleForm(plat::Form &form)
 {
@@ -115,8 +109,7 @@ float GetTextHeight(const QString &fontName, double size, bool bold, bool italic
     return float(r1.TextHeight(QStringLiteral("X")) / plat::Screen::TwipsPerPixelY());
 }
 
-float GetCaptionWidth(const QString &caption, const QString &fontName, double size, bool bold,
-                      bool italic)
+float GetCaptionWidth(const QString &caption, const QString &fontName, double size, bool bold, bool italic)
 {
     return float(measuringForm(fontName, size, bold, italic).TextWidth(caption));
 }

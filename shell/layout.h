@@ -42,8 +42,7 @@ void CenterForm(plat::Form &form);
 // Height of "X" in the font given, in pixels; the width of a caption, in twips. Both
 // measure on the start-up form FR_R1, whose font keeps the values copied last.
 float GetTextHeight(const QString &fontName, double size, bool bold, bool italic);
-float GetCaptionWidth(const QString &caption, const QString &fontName, double size, bool bold,
-                      bool italic);
+float GetCaptionWidth(const QString &caption, const QString &fontName, double size, bool bold, bool italic);
 // The same for the program's controls, with their own font and caption.
 float GetTextHeight(const plat::ControlBase &control);
 float GetCaptionWidth(const plat::Label &control);

@@ -56,15 +56,14 @@ CaptionLink readCaptionLink(const QString &text)
     return {m.caption + text.mid(m.end), m.command, true};
 }
 
-PageWord takePageWord(QString &rest, const LinkReaderRules &rules, const QString &currentLevel,
-                      bool showAllLinks)
+PageWord takePageWord(QString &rest, const LinkReaderRules &rules, const QString &currentLevel, bool showAllLinks)
 {
     PageWord w;
     qsizetype length = -1; // characters of the word when the markup decides them
     const Markup m = readMarkup(rest, 0, rules);
     if (m.kind == Markup::Link || m.kind == Markup::FillIn) {
-        const bool active = m.kind == Markup::FillIn || !rules.levelFilter
-                            || isLinkActive(m.level, currentLevel, showAllLinks);
+        const bool active =
+            m.kind == Markup::FillIn || !rules.levelFilter || isLinkActive(m.level, currentLevel, showAllLinks);
         QString shown = m.caption;
         if (active) {
             w.isLink = m.kind == Markup::Link;

@@ -24,11 +24,11 @@ enum class BrokenMarkup {
 };
 
 struct LinkReaderRules {
-    bool levelFilter = false;     // inactive links (by the user's level) show as plain text
+    bool levelFilter = false; // inactive links (by the user's level) show as plain text
     BrokenMarkup broken = BrokenMarkup::PlainWords;
-    bool fillInBoxes = false;     // "<a>answers</a>" is a fill-in box (question texts)
-    bool captionIsOneWord = false;// the caption alone is a word; otherwise the word runs
-                                  // on to the next blank (punctuation after "</a>" joins it)
+    bool fillInBoxes = false;      // "<a>answers</a>" is a fill-in box (question texts)
+    bool captionIsOneWord = false; // the caption alone is a word; otherwise the word runs
+                                   // on to the next blank (punctuation after "</a>" joins it)
 };
 
 // The readers of the program.
@@ -48,11 +48,11 @@ struct Markup {
         Broken, // "<a" that is no whole link; see BrokenMarkup
     };
     Kind kind = None;
-    QChar level;        // the character after "<a" (Link)
-    QString command;    // Link: from after the level character up to ">" (may be empty)
-    QString caption;    // Link: between ">" and "</a>"; FillIn: the answers
-    qsizetype end = 0;  // just past "</a>" (Link, FillIn); Broken: just past what the
-                        // reader shows as one word (OpeningTagAsWord), else `at`
+    QChar level;       // the character after "<a" (Link)
+    QString command;   // Link: from after the level character up to ">" (may be empty)
+    QString caption;   // Link: between ">" and "</a>"; FillIn: the answers
+    qsizetype end = 0; // just past "</a>" (Link, FillIn); Broken: just past what the
+                       // reader shows as one word (OpeningTagAsWord), else `at`
 };
 
 // Reads the markup that begins at `at` in `text`. The first ">" after the "<a" ends the
@@ -87,8 +87,7 @@ struct PageWord {
     QString dottedCaption; // the caption with blanks made dots, as the page text holds it
     bool isFillIn = false; // a fill-in box (questions): caption holds the answers
 };
-PageWord takePageWord(QString &rest, const LinkReaderRules &rules, const QString &currentLevel,
-                      bool showAllLinks);
+PageWord takePageWord(QString &rest, const LinkReaderRules &rules, const QString &currentLevel, bool showAllLinks);
 
 // The command-line splitter's share: the first " : " at or after `from` that does not
 // stand inside a link's opening tag ("<a" up to its ">"); -1 when there is none.

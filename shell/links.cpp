@@ -70,7 +70,6 @@ void LookUpInDictionary(const QString &word)
         pumpEvents(30);
     }
     if (!startDictionary(dictionaryCommand(), word))
-        plat::MsgBox(QStringLiteral("Сначала надо запустить программу Lingvo 7.0 (www.lingvo.ru)"),
-                     plat::vbCritical);
+        plat::MsgBox(QStringLiteral("Сначала надо запустить программу Lingvo 7.0 (www.lingvo.ru)"), plat::vbCritical);
     QDir::setCurrent(folder);
 }

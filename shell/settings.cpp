@@ -48,8 +48,8 @@ bool heldByCodePage(const QString &text)
 
 bool isEncodedWord(const QString &text)
 {
-    return text.size() >= kEncodedStart.size() + kEncodedEnd.size() && text.startsWith(kEncodedStart) &&
-           text.endsWith(kEncodedEnd);
+    return text.size() >= kEncodedStart.size() + kEncodedEnd.size() && text.startsWith(kEncodedStart)
+           && text.endsWith(kEncodedEnd);
 }
 
 QString encodedWord(const QString &text)

@@ -27,8 +27,7 @@ constexpr int kLineReaderHandles = 32768;
 // One zero entry per line reader handle, its memory taken at the first use: a run uses a
 // few handles, and making and clearing the whole table cost the start-up 160 KiB of new
 // pages before its first frame. Only the pages of the entries used are ever touched.
-template <class T>
-class HandleTable {
+template <class T> class HandleTable {
     static_assert(std::is_trivial_v<T>);
 
 public:
@@ -53,11 +52,11 @@ private:
 struct ShellState {
     int16_t EditionNumber = 20;
     QString CourseTitle;
-    QString ProgramFolder;    // no trailing separator
+    QString ProgramFolder; // no trailing separator
     bool CurrentFolderMode = false;
-    QString WorkFolder;       // no trailing separator; everything written goes below it
-    QString ExtraFolders;     // list of folders, each ended by ";"
-    QString TempFolder;       // with a trailing separator
+    QString WorkFolder;   // no trailing separator; everything written goes below it
+    QString ExtraFolders; // list of folders, each ended by ";"
+    QString TempFolder;   // with a trailing separator
     bool OneDiscLayout = false;
     int16_t ScaleFactor = 1;
     float BasePicWidth = 9600;  // twips
@@ -90,12 +89,12 @@ struct ShellState {
     int16_t SoundVolume = 100;
     int32_t SavedSoundVolume = 0;
     bool ScrambledFiles = false;
-    uint8_t ScrambleKey = kDefaultScrambleKey; // the one-byte XOR key of content files
+    uint8_t ScrambleKey = kDefaultScrambleKey;      // the one-byte XOR key of content files
     uint8_t UsersScrambleKey = kDefaultScrambleKey; // that of the work folder's USERS files
 
     // The edition's course tables (SetCourseTables); all 0 for an unknown edition.
-    std::array<int16_t, 10> SectionStart{};     // first paragraph of sections 1..10
-    std::array<int16_t, 9> SectionCount{};      // read by a section's final test
+    std::array<int16_t, 10> SectionStart{};      // first paragraph of sections 1..10
+    std::array<int16_t, 9> SectionCount{};       // read by a section's final test
     std::array<int16_t, 3> DiscFirstParagraph{}; // first paragraph of discs 2, 3, 4
     int16_t ExtraDiscCount = 0;
     int16_t MinInstallMB = 0;

@@ -43,9 +43,8 @@ QString TransliterateName(const QString &name)
 {
     static const QHash<QChar, QString> table = [] {
         const char16_t *cyr = u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя";
-        const char *lat[] = {"a",  "b",  "v",  "g",  "d",    "e", "e", "zh", "z", "i", "j",
-                             "k",  "l",  "m",  "n",  "o",    "p", "r", "s",  "t", "u", "f",
-                             "kh", "ts", "ch", "sh", "shch", "",  "y", "",   "e", "u", "ia"};
+        const char *lat[] = {"a", "b", "v", "g", "d", "e",  "e",  "zh", "z",  "i",    "j", "k", "l", "m", "n", "o", "p",
+                             "r", "s", "t", "u", "f", "kh", "ts", "ch", "sh", "shch", "",  "y", "",  "e", "u", "ia"};
         QHash<QChar, QString> t;
         for (int i = 0; i < 33; ++i)
             t.insert(QChar(cyr[i]), QString::fromLatin1(lat[i]));

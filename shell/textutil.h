@@ -24,11 +24,7 @@ QString TransliterateName(const QString &name);
 bool IsIllustratedCommand(const QString &line, int16_t includeVideo);
 
 // a when flag is not 0, else b.
-template <typename T>
-T IIfVar(int flag, const T &a, const T &b)
-{
-    return flag != 0 ? a : b;
-}
+template <typename T> T IIfVar(int flag, const T &a, const T &b) { return flag != 0 ? a : b; }
 
 // The red, green and blue parts of a colour red + 256 * green + 65536 * blue.
 void SplitRGB(int32_t colour, int16_t &red, int16_t &green, int16_t &blue);

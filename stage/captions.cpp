@@ -24,10 +24,7 @@ plat::FxLabel &caption(int i) { return *g_labels.Podpis[static_cast<size_t>(i)];
 
 } // namespace
 
-void setCaptionLabels(const CaptionLabels &labels)
-{
-    g_labels = labels;
-}
+void setCaptionLabels(const CaptionLabels &labels) { g_labels = labels; }
 
 void SetCaption(QString &text, int16_t slot, int16_t speed, int16_t capx, int16_t capy)
 {

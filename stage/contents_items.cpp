@@ -46,7 +46,8 @@ void offerPrint(const QString &heading)
     plat::Screen::setMousePointer(kPointerNormal);
     const QString shown = heading.mid(1).chopped(1);
     if (plat::MsgBox(QStringLiteral("Вывести на печать текст §") + shown + QStringLiteral(" ?"),
-                     plat::vbYesNo + plat::vbExclamation) != plat::vbYes)
+                     plat::vbYesNo + plat::vbExclamation)
+        != plat::vbYes)
         return;
     plat::Screen::setMousePointer(kPointerBusy);
     reference().PrintParagraphText(heading, QString());
@@ -76,7 +77,8 @@ void T_MouseDown(int index, int button, int shift)
     if (plat::Screen::MousePointer() == kPointerBusy)
         return; // a choice is already being made
     const ContentsItem item = ReadContentsItem(caption);
-    const bool paragraphOrNumbered = item.kind == ContentsItemKind::Paragraph || item.kind == ContentsItemKind::Numbered;
+    const bool paragraphOrNumbered =
+        item.kind == ContentsItemKind::Paragraph || item.kind == ContentsItemKind::Numbered;
     if (button == 2 && paragraphOrNumbered) {
         // Only the question: the paragraph is not entered, so the narration, the protocol,
         // the current paragraph, the list and the stage stay as they are.

@@ -12,7 +12,7 @@
 namespace {
 plat::FormSlot<FR_PicForm> g_pic;
 constexpr int kLeftButton = 1;
-constexpr int kScrollRange = 50;   // scroll values -50..50, 0 centres the picture
+constexpr int kScrollRange = 50;     // scroll values -50..50, 0 centres the picture
 constexpr double kPrintMargin = 720; // half an inch around the printed picture
 } // namespace
 
@@ -52,8 +52,8 @@ FR_PicForm::FR_PicForm() : plat::Form(plat::Form::Hosted)
     Label_Print = new plat::FxLabel(this);
     Label_Print->setName(QStringLiteral("Label_Print"));
     Label_Print->setCaption(QStringLiteral("Печать"));
-    for (QWidget *w : std::initializer_list<QWidget *>{FXPic1, Pic99, FXLabel1, HScroll1, VScroll1,
-                                                       Label_Exit, Label_Print})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{FXPic1, Pic99, FXLabel1, HScroll1, VScroll1, Label_Exit, Label_Print})
         w->setVisible(false);
     for (plat::FxLabel *l : {Label_Exit, Label_Print}) {
         l->setProp(plat::FxProp::TextColor, 0xFFFFFF);

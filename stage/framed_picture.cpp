@@ -27,9 +27,9 @@ bool samePlace(int slot)
     // The slot keeps its place as it was stored (a centred frame may sit on a half pixel),
     // so it is compared unrounded: a rounded place would never match and the same
     // picture shown again would blink.
-    return plat::toInt16(w.Width()) == z.Width && plat::toInt16(w.Height()) == z.Height &&
-           label.prop(FxProp::PictureY).toDouble() == w.Top() / plat::Screen::TwipsPerPixelY() &&
-           label.prop(FxProp::PictureX).toDouble() == w.Left() / plat::Screen::TwipsPerPixelX();
+    return plat::toInt16(w.Width()) == z.Width && plat::toInt16(w.Height()) == z.Height
+           && label.prop(FxProp::PictureY).toDouble() == w.Top() / plat::Screen::TwipsPerPixelY()
+           && label.prop(FxProp::PictureX).toDouble() == w.Left() / plat::Screen::TwipsPerPixelX();
 }
 
 void recordZone(const PictureCommand &c)
@@ -117,8 +117,7 @@ bool shadowedPicture(const PictureCommand &c)
     shape.setProp(FxShapeProp::ShadowColor, st.ShadowColor);
     shape.setProp(FxShapeProp::ShadowX, st.ShadowDropX);
     shape.setProp(FxShapeProp::ShadowY, st.ShadowDropY);
-    shape.Move(photo.PicE[0]->Left() + w.Left(), photo.PicE[0]->Top() + w.Top(), c.picture.sizes.W,
-               c.picture.sizes.H);
+    shape.Move(photo.PicE[0]->Left() + w.Left(), photo.PicE[0]->Top() + w.Top(), c.picture.sizes.W, c.picture.sizes.H);
     shape.setProp(FxShapeProp::HalfBorderX, st.BorderWidth / 2.0);
     shape.setProp(FxShapeProp::HalfBorderY, st.BorderWidth / 2.0);
     if (st.BorderWidth > sh.ScaleFactor) {
@@ -127,8 +126,7 @@ bool shadowedPicture(const PictureCommand &c)
         shape.setProp(FxShapeProp::Border1Color1, st.BorderColor1);
         shape.setProp(FxShapeProp::Border1Color2, st.BorderColor2);
         shape.setProp(FxShapeProp::Border1Width, st.BorderWidth / 2.0);
-        shape.setProp(FxShapeProp::Border2Width,
-                      st.BorderWidth - shape.prop(FxShapeProp::Border1Width).toDouble());
+        shape.setProp(FxShapeProp::Border2Width, st.BorderWidth - shape.prop(FxShapeProp::Border1Width).toDouble());
         shape.setProp(FxShapeProp::Border2Style, 1);
         shape.setProp(FxShapeProp::Border1Style, 2);
     } else {

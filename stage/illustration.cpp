@@ -23,9 +23,9 @@ namespace {
 bool isPresentationCommand(const QString &word)
 {
     static const QSet<QString> words = {
-        QStringLiteral("Pic"),  QStringLiteral("Pic0"), QStringLiteral("Pic1"),    QStringLiteral("Pic2"),
-        QStringLiteral("Pic3"), QStringLiteral("Pic4"), QStringLiteral("Pic5"),    QStringLiteral("Pic6"),
-        QStringLiteral("Pic7"), QStringLiteral("Pic8"), QStringLiteral("Pic9"),    QStringLiteral("Phon"),
+        QStringLiteral("Pic"),  QStringLiteral("Pic0"),  QStringLiteral("Pic1"),    QStringLiteral("Pic2"),
+        QStringLiteral("Pic3"), QStringLiteral("Pic4"),  QStringLiteral("Pic5"),    QStringLiteral("Pic6"),
+        QStringLiteral("Pic7"), QStringLiteral("Pic8"),  QStringLiteral("Pic9"),    QStringLiteral("Phon"),
         QStringLiteral("Text"), QStringLiteral("MText"), QStringLiteral("Legenda"), QStringLiteral("Select"),
         QStringLiteral("Wav"),  QStringLiteral("Video"), QStringLiteral("Pause"),   QStringLiteral("Time"),
         QStringLiteral("Wait"), QStringLiteral("Click"),
@@ -37,7 +37,7 @@ bool isPresentationCommand(const QString &word)
 bool isReferenceOpener(const QString &word)
 {
     static const QSet<QString> words = {
-        QStringLiteral("Therm"), QStringLiteral("Pers"), QStringLiteral("Hron"), QStringLiteral("Doc"),
+        QStringLiteral("Therm"), QStringLiteral("Pers"), QStringLiteral("Hron"),  QStringLiteral("Doc"),
         QStringLiteral("Dop"),   QStringLiteral("List"), QStringLiteral("Album"),
     };
     return words.contains(word);

@@ -7,9 +7,8 @@
 
 class LectureStage : public StageServices {
 public:
-    void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
-                     const QString &y, int16_t effect, int16_t speed, const QString &captionX,
-                     const QString &captionY) override;
+    void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x, const QString &y,
+                     int16_t effect, int16_t speed, const QString &captionX, const QString &captionY) override;
     void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed) override;
     void HideCaptions() override;
     void HideVideo() override;

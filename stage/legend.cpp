@@ -29,8 +29,8 @@ void showPicture(const QString &text, int16_t x, int16_t y)
     if (pic.prop(plat::FxImageProp::FileName).toString().isEmpty()) {
         // A file that could not be read; a missing one gives no message.
         if (const int code = pic.prop(plat::FxImageProp::Error).toInt(); code != 0)
-            plat::MsgBox(QStringLiteral("Error ") + (code >= 0 ? QStringLiteral(" ") : QString()) +
-                         QString::number(code));
+            plat::MsgBox(QStringLiteral("Error ") + (code >= 0 ? QStringLiteral(" ") : QString())
+                         + QString::number(code));
         return;
     }
     const int scale = shell().ScaleFactor;

@@ -32,16 +32,11 @@ constexpr int kUnattendedWindowMs = 600 * 1000;
 void WaitFormExit(plat::Form &window, plat::ControlBase &exitLabel);
 
 // The same for a window class with the member LExit.
-template <class F>
-void WaitFormExit(F &window)
-{
-    WaitFormExit(window, *window.LExit);
-}
+template <class F> void WaitFormExit(F &window) { WaitFormExit(window, *window.LExit); }
 
 // WaitFormExit, then the window is unloaded and the caller's reference emptied (the next
 // opening creates a fresh instance), and pending events run once.
-template <class F>
-void RunFormModal(F *&window)
+template <class F> void RunFormModal(F *&window)
 {
     if (!window)
         return;

@@ -24,10 +24,7 @@ namespace {
 
 bool aborted() { return stageState().PictureAbort != 0; }
 
-int16_t placeNumber(const QString &text, int16_t empty)
-{
-    return text.isEmpty() ? empty : plat::textToInt(text);
-}
+int16_t placeNumber(const QString &text, int16_t empty) { return text.isEmpty() ? empty : plat::textToInt(text); }
 
 // Effect, speed, step, wand and update area of the slot, in the order the label takes them.
 void setTransition(plat::FxLabel &label, const PictureCommand &c)
@@ -86,8 +83,8 @@ void reveal(const PictureCommand &c)
         // which switches the draw off and drops that grab unused: a grab the size of the
         // frame (the whole stage composed) is not taken for nothing then. The ground of
         // back style 5 is a grab that stays.
-        const bool dropped = label.propInt(plat::FxProp::DrawSwitch) != 0 && !label.transitionRunning() &&
-                             label.propInt(plat::FxProp::BackStyle) != 5;
+        const bool dropped = label.propInt(plat::FxProp::DrawSwitch) != 0 && !label.transitionRunning()
+                             && label.propInt(plat::FxProp::BackStyle) != 5;
         if (!dropped)
             label.setProp(plat::FxProp::CaptureState, 1);
         label.setProp(plat::FxProp::CaptureMode, 1);
@@ -145,9 +142,8 @@ bool WaitForPictureTime(float margin)
     return !aborted();
 }
 
-void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
-                 const QString &y, int16_t effect, int16_t speed, const QString &captionX,
-                 const QString &captionY)
+void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x, const QString &y,
+                 int16_t effect, int16_t speed, const QString &captionX, const QString &captionY)
 {
     if (slot < 0 || slot > 9)
         return;

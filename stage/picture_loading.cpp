@@ -21,8 +21,8 @@ enum Crop { kLeft = 0, kTop = 1, kRight = 2, kBottom = 3 };
 // Cuts the crop margins off the holder's picture through the viewer's FXLabel1: the label
 // takes the cut size, draws the picture shifted up and left and renders itself into its
 // own picture, which goes back to the holder.
-QImage cropThroughLabel(const QImage &picture, const HolderReading &r, int variant,
-                        const std::array<int16_t, 4> &crop, double tppX, double tppY)
+QImage cropThroughLabel(const QImage &picture, const HolderReading &r, int variant, const std::array<int16_t, 4> &crop,
+                        double tppX, double tppY)
 {
     plat::FxLabel &label = *FR_Pic().FXLabel1;
     label.setHeight(r.imageHeight - (crop[kBottom] / double(variant) + crop[kTop] / double(variant)) * tppY);
@@ -68,9 +68,8 @@ float LoadEstimate(const HolderReading &r, double W, double H)
     return static_cast<float>(seconds);
 }
 
-PictureSizes MeasurePicture(const HolderReading &r, int variant, const std::array<int16_t, 4> &crop,
-                            double scalePic, int scaleFactor, double tppX, double tppY, double screenW,
-                            double screenH)
+PictureSizes MeasurePicture(const HolderReading &r, int variant, const std::array<int16_t, 4> &crop, double scalePic,
+                            int scaleFactor, double tppX, double tppY, double screenW, double screenH)
 {
     const double var = variant;
     PictureSizes s;
@@ -153,13 +152,14 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
     const double scalePic = playerStyle().ScalePic;
     if (!(scalePic > 0) && !reported) {
         // The file is there; the scale is what is wrong.
-        plat::MsgBox(QStringLiteral("Картинка ") + plat::shownPath(file) + QStringLiteral(" не показана: масштаб ScalePic ") +
-                         QString::number(scalePic) + QStringLiteral(" должен быть больше нуля"),
+        plat::MsgBox(QStringLiteral("Картинка ") + plat::shownPath(file)
+                         + QStringLiteral(" не показана: масштаб ScalePic ") + QString::number(scalePic)
+                         + QStringLiteral(" должен быть больше нуля"),
                      plat::vbOKOnly);
         return false;
     }
-    out.sizes = MeasurePicture(r, out.variant, crop, scalePic, sh.ScaleFactor, tppX, tppY,
-                               plat::Screen::Width(), plat::Screen::Height());
+    out.sizes = MeasurePicture(r, out.variant, crop, scalePic, sh.ScaleFactor, tppX, tppY, plat::Screen::Width(),
+                               plat::Screen::Height());
     // A crop that leaves nothing of a picture shows nothing and waits for nothing.
     if (anyCrop(crop) && r.imageWidth > 0 && r.imageHeight > 0 && (out.sizes.H <= 0 || out.sizes.W <= 0))
         return false;

@@ -11,20 +11,20 @@
 
 // What a loaded picture measures. Twips throughout.
 struct PictureSizes {
-    int16_t h = 0;           // natural height (x variant), less the top crop
-    int16_t w = 0;           // natural width (x variant), less the left crop
-    int32_t H = 0;           // display height
-    int32_t W = 0;           // display width
-    float loadSeconds = 0;   // estimate added to the picture's due time
+    int16_t h = 0;         // natural height (x variant), less the top crop
+    int16_t w = 0;         // natural width (x variant), less the left crop
+    int32_t H = 0;         // display height
+    int32_t W = 0;         // display width
+    float loadSeconds = 0; // estimate added to the picture's due time
 };
 
 // What the measuring needs of a holder after loading.
 struct HolderReading {
-    bool picHolder = false;  // FXPic1 (a ".pic" name) or Pic99
-    double imageWidth = 0;   // twips of the loaded image
+    bool picHolder = false; // FXPic1 (a ".pic" name) or Pic99
+    double imageWidth = 0;  // twips of the loaded image
     double imageHeight = 0;
-    double fileSize = 0;     // bytes
-    int colorDepth = 0;      // bits per pixel (Pic99)
+    double fileSize = 0; // bytes
+    int colorDepth = 0;  // bits per pixel (Pic99)
 };
 
 // The measuring rules, apart from the holders. crop: the Crop margins as stored (left,
@@ -34,9 +34,8 @@ struct HolderReading {
 // scalePic comes from the script: it never enlarges the picture beyond the screen
 // (screenW x screenH twips; a larger request, or one beyond any number, is held at the
 // screen's size, proportions kept). It never shrinks the picture below its scale-1 size.
-PictureSizes MeasurePicture(const HolderReading &r, int variant, const std::array<int16_t, 4> &crop,
-                            double scalePic, int scaleFactor, double tppX, double tppY, double screenW,
-                            double screenH);
+PictureSizes MeasurePicture(const HolderReading &r, int variant, const std::array<int16_t, 4> &crop, double scalePic,
+                            int scaleFactor, double tppX, double tppY, double screenW, double screenH);
 
 // The load estimate alone: one second per 30000 bytes of a ".pic" file or 200000 bytes of
 // another, plus one per 80000000 square twips of display (twice for a 24-bit picture of
@@ -46,8 +45,8 @@ float LoadEstimate(const HolderReading &r, double W, double H);
 
 // A picture loaded for the picture command.
 struct LoadedPicture {
-    QString file;            // as written in the command
-    bool none = true;        // "*": nothing loaded, every size 0
+    QString file;     // as written in the command
+    bool none = true; // "*": nothing loaded, every size 0
     bool picHolder = false;
     int variant = 1;
     PictureSizes sizes;

@@ -22,10 +22,7 @@ constexpr double kTwipsPerPixel = 15.0;
 
 TickerLines g_lines; // the lecture screen's labels, wired once when it loads
 
-int32_t clamp16(double v)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(plat::roundHalfEven(v), -32768, 32767));
-}
+int32_t clamp16(double v) { return static_cast<int32_t>(std::clamp<int64_t>(plat::roundHalfEven(v), -32768, 32767)); }
 
 plat::FxLabel &line(int i) { return *g_lines.F[static_cast<size_t>(i)]; }
 

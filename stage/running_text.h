@@ -49,11 +49,11 @@ struct TickerLines {
 void setTickerLines(const TickerLines &lines);
 
 struct TickerState {
-    int16_t TickerLineCount = 0; // last line in use (8: no room)
+    int16_t TickerLineCount = 0;          // last line in use (8: no room)
     std::array<int16_t, 9> TickerStays{}; // -1: the line starts right of the frame's left edge
     int16_t TickerLine = 0;
     TickerMotion motion;
-    int64_t startMs = 0;         // monotonic clock at the start of the running line
+    int64_t startMs = 0; // monotonic clock at the start of the running line
 };
 TickerState &tickerState();
 

@@ -17,7 +17,11 @@ namespace startprog {
 
 QString DescribeMode(const DisplayMode &m)
 {
-    return QStringLiteral("%1 x %2 (%3 бит) , частота: %4").arg(m.width).arg(m.height).arg(m.bitsPerPixel).arg(m.frequency);
+    return QStringLiteral("%1 x %2 (%3 бит) , частота: %4")
+        .arg(m.width)
+        .arg(m.height)
+        .arg(m.bitsPerPixel)
+        .arg(m.frequency);
 }
 
 namespace {
@@ -173,8 +177,9 @@ private:
         XRRGetScreenSizeRange(m_display, root, &minWidth, &minHeight, &maxWidth, &maxHeight);
         if (width > maxWidth || height > maxHeight) {
             XRRFreeCrtcInfo(crtc);
-            plat::trace(plat::TraceTopic::Platform,
-                        QStringLiteral("display mode not set: the screen is at most %1 x %2").arg(maxWidth).arg(maxHeight));
+            plat::trace(
+                plat::TraceTopic::Platform,
+                QStringLiteral("display mode not set: the screen is at most %1 x %2").arg(maxWidth).arg(maxHeight));
             return ChangeFailed;
         }
         const Size wanted = sized(old, std::max(width, minWidth), std::max(height, minHeight));
@@ -186,7 +191,8 @@ private:
         bool done = errors.none();
         if (done) {
             done = XRRSetCrtcConfig(m_display, o.resources, o.info->crtc, CurrentTime, crtc->x, crtc->y, id,
-                                    crtc->rotation, &o.id, 1) == RRSetConfigSuccess
+                                    crtc->rotation, &o.id, 1)
+                       == RRSetConfigSuccess
                    && errors.none();
         }
         resize(root, grown, done ? wanted : old);
@@ -281,8 +287,8 @@ std::unique_ptr<DisplayModes> makeRandrDisplayModes(const QByteArray &name)
     if (!display)
         return nullptr;
     int event = 0, error = 0, major = 0, minor = 0;
-    if (XRRQueryExtension(display, &event, &error) && XRRQueryVersion(display, &major, &minor) &&
-        (major > 1 || (major == 1 && minor >= 3)))
+    if (XRRQueryExtension(display, &event, &error) && XRRQueryVersion(display, &major, &minor)
+        && (major > 1 || (major == 1 && minor >= 3)))
         return std::make_unique<RandrModes>(display);
     XCloseDisplay(display);
     return nullptr;

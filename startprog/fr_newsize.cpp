@@ -64,8 +64,8 @@ C *place(plat::Form *form, const char *name, double left, double top, double wid
     return control;
 }
 
-plat::Label *label(plat::Form *form, const char *name, const QString &caption, double left, double top,
-                   double width, double height)
+plat::Label *label(plat::Form *form, const char *name, const QString &caption, double left, double top, double width,
+                   double height)
 {
     auto *l = place(form, name, left, top, width, height, new plat::Label(form));
     l->setCaption(caption);
@@ -73,8 +73,7 @@ plat::Label *label(plat::Form *form, const char *name, const QString &caption, d
     return l;
 }
 
-plat::CheckBox *check(plat::Form *form, const char *name, const QString &caption, double left, double top,
-                      double width)
+plat::CheckBox *check(plat::Form *form, const char *name, const QString &caption, double left, double top, double width)
 {
     auto *c = place(form, name, left, top, width, 285, new plat::CheckBox(form));
     c->setCaption(caption);
@@ -109,7 +108,8 @@ FR_NewSizeForm::FR_NewSizeForm() : plat::Form(plat::Form::Windowed)
     Label7 = label(this, "Label7", QStringLiteral("минут простоя"), 3300, 660, 1300, 255);
     CRolik = check(this, "CRolik", QStringLiteral("Запускать деморолик после "), 240, 660, 3000);
     CFTP = check(this, "CFTP", QStringLiteral("Хранить дубль журнала в интернет-архиве"), 240, 1020, 4320);
-    CExtern = check(this, "CExtern", QStringLiteral("Разрешить \"экстерн\" для 1-го уровня сложности"), 240, 1320, 4320);
+    CExtern =
+        check(this, "CExtern", QStringLiteral("Разрешить \"экстерн\" для 1-го уровня сложности"), 240, 1320, 4320);
     CUdvoen = check(this, "CUdvoen", QStringLiteral("Показывать видео в \"удвоенном\" окне"), 240, 1620, 4320);
     CMouse = check(this, "CMouse", QStringLiteral("Работа без клавиатуры"), 240, 1920, 4320);
     CTest = check(this, "CTest", QStringLiteral("Отключить внутрилекционные упражнения"), 240, 2220, 4320);
@@ -118,13 +118,13 @@ FR_NewSizeForm::FR_NewSizeForm() : plat::Form(plat::Form::Windowed)
 
     Label3 = label(this, "Label3",
                    QStringLiteral("Для маломощных компьютеров с мониторами диагональю менее 17'' рекомендуются режимы "
-                                  "640 x 480 (16) и 800 x 600 (16).") +
-                       QString(30, u' ') +
-                       QStringLiteral("Для систем с мониторами от 17\" и процессором от 1 ГГц рекомендуется режим "
-                                      "1280 x 1024 (24).") +
-                       QString(58, u' ') +
-                       QStringLiteral("Для жидкокристаллических мониторов почти всегда лучше использовать режим, "
-                                      "соответствующий физическим характеристикам матрицы."),
+                                  "640 x 480 (16) и 800 x 600 (16).")
+                       + QString(30, u' ')
+                       + QStringLiteral("Для систем с мониторами от 17\" и процессором от 1 ГГц рекомендуется режим "
+                                        "1280 x 1024 (24).")
+                       + QString(58, u' ')
+                       + QStringLiteral("Для жидкокристаллических мониторов почти всегда лучше использовать режим, "
+                                        "соответствующий физическим характеристикам матрицы."),
                    4920, 300, 4400, 1260);
     Label3->setFontSize(7.8);
     Label1 = label(this, "Label1", QStringLiteral("Режимы:"), 4920, 1650, 800, 255);
@@ -283,7 +283,8 @@ bool FR_NewSizeForm::switchTo(int n)
     }
     if (result == ChangeRestart) {
         if (TitledMsgBox(QStringLiteral("Для переключения режима необходима перезагрузка. Произвести перезагрузку?"),
-                   plat::vbYesNo) != plat::vbYes)
+                         plat::vbYesNo)
+            != plat::vbYes)
             return false;
         if (modes.change(n, ChangeUpdateStore) != ChangeSuccessful) {
             TitledMsgBox(kModeFailed);

@@ -124,8 +124,8 @@ FR_StartForm::FR_StartForm() : plat::Form(plat::Form::Windowed)
 
     Command1 = makeButton(this, QStringLiteral("Command1"), QStringLiteral("Да"), 240, 1320, 1812, 612, 13.8, true);
     Command2 = makeButton(this, QStringLiteral("Command2"), QStringLiteral("Нет"), 2400, 1320, 1932, 612, 13.8, true);
-    Command3 = makeButton(this, QStringLiteral("Command3"), QStringLiteral("О программе"), 120, 2640, 1932, 372, 9,
-                          false);
+    Command3 =
+        makeButton(this, QStringLiteral("Command3"), QStringLiteral("О программе"), 120, 2640, 1932, 372, 9, false);
     Command4 = makeButton(this, QStringLiteral("Command4"), QStringLiteral("Настройка программы"), 2280, 2640, 2172,
                           372, 9, false);
     // The big buttons' own pointer: a hand, as over a link.
@@ -158,9 +158,9 @@ void FR_StartForm::Form_Load(const QString &commandLine)
     const StartLine parsed = ParseStartCommandLine(line, QDir::currentPath());
     s.EditionNumber = parsed.EditionNumber;
     st.StartMode = parsed.StartMode;
-    for (QObject *target : {static_cast<QObject *>(Command1), static_cast<QObject *>(Command2),
-                            static_cast<QObject *>(Command3), static_cast<QObject *>(Command4),
-                            static_cast<QObject *>(this), static_cast<QObject *>(Label1)})
+    for (QObject *target :
+         {static_cast<QObject *>(Command1), static_cast<QObject *>(Command2), static_cast<QObject *>(Command3),
+          static_cast<QObject *>(Command4), static_cast<QObject *>(this), static_cast<QObject *>(Label1)})
         PaintEditionColours(target);
     st.InstallRun = parsed.InstallRun;
     s.ProgramFolder = parsed.ProgramFolder;
@@ -230,8 +230,8 @@ void FR_StartForm::Command4_Click()
 FR_LicenForm::FR_LicenForm() : plat::Form(plat::Form::Windowed)
 {
     setName(QStringLiteral("FR_Licen"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
     setCaption(QStringLiteral("О программе"));
     setFontName(QStringLiteral("MS Sans Serif"));
     setFontSize(7.8);

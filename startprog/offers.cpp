@@ -17,7 +17,9 @@ namespace {
 
 InstallerOffer font(const char *installer, const QString &face)
 {
-    return {QString::fromLatin1(installer), face, {},
+    return {QString::fromLatin1(installer),
+            face,
+            {},
             QStringLiteral("На Вашем компьютере не установлен шрифт ") + face + QStringLiteral(". Установить его?")};
 }
 

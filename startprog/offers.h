@@ -11,9 +11,9 @@ namespace startprog {
 class FR_StartForm;
 
 struct InstallerOffer {
-    QString installer;     // below the program folder
-    QString face;          // a font offer: the family that must be there
-    QStringList decoders;  // a codec offer: GStreamer element factories, any one will do
+    QString installer;    // below the program folder
+    QString face;         // a font offer: the family that must be there
+    QStringList decoders; // a codec offer: GStreamer element factories, any one will do
     QString question;
 };
 // The eight offers in the order they are made (slots 0 to 7).

@@ -78,9 +78,9 @@ acl_t withAccount(acl_t old, uid_t uid, acl_perm_t perms, acl_t baseFrom)
     }
     acl_entry_t own;
     acl_permset_t set;
-    if (acl_create_entry(&next, &own) != 0 || acl_set_tag_type(own, ACL_USER) != 0 ||
-        acl_set_qualifier(own, &uid) != 0 || acl_get_permset(own, &set) != 0 || acl_clear_perms(set) != 0 ||
-        acl_add_perm(set, perms) != 0 || acl_set_permset(own, set) != 0) {
+    if (acl_create_entry(&next, &own) != 0 || acl_set_tag_type(own, ACL_USER) != 0 || acl_set_qualifier(own, &uid) != 0
+        || acl_get_permset(own, &set) != 0 || acl_clear_perms(set) != 0 || acl_add_perm(set, perms) != 0
+        || acl_set_permset(own, set) != 0) {
         say(QStringLiteral("Error: Unable to Add ACL to DACL"));
         acl_free(next);
         return nullptr;
@@ -195,8 +195,8 @@ void GrantRightsOnUsers()
         return;
     // The marker asks for the rights: a folder they cannot be given on is named, not passed over.
     if (!localFolder(work)) {
-        say(QStringLiteral("Error: Unable to Grant Access on ") + work +
-            QStringLiteral(": not a folder of this computer"));
+        say(QStringLiteral("Error: Unable to Grant Access on ") + work
+            + QStringLiteral(": not a folder of this computer"));
         return;
     }
     const QStringList accounts = GetLocalUsers();

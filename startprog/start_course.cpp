@@ -141,10 +141,10 @@ void InstallCourse()
     if (s.WorkFolder.isEmpty()) {
         if (FR_WaitForm *wait = FR_WaitIfLoaded())
             wait->Hide();
-        const QString answer =
-            plat::InputBox(update ? QStringLiteral("Задайте каталог для установки обновленной версии учебника.")
-                                  : QStringLiteral("Задайте каталог для установки учебника."),
-                           s.CourseTitle, QDir::homePath() + QStringLiteral("/KRONAV") + QString::number(s.EditionNumber));
+        const QString answer = plat::InputBox(
+            update ? QStringLiteral("Задайте каталог для установки обновленной версии учебника.")
+                   : QStringLiteral("Задайте каталог для установки учебника."),
+            s.CourseTitle, QDir::homePath() + QStringLiteral("/KRONAV") + QString::number(s.EditionNumber));
         if (answer.isEmpty()) {
             End(0);
             return;
@@ -159,8 +159,8 @@ void InstallCourse()
     if (FR_WaitForm *wait = FR_WaitIfLoaded())
         wait->Hide();
     const QString n = QString::number(FR_Wait().List1->ListCount());
-    TitledMsgBox(update ? QStringLiteral("Установка обновленной версии курса завершена. Всего обновлено ") + n +
-                              QStringLiteral(" файлов.")
+    TitledMsgBox(update ? QStringLiteral("Установка обновленной версии курса завершена. Всего обновлено ") + n
+                              + QStringLiteral(" файлов.")
                         : QStringLiteral("Установка завершена. Всего установлено ") + n + QStringLiteral(" файлов."));
     End(0);
 }
@@ -208,7 +208,8 @@ void PrepareAndStartCourse(FR_StartForm &start)
     const QString program = plat::resolvePath(system + QStringLiteral("kronav32"));
     if (!StartProgram(program, {MainProgramArgument()})) {
         plat::Screen::setMousePointer(0);
-        TitledMsgBox(QStringLiteral("Не удалось запустить программу ") + program + QStringLiteral("."), plat::vbCritical);
+        TitledMsgBox(QStringLiteral("Не удалось запустить программу ") + program + QStringLiteral("."),
+                     plat::vbCritical);
         if (initial >= 0 && (st.AutoModeIndex >= 0 || st.CurrentModeIndex != initial))
             FR_NewSize().RestoreMode(initial);
         End(0);

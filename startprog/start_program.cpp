@@ -145,9 +145,10 @@ bool CopyIfNewer(const QString &source, const QString &givenTarget)
     // cause is named as it is.
     const QString head = QStringLiteral("Не удалось скопировать файл ") + source + QStringLiteral(" в ") + target;
     if (!failed || failure.needsRights())
-        TitledMsgBox(head + QStringLiteral(". Вероятно, проблема в том, что программа запущено от имени пользователя. "
-                                           "Для решения проблемы следует один раз запустить программу от имени "
-                                           "администратора."));
+        TitledMsgBox(head
+                     + QStringLiteral(". Вероятно, проблема в том, что программа запущено от имени пользователя. "
+                                      "Для решения проблемы следует один раз запустить программу от имени "
+                                      "администратора."));
     else
         TitledMsgBox(head + QStringLiteral(". ") + failure.cause());
     return false;

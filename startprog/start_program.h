@@ -14,9 +14,9 @@ class QObject;
 namespace startprog {
 
 struct StartState {
-    QString StartMode;         // the command line less "#<nn>"
-    bool InstallRun = false;   // StartMode is exactly "U" or "UW"
-    QString OwnWindowClass;    // the class the instance test looks for
+    QString StartMode;             // the command line less "#<nn>"
+    bool InstallRun = false;       // StartMode is exactly "U" or "UW"
+    QString OwnWindowClass;        // the class the instance test looks for
     int16_t AutoModeIndex = -1;    // NewIndex: the mode set at every start, -1 none
     int16_t InitialModeIndex = -1; // the mode in force when the settings dialog loaded
     int16_t CurrentModeIndex = -1; // the mode the dialog last switched to
@@ -72,8 +72,8 @@ QString FindInstalledFile(const QString &relativePath);
 // Copies source over target (at CopyDestination(target): folders in whatever case they
 // are) unless the target exists and is not older. A copied file is listed in the progress
 // window, which shows after the seventh; a failure names both paths and its cause (the
-// advice to run as an administrator only for missing rights) and returns. True when the target is up to date afterwards. Cancel in the window ends
-// the program before the next copy.
+// advice to run as an administrator only for missing rights) and returns. True when the target is up to date
+// afterwards. Cancel in the window ends the program before the next copy.
 bool CopyIfNewer(const QString &source, const QString &target);
 
 // The system-folder copy brought up to date from "<current folder>/Lib". `line` is the

@@ -55,10 +55,7 @@ void setEditionColours(TovrelButton &b)
 }
 
 // Places an outside button at a place given in twips.
-void placeAt(QWidget &b, double left, double top)
-{
-    b.move(int(left / kTwipsPerPixel), int(top / kTwipsPerPixel));
-}
+void placeAt(QWidget &b, double left, double top) { b.move(int(left / kTwipsPerPixel), int(top / kTwipsPerPixel)); }
 
 double heightTwips(const QWidget &w) { return w.height() * kTwipsPerPixel; }
 double widthTwips(const QWidget &w) { return w.width() * kTwipsPerPixel; }
@@ -87,8 +84,11 @@ FR_PraktForm::FR_PraktForm() : plat::Form(plat::Form::Hosted)
     item(nullptr, QStringLiteral("Работа"), QStringLiteral("Work"), -1, [this] { StartWork_Click(); });
     QMenu *tech = Menu->addMenu(QStringLiteral("Учителю"));
     tech->setObjectName(QStringLiteral("Tech"));
-    const char *teacherItems[] = {"Просмотреть комментарий к заданию", "Создать новое задание",
-                                  "Редактировать задание", "Редактировать комментарий к заданию", "-",
+    const char *teacherItems[] = {"Просмотреть комментарий к заданию",
+                                  "Создать новое задание",
+                                  "Редактировать задание",
+                                  "Редактировать комментарий к заданию",
+                                  "-",
                                   "Удалить задание"};
     for (int i = 0; i < int(Teacher.size()); ++i) {
         QAction *a = item(tech, QString::fromUtf8(teacherItems[i]), QStringLiteral("Teacher"), i,
@@ -241,8 +241,8 @@ void FR_PraktForm::Teacher_Click(int index)
         break;
     case 2:
         Hide();
-        runCommand(QStringLiteral(":Album ") + albumName() + QStringLiteral(",\"\\R")
-                   + QString::number(section()) + u'\\' + name + QStringLiteral(".rft\""));
+        runCommand(QStringLiteral(":Album ") + albumName() + QStringLiteral(",\"\\R") + QString::number(section())
+                   + u'\\' + name + QStringLiteral(".rft\""));
         comeBack();
         break;
     case 3:

@@ -91,8 +91,7 @@ void writeRecoveryFile(const QString &caption, const WorkGrid &grid)
     for (const QString &place : recoveryPlaces(caption)) {
         QDir().mkpath(QFileInfo(place).absolutePath());
         if (plat::writeWholeFile(place, bytes)) {
-            plat::MsgBox(QStringLiteral("Работа не сохранена. Её копия записана в файл ") + place,
-                         plat::vbInformation);
+            plat::MsgBox(QStringLiteral("Работа не сохранена. Её копия записана в файл ") + place, plat::vbInformation);
             return;
         }
     }
@@ -146,12 +145,19 @@ FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)
     installEventFilter(this); // Esc and F4 on the form itself
 
     Menu = new QMenuBar(this);
-    auto action = [this](QMenu *menu, const QString &text, const QString &name, int index,
-                         std::function<void()> run) { return plat::AddMenuItem(*Menu, menu, text, name, index, run); };
+    auto action = [this](QMenu *menu, const QString &text, const QString &name, int index, std::function<void()> run) {
+        return plat::AddMenuItem(*Menu, menu, text, name, index, run);
+    };
     QMenu *work = Menu->addMenu(QStringLiteral("&Работа"));
-    const char *fileItems[] = {"&Новая", "&Открыть", "&Сохранить", "Сохранить &как", "-",
-                               "Передача работы в MS Word", "Передача иллюстраций в MS PowerPoint",
-                               "Передача иллюстраций и видео в PowerPoint", "-",
+    const char *fileItems[] = {"&Новая",
+                               "&Открыть",
+                               "&Сохранить",
+                               "Сохранить &как",
+                               "-",
+                               "Передача работы в MS Word",
+                               "Передача иллюстраций в MS PowerPoint",
+                               "Передача иллюстраций и видео в PowerPoint",
+                               "-",
                                "Передача всех иллюстаций из альбома в работу"};
     for (int i = 0; i < 10; ++i) {
         const QString text = QString::fromUtf8(fileItems[i]);
@@ -386,7 +392,8 @@ void FR_ScriptForm::fitRowHeight(int v)
             from = end + 2;
             layout.setTextOption(option);
             layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid() && lines <= shownLines; line = layout.createLine()) {
+            for (QTextLine line = layout.createLine(); line.isValid() && lines <= shownLines;
+                 line = layout.createLine()) {
                 line.setLineWidth(width);
                 ++lines;
             }
@@ -417,8 +424,8 @@ void FR_ScriptForm::Refill()
         if (changed || m_rowHeight[static_cast<size_t>(v)] == 0)
             fitRowHeight(v);
         Border[static_cast<size_t>(v + 1)]->setCaption(QString::number(m_topRow + v + 1));
-        const bool link = !m_grid.link(row).isEmpty()
-                          || m_grid.cell(row, 0).contains(QLatin1String("http://"), Qt::CaseInsensitive);
+        const bool link =
+            !m_grid.link(row).isEmpty() || m_grid.cell(row, 0).contains(QLatin1String("http://"), Qt::CaseInsensitive);
         T[static_cast<size_t>(v)]->setCursor(link ? Qt::PointingHandCursor : Qt::IBeamCursor);
     }
     layOutRows();
@@ -481,8 +488,8 @@ void FR_ScriptForm::splitterMoved(int index)
 void FR_ScriptForm::paintSelection()
 {
     for (int k = 1; k <= 20; ++k)
-        Border[static_cast<size_t>(k)]->setBackColor(m_selStart >= 0 && k >= m_selStart && k <= m_selEnd ? kLabelSelected
-                                                                                                       : kLabelBack);
+        Border[static_cast<size_t>(k)]->setBackColor(
+            m_selStart >= 0 && k >= m_selStart && k <= m_selEnd ? kLabelSelected : kLabelBack);
 }
 
 void FR_ScriptForm::SelectLabel(int k, int shift)
@@ -769,7 +776,8 @@ bool FR_ScriptForm::askSaveChanges(bool *givenUp)
         *givenUp = false;
     if (worksState().WorkChanged == 0)
         return false;
-    const int answer = plat::MsgBox(QStringLiteral("Работа изменена, сохранить её?"), plat::vbYesNoCancel + plat::vbExclamation);
+    const int answer =
+        plat::MsgBox(QStringLiteral("Работа изменена, сохранить её?"), plat::vbYesNoCancel + plat::vbExclamation);
     if (answer == plat::vbYes)
         return !saveWork(); // a save that did not happen keeps the work, as Cancel
     if (answer == plat::vbNo) {

@@ -89,11 +89,19 @@ FR_ViewForm::FR_ViewForm(QWidget *parent) : QWidget(parent)
 
     Menu = new QMenuBar(this);
     const auto add = [this](QMenu *menu, const QString &text, const QString &name, int index,
-                            std::function<void()> run) { return plat::AddMenuItem(*Menu, menu, text, name, index, run); };
+                            std::function<void()> run) {
+        return plat::AddMenuItem(*Menu, menu, text, name, index, run);
+    };
     QMenu *work = Menu->addMenu(QStringLiteral("&Работа"));
-    const char *fileItems[] = {"Новая", "Открыть", "Сохранить", "Сохранить как", "-",
-                               "Передать работу в MS Word", "Передача иллюстраций в MS PowerPoint",
-                               "Передача иллюстраций и видео в PowerPoint", "-",
+    const char *fileItems[] = {"Новая",
+                               "Открыть",
+                               "Сохранить",
+                               "Сохранить как",
+                               "-",
+                               "Передать работу в MS Word",
+                               "Передача иллюстраций в MS PowerPoint",
+                               "Передача иллюстраций и видео в PowerPoint",
+                               "-",
                                "Пердача всех иллюстраций из альбома в работу"};
     for (int i = 0; i < 10; ++i) {
         if (i == 4 || i == 8) {
@@ -113,7 +121,8 @@ FR_ViewForm::FR_ViewForm(QWidget *parent) : QWidget(parent)
     // Items the editor does not offer yet are greyed here as there.
     connect(work, &QMenu::aboutToShow, this, [work] {
         for (QAction *a : work->actions())
-            if (const int i = a->property("Index").toInt(); a->objectName() == QLatin1String("File1") && i >= 5 && i <= 7) {
+            if (const int i = a->property("Index").toInt();
+                a->objectName() == QLatin1String("File1") && i >= 5 && i <= 7) {
                 const QAction *e = editorAction(QStringLiteral("file1"), i);
                 a->setEnabled(e && e->isEnabled());
             }
@@ -135,7 +144,8 @@ FR_ViewForm::FR_ViewForm(QWidget *parent) : QWidget(parent)
             view->addSeparator();
             continue;
         }
-        QAction *a = add(view, QString::fromUtf8(viewItems[i]), QStringLiteral("Lett"), i, [this, i] { Lett_Click(i); });
+        QAction *a =
+            add(view, QString::fromUtf8(viewItems[i]), QStringLiteral("Lett"), i, [this, i] { Lett_Click(i); });
         a->setCheckable(i == 1 || i == 2);
         m_lett[static_cast<size_t>(i)] = a;
     }
@@ -333,7 +343,8 @@ void FR_ViewForm::RenderText(bool transfer)
     m_layout = LayOutViewText(shell().CurrentText, in, measure);
 
     FXText->setCaption(QString());
-    FXText->Move(m_layout.TextLeft, m_layout.TextTop, std::max(0.0, m_layout.TextWidth), std::max(0.0, m_layout.TextHeight));
+    FXText->Move(m_layout.TextLeft, m_layout.TextTop, std::max(0.0, m_layout.TextWidth),
+                 std::max(0.0, m_layout.TextHeight));
     if (m_layout.scrollPlaced) {
         VScroll1->Move(m_layout.ScrollLeft, m_layout.ScrollTop, VScroll1->Width(), m_layout.ScrollHeight);
         const QSignalBlocker quiet(VScroll1);
@@ -603,7 +614,8 @@ void FR_ViewForm::runEditorOnText()
     if (lectureTextShown()) {
         setEnabled(false);
         const QString heading = u'#' + par + u'.' + QString::number(CaptionItem(cap));
-        works().RunEditor(shell().WorkFolder + QStringLiteral("\\ini\\R") + QString::number(section) + QStringLiteral(".TXT"),
+        works().RunEditor(shell().WorkFolder + QStringLiteral("\\ini\\R") + QString::number(section)
+                              + QStringLiteral(".TXT"),
                           QString());
         setEnabled(true);
         plat::Screen::setMousePointer(11);
@@ -615,7 +627,8 @@ void FR_ViewForm::runEditorOnText()
     // The album: the editor opens it at the place in view.
     setEnabled(false);
     const double lineTwips = m_layout.LineHeight * kTwips;
-    int32_t last = m_layout.TopLine + (lineTwips > 0 ? static_cast<int32_t>(plat::roundHalfEven(FXText->Height() / lineTwips)) : 0) - 1;
+    int32_t last = m_layout.TopLine
+                   + (lineTwips > 0 ? static_cast<int32_t>(plat::roundHalfEven(FXText->Height() / lineTwips)) : 0) - 1;
     last = std::min(last, m_layout.LineCount);
     int64_t sum = 0;
     for (int32_t k = 0; k <= last && k < static_cast<int32_t>(m_layout.ViewLines.size()); ++k)

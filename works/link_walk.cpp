@@ -52,8 +52,7 @@ QStringList LinkPieces(const QString &link) { return SplitCommandList(link); }
 IllustrationRun::IllustrationRun()
     : m_illustrationMode(stageState().IllustrationMode), m_launchedFromWindow(stageState().LaunchedFromWindow),
       m_linkPlaybackSave(engine().LinkPlaybackSave), m_textFontBold(playerStyle().TextFontBold),
-      m_clickMode(engine().ClickMode), m_programFolder(shell().ProgramFolder),
-      m_stageWasVisible(FR_Photo().Visible())
+      m_clickMode(engine().ClickMode), m_programFolder(shell().ProgramFolder), m_stageWasVisible(FR_Photo().Visible())
 {
     plat::Screen::setMousePointer(11);
     FR_R1().ZOrder(0);

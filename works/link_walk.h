@@ -47,7 +47,6 @@ public:
     // else a sentence naming each row (1-based) with its refused command.
     QString refusedRowsNote() const;
 
-
 private:
     QStringList m_refusedRows; // "строка 3 — «Jorn»", ...
     int16_t m_illustrationMode;

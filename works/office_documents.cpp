@@ -36,11 +36,13 @@ QByteArray relsXml(const QList<Rel> &rels)
 
 QByteArray contentTypesXml(const QStringList &overrides)
 {
-    QString x = kXmlHead
-                + QStringLiteral("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                                 "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                                 "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                                 "<Default Extension=\"png\" ContentType=\"image/png\"/>");
+    QString x =
+        kXmlHead
+        + QStringLiteral(
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+            "<Default Extension=\"png\" ContentType=\"image/png\"/>");
     for (const QString &o : overrides)
         x += o;
     x += QStringLiteral("</Types>");
@@ -49,7 +51,8 @@ QByteArray contentTypesXml(const QStringList &overrides)
 
 QString override(const QString &part, const QString &type)
 {
-    return QStringLiteral("<Override PartName=\"%1\" ContentType=\"application/vnd.openxmlformats-officedocument.%2+xml\"/>")
+    return QStringLiteral(
+               "<Override PartName=\"%1\" ContentType=\"application/vnd.openxmlformats-officedocument.%2+xml\"/>")
         .arg(part, type);
 }
 
@@ -77,7 +80,8 @@ QString textRuns(const QString &text)
         if (i > 0)
             x += QStringLiteral("<w:r><w:br/></w:r>");
         if (!lines[i].isEmpty())
-            x += QStringLiteral("<w:r><w:t xml:space=\"preserve\">") + XmlText(lines[i]) + QStringLiteral("</w:t></w:r>");
+            x += QStringLiteral("<w:r><w:t xml:space=\"preserve\">") + XmlText(lines[i])
+                 + QStringLiteral("</w:t></w:r>");
     }
     return x;
 }
@@ -105,14 +109,15 @@ const QString kGroupEnd = QStringLiteral("</p:spTree></p:cSld>");
 
 QString pmlRoot(const QString &element, const QString &attributes = QString())
 {
-    return kXmlHead + QStringLiteral("<p:%1 xmlns:a=\"%2\" xmlns:r=\"%3\" xmlns:p=\"%4\"%5>")
-                          .arg(element, kNsA, kNsR, kNsP, attributes);
+    return kXmlHead
+           + QStringLiteral("<p:%1 xmlns:a=\"%2\" xmlns:r=\"%3\" xmlns:p=\"%4\"%5>")
+                 .arg(element, kNsA, kNsR, kNsP, attributes);
 }
 
 QByteArray themeXml()
 {
     QString colours;
-    const char *const scheme[][2] = {{"dk2", "1F497D"}, {"lt2", "EEECE1"}, {"accent1", "4F81BD"},
+    const char *const scheme[][2] = {{"dk2", "1F497D"},     {"lt2", "EEECE1"},     {"accent1", "4F81BD"},
                                      {"accent2", "C0504D"}, {"accent3", "9BBB59"}, {"accent4", "8064A2"},
                                      {"accent5", "4BACC6"}, {"accent6", "F79646"}, {"hlink", "0000FF"},
                                      {"folHlink", "800080"}};
@@ -127,8 +132,8 @@ QByteArray themeXml()
                              "<a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>")
             + colours + QStringLiteral("</a:clrScheme><a:fontScheme name=\"Kronavia\"><a:majorFont>") + font
             + QStringLiteral("</a:majorFont><a:minorFont>") + font
-            + QStringLiteral("</a:minorFont></a:fontScheme><a:fmtScheme name=\"Kronavia\"><a:fillStyleLst>") + fill + fill
-            + fill + QStringLiteral("</a:fillStyleLst><a:lnStyleLst>") + line + line + line
+            + QStringLiteral("</a:minorFont></a:fontScheme><a:fmtScheme name=\"Kronavia\"><a:fillStyleLst>") + fill
+            + fill + fill + QStringLiteral("</a:fillStyleLst><a:lnStyleLst>") + line + line + line
             + QStringLiteral("</a:lnStyleLst><a:effectStyleLst>") + effect + effect + effect
             + QStringLiteral("</a:effectStyleLst><a:bgFillStyleLst>") + fill + fill + fill
             + QStringLiteral("</a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>"))
@@ -241,8 +246,9 @@ QByteArray DocxBytes(const QList<DocParagraph> &paragraphs)
     entries.emplace_back(QStringLiteral("[Content_Types].xml"),
                          contentTypesXml({override(QStringLiteral("/word/document.xml"),
                                                    QStringLiteral("wordprocessingml.document.main"))}));
-    entries.emplace_back(QStringLiteral("_rels/.rels"),
-                         relsXml({Rel{QStringLiteral("rId1"), QStringLiteral("officeDocument"), QStringLiteral("word/document.xml")}}));
+    entries.emplace_back(
+        QStringLiteral("_rels/.rels"),
+        relsXml({Rel{QStringLiteral("rId1"), QStringLiteral("officeDocument"), QStringLiteral("word/document.xml")}}));
     entries.emplace_back(QStringLiteral("word/document.xml"), document.toUtf8());
     entries.emplace_back(QStringLiteral("word/_rels/document.xml.rels"), relsXml(rels));
     for (auto &f : files)
@@ -269,39 +275,48 @@ QByteArray PptxBytes(const QList<SlideContent> &slides)
         const QString rel = QStringLiteral("rId%1").arg(i + 3);
         overrides << override(QStringLiteral("/ppt/slides/slide") + n + QStringLiteral(".xml"),
                               QStringLiteral("presentationml.slide"));
-        presentationRels << Rel{rel, QStringLiteral("slide"), QStringLiteral("slides/slide") + n + QStringLiteral(".xml")};
+        presentationRels << Rel{rel, QStringLiteral("slide"),
+                                QStringLiteral("slides/slide") + n + QStringLiteral(".xml")};
         slideIds += QStringLiteral("<p:sldId id=\"%1\" r:id=\"%2\"/>").arg(QString::number(256 + i), rel);
         QList<Rel> rels = {
-            Rel{QStringLiteral("rId1"), QStringLiteral("slideLayout"), QStringLiteral("../slideLayouts/slideLayout1.xml")},
-            Rel{QStringLiteral("rId2"), QStringLiteral("image"), QStringLiteral("../media/image") + n + QStringLiteral(".png")},
+            Rel{QStringLiteral("rId1"), QStringLiteral("slideLayout"),
+                QStringLiteral("../slideLayouts/slideLayout1.xml")},
+            Rel{QStringLiteral("rId2"), QStringLiteral("image"),
+                QStringLiteral("../media/image") + n + QStringLiteral(".png")},
         };
         if (!slides[i].videoFile.isEmpty())
             rels << Rel{QStringLiteral("rId3"), QStringLiteral("video"),
                         QUrl::fromLocalFile(slides[i].videoFile).toString(QUrl::FullyEncoded), true};
         slideFiles.emplace_back(QStringLiteral("ppt/slides/slide") + n + QStringLiteral(".xml"), slideXml(slides[i]));
-        slideFiles.emplace_back(QStringLiteral("ppt/slides/_rels/slide") + n + QStringLiteral(".xml.rels"), relsXml(rels));
+        slideFiles.emplace_back(QStringLiteral("ppt/slides/_rels/slide") + n + QStringLiteral(".xml.rels"),
+                                relsXml(rels));
         slideFiles.emplace_back(QStringLiteral("ppt/media/image") + n + QStringLiteral(".png"), slides[i].png);
     }
     const QString presentation =
         pmlRoot(QStringLiteral("presentation"), QStringLiteral(" saveSubsetFonts=\"1\""))
         + QStringLiteral("<p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>")
         + (slideIds.isEmpty() ? QString() : QStringLiteral("<p:sldIdLst>") + slideIds + QStringLiteral("</p:sldIdLst>"))
-        + QStringLiteral("<p:sldSz cx=\"%1\" cy=\"%2\" type=\"screen4x3\"/><p:notesSz cx=\"%2\" cy=\"%1\"/></p:presentation>")
+        + QStringLiteral(
+              "<p:sldSz cx=\"%1\" cy=\"%2\" type=\"screen4x3\"/><p:notesSz cx=\"%2\" cy=\"%1\"/></p:presentation>")
               .arg(num(kSlideWidth), num(kSlideHeight));
 
     ZipEntries entries;
     entries.emplace_back(QStringLiteral("[Content_Types].xml"), contentTypesXml(overrides));
     entries.emplace_back(QStringLiteral("_rels/.rels"),
-                         relsXml({Rel{QStringLiteral("rId1"), QStringLiteral("officeDocument"), QStringLiteral("ppt/presentation.xml")}}));
+                         relsXml({Rel{QStringLiteral("rId1"), QStringLiteral("officeDocument"),
+                                      QStringLiteral("ppt/presentation.xml")}}));
     entries.emplace_back(QStringLiteral("ppt/presentation.xml"), presentation.toUtf8());
     entries.emplace_back(QStringLiteral("ppt/_rels/presentation.xml.rels"), relsXml(presentationRels));
     entries.emplace_back(QStringLiteral("ppt/slideMasters/slideMaster1.xml"), masterXml());
-    entries.emplace_back(QStringLiteral("ppt/slideMasters/_rels/slideMaster1.xml.rels"),
-                         relsXml({Rel{QStringLiteral("rId1"), QStringLiteral("slideLayout"), QStringLiteral("../slideLayouts/slideLayout1.xml")},
-                                  Rel{QStringLiteral("rId2"), QStringLiteral("theme"), QStringLiteral("../theme/theme1.xml")}}));
+    entries.emplace_back(
+        QStringLiteral("ppt/slideMasters/_rels/slideMaster1.xml.rels"),
+        relsXml({Rel{QStringLiteral("rId1"), QStringLiteral("slideLayout"),
+                     QStringLiteral("../slideLayouts/slideLayout1.xml")},
+                 Rel{QStringLiteral("rId2"), QStringLiteral("theme"), QStringLiteral("../theme/theme1.xml")}}));
     entries.emplace_back(QStringLiteral("ppt/slideLayouts/slideLayout1.xml"), layoutXml());
     entries.emplace_back(QStringLiteral("ppt/slideLayouts/_rels/slideLayout1.xml.rels"),
-                         relsXml({Rel{QStringLiteral("rId1"), QStringLiteral("slideMaster"), QStringLiteral("../slideMasters/slideMaster1.xml")}}));
+                         relsXml({Rel{QStringLiteral("rId1"), QStringLiteral("slideMaster"),
+                                      QStringLiteral("../slideMasters/slideMaster1.xml")}}));
     entries.emplace_back(QStringLiteral("ppt/theme/theme1.xml"), themeXml());
     for (auto &f : slideFiles)
         entries.push_back(std::move(f));

@@ -41,8 +41,7 @@ std::vector<TaskEntry> ListTasks(int section)
     std::vector<TaskEntry> tasks;
     const QString folder = TaskFolder(section);
     const QDir dir(LocalPath(folder));
-    const QStringList files =
-        dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name); // any case
+    const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name); // any case
     for (const QString &file : files) {
         if (file.contains(QLatin1Char('"')))
             continue;
@@ -85,8 +84,8 @@ void DeleteTask(int section, const QString &name)
 
 QString PupilTaskWork(int section, const QString &pupil, const QString &name)
 {
-    const QString relative =
-        QStringLiteral("\\USERS\\") + pupil + QStringLiteral("\\R") + QString::number(section) + u'\\' + name + QStringLiteral(".rft");
+    const QString relative = QStringLiteral("\\USERS\\") + pupil + QStringLiteral("\\R") + QString::number(section)
+                             + u'\\' + name + QStringLiteral(".rft");
     QDir().mkpath(LocalPath(PupilTaskFolder(section, pupil)));
     plat::clearPathCache();
     const QString copy = LocalPath(shell().WorkFolder + relative);
@@ -97,7 +96,7 @@ QString PupilTaskWork(int section, const QString &pupil, const QString &name)
         QByteArray bytes;
         if (!plat::readRegularFile(tmpl, bytes, kMaxWorkFileBytes))
             createEmpty(shell().WorkFolder + relative); // no template: the task starts on an empty work
-        else if (!plat::writeWholeFile(copy, bytes)) // no copy: the next opening tries again
+        else if (!plat::writeWholeFile(copy, bytes))    // no copy: the next opening tries again
             plat::MsgBox(plat::writeFailureText(copy), plat::vbExclamation);
         plat::clearPathCache();
     }

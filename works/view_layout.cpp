@@ -143,8 +143,7 @@ void Layouter::link(QString &chunk)
     }
     record.Caption = chunk.mid(g + 1, e - g - 1);
     if (in.transfer)
-        out.transferRows.push_back(
-            {record.Tag, record.Caption, trimBoth(currentLine()) + u' ' + record.Caption});
+        out.transferRows.push_back({record.Tag, record.Caption, trimBoth(currentLine()) + u' ' + record.Caption});
     QString dotted = record.Caption;
     dotted.replace(u' ', u'.');
     chunk = dotted + chunk.mid(e + 4);
@@ -154,8 +153,8 @@ void Layouter::link(QString &chunk)
 void Layouter::complete(const QString &word)
 {
     const QString c = trimTrailing(record.Caption);
-    const double px = std::min<double>(whole(width(word.left(c.size())) / kTwipsPerPixel),
-                                       whole(32000 / kTwipsPerPixel));
+    const double px =
+        std::min<double>(whole(width(word.left(c.size())) / kTwipsPerPixel), whole(32000 / kTwipsPerPixel));
     record.Left = whole(out.TextLeft + x * kTwipsPerPixel);
     record.Top = whole(out.TextTop + y * kTwipsPerPixel);
     record.Width = whole(px * kTwipsPerPixel);

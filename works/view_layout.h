@@ -23,16 +23,16 @@ constexpr int kViewLabels = 81; // FXPod(0..80)
 
 // One place of the text that gets a label.
 struct ViewAnchor {
-    QString Caption;           // what the label shows
-    QString Tag;               // the command a click runs and a drag carries; "GoLabel <n>"
-                               // for a heading leading to album entry n; "" for a search hit
-    int32_t Left = 0;          // twips on the form
-    int32_t Top = 0;           // follows the scrolling
+    QString Caption;  // what the label shows
+    QString Tag;      // the command a click runs and a drag carries; "GoLabel <n>"
+                      // for a heading leading to album entry n; "" for a search hit
+    int32_t Left = 0; // twips on the form
+    int32_t Top = 0;  // follows the scrolling
     int32_t Width = 0;
-    int16_t LabelProp9 = 0;    // the label's link look: -1 on every anchor
-    uint32_t BackColor = 0;    // &HFFFFFF on every anchor
+    int16_t LabelProp9 = 0; // the label's link look: -1 on every anchor
+    uint32_t BackColor = 0; // &HFFFFFF on every anchor
     uint32_t ForeColor = 0;
-    int16_t LabelProp2 = 0;    // 21 (a link's pointer) on links and headings that lead on
+    int16_t LabelProp2 = 0; // 21 (a link's pointer) on links and headings that lead on
     // Where the joined word it covers lies in ViewLines: line, first character and length.
     // The label is placed over the word as the text is drawn, not as the rounded widths
     // add up, or a pixel or two of the word beneath shows beside it.
@@ -52,7 +52,7 @@ struct ViewTransferRow {
 // The text measure of the viewer's form, in its font: widths and the height of a line.
 struct ViewMeasure {
     std::function<double(const QString &)> width; // twips
-    double lineHeight = 0;                         // TextHeight("W"), twips
+    double lineHeight = 0;                        // TextHeight("W"), twips
 };
 
 // What the layout needs besides the text.
@@ -66,7 +66,7 @@ struct ViewLayoutInput {
     bool lectureText = false; // the lecture text (not an album) is shown: search hits count
     // Whether a word matches the last full-text search (FindWord); unset = no search.
     std::function<bool(const QString &)> searchHit;
-    bool transfer = false;    // collect the transfer rows
+    bool transfer = false; // collect the transfer rows
 };
 
 struct ViewLayout {
@@ -74,7 +74,7 @@ struct ViewLayout {
     int32_t LineCount = 0;
     std::vector<ViewAnchor> Anchors; // the complete anchors (AnchorCount of them)
     int32_t AnchorCount() const { return static_cast<int32_t>(Anchors.size()); }
-    int32_t LineHeight = 0;   // pixels
+    int32_t LineHeight = 0; // pixels
     int32_t TopLine = 0;
     int32_t VisibleLines = 0;
     // FXText's place.

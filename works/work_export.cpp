@@ -49,8 +49,8 @@ ClipPlace ClipPlaceFor(const QString &x, const QString &y, double twipsPerPixel)
     // Points a design pixel, in single precision as the position was always computed.
     const float k = 0.9f * 15.0f / static_cast<float>(twipsPerPixel);
     const auto emu = [](float points) { return static_cast<int64_t>(std::llround(double(points) * kEmuPerPoint)); };
-    return ClipPlace{emu(static_cast<float>(argNumber(x)) * k), emu(static_cast<float>(argNumber(y)) * k),
-                     emu(320 * k), emu(240 * k)};
+    return ClipPlace{emu(static_cast<float>(argNumber(x)) * k), emu(static_cast<float>(argNumber(y)) * k), emu(320 * k),
+                     emu(240 * k)};
 }
 
 QString SaveExport(const QByteArray &bytes, const QString &workCaption, const QString &extension)
@@ -105,7 +105,8 @@ void ExportToWord(const WorkGrid &grid, const QString &workCaption)
     }
     // An empty document would be reported as written: the pupil is told why there is none.
     if (document.isEmpty()) {
-        plat::MsgBox(QStringLiteral("В работе нет ни текста, ни иллюстраций для передачи в документ.") + noteAfter(refused),
+        plat::MsgBox(QStringLiteral("В работе нет ни текста, ни иллюстраций для передачи в документ.")
+                         + noteAfter(refused),
                      plat::vbInformation);
         return;
     }
@@ -161,7 +162,9 @@ void PPTRef(const WorkGrid &grid, const QString &workCaption, int addAvi)
         return;
     QString note = refused;
     if (leftOut > 0)
-        note = QStringLiteral("В презентацию вошли первые %1 иллюстраций работы; не вошли ещё %2.").arg(kMaxSlides).arg(leftOut)
+        note = QStringLiteral("В презентацию вошли первые %1 иллюстраций работы; не вошли ещё %2.")
+                   .arg(kMaxSlides)
+                   .arg(leftOut)
                + noteAfter(note);
     if (!note.isEmpty())
         plat::MsgBox(note, plat::vbExclamation);

@@ -50,10 +50,7 @@ QString WorkGrid::cell(int row, int column) const
     return column < 0 || column >= kColumns ? QString() : text(m_rows[index(row)][column]);
 }
 
-QString WorkGrid::link(int row) const
-{
-    return text(m_rows[index(row)][kLink]);
-}
+QString WorkGrid::link(int row) const { return text(m_rows[index(row)][kLink]); }
 
 void WorkGrid::setCell(int row, int column, const QString &text)
 {
@@ -214,8 +211,8 @@ WorkLine scanLine(const char *data, qsizetype from, qsizetype n)
     const __m128i tilde = _mm_set1_epi8('~');
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v), _mm_cmpeq_epi8(v, tilde))));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v), _mm_cmpeq_epi8(v, tilde))));
         for (; mask; mask &= mask - 1)
             if (special(i + __builtin_ctz(mask)))
                 return line;
@@ -390,15 +387,16 @@ constexpr qsizetype kKeptBytes = 4 << 20; // room kept for the next work, far ab
 uint8_t workFileKey(const QByteArray &bytes)
 {
     const uint8_t key = shell().ScrambleKey;
-    if (DetectWorkFileForm(bytes, key) == WorkFileForm::NotAWork &&
-        DetectWorkFileForm(bytes, kLegacyScrambleKey) == WorkFileForm::Scrambled)
+    if (DetectWorkFileForm(bytes, key) == WorkFileForm::NotAWork
+        && DetectWorkFileForm(bytes, kLegacyScrambleKey) == WorkFileForm::Scrambled)
         return kLegacyScrambleKey;
     return key;
 }
 
 void openError(const QString &path)
 {
-    plat::MsgBox(QStringLiteral("Ошибка при открытии файла ") + (path.isEmpty() ? path : LocalPath(path)), plat::vbCritical);
+    plat::MsgBox(QStringLiteral("Ошибка при открытии файла ") + (path.isEmpty() ? path : LocalPath(path)),
+                 plat::vbCritical);
 }
 
 } // namespace
@@ -423,8 +421,8 @@ bool ReadWorkFile(const QString &path, WorkGrid &grid)
     } release;
     // Only a regular file is a work: a pipe or a device at its name would hang the editor or
     // never end, and a link in the pupils' folder could point anywhere.
-    if (path.isEmpty() || !plat::readRegularFile(LocalPath(path), bytes, kMaxWorkFileBytes) ||
-        !ParseWorkFile(bytes, workFileKey(bytes), grid)) {
+    if (path.isEmpty() || !plat::readRegularFile(LocalPath(path), bytes, kMaxWorkFileBytes)
+        || !ParseWorkFile(bytes, workFileKey(bytes), grid)) {
         openError(path);
         return false;
     }

@@ -16,9 +16,9 @@
 
 class WorkGrid {
 public:
-    static constexpr int kRows = 2001;     // rows 0..2000
+    static constexpr int kRows = 2001;      // rows 0..2000
     static constexpr int kShownRows = 2000; // rows the view reaches, 0..1999: row 2000 never moves
-    static constexpr int kColumns = 3;     // link caption, text, tasks and comments
+    static constexpr int kColumns = 3;      // link caption, text, tasks and comments
     static constexpr int kMaxTopRow = 1980; // 20 rows shown from here reach row 1999
 
     WorkGrid();

@@ -33,7 +33,8 @@ void writeGlossary()
     QFile f(glossary());
     f.open(QIODevice::WriteOnly);
     for (int i = 1; i <= 2600; ++i)
-        f.write(plat::toCp1251(QStringLiteral("%1,%2,Термин %1,- определение %3\r\n").arg(i).arg(i % 7).arg(QString(200, u'д'))));
+        f.write(plat::toCp1251(
+            QStringLiteral("%1,%2,Термин %1,- определение %3\r\n").arg(i).arg(i % 7).arg(QString(200, u'д'))));
     shell().ProgramFolder = g_dir->path();
     shell().WorkFolder = g_dir->path();
 }
@@ -61,10 +62,7 @@ int plainPass()
     return lines;
 }
 
-void lookUp()
-{
-    benchmark::DoNotOptimize(LoadTermEntries(names()));
-}
+void lookUp() { benchmark::DoNotOptimize(LoadTermEntries(names())); }
 
 void BM_PlainReadPass(benchmark::State &state)
 {

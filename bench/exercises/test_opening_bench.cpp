@@ -54,7 +54,8 @@ void writeCourse()
                 const int line = (k * 170 + q) % 2600 + 1;
                 rows << QStringLiteral("%1,%2").arg(line).arg(line % 7);
             }
-            test += QStringLiteral("ASKTYPE=THERM\r\nINCLUDE=") + rows.join(u';') + QStringLiteral("\r\nADDFALSE=2599,2\r\n?\r\n");
+            test += QStringLiteral("ASKTYPE=THERM\r\nINCLUDE=") + rows.join(u';')
+                    + QStringLiteral("\r\nADDFALSE=2599,2\r\n?\r\n");
         } else {
             test += QStringLiteral("TEXT=Вопрос %1: когда был основан <a>город,Город</a>?\r\n").arg(q + 1);
             for (int a = 0; a < 4; ++a)
@@ -146,7 +147,8 @@ int main(int argc, char **argv)
     std::printf("lines %d\n", plainRead());
 
     std::vector<double> plain, opening, reading;
-    const int turns = qEnvironmentVariableIntValue("KRON_BENCH_TURNS") > 0 ? qEnvironmentVariableIntValue("KRON_BENCH_TURNS") : 15;
+    const int turns =
+        qEnvironmentVariableIntValue("KRON_BENCH_TURNS") > 0 ? qEnvironmentVariableIntValue("KRON_BENCH_TURNS") : 15;
     for (int i = 0; i < turns; ++i) {
         reading.push_back(readingMs());
         QElapsedTimer t;

@@ -2,9 +2,10 @@
 // averaged over a whole transition of 60 frames, against a plain QPainter drawImage of the
 // same picture (goal: at most 4 ms a frame); each effect's first frame apart from the mean
 // of its later ones (goal: at most 4 ms and 2 x; the old image is copied into the frame
-// buffer when the transition is made, before its clock starts, and timed apart); decoding a 1920 x 1440 ".pic" through FxPic against a bare QImage load of
-// the same bytes (goal: at most 1.2 x); the picture reader's true-colour BMP against Qt's own load of the same bytes,
-// and its 256-colour PCX against that load (Qt has no PCX reader; both give a true-colour picture of the same size).
+// buffer when the transition is made, before its clock starts, and timed apart); decoding a 1920 x 1440 ".pic" through
+// FxPic against a bare QImage load of the same bytes (goal: at most 1.2 x); the picture reader's true-colour BMP
+// against Qt's own load of the same bytes, and its 256-colour PCX against that load (Qt has no PCX reader; both give a
+// true-colour picture of the same size).
 // "--first-transitions [turns]" times instead the first transition of new processes
 // (firstTransitions below).
 #include "platform/forms/picture.h"
@@ -51,7 +52,7 @@ QImage picture(QColor a, QColor b)
 
 QString picFile() { return QDir::tempPath() + QStringLiteral("/kronav_fx_bench.pic"); }
 
-template<typename F> void timed(benchmark::State &state, const std::string &name, F &&work)
+template <typename F> void timed(benchmark::State &state, const std::string &name, F &&work)
 {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -91,7 +92,9 @@ void BM_TransitionFrame(benchmark::State &state)
     constexpr int kFrames = 60;
     const std::string name = "effect " + std::to_string(id);
     using Clock = std::chrono::steady_clock;
-    const auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
+    const auto seconds = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double>(b - a).count();
+    };
     for (auto _ : state) {
         const auto made = Clock::now();
         const plat::FxTransitionFrames frames(plat::fxEffect(id), from, to, QRect(QPoint(), kFrame));
@@ -243,7 +246,8 @@ int firstTransitions(int turns)
     for (int turn = 0; turn < turns; ++turn) {
         for (const auto &[id, name] : effects) {
             QProcess p;
-            p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-transition"), QString::number(id)});
+            p.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--first-transition"), QString::number(id)});
             if (!p.waitForFinished(60000) || p.exitCode() != 0)
                 continue;
             const QStringList ms = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(u' ');
@@ -258,7 +262,8 @@ int firstTransitions(int turns)
         std::sort(f.begin(), f.end());
         std::sort(s.begin(), s.end());
         std::printf("the first transition of a process, %s at %d x %d, made and its first frame drawn: median %.1f ms, "
-                    "worst %.1f ms (goal: at most 20 ms); the second in the same process median %.2f ms, the first %.1f x that\n",
+                    "worst %.1f ms (goal: at most 20 ms); the second in the same process median %.2f ms, the first "
+                    "%.1f x that\n",
                     name, kFrame.width(), kFrame.height(), f[f.size() / 2], f.back(), s[s.size() / 2],
                     f[f.size() / 2] / s[s.size() / 2]);
     }
@@ -287,7 +292,8 @@ int main(int argc, char **argv)
             if (b.count(name) && (worst.empty() || b.at(name) > b.at(worst)))
                 worst = name;
         }
-        for (const std::string &name : {std::string("effect 1"), std::string("effect 34"), std::string("effect 33"), worst})
+        for (const std::string &name :
+             {std::string("effect 1"), std::string("effect 34"), std::string("effect 33"), worst})
             if (b.count(name))
                 std::printf("%s: %.2f ms a frame, %.2f x a plain drawImage (goal: at most 4 ms and 3 x)%s\n",
                             name.c_str(), b.at(name) * 1000, b.at(name) / b.at("drawImage"),
@@ -300,7 +306,8 @@ int main(int argc, char **argv)
         std::sort(costs.rbegin(), costs.rend());
         std::printf("the costliest effects (ms a frame):");
         for (size_t i = 0; i < std::min<size_t>(8, costs.size()); ++i)
-            std::printf(" %d: %.2f%s", costs[i].second, costs[i].first * 1000, i + 1 < std::min<size_t>(8, costs.size()) ? "," : "\n");
+            std::printf(" %d: %.2f%s", costs[i].second, costs[i].first * 1000,
+                        i + 1 < std::min<size_t>(8, costs.size()) ? "," : "\n");
         // First frames apart from the later ones: the effects whose first frame costs most.
         std::vector<std::pair<double, int>> firsts;
         for (int id = 1; id <= plat::kFxLastEffect; ++id)
@@ -354,8 +361,9 @@ int main(int argc, char **argv)
     if (b.count("Qt BMP") && b.count("our BMP") && b.count("our PCX")) {
         std::printf("BMP decoding (1920 x 1440, true colour): %.2f ms, %.2f x Qt's own load of the same bytes\n",
                     b.at("our BMP") * 1000, b.at("our BMP") / b.at("Qt BMP"));
-        std::printf("PCX decoding (1920 x 1440, 256 colours): %.2f ms, %.2f x Qt's load of the same picture as that BMP\n",
-                    b.at("our PCX") * 1000, b.at("our PCX") / b.at("Qt BMP"));
+        std::printf(
+            "PCX decoding (1920 x 1440, 256 colours): %.2f ms, %.2f x Qt's load of the same picture as that BMP\n",
+            b.at("our PCX") * 1000, b.at("our PCX") / b.at("Qt BMP"));
     }
     QFile::remove(picFile());
     return 0;

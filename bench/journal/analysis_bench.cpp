@@ -21,13 +21,15 @@ QString benchFile() { return QDir::tempPath() + QStringLiteral("/kronav_analysis
 // protocol's limit.
 void makeFile()
 {
-    const QStringList texts = {
-        QStringLiteral("Просмотр альбома Город на реке"), QStringLiteral("Просмотр термина Дума"),
-        QStringLiteral("Просмотр персоналии Петр I"), QStringLiteral("Просмотр документа Манифест"),
-        QStringLiteral("Просмотр дополнительной информации 12"), QStringLiteral("Просмотр хронологии"),
-        QStringLiteral("Неверный ответ при внутрилекционном тестировании, параграф 3"),
-        QStringLiteral("Выставлена оценка 5 за параграф 3"),
-        QStringLiteral("Оценка не выставлена, лекция прослушана не полностью")};
+    const QStringList texts = {QStringLiteral("Просмотр альбома Город на реке"),
+                               QStringLiteral("Просмотр термина Дума"),
+                               QStringLiteral("Просмотр персоналии Петр I"),
+                               QStringLiteral("Просмотр документа Манифест"),
+                               QStringLiteral("Просмотр дополнительной информации 12"),
+                               QStringLiteral("Просмотр хронологии"),
+                               QStringLiteral("Неверный ответ при внутрилекционном тестировании, параграф 3"),
+                               QStringLiteral("Выставлена оценка 5 за параграф 3"),
+                               QStringLiteral("Оценка не выставлена, лекция прослушана не полностью")};
     QByteArray content;
     int day = 1, second = 36000;
     while (content.size() < 500000 - 400) {
@@ -36,10 +38,12 @@ void makeFile()
                                       .arg(day % 28 + 1, 2, 10, QLatin1Char('0')));
         for (int i = 0; i < 12; ++i) {
             second += 45;
-            content += plat::toCp1251(QTime(0, 0).addSecs(second).toString(QStringLiteral("hh:mm:ss ")) + texts[i % texts.size()])
+            content += plat::toCp1251(QTime(0, 0).addSecs(second).toString(QStringLiteral("hh:mm:ss "))
+                                      + texts[i % texts.size()])
                        + "\r\r\n";
         }
-        content += plat::toCp1251(QTime(0, 0).addSecs(second + 30).toString(QStringLiteral("hh:mm:ss ")) + QStringLiteral("Конец работы"))
+        content += plat::toCp1251(QTime(0, 0).addSecs(second + 30).toString(QStringLiteral("hh:mm:ss "))
+                                  + QStringLiteral("Конец работы"))
                    + "\r\r\n\r\n";
         ++day;
         second = 36000 + (day % 7) * 600;

@@ -229,8 +229,9 @@ int check()
             const qint64 goal = size == 0 ? 200 : 2000;
             std::printf("%-22s %9d: %6lld ms (goal %lld ms)%s\n", c.name, size == 0 ? c.full / 10 : c.full,
                         static_cast<long long>(least[size]), static_cast<long long>(goal),
-                        size == 1 && broken ? "  FAILED: grows faster than linear"
-                                            : least[size] <= goal ? "" : "  over the goal");
+                        size == 1 && broken   ? "  FAILED: grows faster than linear"
+                        : least[size] <= goal ? ""
+                                              : "  over the goal");
         }
         failures += broken;
     }

@@ -50,8 +50,11 @@ void BM_SearchCourse(benchmark::State &state)
         state.counters["hits"] = hits.HitCount;
     }
 }
-BENCHMARK(BM_SearchCourse)->Arg(static_cast<int>(SearchMode::Phrase))->Arg(static_cast<int>(SearchMode::AllWords))
-    ->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SearchCourse)
+    ->Arg(static_cast<int>(SearchMode::Phrase))
+    ->Arg(static_cast<int>(SearchMode::AllWords))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void pointAt(const QString &root, const QString &work)
 {
@@ -91,7 +94,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "--first-search") == 0)
-        return firstSearch(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), static_cast<SearchMode>(std::atoi(argv[4])));
+        return firstSearch(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                           static_cast<SearchMode>(std::atoi(argv[4])));
     bool smoke = false;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--smoke") == 0)
@@ -120,7 +124,8 @@ int main(int argc, char **argv)
     const bool haveRg = ripgrepSeconds(root, queryWords()) >= 0; // also the files into the page cache
     std::vector<double> rg;
     std::map<std::string, std::vector<double>> first;
-    const std::pair<std::string, SearchMode> modes[] = {{"phrase", SearchMode::Phrase}, {"all words", SearchMode::AllWords}};
+    const std::pair<std::string, SearchMode> modes[] = {{"phrase", SearchMode::Phrase},
+                                                        {"all words", SearchMode::AllWords}};
     for (int round = 0; round < 5; ++round) {
         if (haveRg)
             rg.push_back(ripgrepSeconds(root, queryWords()));
@@ -131,17 +136,19 @@ int main(int argc, char **argv)
         std::printf("rg is not installed: no comparison (scripts/install-deps.sh installs it)\n");
     const Spread r = haveRg ? spread(rg) : Spread{};
     if (haveRg)
-        std::printf("rg -i -c --encoding windows-1251, a run of the process: min %.1f ms, median %.1f ms\n", r.min * 1000,
-                    r.median * 1000);
+        std::printf("rg -i -c --encoding windows-1251, a run of the process: min %.1f ms, median %.1f ms\n",
+                    r.min * 1000, r.median * 1000);
     for (const auto &[name, mode] : modes) {
         const Spread f = spread(first[name]);
         if (f.min < 0) {
             std::printf("%s, first search in a new process: the child failed\n", name.c_str());
             continue;
         }
-        std::printf("%s, first search in a new process: min %.1f ms, median %.1f ms", name.c_str(), f.min * 1000, f.median * 1000);
+        std::printf("%s, first search in a new process: min %.1f ms, median %.1f ms", name.c_str(), f.min * 1000,
+                    f.median * 1000);
         if (haveRg)
-            std::printf(": %.2f x rg's min, %.2f x its median (goal: at most 1.0 x)", f.min / r.min, f.median / r.median);
+            std::printf(": %.2f x rg's min, %.2f x its median (goal: at most 1.0 x)", f.min / r.min,
+                        f.median / r.median);
         std::printf("\n");
     }
     for (const auto &[name, seconds] : best()) {

@@ -27,12 +27,12 @@ class TextMaker {
 public:
     QByteArray line()
     {
-        static const QStringList words = QStringLiteral(
-            "город река торг купец ладья соль меха железо вече посадник тысяцкий князь дружина летопись "
-            "Новгород новгородский Новгородской ярмарочный ярмарки ярмарку мост ров вал посад "
-            "церковь монастырь грамота устав пошлина гость заморский хлеб лён воск мёд пожар двор "
-            "Kronavia Pic 1900-1916 (год) \"слово\" земля волок зимой летом весной осенью")
-                                              .split(u' ');
+        static const QStringList words =
+            QStringLiteral("город река торг купец ладья соль меха железо вече посадник тысяцкий князь дружина летопись "
+                           "Новгород новгородский Новгородской ярмарочный ярмарки ярмарку мост ров вал посад "
+                           "церковь монастырь грамота устав пошлина гость заморский хлеб лён воск мёд пожар двор "
+                           "Kronavia Pic 1900-1916 (год) \"слово\" земля волок зимой летом весной осенью")
+                .split(u' ');
         QString text;
         const int length = 8 + static_cast<int>(next() % 22);
         for (int i = 0; i < length; ++i) {
@@ -123,7 +123,8 @@ inline double ripgrepSeconds(const QString &root, const QStringList &words)
     const QString rg = QStandardPaths::findExecutable(QStringLiteral("rg"));
     if (rg.isEmpty())
         return -1;
-    QStringList args{QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("--encoding"), QStringLiteral("windows-1251")};
+    QStringList args{QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("--encoding"),
+                     QStringLiteral("windows-1251")};
     for (const QString &w : words)
         args << QStringLiteral("-e") << w;
     args << root;

@@ -44,7 +44,8 @@ protected:
         static_cast<QObject *>(box)->event(e); // painted, then timed
         if (clock)
             shownMs = clock->nsecsElapsed() / 1e6;
-        QMetaObject::invokeMethod(box, [box] { box->done(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            box, [box] { box->done(0); }, Qt::QueuedConnection);
         return true;
         return false;
     }
@@ -94,7 +95,8 @@ int main(int argc, char **argv)
     qputenv("KRONAV_TEMP_DIR", (dir.path() + QStringLiteral("/temp")).toUtf8());
     const int64_t bytes = makeCourse(root, 1.0);
     QDir().mkpath(root + QStringLiteral("/zast"));
-    QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/lupa.pic"), root + QStringLiteral("/zast/lupa.pic"));
+    QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/lupa.pic"),
+                root + QStringLiteral("/zast/lupa.pic"));
     QDir().mkpath(work);
     shell().ProgramFolder = root;
     shell().WorkFolder = work;

@@ -22,8 +22,7 @@ QStringList termLines()
             seed = seed * 1103515245u + 12345u;
             term += alphabet.at(static_cast<int>((seed >> 16) % alphabet.size()));
         }
-        lines << QStringLiteral("%1,k,%2 %3,-.").arg(i % 100).arg(term).arg(i)
-                     + QString(300 + i % 200, u'ж');
+        lines << QStringLiteral("%1,k,%2 %3,-.").arg(i % 100).arg(term).arg(i) + QString(300 + i % 200, u'ж');
     }
     return lines;
 }

@@ -32,10 +32,10 @@ namespace {
 
 struct Kind {
     const char *name;
-    int tag;                              // MenuButtonTag entry of its target
+    int tag; // MenuButtonTag entry of its target
     const char *target;
     std::function<void()> show;
-    std::function<plat::Form *()> top;    // the window on top while it is open
+    std::function<plat::Form *()> top; // the window on top while it is open
     std::function<plat::FxLabel *()> exit;
 };
 
@@ -43,11 +43,20 @@ const std::vector<Kind> &kinds()
 {
     static const std::vector<Kind> k{
         {"glossary", 3, "", ShowTherm, [] { return ThermWindow(referenceState().ThermDepth); },
-         [] { FR_ThermForm *w = ThermWindow(referenceState().ThermDepth); return w ? w->LExit : nullptr; }},
+         [] {
+             FR_ThermForm *w = ThermWindow(referenceState().ThermDepth);
+             return w ? w->LExit : nullptr;
+         }},
         {"persons", 4, "", ShowPers, [] { return PersWindow(referenceState().PersDepth); },
-         [] { FR_PersForm *w = PersWindow(referenceState().PersDepth); return w ? w->LExit : nullptr; }},
+         [] {
+             FR_PersForm *w = PersWindow(referenceState().PersDepth);
+             return w ? w->LExit : nullptr;
+         }},
         {"chronology", 7, "", ShowHron, [] { return FR_HronIfOpen(); },
-         [] { FR_HronForm *w = FR_HronIfOpen(); return w ? w->LExit : nullptr; }},
+         [] {
+             FR_HronForm *w = FR_HronIfOpen();
+             return w ? w->LExit : nullptr;
+         }},
     };
     return k;
 }
@@ -66,8 +75,8 @@ double openOnce(const Kind &kind)
     QObject::connect(&watch, &QTimer::timeout, [&] {
         plat::Form *w = kind.top();
         plat::FxLabel *exit = kind.exit();
-        if (!w || !w->isVisible() || !exit || !exit->isVisible() || plat::Screen::MousePointer() != 0 ||
-            !exit->Tag().isEmpty())
+        if (!w || !w->isVisible() || !exit || !exit->isVisible() || plat::Screen::MousePointer() != 0
+            || !exit->Tag().isEmpty())
             return;
         ms = clock.nsecsElapsed() / 1e6;
         exit->setTag(QStringLiteral("1"));
@@ -119,15 +128,18 @@ int main(int argc, char **argv)
     const QString screen = dir.path() + QStringLiteral("/screen.json");
     QFile f(screen);
     f.open(QIODevice::WriteOnly);
-    f.write(R"({"screens":[{"name":"s","x":0,"y":0,"width":1920,"height":1440,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    f.write(
+        R"({"screens":[{"name":"s","x":0,"y":0,"width":1920,"height":1440,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
     f.close();
     std::vector<std::vector<double>> first(kinds().size()), second(kinds().size()), ratio(kinds().size());
     for (int turn = 0; turn < turns; ++turn) {
         for (size_t k = 0; k < kinds().size(); ++k) {
             QProcess p;
-            p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::fromUtf8(kinds()[k].name), screen});
+            p.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--child"), QString::fromUtf8(kinds()[k].name), screen});
             if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-                std::printf("%s: the child failed: %s\n", kinds()[k].name, p.readAllStandardError().right(400).constData());
+                std::printf("%s: the child failed: %s\n", kinds()[k].name,
+                            p.readAllStandardError().right(400).constData());
                 continue;
             }
             const QStringList ms = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(u' ');
@@ -142,7 +154,8 @@ int main(int argc, char **argv)
         std::printf("%s at 1920 x 1440: first opening median %.1f ms, second %.1f ms; second / first median %.2f "
                     "(range %.2f-%.2f; goal: at most 1.0)\n",
                     kinds()[k].name, median(first[k]), median(second[k]), median(ratio[k]),
-                    *std::min_element(ratio[k].begin(), ratio[k].end()), *std::max_element(ratio[k].begin(), ratio[k].end()));
+                    *std::min_element(ratio[k].begin(), ratio[k].end()),
+                    *std::max_element(ratio[k].begin(), ratio[k].end()));
     }
     return 0;
 }

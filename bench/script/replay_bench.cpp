@@ -30,10 +30,14 @@ constexpr int kLineCostLines = 100000;
 
 class RecordingStage : public LectureStage {
 public:
-    void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
-                     const QString &y, int16_t effect, int16_t speed, const QString &, const QString &) override
+    void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x, const QString &y,
+                     int16_t effect, int16_t speed, const QString &, const QString &) override
     {
-        calls << QStringLiteral("ShowPicture(%1,%2,%3,%4,%5,%6,%7)").arg(slot).arg(file, caption, x, y).arg(effect).arg(speed);
+        calls << QStringLiteral("ShowPicture(%1,%2,%3,%4,%5,%6,%7)")
+                     .arg(slot)
+                     .arg(file, caption, x, y)
+                     .arg(effect)
+                     .arg(speed);
     }
     void ShowLegend(const QString &text, int16_t x, int16_t y) override
     {
@@ -54,20 +58,50 @@ QByteArray lectureScript()
     for (int i = 0; i < kLines; ++i) {
         QString line;
         switch (i % 20) {
-        case 0: line = QStringLiteral("Phon \\P1\\bg%1.pic,,,,5,3").arg(i); break;
-        case 1: case 5: case 9: line = QStringLiteral("Pic%1 \\P1\\p%2.pic,Подпись %2,100,80,12,4").arg(1 + i % 9).arg(i); break;
-        case 2: line = QStringLiteral("TextFontColor Белый"); break;
-        case 3: line = QStringLiteral("Time %1").arg(i / 2); break;
-        case 4: line = QStringLiteral("Legenda Карта %1,10,20").arg(i); break;
-        case 6: line = QStringLiteral("' Комментарий к кадру %1").arg(i); break;
-        case 7: line = QStringLiteral("Wait %1").arg(i / 2 + 1); break;
-        case 8: line = QStringLiteral("PFontSize 14"); break;
-        case 10: line = QStringLiteral("Text Текст панели %1,10,10,200,100").arg(i); break;
-        case 11: line = QStringLiteral("Therm Термин %1").arg(i); break;
-        case 12: line = QStringLiteral("Pic2 \\P1\\x%1.pic").arg(i); break;
-        case 13: line = QStringLiteral("Pause 2"); break;
-        case 14: line = QStringLiteral("метка%1:").arg(i); break;
-        default: line = QStringLiteral("Pic%1 \\P1\\q%2.pic").arg(1 + i % 9).arg(i); break;
+        case 0:
+            line = QStringLiteral("Phon \\P1\\bg%1.pic,,,,5,3").arg(i);
+            break;
+        case 1:
+        case 5:
+        case 9:
+            line = QStringLiteral("Pic%1 \\P1\\p%2.pic,Подпись %2,100,80,12,4").arg(1 + i % 9).arg(i);
+            break;
+        case 2:
+            line = QStringLiteral("TextFontColor Белый");
+            break;
+        case 3:
+            line = QStringLiteral("Time %1").arg(i / 2);
+            break;
+        case 4:
+            line = QStringLiteral("Legenda Карта %1,10,20").arg(i);
+            break;
+        case 6:
+            line = QStringLiteral("' Комментарий к кадру %1").arg(i);
+            break;
+        case 7:
+            line = QStringLiteral("Wait %1").arg(i / 2 + 1);
+            break;
+        case 8:
+            line = QStringLiteral("PFontSize 14");
+            break;
+        case 10:
+            line = QStringLiteral("Text Текст панели %1,10,10,200,100").arg(i);
+            break;
+        case 11:
+            line = QStringLiteral("Therm Термин %1").arg(i);
+            break;
+        case 12:
+            line = QStringLiteral("Pic2 \\P1\\x%1.pic").arg(i);
+            break;
+        case 13:
+            line = QStringLiteral("Pause 2");
+            break;
+        case 14:
+            line = QStringLiteral("метка%1:").arg(i);
+            break;
+        default:
+            line = QStringLiteral("Pic%1 \\P1\\q%2.pic").arg(1 + i % 9).arg(i);
+            break;
         }
         text += line + QStringLiteral("\r\n");
     }

@@ -23,15 +23,16 @@ constexpr int64_t kFileBytes = 50LL << 20;
 
 QString benchFile(bool scrambled)
 {
-    return QDir::tempPath() + (scrambled ? QStringLiteral("/kronav_linereader_bench_s.txt")
-                                         : QStringLiteral("/kronav_linereader_bench_p.txt"));
+    return QDir::tempPath()
+           + (scrambled ? QStringLiteral("/kronav_linereader_bench_s.txt")
+                        : QStringLiteral("/kronav_linereader_bench_p.txt"));
 }
 
 // Lines of 10 to 150 characters, Cyrillic and Latin, CR LF.
 void makeFiles()
 {
-    const QByteArray words = plat::toCp1251(QStringLiteral(
-        "Кронавия урок параграф Раздел 1900-1916 Pic 1 \\ini\\Ico.Ico Стоп пауза текст вопрос "));
+    const QByteArray words = plat::toCp1251(
+        QStringLiteral("Кронавия урок параграф Раздел 1900-1916 Pic 1 \\ini\\Ico.Ico Стоп пауза текст вопрос "));
     QByteArray content;
     content.reserve(kFileBytes + 256);
     uint32_t seed = 12345;
@@ -87,8 +88,7 @@ void BM_PlainBufferedRead(benchmark::State &state)
             ++lines;
         }
         benchmark::DoNotOptimize(lines);
-        record(state, "plain read",
-               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        record(state, "plain read", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileBytes);
 }
@@ -135,8 +135,7 @@ int main(int argc, char **argv)
         const double plain = best.at("plain read");
         for (const char *name : {"ReadTextLine plain", "ReadTextLine scrambled"})
             if (best.count(name))
-                std::printf("%s: %.2f x the plain read's speed (goal: at least 0.50)\n", name,
-                            plain / best.at(name));
+                std::printf("%s: %.2f x the plain read's speed (goal: at least 0.50)\n", name, plain / best.at(name));
     }
     // wc -l over the same bytes: the floor of any line reader (best of three runs).
     for (const bool scrambled : {false, true}) {

@@ -180,8 +180,8 @@ int main(int argc, char **argv)
                     "%.0f / %.0f: %.2f / %.2f x\n",
                     least(k.wall) * 1e3, median(k.wall) * 1e3, least(b.wall) * 1e3, median(b.wall) * 1e3,
                     least(k.wall) / least(b.wall), median(k.wall) / median(b.wall));
-        std::printf("  page faults until then, median: kronav32 %.0f, the bare window %.0f: %.2f x\n",
-                    median(k.faults), median(b.faults), median(k.faults) / median(b.faults));
+        std::printf("  page faults until then, median: kronav32 %.0f, the bare window %.0f: %.2f x\n", median(k.faults),
+                    median(b.faults), median(k.faults) / median(b.faults));
     }
     return 0;
 }

@@ -26,9 +26,10 @@ void writeWork(const QString &path)
     for (int r = 0; r < WorkGrid::kShownRows; ++r) {
         grid.setCell(r, 0, QStringLiteral("Рисунок %1").arg(r));
         grid.setLink(r, QStringLiteral("Pic1 \\P12\\%1.pic,Рисунок %1,30,50").arg(r));
-        grid.setCell(r, 1, QStringLiteral("Город вырос на высоком берегу, там, где малая река впадает в большую.\r\n"
-                                          "Торговые пути шли через него на север и на юг (строка %1).")
-                               .arg(r));
+        grid.setCell(r, 1,
+                     QStringLiteral("Город вырос на высоком берегу, там, где малая река впадает в большую.\r\n"
+                                    "Торговые пути шли через него на север и на юг (строка %1).")
+                         .arg(r));
         grid.setCell(r, 2, QStringLiteral("Задание %1: сравните с картой и подпишите").arg(r));
     }
     plat::writeWholeFile(path, WorkFileBytes(grid, false, 0));
@@ -72,9 +73,10 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     if (best().count("plain read") && best().count("work read")) {
         const double plain = best().at("plain read"), work = best().at("work read");
-        std::printf("a work of %d rows (%lld KB): read into the grid %.3f ms, plain read %.3f ms: %.1f x (goal: at most 10 x)\n",
-                    WorkGrid::kShownRows, static_cast<long long>(QFileInfo(g_path).size() / 1024), work * 1000, plain * 1000,
-                    work / plain);
+        std::printf("a work of %d rows (%lld KB): read into the grid %.3f ms, plain read %.3f ms: %.1f x (goal: at "
+                    "most 10 x)\n",
+                    WorkGrid::kShownRows, static_cast<long long>(QFileInfo(g_path).size() / 1024), work * 1000,
+                    plain * 1000, work / plain);
     }
     return 0;
 }

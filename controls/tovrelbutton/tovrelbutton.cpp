@@ -47,10 +47,7 @@ TovrelButton::~TovrelButton() = default;
 
 // ---------------------------------------------------------------- creation and storage
 
-QFont TovrelButton::ambientFont() const
-{
-    return parentWidget() ? parentWidget()->font() : QApplication::font();
-}
+QFont TovrelButton::ambientFont() const { return parentWidget() ? parentWidget()->font() : QApplication::font(); }
 
 uint32_t TovrelButton::ambientBackColor() const
 {
@@ -196,15 +193,59 @@ void TovrelButton::applyCursor()
     }
 }
 
-void TovrelButton::setShowBorderOnFocus(bool on) { m_showBorderOnFocus = on; report("ShowBorderOnFocus"); Refresh(); }
-void TovrelButton::setShowFocusRect(bool on) { m_showFocusRect = on; report("ShowFocusRect"); Refresh(); }
-void TovrelButton::setRaised(bool on) { m_raised = on; report("Raised"); Refresh(); }
-void TovrelButton::setBorderEdged(bool on) { m_borderEdged = on; report("BorderEdged"); Refresh(); }
-void TovrelButton::setURL(const QString &url) { m_url = url; report("URL"); }
-void TovrelButton::setCaption(const QString &caption) { m_caption = caption; report("Caption"); Refresh(); }
-void TovrelButton::setPicturePosition(int position) { m_picturePosition = position; report("PicturePosition"); Refresh(); }
-void TovrelButton::setPictureWidth(int width) { m_pictureWidth = width; report("PictureWidth"); Refresh(); }
-void TovrelButton::setPictureHeight(int height) { m_pictureHeight = height; report("PictureHeight"); Refresh(); }
+void TovrelButton::setShowBorderOnFocus(bool on)
+{
+    m_showBorderOnFocus = on;
+    report("ShowBorderOnFocus");
+    Refresh();
+}
+void TovrelButton::setShowFocusRect(bool on)
+{
+    m_showFocusRect = on;
+    report("ShowFocusRect");
+    Refresh();
+}
+void TovrelButton::setRaised(bool on)
+{
+    m_raised = on;
+    report("Raised");
+    Refresh();
+}
+void TovrelButton::setBorderEdged(bool on)
+{
+    m_borderEdged = on;
+    report("BorderEdged");
+    Refresh();
+}
+void TovrelButton::setURL(const QString &url)
+{
+    m_url = url;
+    report("URL");
+}
+void TovrelButton::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    report("Caption");
+    Refresh();
+}
+void TovrelButton::setPicturePosition(int position)
+{
+    m_picturePosition = position;
+    report("PicturePosition");
+    Refresh();
+}
+void TovrelButton::setPictureWidth(int width)
+{
+    m_pictureWidth = width;
+    report("PictureWidth");
+    Refresh();
+}
+void TovrelButton::setPictureHeight(int height)
+{
+    m_pictureHeight = height;
+    report("PictureHeight");
+    Refresh();
+}
 
 void TovrelButton::setPicture(const Picture &picture)
 {
@@ -239,8 +280,18 @@ void TovrelButton::setPictureHover(const Picture &picture)
     report("PictureHover");
 }
 
-void TovrelButton::setForeColor(uint32_t color) { m_foreColor = color; report("ForeColor"); Refresh(); }
-void TovrelButton::setBackColor(uint32_t color) { m_backColor = color; report("BackColor"); Refresh(); }
+void TovrelButton::setForeColor(uint32_t color)
+{
+    m_foreColor = color;
+    report("ForeColor");
+    Refresh();
+}
+void TovrelButton::setBackColor(uint32_t color)
+{
+    m_backColor = color;
+    report("BackColor");
+    Refresh();
+}
 
 void TovrelButton::setDefault(bool on)
 {
@@ -259,8 +310,8 @@ void TovrelButton::updateShortcuts()
 {
     auto make = [this](QShortcut *&key, Qt::Key k, int ascii, bool on) {
         if (on && !key)
-            key = new QShortcut(QKeySequence(k), this, [this, ascii] { accessKey(ascii); },
-                                Qt::WindowShortcut);
+            key = new QShortcut(
+                QKeySequence(k), this, [this, ascii] { accessKey(ascii); }, Qt::WindowShortcut);
         if (key)
             key->setEnabled(on);
     };
@@ -355,8 +406,8 @@ QFontMetrics faceMetrics(const QFont &font)
 QSize TovrelButton::oneLineCaptionSize() const
 {
     const QFontMetrics fm = faceMetrics(m_drawFont);
-    const QRect r = fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20),
-                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, m_caption);
+    const QRect r =
+        fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, m_caption);
     // The inner rectangle leaves 4 pixels at the left and top and 3 (plus the last
     // column) at the right and bottom; the caption keeps one margin each side and the
     // spare pixel the drawing adds.
@@ -368,8 +419,9 @@ QSize TovrelButton::captionExtentAt(int faceWidth) const
     // As MeasureCaption: wrapped to the inner width less one margin each side.
     const QFontMetrics fm = faceMetrics(m_drawFont);
     const int wrap = std::max(faceWidth - 8 - 2 * fm.averageCharWidth(), 1);
-    return fm.boundingRect(QRect(0, 0, wrap, 1 << 20),
-                           Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, m_caption)
+    return fm
+        .boundingRect(QRect(0, 0, wrap, 1 << 20),
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, m_caption)
         .size();
 }
 
@@ -439,8 +491,8 @@ void TovrelButton::MeasureCaption(QPainter &p, int &cw, int &ch)
         const int margin = captionMargin(p.font());
         const int wrap = std::max(m_captionRect.width() - 2 * margin, 1);
         const QRect r = p.fontMetrics().boundingRect(
-            QRect(0, 0, wrap, 1 << 20),
-            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, m_caption);
+            QRect(0, 0, wrap, 1 << 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic,
+            m_caption);
         cw = r.width() + 2 * margin;
         ch = r.height();
     }
@@ -529,9 +581,8 @@ void TovrelButton::DrawCaption(QPainter &p)
     // One spare pixel each side keeps the lines as they were measured.
     auto draw = [&](int dx, int dy, const QColor &colour) {
         p.setPen(colour);
-        p.drawText(QRect(r.left + margin - 1 + dx, r.top + dy, r.width() - 2 * margin + 2,
-                         r.height()),
-                   flags, m_caption);
+        p.drawText(QRect(r.left + margin - 1 + dx, r.top + dy, r.width() - 2 * margin + 2, r.height()), flags,
+                   m_caption);
     };
     if (isEnabled()) {
         draw(0, 0, resolve(m_foreColor));
@@ -607,10 +658,7 @@ void TovrelButton::DrawBorder(QPainter &p)
 
 // ---------------------------------------------------------------- input
 
-bool TovrelButton::inside(float x, float y) const
-{
-    return x >= 0 && x < width() && y >= 0 && y < height();
-}
+bool TovrelButton::inside(float x, float y) const { return x >= 0 && x < width() && y >= 0 && y < height(); }
 
 void TovrelButton::clickAndGo()
 {
@@ -636,8 +684,8 @@ void TovrelButton::pressed(int button, int shift, float x, float y)
 void TovrelButton::mousePressEvent(QMouseEvent *e)
 {
     e->accept();
-    pressed(tovrel::mouseButtons(e->button()), tovrel::shiftState(e->modifiers()),
-            float(e->position().x()), float(e->position().y()));
+    pressed(tovrel::mouseButtons(e->button()), tovrel::shiftState(e->modifiers()), float(e->position().x()),
+            float(e->position().y()));
 }
 
 void TovrelButton::mouseDoubleClickEvent(QMouseEvent *e)

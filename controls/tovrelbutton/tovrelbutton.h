@@ -22,7 +22,9 @@
 
 class QPainter;
 class QShortcut;
-namespace plat { class Timer; }
+namespace plat {
+class Timer;
+}
 
 class TovrelButton : public QWidget {
     Q_OBJECT

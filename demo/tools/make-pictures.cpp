@@ -271,9 +271,12 @@ void townPlan(const QString &picture, const QString &regions)
         QColor colour;
     };
     const std::vector<Quarter> quarters = {
-        {1, QStringLiteral("Торг"), "torg", QPolygon({{60, 150}, {250, 140}, {270, 300}, {70, 310}}), QColor(0xe9, 0xc4, 0x6a)},
-        {2, QStringLiteral("Кремль"), "kreml", QPolygon({{310, 100}, {470, 100}, {480, 250}, {300, 260}}), QColor(0xb5, 0x83, 0x8d)},
-        {3, QStringLiteral("Пристань"), "pristan", QPolygon({{420, 330}, {610, 320}, {620, 400}, {430, 410}}), QColor(0x8d, 0x99, 0xae)},
+        {1, QStringLiteral("Торг"), "torg", QPolygon({{60, 150}, {250, 140}, {270, 300}, {70, 310}}),
+         QColor(0xe9, 0xc4, 0x6a)},
+        {2, QStringLiteral("Кремль"), "kreml", QPolygon({{310, 100}, {470, 100}, {480, 250}, {300, 260}}),
+         QColor(0xb5, 0x83, 0x8d)},
+        {3, QStringLiteral("Пристань"), "pristan", QPolygon({{420, 330}, {610, 320}, {620, 400}, {430, 410}}),
+         QColor(0x8d, 0x99, 0xae)},
     };
     QImage img(640, 480, QImage::Format_RGB32);
     QPainter p(&img);

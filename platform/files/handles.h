@@ -9,11 +9,11 @@
 namespace plat {
 
 enum OpenStyle : int {
-    OpenRead = 0,        // read only
-    OpenWrite = 1,       // write only
-    OpenReadWrite = 2,   // read and write
+    OpenRead = 0,           // read only
+    OpenWrite = 1,          // write only
+    OpenReadWrite = 2,      // read and write
     OpenShareDenyNone = 64, // read, others may open the file too
-    OpenCreate = 4096,   // create or truncate, then read and write
+    OpenCreate = 4096,      // create or truncate, then read and write
 };
 
 // Opens a file; the path may use "\" and any case (it is resolved). Returns -1 on failure

@@ -93,9 +93,7 @@ QString resolvePath(const QString &path)
             found = false;
             real = part;
         }
-        current = (current == u"/") ? u'/' + real
-                  : (current == u".") ? real
-                                      : current + u'/' + real;
+        current = (current == u"/") ? u'/' + real : (current == u".") ? real : current + u'/' + real;
     }
     if (!absolute && current == u".")
         return p;
@@ -135,16 +133,14 @@ void clearPathCache() { cache().clear(); }
 
 QString windowsFolder()
 {
-    return envFolder("KRONAV_WINDOWS_DIR",
-                     QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                         QStringLiteral("/kronavia"));
+    return envFolder("KRONAV_WINDOWS_DIR", QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                               + QStringLiteral("/kronavia"));
 }
 
 QString systemFolder()
 {
-    return envFolder("KRONAV_SYSTEM_DIR",
-                     QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                         QStringLiteral("/kronavia/system"));
+    return envFolder("KRONAV_SYSTEM_DIR", QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                              + QStringLiteral("/kronavia/system"));
 }
 
 QString tempFolder() { return envFolder("KRONAV_TEMP_DIR", QDir::tempPath()); }
@@ -159,8 +155,8 @@ QString makeTempFile(const QString &folder, const QString &prefix)
         counter = (counter + 1) & 0xFFFF;
         if (counter == 0)
             counter = 1;
-        const QString name = joinPath(dir, prefix.left(3) + QString::number(counter, 16).toUpper() +
-                                               QStringLiteral(".tmp"));
+        const QString name =
+            joinPath(dir, prefix.left(3) + QString::number(counter, 16).toUpper() + QStringLiteral(".tmp"));
         QFile f(name);
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             f.close();
@@ -248,14 +244,24 @@ QString writeFailureText(const QString &path)
     QString reason;
     switch (error) {
     case ENOSPC:
-    case EDQUOT: reason = QStringLiteral("на диске нет места"); break;
-    case EFBIG: reason = QStringLiteral("файл больше, чем разрешено записывать"); break;
+    case EDQUOT:
+        reason = QStringLiteral("на диске нет места");
+        break;
+    case EFBIG:
+        reason = QStringLiteral("файл больше, чем разрешено записывать");
+        break;
     case EACCES:
     case EPERM:
-    case EROFS: reason = QStringLiteral("запись запрещена"); break;
+    case EROFS:
+        reason = QStringLiteral("запись запрещена");
+        break;
     case ENOENT:
-    case ENOTDIR: reason = QStringLiteral("нет такой папки"); break;
-    default: reason = QStringLiteral("ошибка записи (%1)").arg(error); break;
+    case ENOTDIR:
+        reason = QStringLiteral("нет такой папки");
+        break;
+    default:
+        reason = QStringLiteral("ошибка записи (%1)").arg(error);
+        break;
     }
     return QStringLiteral("Не удалось записать файл %1: %2.").arg(shownPath(path), reason);
 }
@@ -266,13 +272,23 @@ QString readFailureText(const QString &path)
     QString reason;
     switch (error) {
     case ENOENT:
-    case ENOTDIR: reason = QStringLiteral("нет такого файла"); break;
+    case ENOTDIR:
+        reason = QStringLiteral("нет такого файла");
+        break;
     case EACCES:
-    case EPERM: reason = QStringLiteral("чтение запрещено"); break;
+    case EPERM:
+        reason = QStringLiteral("чтение запрещено");
+        break;
     case ELOOP:
-    case EINVAL: reason = QStringLiteral("это не обычный файл"); break;
-    case EFBIG: reason = QStringLiteral("файл слишком велик"); break;
-    default: reason = QStringLiteral("ошибка чтения (%1)").arg(error); break;
+    case EINVAL:
+        reason = QStringLiteral("это не обычный файл");
+        break;
+    case EFBIG:
+        reason = QStringLiteral("файл слишком велик");
+        break;
+    default:
+        reason = QStringLiteral("ошибка чтения (%1)").arg(error);
+        break;
     }
     return QStringLiteral("Не удалось прочитать файл %1: %2.").arg(shownPath(path), reason);
 }
@@ -305,8 +321,8 @@ QString writeNewFile(const QString &folder, const QString &base, const QString &
         return QString();
     const QByteArray from = QFile::encodeName(temp.fileName());
     for (int n = 1; n < 10000; ++n) {
-        const QString name = dir + QLatin1Char('/') + base
-                             + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + extension;
+        const QString name =
+            dir + QLatin1Char('/') + base + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + extension;
         const int moved = moveOntoFreeName(from, QFile::encodeName(name));
         if (moved < 0)
             return QString();
@@ -347,9 +363,8 @@ int removeStaleRewrites(const QString &folder, const QStringList &names)
         const QRegularExpressionMatch m = unfinished.match(entry.fileName());
         if (!m.hasMatch() || entry.lastModified().toUTC() >= stale)
             continue;
-        const bool isOurs = std::any_of(ours.begin(), ours.end(), [&](const QRegularExpression &re) {
-            return re.match(m.captured(1)).hasMatch();
-        });
+        const bool isOurs = std::any_of(
+            ours.begin(), ours.end(), [&](const QRegularExpression &re) { return re.match(m.captured(1)).hasMatch(); });
         if (isOurs && QFile::remove(entry.filePath()))
             ++removed;
     }

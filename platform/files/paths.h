@@ -54,8 +54,7 @@ QString readFailureText(const QString &path);
 // when that name is taken: never over an existing file, and complete or not at all (a
 // temporary file in the folder, moved onto the free name only when written and synced).
 // Returns the path written, or "" when the folder takes no file.
-QString writeNewFile(const QString &folder, const QString &base, const QString &extension,
-                     const QByteArray &content);
+QString writeNewFile(const QString &folder, const QString &base, const QString &extension, const QByteArray &content);
 // Reads a whole file; false when it cannot be read. `absent` (when given) then tells a
 // file that does not exist from one that exists but could not be read.
 bool readWholeFile(const QString &path, QByteArray &content, bool *absent = nullptr);

@@ -32,8 +32,7 @@ struct Stamp {
     quint64 device = 0;
     bool operator==(const Stamp &o) const
     {
-        return exists == o.exists && size == o.size && mtimeNs == o.mtimeNs && inode == o.inode &&
-               device == o.device;
+        return exists == o.exists && size == o.size && mtimeNs == o.mtimeNs && inode == o.inode && device == o.device;
     }
 };
 
@@ -332,10 +331,7 @@ bool applyEdit(const QString &file, const Edit &edit)
 
 // What QString::trimmed() drops, in Windows-1251 bytes: ASCII white space and the
 // no-break space (0xA0).
-bool isBlank(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r') || static_cast<unsigned char>(c) == 0xA0;
-}
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || static_cast<unsigned char>(c) == 0xA0; }
 
 QByteArrayView trimmedBytes(QByteArrayView v)
 {
@@ -360,10 +356,7 @@ QString sectionOf(const QByteArray &line)
     return name.isNull() ? QStringLiteral("") : name; // "[]" is a section too
 }
 
-bool sameName(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // The key of a "key = value" line, split at its first '='; false for lines without one.
 // The value is taken apart only for the key asked for: a line may hold megabytes.
@@ -376,11 +369,13 @@ bool entryKey(const QByteArray &line, QString &key, qsizetype &eq)
     return true;
 }
 
-QString entryValue(const QByteArray &line, qsizetype eq) { return text(trimmedBytes(QByteArrayView(line).sliced(eq + 1))); }
+QString entryValue(const QByteArray &line, qsizetype eq)
+{
+    return text(trimmedBytes(QByteArrayView(line).sliced(eq + 1)));
+}
 
 // Index range [begin, end) of the section's body lines; begin = -1 when it is missing.
-void findSection(const Lines &lines, const QString &section, qsizetype &header,
-                 qsizetype &end)
+void findSection(const Lines &lines, const QString &section, qsizetype &header, qsizetype &end)
 {
     header = -1;
     end = lines.size();
@@ -399,16 +394,15 @@ void findSection(const Lines &lines, const QString &section, qsizetype &header,
 
 QString unquote(const QString &value)
 {
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
-        value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
         return value.mid(1, value.size() - 2);
     return value;
 }
 
 } // namespace
 
-QString readProfileString(const QString &file, const QString &section, const QString &key,
-                          const QString &fallback, int bufferSize)
+QString readProfileString(const QString &file, const QString &section, const QString &key, const QString &fallback,
+                          int bufferSize)
 {
     QString result = fallback.trimmed();
     const Lines lines = readLines(file);
@@ -481,8 +475,7 @@ bool deleteKey(Lines &lines, const QString &section, const QString &key)
 
 } // namespace
 
-bool writeProfileString(const QString &file, const QString &section, const QString &key,
-                        const QString &value)
+bool writeProfileString(const QString &file, const QString &section, const QString &key, const QString &value)
 {
     // A value the file already holds writes nothing (the start-up writes back what it read).
     const Lines *now = cachedLines(file);
@@ -549,12 +542,14 @@ bool flushProfileWrites()
     bool ok = true;
     for (const QString &path : paths) {
         const QList<Edit> edits = c.files.value(path).edits;
-        ok = updateLocked(path, [&](Lines &lines) {
-                 bool changed = false;
-                 for (const Edit &edit : edits)
-                     changed = edit(lines) || changed;
-                 return changed;
-             }) && ok;
+        ok = updateLocked(path,
+                          [&](Lines &lines) {
+                              bool changed = false;
+                              for (const Edit &edit : edits)
+                                  changed = edit(lines) || changed;
+                              return changed;
+                          })
+             && ok;
     }
     return ok;
 }

@@ -43,10 +43,7 @@ LastPress &lastPress() { return program().part<LastPress>(); }
 class EventRelay : public QObject {
 public:
     EventRelay(QObject *owner, ControlBase *control) : QObject(owner), m_control(control) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        return m_control->relayEvent(watched, event);
-    }
+    bool eventFilter(QObject *watched, QEvent *event) override { return m_control->relayEvent(watched, event); }
 
 private:
     ControlBase *m_control;
@@ -59,17 +56,25 @@ QPoint lastMousePosition() { return g_lastMouse; }
 QCursor cursorFor(int pointer, const QImage &icon)
 {
     switch (pointer) {
-    case vbHourglass: return QCursor(Qt::WaitCursor);
-    case vbIbeam: return QCursor(Qt::IBeamCursor);
-    case 2: return QCursor(Qt::CrossCursor);
-    case 13: return QCursor(Qt::BusyCursor);
-    case 5: case 15: return QCursor(Qt::SizeAllCursor);
-    case vbSizeNS: return QCursor(Qt::SizeVerCursor);
+    case vbHourglass:
+        return QCursor(Qt::WaitCursor);
+    case vbIbeam:
+        return QCursor(Qt::IBeamCursor);
+    case 2:
+        return QCursor(Qt::CrossCursor);
+    case 13:
+        return QCursor(Qt::BusyCursor);
+    case 5:
+    case 15:
+        return QCursor(Qt::SizeAllCursor);
+    case vbSizeNS:
+        return QCursor(Qt::SizeVerCursor);
     case 99:
         if (!icon.isNull())
             return QCursor(QPixmap::fromImage(icon));
         return QCursor(Qt::ArrowCursor);
-    default: return QCursor(Qt::ArrowCursor);
+    default:
+        return QCursor(Qt::ArrowCursor);
     }
 }
 
@@ -124,10 +129,26 @@ QRect ControlBase::placedRect() const
     return r;
 }
 
-void ControlBase::setLeft(double t) { m_left = t; applyGeometry(); }
-void ControlBase::setTop(double t) { m_top = t; applyGeometry(); }
-void ControlBase::setWidth(double t) { m_width = t; applyGeometry(); }
-void ControlBase::setHeight(double t) { m_height = t; applyGeometry(); }
+void ControlBase::setLeft(double t)
+{
+    m_left = t;
+    applyGeometry();
+}
+void ControlBase::setTop(double t)
+{
+    m_top = t;
+    applyGeometry();
+}
+void ControlBase::setWidth(double t)
+{
+    m_width = t;
+    applyGeometry();
+}
+void ControlBase::setHeight(double t)
+{
+    m_height = t;
+    applyGeometry();
+}
 
 void ControlBase::Move(double left, double top, double width, double height)
 {
@@ -174,9 +195,18 @@ void ControlBase::setFontSize(double points)
     });
 }
 
-void ControlBase::setFontBold(bool on) { changeFont([on](QFont &f) { f.setBold(on); }); }
-void ControlBase::setFontItalic(bool on) { changeFont([on](QFont &f) { f.setItalic(on); }); }
-void ControlBase::setFontUnderline(bool on) { changeFont([on](QFont &f) { f.setUnderline(on); }); }
+void ControlBase::setFontBold(bool on)
+{
+    changeFont([on](QFont &f) { f.setBold(on); });
+}
+void ControlBase::setFontItalic(bool on)
+{
+    changeFont([on](QFont &f) { f.setItalic(on); });
+}
+void ControlBase::setFontUnderline(bool on)
+{
+    changeFont([on](QFont &f) { f.setUnderline(on); });
+}
 
 void ControlBase::setForeColor(int32_t color)
 {
@@ -264,10 +294,7 @@ void ControlBase::copyBaseFrom(const ControlBase &o)
     Move(o.m_left, o.m_top, o.m_width, o.m_height);
 }
 
-void ControlBase::relayFrom(QWidget *inner)
-{
-    inner->installEventFilter(new EventRelay(inner, this));
-}
+void ControlBase::relayFrom(QWidget *inner) { inner->installEventFilter(new EventRelay(inner, this)); }
 
 bool ControlBase::handleKey(QObject *watched, QEvent *event)
 {
@@ -345,8 +372,8 @@ bool ControlBase::relayEvent(QObject *watched, QEvent *event)
             local = static_cast<QWidget *>(watched)->mapTo(m_self, local);
         const double x = pixelsToTwips(local.x()), y = pixelsToTwips(local.y());
         const int shift = vbShiftState(me->modifiers());
-        const bool press = event->type() == QEvent::MouseButtonPress
-                           || (event->type() == QEvent::MouseButtonDblClick && !onDblClick);
+        const bool press =
+            event->type() == QEvent::MouseButtonPress || (event->type() == QEvent::MouseButtonDblClick && !onDblClick);
         if (press && (!m_self->isEnabled() || lastPress().same(*me))) {
             // A disabled window takes no mouse input (a panel disabled while one of its
             // buttons works keeps a second press from starting), and a press that has

@@ -332,7 +332,8 @@ ListBox::ListBox(QWidget *parent) : QListWidget(parent), ControlBase(this)
 void ListBox::AddItem(const QString &text, int index)
 {
     const int pos = index >= 0 ? std::min(index, count())
-                    : m_sorted ? sortedPosition(count(), [this](int i) { return item(i)->text(); }, text)
+                    : m_sorted ? sortedPosition(
+                          count(), [this](int i) { return item(i)->text(); }, text)
                                : count();
     auto *it = new QListWidgetItem(text);
     it->setData(Qt::UserRole, 0);
@@ -372,10 +373,7 @@ void ListBox::setItemData(int index, int32_t value)
         it->setData(Qt::UserRole, value);
 }
 
-void ListBox::setListIndex(int index)
-{
-    setCurrentRow(index >= 0 && index < count() ? index : -1);
-}
+void ListBox::setListIndex(int index) { setCurrentRow(index >= 0 && index < count() ? index : -1); }
 
 void ListBox::setMultiSelect(int mode)
 {
@@ -489,7 +487,8 @@ ComboBox::ComboBox(QWidget *parent, int style) : QComboBox(parent), ControlBase(
 void ComboBox::AddItem(const QString &text, int index)
 {
     const int pos = index >= 0 ? std::min(index, count())
-                    : m_sorted ? sortedPosition(count(), [this](int i) { return itemText(i); }, text)
+                    : m_sorted ? sortedPosition(
+                          count(), [this](int i) { return itemText(i); }, text)
                                : count();
     const QSignalBlocker block(this);
     insertItem(pos, text, 0);
@@ -651,8 +650,9 @@ void TextBox::setPasswordChar(const QString &c)
         return;
     m_line->setEchoMode(c.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
     // The box shows the character asked for, not the style's own dot.
-    m_line->setStyleSheet(c.isEmpty() ? QString()
-                                      : QStringLiteral("QLineEdit { lineedit-password-character: %1 }").arg(c.at(0).unicode()));
+    m_line->setStyleSheet(c.isEmpty()
+                              ? QString()
+                              : QStringLiteral("QLineEdit { lineedit-password-character: %1 }").arg(c.at(0).unicode()));
 }
 
 void TextBox::resizeEvent(QResizeEvent *event)
@@ -693,9 +693,12 @@ CheckBox::CheckBox(QWidget *parent) : QCheckBox(parent), ControlBase(this)
 int CheckBox::Value() const
 {
     switch (checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -751,8 +754,7 @@ void CommandButton::copyFrom(const CommandButton &o)
 
 // ---------------------------------------------------------------- ScrollBar
 
-ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget *parent)
-    : QScrollBar(orientation, parent), ControlBase(this)
+ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent), ControlBase(this)
 {
     setClickOnRelease(false);
     setSingleStep(1);
@@ -796,10 +798,7 @@ void ScrollBar::setMax(int v)
 
 int ScrollBar::Value() const { return value(); }
 
-void ScrollBar::setValue(int v)
-{
-    QScrollBar::setValue(std::clamp(v, std::min(m_min, m_max), std::max(m_min, m_max)));
-}
+void ScrollBar::setValue(int v) { QScrollBar::setValue(std::clamp(v, std::min(m_min, m_max), std::max(m_min, m_max))); }
 
 void ScrollBar::copyFrom(const ScrollBar &o)
 {

@@ -289,8 +289,7 @@ public:
 // A control array: element 0 is made with the form; Load(i) adds element i as a copy of
 // element 0 (hidden, as the run time makes it), Unload(i) removes it. The array's
 // handlers get the element's index.
-template <class C>
-class ControlArray {
+template <class C> class ControlArray {
 public:
     ControlArray() = default;
     ControlArray(const ControlArray &) = delete;
@@ -351,15 +350,39 @@ public:
 private:
     void wire(C *c, int i)
     {
-        c->onClick = [this, i] { if (onClick) onClick(i); };
-        c->onDblClick = [this, i] { if (onDblClick) onDblClick(i); };
-        c->onMouseDown = [this, i](int b, int s, double x, double y) { if (onMouseDown) onMouseDown(i, b, s, x, y); };
-        c->onMouseMove = [this, i](int b, int s, double x, double y) { if (onMouseMove) onMouseMove(i, b, s, x, y); };
-        c->onMouseUp = [this, i](int b, int s, double x, double y) { if (onMouseUp) onMouseUp(i, b, s, x, y); };
-        c->onKeyDown = [this, i](int &k, int s) { if (onKeyDown) onKeyDown(i, k, s); };
-        c->onChange = [this, i] { if (onChange) onChange(i); };
+        c->onClick = [this, i] {
+            if (onClick)
+                onClick(i);
+        };
+        c->onDblClick = [this, i] {
+            if (onDblClick)
+                onDblClick(i);
+        };
+        c->onMouseDown = [this, i](int b, int s, double x, double y) {
+            if (onMouseDown)
+                onMouseDown(i, b, s, x, y);
+        };
+        c->onMouseMove = [this, i](int b, int s, double x, double y) {
+            if (onMouseMove)
+                onMouseMove(i, b, s, x, y);
+        };
+        c->onMouseUp = [this, i](int b, int s, double x, double y) {
+            if (onMouseUp)
+                onMouseUp(i, b, s, x, y);
+        };
+        c->onKeyDown = [this, i](int &k, int s) {
+            if (onKeyDown)
+                onKeyDown(i, k, s);
+        };
+        c->onChange = [this, i] {
+            if (onChange)
+                onChange(i);
+        };
         if constexpr (requires { c->onNotify; })
-            c->onNotify = [this, i] { if (onNotify) onNotify(i); };
+            c->onNotify = [this, i] {
+                if (onNotify)
+                    onNotify(i);
+            };
     }
     QMap<int, QPointer<C>> m_items;
 };

@@ -77,10 +77,7 @@ void Host::minimize()
     setMinimizedState(true);
 }
 
-void Host::restore()
-{
-    showHost();
-}
+void Host::restore() { showHost(); }
 
 QVector<Form *> Host::forms() const
 {
@@ -182,15 +179,11 @@ void Host::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-void Host::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), Qt::black);
-}
+void Host::paintEvent(QPaintEvent *) { QPainter(this).fillRect(rect(), Qt::black); }
 
 Form::Form(Kind kind, QWidget *owner)
-    : QWidget(kind == Hosted ? &host() : owner,
-              kind == Hosted ? Qt::Widget : Qt::Window),
-      ControlBase(this), m_kind(kind)
+    : QWidget(kind == Hosted ? &host() : owner, kind == Hosted ? Qt::Widget : Qt::Window), ControlBase(this),
+      m_kind(kind)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
@@ -200,10 +193,7 @@ Form::Form(Kind kind, QWidget *owner)
     QWidget::setVisible(false);
 }
 
-Form::~Form()
-{
-    plat::unregisterWindow(kFormWindowClass, m_caption);
-}
+Form::~Form() { plat::unregisterWindow(kFormWindowClass, m_caption); }
 
 void Form::Load()
 {
@@ -238,7 +228,6 @@ bool Form::Unload(Form *form)
         giveKeyboardToActiveForm();
     return true;
 }
-
 
 void Form::setVisible(bool on)
 {
@@ -337,9 +326,9 @@ int Form::WindowState() const
 void Form::setWindowState(int state)
 {
     if (m_kind == Windowed) {
-        QWidget::setWindowState(state == vbMinimized ? Qt::WindowMinimized
-                                    : state == vbMaximized ? Qt::WindowMaximized
-                                                           : Qt::WindowNoState);
+        QWidget::setWindowState(state == vbMinimized   ? Qt::WindowMinimized
+                                : state == vbMaximized ? Qt::WindowMaximized
+                                                       : Qt::WindowNoState);
         return;
     }
     if (state == vbMinimized) {
@@ -374,7 +363,8 @@ double Form::TextWidth(const QString &text) const
 {
     QFontMetricsF fm(font());
     double w = 0;
-    for (const QString &line : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n')))
+    for (const QString &line :
+         QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n')))
         w = std::max(w, fm.horizontalAdvance(line));
     return pixelsToTwips(w);
 }
@@ -382,7 +372,8 @@ double Form::TextWidth(const QString &text) const
 double Form::TextHeight(const QString &text) const
 {
     QFontMetricsF fm(font());
-    const qsizetype lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).count(QLatin1Char('\n')) + 1;
+    const qsizetype lines =
+        QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).count(QLatin1Char('\n')) + 1;
     return pixelsToTwips(fm.height() * lines);
 }
 
@@ -394,10 +385,7 @@ void Form::setCaptionBarWhenTitled(bool on)
         placeControls();
 }
 
-int Form::clientTopPixels() const
-{
-    return CaptionBarShown() ? static_cast<int>(kCaptionBarTwips / 15) : 0;
-}
+int Form::clientTopPixels() const { return CaptionBarShown() ? static_cast<int>(kCaptionBarTwips / 15) : 0; }
 
 void Form::placeControls()
 {

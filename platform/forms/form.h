@@ -153,8 +153,7 @@ private:
 
 // A form kind used as one global instance: loaded on first use, gone after Unload,
 // loaded anew by the next use.
-template <class F>
-class FormSlot {
+template <class F> class FormSlot {
 public:
     F *operator->() { return &get(); }
     F &get()
@@ -176,12 +175,10 @@ private:
 
 // Forms that exist several times at once (the stacked reference windows): up to
 // `limit` live instances; unloaded ones drop out.
-template <class F, int limit = 5>
-class FormInstances {
+template <class F, int limit = 5> class FormInstances {
 public:
     // A new loaded instance, or nullptr when `limit` are open.
-    template <class... Args>
-    F *add(Args &&...args)
+    template <class... Args> F *add(Args &&...args)
     {
         prune();
         if (m_forms.size() >= limit)

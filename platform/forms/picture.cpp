@@ -25,7 +25,7 @@ bool isIcon(const QByteArray &d) { return d.size() > 22 && le16(d, 0) == 0 && le
 bool isPcx(const QByteArray &d)
 {
     return d.size() >= 128 && u8(d, 0) == 0x0A && u8(d, 1) <= 5 && u8(d, 2) <= 1
-        && (u8(d, 3) == 1 || u8(d, 3) == 2 || u8(d, 3) == 4 || u8(d, 3) == 8);
+           && (u8(d, 3) == 1 || u8(d, 3) == 2 || u8(d, 3) == 4 || u8(d, 3) == 8);
 }
 
 int jpegDepth(const QByteArray &d)
@@ -96,7 +96,7 @@ bool bmpComplete(const QByteArray &d)
     if (width <= 0 || height <= 0 || bits <= 0)
         return false;
     if (compression != 0 && compression != 3)
-        return true; // run-length data: the decoder checks it
+        return true;                                      // run-length data: the decoder checks it
     const qint64 rowBytes = (width * bits + 31) / 32 * 4; // at least 4
     // Divided, not multiplied: a header can claim rows whose product overflows.
     return offset >= 0 && offset <= d.size() && height <= (d.size() - offset) / rowBytes;
@@ -242,9 +242,10 @@ PictureFile decodePicture(const QByteArray &data, QFile *file)
     // An icon read from its own file goes by the file's suffix to the icon plug-in alone:
     // from memory, its format named or not, Qt loads the image plug-ins one after another
     // until one takes it (the start-up reads the course's icon before its first frame).
-    const bool iconFile = file && isIcon(data) &&
-                          QFileInfo(file->fileName()).suffix().compare(QLatin1String("ico"), Qt::CaseInsensitive) == 0 &&
-                          file->seek(0);
+    const bool iconFile =
+        file && isIcon(data)
+        && QFileInfo(file->fileName()).suffix().compare(QLatin1String("ico"), Qt::CaseInsensitive) == 0
+        && file->seek(0);
     QByteArray format = iconFile ? QByteArrayLiteral("ico") : QImageReader::imageFormat(&buffer);
     if (format.isEmpty() && !isPcx(data)) {
         const qsizetype at = jpegStart(data);
@@ -286,7 +287,8 @@ PictureFile decodePicture(const QByteArray &data, QFile *file)
         pf.image = QImage();
         pf.error = damaged ? kPictureDamaged : kPictureUnsupported;
         if (pf.errorText.isEmpty())
-            pf.errorText = damaged ? QStringLiteral("Damaged picture file") : QStringLiteral("Unsupported picture format");
+            pf.errorText =
+                damaged ? QStringLiteral("Damaged picture file") : QStringLiteral("Unsupported picture format");
     }
     return pf;
 }

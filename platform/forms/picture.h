@@ -17,8 +17,8 @@ constexpr int kPictureUnsupported = 1; // not a picture format we know
 constexpr int kPictureDamaged = 2;     // a known format, but cut short, empty or broken
 
 struct PictureFile {
-    QImage image;        // null when nothing was loaded
-    int error = 0;       // 0 loaded, or one of the codes above
+    QImage image;  // null when nothing was loaded
+    int error = 0; // 0 loaded, or one of the codes above
     QString errorText;
     int depth = 0;       // bits per pixel as the header gives them
     qint64 fileSize = 0; // bytes

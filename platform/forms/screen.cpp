@@ -118,7 +118,6 @@ QStringList Screen::Fonts()
     return list;
 }
 
-
 QString resolveFontFamily(const QString &name)
 {
     const QString base = baseDesignName(name);
@@ -128,10 +127,7 @@ QString resolveFontFamily(const QString &name)
     return got.isEmpty() ? name : got;
 }
 
-bool isFontInstalled(const QString &name)
-{
-    return Screen::Fonts().contains(name, Qt::CaseInsensitive);
-}
+bool isFontInstalled(const QString &name) { return Screen::Fonts().contains(name, Qt::CaseInsensitive); }
 
 QString Clipboard::GetText() { return QGuiApplication::clipboard()->text(); }
 void Clipboard::SetText(const QString &text) { QGuiApplication::clipboard()->setText(text); }

@@ -49,5 +49,5 @@ bool useFixedOffscreenScreen(int widthPixels, int heightPixels);
 } // namespace plat
 
 // In a test program: gives the offscreen platform a fixed screen before main() runs.
-#define KRON_FIXED_TEST_SCREEN(width, height) \
+#define KRON_FIXED_TEST_SCREEN(width, height)                                                                          \
     static const bool kronFixedTestScreen = ::plat::useFixedOffscreenScreen(width, height)

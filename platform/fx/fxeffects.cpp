@@ -198,19 +198,37 @@ struct RowSpans {
     // Growing blinds across a row: the revealed share of band k.
     int grown(int k) const { return std::clamp(p - k * lag, 0, band); }
 
-    template<typename Copy> void row(int ry, Copy &&copy) const
+    template <typename Copy> void row(int ry, Copy &&copy) const
     {
         switch (e.family) {
         case F::Wipe:
             switch (e.dir) {
-            case 0: copy(0, p); break;
-            case 1: copy(w - p, w); break;
-            case 2: if (ry < p) copy(0, w); break;
-            case 3: if (ry >= h - p) copy(0, w); break;
-            case 4: copy(0, p - ry); break;                 // from the top left corner
-            case 5: copy(w - (p - ry), w); break;           // top right
-            case 6: copy(0, p - (h - 1 - ry)); break;       // bottom left
-            default: copy(w - (p - (h - 1 - ry)), w); break; // bottom right
+            case 0:
+                copy(0, p);
+                break;
+            case 1:
+                copy(w - p, w);
+                break;
+            case 2:
+                if (ry < p)
+                    copy(0, w);
+                break;
+            case 3:
+                if (ry >= h - p)
+                    copy(0, w);
+                break;
+            case 4:
+                copy(0, p - ry);
+                break; // from the top left corner
+            case 5:
+                copy(w - (p - ry), w);
+                break; // top right
+            case 6:
+                copy(0, p - (h - 1 - ry));
+                break; // bottom left
+            default:
+                copy(w - (p - (h - 1 - ry)), w);
+                break; // bottom right
             }
             break;
         case F::Split: {
@@ -223,8 +241,8 @@ struct RowSpans {
                 copy(w - half, w);
             } else {
                 const int span = std::min(h, 2 * half);
-                const bool in = e.dir == 3 ? (ry < half || ry >= h - half)
-                                           : (ry >= (h - span) / 2 && ry < (h - span) / 2 + span);
+                const bool in =
+                    e.dir == 3 ? (ry < half || ry >= h - half) : (ry >= (h - span) / 2 && ry < (h - span) / 2 + span);
                 if (in)
                     copy(0, w);
             }
@@ -310,7 +328,8 @@ struct RowSpans {
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -473,12 +492,13 @@ void fxPrepareTransition(int effect, QSize size)
     const QSize wanted = e.family == F::Push ? QSize(2 * size.width(), size.height()) : size;
     collectPrepared(QSize());
     const auto &kept = spareBuffers();
-    if (std::any_of(kept.begin(), kept.end(), [&](const QImage &img) { return img.size() == wanted; }) ||
-        std::any_of(coming().begin(), coming().end(), [&](const Coming &c) { return c.size == wanted; }))
+    if (std::any_of(kept.begin(), kept.end(), [&](const QImage &img) { return img.size() == wanted; })
+        || std::any_of(coming().begin(), coming().end(), [&](const Coming &c) { return c.size == wanted; }))
         return;
     coming().push_back({wanted, std::async(std::launch::async, [wanted] {
                             QImage img = newBuffer(wanted);
-                            std::memset(img.bits(), 0, static_cast<size_t>(img.sizeInBytes())); // its pages paid for here
+                            std::memset(img.bits(), 0,
+                                        static_cast<size_t>(img.sizeInBytes())); // its pages paid for here
                             return img;
                         })});
 }
@@ -515,13 +535,25 @@ int fxEffectExtent(const FxEffect &e, QSize s)
     const int w = std::max(1, s.width()), h = std::max(1, s.height());
     int extent = 1;
     switch (e.family) {
-    case F::None: extent = 1; break;
-    case F::Wipe: extent = e.dir < 2 ? w : e.dir < 4 ? h : w + h; break;
-    case F::Split: extent = ceilDiv(across(e.dir) ? w : h, 2); break;
+    case F::None:
+        extent = 1;
+        break;
+    case F::Wipe:
+        extent = e.dir < 2 ? w : e.dir < 4 ? h : w + h;
+        break;
+    case F::Split:
+        extent = ceilDiv(across(e.dir) ? w : h, 2);
+        break;
     case F::DoubleWipe:
-    case F::Box: extent = ceilDiv(std::max(w, h), 2); break;
-    case F::Iris: extent = static_cast<int>(std::ceil(std::hypot(w, h) / 2)); break;
-    case F::Blinds: extent = BlindSweep(e, {w, h}).dim; break;
+    case F::Box:
+        extent = ceilDiv(std::max(w, h), 2);
+        break;
+    case F::Iris:
+        extent = static_cast<int>(std::ceil(std::hypot(w, h) / 2));
+        break;
+    case F::Blinds:
+        extent = BlindSweep(e, {w, h}).dim;
+        break;
     case F::GrowingBlind: {
         int band, lag;
         blindGeometry(e, {w, h}, band, lag);
@@ -534,9 +566,13 @@ int fxEffectExtent(const FxEffect &e, QSize s)
         extent = (ceilDiv(e.dir == 0 ? w : h, cell) + 1) * cell; // dir 0 across, 1 down
         break;
     }
-    case F::Dissolve: extent = std::max(w, h); break;
+    case F::Dissolve:
+        extent = std::max(w, h);
+        break;
     case F::Slide:
-    case F::Push: extent = across(e.dir) ? w : h; break;
+    case F::Push:
+        extent = across(e.dir) ? w : h;
+        break;
     }
     return std::max(1, extent);
 }
@@ -571,8 +607,7 @@ struct FxTransitionFrames::DissolveOrder {
     std::vector<uint32_t> cols; // row by row, each row's columns in the order they turn
 };
 
-FxTransitionFrames::FxTransitionFrames(const FxEffect &effect, const QImage &from, const QImage &to,
-                                       const QRect &area)
+FxTransitionFrames::FxTransitionFrames(const FxEffect &effect, const QImage &from, const QImage &to, const QRect &area)
     : m_effect(effect)
 {
     m_to = to.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -738,8 +773,9 @@ QImage FxTransitionFrames::pushView(int p) const
     }
     const int start = newFirst ? way - shift : shift;
     const uchar *bits = m_stripBits + (sideways ? px * start : line * start);
-    return QImage(bits, w, h, line, QImage::Format_ARGB32_Premultiplied,
-                  [](void *strip) { delete static_cast<QImage *>(strip); }, new QImage(m_pushStrip));
+    return QImage(
+        bits, w, h, line, QImage::Format_ARGB32_Premultiplied, [](void *strip) { delete static_cast<QImage *>(strip); },
+        new QImage(m_pushStrip));
 }
 
 void FxTransitionFrames::paintSlide(QImage &out, int p) const
@@ -856,7 +892,8 @@ void FxTransitionFrames::paintChange(QImage &out, int a, int b) const
             const int row = ry / cell, within = ry % cell;
             if (down && (row * cell >= b || (row + 2) * cell <= a))
                 continue; // the front is elsewhere
-            const int first = down ? 0 : std::max(0, a / cell - 2), last = down ? ceilDiv(w, cell) : ceilDiv(b, cell) + 1;
+            const int first = down ? 0 : std::max(0, a / cell - 2),
+                      last = down ? ceilDiv(w, cell) : ceilDiv(b, cell) + 1;
             QRgb *d = dst(ry);
             const QRgb *to = src(ry);
             for (int col = first; col < last && col * cell < w; ++col) {
@@ -933,16 +970,29 @@ void FxTransitionFrames::paintWand(QImage &out, int p, const FxWand &wand) const
     const FxEffect &e = m_effect;
     switch (e.family) {
     case F::Wipe:
-        if (e.dir == 0) vline(p);
-        else if (e.dir == 1) vline(w - p);
-        else if (e.dir == 2) hline(p);
-        else if (e.dir == 3) hline(h - p);
+        if (e.dir == 0)
+            vline(p);
+        else if (e.dir == 1)
+            vline(w - p);
+        else if (e.dir == 2)
+            hline(p);
+        else if (e.dir == 3)
+            hline(h - p);
         break;
     case F::Split:
-        if (e.dir == 0) { vline(w / 2 - p); vline(w / 2 + p); }
-        else if (e.dir == 1) { vline(p); vline(w - p); }
-        else if (e.dir == 2) { hline(h / 2 - p); hline(h / 2 + p); }
-        else { hline(p); hline(h - p); }
+        if (e.dir == 0) {
+            vline(w / 2 - p);
+            vline(w / 2 + p);
+        } else if (e.dir == 1) {
+            vline(p);
+            vline(w - p);
+        } else if (e.dir == 2) {
+            hline(h / 2 - p);
+            hline(h / 2 + p);
+        } else {
+            hline(p);
+            hline(h - p);
+        }
         break;
     case F::Blinds: {
         const BlindSweep sweep(e, {w, h});
@@ -955,7 +1005,8 @@ void FxTransitionFrames::paintWand(QImage &out, int p, const FxWand &wand) const
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -89,9 +89,12 @@ QVariant FxLabel::prop(FxProp id) const
 {
     const QImage pic = Picture();
     switch (id) {
-    case FxProp::PictureWidth: return pixelsToTwips(pic.width());
-    case FxProp::PictureHeight: return pixelsToTwips(pic.height());
-    default: return propValue(P(id));
+    case FxProp::PictureWidth:
+        return pixelsToTwips(pic.width());
+    case FxProp::PictureHeight:
+        return pixelsToTwips(pic.height());
+    default:
+        return propValue(P(id));
     }
 }
 
@@ -234,17 +237,15 @@ FxWand FxLabel::wand() const
     return w;
 }
 
-QImage FxLabel::shownImage() const
-{
-    return wholeImage(shownNow());
-}
+QImage FxLabel::shownImage() const { return wholeImage(shownNow()); }
 
 FxLabel::Shown FxLabel::shownNow() const
 {
     const_cast<FxLabel *>(this)->settle();
     if (!m_frames)
         return m_shown;
-    return {m_frames->frame(m_timing.progressAt(runtime().elapsedMs() - m_startMs), wand()), QPoint(), false, QRegion()};
+    return {m_frames->frame(m_timing.progressAt(runtime().elapsedMs() - m_startMs), wand()), QPoint(), false,
+            QRegion()};
 }
 
 QImage FxLabel::wholeImage(const Shown &shown) const
@@ -263,8 +264,8 @@ bool FxLabel::showsNothing() const
 {
     const int backStyle = static_cast<int>(number(P(FxProp::BackStyle)));
     const bool picture = !Picture().isNull() && number(P(FxProp::PicturePlacement)) != 9;
-    return backStyle != 1 && !(backStyle == 5 && !m_beneath.isNull()) && keptNothing() && !picture && m_caption.isEmpty()
-           && number(P(FxProp::Border1Width)) <= 0 && number(P(FxProp::Border2Width)) <= 0;
+    return backStyle != 1 && !(backStyle == 5 && !m_beneath.isNull()) && keptNothing() && !picture
+           && m_caption.isEmpty() && number(P(FxProp::Border1Width)) <= 0 && number(P(FxProp::Border2Width)) <= 0;
 }
 
 FxLabel::Shown FxLabel::endImage(const FxTransitionFrames &frames)
@@ -312,8 +313,9 @@ void FxLabel::settle()
         m_frames->setTo(render());
     } else if (flag(P(FxProp::UpdateArea))) {
         // An immediate change keeps to the update area too.
-        m_shown = {FxTransitionFrames(FxEffect(), blankIfNull(wholeImage(m_shown)), render(), updateArea()).finalImage(),
-                   QPoint(), false, m_shown.opaque - updateArea()};
+        m_shown = {
+            FxTransitionFrames(FxEffect(), blankIfNull(wholeImage(m_shown)), render(), updateArea()).finalImage(),
+            QPoint(), false, m_shown.opaque - updateArea()};
     } else {
         m_shown = showsNothing() ? Shown() : renderShown();
     }
@@ -357,8 +359,8 @@ void FxLabel::play(bool switchedOn)
         m_frames.reset();
         m_frameTimer->setEnabled(false);
         m_dirty = false;
-        const bool same = drawnAsShown && flag(P(FxProp::UpdateArea)) && from.drawnFrom.picture != 0 &&
-                          from.drawnFrom == pictureKey();
+        const bool same = drawnAsShown && flag(P(FxProp::UpdateArea)) && from.drawnFrom.picture != 0
+                          && from.drawnFrom == pictureKey();
         m_shown = Shown(); // the old image is changed in place where nothing else holds it
         m_shown = instantImage(std::move(from), area);
         // Only the update area changed on screen when the old image was what it showed,
@@ -374,7 +376,8 @@ void FxLabel::play(bool switchedOn)
             announceLater();
         return;
     }
-    auto frames = std::make_unique<FxTransitionFrames>(fxEffect(effectId), blankIfNull(wholeImage(from)), render(), area);
+    auto frames =
+        std::make_unique<FxTransitionFrames>(fxEffect(effectId), blankIfNull(wholeImage(from)), render(), area);
     m_dirty = false; // the frames head for the latest content
     timing.extent = frames->extent();
     m_frames = std::move(frames);
@@ -403,8 +406,8 @@ FxLabel::Shown FxLabel::instantImage(Shown shown, const QRect &area)
     // (a slot at scale 3 is 11 MB, and a picture command redraws every slot on screen).
     const QSize whole(std::max(1, width()), std::max(1, height()));
     if (shown.part) {
-        // A part stays a part: the rest of the label stays transparent, so it holds only what is kept outside the area and what the
-        // content draws inside it (the area is another slot's picture).
+        // A part stays a part: the rest of the label stays transparent, so it holds only what is kept outside the area
+        // and what the content draws inside it (the area is another slot's picture).
         const QRect all(QPoint(), whole);
         const QRect was = shown.image.isNull() ? QRect() : QRect(shown.at, shown.image.size());
         QRect drawn = area;
@@ -487,10 +490,13 @@ void FxLabel::finish(Ending how)
 
 void FxLabel::announceLater()
 {
-    QMetaObject::invokeMethod(this, [this] {
-        if (flag(P(FxProp::Notify)) && onNotify)
-            onNotify();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (flag(P(FxProp::Notify)) && onNotify)
+                onNotify();
+        },
+        Qt::QueuedConnection);
 }
 
 void FxLabel::takeScreenAsOldImage()
@@ -611,8 +617,8 @@ QRect FxLabel::opaquePicture() const
     const int placement = static_cast<int>(number(P(FxProp::PicturePlacement)));
     const QPointF at(number(P(FxProp::PictureX)), number(P(FxProp::PictureY)));
     const QPoint whole = at.toPoint();
-    if (pic.isNull() || pic.hasAlphaChannel() || placement == 9 || placement >= 10 || flag(P(FxProp::Transparent)) ||
-        QPointF(whole) != at)
+    if (pic.isNull() || pic.hasAlphaChannel() || placement == 9 || placement >= 10 || flag(P(FxProp::Transparent))
+        || QPointF(whole) != at)
         return QRect();
     return QRect(whole, pic.size()) & rect();
 }
@@ -622,19 +628,19 @@ bool FxLabel::pictureIsAll() const
     const QImage pic = Picture();
     const int placement = static_cast<int>(number(P(FxProp::PicturePlacement)));
     const auto noBand = [this](FxProp width, FxProp style) { return number(P(width)) <= 0 || number(P(style)) == 0; };
-    return !pic.isNull() && !pic.hasAlphaChannel() && pic.size() == size() && placement != 9 && placement < 10 &&
-           number(P(FxProp::PictureX)) == 0 && number(P(FxProp::PictureY)) == 0 && !flag(P(FxProp::Transparent)) &&
-           keptNothing() && m_caption.isEmpty() && noBand(FxProp::Border1Width, FxProp::Border1Style) &&
-           noBand(FxProp::Border2Width, FxProp::Border2Style);
+    return !pic.isNull() && !pic.hasAlphaChannel() && pic.size() == size() && placement != 9 && placement < 10
+           && number(P(FxProp::PictureX)) == 0 && number(P(FxProp::PictureY)) == 0 && !flag(P(FxProp::Transparent))
+           && keptNothing() && m_caption.isEmpty() && noBand(FxProp::Border1Width, FxProp::Border1Style)
+           && noBand(FxProp::Border2Width, FxProp::Border2Style);
 }
 
 bool FxLabel::onlyPicture() const
 {
     const int backStyle = static_cast<int>(number(P(FxProp::BackStyle)));
     const auto noBand = [this](FxProp width, FxProp style) { return number(P(width)) <= 0 || number(P(style)) == 0; };
-    return backStyle != 1 && !(backStyle == 5 && !m_beneath.isNull()) && keptNothing() && m_caption.isEmpty() &&
-           !Picture().isNull() && number(P(FxProp::PicturePlacement)) != 9 &&
-           noBand(FxProp::Border1Width, FxProp::Border1Style) && noBand(FxProp::Border2Width, FxProp::Border2Style);
+    return backStyle != 1 && !(backStyle == 5 && !m_beneath.isNull()) && keptNothing() && m_caption.isEmpty()
+           && !Picture().isNull() && number(P(FxProp::PicturePlacement)) != 9
+           && noBand(FxProp::Border1Width, FxProp::Border1Style) && noBand(FxProp::Border2Width, FxProp::Border2Style);
 }
 
 FxLabel::PictureKey FxLabel::pictureKey() const
@@ -708,9 +714,9 @@ QImage FxLabel::renderPart(const QRect &part) const
     const QPointF picAt(number(P(FxProp::PictureX)), number(P(FxProp::PictureY)));
     // The frame label keeps its picture and gets the same one at the same place: the
     // opaque picture on top hides the kept one wholly, which is not drawn first.
-    const bool keptHidden = !m_keptPicture.isNull() && !pic.isNull() && placement != 9 && placement < 10 &&
-                            !flag(P(FxProp::Transparent)) && !pic.hasAlphaChannel() && picAt == m_keptAt &&
-                            pic.size() == m_keptPicture.size();
+    const bool keptHidden = !m_keptPicture.isNull() && !pic.isNull() && placement != 9 && placement < 10
+                            && !flag(P(FxProp::Transparent)) && !pic.hasAlphaChannel() && picAt == m_keptAt
+                            && pic.size() == m_keptPicture.size();
     if (!m_kept.isNull())
         p.drawImage(0, 0, m_kept);
     else if (!m_keptPicture.isNull() && !keptHidden)
@@ -763,8 +769,9 @@ void FxLabel::drawText(QPainter &p) const
     if (!m_wordWrap && align != 6 && align != 1)
         area.setWidth(std::max(area.width(), 1 << 20));
     int flags = m_wordWrap ? int(Qt::TextWordWrap) : 0;
-    flags |= align == 6 ? (Qt::AlignHCenter | Qt::AlignVCenter) : align == 1 ? (Qt::AlignRight | Qt::AlignTop)
-                                                                         : (Qt::AlignLeft | Qt::AlignTop);
+    flags |= align == 6   ? (Qt::AlignHCenter | Qt::AlignVCenter)
+             : align == 1 ? (Qt::AlignRight | Qt::AlignTop)
+                          : (Qt::AlignLeft | Qt::AlignTop);
     QString text = displayLines(m_caption);
     QRectF place(area);
     visibleLines(height(), f, flags, text, place);
@@ -944,8 +951,8 @@ QRegion FxLabel::coveredAbove() const
 void FxLabel::copyFrom(const FxLabel &o)
 {
     copyBaseFrom(o);
-    for (int id : {1, 3, 9, 11, 12, 13, 14, 16, 17, 18, 19, 24, 25, 26, 27, 31, 32, 33, 34, 36, 41, 42, 46,
-                   60, 93, 94, 101, 102})
+    for (int id : {1,  3,  9,  11, 12, 13, 14, 16, 17, 18, 19, 24, 25,  26,
+                   27, 31, 32, 33, 34, 36, 41, 42, 46, 60, 93, 94, 101, 102})
         store(id, o.propValue(id));
     onNotify = o.onNotify;
     onCaptionChanged = o.onCaptionChanged;

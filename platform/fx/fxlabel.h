@@ -94,10 +94,10 @@ private:
         {
             drawnFrom = k;
         }
-        QImage image; // null: nothing shown
-        QPoint at;    // where the image's corner lies in the label
-        bool part = false; // transparent outside the image (else the image is all there is)
-        QRegion opaque;    // where the image is known to be fully opaque (label coordinates)
+        QImage image;         // null: nothing shown
+        QPoint at;            // where the image's corner lies in the label
+        bool part = false;    // transparent outside the image (else the image is all there is)
+        QRegion opaque;       // where the image is known to be fully opaque (label coordinates)
         PictureKey drawnFrom; // set when the image is just the label's picture as it stands
     };
     // What the label shows with nothing to keep from before: its content as small as it

@@ -93,28 +93,49 @@ void FxPic::setProp(FxPicProp id, const QVariant &value)
         else
             loadFile(value.toString());
         break;
-    case FxPicProp::Picture: setPicture(value.value<QImage>()); break;
-    case FxPicProp::AutoSize: setSizeMode(value.toInt()); break;
-    case FxPicProp::Capture: capture(value.toInt()); break;
-    case FxPicProp::CropX: setCrop(value.toDouble(), cropY()); break;
-    case FxPicProp::CropY: setCrop(cropX(), value.toDouble()); break;
-    default: break;
+    case FxPicProp::Picture:
+        setPicture(value.value<QImage>());
+        break;
+    case FxPicProp::AutoSize:
+        setSizeMode(value.toInt());
+        break;
+    case FxPicProp::Capture:
+        capture(value.toInt());
+        break;
+    case FxPicProp::CropX:
+        setCrop(value.toDouble(), cropY());
+        break;
+    case FxPicProp::CropY:
+        setCrop(cropX(), value.toDouble());
+        break;
+    default:
+        break;
     }
 }
 
 QVariant FxPic::prop(FxPicProp id) const
 {
     switch (id) {
-    case FxPicProp::FileName: return fileName();
-    case FxPicProp::Picture: return pictureValue(picture());
-    case FxPicProp::FXWidth: return naturalWidth();
-    case FxPicProp::FXHeight: return naturalHeight();
-    case FxPicProp::FXError: return error();
-    case FxPicProp::IFilesize: return fileSize();
-    case FxPicProp::AutoSize: return sizeMode();
-    case FxPicProp::CropX: return cropX();
-    case FxPicProp::CropY: return cropY();
-    default: return propValue(static_cast<int>(id));
+    case FxPicProp::FileName:
+        return fileName();
+    case FxPicProp::Picture:
+        return pictureValue(picture());
+    case FxPicProp::FXWidth:
+        return naturalWidth();
+    case FxPicProp::FXHeight:
+        return naturalHeight();
+    case FxPicProp::FXError:
+        return error();
+    case FxPicProp::IFilesize:
+        return fileSize();
+    case FxPicProp::AutoSize:
+        return sizeMode();
+    case FxPicProp::CropX:
+        return cropX();
+    case FxPicProp::CropY:
+        return cropY();
+    default:
+        return propValue(static_cast<int>(id));
     }
 }
 
@@ -122,30 +143,54 @@ void FxImage::setProp(FxImageProp id, const QVariant &value)
 {
     store(static_cast<int>(id), value);
     switch (id) {
-    case FxImageProp::FileName: loadFile(value.toString()); break;
-    case FxImageProp::Picture: setPicture(value.value<QImage>()); break;
-    case FxImageProp::SizeMode: setSizeMode(value.toInt()); break;
-    case FxImageProp::CaptureMode: capture(value.toInt()); break;
-    case FxImageProp::CropX: setCrop(value.toDouble(), cropY()); break;
-    case FxImageProp::CropY: setCrop(cropX(), value.toDouble()); break;
-    default: break; // printing values are kept for the printer
+    case FxImageProp::FileName:
+        loadFile(value.toString());
+        break;
+    case FxImageProp::Picture:
+        setPicture(value.value<QImage>());
+        break;
+    case FxImageProp::SizeMode:
+        setSizeMode(value.toInt());
+        break;
+    case FxImageProp::CaptureMode:
+        capture(value.toInt());
+        break;
+    case FxImageProp::CropX:
+        setCrop(value.toDouble(), cropY());
+        break;
+    case FxImageProp::CropY:
+        setCrop(cropX(), value.toDouble());
+        break;
+    default:
+        break; // printing values are kept for the printer
     }
 }
 
 QVariant FxImage::prop(FxImageProp id) const
 {
     switch (id) {
-    case FxImageProp::FileName: return fileName();
-    case FxImageProp::Picture: return pictureValue(picture());
-    case FxImageProp::ImageWidth: return naturalWidth();
-    case FxImageProp::ImageHeight: return naturalHeight();
-    case FxImageProp::Error: return error();
-    case FxImageProp::FileSize: return fileSize();
-    case FxImageProp::ColorDepth: return colorDepth();
-    case FxImageProp::SizeMode: return sizeMode();
-    case FxImageProp::CropX: return cropX();
-    case FxImageProp::CropY: return cropY();
-    default: return propValue(static_cast<int>(id));
+    case FxImageProp::FileName:
+        return fileName();
+    case FxImageProp::Picture:
+        return pictureValue(picture());
+    case FxImageProp::ImageWidth:
+        return naturalWidth();
+    case FxImageProp::ImageHeight:
+        return naturalHeight();
+    case FxImageProp::Error:
+        return error();
+    case FxImageProp::FileSize:
+        return fileSize();
+    case FxImageProp::ColorDepth:
+        return colorDepth();
+    case FxImageProp::SizeMode:
+        return sizeMode();
+    case FxImageProp::CropX:
+        return cropX();
+    case FxImageProp::CropY:
+        return cropY();
+    default:
+        return propValue(static_cast<int>(id));
     }
 }
 

@@ -9,17 +9,17 @@ enum class FxProp : int {
     DrawSwitch = 1,   // False keeps the shown image while properties change; True draws
     MousePointer = 2, // 0 normal, 11 busy, 21 link
     BackColor = 3,
-    LinkLook = 9,     // underlined
+    LinkLook = 9, // underlined
     TextColor = 11,
-    BackStyle = 12,   // 0 transparent, 1 opaque, 5 background (what lay beneath at capture 1)
-    Text3D = 13,      // 4, 5 drop shadow, 6 block
-    Alignment = 14,   // 6 centred, 0 or 2 left, 1 right
+    BackStyle = 12, // 0 transparent, 1 opaque, 5 background (what lay beneath at capture 1)
+    Text3D = 13,    // 4, 5 drop shadow, 6 block
+    Alignment = 14, // 6 centred, 0 or 2 left, 1 right
     Border1Width = 16,
     Border1Color2 = 17,
     Border1Style = 18,
     Border1Color1 = 19,
-    Speed = 20,       // transition speed
-    Step = 21,        // transition step
+    Speed = 20, // transition speed
+    Step = 21,  // transition step
     ShadowColor = 24,
     ShadowX = 25,
     ShadowY = 26,
@@ -29,9 +29,9 @@ enum class FxProp : int {
     Border2Color1 = 33,
     Border2Color2 = 34,
     WandWidth = 36,
-    CaptureState = 39, // 1 snapshot beneath, 2 drop, 3 then 4 render into the picture
-    TextOffsetX = 41,  // pixels (also the room left for a mark picture)
-    TextOffsetY = 42,  // pixels, negative = scrolled up
+    CaptureState = 39,     // 1 snapshot beneath, 2 drop, 3 then 4 render into the picture
+    TextOffsetX = 41,      // pixels (also the room left for a mark picture)
+    TextOffsetY = 42,      // pixels, negative = scrolled up
     PicturePlacement = 46, // 9 no picture, 10 + m a mark picture at the left
     Picture = 48,
     PictureWidth = 50,  // read: twips
@@ -79,7 +79,7 @@ enum class FxImageProp : int {
 // FxPic.
 enum class FxPicProp : int {
     Picture = 3,
-    AutoSize = 4, // 1 the control takes the picture's size, 2 the image is scaled to the control
+    AutoSize = 4,  // 1 the control takes the picture's size, 2 the image is scaled to the control
     FXWidth = 18,  // twips, natural
     FXHeight = 19, // twips, natural
     Capture = 36,  // 5 the scaled image becomes the picture, 2 reset
@@ -105,7 +105,7 @@ enum class FxShapeProp : int {
     Border2Width = 25,
     Border2Color1 = 26,
     Border2Color2 = 27,
-    Shape = 29, // 0 rectangle, 1 ellipse, 2 rounded rectangle, 16 region from a region file
+    Shape = 29,        // 0 rectangle, 1 ellipse, 2 rounded rectangle, 16 region from a region file
     CaptureState = 44, // 3 then 4 composes shadow, border and picture into Picture; 2 done
     Picture = 46,
     MouseInside = 50, // read

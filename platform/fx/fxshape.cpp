@@ -105,7 +105,9 @@ void FxShape::setProp(FxShapeProp id, const QVariant &value)
         store(P(id), value);
     }
     switch (id) {
-    case FxShapeProp::MousePointer: applyFxPointer(value.toInt()); break;
+    case FxShapeProp::MousePointer:
+        applyFxPointer(value.toInt());
+        break;
     case FxShapeProp::RegionFile:
     case FxShapeProp::RegionNumber:
         m_regionRead = false;
@@ -118,8 +120,11 @@ void FxShape::setProp(FxShapeProp id, const QVariant &value)
             store(P(FxShapeProp::Picture), pictureValue(compose()));
         update();
         break;
-    case FxShapeProp::FillColor: update(); break;
-    default: break;
+    case FxShapeProp::FillColor:
+        update();
+        break;
+    default:
+        break;
     }
 }
 
@@ -144,8 +149,8 @@ void FxShape::loadRegion()
     const QString file = propValue(P(FxShapeProp::RegionFile)).toString();
     if (file.isEmpty() || !propValue(P(FxShapeProp::RegionNumber)).isValid())
         return;
-    m_regionRead = readRegionOutline(file, static_cast<int>(number(P(FxShapeProp::RegionNumber))), m_outline,
-                                     &m_regionError);
+    m_regionRead =
+        readRegionOutline(file, static_cast<int>(number(P(FxShapeProp::RegionNumber))), m_outline, &m_regionError);
     m_path = QPainterPath();
     if (m_outline.size() >= 3) {
         m_path.addPolygon(QPolygonF(m_outline));

@@ -21,9 +21,9 @@ constexpr int kMaxRegionShapes = 19;
 constexpr int kMaxRegionPoints = 101;
 
 // Results of reading a region file.
-constexpr int kRegionNotFound = -1;  // no such file
-constexpr int kRegionDamaged = 1;    // too short, more regions or points than the shapes hold,
-                                     // or records that run past the end of the file
+constexpr int kRegionNotFound = -1; // no such file
+constexpr int kRegionDamaged = 1;   // too short, more regions or points than the shapes hold,
+                                    // or records that run past the end of the file
 constexpr int kRegionNoSuchRegion = 2;
 
 // A region file as it was read: little-endian 16-bit numbers, fixed single-byte texts.
@@ -33,13 +33,13 @@ struct RegionRecord {
     QPolygon points; // 0 .. kMaxRegionPoints
 };
 struct RegionFileData {
-    QByteArray tag;            // 7 bytes
-    int16_t count = 0;         // as the header gives it
+    QByteArray tag;    // 7 bytes
+    int16_t count = 0; // as the header gives it
     int16_t second = 0, width = 0, height = 0;
-    QByteArray picture;        // 256 bytes
+    QByteArray picture;                // 256 bytes
     std::vector<RegionRecord> regions; // the whole records, in file order, at most kMaxRegionShapes
-    bool header = false;       // the header was there
-    bool whole = false;        // 0 .. kMaxRegionShapes regions, every one whole and within bounds
+    bool header = false;               // the header was there
+    bool whole = false;                // 0 .. kMaxRegionShapes regions, every one whole and within bounds
     // The regions the shapes can show: the header's count, 0 when negative, at most the shapes.
     int countInUse() const { return std::clamp<int>(count, 0, kMaxRegionShapes); }
 };

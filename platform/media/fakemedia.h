@@ -10,7 +10,7 @@ namespace plat {
 
 struct FakeClip {
     qint64 lengthMs = 0;
-    int width = 0;   // 0 x 0 for sound
+    int width = 0; // 0 x 0 for sound
     int height = 0;
     bool neverStarts = false; // opens, but Play never gets it running
 };

@@ -11,26 +11,39 @@ FxSnd::FxSnd(QObject *parent) : QObject(parent), m_core(false)
             return;
         // Delivered through the event pump, as the player's notifications always were:
         // the handler never runs inside the command that stopped the sound.
-        QMetaObject::invokeMethod(this, [this] {
-            if (m_notify && onStatusChange)
-                onStatusChange();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_notify && onStatusChange)
+                    onStatusChange();
+            },
+            Qt::QueuedConnection);
     });
 }
 
 QVariant FxSnd::prop(int number) const
 {
     switch (static_cast<SndProp>(number)) {
-    case SndProp::FileName: return m_file;
-    case SndProp::Command: return m_core.lastCommand();
-    case SndProp::Position: return static_cast<int>(m_core.position());
-    case SndProp::Mode: return m_core.mode();
-    case SndProp::Length: return static_cast<int>(m_core.length());
-    case SndProp::Volume: return m_volume;
-    case SndProp::VolumeAvailable: return true;
-    case SndProp::StartPosition: return static_cast<int>(m_start);
-    case SndProp::StatusNotify: return m_notify;
-    case SndProp::Loop: return m_loop;
+    case SndProp::FileName:
+        return m_file;
+    case SndProp::Command:
+        return m_core.lastCommand();
+    case SndProp::Position:
+        return static_cast<int>(m_core.position());
+    case SndProp::Mode:
+        return m_core.mode();
+    case SndProp::Length:
+        return static_cast<int>(m_core.length());
+    case SndProp::Volume:
+        return m_volume;
+    case SndProp::VolumeAvailable:
+        return true;
+    case SndProp::StartPosition:
+        return static_cast<int>(m_start);
+    case SndProp::StatusNotify:
+        return m_notify;
+    case SndProp::Loop:
+        return m_loop;
     }
     return m_other.value(number);
 }

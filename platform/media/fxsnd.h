@@ -13,16 +13,16 @@
 namespace plat {
 
 enum class SndProp : int {
-    FileName = 2,        // String; empty = none
-    Command = 3,         // write: run a MediaCmd; read: the last command
-    Position = 8,        // ms, read
-    Mode = 10,           // String, read: "playing" while it plays
-    Length = 11,         // ms, read; 0 when nothing is open
-    Volume = 13,         // 0..65535
+    FileName = 2,         // String; empty = none
+    Command = 3,          // write: run a MediaCmd; read: the last command
+    Position = 8,         // ms, read
+    Mode = 10,            // String, read: "playing" while it plays
+    Length = 11,          // ms, read; 0 when nothing is open
+    Volume = 13,          // 0..65535
     VolumeAvailable = 15, // Boolean, read: volume can be set
-    StartPosition = 17,  // ms: where PlayFrom starts and SeekTo goes
-    StatusNotify = 21,   // Boolean: raise statusChange when playing stops
-    Loop = 22,           // Integer: not 0 = start again at the end
+    StartPosition = 17,   // ms: where PlayFrom starts and SeekTo goes
+    StatusNotify = 21,    // Boolean: raise statusChange when playing stops
+    Loop = 22,            // Integer: not 0 = start again at the end
 };
 
 class FxSnd : public QObject {

@@ -61,7 +61,8 @@ void FxVid::queueNotify()
 {
     // Through the event pump: the handler closes the clip, which must not happen inside
     // the media framework's own signal.
-    QMetaObject::invokeMethod(this, [this] { raiseNotify(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { raiseNotify(); }, Qt::QueuedConnection);
 }
 
 void FxVid::raiseNotify()
@@ -85,16 +86,26 @@ double FxVid::frameWidth() const
 QVariant FxVid::prop(int number) const
 {
     switch (static_cast<VidProp>(number)) {
-    case VidProp::SizeMode: return m_sizeMode;
-    case VidProp::Position: return static_cast<int>(m_core.position());
-    case VidProp::Length: return static_cast<int>(m_core.length());
-    case VidProp::NotifyValue: return m_notifyValue;
-    case VidProp::NotifyInterval: return m_interval;
-    case VidProp::StartPosition: return static_cast<int>(m_start);
-    case VidProp::SeekPosition: return m_seek;
-    case VidProp::Mute: return m_mute;
-    case VidProp::FileName: return m_file;
-    case VidProp::Command: return m_core.lastCommand();
+    case VidProp::SizeMode:
+        return m_sizeMode;
+    case VidProp::Position:
+        return static_cast<int>(m_core.position());
+    case VidProp::Length:
+        return static_cast<int>(m_core.length());
+    case VidProp::NotifyValue:
+        return m_notifyValue;
+    case VidProp::NotifyInterval:
+        return m_interval;
+    case VidProp::StartPosition:
+        return static_cast<int>(m_start);
+    case VidProp::SeekPosition:
+        return m_seek;
+    case VidProp::Mute:
+        return m_mute;
+    case VidProp::FileName:
+        return m_file;
+    case VidProp::Command:
+        return m_core.lastCommand();
     case VidProp::ClipWidth:
     case VidProp::ClipHeight: {
         const QSize s = m_core.pictureSize();
@@ -103,12 +114,15 @@ QVariant FxVid::prop(int number) const
         const int side = number == static_cast<int>(VidProp::ClipWidth) ? s.width() : s.height();
         return static_cast<int>(std::lround(side + 2 * frameWidth()));
     }
-    case VidProp::Volume: return m_volume;
-    case VidProp::NotifySwitch: return m_switch;
+    case VidProp::Volume:
+        return m_volume;
+    case VidProp::NotifySwitch:
+        return m_switch;
     case VidProp::FrameStyle:
     case VidProp::FrameStyle2:
         return intProp(static_cast<VidProp>(number));
-    default: break;
+    default:
+        break;
     }
     return m_other.value(number);
 }
@@ -139,9 +153,9 @@ bool FxVid::setProp(int number, const QVariant &value)
         return true;
     case VidProp::Command: {
         const int cmd = value.toInt();
-        const bool isPlayCommand = cmd == int(MediaCmd::Play) || cmd == int(MediaCmd::PlayFrom) ||
-                                   cmd == int(MediaCmd::PlayFromStart) || cmd == int(MediaCmd::Resume) ||
-                                   cmd == int(MediaCmd::OpenAndPlay);
+        const bool isPlayCommand = cmd == int(MediaCmd::Play) || cmd == int(MediaCmd::PlayFrom)
+                                   || cmd == int(MediaCmd::PlayFromStart) || cmd == int(MediaCmd::Resume)
+                                   || cmd == int(MediaCmd::OpenAndPlay);
         if (isPlayCommand || cmd == int(MediaCmd::Open) || cmd == int(MediaCmd::Close))
             m_notifyValue = 0;
         const bool ok = m_core.run(cmd, m_file, m_start, static_cast<qint64>(std::llround(m_seek)));
@@ -162,7 +176,8 @@ bool FxVid::setProp(int number, const QVariant &value)
     case VidProp::ClipWidth:
     case VidProp::ClipHeight:
         return false; // read-only
-    default: break;
+    default:
+        break;
     }
     m_other.insert(number, value);
     update();
@@ -175,13 +190,16 @@ void FxVid::updateTicks()
     m_tick.setEnabled(m_switch);
 }
 
-
 void FxVid::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
-    const int outer = intProp(VidProp::FrameStyle) ? static_cast<int>(std::lround(m_other.value(int(VidProp::FrameWidth)).toDouble())) : 0;
-    const int inner = intProp(VidProp::FrameStyle2) ? static_cast<int>(std::lround(m_other.value(int(VidProp::FrameWidth2)).toDouble())) : 0;
+    const int outer = intProp(VidProp::FrameStyle)
+                          ? static_cast<int>(std::lround(m_other.value(int(VidProp::FrameWidth)).toDouble()))
+                          : 0;
+    const int inner = intProp(VidProp::FrameStyle2)
+                          ? static_cast<int>(std::lround(m_other.value(int(VidProp::FrameWidth2)).toDouble()))
+                          : 0;
     const QRect area = rect().adjusted(outer + inner, outer + inner, -(outer + inner), -(outer + inner));
 
     const QImage picture = m_core.picture();
@@ -195,11 +213,13 @@ void FxVid::paintEvent(QPaintEvent *)
         p.restore();
     }
     if (outer > 0)
-        drawBevel(p, rect(), outer, intProp(VidProp::FrameStyle) == 1, rgbColor(m_other.value(int(VidProp::FrameLight))),
+        drawBevel(p, rect(), outer, intProp(VidProp::FrameStyle) == 1,
+                  rgbColor(m_other.value(int(VidProp::FrameLight))),
                   rgbColor(m_other.value(int(VidProp::FrameShadow))));
     if (inner > 0)
         drawBevel(p, rect().adjusted(outer, outer, -outer, -outer), inner, intProp(VidProp::FrameStyle2) == 1,
-                  rgbColor(m_other.value(int(VidProp::FrameLight2))), rgbColor(m_other.value(int(VidProp::FrameShadow2))));
+                  rgbColor(m_other.value(int(VidProp::FrameLight2))),
+                  rgbColor(m_other.value(int(VidProp::FrameShadow2))));
 }
 
 void FxVid::mousePressEvent(QMouseEvent *e)

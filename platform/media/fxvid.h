@@ -17,20 +17,20 @@
 namespace plat {
 
 enum class VidProp : int {
-    SizeMode = 2,        // 0 clip at its own size, 1 control takes the clip's size at Open,
-                         // 2 clip scaled to the control
-    Prepare = 3,         // kept as written
-    Position = 8,        // ms, read
-    Length = 11,         // ms, read; 0 when nothing is open
-    NotifyValue = 12,    // read: 1 after the clip ended by itself, 4 after a command
-                         // stopped it, 0 before either
-    FrameStyle = 13,     // outer bevel: 0 none, 1 raised, 2 sunken
-    EffectSpeed = 14,    // kept as written
-    EffectGrain = 15,    // kept as written
-    FrameLight = 18,     // outer bevel colours (red + 256 green + 65536 blue)
-    FrameWidth = 19,     // outer bevel width, pixels
+    SizeMode = 2,     // 0 clip at its own size, 1 control takes the clip's size at Open,
+                      // 2 clip scaled to the control
+    Prepare = 3,      // kept as written
+    Position = 8,     // ms, read
+    Length = 11,      // ms, read; 0 when nothing is open
+    NotifyValue = 12, // read: 1 after the clip ended by itself, 4 after a command
+                      // stopped it, 0 before either
+    FrameStyle = 13,  // outer bevel: 0 none, 1 raised, 2 sunken
+    EffectSpeed = 14, // kept as written
+    EffectGrain = 15, // kept as written
+    FrameLight = 18,  // outer bevel colours (red + 256 green + 65536 blue)
+    FrameWidth = 19,  // outer bevel width, pixels
     FrameShadow = 21,
-    FrameStyle2 = 24,    // inner bevel: 0 none, 1 raised, 2 sunken
+    FrameStyle2 = 24, // inner bevel: 0 none, 1 raised, 2 sunken
     FrameWidth2 = 25,
     FrameLight2 = 26,
     FrameShadow2 = 27,

@@ -26,14 +26,14 @@ public:
     virtual void seek(qint64 ms) = 0;
     virtual qint64 position() const = 0;
     virtual qint64 length() const = 0;
-    virtual QSize pictureSize() const = 0; // empty for sound
+    virtual QSize pictureSize() const = 0;     // empty for sound
     virtual void setVolume(double linear) = 0; // 0..1
     virtual void setMuted(bool muted) = 0;
     // The picture last shown; null for sound or before the first frame.
     virtual QImage picture() const { return {}; }
 
 signals:
-    void reachedEnd();               // ran to the end of the media
+    void reachedEnd();                 // ran to the end of the media
     void brokeOff(const QString &why); // stopped running through an error
     void pictureChanged();
 };

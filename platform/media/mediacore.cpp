@@ -12,10 +12,7 @@ const QString kModeStopped = QStringLiteral("stopped");
 const QString kModePaused = QStringLiteral("paused");
 const QString kModeNotReady = QStringLiteral("not ready");
 
-bool isPlayingMode(const QString &mode)
-{
-    return mode == kModePlaying || mode == QStringLiteral("воспроизводит");
-}
+bool isPlayingMode(const QString &mode) { return mode == kModePlaying || mode == QStringLiteral("воспроизводит"); }
 
 MediaCore::MediaCore(bool video, QObject *parent) : QObject(parent), m_video(video) {}
 
@@ -55,10 +52,14 @@ MediaBackend &MediaCore::backend()
 QString MediaCore::mode() const
 {
     switch (m_state) {
-    case State::Playing: return kModePlaying;
-    case State::Paused: return kModePaused;
-    case State::Stopped: return kModeStopped;
-    case State::NotReady: break;
+    case State::Playing:
+        return kModePlaying;
+    case State::Paused:
+        return kModePaused;
+    case State::Stopped:
+        return kModeStopped;
+    case State::NotReady:
+        break;
     }
     return kModeNotReady;
 }
@@ -212,8 +213,8 @@ bool MediaCore::perform(int command, const QString &file, qint64 startMs, qint64
         return false;
     }
     if (m_error.isEmpty())
-        m_error = isOpen() ? QStringLiteral("Unknown media command %1").arg(command)
-                           : QStringLiteral("No media file open");
+        m_error =
+            isOpen() ? QStringLiteral("Unknown media command %1").arg(command) : QStringLiteral("No media file open");
     return false;
 }
 

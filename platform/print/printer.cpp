@@ -46,8 +46,7 @@ QString newPdfName()
 {
     const QString folder = printFolder();
     QDir().mkpath(folder);
-    const QString base = QStringLiteral("print-")
-        + runtime().now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString base = QStringLiteral("print-") + runtime().now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString name = QDir(folder).filePath(base + QStringLiteral(".pdf"));
     for (int n = 2; QFileInfo::exists(name); ++n)
         name = QDir(folder).filePath(base + QStringLiteral("-%1.pdf").arg(n));
@@ -92,11 +91,12 @@ void Printer::ensureDevice()
 {
     if (m_device || m_failed)
         return;
-    auto hasPrinter = reinterpret_cast<decltype(&kronavHasDefaultPrinter)>(
-        moduleEntry(kPrintModule, "kronavHasDefaultPrinter"));
-    auto make = hasPrinter ? reinterpret_cast<decltype(&kronavMakePrintDevice)>(
-                                 moduleEntry(kPrintModule, "kronavMakePrintDevice"))
-                           : nullptr;
+    auto hasPrinter =
+        reinterpret_cast<decltype(&kronavHasDefaultPrinter)>(moduleEntry(kPrintModule, "kronavHasDefaultPrinter"));
+    auto make =
+        hasPrinter
+            ? reinterpret_cast<decltype(&kronavMakePrintDevice)>(moduleEntry(kPrintModule, "kronavMakePrintDevice"))
+            : nullptr;
     if (!make) {
         m_failed = true;
         return;
@@ -235,8 +235,7 @@ void Printer::finish(bool keep)
     CurrentX = 0;
     CurrentY = 0;
     if (!told.isEmpty())
-        MsgBox(QStringLiteral("Принтер не установлен. Документ записан в файл ") + shownPath(told),
-               vbInformation);
+        MsgBox(QStringLiteral("Принтер не установлен. Документ записан в файл ") + shownPath(told), vbInformation);
 }
 
 void Printer::EndDoc() { finish(true); }

@@ -54,8 +54,8 @@ std::map<QString, Registered> &registry()
 // One name per pair, safe as a file name whatever the title holds.
 QString keyOf(const QString &windowClass, const QString &title)
 {
-    const QByteArray digest = QCryptographicHash::hash((windowClass + u'\n' + title).toUtf8(),
-                                                       QCryptographicHash::Sha1);
+    const QByteArray digest =
+        QCryptographicHash::hash((windowClass + u'\n' + title).toUtf8(), QCryptographicHash::Sha1);
     return QStringLiteral("kronav-") + QString::fromLatin1(digest.toHex().left(20));
 }
 
@@ -189,7 +189,8 @@ Lock tryLock(const QString &key, int &fd, QByteArray &path)
         }
         // A holder that ended between our open and our lock took the name away: the lock
         // is on a file nobody else finds, so it is taken again on the file the name has now.
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (::fstat(opened, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
             && held.st_ino == named.st_ino) {
             fd = opened;

@@ -18,12 +18,18 @@ const QString kDefaultMessageTitle = QStringLiteral("Кронавия");
 std::vector<int> resultsOf(int style)
 {
     switch (style & 7) {
-    case vbOKCancel: return {vbOK, vbCancel};
-    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
-    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
-    case vbYesNo: return {vbYes, vbNo};
-    case vbRetryCancel: return {vbRetry, vbCancel};
-    default: return {vbOK};
+    case vbOKCancel:
+        return {vbOK, vbCancel};
+    case vbAbortRetryIgnore:
+        return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel:
+        return {vbYes, vbNo, vbCancel};
+    case vbYesNo:
+        return {vbYes, vbNo};
+    case vbRetryCancel:
+        return {vbRetry, vbCancel};
+    default:
+        return {vbOK};
     }
 }
 
@@ -39,13 +45,20 @@ namespace {
 QString buttonText(int result)
 {
     switch (result) {
-    case vbOK: return QStringLiteral("OK");
-    case vbCancel: return QStringLiteral("Отмена");
-    case vbAbort: return QStringLiteral("Прервать");
-    case vbRetry: return QStringLiteral("Повтор");
-    case vbIgnore: return QStringLiteral("Пропустить");
-    case vbYes: return QStringLiteral("Да");
-    default: return QStringLiteral("Нет");
+    case vbOK:
+        return QStringLiteral("OK");
+    case vbCancel:
+        return QStringLiteral("Отмена");
+    case vbAbort:
+        return QStringLiteral("Прервать");
+    case vbRetry:
+        return QStringLiteral("Повтор");
+    case vbIgnore:
+        return QStringLiteral("Пропустить");
+    case vbYes:
+        return QStringLiteral("Да");
+    default:
+        return QStringLiteral("Нет");
     }
 }
 
@@ -103,17 +116,26 @@ public:
         box.setText(request.text);
         box.setWindowTitle(request.title);
         switch (request.icon()) {
-        case vbCritical: box.setIcon(QMessageBox::Critical); break;
-        case vbQuestion: box.setIcon(QMessageBox::Question); break;
-        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-        case vbInformation: box.setIcon(QMessageBox::Information); break;
-        default: break;
+        case vbCritical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case vbQuestion:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case vbExclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case vbInformation:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
         }
         const std::vector<int> results = resultsOf(request.style);
         std::vector<QPushButton *> buttons;
         for (int r : results) {
-            auto role = (r == vbCancel || r == vbNo || r == vbAbort) ? QMessageBox::RejectRole
-                                                                     : QMessageBox::AcceptRole;
+            auto role =
+                (r == vbCancel || r == vbNo || r == vbAbort) ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
             buttons.push_back(box.addButton(buttonText(r), role));
         }
         const size_t def = static_cast<size_t>(request.defaultButton());
@@ -140,8 +162,7 @@ public:
 
     QString fileDialog(const FileDialogRequest &request) override
     {
-        const QString start =
-            request.fileName.isEmpty() ? request.folder : request.folder + u'/' + request.fileName;
+        const QString start = request.fileName.isEmpty() ? request.folder : request.folder + u'/' + request.fileName;
         QFileDialog dialog(nullptr, request.title, start, qtFilter(request.filter));
         showRussianDates(dialog);
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -212,8 +233,7 @@ QString InputBox(const QString &prompt, const QString &title, const QString &ini
 
 QString ScriptedAnswers::Record::line() const
 {
-    return request.title + u'|' + QString::number(request.style) + u'|' + request.text + u'|' +
-           QString::number(answer);
+    return request.title + u'|' + QString::number(request.style) + u'|' + request.text + u'|' + QString::number(answer);
 }
 
 int ScriptedAnswers::message(const MessageRequest &request)
@@ -236,7 +256,8 @@ QString ScriptedAnswers::fileDialog(const FileDialogRequest &request)
         path = m_files.front();
         m_files.pop_front();
     }
-    m_records.push_back({{QStringLiteral("<file> ") + request.title, 0, request.title}, path.isEmpty() ? vbCancel : vbOK});
+    m_records.push_back(
+        {{QStringLiteral("<file> ") + request.title, 0, request.title}, path.isEmpty() ? vbCancel : vbOK});
     return path;
 }
 
@@ -268,8 +289,7 @@ public:
         }
         const int result = ScriptedAnswers::message(request);
         QFile f(m_log);
-        if (f.open(QIODevice::Append))
-        {
+        if (f.open(QIODevice::Append)) {
             QString line = records().back().line();
             line.replace(QStringLiteral("\r\n"), QStringLiteral("\\n")).replace(u'\r', QStringLiteral("\\n"));
             f.write((line.replace(u'\n', QStringLiteral("\\n")) + u'\n').toUtf8());

@@ -68,8 +68,7 @@ public:
 // with "…"); an empty title gives the default title.
 int MsgBox(const QString &text, int style = vbOKOnly, const QString &title = QString());
 QString FileDialog(const FileDialogRequest &request);
-QString InputBox(const QString &prompt, const QString &title = QString(),
-                 const QString &initial = QString());
+QString InputBox(const QString &prompt, const QString &title = QString(), const QString &initial = QString());
 
 MessageSink &messageSink();
 // Installs a sink (not owned); nullptr restores the real dialogs.

@@ -54,15 +54,15 @@ QString unloadableReason(const QString &path)
         reason = QStringLiteral("%1: это не файл библиотеки").arg(path);
     } else {
         const auto size = quint64(info.st_size);
-        bool whole = readAt(&header, sizeof header, 0) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
-                     header.e_ident[EI_CLASS] == (sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32) &&
-                     header.e_phentsize == sizeof(ElfW(Phdr)) && header.e_phnum > 0 &&
-                     header.e_phoff + quint64(header.e_phnum) * sizeof(ElfW(Phdr)) <= size &&
-                     (header.e_shoff == 0 || header.e_shoff + quint64(header.e_shnum) * header.e_shentsize <= size);
+        bool whole = readAt(&header, sizeof header, 0) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0
+                     && header.e_ident[EI_CLASS] == (sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32)
+                     && header.e_phentsize == sizeof(ElfW(Phdr)) && header.e_phnum > 0
+                     && header.e_phoff + quint64(header.e_phnum) * sizeof(ElfW(Phdr)) <= size
+                     && (header.e_shoff == 0 || header.e_shoff + quint64(header.e_shnum) * header.e_shentsize <= size);
         for (int i = 0; whole && i < header.e_phnum; ++i) {
             ElfW(Phdr) segment{};
-            whole = readAt(&segment, sizeof segment, off_t(header.e_phoff + quint64(i) * sizeof segment)) &&
-                    (segment.p_type != PT_LOAD || segment.p_offset + segment.p_filesz <= size);
+            whole = readAt(&segment, sizeof segment, off_t(header.e_phoff + quint64(i) * sizeof segment))
+                    && (segment.p_type != PT_LOAD || segment.p_offset + segment.p_filesz <= size);
         }
         if (!whole)
             reason = QStringLiteral("%1: файл библиотеки повреждён или неполон").arg(path);

@@ -3,7 +3,8 @@
 // end, the HTTP layer, the printer, the zip archives) live in libraries of their own
 // beside libkronavia.so and are loaded on first use. The libraries they pull in (Qt
 // Multimedia with the sound server's client, QtNetwork, PrintSupport, libzip with
-// OpenSSL's libcrypto) are then not loaded before the program's first frame; a process that never plays, prints or asks the server never loads them.
+// OpenSSL's libcrypto) are then not loaded before the program's first frame; a process that never plays, prints or asks
+// the server never loads them.
 //
 // A module that cannot be loaded (a file missing from an installed copy, a library of
 // the system it needs) is no crash: the caller goes on without it, and the user is told

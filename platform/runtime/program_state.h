@@ -16,8 +16,7 @@ namespace plat {
 
 class ProgramState {
 public:
-    template <class T>
-    T &part()
+    template <class T> T &part()
     {
         static const std::size_t slot = newSlot();
         if (slot >= m_parts.size())
@@ -36,8 +35,7 @@ private:
         virtual ~PartBase() = default;
         virtual void reset() = 0;
     };
-    template <class T>
-    struct Part : PartBase {
+    template <class T> struct Part : PartBase {
         T value{};
         void reset() override { value = T{}; }
     };
@@ -56,19 +54,16 @@ void resetProgramState();
 // A subsystem interface's implementation, installed by the start-up (or a test's double).
 // The installed pointer is a part of the program state, so a reset takes every installed
 // double away.
-template <class Interface>
-struct InstalledService {
+template <class Interface> struct InstalledService {
     Interface *implementation = nullptr;
 };
 
-template <class Interface>
-void installService(Interface *implementation)
+template <class Interface> void installService(Interface *implementation)
 {
     program().part<InstalledService<Interface>>().implementation = implementation;
 }
 
-template <class Interface>
-bool serviceIsStandIn()
+template <class Interface> bool serviceIsStandIn()
 {
     return program().part<InstalledService<Interface>>().implementation == nullptr;
 }
@@ -78,23 +73,17 @@ bool serviceIsStandIn()
 // subsystem is in libkronavia.so, so one is always registered) and which is made on first
 // use. Test programs register their stand-ins over it. Not part of the program state: a
 // reset keeps it.
-template <class Interface>
-struct DefaultService {
+template <class Interface> struct DefaultService {
     static inline Interface &(*make)() = nullptr;
 };
 
-template <class Interface>
-void registerDefaultService(Interface &(*make)())
-{
-    DefaultService<Interface>::make = make;
-}
+template <class Interface> void registerDefaultService(Interface &(*make)()) { DefaultService<Interface>::make = make; }
 
 // Reports a call that lands on a stand-in (trace topic "stand-ins").
 void traceStandIn(const char *subsystem);
 
 // The installed implementation, else the registered default.
-template <class Interface>
-Interface &service()
+template <class Interface> Interface &service()
 {
     if (Interface *p = program().part<InstalledService<Interface>>().implementation)
         return *p;

@@ -52,10 +52,7 @@ QDateTime Runtime::now() const { return QDateTime::currentDateTime(); }
 
 int64_t Runtime::elapsedMs() const { return monotonic().elapsed(); }
 
-double Runtime::secondsSinceMidnight() const
-{
-    return now().time().msecsSinceStartOfDay() / 1000.0;
-}
+double Runtime::secondsSinceMidnight() const { return now().time().msecsSinceStartOfDay() / 1000.0; }
 
 void Runtime::startTimer(Timer *timer)
 {
@@ -145,8 +142,7 @@ void VirtualRuntime::startTimer(Timer *timer)
 
 void VirtualRuntime::stopTimer(Timer *timer)
 {
-    m_armed.erase(std::remove_if(m_armed.begin(), m_armed.end(),
-                                 [timer](const Armed &a) { return a.timer == timer; }),
+    m_armed.erase(std::remove_if(m_armed.begin(), m_armed.end(), [timer](const Armed &a) { return a.timer == timer; }),
                   m_armed.end());
 }
 

@@ -88,7 +88,8 @@ void noticeHandler(QtMsgType type, const QMessageLogContext &context, const QStr
     if (type != QtCriticalMsg && type != QtFatalMsg) {
         const QLatin1String category(context.category ? context.category : "");
         // The video sink without a GPU renders on the CPU and says so.
-        if (category.startsWith(QLatin1String("qt.multimedia")) || message.startsWith(QLatin1String("PulseAudioService:"))
+        if (category.startsWith(QLatin1String("qt.multimedia"))
+            || message.startsWith(QLatin1String("PulseAudioService:"))
             || message.contains(QLatin1String("No RHI backend"))) {
             trace(TraceTopic::Media, category.isEmpty() || category == QLatin1String("default")
                                          ? message

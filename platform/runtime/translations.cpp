@@ -30,8 +30,11 @@ public:
         static const struct {
             const char *english;
             const char16_t *russian;
-        } names[] = {{"Folder", u"Папка"}, {"File Folder", u"Папка"}, {"Drive", u"Диск"},
-                     {"Shortcut", u"Ярлык"}, {"Unknown", u"Неизвестный"}};
+        } names[] = {{"Folder", u"Папка"},
+                     {"File Folder", u"Папка"},
+                     {"Drive", u"Диск"},
+                     {"Shortcut", u"Ярлык"},
+                     {"Unknown", u"Неизвестный"}};
         for (const auto &n : names)
             if (qstrcmp(sourceText, n.english) == 0)
                 return QString::fromUtf16(n.russian);
@@ -67,9 +70,6 @@ bool loadQtTranslations()
     return QCoreApplication::installTranslator(translator);
 }
 
-void showRussianDates(QFileDialog &dialog)
-{
-    dialog.setProxyModel(new RussianDates(&dialog));
-}
+void showRussianDates(QFileDialog &dialog) { dialog.setProxyModel(new RussianDates(&dialog)); }
 
 } // namespace plat

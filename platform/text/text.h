@@ -13,7 +13,7 @@ namespace plat {
 QString fromCp1251(const QByteArray &bytes);
 QString fromCp1251(const char *data, qsizetype size);
 QByteArray toCp1251(const QString &text);
-char toCp1251Char(QChar c);      // '?' when not in the code page
+char toCp1251Char(QChar c); // '?' when not in the code page
 QChar fromCp1251Char(unsigned char b);
 
 // Upper and lower case as the code page has them (Cyrillic including Ё/ё).

@@ -162,10 +162,10 @@ bool clsFTP::prepare(const QString &serverPath, const QByteArray &pattern)
     // The root itself is "%2F/": "%2F" alone would be taken for a file named "/", and a
     // listing pattern after it for a name beginning with "/", which matches nothing.
     const QString relative = serverPath.startsWith(u'/') ? serverPath.mid(1) : serverPath;
-    const QByteArray url = serverPath.isEmpty()  ? base.toEncoded() + '/'
-                           : relative.isEmpty() ? base.toEncoded() + "/%2F/" + pattern
-                                                : base.toEncoded() + "/%2F" + QUrl::toPercentEncoding(relative, "/") +
-                                                      pattern;
+    const QByteArray url = serverPath.isEmpty() ? base.toEncoded() + '/'
+                           : relative.isEmpty()
+                               ? base.toEncoded() + "/%2F/" + pattern
+                               : base.toEncoded() + "/%2F" + QUrl::toPercentEncoding(relative, "/") + pattern;
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(c, CURLOPT_USERNAME, m_user.isEmpty() ? "anonymous" : m_user.toUtf8().constData());
@@ -329,8 +329,8 @@ int32_t clsFTP::RenameFile(const QString &fileNameOld, const QString &fileNameNe
         return errorCode(NotConnected);
     if (!safeName(fileNameOld) || !safeName(fileNameNew) || !prepare(absolutePath(m_currentFolder + u'/')))
         return errorCode(PutFailed);
-    const bool ok = performCommands({QStringLiteral("RNFR ") + absolutePath(fileNameOld),
-                                     QStringLiteral("RNTO ") + absolutePath(fileNameNew)});
+    const bool ok = performCommands(
+        {QStringLiteral("RNFR ") + absolutePath(fileNameOld), QStringLiteral("RNTO ") + absolutePath(fileNameNew)});
     return ok ? 1 : errorCode(PutFailed);
 }
 

@@ -26,9 +26,8 @@ int effectivePort(const QUrl &url) { return url.port(url.scheme().toLower() == Q
 bool sameServer(const QUrl &from, const QUrl &to)
 {
     const QString scheme = to.scheme().toLower();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           scheme == from.scheme().toLower() && to.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
-           effectivePort(to) == effectivePort(from);
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && scheme == from.scheme().toLower()
+           && to.host().compare(from.host(), Qt::CaseInsensitive) == 0 && effectivePort(to) == effectivePort(from);
 }
 
 // Waits up to ms of real time for the reply to move; returns at once when it does.
@@ -88,7 +87,7 @@ extern "C" Q_DECL_EXPORT void kronavHttpExchange(const HttpCall &call, const QUr
     qint64 lastActivity = 0;
     bool begun = false;
     bool finished = false;
-    qint64 lastBlock = 0; // when the reply began, or its last whole block came
+    qint64 lastBlock = 0;        // when the reply began, or its last whole block came
     bool closeDelimited = false; // a 2xx body that only the closing connection ends
     auto readStatus = [&] {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -98,9 +97,9 @@ extern "C" Q_DECL_EXPORT void kronavHttpExchange(const HttpCall &call, const QUr
             out.status = status.toInt();
             begun = true;
             out.replied = true;
-            closeDelimited = statusIsSuccess(out.status) && !call.headersOnly &&
-                             !reply->header(QNetworkRequest::ContentLengthHeader).isValid() &&
-                             !reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+            closeDelimited = statusIsSuccess(out.status) && !call.headersOnly
+                             && !reply->header(QNetworkRequest::ContentLengthHeader).isValid()
+                             && !reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
         }
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
@@ -143,8 +142,8 @@ extern "C" Q_DECL_EXPORT void kronavHttpExchange(const HttpCall &call, const QUr
     };
     auto declaredTooLarge = [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        return call.maxBytes >= 0 && statusIsSuccess(out.status) && length.isValid() &&
-               length.toLongLong() > call.maxBytes;
+        return call.maxBytes >= 0 && statusIsSuccess(out.status) && length.isValid()
+               && length.toLongLong() > call.maxBytes;
     };
     auto stop = [&] {
         if (out.tooLarge)

@@ -49,9 +49,9 @@ extern "C" Q_DECL_EXPORT bool kronavExtractExpectedEntry(const QString &archive,
     zip_stat_t st;
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (index >= 0 && zip_stat_index(zip, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
-        st.size <= zip_uint64_t(maxBytes) &&
-        zip_file_get_external_attributes(zip, zip_uint64_t(index), 0, &system, &attributes) == 0) {
+    if (index >= 0 && zip_stat_index(zip, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
+        && st.size <= zip_uint64_t(maxBytes)
+        && zip_file_get_external_attributes(zip, zip_uint64_t(index), 0, &system, &attributes) == 0) {
         const mode_t mode = attributes >> 16;
         // Links, folders and devices are refused; an entry whose mode has no file type
         // (as Python's zipfile writes them) is a plain file.

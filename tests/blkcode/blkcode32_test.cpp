@@ -57,7 +57,10 @@ TEST(Blkcode32, ArmourEdgeCases)
     Binary3toASCII4(zeros, out);
     EXPECT_STREQ(out, "````");
 
-    struct Case { const char *in; unsigned char expect[3]; };
+    struct Case {
+        const char *in;
+        unsigned char expect[3];
+    };
     const Case cases[] = {
         {"````", {0, 0, 0}},
         {"    ", {0, 0, 0}},
@@ -71,8 +74,8 @@ TEST(Blkcode32, ArmourEdgeCases)
 
     // Every 3-byte value survives the round trip; the characters stay within 33..96.
     for (int v = 0; v < (1 << 24); v += 4099) {
-        const unsigned char in[3] = {static_cast<unsigned char>(v >> 16),
-                                     static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+        const unsigned char in[3] = {static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),
+                                     static_cast<unsigned char>(v)};
         char mid[4];
         unsigned char back[3];
         Binary3toASCII4(in, mid);

@@ -64,9 +64,12 @@ TEST_F(AnswerReport, ClipsSoundsAndProtocolLines)
         const char *protocol;
     };
     const Case cases[] = {
-        {"wrong, fon3", 20, 0, false, "X_FON3.pic", "Video \"\\zast\\anek6.avi\",196,290,35,20,0", "Неверный ответ.  Вопрос: q"},
-        {"wrong, fon4", 20, 0, false, "a_fon4.pic", "Video \"\\zast\\anek6.avi\",390,208,35,20,0", "Неверный ответ.  Вопрос: q"},
-        {"wrong, no picture", 20, 0, false, "", "Video \"\\zast\\anek6.avi\",190,-20,35,20,0", "Неверный ответ.  Вопрос: q"},
+        {"wrong, fon3", 20, 0, false, "X_FON3.pic", "Video \"\\zast\\anek6.avi\",196,290,35,20,0",
+         "Неверный ответ.  Вопрос: q"},
+        {"wrong, fon4", 20, 0, false, "a_fon4.pic", "Video \"\\zast\\anek6.avi\",390,208,35,20,0",
+         "Неверный ответ.  Вопрос: q"},
+        {"wrong, no picture", 20, 0, false, "", "Video \"\\zast\\anek6.avi\",190,-20,35,20,0",
+         "Неверный ответ.  Вопрос: q"},
         {"right", 20, 0, true, "", "Video \"\\zast\\anek5.avi\",190,-20,35,20,0", ""},
         {"right, humour off", 20, 1, true, "", "", ""},
         {"wrong, humour off", 20, 1, false, "", "Wav \"\\zast\\Error.wav\",0.001", "Неверный ответ.  Вопрос: q"},
@@ -123,7 +126,8 @@ TEST_F(AnswerReport, AWrongAnswerOutsideAParagraphGoesWithTheTestsOwnRecord)
         const char *suffix;
         int record;
         const char *after; // the record's first three digits afterwards
-    } cases[] = {{100, " Комментарий: § 1", 60, "311"}, {103, " Комментарий: § 1", 63, "311"},
+    } cases[] = {{100, " Комментарий: § 1", 60, "311"},
+                 {103, " Комментарий: § 1", 63, "311"},
                  {1, " Сняты \"галочки\": 1", 1, "301"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.test);
@@ -137,7 +141,8 @@ TEST_F(AnswerReport, AWrongAnswerOutsideAParagraphGoesWithTheTestsOwnRecord)
         testState().AnswerLogText = QStringLiteral(" Вопрос: q");
         answerReport().FragmentComment = c.test >= 100 ? QStringLiteral("§ 1") : QStringLiteral("1");
         ReportAnswer(false, QString());
-        EXPECT_EQ(journalDouble.protocol, QStringList{QStringLiteral("Неверный ответ.  Вопрос: q") + QString::fromUtf8(c.suffix)});
+        EXPECT_EQ(journalDouble.protocol,
+                  QStringList{QStringLiteral("Неверный ответ.  Вопрос: q") + QString::fromUtf8(c.suffix)});
         EXPECT_EQ(record(c.record).left(3), QString::fromLatin1(c.after)) << record(c.record).toStdString();
         EXPECT_EQ(record(0), QString());
         EXPECT_EQ(choiceState().ParagraphProgress, QStringLiteral("kept"));
@@ -150,7 +155,8 @@ TEST_F(AnswerReport, AWrongInLectureAnswerSoundsWaitsSixSecondsAndIsLogged)
     report(false, QString(), 0);
     EXPECT_GE(plat::runtime().elapsedMs() - before, 6000);
     EXPECT_EQ(commands.value(0), QStringLiteral("Wav \"\\zast\\Error.wav\",0.001"));
-    EXPECT_EQ(journalDouble.protocol, QStringList{QStringLiteral("Неверный ответ при внутрилекционном контроле.  Вопрос: q")});
+    EXPECT_EQ(journalDouble.protocol,
+              QStringList{QStringLiteral("Неверный ответ при внутрилекционном контроле.  Вопрос: q")});
     report(true, QString(), 0); // a right in-lecture answer: no reaction
     EXPECT_TRUE(commands.isEmpty());
     EXPECT_TRUE(journalDouble.protocol.isEmpty());

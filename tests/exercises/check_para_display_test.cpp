@@ -71,8 +71,9 @@ TEST_F(CheckParaDisplay, ChoiceGapsFollowTheRectDistanceOrTheDefaultGapAtEverySc
         SCOPED_TRACE(testing::Message() << "scale " << c.scale << " distance " << c.distance);
         window.reset();
         setUpScreen(c.scale);
-        ASSERT_EQ(show({choice(900, c.distance, {QStringLiteral("в 862 году"), QStringLiteral("в 1147 году"),
-                                                 QStringLiteral("в 1240 году")})}),
+        ASSERT_EQ(show({choice(
+                      900, c.distance,
+                      {QStringLiteral("в 862 году"), QStringLiteral("в 1147 году"), QStringLiteral("в 1240 году")})}),
                   -1);
         EXPECT_EQ(shown, 2);
         const CheckParaForm &w = *window;
@@ -220,7 +221,8 @@ namespace {
 TEST_F(CheckParaDisplay, ATableCellDraggedOverTheTestWindowStopsBeingDragged)
 {
     // The window opened as a test opens it, on a test of one question.
-    env.writeText(QStringLiteral("course/ini/check1.ini"), QStringLiteral("[PARAGRAPH1]\r\nTEXT=Вопрос\r\nANSWER=да|1\r\n?\r\n"));
+    env.writeText(QStringLiteral("course/ini/check1.ini"),
+                  QStringLiteral("[PARAGRAPH1]\r\nTEXT=Вопрос\r\nANSWER=да|1\r\n?\r\n"));
     testState().TestParagraph = 1;
     window = std::make_unique<CheckParaForm>();
     window->Show();

@@ -26,9 +26,11 @@ protected:
     }
     runner::RunResult run(const QStringList &test, const QStringList &actions)
     {
-        env.writeText(QStringLiteral("course/ini/check1.ini"), test.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-        QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage"), QStringLiteral("--set"),
-                               QStringLiteral("HumorOff=1"), QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan"),
+        env.writeText(QStringLiteral("course/ini/check1.ini"),
+                      test.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        QStringList options = {QStringLiteral("--real"),  QStringLiteral("exercises,stage"),
+                               QStringLiteral("--set"),   QStringLiteral("HumorOff=1"),
+                               QStringLiteral("--set"),   QStringLiteral("CurrentUser=ivan"),
                                QStringLiteral("--media"), QStringLiteral("zast/Error.wav=500"),
                                QStringLiteral("--limit"), QStringLiteral("120000")};
         last = runner::runScript(runner::courseRun(env.folder(QStringLiteral("course")),
@@ -46,8 +48,15 @@ int count(const QImage &img, QColor c, int tolerance = 40, QRect area = QRect())
     return testink::nearPixels(img, c, tolerance, area);
 }
 
-const QStringList kTwoQuestions = {"[PARAGRAPH1]", "TEXT=Первый вопрос", "ANSWER=да|1", "ANSWER=нет|0", "?",
-                                   "TEXT=Второй вопрос", "ANSWER=да|1", "ANSWER=нет|0", "?"};
+const QStringList kTwoQuestions = {"[PARAGRAPH1]",
+                                   "TEXT=Первый вопрос",
+                                   "ANSWER=да|1",
+                                   "ANSWER=нет|0",
+                                   "?",
+                                   "TEXT=Второй вопрос",
+                                   "ANSWER=да|1",
+                                   "ANSWER=нет|0",
+                                   "?"};
 
 TEST_F(CheckParaRun, TwoChoiceQuestionsAnsweredByClicksGiveTheMarkAndTheWrongOneIsLogged)
 {
@@ -57,7 +66,9 @@ TEST_F(CheckParaRun, TwoChoiceQuestionsAnsweredByClicksGiveTheMarkAndTheWrongOne
          QStringLiteral("2000 click CheckPara.answ(1)"), QStringLiteral("2100 click CheckPara.invis")});
     EXPECT_EQ(last.exitCode, 0) << log();
     EXPECT_GE(last.find(QStringLiteral("protocol Неверный ответ.  Вопрос: Второй вопрос")), 0) << log();
-    EXPECT_GE(last.find(QStringLiteral("protocol Конец тестирования. Оценка - 4. Правильных ответов - 1. Число заданий - 2.")), 0)
+    EXPECT_GE(last.find(QStringLiteral(
+                  "protocol Конец тестирования. Оценка - 4. Правильных ответов - 1. Число заданий - 2.")),
+              0)
         << log();
     EXPECT_LT(last.find(QStringLiteral("protocol Неверный ответ.  Вопрос: Первый вопрос")), 0);
 
@@ -87,7 +98,9 @@ TEST_F(CheckParaRun, FillInBoxesAndTermRowsAreJudged)
          QStringLiteral("1100 click CheckPara.invis"), QStringLiteral("2000 choose CheckPara.thermin(0) Вече"),
          QStringLiteral("2001 choose CheckPara.thermin(1) Тиун"), QStringLiteral("2100 click CheckPara.invis")});
     EXPECT_GE(last.find(QStringLiteral("protocol Неверный ответ.  Вопрос:  Термин: Посадник")), 0) << log();
-    EXPECT_GE(last.find(QStringLiteral("protocol Конец тестирования. Оценка - 4. Правильных ответов - 1. Число заданий - 2.")), 0)
+    EXPECT_GE(last.find(QStringLiteral(
+                  "protocol Конец тестирования. Оценка - 4. Правильных ответов - 1. Число заданий - 2.")),
+              0)
         << log();
 }
 
@@ -96,7 +109,9 @@ TEST_F(CheckParaRun, ATestOfOnlyAScriptRecordEndsInTheOpening)
     env.writeText(QStringLiteral("course/Side.SCR"), QStringLiteral("Wait 0\r\n"));
     run({"[PARAGRAPH1]", "ASKTYPE=CALL", "CALL=\\Side", "?"}, {});
     EXPECT_GE(last.find(QStringLiteral("level 1 opened \\Side")), 0) << log();
-    EXPECT_GE(last.find(QStringLiteral("protocol Конец тестирования. Оценка - 5. Правильных ответов - 0. Число заданий - 0.")), 0)
+    EXPECT_GE(last.find(QStringLiteral(
+                  "protocol Конец тестирования. Оценка - 5. Правильных ответов - 0. Число заданий - 0.")),
+              0)
         << log();
 }
 
@@ -109,12 +124,14 @@ TEST_F(CheckParaRun, ACrosswordSolvedByTypingGivesTheMarkFive)
                   QStringLiteral("[DEFAULT]\r\nFORMPICTURE=zast\\cross.pic\r\nHIDEBOX=7000,6500,2200,400\r\n"
                                  "[CROSSWRD1]\r\n[HORIZ]\r\n1;2;ДОМ;жильё\r\n[VERT]\r\n3;2;МИР;покой\r\n"));
     run({"[PARAGRAPH1]", "ASKTYPE=CROSS", "CROSSWORD=[crosswrd1]", "?"},
-        {QStringLiteral("900 shot ") + shot("crossword_empty.png"), QStringLiteral("1000 type CrossWrd.W(0) д"), QStringLiteral("1001 type CrossWrd.W(1) о"),
-         QStringLiteral("1002 type CrossWrd.W(2) м"), QStringLiteral("1003 type CrossWrd.W(4) и"),
-         QStringLiteral("1004 type CrossWrd.W(5) р"), QStringLiteral("1100 shot ") + shot("crossword.png"),
-         QStringLiteral("1200 click CrossWrd.invis")});
+        {QStringLiteral("900 shot ") + shot("crossword_empty.png"), QStringLiteral("1000 type CrossWrd.W(0) д"),
+         QStringLiteral("1001 type CrossWrd.W(1) о"), QStringLiteral("1002 type CrossWrd.W(2) м"),
+         QStringLiteral("1003 type CrossWrd.W(4) и"), QStringLiteral("1004 type CrossWrd.W(5) р"),
+         QStringLiteral("1100 shot ") + shot("crossword.png"), QStringLiteral("1200 click CrossWrd.invis")});
     EXPECT_EQ(last.exitCode, 0) << log();
-    EXPECT_GE(last.find(QStringLiteral("protocol Конец тестирования. Оценка - 5. Правильных ответов - 3. Число заданий - 3.")), 0)
+    EXPECT_GE(last.find(QStringLiteral(
+                  "protocol Конец тестирования. Оценка - 5. Правильных ответов - 3. Число заданий - 3.")),
+              0)
         << log();
 
     // The grid as the pupil sees it: white cells on the blue page, five letters in them.
@@ -139,9 +156,10 @@ TEST_F(CheckParaRun, ACrosswordSolvedByTypingGivesTheMarkFive)
 
 TEST_F(CheckParaRun, TheDemoExaminationZoneRunsTheFinalTest)
 {
-    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference"),
-                                 QStringLiteral("--set"), QStringLiteral("HumorOff=1"), QStringLiteral("--set"),
-                                 QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("20000")};
+    const QStringList options = {QStringLiteral("--real"),  QStringLiteral("exercises,stage,reference"),
+                                 QStringLiteral("--set"),   QStringLiteral("HumorOff=1"),
+                                 QStringLiteral("--set"),   QStringLiteral("FullInstall=1"),
+                                 QStringLiteral("--limit"), QStringLiteral("20000")};
     last = runner::runScript(runner::courseRun(
         QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), env.folder(QStringLiteral("work")), options,
         {QStringLiteral("1500 click FR_Klass.FXTelvo"), QStringLiteral("4000 shot ") + shot("exam.png"),
@@ -150,7 +168,9 @@ TEST_F(CheckParaRun, TheDemoExaminationZoneRunsTheFinalTest)
          QStringLiteral("6000 type CheckPara.Inp(0) Посадник"), QStringLiteral("6200 click CheckPara.invis"),
          QStringLiteral("9000 key 115")}));
     EXPECT_GE(last.find(QStringLiteral("level 1 opened \\Telvo\\a0")), 0) << log();
-    EXPECT_GE(last.find(QStringLiteral("protocol Конец тестирования. Оценка - 4. Правильных ответов - 2. Число заданий - 3.")), 0)
+    EXPECT_GE(last.find(QStringLiteral(
+                  "protocol Конец тестирования. Оценка - 4. Правильных ответов - 2. Число заданий - 3.")),
+              0)
         << log();
     // The examination's page: the board with its white caption and question.
     const QImage exam(shot("exam.png"));
@@ -171,16 +191,16 @@ TEST_F(CheckParaRun, TheClipAfterARightAnswerShowsWholeOnTheScreen)
     env.writeFile(QStringLiteral("course/zast/anek5.avi"), "clip");
     env.writeText(QStringLiteral("course/ini/check1.ini"),
                   QStringLiteral("[PARAGRAPH1]\r\nTEXT=Первый вопрос\r\nANSWER=да|1\r\nANSWER=нет|0\r\n?\r\n"));
-    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage"), QStringLiteral("--set"),
-                                 QStringLiteral("HumorOff=0"), QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan"),
+    const QStringList options = {QStringLiteral("--real"),  QStringLiteral("exercises,stage"),
+                                 QStringLiteral("--set"),   QStringLiteral("HumorOff=0"),
+                                 QStringLiteral("--set"),   QStringLiteral("CurrentUser=ivan"),
                                  QStringLiteral("--media"), QStringLiteral("zast/anek5.avi=3000x320x240"),
                                  QStringLiteral("--limit"), QStringLiteral("120000")};
-    last = runner::runScript(runner::courseRun(env.folder(QStringLiteral("course")), env.folder(QStringLiteral("work")),
-                                               options,
-                                               {QStringLiteral("1000 click CheckPara.answ(0)"),
-                                                QStringLiteral("1100 click CheckPara.invis"),
-                                                QStringLiteral("2000 shot ") + shot("clip.png")}),
-                             60000, runner::offscreenScreen(env.root(), 640, 480));
+    last = runner::runScript(
+        runner::courseRun(env.folder(QStringLiteral("course")), env.folder(QStringLiteral("work")), options,
+                          {QStringLiteral("1000 click CheckPara.answ(0)"), QStringLiteral("1100 click CheckPara.invis"),
+                           QStringLiteral("2000 shot ") + shot("clip.png")}),
+        60000, runner::offscreenScreen(env.root(), 640, 480));
     EXPECT_GE(last.find(QStringLiteral("command Video \"\\zast\\anek5.avi\",190,-20,35,20,0")), 0) << log();
     const QImage clip(shot("clip.png"));
     ASSERT_FALSE(clip.isNull()) << log();

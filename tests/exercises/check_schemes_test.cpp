@@ -45,12 +45,12 @@ TEST_F(CheckSchemes, SchemesAreNumberedByTheOrderOfTheirHeaders)
     EXPECT_EQ(checkSchemes().Schemes[0].HideBoxRect.Top, 30);
     EXPECT_EQ(checkSchemes().Schemes[0].LayoutRect.Left, 0); // before any section: ignored
 
-    ASSERT_TRUE(load({"[Default]", "CAPFONTSIZE=10", "RECTANGLE=15", "[SCHEMEx]", "CAPFONTSIZE=12",
-                      "[DEFAULT]", "RECTANGLE=30", "[SCHEME2]", "[paragraph1]", "[SCHEME]"}));
+    ASSERT_TRUE(load({"[Default]", "CAPFONTSIZE=10", "RECTANGLE=15", "[SCHEMEx]", "CAPFONTSIZE=12", "[DEFAULT]",
+                      "RECTANGLE=30", "[SCHEME2]", "[paragraph1]", "[SCHEME]"}));
     const CheckSchemeState &s = checkSchemes();
     ASSERT_EQ(s.SchemeCount(), 2);
     EXPECT_EQ(s.Schemes[0].CaptionStyle.FontSize, 12);
-    EXPECT_EQ(s.Schemes[0].LayoutRect.Left, 30); // "[DEFAULT]" after a scheme is a key line
+    EXPECT_EQ(s.Schemes[0].LayoutRect.Left, 30);       // "[DEFAULT]" after a scheme is a key line
     EXPECT_EQ(s.Schemes[1].CaptionStyle.FontSize, 10); // keeps the default, not scheme 1's
     EXPECT_EQ(s.Schemes[1].LayoutRect.Left, 15);
     EXPECT_EQ(s.DefaultScheme.LayoutRect.Left, 15);
@@ -83,8 +83,8 @@ TEST_F(CheckSchemes, KeyValuesConvertAsTheTableSays)
         const char *line;
         int16_t value;
     };
-    for (const Flag &f : {Flag{"CAPFONTBOLD=true", -1}, Flag{"CAPFONTBOLD= TRUE ", -1},
-                          Flag{"CAPFONTBOLD=1", 0}, Flag{"CAPFONTBOLD", 0}})
+    for (const Flag &f : {Flag{"CAPFONTBOLD=true", -1}, Flag{"CAPFONTBOLD= TRUE ", -1}, Flag{"CAPFONTBOLD=1", 0},
+                          Flag{"CAPFONTBOLD", 0}})
         EXPECT_EQ(key(QString::fromLatin1(f.line)).CaptionStyle.Bold, f.value) << f.line;
 
     for (const char *bad : {"CAPFONTSIZE=", "RECTANGLE=1,x", "FORMPICTURE", "COMBODIST=a"}) {

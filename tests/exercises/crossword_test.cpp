@@ -23,9 +23,16 @@ namespace {
 
 using plat::FxProp;
 
-const QStringList kHouseAndPeace = {"[DEFAULT]", "TEXTFONTSIZE=10", "RECTHORIZ=3600,900,5400,2000",
-                                    "RECTVERT=3600,3300,5400,2000", "[CROSSWRD1]", "OFFSX=2", "[HORIZ]",
-                                    "1;2;ДОМ;жильё", "[VERT]", "3;2;МИР;покой"};
+const QStringList kHouseAndPeace = {"[DEFAULT]",
+                                    "TEXTFONTSIZE=10",
+                                    "RECTHORIZ=3600,900,5400,2000",
+                                    "RECTVERT=3600,3300,5400,2000",
+                                    "[CROSSWRD1]",
+                                    "OFFSX=2",
+                                    "[HORIZ]",
+                                    "1;2;ДОМ;жильё",
+                                    "[VERT]",
+                                    "3;2;МИР;покой"};
 
 class Crossword : public stagetest::ScreenTest {
 protected:
@@ -46,7 +53,8 @@ protected:
     }
     QString write(const QStringList &lines)
     {
-        return env.writeText(QStringLiteral("course/ini/cross.ini"), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        return env.writeText(QStringLiteral("course/ini/cross.ini"),
+                             lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     }
     CrosswordSection read(const QStringList &lines, const QString &name = QStringLiteral("[CROSSWRD1]"))
     {
@@ -99,7 +107,8 @@ TEST_F(Crossword, ReaderPlacesWordsByOffsetAndDirectionWithTwinsNumbersAndClues)
     const CrosswordGrid g = gridOf(s);
     std::vector<std::pair<int, int>> squares; // column, row of every cell
     for (const CrosswordCell &c : g.cells())
-        squares.push_back({static_cast<int>(c.Left / g.geometry().stepX()), static_cast<int>(c.Top / g.geometry().stepY())});
+        squares.push_back(
+            {static_cast<int>(c.Left / g.geometry().stepX()), static_cast<int>(c.Top / g.geometry().stepY())});
     const std::vector<std::pair<int, int>> expected = {{3, 2}, {4, 2}, {5, 2}, {5, 2}, {5, 3}, {5, 4}};
     EXPECT_EQ(squares, expected);
     EXPECT_EQ(g.twinsOf(2), std::vector<int>{3});
@@ -145,8 +154,8 @@ TEST_F(Crossword, DefaultsComeOnlyFromADefaultSectionBeforeTheFirstCrossword)
     EXPECT_TRUE(crosswordFile().DefaultCrosswordEntry.Layout.FormPicture.isEmpty());
 
     // A TAB before "=" makes another key; the defaults keep what they had.
-    const CrosswordSection s = read({"[DEFAULT]", "RECTVERT=10,20,30,40", "RECTHORIZ\t=1,2,3,4",
-                                     "[CROSSWRD1]", "RECTHORIZ=5", "1;1;ДОМ;д"});
+    const CrosswordSection s =
+        read({"[DEFAULT]", "RECTVERT=10,20,30,40", "RECTHORIZ\t=1,2,3,4", "[CROSSWRD1]", "RECTHORIZ=5", "1;1;ДОМ;д"});
     EXPECT_EQ(crosswordFile().DefaultCrosswordEntry.VertRect.Top, 20); // design twips at scale 1
     EXPECT_EQ(crosswordFile().DefaultCrosswordEntry.HorizRect.Left, 0);
     EXPECT_EQ(s.Entry.HorizRect.Left, 5);
@@ -155,7 +164,8 @@ TEST_F(Crossword, DefaultsComeOnlyFromADefaultSectionBeforeTheFirstCrossword)
 
 TEST_F(Crossword, SectionsThatCannotBeBuiltAreRefusedWhole)
 {
-    QStringList twenty = {"[CROSSWRD1]"}, letters131 = {"[CROSSWRD1]"}, nineteen = {"[CROSSWRD1]"}, letters130 = {"[CROSSWRD1]"};
+    QStringList twenty = {"[CROSSWRD1]"}, letters131 = {"[CROSSWRD1]"}, nineteen = {"[CROSSWRD1]"},
+                letters130 = {"[CROSSWRD1]"};
     for (int i = 0; i < 20; ++i)
         twenty << QStringLiteral("%1;1;А;к").arg(i);
     for (int i = 0; i < 19; ++i)
@@ -221,7 +231,8 @@ TEST_F(Crossword, TheDemoCourseAsksACrosswordOfFourWordsWithTwoCrossingsInParagr
     ASSERT_TRUE(ReadParagraphTest(shell().ProgramFolder + QStringLiteral("/ini/check1.ini"), 1));
     const TestState &t = testState();
     ASSERT_GE(t.TestFragments(), 2);
-    const TestFragment &last = t.Fragments[static_cast<size_t>(t.TestFragments() - 2)]; // the one before the closing "?"
+    const TestFragment &last =
+        t.Fragments[static_cast<size_t>(t.TestFragments() - 2)]; // the one before the closing "?"
     ASSERT_EQ(last.AskType, 2);
     ASSERT_EQ(last.CrosswordIndex, static_cast<int16_t>(t.CrosswordRegistry.size()));
 
@@ -335,14 +346,22 @@ TEST_F(Crossword, TheFocusRunsAlongTheWordAndStaysAfterTheLastCellWhenAllAreFill
 // order than another word's (here ЛЕС stands between ДОМ and МИР).
 TEST_F(Crossword, AWordTypedFromACrossingSquareKeepsItsFirstLetterThere)
 {
-    const QStringList houseForestPeace = {"[DEFAULT]", "TEXTFONTSIZE=10", "RECTHORIZ=3600,900,5400,2000",
-                                          "RECTVERT=3600,3300,5400,2000", "[CROSSWRD1]", "OFFSX=2", "[HORIZ]",
-                                          "1;2;ДОМ;жильё", "1;6;ЛЕС;деревья", "[VERT]", "3;2;МИР;покой"};
+    const QStringList houseForestPeace = {"[DEFAULT]",
+                                          "TEXTFONTSIZE=10",
+                                          "RECTHORIZ=3600,900,5400,2000",
+                                          "RECTVERT=3600,3300,5400,2000",
+                                          "[CROSSWRD1]",
+                                          "OFFSX=2",
+                                          "[HORIZ]",
+                                          "1;2;ДОМ;жильё",
+                                          "1;6;ЛЕС;деревья",
+                                          "[VERT]",
+                                          "3;2;МИР;покой"};
     struct Typing {
         const char *name;
-        const char *keys;   // typed from the first cell, then after "|" on where the focus is; with
-                            // nothing before "|" the pupil first puts the focus on the square
-        const char *texts;  // the nine cells: ДОМ, ЛЕС, МИР
+        const char *keys;  // typed from the first cell, then after "|" on where the focus is; with
+                           // nothing before "|" the pupil first puts the focus on the square
+        const char *texts; // the nine cells: ДОМ, ЛЕС, МИР
     };
     for (const Typing &c : {Typing{"the first word, then the crossing one", "дом|мир", "ДОММИР"},
                             Typing{"the first word, then the rest of the crossing one", "дом|ир", "ДОММИР"},
@@ -458,7 +477,8 @@ TEST_F(Crossword, TheCheckCountsThreeForASolvedCrosswordAndOneQuestionOtherwise)
         EXPECT_EQ(testState().AnswerChecked, 0);
     }
     // Each wrong crossword reaches the protocol under its own name.
-    EXPECT_EQ(journal.protocol.filter(QStringLiteral("Неверный ответ")).size(), 3) << journal.protocol.join(u'\n').toStdString();
+    EXPECT_EQ(journal.protocol.filter(QStringLiteral("Неверный ответ")).size(), 3)
+        << journal.protocol.join(u'\n').toStdString();
     EXPECT_EQ(journal.protocol.filter(QStringLiteral(".  Кроссворд.")).size(), 3);
 }
 
@@ -561,7 +581,8 @@ TEST_F(Crossword, TwentyWordsOrOneHundredThirtyOneLettersEndTheProgramBeforeAnyC
                 OpenCrossword(1);
             },
             ::testing::ExitedWithCode(1),
-            "box 16 Контрольные вопросы\\|Ошибкa чтения файла ini\\\\cross\\.ini(.|\n)*cells shown: 0(.|\n)*EndUserSession");
+            "box 16 Контрольные вопросы\\|Ошибкa чтения файла ini\\\\cross\\.ini(.|\n)*cells shown: "
+            "0(.|\n)*EndUserSession");
     }
 }
 

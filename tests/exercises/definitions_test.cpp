@@ -22,7 +22,8 @@ protected:
     }
     QString file(const QString &name, const QStringList &lines)
     {
-        return env.writeText(QStringLiteral("course/") + name, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        return env.writeText(QStringLiteral("course/") + name,
+                             lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     }
     // Every content line of the file, joined by "|"; a format error shows as "!" + line.
     QString readAll(const QStringList &lines, const QString &name = QStringLiteral("def.ini"))
@@ -63,11 +64,17 @@ TEST_F(Definitions, TheReaderDropsCommentsAndObeysConditionLines)
         {"Z with nothing after it admits variant 0 only", "3", 1, {"Z ", "a", "Z #1", "b", "Z", "c"}, "a|c"},
         {"U 12 at level 1", "1", 1, {"U 12", "a", "U", "b"}, "a|b"},
         {"U 12 at level 3", "3", 1, {"U 12", "a", "U ", "b"}, "b"},
-        {"lower-case letters and words are content", "3", 1,
-         {"z 1", "v 2", "x 3", "u 1", "p 0", "Pic a", "Zz"}, "z 1|v 2|x 3|u 1|p 0|Pic a|Zz"},
+        {"lower-case letters and words are content",
+         "3",
+         1,
+         {"z 1", "v 2", "x 3", "u 1", "p 0", "Pic a", "Zz"},
+         "z 1|v 2|x 3|u 1|p 0|Pic a|Zz"},
         {"conditions inside a skipped block still apply", "3", 1, {"P 0", "Z #3", "P", "Z 3", "a"}, "a"},
         {"a P line in a rejected block changes nothing", "3", 1, {"P 0", "U 1", "P", "U", "a"}, ""},
-        {"format errors name the line", "3", 1, {"P x", "Z 40000", "V #-40000", "X 70000", "a"},
+        {"format errors name the line",
+         "3",
+         1,
+         {"P x", "Z 40000", "V #-40000", "X 70000", "a"},
          "!P x|!Z 40000|!V #-40000|!X 70000|a"},
         {"P * after a taken block does not read its number", "3", 1, {"P 100", "a", "P * x", "b", "P"}, "a"},
     };
@@ -142,8 +149,8 @@ TEST_F(Definitions, TermEntriesComeInFileOrderWithTheirDefinitions)
     therm << QStringLiteral("  77,1,Пробел,- не найдётся");
     file(QStringLiteral("ini/therm.ini"), therm);
 
-    const TermEntriesResult r = LoadTermEntries({QStringLiteral("40,1"), QStringLiteral(" 10,1 "),
-                                                 QStringLiteral("99,1")});
+    const TermEntriesResult r =
+        LoadTermEntries({QStringLiteral("40,1"), QStringLiteral(" 10,1 "), QStringLiteral("99,1")});
     EXPECT_TRUE(r.formatError.isEmpty()) << r.formatError.toStdString();
     ASSERT_EQ(r.entries.size(), 2);
     EXPECT_EQ(r.entries[0].Term, u"Вече");

@@ -25,7 +25,8 @@ protected:
     }
     QString text(const QString &name, const QStringList &lines)
     {
-        return env.writeText(QStringLiteral("course/") + name, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        return env.writeText(QStringLiteral("course/") + name,
+                             lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     }
     bool read(const QStringList &lines, int16_t paragraph = 1)
     {
@@ -65,8 +66,8 @@ TEST_F(ParagraphTestFile, KeysFillTheRecord)
     text(QStringLiteral("ini/check.ini"), {"[SCHEME1]", "RECTANGLE=15"});
     checkSchemes().Schemes.push_back(TestFragment{});
     checkSchemes().Schemes[0].LayoutRect.Left = 99;
-    ASSERT_TRUE(read({"[PARAGRAPH1]", "TEXT=dropped", "SCHEME=1", "ASKTYPE= therm ", "?", "ASKTYPE=x", "TABLE= t1",
-                      "?", "TABLE=t1", "CROSSWORD=c", "R=1;2=3", "CALL=\\P1\\x", "HIDEBOX=15,30", "?"}));
+    ASSERT_TRUE(read({"[PARAGRAPH1]", "TEXT=dropped", "SCHEME=1", "ASKTYPE= therm ", "?", "ASKTYPE=x", "TABLE= t1", "?",
+                      "TABLE=t1", "CROSSWORD=c", "R=1;2=3", "CALL=\\P1\\x", "HIDEBOX=15,30", "?"}));
     EXPECT_TRUE(record(1).QuestionText().isEmpty());
     EXPECT_EQ(record(1).LayoutRect.Left, 99);
     EXPECT_EQ(record(1).AskType, 1);

@@ -35,15 +35,18 @@ TEST(PictureRegionsRun, TheDemoPlanQuestionCountsTheMarkedQuarters)
                           Case{"all three", {market, citadel, pier}, false}}) {
         SCOPED_TRACE(c.name);
         testenv::Environment env;
-        const QString before = env.root() + QStringLiteral("/before.png"), after = env.root() + QStringLiteral("/after.png");
+        const QString before = env.root() + QStringLiteral("/before.png"),
+                      after = env.root() + QStringLiteral("/after.png");
         QStringList args = {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
-                            QStringLiteral("--work"), env.folder(QStringLiteral("work")), QStringLiteral("--script"),
-                            QStringLiteral("\\P2\\P2"), QStringLiteral("--real"), QStringLiteral("exercises,stage"),
-                            QStringLiteral("--set"), QStringLiteral("HumorOff=1"), QStringLiteral("--set"),
-                            QStringLiteral("CurrentUser=ivan"), QStringLiteral("--media"),
-                            QStringLiteral("\\P2\\P2.avi=4000x320x240"), QStringLiteral("--limit"),
-                            QStringLiteral("60000"), QStringLiteral("--do"), QStringLiteral("screen"),
-                            QStringLiteral("--do"), QStringLiteral("at 14000 shot ") + before};
+                            QStringLiteral("--work"),    env.folder(QStringLiteral("work")),
+                            QStringLiteral("--script"),  QStringLiteral("\\P2\\P2"),
+                            QStringLiteral("--real"),    QStringLiteral("exercises,stage"),
+                            QStringLiteral("--set"),     QStringLiteral("HumorOff=1"),
+                            QStringLiteral("--set"),     QStringLiteral("CurrentUser=ivan"),
+                            QStringLiteral("--media"),   QStringLiteral("\\P2\\P2.avi=4000x320x240"),
+                            QStringLiteral("--limit"),   QStringLiteral("60000"),
+                            QStringLiteral("--do"),      QStringLiteral("screen"),
+                            QStringLiteral("--do"),      QStringLiteral("at 14000 shot ") + before};
         int at = 14100;
         for (const QString &q : c.quarters)
             args << QStringLiteral("--do") << QStringLiteral("at %1 click FR_Photo.FXShape(2) %2").arg(at++).arg(q);
@@ -55,7 +58,8 @@ TEST(PictureRegionsRun, TheDemoPlanQuestionCountsTheMarkedQuarters)
         EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << log;
         const qsizetype check = r.find(QStringLiteral("command CheckHotspot 1+3"));
         ASSERT_GT(check, r.find(QStringLiteral("action click FR_Photo.FXShape(2)"))) << log;
-        const qsizetype wrong = r.find(QStringLiteral("protocol Неверный ответ при внутрилекционном контроле. "), check);
+        const qsizetype wrong =
+            r.find(QStringLiteral("protocol Неверный ответ при внутрилекционном контроле. "), check);
         EXPECT_EQ(wrong >= 0, !c.right) << log;
         // The plan shows no such colour of its own; each marked quarter is tinted red.
         const QImage shotBefore(before), shotAfter(after);

@@ -54,7 +54,10 @@ QByteArray regionFile(const std::vector<Region> &regions, int width = 640, int h
     return d;
 }
 
-std::vector<QPoint> square(int x, int y, int side) { return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}; }
+std::vector<QPoint> square(int x, int y, int side)
+{
+    return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+}
 
 class PictureRegions : public stagetest::ScreenTest {
 protected:
@@ -188,8 +191,8 @@ TEST_F(PictureRegions, ShapesCoverTheBackgroundAndAClickTogglesTheRegion)
 TEST_F(PictureRegions, MissingFileIsReportedAndShowsNoShapes)
 {
     LoadHotspot(QStringLiteral("\\pics\\none.hsp"));
-    EXPECT_EQ(env.answers.texts(),
-              QStringList({QStringLiteral("Ошибка при открытии файла ."), QStringLiteral("Хотспот/pics/none.hsp не найден.")}));
+    EXPECT_EQ(env.answers.texts(), QStringList({QStringLiteral("Ошибка при открытии файла ."),
+                                                QStringLiteral("Хотспот/pics/none.hsp не найден.")}));
     EXPECT_EQ(exercises().RegionCount(), 0);
     EXPECT_FALSE(shape(0).Visible());
 }

@@ -31,7 +31,7 @@ TEST(QuestionMarkup, LinksShowTheirCaptionAsOneWord)
 {
     const MarkupLayout m = lay(QStringLiteral("См. <a1 Pers 3>князь Игорь </a>и далее"), 1500);
     ASSERT_EQ(m.links.size(), 1u);
-    EXPECT_EQ(m.links[0].tag, u" Pers 3"); // from the fourth character on, as written
+    EXPECT_EQ(m.links[0].tag, u" Pers 3");         // from the fourth character on, as written
     EXPECT_EQ(m.links[0].caption, u"князь Игорь"); // the trailing blank dropped from the label
     EXPECT_EQ(m.links[0].width, 1200);             // but counted in its width
     EXPECT_EQ(m.links[0].top, 2300);               // wider than the rest of the line: wrapped whole

@@ -36,7 +36,8 @@ protected:
 
     QString write(const QStringList &lines)
     {
-        return env.writeText(QStringLiteral("course/ini/table.ini"), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        return env.writeText(QStringLiteral("course/ini/table.ini"),
+                             lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     }
     // Reads the defaults, then the section `name` of the file.
     bool read(const QStringList &lines, const QString &name = QStringLiteral("[TABLE 1]"))
@@ -78,17 +79,16 @@ TEST_F(TableFile, AnswerKeysOfOrderAndClassMode)
         const char *answer, *tag1, *tag2, *tag3;
     };
     const Case cases[] = {
-        {"a;2;3", 3, "1a2233", "1a", "21", "31"},
-        {"a; 2;3", 3, "1a2233", "1a", "21", "31"},   // a blank after ";"
+        {"a;2;3", 3, "1a2233", "1a", "21", "31"},      {"a; 2;3", 3, "1a2233", "1a", "21", "31"}, // a blank after ";"
         {" a ;02; 3 ", 3, "1a2233", "1a", "21", "31"}, // blanks and a leading zero
-        {"1;-2;-2", 3, "112131", "11", "22", "32"},
-        {"1;-2", 2, "1121", "11", "22", "3"},
+        {"1;-2;-2", 3, "112131", "11", "22", "32"},    {"1;-2", 2, "1121", "11", "22", "3"},
         {"1;0", 2, "1121", "11", "20", "3"}, // zero is class mode, never "-0"
         {"x;3", 2, "1x23", "1x", "21", "3"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.correct);
-        const QString proportion = c.columns == 3 ? QStringLiteral("PROPORTION=1;1;1") : QStringLiteral("PROPORTION=1;1");
+        const QString proportion =
+            c.columns == 3 ? QStringLiteral("PROPORTION=1;1;1") : QStringLiteral("PROPORTION=1;1");
         const QString row = c.columns == 3 ? QStringLiteral("A;B;C") : QStringLiteral("A;B");
         ASSERT_TRUE(read({"[TABLE 1]", proportion, row, QStringLiteral("CORRECT=") + QString::fromUtf8(c.correct)}));
         ASSERT_EQ(sheet.AnswerRowCount(), 1);
@@ -156,9 +156,10 @@ TEST_F(TableFile, TheHeaderIsFoundInAnyCaseAndWithBlanks)
 
 TEST_F(TableFile, CaptionAndFontKeys)
 {
-    ASSERT_TRUE(read({"[DEFAULT]", "CAPTION=600 , 300,8400,500, Города ,  и земли,край ", "HIDEBOX=100,200,300,400",
-                      "TEXTPLACE=1,2,3,4, place text ", "FLOATPICTURE=10,20, Fl.pic ,9", "TEXTPICTURE=p.pic",
-                      "ANSWFONTSIZE=30", "[TABLE 1]", "CAPFONTBOLD=true", "TEXTFONTITALIC=TRUE ", "TEXTCOLOR=#ff0000"}));
+    ASSERT_TRUE(
+        read({"[DEFAULT]", "CAPTION=600 , 300,8400,500, Города ,  и земли,край ", "HIDEBOX=100,200,300,400",
+              "TEXTPLACE=1,2,3,4, place text ", "FLOATPICTURE=10,20, Fl.pic ,9", "TEXTPICTURE=p.pic", "ANSWFONTSIZE=30",
+              "[TABLE 1]", "CAPFONTBOLD=true", "TEXTFONTITALIC=TRUE ", "TEXTCOLOR=#ff0000"}));
     EXPECT_EQ(entry.CaptionStyle.Text, QStringLiteral("Города, и земли, край"));
     EXPECT_FLOAT_EQ(entry.CaptionStyle.Place.Left, 600);
     EXPECT_FLOAT_EQ(entry.HideBoxRect.Height, 400);
@@ -213,8 +214,8 @@ TEST_F(TableFile, FontSizesShowAtFourFifthsOfTheNumberTimesTheScale)
 
 TEST_F(TableFile, DefaultsApplyToEverySectionAndABrokenDefaultLineIsOnlyTraced)
 {
-    ASSERT_TRUE(read({"; a course's tables", "HIDEBOX=1,1,1,1", "[DEFAULT]", "HIDEBOX=100,200,300,400", "CAPTEXT=not here",
-                      "HIDEBOX=5,x", "RECTANGLE=9,9,9,9", "[TABLE 1]", "PROPORTION=1;1"}));
+    ASSERT_TRUE(read({"; a course's tables", "HIDEBOX=1,1,1,1", "[DEFAULT]", "HIDEBOX=100,200,300,400",
+                      "CAPTEXT=not here", "HIDEBOX=5,x", "RECTANGLE=9,9,9,9", "[TABLE 1]", "PROPORTION=1;1"}));
     EXPECT_FLOAT_EQ(entry.HideBoxRect.Left, 5) << "the keys before the broken line stay";
     EXPECT_FLOAT_EQ(entry.HideBoxRect.Top, 200);
     EXPECT_FLOAT_EQ(entry.LayoutRect.Left, 0) << "reading stopped at the broken line";

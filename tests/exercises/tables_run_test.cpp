@@ -16,7 +16,8 @@ protected:
     void SetUp() override
     {
         env.writeText(QStringLiteral("course/Main.SCR"), QStringLiteral("Test 1\r\n"));
-        env.writeText(QStringLiteral("course/ini/check.ini"), QStringLiteral("[DEFAULT]\r\nHIDEBOX=7000,6500,2200,400\r\n"));
+        env.writeText(QStringLiteral("course/ini/check.ini"),
+                      QStringLiteral("[DEFAULT]\r\nHIDEBOX=7000,6500,2200,400\r\n"));
         env.writeText(QStringLiteral("course/ini/check1.ini"),
                       QStringLiteral("[PARAGRAPH1]\r\nASKTYPE=TABLE\r\nTABLE=[TABLE 1]\r\n?\r\n"));
         QImage board(640, 480, QImage::Format_RGB32);
@@ -32,12 +33,13 @@ protected:
                                      "CAPTION=600,300,8400,600,Таблица\r\nCAPFONTSIZE=20\r\nCAPTEXTCOLOR=Белый\r\n"
                                      "TEXTFONTSIZE=15\r\nHIDEBOX=6900,6300,2400,480\r\n")
                           + table.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-        const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage"), QStringLiteral("--set"),
-                                     QStringLiteral("HumorOff=1"), QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan"),
+        const QStringList options = {QStringLiteral("--real"),  QStringLiteral("exercises,stage"),
+                                     QStringLiteral("--set"),   QStringLiteral("HumorOff=1"),
+                                     QStringLiteral("--set"),   QStringLiteral("CurrentUser=ivan"),
                                      QStringLiteral("--media"), QStringLiteral("zast/Error.wav=500"),
                                      QStringLiteral("--limit"), QStringLiteral("60000")};
-        last = runner::runScript(runner::courseRun(env.folder(QStringLiteral("course")), env.folder(QStringLiteral("work")),
-                                                   options, actions));
+        last = runner::runScript(runner::courseRun(env.folder(QStringLiteral("course")),
+                                                   env.folder(QStringLiteral("work")), options, actions));
         return last;
     }
     QString shot(const QString &name) const { return env.root() + u'/' + name; }
@@ -72,7 +74,9 @@ TEST_F(TablesRun, AClassTablePutRightByOneDragGivesFive)
          QStringLiteral("1200 shot ") + shot("after.png"), QStringLiteral("1300 click Tables.invis")});
     EXPECT_EQ(last.exitCode, 0) << log();
     EXPECT_GE(last.find(QStringLiteral("action drag Tables.col2(0) Tables.col2(1)")), 0) << log();
-    EXPECT_GE(last.find(QStringLiteral("protocol Конец тестирования. Оценка - 5. Правильных ответов - 1. Число заданий - 1.")), 0)
+    EXPECT_GE(last.find(QStringLiteral(
+                  "protocol Конец тестирования. Оценка - 5. Правильных ответов - 1. Число заданий - 1.")),
+              0)
         << log();
     EXPECT_EQ(lineWith(QStringLiteral("protocol Неверный ответ")), -1) << log();
 
@@ -109,17 +113,21 @@ TEST_F(TablesRun, ARowWithoutKeyShowsTheStructureErrorAndTheTestEnds)
     EXPECT_TRUE(last.lines.at(box).startsWith(QStringLiteral("box OK,Critical"))) << log();
     const qsizetype end = lineWith(QStringLiteral("protocol Конец тестирования."));
     EXPECT_GT(end, box) << log();
-    EXPECT_GE(last.find(QStringLiteral("protocol Конец тестирования. Оценка - 4. Правильных ответов - 0. Число заданий - 1.")), 0)
+    EXPECT_GE(last.find(QStringLiteral(
+                  "protocol Конец тестирования. Оценка - 4. Правильных ответов - 0. Число заданий - 1.")),
+              0)
         << log();
 }
 
 TEST_F(TablesRun, ATableThatCannotBeReadEndsTheProgram)
 {
     run({"[TABLE 2]", "PROPORTION=1;1"}, {});
-    const qsizetype missing = lineWith(QStringLiteral("Ошибка при чтении описания таблицы. Не найдена строка [TABLE 1]"));
+    const qsizetype missing =
+        lineWith(QStringLiteral("Ошибка при чтении описания таблицы. Не найдена строка [TABLE 1]"));
     ASSERT_GE(missing, 0) << log();
-    EXPECT_GT(last.find(QStringLiteral("box OK,Critical | Контрольные вопросы | Ошибкa чтения файла ini\\table.ini -> OK")),
-              missing)
+    EXPECT_GT(
+        last.find(QStringLiteral("box OK,Critical | Контрольные вопросы | Ошибкa чтения файла ini\\table.ini -> OK")),
+        missing)
         << log();
     EXPECT_NE(last.exitCode, 0) << log();
     EXPECT_EQ(lineWith(QStringLiteral("protocol Конец тестирования.")), -1) << log();
@@ -129,8 +137,9 @@ TEST_F(TablesRun, TheDemoTablesArePutRightByOneDragEach)
 {
     QDir().mkpath(env.folder(QStringLiteral("demo")));
     env.writeText(QStringLiteral("demo/Main.SCR"), QStringLiteral("Test 1\r\n"));
-    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage"), QStringLiteral("--set"),
-                                 QStringLiteral("HumorOff=1"), QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan"),
+    const QStringList options = {QStringLiteral("--real"),  QStringLiteral("exercises,stage"),
+                                 QStringLiteral("--set"),   QStringLiteral("HumorOff=1"),
+                                 QStringLiteral("--set"),   QStringLiteral("CurrentUser=ivan"),
                                  QStringLiteral("--limit"), QStringLiteral("8000")};
     last = runner::runScript(runner::courseRun(
         env.folder(QStringLiteral("demo")), env.folder(QStringLiteral("work")), options,

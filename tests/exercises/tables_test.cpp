@@ -18,9 +18,13 @@ KRON_FIXED_TEST_SCREEN(1400, 1050);
 
 namespace {
 
-const QStringList kTwoColumns = {"[DEFAULT]", "FORMPICTURE=zast\\fon3.pic", "RECTANGLE=600,900,6000,4000",
-                                 "HIDEBOX=6900,6300,2400,480", "CAPTION=600,300,8400,500,Города",
-                                 "[TABLE 1]", "PROPORTION=1;1"};
+const QStringList kTwoColumns = {"[DEFAULT]",
+                                 "FORMPICTURE=zast\\fon3.pic",
+                                 "RECTANGLE=600,900,6000,4000",
+                                 "HIDEBOX=6900,6300,2400,480",
+                                 "CAPTION=600,300,8400,500,Города",
+                                 "[TABLE 1]",
+                                 "PROPORTION=1;1"};
 
 class TablesWindow : public stagetest::ScreenTest {
 protected:
@@ -57,7 +61,8 @@ protected:
     // Shows the table "[TABLE 1]" of the file's lines.
     TablesForm &show(const QStringList &lines)
     {
-        env.writeText(QStringLiteral("course/ini/table.ini"), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        env.writeText(QStringLiteral("course/ini/table.ini"),
+                      lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         TestState &t = testState();
         t.TableRegistry.clear();
         t.TableRegistry.emplace_back();
@@ -92,8 +97,13 @@ protected:
 
 TEST_F(TablesWindow, ADragWithinAColumnSwapsCaptionAndTag)
 {
-    TablesForm &w = show(QStringList(kTwoColumns) << "PROPORTION=1;1;1" << "a;Рюрик;862" << "b;Ольга;945" << "c;Олег;882"
-                                                   << "CORRECT=a;3;1" << "CORRECT=b;2;3" << "CORRECT=c;1;2");
+    TablesForm &w = show(QStringList(kTwoColumns) << "PROPORTION=1;1;1"
+                                                  << "a;Рюрик;862"
+                                                  << "b;Ольга;945"
+                                                  << "c;Олег;882"
+                                                  << "CORRECT=a;3;1"
+                                                  << "CORRECT=b;2;3"
+                                                  << "CORRECT=c;1;2");
     QTest::mousePress(w.col2[0], Qt::LeftButton, Qt::NoModifier, w.col2[0]->rect().center());
     EXPECT_EQ(plat::Screen::MousePointer(), plat::vbSizeNS);
     QTest::mouseMove(w.col3[1], w.col3[1]->rect().center());
@@ -115,8 +125,11 @@ TEST_F(TablesWindow, ADragWithinAColumnSwapsCaptionAndTag)
 
 TEST_F(TablesWindow, ARefusedDropBeepsAndADropOnTheBackgroundIsCancelled)
 {
-    TablesForm &w = show(QStringList(kTwoColumns) << "PROPORTION=1;1;1" << "a;b;c" << "d;e;f" << "CORRECT=1;-1;-1"
-                                                   << "CORRECT=1;-1;-1");
+    TablesForm &w = show(QStringList(kTwoColumns) << "PROPORTION=1;1;1"
+                                                  << "a;b;c"
+                                                  << "d;e;f"
+                                                  << "CORRECT=1;-1;-1"
+                                                  << "CORRECT=1;-1;-1");
     const int beeps = plat::beepCount();
     drag(w.col2[0], w.col3[1]);
     EXPECT_EQ(plat::beepCount(), beeps + 1);
@@ -138,8 +151,13 @@ TEST_F(TablesWindow, ARefusedDropBeepsAndADropOnTheBackgroundIsCancelled)
 TEST_F(TablesWindow, EqualFirstColumnTextsShowOneTallCellButNeverWithTheParkedRow)
 {
     // A first table leaves "Города" in row 3; the second has only rows 0 to 2.
-    show(QStringList(kTwoColumns) << "x;1" << "Города;2" << "Города;3" << "Города;4");
-    TablesForm &w = show(QStringList(kTwoColumns) << "Города;Киев" << "Города;Псков" << "Города;Тверь");
+    show(QStringList(kTwoColumns) << "x;1"
+                                  << "Города;2"
+                                  << "Города;3"
+                                  << "Города;4");
+    TablesForm &w = show(QStringList(kTwoColumns) << "Города;Киев"
+                                                  << "Города;Псков"
+                                                  << "Города;Тверь");
     ASSERT_EQ(w.LaidRows, 3);
     const double row = w.Sheet.RowHeight, overlap = 15;
     EXPECT_TRUE(w.col1[0]->Visible());
@@ -154,8 +172,10 @@ TEST_F(TablesWindow, EqualFirstColumnTextsShowOneTallCellButNeverWithTheParkedRo
 TEST_F(TablesWindow, OneWrongRowMakesTheTableOneWrongQuestion)
 {
     shell().HumorOff = 0; // the reaction clip's place shows the picture handed on
-    TablesForm &w = show(QStringList(kTwoColumns) << "Города;Посадник" << "Должности;Новгород" << "CORRECT=1;-2"
-                                                   << "CORRECT=2;-1");
+    TablesForm &w = show(QStringList(kTwoColumns) << "Города;Посадник"
+                                                  << "Должности;Новгород"
+                                                  << "CORRECT=1;-2"
+                                                  << "CORRECT=2;-1");
     testState().TestQuestions = 3;
     testState().TestRight = 2;
     QTest::mouseClick(w.invis, Qt::LeftButton, Qt::NoModifier, w.invis->rect().center());
@@ -168,7 +188,10 @@ TEST_F(TablesWindow, OneWrongRowMakesTheTableOneWrongQuestion)
 
     // Put right by one drag, the same table counts right.
     commands.clear();
-    show(QStringList(kTwoColumns) << "Города;Посадник" << "Должности;Новгород" << "CORRECT=1;-2" << "CORRECT=2;-1");
+    show(QStringList(kTwoColumns) << "Города;Посадник"
+                                  << "Должности;Новгород"
+                                  << "CORRECT=1;-2"
+                                  << "CORRECT=2;-1");
     drag(w.col2[0], w.col2[1]);
     QTest::mouseClick(w.invis, Qt::LeftButton, Qt::NoModifier, w.invis->rect().center());
     EXPECT_EQ(testState().TestQuestions, 5);
@@ -178,7 +201,11 @@ TEST_F(TablesWindow, OneWrongRowMakesTheTableOneWrongQuestion)
 
 TEST_F(TablesWindow, ARowWithoutKeyEndsTheCheckWithTheMessageAndTheTestGoesOn)
 {
-    TablesForm &w = show(QStringList(kTwoColumns) << "a;b" << "c;d" << "e;f" << "CORRECT=1;-1" << "CORRECT=1;-1");
+    TablesForm &w = show(QStringList(kTwoColumns) << "a;b"
+                                                  << "c;d"
+                                                  << "e;f"
+                                                  << "CORRECT=1;-1"
+                                                  << "CORRECT=1;-1");
     journal.protocol.clear();
     QTest::mouseClick(w.invis, Qt::LeftButton, Qt::NoModifier, w.invis->rect().center());
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Ошибки в структуре файла.")});
@@ -193,9 +220,19 @@ TEST_F(TablesWindow, ARowWithoutKeyEndsTheCheckWithTheMessageAndTheTestGoesOn)
 TEST_F(TablesWindow, RowsLeftOutBelowTheMenuBarAreNotJudged)
 {
     // Rows 0 and 1 are right; rows 2 and 3 start wrong.
-    const QStringList lines = {"[DEFAULT]", "RECTANGLE=600,900,6000,4000", "HIDEBOX=6900,6300,2400,480", "[TABLE 1]",
-                               "PROPORTION=1;1", "a;b", "c;d",
-                               "e;f", "g;h", "CORRECT=1;-1", "CORRECT=1;-1", "CORRECT=2;-1", "CORRECT=2;-1"};
+    const QStringList lines = {"[DEFAULT]",
+                               "RECTANGLE=600,900,6000,4000",
+                               "HIDEBOX=6900,6300,2400,480",
+                               "[TABLE 1]",
+                               "PROPORTION=1;1",
+                               "a;b",
+                               "c;d",
+                               "e;f",
+                               "g;h",
+                               "CORRECT=1;-1",
+                               "CORRECT=1;-1",
+                               "CORRECT=2;-1",
+                               "CORRECT=2;-1"};
     const double h = show(lines).Sheet.RowHeight;
     FR_Menu().setTop(900 + 2 * h - 15 + h / 2); // room for two rows, not for the third
     env.answers.clear();
@@ -227,8 +264,10 @@ protected:
 TEST_F(TablesWindowAtScaleTwo, CellsOverlapByTwoPixelsAndThePictureIsDoubled)
 {
     // Columns of whole pixels (4200 twips), so only the overlap moves the edges.
-    TablesForm &w = show(QStringList(kTwoColumns) << "RECTANGLE=600,900,6300,4000" << "PROPORTION=1;1;1" << "a;b;c"
-                                                   << "d;e;f");
+    TablesForm &w = show(QStringList(kTwoColumns) << "RECTANGLE=600,900,6300,4000"
+                                                  << "PROPORTION=1;1;1"
+                                                  << "a;b;c"
+                                                  << "d;e;f");
     for (plat::FxLabel *c : {w.col1[0], w.col2[0], w.col3[1]})
         EXPECT_EQ(c->prop(static_cast<plat::FxProp>(29)).toInt(), 2) << c->Name().toStdString();
     EXPECT_EQ(w.col2[0]->x(), w.col1[0]->x() + w.col1[0]->width() - 2);

@@ -64,9 +64,14 @@ protected:
     }
     QString write(const QString &name, const QStringList &lines)
     {
-        return env.writeText(QStringLiteral("course/") + name, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        return env.writeText(QStringLiteral("course/") + name,
+                             lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     }
-    void testFile(int paragraph) { write(QStringLiteral("ini/check%1.ini").arg(paragraph), {QStringLiteral("[PARAGRAPH%1]").arg(paragraph), "TEXT=q", "?"}); }
+    void testFile(int paragraph)
+    {
+        write(QStringLiteral("ini/check%1.ini").arg(paragraph),
+              {QStringLiteral("[PARAGRAPH%1]").arg(paragraph), "TEXT=q", "?"});
+    }
     QString record(int paragraph)
     {
         QString value;
@@ -87,7 +92,8 @@ protected:
     }
     bool ran(const QString &clip) const
     {
-        return std::any_of(trace.begin(), trace.end(), [&](const QString &l) { return l.startsWith(u"level") && l.contains(clip); });
+        return std::any_of(trace.begin(), trace.end(),
+                           [&](const QString &l) { return l.startsWith(u"level") && l.contains(clip); });
     }
 
     RecordingJournal journalDouble;
@@ -113,8 +119,9 @@ TEST_F(TestRunner, TheMarkGoesToTheRecordTheLevelAndTheProtocol)
     FinishTest(5);
     EXPECT_EQ(record(5), QStringLiteral("55") + QString(34, u'0'));
     EXPECT_EQ(engine().CallLevelState[1].LevelResult, 4);
-    EXPECT_EQ(journalDouble.protocol,
-              QStringList{QStringLiteral("Конец тестирования. Оценка - 4. Правильных ответов - 1. Число заданий - 2.")});
+    EXPECT_EQ(
+        journalDouble.protocol,
+        QStringList{QStringLiteral("Конец тестирования. Оценка - 4. Правильных ответов - 1. Число заданий - 2.")});
 
     // Without a pupil nothing is written.
     journalState().CurrentUser.clear();
@@ -268,7 +275,8 @@ TEST_F(TestRunner, AMissingTestEndsTheProgramThroughItsOrderlyQuit)
             FinishTest(7);
         },
         ::testing::ExitedWithCode(1),
-        "box 16 [^|]*\\|Couldn't open definition file\\.(.|\n)*box 16 Контрольные вопросы\\|Параграф7 не найден\\.(.|\n)*EndUserSession");
+        "box 16 [^|]*\\|Couldn't open definition file\\.(.|\n)*box 16 Контрольные вопросы\\|Параграф7 не "
+        "найден\\.(.|\n)*EndUserSession");
 }
 
 // A section that asks nothing gives no mark: it is the content error of a missing test,

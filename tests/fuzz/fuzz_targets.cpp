@@ -253,7 +253,8 @@ void search(const uint8_t *data, size_t size)
     const QByteArray text = end < 0 ? QByteArray() : all.mid(end + 1);
     for (const char *name : {"ini/R1.TXT", "P1/Doc.txt", "ini/person.TXT", "ini/hronolog.txt", "ini/therm.ini"}) {
         QDir(g_scratch->path()).mkpath(QString::fromLatin1(name).section(u'/', 0, 0));
-        asFile(QString::fromLatin1(name), reinterpret_cast<const uint8_t *>(text.constData()), static_cast<size_t>(text.size()));
+        asFile(QString::fromLatin1(name), reinterpret_cast<const uint8_t *>(text.constData()),
+               static_cast<size_t>(text.size()));
     }
     shell().ProgramFolder = g_scratch->path();
     shell().WorkFolder = g_scratch->path();
@@ -534,16 +535,15 @@ void loginDefs(const uint8_t *data, size_t size)
 const std::vector<FuzzTarget> &fuzzTargets()
 {
     static const std::vector<FuzzTarget> targets = {
-        {"settings", settingsFile}, {"linereader", lineReader}, {"script", script},
-        {"pcx", pcx},               {"picture", picture},       {"region", region},
-        {"documents", documents},   {"persons", persons},       {"search", search},
-        {"definitions", definitions}, {"journal", journalFiles}, {"pupilkeys", pupilKeys},
-        {"crossword", crossword},
-        {"table", tables},
-        {"protocol", protocolFile},
-        {"works", workFile},
-        {"viewtext", viewText},
-        {"updateinfo", updateInfo},
+        {"settings", settingsFile}, {"linereader", lineReader},
+        {"script", script},         {"pcx", pcx},
+        {"picture", picture},       {"region", region},
+        {"documents", documents},   {"persons", persons},
+        {"search", search},         {"definitions", definitions},
+        {"journal", journalFiles},  {"pupilkeys", pupilKeys},
+        {"crossword", crossword},   {"table", tables},
+        {"protocol", protocolFile}, {"works", workFile},
+        {"viewtext", viewText},     {"updateinfo", updateInfo},
         {"logindefs", loginDefs},
     };
     return targets;

@@ -29,8 +29,9 @@ protected:
     }
 };
 
-const QString kHint = QStringLiteral("Для получения доступа к материалам курса необходимо зарегистрироваться. После "
-                                     "регистрации следует выбрать ячейку журнала напротив своего имени (раздел курса).");
+const QString kHint =
+    QStringLiteral("Для получения доступа к материалам курса необходимо зарегистрироваться. После "
+                   "регистрации следует выбрать ячейку журнала напротив своего имени (раздел курса).");
 
 TEST_F(FillJournalTest, ARowWhosePupilHasNoNameIsFreedAndOnlyItsReadFileDeleted)
 {
@@ -62,8 +63,8 @@ TEST_F(FillJournalTest, AnIdThatIsNoBareFileNameFreesTheRowAndTouchesNothing)
 {
     occupyRowOne();
     const QString outside = env.writeFile(QStringLiteral("work/x.ini"), "not a pupil");
-    for (const QString &id : {QStringLiteral("..\\x"), QStringLiteral("../x"), QStringLiteral("c:x"),
-                             QStringLiteral("a\\..\\..\\x")}) {
+    for (const QString &id :
+         {QStringLiteral("..\\x"), QStringLiteral("../x"), QStringLiteral("c:x"), QStringLiteral("a\\..\\..\\x")}) {
         SCOPED_TRACE(id.toStdString());
         WriteCommonValue(QStringLiteral("U2"), id);
         const JournalData data = FillJournal();
@@ -91,11 +92,13 @@ TEST_F(FillJournalTest, PupilsInNoRowFillRowsAlphabeticallyUpToTenNamedRows)
     EXPECT_FALSE(data.AskedRegistration);
 
     for (int i = 3; i < 12; ++i)
-        addPupil(QStringLiteral("q%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Ученик %1").arg(i, 2, 10, QLatin1Char('0')));
+        addPupil(QStringLiteral("q%1").arg(i, 2, 10, QLatin1Char('0')),
+                 QStringLiteral("Ученик %1").arg(i, 2, 10, QLatin1Char('0')));
     data = FillJournal();
     // Ten rows are named, row 11 stays free for a registration, two pupils are listed.
     for (int r = 4; r <= 10; ++r)
-        EXPECT_EQ(data.Rows[r].Caption, QStringLiteral("Ученик %1, 1-й уровень").arg(r - 1, 2, 10, QLatin1Char('0'))) << r;
+        EXPECT_EQ(data.Rows[r].Caption, QStringLiteral("Ученик %1, 1-й уровень").arg(r - 1, 2, 10, QLatin1Char('0')))
+            << r;
     EXPECT_TRUE(data.Rows[11].Id.isEmpty());
     EXPECT_EQ(common(QStringLiteral("U11")), QStringLiteral("<missing>"));
     ASSERT_EQ(data.ListUsers.size(), 2);
@@ -118,7 +121,8 @@ TEST_F(FillJournalTest, APupilInTwoRowsKeepsTheFirstAndTheSecondIsFreed)
     EXPECT_EQ(data.Rows[1].Caption, QStringLiteral("Вера, 1-й уровень")) << "the free row 1 takes the pupil in no row";
     EXPECT_TRUE(data.Rows[5].Id.isEmpty());
     EXPECT_EQ(data.Rows[5].State, RowState::Active);
-    EXPECT_EQ(pupil(QStringLiteral("p1"), QStringLiteral("UN")), QStringLiteral("Борис")) << "the pupil stays registered";
+    EXPECT_EQ(pupil(QStringLiteral("p1"), QStringLiteral("UN")), QStringLiteral("Борис"))
+        << "the pupil stays registered";
 }
 
 // In a work folder of the older key 16 the stored keys of rows 1 and 10 are one entry: row
@@ -128,7 +132,8 @@ TEST_F(FillJournalTest, InAFolderOfTheOldKeyRowTenRepeatsRowOneAndIsNeverWritten
 {
     shell().UsersScrambleKey = kLegacyScrambleKey;
     for (int i = 1; i < 12; ++i)
-        addPupil(QStringLiteral("q%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Ученик %1").arg(i, 2, 10, QLatin1Char('0')));
+        addPupil(QStringLiteral("q%1").arg(i, 2, 10, QLatin1Char('0')),
+                 QStringLiteral("Ученик %1").arg(i, 2, 10, QLatin1Char('0')));
     const JournalData data = FillJournal();
     int named = 0;
     for (int r = 1; r <= 11; ++r)
@@ -202,7 +207,8 @@ TEST_F(FillJournalTest, NobodyRegisteredAsksForARegistrationUnlessTheIdleDemoRun
 TEST_F(FillJournalTest, AChosenEntryPutsItsOwnPupilIntoTheRow)
 {
     for (int i = 0; i < 12; ++i)
-        addPupil(QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Кира %1").arg(i, 2, 10, QLatin1Char('0')));
+        addPupil(QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0')),
+                 QStringLiteral("Кира %1").arg(i, 2, 10, QLatin1Char('0')));
     const JournalData data = FillJournal();
     ASSERT_EQ(data.ListUsers.size(), 2);
     const ReplacementEntry chosen = data.ListUsers[1];

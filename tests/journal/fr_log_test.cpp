@@ -27,7 +27,8 @@ protected:
 
 TEST_F(FrLogTest, LinesEndAtCrOrCrLf)
 {
-    const QByteArray threeRecordsAndEnd = "10:00:00 a\r\r\n10:00:01 b\r\r\n10:00:02 \xCA\xEE\xED\xE5\xF6 \xF0\xE0\xE1\xEE\xF2\xFB\r\r\n\r\n";
+    const QByteArray threeRecordsAndEnd =
+        "10:00:00 a\r\r\n10:00:01 b\r\r\n10:00:02 \xCA\xEE\xED\xE5\xF6 \xF0\xE0\xE1\xEE\xF2\xFB\r\r\n\r\n";
     const QStringList lines = ProtocolLines(threeRecordsAndEnd);
     ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines[4], QStringLiteral("10:00:02 Конец работы"));
@@ -51,7 +52,8 @@ TEST_F(FrLogTest, ScrollBarRangeFromTheLineCount)
         int largeChange;
     };
     // 7 lines: three records and the empty line after the last; 13 lines; 500 lines.
-    const Case cases[] = {{"a\r\r\nb\r\r\nc\r\r\n\r\n", 7, 1}, {QByteArray(13, 'x').replace("x", "l\r"), 3, 1}, {QByteArray(), 0, 1}};
+    const Case cases[] = {
+        {"a\r\r\nb\r\r\nc\r\r\n\r\n", 7, 1}, {QByteArray(13, 'x').replace("x", "l\r"), 3, 1}, {QByteArray(), 0, 1}};
     for (const Case &c : cases) {
         FR_LogForm form(env.writeFile(QStringLiteral("work/USERS/p.log"), c.protocol));
         form.Load();
@@ -79,7 +81,8 @@ TEST_F(FrLogTest, ShowsAWindowOf101LinesPagedByTheBar)
     EXPECT_EQ(lines[100], QStringLiteral("10:00:00 51"));
 
     // A click into the bar's groove below the handle pages down by LargeChange.
-    QTest::mouseClick(form.VScroll1, Qt::LeftButton, {}, QPoint(form.VScroll1->width() / 2, form.VScroll1->height() * 3 / 4));
+    QTest::mouseClick(form.VScroll1, Qt::LeftButton, {},
+                      QPoint(form.VScroll1->width() / 2, form.VScroll1->height() * 3 / 4));
     EXPECT_EQ(form.VScroll1->Value(), 51);
     lines = shownLines(form);
     ASSERT_EQ(lines.size(), 101);

@@ -183,9 +183,9 @@ TEST_F(TeacherPanel, WorkingNowMeansALogLineWithinFortyMinutesOfTheTimeOfDay)
         double now;
         bool works;
     };
-    const Case cases[] = {{"33601.00", 36000, true},  {"33600", 36000, false}, {"0", 36000, false},
-                          {"38399,5", 36000, true},   {"38400", 36000, false}, {"85800", 600, false},
-                          {"abc", 36000, false},      {"", 36000, false}};
+    const Case cases[] = {{"33601.00", 36000, true}, {"33600", 36000, false}, {"0", 36000, false},
+                          {"38399,5", 36000, true},  {"38400", 36000, false}, {"85800", 600, false},
+                          {"abc", 36000, false},     {"", 36000, false}};
     for (const Case &c : cases)
         EXPECT_EQ(WorksNow(QString::fromLatin1(c.log), c.now), c.works) << c.log << " at " << c.now;
 
@@ -219,7 +219,9 @@ TEST_F(TeacherPanel, DeletionAsksByCountRefusesAWorkingPupilAndDeletesTheOthers)
 {
     EXPECT_EQ(DeletionQuestion(1, QStringLiteral("Иванов Иван, 1-й уровень")),
               QStringLiteral("Вы уверены, что желаете удалить ученика Иванов Иван, 1-й уровень?"));
-    const QString counted[] = {{}, {}, QStringLiteral("Вы уверены, что желаете удалить 2-х учеников?"),
+    const QString counted[] = {{},
+                               {},
+                               QStringLiteral("Вы уверены, что желаете удалить 2-х учеников?"),
                                QStringLiteral("Вы уверены, что желаете удалить 3-х учеников?"),
                                QStringLiteral("Вы уверены, что желаете удалить 4-х учеников?"),
                                QStringLiteral("Вы уверены, что желаете удалить 5 учеников?")};
@@ -251,8 +253,10 @@ TEST_F(TeacherPanel, DeletionAsksByCountRefusesAWorkingPupilAndDeletesTheOthers)
     env.answers.clear();
     env.answers.answer(plat::vbYes);
     click(panel->LDelete);
-    EXPECT_EQ(boxes(), (QStringList{QStringLiteral("Вы уверены, что желаете удалить 2-х учеников?"),
-                                    QStringLiteral("Пользователя Борисов Борис, 1-й уровень удалять нельзя. Он сейчас работает !!!")}));
+    EXPECT_EQ(boxes(),
+              (QStringList{
+                  QStringLiteral("Вы уверены, что желаете удалить 2-х учеников?"),
+                  QStringLiteral("Пользователя Борисов Борис, 1-й уровень удалять нельзя. Он сейчас работает !!!")}));
     EXPECT_FALSE(QFile::exists(users + QStringLiteral("/a.ini")));
     EXPECT_FALSE(QFile::exists(users + QStringLiteral("/a.log")));
     EXPECT_TRUE(QDir(users + QStringLiteral("/a")).exists()) << "the pupil's folder is left in place";
@@ -299,7 +303,8 @@ TEST_F(TeacherPanel, TheProtocolOfTheCurrentEntryShowsInTheViewer)
     working(QStringLiteral("a"), 10);
     QByteArray protocol;
     for (int n = 0; n < 30; ++n)
-        protocol += plat::toCp1251(QStringLiteral("10:%1:00 Просмотр термина Вече\r\r\n").arg(n, 2, 10, QLatin1Char('0')));
+        protocol +=
+            plat::toCp1251(QStringLiteral("10:%1:00 Просмотр термина Вече\r\r\n").arg(n, 2, 10, QLatin1Char('0')));
     writeProtocol(QStringLiteral("a"), protocol);
     open();
     click(panel->CLog);
@@ -321,7 +326,8 @@ TEST_F(TeacherPanel, TheProtocolOfTheCurrentEntryShowsInTheViewer)
     clickEntry(panel->UserList, a);
     click(panel->CLog);
     EXPECT_EQ(caption, QStringLiteral("Антонов Антон, 1-й уровень. Протокол работы"));
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("10:00:00 Просмотр термина Вече\r\n\r\n10:01:00"))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("10:00:00 Просмотр термина Вече\r\n\r\n10:01:00")))
+        << shown.toStdString();
     EXPECT_GT(textInBox, 200) << "the protocol's lines are on the screen";
 
     // The working list's double click shows the same pupil's protocol.
@@ -343,9 +349,10 @@ TEST_F(TeacherPanel, StatisticsShowTheAnalysisReportWithoutTheScrollBar)
 {
     QLocale::setDefault(QLocale::c());
     addPupil(QStringLiteral("a"), QStringLiteral("Антонов Антон"));
-    writeProtocol(QStringLiteral("a"), plat::toCp1251(QStringLiteral("15.12.2026 10:00:00 Вход в раздел 1\r\r\n"
-                                                                      "10:10:00 Просмотр хронологии\r\r\n"
-                                                                      "10:30:00 x\r\r\n10:45:00 Конец работы\r\r\n\r\n")));
+    writeProtocol(QStringLiteral("a"),
+                  plat::toCp1251(QStringLiteral("15.12.2026 10:00:00 Вход в раздел 1\r\r\n"
+                                                "10:10:00 Просмотр хронологии\r\r\n"
+                                                "10:30:00 x\r\r\n10:45:00 Конец работы\r\r\n\r\n")));
     open();
     QString caption, report;
     bool bar = true;
@@ -361,7 +368,8 @@ TEST_F(TeacherPanel, StatisticsShowTheAnalysisReportWithoutTheScrollBar)
     clickEntry(panel->UserList, 0);
     click(panel->AnLOg);
     EXPECT_EQ(caption, QStringLiteral("Результаты анализа протокола работы"));
-    EXPECT_TRUE(report.startsWith(QStringLiteral("Всего дней работы: 1\r\nОбщая продолжительность работы: 0.5 часов\r\n")))
+    EXPECT_TRUE(
+        report.startsWith(QStringLiteral("Всего дней работы: 1\r\nОбщая продолжительность работы: 0.5 часов\r\n")))
         << report.toStdString();
     EXPECT_TRUE(report.endsWith(QStringLiteral("Просмотров хронологии: 1")));
     EXPECT_FALSE(bar);
@@ -423,8 +431,9 @@ TEST_F(TeacherPanel, TheJournalsTeacherRowOpensThePanelAndItsExitRefillsTheJourn
         shot = p->grab().toImage();
         users = textPixels(shot, p, p->UserList);
         working = textPixels(shot, p, p->LogList);
-        grey = testink::nearPixels(shot, QColor(0xC0, 0xC0, 0xC0), 4, QRect(p->LView->x(), p->LDelete->y() + p->LDelete->height() + 4,
-                                                                               p->LView->width(), 20));
+        grey = testink::nearPixels(
+            shot, QColor(0xC0, 0xC0, 0xC0), 4,
+            QRect(p->LView->x(), p->LDelete->y() + p->LDelete->height() + 4, p->LView->width(), 20));
         const int a = static_cast<int>(entries(p->UserList).indexOf(QStringLiteral("Антонов Антон, 1-й уровень")));
         clickEntry(p->UserList, a);
         env.answers.answer(plat::vbYes);

@@ -37,48 +37,56 @@ protected:
 };
 
 // Pixels close to `c` inside `area`.
-int count(const QImage &img, QColor c, QRect area, int tolerance = 60) { return testink::nearPixels(img, c, tolerance, area); }
+int count(const QImage &img, QColor c, QRect area, int tolerance = 60)
+{
+    return testink::nearPixels(img, c, tolerance, area);
+}
 
 // The classroom's journal zone, where the empty journal asks for a registration: Петров
 // Пётр registers with the password "кот" (his steps run from 1.5 s to 2.6 s).
 const QStringList kRegistration = {
-    "1500 click FR_Klass.Jornal", "2500 type FR_User.Surname Петров", "2501 type FR_User.Firstname Пётр",
-    "2502 choose FR_User.Day 4", "2503 choose FR_User.Mounth 2", "2504 type FR_User.Year 2010",
-    "2505 type FR_User.Password1 кот", "2506 type FR_User.Password2 кот", "2600 click FR_User.OK"};
+    "1500 click FR_Klass.Jornal",      "2500 type FR_User.Surname Петров", "2501 type FR_User.Firstname Пётр",
+    "2502 choose FR_User.Day 4",       "2503 choose FR_User.Mounth 2",     "2504 type FR_User.Year 2010",
+    "2505 type FR_User.Password1 кот", "2506 type FR_User.Password2 кот",  "2600 click FR_User.OK"};
 
 TEST_F(JournalRun, APupilRegistersLogsInHearsTheLectureTakesItsTestAndSeesTheMark)
 {
     const QString work = env.folder(QStringLiteral("work"));
     const QString before = env.root() + QStringLiteral("/registered.png");
     const QString after = env.root() + QStringLiteral("/marked.png");
-    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
-                                 QStringLiteral("--set"), QStringLiteral("HumorOff=0"), QStringLiteral("--set"),
-                                 QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("300000")};
-    const QStringList actions = kRegistration + QStringList{
-        "12000 shot " + before,
-        // Row 1's cell of section 1, the password in capitals; the guide introduces the section.
-        "12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword КОТ", "13100 click FR_Login.cmdOK",
-        // Section 1's menu: the paragraph; there its lecture, then its test.
-        "20000 click FR_Photo.T(1)", "24000 click FR_Photo.T(1)", "60000 click FR_Photo.T(2)",
-        "62000 click CheckPara.answ(0)", "62100 click CheckPara.invis",
-        // The two tables, each put right by one drag.
-        "73000 drag Tables.col2(0) Tables.col2(2)", "73100 click Tables.invis",
-        "84000 drag Tables.col2(0) Tables.col2(1)", "84100 click Tables.invis",
-        "95000 type CheckPara.Inp(0) вече", "95001 type CheckPara.Inp(1) посадник", "95100 click CheckPara.invis",
-        "106000 click CheckPara.invis",
-        // The test's last question, the crossword: every cell typed, then ready.
-        "122000 type CrossWrd.W(0) п", "122001 type CrossWrd.W(1) о", "122002 type CrossWrd.W(2) с", "122003 type CrossWrd.W(3) а", "122004 type CrossWrd.W(4) д",
-        "122005 type CrossWrd.W(5) н", "122006 type CrossWrd.W(6) и", "122007 type CrossWrd.W(7) к", "122008 type CrossWrd.W(8) в", "122009 type CrossWrd.W(9) е",
-        "122010 type CrossWrd.W(10) ч", "122011 type CrossWrd.W(11) е", "122012 type CrossWrd.W(12) г", "122013 type CrossWrd.W(13) о", "122014 type CrossWrd.W(14) р",
-        "122015 type CrossWrd.W(15) о", "122016 type CrossWrd.W(16) д", "122017 type CrossWrd.W(17) к", "122018 type CrossWrd.W(18) н", "122019 type CrossWrd.W(19) я",
-        "122020 type CrossWrd.W(20) з", "122021 type CrossWrd.W(21) ь",
-        "122100 click CrossWrd.invis", "128000 click CheckPara.invis",
-        // Out of the paragraph (its "Выход" follows the album's item) and the section: the
-        // journal again.
-        "142000 click FR_Photo.T(4)", "147000 click FR_Photo.T(2)", "152000 shot " + after, "152100 key 27",
-        "157000 key 115"};
-    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
-                             120000, runner::offscreenScreen(env.root(), 640, 480));
+    const QStringList options = {QStringLiteral("--real"),  QStringLiteral("exercises,stage,reference,journal"),
+                                 QStringLiteral("--set"),   QStringLiteral("HumorOff=0"),
+                                 QStringLiteral("--set"),   QStringLiteral("FullInstall=1"),
+                                 QStringLiteral("--limit"), QStringLiteral("300000")};
+    const QStringList actions =
+        kRegistration
+        + QStringList{
+            "12000 shot " + before,
+            // Row 1's cell of section 1, the password in capitals; the guide introduces the section.
+            "12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword КОТ", "13100 click FR_Login.cmdOK",
+            // Section 1's menu: the paragraph; there its lecture, then its test.
+            "20000 click FR_Photo.T(1)", "24000 click FR_Photo.T(1)", "60000 click FR_Photo.T(2)",
+            "62000 click CheckPara.answ(0)", "62100 click CheckPara.invis",
+            // The two tables, each put right by one drag.
+            "73000 drag Tables.col2(0) Tables.col2(2)", "73100 click Tables.invis",
+            "84000 drag Tables.col2(0) Tables.col2(1)", "84100 click Tables.invis", "95000 type CheckPara.Inp(0) вече",
+            "95001 type CheckPara.Inp(1) посадник", "95100 click CheckPara.invis", "106000 click CheckPara.invis",
+            // The test's last question, the crossword: every cell typed, then ready.
+            "122000 type CrossWrd.W(0) п", "122001 type CrossWrd.W(1) о", "122002 type CrossWrd.W(2) с",
+            "122003 type CrossWrd.W(3) а", "122004 type CrossWrd.W(4) д", "122005 type CrossWrd.W(5) н",
+            "122006 type CrossWrd.W(6) и", "122007 type CrossWrd.W(7) к", "122008 type CrossWrd.W(8) в",
+            "122009 type CrossWrd.W(9) е", "122010 type CrossWrd.W(10) ч", "122011 type CrossWrd.W(11) е",
+            "122012 type CrossWrd.W(12) г", "122013 type CrossWrd.W(13) о", "122014 type CrossWrd.W(14) р",
+            "122015 type CrossWrd.W(15) о", "122016 type CrossWrd.W(16) д", "122017 type CrossWrd.W(17) к",
+            "122018 type CrossWrd.W(18) н", "122019 type CrossWrd.W(19) я", "122020 type CrossWrd.W(20) з",
+            "122021 type CrossWrd.W(21) ь", "122100 click CrossWrd.invis", "128000 click CheckPara.invis",
+            // Out of the paragraph (its "Выход" follows the album's item) and the section: the
+            // journal again.
+            "142000 click FR_Photo.T(4)", "147000 click FR_Photo.T(2)", "152000 shot " + after, "152100 key 27",
+            "157000 key 115"};
+    last =
+        runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
+                          120000, runner::offscreenScreen(env.root(), 640, 480));
     EXPECT_EQ(last.exitCode, 0) << log();
 
     const qsizetype hint = findStart(QStringLiteral("box OK | Кронавия | Для получения доступа к материалам курса"));
@@ -139,16 +147,19 @@ namespace {
 TEST_F(JournalRun, TheExaminationZoneAfterASectionWasEnteredReachesTheExamination)
 {
     const QString exam = env.root() + QStringLiteral("/exam.png");
-    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
-                                 QStringLiteral("--set"), QStringLiteral("HumorOff=0"), QStringLiteral("--set"),
-                                 QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("120000")};
-    const QStringList actions = kRegistration + QStringList{
-        "12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword кот", "13100 click FR_Login.cmdOK",
-        // Section 1's menu: "Назад" to the journal, Esc to the classroom, then the guide
-        // and the pupil's password.
-        "20000 click FR_Photo.T(2)", "24000 key 27", "28000 click FR_Klass.FXTelvo",
-        "29000 type FR_Login.txtPassword кот", "29100 click FR_Login.cmdOK", "36000 shot " + exam,
-        "36100 click CheckPara.answ(0)", "36200 click CheckPara.invis", "40000 key 115"};
+    const QStringList options = {QStringLiteral("--real"),  QStringLiteral("exercises,stage,reference,journal"),
+                                 QStringLiteral("--set"),   QStringLiteral("HumorOff=0"),
+                                 QStringLiteral("--set"),   QStringLiteral("FullInstall=1"),
+                                 QStringLiteral("--limit"), QStringLiteral("120000")};
+    const QStringList actions =
+        kRegistration
+        + QStringList{"12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword кот",
+                      "13100 click FR_Login.cmdOK",
+                      // Section 1's menu: "Назад" to the journal, Esc to the classroom, then the guide
+                      // and the pupil's password.
+                      "20000 click FR_Photo.T(2)", "24000 key 27", "28000 click FR_Klass.FXTelvo",
+                      "29000 type FR_Login.txtPassword кот", "29100 click FR_Login.cmdOK", "36000 shot " + exam,
+                      "36100 click CheckPara.answ(0)", "36200 click CheckPara.invis", "40000 key 115"};
     last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
                                                env.folder(QStringLiteral("work")), options, actions),
                              120000, runner::offscreenScreen(env.root(), 640, 480));
@@ -158,14 +169,14 @@ TEST_F(JournalRun, TheExaminationZoneAfterASectionWasEnteredReachesTheExaminatio
     const qsizetype introText = last.find(introLine, intro);
     const qsizetype zone = last.find(QStringLiteral("action click FR_Klass.FXTelvo"), introText);
     const qsizetype episode = last.find(QStringLiteral("level 1 opened \\Telvo\\a1"), zone);
-    const qsizetype examination = last.find(QStringLiteral("protocol Начало итогового тестирования по курсу."), episode);
+    const qsizetype examination =
+        last.find(QStringLiteral("protocol Начало итогового тестирования по курсу."), episode);
     EXPECT_GT(intro, 0) << log();
     EXPECT_GT(introText, intro) << log();
     ASSERT_GT(zone, introText) << log();
     EXPECT_GT(episode, zone) << log();
     EXPECT_GT(examination, episode) << log();
-    EXPECT_LT(last.find(introLine, zone), 0)
-        << "the zone played the section's introduction: " << log();
+    EXPECT_LT(last.find(introLine, zone), 0) << "the zone played the section's introduction: " << log();
     const qsizetype firstTest = last.find(QStringLiteral("command Test 100"));
     EXPECT_TRUE(firstTest < 0 || firstTest > zone) << "the journal's introduction ran the examination: " << log();
 
@@ -188,27 +199,31 @@ TEST_F(JournalRun, TwoSittingsInTwoSectionsGiveWholeSessionsAndTheHeardParagraph
 {
     const QString work = env.folder(QStringLiteral("work"));
     const QString menu = env.root() + QStringLiteral("/menu.png");
-    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
-                                 QStringLiteral("--set"), QStringLiteral("HumorOff=0"), QStringLiteral("--set"),
-                                 QStringLiteral("FullInstall=1"), QStringLiteral("--media"),
-                                 QStringLiteral("P1/P1.wav=8000"), QStringLiteral("--limit"), QStringLiteral("300000")};
-    const QStringList actions = kRegistration + QStringList{
-        "12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword кот", "13100 click FR_Login.cmdOK",
-        // Section 1's menu: "Назад"; section 2 from the journal, its § 2.
-        "30000 click FR_Photo.T(2)", "34000 click FR_Jorn.Ocenka(16)", "50000 click FR_Photo.T(2)",
-        // The plan: the market and the pier (design points on the 640 x 480 frame), go on.
-        "80000 click FR_Photo.FXShape(2) 165 225", "80100 click FR_Photo.FXShape(2) 520 365",
-        "80200 click FR_Menu.Comm(1)", "100000 shot " + menu,
-        // "Назад", Esc to the classroom; the second sitting in section 1.
-        "100100 click FR_Photo.T(5)", "104000 key 27", "108000 click FR_Klass.Jornal",
-        "112000 click FR_Jorn.Ocenka(17)", "113000 type FR_Login.txtPassword кот", "113100 click FR_Login.cmdOK",
-        "130000 click FR_Photo.T(2)", "134000 key 27",
-        // The teacher's statistics of the pupil.
-        "138000 click FR_Klass.Jornal", "142000 click FR_Jorn.Uchenik(0)", "143000 choose FR_Prof.UserList 0",
-        "143100 click FR_Prof.AnLOg", "144000 probe Text:FR_Log.Log", "144100 close FR_Log",
-        "144200 click FR_Prof.LExit", "146000 key 27", "150000 key 115"};
-    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
-                             180000, runner::offscreenScreen(env.root(), 640, 480));
+    const QStringList options = {QStringLiteral("--real"),  QStringLiteral("exercises,stage,reference,journal"),
+                                 QStringLiteral("--set"),   QStringLiteral("HumorOff=0"),
+                                 QStringLiteral("--set"),   QStringLiteral("FullInstall=1"),
+                                 QStringLiteral("--media"), QStringLiteral("P1/P1.wav=8000"),
+                                 QStringLiteral("--limit"), QStringLiteral("300000")};
+    const QStringList actions =
+        kRegistration
+        + QStringList{"12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword кот",
+                      "13100 click FR_Login.cmdOK",
+                      // Section 1's menu: "Назад"; section 2 from the journal, its § 2.
+                      "30000 click FR_Photo.T(2)", "34000 click FR_Jorn.Ocenka(16)", "50000 click FR_Photo.T(2)",
+                      // The plan: the market and the pier (design points on the 640 x 480 frame), go on.
+                      "80000 click FR_Photo.FXShape(2) 165 225", "80100 click FR_Photo.FXShape(2) 520 365",
+                      "80200 click FR_Menu.Comm(1)", "100000 shot " + menu,
+                      // "Назад", Esc to the classroom; the second sitting in section 1.
+                      "100100 click FR_Photo.T(5)", "104000 key 27", "108000 click FR_Klass.Jornal",
+                      "112000 click FR_Jorn.Ocenka(17)", "113000 type FR_Login.txtPassword кот",
+                      "113100 click FR_Login.cmdOK", "130000 click FR_Photo.T(2)", "134000 key 27",
+                      // The teacher's statistics of the pupil.
+                      "138000 click FR_Klass.Jornal", "142000 click FR_Jorn.Uchenik(0)",
+                      "143000 choose FR_Prof.UserList 0", "143100 click FR_Prof.AnLOg", "144000 probe Text:FR_Log.Log",
+                      "144100 close FR_Log", "144200 click FR_Prof.LExit", "146000 key 27", "150000 key 115"};
+    last =
+        runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
+                          180000, runner::offscreenScreen(env.root(), 640, 480));
     EXPECT_EQ(last.exitCode, 0) << log();
     EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
     const qsizetype lecture = last.find(QStringLiteral("level 3 opened \\P2\\P2"));
@@ -221,10 +236,13 @@ TEST_F(JournalRun, TwoSittingsInTwoSectionsGiveWholeSessionsAndTheHeardParagraph
     QStringList records;
     for (const QString &line : last.starting(QStringLiteral("protocol ")))
         records << line.mid(9);
-    const QStringList expected = {QStringLiteral("Вход в раздел 1"), QStringLiteral("Конец работы"),
-                                  QStringLiteral("Вход в раздел 2"), QStringLiteral("Вход в §2. Второй параграф"),
+    const QStringList expected = {QStringLiteral("Вход в раздел 1"),
+                                  QStringLiteral("Конец работы"),
+                                  QStringLiteral("Вход в раздел 2"),
+                                  QStringLiteral("Вход в §2. Второй параграф"),
                                   QStringLiteral("Работа с подпараграфом закончена. Выставлена \"галочка\"."),
-                                  QStringLiteral("Конец работы"), QStringLiteral("Вход в раздел 1"),
+                                  QStringLiteral("Конец работы"),
+                                  QStringLiteral("Вход в раздел 1"),
                                   QStringLiteral("Конец работы")};
     QStringList kept; // the records above, in order, the dates of the entries cut
     for (const QString &r : records) {
@@ -232,7 +250,8 @@ TEST_F(JournalRun, TwoSittingsInTwoSectionsGiveWholeSessionsAndTheHeardParagraph
         if (expected.contains(plain))
             kept << plain;
     }
-    EXPECT_EQ(kept.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString()) << log();
+    EXPECT_EQ(kept.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString())
+        << log();
 
     // The section's menu after § 2: its line carries the tick (a green mark left of the
     // text, design point 40, 200), § 1's line none.
@@ -268,21 +287,24 @@ TEST_F(JournalRun, TwoSittingsInTwoSectionsGiveWholeSessionsAndTheHeardParagraph
 TEST_F(JournalRun, TheExaminationAfterSectionTwoLogsThePupilInAndKeepsTheMark)
 {
     const QString work = env.folder(QStringLiteral("work"));
-    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
-                                 QStringLiteral("--set"), QStringLiteral("HumorOff=1"), QStringLiteral("--set"),
-                                 QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("120000")};
-    const QStringList actions = kRegistration + QStringList{
-        "12100 click FR_Jorn.Ocenka(16)", "13000 type FR_Login.txtPassword кот", "13100 click FR_Login.cmdOK",
-        // Section 2's menu: "Назад" to the journal, Esc to the classroom, then the guide
-        // and the pupil's password.
-        "20000 click FR_Photo.T(5)", "24000 key 27", "28000 click FR_Klass.FXTelvo",
-        "29000 type FR_Login.txtPassword кот", "29100 click FR_Login.cmdOK",
-        "36000 probe Caption:CheckPara.cap", "36100 click CheckPara.answ(0)", "36200 click CheckPara.invis",
-        "40000 probe Caption:CheckPara.cap", "40100 click CheckPara.answ(0)", "40200 click CheckPara.invis",
-        "44000 probe Caption:CheckPara.cap", "44100 type CheckPara.Inp(0) посадник", "44200 click CheckPara.invis",
-        "50000 key 115"};
-    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
-                             120000, runner::offscreenScreen(env.root(), 640, 480));
+    const QStringList options = {QStringLiteral("--real"),  QStringLiteral("exercises,stage,reference,journal"),
+                                 QStringLiteral("--set"),   QStringLiteral("HumorOff=1"),
+                                 QStringLiteral("--set"),   QStringLiteral("FullInstall=1"),
+                                 QStringLiteral("--limit"), QStringLiteral("120000")};
+    const QStringList actions =
+        kRegistration
+        + QStringList{
+            "12100 click FR_Jorn.Ocenka(16)", "13000 type FR_Login.txtPassword кот", "13100 click FR_Login.cmdOK",
+            // Section 2's menu: "Назад" to the journal, Esc to the classroom, then the guide
+            // and the pupil's password.
+            "20000 click FR_Photo.T(5)", "24000 key 27", "28000 click FR_Klass.FXTelvo",
+            "29000 type FR_Login.txtPassword кот", "29100 click FR_Login.cmdOK", "36000 probe Caption:CheckPara.cap",
+            "36100 click CheckPara.answ(0)", "36200 click CheckPara.invis", "40000 probe Caption:CheckPara.cap",
+            "40100 click CheckPara.answ(0)", "40200 click CheckPara.invis", "44000 probe Caption:CheckPara.cap",
+            "44100 type CheckPara.Inp(0) посадник", "44200 click CheckPara.invis", "50000 key 115"};
+    last =
+        runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
+                          120000, runner::offscreenScreen(env.root(), 640, 480));
     EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
     const qsizetype zone = last.find(QStringLiteral("action click FR_Klass.FXTelvo"));
     const qsizetype episode = last.find(QStringLiteral("level 1 opened \\Telvo\\a2"), zone);
@@ -300,18 +322,21 @@ TEST_F(JournalRun, TheExaminationAfterSectionTwoLogsThePupilInAndKeepsTheMark)
     EXPECT_FALSE(boxes[1].contains(QStringLiteral("не записана"))) << boxes[1].toStdString();
 
     // The pupil's protocol: the examination is a session of its own after section 2's.
-    const QString id = MakePupilId(RegistrationDisplayName(QStringLiteral("Петров"), QStringLiteral("Пётр"), QString()), 1, 3,
-                                   5, 2010);
+    const QString id = MakePupilId(RegistrationDisplayName(QStringLiteral("Петров"), QStringLiteral("Пётр"), QString()),
+                                   1, 3, 5, 2010);
     QFile protocolFile(work + QStringLiteral("/USERS/") + id + QStringLiteral(".log"));
-    ASSERT_TRUE(protocolFile.open(QIODevice::ReadOnly)) << QDir(work + QStringLiteral("/USERS")).entryList().join(u' ').toStdString();
+    ASSERT_TRUE(protocolFile.open(QIODevice::ReadOnly))
+        << QDir(work + QStringLiteral("/USERS")).entryList().join(u' ').toStdString();
     QStringList records;
     for (const QString &line : plat::fromCp1251(protocolFile.readAll()).split(QStringLiteral("\r\r\n")))
         records << line.section(u' ', 1).trimmed();
-    const QStringList tail = records.mid(records.lastIndexOf(QStringLiteral("Начало итогового тестирования по курсу.")));
-    EXPECT_EQ(tail.mid(0, 3).join(u'|').toStdString(),
-              QStringList({QStringLiteral("Начало итогового тестирования по курсу."), result, QStringLiteral("Конец работы")})
-                  .join(u'|')
-                  .toStdString())
+    const QStringList tail =
+        records.mid(records.lastIndexOf(QStringLiteral("Начало итогового тестирования по курсу.")));
+    EXPECT_EQ(
+        tail.mid(0, 3).join(u'|').toStdString(),
+        QStringList({QStringLiteral("Начало итогового тестирования по курсу."), result, QStringLiteral("Конец работы")})
+            .join(u'|')
+            .toStdString())
         << records.join(u'|').toStdString();
 
     // The course's final record holds the mark 5 with the pupil's offset (born in March).

@@ -98,16 +98,16 @@ protected:
         form->LExit->setVisible(true);
         return form;
     }
-    plat::Image *cell(int row, int section) { return form->Ocenka[static_cast<size_t>(JournalCellIndex(row, section))]; }
+    plat::Image *cell(int row, int section)
+    {
+        return form->Ocenka[static_cast<size_t>(JournalCellIndex(row, section))];
+    }
     void seat(const QString &id, const QString &name, int row)
     {
         addPupil(id, name);
         WriteCommonValue(QStringLiteral("U%1").arg(row), id);
     }
-    QString protocol(const QString &id) const
-    {
-        return plat::fromCp1251(fileBytes(id + QStringLiteral(".log")));
-    }
+    QString protocol(const QString &id) const { return plat::fromCp1251(fileBytes(id + QStringLiteral(".log"))); }
     QStringList boxes() const { return env.answers.texts(); }
 
     JournalStore store;
@@ -129,7 +129,8 @@ TEST_F(JournalWindow, APupilWorkingElsewhereWithinFiveMinutesCannotEnter)
     EXPECT_EQ(plat::Screen::MousePointer(), 0);
 
     env.answers.clear();
-    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOG"), QString::number(now - 301, 'f', 2).replace(u'.', u','));
+    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOG"),
+                   QString::number(now - 301, 'f', 2).replace(u'.', u','));
     click(cell(1, 1));
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(form->LExit->Tag(), QStringLiteral("Call \\R1"));
@@ -433,7 +434,11 @@ TEST_F(JournalWindow, EveryJournalWriteTheDiskCannotTakeSaysSoAndKeepsTheFilesWh
         const char *what;
         std::function<void()> step;
     } cases[] = {
-        {"the section entry", [&] { open(); click(cell(1, 1)); }},
+        {"the section entry",
+         [&] {
+             open();
+             click(cell(1, 1));
+         }},
         {"a protocol line",
          [&] {
              journalState().CurrentUser = ivan;
@@ -658,16 +663,19 @@ TEST_F(JournalWindow, ANameWithCharactersTheFilesCannotHoldIsRefusedNamingThem)
         click(u->OK);
         EXPECT_TRUE(u->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), u->Surname->editor());
-        EXPECT_EQ(QDir(users).entryList({QStringLiteral("*.ini")}, QDir::Files), QStringList{QStringLiteral("keeper.ini")});
+        EXPECT_EQ(QDir(users).entryList({QStringLiteral("*.ini")}, QDir::Files),
+                  QStringList{QStringLiteral("keeper.ini")});
         u->Surname->setText(QStringLiteral("Зоя"));
         click(u->OK);
         EXPECT_FALSE(u->isVisible());
     });
     open();
     click(form->Uchenik[2]);
-    EXPECT_EQ(boxes(), QStringList{QStringLiteral("Журнал не может сохранить эти знаки: ë😀. Замените их, пожалуйста.")});
+    EXPECT_EQ(boxes(),
+              QStringList{QStringLiteral("Журнал не может сохранить эти знаки: ë😀. Замените их, пожалуйста.")});
     EXPECT_EQ(form->Uchenik[2]->Tag(), QStringLiteral("Зоя Анна, 1-й уровень"));
-    EXPECT_EQ(CharactersOutsideCodePage(QStringLiteral("Ёлка? №1 — «да»")), QString()) << "the code page's own characters";
+    EXPECT_EQ(CharactersOutsideCodePage(QStringLiteral("Ёлка? №1 — «да»")), QString())
+        << "the code page's own characters";
 }
 
 // A name too long for its row is cut with "…" before the level text, which stays whole;

@@ -71,9 +71,15 @@ TEST_F(ProtocolAnalysisTest, SessionsDaysAndDurations)
                    {"10:50:00", kEnd}}),
          {1, "0.5", 2, 1, "0.33", "0.5", "0.5"}},
         {"three dates",
-         protocol({{"10:00:00", kEntry}, {"11:00:00", "a"}, {"11:30:00", kEnd},
-                   {"10:00:00", QStringLiteral("02.12.2026 Вход в раздел 2")}, {"11:00:00", "a"}, {"11:30:00", kEnd},
-                   {"10:00:00", QStringLiteral("03.12.2026 Вход в раздел 3")}, {"11:00:00", "a"}, {"11:30:00", kEnd}}),
+         protocol({{"10:00:00", kEntry},
+                   {"11:00:00", "a"},
+                   {"11:30:00", kEnd},
+                   {"10:00:00", QStringLiteral("02.12.2026 Вход в раздел 2")},
+                   {"11:00:00", "a"},
+                   {"11:30:00", kEnd},
+                   {"10:00:00", QStringLiteral("03.12.2026 Вход в раздел 3")},
+                   {"11:00:00", "a"},
+                   {"11:30:00", kEnd}}),
          {3, "3", 3, 0, "1", "1", "1"}},
         {"records of the same second stay in their session",
          protocol({{"10:00:00", kEntry}, {"10:10:00", "A"}, {"10:10:00", "B"}, {"10:20:00", "C"}, {"10:30:00", kEnd}}),
@@ -82,16 +88,25 @@ TEST_F(ProtocolAnalysisTest, SessionsDaysAndDurations)
          protocol({{"10:00:00", kEntry}, {"10:10:00", "A"}, {"10:05:00", "B"}, {"10:20:00", "C"}, {"10:30:00", kEnd}}),
          {1, "0.17", 2, 0, "0.17", "0.17", "0.17"}},
         {"two sittings of a pupil, each entry ended, records in one second",
-         protocol({{"10:00:00", kEntry}, {"10:00:00", QStringLiteral("Вход в §1. Город на реке")},
-                   {"10:00:00", QStringLiteral("1. Город на реке")}, {"10:30:00", "a"}, {"10:30:00", "b"}, {"10:30:00", kEnd},
-                   {"11:00:00", kEntry}, {"11:15:00", "c"}, {"11:15:00", kEnd}}),
+         protocol({{"10:00:00", kEntry},
+                   {"10:00:00", QStringLiteral("Вход в §1. Город на реке")},
+                   {"10:00:00", QStringLiteral("1. Город на реке")},
+                   {"10:30:00", "a"},
+                   {"10:30:00", "b"},
+                   {"10:30:00", kEnd},
+                   {"11:00:00", kEntry},
+                   {"11:15:00", "c"},
+                   {"11:15:00", kEnd}}),
          {1, "0.75", 2, 0, "0.5", "0.75", "0.75"}},
         {"no entry record: sessions from the time stamps alone",
-         protocol({{"10:00:00", "a"}, {"10:30:00", "b"}}), {1, "0.5", 1, 0, "0.5", "0.5", "0.5"}},
+         protocol({{"10:00:00", "a"}, {"10:30:00", "b"}}),
+         {1, "0.5", 1, 0, "0.5", "0.5", "0.5"}},
         {"a record at midnight does not open a session",
-         protocol({{"00:00:00", kEntry}, {"00:10:00", "a"}, {"00:40:00", "b"}}), {1, "0.5", 1, 0, "0.5", "0.5", "0.5"}},
+         protocol({{"00:00:00", kEntry}, {"00:10:00", "a"}, {"00:40:00", "b"}}),
+         {1, "0.5", 1, 0, "0.5", "0.5", "0.5"}},
         {"the text after the last CR is not examined",
-         protocol({{"10:00:00", kEntry}, {"10:30:00", "a"}}) + "11:00:00 b", {1, "0.5", 1, 0, "0.5", "0.5", "0.5"}},
+         protocol({{"10:00:00", kEntry}, {"10:30:00", "a"}}) + "11:00:00 b",
+         {1, "0.5", 1, 0, "0.5", "0.5", "0.5"}},
         {"empty file", QByteArray(), {1, "0", 0, 0, "0", "0", "0"}},
     };
     for (const Case &c : cases) {
@@ -114,14 +129,19 @@ TEST_F(ProtocolAnalysisTest, ChronologyAndTermCountedOnceEach)
 // both are a document viewed, and nothing else is.
 TEST_F(ProtocolAnalysisTest, ADocumentLineAsTheMenuWritesItCountsOne)
 {
-    struct Case { QString line; int documents; };
+    struct Case {
+        QString line;
+        int documents;
+    };
     const Case cases[] = {{QStringLiteral("Просмотр документа"), 1},
                           {QStringLiteral("Просмотр документа по бегущей строке: Манифест"), 1},
                           {QStringLiteral("Просмотр дополнительной информации"), 0}};
     for (const Case &c : cases) {
-        const ProtocolAnalysis r = AnalyzeProtocol(protocol({{"10:00:00", kEntry}, {"10:10:00", c.line}, {"10:20:00", kEnd}}));
+        const ProtocolAnalysis r =
+            AnalyzeProtocol(protocol({{"10:00:00", kEntry}, {"10:10:00", c.line}, {"10:20:00", kEnd}}));
         EXPECT_EQ(r.Phrases[6], c.documents) << c.line.toStdString();
-        EXPECT_TRUE(r.Report.contains(QStringLiteral("Просмотров документов: %1").arg(c.documents))) << r.Report.toStdString();
+        EXPECT_TRUE(r.Report.contains(QStringLiteral("Просмотров документов: %1").arg(c.documents)))
+            << r.Report.toStdString();
     }
 }
 
@@ -130,9 +150,8 @@ TEST_F(ProtocolAnalysisTest, ADocumentLineAsTheMenuWritesItCountsOne)
 // reads 0.
 TEST_F(ProtocolAnalysisTest, AnEntryWithoutADateAndATabBeforeAFieldReadAsWritten)
 {
-    const ProtocolAnalysis undated = AnalyzeProtocol(protocol({{"10:00:00", QStringLiteral("            Вход в раздел 1")},
-                                                               {"10:10:00", kEntry},
-                                                               {"10:20:00", kEnd}}));
+    const ProtocolAnalysis undated = AnalyzeProtocol(protocol(
+        {{"10:00:00", QStringLiteral("            Вход в раздел 1")}, {"10:10:00", kEntry}, {"10:20:00", kEnd}}));
     EXPECT_EQ(undated.Days, 1);
     EXPECT_EQ(undated.Sessions, 2);
     EXPECT_EQ(undated.Interrupted, 1);
@@ -156,38 +175,38 @@ TEST_F(ProtocolAnalysisTest, OneDigitHourTimedOnlyAfterALineEnd)
 
 TEST_F(ProtocolAnalysisTest, LowerCaseNotSetCountsOnlyAsNotFullyHeard)
 {
-    const ProtocolAnalysis r = AnalyzeProtocol(protocol(
-        {{"10:00:00", QStringLiteral("Оценка не выставлена, лекция прослушана не полностью")},
-         {"10:05:00", QStringLiteral("Выставлена оценка 5")}}));
+    const ProtocolAnalysis r =
+        AnalyzeProtocol(protocol({{"10:00:00", QStringLiteral("Оценка не выставлена, лекция прослушана не полностью")},
+                                  {"10:05:00", QStringLiteral("Выставлена оценка 5")}}));
     EXPECT_EQ(r.Phrases[0], 1);
     EXPECT_EQ(r.Phrases[1], 1);
-    const ProtocolAnalysis only = AnalyzeProtocol(protocol({{"10:00:00", QStringLiteral("Оценка не выставлена, нет")}}));
+    const ProtocolAnalysis only =
+        AnalyzeProtocol(protocol({{"10:00:00", QStringLiteral("Оценка не выставлена, нет")}}));
     EXPECT_EQ(only.Phrases[0], 0);
     EXPECT_EQ(only.Phrases[1], 1);
 }
 
 TEST_F(ProtocolAnalysisTest, ReportOfOneSessionByteExact)
 {
-    const ProtocolAnalysis r = AnalyzeProtocol(
-        protocol({{"10:00:00", kEntry}, {"10:10:00", "a"}, {"10:30:00", "b"}, {"10:45:00", kEnd}}));
-    const QString expected = QStringLiteral(
-        "Всего дней работы: 1\r\n"
-        "Общая продолжительность работы: 0.5 часов\r\n"
-        "Всего сеансов работы: 1\r\n"
-        "Аварийно завершенных сеансов: 0\r\n"
-        "Максимальная длительность сеанса: 0.5 часов\r\n"
-        "Максимальная длительность работы за день: 0.5 часов\r\n"
-        "Средняя длительность работы за день: 0.5 часов\r\n"
-        "\r\n"
-        "Полностью прослушано лекций: 0\r\n"
-        "Неполностью прослушано лекций: 0\r\n"
-        "Неверных ответов при внутрилекционном тестировании: 0\r\n"
-        "Просмотров альбома: 0\r\n"
-        "Просмотров терминов: 0\r\n"
-        "Просмотров персоналий: 0\r\n"
-        "Просмотров документов: 0\r\n"
-        "Просмотров дополнительной информации: 0\r\n"
-        "Просмотров хронологии: 0");
+    const ProtocolAnalysis r =
+        AnalyzeProtocol(protocol({{"10:00:00", kEntry}, {"10:10:00", "a"}, {"10:30:00", "b"}, {"10:45:00", kEnd}}));
+    const QString expected = QStringLiteral("Всего дней работы: 1\r\n"
+                                            "Общая продолжительность работы: 0.5 часов\r\n"
+                                            "Всего сеансов работы: 1\r\n"
+                                            "Аварийно завершенных сеансов: 0\r\n"
+                                            "Максимальная длительность сеанса: 0.5 часов\r\n"
+                                            "Максимальная длительность работы за день: 0.5 часов\r\n"
+                                            "Средняя длительность работы за день: 0.5 часов\r\n"
+                                            "\r\n"
+                                            "Полностью прослушано лекций: 0\r\n"
+                                            "Неполностью прослушано лекций: 0\r\n"
+                                            "Неверных ответов при внутрилекционном тестировании: 0\r\n"
+                                            "Просмотров альбома: 0\r\n"
+                                            "Просмотров терминов: 0\r\n"
+                                            "Просмотров персоналий: 0\r\n"
+                                            "Просмотров документов: 0\r\n"
+                                            "Просмотров дополнительной информации: 0\r\n"
+                                            "Просмотров хронологии: 0");
     EXPECT_EQ(r.Report.toUtf8(), expected.toUtf8());
     EXPECT_EQ(r.Report.split(QStringLiteral("\r\n")).size(), 17);
 }
@@ -220,7 +239,8 @@ TEST(ProtocolAnalysisBlocks, EveryPhraseCountsAtEveryOffsetOfABlock)
     for (int pad = 0; pad < 33; ++pad) {
         QByteArray bytes = "10:00:00 " + plat::toCp1251(kEntry) + "\r\r\n";
         for (int i = 0; i < phrases.size(); ++i)
-            bytes += "10:0" + QByteArray::number(i + 1) + ":00 " + QByteArray(pad, 'x') + plat::toCp1251(phrases[i]) + "\r\r\n";
+            bytes += "10:0" + QByteArray::number(i + 1) + ":00 " + QByteArray(pad, 'x') + plat::toCp1251(phrases[i])
+                     + "\r\r\n";
         bytes += "10:09:00 " + plat::toCp1251(kEnd) + "\r";
         const ProtocolAnalysis r = AnalyzeProtocol(bytes);
         EXPECT_EQ(r.Phrases, (std::array<int, 9>{1, 1, 0, 0, 1, 0, 0, 0, 1})) << pad;
@@ -250,11 +270,15 @@ int plainField(std::string_view piece, size_t from, size_t length)
 
 ProtocolAnalysis plainAnalysis(const QByteArray &bytes)
 {
-    const QStringList phraseTexts = {QStringLiteral("Выставлена "), QStringLiteral("не выставлена, "),
+    const QStringList phraseTexts = {QStringLiteral("Выставлена "),
+                                     QStringLiteral("не выставлена, "),
                                      QStringLiteral("Неверный ответ при внутрилекционном "),
-                                     QStringLiteral("Просмотр альбома "), QStringLiteral("Просмотр термина "),
-                                     QStringLiteral("Просмотр персоналии "), QStringLiteral("Просмотр документа"),
-                                     QStringLiteral("Просмотр дополнительной "), QStringLiteral("Просмотр хронологии")};
+                                     QStringLiteral("Просмотр альбома "),
+                                     QStringLiteral("Просмотр термина "),
+                                     QStringLiteral("Просмотр персоналии "),
+                                     QStringLiteral("Просмотр документа"),
+                                     QStringLiteral("Просмотр дополнительной "),
+                                     QStringLiteral("Просмотр хронологии")};
     std::vector<std::string> phrases;
     for (const QString &p : phraseTexts)
         phrases.push_back(plat::toCp1251(p).toStdString());
@@ -330,11 +354,32 @@ QByteArray randomProtocol(std::mt19937 &random)
 {
     static const std::vector<QByteArray> parts = [] {
         std::vector<QByteArray> p;
-        for (const char *s : {"Выставлена ", "Оценка не выставлена, ", "не выставлена,", "Неверный ответ при внутрилекционном ",
-                              "Просмотр альбома ", "Просмотр термина ", "Просмотр персоналии ", "Просмотр документа ",
-                              "Просмотр дополнительной ", "Просмотр хронологии", "Просмотр до", "Просмотр ",
-                              "Вход в раздел ", "01.12.2026 Вход в раздел 1", "02.12.2026 ", "Конец работы", "Конец",
-                              "Выставлен", "Вход в", "Петр I", ", ", "В", "П", "Н", "К", "н"})
+        for (const char *s : {"Выставлена ",
+                              "Оценка не выставлена, ",
+                              "не выставлена,",
+                              "Неверный ответ при внутрилекционном ",
+                              "Просмотр альбома ",
+                              "Просмотр термина ",
+                              "Просмотр персоналии ",
+                              "Просмотр документа ",
+                              "Просмотр дополнительной ",
+                              "Просмотр хронологии",
+                              "Просмотр до",
+                              "Просмотр ",
+                              "Вход в раздел ",
+                              "01.12.2026 Вход в раздел 1",
+                              "02.12.2026 ",
+                              "Конец работы",
+                              "Конец",
+                              "Выставлен",
+                              "Вход в",
+                              "Петр I",
+                              ", ",
+                              "В",
+                              "П",
+                              "Н",
+                              "К",
+                              "н"})
             p.push_back(plat::toCp1251(QString::fromUtf8(s)));
         for (const char *s : {"\r\r\n", "\r", "\n", "\r\n", " ", "  ", "10:00:00 ", "10:", "9:05:00 ", "1:2:3",
                               "23:59:59 ", "00:00:00 ", "12:3x:45 ", "\t7:08:09", ":", "::", "a", "xyz", "5"})
@@ -350,7 +395,8 @@ QByteArray randomProtocol(std::mt19937 &random)
             minute += static_cast<int>(random() % 40) - 5;
             bytes += QByteArray("\n").left(static_cast<int>(random() % 2))
                      + QString::asprintf("%02d:%02d:%02d ", (minute / 60 + 24) % 24, (minute % 60 + 60) % 60,
-                                            static_cast<int>(random() % 60)).toLatin1();
+                                         static_cast<int>(random() % 60))
+                           .toLatin1();
             break;
         case 1:
             bytes += char(random() % 256);

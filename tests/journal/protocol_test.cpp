@@ -45,7 +45,9 @@ TEST_F(ProtocolTest, RecordIsTimeBlankTextThenCrCrLfInWindows1251AndLogHoldsTheT
 {
     EXPECT_EQ(store.WriteProtocolRecord(kEntry), -1);
     const QByteArray bytes = protocol();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d $")).match(QString::fromLatin1(bytes.left(9))).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d $"))
+                    .match(QString::fromLatin1(bytes.left(9)))
+                    .hasMatch())
         << bytes.constData();
     EXPECT_EQ(bytes.mid(9), cp(kEntry) + "\r\r\n");
     EXPECT_TRUE(store.ProtocolOpen());

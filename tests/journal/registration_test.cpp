@@ -28,10 +28,10 @@ TEST(RegistrationName, TheFirstFormThatFitsTwentyOneCharacters)
     };
     const QString s12 = letters(12), s15 = letters(15), s16 = letters(16), s18 = letters(18);
     const Case cases[] = {
-        {12, 5, 9, s12 + " " + letters(5)},                    // 28 in all: surname and first name (18)
-        {15, 6, 5, s15 + " б. б."},                            // 22 without the second name: initials (21)
-        {16, 6, 5, s16},                                       // initials would be 22: surname alone
-        {18, 6, 0, s18 + " б."},                               // no second name: one initial (21)
+        {12, 5, 9, s12 + " " + letters(5)},                          // 28 in all: surname and first name (18)
+        {15, 6, 5, s15 + " б. б."},                                  // 22 without the second name: initials (21)
+        {16, 6, 5, s16},                                             // initials would be 22: surname alone
+        {18, 6, 0, s18 + " б."},                                     // no second name: one initial (21)
         {5, 4, 6, letters(5) + " " + letters(4) + " " + letters(6)}, // the whole name fits
     };
     for (const Case &c : cases) {
@@ -41,7 +41,8 @@ TEST(RegistrationName, TheFirstFormThatFitsTwentyOneCharacters)
         EXPECT_LE(name.size(), 21);
     }
     EXPECT_EQ(RegistrationDisplayName(QStringLiteral(" Петров "), QStringLiteral("Пётр"), QString()),
-              QStringLiteral("Петров  Пётр")) << "the boxes are joined as typed, only the whole is trimmed";
+              QStringLiteral("Петров  Пётр"))
+        << "the boxes are joined as typed, only the whole is trimmed";
 }
 
 TEST(RegistrationYear, From1900ToLastYear)
@@ -49,8 +50,8 @@ TEST(RegistrationYear, From1900ToLastYear)
     const struct {
         const char *text;
         bool accepted;
-    } cases[] = {{"1899", false}, {"1900", true}, {"2025", true}, {"2026", false}, {"abc", false},
-                 {"", false},     {" 1990 ", true}, {"19x0", false}};
+    } cases[] = {{"1899", false}, {"1900", true}, {"2025", true},   {"2026", false},
+                 {"abc", false},  {"", false},    {" 1990 ", true}, {"19x0", false}};
     for (const auto &c : cases)
         EXPECT_EQ(RegistrationYearAccepted(QString::fromLatin1(c.text), 2026), c.accepted) << c.text;
 }
@@ -82,7 +83,9 @@ TEST_F(RegistrationTest, TheLastFreeRowTakenFreesTheRowOfTheOldestWork)
         {"oldest date", {{4, "01.01.2020"}, {7, "01.01.2021"}}, -1, 4},
         {"equal oldest dates: the first", {{3, "02.02.2019"}, {6, "02.02.2019"}}, -1, 3},
         {"not dates: the last one not a date or older than every date before it",
-         {{2, "abc"}, {5, "01.01.2000"}, {8, "когда-то"}, {9, "01.01.1999"}, {11, "01.01.2025"}}, -1, 9},
+         {{2, "abc"}, {5, "01.01.2000"}, {8, "когда-то"}, {9, "01.01.1999"}, {11, "01.01.2025"}},
+         -1,
+         9},
         {"a free row: nothing cleared", {{4, "01.01.2020"}}, 7, 0},
     };
     for (const Case &c : cases) {
@@ -118,8 +121,10 @@ TEST_F(RegistrationTest, KeysAsWrittenAndAnExistingPupilIsRefusedUntouched)
     EXPECT_EQ(id, MakePupilId(QStringLiteral("Петров Пётр Ильич"), 3, 11, 7, 2011));
     const struct {
         const char *key, *value;
-    } keys[] = {{"UR", "3"},   {"UN", "Петров Пётр Ильич"}, {"SN", "Петров"}, {"FN", "Пётр"},
-                {"SEN", "Ильич"}, {"UM", "11"},              {"UD", "07"},     {"UY", "2011"}};
+    } keys[] = {{"UR", "3"},      {"UN", "Петров Пётр Ильич"},
+                {"SN", "Петров"}, {"FN", "Пётр"},
+                {"SEN", "Ильич"}, {"UM", "11"},
+                {"UD", "07"},     {"UY", "2011"}};
     for (const auto &k : keys)
         EXPECT_EQ(pupil(id, QString::fromLatin1(k.key)), QString::fromUtf8(k.value)) << k.key;
     EXPECT_TRUE(IsPasswordHash(pupil(id, QStringLiteral("PA"))));
@@ -187,8 +192,14 @@ TEST_F(RegistrationTest, AFillOnAnotherComputerNeverMovesAPupilBeingRegistered)
         }
         bool ok = true;
         for (int n = 0; n < 8; ++n) {
-            const PupilEntries e{QStringLiteral("Ученик%1").arg(QChar(u'А' + n)), QStringLiteral("Иван"), QString(), 1, 1,
-                                 2010, 1, QString()};
+            const PupilEntries e{QStringLiteral("Ученик%1").arg(QChar(u'А' + n)),
+                                 QStringLiteral("Иван"),
+                                 QString(),
+                                 1,
+                                 1,
+                                 2010,
+                                 1,
+                                 QString()};
             ok = RegisterPupil(e, 11 - n, now) == RegistrationResult::Registered && ok;
         }
         QFile(done).open(QIODevice::WriteOnly);
@@ -229,7 +240,8 @@ TEST_F(RegistrationTest, ARegistrationTheDiskCannotTakeWholeLeavesNoTrace)
                 const QByteArray other = fileBytes(QStringLiteral("p1.ini"));
                 if (common.size() <= 1024)
                     return QStringLiteral("the common file holds only %1 bytes").arg(common.size());
-                const PupilEntries e{QStringLiteral("Новиков"), QStringLiteral("Олег"), QString(), 5, 3, 2010, 2, QString()};
+                const PupilEntries e{
+                    QStringLiteral("Новиков"), QStringLiteral("Олег"), QString(), 5, 3, 2010, 2, QString()};
                 QString id;
                 const RegistrationResult result = RegisterPupil(e, 2, now, &id);
                 if (result != RegistrationResult::Failed)
@@ -259,8 +271,8 @@ TEST(Password, HashesIgnoreCaseAndOlderPlainValuesCompareUpperCased)
         const char *typed, *stored;
         bool right;
     } cases[] = {
-        {"КОТ", "кот", true},   {"кОт", "КОТ", true},  {"кот", "кит", false}, {"ёж", "ЁЖ", true},
-        {"Abc", "aBC", true},   {"кот ", "кот", false}, {"", "кот", false},
+        {"КОТ", "кот", true}, {"кОт", "КОТ", true},   {"кот", "кит", false}, {"ёж", "ЁЖ", true},
+        {"Abc", "aBC", true}, {"кот ", "кот", false}, {"", "кот", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -283,7 +295,6 @@ TEST(Password, APlainPasswordBeginningLikeAHashCanBeTyped)
     EXPECT_TRUE(IsPasswordHash(hash));
 }
 
-
 // Two programs on one work folder register five pupils each at the same time, each into
 // the first free row its journal shows (and, told that the other took that row meanwhile,
 // into the next one the journal then shows): all ten pupils keep their files and, once
@@ -292,8 +303,14 @@ TEST_F(RegistrationTest, TwoProgramsRegisteringFivePupilsEachGiveTenRows)
 {
     ASSERT_TRUE(testenv::inChildProcesses(2, [&](int program) {
         for (int n = 0; n < 5; ++n) {
-            const PupilEntries e{QStringLiteral("Ученик%1").arg(QChar(u'А' + 5 * program + n)), QStringLiteral("Иван"),
-                                 QString(), 1, 1, 2010, 1, QString()};
+            const PupilEntries e{QStringLiteral("Ученик%1").arg(QChar(u'А' + 5 * program + n)),
+                                 QStringLiteral("Иван"),
+                                 QString(),
+                                 1,
+                                 1,
+                                 2010,
+                                 1,
+                                 QString()};
             RegistrationResult result = RegistrationResult::RowTaken;
             for (int attempt = 0; attempt < 11 && result == RegistrationResult::RowTaken; ++attempt) {
                 const JournalData data = FillJournal(1);

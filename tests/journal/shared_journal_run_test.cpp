@@ -40,7 +40,8 @@ protected:
     }
 
     // A work folder whose users folder holds the given pupils (id, name) in rows.
-    QString workWith(const QString &name, const QMap<int, QPair<QString, QString>> &rows, uint8_t key = kDefaultScrambleKey)
+    QString workWith(const QString &name, const QMap<int, QPair<QString, QString>> &rows,
+                     uint8_t key = kDefaultScrambleKey)
     {
         const QString work = env.folder(name);
         env.folder(name + QStringLiteral("/USERS"));
@@ -59,14 +60,16 @@ protected:
 
     QStringList arguments(const QString &work, const QStringList &actions) const
     {
-        const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
-                                     QStringLiteral("--set"), QStringLiteral("HumorOff=1"), QStringLiteral("--set"),
-                                     QStringLiteral("FullInstall=1"), QStringLiteral("--limit"), QStringLiteral("200000")};
+        const QStringList options = {QStringLiteral("--real"),  QStringLiteral("exercises,stage,reference,journal"),
+                                     QStringLiteral("--set"),   QStringLiteral("HumorOff=1"),
+                                     QStringLiteral("--set"),   QStringLiteral("FullInstall=1"),
+                                     QStringLiteral("--limit"), QStringLiteral("200000")};
         return runner::courseRun(course, work, options, actions);
     }
 
     // Reads a key of a pupil's file of the work folder, files as they are now.
-    static QString pupilValue(const QString &work, const QString &id, const QString &key, uint8_t usersKey = kDefaultScrambleKey)
+    static QString pupilValue(const QString &work, const QString &id, const QString &key,
+                              uint8_t usersKey = kDefaultScrambleKey)
     {
         plat::forgetProfileFiles();
         shell().WorkFolder = work;
@@ -108,13 +111,17 @@ protected:
         return MakePupilId(RegistrationDisplayName(QStringLiteral("Ученик"), firstName, QString()), 1, 1, 1, 2010);
     }
     // A click on the row's cell of section 1: the pupil enters it and takes its test.
-    static QString entry(int at, int row) { return QStringLiteral("%1 click FR_Jorn.Ocenka(%2)").arg(at).arg(JournalCellIndex(row, 1)); }
+    static QString entry(int at, int row)
+    {
+        return QStringLiteral("%1 click FR_Jorn.Ocenka(%2)").arg(at).arg(JournalCellIndex(row, 1));
+    }
 
     QString course, screen;
 };
 
-const QStringList kNames = {QStringLiteral("Анна"), QStringLiteral("Борис"), QStringLiteral("Вера"), QStringLiteral("Глеб"),
-                            QStringLiteral("Дина"), QStringLiteral("Егор"), QStringLiteral("Жанна"), QStringLiteral("Зоя")};
+const QStringList kNames = {QStringLiteral("Анна"),  QStringLiteral("Борис"), QStringLiteral("Вера"),
+                            QStringLiteral("Глеб"),  QStringLiteral("Дина"),  QStringLiteral("Егор"),
+                            QStringLiteral("Жанна"), QStringLiteral("Зоя")};
 
 // Two programs on one work folder: A registers four pupils into rows 1-4 while B registers
 // four into rows 5-8, then each pupil enters section 1 from the row and takes its test.
@@ -127,7 +134,8 @@ TEST_F(SharedJournalRun, TwoProgramsRegisteringAtOnceKeepEachPupilInTheClickedRo
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         // Somebody sits in row 11 already, so neither journal asks for a registration.
-        const QString work = workWith(QStringLiteral("work%1").arg(round), {{11, {QStringLiteral("seed"), QStringLiteral("Сидоров Сергей")}}});
+        const QString work = workWith(QStringLiteral("work%1").arg(round),
+                                      {{11, {QStringLiteral("seed"), QStringLiteral("Сидоров Сергей")}}});
         QProcess programs[2];
         for (int p = 0; p < 2; ++p) {
             QStringList actions;
@@ -169,7 +177,8 @@ TEST_F(SharedJournalRun, TwoProgramsRegisteringAtOnceKeepEachPupilInTheClickedRo
             const QString text = protocol(work, id);
             const bool seated = rowValue(work, 1 + i) == id;
             EXPECT_EQ(text.count(QStringLiteral("Вход в раздел 1")), seated ? 1 : 0) << kNames[i].toStdString();
-            EXPECT_EQ(text.count(QStringLiteral("Конец тестирования. Оценка - 5.")), seated ? 1 : 0) << kNames[i].toStdString();
+            EXPECT_EQ(text.count(QStringLiteral("Конец тестирования. Оценка - 5.")), seated ? 1 : 0)
+                << kNames[i].toStdString();
         }
         EXPECT_EQ(rowValue(work, 11), QStringLiteral("seed"));
         EXPECT_TRUE(protocol(work, QStringLiteral("seed")).isEmpty()) << "nobody worked as the seated pupil";
@@ -213,7 +222,8 @@ TEST_F(SharedJournalRun, AFolderOfTheOlderKeyLogsItsPupilsInAndTakesANewRegistra
     const QString added = registeredId(QStringLiteral("Новая"));
     EXPECT_EQ(rowValue(work, 11, kLegacyScrambleKey), added) << log;
     EXPECT_EQ(pupilValue(work, added, QStringLiteral("UN"), kLegacyScrambleKey), QStringLiteral("Ученик Новая"));
-    EXPECT_TRUE(pupilValue(work, added, QStringLiteral("UN")).isEmpty()) << "written with the folder's key, not the new one";
+    EXPECT_TRUE(pupilValue(work, added, QStringLiteral("UN")).isEmpty())
+        << "written with the folder's key, not the new one";
 }
 
 // Another program holds the lock of the common file (All.txt) for as long as it likes:
@@ -222,7 +232,8 @@ TEST_F(SharedJournalRun, AFolderOfTheOlderKeyLogsItsPupilsInAndTakesANewRegistra
 // written), and a registration says it could not be written; nothing freezes.
 TEST_F(SharedJournalRun, ACommonFileLockedByAnotherProgramNeitherFreezesTheJournalNorLosesAPupil)
 {
-    const QString work = workWith(QStringLiteral("work"), {{1, {QStringLiteral("first"), QStringLiteral("Первая Анна")}}});
+    const QString work =
+        workWith(QStringLiteral("work"), {{1, {QStringLiteral("first"), QStringLiteral("Первая Анна")}}});
     testenv::LockHolder holder(work + QStringLiteral("/USERS/All.txt"));
     ASSERT_TRUE(holder.held());
     QStringList actions = {entry(1000, 1)};
@@ -232,7 +243,8 @@ TEST_F(SharedJournalRun, ACommonFileLockedByAnotherProgramNeitherFreezesTheJourn
     holder.release();
     const std::string log = run.lines.join(u'\n').toStdString();
     EXPECT_EQ(run.exitCode, 0) << log;
-    EXPECT_EQ(protocol(work, QStringLiteral("first")).count(QStringLiteral("Конец тестирования. Оценка - 5.")), 1) << log;
+    EXPECT_EQ(protocol(work, QStringLiteral("first")).count(QStringLiteral("Конец тестирования. Оценка - 5.")), 1)
+        << log;
     const QStringList boxes = run.starting(QStringLiteral("box "));
     ASSERT_EQ(boxes.size(), 2) << log; // the section entry's notes, then the registration
     for (const QString &box : boxes)

@@ -37,21 +37,29 @@ TEST_F(TeacherRun, TheTeacherOpensThePanelFromTheJournalAndReadsAPupilsProtocol)
     QByteArray protocol;
     protocol += plat::toCp1251(QStringLiteral("14.12.2026 10:00:00 Вход в раздел 1\r\r\n"));
     for (int n = 1; n <= 20; ++n)
-        protocol += plat::toCp1251(QStringLiteral("10:%1:00 Просмотр термина Вече\r\r\n").arg(n, 2, 10, QLatin1Char('0')));
+        protocol +=
+            plat::toCp1251(QStringLiteral("10:%1:00 Просмотр термина Вече\r\r\n").arg(n, 2, 10, QLatin1Char('0')));
     protocol += plat::toCp1251(QStringLiteral("10:30:00 Конец работы\r\r\n\r\n"));
     env.writeFile(QStringLiteral("work/USERS/petrov.log"), protocol);
 
     const QString panelShot = env.root() + QStringLiteral("/panel.png");
     const QString logShot = env.root() + QStringLiteral("/protocol.png");
-    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
-                                 QStringLiteral("--set"), QStringLiteral("FullInstall=1"), QStringLiteral("--limit"),
-                                 QStringLiteral("120000")};
-    const QStringList actions = {"1500 click FR_Klass.Jornal", "5000 click FR_Jorn.Uchenik(0)",
-                                 "6000 choose FR_Prof.UserList 0", "6100 shot " + panelShot + " FR_Prof",
-                                 "6200 click FR_Prof.СLog", "7000 shot " + logShot + " FR_Log", "7100 close FR_Log",
-                                 "8000 click FR_Prof.LExit", "9000 key 27", "12000 key 115"};
-    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
-                             120000, runner::offscreenScreen(env.root(), 640, 480));
+    const QStringList options = {QStringLiteral("--real"),  QStringLiteral("exercises,stage,reference,journal"),
+                                 QStringLiteral("--set"),   QStringLiteral("FullInstall=1"),
+                                 QStringLiteral("--limit"), QStringLiteral("120000")};
+    const QStringList actions = {"1500 click FR_Klass.Jornal",
+                                 "5000 click FR_Jorn.Uchenik(0)",
+                                 "6000 choose FR_Prof.UserList 0",
+                                 "6100 shot " + panelShot + " FR_Prof",
+                                 "6200 click FR_Prof.СLog",
+                                 "7000 shot " + logShot + " FR_Log",
+                                 "7100 close FR_Log",
+                                 "8000 click FR_Prof.LExit",
+                                 "9000 key 27",
+                                 "12000 key 115"};
+    last =
+        runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
+                          120000, runner::offscreenScreen(env.root(), 640, 480));
     EXPECT_EQ(last.exitCode, 0) << log() << last.errors.toStdString();
     EXPECT_TRUE(last.starting(QStringLiteral("box ")).isEmpty()) << log();
     EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
@@ -75,7 +83,8 @@ TEST_F(TeacherRun, TheTeacherOpensThePanelFromTheJournalAndReadsAPupilsProtocol)
                 ++marked;
     EXPECT_GT(marked, 300) << "the pupil's entry";
     EXPECT_LT(testink::nearPixels(shotPanel, Qt::black, 90, QRect(16, 18, 170, 200)), 5) << "nobody works now";
-    EXPECT_GT(testink::nearPixels(shotLog, Qt::black, 90, QRect(0, 0, shotLog.width() - 30, shotLog.height() / 2)), 1000)
+    EXPECT_GT(testink::nearPixels(shotLog, Qt::black, 90, QRect(0, 0, shotLog.width() - 30, shotLog.height() / 2)),
+              1000)
         << "the protocol's lines";
     EXPECT_LT(testink::nearPixels(shotLog, Qt::black, 30, QRect(0, shotLog.height() - 20, shotLog.width() / 2, 20)), 10)
         << "the window's background below the text box is the desktop's, not black";
@@ -87,7 +96,6 @@ TEST_F(TeacherRun, TheTeacherOpensThePanelFromTheJournalAndReadsAPupilsProtocol)
     }
 }
 
-
 // The teacher picks two pupils of three as Ctrl+click does and is asked about both; then
 // reads one pupil's statistics, whose single document view counts 1.
 TEST_F(TeacherRun, SeveralPupilsSelectedForDeletionAndTheStatisticsReportRead)
@@ -95,7 +103,8 @@ TEST_F(TeacherRun, SeveralPupilsSelectedForDeletionAndTheStatisticsReportRead)
     const QString work = env.folder(QStringLiteral("work"));
     env.folder(QStringLiteral("work/USERS"));
     shell().WorkFolder = work;
-    const QStringList names = {QStringLiteral("Алексеев Антон"), QStringLiteral("Борисова Вера"), QStringLiteral("Волков Глеб")};
+    const QStringList names = {QStringLiteral("Алексеев Антон"), QStringLiteral("Борисова Вера"),
+                               QStringLiteral("Волков Глеб")};
     for (int i = 0; i < names.size(); ++i) {
         const QString id = QStringLiteral("p%1").arg(i);
         ASSERT_TRUE(WriteUserValue(id, QStringLiteral("UN"), names[i]));
@@ -104,20 +113,28 @@ TEST_F(TeacherRun, SeveralPupilsSelectedForDeletionAndTheStatisticsReportRead)
     // Each pupil's protocol holds one session with one document viewed (the list shows the
     // pupils in the folder's order).
     for (int i = 0; i < names.size(); ++i)
-        env.writeFile(QStringLiteral("work/USERS/p%1.log").arg(i),
-                      plat::toCp1251(QStringLiteral("10:00:00 14.12.2026 Вход в раздел 1\r\r\n10:05:00 Просмотр документа\r\r\n"
-                                                    "10:30:00 Конец работы\r\r\n\r\n")));
-    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
-                                 QStringLiteral("--set"), QStringLiteral("FullInstall=1"), QStringLiteral("--limit"),
-                                 QStringLiteral("120000")};
-    const QStringList actions = {"1500 click FR_Klass.Jornal",           "5000 click FR_Jorn.Uchenik(0)",
-                                 "6000 select FR_Prof.UserList 0,2",     "6050 answer No",
-                                 "6100 click FR_Prof.LDelete",           "6500 choose FR_Prof.UserList 1",
-                                 "6600 click FR_Prof.AnLOg",             "7000 probe Text:FR_Log.Log",
-                                 "7100 close FR_Log",                    "8000 click FR_Prof.LExit",
-                                 "9000 key 27",                          "12000 key 115"};
-    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
-                             120000, runner::offscreenScreen(env.root(), 640, 480));
+        env.writeFile(
+            QStringLiteral("work/USERS/p%1.log").arg(i),
+            plat::toCp1251(QStringLiteral("10:00:00 14.12.2026 Вход в раздел 1\r\r\n10:05:00 Просмотр документа\r\r\n"
+                                          "10:30:00 Конец работы\r\r\n\r\n")));
+    const QStringList options = {QStringLiteral("--real"),  QStringLiteral("exercises,stage,reference,journal"),
+                                 QStringLiteral("--set"),   QStringLiteral("FullInstall=1"),
+                                 QStringLiteral("--limit"), QStringLiteral("120000")};
+    const QStringList actions = {"1500 click FR_Klass.Jornal",
+                                 "5000 click FR_Jorn.Uchenik(0)",
+                                 "6000 select FR_Prof.UserList 0,2",
+                                 "6050 answer No",
+                                 "6100 click FR_Prof.LDelete",
+                                 "6500 choose FR_Prof.UserList 1",
+                                 "6600 click FR_Prof.AnLOg",
+                                 "7000 probe Text:FR_Log.Log",
+                                 "7100 close FR_Log",
+                                 "8000 click FR_Prof.LExit",
+                                 "9000 key 27",
+                                 "12000 key 115"};
+    last =
+        runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
+                          120000, runner::offscreenScreen(env.root(), 640, 480));
     EXPECT_EQ(last.exitCode, 0) << log() << last.errors.toStdString();
     EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
     const QStringList boxes = last.starting(QStringLiteral("box "));
@@ -168,15 +185,23 @@ TEST_F(TeacherRun, TheRegistrationHintStandsInTheFirstFreeRowAlsoAfterADeletion)
     }
     const QString opened = env.root() + QStringLiteral("/opened.png");
     const QString after = env.root() + QStringLiteral("/after.png");
-    const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
-                                 QStringLiteral("--set"), QStringLiteral("FullInstall=1"), QStringLiteral("--limit"),
-                                 QStringLiteral("120000")};
-    const QStringList actions = {"1500 click FR_Klass.Jornal", "4000 shot " + opened,
-                                 "12000 click FR_Jorn.Uchenik(0)", "13000 choose FR_Prof.UserList 0",
-                                 "13050 answer Yes", "13060 answer Yes", "13100 click FR_Prof.LDelete",
-                                 "14000 click FR_Prof.LExit", "16000 shot " + after, "16100 key 27", "19000 key 115"};
-    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
-                             120000, runner::offscreenScreen(env.root(), 640, 480));
+    const QStringList options = {QStringLiteral("--real"),  QStringLiteral("exercises,stage,reference,journal"),
+                                 QStringLiteral("--set"),   QStringLiteral("FullInstall=1"),
+                                 QStringLiteral("--limit"), QStringLiteral("120000")};
+    const QStringList actions = {"1500 click FR_Klass.Jornal",
+                                 "4000 shot " + opened,
+                                 "12000 click FR_Jorn.Uchenik(0)",
+                                 "13000 choose FR_Prof.UserList 0",
+                                 "13050 answer Yes",
+                                 "13060 answer Yes",
+                                 "13100 click FR_Prof.LDelete",
+                                 "14000 click FR_Prof.LExit",
+                                 "16000 shot " + after,
+                                 "16100 key 27",
+                                 "19000 key 115"};
+    last =
+        runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options, actions),
+                          120000, runner::offscreenScreen(env.root(), 640, 480));
     EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
     // The list's first entry was deleted: its pupil's row is the first free one now.
     const bool firstGone = !QFile::exists(work + QStringLiteral("/USERS/p0.ini"));
@@ -187,10 +212,13 @@ TEST_F(TeacherRun, TheRegistrationHintStandsInTheFirstFreeRowAlsoAfterADeletion)
     ASSERT_FALSE(first.isNull()) << log();
     ASSERT_FALSE(second.isNull()) << log();
     QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
-    for (const auto &[img, name] : {std::pair{first, "journal_hint.png"}, std::pair{second, "journal_hint_after_deletion.png"}})
+    for (const auto &[img, name] :
+         {std::pair{first, "journal_hint.png"}, std::pair{second, "journal_hint_after_deletion.png"}})
         img.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/") + QString::fromLatin1(name));
     // Rows at 80 + 30 i design pixels (scale 1), 20 high; the grid lines between them.
-    const auto inRow = [](const QRect &box, int row) { return box.top() >= 80 + 30 * row - 2 && box.bottom() <= 100 + 30 * row + 2; };
+    const auto inRow = [](const QRect &box, int row) {
+        return box.top() >= 80 + 30 * row - 2 && box.bottom() <= 100 + 30 * row + 2;
+    };
     const QRect before = hintBox(first), moved = hintBox(second);
     ASSERT_FALSE(before.isEmpty()) << "no hint when the journal opened";
     EXPECT_TRUE(inRow(before, 3)) << before.top() << ".." << before.bottom();

@@ -46,10 +46,10 @@ protected:
     {
         QProcessEnvironment e = testenv::headlessChild(messages);
         e.insert("HOME", home);
-        return testenv::runChild("/bin/sh",
-                                 {"-c", "exec \"$0\" \"$(printf \"$1\")\"",
-                                  QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), printfFormat},
-                                 course, e, 60000, &stderrText);
+        return testenv::runChild(
+            "/bin/sh",
+            {"-c", "exec \"$0\" \"$(printf \"$1\")\"", QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), printfFormat},
+            course, e, 60000, &stderrText);
     }
 
     // Every file and folder of the test's tree but the message log, and the top folders
@@ -106,7 +106,7 @@ TEST_F(BadPaths, AMissingCourseOrAnUnusableWorkFolderGetsItsMessageAndNothingIsM
     struct Case {
         const char *name;
         QString commandLine;
-        QString vdir; // empty: none stored
+        QString vdir;    // empty: none stored
         QString message; // the start of the message the run shows
     };
     const Case cases[] = {

@@ -8,12 +8,12 @@ constexpr double kTpp = 15; // twips per pixel of a 96-dpi screen
 
 TEST(StartupLogic, ScaleFactorFromScreenSize)
 {
-    struct Case { int w, h, scale; };
+    struct Case {
+        int w, h, scale;
+    };
     const Case cases[] = {
-        {1024, 768, 1}, {800, 600, 1}, {1280, 1024, 2}, {1920, 1080, 2},
-        {2560, 1440, 3}, {3840, 2160, 3},
-        {640, 480, 1},
-        {600, 400, 1}, // smaller than the design: 0 would divide later layouts by zero
+        {1024, 768, 1},  {800, 600, 1}, {1280, 1024, 2}, {1920, 1080, 2}, {2560, 1440, 3},
+        {3840, 2160, 3}, {640, 480, 1}, {600, 400, 1}, // smaller than the design: 0 would divide later layouts by zero
     };
     for (const Case &c : cases)
         EXPECT_EQ(ComputeScaleFactor(c.w * kTpp, c.h * kTpp, kTpp, kTpp), c.scale) << c.w << "x" << c.h;
@@ -22,13 +22,16 @@ TEST(StartupLogic, ScaleFactorFromScreenSize)
 TEST(StartupLogic, PictureFrameTop)
 {
     // Panel heights as the control panel gets them: 19 px times width / 640.
-    struct Case { int screenH, scale; double panelPx; double topPx; };
+    struct Case {
+        int screenH, scale;
+        double panelPx;
+        double topPx;
+    };
     const Case cases[] = {
-        {768, 1, 30.4, 128},   // room enough: the middle, on a 4-pixel step
-        {1080, 2, 57, 0},      // 1080 - 960 - 57 leaves 63 px: moved up to keep 60, 3 px
-        {1024, 2, 38, 0},      // less than 60 px left: never above the screen's top
-        {2160, 3, 114, 300},
-        {600, 1, 23.75, 36.25}, // 96.25 px free: the middle (48) would leave 48, so 60 below
+        {768, 1, 30.4, 128},                         // room enough: the middle, on a 4-pixel step
+        {1080, 2, 57, 0},                            // 1080 - 960 - 57 leaves 63 px: moved up to keep 60, 3 px
+        {1024, 2, 38, 0},                            // less than 60 px left: never above the screen's top
+        {2160, 3, 114, 300}, {600, 1, 23.75, 36.25}, // 96.25 px free: the middle (48) would leave 48, so 60 below
     };
     for (const Case &c : cases) {
         const double top = PictureFrameTop(c.screenH * kTpp, 480 * c.scale * kTpp, c.panelPx * kTpp, kTpp);
@@ -66,8 +69,7 @@ TEST(StartupLogic, FontChoice)
         {{"DejaVu Sans", "Arial Narrow", "Arial", "Courier 10 Pitch", "Times New Roman"},
          {"Arial Narrow", "Arial Narrow", "Courier 10 Pitch", "Times New Roman"}},
         // Nothing that starts with "Arial": the first installed font everywhere missing.
-        {{"DejaVu Sans", "Liberation Serif"},
-         {"DejaVu Sans", "DejaVu Sans", "DejaVu Sans", "DejaVu Sans"}},
+        {{"DejaVu Sans", "Liberation Serif"}, {"DejaVu Sans", "DejaVu Sans", "DejaVu Sans", "DejaVu Sans"}},
         {{}, {"", "", "", ""}},
     };
     for (const Case &c : cases) {

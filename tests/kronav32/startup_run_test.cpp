@@ -115,8 +115,11 @@ TEST_F(StartupRun, FirstAndSecondStartWriteTheirSettings)
     ASSERT_EQ(run("*" + course + "#19"), 0) << stderrText.toStdString();
     EXPECT_TRUE(messageLines().isEmpty()) << messageLines().join('\n').toStdString();
     EXPECT_EQ(commonValue("FIRSTLOAD"), QStringLiteral("2"));
-    struct Written { const char *key; const char *value; };
-    const Written written[] = {{"Udvoen", "0"}, {"Full", "0"}, {"WAIT", "10"}, {"RolikStart", "0"},
+    struct Written {
+        const char *key;
+        const char *value;
+    };
+    const Written written[] = {{"Udvoen", "0"},     {"Full", "0"},   {"WAIT", "10"}, {"RolikStart", "0"},
                                {"RolikStop", "24"}, {"Extern", "0"}, {"Mouse", "0"}, {"FTP", "1"}};
     for (const Written &w : written)
         EXPECT_EQ(key(19, w.key), QString::fromLatin1(w.value)) << w.key;
@@ -160,7 +163,9 @@ TEST_F(StartupRun, UnfinishedRewritesOfAKilledRunAreRemoved)
 TEST_F(StartupRun, ScreenSizeGivesTheScaleAndThePictureFrame)
 {
     ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work));
-    struct Case { int w, h, scale; };
+    struct Case {
+        int w, h, scale;
+    };
     const Case cases[] = {{1024, 768, 1}, {1280, 1024, 2}, {1920, 1080, 2}, {3840, 2160, 3}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -234,7 +239,8 @@ TEST_F(StartupRun, OfTwoStartsAtTheSameInstantExactlyOneRuns)
     const QString title = courseWaitingInItsMenu();
     QProcess starts[2];
     for (int i = 0; i < 2; ++i) {
-        starts[i].setProcessEnvironment(childEnvironment(env.root() + QStringLiteral("/start%1.txt").arg(i), QString()));
+        starts[i].setProcessEnvironment(
+            childEnvironment(env.root() + QStringLiteral("/start%1.txt").arg(i), QString()));
         starts[i].setWorkingDirectory(course);
     }
     for (QProcess &p : starts)
@@ -271,7 +277,8 @@ TEST_F(StartupRun, MissingMainScriptLeadsToTheContentPromptAndCancelEnds)
     const QStringList lines = messageLines();
     ASSERT_EQ(lines.size(), 1);
     // No Currdir to fall back on: the given folder stays, and the prompt names it.
-    EXPECT_EQ(lines[0], QStringLiteral("Кронавия|1|Нет доступа к ") + empty + QStringLiteral(". Установите диск с программой.|2"));
+    EXPECT_EQ(lines[0], QStringLiteral("Кронавия|1|Нет доступа к ") + empty
+                            + QStringLiteral(". Установите диск с программой.|2"));
 }
 
 // Without VDIR the work folder is the program folder as it exists on disc, however the
@@ -283,7 +290,8 @@ TEST_F(StartupRun, AProgramFolderInAnotherCaseOrWithADriveLetterIsTheCourse)
         const char *name;
         QString commandLine;
     };
-    for (const Case &c : {Case{"other case", "*" + env.root() + "/COURSE#20"}, Case{"drive letter", "*C:\\Course#20"}}) {
+    for (const Case &c :
+         {Case{"other case", "*" + env.root() + "/COURSE#20"}, Case{"drive letter", "*C:\\Course#20"}}) {
         QFile::remove(ini(20));
         QDir(course + "/USERS").removeRecursively();
         markInstalled(course);
@@ -310,7 +318,8 @@ TEST_F(StartupRun, ExpectedMediaNoticesGoToTheTraceOnly)
     ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/P1/P1.wav"), course + "/P1/P1.wav"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/P2/P2.avi"), course + "/P1/c.avi"));
     env.writeText("course/main.scr", "Wav \\P1\\P1.wav\r\nWait 1\r\nVideo \\P1\\c.avi\r\n");
-    const QRegularExpression notice(QStringLiteral("Failed to connect|PulseAudioService|XDG_RUNTIME_DIR|No RHI backend"));
+    const QRegularExpression notice(
+        QStringLiteral("Failed to connect|PulseAudioService|XDG_RUNTIME_DIR|No RHI backend"));
     ASSERT_EQ(run("*" + course + "#20"), 0) << stderrText.toStdString();
     EXPECT_FALSE(stderrText.contains(notice)) << stderrText.toStdString();
 
@@ -320,7 +329,8 @@ TEST_F(StartupRun, ExpectedMediaNoticesGoToTheTraceOnly)
     ASSERT_EQ(traced, 0) << stderrText.toStdString();
     for (const QString &line : stderrText.split(u'\n', Qt::SkipEmptyParts)) {
         if (line.contains(notice)) {
-            EXPECT_TRUE(line.startsWith(QLatin1String("kronav media: ")) || line.startsWith(QLatin1String("kronav platform: ")))
+            EXPECT_TRUE(line.startsWith(QLatin1String("kronav media: "))
+                        || line.startsWith(QLatin1String("kronav platform: ")))
                 << line.toStdString();
         }
     }
@@ -411,9 +421,9 @@ TEST_F(StartupRun, ACopyThatLostItsMediaModuleTellsTheUserOnceAndRunsOn)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString lib = env.folder(QStringLiteral("lib-") + QString::number(int(c.module)));
-        for (const QString &file : {build + "/bin/kronav32", build + "/lib/libkronavia.so", build + "/blkcode/libblkcode32.so",
-                                    build + "/lib/libkronavia_net.so", build + "/lib/libkronavia_print.so",
-                                    build + "/lib/libkronavia_zip.so"})
+        for (const QString &file : {build + "/bin/kronav32", build + "/lib/libkronavia.so",
+                                    build + "/blkcode/libblkcode32.so", build + "/lib/libkronavia_net.so",
+                                    build + "/lib/libkronavia_print.so", build + "/lib/libkronavia_zip.so"})
             ASSERT_TRUE(QFile::copy(file, lib + "/" + QFileInfo(file).fileName())) << file.toStdString();
         const QString module = lib + "/libkronavia_media.so";
         if (c.module == CutShort) {
@@ -424,16 +434,19 @@ TEST_F(StartupRun, ACopyThatLostItsMediaModuleTellsTheUserOnceAndRunsOn)
             ASSERT_EQ(::mkfifo(QFile::encodeName(module).constData(), 0600), 0);
         }
         QFile::remove(messages);
-        EXPECT_EQ(testenv::runChild(lib + "/kronav32", {"*" + course + "#20"}, course, childEnvironment(messages, QString()),
-                                    60000, &stderrText),
+        EXPECT_EQ(testenv::runChild(lib + "/kronav32", {"*" + course + "#20"}, course,
+                                    childEnvironment(messages, QString()), 60000, &stderrText),
                   0)
             << stderrText.toStdString();
         QFile log(messages);
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         const QString told = QString::fromUtf8(log.readAll());
-        EXPECT_EQ(told.count(QStringLiteral("|Не удалось загрузить модуль libkronavia_media.so, нужный для звука и видео:")), 1)
+        EXPECT_EQ(
+            told.count(QStringLiteral("|Не удалось загрузить модуль libkronavia_media.so, нужный для звука и видео:")),
+            1)
             << told.toStdString();
-        EXPECT_TRUE(told.contains(module + QString::fromUtf8(c.reason))) << "the reason names the file: " << told.toStdString();
+        EXPECT_TRUE(told.contains(module + QString::fromUtf8(c.reason)))
+            << "the reason names the file: " << told.toStdString();
     }
 }
 

@@ -121,8 +121,8 @@ protected:
             const QImage last = grab();
             last.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_day_%1%2.png").arg(what, m_variant));
             before.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_day_%1_before%2.png").arg(what, m_variant));
-            ADD_FAILURE() << "the way back from " << what.toStdString() << " does not give the screen before: "
-                          << differing(last) << " pixels differ";
+            ADD_FAILURE() << "the way back from " << what.toStdString()
+                          << " does not give the screen before: " << differing(last) << " pixels differ";
             return false;
         }
         return true;
@@ -201,7 +201,7 @@ void XDay::playTheDay(bool withManager)
     // The Cyrillic letters the search is typed with get keys of their own first.
     ASSERT_NO_FATAL_FAILURE(keysOfTheirOwn({"Cyrillic_em", "Cyrillic_o", "Cyrillic_es", "Cyrillic_te"}));
     QProcessEnvironment e = xEnvironment();
-    e.insert("HOME", home); // the installer offers the work folder there
+    e.insert("HOME", home);                                        // the installer offers the work folder there
     e.insert("KRONAV_WINDOWS_DIR", env.folder("windows_" + name)); // no settings: a first run
     e.insert("KRONAV_TRACE", "commands");
     m_trace.clear();
@@ -273,8 +273,9 @@ void XDay::playTheDay(bool withManager)
         part += n > 0 && n < kFirstPictureSamples * 9 / 10;
     }
     ASSERT_FALSE(looks.isEmpty());
-    EXPECT_GT(part, 0) << "the first picture came whole at once, no part of its transition seen; teal samples of the looks: "
-                       << counts.join(u' ').toStdString();
+    EXPECT_GT(part, 0)
+        << "the first picture came whole at once, no part of its transition seen; teal samples of the looks: "
+        << counts.join(u' ').toStdString();
 
     // Paused once its three pictures stand: a click brings the control panel.
     // The click comes at once: the pause lasts eight seconds, and a busy machine may spend
@@ -299,7 +300,8 @@ void XDay::playTheDay(bool withManager)
         for (int esc = 0; esc < 3; ++esc) {
             const QImage before = grab();
             xdotool({"key", "Escape"});
-            const QImage after = screenWhere([&](const QImage &s) { return changedBesideTheClock(before, s) > 0; }, 20000);
+            const QImage after =
+                screenWhere([&](const QImage &s) { return changedBesideTheClock(before, s) > 0; }, 20000);
             settledScreen();
             if (after.isNull() || changedBesideTheClock(paused, grab()) == 0)
                 break;
@@ -318,7 +320,8 @@ void XDay::playTheDay(bool withManager)
     click(kFirstHitX, kFirstHitY);
     const QImage hits = settledScreen();
     mark();
-    xdotool({"mousemove", QString::number(kFirstHitX), QString::number(kFirstHitY), "click", "--repeat", "2", "--delay", "80", "1"});
+    xdotool({"mousemove", QString::number(kFirstHitX), QString::number(kFirstHitY), "click", "--repeat", "2", "--delay",
+             "80", "1"});
     ASSERT_TRUE(next(QString())) << "the hit opened nothing";
     ASSERT_FALSE(leftAndSettled(hits).isNull()) << "no window for the hit";
     xdotool({"key", "Escape"});
@@ -329,9 +332,10 @@ void XDay::playTheDay(bool withManager)
     click(kFirstHitX, kDocumentHitY);
     const QImage docHits = settledScreen();
     mark();
-    xdotool({"mousemove", QString::number(kFirstHitX), QString::number(kDocumentHitY), "click", "--repeat", "2", "--delay",
-             "80", "1"});
-    ASSERT_TRUE(next("Doc \"\\P1\\Doc.txt,")) << "the document hit opened no document: " << m_trace.mid(m_mark).toStdString();
+    xdotool({"mousemove", QString::number(kFirstHitX), QString::number(kDocumentHitY), "click", "--repeat", "2",
+             "--delay", "80", "1"});
+    ASSERT_TRUE(next("Doc \"\\P1\\Doc.txt,"))
+        << "the document hit opened no document: " << m_trace.mid(m_mark).toStdString();
     EXPECT_FALSE(screenWhere([](const QImage &s) { return testenv::pagePixels(s) > 1500; }).isNull())
         << "the document hit shows no document's pages";
     settledScreen();
@@ -360,7 +364,8 @@ void XDay::playTheDay(bool withManager)
         << "the lecture item does not show on the screen";
     // The two windows as they were; which of them is the active one (its title bar) may
     // differ.
-    EXPECT_TRUE(comesBackTo(frame, QStringLiteral("the lecture item"), 0, {QRect(0, 0, 1280, 25), QRect(0, 478, 1280, 26)}));
+    EXPECT_TRUE(
+        comesBackTo(frame, QStringLiteral("the lecture item"), 0, {QRect(0, 0, 1280, 25), QRect(0, 478, 1280, 26)}));
     settledScreen();
 
     // A line typed into the work's first text cell.
@@ -511,8 +516,8 @@ void XDay::playTheSecondDay(bool withManager)
     // The answers are typed in Russian: "посадник".
     ASSERT_NO_FATAL_FAILURE(keysOfTheirOwn({"Cyrillic_pe", "Cyrillic_o", "Cyrillic_es", "Cyrillic_a", "Cyrillic_de",
                                             "Cyrillic_en", "Cyrillic_i", "Cyrillic_ka"}));
-    const QStringList posadnik{"key", "--delay", "100", "Cyrillic_pe", "Cyrillic_o", "Cyrillic_es", "Cyrillic_a",
-                               "Cyrillic_de", "Cyrillic_en", "Cyrillic_i", "Cyrillic_ka"};
+    const QStringList posadnik{"key",        "--delay",     "100",         "Cyrillic_pe", "Cyrillic_o", "Cyrillic_es",
+                               "Cyrillic_a", "Cyrillic_de", "Cyrillic_en", "Cyrillic_i",  "Cyrillic_ka"};
     const int run = withManager ? 2 : 1;
     const QImage classroom = startInTheClassroom(run, [] {
         shell().ScrambledFiles = true;
@@ -602,8 +607,8 @@ void XDay::playTheSecondDay(bool withManager)
     EXPECT_FALSE(leftAndSettled(crossword, 300).isNull()) << "the word typed shows nowhere in the crossword";
     mark();
     click(kAnswerReadyX, kAnswerReadyY);
-    ASSERT_TRUE(next("Select \"Контроль к § 1\"")) << "the test did not end in the section's menu: "
-                                                    << m_trace.mid(m_mark).toStdString();
+    ASSERT_TRUE(next("Select \"Контроль к § 1\""))
+        << "the test did not end in the section's menu: " << m_trace.mid(m_mark).toStdString();
     const QImage marked = settledScreen();
     int red = 0;
     for (int y = 240; y < 288; ++y)
@@ -661,20 +666,14 @@ void XDay::playTheSecondDay(bool withManager)
     EXPECT_EQ(m_program.exitCode(), 0);
 }
 
-TEST_F(XDay, TheNextDaysMapsTextsTestAndExaminationComeBackDrawnWithoutAWindowManager)
-{
-    playTheSecondDay(false);
-}
+TEST_F(XDay, TheNextDaysMapsTextsTestAndExaminationComeBackDrawnWithoutAWindowManager) { playTheSecondDay(false); }
 
 TEST_F(XDay, TheNextDaysMapsTextsTestAndExaminationComeBackDrawnUnderOpenbox)
 {
     underOpenbox([this](bool withManager) { playTheSecondDay(withManager); });
 }
 
-TEST_F(XDay, TheDemoCoursesDayPlaysWithEveryWayBackDrawnAsBeforeWithoutAWindowManager)
-{
-    playTheDay(false);
-}
+TEST_F(XDay, TheDemoCoursesDayPlaysWithEveryWayBackDrawnAsBeforeWithoutAWindowManager) { playTheDay(false); }
 
 TEST_F(XDay, TheDemoCoursesDayPlaysWithEveryWayBackDrawnAsBeforeUnderOpenbox)
 {

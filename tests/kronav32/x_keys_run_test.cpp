@@ -34,7 +34,6 @@ constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 // The picture frame's top on that screen (scale 2: 1280 x 960, over the panel's place).
 constexpr int kFrameTop = 0;
 
-
 class XKeysRun : public testenv::XRun {
 protected:
     void SetUp() override
@@ -186,11 +185,13 @@ TEST_F(XKeysRun, TheJournalsFirstBoxesStandOverTheClassroomAndTakeTheKeyboard)
     const QImage hint = testenv::grabScreen(xEnvironment(), xwd);
     hint.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_hint.png"));
     // The box covers a small part; the classroom lights most of the rest.
-    EXPECT_GT(litPixels(hint), (kScreenWidth / 8) * (kScreenHeight / 8) * 6 / 10) << "the hint box stands on a black screen";
+    EXPECT_GT(litPixels(hint), (kScreenWidth / 8) * (kScreenHeight / 8) * 6 / 10)
+        << "the hint box stands on a black screen";
     xdotool({"key", "Return"});
     ASSERT_TRUE(windowShows(QStringLiteral("Регистрация пользователя"), 20000)) << "no registration form";
     const QImage before = settledScreen();
-    EXPECT_GT(litPixels(before), (kScreenWidth / 8) * (kScreenHeight / 8) * 6 / 10) << "the form stands on a black screen";
+    EXPECT_GT(litPixels(before), (kScreenWidth / 8) * (kScreenHeight / 8) * 6 / 10)
+        << "the form stands on a black screen";
     xdotool({"type", "--delay", "50", "WWW"});
     // Three bold capitals are far more than a blinking caret.
     QImage after = screenWhere([&](const QImage &shot) { return changedPixels(before, shot) > 150; });
@@ -232,7 +233,8 @@ TEST_F(XKeysRun, AfterAWrongPasswordTheRightOneTypedAndEnterLogIn)
     if (!journal.isNull()) {
         journal.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_rows.png"));
         // The journal's page stands where the classroom was: most of the frame is new.
-        EXPECT_GT(changedBesideTheClock(classroom, journal), 640 * 480) << "the journal did not come over the classroom";
+        EXPECT_GT(changedBesideTheClock(classroom, journal), 640 * 480)
+            << "the journal did not come over the classroom";
     }
     // Row 1's cell of section 1: design pixel (336, 122) of the 640 x 480 frame, at scale 2.
     xdotool({"mousemove", "673", QString::number(kFrameTop + 244), "click", "1"});
@@ -281,9 +283,10 @@ TEST_F(XKeysRun, EscClosesTheProtocolViewerAndThePanelUnderIt)
                          WriteUserValue("petrov", "UR", "2");
                          WriteUserValue("petrov", "UM", "03");
                          WriteCommonValue("U1", "petrov");
-                         env.writeFile(QStringLiteral("work%1/USERS/petrov.log").arg(run),
-                                       plat::toCp1251(QStringLiteral(
-                                           "14.12.2026 10:00:00 Вход в раздел 1\r\r\n10:30:00 Конец работы\r\r\n\r\n")));
+                         env.writeFile(
+                             QStringLiteral("work%1/USERS/petrov.log").arg(run),
+                             plat::toCp1251(QStringLiteral(
+                                 "14.12.2026 10:00:00 Вход в раздел 1\r\r\n10:30:00 Конец работы\r\r\n\r\n")));
                      }).isNull());
         xdotool({"mousemove", "808", "816", "click", "1"});
         settledScreen(); // the journal's entrance
@@ -296,8 +299,8 @@ TEST_F(XKeysRun, EscClosesTheProtocolViewerAndThePanelUnderIt)
         ASSERT_FALSE(panel.isEmpty());
         // The pupils' list lies at twips 3240, 240 of the panel: its first entry (a place
         // inside the window, which xdotool turns into one on the screen, frame or not).
-        xdotool({"mousemove", "--window", panel, QString::number(3240 * 2 / 15 + 40), QString::number(240 * 2 / 15 + 10),
-                 "click", "--repeat", "2", "--delay", "80", "1"});
+        xdotool({"mousemove", "--window", panel, QString::number(3240 * 2 / 15 + 40),
+                 QString::number(240 * 2 / 15 + 10), "click", "--repeat", "2", "--delay", "80", "1"});
         const QString viewerTitle = QStringLiteral("Протокол работы");
         ASSERT_TRUE(windowShows(viewerTitle, 20000)) << "no protocol viewer";
         settledScreen();
@@ -542,7 +545,8 @@ TEST_F(XKeysRun, TheSearchsHitsOpenTheTextViewerAndThenTheDocumentAndComeBack)
     const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
     const QString xmodmap = QStandardPaths::findExecutable(QStringLiteral("xmodmap"));
     if (xwd.isEmpty() || xmodmap.isEmpty())
-        GTEST_SKIP() << "xwd or xmodmap is not installed (scripts/install-deps.sh brings x11-apps and x11-xserver-utils)";
+        GTEST_SKIP()
+            << "xwd or xmodmap is not installed (scripts/install-deps.sh brings x11-apps and x11-xserver-utils)";
     // The Cyrillic letters get keys of their own before the program starts.
     ASSERT_NO_FATAL_FAILURE(keysOfTheirOwn({"Cyrillic_ya", "Cyrillic_er", "Cyrillic_em", "Cyrillic_a", "Cyrillic_ka"}));
     ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
@@ -556,24 +560,27 @@ TEST_F(XKeysRun, TheSearchsHitsOpenTheTextViewerAndThenTheDocumentAndComeBack)
     // "ярмарк*": a text item of § 1 first, then documents 2 and 3 of § 1.
     // The list shows its lines when three lines' bands hold dark text (one of them may be
     // the selected line, light on dark); a window over it shows no such text there.
-    const auto listShown = [&](const QImage &s) { return darkPixels(s, kListLeft, kListRight, kFirstLine, 3 * kLine + 6) > 300; };
+    const auto listShown = [&](const QImage &s) {
+        return darkPixels(s, kListLeft, kListRight, kFirstLine, 3 * kLine + 6) > 300;
+    };
     const QImage list = screenWhere(listShown, 30000);
     ASSERT_FALSE(list.isNull()) << "no hits listed";
-    xdotool({"mousemove", "313", QString::number(kFirstLine + kLine / 2), "click", "--repeat", "2", "--delay", "80", "1"});
+    xdotool(
+        {"mousemove", "313", QString::number(kFirstLine + kLine / 2), "click", "--repeat", "2", "--delay", "80", "1"});
     ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: ViewPar"), 30000)) << m_trace.toStdString();
     ASSERT_FALSE(screenWhere([&](const QImage &s) { return !listShown(s); }, 30000).isNull())
         << "the text viewer did not come over the list";
     xdotool({"key", "Escape"});
-    ASSERT_FALSE(screenWhere(listShown, 30000).isNull())
-        << "Esc did not bring the hit list back";
-    xdotool({"mousemove", "313", QString::number(kSecondLine + kLine / 2), "click", "--repeat", "2", "--delay", "80", "1"});
-    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Doc \"\\P1\\Doc.txt,2;\""), 30000)) << m_trace.toStdString();
+    ASSERT_FALSE(screenWhere(listShown, 30000).isNull()) << "Esc did not bring the hit list back";
+    xdotool(
+        {"mousemove", "313", QString::number(kSecondLine + kLine / 2), "click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Doc \"\\P1\\Doc.txt,2;\""), 30000))
+        << m_trace.toStdString();
     const QImage doc = screenWhere([](const QImage &s) { return pagePixels(s) > 1500; }, 30000);
     grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_search_document.png"));
     ASSERT_FALSE(doc.isNull()) << "the document hit shows no document's pages";
     xdotool({"key", "Escape"});
-    EXPECT_FALSE(screenWhere(listShown, 30000).isNull())
-        << "Esc on the document did not bring the hit list back";
+    EXPECT_FALSE(screenWhere(listShown, 30000).isNull()) << "Esc on the document did not bring the hit list back";
 }
 
 // "Карты" in the demo's classroom: the map stands on a screen of its own (not over the
@@ -638,8 +645,8 @@ TEST_F(XKeysRun, ThePrizesTipGoesWhenThePointerLeavesTheZone)
             QStringList moves;
         } aways[] = {{"the background", {"mousemove", "500", "550"}},
                      {"the tip beside the zone", {"mousemove", "400", "430"}},
-                     {"several zones crossed", {"mousemove", "400", "400", "mousemove", "700", "200", "mousemove",
-                                                "1000", "600"}},
+                     {"several zones crossed",
+                      {"mousemove", "400", "400", "mousemove", "700", "200", "mousemove", "1000", "600"}},
                      {"the strip under the classroom", {"mousemove", "297", "1000"}}};
         for (const auto &away : aways) {
             SCOPED_TRACE(away.name);

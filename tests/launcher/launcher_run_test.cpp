@@ -21,8 +21,8 @@ protected:
     // The padding sets its size; its letter tells copies apart.
     QByteArray startProgram(const QString &folder, int padding, char letter = 'l') const
     {
-        return "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (folder + "/started.txt").toUtf8() + "'\n#" +
-               QByteArray(padding, letter) + "\n";
+        return "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (folder + "/started.txt").toUtf8() + "'\n#"
+               + QByteArray(padding, letter) + "\n";
     }
     QString put(const QString &relative, const QByteArray &content) const
     {
@@ -56,10 +56,8 @@ TEST_F(LauncherRun, TheStartProgramIsCopiedWhenMissingOrSmallerAndStarted)
         bool replaced;
     };
     const Case cases[] = {
-        {"empty system folder", 10, -1, false, true},
-        {"same size", 10, 10, false, false},
-        {"smaller and read-only", 10, 5, true, true},
-        {"larger", 10, 20, false, false},
+        {"empty system folder", 10, -1, false, true}, {"same size", 10, 10, false, false},
+        {"smaller and read-only", 10, 5, true, true}, {"larger", 10, 20, false, false},
         {"no copy in lib", -1, 10, false, false},
     };
     for (const Case &c : cases) {
@@ -90,10 +88,10 @@ TEST_F(LauncherRun, ABrokenOrOutdatedStartProgramIsMendedRunnableAndNeverWritabl
     struct Case {
         const char *name;
         mode_t libMode;
-        int systemPadding;  // -1: none in the system folder
-        char systemLetter;  // the system copy's content differs from lib's by its letter
+        int systemPadding; // -1: none in the system folder
+        char systemLetter; // the system copy's content differs from lib's by its letter
         mode_t systemMode;
-        int libNewerBy;     // seconds the lib copy is newer than the system copy
+        int libNewerBy; // seconds the lib copy is newer than the system copy
         bool replaced;
     };
     const Case cases[] = {
@@ -155,14 +153,17 @@ TEST_F(LauncherRun, ADiscFolderWhoseNameIsNotUtf8IsNamedAsTheCause)
     QProcessEnvironment e = testenv::headlessChild(env.root() + "/messages.txt");
     e.insert("KRONAV_SYSTEM_DIR", system);
     // The shell lays the disc out and starts its launcher: the name's bytes stay as they are.
-    const QString script = "d=\"$(printf \"$1\")\"; cp \"$2\" \"$d/Kronav20\" && printf '#!/bin/sh\\n' > \"$d/lib/Kronavru\" "
-                           "&& chmod +x \"$d/lib/Kronavru\" && exec \"$d/Kronav20\"";
-    ASSERT_EQ(testenv::runChild("/bin/sh", {"-c", script, "sh", env.root() + "/disc\\377", KRONAV_BINARY_DIR "/bin/Kronav20"},
+    const QString script =
+        "d=\"$(printf \"$1\")\"; cp \"$2\" \"$d/Kronav20\" && printf '#!/bin/sh\\n' > \"$d/lib/Kronavru\" "
+        "&& chmod +x \"$d/lib/Kronavru\" && exec \"$d/Kronav20\"";
+    ASSERT_EQ(testenv::runChild("/bin/sh",
+                                {"-c", script, "sh", env.root() + "/disc\\377", KRONAV_BINARY_DIR "/bin/Kronav20"},
                                 env.folder("elsewhere"), e, 30000),
               0);
     EXPECT_EQ(QString::fromUtf8(read(env.root() + "/messages.txt")),
-              "|16|Имя каталога " + env.root() + "/disc\uFFFD записано не в кодировке UTF-8, и программа не может с "
-              "ним работать. Переименуйте каталог или скопируйте курс в каталог с именем в кодировке UTF-8.|1\n");
+              "|16|Имя каталога " + env.root()
+                  + "/disc\uFFFD записано не в кодировке UTF-8, и программа не может с "
+                    "ним работать. Переименуйте каталог или скопируйте курс в каталог с именем в кодировке UTF-8.|1\n");
     EXPECT_EQ(QDir(system).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     // A name Qt cannot remove: taken away by its bytes.
     for (const char *file : {"/lib/Kronavru", "/Kronav20"})

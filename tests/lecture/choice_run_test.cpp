@@ -43,9 +43,9 @@ TEST(ChoiceRun, TheDemoTextsMenuOpensTheLectureTextTheLiteratureAndGoesBack)
         {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
          QStringLiteral("\\R2"), QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(4)"),
          QStringLiteral("--do"), QStringLiteral("at 4000 click FR_Photo.T(1)"), QStringLiteral("--do"),
-         QStringLiteral("at 6000 click FR_Photo.T(4)"), QStringLiteral("--do"), QStringLiteral("at 8000 click FR_Photo.T(7)"),
-         QStringLiteral("--do"), QStringLiteral("at 10000 click FR_Photo.T(5)"), QStringLiteral("--limit"),
-         QStringLiteral("600000")});
+         QStringLiteral("at 6000 click FR_Photo.T(4)"), QStringLiteral("--do"),
+         QStringLiteral("at 8000 click FR_Photo.T(7)"), QStringLiteral("--do"),
+         QStringLiteral("at 10000 click FR_Photo.T(5)"), QStringLiteral("--limit"), QStringLiteral("600000")});
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << all;
@@ -82,11 +82,12 @@ TEST(ChoiceRun, TheIdleDemoRunsAfterThreeMinutesAndAClickEndsItsLevels)
     write(QStringLiteral("Demo2.SCR"), {QStringLiteral("Wav \\n.wav"), QStringLiteral("Wait 20"),
                                         QStringLiteral("Pic4 \\never.pic"), QStringLiteral("Wait 40")});
     QFile(course + QStringLiteral("/n.wav")).open(QIODevice::WriteOnly);
-    const runner::RunResult r = runner::runScript(
-        {QStringLiteral("--content"), course, QStringLiteral("--script"), QStringLiteral("\\Main"), QStringLiteral("--set"),
-         QStringLiteral("ScrambledFiles=0"), QStringLiteral("--set"), QStringLiteral("IdleMinutes=-3"),
-         QStringLiteral("--media"), QStringLiteral("n.wav=60000"), QStringLiteral("--do"),
-         QStringLiteral("at 190000 set IdleDemo=-1"), QStringLiteral("--limit"), QStringLiteral("600000")});
+    const runner::RunResult r =
+        runner::runScript({QStringLiteral("--content"), course, QStringLiteral("--script"), QStringLiteral("\\Main"),
+                           QStringLiteral("--set"), QStringLiteral("ScrambledFiles=0"), QStringLiteral("--set"),
+                           QStringLiteral("IdleMinutes=-3"), QStringLiteral("--media"), QStringLiteral("n.wav=60000"),
+                           QStringLiteral("--do"), QStringLiteral("at 190000 set IdleDemo=-1"),
+                           QStringLiteral("--limit"), QStringLiteral("600000")});
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
     const qsizetype demo = r.find(QStringLiteral("level 1 opened \\Demo"));

@@ -17,8 +17,8 @@ TEST_F(ChoiceTest, AClickOnAnItemRunsItsCommandAndTheLevelGoesOn)
 {
     runLevel({QStringLiteral("Select \"1. Первый\""), QStringLiteral("Call \\P1\\A"),
               QStringLiteral("Select \"2. Второй\""), QStringLiteral("Call \\P1\\B"),
-              QStringLiteral("Select \"3. Третий\""), QStringLiteral("Call \\P1\\C"),
-              QStringLiteral("Select"), QStringLiteral("Pers Пётр")});
+              QStringLiteral("Select \"3. Третий\""), QStringLiteral("Call \\P1\\C"), QStringLiteral("Select"),
+              QStringLiteral("Pers Пётр")});
     for (const char *item : {"\\P1\\A", "\\P1\\B", "\\P1\\C"})
         writeScript(QString::fromLatin1(item), {}); // each runs to its end: a result of 1
     bool clicked = false;
@@ -48,7 +48,7 @@ TEST_F(ChoiceTest, AClickOnAnItemRunsItsCommandAndTheLevelGoesOn)
     EXPECT_EQ(calls().filter(QStringLiteral("opened")).size(), 1);
     EXPECT_EQ(engine().CallLevelState[0].ChosenItem, 2);
     EXPECT_EQ(stageState().CurrentContentsItem, 2);
-    EXPECT_EQ(engine().CallLevelState[0].LevelContinue, 0); // consumed by the wait
+    EXPECT_EQ(engine().CallLevelState[0].LevelContinue, 0);       // consumed by the wait
     EXPECT_EQ(engine().MenuButtonTag[4], QStringLiteral("Пётр")); // the line after the list ran
 }
 
@@ -63,9 +63,12 @@ TEST_F(ChoiceTest, ClosingAChosenSubParagraphStoresItsDigitAndWritesTheProtocol)
     // Paragraph 5 with MarkShift 0: offset 1, so value v is stored as v + 1.
     const QString zeros = EmptyParagraphRecord();
     const Case cases[] = {
-        {1, QStringLiteral("002") + zeros.mid(3),
-         {QStringLiteral("Работа с подпараграфом закончена. Выставлена \"галочка\".")}, 10},
-        {0, QStringLiteral("<none>"),
+        {1,
+         QStringLiteral("002") + zeros.mid(3),
+         {QStringLiteral("Работа с подпараграфом закончена. Выставлена \"галочка\".")},
+         10},
+        {0,
+         QStringLiteral("<none>"),
          {QStringLiteral("Работа с подпараграфом закончена, но \"галочка\" не выставлена, т.к. лекция "
                          "прослушана не полностью.")},
          9},
@@ -181,8 +184,7 @@ TEST_F(ChoiceTest, ATestItemBelowAnUnfinishedBoldPartIsInactiveForALevelOnePupil
         choiceState().ParagraphProgress = record;
         choiceState().ParagraphLevel = 0;
         runLevel({QStringLiteral("TextFontBold 1"), QStringLiteral("Select \"1. Главное\""),
-                  QStringLiteral("Call \\P7\\A"), QStringLiteral("Select \"Контроль\""),
-                  QStringLiteral("Test 7")},
+                  QStringLiteral("Call \\P7\\A"), QStringLiteral("Select \"Контроль\""), QStringLiteral("Test 7")},
                  1);
         runScript();
         plat::FxLabel &test = FR_Photo().TLine(2);

@@ -156,7 +156,7 @@ TEST_F(IdleTest, TheDemoRunsAfterThreeMinutesAndAClickEndsIt)
     EXPECT_GT(clickAt, 0);
     EXPECT_TRUE(calls().contains(QStringLiteral("HideForIdleDemo()")));
     EXPECT_EQ(engine().IdleDemo, 0);
-    EXPECT_EQ(engine().CallLevelState[1].LevelResult, 0); // the demo counts as nothing heard
+    EXPECT_EQ(engine().CallLevelState[1].LevelResult, 0);         // the demo counts as nothing heard
     EXPECT_EQ(engine().MenuButtonTag[4], QStringLiteral("Пётр")); // the interrupted wait went on
     EXPECT_FALSE(shell().InterruptIdleDemo());
 }

@@ -21,8 +21,8 @@ QStringList calledLevel(const QString &name)
 {
     const QStringList freshScreen = {"UnloadPictureViewer()", "ResetMovingTextLines()", "ResetPictureTransitions()",
                                      "ShowLegend(,0,0)"};
-    return QStringList{"level 0 opened " + name} + freshScreen + QStringList{"level 0 closed " + name, "ClearTextLines()"}
-           + freshScreen;
+    return QStringList{"level 0 opened " + name} + freshScreen
+           + QStringList{"level 0 closed " + name, "ClearTextLines()"} + freshScreen;
 }
 
 class LinkRunTest : public scripttest::ScriptTest {
@@ -91,8 +91,8 @@ TEST_F(LinkRunTest, SelectAndWhereTheReaderSaysSoLegendaRunAsFromAWindow)
     };
     const Case cases[] = {
         {"Legenda Далее", kCaptionLinkRun, 0, -1, 0},
-        {"Select x", kCaptionLinkRun, 5, -1, 5},  // a caption puts the former value back
-        {"Select x", kWindowLinkRun, 5, -1, 0},   // a window sets it to 0
+        {"Select x", kCaptionLinkRun, 5, -1, 5}, // a caption puts the former value back
+        {"Select x", kWindowLinkRun, 5, -1, 0},  // a window sets it to 0
         // The person, glossary and additional-text windows know "Select" only; documents
         // and the chronology take "Legenda" too.
         {"Legenda Далее", kWindowLinkRun, 0, 0, 0},

@@ -56,10 +56,7 @@ protected:
         TovrelButton *b = FR_Menu().Comm(n);
         QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() / 2, b->height() / 2));
     }
-    static double pixelsOf(double designPixels)
-    {
-        return designPixels * testScreen().width() / 640.0 * 15;
-    }
+    static double pixelsOf(double designPixels) { return designPixels * testScreen().width() / 640.0 * 15; }
 };
 
 TEST_F(MenuTest, TheBarIsLaidOutByTheRealScreenRatio)
@@ -80,8 +77,8 @@ TEST_F(MenuTest, TheBarIsLaidOutByTheRealScreenRatio)
         EXPECT_EQ(f.name(), i == 2 ? QStringLiteral("Arial") : QStringLiteral("Times New Roman"));
         // The caption's width and 7 design pixels; a caption that would wrap onto lines
         // the button cannot hold ("Доп. информация", "9999 c") gets the width of one line.
-        const double design = GetCaptionWidth(menu.Comm(i)->caption(), f.name(), f.size(), f.bold(), f.italic())
-                              + pixelsOf(7);
+        const double design =
+            GetCaptionWidth(menu.Comm(i)->caption(), f.name(), f.size(), f.bold(), f.italic()) + pixelsOf(7);
         if (i == 5 || i == 11)
             EXPECT_DOUBLE_EQ(menu.CommWidth(i), std::max(design, menu.Comm(i)->oneLineCaptionSize().width() * 15.0));
         else
@@ -101,8 +98,7 @@ TEST_F(MenuTest, TheBarIsLaidOutByTheRealScreenRatio)
     const int right[] = {2, 0, 11, 10};
     EXPECT_DOUBLE_EQ(menu.CommLeft(2) + menu.CommWidth(2), menu.Width() - pixelsOf(2));
     for (int k = 1; k < 4; ++k)
-        EXPECT_DOUBLE_EQ(menu.CommLeft(right[k]) + menu.CommWidth(right[k]),
-                         menu.CommLeft(right[k - 1]) - pixelsOf(3));
+        EXPECT_DOUBLE_EQ(menu.CommLeft(right[k]) + menu.CommWidth(right[k]), menu.CommLeft(right[k - 1]) - pixelsOf(3));
     EXPECT_EQ(menu.Comm(1)->caption(), QStringLiteral("Продолжить"));
     EXPECT_EQ(menu.Comm(2)->caption(), QStringLiteral("X"));
     EXPECT_EQ(menu.Comm(11)->caption(), QStringLiteral("9999 c"));
@@ -135,7 +131,8 @@ TEST_F(MenuTest, TheBarsButtonsShowTheirWholeCaptions)
     EXPECT_LT(FR_Menu().CommLeft(5) + FR_Menu().CommWidth(5), FR_Menu().CommLeft(10));
     const QString dir = QStringLiteral(KRONAV_BINARY_DIR) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
-    FR_Menu().grab().save(dir + QStringLiteral("/menu_bar_%1x%2.png").arg(testScreen().width()).arg(testScreen().height()));
+    FR_Menu().grab().save(dir
+                          + QStringLiteral("/menu_bar_%1x%2.png").arg(testScreen().width()).arg(testScreen().height()));
 }
 
 TEST_F(MenuTest, TheChosenArialReplacesTheDesignArial)
@@ -227,16 +224,16 @@ TEST_F(MenuTest, ReferenceButtonsOpenTheirWindowsAndComeBack)
     // calls opens with a fresh screen, and level 0 comes back rebuilt.
     const QStringList freshScreen = {QStringLiteral("UnloadPictureViewer()"), QStringLiteral("ResetMovingTextLines()"),
                                      QStringLiteral("ResetPictureTransitions()"), QStringLiteral("ShowLegend(,0,0)")};
-    EXPECT_EQ(calls(), QStringList({QStringLiteral("ShowTherm()"), QStringLiteral("ShowPers()"),
-                                    QStringLiteral("ShowHron()"),
-                                    QStringLiteral("WriteProtocol(Просмотр дополнительной информации по бегущей строке: Бегущая)"),
-                                    QStringLiteral("SetLabelsRunState(0)"), QStringLiteral("level 1 opened Wav x.wav")})
-                           + freshScreen
-                           + QStringList({QStringLiteral("level 1 closed Wav x.wav"), QStringLiteral("ClearTextLines()")})
-                           + freshScreen
-                           + QStringList({
-                                    QStringLiteral("WriteProtocol(Просмотр документа по бегущей строке: Текст Т)"),
-                                    QStringLiteral("ShowDoc()"), QStringLiteral("ShowFind()")}));
+    EXPECT_EQ(
+        calls(),
+        QStringList({QStringLiteral("ShowTherm()"), QStringLiteral("ShowPers()"), QStringLiteral("ShowHron()"),
+                     QStringLiteral("WriteProtocol(Просмотр дополнительной информации по бегущей строке: Бегущая)"),
+                     QStringLiteral("SetLabelsRunState(0)"), QStringLiteral("level 1 opened Wav x.wav")})
+            + freshScreen
+            + QStringList({QStringLiteral("level 1 closed Wav x.wav"), QStringLiteral("ClearTextLines()")})
+            + freshScreen
+            + QStringList({QStringLiteral("WriteProtocol(Просмотр документа по бегущей строке: Текст Т)"),
+                           QStringLiteral("ShowDoc()"), QStringLiteral("ShowFind()")}));
     EXPECT_TRUE(menu.Visible());
     EXPECT_TRUE(menu.isEnabled());
     EXPECT_EQ(menu.Tag(), QStringLiteral("-1"));
@@ -298,7 +295,8 @@ TEST_F(MenuTest, TheNotesButtonOpensTheParagraphsAlbum)
     click(8);
     env.clock.onDoEvents = nullptr;
     // The album runs on a level of its own, with the pupil's work beside it.
-    EXPECT_TRUE(calls().contains(QStringLiteral("level 1 opened :Album Alb1,\"0\""))) << calls().join(u'\n').toStdString();
+    EXPECT_TRUE(calls().contains(QStringLiteral("level 1 opened :Album Alb1,\"0\"")))
+        << calls().join(u'\n').toStdString();
     EXPECT_TRUE(calls().contains(QStringLiteral("LoadAlbum(Alb1)"))) << calls().join(u'\n').toStdString();
     EXPECT_TRUE(calls().contains(QStringLiteral("ShowScript()"))) << calls().join(u'\n').toStdString();
     // The paused lecture keeps its pictures: the return from the album's level rebuilt its
@@ -409,7 +407,8 @@ TEST_F(MenuTest, ScreenshotOfThePanelOverALectureScreen)
     const QImage shot = plat::host().grab().toImage();
     const QString dir = QStringLiteral(KRONAV_BINARY_DIR) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
-    const QString file = dir + QStringLiteral("/menu_panel_%1x%2.png").arg(testScreen().width()).arg(testScreen().height());
+    const QString file =
+        dir + QStringLiteral("/menu_panel_%1x%2.png").arg(testScreen().width()).arg(testScreen().height());
     ASSERT_TRUE(shot.save(file));
     EXPECT_EQ(shot.size(), testScreen());
 }

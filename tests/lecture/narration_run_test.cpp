@@ -44,7 +44,8 @@ TEST_F(NarrationRunTest, TheDemoParagraphNarratesWithMarksAndAPause)
     const qsizetype wav = r.find(QStringLiteral("command Wav \\P1\\P1.wav"));
     ASSERT_GE(wav, 0) << r.lines.join(u'\n').toStdString();
     EXPECT_GT(r.find(QStringLiteral("probe NarrationFile=") + QStringLiteral(KRONAV_SOURCE_DIR)
-                         + QStringLiteral("/demo/course/P1/P1.wav"), wav),
+                         + QStringLiteral("/demo/course/P1/P1.wav"),
+                     wav),
               wav)
         << r.lines.join(u'\n').toStdString();
     EXPECT_GT(r.find(QStringLiteral("probe NarrationStart=0"), wav), wav) << r.lines.join(u'\n').toStdString();
@@ -60,16 +61,17 @@ TEST_F(NarrationRunTest, AMissingNarrationShowsThePlayerErrorAndTheLectureGoesOn
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const QStringList boxes = narrationBoxes(r);
     ASSERT_EQ(boxes.size(), 1) << r.lines.join(u'\n').toStdString();
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("| Кронавия | Ошибка проигрывателя звука. ->"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("| Кронавия | Ошибка проигрывателя звука. ->")))
+        << boxes[0].toStdString();
     EXPECT_GE(r.find(QStringLiteral("stage ShowPicture(1,\\P1\\1.pic,,,,0,0,,)")), 0);
 }
 
 TEST_F(NarrationRunTest, APauseBeyondSixtyFiveSecondsIsCutWithTheMessage)
 {
-    const runner::RunResult r = runParagraph(
-        {QStringLiteral("Wav \\P1\\P1.wav"), QStringLiteral("Wait 2"), QStringLiteral("Pause 100"),
-         QStringLiteral("Pic1 \\P1\\1.pic"), QStringLiteral("Wait 19")},
-        {QStringLiteral("--limit"), QStringLiteral("120000")});
+    const runner::RunResult r =
+        runParagraph({QStringLiteral("Wav \\P1\\P1.wav"), QStringLiteral("Wait 2"), QStringLiteral("Pause 100"),
+                      QStringLiteral("Pic1 \\P1\\1.pic"), QStringLiteral("Wait 19")},
+                     {QStringLiteral("--limit"), QStringLiteral("120000")});
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString() << r.lines.join(u'\n').toStdString();
     const QStringList boxes = narrationBoxes(r);
     ASSERT_EQ(boxes.size(), 1) << r.lines.join(u'\n').toStdString();

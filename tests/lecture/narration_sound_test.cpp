@@ -66,8 +66,8 @@ TEST_F(NarrationSoundTest, AGeneratedWavNarratesAThreeLineScriptToItsEnd)
     EXPECT_LT(took, 8000);
     EXPECT_TRUE(env.answers.records().empty());
     // The status event closes the player and keeps the final position.
-    ASSERT_TRUE(plat::waitUntil([] { return NarrationPlayer().prop(plat::SndProp::FileName).toString().isEmpty(); },
-                                3000));
+    ASSERT_TRUE(
+        plat::waitUntil([] { return NarrationPlayer().prop(plat::SndProp::FileName).toString().isEmpty(); }, 3000));
     EXPECT_GE(engine().level().LevelSoundPos, 1400);
     EXPECT_TRUE(engine().level().LevelSoundFile.endsWith(QStringLiteral("P1/tone.wav")));
 }

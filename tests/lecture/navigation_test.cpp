@@ -26,9 +26,11 @@ TEST_F(NavigationTest, ReferenceCommandsFillTheMenuButtonsAndTheRunningTextBecom
         {{QStringLiteral("Therm \"a\",\"b\""), QStringLiteral("MText \"text\""), QStringLiteral("MText \"more\"")},
          3,
          QStringLiteral("a, b~~text")},
-        {{QStringLiteral("Dop \\ini\\dop1"), QStringLiteral("MText \"Читайте\"")}, 5,
+        {{QStringLiteral("Dop \\ini\\dop1"), QStringLiteral("MText \"Читайте\"")},
+         5,
          QStringLiteral("\\ini\\dop1~~Читайте")},
-        {{QStringLiteral("Pers Пётр"), QStringLiteral("MText \"\""), QStringLiteral("MText \"later\"")}, 4,
+        {{QStringLiteral("Pers Пётр"), QStringLiteral("MText \"\""), QStringLiteral("MText \"later\"")},
+         4,
          QStringLiteral("Пётр")}, // an empty running text forgets the button
     };
     for (const Case &c : cases) {
@@ -72,9 +74,11 @@ TEST_F(NavigationTest, FinalTestsAndTestZeroWriteTheirOwnLines)
         QString finish;
     };
     const Case cases[] = {
-        {QStringLiteral("Test 103"), {QStringLiteral("Начало итогового тестирования по разделу 3.")},
+        {QStringLiteral("Test 103"),
+         {QStringLiteral("Начало итогового тестирования по разделу 3.")},
          QStringLiteral("FinishTest(103)")},
-        {QStringLiteral("Test 100"), {QStringLiteral("Начало итогового тестирования по курсу.")},
+        {QStringLiteral("Test 100"),
+         {QStringLiteral("Начало итогового тестирования по курсу.")},
          QStringLiteral("FinishTest(100)")},
         {QStringLiteral("Test 0"), {}, QStringLiteral("FinishTest(0)")},
     };

@@ -16,8 +16,10 @@ protected:
     runner::RunResult run(const QStringList &paragraph, const QStringList &actions, int idleMinutes = 0)
     {
         env.writeText(QStringLiteral("course/Main.SCR"),
-                      QStringLiteral("Menu:\r\nText\r\nSelect \"§ 1. A\",40,120,560\r\nCall \\P1\\P1\r\nSelect\r\nGoto Menu\r\n"));
-        env.writeText(QStringLiteral("course/P1/P1.SCR"), paragraph.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+                      QStringLiteral(
+                          "Menu:\r\nText\r\nSelect \"§ 1. A\",40,120,560\r\nCall \\P1\\P1\r\nSelect\r\nGoto Menu\r\n"));
+        env.writeText(QStringLiteral("course/P1/P1.SCR"),
+                      paragraph.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         env.writeFile(QStringLiteral("course/P1/n.wav"), "RIFF");
         env.writeFile(QStringLiteral("course/P1/c.avi"), "RIFF");
         env.writeFile(QStringLiteral("course/Zast/Hrap.Wav"), "RIFF");
@@ -36,8 +38,7 @@ protected:
     runner::RunResult last;
 };
 
-const QStringList kLecture = {QStringLiteral("Wav \\P1\\n.wav"), QStringLiteral("Wait 5"),
-                              QStringLiteral("Wait 100")};
+const QStringList kLecture = {QStringLiteral("Wav \\P1\\n.wav"), QStringLiteral("Wait 5"), QStringLiteral("Wait 100")};
 
 TEST_F(PanelRunTest, PanelButtonsRestartTheIdleCountAndStopTheCallSound)
 {
@@ -82,12 +83,14 @@ TEST_F(PanelRunTest, OnePressOnThePanelIsOneAction)
                               QStringLiteral("Video \\P1\\c.avi"), QStringLiteral("Wait 100")};
     for (const Case &c : {
              // "X" ends the paragraph: the panel is gone over the contents list.
-             Case{"stop", kLecture,
+             Case{"stop",
+                  kLecture,
                   {QStringLiteral("1000 click FR_Photo.T(1)"), QStringLiteral("4000 click FR_Photo.PicE(0)"),
                    QStringLiteral("7000 click FR_Menu.Comm(2)"), QStringLiteral("9000 probe MenuVisible"),
                    QStringLiteral("9500 key 115 FR_Photo")}},
              // "Continue" during a clip: the clip plays on without the panel.
-             Case{"continue", clip,
+             Case{"continue",
+                  clip,
                   {QStringLiteral("1000 click FR_Photo.T(1)"), QStringLiteral("8000 click FR_Avi.FXLabel1"),
                    QStringLiteral("11000 click FR_Menu.Comm(1)"), QStringLiteral("13000 probe MenuVisible"),
                    QStringLiteral("13000 probe ClipVisible"), QStringLiteral("14000 key 115 FR_Photo")}},

@@ -18,10 +18,9 @@ protected:
     runner::RunResult run(const QString &script, const QStringList &actions, bool showScreen = true)
     {
         env.writeText(QStringLiteral("course/Main.SCR"), script);
-        QStringList args = runner::courseRun(env.folder(QStringLiteral("course")), env.folder(QStringLiteral("work")),
-                                             {QStringLiteral("--limit"), QStringLiteral("60000"),
-                                              QStringLiteral("--real-stage")},
-                                             actions);
+        QStringList args = runner::courseRun(
+            env.folder(QStringLiteral("course")), env.folder(QStringLiteral("work")),
+            {QStringLiteral("--limit"), QStringLiteral("60000"), QStringLiteral("--real-stage")}, actions);
         if (!showScreen) {
             const qsizetype at = args.indexOf(QStringLiteral("screen"));
             args.remove(at - 1, 2);
@@ -54,7 +53,8 @@ TEST_F(ScreenKeysRun, ClosingTheAlbumGivesTheLectureScreenBackAndF4StillEndsTheP
     ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/P1/phon.pic"),
                             env.folder(QStringLiteral("course/P1")) + QStringLiteral("/phon.pic")));
     env.writeText(QStringLiteral("course/alb.txt"), QStringLiteral("#1. Альбом\r\nТекст\r\n"));
-    const QString before = env.root() + QStringLiteral("/before.png"), after = env.root() + QStringLiteral("/after.png");
+    const QString before = env.root() + QStringLiteral("/before.png"),
+                  after = env.root() + QStringLiteral("/after.png");
     run(QStringLiteral("Phon \\P1\\phon.pic\r\nAlbum \\alb.txt\r\n") + kChoice,
         {QStringLiteral("3000 shot ") + before, QStringLiteral("4000 set ViewerOpen=0"),
          QStringLiteral("5000 shot ") + after, QStringLiteral("6000 key 115")});

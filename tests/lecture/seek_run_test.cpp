@@ -19,17 +19,18 @@ protected:
                           const QString &main = QStringLiteral("Call \\P1\\P1\r\nPic9 \\after.pic\r\nPause 2\r\n"))
     {
         env.writeText(QStringLiteral("course/Main.SCR"), main);
-        env.writeText(QStringLiteral("course/P1/P1.SCR"), paragraph.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        env.writeText(QStringLiteral("course/P1/P1.SCR"),
+                      paragraph.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         env.writeFile(QStringLiteral("course/P1/n.wav"), "RIFF");
         env.writeFile(QStringLiteral("course/P1/c.avi"), "RIFF");
         QDir().mkpath(env.folder(QStringLiteral("work/USERS")));
-        const QStringList args = runner::courseRun(
-            env.folder(QStringLiteral("course")), env.folder(QStringLiteral("work")),
-            {QStringLiteral("--media"), QStringLiteral("P1/n.wav=%1").arg(narrationMs), QStringLiteral("--media"),
-             QStringLiteral("P1/c.avi=%1x320x240").arg(clipMs), QStringLiteral("--show"),
-             QStringLiteral("LevelResult(1)"), QStringLiteral("--show"), QStringLiteral("LevelSoundPos(1)"),
-             QStringLiteral("--limit"), QStringLiteral("300000")},
-            actions);
+        const QStringList args =
+            runner::courseRun(env.folder(QStringLiteral("course")), env.folder(QStringLiteral("work")),
+                              {QStringLiteral("--media"), QStringLiteral("P1/n.wav=%1").arg(narrationMs),
+                               QStringLiteral("--media"), QStringLiteral("P1/c.avi=%1x320x240").arg(clipMs),
+                               QStringLiteral("--show"), QStringLiteral("LevelResult(1)"), QStringLiteral("--show"),
+                               QStringLiteral("LevelSoundPos(1)"), QStringLiteral("--limit"), QStringLiteral("300000")},
+                              actions);
         last = runner::runScript(args);
         return last;
     }
@@ -55,7 +56,9 @@ TEST_F(SeekRunTest, AClickPausesAtThePanelAndContinuingReentersOneSecondBack)
     EXPECT_TRUE(has(QStringLiteral("probe MenuTag=0"))) << log();
     // Paused at 5 s: the lecture goes on from the 4 s mark, the narration with it.
     EXPECT_TRUE(has(QStringLiteral("probe NarrationStart=4000"))) << log();
-    EXPECT_GT(at(QStringLiteral("stage ShowPicture(1,\\P1\\a.pic,,,,0,0,,)"), at(QStringLiteral("action click FR_Menu.Comm(1)"))), 0)
+    EXPECT_GT(at(QStringLiteral("stage ShowPicture(1,\\P1\\a.pic,,,,0,0,,)"),
+                 at(QStringLiteral("action click FR_Menu.Comm(1)"))),
+              0)
         << log();
 }
 
@@ -83,11 +86,11 @@ TEST_F(SeekRunTest, StopOnThePanelEndsTheLevelAsInterrupted)
 
 TEST_F(SeekRunTest, VolumeClosedByItsButtonIsAppliedStoredAndShown)
 {
-    run(kMarkedLecture, {QStringLiteral("3000 click FR_Photo"), QStringLiteral("3500 click FR_Menu.Comm(10)"),
-                         QStringLiteral("4000 value FR_Menu.Cursor1 75"), QStringLiteral("4500 click FR_Menu.Comm(10)"),
-                         QStringLiteral("4501 probe Volume"), QStringLiteral("4501 probe Common:VOLUME"),
-                         QStringLiteral("4501 probe Caption:FR_Menu.Comm(10)"),
-                         QStringLiteral("5000 click FR_Menu.Comm(1)")});
+    run(kMarkedLecture,
+        {QStringLiteral("3000 click FR_Photo"), QStringLiteral("3500 click FR_Menu.Comm(10)"),
+         QStringLiteral("4000 value FR_Menu.Cursor1 75"), QStringLiteral("4500 click FR_Menu.Comm(10)"),
+         QStringLiteral("4501 probe Volume"), QStringLiteral("4501 probe Common:VOLUME"),
+         QStringLiteral("4501 probe Caption:FR_Menu.Comm(10)"), QStringLiteral("5000 click FR_Menu.Comm(1)")});
     EXPECT_EQ(last.exitCode, 0) << log();
     EXPECT_TRUE(has(QStringLiteral("probe Volume=49151.25"))) << log();
     EXPECT_TRUE(has(QStringLiteral("probe Common:VOLUME=75"))) << log();
@@ -102,15 +105,16 @@ TEST_F(SeekRunTest, AVolumeSliderLeftWithEscIsClosedWhenTheNextParagraphPauses)
     const QStringList pausing = {QStringLiteral("Wav \\P1\\n.wav"), QStringLiteral("Wait 1"), QStringLiteral("Pause"),
                                  QStringLiteral("Wait 19")};
     env.writeText(QStringLiteral("course/P1/P2.SCR"), pausing.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    run(pausing, {QStringLiteral("3000 click FR_Menu.Comm(10)"), QStringLiteral("3500 value FR_Menu.Cursor1 75"),
-                  QStringLiteral("3600 probe Visible:FR_Menu.Cursor1"), QStringLiteral("4000 key 27"),
-                  QStringLiteral("8000 probe MenuTag"), QStringLiteral("8000 probe Visible:FR_Menu.Cursor1"),
-                  QStringLiteral("8000 probe Visible:FR_Menu.Comm(3)"), QStringLiteral("8000 probe Common:VOLUME"),
-                  QStringLiteral("9000 click FR_Menu.Comm(2)")},
+    run(pausing,
+        {QStringLiteral("3000 click FR_Menu.Comm(10)"), QStringLiteral("3500 value FR_Menu.Cursor1 75"),
+         QStringLiteral("3600 probe Visible:FR_Menu.Cursor1"), QStringLiteral("4000 key 27"),
+         QStringLiteral("8000 probe MenuTag"), QStringLiteral("8000 probe Visible:FR_Menu.Cursor1"),
+         QStringLiteral("8000 probe Visible:FR_Menu.Comm(3)"), QStringLiteral("8000 probe Common:VOLUME"),
+         QStringLiteral("9000 click FR_Menu.Comm(2)")},
         60000, 40000, QStringLiteral("Call \\P1\\P1\r\nCall \\P1\\P2\r\n"));
     EXPECT_EQ(last.exitCode, 0) << log();
     EXPECT_TRUE(has(QStringLiteral("probe Visible:FR_Menu.Cursor1=1"))) << log(); // it was open in the first pause
-    EXPECT_TRUE(has(QStringLiteral("probe MenuTag=-1"))) << log();                 // the second pause waits
+    EXPECT_TRUE(has(QStringLiteral("probe MenuTag=-1"))) << log();                // the second pause waits
     EXPECT_TRUE(has(QStringLiteral("probe Visible:FR_Menu.Cursor1=0"))) << log();
     EXPECT_TRUE(has(QStringLiteral("probe Visible:FR_Menu.Comm(3)=1"))) << log();
     EXPECT_TRUE(has(QStringLiteral("probe Common:VOLUME=75"))) << log();
@@ -143,9 +147,9 @@ struct ClickCase {
 TEST_F(SeekRunTest, ClicksWithinOneWholeSecondActOnce)
 {
     for (const ClickCase &c : {ClickCase{"0.05 s apart", 10450, "-1"}, ClickCase{"0.2 s apart", 10600, "0"}}) {
-        run(kMarkedLecture, {QStringLiteral("10400 click FR_Photo"),
-                             QStringLiteral("%1 rclick FR_Photo").arg(c.rightClickAt),
-                             QStringLiteral("11000 probe MenuTag"), QStringLiteral("12000 click FR_Menu.Comm(1)")},
+        run(kMarkedLecture,
+            {QStringLiteral("10400 click FR_Photo"), QStringLiteral("%1 rclick FR_Photo").arg(c.rightClickAt),
+             QStringLiteral("11000 probe MenuTag"), QStringLiteral("12000 click FR_Menu.Comm(1)")},
             60000);
         EXPECT_EQ(last.starting(QStringLiteral("pause 0")).size(), 1) << c.name << log();
         EXPECT_TRUE(has(QStringLiteral("probe MenuTag=") + QLatin1String(c.menuTag))) << c.name << log();
@@ -169,7 +173,8 @@ TEST_F(SeekRunTest, KeysAndTheNoPauseMode)
 
     // NoPause 1: clicks and keys that stand for a click do nothing.
     run(QStringList{QStringLiteral("NoPause 1")} + kMarkedLecture,
-        {QStringLiteral("5000 click FR_Photo"), QStringLiteral("7000 key 65 FR_Photo"), QStringLiteral("7001 probe MenuTag")});
+        {QStringLiteral("5000 click FR_Photo"), QStringLiteral("7000 key 65 FR_Photo"),
+         QStringLiteral("7001 probe MenuTag")});
     EXPECT_EQ(last.exitCode, 0) << log();
     EXPECT_FALSE(has(QStringLiteral("pause 0"))) << log();
     EXPECT_TRUE(has(QStringLiteral("stage ShowPicture(1,\\P1\\a.pic,,,,0,0,,)"))) << log();
@@ -181,7 +186,8 @@ TEST_F(SeekRunTest, F3HandsTheRunningScriptToTheEditorAndRepositionsTheLecture)
                          QStringLiteral("7001 probe SliderTime"), QStringLiteral("8000 click FR_Menu.Comm(1)"),
                          QStringLiteral("8500 probe NarrationStart")});
     EXPECT_EQ(last.exitCode, 0) << log();
-    EXPECT_TRUE(has(QStringLiteral("works RunEditor(") + env.folder(QStringLiteral("work")) + QStringLiteral("\\P1\\P1.scr,)")))
+    EXPECT_TRUE(
+        has(QStringLiteral("works RunEditor(") + env.folder(QStringLiteral("work")) + QStringLiteral("\\P1\\P1.scr,)")))
         << log();
     EXPECT_TRUE(has(QStringLiteral("probe SliderTime=4"))) << log();
     EXPECT_TRUE(has(QStringLiteral("probe NarrationStart=4000"))) << log();
@@ -190,7 +196,8 @@ TEST_F(SeekRunTest, F3HandsTheRunningScriptToTheEditorAndRepositionsTheLecture)
 // Pause at 3 s, then the time slider to `seconds`, closed, and continue.
 QStringList seekTo(int seconds, int pauseAt = 3000)
 {
-    return {QStringLiteral("%1 click FR_Photo").arg(pauseAt), QStringLiteral("%1 click FR_Menu.Comm(11)").arg(pauseAt + 1000),
+    return {QStringLiteral("%1 click FR_Photo").arg(pauseAt),
+            QStringLiteral("%1 click FR_Menu.Comm(11)").arg(pauseAt + 1000),
             QStringLiteral("%1 value FR_Menu.Cursor1 %2").arg(pauseAt + 1100).arg(seconds),
             QStringLiteral("%1 click FR_Menu.Comm(11)").arg(pauseAt + 1200),
             QStringLiteral("%1 click FR_Menu.Comm(1)").arg(pauseAt + 2000),

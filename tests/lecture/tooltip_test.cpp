@@ -80,7 +80,8 @@ TEST_F(Tooltip, AYellowBoldLabelTheSizeOfItsText)
     EXPECT_DOUBLE_EQ(label.FontSize(), 8.25);
     EXPECT_EQ(label.font().family(), plat::resolveFontFamily(QStringLiteral("Arial")));
     // Whole pixels rounded up: a width rounded down wraps the last word out of sight.
-    EXPECT_DOUBLE_EQ(label.Width(), std::max<double>(GetCaptionWidth(label), OneLineLabelSize(label, label.Caption()).width()));
+    EXPECT_DOUBLE_EQ(label.Width(),
+                     std::max<double>(GetCaptionWidth(label), OneLineLabelSize(label, label.Caption()).width()));
     EXPECT_DOUBLE_EQ(label.Height(), 15 * GetTextHeight(label));
     EXPECT_DOUBLE_EQ(help.Width(), label.Width());
     EXPECT_DOUBLE_EQ(help.Height(), label.Height());
@@ -91,7 +92,8 @@ TEST_F(Tooltip, AYellowBoldLabelTheSizeOfItsText)
     EXPECT_EQ(shot.pixelColor(r.left() + 1, r.top() + 1), QColor(255, 255, 0));
     const QString dir = QStringLiteral(KRONAV_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
-    shot.copy(r.adjusted(-60, -40, 60, 80)).scaled(r.width() * 3 + 360, r.height() * 3 + 360)
+    shot.copy(r.adjusted(-60, -40, 60, 80))
+        .scaled(r.width() * 3 + 360, r.height() * 3 + 360)
         .save(dir + QStringLiteral("/tooltip.png"));
 }
 

@@ -82,8 +82,8 @@ protected:
 struct GeometryCase {
     const char *name;
     int scale;
-    int border;   // BorderWidth, screen pixels
-    int doubled;  // DoubleVideo
+    int border;  // BorderWidth, screen pixels
+    int doubled; // DoubleVideo
     const char *file;
     int width, height; // of the clip's picture
     const char *x, *y;
@@ -128,33 +128,32 @@ TEST_P(VideoGeometryTest, WindowAndPlayerFollowTheSizeRules)
 // Frame: Left 900, Top 600, 9600 x 7200 twips times the scale; 15 twips per pixel.
 // The player reports the clip's size with its frame (two bevels of half the border); it
 // fills its window, so no black band shows around the clip.
-INSTANTIATE_TEST_SUITE_P(
-    Table, VideoGeometryTest,
-    ::testing::Values(
-        // Unframed (border = scale) 640 x 480 at scale 2: a 1280 x 960 pixel window, the
-        // player at its top-left corner, the captions hidden.
-        GeometryCase{"FullFrameScale2", 2, 2, 0, "Avi/P1.avi", 640, 480, "", "",
-                     930, 630, 19200, 14400, 0, 0, 19140, 14340, true, false},
-        // "\X4\" at scale 2: its own size (k = 1), 488 x 648 with the frame, centred.
-        GeometryCase{"X4Scale2", 2, 4, 0, "X4/P1.avi", 640, 480, "", "",
-                     5640, 4140, 9720, 7320, 0, 0, 9720, 7320, false, false},
-        // "\X4\" at scale 3: twice its size (k = 2), the frame keeping its width.
-        GeometryCase{"X4Scale3", 3, 6, 0, "X4/P1.avi", 640, 480, "", "",
-                     5610, 4110, 19380, 14580, 0, 0, 19380, 14580, false, false},
-        // x without y at scale 1: 10 design pixels right of the frame, at its top.
-        GeometryCase{"XWithoutY", 1, 2, 0, "Avi/P2.avi", 320, 240, "10", "",
-                     1050, 600, 4860, 3660, 0, 0, 4860, 3660, false, false},
-        // A framed 240-pixel picture with DoubleVideo: stretched over the frame.
-        GeometryCase{"DoubledScale2", 2, 4, 1, "Avi/P2.avi", 320, 240, "5", "7",
-                     900, 600, 19200, 14400, 0, 0, 19200, 14400, false, true},
-        // The same without DoubleVideo: enlarged by the scale, centred.
-        GeometryCase{"NotDoubledScale2", 2, 4, 0, "Avi/P2.avi", 320, 240, "", "",
-                     5640, 4140, 9720, 7320, 0, 0, 9720, 7320, false, false},
-        // A place above the screen's top (40 design pixels above a frame 40 pixels down):
-        // the clip comes down to the top, whole, its left where it was asked.
-        GeometryCase{"AboveTheScreenScale2", 2, 4, 0, "Avi/P2.avi", 320, 240, "190", "-40",
-                     6600, 0, 9720, 7320, 0, 0, 9720, 7320, false, false}),
-    [](const ::testing::TestParamInfo<GeometryCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, VideoGeometryTest,
+                         ::testing::Values(
+                             // Unframed (border = scale) 640 x 480 at scale 2: a 1280 x 960 pixel window, the
+                             // player at its top-left corner, the captions hidden.
+                             GeometryCase{"FullFrameScale2", 2, 2, 0, "Avi/P1.avi", 640, 480, "", "", 930, 630, 19200,
+                                          14400, 0, 0, 19140, 14340, true, false},
+                             // "\X4\" at scale 2: its own size (k = 1), 488 x 648 with the frame, centred.
+                             GeometryCase{"X4Scale2", 2, 4, 0, "X4/P1.avi", 640, 480, "", "", 5640, 4140, 9720, 7320, 0,
+                                          0, 9720, 7320, false, false},
+                             // "\X4\" at scale 3: twice its size (k = 2), the frame keeping its width.
+                             GeometryCase{"X4Scale3", 3, 6, 0, "X4/P1.avi", 640, 480, "", "", 5610, 4110, 19380, 14580,
+                                          0, 0, 19380, 14580, false, false},
+                             // x without y at scale 1: 10 design pixels right of the frame, at its top.
+                             GeometryCase{"XWithoutY", 1, 2, 0, "Avi/P2.avi", 320, 240, "10", "", 1050, 600, 4860, 3660,
+                                          0, 0, 4860, 3660, false, false},
+                             // A framed 240-pixel picture with DoubleVideo: stretched over the frame.
+                             GeometryCase{"DoubledScale2", 2, 4, 1, "Avi/P2.avi", 320, 240, "5", "7", 900, 600, 19200,
+                                          14400, 0, 0, 19200, 14400, false, true},
+                             // The same without DoubleVideo: enlarged by the scale, centred.
+                             GeometryCase{"NotDoubledScale2", 2, 4, 0, "Avi/P2.avi", 320, 240, "", "", 5640, 4140, 9720,
+                                          7320, 0, 0, 9720, 7320, false, false},
+                             // A place above the screen's top (40 design pixels above a frame 40 pixels down):
+                             // the clip comes down to the top, whole, its left where it was asked.
+                             GeometryCase{"AboveTheScreenScale2", 2, 4, 0, "Avi/P2.avi", 320, 240, "190", "-40", 6600,
+                                          0, 9720, 7320, 0, 0, 9720, 7320, false, false}),
+                         [](const ::testing::TestParamInfo<GeometryCase> &i) { return std::string(i.param.name); });
 
 // ---- lecture clips ----------------------------------------------------------------
 
@@ -402,17 +401,16 @@ TEST_P(ClipClickTest, SmallClipsAreEnlargedOtherClicksGoToTheLecture)
 }
 
 // At scale 2: 240 design pixels are 7200 twips, 260 are 7800; the frame adds 2 x 4 pixels.
-INSTANTIATE_TEST_SUITE_P(
-    Table, ClipClickTest,
-    ::testing::Values(ClickCase{"Framed240", 7320, true, 0, 0, true},
-                      ClickCase{"Framed240SideClip", 7320, true, 1, 0, true},
-                      ClickCase{"FramedOther", 7335, true, 0, 0, false},
-                      ClickCase{"Framed240Unframed", 7320, false, 0, 0, false},
-                      ClickCase{"Unframed240", 7200, false, 0, 0, true},
-                      ClickCase{"Unframed260", 7800, false, 0, 0, true},
-                      ClickCase{"Unframed240SideClip", 7200, false, 1, 0, false},
-                      ClickCase{"ClickModeAbort", 7320, true, 0, 2, false}),
-    [](const ::testing::TestParamInfo<ClickCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ClipClickTest,
+                         ::testing::Values(ClickCase{"Framed240", 7320, true, 0, 0, true},
+                                           ClickCase{"Framed240SideClip", 7320, true, 1, 0, true},
+                                           ClickCase{"FramedOther", 7335, true, 0, 0, false},
+                                           ClickCase{"Framed240Unframed", 7320, false, 0, 0, false},
+                                           ClickCase{"Unframed240", 7200, false, 0, 0, true},
+                                           ClickCase{"Unframed260", 7800, false, 0, 0, true},
+                                           ClickCase{"Unframed240SideClip", 7200, false, 1, 0, false},
+                                           ClickCase{"ClickModeAbort", 7320, true, 0, 2, false}),
+                         [](const ::testing::TestParamInfo<ClickCase> &i) { return std::string(i.param.name); });
 
 TEST_F(VideoTest, AMouseClickOnASmallClipEnlargesIt)
 {

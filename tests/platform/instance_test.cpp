@@ -141,7 +141,8 @@ TEST_F(InstanceTest, AGivenBackWindowLeavesNoFileAndALateClaimantTakesTheNameAfr
     EXPECT_FALSE(QDir(ownLockFolder()).entryList({"kronav-*"}, QDir::Files | QDir::Hidden).isEmpty());
     plat::releaseAllWindows();
     // The lock file goes, and with the last one the account's lock folder.
-    EXPECT_TRUE(QDir(plat::tempFolder()).entryList({"kronav-*"}, QDir::AllEntries | QDir::System | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(
+        QDir(plat::tempFolder()).entryList({"kronav-*"}, QDir::AllEntries | QDir::System | QDir::Hidden).isEmpty());
     EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title));
     EXPECT_TRUE(plat::claimWindow(plat::kFormWindowClass, title));
     plat::unregisterWindow(plat::kFormWindowClass, title);
@@ -207,7 +208,8 @@ TEST_F(InstanceTest, APipeALinkOrAFolderAtALockNameNeitherHangsNorCountsAsARunni
         {"a pipe", [](const QByteArray &p) { return mkfifo(p.constData(), 0666) == 0; }},
         {"a link", [](const QByteArray &p) { return symlink("/etc/hostname", p.constData()) == 0; }},
         {"a folder", [](const QByteArray &p) { return mkdir(p.constData(), 0777) == 0; }},
-        {"a folder with a file", [](const QByteArray &p) {
+        {"a folder with a file",
+         [](const QByteArray &p) {
              return mkdir(p.constData(), 0777) == 0 && QFile(QFile::decodeName(p) + "/x").open(QIODevice::WriteOnly);
          }},
     };
@@ -275,10 +277,12 @@ TEST_F(InstanceTest, AnotherAccountsCrashedOrRunningCourseOrPlantedFolderNeverBl
     // lock file of its own at the old shared name: this account starts all the same, and
     // is refused a second time while it runs.
     QDir(ownLockFolder()).removeRecursively();
-    theirs = asNobody([&] {
-        return ::mkdir(QFile::encodeName(ownLockFolder(0)).constData(), 0777) == 0
-               && QFile(plat::tempFolder() + u'/' + lockName(title)).open(QIODevice::WriteOnly);
-    }, &claimed);
+    theirs = asNobody(
+        [&] {
+            return ::mkdir(QFile::encodeName(ownLockFolder(0)).constData(), 0777) == 0
+                   && QFile(plat::tempFolder() + u'/' + lockName(title)).open(QIODevice::WriteOnly);
+        },
+        &claimed);
     ASSERT_TRUE(claimed);
     end(theirs);
     EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title));

@@ -47,7 +47,7 @@ TEST_F(PathsTest, AShownPathUsesThisSystemsSeparatorThroughout)
     const struct {
         const char *path, *shown;
     } cases[] = {
-        {"\\ZAST\\O1.bmp", "/ZAST/O1.bmp"},                   // as a script writes it
+        {"\\ZAST\\O1.bmp", "/ZAST/O1.bmp"},                     // as a script writes it
         {"/home/u/kurs\\ini\\x.txt", "/home/u/kurs/ini/x.txt"}, // a folder and a content path joined
         {"/home/u/kurs/ini/x.txt", "/home/u/kurs/ini/x.txt"},
         {"", ""},
@@ -121,8 +121,8 @@ TEST_F(PathsTest, AWholeFileRewriteKeepsTheRightsAndReplacesALink)
     const QString path = env.writeFile("w.txt", "old");
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
     ASSERT_TRUE(plat::writeWholeFile(path, "new"));
-    EXPECT_EQ(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
-                                            QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                                            | QFileDevice::ReadUser | QFileDevice::WriteUser);
     const QString target = env.writeFile("target.txt", "target");
     const QString link = env.root() + "/link.txt";
     ASSERT_TRUE(QFile::link(target, link));
@@ -138,7 +138,11 @@ TEST_F(PathsTest, AWholeFileRewriteKeepsTheRightsAndReplacesALink)
 TEST_F(PathsTest, StaleRewritesOfOurFilesAreRemovedAndNothingElse)
 {
     const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
-    struct Case { const char *name; bool old; bool removed; };
+    struct Case {
+        const char *name;
+        bool old;
+        bool removed;
+    };
     const Case cases[] = {
         {"KRONAV20.INI.aBcDeF", true, true},   // a rewrite cut off by a kill
         {"kronav19.ini.QwErTy", true, true},   // any case
@@ -149,7 +153,8 @@ TEST_F(PathsTest, StaleRewritesOfOurFilesAreRemovedAndNothingElse)
         {"notes.txt.AbCdEf", true, false},     // not one of ours
     };
     for (const Case &c : cases) {
-        const QString path = env.writeFile(QStringLiteral("win/") + QString::fromLatin1(c.name), QByteArray(1 << 20, 'x'));
+        const QString path =
+            env.writeFile(QStringLiteral("win/") + QString::fromLatin1(c.name), QByteArray(1 << 20, 'x'));
         if (c.old) {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));

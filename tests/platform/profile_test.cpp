@@ -24,10 +24,14 @@ using ProfileTest = testenv::Test;
 
 TEST_F(ProfileTest, ReadsDefaultsEmptiesAndAnyCase)
 {
-    const QString ini = env.writeText(QStringLiteral("a.ini"),
-                                      QStringLiteral("; comment\n[VemraSoft]\nVDIR = C:\\Курс\\ \nEmpty=\n"
-                                                     "Quoted=\"x y\"\n[Other]\nWAIT=3\n"));
-    struct Case { const char *section; const char *key; const char *expect; };
+    const QString ini =
+        env.writeText(QStringLiteral("a.ini"), QStringLiteral("; comment\n[VemraSoft]\nVDIR = C:\\Курс\\ \nEmpty=\n"
+                                                              "Quoted=\"x y\"\n[Other]\nWAIT=3\n"));
+    struct Case {
+        const char *section;
+        const char *key;
+        const char *expect;
+    };
     const Case cases[] = {
         {"VemraSoft", "VDIR", "C:\\Курс\\"},
         {"vemrasoft", "vdir", "C:\\Курс\\"},
@@ -47,8 +51,8 @@ TEST_F(ProfileTest, ReadsDefaultsEmptiesAndAnyCase)
 
 TEST_F(ProfileTest, WriteKeepsOtherLinesAndSurvivesSpecialText)
 {
-    const QString ini = env.writeText(QStringLiteral("b.ini"),
-                                      QStringLiteral("; keep me\n[VemraSoft]\nA=1\nB=2\n\n[Other]\nA=x\n"));
+    const QString ini =
+        env.writeText(QStringLiteral("b.ini"), QStringLiteral("; keep me\n[VemraSoft]\nA=1\nB=2\n\n[Other]\nA=x\n"));
     const QString special = QStringLiteral("D:\\Курс;E:\\Ёлка\\;  a=b");
     ASSERT_TRUE(plat::writeProfileString(ini, "vemrasoft", "b", special));
     ASSERT_TRUE(plat::writeProfileString(ini, "VemraSoft", "C", "3"));
@@ -58,8 +62,8 @@ TEST_F(ProfileTest, WriteKeepsOtherLinesAndSurvivesSpecialText)
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = plat::fromCp1251(f.readAll());
-    EXPECT_EQ(text, QStringLiteral("; keep me\r\n[VemraSoft]\r\nA=1\r\nb=") + special +
-                        QStringLiteral("\r\nC=3\r\n\r\n[Other]\r\nA=x\r\n[New]\r\nK=v\r\n"));
+    EXPECT_EQ(text, QStringLiteral("; keep me\r\n[VemraSoft]\r\nA=1\r\nb=") + special
+                        + QStringLiteral("\r\nC=3\r\n\r\n[Other]\r\nA=x\r\n[New]\r\nK=v\r\n"));
 }
 
 TEST_F(ProfileTest, NewFileHasCrLfAndLongValuesAreCut)
@@ -103,7 +107,10 @@ TEST_F(ProfileTest, AChangeByAnotherProgramIsReadAtTheNextCall)
 {
     const QString ini = env.writeText(QStringLiteral("c.ini"), QStringLiteral("[S]\nK=1\n"));
     ASSERT_EQ(plat::readProfileString(ini, "S", "K", ""), QStringLiteral("1"));
-    struct Case { const char *text; const char *k; };
+    struct Case {
+        const char *text;
+        const char *k;
+    };
     const Case cases[] = {{"[S]\nK=2\n", "2"}, {"[S]\nK=33\n", "33"}, {"[S]\nL=1\n", "none"}, {"[S]\nK=4\n", "4"}};
     for (const Case &c : cases) {
         QFile f(ini); // rewritten in place: same inode
@@ -183,8 +190,8 @@ TEST_F(ProfileTest, AnUnreadableFileIsNeitherRewrittenNorEmptied)
     const QString ini = env.writeFile(QStringLiteral("win/KRONAV20.INI"), before);
     EXPECT_FALSE(asWriteOnlyOwner(env.root(), folder, ini,
                                   [&] { return plat::writeProfileString(ini, "VemraSoft", "Full", "-1"); }));
-    EXPECT_FALSE(asWriteOnlyOwner(env.root(), folder, ini,
-                                  [&] { return plat::deleteProfileKey(ini, "VemraSoft", "WAIT"); }));
+    EXPECT_FALSE(
+        asWriteOnlyOwner(env.root(), folder, ini, [&] { return plat::deleteProfileKey(ini, "VemraSoft", "WAIT"); }));
     ::chmod(QFile::encodeName(ini).constData(), S_IRUSR | S_IWUSR);
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -225,7 +232,8 @@ TEST_F(ProfileTest, TwoProcessesWritingDistinctKeysOfOneFileLoseNone)
     int lost = 0;
     for (int program = 0; program < 2; ++program)
         for (int n = 0; n < kKeys; ++n)
-            lost += plat::readProfileString(ini, "S", QStringLiteral("P%1_%2").arg(program).arg(n), "lost") != QString::number(n);
+            lost += plat::readProfileString(ini, "S", QStringLiteral("P%1_%2").arg(program).arg(n), "lost")
+                    != QString::number(n);
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(QDir(env.root()).entryList({QStringLiteral("shared.ini.*")}, QDir::Files | QDir::Hidden), QStringList())
         << "no unfinished copy left";

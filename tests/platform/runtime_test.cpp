@@ -30,7 +30,10 @@ TEST_F(RuntimeTest, LongTimedWaitRunsOnTheVirtualClock)
     const double midnightStart = plat::runtime().secondsSinceMidnight();
     const uint64_t pumpsBefore = env.clock.doEventsCount();
     int polls = 0;
-    const bool done = plat::waitUntil([&] { ++polls; return plat::runtime().elapsedMs() - start >= 65000; });
+    const bool done = plat::waitUntil([&] {
+        ++polls;
+        return plat::runtime().elapsedMs() - start >= 65000;
+    });
     EXPECT_TRUE(done);
     EXPECT_LT(real.elapsed(), 1000);
     EXPECT_EQ(plat::runtime().elapsedMs() - start, 65000);
@@ -45,7 +48,10 @@ TEST_F(RuntimeTest, TimersFireOnTheVirtualClockAndCanStopThemselves)
     plat::Timer oneShot, repeating;
     int shots = 0, ticks = 0;
     oneShot.setInterval(1);
-    oneShot.onTick = [&] { ++shots; oneShot.setEnabled(false); };
+    oneShot.onTick = [&] {
+        ++shots;
+        oneShot.setEnabled(false);
+    };
     oneShot.setEnabled(true);
     repeating.setInterval(1000);
     repeating.onTick = [&] { ++ticks; };
@@ -84,7 +90,10 @@ TEST(RealRuntime, TimerFiresInsideDoEventsSleepLoop)
     plat::Timer t;
     int ticks = 0;
     t.setInterval(1);
-    t.onTick = [&] { ++ticks; t.setEnabled(false); };
+    t.onTick = [&] {
+        ++ticks;
+        t.setEnabled(false);
+    };
     t.setEnabled(true);
     EXPECT_TRUE(plat::waitUntil([&] { return ticks > 0; }, 2000));
     plat::waitUntil([] { return false; }, 30);
@@ -110,7 +119,8 @@ TEST_F(RuntimeTest, ScriptedAnswersRecordEveryBox)
 TEST(MessageStyles, ResultsOfEveryButtonSet)
 {
     EXPECT_EQ(plat::resultsOf(plat::vbOKOnly), std::vector<int>({plat::vbOK}));
-    EXPECT_EQ(plat::resultsOf(plat::vbAbortRetryIgnore), std::vector<int>({plat::vbAbort, plat::vbRetry, plat::vbIgnore}));
+    EXPECT_EQ(plat::resultsOf(plat::vbAbortRetryIgnore),
+              std::vector<int>({plat::vbAbort, plat::vbRetry, plat::vbIgnore}));
     EXPECT_EQ(plat::defaultResultOf(plat::vbYesNoCancel + plat::vbDefaultButton3), plat::vbCancel);
     EXPECT_EQ(plat::defaultResultOf(plat::vbOKOnly + plat::vbDefaultButton3), plat::vbOK);
 }
@@ -152,8 +162,14 @@ namespace {
 TEST(ShellOpen, OnlyWebAndMailAddressesOpen)
 {
     QStringList opened;
-    plat::setUrlOpener([&](const QString &a) { opened << a; return true; });
-    struct Case { const char *address; bool opens; };
+    plat::setUrlOpener([&](const QString &a) {
+        opened << a;
+        return true;
+    });
+    struct Case {
+        const char *address;
+        bool opens;
+    };
     const Case cases[] = {
         {"http://example.org/a", true},
         {" https://example.org ", true},
@@ -216,4 +232,3 @@ TEST(QtTranslations, QtsFileDialogListsFoldersAndDatesInRussian)
 }
 
 } // namespace
-

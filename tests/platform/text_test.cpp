@@ -31,7 +31,12 @@ TEST(Cp1251, CyrillicCase)
 
 TEST(Numbers, LeadingNumberAndRounding)
 {
-    struct Case { const char *text; double number; int16_t asInt; int32_t asLong; };
+    struct Case {
+        const char *text;
+        double number;
+        int16_t asInt;
+        int32_t asLong;
+    };
     const Case cases[] = {
         {"", 0, 0, 0},
         {"abc", 0, 0, 0},

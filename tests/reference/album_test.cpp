@@ -97,8 +97,12 @@ TEST_F(Album, AnEmptyNameReadsTheLastAlbumAgainAndAMissingOneShowsNothing)
 TEST_F(Album, AnEntryTitleEndsBeforeTheBlankInFrontOfItsLinks)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"#Крепость <a3Pic x>р</a>", "Крепость"}, {"#Без ссылок на рисунки", "Без ссылок на рисунки"},
-        {"#x<a3Pic x>р</a>", ""}, {"#<a3Pic x>р</a>", ""}, {"#", ""}, {"#Двойной  <a", "Двойной "},
+        {"#Крепость <a3Pic x>р</a>", "Крепость"},
+        {"#Без ссылок на рисунки", "Без ссылок на рисунки"},
+        {"#x<a3Pic x>р</a>", ""},
+        {"#<a3Pic x>р</a>", ""},
+        {"#", ""},
+        {"#Двойной  <a", "Двойной "},
     };
     for (const auto &[heading, title] : cases)
         EXPECT_EQ(AlbumEntryTitle(QString::fromUtf8(heading)), QString::fromUtf8(title)) << heading;

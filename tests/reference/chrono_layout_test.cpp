@@ -30,16 +30,34 @@ ChronoLayout layOut(const QString &text, int16_t offset = 0, const QString &leve
 
 TEST(ChronoLayout, WordsWrapAndEveryLineCounts)
 {
-    struct Case { const char *name; QString text; QString caption; int lines; std::vector<int> starts; };
+    struct Case {
+        const char *name;
+        QString text;
+        QString caption;
+        int lines;
+        std::vector<int> starts;
+    };
     const Case cases[] = {
-        {"one line, then the empty line after the last CR", QStringLiteral("1917 год\r"),
-         QStringLiteral("1917 год\r\r"), 2, {0, 1}},
-        {"an empty and a blank line take one line each", QStringLiteral("a\r\r   \r"),
-         QStringLiteral("a\r\r\r\r"), 4, {0, 1, 2, 3}},
-        {"wrap where the next word passes the width", QString(20, u'a') + u' ' + QString(15, u'b') + u'\r',
-         QString(20, u'a') + u' ' + QString(15, u'b') + QStringLiteral("\r\r"), 3, {0, 2}},
-        {"a word wider than the label moves down first", QString(40, u'x') + u'\r',
-         QString(40, u'x') + QStringLiteral("\r\r"), 3, {1, 2}},
+        {"one line, then the empty line after the last CR",
+         QStringLiteral("1917 год\r"),
+         QStringLiteral("1917 год\r\r"),
+         2,
+         {0, 1}},
+        {"an empty and a blank line take one line each",
+         QStringLiteral("a\r\r   \r"),
+         QStringLiteral("a\r\r\r\r"),
+         4,
+         {0, 1, 2, 3}},
+        {"wrap where the next word passes the width",
+         QString(20, u'a') + u' ' + QString(15, u'b') + u'\r',
+         QString(20, u'a') + u' ' + QString(15, u'b') + QStringLiteral("\r\r"),
+         3,
+         {0, 2}},
+        {"a word wider than the label moves down first",
+         QString(40, u'x') + u'\r',
+         QString(40, u'x') + QStringLiteral("\r\r"),
+         3,
+         {1, 2}},
         {"blanks around a line are dropped", QStringLiteral("   abc   \r"), QStringLiteral("abc\r\r"), 2, {0, 1}},
         {"an empty text is one empty line", QString(), QStringLiteral("\r"), 1, {0}},
     };
@@ -55,7 +73,12 @@ TEST(ChronoLayout, WordsWrapAndEveryLineCounts)
 TEST(ChronoLayout, LinksBecomeDottedWordsWithALabelWhereTheirLevelShows)
 {
     const QString line = QStringLiteral("См. <a2Pers Пётр>Пётр Первый </a>, царь\r");
-    struct Case { const char *level; bool all; int links; QString caption; };
+    struct Case {
+        const char *level;
+        bool all;
+        int links;
+        QString caption;
+    };
     const Case cases[] = {
         {"1", false, 0, QStringLiteral("См. Пётр Первый , царь\r\r")},
         {"1", true, 1, QStringLiteral("См. Пётр.Первый., царь\r\r")},
@@ -139,7 +162,11 @@ protected:
 
 TEST_F(ChronoPaging, PageDownThenPageUpShowsTheSameFirstLine)
 {
-    struct Case { const char *query; int16_t first; int16_t afterDown; };
+    struct Case {
+        const char *query;
+        int16_t first;
+        int16_t afterDown;
+    };
     const Case cases[] = {
         {"1917", 40, 50},
         {"1917 *abc", 40, 61}, // the year line heads the hit: 40, 52, 53...
@@ -191,7 +218,10 @@ TEST_F(ChronoPaging, PageDownStopsAtTheEndAndTheOffsetStaysInRange)
 
 TEST_F(ChronoPaging, PageUpTrimsTheBottomOnlyAboveTwoThousandFiveHundredCharacters)
 {
-    struct Case { int length; int held; };
+    struct Case {
+        int length;
+        int held;
+    };
     // 25 lines from the top of the chronology: 24 of 99 characters and CR, one of `length`.
     const Case cases[] = {{2500 - 24 * 100 - 1, 25}, {2501 - 24 * 100 - 1, 23}};
     for (const Case &c : cases) {

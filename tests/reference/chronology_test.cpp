@@ -54,14 +54,25 @@ TEST_F(ChronoTest, LinesSplitIntoThirtyCharacterRecordsAndJoinBack)
     const QByteArray bytes = plat::toCp1251(long65);
     EXPECT_EQ(records, bytes.mid(0, 29) + "#" + bytes.mid(29, 29) + "#" + bytes.mid(58) + QByteArray(23, ' '));
 
-    struct Case { const char *name; QStringList lines; QString back; int records; };
+    struct Case {
+        const char *name;
+        QStringList lines;
+        QString back;
+        int records;
+    };
     const QString x30 = QString(29, u'x') + u'#';
     const Case cases[] = {
         {"65 characters: three records", {long65}, long65 + u'\r', 3 + 1},
         {"exactly 30: one record", {QString(30, u'y')}, QString(30, u'y') + u'\r', 1 + 1},
         {"31: two records", {QString(31, u'z')}, QString(31, u'z') + u'\r', 2 + 1},
-        {"trailing blanks lost, leading kept", {QStringLiteral("  1917 год   ")}, QStringLiteral("  1917 год\r"), 1 + 1},
-        {"30 ending in # joins the next line", {x30, QStringLiteral("next")}, QString(29, u'x') + QStringLiteral("next\r"), 2 + 1},
+        {"trailing blanks lost, leading kept",
+         {QStringLiteral("  1917 год   ")},
+         QStringLiteral("  1917 год\r"),
+         1 + 1},
+        {"30 ending in # joins the next line",
+         {x30, QStringLiteral("next")},
+         QString(29, u'x') + QStringLiteral("next\r"),
+         2 + 1},
     };
     for (const Case &c : cases) {
         FreeChronology();
@@ -85,7 +96,14 @@ TEST_F(ChronoTest, AnEmptyTextGivesAnIndexOfOneBlankRecord)
 TEST_F(ChronoTest, QueriesFetchByYearSearchTextAndNumber)
 {
     writeChronology(reftest::fixtureLines(120));
-    struct Case { const char *query; int16_t start; int16_t count; int16_t startOut; QString text; const char *cut; };
+    struct Case {
+        const char *query;
+        int16_t start;
+        int16_t count;
+        int16_t startOut;
+        QString text;
+        const char *cut;
+    };
     const Case cases[] = {
         {"1917", 0, 30, 40, joined(40, 69), "1917"},
         {"1916", 0, 30, 40, joined(40, 69), "1916"},
@@ -116,8 +134,9 @@ TEST_F(ChronoTest, AnOlderIndexIsRebuiltIntoTheWorkFolderAndOneOfEqualAgeIsUsed)
     const QString text = writeChronology(reftest::fixtureLines(60));
     const QDateTime textTime = QFileInfo(text).lastModified();
     // An index in the program folder that says something else.
-    const QString stale = env.writeFile(QStringLiteral("course/ini/HRONOLOG.NDX"),
-                                        indexBytes(2, record(plat::toCp1251(QStringLiteral("из индекса"))) + record("")));
+    const QString stale =
+        env.writeFile(QStringLiteral("course/ini/HRONOLOG.NDX"),
+                      indexBytes(2, record(plat::toCp1251(QStringLiteral("из индекса"))) + record("")));
     const QString rebuilt = env.root() + QStringLiteral("/work/ini/hronolog.ndx");
 
     setModified(stale, textTime.addSecs(-60));
@@ -129,7 +148,8 @@ TEST_F(ChronoTest, AnOlderIndexIsRebuiltIntoTheWorkFolderAndOneOfEqualAgeIsUsed)
 
     // The work folder's index is found first from now on; of equal age, it is used.
     FreeChronology();
-    ASSERT_TRUE(plat::writeWholeFile(rebuilt, indexBytes(2, record(plat::toCp1251(QStringLiteral("из индекса"))) + record(""))));
+    ASSERT_TRUE(plat::writeWholeFile(rebuilt,
+                                     indexBytes(2, record(plat::toCp1251(QStringLiteral("из индекса"))) + record(""))));
     setModified(rebuilt, textTime);
     EXPECT_EQ(fetch(1, 1), QStringLiteral("из индекса\r")) << "index as old as the text: used";
     EXPECT_EQ(referenceState().ChronoCount, 2);
@@ -139,7 +159,10 @@ TEST_F(ChronoTest, ATruncatedOrLyingIndexIsRebuiltNeverReadPastItsEnd)
 {
     const QString text = writeChronology(reftest::fixtureLines(10));
     const QString index = env.folder(QStringLiteral("work/ini")) + QStringLiteral("/hronolog.ndx");
-    struct Case { const char *name; QByteArray bytes; };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
     const QByteArray two = record("one") + record("two");
     const Case cases[] = {
         {"empty file", QByteArray()},

@@ -21,7 +21,9 @@ const QStringList kFile = {
 
 TEST(DocPages, TheTargetSplitsAtTheFirstCommaAfterTheTooltipIsCut)
 {
-    struct Case { const char *tag, *file, *filter; };
+    struct Case {
+        const char *tag, *file, *filter;
+    };
     const Case cases[] = {
         {"\\P12\\Doc.txt,3~~x", "\\P12\\Doc.txt", ";3"},
         {"\\P12\\Doc.txt,3;5;", "\\P12\\Doc.txt", ";3;5;"},
@@ -37,7 +39,11 @@ TEST(DocPages, TheTargetSplitsAtTheFirstCommaAfterTheTooltipIsCut)
 
 TEST(DocPages, TheFilterChoosesDocumentsByNumberAndFillsTheList)
 {
-    struct Case { const char *filter; QStringList taken; const char *listDoc; };
+    struct Case {
+        const char *filter;
+        QStringList taken;
+        const char *listDoc;
+    };
     const Case cases[] = {
         {";3;5;", {"Документы к параграфу", "ДОКУМЕНТ 03", "Третий", "ДОКУМЕНТ 5.", "Пятый"}, "3;5"},
         {"", kFile, "1;2;3;5;10"},
@@ -51,7 +57,8 @@ TEST(DocPages, TheFilterChoosesDocumentsByNumberAndFillsTheList)
         EXPECT_EQ(s.listDoc, QString::fromUtf8(c.listDoc)) << c.filter;
     }
     // Documents 1, 2 and 10 give the list 1;2;10.
-    const QStringList three = {QStringLiteral("ДОКУМЕНТ 1"), QStringLiteral("ДОКУМЕНТ 2"), QStringLiteral("ДОКУМЕНТ 10")};
+    const QStringList three = {QStringLiteral("ДОКУМЕНТ 1"), QStringLiteral("ДОКУМЕНТ 2"),
+                               QStringLiteral("ДОКУМЕНТ 10")};
     EXPECT_EQ(SelectDocuments(three, QString()).listDoc, QStringLiteral("1;2;10"));
 }
 
@@ -59,8 +66,7 @@ TEST(DocPages, PrintingTakesTheListedDocumentsWithoutMarkupAndNothingBeforeTheFi
 {
     EXPECT_EQ(DocumentsToPrint(kFile, QStringLiteral("3;5")),
               QStringLiteral("ДОКУМЕНТ 03\rТретий\rДОКУМЕНТ 5.\rПятый\r"));
-    EXPECT_EQ(DocumentsToPrint(kFile, QStringLiteral("1")),
-              QStringLiteral("ДОКУМЕНТ 1\rПервый Пётр Первый текст\r"));
+    EXPECT_EQ(DocumentsToPrint(kFile, QStringLiteral("1")), QStringLiteral("ДОКУМЕНТ 1\rПервый Пётр Первый текст\r"));
     EXPECT_EQ(DocumentsToPrint(kFile, QString()), QString());
     EXPECT_EQ(DocumentsToPrint(kFile, QStringLiteral("что-то")), QString());
     EXPECT_EQ(DocumentPrintHeader(QStringLiteral("\\P12\\Doc.txt")), QStringLiteral(" Документы к §12"));
@@ -69,7 +75,9 @@ TEST(DocPages, PrintingTakesTheListedDocumentsWithoutMarkupAndNothingBeforeTheFi
 
 TEST(DocPages, SpreadsEndAtTheLastPageThatHoldsText)
 {
-    struct Case { int lines, perPage, lastSpread; };
+    struct Case {
+        int lines, perPage, lastSpread;
+    };
     const Case cases[] = {{0, 28, 0}, {45, 28, 0}, {56, 28, 0}, {57, 28, 1}, {112, 28, 1}, {113, 28, 2}, {45, 20, 1}};
     for (const Case &c : cases) {
         DocBook book;
@@ -89,11 +97,14 @@ TEST(DocPages, SpreadsEndAtTheLastPageThatHoldsText)
 
 TEST(DocPages, ALinkStandsOnTheSpreadAndPageOfItsLine)
 {
-    struct Case { int line, spread; bool shown, right; int row; };
+    struct Case {
+        int line, spread;
+        bool shown, right;
+        int row;
+    };
     const Case cases[] = {
-        {0, 0, true, false, 0},   {27, 0, true, false, 27}, {28, 0, true, true, 0},
-        {55, 0, true, true, 27},  {56, 0, false, false, 0}, {56, 1, true, false, 0},
-        {85, 1, true, true, 1},   {0, 1, false, false, 0},
+        {0, 0, true, false, 0},   {27, 0, true, false, 27}, {28, 0, true, true, 0}, {55, 0, true, true, 27},
+        {56, 0, false, false, 0}, {56, 1, true, false, 0},  {85, 1, true, true, 1}, {0, 1, false, false, 0},
     };
     for (const Case &c : cases) {
         const auto at = PlaceOnSpread(c.line, c.spread, 28);

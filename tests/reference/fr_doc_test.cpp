@@ -186,7 +186,8 @@ TEST_F(DocWindowTest, PagesTurnSpreadBySpreadAndStopAtTheLastPageWithText)
              EXPECT_EQ(w.DocSpread, 1);
              EXPECT_GT(plat::runtime().elapsedMs(), before) << "the pages came in with their transitions";
              EXPECT_EQ(w.FXT->propInt(plat::FxProp::Effect), 0) << "later drawing goes without one";
-             EXPECT_TRUE(w.FXR->Caption().startsWith(w.Book.lines[static_cast<size_t>(2 * L)] + QStringLiteral("\r\n")));
+             EXPECT_TRUE(
+                 w.FXR->Caption().startsWith(w.Book.lines[static_cast<size_t>(2 * L)] + QStringLiteral("\r\n")));
              key(w, Qt::Key_PageDown);
              key(w, Qt::Key_End);
              EXPECT_EQ(w.DocSpread, 3);
@@ -225,7 +226,8 @@ TEST_F(DocWindowTest, LinkLabelsLieOverTheirWordsOnTheSpreadThatShowsThem)
              EXPECT_TRUE(first->Visible());
              EXPECT_EQ(first->Caption(), QStringLiteral("народное вече"));
              EXPECT_DOUBLE_EQ(first->Top(), w.FXT->Top() + 2 * w.DocLineHeight);
-             EXPECT_DOUBLE_EQ(first->Left(), w.FXR->Left() + std::round(MeasureIn(w.FXR->font())(QStringLiteral("См. "))))
+             EXPECT_DOUBLE_EQ(first->Left(),
+                              w.FXR->Left() + std::round(MeasureIn(w.FXR->font())(QStringLiteral("См. "))))
                  << "measured in the font the page paints with";
              // The page's font; only the blanks of a caption of several words may be drawn
              // narrower, so that the label covers no more than the dotted word.
@@ -254,28 +256,32 @@ TEST_F(DocWindowTest, AWebLinkGoesOnlyToTheLinkOpenerAndACallLinkHidesTheMenuBar
     writeDocs(QStringLiteral("P1/Doc.txt"),
               {QStringLiteral("ДОКУМЕНТ 1"), QStringLiteral("<a1x http://a.b>сайт</a> <a1Call :Doc>ещё раз</a>")});
     QStringList opened;
-    plat::setUrlOpener([&](const QString &u) { opened << u; return true; });
+    plat::setUrlOpener([&](const QString &u) {
+        opened << u;
+        return true;
+    });
     FR_Menu().Show();
     bool menuDuringCall = true;
-    open(QStringLiteral("\\P1\\Doc.txt"),
-         {[&](FR_DocForm &w) {
-              click(w.FXPod(linkNamed(w, QStringLiteral("сайт"))));
-              EXPECT_EQ(opened, QStringList{QStringLiteral("http://a.b")});
-              EXPECT_TRUE(env.answers.texts().isEmpty()) << env.answers.texts().join(u'|').toStdString();
-              EXPECT_EQ(referenceState().DocDepth, 1);
-              click(w.FXPod(linkNamed(w, QStringLiteral("ещё раз"))));
-          },
-          [&](FR_DocForm &w) {
-              // The "Call " link's command opened a second window; the menu bar is away.
-              EXPECT_EQ(referenceState().DocDepth, 2);
-              EXPECT_EQ(&w, DocWindow(2));
-              menuDuringCall = FR_Menu().Visible();
-              key(w, Qt::Key_Escape);
-          },
-          [&](FR_DocForm &w) {
-              EXPECT_EQ(&w, DocWindow(1));
-              click(w.LExit);
-          }});
+    open(QStringLiteral("\\P1\\Doc.txt"), {[&](FR_DocForm &w) {
+                                               click(w.FXPod(linkNamed(w, QStringLiteral("сайт"))));
+                                               EXPECT_EQ(opened, QStringList{QStringLiteral("http://a.b")});
+                                               EXPECT_TRUE(env.answers.texts().isEmpty())
+                                                   << env.answers.texts().join(u'|').toStdString();
+                                               EXPECT_EQ(referenceState().DocDepth, 1);
+                                               click(w.FXPod(linkNamed(w, QStringLiteral("ещё раз"))));
+                                           },
+                                           [&](FR_DocForm &w) {
+                                               // The "Call " link's command opened a second window; the menu bar is
+                                               // away.
+                                               EXPECT_EQ(referenceState().DocDepth, 2);
+                                               EXPECT_EQ(&w, DocWindow(2));
+                                               menuDuringCall = FR_Menu().Visible();
+                                               key(w, Qt::Key_Escape);
+                                           },
+                                           [&](FR_DocForm &w) {
+                                               EXPECT_EQ(&w, DocWindow(1));
+                                               click(w.LExit);
+                                           }});
     EXPECT_FALSE(menuDuringCall);
     EXPECT_TRUE(FR_Menu().Visible()) << "back after the command";
 }
@@ -284,7 +290,7 @@ TEST_F(DocWindowTest, ASixthDocumentWindowIsRefusedWhileOtherKindsStillOpen)
 {
     writeDocs(QStringLiteral("P1/Doc.txt"),
               {QStringLiteral("ДОКУМЕНТ 1"), QStringLiteral("<a1Doc>дальше</a> <a1Pers Пётр : Pers>Пётр</a> "
-                                                          "<a1Therm Вече : Therm>вече</a>")});
+                                                            "<a1Therm Вече : Therm>вече</a>")});
     std::vector<Step> steps;
     for (int d = 1; d <= 5; ++d)
         steps.push_back([d](FR_DocForm &w) {
@@ -351,7 +357,9 @@ TEST_F(DocWindowTest, PrintingTwoChosenDocumentsPutsTheHeaderOnEveryPage)
     for (int d = 1; d <= 6; ++d) {
         lines << QStringLiteral("ДОКУМЕНТ %1").arg(d);
         for (int i = 1; i <= 40; ++i)
-            lines << QStringLiteral("Текст документа номер %1, строка %2, со <a1Therm Вече>ссылкой</a> внутри.").arg(d).arg(i);
+            lines << QStringLiteral("Текст документа номер %1, строка %2, со <a1Therm Вече>ссылкой</a> внутри.")
+                         .arg(d)
+                         .arg(i);
     }
     writeDocs(QStringLiteral("P12/Doc.txt"), lines);
     shell().CourseTitle = QStringLiteral("Демонстрационный курс");

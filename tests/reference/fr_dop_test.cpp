@@ -40,7 +40,8 @@ protected:
         for (const char *name : {"zast/boar0000.pic", "ZAST/ARROWUP.PNG", "ZAST/ARROWDN.PNG"}) {
             const QString n = QString::fromLatin1(name);
             QDir().mkpath(env.folder(QStringLiteral("course/") + n.section(u'/', 0, 0)));
-            QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/") + n, env.root() + QStringLiteral("/course/") + n);
+            QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/") + n,
+                        env.root() + QStringLiteral("/course/") + n);
         }
         run.install(env, &FR_DopIfOpen);
     }
@@ -106,8 +107,11 @@ TEST_F(DopWindow, ALongTextWithTwentyFiveLinksScrollsEightLinesAKeyAndStopsAtIts
         for (int i : {0, 8, 14}) {
             plat::FxLabel *l = f.FXPod[static_cast<size_t>(i)];
             EXPECT_EQ(l->y() - f.FXT->y(), qRound(i * pitch)) << i;
-            EXPECT_LT(QFontMetricsF(l->font()).boundingRect(QRectF(0, 0, l->width(), 1e6), Qt::TextWordWrap, l->Caption()).height(),
-                      1.5 * pitch) << i;
+            EXPECT_LT(QFontMetricsF(l->font())
+                          .boundingRect(QRectF(0, 0, l->width(), 1e6), Qt::TextWordWrap, l->Caption())
+                          .height(),
+                      1.5 * pitch)
+                << i;
         }
         EXPECT_TRUE(f.FXPod[0]->isVisible());
         EXPECT_FALSE(f.FXPod[20]->isVisible());

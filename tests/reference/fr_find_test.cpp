@@ -54,7 +54,8 @@ protected:
         setReferenceServices(&library);
         setJournalServices(&journal);
         QDir().mkpath(env.folder(QStringLiteral("course/zast")));
-        QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/lupa.pic"), env.root() + QStringLiteral("/course/zast/lupa.pic"));
+        QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/lupa.pic"),
+                    env.root() + QStringLiteral("/course/zast/lupa.pic"));
         reftest::writeSearchCourse(env);
         env.clock.onDoEvents = [this] { pump(); };
     }
@@ -79,7 +80,8 @@ protected:
             watching = false;
         }
         FR_FindForm *f = FR_FindIfOpen();
-        if (busy || !f || !f->LExit->Visible() || !f->isVisible() || steps.empty() || f->LFind->Caption() != QStringLiteral("Поиск"))
+        if (busy || !f || !f->LExit->Visible() || !f->isVisible() || steps.empty()
+            || f->LFind->Caption() != QStringLiteral("Поиск"))
             return;
         busy = true;
         auto step = steps.front();
@@ -101,7 +103,9 @@ protected:
     static void type(FR_FindForm &f, const QString &text)
     {
         for (QChar c : text) {
-            const Qt::Key key = c == u' ' ? Qt::Key_Space : c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+            const Qt::Key key = c == u' '           ? Qt::Key_Space
+                                : c.unicode() < 128 ? Qt::Key(c.toUpper().unicode())
+                                                    : Qt::Key_unknown;
             QTest::sendKeyEvent(QTest::Click, f.Text1->editor(), key, QString(c), Qt::NoModifier);
         }
     }
@@ -145,11 +149,12 @@ TEST_F(FindWindow, ListsTheHitsOfEveryKindAndSelectsTheFirst)
         EXPECT_FALSE(f.List1->Visible()) << "an empty hidden list at first";
         EXPECT_FALSE(f.Abc->Visible());
         search(f, QStringLiteral("Владимир"));
-        EXPECT_EQ(lines(f), (QStringList{
-                                "§1.1 Крещение Руси", "§1.2 Ярослав", "§1 Документ 1: Повесть временных лет",
-                                "§1 Документ 2: Устав о церкви", "§3-4.1 Пункт диапазона", "§3-4 Документ 1: Грамота",
-                                "Персоналия: Владимир Святославич", "Персоналия: Ярослав Мудрый", "Хронология: 988 Крещение  ",
-                                "Хронология: 988 ", "Хронология: 1015 Смерть  ", "Термин: Русь", "Термин: Владимир : Call \\ini\\x"}));
+        EXPECT_EQ(lines(f),
+                  (QStringList{"§1.1 Крещение Руси", "§1.2 Ярослав", "§1 Документ 1: Повесть временных лет",
+                               "§1 Документ 2: Устав о церкви", "§3-4.1 Пункт диапазона", "§3-4 Документ 1: Грамота",
+                               "Персоналия: Владимир Святославич", "Персоналия: Ярослав Мудрый",
+                               "Хронология: 988 Крещение  ", "Хронология: 988 ", "Хронология: 1015 Смерть  ",
+                               "Термин: Русь", "Термин: Владимир : Call \\ini\\x"}));
         EXPECT_EQ(f.List1->ListIndex(), 0);
         EXPECT_TRUE(f.List1->Visible());
         EXPECT_TRUE(f.LGoto->Visible());
@@ -181,9 +186,10 @@ TEST_F(FindWindow, NothingFoundGivesTheHintAndABlankQuerySearchesNothing)
     });
     runWindow();
     EXPECT_EQ(env.answers.texts(),
-              QStringList{QStringLiteral("Поисковый образ не найден. Попробуйте его изменить. Например, можно поставить в конце "
-                                         "слова * (звездочку), чтобы программа искала введенное слово со всеми возможными "
-                                         "окончаниями, или отключить режим \"Искать cловосочетание\".")});
+              QStringList{QStringLiteral(
+                  "Поисковый образ не найден. Попробуйте его изменить. Например, можно поставить в конце "
+                  "слова * (звездочку), чтобы программа искала введенное слово со всеми возможными "
+                  "окончаниями, или отключить режим \"Искать cловосочетание\".")});
 }
 
 TEST_F(FindWindow, TheOptionsShowWithABlankAndAtMostOneIsOn)
@@ -267,16 +273,17 @@ TEST_F(FindWindow, TheThousandAndFirstHitStopsWithItsMessageAndAThousandLines)
 TEST_F(FindWindow, HitsFoundWhileTheSearchRunsJoinTheListInAFewBatchesAndAllAreListedAtItsEnd)
 {
     for (int n = 1; n <= 9; ++n) {
-        reftest::writeLines(env, QStringLiteral("ini/R%1.TXT").arg(n),
-                            {QStringLiteral("§%1. Глава").arg(n), QStringLiteral("#%1.1. Пункт").arg(n), QStringLiteral("Владимир")});
+        reftest::writeLines(
+            env, QStringLiteral("ini/R%1.TXT").arg(n),
+            {QStringLiteral("§%1. Глава").arg(n), QStringLiteral("#%1.1. Пункт").arg(n), QStringLiteral("Владимир")});
         reftest::writeLines(env, QStringLiteral("P%1/Doc.txt").arg(n),
                             {QStringLiteral("ДОКУМЕНТ 1"), QStringLiteral("Грамота"), QStringLiteral("Владимир")});
     }
     QStringList shownWhileRunning;
     watch = [&] {
         FR_FindForm *f = FR_FindIfOpen();
-        if (f && f->LFind->Caption() == QStringLiteral("Прервать") && f->List1->ListCount() > 0 &&
-            (shownWhileRunning.isEmpty() || shownWhileRunning.last() != QString::number(f->List1->ListCount())))
+        if (f && f->LFind->Caption() == QStringLiteral("Прервать") && f->List1->ListCount() > 0
+            && (shownWhileRunning.isEmpty() || shownWhileRunning.last() != QString::number(f->List1->ListCount())))
             shownWhileRunning << QString::number(f->List1->ListCount());
     };
     push([&](FR_FindForm &f) {
@@ -289,7 +296,8 @@ TEST_F(FindWindow, HitsFoundWhileTheSearchRunsJoinTheListInAFewBatchesAndAllAreL
     ASSERT_FALSE(shownWhileRunning.isEmpty()) << "the first hit shows while the search runs";
     EXPECT_EQ(shownWhileRunning.first(), QStringLiteral("1"));
     // The batches come every 100 ms: only a search slower than a second makes ten.
-    EXPECT_LT(shownWhileRunning.size(), 10) << "list sizes seen at the pumps: " << shownWhileRunning.join(u' ').toStdString();
+    EXPECT_LT(shownWhileRunning.size(), 10)
+        << "list sizes seen at the pumps: " << shownWhileRunning.join(u' ').toStdString();
 }
 
 TEST_F(FindWindow, AClickOnTheSearchLabelWhileItRunsStopsItWithoutHintAndKeepsTheHits)
@@ -312,7 +320,8 @@ TEST_F(FindWindow, AClickOnTheSearchLabelWhileItRunsStopsItWithoutHintAndKeepsTh
         EXPECT_EQ(f.List1->ListCount(), 0) << "phrase: no line has both in this order";
     });
     runWindow();
-    EXPECT_EQ(env.answers.texts().size(), 1) << "only the hint of the last search: " << env.answers.texts().join(u'|').toStdString();
+    EXPECT_EQ(env.answers.texts().size(), 1)
+        << "only the hint of the last search: " << env.answers.texts().join(u'|').toStdString();
 }
 
 TEST_F(FindWindow, EscWhileTheSearchRunsStopsItAndClosesTheWindow)
@@ -335,8 +344,9 @@ TEST_F(FindWindow, EscWhileTheSearchRunsStopsItAndClosesTheWindow)
 
 TEST_F(FindWindow, GoingToALessonHitOpensTheLectureViewerAtTheItem)
 {
-    reftest::writeLines(env, QStringLiteral("ini/R3.TXT"),
-                        {QStringLiteral("§7. Седьмой"), QStringLiteral("#7,5. Пункт с запятой"), QStringLiteral("Владимир")});
+    reftest::writeLines(
+        env, QStringLiteral("ini/R3.TXT"),
+        {QStringLiteral("§7. Седьмой"), QStringLiteral("#7,5. Пункт с запятой"), QStringLiteral("Владимир")});
     QString title, text;
     watch = [&] {
         FR_ViewStandIn *v = ViewerStandInIfOpen();
@@ -363,7 +373,8 @@ TEST_F(FindWindow, GoingToALessonHitOpensTheLectureViewerAtTheItem)
         ASSERT_EQ(f.List1->List(6), QStringLiteral("§7,5 Пункт с запятой"));
         clickItem(f.List1, 6);
         click(f.LGoto);
-        EXPECT_EQ(title, QStringLiteral("#7,5. Пункт с запятой (текст лекции)")) << "a comma in the item shifts no argument";
+        EXPECT_EQ(title, QStringLiteral("#7,5. Пункт с запятой (текст лекции)"))
+            << "a comma in the item shifts no argument";
     });
     runWindow();
     EXPECT_TRUE(library.opened.isEmpty());
@@ -387,14 +398,16 @@ TEST_F(FindWindow, GoingToOtherHitsRunsTheirCommandAndCourseTextAddsNoCommand)
         EXPECT_FALSE(FR_Menu().isEnabled());
     });
     runWindow();
-    EXPECT_EQ(library.opened, (QStringList{"Doc|\\P1\\Doc.txt,1;", "Pers|Владимир Святославич", "Hron|988 *Крещение~~988 *Крещение",
-                                           "Therm|Владимир : Call \\ini\\x+Владимир : Call \\ini\\x"}));
+    EXPECT_EQ(library.opened,
+              (QStringList{"Doc|\\P1\\Doc.txt,1;", "Pers|Владимир Святославич", "Hron|988 *Крещение~~988 *Крещение",
+                           "Therm|Владимир : Call \\ini\\x+Владимир : Call \\ini\\x"}));
 }
 
 TEST_F(FindWindow, AGlossaryHitOnATermHoldingACommaOpensThatTerm)
 {
     // The term is what the glossary lists: everything after the key, commas included.
-    reftest::writeLines(env, QStringLiteral("ini/therm.ini"), {QStringLiteral("1,1,Вече, народное собрание,-Сход горожан.")});
+    reftest::writeLines(env, QStringLiteral("ini/therm.ini"),
+                        {QStringLiteral("1,1,Вече, народное собрание,-Сход горожан.")});
     push([&](FR_FindForm &f) {
         search(f, QStringLiteral("Сход"));
         ASSERT_EQ(lines(f), QStringList{QStringLiteral("Термин: Вече, народное собрание")});

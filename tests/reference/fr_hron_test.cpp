@@ -123,9 +123,18 @@ TEST_F(HronWindow, OpensOnTheButtonsQueryAndPagesWithTheKeys)
         screenshot(f, QStringLiteral("hron_window.png"));
         key(f, Qt::Key_PageDown);
     });
-    steps.push_back([&](FR_HronForm &f) { look(f); key(f, Qt::Key_End); });
-    steps.push_back([&](FR_HronForm &f) { look(f); key(f, Qt::Key_PageUp); });
-    steps.push_back([&](FR_HronForm &f) { look(f); key(f, Qt::Key_Home); });
+    steps.push_back([&](FR_HronForm &f) {
+        look(f);
+        key(f, Qt::Key_End);
+    });
+    steps.push_back([&](FR_HronForm &f) {
+        look(f);
+        key(f, Qt::Key_PageUp);
+    });
+    steps.push_back([&](FR_HronForm &f) {
+        look(f);
+        key(f, Qt::Key_Home);
+    });
     steps.push_back([&](FR_HronForm &f) {
         look(f);
         EXPECT_EQ(f.FXT->propInt(plat::FxProp::TextOffsetY), f.view.offset());
@@ -144,9 +153,14 @@ TEST_F(HronWindow, OpensOnTheButtonsQueryAndPagesWithTheKeys)
 
 TEST_F(HronWindow, TheRulerShowsTheYearUnderTheMouseAndJumpsThereOnAClick)
 {
-    struct Case { int16_t edition; int index; double share; int16_t year; };
+    struct Case {
+        int16_t edition;
+        int index;
+        double share;
+        int16_t year;
+    };
     const Case table[] = {
-        {20, 1, 0.0, 1910}, {20, 1, 0.9, 1919}, {20, 1, 0.95, 1919}, {20, 0, 0.35, 1903},
+        {20, 1, 0.0, 1910},  {20, 1, 0.9, 1919}, {20, 1, 0.95, 1919}, {20, 0, 0.35, 1903},
         {20, 9, 0.99, 1999}, {19, 4, 0.5, 1845}, {18, 0, 0.0, 1700},
     };
     for (const Case &c : table)

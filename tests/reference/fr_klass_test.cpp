@@ -51,7 +51,8 @@ protected:
         routines.start();
         // The scripts the zones and the journal call, each a comment only.
         for (const char *name : {"ini/Hron", "ini/Exit", "R1"})
-            env.writeText(QStringLiteral("course/") + QLatin1String(name) + QStringLiteral(".SCR"), QStringLiteral("' x\n"));
+            env.writeText(QStringLiteral("course/") + QLatin1String(name) + QStringLiteral(".SCR"),
+                          QStringLiteral("' x\n"));
         QDir().mkpath(env.folder(QStringLiteral("course/zast")));
         for (const char *pic : {"main.pic", "jornal.pic"})
             QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/") + QLatin1String(pic),
@@ -254,11 +255,17 @@ TEST_F(Classroom, TheGuideAndThePrizeAreArmedFromTheCommonFileWithBareNamesOnly)
     const Case cases[] = {
         {"no common file: section 0", {}, {"TELVO/a0.SCR"}, "Call \\Telvo\\a0", ""},
         {"no episode script", {}, {}, "", ""},
-        {"the pupil's section and prize", {{"XYZ", "2"}, {"RAZ2", "5"}, {"PRZ2", "clip.scr"}},
-         {"TELVO/A5.scr", "TELVO/A0.scr", "ANEK/clip.scr"}, "Call \\Telvo\\a5", "Test 0"},
+        {"the pupil's section and prize",
+         {{"XYZ", "2"}, {"RAZ2", "5"}, {"PRZ2", "clip.scr"}},
+         {"TELVO/A5.scr", "TELVO/A0.scr", "ANEK/clip.scr"},
+         "Call \\Telvo\\a5",
+         "Test 0"},
         {"a removed prize clip", {{"XYZ", "2"}, {"PRZ2", "clip.scr"}}, {}, "", ""},
-        {"a section with a path arms nothing", {{"XYZ", "2"}, {"RAZ2", "..\\x"}, {"PRZ2", "..\\ANEK\\clip.scr"}},
-         {"x.scr", "TELVO/A..\\x.scr", "ANEK/clip.scr"}, "", ""},
+        {"a section with a path arms nothing",
+         {{"XYZ", "2"}, {"RAZ2", "..\\x"}, {"PRZ2", "..\\ANEK\\clip.scr"}},
+         {"x.scr", "TELVO/A..\\x.scr", "ANEK/clip.scr"},
+         "",
+         ""},
     };
     frame(1);
     env.folder(QStringLiteral("work/USERS"));

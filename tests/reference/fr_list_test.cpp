@@ -41,7 +41,8 @@ TEST(LiteratureWrap, StartsALineWhenTheWidthIsReachedOrPassed)
     const Case cases[] = {
         // "Один два " is 900 wide; with "три " 1300: a new line. "три четыре" is exactly
         // 1000, which is enough for a new line too.
-        {QStringLiteral("Один два три четыре"), {QStringLiteral("Один два "), QStringLiteral("три "), QStringLiteral("четыре")}},
+        {QStringLiteral("Один два три четыре"),
+         {QStringLiteral("Один два "), QStringLiteral("три "), QStringLiteral("четыре")}},
         {QString(), {QString()}},
         // A word wider than the page stands after an empty display line.
         {QStringLiteral("Оченьдлинноеслово и"), {QString(), QStringLiteral("Оченьдлинноеслово "), QStringLiteral("и")}},

@@ -61,7 +61,8 @@ protected:
         for (const char *name : {"zast/foto.pic", "ZAST/ARROWUP.PNG", "ZAST/ARROWDN.PNG"}) {
             const QString n = QString::fromLatin1(name);
             QDir().mkpath(env.folder(QStringLiteral("course/") + n.section(u'/', 0, 0)));
-            QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/") + n, env.root() + QStringLiteral("/course/") + n);
+            QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/") + n,
+                        env.root() + QStringLiteral("/course/") + n);
         }
         plat::host().showHost();
     }
@@ -226,9 +227,9 @@ TEST_F(PersonWindow, ShowsTitleCaptionFieldPortraitAndTheAlternateButtonsBelowEd
                   EXPECT_FALSE(w.PicN[i]->Visible()) << i;
           }});
     EXPECT_EQ(enlarged, QStringLiteral("P_rat3.pic"));
-    EXPECT_EQ(journal.lines, (QStringList{QStringLiteral("Просмотр персоналии Ратибор"),
-                                          QStringLiteral("Просмотр персоналии Мирон"),
-                                          QStringLiteral("Просмотр персоналии Летописец")}));
+    EXPECT_EQ(journal.lines,
+              (QStringList{QStringLiteral("Просмотр персоналии Ратибор"), QStringLiteral("Просмотр персоналии Мирон"),
+                           QStringLiteral("Просмотр персоналии Летописец")}));
     EXPECT_EQ(referenceState().PersDepth, 0);
     EXPECT_EQ(PersWindow(1), nullptr);
 }
@@ -304,35 +305,34 @@ TEST_F(PersonWindow, PersLinksStackTwentyPersonsWithTheirOffsetsAndEscWalksBack)
     writePersons(lines);
     QStringList walked;
     int scrolled = 0;
-    open(QStringLiteral("П01"),
-         {[&](FR_PersForm &w) {
-              key(w, Qt::Key_PageDown);
-              scrolled = offset(w.FXT);
-              ASSERT_LT(scrolled, 0);
-              // The link of the first person scrolled out of view: follow it by its label.
-              w.FXPod_Click(0);
-              for (int i = 2; i <= 20; ++i) {
-                  ASSERT_EQ(w.Pers->Caption(), QStringLiteral("П%1").arg(i, 2, 10, QChar(u'0')));
-                  ASSERT_TRUE(w.FXPod(0)->Visible());
-                  click(w.FXPod(0));
-              }
-              ASSERT_EQ(w.Pers->Caption(), QStringLiteral("П21"));
-              ASSERT_EQ(w.PersBackStack.size(), 20u);
-              // The 21st link beeps and changes nothing: the way back stays whole.
-              const int beeps = plat::beepCount();
-              click(w.FXPod(0));
-              EXPECT_EQ(plat::beepCount(), beeps + 1);
-              EXPECT_EQ(w.Pers->Caption(), QStringLiteral("П21"));
-              EXPECT_EQ(w.PersBackStack.size(), 20u);
-              for (int i = 0; i < 20; ++i) {
-                  key(w, Qt::Key_Escape);
-                  walked << w.Pers->Caption();
-              }
-              EXPECT_EQ(offset(w.FXT), scrolled) << "П01 comes back where it was scrolled to";
-              EXPECT_TRUE(w.LExit->Tag().isEmpty());
-              key(w, Qt::Key_Escape);
-              EXPECT_EQ(w.LExit->Tag(), QStringLiteral("1"));
-          }});
+    open(QStringLiteral("П01"), {[&](FR_PersForm &w) {
+             key(w, Qt::Key_PageDown);
+             scrolled = offset(w.FXT);
+             ASSERT_LT(scrolled, 0);
+             // The link of the first person scrolled out of view: follow it by its label.
+             w.FXPod_Click(0);
+             for (int i = 2; i <= 20; ++i) {
+                 ASSERT_EQ(w.Pers->Caption(), QStringLiteral("П%1").arg(i, 2, 10, QChar(u'0')));
+                 ASSERT_TRUE(w.FXPod(0)->Visible());
+                 click(w.FXPod(0));
+             }
+             ASSERT_EQ(w.Pers->Caption(), QStringLiteral("П21"));
+             ASSERT_EQ(w.PersBackStack.size(), 20u);
+             // The 21st link beeps and changes nothing: the way back stays whole.
+             const int beeps = plat::beepCount();
+             click(w.FXPod(0));
+             EXPECT_EQ(plat::beepCount(), beeps + 1);
+             EXPECT_EQ(w.Pers->Caption(), QStringLiteral("П21"));
+             EXPECT_EQ(w.PersBackStack.size(), 20u);
+             for (int i = 0; i < 20; ++i) {
+                 key(w, Qt::Key_Escape);
+                 walked << w.Pers->Caption();
+             }
+             EXPECT_EQ(offset(w.FXT), scrolled) << "П01 comes back where it was scrolled to";
+             EXPECT_TRUE(w.LExit->Tag().isEmpty());
+             key(w, Qt::Key_Escape);
+             EXPECT_EQ(w.LExit->Tag(), QStringLiteral("1"));
+         }});
     EXPECT_EQ(walked.front(), QStringLiteral("П20"));
     EXPECT_EQ(walked.back(), QStringLiteral("П01"));
 }
@@ -370,7 +370,8 @@ TEST_F(PersonWindow, BackReturnsToThePersonLeftAtItsScrollOffset)
 
 TEST_F(PersonWindow, PrintsUnderPersonaliiTheTitleAndTheText)
 {
-    writePersons({QStringLiteral("Ратибор Старый (р. 1850). P_rat1 Основал город на мысу и построил первую крепость.")});
+    writePersons(
+        {QStringLiteral("Ратибор Старый (р. 1850). P_rat1 Основал город на мысу и построил первую крепость.")});
     portrait(QStringLiteral("P_rat1"), Qt::darkBlue);
     open(QString(), {[&](FR_PersForm &w) {
              screenshot(QStringLiteral("person_window.png"));
@@ -394,8 +395,8 @@ TEST_F(PersonWindow, NothingOpensWhileSuppressedAndAMissingNameIsReported)
     EXPECT_EQ(referenceState().PersDepth, 0);
     engine().SuppressInteractive = 0;
     // An index that names a person the file does not hold (current, offsets in range).
-    env.writeFile(QStringLiteral("work/ini/person.ndx"), QByteArray("0#Анна\r\n0#Вера\r\n").replace(
-                                                             "Анна", plat::toCp1251(QStringLiteral("Анна")))
+    env.writeFile(QStringLiteral("work/ini/person.ndx"), QByteArray("0#Анна\r\n0#Вера\r\n")
+                                                             .replace("Анна", plat::toCp1251(QStringLiteral("Анна")))
                                                              .replace("Вера", plat::toCp1251(QStringLiteral("Вера"))));
     open(QStringLiteral("Вера"), {[&](FR_PersForm &w) { EXPECT_EQ(w.Pers->Caption(), QStringLiteral("Вера")); }});
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Не найден Вера")});
@@ -424,7 +425,8 @@ TEST_F(PersonWindow, TheDefaultPersonIsEachEditionsCourseContent)
             env.writeFile(QStringLiteral("course/ini/Course.ini"), plat::toCp1251(QString::fromUtf8(c.course)));
         plat::clearPathCache();
         shell().EditionNumber = static_cast<int16_t>(c.edition);
-        EXPECT_EQ(DefaultPerson(shell().EditionNumber), QString::fromUtf8(c.shown) == QStringLiteral("Анна") ? QString() : QString::fromUtf8(c.shown));
+        EXPECT_EQ(DefaultPerson(shell().EditionNumber),
+                  QString::fromUtf8(c.shown) == QStringLiteral("Анна") ? QString() : QString::fromUtf8(c.shown));
         QString shown;
         open(QString(), {[&](FR_PersForm &w) { shown = w.Pers->Caption(); }});
         EXPECT_EQ(shown, QString::fromUtf8(c.shown));
@@ -449,41 +451,47 @@ TEST_F(PersonWindow, TwinsSelectTheLaterAndAnUnclosedCaptionFieldIsReported)
 TEST_F(PersonWindow, TheDemoCoursePersonsOpenOnTheFounderAndEveryEntryParses)
 {
     // The demo course as it ships: edition 20, its person file and portraits.
-    for (const char *name : {"ini/person.TXT", "ini/Course.ini", "Pers/P_rat1.pic", "Pers/P_rat2.pic", "Pers/P_rat3.pic", "Pers/P_mir1.pic"}) {
+    for (const char *name : {"ini/person.TXT", "ini/Course.ini", "Pers/P_rat1.pic", "Pers/P_rat2.pic",
+                             "Pers/P_rat3.pic", "Pers/P_mir1.pic"}) {
         const QString n = QString::fromLatin1(name);
         QDir().mkpath(env.folder(QStringLiteral("course/") + n.section(u'/', 0, 0)));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/") + n, env.root() + QStringLiteral("/course/") + n));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/") + n,
+                                env.root() + QStringLiteral("/course/") + n));
     }
     shell().EditionNumber = 20;
     QStringList titles;
     QStringList portraits;
     open(QString(), {[&](FR_PersForm &w) {
-                         EXPECT_EQ(w.Pers->Caption(), QStringLiteral("Ратибор Старый"));
-                         EXPECT_EQ(w.Portret->Tag(), QStringLiteral("Ратибор в молодости"));
-                         EXPECT_TRUE(w.FXPod(0)->Visible());
-                         for (int i = 1; i <= 9; ++i)
-                             EXPECT_FALSE(w.PicN[i]->Visible()) << "edition 20 has no portrait buttons";
-                         screenshot(QStringLiteral("person_window_demo.png"));
-                         // The portrait's tip shows its whole caption on one line.
-                         QTest::mouseMove(w.Portret, QPoint(5, 5));
-                         ASSERT_TRUE(w.Help->Visible());
-                         plat::DoEvents();
-                         const QImage tip = plat::host().grab(w.Help->geometry().translated(w.mapTo(&plat::host(), QPoint()))).toImage();
-                         const QColor ink = plat::vbColor(w.Help->propInt(plat::FxProp::TextColor));
-                         const QColor ground = plat::vbColor(w.Help->propInt(plat::FxProp::BackColor));
-                         const int whole = testink::wholeCaptionInk(w.Help->Caption(), w.Help->font(), ink, ground);
-                         EXPECT_GE(testink::inkPixels(tip, ink, ground), whole * 9 / 10) << "of " << whole;
-                         w.FXPhon_MouseMove();
-                         for (int i = 0; i < w.ComboPers->ListCount(); ++i) {
-                             choose(w, w.ComboPers->List(i));
-                             titles << w.FXTitle->Caption();
-                             portraits << fileOf(w.Portret);
-                         }
-                     }});
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Ефросинья Мостовая (ум. 1903)"), QStringLiteral("Летописец Нестор (годы жизни не известны)"),
-                                   QStringLiteral("Мирон Кузнецов (1799 - 1862)"), QStringLiteral("Ратибор Старый (р. 1850)"),
-                                   QStringLiteral("Святослав Заречный (?-972)")}));
-    EXPECT_EQ(portraits, (QStringList{QString(), QString(), QStringLiteral("P_mir1.pic"), QStringLiteral("P_rat1.pic"), QString()}));
+             EXPECT_EQ(w.Pers->Caption(), QStringLiteral("Ратибор Старый"));
+             EXPECT_EQ(w.Portret->Tag(), QStringLiteral("Ратибор в молодости"));
+             EXPECT_TRUE(w.FXPod(0)->Visible());
+             for (int i = 1; i <= 9; ++i)
+                 EXPECT_FALSE(w.PicN[i]->Visible()) << "edition 20 has no portrait buttons";
+             screenshot(QStringLiteral("person_window_demo.png"));
+             // The portrait's tip shows its whole caption on one line.
+             QTest::mouseMove(w.Portret, QPoint(5, 5));
+             ASSERT_TRUE(w.Help->Visible());
+             plat::DoEvents();
+             const QImage tip =
+                 plat::host().grab(w.Help->geometry().translated(w.mapTo(&plat::host(), QPoint()))).toImage();
+             const QColor ink = plat::vbColor(w.Help->propInt(plat::FxProp::TextColor));
+             const QColor ground = plat::vbColor(w.Help->propInt(plat::FxProp::BackColor));
+             const int whole = testink::wholeCaptionInk(w.Help->Caption(), w.Help->font(), ink, ground);
+             EXPECT_GE(testink::inkPixels(tip, ink, ground), whole * 9 / 10) << "of " << whole;
+             w.FXPhon_MouseMove();
+             for (int i = 0; i < w.ComboPers->ListCount(); ++i) {
+                 choose(w, w.ComboPers->List(i));
+                 titles << w.FXTitle->Caption();
+                 portraits << fileOf(w.Portret);
+             }
+         }});
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Ефросинья Мостовая (ум. 1903)"),
+                           QStringLiteral("Летописец Нестор (годы жизни не известны)"),
+                           QStringLiteral("Мирон Кузнецов (1799 - 1862)"), QStringLiteral("Ратибор Старый (р. 1850)"),
+                           QStringLiteral("Святослав Заречный (?-972)")}));
+    EXPECT_EQ(portraits, (QStringList{QString(), QString(), QStringLiteral("P_mir1.pic"), QStringLiteral("P_rat1.pic"),
+                                      QString()}));
     EXPECT_TRUE(env.answers.texts().isEmpty()) << env.answers.texts().join(u'|').toStdString();
 }
 

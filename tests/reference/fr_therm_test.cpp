@@ -123,13 +123,13 @@ TEST_P(GlossaryTargets, SelectTheirTermsInThePanes)
 }
 
 // Index order: Боярин, Вече, Дума, Посадник, Тысяцкий, Цикл.
-INSTANTIATE_TEST_SUITE_P(
-    Tags, GlossaryTargets,
-    ::testing::Values(TargetCase{"OneTermAndATooltip", "Вече~~Народное собрание", "Вече", "Цикл"},
-                      TargetCase{"TwoTermsJoinedByPlus", "Дума+Посадник", "Дума", "Посадник"},
-                      TargetCase{"EmptyTarget", "", "Боярин", "Цикл"},
-                      TargetCase{"OtherCaseOrTrailingBlankMatchesNothing", "вече+Дума ", "Боярин", "Цикл"}),
-    [](const ::testing::TestParamInfo<TargetCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tags, GlossaryTargets,
+                         ::testing::Values(TargetCase{"OneTermAndATooltip", "Вече~~Народное собрание", "Вече", "Цикл"},
+                                           TargetCase{"TwoTermsJoinedByPlus", "Дума+Посадник", "Дума", "Посадник"},
+                                           TargetCase{"EmptyTarget", "", "Боярин", "Цикл"},
+                                           TargetCase{"OtherCaseOrTrailingBlankMatchesNothing", "вече+Дума ", "Боярин",
+                                                      "Цикл"}),
+                         [](const ::testing::TestParamInfo<TargetCase> &i) { return std::string(i.param.name); });
 
 TEST_F(GlossaryWindowTest, ReopeningAtDepthOneReusesTheWindowWithTheNewTerms)
 {
@@ -161,10 +161,10 @@ TEST_F(GlossaryWindowTest, ReopeningAtDepthOneReusesTheWindowWithTheNewTerms)
 
 TEST_F(GlossaryWindowTest, EveryTermShownIsWrittenToTheProtocol)
 {
-    open(QStringLiteral("Вече+Дума"), {[&](FR_ThermForm &w) { click(w.paneLink(0, 0)); },
-                                       [&](FR_ThermForm &w) { key(w, Qt::Key_Escape); }});
-    EXPECT_EQ(journal.lines, QStringList({"Просмотр термина Вече", "Просмотр термина Дума",
-                                          "Просмотр термина Посадник", "Просмотр термина Вече"}));
+    open(QStringLiteral("Вече+Дума"),
+         {[&](FR_ThermForm &w) { click(w.paneLink(0, 0)); }, [&](FR_ThermForm &w) { key(w, Qt::Key_Escape); }});
+    EXPECT_EQ(journal.lines, QStringList({"Просмотр термина Вече", "Просмотр термина Дума", "Просмотр термина Посадник",
+                                          "Просмотр термина Вече"}));
 }
 
 // ---- cross-references and the back stack ---------------------------------------------
@@ -196,32 +196,31 @@ TEST_F(GlossaryWindowTest, TheEleventhCrossReferenceBeepsAndEscWalksBackThenClos
         });
     steps.push_back([&](FR_ThermForm &w) { key(w, Qt::Key_Escape); }); // the eleventh closes
     open(QStringLiteral("Вече"), steps);
-    EXPECT_EQ(seen, QStringList({"Посадник", "Вече", "Посадник", "Вече", "Посадник", "Вече",
-                                 "Посадник", "Вече", "Посадник", "Вече"}));
+    EXPECT_EQ(seen, QStringList({"Посадник", "Вече", "Посадник", "Вече", "Посадник", "Вече", "Посадник", "Вече",
+                                 "Посадник", "Вече"}));
     EXPECT_EQ(referenceState().ThermDepth, 0);
 }
 
 TEST_F(GlossaryWindowTest, ALinkReplacesTheTermOfItsOwnPaneAndGoingBackRestoresThatPane)
 {
-    open(QStringLiteral("Дума+Вече"),
-         {[&](FR_ThermForm &w) {
-              click(w.paneLink(1, 0)); // "посадник" in the right pane
-              EXPECT_EQ(shown(w, 1), QStringLiteral("Посадник"));
-              EXPECT_EQ(shown(w, 0), QStringLiteral("Дума"));
-              // The left pane changed through its chooser meanwhile.
-              click(w.Therm[0]);
-              EXPECT_TRUE(w.ComboTherm[0]->Visible());
-              w.ComboTherm[0]->setCurrentIndex(4);
-              emit w.ComboTherm[0]->activated(4);
-              EXPECT_FALSE(w.ComboTherm[0]->Visible());
-              EXPECT_EQ(shown(w, 0), QStringLiteral("Тысяцкий"));
-          },
-          [&](FR_ThermForm &w) {
-              click(w.LExit);
-              EXPECT_EQ(shown(w, 1), QStringLiteral("Вече"));
-              EXPECT_EQ(shown(w, 0), QStringLiteral("Тысяцкий"));
-          },
-          [&](FR_ThermForm &w) { click(w.LExit); }});
+    open(QStringLiteral("Дума+Вече"), {[&](FR_ThermForm &w) {
+                                           click(w.paneLink(1, 0)); // "посадник" in the right pane
+                                           EXPECT_EQ(shown(w, 1), QStringLiteral("Посадник"));
+                                           EXPECT_EQ(shown(w, 0), QStringLiteral("Дума"));
+                                           // The left pane changed through its chooser meanwhile.
+                                           click(w.Therm[0]);
+                                           EXPECT_TRUE(w.ComboTherm[0]->Visible());
+                                           w.ComboTherm[0]->setCurrentIndex(4);
+                                           emit w.ComboTherm[0]->activated(4);
+                                           EXPECT_FALSE(w.ComboTherm[0]->Visible());
+                                           EXPECT_EQ(shown(w, 0), QStringLiteral("Тысяцкий"));
+                                       },
+                                       [&](FR_ThermForm &w) {
+                                           click(w.LExit);
+                                           EXPECT_EQ(shown(w, 1), QStringLiteral("Вече"));
+                                           EXPECT_EQ(shown(w, 0), QStringLiteral("Тысяцкий"));
+                                       },
+                                       [&](FR_ThermForm &w) { click(w.LExit); }});
 }
 
 TEST_F(GlossaryWindowTest, ThermLinksWithoutPlusOrToUnknownNamesActAsThePanesRulesSay)

@@ -76,7 +76,8 @@ TEST_F(FullTextSearch, TheModeAndPrefixWordsDecideWhatHits)
     EXPECT_EQ(hits.Lines, (QStringList{QStringLiteral("§1.2 Ярослав"), QStringLiteral("Персоналия: Ярослав Мудрый")}))
         << "the item's heading and its next line make one run";
     search("Ярослав Владимир");
-    EXPECT_EQ(hits.Lines, QStringList{QStringLiteral("Персоналия: Ярослав Мудрый")}) << "\"Владимира\" is no whole word";
+    EXPECT_EQ(hits.Lines, QStringList{QStringLiteral("Персоналия: Ярослав Мудрый")})
+        << "\"Владимира\" is no whole word";
     search("грамота летописи", SearchMode::AnyWord);
     EXPECT_EQ(hits.Lines, (QStringList{QStringLiteral("§1 Документ 1: Повесть временных лет")}))
         << "document titles are not searched";
@@ -145,25 +146,19 @@ TEST_F(FullTextSearch, CaseIsIgnoredAsTheCodePageHasItAndOtherLettersStayApart)
         bool hit;
     };
     const Case cases[] = {
-        {"ярмарка", "ЯРМАРКА", true},         // Я and я: the code page's last byte
-        {"ЯРМАРКА", "ярмарка", true},
-        {"азбука", "АЗБУКА", true},           // А: the first Cyrillic byte
-        {"ёлка", "ЁЛКА", true},               // Ё and ё lie apart from the alphabet
-        {"ЁЛКА", "ёлка", true},
-        {"елка", "ёлка", false},              // е is no ё
-        {"ёлка", "Елка", false},
-        {"їжак", "ЇЖАК", true},               // the code page's other Cyrillic letters
-        {"ґанок", "ҐАНОК", true},
-        {"ўсё", "ЎСЁ", true},
-        {"ірпінь", "ІРПІНЬ", true},
-        {"ірпінь", "iрпiнь", false},          // Latin i is no Cyrillic і
-        {"Kronavia", "kRONAVIA", true},
-        {"щука", "ЩУКАРЬ", false},            // a whole word, in any case
-        {"щука*", "ЩУКАРЬ", true},
-        {"ЪЫЬЭЮ", "ъыьэю", true},
+        {"ярмарка", "ЯРМАРКА", true},                               // Я and я: the code page's last byte
+        {"ЯРМАРКА", "ярмарка", true},   {"азбука", "АЗБУКА", true}, // А: the first Cyrillic byte
+        {"ёлка", "ЁЛКА", true},                                     // Ё and ё lie apart from the alphabet
+        {"ЁЛКА", "ёлка", true},         {"елка", "ёлка", false},    // е is no ё
+        {"ёлка", "Елка", false},        {"їжак", "ЇЖАК", true},     // the code page's other Cyrillic letters
+        {"ґанок", "ҐАНОК", true},       {"ўсё", "ЎСЁ", true},
+        {"ірпінь", "ІРПІНЬ", true},     {"ірпінь", "iрпiнь", false}, // Latin i is no Cyrillic і
+        {"Kronavia", "kRONAVIA", true}, {"щука", "ЩУКАРЬ", false},   // a whole word, in any case
+        {"щука*", "ЩУКАРЬ", true},      {"ЪЫЬЭЮ", "ъыьэю", true},
     };
     for (const Case &c : cases) {
-        reftest::writeLines(env, QStringLiteral("ini/therm.ini"), {QStringLiteral("1,1,Т,-") + QString::fromUtf8(c.text)});
+        reftest::writeLines(env, QStringLiteral("ini/therm.ini"),
+                            {QStringLiteral("1,1,Т,-") + QString::fromUtf8(c.text)});
         search(c.query);
         EXPECT_EQ(hits.HitCount, c.hit ? 1 : 0) << c.query << " in " << c.text;
     }
@@ -172,8 +167,9 @@ TEST_F(FullTextSearch, CaseIsIgnoredAsTheCodePageHasItAndOtherLettersStayApart)
 TEST_F(FullTextSearch, WordsAtAFilesFirstAndLastByteHit)
 {
     // No line end after the last line: the file's last byte ends the word.
-    env.writeFile(QStringLiteral("course/ini/therm.ini"),
-                  plat::toCp1251(QStringLiteral("ЯРМАРКА,1,Первый,-\r\n1,1,Средний,-торг\r\n1,1,Последний,-шумная ЯРМАРКА")));
+    env.writeFile(
+        QStringLiteral("course/ini/therm.ini"),
+        plat::toCp1251(QStringLiteral("ЯРМАРКА,1,Первый,-\r\n1,1,Средний,-торг\r\n1,1,Последний,-шумная ЯРМАРКА")));
     search("ярмарка");
     EXPECT_EQ(hits.Lines, (QStringList{QStringLiteral("Термин: Первый"), QStringLiteral("Термин: Последний")}));
 }
@@ -208,7 +204,8 @@ TEST(HitCommandParts, TheLastSeparatorAloneSplitsSoCourseTextStaysOneCommand)
 {
     EXPECT_EQ(HitCommandParts(QStringLiteral("Therm A : Call \\x+A : Call \\x : Therm")),
               (QStringList{QStringLiteral("Therm A : Call \\x+A : Call \\x"), QStringLiteral("Therm")}));
-    EXPECT_EQ(HitCommandParts(QStringLiteral("Hron 988  : Hron")), (QStringList{QStringLiteral("Hron 988"), QStringLiteral("Hron")}));
+    EXPECT_EQ(HitCommandParts(QStringLiteral("Hron 988  : Hron")),
+              (QStringList{QStringLiteral("Hron 988"), QStringLiteral("Hron")}));
 }
 
 } // namespace
@@ -239,7 +236,8 @@ TEST_F(FullTextSearch, AWordThatBeginsALinksCaptionIsFoundInEveryText)
                              [&](const QString &l) { return l.contains(QString::fromUtf8(kind)); });
     };
     search("боярами");
-    EXPECT_EQ(hits.Lines, QStringList{QStringLiteral("§1 Документ 2: Грамота о ярмарке")}) << hits.Lines.join(u'|').toStdString();
+    EXPECT_EQ(hits.Lines, QStringList{QStringLiteral("§1 Документ 2: Грамота о ярмарке")})
+        << hits.Lines.join(u'|').toStdString();
     search("вече");
     const std::string all = hits.Lines.join(u'|').toStdString();
     EXPECT_EQ(listed("Документ 1:"), 1) << all;

@@ -66,14 +66,16 @@ TEST_F(LectureText, FindsAHeadingAndItsTextAsTheViewerShowsIt)
     struct Case {
         const char *prefix;
         int16_t section;
-        QString text;     // CurrentText, "" = not found
+        QString text; // CurrentText, "" = not found
         QString caption;
     };
     const Case cases[] = {
         // Section 0 reads R1 to its end, then R2.
-        {"§12.", 0, cr({"Вступление.", "", "§12.1 Пункт один", "Строка 1.", "§12-13.2. Пункт два", "Строка <a3Hron 1900>2</a>."}),
+        {"§12.", 0,
+         cr({"Вступление.", "", "§12.1 Пункт один", "Строка 1.", "§12-13.2. Пункт два", "Строка <a3Hron 1900>2</a>."}),
          "§12. Двенадцатый (текст лекции)"},
-        {"§12.", 2, cr({"Вступление.", "", "§12.1 Пункт один", "Строка 1.", "§12-13.2. Пункт два", "Строка <a3Hron 1900>2</a>."}),
+        {"§12.", 2,
+         cr({"Вступление.", "", "§12.1 Пункт один", "Строка 1.", "§12-13.2. Пункт два", "Строка <a3Hron 1900>2</a>."}),
          "§12. Двенадцатый (текст лекции)"},
         // An item's text stops at the next "#"; the caption keeps its "#".
         {"#12.1", 0, cr({"Строка 1."}), "#12.1 Пункт один (текст лекции)"},
@@ -95,8 +97,8 @@ TEST_F(LectureText, FindsAHeadingAndItsTextAsTheViewerShowsIt)
         worksState().ViewerOpen = 0;
         LoadParagraphText(QString::fromUtf8(c.prefix), c.section, 0);
         if (c.text.isEmpty()) {
-            EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Ошибка в оглавлении ") + QString::fromUtf8(c.prefix)
-                                                       + QStringLiteral(" не найден")});
+            EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Ошибка в оглавлении ")
+                                                       + QString::fromUtf8(c.prefix) + QStringLiteral(" не найден")});
             EXPECT_EQ(env.answers.records()[0].request.icon(), plat::vbCritical);
             EXPECT_EQ(shell().CurrentText, QStringLiteral("before"));
             EXPECT_TRUE(viewer.calls.isEmpty()) << "no viewer with the earlier text";
@@ -142,8 +144,9 @@ TEST_F(LectureText, AScrambledFileReadsAsItsPlainTwin)
 TEST_F(LectureText, TrimParagraphRangeDropsARangeBeforeTheFirstDot)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"#5-7.3. Заголовок", "#5.3. Заголовок"}, {"#12.3-4 x", "#12.3-4 x"}, {"#5-7 без точки", "#5-7 без точки"},
-        {"#1234567-9.1", "#1234567.1"},           {"#12345678-1.2", "#12345678-1.2"}, {"", ""},
+        {"#5-7.3. Заголовок", "#5.3. Заголовок"}, {"#12.3-4 x", "#12.3-4 x"},
+        {"#5-7 без точки", "#5-7 без точки"},     {"#1234567-9.1", "#1234567.1"},
+        {"#12345678-1.2", "#12345678-1.2"},       {"", ""},
     };
     for (const auto &[in, out] : cases) {
         QString text = QString::fromUtf8(in);
@@ -188,8 +191,8 @@ TEST_F(LectureText, ViewParWaitsUntilTheViewerIsClosed)
 TEST_F(LectureText, PrintsAnItemFoundByItsHeadingWithoutItsRange)
 {
     writeCourse();
-    writeSection(3, {QStringLiteral("§5. Пятый"), QStringLiteral("#5-7.3. Пункт с диапазоном"), QStringLiteral("Его текст."),
-                     QStringLiteral("#5.4. Следующий")});
+    writeSection(3, {QStringLiteral("§5. Пятый"), QStringLiteral("#5-7.3. Пункт с диапазоном"),
+                     QStringLiteral("Его текст."), QStringLiteral("#5.4. Следующий")});
     PrintParagraphText(QStringLiteral("#5.3."), QString());
     const QStringList range = testenv::pdfPages(plat::lastPrintFile());
     ASSERT_EQ(range.size(), 1);

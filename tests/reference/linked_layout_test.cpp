@@ -30,20 +30,31 @@ LinkedLayout layOut(const QString &text, const LinkedLayoutParams &p) { return L
 
 TEST(LinkedLayout, ParagraphsWordsAndEmptyLines)
 {
-    struct Case { const char *name; QString text; std::vector<QString> lines; QString caption; };
+    struct Case {
+        const char *name;
+        QString text;
+        std::vector<QString> lines;
+        QString caption;
+    };
     const Case cases[] = {
         {"an empty text is nothing", QString(), {}, QString()},
-        {"an empty paragraph is one empty line", QStringLiteral("a\r\rb\r"), {"a", "", "b"},
+        {"an empty paragraph is one empty line",
+         QStringLiteral("a\r\rb\r"),
+         {"a", "", "b"},
          QStringLiteral("a\r\rb\r")},
-        {"a last paragraph without its line end counts", QStringLiteral("a\rb"), {"a", "b"},
-         QStringLiteral("a\rb\r")},
+        {"a last paragraph without its line end counts", QStringLiteral("a\rb"), {"a", "b"}, QStringLiteral("a\rb\r")},
         {"the next word passes the edge: a new line, with its break in the caption",
-         QString(20, u'a') + u' ' + QString(15, u'b'), {QString(20, u'a') + u' ', QString(15, u'b')},
+         QString(20, u'a') + u' ' + QString(15, u'b'),
+         {QString(20, u'a') + u' ', QString(15, u'b')},
          QString(20, u'a') + u' ' + u'\r' + QString(15, u'b') + u'\r'},
-        {"a word that ends exactly at the edge stays", QString(20, u'a') + u' ' + QString(9, u'b'),
-         {QString(20, u'a') + u' ' + QString(9, u'b')}, QString(20, u'a') + u' ' + QString(9, u'b') + u'\r'},
-        {"a word wider than a line starts its line instead of leaving an empty one", QString(40, u'x'),
-         {QString(40, u'x')}, QString(40, u'x') + u'\r'},
+        {"a word that ends exactly at the edge stays",
+         QString(20, u'a') + u' ' + QString(9, u'b'),
+         {QString(20, u'a') + u' ' + QString(9, u'b')},
+         QString(20, u'a') + u' ' + QString(9, u'b') + u'\r'},
+        {"a word wider than a line starts its line instead of leaving an empty one",
+         QString(40, u'x'),
+         {QString(40, u'x')},
+         QString(40, u'x') + u'\r'},
     };
     for (const Case &c : cases) {
         const LinkedLayout l = layOut(c.text, readingWindow());
@@ -70,7 +81,11 @@ TEST(LinkedLayout, ALinkIsOneDottedWordWithItsLabelOverIt)
 TEST(LinkedLayout, TheUsersLevelDecidesWhichLinksAreActive)
 {
     const QString text = QStringLiteral("<a1A>one</a> <a2B>two</a> <a C>three</a>");
-    struct Case { const char *level; bool all; int active; };
+    struct Case {
+        const char *level;
+        bool all;
+        int active;
+    };
     const Case cases[] = {{"1", false, 1}, {"2", false, 2}, {"3", false, 3}, {"1", true, 3}, {"9", false, 0}};
     for (const Case &c : cases) {
         LinkedLayoutParams p = readingWindow();
@@ -145,9 +160,16 @@ TEST(LinkedLayout, AReadingWindowMayKeepAWordThatPassesTheEdgeByItsTolerance)
 TEST(LinkedLayout, MalformedMarkupIsShownAsTextAndNeverFails)
 {
     const QString broken[] = {
-        QStringLiteral("<a"), QStringLiteral("<a>"), QStringLiteral("<a1"), QStringLiteral("<a1x"),
-        QStringLiteral("<a1x>без конца"), QStringLiteral("<a1x></a>"), QStringLiteral("</a><a1x>"),
-        QStringLiteral("<a1x</a>y>"), QStringLiteral("<a1x><a1y>z</a></a>"), QStringLiteral("a<a1x>b</a>"),
+        QStringLiteral("<a"),
+        QStringLiteral("<a>"),
+        QStringLiteral("<a1"),
+        QStringLiteral("<a1x"),
+        QStringLiteral("<a1x>без конца"),
+        QStringLiteral("<a1x></a>"),
+        QStringLiteral("</a><a1x>"),
+        QStringLiteral("<a1x</a>y>"),
+        QStringLiteral("<a1x><a1y>z</a></a>"),
+        QStringLiteral("a<a1x>b</a>"),
         QStringLiteral("<a1x>") + QString(100, u'w') + QStringLiteral("</a>"),
     };
     for (const QString &t : broken) {

@@ -118,8 +118,10 @@ TEST_F(LinkedTextTest, AFullStopAfterALinkOfTwoWordsStaysInSight)
     const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     // Where the text label draws the full stop: after the dotted word, on the link's line.
     const QFontMetricsF m(text->font());
-    const int from = static_cast<int>((text->Left() / tpp) + m.horizontalAdvance(QStringLiteral("купцу Мирону.Кузнецову")));
-    const int to = static_cast<int>((text->Left() / tpp) + m.horizontalAdvance(QStringLiteral("купцу Мирону.Кузнецову.")) + 1);
+    const int from =
+        static_cast<int>((text->Left() / tpp) + m.horizontalAdvance(QStringLiteral("купцу Мирону.Кузнецову")));
+    const int to =
+        static_cast<int>((text->Left() / tpp) + m.horizontalAdvance(QStringLiteral("купцу Мирону.Кузнецову.")) + 1);
     const int top = static_cast<int>(links[0]->Top() / plat::Screen::TwipsPerPixelY());
     int ink = 0;
     for (int y = top; y < top + static_cast<int>(m.height()) + 2; ++y)
@@ -163,8 +165,7 @@ TEST_F(LinkedTextTest, PrintingAWindowsTextWrapsItsOwnParagraphsToThePageUnderTh
     for (int i = 1; i <= 40; ++i)
         words << QStringLiteral("слово%1").arg(i);
     const QString paragraph = words.join(u' ');
-    const LinkedLayout laid =
-        layOut(paragraph + QStringLiteral(" со <a1Jorn>ссылкой на журнал</a>.\r\rВторой абзац."));
+    const LinkedLayout laid = layOut(paragraph + QStringLiteral(" со <a1Jorn>ссылкой на журнал</a>.\r\rВторой абзац."));
     ASSERT_GT(laid.lines.size(), 8u) << "the screen wraps the paragraph often";
     ASSERT_TRUE(PrintWindowText(laid, QStringLiteral("§12")));
     const QStringList pages = testenv::pdfPages(plat::lastPrintFile());

@@ -23,7 +23,8 @@ struct LifeDatesCase {
     int position;
 };
 
-TEST(PersonIndexTest, FindLifeDatesRecognisesTheNameLineForms) {
+TEST(PersonIndexTest, FindLifeDatesRecognisesTheNameLineForms)
+{
     const LifeDatesCase cases[] = {
         {"Иванов Иван (1799-1837). Поэт.", 12},
         {"Иванов Иван (1799 - 1837). Поэт.", 12},
@@ -70,12 +71,13 @@ TEST(PersonIndexTest, FindLifeDatesRecognisesTheNameLineForms) {
     }
 }
 
-TEST(PersonIndexTest, NamesSortCaseInsensitivelyKeepingTwinsInFileOrder) {
+TEST(PersonIndexTest, NamesSortCaseInsensitivelyKeepingTwinsInFileOrder)
+{
     QStringList names = {QStringLiteral("борис"), QStringLiteral("Анна"), QStringLiteral("Борис"),
                          QStringLiteral("анна")};
     std::stable_sort(names.begin(), names.end(), PersonNameLess);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Анна"), QStringLiteral("анна"),
-                                  QStringLiteral("борис"), QStringLiteral("Борис")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Анна"), QStringLiteral("анна"), QStringLiteral("борис"),
+                                  QStringLiteral("Борис")}));
 }
 
 // ---- the index -------------------------------------------------------------------------
@@ -87,7 +89,10 @@ protected:
         return env.writeText(QStringLiteral("course/ini/person.TXT"), lines.join(u'\n') + u'\n');
     }
     QString indexPath() const { return env.root() + QStringLiteral("/work/ini/person.ndx"); }
-    QString writeIndex(const QByteArray &bytes) const { return env.writeFile(QStringLiteral("work/ini/person.ndx"), bytes); }
+    QString writeIndex(const QByteArray &bytes) const
+    {
+        return env.writeFile(QStringLiteral("work/ini/person.ndx"), bytes);
+    }
     static void setAge(const QString &file, const QDateTime &when)
     {
         QFile f(file);
@@ -104,9 +109,9 @@ protected:
     static const QStringList &fourPersons()
     {
         static const QStringList lines = {
-            QStringLiteral("' Персоналии курса"),                        // 0
-            QStringLiteral("' вторая строка примечаний"),                // 26 bytes later
-            QStringLiteral("Юрий (1799-1837). Поэт."),                   // name line 1
+            QStringLiteral("' Персоналии курса"),         // 0
+            QStringLiteral("' вторая строка примечаний"), // 26 bytes later
+            QStringLiteral("Юрий (1799-1837). Поэт."),    // name line 1
             QStringLiteral("Его сосед (тоже поэт) здесь не в счёт."),
             QStringLiteral("анна (р. 1950). Учёный."),
             QStringLiteral("Юрий (ум. 1700). Другой Юрий."),
@@ -176,8 +181,7 @@ TEST_F(PersonIndexFiles, ARebuildListsEveryNameLineWithTheOffsetPastThePersonBef
     const std::vector<PersonListItem> items = LoadPersonList();
     // Comments before the first name line still give it offset 0; the twins keep file order.
     EXPECT_EQ(names(items), (QStringList{QStringLiteral("анна@%1").arg(pastLine(lines, 2)),
-                                         QStringLiteral("Борис@%1").arg(pastLine(lines, 5)),
-                                         QStringLiteral("Юрий@0"),
+                                         QStringLiteral("Борис@%1").arg(pastLine(lines, 5)), QStringLiteral("Юрий@0"),
                                          QStringLiteral("Юрий@%1").arg(pastLine(lines, 4))}));
     QByteArray written;
     QFile f(indexPath());
@@ -223,15 +227,18 @@ TEST_F(PersonIndexFiles, AnIndexWhoseOffsetLiesBeyondThePersonFileIsRebuiltAndNe
     ASSERT_EQ(again.result, PersonEntryRead::Found);
     EXPECT_TRUE(again.entry.startsWith(QStringLiteral("анна (р. 1950)")));
     // Twins: the first of that name at or after the offset.
-    EXPECT_TRUE(ReadPersonEntry(QStringLiteral("Юрий"), pastLine(fourPersons(), 2)).entry.contains(QStringLiteral("Другой")));
+    EXPECT_TRUE(
+        ReadPersonEntry(QStringLiteral("Юрий"), pastLine(fourPersons(), 2)).entry.contains(QStringLiteral("Другой")));
 }
 
 TEST_F(PersonIndexFiles, AnEntryRunsToTheNextNameLineOrCommentAndTheLastEndsWithAnEmptyParagraph)
 {
     writePersons({QStringLiteral("Анна (р. 1950). Учёный."), QStringLiteral("Вторая строка."),
                   QStringLiteral("' конец"), QStringLiteral("Борис (?-1200). Князь."), QStringLiteral("Жил долго.")});
-    EXPECT_EQ(ReadPersonEntry(QStringLiteral("Анна"), 0).entry, QStringLiteral("Анна (р. 1950). Учёный.\rВторая строка."));
-    EXPECT_EQ(ReadPersonEntry(QStringLiteral("Борис"), 0).entry, QStringLiteral("Борис (?-1200). Князь.\rЖил долго.\r"));
+    EXPECT_EQ(ReadPersonEntry(QStringLiteral("Анна"), 0).entry,
+              QStringLiteral("Анна (р. 1950). Учёный.\rВторая строка."));
+    EXPECT_EQ(ReadPersonEntry(QStringLiteral("Борис"), 0).entry,
+              QStringLiteral("Борис (?-1200). Князь.\rЖил долго.\r"));
     EXPECT_EQ(ReadPersonEntry(QStringLiteral("Вера"), 0).result, PersonEntryRead::NotFound);
     EXPECT_EQ(ReadPersonEntry(QStringLiteral("анна"), 0).result, PersonEntryRead::NotFound) << "names match by case";
     QFile::remove(env.root() + QStringLiteral("/course/ini/person.TXT"));
@@ -283,4 +290,4 @@ TEST(PersonEntrySplit, CaptionsCountOnFromTheFirstWhenThereAreFewerThanPortraits
     EXPECT_EQ(PortraitCaption(QString(), 2), QString());
 }
 
-}  // namespace
+} // namespace

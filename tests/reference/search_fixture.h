@@ -31,15 +31,19 @@ inline void writeSearchCourse(const testenv::Environment &env)
                 QStringLiteral("Z 5"), QStringLiteral("Владимир в другом варианте курса."), QStringLiteral("Z"),
                 QStringLiteral("§2. Без пунктов"), QStringLiteral("Владимир вне пункта.")});
     writeLines(env, QStringLiteral("P1/Doc.txt"),
-               {QStringLiteral("ДОКУМЕНТ 1"), QStringLiteral("Повесть временных лет"), QStringLiteral("Владимир в летописи."),
-                QStringLiteral("Владимир снова."), QStringLiteral("Документ 02"), QStringLiteral("Ок"),
-                QStringLiteral("Устав о церкви"), QStringLiteral("Текст: Владимир."), QStringLiteral("ДОКУМЕНТ 3"),
-                QStringLiteral("Владимир в заглавии"), QStringLiteral("Текст без имени.")});
+               {QStringLiteral("ДОКУМЕНТ 1"), QStringLiteral("Повесть временных лет"),
+                QStringLiteral("Владимир в летописи."), QStringLiteral("Владимир снова."),
+                QStringLiteral("Документ 02"), QStringLiteral("Ок"), QStringLiteral("Устав о церкви"),
+                QStringLiteral("Текст: Владимир."), QStringLiteral("ДОКУМЕНТ 3"), QStringLiteral("Владимир в заглавии"),
+                QStringLiteral("Текст без имени.")});
     // Doc2.txt is missing: Doc3.txt is not read.
-    writeLines(env, QStringLiteral("P1/Doc3.txt"), {QStringLiteral("ДОКУМЕНТ 9"), QStringLiteral("Заглавие"), QStringLiteral("Владимир")});
-    writeLines(env, QStringLiteral("P2/Doc.txt"), {QStringLiteral("ДОКУМЕНТ 1"), QStringLiteral("Заглавие"), QStringLiteral("Владимир")});
-    writeLines(env, QStringLiteral("ini/R2.TXT"),
-               {QStringLiteral("§3-4. Диапазон"), QStringLiteral("#3-4.1. Пункт диапазона"), QStringLiteral("Владимир.")});
+    writeLines(env, QStringLiteral("P1/Doc3.txt"),
+               {QStringLiteral("ДОКУМЕНТ 9"), QStringLiteral("Заглавие"), QStringLiteral("Владимир")});
+    writeLines(env, QStringLiteral("P2/Doc.txt"),
+               {QStringLiteral("ДОКУМЕНТ 1"), QStringLiteral("Заглавие"), QStringLiteral("Владимир")});
+    writeLines(
+        env, QStringLiteral("ini/R2.TXT"),
+        {QStringLiteral("§3-4. Диапазон"), QStringLiteral("#3-4.1. Пункт диапазона"), QStringLiteral("Владимир.")});
     writeLines(env, QStringLiteral("P3_4/Doc.txt"),
                {QStringLiteral("ДОКУМЕНТ 1"), QStringLiteral("Грамота"), QStringLiteral("Владимир")});
     writeLines(env, QStringLiteral("ini/person.TXT"),
@@ -51,8 +55,8 @@ inline void writeSearchCourse(const testenv::Environment &env)
                 QStringLiteral("Владимир в строке без звездочки."), QStringLiteral("1015"),
                 QStringLiteral("*Смерть. Умер Владимир.")});
     writeLines(env, QStringLiteral("ini/therm.ini"),
-               {QStringLiteral("1,1,Русь,-Страна, где правил Владимир."), QStringLiteral("2,1,Владимир : Call \\ini\\x,-Князь."),
-                QStringLiteral("3,Владимир без определения")});
+               {QStringLiteral("1,1,Русь,-Страна, где правил Владимир."),
+                QStringLiteral("2,1,Владимир : Call \\ini\\x,-Князь."), QStringLiteral("3,Владимир без определения")});
 }
 
 } // namespace reftest

@@ -55,44 +55,47 @@ TEST_P(TermReading, TakesTheEntriesTheFileNames)
 INSTANTIATE_TEST_SUITE_P(
     Lines, TermReading,
     ::testing::Values(
-        ReadCase{"NumberAbove100IsForTheTestsOnly", 20,
+        ReadCase{"NumberAbove100IsForTheTestsOnly",
+                 20,
                  {"Словарь", "12,k,Вече,-.народное собрание", "120,k,Посадник,-.выборный"},
                  {"Вече"},
                  {}},
-        ReadCase{"SingleCommaStopsTheReading", 20,
+        ReadCase{"SingleCommaStopsTheReading",
+                 20,
                  {"1,a,Вече,-.x", "2,Посадник,-.y", "3,c,Тысяцкий,-.z"},
                  {"Вече"},
                  {"Пропущена запятая: 2,Посадник,-.y"}},
-        ReadCase{"RepeatableTermSilentInEdition20", 20,
-                 {"1,a,Монархия,-.first", "2,b,Монархия,-.second"},
-                 {"Монархия"},
-                 {}},
-        ReadCase{"SameRepeatReportedInEdition18", 18,
+        ReadCase{
+            "RepeatableTermSilentInEdition20", 20, {"1,a,Монархия,-.first", "2,b,Монархия,-.second"}, {"Монархия"}, {}},
+        ReadCase{"SameRepeatReportedInEdition18",
+                 18,
                  {"1,a,Монархия,-.first", "2,b,Монархия,-.second"},
                  {"Монархия"},
                  {"Монархия введен повторно!"}},
-        ReadCase{"Edition19RepeatsItsOwnTermsOnly", 19,
+        ReadCase{"Edition19RepeatsItsOwnTermsOnly",
+                 19,
                  {"1,a,Оброк,-.x", "2,a,Оброк,-.y", "3,a,Монархия,-.x", "4,a,Монархия,-.y"},
                  {"Монархия", "Оброк"},
                  {"Монархия введен повторно!"}},
-        ReadCase{"TermWithACommaIsTakenWhole", 20,
-                 {"5,k,Земля, воля,-.общество"},
-                 {"Земля, воля"},
-                 {}},
-        ReadCase{"TermEndingLikeAnEarlierOneIsAnotherTerm", 18,
+        ReadCase{"TermWithACommaIsTakenWhole", 20, {"5,k,Земля, воля,-.общество"}, {"Земля, воля"}, {}},
+        ReadCase{"TermEndingLikeAnEarlierOneIsAnotherTerm",
+                 18,
                  {"1,a,Северо-Запад,-.x", "2,a,Запад,-.y"},
                  {"Запад", "Северо-Запад"},
                  {}},
-        ReadCase{"OrderIsByUtf16CodeLatinThenCyrillicWithYoApart", 20,
-                 {"1,a,ёж,-.", "2,a,Арбуз,-.", "3,a,Ёлка,-.", "4,a,яблоко,-.", "5,a,apple,-.",
-                  "6,a,Zebra,-.", "7,a,Мир труд,-.", "8,a,Мир,-."},
+        ReadCase{"OrderIsByUtf16CodeLatinThenCyrillicWithYoApart",
+                 20,
+                 {"1,a,ёж,-.", "2,a,Арбуз,-.", "3,a,Ёлка,-.", "4,a,яблоко,-.", "5,a,apple,-.", "6,a,Zebra,-.",
+                  "7,a,Мир труд,-.", "8,a,Мир,-."},
                  {"Zebra", "apple", "Ёлка", "Арбуз", "Мир", "Мир труд", "яблоко", "ёж"},
                  {}},
-        ReadCase{"NumbersPastAnyIntegerAreAboveOneHundred", 20,
+        ReadCase{"NumbersPastAnyIntegerAreAboveOneHundred",
+                 20,
                  {"2147483648,k,Вече,-.x", "99999999999999999999,k,Дума,-.y", "1,k,Тысяцкий,-.z"},
                  {"Тысяцкий"},
                  {}},
-        ReadCase{"ConditionLinesApply", 20,
+        ReadCase{"ConditionLinesApply",
+                 20,
                  {"1,a,Вече,-.x", "U 1", "2,a,Посадник,-.only at level 1", "U", "3,a,Тысяцкий,-.z"},
                  {"Вече", "Тысяцкий"},
                  {}}),
@@ -130,8 +133,8 @@ TEST_F(TermIndexTest, AnIndexTheDiskCannotTakeKeepsTheOldOneAndSaysSo)
             if (!f.open(QIODevice::ReadOnly) || f.readAll() != old)
                 return QStringLiteral("the old index changed");
             const QStringList texts = env.answers.texts();
-            if (texts.size() != 1 || !texts.front().startsWith(QStringLiteral("Не удалось записать файл ")) ||
-                !texts.front().contains(QStringLiteral("therm.ndx: ")))
+            if (texts.size() != 1 || !texts.front().startsWith(QStringLiteral("Не удалось записать файл "))
+                || !texts.front().contains(QStringLiteral("therm.ndx: ")))
                 return QStringLiteral("boxes: ") + texts.join(u'|');
             return QString();
         });
@@ -300,8 +303,7 @@ TEST_F(TermIndexTest, The2601stTermEndsTheProgramThroughItsOrderlyQuit)
             });
             LoadTermTable();
         },
-        ::testing::ExitedWithCode(0),
-        "box 16 Слишком много терминов(.|\n)*EndUserSession(.|\n)*index written: 0");
+        ::testing::ExitedWithCode(0), "box 16 Слишком много терминов(.|\n)*EndUserSession(.|\n)*index written: 0");
 
     // 2600 are taken.
     lines.removeLast();

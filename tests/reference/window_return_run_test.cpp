@@ -35,13 +35,13 @@ protected:
         actions << at(13000, "screenshot " + after) << at(14000, QStringLiteral("key 115"));
         const QString real = start.isEmpty() ? QStringLiteral("stage,reference,exercises")
                                              : QStringLiteral("stage,reference,exercises,works");
-        const QStringList options = {QStringLiteral("--script"), script, QStringLiteral("--real"),
-                                     real, QStringLiteral("--media"),
-                                     QStringLiteral("P1/P1.wav=8000"), QStringLiteral("--limit"),
-                                     QStringLiteral("60000")};
+        const QStringList options = {QStringLiteral("--script"), script,
+                                     QStringLiteral("--real"),   real,
+                                     QStringLiteral("--media"),  QStringLiteral("P1/P1.wav=8000"),
+                                     QStringLiteral("--limit"),  QStringLiteral("60000")};
         const QString course = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
-        last = runner::runScript(runner::courseRun(course, env.folder(QStringLiteral("work")), options, actions), 120000,
-                                 runner::offscreenScreen(env.root(), kWidth, kHeight));
+        last = runner::runScript(runner::courseRun(course, env.folder(QStringLiteral("work")), options, actions),
+                                 120000, runner::offscreenScreen(env.root(), kWidth, kHeight));
     }
 
     runner::RunResult last;
@@ -77,8 +77,8 @@ TEST_F(WindowReturnRun, TheLectureComesBackAsItWasAfterEveryReferenceWindow)
         {"documents", {"7000 click FR_Menu.Comm(6)", "10000 key 27"}},
         {"chronology", {"7000 click FR_Menu.Comm(7)", "10000 key 27"}},
         // A link in the chronology opens a second one over it; Esc twice.
-        {"nested chronology", {"7000 click FR_Menu.Comm(7)", "8000 click FR_Hron.FXPod(0)", "10000 key 27",
-                               "11000 key 27"}},
+        {"nested chronology",
+         {"7000 click FR_Menu.Comm(7)", "8000 click FR_Hron.FXPod(0)", "10000 key 27", "11000 key 27"}},
         {"search", {"7000 click FR_Menu.Comm(9)", "10000 key 27"}},
         {"caption link", {"7000 click FR_Photo.Podpis(2)", "10000 key 27"}},
     };
@@ -90,7 +90,9 @@ TEST_F(WindowReturnRun, TheLectureComesBackAsItWasAfterEveryReferenceWindow)
         const QString after = env.root() + QStringLiteral("/after_%1.png").arg(name);
         run(c.steps, before, after);
         EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
-        EXPECT_GE(last.find(QStringLiteral("stage SetLabelsRunState(1)"), last.find("action " + c.steps.front().section(u' ', 1))), 0)
+        EXPECT_GE(last.find(QStringLiteral("stage SetLabelsRunState(1)"),
+                            last.find("action " + c.steps.front().section(u' ', 1))),
+                  0)
             << "no window was waited for: " << log();
         const QImage a(before), b(after);
         ASSERT_FALSE(a.isNull()) << log();
@@ -141,8 +143,10 @@ TEST_F(WindowReturnRun, ThePausedLectureComesBackWholeFromTheWorksEditor)
     run({QStringLiteral("7000 click FR_Menu.Comm(8)"), QStringLiteral("10000 menu FR_Script.Exit")}, before, after,
         QStringLiteral("\\P1\\Menu"), {QStringLiteral("1000 click FR_Photo.T(1)")});
     EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
-    const qsizetype opened = last.find(QStringLiteral("works ShowScript()"), last.find(QStringLiteral("action click FR_Menu.Comm(8)")));
-    const qsizetype back = last.find(QStringLiteral("level 2 closed :Album \\ini\\p1.TXT,\"0\""), last.find(QStringLiteral("action menu FR_Script.Exit")));
+    const qsizetype opened =
+        last.find(QStringLiteral("works ShowScript()"), last.find(QStringLiteral("action click FR_Menu.Comm(8)")));
+    const qsizetype back = last.find(QStringLiteral("level 2 closed :Album \\ini\\p1.TXT,\"0\""),
+                                     last.find(QStringLiteral("action menu FR_Script.Exit")));
     EXPECT_GT(opened, 0) << "the editor never opened: " << log();
     EXPECT_GT(back, opened) << log();
     const QImage a(before), b(after);

@@ -10,8 +10,7 @@
 
 namespace reftest {
 
-template <class F>
-class WindowSteps {
+template <class F> class WindowSteps {
 public:
     std::deque<std::function<void(F &)>> steps;
 

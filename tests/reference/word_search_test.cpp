@@ -78,46 +78,34 @@ TEST(FindWord, AnEmptyQueryMatchesNothing)
 
 TEST(FindWord, OneWordNeedsABoundaryBeforeAndAfterFromTheirOwnSets)
 {
-    run(SearchMode::AllWords, {
-        {"мир", "мир и война", 1},            // start of the line
-        {"мир", "война и мир", 9},            // end of the line
-        {"мир", "(мир)", 2},
-        {"мир", "\"мир\"", 2},
-        {"мир", "о мир.", 3},
-        {"мир", "о мир,", 3},
-        {"мир", "о мир?", 3},
-        {"мир", "о мир!", 3},
-        {"мир", "о мир;", 3},
-        {"мир", "о мир-", 3},
-        {"мир", ".мир", 2},
-        {"мир", "-мир", 2},
-        {"мир", ",мир", 2},
-        {"мир", "мировой", 0},                // letters behind
-        {"мир", "о мир(", 0},                 // "(" opens, it does not end a word
-        {"мир", "?мир", 0},                   // "?", "!", ";", ")" end words, they do not open them
-        {"мир", "!мир", 0},
-        {"мир", ";мир", 0},
-        {"мир", ")мир", 0},
-        {"мир", "о мир:", 0},                 // ":" is in neither set
-        {"мир", "смирно мир", 8},             // a first occurrence inside a word does not stop the search
-        {"МИР", "Мир", 1},                    // case
-        {"ёлка", "ЁЛКА", 1},
-        {"Ёлка", "ёлка", 1},
-        {"ёлка", "елка", 0},                  // Ё is its own letter
-        {"Петр", "ПЕТР I", 1},
-        {"word", "A WORD.", 3},
-    });
+    run(SearchMode::AllWords,
+        {
+            {"мир", "мир и война", 1}, // start of the line
+            {"мир", "война и мир", 9}, // end of the line
+            {"мир", "(мир)", 2},       {"мир", "\"мир\"", 2},  {"мир", "о мир.", 3},
+            {"мир", "о мир,", 3},      {"мир", "о мир?", 3},   {"мир", "о мир!", 3},
+            {"мир", "о мир;", 3},      {"мир", "о мир-", 3},   {"мир", ".мир", 2},
+            {"мир", "-мир", 2},        {"мир", ",мир", 2},     {"мир", "мировой", 0}, // letters behind
+            {"мир", "о мир(", 0}, // "(" opens, it does not end a word
+            {"мир", "?мир", 0},   // "?", "!", ";", ")" end words, they do not open them
+            {"мир", "!мир", 0},        {"мир", ";мир", 0},     {"мир", ")мир", 0},
+            {"мир", "о мир:", 0},     // ":" is in neither set
+            {"мир", "смирно мир", 8}, // a first occurrence inside a word does not stop the search
+            {"МИР", "Мир", 1},        // case
+            {"ёлка", "ЁЛКА", 1},       {"Ёлка", "ёлка", 1},    {"ёлка", "елка", 0}, // Ё is its own letter
+            {"Петр", "ПЕТР I", 1},     {"word", "A WORD.", 3},
+        });
 }
 
 TEST(FindWord, APrefixWordMatchesLongerWordsButNeedsItsStart)
 {
     run(SearchMode::AllWords, {
-        {"реформ*", "реформы Петра", 1},
-        {"реформ*", "Реформа", 1},
-        {"реформ*", "контрреформы", 0},
-        {"реформ*", "контрреформы и реформы", 16},
-        {"реформ", "реформы", 0},
-    });
+                                  {"реформ*", "реформы Петра", 1},
+                                  {"реформ*", "Реформа", 1},
+                                  {"реформ*", "контрреформы", 0},
+                                  {"реформ*", "контрреформы и реформы", 16},
+                                  {"реформ", "реформы", 0},
+                              });
 }
 
 // A link reads as its caption: a word that begins or ends the caption stands at a word
@@ -125,42 +113,44 @@ TEST(FindWord, APrefixWordMatchesLongerWordsButNeedsItsStart)
 // written (markup and all).
 TEST(FindWord, ALinksCaptionIsReadAsThePupilSeesIt)
 {
-    run(SearchMode::AllWords, {
-        {"вече", "люди на <a1Therm Вече+Посадник : Therm>вече</a> и решили", 40},
-        {"боярами", "с <a2Therm Боярин+Посадник : Therm>боярами</a> и со всем", 36},
-        {"ярмарк*", "Сравните с <a1Doc \\P1\\Doc.txt, 2; : Doc>грамотой о ярмарке</a> (откроется", 52},
-        {"вечем", "отчёт держать перед <a1 X>вечем</a>.", 27},
-        {"Мирон", "купцу <a1Pers Мирон Кузнецов : Pers>Мирону Кузнецову</a>.", 0}, // only in the command
-        {"Pers", "<a1Pers Мирон : Pers>Мирону</a>", 0},
-        {"вече", "пере<a1 X>вече</a>", 0},       // glued to the word before it
-        {"вече", "<a1 X>вече</a>ми", 0},         // and to the one after it
-        {"вече", "<a1 X без конца вече", 17},    // no ">": no link, the text as it stands
-        {"вече", "<a1 X>вече", 7},               // no "</a>": the caption runs to the end
-    });
+    run(SearchMode::AllWords,
+        {
+            {"вече", "люди на <a1Therm Вече+Посадник : Therm>вече</a> и решили", 40},
+            {"боярами", "с <a2Therm Боярин+Посадник : Therm>боярами</a> и со всем", 36},
+            {"ярмарк*", "Сравните с <a1Doc \\P1\\Doc.txt, 2; : Doc>грамотой о ярмарке</a> (откроется", 52},
+            {"вечем", "отчёт держать перед <a1 X>вечем</a>.", 27},
+            {"Мирон", "купцу <a1Pers Мирон Кузнецов : Pers>Мирону Кузнецову</a>.", 0}, // only in the command
+            {"Pers", "<a1Pers Мирон : Pers>Мирону</a>", 0},
+            {"вече", "пере<a1 X>вече</a>", 0},    // glued to the word before it
+            {"вече", "<a1 X>вече</a>ми", 0},      // and to the one after it
+            {"вече", "<a1 X без конца вече", 17}, // no ">": no link, the text as it stands
+            {"вече", "<a1 X>вече", 7},            // no "</a>": the caption runs to the end
+        });
     run(SearchMode::Phrase, {
-        {"народное собрание", "на <a1 X>народное</a> собрание", 13},
-    });
+                                {"народное собрание", "на <a1 X>народное</a> собрание", 13},
+                            });
 }
 
 TEST(FindWord, AllWordsNeedsEveryWordAnywhere)
 {
-    run(SearchMode::AllWords, {
-        {"Петр реформы", "реформы провел Петр", 1},    // the position of the last word of the query
-        {"Петр реформы", "Петр провел", 0},
-        {"Петр реформы", "Петра реформы", 0},
-        {"Петр реформ*", "Петр и реформаторы", 8},
-    });
+    run(SearchMode::AllWords,
+        {
+            {"Петр реформы", "реформы провел Петр", 1}, // the position of the last word of the query
+            {"Петр реформы", "Петр провел", 0},
+            {"Петр реформы", "Петра реформы", 0},
+            {"Петр реформ*", "Петр и реформаторы", 8},
+        });
 }
 
 TEST(FindWord, AnyWordTriesTheWordsInOrderAndTheFirstFoundDecides)
 {
     run(SearchMode::AnyWord, {
-        {"Петр реформы", "реформы", 1},
-        {"Петр реформы", "царь Петр и реформы", 6},
-        {"Петр реформы", "Петров и реформы", 10}, // the first word only inside a word
-        {"Петр реформы", "ничего", 0},
-        {"реф* Петр", "Петр реформатор", 6},      // a prefix word needs no end
-    });
+                                 {"Петр реформы", "реформы", 1},
+                                 {"Петр реформы", "царь Петр и реформы", 6},
+                                 {"Петр реформы", "Петров и реформы", 10}, // the first word only inside a word
+                                 {"Петр реформы", "ничего", 0},
+                                 {"реф* Петр", "Петр реформатор", 6}, // a prefix word needs no end
+                             });
 }
 
 TEST(FindWord, PhraseSearchesEachNextWordInTheWindowAfterThePreviousWordsStart)
@@ -172,14 +162,14 @@ TEST(FindWord, PhraseSearchesEachNextWordInTheWindowAfterThePreviousWordsStart)
     // "реформы" fills the window's last characters: its end is a word end there.
     const std::string edge = "Петр " + QString(36, u'ж').toStdString() + " реформыж";
     run(SearchMode::Phrase, {
-        {"Петр реформы", near.c_str(), 12},
-        {"Петр реформы", far.c_str(), 0},
-        {"Петр реформы", edge.c_str(), 42},
-        {"Петр реформы", "реформы Петр", 0},    // the order counts
-        {"Петр реформы", "Петр,реформы", 5},
-        {"Петр реф*", "царь Петр реформатор", 5},
-        {"Петр", "царь Петр", 6},
-    });
+                                {"Петр реформы", near.c_str(), 12},
+                                {"Петр реформы", far.c_str(), 0},
+                                {"Петр реформы", edge.c_str(), 42},
+                                {"Петр реформы", "реформы Петр", 0}, // the order counts
+                                {"Петр реформы", "Петр,реформы", 5},
+                                {"Петр реф*", "царь Петр реформатор", 5},
+                                {"Петр", "царь Петр", 6},
+                            });
     // A 13-character query: the second word must lie whole within the 52 characters after
     // the first character of the first word.
     const SearchQuery q13 = query("Петра Толстой", SearchMode::Phrase);

@@ -92,9 +92,16 @@ TEST(RemoverCommand, TheLineGivesTheEditionAndTheModeWord)
         const char *mode;
     };
     const Case cases[] = {
-        {"", 20, ""},         {"#19", 19, ""},        {"#20.", 20, ""},        {"Exit.", 20, "Exit"},
-        {"Exit", 20, "Exit"}, {"Exit#18.", 18, "Exit"}, {"Other #18", 18, "Other"}, {"#19abc", 19, ""},
-        {"#", 0, ""},         {".", 20, ""},
+        {"", 20, ""},
+        {"#19", 19, ""},
+        {"#20.", 20, ""},
+        {"Exit.", 20, "Exit"},
+        {"Exit", 20, "Exit"},
+        {"Exit#18.", 18, "Exit"},
+        {"Other #18", 18, "Other"},
+        {"#19abc", 19, ""},
+        {"#", 0, ""},
+        {".", 20, ""},
     };
     for (const Case &c : cases) {
         const RemoverCommandLine r = ParseRemoverCommandLine(QString::fromUtf8(c.line));
@@ -280,8 +287,9 @@ TEST_F(RemoverWindow, AFolderWhoseMarkerWasCopiedFromElsewhereIsKeptAndTheProgra
     const QString older = env.folder("older");
     env.writeFile("older/.kronavia-work", "Kronavia work folder\n");
     env.writeFile("older/USERS/P1.ini", "p");
-    const QString said = QStringLiteral("Каталог не будет удалён: его метка .kronavia-work сделана не для этого каталога "
-                                        "(скопирована из другого или записана прежней версией программы).");
+    const QString said =
+        QStringLiteral("Каталог не будет удалён: его метка .kronavia-work сделана не для этого каталога "
+                       "(скопирована из другого или записана прежней версией программы).");
     for (const QString &kept : {teacher, older}) {
         SCOPED_TRACE(kept.toStdString());
         settings(20, kept);
@@ -398,7 +406,8 @@ protected:
     {
         QDir().mkpath(folder);
         if (mount(QFile::encodeName(outside).constData(), QFile::encodeName(folder).constData(), nullptr, MS_BIND,
-                  nullptr) != 0)
+                  nullptr)
+            != 0)
             return false;
         m_mounts << folder;
         return true;
@@ -438,8 +447,7 @@ TEST_F(MountedRemoverWindow, AMountPointIsKeptAndAMountInsideTheTreeStaysAndIsNa
     ASSERT_TRUE(second->ChVDIR->isVisible());
     click(second->Command1);
     ASSERT_EQ(env.answers.records().size(), 1u);
-    EXPECT_EQ(env.answers.records()[0].request.text,
-              "Процедура удаления завершена.\r\nНе удалось удалить: " + share);
+    EXPECT_EQ(env.answers.records()[0].request.text, "Процедура удаления завершена.\r\nНе удалось удалить: " + share);
     EXPECT_TRUE(QFileInfo(share + "/theirs.txt").isFile());
     EXPECT_FALSE(QFileInfo::exists(work + "/USERS/P1/R1/task.rft"));
     EXPECT_FALSE(QFileInfo::exists(work + "/USERS/P1.ini"));

@@ -75,7 +75,8 @@ protected:
     }
     runner::RunResult run(const QString &content, const QString &script, QStringList more = {})
     {
-        return runner::runScript(QStringList{QStringLiteral("--content"), content, QStringLiteral("--script"), script} + more);
+        return runner::runScript(QStringList{QStringLiteral("--content"), content, QStringLiteral("--script"), script}
+                                 + more);
     }
 };
 
@@ -147,8 +148,8 @@ TEST_F(CallLevelsRun, LabelsQuotedArgumentsAndAListWithALinkOnASingleCommandLeve
 
 TEST_F(CallLevelsRun, AnAlbumCommandRunsOnALevelOfItsOwnAndTheCallerGoesOn)
 {
-    const runner::RunResult r = run(kCourse, QStringLiteral("\\Album"),
-                                    {QStringLiteral("--do"), QStringLiteral("at 1000 set ViewerOpen=0")});
+    const runner::RunResult r =
+        run(kCourse, QStringLiteral("\\Album"), {QStringLiteral("--do"), QStringLiteral("at 1000 set ViewerOpen=0")});
     EXPECT_EQ(r.exitCode, 0);
     expectInOrder(r, {QStringLiteral("level 1 opened :Album \\ALB\\A1"),
                       QStringLiteral("reference LoadAlbum(\\ALB\\A1)"), picture(2, "\\after.pic")});
@@ -221,8 +222,7 @@ TEST_F(CallLevelsRun, AScriptInTheOtherFormRunsAndTheSettingStaysInverted)
                  QStringLiteral("--show"), QStringLiteral("ScrambledFiles")});
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
-        expectInOrder(r, {picture(1, "\\p1.pic"), QStringLiteral("stage ShowLegend(Текст,1,2)"),
-                          picture(2, "\\p2.pic"),
+        expectInOrder(r, {picture(1, "\\p1.pic"), QStringLiteral("stage ShowLegend(Текст,1,2)"), picture(2, "\\p2.pic"),
                           QStringLiteral("state ScrambledFiles=") + QLatin1String(c.endSetting)});
     }
 }
@@ -232,12 +232,12 @@ TEST_F(CallLevelsRun, AFirstLineUnknownInBothFormsGivesOneMessageAndTheRestRuns)
     // Three readings of the first line (plain, scrambled, plain) leave the setting inverted,
     // so the rest is read scrambled: here it is stored so.
     const QByteArray first = QByteArrayLiteral("Nonsense here\r\n");
-    const QByteArray rest = plat::toCp1251(cp1251Lines({"Pic1 \\rest.pic", "' комментарий", "метка:", "", "Pic2 \\end.pic"}));
+    const QByteArray rest =
+        plat::toCp1251(cp1251Lines({"Pic1 \\rest.pic", "' комментарий", "метка:", "", "Pic2 \\end.pic"}));
     env.writeFile(QStringLiteral("course/Bad.SCR"), first + scrambled(rest));
-    const runner::RunResult r =
-        run(contentWith(), QStringLiteral("\\Bad"),
-            {QStringLiteral("--set"), QStringLiteral("ScrambledFiles=0"), QStringLiteral("--show"),
-             QStringLiteral("ScrambledFiles")});
+    const runner::RunResult r = run(contentWith(), QStringLiteral("\\Bad"),
+                                    {QStringLiteral("--set"), QStringLiteral("ScrambledFiles=0"),
+                                     QStringLiteral("--show"), QStringLiteral("ScrambledFiles")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.starting(QStringLiteral("box ")),
               QStringList{QStringLiteral("box OK | Кронавия | Неверная команда: Nonsense here -> OK")});
@@ -250,15 +250,17 @@ TEST_F(CallLevelsRun, ACallerWhoseScriptIsGoneEndsTheProgramInOrderOnCancel)
     const QString content = contentWith({QStringLiteral("Vanish.SCR")});
     // OK at the prompt for the missing script waits for the drive; meanwhile the caller's
     // script goes. Cancel ends the missing level, Cancel again at the caller's prompt quits.
-    const runner::RunResult r = run(
-        content, QStringLiteral("\\Vanish"),
-        {QStringLiteral("--set"), QStringLiteral("OneDiscLayout=1"), QStringLiteral("--set"),
-         QStringLiteral("ScrambledFiles=0"), QStringLiteral("--do"), QStringLiteral("answer OK"),
-         QStringLiteral("--do"), QStringLiteral("answer Cancel"), QStringLiteral("--do"), QStringLiteral("answer Cancel"),
-         QStringLiteral("--do"), QStringLiteral("at 5000 delete ") + content + QStringLiteral("/Vanish.SCR")});
+    const runner::RunResult r =
+        run(content, QStringLiteral("\\Vanish"),
+            {QStringLiteral("--set"), QStringLiteral("OneDiscLayout=1"), QStringLiteral("--set"),
+             QStringLiteral("ScrambledFiles=0"), QStringLiteral("--do"), QStringLiteral("answer OK"),
+             QStringLiteral("--do"), QStringLiteral("answer Cancel"), QStringLiteral("--do"),
+             QStringLiteral("answer Cancel"), QStringLiteral("--do"),
+             QStringLiteral("at 5000 delete ") + content + QStringLiteral("/Vanish.SCR")});
     EXPECT_EQ(r.exitCode, 0);
     const QString prompt = QStringLiteral("box OKCancel | Кронавия | Установите диск № 1 и выберите \"ОК\" -> ");
-    expectInOrder(r, {prompt + QStringLiteral("OK"), QStringLiteral("action delete ") + content + QStringLiteral("/Vanish.SCR"),
+    expectInOrder(r, {prompt + QStringLiteral("OK"),
+                      QStringLiteral("action delete ") + content + QStringLiteral("/Vanish.SCR"),
                       prompt + QStringLiteral("Cancel"), prompt + QStringLiteral("Cancel"),
                       QStringLiteral("journal EndUserSession()")});
     EXPECT_EQ(r.starting(QStringLiteral("box ")).size(), 3);

@@ -27,17 +27,28 @@ TEST_F(CommandLineTest, SplitCommandCutsWordAndArguments)
         {"no blank: a command without arguments", "Stop", "Stop", {}, {}},
         {"two blanks leave one before the first argument", "Pic  a.jpg", "Pic", {" a.jpg"}, {}},
         {"an unquoted argument keeps blanks before its comma; the last is trimmed",
-         "Pic a.jpg ,  caption  ", "Pic", {"a.jpg ", "caption"}, {}},
+         "Pic a.jpg ,  caption  ",
+         "Pic",
+         {"a.jpg ", "caption"},
+         {}},
         {"a single argument keeps its trailing blank", "Pic2 a.jpg ", "Pic2", {"a.jpg "}, {}},
         {"quoted commas make one argument", "Text \"a, b, c\",10,20", "Text", {"a, b, c", "10", "20"}, {}},
         {"quoted TRUE and false become -1 and 0; unquoted true stays",
-         "Click \"TRUE\", \"false\" ,true", "Click", {"-1", "0", "true"}, {}},
-        {"twelve arguments keep ten", "X 1,2,3,4,5,6,7,8,9,10,11,12", "X",
-         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, {}},
-        {"missing right quote stops splitting", "Pic a,\"open", "Pic", {"a"},
-         {"Нет правой кавычки: Pic a,\"open"}},
-        {"missing comma after a quote drops one character and goes on", "Pic \"a\"xb,c", "Pic",
-         {"a", "b", "c"}, {"Нет запятой: Pic \"a\"xb,c"}},
+         "Click \"TRUE\", \"false\" ,true",
+         "Click",
+         {"-1", "0", "true"},
+         {}},
+        {"twelve arguments keep ten",
+         "X 1,2,3,4,5,6,7,8,9,10,11,12",
+         "X",
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"},
+         {}},
+        {"missing right quote stops splitting", "Pic a,\"open", "Pic", {"a"}, {"Нет правой кавычки: Pic a,\"open"}},
+        {"missing comma after a quote drops one character and goes on",
+         "Pic \"a\"xb,c",
+         "Pic",
+         {"a", "b", "c"},
+         {"Нет запятой: Pic \"a\"xb,c"}},
         {"a blank after the closing quote is allowed", "Pic \"a\" ,b", "Pic", {"a", "b"}, {}},
     };
     for (const SplitCase &c : cases) {
@@ -75,17 +86,23 @@ TEST_F(CommandLineTest, CommandListsRunInOrderAndStopAtAnUnknownCommand)
         QString left;
     };
     const Case cases[] = {
-        {"three commands", "Pic a.jpg : Jorn : Find", {"ShowPicture(1,a.jpg,,,,0,0,,)", "ShowJorn()", "ShowFind()"},
+        {"three commands",
+         "Pic a.jpg : Jorn : Find",
+         {"ShowPicture(1,a.jpg,,,,0,0,,)", "ShowJorn()", "ShowFind()"},
          "Find"},
         {"second unknown: only the first runs", "Jorn : Bogus x : Find", {"ShowJorn()"}, "Bogus x : Find"},
         {"a link keeps its own separator",
          "Text <a1 Pic b.jpg : Jorn>see</a> : Find",
-         {"ShowTextPanel(<a1 Pic b.jpg : Jorn>see</a>,0,0,0,0)", "ShowFind()"}, "Find"},
-        {"a link without > does not protect", "MText <a1 x : Find", {"ShowMovingText(<a1 x,0,0,0,0)", "ShowFind()"},
+         {"ShowTextPanel(<a1 Pic b.jpg : Jorn>see</a>,0,0,0,0)", "ShowFind()"},
+         "Find"},
+        {"a link without > does not protect",
+         "MText <a1 x : Find",
+         {"ShowMovingText(<a1 x,0,0,0,0)", "ShowFind()"},
          "Find"},
         {"every link of the command keeps its separators",
          "Text <a1 Jorn : Find>a</a> <a2 List : Klass>b</a> : Find",
-         {"ShowTextPanel(<a1 Jorn : Find>a</a> <a2 List : Klass>b</a>,0,0,0,0)", "ShowFind()"}, "Find"},
+         {"ShowTextPanel(<a1 Jorn : Find>a</a> <a2 List : Klass>b</a>,0,0,0,0)", "ShowFind()"},
+         "Find"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,8 +170,7 @@ TEST_F(CommandLineTest, TooManyClipsBeforeALabelEndThroughTheQuittingSteps)
             plat::addClosingStep([] { std::fprintf(stderr, "%s\n", calls().join(' ').toUtf8().constData()); });
             GotoLabel(QStringLiteral("end"));
         },
-        ::testing::ExitedWithCode(0),
-        "\\[16\\] Слишком много видео в одной лекции!\n.*EndUserSession\\(\\)");
+        ::testing::ExitedWithCode(0), "\\[16\\] Слишком много видео в одной лекции!\n.*EndUserSession\\(\\)");
 }
 
 } // namespace

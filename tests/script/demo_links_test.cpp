@@ -45,16 +45,16 @@ struct Source {
 };
 
 const Source kSources[] = {
-    {"\\ini\\p1.TXT", links::kLinkedTextReader, ""},       // the album in the viewer
-    {"\\ini\\R1.TXT", links::kLinkedTextReader, ""},       // the lecture texts in the viewer
-    {"\\ini\\dop1.txt", links::kLinkedTextReader, ""},     // additional texts
+    {"\\ini\\p1.TXT", links::kLinkedTextReader, ""},         // the album in the viewer
+    {"\\ini\\R1.TXT", links::kLinkedTextReader, ""},         // the lecture texts in the viewer
+    {"\\ini\\dop1.txt", links::kLinkedTextReader, ""},       // additional texts
     {"\\ini\\therm.ini", links::kLinkedTextReader, "Therm"}, // the glossary
     {"\\ini\\person.TXT", links::kLinkedTextReader, "Pers"}, // persons
-    {"\\ini\\hronolog.txt", links::kChronologyReader, ""}, // chronology
-    {"\\P1\\Doc.txt", links::kDocumentReader, ""},         // documents
-    {"\\ini\\check1.ini", links::kQuestionReader, ""},     // test hints
+    {"\\ini\\hronolog.txt", links::kChronologyReader, ""},   // chronology
+    {"\\P1\\Doc.txt", links::kDocumentReader, ""},           // documents
+    {"\\ini\\check1.ini", links::kQuestionReader, ""},       // test hints
     {"\\ini\\check100.ini", links::kQuestionReader, ""},
-    {"\\P1\\P1.SCR", links::kCaptionReader, ""},           // picture captions
+    {"\\P1\\P1.SCR", links::kCaptionReader, ""}, // picture captions
 };
 
 struct Link {
@@ -70,7 +70,8 @@ QList<Link> demoLinks()
         const QStringList lines = demoLines(QString::fromUtf8(s.file));
         EXPECT_FALSE(lines.isEmpty()) << s.file;
         for (qsizetype n = 0; n < lines.size(); ++n)
-            for (qsizetype a = lines[n].indexOf(QLatin1String("<a")); a >= 0; a = lines[n].indexOf(QLatin1String("<a"), a + 2)) {
+            for (qsizetype a = lines[n].indexOf(QLatin1String("<a")); a >= 0;
+                 a = lines[n].indexOf(QLatin1String("<a"), a + 2)) {
                 const links::Markup m = links::readMarkup(lines[n], a, s.rules);
                 if (m.kind == links::Markup::Link)
                     out << Link{QStringLiteral("%1:%2").arg(QString::fromUtf8(s.file)).arg(n + 1), m.command.trimmed(),
@@ -111,9 +112,12 @@ QString missingTarget(const QString &piece)
         return QString();
     }
     if (word == QLatin1String("Pers"))
-        return names(QStringLiteral("\\ini\\person.TXT"), QStringLiteral("^([^'(][^(]*?) \\(")).contains(rest) ? QString() : rest;
+        return names(QStringLiteral("\\ini\\person.TXT"), QStringLiteral("^([^'(][^(]*?) \\(")).contains(rest)
+                   ? QString()
+                   : rest;
     if (word == QLatin1String("Hron"))
-        return names(QStringLiteral("\\ini\\hronolog.txt"), QStringLiteral("^([0-9]+)")).contains(first) ? QString() : first;
+        return names(QStringLiteral("\\ini\\hronolog.txt"), QStringLiteral("^([0-9]+)")).contains(first) ? QString()
+                                                                                                         : first;
     if (word == QLatin1String("Doc") || word == QLatin1String("Dop")) {
         if (FindFile(first).isEmpty())
             return first;
@@ -180,7 +184,8 @@ TEST_F(DemoLinks, EveryFileOfTheDemoThatHoldsLinksIsWalked)
     QDirIterator it(kDemo, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (QRegularExpression(QStringLiteral("\\.(pic|wav|avi|bmp|png|pcx|ico|rtf|hsp|rft)$"), QRegularExpression::CaseInsensitiveOption)
+        if (QRegularExpression(QStringLiteral("\\.(pic|wav|avi|bmp|png|pcx|ico|rtf|hsp|rft)$"),
+                               QRegularExpression::CaseInsensitiveOption)
                 .match(path)
                 .hasMatch())
             continue;
@@ -210,11 +215,14 @@ TEST_F(DemoLinks, TheViewersListenItemFindsTheScriptOfEveryNumberedEntry)
             calls().clear();
             env.answers.clear();
             ExecCommand(QStringLiteral("Call ") + script);
-            EXPECT_EQ(calls().filter(QRegularExpression(QStringLiteral("^level [0-9]+ opened ") + QRegularExpression::escape(script) + u'$'))
+            EXPECT_EQ(calls()
+                          .filter(QRegularExpression(QStringLiteral("^level [0-9]+ opened ")
+                                                     + QRegularExpression::escape(script) + u'$'))
                           .size(),
                       1)
                 << calls().join(u'|').toStdString();
-            EXPECT_TRUE(env.answers.texts().isEmpty()) << script.toStdString() << ": " << env.answers.texts().join(u'|').toStdString();
+            EXPECT_TRUE(env.answers.texts().isEmpty())
+                << script.toStdString() << ": " << env.answers.texts().join(u'|').toStdString();
         }
     EXPECT_GE(entries, 7);
 }

@@ -14,7 +14,8 @@ namespace {
 runner::RunResult runZone(const QString &script, const QStringList &actions = {})
 {
     QStringList args{QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
-                     QStringLiteral("--script"), script, QStringLiteral("--limit"), QStringLiteral("600000")};
+                     QStringLiteral("--script"),  script,
+                     QStringLiteral("--limit"),   QStringLiteral("600000")};
     for (const QString &a : actions)
         args << QStringLiteral("--do") << a;
     return runner::runScript(args);
@@ -38,7 +39,8 @@ TEST(DemoZonesRun, TheMapsZoneShowsTheMapUntilThePupilGoesBack)
     // On a ground of its own (not the classroom's picture), its caption shown at once ("+").
     const qsizetype ground = r.find(QStringLiteral("stage ShowPicture(0,\\Black.pcx,,,,0,0,,)"));
     const qsizetype map = r.find(
-        QStringLiteral("stage ShowPicture(1,\\Maps\\map1.pic,+Окрестности города (нажмите на карту),40,40,22,8,,)"), ground);
+        QStringLiteral("stage ShowPicture(1,\\Maps\\map1.pic,+Окрестности города (нажмите на карту),40,40,22,8,,)"),
+        ground);
     const qsizetype back = r.find(QStringLiteral("action click FR_Photo.T(1)"), map);
     ASSERT_GE(ground, 0) << all;
     ASSERT_GE(map, 0) << all;
@@ -65,9 +67,11 @@ TEST(DemoZonesRun, TheCreditsRunBrisklyAndEscEndsThemAtOnce)
     QTemporaryDir dir;
     const QString screen = runner::offscreenScreen(dir.path(), 1280, 1024);
     const auto run = [&](const QStringList &actions) {
-        QStringList args{QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
-                         QStringLiteral("--script"), QStringLiteral("\\ini\\Titres"), QStringLiteral("--real-stage"),
-                         QStringLiteral("--limit"), QStringLiteral("120000"), QStringLiteral("--do"), QStringLiteral("screen")};
+        QStringList args{QStringLiteral("--content"),    QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                         QStringLiteral("--script"),     QStringLiteral("\\ini\\Titres"),
+                         QStringLiteral("--real-stage"), QStringLiteral("--limit"),
+                         QStringLiteral("120000"),       QStringLiteral("--do"),
+                         QStringLiteral("screen")};
         for (const QString &a : actions)
             args << QStringLiteral("--do") << a;
         return runner::runScript(args, 60000, screen);
@@ -77,11 +81,13 @@ TEST(DemoZonesRun, TheCreditsRunBrisklyAndEscEndsThemAtOnce)
     EXPECT_GE(whole.find(QStringLiteral("stage ShowMovingText(Спасибо за внимание!,0,240,0,25)")), 0);
     EXPECT_LT(whole.find(QStringLiteral("print still running")), 0) << "the credits took more than 20 s";
 
-    const runner::RunResult ended = run({QStringLiteral("at 2000 key 27"), QStringLiteral("at 3000 print still running")});
+    const runner::RunResult ended =
+        run({QStringLiteral("at 2000 key 27"), QStringLiteral("at 3000 print still running")});
     const std::string all = ended.lines.join(u'\n').toStdString();
     EXPECT_EQ(ended.exitCode, 0) << all;
     EXPECT_GE(ended.find(QStringLiteral("action key 27")), 0) << all;
-    EXPECT_LT(ended.find(QStringLiteral("print still running")), 0) << "Esc did not end the credits within a second: " << all;
+    EXPECT_LT(ended.find(QStringLiteral("print still running")), 0)
+        << "Esc did not end the credits within a second: " << all;
     EXPECT_LT(ended.find(QStringLiteral("stage ShowMovingText(Спасибо за внимание!,0,240,0,25)")), 0) << all;
 }
 

@@ -63,8 +63,8 @@ TEST_F(DispatcherTest, TheResultTellsUnknownCommandsFromCommentsAndLabels)
 TEST_F(DispatcherTest, EveryCommandWordIsKnownOnceAndReachesItsHandler)
 {
     QSet<QString> words;
-    engine().CallLevel = 2; // End returns to the caller instead of quitting
-    writeScript(QStringLiteral("1"), {});                      // Call 1,2
+    engine().CallLevel = 2;                                     // End returns to the caller instead of quitting
+    writeScript(QStringLiteral("1"), {});                       // Call 1,2
     env.clock.onDoEvents = [] { worksState().ViewerOpen = 0; }; // Album 1,2: the viewer closes
     for (const CommandGroup &g : CommandGroups()) {
         for (const CommandSpec &c : g.commands) {
@@ -138,7 +138,8 @@ TEST_F(DispatcherTest, EngineCommandsRunTheirRoutinesWithTheirArguments)
     const QString clip = env.writeFile(QStringLiteral("course/v.avi"), "clip");
     media.add(clip, {3000, 320, 240});
     run(QStringLiteral("Video ") + clip + QStringLiteral(",10,,1,2,0,1.5"));
-    EXPECT_TRUE(calls().contains(QStringLiteral("ResolveMediaPath(") + clip + QLatin1Char(')'))) << calls().join(u' ').toStdString();
+    EXPECT_TRUE(calls().contains(QStringLiteral("ResolveMediaPath(") + clip + QLatin1Char(')')))
+        << calls().join(u' ').toStdString();
     const FR_AviForm &avi = FR_Avi();
     EXPECT_EQ(avi.Video->prop(VidProp::Effect).toInt(), 1);
     EXPECT_EQ(avi.Video->prop(VidProp::EffectSpeed).toInt(), 2);
@@ -291,12 +292,8 @@ TEST_F(DispatcherTest, TheAnimationScriptIsLeftOutUnderNoAnim)
         bool runs;
     };
     const Case cases[] = {
-        {1, "Call \\ini\\anim,hello", false},
-        {1, "Call \\INI\\Anim", false},
-        {1, "Call \\ini\\anim,BELL", true},
-        {1, "Call \\ini\\anim,priz", true},
-        {0, "Call \\ini\\anim,hello", true},
-        {1, "Call \\ini\\other,hello", true},
+        {1, "Call \\ini\\anim,hello", false}, {1, "Call \\INI\\Anim", false},      {1, "Call \\ini\\anim,BELL", true},
+        {1, "Call \\ini\\anim,priz", true},   {0, "Call \\ini\\anim,hello", true}, {1, "Call \\ini\\other,hello", true},
     };
     writeScript(QStringLiteral("\\ini\\anim"), {});
     writeScript(QStringLiteral("\\ini\\other"), {});
@@ -323,12 +320,8 @@ TEST_F(DispatcherTest, PauseRespectsSilentModeAndTheIdleDemo)
         QStringList calls;
     };
     const Case cases[] = {
-        {"Pause 5", 100, 0, {"pause 5"}},
-        {"Pause", 100, 0, {"pause 0"}},
-        {"Pause 0", 100, 1, {}},
-        {"Pause 5", 100, 1, {"pause 5"}},
-        {"Pause 5", 0, 0, {}},
-        {"Pause 0", 0, 0, {}},
+        {"Pause 5", 100, 0, {"pause 5"}}, {"Pause", 100, 0, {"pause 0"}}, {"Pause 0", 100, 1, {}},
+        {"Pause 5", 100, 1, {"pause 5"}}, {"Pause 5", 0, 0, {}},          {"Pause 0", 0, 0, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
@@ -368,8 +361,8 @@ TEST_F(DispatcherTest, StopAndEndOnLevelZeroQuitThroughTheClosingSteps)
                 // Level 0 holds an open script; a single-command level has none. A closing
                 // step registered earlier runs after the quit's own.
                 runLevel({"a"}, c.level, 7);
-                engine().CallLevelState[0].ScriptHandle = plat::openFile(
-                    env.writeText(QStringLiteral("l0.scr"), QStringLiteral("x")), plat::OpenRead);
+                engine().CallLevelState[0].ScriptHandle =
+                    plat::openFile(env.writeText(QStringLiteral("l0.scr"), QStringLiteral("x")), plat::OpenRead);
                 engine().CallLevelState[1].ScriptHandle = 99;
                 FR_Avi(); // a video window to unload
                 plat::addClosingStep([] {
@@ -379,8 +372,7 @@ TEST_F(DispatcherTest, StopAndEndOnLevelZeroQuitThroughTheClosingSteps)
                 });
                 ExecCommand(QString::fromLatin1(c.line));
             },
-            ::testing::ExitedWithCode(0),
-            "EndUserSession\\(\\) UnloadEditor\\(\\)\\|volume=4242\\|avi=0\\|open=0");
+            ::testing::ExitedWithCode(0), "EndUserSession\\(\\) UnloadEditor\\(\\)\\|volume=4242\\|avi=0\\|open=0");
     }
 }
 

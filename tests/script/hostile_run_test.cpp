@@ -38,11 +38,11 @@ TEST_F(HostileRunTest, AScriptThatLoopsOnItselfStillHandlesF4)
 {
     // The loop never waits, so no virtual time passes: the key arrives only because the
     // line loop pumps events by itself.
-    const runner::RunResult r = runMain("L:\r\nGoto L\r\n",
-                                        {QStringLiteral("--extra"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
-                                         QStringLiteral("--do"), QStringLiteral("screen"), QStringLiteral("--do"),
-                                         QStringLiteral("at 0 key 115 FR_Photo")},
-                                        30000);
+    const runner::RunResult r =
+        runMain("L:\r\nGoto L\r\n",
+                {QStringLiteral("--extra"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--do"),
+                 QStringLiteral("screen"), QStringLiteral("--do"), QStringLiteral("at 0 key 115 FR_Photo")},
+                30000);
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_GE(r.find(QStringLiteral("action key 115 FR_Photo")), 0) << r.lines.join(u'\n').toStdString();
     EXPECT_GE(r.find(QStringLiteral("journal EndUserSession()")), 0) << r.lines.join(u'\n').toStdString();
@@ -53,12 +53,14 @@ TEST_F(HostileRunTest, HugeNumbersInTimesAndSizesRunToTheEnd)
     // 300-digit times become the largest time there is; a huge border is held to the
     // frame. Nothing hangs, the lecture reaches its last line.
     const QByteArray huge(300, '9');
-    const runner::RunResult r =
-        runMain("Wav \\P1\\n.wav\r\nWait " + huge + "\r\nTime " + huge + "\r\nBorderWidth 99999\r\n"
-                "BorderWidth -" + huge + "\r\nPic1 \\P1\\end.pic\r\n",
-                {QStringLiteral("--media"), QStringLiteral("P1/n.wav=3000")});
+    const runner::RunResult r = runMain("Wav \\P1\\n.wav\r\nWait " + huge + "\r\nTime " + huge
+                                            + "\r\nBorderWidth 99999\r\n"
+                                              "BorderWidth -"
+                                            + huge + "\r\nPic1 \\P1\\end.pic\r\n",
+                                        {QStringLiteral("--media"), QStringLiteral("P1/n.wav=3000")});
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
-    EXPECT_GE(r.find(QStringLiteral("stage ShowPicture(1,\\P1\\end.pic,,,,0,0,,)")), 0) << r.lines.join(u'\n').toStdString();
+    EXPECT_GE(r.find(QStringLiteral("stage ShowPicture(1,\\P1\\end.pic,,,,0,0,,)")), 0)
+        << r.lines.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -32,7 +32,7 @@ QString readAll(scripttest::MemoryScripts &scripts, const QStringList &lines, in
 
 struct FilterCase {
     const char *name;
-    QString level;   // the pupil's level
+    QString level; // the pupil's level
     int16_t scale;
     QStringList lines;
     QString passed;
@@ -51,16 +51,24 @@ TEST_F(LineFilterTest, ConditionLinesSelectTheLinesThatAreRead)
         {"V 0 selects value 0", "3", 1, {"V 0", "zero", "V 1", "one", "V", "any"}, "zero|any"},
         {"V #1 then V 1", "3", 1, {"V #1", "V 0", "zero", "V 1", "one"}, "one"},
         {"V with text gives no condition", "3", 1, {"V #2", "V x", "a"}, "a"},
-        {"Z variant", "3", 1, {"Z 1", "one", "Z 0", "zero", "Z", "all", "Z #1", "Z 1", "one again"},
+        {"Z variant",
+         "3",
+         1,
+         {"Z 1", "one", "Z 0", "zero", "Z", "all", "Z #1", "Z 1", "one again"},
          "zero|all|one again"},
         {"Z negative sets no condition", "3", 1, {"Z -1", "a"}, "a"},
         {"P 100 and P 0", "3", 1, {"P 100", "taken", "P", "P 0", "never", "P", "after"}, "taken|after"},
-        {"a P inside a skipped U block still ends the P block", "3", 1,
-         {"P 0", "skipped", "U 1", "P", "U", "read"}, "read"},
-        {"conditions inside a skipped block change the state", "3", 1,
-         {"Z 5", "V #3", "Z", "V 3", "three"}, "three"},
-        {"not a condition: a letter with another letter after it", "3", 1,
-         {"Pic a.jpg", "Video x", "Uz", " P 0"}, "Pic a.jpg|Video x|Uz| P 0"},
+        {"a P inside a skipped U block still ends the P block",
+         "3",
+         1,
+         {"P 0", "skipped", "U 1", "P", "U", "read"},
+         "read"},
+        {"conditions inside a skipped block change the state", "3", 1, {"Z 5", "V #3", "Z", "V 3", "three"}, "three"},
+        {"not a condition: a letter with another letter after it",
+         "3",
+         1,
+         {"Pic a.jpg", "Video x", "Uz", " P 0"},
+         "Pic a.jpg|Video x|Uz| P 0"},
     };
     for (const FilterCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,8 +103,8 @@ TEST_F(LineFilterTest, ReadsRealFilesThroughTheShellsLineReader)
 {
     setLineSource(nullptr);
     shell().CurrentLevel = QStringLiteral("2");
-    const QString path = env.writeText(QStringLiteral("p1.scr"),
-                                       QStringLiteral("Pic а.jpg\nU 1\nhidden\nU\nText конец\n"));
+    const QString path =
+        env.writeText(QStringLiteral("p1.scr"), QStringLiteral("Pic а.jpg\nU 1\nhidden\nU\nText конец\n"));
     const int16_t h = OpenTextFile(path, plat::OpenShareDenyNone);
     ASSERT_GE(h, 0);
     ReaderOffset(h) = 0;
@@ -178,8 +186,7 @@ TEST_F(LineFilterTest, TheTwoHundredFiftyFirstAlternationEndsTheProgram)
             std::fprintf(stderr, "250 kept\n");
             ChooseAlternation(0.5f, 2510, last);
         },
-        ::testing::ExitedWithCode(1),
-        "250 kept\n\\[16\\] Слишком много тестов с чередованием!");
+        ::testing::ExitedWithCode(1), "250 kept\n\\[16\\] Слишком много тестов с чередованием!");
 }
 
 } // namespace

@@ -22,22 +22,14 @@ TEST_F(PlayerStyleTest, ParseColorReadsNamesHexAndTriples)
         QString message; // "" = none
     };
     const Case cases[] = {
-        {" Red ", rgb(255, 0, 0), ""},
-        {"Голубой", rgb(0, 255, 255), ""},
-        {"Cuan", rgb(0, 255, 255), ""},
-        {"Светло серый", rgb(192, 192, 192), ""},
-        {"Темно серый", rgb(128, 128, 128), ""},
-        {"255/0/0", rgb(255, 0, 0), ""},
-        {"255/128/0", rgb(255, 128, 0), ""},
-        {"300/0/999", rgb(255, 0, 255), ""},
-        {"#00ff00", rgb(0, 255, 0), ""},
-        {"#FF8000", rgb(255, 128, 0), ""},
-        {"255/0", 0, "Неверный цвет 255/0"},
-        {"black", 0, "Неверный цвет black"},
-        {"белый", 0, "Неверный цвет белый"},
-        {"", 0, "Неверный цвет "},
-        {"#12", 0, "Неверный цвет #12"},
-        {"-5/0/0", 0, "Неверный цвет -5/0/0"},
+        {" Red ", rgb(255, 0, 0), ""},           {"Голубой", rgb(0, 255, 255), ""},
+        {"Cuan", rgb(0, 255, 255), ""},          {"Светло серый", rgb(192, 192, 192), ""},
+        {"Темно серый", rgb(128, 128, 128), ""}, {"255/0/0", rgb(255, 0, 0), ""},
+        {"255/128/0", rgb(255, 128, 0), ""},     {"300/0/999", rgb(255, 0, 255), ""},
+        {"#00ff00", rgb(0, 255, 0), ""},         {"#FF8000", rgb(255, 128, 0), ""},
+        {"255/0", 0, "Неверный цвет 255/0"},     {"black", 0, "Неверный цвет black"},
+        {"белый", 0, "Неверный цвет белый"},     {"", 0, "Неверный цвет "},
+        {"#12", 0, "Неверный цвет #12"},         {"-5/0/0", 0, "Неверный цвет -5/0/0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -83,7 +75,9 @@ TEST_F(PlayerStyleTest, SetterWordsStoreTheirConvertedArgument)
         {"BorderWidth -5", 1, [&] { return s.BorderWidth == 0; }},
         {"BorderWidth 1" + QString(300, u'0'), 1, [&] { return s.BorderWidth == 240; }},
         {"Crop 10,0,5,0", 1,
-         [&] { return s.CropMargins == std::array<int16_t, 4>{20, 0, 10, 0}; }},
+         [&] {
+             return s.CropMargins == std::array<int16_t, 4>{20, 0, 10, 0};
+         }},
         {"Volume", 1, [&] { return p.ScriptVolume == 100; }},
         {"Volume 40", 1, [&] { return p.ScriptVolume == 40; }},
         {"Silent", 1, [&] { return p.VideoMuted == 0; }},
@@ -124,9 +118,9 @@ TEST_F(PlayerStyleTest, ResetPlayerDefaultsRestoresTheStyleAndKeepsTheRest)
         SCOPED_TRACE(c.edition);
         shell().EditionNumber = c.edition;
         shell().ScaleFactor = c.scale;
-        for (const char *line : {"PFontName X", "TextFontName Y", "Crop 1,1,1,1", "Volume 5", "Silent 1",
-                                 "UpdateX 7", "NonStop 1", "NoPause 1", "Click False", "Time 3",
-                                 "TextCenter 1", "TransparentColor Red", "PBackColor Red"})
+        for (const char *line :
+             {"PFontName X", "TextFontName Y", "Crop 1,1,1,1", "Volume 5", "Silent 1", "UpdateX 7", "NonStop 1",
+              "NoPause 1", "Click False", "Time 3", "TextCenter 1", "TransparentColor Red", "PBackColor Red"})
             ExecCommand(QString::fromLatin1(line));
         engine().LastCallLabel = QStringLiteral("lbl");
         lineFilter().PBlockSkip = -1;
@@ -161,8 +155,8 @@ TEST_F(PlayerStyleTest, ResetPlayerDefaultsRestoresTheStyleAndKeepsTheRest)
         EXPECT_EQ(playerSettings().NoPauseMode, 1);
         EXPECT_EQ(engine().LastCallLabel, QStringLiteral("lbl"));
         EXPECT_EQ(lineFilter().ZBlockVariant, 3);
-        EXPECT_EQ(calls(), (QStringList{"UnloadPictureViewer()", "ResetMovingTextLines()",
-                                        "ResetPictureTransitions()", "ShowLegend(,0,0)"}));
+        EXPECT_EQ(calls(), (QStringList{"UnloadPictureViewer()", "ResetMovingTextLines()", "ResetPictureTransitions()",
+                                        "ShowLegend(,0,0)"}));
     }
 }
 

@@ -17,10 +17,7 @@ namespace scripttest {
 
 namespace {
 
-QString joined(std::initializer_list<QString> parts)
-{
-    return QStringList(parts).join(QLatin1Char(','));
-}
+QString joined(std::initializer_list<QString> parts) { return QStringList(parts).join(QLatin1Char(',')); }
 
 QString n(double v) { return QString::number(v); }
 
@@ -58,12 +55,11 @@ bool MemoryScripts::ReadTextLine(int16_t handle, int32_t &offset, QString &text)
     return true;
 }
 
-void RecordingStage::ShowPicture(int16_t slot, const QString &file, const QString &caption,
-                                 const QString &x, const QString &y, int16_t effect, int16_t speed,
-                                 const QString &captionX, const QString &captionY)
+void RecordingStage::ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
+                                 const QString &y, int16_t effect, int16_t speed, const QString &captionX,
+                                 const QString &captionY)
 {
-    log(QStringLiteral("ShowPicture"),
-        {n(slot), file, caption, x, y, n(effect), n(speed), captionX, captionY});
+    log(QStringLiteral("ShowPicture"), {n(slot), file, caption, x, y, n(effect), n(speed), captionX, captionY});
 }
 void RecordingStage::ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
 {
@@ -84,10 +80,7 @@ void RecordingStage::ShowTextPanel(const QString &text, int16_t x, int16_t y, in
     log(QStringLiteral("ShowTextPanel"), {text, n(x), n(y), n(w), n(h)});
 }
 void RecordingStage::ClearTextLines() { log(QStringLiteral("ClearTextLines")); }
-void RecordingStage::SetLabelsRunState(bool flag)
-{
-    log(QStringLiteral("SetLabelsRunState"), {n(flag)});
-}
+void RecordingStage::SetLabelsRunState(bool flag) { log(QStringLiteral("SetLabelsRunState"), {n(flag)}); }
 void RecordingStage::ShowMinimizeLabel() { log(QStringLiteral("ShowMinimizeLabel")); }
 QString RecordingStage::ResolveMediaPath(const QString &path, bool)
 {
@@ -115,8 +108,7 @@ void RecordingReference::LoadParagraphText(const QString &prefix, int16_t sectio
 void RecordingReference::UnloadPictureViewer() { log(QStringLiteral("UnloadPictureViewer")); }
 void RecordingReference::HideForIdleDemo() { log(QStringLiteral("HideForIdleDemo")); }
 
-int16_t RecordingExercises::RunParagraphCheck(int16_t paragraph, float &questions, float &right,
-                                              const QString &name)
+int16_t RecordingExercises::RunParagraphCheck(int16_t paragraph, float &questions, float &right, const QString &name)
 {
     log(QStringLiteral("RunParagraphCheck"), {n(paragraph), name});
     questions = right = 1;
@@ -124,10 +116,7 @@ int16_t RecordingExercises::RunParagraphCheck(int16_t paragraph, float &question
 }
 void RecordingExercises::FinishTest(int16_t t) { log(QStringLiteral("FinishTest"), {n(t)}); }
 void RecordingExercises::LoadHotspot(const QString &file) { log(QStringLiteral("LoadHotspot"), {file}); }
-void RecordingExercises::CheckPictureAnswer(const QString &list)
-{
-    log(QStringLiteral("CheckPictureAnswer"), {list});
-}
+void RecordingExercises::CheckPictureAnswer(const QString &list) { log(QStringLiteral("CheckPictureAnswer"), {list}); }
 
 void RecordingJournal::WriteProtocol(const QString &text) { log(QStringLiteral("WriteProtocol"), {text}); }
 void RecordingJournal::EndUserSession() { log(QStringLiteral("EndUserSession")); }

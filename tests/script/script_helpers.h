@@ -44,9 +44,8 @@ private:
 
 class RecordingStage : public StageServices {
 public:
-    void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
-                     const QString &y, int16_t effect, int16_t speed, const QString &captionX,
-                     const QString &captionY) override;
+    void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x, const QString &y,
+                     int16_t effect, int16_t speed, const QString &captionX, const QString &captionY) override;
     void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed) override;
     void HideCaptions() override;
     void HideVideo() override;
@@ -81,8 +80,7 @@ public:
 
 class RecordingExercises : public ExerciseServices {
 public:
-    int16_t RunParagraphCheck(int16_t paragraph, float &questions, float &right,
-                              const QString &name) override;
+    int16_t RunParagraphCheck(int16_t paragraph, float &questions, float &right, const QString &name) override;
     void FinishTest(int16_t n) override;
     void LoadHotspot(const QString &file) override;
     void CheckPictureAnswer(const QString &list) override;

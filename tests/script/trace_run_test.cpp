@@ -18,10 +18,10 @@ protected:
     QStringList traced(const QString &topics, const QString &content = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"))
     {
         qputenv("KRONAV_TRACE", topics.toUtf8());
-        const runner::RunResult r = runner::runScript(
-            {QStringLiteral("--content"), content, QStringLiteral("--script"), QStringLiteral("\\P1\\P1"),
-             QStringLiteral("--media"), QStringLiteral("P1\\P1.wav=5200"), QStringLiteral("--limit"),
-             QStringLiteral("60000")});
+        const runner::RunResult r =
+            runner::runScript({QStringLiteral("--content"), content, QStringLiteral("--script"),
+                               QStringLiteral("\\P1\\P1"), QStringLiteral("--media"), QStringLiteral("P1\\P1.wav=5200"),
+                               QStringLiteral("--limit"), QStringLiteral("60000")});
         EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
         lines = r.lines;
         QStringList out;
@@ -41,7 +41,8 @@ TEST_F(TraceRunTest, CommandsTraceEveryLineOfTheDemoParagraphInOrder)
     // command, and the level reads its script again as plain text. One readable line says
     // so; the garbled text is no unknown word.
     ASSERT_FALSE(t.isEmpty());
-    EXPECT_EQ(t.takeFirst(), QStringLiteral("kronav commands: \\P1\\P1 read scrambled is no script: read again as plain text"));
+    EXPECT_EQ(t.takeFirst(),
+              QStringLiteral("kronav commands: \\P1\\P1 read scrambled is no script: read again as plain text"));
     // Every command line of the paragraph, in order.
     QFile script(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/P1/P1.SCR"));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
@@ -55,7 +56,7 @@ TEST_F(TraceRunTest, CommandsTraceEveryLineOfTheDemoParagraphInOrder)
     qunsetenv("KRONAV_TRACE");
     const QStringList plainLines = lines;
     EXPECT_TRUE(traced(QString()).isEmpty()); // off: not a line
-    EXPECT_EQ(lines, plainLines);              // the run's own output is the same either way
+    EXPECT_EQ(lines, plainLines);             // the run's own output is the same either way
 }
 
 TEST_F(TraceRunTest, LevelsUnknownWordsAndMediaErrorsAreTraced)

@@ -50,8 +50,9 @@ protected:
         setSetupServices(&services);
         server.route(QStringLiteral("/test.html"), Route{404, "probe"});
         for (int i = 1; i <= 3; ++i)
-            server.route(QStringLiteral("/b2_%1.html").arg(i),
-                         Route{200, "<html><body bgcolor=\"#ff0000\">Banner " + QByteArray::number(i) + "</body></html>"});
+            server.route(
+                QStringLiteral("/b2_%1.html").arg(i),
+                Route{200, "<html><body bgcolor=\"#ff0000\">Banner " + QByteArray::number(i) + "</body></html>"});
         // The lecture picture at the top left, 640 x 480 pixels.
         FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
         FR_Photo().Show();
@@ -140,7 +141,8 @@ TEST_F(BannerTest, TheStripSitsCentredBelowThePictureOrAboveAnOverlappingMenuBar
         bool menu;
         int menuTopPx;
         int topPx;
-    } cases[] = {{"no menu bar", false, 0, 480}, {"menu bar below the strip", true, 700, 480},
+    } cases[] = {{"no menu bar", false, 0, 480},
+                 {"menu bar below the strip", true, 700, 480},
                  {"overlapping menu bar", true, 500, 440}};
     for (const auto &c : cases) {
         if (c.menu) {

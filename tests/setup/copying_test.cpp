@@ -51,8 +51,8 @@ TEST_F(Copying, TheRuleCopiesOnlyWhatIsNotOlderThanItsTarget)
 {
     struct Case {
         const char *name;
-        int sourceAge;   // seconds; -1: no source
-        int targetAge;   // seconds; -1: no target
+        int sourceAge; // seconds; -1: no source
+        int targetAge; // seconds; -1: no target
         bool readOnlyTarget;
         bool copied;
     };
@@ -120,7 +120,8 @@ TEST_F(Copying, AFailedCopyEndsTheProgramNamingItsCause)
     const Case cases[] = {
         {"missing source", "disc/gone.txt", "work/gone.txt", "Файл не найден\\."},
         {"missing target folder", "disc/a.txt", "nowhere/a.txt", "Нет каталога .*/nowhere\\."},
-        {"a file for the target folder", "disc/a.txt", "plain.txt/a.txt", "Путь .*/plain\\.txt не является каталогом\\."},
+        {"a file for the target folder", "disc/a.txt", "plain.txt/a.txt",
+         "Путь .*/plain\\.txt не является каталогом\\."},
     };
     env.folder("work");
     for (const Case &c : cases) {
@@ -134,8 +135,8 @@ TEST_F(Copying, AFailedCopyEndsTheProgramNamingItsCause)
                 CopyIfNewer(source, target);
             },
             ::testing::ExitedWithCode(0),
-            std::string("box 16\\|Не удалось скопировать файл .*/") + QString(c.source).replace(".", "\\.").toStdString() +
-                "\\. " + c.cause + "\n");
+            std::string("box 16\\|Не удалось скопировать файл .*/")
+                + QString(c.source).replace(".", "\\.").toStdString() + "\\. " + c.cause + "\n");
     }
 }
 
@@ -143,8 +144,8 @@ TEST_F(Copying, AFailedCopyEndsTheProgramNamingItsCause)
 TEST_F(Copying, AFullDiskIsNamedAsSuch)
 {
     const QString disk = env.folder("small-disk");
-    if (geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    if (geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0
+        || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         GTEST_SKIP() << "no mount namespace of its own here (needs root)";
     if (::mount("none", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=16k") != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here";
@@ -236,9 +237,9 @@ TEST_F(Copying, TheWalkCopiesThreeLevelsAndNoDeeper)
         EXPECT_EQ(read(target + "/" + file), QByteArray("src/") + file) << file;
     EXPECT_FALSE(QFileInfo::exists(target + "/F/G/H")) << "a folder inside level 3 is not made";
     // Depth first, in name order.
-    EXPECT_EQ(listed(), (QStringList{target + "/F/G/c.txt", target + "/F/G/noext", target + "/F/LICENSE",
-                                     target + "/F/b.txt", target + "/F/v1.2/e.txt", target + "/README",
-                                     target + "/a.txt"}));
+    EXPECT_EQ(listed(),
+              (QStringList{target + "/F/G/c.txt", target + "/F/G/noext", target + "/F/LICENSE", target + "/F/b.txt",
+                           target + "/F/v1.2/e.txt", target + "/README", target + "/a.txt"}));
 }
 
 TEST_F(Copying, ACopyIsNeverGroupOrWorldWritableWhateverItsSourceSays)
@@ -250,10 +251,16 @@ TEST_F(Copying, ACopyIsNeverGroupOrWorldWritableWhateverItsSourceSays)
         mode_t copyMode;
     };
     const Case cases[] = {
-        {"Kronavru", "\x7f" "ELF\x02\x01", 0777, 0755},
-        {"libblkcode32.so", "\x7f" "ELF\x02\x01", 0666, 0755}, // a library that lost its run bit
-        {"run.sh", "#!/bin/sh\n", 0600, 0755},                    // a program that lost it
-        {"tool", "binary", 0775, 0755},                           // a run bit says program
+        {"Kronavru",
+         "\x7f"
+         "ELF\x02\x01",
+         0777, 0755},
+        {"libblkcode32.so",
+         "\x7f"
+         "ELF\x02\x01",
+         0666, 0755},                          // a library that lost its run bit
+        {"run.sh", "#!/bin/sh\n", 0600, 0755}, // a program that lost it
+        {"tool", "binary", 0775, 0755},        // a run bit says program
         {"main.scr", "Stop\n", 0666, 0644},
         {"O1.bmp", "BM", 0400, 0644},
     };
@@ -271,8 +278,8 @@ TEST_F(Copying, ACopyIsNeverGroupOrWorldWritableWhateverItsSourceSays)
 
 TEST_F(Copying, TheWorkFolderMarkerIsNeverCopied)
 {
-    for (const char *file : {"src/.kronavia-work", "src/main.scr", "src/F/.kronavia-work", "src/F/G/.kronavia-work",
-                             "src/F/G/a.txt"})
+    for (const char *file :
+         {"src/.kronavia-work", "src/main.scr", "src/F/.kronavia-work", "src/F/G/.kronavia-work", "src/F/G/a.txt"})
         put(file, file, 10);
     const QString target = env.folder("dst");
     CopyFolderTree(env.root() + "/src", target);

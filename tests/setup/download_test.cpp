@@ -98,7 +98,8 @@ TEST_F(DownloadTest, AFailedStalledOrCancelledDownloadLeavesNoFile)
         old.close();
         lines.clear();
         cancelAt = QString::fromUtf8(c.cancelAt);
-        EXPECT_FALSE(DownloadFile(ExchangeUrl(QString::fromLatin1(c.path)), target(), kJournalArchiveDownload)) << c.path;
+        EXPECT_FALSE(DownloadFile(ExchangeUrl(QString::fromLatin1(c.path)), target(), kJournalArchiveDownload))
+            << c.path;
         EXPECT_FALSE(QFile::exists(target())) << c.path;
     }
     // The cancel came at the line of the second block: no third block was asked for.
@@ -145,9 +146,8 @@ TEST_F(DownloadTest, AReplyEndedByClosingTheConnectionLoadsWhole)
         qint64 size;
         qint64 cap;
         bool arrives;
-    } cases[] = {{2 * 1024 * 1024, 4 * 1024 * 1024, true},
-                 {100, 4 * 1024 * 1024, true},
-                 {2 * 1024 * 1024, 1024 * 1024, false}};
+    } cases[] = {
+        {2 * 1024 * 1024, 4 * 1024 * 1024, true}, {100, 4 * 1024 * 1024, true}, {2 * 1024 * 1024, 1024 * 1024, false}};
     for (const auto &c : cases) {
         Route closing;
         closing.streamBytes = c.size;

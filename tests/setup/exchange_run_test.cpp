@@ -36,7 +36,7 @@ TEST_F(NetTest, KronrunExchangesAPupilsJournalWithTheServer)
         QCoreApplication::processEvents(); // the server answers meanwhile
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0); // the script ran to its end
-    EXPECT_EQ(server.paths(), (QStringList{QStringLiteral("/test.html"), QStringLiteral("/K20/pd.php"),
-                                           QStringLiteral("/test.html"),
-                                           QStringLiteral("/K20/uploaded_files/files/p1.zip")}));
+    EXPECT_EQ(server.paths(),
+              (QStringList{QStringLiteral("/test.html"), QStringLiteral("/K20/pd.php"), QStringLiteral("/test.html"),
+                           QStringLiteral("/K20/uploaded_files/files/p1.zip")}));
 }

@@ -18,11 +18,21 @@ TEST(ExchangeHostTest, AcceptsOnlyAHostAndAnOptionalPort)
         const char *value;
         bool valid;
     } cases[] = {
-        {"files.example.org", true},  {"files.example.org:8080", true}, {"127.0.0.1:65535", true},
-        {"[::1]:80", true},           {"", false},                      {"host:0", false},
-        {"host:65536", false},        {"host:", false},                 {"user@host", false},
-        {"host/path", false},         {"http://host", false},           {"host name", false},
-        {"a..b", false},              {"-host", false},                 {"[nonsense]", false},
+        {"files.example.org", true},
+        {"files.example.org:8080", true},
+        {"127.0.0.1:65535", true},
+        {"[::1]:80", true},
+        {"", false},
+        {"host:0", false},
+        {"host:65536", false},
+        {"host:", false},
+        {"user@host", false},
+        {"host/path", false},
+        {"http://host", false},
+        {"host name", false},
+        {"a..b", false},
+        {"-host", false},
+        {"[nonsense]", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsValidExchangeHost(QString::fromLatin1(c.value)), c.valid) << c.value;
@@ -34,10 +44,12 @@ TEST(ExchangeHostTest, TheLoopbackHostIsThisComputerInEveryWritingOfItsAddress)
         const char *value;
         bool loopback;
     } cases[] = {
-        {"localhost", true},        {"LocalHost:8080", true},     {"127.0.0.1:80", true},
-        {"127.1", true},            {"127.3.4.5:8080", true},     {"[::1]:80", true},
-        {"[::ffff:127.0.0.1]", true}, {"[::ffff:7f00:1]", true},  {"files.example.org", false},
-        {"10.0.0.1", false},        {"128.0.0.1", false},         {"[::2]", false},
+        {"localhost", true},          {"LocalHost:8080", true},
+        {"127.0.0.1:80", true},       {"127.1", true},
+        {"127.3.4.5:8080", true},     {"[::1]:80", true},
+        {"[::ffff:127.0.0.1]", true}, {"[::ffff:7f00:1]", true},
+        {"files.example.org", false}, {"10.0.0.1", false},
+        {"128.0.0.1", false},         {"[::2]", false},
         {"[::ffff:10.0.0.1]", false}, {"localhost.example.org", false},
     };
     for (const auto &c : cases)
@@ -70,7 +82,8 @@ TEST_F(NetTest, WithoutTheNetworkModuleRequestsFailAndTheUserIsToldOnce)
 
 TEST_F(NetTest, NoUsableHostMeansOfflineWithoutAnyRequest)
 {
-    for (const QString &value : {QString(), server.host() + QStringLiteral("/x"), QStringLiteral("me@") + server.host()}) {
+    for (const QString &value :
+         {QString(), server.host() + QStringLiteral("/x"), QStringLiteral("me@") + server.host()}) {
         setSetting(QStringLiteral("ExchangeHost"), value);
         EXPECT_TRUE(ExchangeUrl(QStringLiteral("/test.html")).isEmpty()) << value.toStdString();
         EXPECT_FALSE(IsOnline()) << value.toStdString();
@@ -154,10 +167,8 @@ TEST_F(NetTest, AnyReplyToTheProbeWithinItsLimitMeansOnline)
         int variant;
         bool online;
     } cases[] = {
-        {"404 at once", true, Route{404, "no"}, 0, true},
-        {"reply after 2.5 s", true, late, 0, false},
-        {"reply after 2.5 s, variant 4", true, late, 4, false},
-        {"reply after 2.5 s, variant 3", true, late, 3, true},
+        {"404 at once", true, Route{404, "no"}, 0, true},       {"reply after 2.5 s", true, late, 0, false},
+        {"reply after 2.5 s, variant 4", true, late, 4, false}, {"reply after 2.5 s, variant 3", true, late, 3, true},
         {"nothing listening", false, Route{}, 0, false},
     };
     httpLimits().firstReplyMs = 10000; // the probe's own limit decides

@@ -97,7 +97,8 @@ TEST_F(InstallOnX, TheInstallerStandsDrawnOnTheScreenWithAndWithoutAWindowManage
         const QImage screen = screenWhere([&](const QImage &shot) { return differing(shot) <= 200; });
         const QImage last = screen.isNull() ? grab() : screen;
         if (!last.isNull())
-            last.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/install_on_screen%1.png").arg(withManager ? "_wm" : ""));
+            last.save(
+                QStringLiteral(KRONAV_BINARY_DIR "/screenshots/install_on_screen%1.png").arg(withManager ? "_wm" : ""));
         EXPECT_FALSE(screen.isNull()) << "the screen does not show the installer's form where it stands: "
                                       << differing(last) << " of " << own.width() * own.height() << " pixels differ at "
                                       << place.x() << "," << place.y();
@@ -141,9 +142,8 @@ TEST_F(InstallOnX, TheCopyWindowListsTheFilesAsTheyAreCopied)
             if (geometry(id).size() == QSize(483, 209)) // FR_Wait: 7248 x 3132 twips
                 wait = id;
     }
-    ASSERT_FALSE(wait.isEmpty()) << "no copy window; windows: "
-                                 << windowsOf(QString()).join(u' ').toStdString() << "; copied "
-                                 << QDir(target).entryList(QDir::Files).size();
+    ASSERT_FALSE(wait.isEmpty()) << "no copy window; windows: " << windowsOf(QString()).join(u' ').toStdString()
+                                 << "; copied " << QDir(target).entryList(QDir::Files).size();
     const QRect frame = geometry(wait);
     // List1: 6900 x 1680 twips at 120, 540, inside its frame.
     const QRect list = QRect(frame.left() + 8 + 3, frame.top() + 36 + 3, 460 - 6 - 20, 112 - 6);
@@ -192,7 +192,8 @@ TEST_F(InstallOnX, TheFullInstallationOfTheDemoDiscCopiesEveryFileAndTheNextStar
     const QString lib = env.folder("disc/Lib");
     for (const char *program : {"kronav32", "Kronavru", "remover"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_BINARY_DIR "/bin/") + program, lib + "/" + program)) << program;
-    for (const QFileInfo &so : QDir(QStringLiteral(KRONAV_BINARY_DIR "/lib")).entryInfoList({"libkronavia*.so"}, QDir::Files))
+    for (const QFileInfo &so :
+         QDir(QStringLiteral(KRONAV_BINARY_DIR "/lib")).entryInfoList({"libkronavia*.so"}, QDir::Files))
         ASSERT_TRUE(QFile::copy(so.filePath(), lib + "/" + so.fileName()));
     ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_BINARY_DIR "/blkcode/libblkcode32.so"), lib + "/libblkcode32.so"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_BINARY_DIR "/bin/Kronav20"), disc + "/Kronav20"));
@@ -245,7 +246,8 @@ TEST_F(InstallOnX, TheFullInstallationOfTheDemoDiscCopiesEveryFileAndTheNextStar
         xdotool({"type", "--delay", "5", program});
         xdotool({"mousemove", "--window", inst, "120", "262", "click", "1"}); // "Начать установку"
     });
-    EXPECT_TRUE(first) << "the first start did not reach the classroom: " << trace.toStdString() << boxes().toStdString();
+    EXPECT_TRUE(first) << "the first start did not reach the classroom: " << trace.toStdString()
+                       << boxes().toStdString();
     EXPECT_TRUE(boxes().contains("|Полная установка завершена.|")) << boxes().toStdString();
     EXPECT_FALSE(boxes().contains("Не удалось")) << boxes().toStdString();
 

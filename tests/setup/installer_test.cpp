@@ -71,7 +71,12 @@ protected:
 
 TEST_F(Installing, TheOfferedWorkFolderIsTheOneInUseUnlessItIsTheCourseFolder)
 {
-    struct Case { const char *name; int edition; bool ownWorkFolder; QString expected; };
+    struct Case {
+        const char *name;
+        int edition;
+        bool ownWorkFolder;
+        QString expected;
+    };
     const Case cases[] = {
         {"same folders", 20, false, QDir::homePath() + "/KRONAV20"},
         {"same folders, edition 19", 19, false, QDir::homePath() + "/KRONAV19"},
@@ -91,7 +96,8 @@ TEST_F(Installing, TheOfferedWorkFolderIsTheOneInUseUnlessItIsTheCourseFolder)
     }
     shell().EditionNumber = 20;
     SetCourseTables();
-    EXPECT_EQ(Inst().Option1->Caption(), QStringLiteral("Минимальная установка (занимает %1 Мб)").arg(shell().MinInstallMB));
+    EXPECT_EQ(Inst().Option1->Caption(),
+              QStringLiteral("Минимальная установка (занимает %1 Мб)").arg(shell().MinInstallMB));
 }
 
 TEST_F(Installing, AFullInstallationIntoTheDiscFolderIsRefused)
@@ -302,7 +308,11 @@ QStringList parseExec(const QString &value)
     for (int i = 0; i < value.size(); ++i) {
         if (value[i] == u'\\' && i + 1 < value.size()) {
             const QChar n = value[++i];
-            s += n == u'n' ? QChar(u'\n') : n == u't' ? QChar(u'\t') : n == u'r' ? QChar(u'\r') : n == u's' ? QChar(u' ') : n;
+            s += n == u'n'   ? QChar(u'\n')
+                 : n == u't' ? QChar(u'\t')
+                 : n == u'r' ? QChar(u'\r')
+                 : n == u's' ? QChar(u' ')
+                             : n;
         } else {
             s += value[i];
         }
@@ -363,7 +373,8 @@ TEST_F(Installing, ItemsComeFromTheWorkFolderFirst)
     EXPECT_EQ(QDir(apps).entryList(QDir::Files).size(), 4);
     EXPECT_EQ(parseExec(key(apps + "kronavia20-course.desktop", "Exec")), QStringList{own + "/Kronav20"});
     EXPECT_EQ(key(apps + "kronavia20-course.desktop", "Name"), shell().CourseTitle);
-    EXPECT_EQ(parseExec(key(apps + "kronavia20-readme.desktop", "Exec")), (QStringList{"xdg-open", own + "/Readme.rtf"}));
+    EXPECT_EQ(parseExec(key(apps + "kronavia20-readme.desktop", "Exec")),
+              (QStringList{"xdg-open", own + "/Readme.rtf"}));
     EXPECT_EQ(key(apps + "kronavia20-readme.desktop", "Name"), QStringLiteral("Прочти Меня"));
     EXPECT_EQ(key(apps + "kronavia20-metod.desktop", "Name"), QStringLiteral("Методические рекомендации для учителей"));
     EXPECT_EQ(key(apps + "kronavia20-remover.desktop", "Name"),
@@ -414,7 +425,8 @@ TEST_F(Installing, FolderNamesCannotChangeTheCommandsAndEveryEntryIsValid)
     const QString apps = data("applications/");
     const QStringList course{"env", folder + "/Kronav20"}, remover{"env", folder + "/remover", "#20"};
     EXPECT_EQ(parseExec(key(apps + "kronavia20-course.desktop", "Exec")), course);
-    EXPECT_EQ(parseExec(key(apps + "kronavia20-metod.desktop", "Exec")), (QStringList{"xdg-open", folder + "/Metod.rtf"}));
+    EXPECT_EQ(parseExec(key(apps + "kronavia20-metod.desktop", "Exec")),
+              (QStringList{"xdg-open", folder + "/Metod.rtf"}));
     EXPECT_EQ(parseExec(key(apps + "kronavia20-remover.desktop", "Exec")), remover);
     const QString shortcut = env.root() + "/xdg/desktop/" + shell().CourseTitle + ".desktop";
     EXPECT_EQ(parseExec(key(shortcut, "Exec")), course);
@@ -442,8 +454,8 @@ TEST_F(Installing, FolderNamesCannotChangeTheCommandsAndEveryEntryIsValid)
                          file});
         ASSERT_TRUE(p.waitForFinished(30000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
-        ASSERT_EQ(p.exitCode(), 0) << "GLib refused " << file.toStdString() << "\n" << err.toStdString()
-                                   << "(needs python3-gi and gir1.2-glib-2.0)";
+        ASSERT_EQ(p.exitCode(), 0) << "GLib refused " << file.toStdString() << "\n"
+                                   << err.toStdString() << "(needs python3-gi and gir1.2-glib-2.0)";
         const QStringList argv = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         EXPECT_EQ(argv, file.contains("remover") ? remover : course) << file.toStdString();
     }
@@ -493,13 +505,15 @@ TEST_F(Installing, EveryEntryNamesAnIconThatIsInstalled)
         ASSERT_EQ(icon.size(), QSize(48, 48));
         QImage source(course + "/ini/Ico.Ico");
         ASSERT_FALSE(source.isNull());
-        source = source.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+        source =
+            source.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
         int opaque = 0, differing = 0;
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 48; ++x) {
                 const QRgb a = icon.pixel(x, y), b = source.pixel(x, y);
                 opaque += qAlpha(a) == 255;
-                differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24;
+                differing +=
+                    std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24;
             }
         EXPECT_GT(opaque, 48 * 48 / 4) << "the installed icon is empty";
         EXPECT_LT(differing, 48 * 48 / 20) << "the installed icon is not the course's";

@@ -112,8 +112,10 @@ TEST_F(NetTest, OnlyTheExpectedEntryComesOutOfAnArchive)
         {"a device", makeZip(dir + QStringLiteral("/d3.zip"), {{"__p1.ini", pupil}}, S_IFCHR | 0600), false},
         {"a regular file", makeZip(dir + QStringLiteral("/d4.zip"), {{"__p1.ini", pupil}}, S_IFREG | 0644), true},
         // Python's zipfile writes the mode bits alone, without the file type.
-        {"a file of mode 0600 and no type", makeZip(dir + QStringLiteral("/d5.zip"), {{"__p1.ini", pupil}}, 0600), true},
-        {"a bomb", makeZip(dir + QStringLiteral("/e.zip"), {{"__p1.ini", QByteArray(kJournalEntryLimit + 1, '\0')}}), false},
+        {"a file of mode 0600 and no type", makeZip(dir + QStringLiteral("/d5.zip"), {{"__p1.ini", pupil}}, 0600),
+         true},
+        {"a bomb", makeZip(dir + QStringLiteral("/e.zip"), {{"__p1.ini", QByteArray(kJournalEntryLimit + 1, '\0')}}),
+         false},
         {"an error page", env.writeFile(QStringLiteral("x/f.zip"), "<html>404</html>"), false},
         {"a cut archive", env.writeFile(QStringLiteral("x/g.zip"), cut), false},
         {"a broken checksum", env.writeFile(QStringLiteral("x/h.zip"), corrupt), false},
@@ -173,8 +175,8 @@ TEST_F(NetTest, AnUploadCarriesThePupilFileAndTheProtocolEachAlone)
             const QString out = env.root() + QStringLiteral("/got.bin");
             EXPECT_EQ(entryCount(archive), 1) << c.what;
             const bool isPupil = name == "p1.zip";
-            EXPECT_TRUE(ExtractExpectedEntry(archive, isPupil ? QStringLiteral("__p1.ini") : QStringLiteral("p1.log"), out,
-                                             kJournalEntryLimit))
+            EXPECT_TRUE(ExtractExpectedEntry(archive, isPupil ? QStringLiteral("__p1.ini") : QStringLiteral("p1.log"),
+                                             out, kJournalEntryLimit))
                 << c.what;
             EXPECT_EQ(readAll(out), isPupil ? pupil : protocol) << c.what;
         }
@@ -217,8 +219,8 @@ TEST_F(NetTest, APupilFileThatIsNoRegularFileIsNotSentAndTheUserIsToldWhy)
             EXPECT_NE(server.requests()[i].method, "POST") << c.what; // the online probe only
         ASSERT_EQ(env.answers.records().size(), 1u) << c.what;
         const QString line = env.answers.records()[0].line();
-        EXPECT_TRUE(line.startsWith(QStringLiteral("ERROR|16|Не удалось прочитать файл ")) &&
-                    line.endsWith(QStringLiteral("/USERS/p1.ini: это не обычный файл.|1")))
+        EXPECT_TRUE(line.startsWith(QStringLiteral("ERROR|16|Не удалось прочитать файл "))
+                    && line.endsWith(QStringLiteral("/USERS/p1.ini: это не обычный файл.|1")))
             << c.what << " " << line.toStdString();
     }
     QFile::remove(pupil);
@@ -283,8 +285,9 @@ protected:
     }
 };
 
-const QString kAsk = QStringLiteral("Кронавия|4|В интернет-архиве обнаружена более свежая, чем на жестком диске, версия "
-                                    "журнала. Загрузить её?|");
+const QString kAsk =
+    QStringLiteral("Кронавия|4|В интернет-архиве обнаружена более свежая, чем на жестком диске, версия "
+                   "журнала. Загрузить её?|");
 
 } // namespace
 
@@ -354,9 +357,10 @@ TEST_F(FetchTest, AHostileArchiveChangesNothing)
     env.writeFile(QStringLiteral("work/USERS/All.txt"), common);
     const QString dir = env.folder(QStringLiteral("served"));
     const QByteArray newer = pupilFile(QStringLiteral("05.03.2020"), QString());
-    server.route(QStringLiteral("/K20/uploaded_files/files/p1.zip"),
-                 Route{200, readAll(makeZip(dir + QStringLiteral("/h.zip"),
-                                            {{"All.txt", "x"}, {"p2.ini", newer}, {"../p1.ini", newer}, {"p1.ini", newer}}))});
+    server.route(
+        QStringLiteral("/K20/uploaded_files/files/p1.zip"),
+        Route{200, readAll(makeZip(dir + QStringLiteral("/h.zip"),
+                                   {{"All.txt", "x"}, {"p2.ini", newer}, {"../p1.ini", newer}, {"p1.ini", newer}}))});
     const QByteArray before = localPupil();
     FetchJournal(QString());
     EXPECT_TRUE(env.answers.records().empty());

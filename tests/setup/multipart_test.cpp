@@ -15,8 +15,10 @@ TEST(MultipartTest, TheBodyIsByteForByteTheServersForm)
     const QByteArray body = BuildMultipart(QByteArray("\x01\x02\x03", 3), contentType, QStringLiteral("file"),
                                            QStringLiteral("abc.zip"), QStringLiteral("application/octet-stream"), b);
     const QByteArray B = b.toLatin1();
-    EXPECT_EQ(body, "--" + B + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"abc.zip\"\r\n"
-                               "Content-Type: application/octet-stream\r\n\r\n\x01\x02\x03\r\n--" + B + "--");
+    EXPECT_EQ(body, "--" + B
+                        + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"abc.zip\"\r\n"
+                          "Content-Type: application/octet-stream\r\n\r\n\x01\x02\x03\r\n--"
+                        + B + "--");
     EXPECT_EQ(body.size(), 184);
     EXPECT_EQ(contentType, "multipart/form-data, boundary=" + B);
 }
@@ -53,8 +55,7 @@ TEST_F(NetTest, NoHostOrNoReadableFilePostsNothing)
     EXPECT_FALSE(UploadFile(QStringLiteral("/K20/pd.php"), env.root() + QStringLiteral("/work/none.zip"),
                             QStringLiteral("none.zip")));
     ASSERT_EQ(env.answers.records().size(), 1u);
-    EXPECT_EQ(env.answers.records()[0].line(),
-              QStringLiteral("ERROR|16|Не удалось прочитать файл ") + env.root()
-                  + QStringLiteral("/work/none.zip: нет такого файла.|1"));
+    EXPECT_EQ(env.answers.records()[0].line(), QStringLiteral("ERROR|16|Не удалось прочитать файл ") + env.root()
+                                                   + QStringLiteral("/work/none.zip: нет такого файла.|1"));
     EXPECT_TRUE(server.paths().isEmpty());
 }

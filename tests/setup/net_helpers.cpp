@@ -52,7 +52,8 @@ void sendPieces(QTcpSocket *socket, QByteArray rest, int pieceBytes, int gapMs)
     socket->write(rest.left(pieceBytes));
     socket->flush();
     rest.remove(0, pieceBytes);
-    QTimer::singleShot(gapMs, socket, [socket, rest, pieceBytes, gapMs] { sendPieces(socket, rest, pieceBytes, gapMs); });
+    QTimer::singleShot(gapMs, socket,
+                       [socket, rest, pieceBytes, gapMs] { sendPieces(socket, rest, pieceBytes, gapMs); });
 }
 
 // A body of `left` bytes, the next 64 KiB each time the socket has sent what it had.
@@ -79,15 +80,15 @@ void answer(QTcpSocket *socket, const Route &route)
     if (route.neverAnswer)
         return;
     if (route.streamBytes > 0) {
-        socket->write("HTTP/1.1 " + QByteArray::number(route.status) +
-                      " Answer\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n" + route.headers +
-                      "\r\n");
+        socket->write("HTTP/1.1 " + QByteArray::number(route.status)
+                      + " Answer\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n" + route.headers
+                      + "\r\n");
         stream(socket, route.streamBytes);
         return;
     }
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " Answer\r\n" +
-                      "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(route.body.size()) +
-                      "\r\nConnection: close\r\n" + route.headers + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " Answer\r\n"
+                      + "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(route.body.size())
+                      + "\r\nConnection: close\r\n" + route.headers + "\r\n";
     if (route.stallAfterHeaders) {
         socket->write(head);
         socket->flush();

@@ -62,8 +62,14 @@ protected:
     void offer(const QString &date, const QStringList &weights = {})
     {
         const QString url = QStringLiteral("http://") + server.host() + QStringLiteral("/upd/setup.bin");
-        QStringList lines{QStringLiteral("Обновления"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                          date, url, QStringLiteral("3 Мб"), QString::number(weights.size())};
+        QStringList lines{QStringLiteral("Обновления"),
+                          QStringLiteral("2"),
+                          QStringLiteral("3"),
+                          QStringLiteral("4"),
+                          date,
+                          url,
+                          QStringLiteral("3 Мб"),
+                          QString::number(weights.size())};
         server.route(QStringLiteral("/20.txt"), Route{200, scrambled(lines + weights)});
     }
     void sign(const QByteArray &content)
@@ -74,7 +80,11 @@ protected:
                              static_cast<unsigned long long>(content.size()), secretKey);
         server.route(QStringLiteral("/upd/setup.bin.sig"), Route{200, sig});
     }
-    void setKey() { setSetting(QStringLiteral("UpdateKey"), QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(publicKey), 32).toHex())); }
+    void setKey()
+    {
+        setSetting(QStringLiteral("UpdateKey"),
+                   QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(publicKey), 32).toHex()));
+    }
     QStringList boxes() const
     {
         QStringList out;
@@ -140,8 +150,9 @@ TEST_F(UpdateTest, AnUpdateThatFailsItsCheckIsDeletedAndNeverRuns)
             sign(c.tampered ? program + "rm -rf ~\n" : program);
         env.answers.answer(plat::vbYes);
         CheckForUpdate();
-        EXPECT_EQ(boxes(), (QStringList{yesNo(QStringLiteral("Желаете загрузить и установить?|6")),
-                                        QStringLiteral("Кронавия|16|") + kUpdateNotVerifiedMessage + QStringLiteral("|1")}))
+        EXPECT_EQ(boxes(),
+                  (QStringList{yesNo(QStringLiteral("Желаете загрузить и установить?|6")),
+                               QStringLiteral("Кронавия|16|") + kUpdateNotVerifiedMessage + QStringLiteral("|1")}))
             << c.what;
         EXPECT_EQ(leftInTemp(), QStringList{}) << c.what;
         EXPECT_FALSE(QFile::exists(shell().WorkFolder + QStringLiteral("/LastUpdate.exe"))) << c.what;
@@ -166,8 +177,8 @@ TEST_F(UpdateTest, UnderVariantFourTheUpdateIsAnnouncedAndCannotBeCancelled)
     setKey();
     CheckForUpdate(); // no signature: it downloads, fails the check and goes on
     ASSERT_GE(env.answers.records().size(), 1u);
-    EXPECT_EQ(boxes().first(), QStringLiteral("Кронавия|64|") + kOffer +
-                                   QStringLiteral("Сейчас будет произведена его загрузка и установка.|1"));
+    EXPECT_EQ(boxes().first(), QStringLiteral("Кронавия|64|") + kOffer
+                                   + QStringLiteral("Сейчас будет произведена его загрузка и установка.|1"));
     EXPECT_TRUE(windowSeen);
     EXPECT_FALSE(cancelShown);
     EXPECT_TRUE(server.paths().contains(QStringLiteral("/upd/setup.bin")));
@@ -199,12 +210,12 @@ TEST_F(UpdateTest, TheInformationFileGivesTheBannerWeights)
     for (int i = 1; i <= 12; ++i)
         weights << QString::number(i * 5);
     weights[2] = QStringLiteral("много"); // no number: the weight keeps its value
-    const QString path = env.writeFile(QStringLiteral("work/20.ini"),
-                                       scrambled(QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                                             QStringLiteral("4"), QStringLiteral("02.03.2020"),
-                                                             QStringLiteral("http://x/u"), QStringLiteral("3 Мб"),
-                                                             QStringLiteral("12")} +
-                                                 weights));
+    const QString path =
+        env.writeFile(QStringLiteral("work/20.ini"),
+                      scrambled(QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                            QStringLiteral("4"), QStringLiteral("02.03.2020"),
+                                            QStringLiteral("http://x/u"), QStringLiteral("3 Мб"), QStringLiteral("12")}
+                                + weights));
     BannerWeights().Weight[3] = 33;
     QString date, url, size;
     ReadUpdateInfo(path, date, url, size);
@@ -238,9 +249,10 @@ TEST_F(UpdateTest, WithoutAKeyNoUpdateIsOffered)
 TEST_F(UpdateTest, AnUpdateAddressThatIsNoWebAddressIsSaidToBeUnloadable)
 {
     setKey();
-    QStringList lines{QStringLiteral("Обновления"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                      QStringLiteral("02.03.2020"), QStringLiteral("ftp://example.org/setup.bin"), QStringLiteral("3 Мб"),
-                      QStringLiteral("0")};
+    QStringList lines{QStringLiteral("Обновления"), QStringLiteral("2"),
+                      QStringLiteral("3"),          QStringLiteral("4"),
+                      QStringLiteral("02.03.2020"), QStringLiteral("ftp://example.org/setup.bin"),
+                      QStringLiteral("3 Мб"),       QStringLiteral("0")};
     server.route(QStringLiteral("/20.txt"), Route{200, scrambled(lines)});
     env.answers.answer(plat::vbYes);
     CheckForUpdate();
@@ -275,7 +287,7 @@ TEST_F(UpdateTest, ATricklingOrHugeInformationFileHoldsTheStartUpOnlySeconds)
 TEST_F(UpdateTest, CancelDuringASlowUpdateDownloadEndsItAtOnceAndNothingStarts)
 {
     offer(QStringLiteral("02.03.2020"));
-    setKey(); // no signature: a download that went on to its end would be refused, and said
+    setKey();                     // no signature: a download that went on to its end would be refused, and said
     httpLimits().stallMs = 60000; // the trickle is no stall: only the click may end it
     const int gapMs = 1000;
     Route trickle{200, program};
@@ -338,8 +350,9 @@ TEST_F(UpdateTest, AFailedUpdateDownloadIsSaid)
         server.route(QStringLiteral("/upd/setup.bin"), c.route);
         env.answers.answer(plat::vbYes);
         CheckForUpdate();
-        EXPECT_EQ(boxes(), (QStringList{yesNo(QStringLiteral("Желаете загрузить и установить?|6")),
-                                        QStringLiteral("Кронавия|16|") + kUpdateNotLoadedMessage + QStringLiteral("|1")}))
+        EXPECT_EQ(boxes(),
+                  (QStringList{yesNo(QStringLiteral("Желаете загрузить и установить?|6")),
+                               QStringLiteral("Кронавия|16|") + kUpdateNotLoadedMessage + QStringLiteral("|1")}))
             << c.what;
         EXPECT_EQ(leftInTemp(), QStringList{}) << c.what;
     }

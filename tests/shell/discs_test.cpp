@@ -98,9 +98,8 @@ TEST_F(DiscsTest, ContentPromptRepeatsAtOnceUntilMainScriptIsThere)
     CheckDiscPresent();
     EXPECT_EQ(prompts, 2);
     EXPECT_EQ(now(), start);
-    EXPECT_EQ(env.answers.records()[0].line(),
-              QStringLiteral("Кронавия|1|Нет доступа к ") + shell().ProgramFolder +
-                  QStringLiteral(". Установите диск с программой.|1"));
+    EXPECT_EQ(env.answers.records()[0].line(), QStringLiteral("Кронавия|1|Нет доступа к ") + shell().ProgramFolder
+                                                   + QStringLiteral(". Установите диск с программой.|1"));
 }
 
 void printMessages(plat::ScriptedAnswers &answers)

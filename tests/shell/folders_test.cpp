@@ -103,7 +103,8 @@ TEST_F(FoldersTest, PathsLeavingTheirFolderAreNowhere)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.relative);
-        for (const QString &found : {FindFile(QString::fromLatin1(c.relative)), FileFinder().find(QString::fromLatin1(c.relative))}) {
+        for (const QString &found :
+             {FindFile(QString::fromLatin1(c.relative)), FileFinder().find(QString::fromLatin1(c.relative))}) {
             // A path that stays inside comes back joined as written, "." and ".." included.
             EXPECT_EQ(found.isEmpty() ? found : QFileInfo(found).canonicalFilePath(), c.found);
         }

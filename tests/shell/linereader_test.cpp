@@ -17,8 +17,8 @@ struct Line {
 
 std::ostream &operator<<(std::ostream &os, const Line &l)
 {
-    return os << '"' << l.text.left(40).toStdString() << (l.text.size() > 40 ? "...\"(" : "\"(")
-              << l.text.size() << ") next " << l.next;
+    return os << '"' << l.text.left(40).toStdString() << (l.text.size() > 40 ? "...\"(" : "\"(") << l.text.size()
+              << ") next " << l.next;
 }
 
 // The reading rule as a reader that reads one 8192-byte block per line would apply it to
@@ -97,7 +97,8 @@ TEST_F(LineReaderTest, LinesAndOffsets)
         {"a block of blanks is the end", "A\r\n" + QByteArray(8192, ' ') + "B\r\n", {{"A", 3}}},
         {"CR as the 8192nd byte", x8191 + "\r\nB", {{x8191, 8193}, {"B", 8194}}},
         {"9000-byte line", x9000, {{x9000.left(8192), 8192}, {x9000.left(808), 9000}}},
-        {"Cyrillic", plat::toCp1251(QStringLiteral("Параграф §1\r\nЁлка\r\n")),
+        {"Cyrillic",
+         plat::toCp1251(QStringLiteral("Параграф §1\r\nЁлка\r\n")),
          {{plat::toCp1251(QStringLiteral("Параграф §1")), 13}, {plat::toCp1251(QStringLiteral("Ёлка")), 19}}},
     };
     for (const Case &c : cases) {
@@ -261,7 +262,11 @@ TEST_F(LineReaderTest, AFileChangedOnDiscIsReadAgainAtTheNextLine)
 {
     // An outside editor saves the file in place while it is being read: the next line
     // comes from the new content, not from what was read ahead.
-    struct Case { const char *name; QByteArray after; const char *second; };
+    struct Case {
+        const char *name;
+        QByteArray after;
+        const char *second;
+    };
     const Case cases[] = {
         {"same size", "line one\r\nLINE TWO\r\n", "LINE TWO"},
         {"longer", "line one\r\nanother second line\r\n", "another second line"},

@@ -49,8 +49,8 @@ TEST(LinkMarkup, LevelFilterByLinkLevelUserLevelAndShowAllLinks)
                 const bool want = all || r.active[level - 1];
                 EXPECT_EQ(links::isLinkActive(r.link, user, all), want);
                 // Every filtering page reader applies it the same way ...
-                for (const LinkReaderRules &rules : {links::kDocumentReader, links::kChronologyReader,
-                                                     links::kLinkedTextReader}) {
+                for (const LinkReaderRules &rules :
+                     {links::kDocumentReader, links::kChronologyReader, links::kLinkedTextReader}) {
                     QString text = QStringLiteral("<a") + r.link + QStringLiteral("Pers 7>Пётр I</a> и");
                     const links::PageWord w = links::takePageWord(text, rules, user, all);
                     EXPECT_EQ(w.isLink, want);
@@ -77,8 +77,8 @@ TEST(LinkMarkup, CaptionsTakeOnlyALinkThatBeginsTheText)
         {"<a1 Pic9 \\x.pic : Pic8 \\y.pic>Карта</a> России", "Карта России", " Pic9 \\x.pic : Pic8 \\y.pic"},
         {"<a Call \\P1>Далее</a>", "Далее", "Call \\P1"},
         {"См. <a1 Pers 1>Пётр</a>", "См. <a1 Pers 1>Пётр</a>", ""}, // text before the link
-        {"<a1 Pers 1>Пётр", "<a1 Pers 1>Пётр", ""},                // "</a>" missing: raw markup
-        {"<a1>пусто</a>", "пусто", ""},                            // an empty command is a link
+        {"<a1 Pers 1>Пётр", "<a1 Pers 1>Пётр", ""},                 // "</a>" missing: raw markup
+        {"<a1>пусто</a>", "пусто", ""},                             // an empty command is a link
         {"", "", ""},
     };
     for (const Case &c : cases) {
@@ -113,18 +113,22 @@ TEST(LinkMarkup, BrokenMarkupInEveryReader)
 {
     struct Case {
         const char *text;
-        const char *caption;       // shown by a picture caption (never a link)
-        QStringList document;      // words of a document page
-        QStringList otherPages;    // words of chronology, person, glossary, additional text
-        QStringList question;      // words of a question text
-        const char *stripped;      // StripLinks
+        const char *caption;    // shown by a picture caption (never a link)
+        QStringList document;   // words of a document page
+        QStringList otherPages; // words of chronology, person, glossary, additional text
+        QStringList question;   // words of a question text
+        const char *stripped;   // StripLinks
     };
     const Case cases[] = {
         {"<a>x", "<a>x", {"<a>", "x"}, {"<a>x"}, {"<a>x"}, "x"},
         {"<a1x</a>y>", "<a1x</a>y>", {"<a1x</a>", "y>"}, {"<a1x</a>y>"}, {"<a1x</a>y>"}, "y>"},
         {"<a1 Pic x", "<a1 Pic x", {"<a1 Pic x"}, {"<a1 ", "Pic ", "x"}, {"<a1 ", "Pic ", "x"}, "<a1 Pic x"},
-        {"<a1 Pic x>подпись", "<a1 Pic x>подпись", {"<a1 Pic x>", "подпись"}, {"<a1 ", "Pic ", "x>подпись"},
-         {"<a1 ", "Pic ", "x>подпись"}, "подпись"},
+        {"<a1 Pic x>подпись",
+         "<a1 Pic x>подпись",
+         {"<a1 Pic x>", "подпись"},
+         {"<a1 ", "Pic ", "x>подпись"},
+         {"<a1 ", "Pic ", "x>подпись"},
+         "подпись"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -178,8 +182,10 @@ TEST(LinkMarkup, LineBreaksStayInsideALinkWrittenAfterABlank)
         {"a//b <a1 http://x>c</a>//d", "a\rb <a1 http://x>c</a>\rd", 3},
         {"////", "\r\r", 3},
         // Two links on a line: the second link's address stays whole.
-        {"см. <a1 Pers X>первое</a> и <a1 http://y.ru>второе</a>//", "см. <a1 Pers X>первое</a> и <a1 http://y.ru>второе</a>\r", 2},
-        {"<a1 Pers X>a</a> <a1 http://y.ru//z>b</a> <a1 http://w>c</a>", "<a1 Pers X>a</a> <a1 http://y.ru//z>b</a> <a1 http://w>c</a>", 1},
+        {"см. <a1 Pers X>первое</a> и <a1 http://y.ru>второе</a>//",
+         "см. <a1 Pers X>первое</a> и <a1 http://y.ru>второе</a>\r", 2},
+        {"<a1 Pers X>a</a> <a1 http://y.ru//z>b</a> <a1 http://w>c</a>",
+         "<a1 Pers X>a</a> <a1 http://y.ru//z>b</a> <a1 http://w>c</a>", 1},
         // A stray "</a>" before a link does not end it.
         {"x</a> <a1 http://y.ru>b</a>//", "x</a> <a1 http://y.ru>b</a>\r", 2},
     };

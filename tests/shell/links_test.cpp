@@ -22,10 +22,7 @@ protected:
         plat::setUrlOpener(nullptr);
         QDir::setCurrent(folderBefore);
     }
-    void setDictionary(const QString &command)
-    {
-        ASSERT_TRUE(WriteIni(kDictionaryKey, command));
-    }
+    void setDictionary(const QString &command) { ASSERT_TRUE(WriteIni(kDictionaryKey, command)); }
     QString folderBefore;
 };
 

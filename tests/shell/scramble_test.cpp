@@ -180,8 +180,8 @@ namespace {
 // with their last section and pending prize, the volume and the launch count).
 QStringList pupilKeyNames()
 {
-    QStringList names = {"UN", "UR", "PA", "SN", "FN", "SEN", "UM", "UD", "UY", "LOG", "LW", "R", "XYZ",
-                         "Splitter1", "Splitter2"};
+    QStringList names = {"UN", "UR",  "PA", "SN", "FN",  "SEN",       "UM",       "UD",
+                         "UY", "LOG", "LW", "R",  "XYZ", "Splitter1", "Splitter2"};
     for (int paragraph = 0; paragraph <= 99; ++paragraph)
         names << QStringLiteral("%1").arg(paragraph, 2, 10, QLatin1Char('0'));
     return names;
@@ -244,10 +244,11 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
         env.answers.clear();
         ReadScrambleKey();
         EXPECT_EQ(env.answers.texts(),
-                  c.refused ? QStringList{QStringLiteral("Ключ шифрования XORKEY=%1 не подходит: при нём записи журнала "
-                                                         "смешиваются. Используется ключ 5.")
-                                              .arg(QString::fromLatin1(c.xorKey))}
-                            : QStringList());
+                  c.refused
+                      ? QStringList{QStringLiteral("Ключ шифрования XORKEY=%1 не подходит: при нём записи журнала "
+                                                   "смешиваются. Используется ключ 5.")
+                                        .arg(QString::fromLatin1(c.xorKey))}
+                      : QStringList());
         EXPECT_EQ(KeyNamesStayApartUnder(c.forced ? c.forced : shell().ScrambleKey), !c.forced);
         if (c.forced)
             shell().ScrambleKey = shell().UsersScrambleKey = c.forced;
@@ -325,8 +326,8 @@ TEST_F(ScrambleTest, TwoProcessesWritingDistinctKeysIntoPupilAndCommonFilesLoseN
     const auto key = [](int program, int n) { return QStringLiteral("K%1_%2").arg(program).arg(n); };
     ASSERT_TRUE(testenv::inChildProcesses(2, [&](int program) {
         for (int n = 0; n < kKeys; ++n)
-            if (!WriteUserValue(QStringLiteral("Ivanov_I"), key(program, n), QString::number(n)) ||
-                !WriteCommonValue(key(program, n), QString::number(n)))
+            if (!WriteUserValue(QStringLiteral("Ivanov_I"), key(program, n), QString::number(n))
+                || !WriteCommonValue(key(program, n), QString::number(n)))
                 return false;
         return true;
     }));

@@ -72,11 +72,8 @@ TEST_F(SettingsTest, ValuesReadBack)
         QString expected;
     };
     const Case cases[] = {
-        {"Empty", "1", QString()},
-        {"Missing", "Arial Cyr", QStringLiteral("Arial Cyr")},
-        {"Long", "", v199},
-        {"Exact", "", v199},
-        {"blanks", "", QStringLiteral("Times  New   Roman")},
+        {"Empty", "1", QString()}, {"Missing", "Arial Cyr", QStringLiteral("Arial Cyr")}, {"Long", "", v199},
+        {"Exact", "", v199},       {"blanks", "", QStringLiteral("Times  New   Roman")},
     };
     for (const Case &c : cases) {
         QString value = QStringLiteral("old");
@@ -96,11 +93,15 @@ TEST_F(SettingsTest, EveryTextReadsBackAsItselfAndPlainOnesAreStoredAsBefore)
     };
     const QString long1 = QStringLiteral("/home/josé/") + QString(250, u'к');
     const Case cases[] = {
-        {"a folder of the code page", QStringLiteral("C:\\Курс\\Ученики"), "VDIR=" + plat::toCp1251(QStringLiteral("C:\\Курс\\Ученики"))},
+        {"a folder of the code page", QStringLiteral("C:\\Курс\\Ученики"),
+         "VDIR=" + plat::toCp1251(QStringLiteral("C:\\Курс\\Ученики"))},
         {"a folder outside it", QStringLiteral("/home/josé/disc"), "VDIR==?UTF-8?Q?/home/jos=C3=A9/disc?="},
-        {"a last letter whose bytes end in a no-break space", QStringLiteral("/tmp/voilà"), "VDIR==?UTF-8?Q?/tmp/voil=C3=A0?="},
-        {"blanks, signs and other scripts", QStringLiteral(" a_b =? 漢字 "), "VDIR==?UTF-8?Q?=20a=5Fb=20=3D=3F=20=E6=BC=A2=E5=AD=97=20?="},
-        {"a plain text that looks encoded", QStringLiteral("=?UTF-8?Q?x?="), "VDIR==?UTF-8?Q?=3D=3FUTF-8=3FQ=3Fx=3F=3D?="},
+        {"a last letter whose bytes end in a no-break space", QStringLiteral("/tmp/voilà"),
+         "VDIR==?UTF-8?Q?/tmp/voil=C3=A0?="},
+        {"blanks, signs and other scripts", QStringLiteral(" a_b =? 漢字 "),
+         "VDIR==?UTF-8?Q?=20a=5Fb=20=3D=3F=20=E6=BC=A2=E5=AD=97=20?="},
+        {"a plain text that looks encoded", QStringLiteral("=?UTF-8?Q?x?="),
+         "VDIR==?UTF-8?Q?=3D=3FUTF-8=3FQ=3Fx=3F=3D?="},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,8 +149,11 @@ TEST_F(SettingsTest, ScrambleKeyComesFromTheSettings)
         const char *stored; // nullptr: key missing
         int key;
     };
-    const Case cases[] = {{nullptr, kDefaultScrambleKey}, {"77", 77}, {"0", kDefaultScrambleKey},
-                          {"300", kDefaultScrambleKey}, {"abc", kDefaultScrambleKey}};
+    const Case cases[] = {{nullptr, kDefaultScrambleKey},
+                          {"77", 77},
+                          {"0", kDefaultScrambleKey},
+                          {"300", kDefaultScrambleKey},
+                          {"abc", kDefaultScrambleKey}};
     for (const Case &c : cases) {
         if (c.stored)
             WriteIni(QStringLiteral("XORKEY"), QString::fromLatin1(c.stored));

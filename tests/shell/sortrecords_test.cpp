@@ -23,10 +23,7 @@ std::vector<QString> withSlotZero(const QStringList &records)
     return a;
 }
 
-bool sortedFromOne(const std::vector<QString> &a, int n)
-{
-    return std::is_sorted(a.begin() + 1, a.begin() + 1 + n);
-}
+bool sortedFromOne(const std::vector<QString> &a, int n) { return std::is_sorted(a.begin() + 1, a.begin() + 1 + n); }
 
 TEST(SortRecords, SmallCasesAndTheOrderOfCodeUnits)
 {

@@ -107,8 +107,8 @@ TEST(TextUtil, SplitRGB)
         {0x00332211, 0x11, 0x22, 0x33},
         {0x00FFFFFF, 255, 255, 255},
         {0, 0, 0, 0},
-        {-1, 255, 255, -1},                                   // "no colour" still splits
-        {static_cast<int32_t>(0x80000005u), 5, 0, -32768},    // a system colour
+        {-1, 255, 255, -1},                                // "no colour" still splits
+        {static_cast<int32_t>(0x80000005u), 5, 0, -32768}, // a system colour
     };
     for (const auto &c : cases) {
         int16_t r = 1, g = 1, b = 1;
@@ -123,9 +123,8 @@ class ButtonColours : public testenv::Test {
 protected:
     static int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
     static constexpr const char *kNames[] = {
-        "BackColor", "BackColorOver", "BackColorDown", "ForeColor", "ForeColorOver",
-        "ForeColorDown", "ColorLineDownRightOne", "ColorLineDownRightTwo",
-        "ColorLineUpLeftOne", "ColorLineUpLeftTwo"};
+        "BackColor",     "BackColorOver",         "BackColorDown",         "ForeColor",          "ForeColorOver",
+        "ForeColorDown", "ColorLineDownRightOne", "ColorLineDownRightTwo", "ColorLineUpLeftOne", "ColorLineUpLeftTwo"};
 };
 
 TEST_F(ButtonColours, FollowTheEdition)
@@ -134,10 +133,12 @@ TEST_F(ButtonColours, FollowTheEdition)
         int16_t edition;
         std::vector<int> colours; // in the order of kNames; empty: left as designed
     } cases[] = {
-        {19, {rgb(246, 158, 12), rgb(234, 150, 9), rgb(234, 150, 9), 0, 0, 0, rgb(176, 119, 0),
-              rgb(139, 94, 0), rgb(249, 168, 0), rgb(255, 177, 17)}},
-        {20, {rgb(173, 0, 0), rgb(153, 0, 0), rgb(153, 0, 0), rgb(255, 255, 255), rgb(255, 255, 255),
-              rgb(255, 255, 255), rgb(113, 0, 0), rgb(93, 0, 0), rgb(203, 0, 0), rgb(223, 0, 0)}},
+        {19,
+         {rgb(246, 158, 12), rgb(234, 150, 9), rgb(234, 150, 9), 0, 0, 0, rgb(176, 119, 0), rgb(139, 94, 0),
+          rgb(249, 168, 0), rgb(255, 177, 17)}},
+        {20,
+         {rgb(173, 0, 0), rgb(153, 0, 0), rgb(153, 0, 0), rgb(255, 255, 255), rgb(255, 255, 255), rgb(255, 255, 255),
+          rgb(113, 0, 0), rgb(93, 0, 0), rgb(203, 0, 0), rgb(223, 0, 0)}},
         {18, {}},
     };
     for (const auto &c : cases) {

@@ -23,7 +23,8 @@ const QColor kBlue(30, 60, 200), kGreen(40, 180, 60), kRed(210, 40, 40), kYellow
 
 bool near(QColor a, QColor b)
 {
-    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 && std::abs(a.blue() - b.blue()) < 24;
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24
+           && std::abs(a.blue() - b.blue()) < 24;
 }
 
 class Stage : public StageTest {
@@ -198,8 +199,8 @@ TEST_F(Stage, BorderRoomBandsAndShadowAtScaleTwo)
         float wait;
     };
     // The script's "BorderWidth 1" is stored as 1 x the scale factor: room, but no bands.
-    const Case cases[] = {{2, 0, 0, 2, false, 0.2f}, {4, 0, 0, 4, true, 0.2f}, {4, 3, 0, 4, true, 1.5f},
-                          {4, 0, 1, 4, true, 1.5f}};
+    const Case cases[] = {
+        {2, 0, 0, 2, false, 0.2f}, {4, 0, 0, 4, true, 0.2f}, {4, 3, 0, 4, true, 1.5f}, {4, 0, 1, 4, true, 1.5f}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.border * 100 + c.shadowX * 10 + c.shape);
         show(0, "\\back.pic");

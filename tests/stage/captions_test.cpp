@@ -153,7 +153,8 @@ TEST_F(Captions, ALinkCaptionRunsOnlyWhileTheLectureWaitsAndShiftLooksItUp)
     engine().LectureOnHold = -1;
     QTest::mouseClick(&p, Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 5));
     EXPECT_TRUE(windows.opened.isEmpty());
-    EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Сначала надо запустить программу Lingvo 7.0 (www.lingvo.ru)")});
+    EXPECT_EQ(env.answers.texts(),
+              QStringList{QStringLiteral("Сначала надо запустить программу Lingvo 7.0 (www.lingvo.ru)")});
     // The lecture waits: the link runs.
     QTest::mouseClick(&p, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
     EXPECT_EQ(windows.opened, QStringList{QStringLiteral("Jorn")});

@@ -31,12 +31,15 @@ public:
 };
 
 const QStringList kItems = {
-    QStringLiteral("§ 5. Пятый параграф"),          QStringLiteral("3. Третий пункт"),
-    QStringLiteral("Итоговый контроль по разделу 3"), QStringLiteral("Итоговый контроль по курсу"),
-    QStringLiteral("Контроль"),                       QStringLiteral("Выход"),
+    QStringLiteral("§ 5. Пятый параграф"),
+    QStringLiteral("3. Третий пункт"),
+    QStringLiteral("Итоговый контроль по разделу 3"),
+    QStringLiteral("Итоговый контроль по курсу"),
+    QStringLiteral("Контроль"),
+    QStringLiteral("Выход"),
 };
-const QStringList kMarkers = {QStringLiteral("Пятый"), QStringLiteral("Третий"), QStringLiteral("Раздел"),
-                              QStringLiteral("Курс"), QStringLiteral("Контроль"), QStringLiteral("Выход")};
+const QStringList kMarkers = {QStringLiteral("Пятый"), QStringLiteral("Третий"),   QStringLiteral("Раздел"),
+                              QStringLiteral("Курс"),  QStringLiteral("Контроль"), QStringLiteral("Выход")};
 
 class ContentsItems : public stagetest::StageTest {
 protected:
@@ -99,10 +102,10 @@ TEST_F(ContentsItems, EachKindOfItemEntersWritesAndRunsAsItsCaptionSays)
     struct Case {
         int item;
         Qt::MouseButton button;
-        QString paragraph;  // CurrentParagraph afterwards
-        QString progress;   // ParagraphProgress afterwards
+        QString paragraph; // CurrentParagraph afterwards
+        QString progress;  // ParagraphProgress afterwards
         QStringList protocol;
-        int levelChoice;    // the menu level's choice
+        int levelChoice; // the menu level's choice
     };
     const QString zeros = EmptyParagraphRecord();
     const QString stored = QStringLiteral("4") + zeros.mid(1);
@@ -133,7 +136,7 @@ TEST_F(ContentsItems, EachKindOfItemEntersWritesAndRunsAsItsCaptionSays)
         EXPECT_TRUE(spoke);
         EXPECT_EQ(continued, -1);
         EXPECT_FALSE(plat::isPlayingMode(NarrationPlayer().mode())); // stopped by the choice
-        EXPECT_EQ(engine().MenuButtonTag[4], kMarkers[c.item - 1]); // the item's command ran
+        EXPECT_EQ(engine().MenuButtonTag[4], kMarkers[c.item - 1]);  // the item's command ran
         EXPECT_EQ(choiceState().CurrentParagraph, c.paragraph);
         EXPECT_EQ(choiceState().ParagraphProgress, c.progress);
         if (!c.paragraph.isEmpty()) {
@@ -178,8 +181,7 @@ TEST_F(ContentsItems, ARightClickOnAParagraphAnsweredNoChangesNothing)
         pointer = plat::Screen::MousePointer();
     });
     ASSERT_EQ(env.answers.records().size(), 1);
-    EXPECT_EQ(env.answers.records()[0].line(),
-              QStringLiteral("Кронавия|52|Вывести на печать текст § 5 ?|7"));
+    EXPECT_EQ(env.answers.records()[0].line(), QStringLiteral("Кронавия|52|Вывести на печать текст § 5 ?|7"));
     EXPECT_EQ(tags[0], QStringLiteral("Pers Пятый"));
     EXPECT_EQ(tags.size(), kItems.size());
     EXPECT_TRUE(visible);
@@ -225,8 +227,10 @@ TEST_F(ContentsItems, CaptionsNameTheirKindAndRecord)
         {QStringLiteral("§ 12 без точки"), ContentsItemKind::Paragraph, QStringLiteral("12"), QString()},
         {QStringLiteral("2. Пункт"), ContentsItemKind::Numbered, QString(), QStringLiteral("#12.2.")},
         {QStringLiteral("0. Не пункт"), ContentsItemKind::Other, QString(), QString()},
-        {QStringLiteral("Итоговый контроль по разделу 3"), ContentsItemKind::SectionTest, QStringLiteral("63"), QString()},
-        {QStringLiteral("Итоговый контроль по разделу 9"), ContentsItemKind::SectionTest, QStringLiteral("69"), QString()},
+        {QStringLiteral("Итоговый контроль по разделу 3"), ContentsItemKind::SectionTest, QStringLiteral("63"),
+         QString()},
+        {QStringLiteral("Итоговый контроль по разделу 9"), ContentsItemKind::SectionTest, QStringLiteral("69"),
+         QString()},
         {QStringLiteral("Итоговый контроль по курсу"), ContentsItemKind::CourseTest, QStringLiteral("60"), QString()},
         {QStringLiteral("Контроль"), ContentsItemKind::Control, QString(), QString()},
         {QStringLiteral("Контроль знаний"), ContentsItemKind::Other, QString(), QString()},

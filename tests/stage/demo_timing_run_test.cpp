@@ -24,7 +24,8 @@ protected:
         const QString course = env.folder(QStringLiteral("course"));
         if (!QFile::exists(course + QStringLiteral("/main.scr"))) {
             QProcess copy;
-            copy.start(QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
+            copy.start(QStringLiteral("cp"),
+                       {QStringLiteral("-r"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/."), course});
             ASSERT_TRUE(copy.waitForFinished(30000));
         }
         env.writeText(QStringLiteral("course/Start.scr"),
@@ -32,13 +33,23 @@ protected:
         shots = env.folder(QStringLiteral("shots"));
         QDir(shots).removeRecursively();
         QDir().mkpath(shots);
-        QStringList args = {QStringLiteral("--content"), course, QStringLiteral("--work"),
-                            env.folder(QStringLiteral("work")), QStringLiteral("--script"), QStringLiteral("\\Start"),
+        QStringList args = {QStringLiteral("--content"),
+                            course,
+                            QStringLiteral("--work"),
+                            env.folder(QStringLiteral("work")),
+                            QStringLiteral("--script"),
+                            QStringLiteral("\\Start"),
                             QStringLiteral("--real-stage"),
-                            QStringLiteral("--media"), QStringLiteral("P1/P1.wav=8000"), QStringLiteral("--media"),
-                            QStringLiteral("P4/P4.wav=20000"), QStringLiteral("--media"),
-                            QStringLiteral("P2/P2.avi=4000x320x240"), QStringLiteral("--do"), QStringLiteral("screen"),
-                            QStringLiteral("--limit"), QStringLiteral("%1").arg(until + 1000)};
+                            QStringLiteral("--media"),
+                            QStringLiteral("P1/P1.wav=8000"),
+                            QStringLiteral("--media"),
+                            QStringLiteral("P4/P4.wav=20000"),
+                            QStringLiteral("--media"),
+                            QStringLiteral("P2/P2.avi=4000x320x240"),
+                            QStringLiteral("--do"),
+                            QStringLiteral("screen"),
+                            QStringLiteral("--limit"),
+                            QStringLiteral("%1").arg(until + 1000)};
         for (int t = 0; t <= until; t += kStep)
             args << QStringLiteral("--do") << QStringLiteral("at %1 shot %2/s%1.png").arg(t).arg(shots);
         last = runner::runScript(args, 300000, runner::offscreenScreen(env.root(), kWidth, kHeight));
@@ -75,8 +86,8 @@ QColor topStripOf(const QString &picture)
 
 bool near(QColor a, QColor b, int tolerance = 12)
 {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 std::string name(QColor c) { return c.name().toStdString(); }
@@ -87,8 +98,8 @@ TEST_F(DemoTimingRun, EveryParagraphShowsItsOwnBackgroundWithinItsFirstSecond)
     struct Case {
         const char *paragraph, *background;
     };
-    for (const Case &c : {Case{"\\P1\\P1", "P1/phon.pic"}, Case{"\\P2\\P2", "P2/phon.pic"},
-                          Case{"\\P4\\P4", "P1/phon.pic"}}) {
+    for (const Case &c :
+         {Case{"\\P1\\P1", "P1/phon.pic"}, Case{"\\P2\\P2", "P2/phon.pic"}, Case{"\\P4\\P4", "P1/phon.pic"}}) {
         SCOPED_TRACE(c.paragraph);
         run(QString::fromLatin1(c.paragraph), 1000);
         ASSERT_GE(last.find(QStringLiteral("level 1 opened ") + QString::fromLatin1(c.paragraph)), 0) << log();

@@ -178,7 +178,11 @@ TEST_F(PictureViewer, EscTheExitLabelAndTheBlackAroundCloseAndTheLectureWindowsC
 
 TEST_F(PictureViewer, PrintingFillsThePageWidthOrHeightInThePicturesProportions)
 {
-    struct Case { const char *file; int w, h; bool byWidth; };
+    struct Case {
+        const char *file;
+        int w, h;
+        bool byWidth;
+    };
     const Case cases[] = {{"P1/wide.jpg", 800, 400, true}, {"P1/tall.pic", 200, 1000, false}};
     for (const Case &c : cases) {
         picture(QString::fromUtf8(c.file), c.w, c.h);

@@ -22,9 +22,8 @@ namespace {
 class WatchingStage : public LectureStage {
 public:
     QStringList shown;
-    void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
-                     const QString &y, int16_t effect, int16_t speed, const QString &cx,
-                     const QString &cy) override
+    void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x, const QString &y,
+                     int16_t effect, int16_t speed, const QString &cx, const QString &cy) override
     {
         note(QStringLiteral("Pic%1 %2").arg(slot).arg(file));
         LectureStage::ShowPicture(slot, file, caption, x, y, effect, speed, cx, cy);
@@ -42,9 +41,10 @@ public:
 private:
     void note(const QString &what)
     {
-        shown << what + QStringLiteral(" window=%1 illustration=%2")
-                            .arg(stageState().LaunchedFromWindow)
-                            .arg(stageState().IllustrationMode);
+        shown << what
+                     + QStringLiteral(" window=%1 illustration=%2")
+                           .arg(stageState().LaunchedFromWindow)
+                           .arg(stageState().IllustrationMode);
     }
 };
 
@@ -90,8 +90,8 @@ TEST_F(Illustration, APictureLineShowsOnBlackAndLeavesTheLectureOnHold)
 {
     playerStyle().TextFontBold = 0;
     ASSERT_TRUE(RunCommandInPhoto(QStringLiteral("Pic1 \\a.jpg"), LineOrigin::Course));
-    EXPECT_EQ(watching.shown, (QStringList{"Pic0 \\Black.pcx window=0 illustration=-1",
-                                           "Pic1 \\a.jpg window=0 illustration=-1"}));
+    EXPECT_EQ(watching.shown,
+              (QStringList{"Pic0 \\Black.pcx window=0 illustration=-1", "Pic1 \\a.jpg window=0 illustration=-1"}));
     FR_PhotoForm &photo = FR_Photo();
     const QImage background = photo.PicE[0]->Picture();
     ASSERT_FALSE(background.isNull());
@@ -114,7 +114,10 @@ TEST_F(Illustration, APictureLineShowsOnBlackAndLeavesTheLectureOnHold)
 
 TEST_F(Illustration, LegendAndSelectInTheLineActAsFromAWindowForItsDurationOnly)
 {
-    struct Case { const char *line; const char *expect; };
+    struct Case {
+        const char *line;
+        const char *expect;
+    };
     const Case cases[] = {
         {"Legenda Осень", "Legenda Осень window=-1 illustration=-1"},
         {"Pic1 Selected.jpg", "Pic1 Selected.jpg window=-1 illustration=-1"},
@@ -139,7 +142,11 @@ TEST_F(Illustration, TheLinesOwnBoldSettingIsDroppedAfterTheCall)
 
 TEST_F(Illustration, APupilsLineMayOnlyShowThings)
 {
-    struct Case { const char *line; bool runs; const char *word; };
+    struct Case {
+        const char *line;
+        bool runs;
+        const char *word;
+    };
     const Case cases[] = {
         {"Call \\..\\x", false, "Call"},
         {"Call C:\\x", false, "Call"},

@@ -154,8 +154,8 @@ TEST_P(LegendLabel, WaitsForItsClickInTheCornerOrAtItsPlace)
         FR_ExitForm *w = FR_ExitIfLoaded();
         if (clicked || !w || !w->Visible() || engine().LectureOnHold == 0)
             return;
-        seen = {true, w->CaptionBarShown(), w->Left(), w->Top(), w->Width(), w->Height(), w->Exit->Width(),
-                double(w->Exit->geometry().top())};
+        seen = {true,       w->CaptionBarShown(), w->Left(),        w->Top(),
+                w->Width(), w->Height(),          w->Exit->Width(), double(w->Exit->geometry().top())};
         if (c.x <= 0)
             screenshot(QStringLiteral("stage_legend_label"));
         clicked = true;
@@ -184,14 +184,13 @@ TEST_P(LegendLabel, WaitsForItsClickInTheCornerOrAtItsPlace)
     EXPECT_EQ(engine().LectureOnHold, -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, LegendLabel,
-    ::testing::Values(LabelCase{"CornerClearOfTheFrame", 0, 0, 0, 0, false, 0},
-                      // The frame reaches the screen's lower right corner: a caption bar and
-                      // 300 twips up.
-                      LabelCase{"CornerOverTheFrame", 15360 - 9600, 11520 - 7200, 0, 0, true, 300},
-                      LabelCase{"AtItsPlace", 300, 600, 100, 50, true, 0}),
-    [](const ::testing::TestParamInfo<LabelCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Places, LegendLabel,
+                         ::testing::Values(LabelCase{"CornerClearOfTheFrame", 0, 0, 0, 0, false, 0},
+                                           // The frame reaches the screen's lower right corner: a caption bar and
+                                           // 300 twips up.
+                                           LabelCase{"CornerOverTheFrame", 15360 - 9600, 11520 - 7200, 0, 0, true, 300},
+                                           LabelCase{"AtItsPlace", 300, 600, 100, 50, true, 0}),
+                         [](const ::testing::TestParamInfo<LabelCase> &i) { return std::string(i.param.name); });
 
 TEST_F(Legend, ScreenshotOfTheLegendWindow)
 {

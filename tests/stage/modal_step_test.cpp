@@ -103,7 +103,11 @@ TEST_F(ModalStep, ATagWrittenDuringTheWaitEndsItWhateverItSays)
 
 TEST_F(ModalStep, UnattendedRunsCloseAVisibleWindowAfterTenMinutes)
 {
-    struct Case { int nonStop; bool visible; bool endsByItself; };
+    struct Case {
+        int nonStop;
+        bool visible;
+        bool endsByItself;
+    };
     const Case cases[] = {{1, true, true}, {0, true, false}, {2, true, false}, {1, false, false}};
     for (const Case &c : cases) {
         playerSettings().NonStopMode = static_cast<int16_t>(c.nonStop);

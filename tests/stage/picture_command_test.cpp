@@ -287,8 +287,8 @@ TEST(PictureLoading, LoadEstimatePerHolder)
         double seconds;
     };
     const Case cases[] = {
-        {true, 150000, 0, 9600, 7200, 4.176},       // 5.864 s, the excess over 0.8 s by 1.5
-        {false, 60000, 8, 9000, 6000, 0.975},       // under 1.3 s: as counted
+        {true, 150000, 0, 9600, 7200, 4.176},             // 5.864 s, the excess over 0.8 s by 1.5
+        {false, 60000, 8, 9000, 6000, 0.975},             // under 1.3 s: as counted
         {false, 60000, 24, 9000, 6000, 1.3 + 0.35 / 1.5}, // the area counts twice at 24 bits
         {true, 0, 0, 0, 0, 0},
     };

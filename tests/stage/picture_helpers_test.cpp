@@ -9,7 +9,6 @@
 
 #include <QImage>
 
-
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -30,7 +29,13 @@ TEST_F(StageHelpers, MediaPathsDropTheLargeVariantAtScaleOneOrWhenItIsMissing)
     env.writeFile("course/v/X4/big.avi", "x");
     env.writeFile("course/v/big.avi", "x");
     env.writeFile("course/v/only.avi", "x");
-    struct Case { const char *path; int scale; bool forced; const char *found; int variant; };
+    struct Case {
+        const char *path;
+        int scale;
+        bool forced;
+        const char *found;
+        int variant;
+    };
     const Case cases[] = {
         {"\\v\\x4\\big.avi", 1, false, "course/v/big.avi", 2},
         {"\\v\\X4\\big.avi", 2, false, "course/v/X4/big.avi", 1},

@@ -38,13 +38,15 @@ TEST(PictureLagRun, APictureShowsWithinAFrameOfItsCommandAndIsLateOnlyByTheWaits
     QFile script(work.filePath(QStringLiteral("Lag.scr")));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write(plat::toCp1251(QStringLiteral("Wav \\P1\\P1.wav\r\nPhon \\P1\\phon.pic,,,,44,6\r\n"
-                                              "Pic1 \\P1\\1.pic,Основание города,30,50,22,8\r\nWait 8\r\n")));
+                                               "Pic1 \\P1\\1.pic,Основание города,30,50,22,8\r\nWait 8\r\n")));
     script.close();
-    QStringList args = {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
-                        QStringLiteral("--work"), work.path(), QStringLiteral("--extra"), work.path(),
-                        QStringLiteral("--script"), QStringLiteral("\\Lag"),
-                        QStringLiteral("--real-stage"), QStringLiteral("--media"), QStringLiteral("P1/P1.wav=8000"),
-                        QStringLiteral("--do"), QStringLiteral("screen"), QStringLiteral("--limit"),
+    QStringList args = {QStringLiteral("--content"),      QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                        QStringLiteral("--work"),         work.path(),
+                        QStringLiteral("--extra"),        work.path(),
+                        QStringLiteral("--script"),       QStringLiteral("\\Lag"),
+                        QStringLiteral("--real-stage"),   QStringLiteral("--media"),
+                        QStringLiteral("P1/P1.wav=8000"), QStringLiteral("--do"),
+                        QStringLiteral("screen"),         QStringLiteral("--limit"),
                         QStringLiteral("30000")};
     for (int t = from; t <= to; t += kStep)
         args << QStringLiteral("--do") << QStringLiteral("at %1 shot %2/s%1.png").arg(t).arg(work.path());
@@ -107,16 +109,26 @@ TEST(PictureLagRun, SeekingToFourteenSecondsResumesAtTheSevenSecondMarkAndRebuil
         "Pic1 \\P1\\2.pic,Картина с тенью,40,40,22,8\r\nShadowDropX 0\r\nShadowDropY 0\r\nShape 1\r\n"
         "Pic2 \\P1\\3.pic,Картина в овале,380,220,12,6\r\nWait 15\r\nPic1 ,,,,5,10\r\nWait 17\r\n")));
     script.close();
-    QStringList args = {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
-                        QStringLiteral("--work"), work.path(), QStringLiteral("--extra"), work.path(),
-                        QStringLiteral("--script"), QStringLiteral("\\Seek"),
-                        QStringLiteral("--real-stage"), QStringLiteral("--media"), QStringLiteral("P4/P4.wav=20000"),
-                        QStringLiteral("--do"), QStringLiteral("screen"), QStringLiteral("--limit"),
+    QStringList args = {QStringLiteral("--content"),
+                        QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                        QStringLiteral("--work"),
+                        work.path(),
+                        QStringLiteral("--extra"),
+                        work.path(),
+                        QStringLiteral("--script"),
+                        QStringLiteral("\\Seek"),
+                        QStringLiteral("--real-stage"),
+                        QStringLiteral("--media"),
+                        QStringLiteral("P4/P4.wav=20000"),
+                        QStringLiteral("--do"),
+                        QStringLiteral("screen"),
+                        QStringLiteral("--limit"),
                         QStringLiteral("40000")};
-    for (const QString &a : {QStringLiteral("3000 click FR_Photo"), QStringLiteral("4000 click FR_Menu.Comm(11)"),
-                             QStringLiteral("4100 value FR_Menu.Cursor1 14"), QStringLiteral("4200 click FR_Menu.Comm(11)"),
-                             QStringLiteral("%1 click FR_Menu.Comm(1)").arg(cont),
-                             QStringLiteral("%1 probe NarrationStart").arg(cont + 500)})
+    for (const QString &a :
+         {QStringLiteral("3000 click FR_Photo"), QStringLiteral("4000 click FR_Menu.Comm(11)"),
+          QStringLiteral("4100 value FR_Menu.Cursor1 14"), QStringLiteral("4200 click FR_Menu.Comm(11)"),
+          QStringLiteral("%1 click FR_Menu.Comm(1)").arg(cont),
+          QStringLiteral("%1 probe NarrationStart").arg(cont + 500)})
         args << QStringLiteral("--do") << QStringLiteral("at ") + a;
     for (int t = cont; t <= last; t += kStep)
         args << QStringLiteral("--do") << QStringLiteral("at %1 shot %2/k%1.png").arg(t).arg(work.path());

@@ -48,13 +48,19 @@ protected:
 
 TEST_F(ScreenPictures, ScreenPictureComesFromTheLargeFolderOrIsStretched)
 {
-    struct Case { int edition; int scale; bool large; const char *file; int width; };
+    struct Case {
+        int edition;
+        int scale;
+        bool large;
+        const char *file;
+        int width;
+    };
     // width: pixels of the picture the opener takes from the holder.
     const Case cases[] = {
-        {18, 1, true, "zast/papka.pic", 64},      {18, 1, false, "zast/papka.pic", 64},
-        {18, 2, true, "zast/x4/papka.pic", 128},  {18, 2, false, "zast/papka.pic", 128},
-        {18, 3, true, "zast/x4/papka.pic", 128},  {18, 3, false, "zast/papka.pic", 192},
-        {20, 1, true, "zast/papka.pic", 64},      {20, 2, true, "zast/papka.pic", 128},
+        {18, 1, true, "zast/papka.pic", 64},     {18, 1, false, "zast/papka.pic", 64},
+        {18, 2, true, "zast/x4/papka.pic", 128}, {18, 2, false, "zast/papka.pic", 128},
+        {18, 3, true, "zast/x4/papka.pic", 128}, {18, 3, false, "zast/papka.pic", 192},
+        {20, 1, true, "zast/papka.pic", 64},     {20, 2, true, "zast/papka.pic", 128},
         {20, 3, false, "zast/papka.pic", 192},
     };
     picture(QStringLiteral("zast/papka.pic"), 64, 48);
@@ -84,7 +90,12 @@ TEST_F(ScreenPictures, ScreenPictureComesFromTheLargeFolderOrIsStretched)
 TEST_F(ScreenPictures, EnlargedPictureFitsTheScreenWithoutEverGrowing)
 {
     const double sw = plat::Screen::Width(), sh = plat::Screen::Height();
-    struct Case { const char *file; int w, h; bool fxPic; double left, top, width, height; };
+    struct Case {
+        const char *file;
+        int w, h;
+        bool fxPic;
+        double left, top, width, height;
+    };
     const Case cases[] = {
         // Twice the screen's width: exactly the screen's width, centred.
         {"P1/wide.jpg", 2048, 600, false, 0, (768 - 300) / 2.0, 1024, 300},
@@ -157,15 +168,19 @@ TEST_F(ScreenPictures, PortraitIsFittedIntoItsBoxAndAnX4OfTwiceTheBoxFallsBackTo
     picture(QStringLiteral("Pers/P1.pic"), 95, 130);
     picture(QStringLiteral("Pers/X4/P2.pic"), 300, 400); // another size
     picture(QStringLiteral("Pers/P2.pic"), 150, 200);
-    picture(QStringLiteral("Pers/P3.pic"), 100, 380);    // relatively taller than the box
-    struct Case { int edition; const char *file; const char *kept; double left, top, width, height; };
+    picture(QStringLiteral("Pers/P3.pic"), 100, 380); // relatively taller than the box
+    struct Case {
+        int edition;
+        const char *file;
+        const char *kept;
+        double left, top, width, height;
+    };
     const double boxL20 = 1500 + 62 * 15, boxT20 = 900 + 102 * 15;
     const double boxL18 = 1500 + 63 * 15, boxT18 = 900 + 66 * 15;
     const Case cases[] = {
         {20, "Pers/X4/P1.pic", "Pers/P1.pic", boxL20, boxT20, 190 * 15, 260 * 15},
         {20, "Pers/X4/P2.pic", "Pers/X4/P2.pic", boxL20, boxT20 + (3900 - 3800) / 2.0, 2850, 3800},
-        {18, "Pers/P3.pic", "Pers/P3.pic", boxL18 + (2850 - 3900 * 100.0 / 380) / 2, boxT18,
-         3900 * 100.0 / 380, 3900},
+        {18, "Pers/P3.pic", "Pers/P3.pic", boxL18 + (2850 - 3900 * 100.0 / 380) / 2, boxT18, 3900 * 100.0 / 380, 3900},
     };
     for (const Case &c : cases) {
         shell().EditionNumber = static_cast<int16_t>(c.edition);

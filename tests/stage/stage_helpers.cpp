@@ -10,7 +10,6 @@
 #include <QBuffer>
 #include <QFile>
 
-
 namespace stagetest {
 
 StageTest::StageTest()
@@ -51,8 +50,8 @@ void StageTest::layOut(int scale)
     s.ScaleFactor = static_cast<int16_t>(scale);
     s.BasePicWidth = static_cast<float>(640 * 15 * scale);
     s.BasePicHeight = static_cast<float>(480 * 15 * scale);
-    ResetPlayerDefaults(); // the border width follows the scale
-    s.FontArial = QStringLiteral("Liberation Sans"); // as the start-up finds it
+    ResetPlayerDefaults();                                              // the border width follows the scale
+    s.FontArial = QStringLiteral("Liberation Sans");                    // as the start-up finds it
     playerStyle().PFontName = playerStyle().TextFontName = s.FontArial; // pinned metrics
     FR_PhotoForm &photo = FR_Photo();
     for (plat::FxLabel *slot : photo.PicE)

@@ -39,8 +39,8 @@ protected:
     // The lecture frame at this scale, as the start-up lays it out (frame at the top left).
     void layOut(int scale);
     // A picture file of the course: a w x h image, padded to `bytes` when that is larger.
-    QString writePicture(const QString &relative, int w, int h, const char *format = "JPEG",
-                         qint64 bytes = 0, QImage::Format imageFormat = QImage::Format_RGB32);
+    QString writePicture(const QString &relative, int w, int h, const char *format = "JPEG", qint64 bytes = 0,
+                         QImage::Format imageFormat = QImage::Format_RGB32);
     // Starts a narration of the given length and lets it play `atMs` milliseconds.
     void playNarration(qint64 lengthMs, qint64 atMs);
     static double lectureSeconds();

@@ -36,14 +36,13 @@ TEST(StageRun, TheDemoParagraphShowsItsBackgroundAndFirstPictureOnEveryScreen)
     for (const Case c : {Case{1024, 768, 1, 4000}, Case{1920, 1080, 2, 5150}}) {
         QTemporaryDir dir;
         QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
-        const QString shot =
-            QStringLiteral(KRONAV_BINARY_DIR "/screenshots/stage_demo_%1x%2.png").arg(c.w).arg(c.h);
+        const QString shot = QStringLiteral(KRONAV_BINARY_DIR "/screenshots/stage_demo_%1x%2.png").arg(c.w).arg(c.h);
         QFile::remove(shot);
         const runner::RunResult r = runner::runScript(
             {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
              QStringLiteral("\\P1\\P1"), QStringLiteral("--real-stage"), QStringLiteral("--media"),
-             QStringLiteral("P1\\P1.wav=5200"), QStringLiteral("--do"), QStringLiteral("at %1 shot ").arg(c.shotMs) + shot,
-             QStringLiteral("--limit"), QStringLiteral("60000")},
+             QStringLiteral("P1\\P1.wav=5200"), QStringLiteral("--do"),
+             QStringLiteral("at %1 shot ").arg(c.shotMs) + shot, QStringLiteral("--limit"), QStringLiteral("60000")},
             120000, runner::offscreenScreen(dir.path(), c.w, c.h));
         ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
         EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
@@ -64,12 +63,13 @@ TEST(StageRun, TheNewPageParagraphFreezesTheOldPageThenShowsTheNewOne)
     const QString page = QStringLiteral(KRONAV_BINARY_DIR "/screenshots/stage_demo_new_page.png");
     QFile::remove(frozen);
     QFile::remove(page);
-    const runner::RunResult r = runner::runScript(
-        {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--script"),
-         QStringLiteral("\\P4\\P4"), QStringLiteral("--real-stage"), QStringLiteral("--media"),
-         QStringLiteral("P4\\P4.wav=17200"), QStringLiteral("--do"), QStringLiteral("at 8500 shot ") + frozen,
-         QStringLiteral("--do"), QStringLiteral("at 16500 shot ") + page, QStringLiteral("--limit"), QStringLiteral("60000")},
-        120000, runner::offscreenScreen(dir.path(), 1024, 768));
+    const runner::RunResult r =
+        runner::runScript({QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                           QStringLiteral("--script"), QStringLiteral("\\P4\\P4"), QStringLiteral("--real-stage"),
+                           QStringLiteral("--media"), QStringLiteral("P4\\P4.wav=17200"), QStringLiteral("--do"),
+                           QStringLiteral("at 8500 shot ") + frozen, QStringLiteral("--do"),
+                           QStringLiteral("at 16500 shot ") + page, QStringLiteral("--limit"), QStringLiteral("60000")},
+                          120000, runner::offscreenScreen(dir.path(), 1024, 768));
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
     // While the new background is laid under it, the old page stays: parchment and picture.

@@ -93,19 +93,18 @@ TEST_P(WordsOverPictures, StayAboveThePicture)
 
 INSTANTIATE_TEST_SUITE_P(
     Stage, WordsOverPictures,
-    ::testing::Values(
-        WordsCase{"running_text_after_a_picture",
-                  {"Pic1 \\P\\red.jpg,,0,0,0,0", "MText Бегущая строка над картинкой,100,200,255"},
-                  []() -> plat::ControlBase & { return *FR_Photo().F[1]; }},
-        WordsCase{"picture_after_staying_running_text",
-                  {"MText Бегущая строка под картинкой,100,200,255", "Pic1 \\P\\red.jpg,,0,0,0,0"},
-                  []() -> plat::ControlBase & { return *FR_Photo().F[1]; }},
-        WordsCase{"picture_after_the_text_panel",
-                  {"Text Строка текста на панели,40,40,0,0", "Pic1 \\P\\red.jpg,,0,0,0,0"},
-                  []() -> plat::ControlBase & { return FR_Photo().TLine(1); }},
-        WordsCase{"picture_over_the_caption_of_a_lower_slot",
-                  {"Pic1 \\P\\red.jpg,+Подпись первой картинки,0,0,0,0", "Pic2 \\P\\red.jpg,,0,0,0,0"},
-                  []() -> plat::ControlBase & { return *FR_Photo().Podpis[1]; }}),
+    ::testing::Values(WordsCase{"running_text_after_a_picture",
+                                {"Pic1 \\P\\red.jpg,,0,0,0,0", "MText Бегущая строка над картинкой,100,200,255"},
+                                []() -> plat::ControlBase & { return *FR_Photo().F[1]; }},
+                      WordsCase{"picture_after_staying_running_text",
+                                {"MText Бегущая строка под картинкой,100,200,255", "Pic1 \\P\\red.jpg,,0,0,0,0"},
+                                []() -> plat::ControlBase & { return *FR_Photo().F[1]; }},
+                      WordsCase{"picture_after_the_text_panel",
+                                {"Text Строка текста на панели,40,40,0,0", "Pic1 \\P\\red.jpg,,0,0,0,0"},
+                                []() -> plat::ControlBase & { return FR_Photo().TLine(1); }},
+                      WordsCase{"picture_over_the_caption_of_a_lower_slot",
+                                {"Pic1 \\P\\red.jpg,+Подпись первой картинки,0,0,0,0", "Pic2 \\P\\red.jpg,,0,0,0,0"},
+                                []() -> plat::ControlBase & { return *FR_Photo().Podpis[1]; }}),
     [](const ::testing::TestParamInfo<WordsCase> &info) { return std::string(info.param.name); });
 
 // A white caption on a light picture is readable: its drop shadow shows beside the letters.
@@ -270,9 +269,9 @@ TEST_F(StageScreen, HostileFrameShadowCropAndScaleValues)
 
     run(QStringLiteral("ScalePic 0"));
     run(QStringLiteral("Pic3 \\P\\small.bmp,,10,10,0,0"));
-    EXPECT_EQ(env.answers.texts(),
-              QStringList{QStringLiteral(
-                  "Картинка /P/small.bmp не показана: масштаб ScalePic 0 должен быть больше нуля")});
+    EXPECT_EQ(
+        env.answers.texts(),
+        QStringList{QStringLiteral("Картинка /P/small.bmp не показана: масштаб ScalePic 0 должен быть больше нуля")});
     EXPECT_FALSE(FR_Photo().PicE[3]->isVisible());
 }
 

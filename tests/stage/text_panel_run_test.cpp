@@ -34,12 +34,13 @@ TEST(TextPanelRun, TheFortyNinthLineOnTheFirstLevelEndsTheProgramWithThePupilsWo
 {
     QTemporaryDir work;
     writeScript(work, QStringLiteral("P9/Full.SCR"),
-                {QStringLiteral("Text \"%1\",40,0").arg(lines(1, 20)), QStringLiteral("Text \"%1\",300,0").arg(lines(21, 40)),
+                {QStringLiteral("Text \"%1\",40,0").arg(lines(1, 20)),
+                 QStringLiteral("Text \"%1\",300,0").arg(lines(21, 40)),
                  QStringLiteral("Text \"а//б//в//г//д//е//ж//з//и\",40,300"), QStringLiteral("Pers Никогда")});
-    const runner::RunResult r = runner::runScript(
-        {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--work"),
-         work.path(), QStringLiteral("--script"), QStringLiteral("\\P9\\Full"), QStringLiteral("--limit"),
-         QStringLiteral("120000")});
+    const runner::RunResult r =
+        runner::runScript({QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                           QStringLiteral("--work"), work.path(), QStringLiteral("--script"),
+                           QStringLiteral("\\P9\\Full"), QStringLiteral("--limit"), QStringLiteral("120000")});
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
     const QStringList boxes = r.starting(QStringLiteral("box "));
@@ -64,14 +65,14 @@ int textPixels(const QImage &img, const QRect &area)
 TEST(TextPanelRun, ATextBlockAndAContentsMenuOnEveryScreen)
 {
     QTemporaryDir work;
-    writeScript(work, QStringLiteral("P9/Menu.SCR"),
-                {QStringLiteral("Phon \\P1\\phon.pic"),
-                 QStringLiteral("Text \"Город на реке//Город вырос на высоком берегу, там, где малая река впадает "
-                                "в большую.\",40,40,1,10"),
-                 QStringLiteral("Select \"§ 1. Первый параграф. Город на реке\",40,200,1,10"), QStringLiteral("Call \\P1\\P1"),
-                 QStringLiteral("Select \"§ 2. Второй параграф. Торговые пути\",40,240,1,10"),
-                 QStringLiteral("Call \\P2\\P2"), QStringLiteral("Select \"Выход\",40,280,1,10"), QStringLiteral("End"),
-                 QStringLiteral("Select")});
+    writeScript(
+        work, QStringLiteral("P9/Menu.SCR"),
+        {QStringLiteral("Phon \\P1\\phon.pic"),
+         QStringLiteral("Text \"Город на реке//Город вырос на высоком берегу, там, где малая река впадает "
+                        "в большую.\",40,40,1,10"),
+         QStringLiteral("Select \"§ 1. Первый параграф. Город на реке\",40,200,1,10"), QStringLiteral("Call \\P1\\P1"),
+         QStringLiteral("Select \"§ 2. Второй параграф. Торговые пути\",40,240,1,10"), QStringLiteral("Call \\P2\\P2"),
+         QStringLiteral("Select \"Выход\",40,280,1,10"), QStringLiteral("End"), QStringLiteral("Select")});
     for (const QSize screen : {QSize(1024, 768), QSize(1920, 1080)}) {
         SCOPED_TRACE(screen.width());
         const QString shot = QStringLiteral(KRONAV_BINARY_DIR "/screenshots/text_panel_menu_%1x%2.png")
@@ -113,7 +114,8 @@ int classroomPixels(const QImage &img)
         for (int x = 0; x < img.width(); ++x) {
             const QColor c = img.pixelColor(x, y);
             for (const QColor &t : things)
-                if (std::abs(c.red() - t.red()) + std::abs(c.green() - t.green()) + std::abs(c.blue() - t.blue()) < 40) {
+                if (std::abs(c.red() - t.red()) + std::abs(c.green() - t.green()) + std::abs(c.blue() - t.blue())
+                    < 40) {
                     ++n;
                     break;
                 }

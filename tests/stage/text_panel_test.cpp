@@ -40,9 +40,9 @@ protected:
     }
 };
 
-const QString kLong = QStringLiteral(
-    "Город вырос на высоком берегу, там, где малая река впадает в большую. Сюда сходились торговые "
-    "пути, и уже в первых летописях город назван богатым и многолюдным.");
+const QString kLong =
+    QStringLiteral("Город вырос на высоком берегу, там, где малая река впадает в большую. Сюда сходились торговые "
+                   "пути, и уже в первых летописях город назван богатым и многолюдным.");
 
 TEST_F(TextPanel, LinesEndWithinTheFrameBreakAtDoubleSlashesAndFollowTheStyle)
 {
@@ -57,11 +57,19 @@ TEST_F(TextPanel, LinesEndWithinTheFrameBreakAtDoubleSlashesAndFollowTheStyle)
     const QString word = QString(60, QChar(u'Ж')); // wider than the frame
     const Case cases[] = {
         {"plain text wraps", kLong, 40, 2, false, {}},
-        {"forced breaks", QStringLiteral("Один//Два//Три слова"), 40, 2, false,
+        {"forced breaks",
+         QStringLiteral("Один//Два//Три слова"),
+         40,
+         2,
+         false,
          {QStringLiteral("Один"), QStringLiteral("Два"), QStringLiteral("Три слова")}},
         {"centred", kLong, 100, 6, false, {}},
-        {"a word wider than the frame stands alone", QStringLiteral("Начало ") + word + QStringLiteral(" конец"), 40, 2,
-         false, {QStringLiteral("Начало "), word + u' ', QStringLiteral("конец")}},
+        {"a word wider than the frame stands alone",
+         QStringLiteral("Начало ") + word + QStringLiteral(" конец"),
+         40,
+         2,
+         false,
+         {QStringLiteral("Начало "), word + u' ', QStringLiteral("конец")}},
         {"a choice item", kLong, 40, 2, true, {}},
     };
     for (const Case &c : cases) {
@@ -169,7 +177,7 @@ TEST_F(TextPanel, AnEffectOutsideTheListIsReportedOnceAndTheLinesComeAtOnce)
         int16_t effect;
         int16_t suppress; // the engine replays lines: no transitions
         QStringList messages;
-        bool waited;      // the lines before the last waited for their transitions
+        bool waited; // the lines before the last waited for their transitions
     };
     const Case cases[] = {
         {114, 0, {QStringLiteral("Недопустимый номер спецэффекта: 114")}, false},

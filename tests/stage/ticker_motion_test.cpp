@@ -13,14 +13,12 @@ TEST(TickerMotion, SpeedFromScaleGrainAndTheCommandsSpeed)
         int pixels, clampedSpeed;
     };
     const Case cases[] = {
-        {1, 5, 50, false, 100, 50},
-        {1, 5, 50, true, 300, 50},   // silent mode: three times as fast
-        {2, 5, 50, false, 200, 50},
-        {1, 5, 0, false, 5000, 1},   // 0 counts as 1
-        {1, 5, -7, false, 5000, 1},  // so does a negative speed
-        {1, 5, 300, false, 20, 255}, // above 255 counts as 255 (19.6 rounds to 20)
-        {3, 20, 1, false, 32767, 1}, // beyond 16 bits: held at the top
-        {1, 0, 50, false, 0, 50},    // no grain: no movement
+        {1, 5, 50, false, 100, 50},  {1, 5, 50, true, 300, 50}, // silent mode: three times as fast
+        {2, 5, 50, false, 200, 50},  {1, 5, 0, false, 5000, 1}, // 0 counts as 1
+        {1, 5, -7, false, 5000, 1},                             // so does a negative speed
+        {1, 5, 300, false, 20, 255},                            // above 255 counts as 255 (19.6 rounds to 20)
+        {3, 20, 1, false, 32767, 1},                            // beyond 16 bits: held at the top
+        {1, 0, 50, false, 0, 50},                               // no grain: no movement
     };
     for (const Case &c : cases) {
         int16_t speed = static_cast<int16_t>(c.speed);

@@ -48,12 +48,15 @@ TEST_F(CopyRule, TheEighthCopyShowsTheWindow)
 
 TEST_F(CopyRule, OnlyANewerSourceIsCopied)
 {
-    struct Case { const char *name; int sourceAge, targetAge; bool readOnly; bool copied; };
+    struct Case {
+        const char *name;
+        int sourceAge, targetAge;
+        bool readOnly;
+        bool copied;
+    };
     const Case cases[] = {
-        {"equal times", 50, 50, false, false},
-        {"older source", 90, 50, false, false},
-        {"newer source", 10, 50, false, true},
-        {"newer source, read-only target", 10, 50, true, true},
+        {"equal times", 50, 50, false, false}, {"older source", 90, 50, false, false},
+        {"newer source", 10, 50, false, true}, {"newer source, read-only target", 10, 50, true, true},
         {"no target", 10, -1, false, true},
     };
     for (const Case &c : cases) {
@@ -70,7 +73,8 @@ TEST_F(CopyRule, OnlyANewerSourceIsCopied)
         EXPECT_EQ(FR_Wait().List1->ListCount(), listed + (c.copied ? 1 : 0)) << c.name;
         if (c.copied) {
             EXPECT_EQ(QFileInfo(target).lastModified().toSecsSinceEpoch(),
-                      QFileInfo(source).lastModified().toSecsSinceEpoch()) << c.name;
+                      QFileInfo(source).lastModified().toSecsSinceEpoch())
+                << c.name;
         }
     }
     EXPECT_TRUE(env.answers.records().empty());
@@ -86,8 +90,8 @@ TEST_F(CopyRule, AFailureNamesBothPathsAndTheNextFileFollows)
     ASSERT_EQ(env.answers.records().size(), 1u);
     const plat::MessageRequest &box = env.answers.records()[0].request;
     // The cause as it is: a file where the folder should be is no matter of rights.
-    EXPECT_EQ(box.text, "Не удалось скопировать файл " + source + " в " + bad + ". Путь " + env.root() +
-                            "/not-a-folder не является каталогом.");
+    EXPECT_EQ(box.text, "Не удалось скопировать файл " + source + " в " + bad + ". Путь " + env.root()
+                            + "/not-a-folder не является каталогом.");
     EXPECT_EQ(box.style, plat::vbOKOnly);
     EXPECT_EQ(box.title, "Кронавия. Тарвион");
     EXPECT_EQ(FR_Wait().List1->ListCount(), 0) << "a failed file is not counted";
@@ -152,8 +156,8 @@ TEST_F(SelfUpdating, ADollarRunThatCannotCopyGoesOnItselfInsteadOfRestarting)
     const bool carriesOn = testenv::asOwnerWith(env.root(), plat::systemFolder(), 0500, system, 0400, [&] {
         QString line = "$*D:\\#20";
         const bool ends = SelfUpdate(line);
-        return !ends && started.empty() && line == "*D:\\#20" && env.answers.records().size() == 1 &&
-               env.answers.records()[0].request.text.startsWith("Не удалось скопировать файл ") &&
+        return !ends && started.empty() && line == "*D:\\#20" && env.answers.records().size() == 1
+               && env.answers.records()[0].request.text.startsWith("Не удалось скопировать файл ") &&
                // Missing rights are the one cause an administrator's run mends.
                env.answers.records()[0].request.text.endsWith("один раз запустить программу от имени администратора.");
     });

@@ -46,7 +46,12 @@ TEST_F(Modes, TheListDescribesEveryModeAndTheLastEqualOneIsInitial)
 
 TEST_F(Modes, AStoredAutomaticModeIsTickedAndSelected)
 {
-    struct Case { const char *newIndex; int check; int selected; int autoIndex; };
+    struct Case {
+        const char *newIndex;
+        int check;
+        int selected;
+        int autoIndex;
+    };
     const Case cases[] = {{"0", 1, 0, 0}, {"-1", 0, 3, -1}, {"4", 0, 3, -1}, {"x", 0, 3, -1}};
     for (const Case &c : cases) {
         setNewIndex(c.newIndex);
@@ -93,13 +98,25 @@ TEST_F(Modes, ASwitchSetsTheModeAndRemembersIt)
 
 TEST_F(Modes, ASwitchThatFailsOrNeedsARestartChangesNothing)
 {
-    struct Case { const char *name; int result; int answer; QStringList messages; int storeCalls; };
+    struct Case {
+        const char *name;
+        int result;
+        int answer;
+        QStringList messages;
+        int storeCalls;
+    };
     const Case cases[] = {
         {"refused", -1, 0, {"Ошибка при установе нового режима."}, 0},
-        {"restart, No", 1, plat::vbNo,
-         {"Для переключения режима необходима перезагрузка. Произвести перезагрузку?"}, 0},
-        {"restart, Yes", 1, plat::vbYes,
-         {"Для переключения режима необходима перезагрузка. Произвести перезагрузку?"}, 1},
+        {"restart, No",
+         1,
+         plat::vbNo,
+         {"Для переключения режима необходима перезагрузка. Произвести перезагрузку?"},
+         0},
+        {"restart, Yes",
+         1,
+         plat::vbYes,
+         {"Для переключения режима необходима перезагрузка. Произвести перезагрузку?"},
+         1},
     };
     for (const Case &c : cases) {
         env.answers.clear();

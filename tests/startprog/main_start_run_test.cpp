@@ -77,8 +77,8 @@ TEST_F(MainStart, TheRealMainProgramRunsWithoutASecondInstanceRefusal)
     // Real time: the child runs on the real clock, this test on the virtual one.
     QElapsedTimer waited;
     waited.start();
-    while (!plat::findWindow(plat::kFormWindowClass, title) && child.state() == QProcess::Running &&
-           waited.elapsed() < 30000)
+    while (!plat::findWindow(plat::kFormWindowClass, title) && child.state() == QProcess::Running
+           && waited.elapsed() < 30000)
         QThread::msleep(20);
     EXPECT_TRUE(plat::findWindow(plat::kFormWindowClass, title)) << "the course's window is up";
     // A refused start would end within a second or two of its start (after its 1 s delay).
@@ -127,9 +127,11 @@ TEST_F(MainStart, TheDisplayModeComesBackOnlyAfterTheMainProgramEndedHoweverLong
     start.Form_Load("");
     click(start.Command1);
     EXPECT_TRUE(ended) << "the wait ended before the course did";
-    EXPECT_EQ(fake.calls, (std::vector<std::pair<int, int>>{{0, ChangeFullScreen}, {0, ChangeUpdateStore},
-                                                           {1, ChangeFullScreen}, {1, ChangeUpdateStore}}));
-    EXPECT_EQ(runningAtSwitch, (std::vector<bool>{false, false})) << "the first before the start, the second after the end";
+    EXPECT_EQ(fake.calls,
+              (std::vector<std::pair<int, int>>{
+                  {0, ChangeFullScreen}, {0, ChangeUpdateStore}, {1, ChangeFullScreen}, {1, ChangeUpdateStore}}));
+    EXPECT_EQ(runningAtSwitch, (std::vector<bool>{false, false}))
+        << "the first before the start, the second after the end";
     EXPECT_EQ(fake.currentIndex, 1);
     EXPECT_EQ(ends, std::vector<int>{0});
 }

@@ -62,9 +62,8 @@ protected:
         ASSERT_NE(pw, nullptr);
         me = QString::fromLocal8Bit(pw->pw_name);
         // The only ordinary account is the one running the test.
-        startState().LoginDefs = env.writeFile("login.defs", QStringLiteral("# accounts\nUID_MIN\t%1\nUID_MAX  %1\n")
-                                                                  .arg(getuid())
-                                                                  .toUtf8());
+        startState().LoginDefs = env.writeFile(
+            "login.defs", QStringLiteral("# accounts\nUID_MIN\t%1\nUID_MAX  %1\n").arg(getuid()).toUtf8());
         users = env.folder("work/USERS");
         const QString probe = env.folder("probe");
         if (!setEntries(probe, "u::rwx,u:0:r--,g::r-x,m::r-x,o::---"))
@@ -102,10 +101,8 @@ TEST_F(Rights, AnAccountGetsOneSetOfEntriesAndTheOthersKeepTheirs)
     // Earlier entries of the account (narrower) and of another account (kept as they are).
     const passwd *other = getpwnam("nobody");
     ASSERT_NE(other, nullptr);
-    const QByteArray before = QStringLiteral("u::rwx,u:%1:r--,u:%2:r--,g::r-x,m::r-x,o::---")
-                                  .arg(getuid())
-                                  .arg(other->pw_uid)
-                                  .toUtf8();
+    const QByteArray before =
+        QStringLiteral("u::rwx,u:%1:r--,u:%2:r--,g::r-x,m::r-x,o::---").arg(getuid()).arg(other->pw_uid).toUtf8();
     ASSERT_TRUE(setEntries(users, before.constData()));
     ASSERT_TRUE(setEntries(users, QStringLiteral("u::rwx,u:%1:---,g::r-x,m::r-x,o::---").arg(getuid()).toUtf8(),
                            ACL_TYPE_DEFAULT));
@@ -122,7 +119,8 @@ TEST_F(Rights, AnAccountGetsOneSetOfEntriesAndTheOthersKeepTheirs)
 TEST_F(Rights, AnUnknownAccountIsNamedAndTheNextFollows)
 {
     UnlockF(users, {"kronavia-no-such-account", me});
-    EXPECT_EQ(env.answers.texts(), QStringList{"Error: Unable to Lookup the Current User Account: kronavia-no-such-account"});
+    EXPECT_EQ(env.answers.texts(),
+              QStringList{"Error: Unable to Lookup the Current User Account: kronavia-no-such-account"});
     EXPECT_EQ(mine(users), (QStringList{"user:" + me + ":rwx", "default:user:" + me + ":rwx"}));
 }
 

@@ -62,9 +62,21 @@ TEST_F(SettingsDialog, SavedFromAnEmptySettingsFileItWritesEveryKeyInOrder)
         click(d.LSave);
     });
     const QStringList expected = {
-        "[VemraSoft]", "WAIT=10", "NewIndex=-1", "ARIAL=Arial Cyr", "SSERIF=MS Sans Serif",
-        "COURIER=Courier New Cyr", "TIMES=Times New Roman Cyr", "VDIR=" + course, "Udvoen=0", "Extern=0",
-        "Mouse=0", "Test=0", "Humor=0", "NoAnim=1", "FTP=1",
+        "[VemraSoft]",
+        "WAIT=10",
+        "NewIndex=-1",
+        "ARIAL=Arial Cyr",
+        "SSERIF=MS Sans Serif",
+        "COURIER=Courier New Cyr",
+        "TIMES=Times New Roman Cyr",
+        "VDIR=" + course,
+        "Udvoen=0",
+        "Extern=0",
+        "Mouse=0",
+        "Test=0",
+        "Humor=0",
+        "NoAnim=1",
+        "FTP=1",
     };
     EXPECT_EQ(settingLines(), expected);
     EXPECT_TRUE(env.answers.records().empty());
@@ -88,7 +100,8 @@ TEST_F(SettingsDialog, AWorkFolderOutsideTheCodePageReadsBackAsItself)
     QString stored;
     ReadIni(QStringLiteral("VDIR"), stored, QString());
     EXPECT_EQ(stored, course);
-    EXPECT_FALSE(settingLines().contains("VDIR=" + env.root() + "/jos?/disc")) << settingLines().join(u'\n').toStdString();
+    EXPECT_FALSE(settingLines().contains("VDIR=" + env.root() + "/jos?/disc"))
+        << settingLines().join(u'\n').toStdString();
     EXPECT_EQ(QDir(env.root()).entryList({"jos*"}, QDir::Dirs), QStringList{"josé"});
 }
 
@@ -119,18 +132,26 @@ TEST_F(SettingsDialog, TheAutomaticModeCaptionWrapsInsteadOfBeingCut)
 
 TEST_F(SettingsDialog, TheCaptionAndTheColoursComeFromTheStartForm)
 {
-    inDialog([&](FR_NewSizeForm &d) {
-        EXPECT_EQ(d.Caption(), "Кронавия. Мерисан. Настройка программы");
-        EXPECT_EQ(d.BackColor(), 246 + (158 << 8) + (12 << 16));
-        EXPECT_EQ(d.CHrap->BackColor(), 246 + (158 << 8) + (12 << 16));
-        EXPECT_EQ(d.WDIR->BackColor(), 0xFFFFFF);
-        EXPECT_EQ(d.FontCombo[2]->ForeColor(), 0);
-    }, "*" + course + "#19");
+    inDialog(
+        [&](FR_NewSizeForm &d) {
+            EXPECT_EQ(d.Caption(), "Кронавия. Мерисан. Настройка программы");
+            EXPECT_EQ(d.BackColor(), 246 + (158 << 8) + (12 << 16));
+            EXPECT_EQ(d.CHrap->BackColor(), 246 + (158 << 8) + (12 << 16));
+            EXPECT_EQ(d.WDIR->BackColor(), 0xFFFFFF);
+            EXPECT_EQ(d.FontCombo[2]->ForeColor(), 0);
+        },
+        "*" + course + "#19");
 }
 
 TEST_F(SettingsDialog, TheIdleMinutesFollowTheTwoBoxes)
 {
-    struct Case { const char *name; int hrap, rolik; const char *typed; const char *wait; const char *shown; };
+    struct Case {
+        const char *name;
+        int hrap, rolik;
+        const char *typed;
+        const char *wait;
+        const char *shown;
+    };
     const Case cases[] = {
         {"both boxes", 1, 1, "5", "-5", "5"},
         {"snoring, negative typed", 1, 0, "-3", "-3", "-3"},

@@ -40,7 +40,10 @@ protected:
 
 TEST_F(Yes, TheMainProgramStartsWithOneArgumentAndTheStartEndsWithoutWaiting)
 {
-    struct Case { const char *line; QString argument; };
+    struct Case {
+        const char *line;
+        QString argument;
+    };
     const Case cases[] = {
         {"W#20", "W#20"},
         {"", "*" + course + "#20"}, // the current folder, blanks kept in the one argument
@@ -160,8 +163,8 @@ protected:
     void course_files()
     {
         for (const char *file : {"my course/main.scr", "my course/SETUP.EXE", "my course/Autorun.INF",
-                                  "my course/R1/P1.scr", "my course/R1/sub/setup.exe", "my course/R1/a/b/deep.txt",
-                                  "my course/R1/a/b/c/level4.txt", "my course/R1.2/old.scr"})
+                                 "my course/R1/P1.scr", "my course/R1/sub/setup.exe", "my course/R1/a/b/deep.txt",
+                                 "my course/R1/a/b/c/level4.txt", "my course/R1.2/old.scr"})
             env.writeFile(file, "x");
     }
 };
@@ -228,8 +231,8 @@ TEST_F(Installation, AnUpdateFromTheDemoDiscCopiesEveryFileWithoutAnErrorBox)
     const QStringList disc = testenv::filesUnder(course, 4); // the root and three levels below
     ASSERT_GT(disc.size(), 90);
     EXPECT_EQ(testenv::missingCaseBlind(disc, work), QStringList());
-    EXPECT_EQ(env.answers.texts(), QStringList{"Установка обновленной версии курса завершена. Всего обновлено " +
-                                               QString::number(disc.size()) + " файлов."});
+    EXPECT_EQ(env.answers.texts(), QStringList{"Установка обновленной версии курса завершена. Всего обновлено "
+                                               + QString::number(disc.size()) + " файлов."});
 }
 
 TEST_F(Installation, WithoutAnAnswerTheInstallationEndsAndWritesNothing)
@@ -306,8 +309,7 @@ TEST_F(Offers, YesStartsTheInstallerAndTheNextClickAsksOnlyTheNextOffer)
     env.answers.clear();
     env.answers.answer(plat::vbYes);
     click(start.Command1);
-    EXPECT_EQ(env.answers.texts(),
-              QStringList{"На Вашем компьютере не установлен шрифт Courier New. Установить его?"});
+    EXPECT_EQ(env.answers.texts(), QStringList{"На Вашем компьютере не установлен шрифт Courier New. Установить его?"});
     ASSERT_EQ(started.size(), 2u);
     EXPECT_EQ(started[1].first, course + "/Fonts/courie32.exe");
 
@@ -315,10 +317,11 @@ TEST_F(Offers, YesStartsTheInstallerAndTheNextClickAsksOnlyTheNextOffer)
     for (int i = 0; i < 3; ++i)
         env.answers.answer(plat::vbNo);
     click(start.Command1);
-    EXPECT_EQ(env.answers.texts(),
-              (QStringList{"На Вашем компьютере не установлен шрифт Comic Sans MS. Установить его?",
-                           "На Вашем компьютере не удалось обнаружить драйвер Intel Indeo 3.2. Установить его?",
-                           "На Вашем компьютере не удалось обнаружить кодек Windows Media Video 9 VCM. Установить его?"}));
+    EXPECT_EQ(
+        env.answers.texts(),
+        (QStringList{"На Вашем компьютере не установлен шрифт Comic Sans MS. Установить его?",
+                     "На Вашем компьютере не удалось обнаружить драйвер Intel Indeo 3.2. Установить его?",
+                     "На Вашем компьютере не удалось обнаружить кодек Windows Media Video 9 VCM. Установить его?"}));
     ASSERT_EQ(started.size(), 3u);
     EXPECT_EQ(started[2].first, system + "kronav32");
     EXPECT_EQ(ends, std::vector<int>{0});

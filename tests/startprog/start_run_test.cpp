@@ -46,8 +46,8 @@ TEST_F(StartRun, ARunningCourseEndsTheStartAtOnceAndSilently)
 TEST_F(StartRun, ANewerLibCopyIsStartedWithDollarAndTheCommandLine)
 {
     const QString disc = env.folder("disc");
-    const QString lib = env.writeFile("disc/Lib/Kronavru", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
-                                                               (env.root() + "/started.txt").toUtf8() + "'\n");
+    const QString lib = env.writeFile("disc/Lib/Kronavru", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '"
+                                                               + (env.root() + "/started.txt").toUtf8() + "'\n");
     QFile::setPermissions(lib, QFile::permissions(lib) | QFileDevice::ExeOwner);
     const QString system = env.writeFile("system/Kronavru", "old");
     QFile old(system);
@@ -104,7 +104,7 @@ bool addMode(Display *x, int width, int height)
     if (!resources || resources->noutput < 1)
         return false;
     const QByteArray name = QByteArray::number(width) + 'x' + QByteArray::number(height);
-    XRRModeInfo info {};
+    XRRModeInfo info{};
     info.width = unsigned(width);
     info.height = unsigned(height);
     info.dotClock = 40000000;
@@ -154,8 +154,8 @@ TEST_F(StartRun, OnXvfbTheScreenSizeFollowsEverySwitchUpAndDown)
         int mode;
         const char *size;
     };
-    for (const Step &step : {Step{small, "800 x 600"}, Step{large, "1280 x 1024"}, Step{small, "800 x 600"},
-                             Step{large, "1280 x 1024"}}) {
+    for (const Step &step :
+         {Step{small, "800 x 600"}, Step{large, "1280 x 1024"}, Step{small, "800 x 600"}, Step{large, "1280 x 1024"}}) {
         SCOPED_TRACE(step.size);
         ASSERT_EQ(modes->change(step.mode, startprog::ChangeFullScreen), startprog::ChangeSuccessful);
         EXPECT_EQ(modes->change(step.mode, startprog::ChangeUpdateStore), startprog::ChangeSuccessful);

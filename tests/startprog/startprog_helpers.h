@@ -21,9 +21,9 @@ class FakeModes : public startprog::DisplayModes {
 public:
     std::vector<startprog::DisplayMode> modes;
     int currentIndex = 0;
-    std::deque<int> results;                 // answers of the tried switches (0 when none left)
-    std::vector<std::pair<int, int>> calls;  // (mode number, kind) of every switch asked for
-    std::function<void()> onSwitch;          // called as a full-screen switch is made
+    std::deque<int> results;                // answers of the tried switches (0 when none left)
+    std::vector<std::pair<int, int>> calls; // (mode number, kind) of every switch asked for
+    std::function<void()> onSwitch;         // called as a full-screen switch is made
 
     bool current(startprog::DisplayMode &mode) override;
     bool mode(int n, startprog::DisplayMode &mode) override;
@@ -45,7 +45,7 @@ protected:
 
     FakeModes fake;
     testenv::ModalSteps steps;
-    std::vector<int> ends;                        // codes the program ended with
+    std::vector<int> ends; // codes the program ended with
     std::vector<std::pair<QString, QStringList>> started;
 
 private:

@@ -58,9 +58,9 @@ inline FullDiskResult onFullDisk(const QString &folder, const std::function<void
     if (child == 0) {
         ::close(answer[0]);
         const QByteArray where = QFile::encodeName(folder);
-        const bool mounted = sizeLimit < 0 && ::unshare(CLONE_NEWNS) == 0 &&
-                             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                             ::mount("tmpfs", where.constData(), "tmpfs", 0, "size=256k") == 0;
+        const bool mounted = sizeLimit < 0 && ::unshare(CLONE_NEWNS) == 0
+                             && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                             && ::mount("tmpfs", where.constData(), "tmpfs", 0, "size=256k") == 0;
         plat::clearPathCache(); // the folder's listing is the new file system's now
         prepare();
         if (mounted) {

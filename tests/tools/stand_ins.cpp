@@ -18,8 +18,7 @@ void PlaceholderWorks::BringViewerToFront() { ShowViewerStandIn(); }
 
 namespace {
 
-template <class Interface, class StandIn>
-void registerStandIn(const char *subsystem)
+template <class Interface, class StandIn> void registerStandIn(const char *subsystem)
 {
     static const char *name = subsystem;
     plat::registerDefaultService<Interface>([]() -> Interface & {

@@ -17,8 +17,7 @@ int main(int argc, char **argv)
     // folder. The tests bring their own, private to the user as Qt asks (0700) and kept
     // between runs; the programs they start inherit it.
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray dir =
-            QDir::tempPath().toLocal8Bit() + "/kronav-test-runtime-" + QByteArray::number(getuid());
+        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/kronav-test-runtime-" + QByteArray::number(getuid());
         mkdir(dir.constData(), 0700);
         qputenv("XDG_RUNTIME_DIR", dir);
     }

@@ -41,8 +41,8 @@ public:
                 continue;
             m_server.setProgram(xvfb);
             m_server.setArguments({QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                                   QStringLiteral("%1x%2x24").arg(width).arg(height),
-                                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                   QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"),
+                                   QStringLiteral("tcp")});
             // Nobody reads the server's notices; a pipe left full would stall it.
             m_server.setStandardOutputFile(QProcess::nullDevice());
             m_server.setStandardErrorFile(QProcess::nullDevice());

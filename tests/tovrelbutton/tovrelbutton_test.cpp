@@ -15,12 +15,12 @@ using tovrel::PropertyBag;
 namespace {
 
 // Distinct colours for every system colour the button draws with.
-const QColor kFace(200, 200, 200);     // button face
-const QColor kShadow(128, 0, 0);       // button shadow
-const QColor kHighlight(0, 255, 0);    // button highlight
-const QColor kDark(0, 0, 128);         // 3D dark shadow
-const QColor kLight(255, 255, 0);      // 3D light
-const QColor kText(0, 0, 0);           // button text
+const QColor kFace(200, 200, 200);  // button face
+const QColor kShadow(128, 0, 0);    // button shadow
+const QColor kHighlight(0, 255, 0); // button highlight
+const QColor kDark(0, 0, 128);      // 3D dark shadow
+const QColor kLight(255, 255, 0);   // 3D light
+const QColor kText(0, 0, 0);        // button text
 
 QFont pinnedFont(int pixelSize = 12)
 {
@@ -57,8 +57,7 @@ public:
     void TearDown() override { plat::setUrlOpener(nullptr); }
 
     // A button as a form places it at run time: restored from a description.
-    TovrelButton *make(int w, int h, const QString &caption = QString(),
-                       const QString &name = QStringLiteral("Comm"))
+    TovrelButton *make(int w, int h, const QString &caption = QString(), const QString &name = QStringLiteral("Comm"))
     {
         auto *b = new TovrelButton(host.get(), name);
         PropertyBag bag;
@@ -80,20 +79,16 @@ public:
     void record(TovrelButton *b)
     {
         QObject::connect(b, &TovrelButton::Click, [this] { log << "Click"; });
-        QObject::connect(b, &TovrelButton::MouseDown, [this](int bt, int s, float, float) {
-            log << QString("MouseDown %1 %2").arg(bt).arg(s);
-        });
-        QObject::connect(b, &TovrelButton::MouseUp, [this](int bt, int s, float, float) {
-            log << QString("MouseUp %1 %2").arg(bt).arg(s);
-        });
+        QObject::connect(b, &TovrelButton::MouseDown,
+                         [this](int bt, int s, float, float) { log << QString("MouseDown %1 %2").arg(bt).arg(s); });
+        QObject::connect(b, &TovrelButton::MouseUp,
+                         [this](int bt, int s, float, float) { log << QString("MouseUp %1 %2").arg(bt).arg(s); });
         QObject::connect(b, &TovrelButton::MouseIn, [this](int s) { log << QString("MouseIn %1").arg(s); });
         QObject::connect(b, &TovrelButton::MouseOut, [this](int s) { log << QString("MouseOut %1").arg(s); });
-        QObject::connect(b, &TovrelButton::KeyDown, [this](int k, int s) {
-            log << QString("KeyDown %1 %2").arg(k).arg(s);
-        });
-        QObject::connect(b, &TovrelButton::KeyUp, [this](int k, int s) {
-            log << QString("KeyUp %1 %2").arg(k).arg(s);
-        });
+        QObject::connect(b, &TovrelButton::KeyDown,
+                         [this](int k, int s) { log << QString("KeyDown %1 %2").arg(k).arg(s); });
+        QObject::connect(b, &TovrelButton::KeyUp,
+                         [this](int k, int s) { log << QString("KeyUp %1 %2").arg(k).arg(s); });
         QObject::connect(b, &TovrelButton::KeyPress, [this](int a) { log << QString("KeyPress %1").arg(a); });
     }
     QStringList only(const QString &prefix) const
@@ -108,15 +103,15 @@ public:
     void moveTo(QWidget *w, QPoint p, Qt::MouseButtons held = Qt::NoButton)
     {
         QCursor::setPos(w->mapToGlobal(p));
-        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton, held,
-                      Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton, held, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
     }
     void key(QWidget *w, QEvent::Type type, Qt::Key k, bool autoRepeat = false,
              Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        const QString text = k == Qt::Key_Space ? QStringLiteral(" ")
-                           : k == Qt::Key_Return ? QStringLiteral("\r") : QString();
+        const QString text = k == Qt::Key_Space    ? QStringLiteral(" ")
+                             : k == Qt::Key_Return ? QStringLiteral("\r")
+                                                   : QString();
         QKeyEvent e(type, k, mods, text, autoRepeat);
         QApplication::sendEvent(w, &e);
     }
@@ -129,9 +124,15 @@ public:
 
 TEST_F(ButtonTest, DescriptionWithoutEnabledRestoresDisabled)
 {
-    struct Case { QVariant enabled; bool expected; };
-    const Case cases[] = {{QVariant(), false}, {true, true}, {false, false},
-                          {QStringLiteral("True"), true}, {QStringLiteral("-1"), true},
+    struct Case {
+        QVariant enabled;
+        bool expected;
+    };
+    const Case cases[] = {{QVariant(), false},
+                          {true, true},
+                          {false, false},
+                          {QStringLiteral("True"), true},
+                          {QStringLiteral("-1"), true},
                           {QStringLiteral("0"), false}};
     for (const Case &c : cases) {
         PropertyBag bag;
@@ -417,7 +418,7 @@ struct Edges {
 Edges edgesOf(const QImage &img)
 {
     const int w = img.width(), h = img.height(), my = h / 2, mx = w / 2;
-    return {img.pixelColor(0, my), img.pixelColor(1, my), img.pixelColor(w - 2, my),
+    return {img.pixelColor(0, my),     img.pixelColor(1, my), img.pixelColor(w - 2, my),
             img.pixelColor(w - 1, my), img.pixelColor(mx, 0), img.pixelColor(mx, h - 1)};
 }
 
@@ -431,26 +432,45 @@ TEST_F(ButtonTest, FramePixels)
     };
     const Case cases[] = {
         {"flat", [](ButtonTest *, TovrelButton *) {}, {kFace, kFace, kFace, kFace, kFace, kFace}},
-        {"hovered", [](ButtonTest *t, TovrelButton *b) { t->moveTo(b, {5, 5}); },
+        {"hovered",
+         [](ButtonTest *t, TovrelButton *b) {
+             t->moveTo(b, {5, 5});
+         },
          {kHighlight, kFace, kFace, kShadow, kHighlight, kShadow}},
-        {"raised", [](ButtonTest *, TovrelButton *b) { b->setRaised(true); },
+        {"raised",
+         [](ButtonTest *, TovrelButton *b) { b->setRaised(true); },
          {kHighlight, kFace, kFace, kShadow, kHighlight, kShadow}},
-        {"pressed", [](ButtonTest *, TovrelButton *b) { QTest::mousePress(b, Qt::LeftButton, {}, {5, 5}); },
+        {"pressed",
+         [](ButtonTest *, TovrelButton *b) {
+             QTest::mousePress(b, Qt::LeftButton, {}, {5, 5});
+         },
          {kDark, kShadow, kLight, kHighlight, kDark, kHighlight}},
-        {"etched", [](ButtonTest *, TovrelButton *b) { b->setBorderEdged(true); },
+        {"etched",
+         [](ButtonTest *, TovrelButton *b) { b->setBorderEdged(true); },
          {kShadow, kHighlight, kShadow, kHighlight, kShadow, kHighlight}},
-        {"etched hovered", [](ButtonTest *t, TovrelButton *b) { b->setBorderEdged(true); t->moveTo(b, {5, 5}); },
+        {"etched hovered",
+         [](ButtonTest *t, TovrelButton *b) {
+             b->setBorderEdged(true);
+             t->moveTo(b, {5, 5});
+         },
          {kDark, kHighlight, kShadow, kHighlight, kDark, kHighlight}},
-        {"etched pressed", [](ButtonTest *, TovrelButton *b) {
+        {"etched pressed",
+         [](ButtonTest *, TovrelButton *b) {
              b->setBorderEdged(true);
              QTest::mousePress(b, Qt::LeftButton, {}, {5, 5});
          },
          {kDark, kShadow, kDark, kHighlight, kDark, kHighlight}},
-        {"default", [](ButtonTest *, TovrelButton *b) { b->setDefault(true); },
+        {"default",
+         [](ButtonTest *, TovrelButton *b) { b->setDefault(true); },
          {kHighlight, kFace, kShadow, kDark, kHighlight, kDark}},
-        {"focused raised", [](ButtonTest *, TovrelButton *b) { b->setRaised(true); b->setFocus(); },
+        {"focused raised",
+         [](ButtonTest *, TovrelButton *b) {
+             b->setRaised(true);
+             b->setFocus();
+         },
          {kHighlight, kFace, kShadow, kDark, kHighlight, kDark}},
-        {"focused flat", [](ButtonTest *, TovrelButton *b) { b->setFocus(); },
+        {"focused flat",
+         [](ButtonTest *, TovrelButton *b) { b->setFocus(); },
          {kFace, kFace, kFace, kFace, kFace, kFace}},
     };
     for (const Case &c : cases) {
@@ -527,7 +547,7 @@ TEST_F(ButtonTest, AmpersandUnderlinesInsteadOfShowing)
     const QRect plain = inkBox(b->grab().toImage());
     b->setCaption("&a");
     const QRect marked = inkBox(b->grab().toImage());
-    EXPECT_EQ(marked.width(), plain.width()); // no "&" drawn
+    EXPECT_EQ(marked.width(), plain.width());   // no "&" drawn
     EXPECT_GT(marked.bottom(), plain.bottom()); // the underline
 }
 
@@ -581,8 +601,7 @@ TEST_F(ButtonTest, DoubleClickClicksTwice)
     QTest::mouseDClick(b, Qt::LeftButton, {}, {5, 5});
     EXPECT_TRUE(b->isPressed());
     QTest::mouseRelease(b, Qt::LeftButton, {}, {5, 5});
-    EXPECT_EQ(log, QStringList({"MouseDown 1 0", "Click", "MouseUp 1 0", "MouseDown 1 0", "Click",
-                                "MouseUp 1 0"}));
+    EXPECT_EQ(log, QStringList({"MouseDown 1 0", "Click", "MouseUp 1 0", "MouseDown 1 0", "Click", "MouseUp 1 0"}));
 }
 
 TEST_F(ButtonTest, RightButtonNeverClicks)
@@ -594,23 +613,38 @@ TEST_F(ButtonTest, RightButtonNeverClicks)
     EXPECT_FALSE(b->isPressed());
     QTest::mouseRelease(b, Qt::RightButton, Qt::ShiftModifier, {5, 5});
     QTest::mouseClick(b, Qt::MiddleButton, {}, {5, 5});
-    EXPECT_EQ(log, QStringList({"MouseDown 2 1", "MouseUp 2 1", "MouseDown 4 0", "Click",
-                                "MouseUp 4 0"}));
+    EXPECT_EQ(log, QStringList({"MouseDown 2 1", "MouseUp 2 1", "MouseDown 4 0", "Click", "MouseUp 4 0"}));
 }
 
 TEST_F(ButtonTest, KeysAndTheLatch)
 {
-    struct Step { QEvent::Type type; Qt::Key key; bool autoRepeat; };
+    struct Step {
+        QEvent::Type type;
+        Qt::Key key;
+        bool autoRepeat;
+    };
     const QEvent::Type D = QEvent::KeyPress, U = QEvent::KeyRelease;
-    struct Case { const char *name; std::vector<Step> steps; int clicks; };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+        int clicks;
+    };
     const Case cases[] = {
-        {"space held", {{D, Qt::Key_Space, false}, {U, Qt::Key_Space, true}, {D, Qt::Key_Space, true},
-                        {U, Qt::Key_Space, true}, {D, Qt::Key_Space, true}, {U, Qt::Key_Space, false}}, 1},
+        {"space held",
+         {{D, Qt::Key_Space, false},
+          {U, Qt::Key_Space, true},
+          {D, Qt::Key_Space, true},
+          {U, Qt::Key_Space, true},
+          {D, Qt::Key_Space, true},
+          {U, Qt::Key_Space, false}},
+         1},
         {"enter", {{D, Qt::Key_Return, false}, {U, Qt::Key_Return, false}}, 1},
-        {"shift held then enter", {{D, Qt::Key_Shift, false}, {D, Qt::Key_Return, false},
-                                   {U, Qt::Key_Return, false}, {U, Qt::Key_Shift, false}}, 0},
-        {"shift released, then space", {{D, Qt::Key_Shift, false}, {U, Qt::Key_Shift, false},
-                                        {D, Qt::Key_Space, false}, {U, Qt::Key_Space, false}}, 1},
+        {"shift held then enter",
+         {{D, Qt::Key_Shift, false}, {D, Qt::Key_Return, false}, {U, Qt::Key_Return, false}, {U, Qt::Key_Shift, false}},
+         0},
+        {"shift released, then space",
+         {{D, Qt::Key_Shift, false}, {U, Qt::Key_Shift, false}, {D, Qt::Key_Space, false}, {U, Qt::Key_Space, false}},
+         1},
         {"letters", {{D, Qt::Key_A, false}, {U, Qt::Key_A, false}}, 0},
     };
     showHost();
@@ -751,13 +785,18 @@ TEST_F(ButtonTest, EnterAndEscAsAccessKeys)
 TEST_F(ButtonTest, ClickOpensOnlyWebAndMailAddresses)
 {
     QStringList opened;
-    plat::setUrlOpener([&](const QString &u) { opened << u; return true; });
-    struct Case { const char *url; bool opens; };
-    const Case cases[] = {{"mailto:teacher@school.ru", true}, {"http://example.org/", true},
-                          {"https://example.org/a?b=1", true}, {"MAILTO:teacher@school.ru", true},
-                          {"file:///etc/passwd", false}, {"/bin/sh", false},
-                          {"C:\\Windows\\notepad.exe", false}, {"javascript:alert(1)", false},
-                          {"", false}};
+    plat::setUrlOpener([&](const QString &u) {
+        opened << u;
+        return true;
+    });
+    struct Case {
+        const char *url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"mailto:teacher@school.ru", true},  {"http://example.org/", true},  {"https://example.org/a?b=1", true},
+        {"MAILTO:teacher@school.ru", true},  {"file:///etc/passwd", false},  {"/bin/sh", false},
+        {"C:\\Windows\\notepad.exe", false}, {"javascript:alert(1)", false}, {"", false}};
     TovrelButton *b = make(80, 24, "Go");
     for (const Case &c : cases) {
         opened.clear();

@@ -35,7 +35,8 @@ struct AlbumWorkCourse {
     explicit AlbumWorkCourse(const WorkGrid &grid)
     {
         QDir().mkpath(work);
-        writeAll(course + QStringLiteral("/main.scr"), plat::toCp1251(QStringLiteral("Album \\ini\\p1.TXT,\\w.rft\r\n")));
+        writeAll(course + QStringLiteral("/main.scr"),
+                 plat::toCp1251(QStringLiteral("Album \\ini\\p1.TXT,\\w.rft\r\n")));
         writeAll(course + QStringLiteral("/w.rft"), WorkFileBytes(grid, true, kLegacyScrambleKey));
     }
     QTemporaryDir dir;
@@ -52,21 +53,25 @@ TEST(EditorRun, AWorkSavedFromTheMenuAndOneKeptAtF4GoesToItsRecoveryFile)
     const QString &course = folders.course, &work = folders.work;
     const QString saved = work + QStringLiteral("/saved.rft");
 
-    const runner::RunResult r = runner::runScript(
-        {QStringLiteral("--content"), course, QStringLiteral("--work"), work, QStringLiteral("--extra"),
-         QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--real"),
-         QStringLiteral("works"), QStringLiteral("--do"), QStringLiteral("at 100 type FR_Script.T(20) Erste"),
-         QStringLiteral("--do"), QStringLiteral("at 200 file ") + saved, QStringLiteral("--do"),
-         QStringLiteral("at 300 menu FR_Script.file1(3)"), QStringLiteral("--do"),
-         QStringLiteral("at 400 type FR_Script.T(21) Zweite"), QStringLiteral("--do"), QStringLiteral("at 500 answer Cancel"),
-         QStringLiteral("--do"), QStringLiteral("at 600 key 115 FR_Script.T(21)"), QStringLiteral("--limit"),
-         QStringLiteral("60000")});
+    const runner::RunResult r =
+        runner::runScript({QStringLiteral("--content"), course,
+                           QStringLiteral("--work"),    work,
+                           QStringLiteral("--extra"),   QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                           QStringLiteral("--real"),    QStringLiteral("works"),
+                           QStringLiteral("--do"),      QStringLiteral("at 100 type FR_Script.T(20) Erste"),
+                           QStringLiteral("--do"),      QStringLiteral("at 200 file ") + saved,
+                           QStringLiteral("--do"),      QStringLiteral("at 300 menu FR_Script.file1(3)"),
+                           QStringLiteral("--do"),      QStringLiteral("at 400 type FR_Script.T(21) Zweite"),
+                           QStringLiteral("--do"),      QStringLiteral("at 500 answer Cancel"),
+                           QStringLiteral("--do"),      QStringLiteral("at 600 key 115 FR_Script.T(21)"),
+                           QStringLiteral("--limit"),   QStringLiteral("60000")});
     ASSERT_EQ(r.exitCode, 0) << r.lines.join(QLatin1Char('\n')).toStdString() << r.errors.toStdString();
     EXPECT_GE(r.find(QStringLiteral("action menu FR_Script.file1(3)")), 0);
     // The question, then where the kept work went.
     const QStringList boxes = r.starting(QStringLiteral("box "));
     ASSERT_EQ(boxes.size(), 2) << r.lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("| Работа изменена, сохранить её? -> Cancel"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("| Работа изменена, сохранить её? -> Cancel")))
+        << boxes[0].toStdString();
     EXPECT_TRUE(boxes[1].contains(QStringLiteral("| Работа не сохранена. Её копия записана в файл ") + work
                                   + QStringLiteral("/saved.unsaved.rft ->")))
         << boxes[1].toStdString();
@@ -83,8 +88,9 @@ TEST(EditorRun, AWorkSavedFromTheMenuAndOneKeptAtF4GoesToItsRecoveryFile)
     WorkGrid kept = first;
     kept.setCell(1, 1, QStringLiteral("Zweite"));
     const QByteArray recovery = readAll(work + QStringLiteral("/saved.unsaved.rft"));
-    EXPECT_EQ(recovery, WorkFileBytes(kept, DetectWorkFileForm(recovery, kDefaultScrambleKey) == WorkFileForm::Scrambled,
-                                      kDefaultScrambleKey));
+    EXPECT_EQ(recovery,
+              WorkFileBytes(kept, DetectWorkFileForm(recovery, kDefaultScrambleKey) == WorkFileForm::Scrambled,
+                            kDefaultScrambleKey));
     EXPECT_EQ(readAll(saved), savedBytes); // the saved work stays as it was saved
 }
 
@@ -98,14 +104,17 @@ namespace {
 TEST(EditorRun, TheDemoCourseReachesTheEditor)
 {
     QTemporaryDir work;
-    const runner::RunResult r = runner::runScript(
-        {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--work"),
-         work.path(), QStringLiteral("--script"), QStringLiteral("\\R2"), QStringLiteral("--real"), QStringLiteral("works"),
-         QStringLiteral("--do"), QStringLiteral("at 2000 click FR_Photo.T(4)"), QStringLiteral("--do"),
-         QStringLiteral("at 4000 click FR_Photo.T(5)"), QStringLiteral("--do"),
-         QStringLiteral("at 6000 type FR_Script.T(21) Meine Arbeit"), QStringLiteral("--do"),
-         QStringLiteral("at 7000 answer No"), QStringLiteral("--do"), QStringLiteral("at 7001 key 115 FR_Script.T(21)"),
-         QStringLiteral("--limit"), QStringLiteral("600000")});
+    const runner::RunResult r =
+        runner::runScript({QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                           QStringLiteral("--work"),    work.path(),
+                           QStringLiteral("--script"),  QStringLiteral("\\R2"),
+                           QStringLiteral("--real"),    QStringLiteral("works"),
+                           QStringLiteral("--do"),      QStringLiteral("at 2000 click FR_Photo.T(4)"),
+                           QStringLiteral("--do"),      QStringLiteral("at 4000 click FR_Photo.T(5)"),
+                           QStringLiteral("--do"),      QStringLiteral("at 6000 type FR_Script.T(21) Meine Arbeit"),
+                           QStringLiteral("--do"),      QStringLiteral("at 7000 answer No"),
+                           QStringLiteral("--do"),      QStringLiteral("at 7001 key 115 FR_Script.T(21)"),
+                           QStringLiteral("--limit"),   QStringLiteral("600000")});
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
     const qsizetype show = r.find(QStringLiteral("works ShowScript()"));
@@ -133,27 +142,32 @@ TEST(EditorRun, TheDemoCoursesCreativeTaskOpensThePupilsOwnCopy)
     for (const char *file : {"Task_0.txt", "Task_0.rft"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/R1/") + QLatin1String(file),
                                 work.filePath(QStringLiteral("R1/")) + QLatin1String(file)));
-    const runner::RunResult r = runner::runScript(
-        {QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--work"),
-         work.path(), QStringLiteral("--script"), QStringLiteral("\\R2"), QStringLiteral("--real"),
-         QStringLiteral("works,reference"), QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan"),
-         QStringLiteral("--set"), QStringLiteral("CurrentSection=1"), QStringLiteral("--do"),
-         QStringLiteral("at 2000 click FR_Photo.T(4)"), QStringLiteral("--do"), QStringLiteral("at 4000 click FR_Photo.T(6)"),
-         QStringLiteral("--do"), QStringLiteral("at 6000 click FR_Prakt.StartWork"), QStringLiteral("--do"),
-         QStringLiteral("at 8000 key 27 FR_View"), QStringLiteral("--do"), QStringLiteral("at 10000 key 27 FR_Prakt.ListPr"),
-         QStringLiteral("--do"), QStringLiteral("at 12000 key 115 FR_Photo"), QStringLiteral("--limit"),
-         QStringLiteral("600000")});
+    const runner::RunResult r =
+        runner::runScript({QStringLiteral("--content"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                           QStringLiteral("--work"),    work.path(),
+                           QStringLiteral("--script"),  QStringLiteral("\\R2"),
+                           QStringLiteral("--real"),    QStringLiteral("works,reference"),
+                           QStringLiteral("--set"),     QStringLiteral("CurrentUser=ivan"),
+                           QStringLiteral("--set"),     QStringLiteral("CurrentSection=1"),
+                           QStringLiteral("--do"),      QStringLiteral("at 2000 click FR_Photo.T(4)"),
+                           QStringLiteral("--do"),      QStringLiteral("at 4000 click FR_Photo.T(6)"),
+                           QStringLiteral("--do"),      QStringLiteral("at 6000 click FR_Prakt.StartWork"),
+                           QStringLiteral("--do"),      QStringLiteral("at 8000 key 27 FR_View"),
+                           QStringLiteral("--do"),      QStringLiteral("at 10000 key 27 FR_Prakt.ListPr"),
+                           QStringLiteral("--do"),      QStringLiteral("at 12000 key 115 FR_Photo"),
+                           QStringLiteral("--limit"),   QStringLiteral("600000")});
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;
     const QString copy = work.filePath(QStringLiteral("USERS/ivan/R1/Task_0.rft"));
     EXPECT_GE(r.find(QStringLiteral("works OpenWork(") + copy + u')'), 0) << all;
-    const qsizetype closed = r.find(QStringLiteral("level 2 closed :Album \\ini\\p1.TXT,\"\\USERS\\ivan\\R1\\Task_0.rft\""));
+    const qsizetype closed =
+        r.find(QStringLiteral("level 2 closed :Album \\ini\\p1.TXT,\"\\USERS\\ivan\\R1\\Task_0.rft\""));
     const qsizetype esc = r.find(QStringLiteral("action key 27 FR_Prakt.ListPr"), closed);
     ASSERT_GE(closed, 0) << all;
     ASSERT_GE(esc, 0) << all;
     for (qsizetype i = closed; i < esc; ++i)
-        EXPECT_FALSE(r.lines[i].startsWith(QStringLiteral("works SetViewerContent(")) ||
-                     r.lines[i].startsWith(QStringLiteral("works ShowViewer(")))
+        EXPECT_FALSE(r.lines[i].startsWith(QStringLiteral("works SetViewerContent("))
+                     || r.lines[i].startsWith(QStringLiteral("works ShowViewer(")))
             << r.lines[i].toStdString();
     EXPECT_GE(r.find(QStringLiteral("works UnloadTraining()"), esc), 0) << all;
     EXPECT_GE(r.find(QStringLiteral("action key 115 FR_Photo"), esc), 0) << all;
@@ -190,8 +204,10 @@ namespace {
 QStringList workRun(const QString &course, const QString &work, const QStringList &actions,
                     const QStringList &options = {})
 {
-    QStringList args = {QStringLiteral("--content"), course, QStringLiteral("--work"), work, QStringLiteral("--extra"),
-                        QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--real"), QStringLiteral("works")};
+    QStringList args = {QStringLiteral("--content"), course,
+                        QStringLiteral("--work"),    work,
+                        QStringLiteral("--extra"),   QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                        QStringLiteral("--real"),    QStringLiteral("works")};
     args << options;
     for (const QString &a : actions)
         args << QStringLiteral("--do") << a;
@@ -229,7 +245,11 @@ QString firstText(const QString &path)
 // saves them into the file, which is then read again; No reads the file as it was.
 TEST(EditorRun, OpeningAChangedWorkAgainAsksAndEachAnswerDoesWhatItSays)
 {
-    struct Case { const char *answer; const char *inEditor; const char *inFile; };
+    struct Case {
+        const char *answer;
+        const char *inEditor;
+        const char *inFile;
+    };
     const Case cases[] = {{"Cancel", "Neu", "Alt"}, {"Yes", "Neu", "Neu"}, {"No", "Alt", "Alt"}};
     for (const Case &c : cases) {
         const ScriptAndWork folders(
@@ -237,11 +257,12 @@ TEST(EditorRun, OpeningAChangedWorkAgainAsksAndEachAnswerDoesWhatItSays)
             QStringLiteral("mywork.rft"));
         const QString &course = folders.course, &work = folders.work;
         const QString copy = work + QStringLiteral("/copy.rft");
-        const runner::RunResult r = runner::runScript(workRun(
-            course, work,
-            {QStringLiteral("at 100 type FR_Script.T(20) Neu"), QStringLiteral("at 150 answer ") + QLatin1String(c.answer),
-             QStringLiteral("at 200 key 27 FR_View"), QStringLiteral("at 300 file ") + copy,
-             QStringLiteral("at 400 menu FR_Script.file1(3)"), QStringLiteral("at 500 key 27 FR_View")}));
+        const runner::RunResult r = runner::runScript(
+            workRun(course, work,
+                    {QStringLiteral("at 100 type FR_Script.T(20) Neu"),
+                     QStringLiteral("at 150 answer ") + QLatin1String(c.answer),
+                     QStringLiteral("at 200 key 27 FR_View"), QStringLiteral("at 300 file ") + copy,
+                     QStringLiteral("at 400 menu FR_Script.file1(3)"), QStringLiteral("at 500 key 27 FR_View")}));
         const std::string all = r.lines.join(u'\n').toStdString();
         ASSERT_EQ(r.exitCode, 0) << c.answer << all << r.errors.toStdString();
         const QStringList boxes = r.starting(QStringLiteral("box "));
@@ -292,21 +313,21 @@ TEST(EditorRun, OpenCancelledLeavesTheChangedWorkAsItWasAndStartsInThePupilsFold
     const ScriptAndWork folders(QStringLiteral("Album \\ini\\p1.TXT,0\r\n"));
     const QString &course = folders.course, &work = folders.work;
     const QString own = work + QStringLiteral("/USERS/ivan/p1.rft");
-    const runner::RunResult r = runner::runScript(workRun(
-        course, work,
-        {QStringLiteral("at 100 type FR_Script.T(20) Neu"), QStringLiteral("at 150 answer No"),
-         QStringLiteral("at 200 menu FR_Script.file1(1)"),
-         QStringLiteral("at 300 probe Caption:FR_Script"), QStringLiteral("at 310 probe Text:FR_Script.T(20)"),
-         QStringLiteral("at 400 answer Yes"), QStringLiteral("at 500 key 27 FR_Script.T(20)")},
-        {QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan")}));
+    const runner::RunResult r = runner::runScript(
+        workRun(course, work,
+                {QStringLiteral("at 100 type FR_Script.T(20) Neu"), QStringLiteral("at 150 answer No"),
+                 QStringLiteral("at 200 menu FR_Script.file1(1)"), QStringLiteral("at 300 probe Caption:FR_Script"),
+                 QStringLiteral("at 310 probe Text:FR_Script.T(20)"), QStringLiteral("at 400 answer Yes"),
+                 QStringLiteral("at 500 key 27 FR_Script.T(20)")},
+                {QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan")}));
     const std::string all = r.lines.join(u'\n').toStdString();
     ASSERT_EQ(r.exitCode, 0) << all << r.errors.toStdString();
     EXPECT_TRUE(r.starting(QStringLiteral("action-error")).isEmpty()) << all;
     EXPECT_EQ(r.starting(QStringLiteral("file ")),
               QStringList{QStringLiteral("file Открытие работы in ") + work + QStringLiteral("/USERS/ivan -> ")})
         << all;
-    EXPECT_EQ(r.starting(QStringLiteral("probe ")),
-              (QStringList{QStringLiteral("probe Caption:FR_Script=") + own, QStringLiteral("probe Text:FR_Script.T(20)=Neu")}))
+    EXPECT_EQ(r.starting(QStringLiteral("probe ")), (QStringList{QStringLiteral("probe Caption:FR_Script=") + own,
+                                                                 QStringLiteral("probe Text:FR_Script.T(20)=Neu")}))
         << all;
     // Asked at the opening (No) and again at the close (Yes).
     const QStringList boxes = r.starting(QStringLiteral("box "));
@@ -325,22 +346,24 @@ TEST(EditorRun, AWorkKeptAtTheEndIsOfferedBackWhenItIsOpenedNext)
     const QString &course = folders.course, &work = folders.work;
     const QString kept = work + QStringLiteral("/w.unsaved.rft");
 
-    const runner::RunResult first = runner::runScript(workRun(
-        course, work,
-        {QStringLiteral("at 100 type FR_Script.T(20) Neu"), QStringLiteral("at 150 answer Cancel"),
-         QStringLiteral("at 200 key 115 FR_Script.T(20)")}));
+    const runner::RunResult first = runner::runScript(
+        workRun(course, work,
+                {QStringLiteral("at 100 type FR_Script.T(20) Neu"), QStringLiteral("at 150 answer Cancel"),
+                 QStringLiteral("at 200 key 115 FR_Script.T(20)")}));
     ASSERT_EQ(first.exitCode, 0) << first.lines.join(u'\n').toStdString();
     EXPECT_EQ(first.starting(QStringLiteral("box ")).size(), 2) << first.lines.join(u'\n').toStdString();
-    EXPECT_TRUE(first.starting(QStringLiteral("box ")).value(1).contains(
-        QStringLiteral("| Работа не сохранена. Её копия записана в файл ") + kept + QStringLiteral(" ->")));
+    EXPECT_TRUE(first.starting(QStringLiteral("box "))
+                    .value(1)
+                    .contains(QStringLiteral("| Работа не сохранена. Её копия записана в файл ") + kept
+                              + QStringLiteral(" ->")));
     EXPECT_EQ(firstText(kept), QStringLiteral("Neu"));
     EXPECT_EQ(firstText(work + QStringLiteral("/w.rft")), QStringLiteral("Alt"));
 
     const QString copy = work + QStringLiteral("/copy.rft");
-    const runner::RunResult second = runner::runScript(workRun(
-        course, work,
-        {QStringLiteral("answer Yes"), QStringLiteral("at 100 file ") + copy, QStringLiteral("at 200 menu FR_Script.file1(3)"),
-         QStringLiteral("at 300 key 27 FR_View")}));
+    const runner::RunResult second = runner::runScript(
+        workRun(course, work,
+                {QStringLiteral("answer Yes"), QStringLiteral("at 100 file ") + copy,
+                 QStringLiteral("at 200 menu FR_Script.file1(3)"), QStringLiteral("at 300 key 27 FR_View")}));
     const std::string all = second.lines.join(u'\n').toStdString();
     ASSERT_EQ(second.exitCode, 0) << all;
     const QStringList boxes = second.starting(QStringLiteral("box "));
@@ -359,10 +382,11 @@ TEST(EditorRun, TheDemoAlbumsIllustrationsReachAPresentation)
 {
     const ScriptAndWork folders(QStringLiteral("Album \\ini\\p1.TXT,0\r\n"));
     const QString &course = folders.course, &work = folders.work;
-    QStringList args = workRun(course, work,
-                               {QStringLiteral("at 1000 menu FR_Script.file1(9)"), QStringLiteral("at 2000 menu FR_Script.file1(6)"),
-                                QStringLiteral("at 3000 answer No"), QStringLiteral("at 3001 key 27 FR_View")},
-                               {QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan")});
+    QStringList args =
+        workRun(course, work,
+                {QStringLiteral("at 1000 menu FR_Script.file1(9)"), QStringLiteral("at 2000 menu FR_Script.file1(6)"),
+                 QStringLiteral("at 3000 answer No"), QStringLiteral("at 3001 key 27 FR_View")},
+                {QStringLiteral("--set"), QStringLiteral("CurrentUser=ivan")});
     args[args.indexOf(QStringLiteral("works"))] = QStringLiteral("works,stage,reference");
     const runner::RunResult r = runner::runScript(args);
     const std::string all = r.lines.join(u'\n').toStdString();
@@ -376,4 +400,3 @@ TEST(EditorRun, TheDemoAlbumsIllustrationsReachAPresentation)
 }
 
 } // namespace
-

@@ -260,8 +260,8 @@ TEST_F(Editor, TheLargestCellOpensAtTheCostOfItsBoxAndALongerTextIsCutToIt)
     for (const bool oneLine : {false, true}) {
         SCOPED_TRACE(oneLine ? "one line" : "many lines");
         QByteArray file = "#1~0~";
-        const QByteArray line =
-            oneLine ? QByteArray(kMaxWorkLineBytes - 10, 'w') : plat::toCp1251(u("слово за словом ").repeated(6)) + "\r\n";
+        const QByteArray line = oneLine ? QByteArray(kMaxWorkLineBytes - 10, 'w')
+                                        : plat::toCp1251(u("слово за словом ").repeated(6)) + "\r\n";
         do
             file += line;
         while (!oneLine && file.size() + line.size() < kMaxWorkCellBytes - 10);
@@ -329,7 +329,11 @@ TEST_F(Editor, ANameTypedWithoutItsExtensionIsSavedAsAWorkThatOpenListsAgain)
 // (and a later Save cannot overwrite it), a work saved by a UTF-8 editor opens.
 TEST_F(Editor, AFileThatIsNoWorkIsRefusedAndAByteOrderMarkIsSkipped)
 {
-    struct Case { const char *name; QByteArray bytes; bool opens; };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool opens;
+    };
     const Case cases[] = {
         {"three.rft", plat::toCp1251(u("3 минуты у реки\r\nи ещё строка\r\n")), false},
         {"one-line.rft", plat::toCp1251(u("3 ночи и дни~n")), false},
@@ -452,8 +456,9 @@ TEST_F(Editor, DropsOfLinksHeadingsAndDocuments)
     EXPECT_EQ(ed->grid().link(12), u("Call \\P12\\P12_3"));
 
     shell().ScrambledFiles = false; // the course's texts are plain
-    env.writeText(QStringLiteral("course/ini/docs.txt"), u("Вступление\nДокумент 2\nВторой <a1Pic1 x.jpg>документ</a>\n\n"
-                                                            "Документ 3\nТретий\nДокумент 5\nПятый\n"));
+    env.writeText(QStringLiteral("course/ini/docs.txt"),
+                  u("Вступление\nДокумент 2\nВторой <a1Pic1 x.jpg>документ</a>\n\n"
+                    "Документ 3\nТретий\nДокумент 5\nПятый\n"));
     dropLabel(21, u("Doc \"\\ini\\docs.txt\",\"2;5;\""), u("Документы"));
     EXPECT_EQ(ed->grid().cell(11, 1), u("Второй документ\r\nПятый\r\n"));
     dropLabel(22, u("Doc \"\\ini\\docs.txt\",\"2;5\""), u("Документы"));
@@ -536,7 +541,8 @@ TEST_F(Editor, HeadersShowWholeAndAWrappedCellFitsItsRowWithoutAScrollBar)
         plat::Label *header = ed->Border[static_cast<size_t>(k)];
         const QRect inner(header->mapTo(&MDIFrm(), QPoint(1, 1)), header->size() - QSize(2, 2));
         const int ink = testink::inkPixels(shot.copy(inner), Qt::black, QColor(0xC0, 0xC0, 0xC0));
-        const int whole = testink::wholeCaptionInk(header->Caption(), header->font(), Qt::black, QColor(0xC0, 0xC0, 0xC0));
+        const int whole =
+            testink::wholeCaptionInk(header->Caption(), header->font(), Qt::black, QColor(0xC0, 0xC0, 0xC0));
         EXPECT_GE(ink, whole * 9 / 10) << header->Caption().toStdString() << " of " << whole;
     }
     for (const int box : {20, 40}) {
@@ -550,4 +556,3 @@ TEST_F(Editor, HeadersShowWholeAndAWrappedCellFitsItsRowWithoutAScrollBar)
 }
 
 } // namespace
-

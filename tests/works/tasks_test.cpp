@@ -210,9 +210,10 @@ TEST_F(Tasks, OnAFullDiskATaskSaveKeepsTheOldFileAndAPupilsCopyThatCannotBeMadeI
                 return QStringLiteral("a copy of %1 bytes was left").arg(QFileInfo(copy).size());
             const QStringList texts = env.answers.texts();
             const QStringList told = {u("Не удалось записать файл ") + copy + u(": на диске нет места."),
-                                      u("Не удалось записать файл ") + copy + u(": файл больше, чем разрешено записывать.")};
-            if (texts.size() < 2 || texts[0] != u("Ошибка при открытии файла ") + task("a.rft") ||
-                !told.contains(texts[1]))
+                                      u("Не удалось записать файл ") + copy
+                                          + u(": файл больше, чем разрешено записывать.")};
+            if (texts.size() < 2 || texts[0] != u("Ошибка при открытии файла ") + task("a.rft")
+                || !told.contains(texts[1]))
                 return QStringLiteral("boxes: ") + texts.join(u'|');
             return QString();
         });
@@ -252,8 +253,8 @@ TEST_F(Tasks, AnEmptySectionSaysSoToThePupilAndToTheTeacher)
     open();
     click(prakt->StartWork);
     teacher(2);
-    EXPECT_EQ(env.answers.texts(), (QStringList{u("В данном разделе заданий пока нет!"),
-                                                u("Сначала надо создать хотя бы одно задание.")}));
+    EXPECT_EQ(env.answers.texts(),
+              (QStringList{u("В данном разделе заданий пока нет!"), u("Сначала надо создать хотя бы одно задание.")}));
     EXPECT_TRUE(recorder.opened.isEmpty());
     QTest::keyClick(prakt->ListPr, Qt::Key_Escape);
     EXPECT_FALSE(prakt->Visible());
@@ -297,10 +298,7 @@ protected:
             return {};
         return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
-    QString editingDone() const
-    {
-        return "sed -i 's/^Editing=1/Editing=0/' '" + SettingsFilePath() + "'";
-    }
+    QString editingDone() const { return "sed -i 's/^Editing=1/Editing=0/' '" + SettingsFilePath() + "'"; }
 };
 
 TEST_F(Editor, TheEditorGetsEditionProgramFolderFileAndPosition)
@@ -362,7 +360,7 @@ TEST_F(Editor, NoEditorOrOneThatCannotStartSaysSoAndLeavesNothingWaiting)
 {
     RunEditor(shell().WorkFolder + QStringLiteral("\\ini\\x.txt"), QString());
     EXPECT_EQ(boxes(), (QStringList{u("Редактор не установлен. Необходимо загрузить с сайта "
-                                                  "разработчика и установить обновление к учебнику.")}));
+                                      "разработчика и установить обновление к учебнику.")}));
     EXPECT_EQ(setting(kEditingKey), u("<none>"));
 
     env.answers.clear();

@@ -76,8 +76,10 @@ TEST(ViewLayout, AnAlbumListsItsTitlesDarkBlueAndLeadsOnlyPastTheShownEntry)
         const char *caption, *tag;
         uint32_t colour;
         int prop2;
-    } rows[] = {{"1. Кремль", "GoLabel 1", 0xC00000, 21}, {"2. Собор", "GoLabel 2", 0xC00000, 21},
-                {"1. Кремль", "", 0, 0},                  {"Фото", " Pic1 k.jpg", 0xFF0000, 21},
+    } rows[] = {{"1. Кремль", "GoLabel 1", 0xC00000, 21},
+                {"2. Собор", "GoLabel 2", 0xC00000, 21},
+                {"1. Кремль", "", 0, 0},
+                {"Фото", " Pic1 k.jpg", 0xFF0000, 21},
                 {"2. Собор", "GoLabel 2", 0, 21}};
     for (size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
@@ -108,8 +110,8 @@ TEST(ViewLayout, CasesOfWordsLinksHitsAndLabels)
          "(<a2 Pic1 x.jpg>кремль</a>)"},
         {"an unclosed link stays text", "\r<a2 Pic1 x.jpg>кремль\r", 80, false, 0, 0, "<a2 Pic1 x.jpg>кремль"},
         {"a heading without a point is plain words", "\r§Без номера\r", 80, false, 0, 0, "§Без номера"},
-        {"search hits in the lecture text, never on a link's word",
-         "\rкремль <a2 Pic1 x.jpg>кремль</a> кремль\r", 80, true, 3, 0, "кремль кремль кремль"},
+        {"search hits in the lecture text, never on a link's word", "\rкремль <a2 Pic1 x.jpg>кремль</a> кремль\r", 80,
+         true, 3, 0, "кремль кремль кремль"},
         {"no search hits in an album", "\rкремль <a2 Pic1 x.jpg>кремль</a> кремль\r", 80, false, 1, 0,
          "кремль кремль кремль"},
         {"a link without a command keeps its caption", "\r<a2>Пусто</a>\r", 80, false, 1, 0, "Пусто"},

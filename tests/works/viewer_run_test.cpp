@@ -38,9 +38,9 @@ TEST(ViewerRun, ALinkDraggedFromTheDemoAlbumIsSavedInTheWork)
         {QStringLiteral("--content"), course, QStringLiteral("--work"), work, QStringLiteral("--extra"),
          QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--real"), QStringLiteral("works,reference"),
          QStringLiteral("--do"), QStringLiteral("at 1000 drag FR_View.FXPod(5) FR_Script.T(0)"), QStringLiteral("--do"),
-         QStringLiteral("at 1100 file ") + saved, QStringLiteral("--do"), QStringLiteral("at 1200 menu FR_Script.file1(3)"),
-         QStringLiteral("--do"), QStringLiteral("at 1300 key 27 FR_View"), QStringLiteral("--limit"),
-         QStringLiteral("60000")});
+         QStringLiteral("at 1100 file ") + saved, QStringLiteral("--do"),
+         QStringLiteral("at 1200 menu FR_Script.file1(3)"), QStringLiteral("--do"),
+         QStringLiteral("at 1300 key 27 FR_View"), QStringLiteral("--limit"), QStringLiteral("60000")});
     const std::string all = r.lines.join(u'\n').toStdString();
     ASSERT_EQ(r.exitCode, 0) << all << r.errors.toStdString();
     EXPECT_GE(r.find(QStringLiteral("action drag FR_View.FXPod(5) FR_Script.T(0)")), 0) << all;
@@ -71,9 +71,8 @@ TEST(ViewerRun, AfterALinkAndEscTheChoiceListIsOnScreenAndTakesClicksAndKeys)
                            QStringLiteral("60000")},
                           {QStringLiteral("1000 click FR_Photo.T(1)"), QStringLiteral("4000 click FR_View.FXPod(0)"),
                            QStringLiteral("9000 key 27"), QStringLiteral("10500 key 27"),
-                           QStringLiteral("12000 screenshot ") + shot,
-                           QStringLiteral("13000 click FR_Photo.T(1)"), QStringLiteral("15000 key 27"),
-                           QStringLiteral("17000 key 27")}),
+                           QStringLiteral("12000 screenshot ") + shot, QStringLiteral("13000 click FR_Photo.T(1)"),
+                           QStringLiteral("15000 key 27"), QStringLiteral("17000 key 27")}),
         60000, screen);
     const std::string all = r.lines.join(u'\n').toStdString();
     EXPECT_EQ(r.exitCode, 0) << all << r.errors.toStdString();
@@ -104,8 +103,10 @@ TEST(ViewerRun, TheGlossaryFromALinkClosesBackToTheViewerAsItWasAndNothingElseRu
     QTemporaryDir dir;
     const QString work = dir.filePath(QStringLiteral("work"));
     QDir().mkpath(work);
-    const QString list = dir.filePath(QStringLiteral("list.png")), listBack = dir.filePath(QStringLiteral("list_back.png"));
-    const QString viewer = dir.filePath(QStringLiteral("viewer.png")), viewerBack = dir.filePath(QStringLiteral("viewer_back.png"));
+    const QString list = dir.filePath(QStringLiteral("list.png")),
+                  listBack = dir.filePath(QStringLiteral("list_back.png"));
+    const QString viewer = dir.filePath(QStringLiteral("viewer.png")),
+                  viewerBack = dir.filePath(QStringLiteral("viewer_back.png"));
     const runner::RunResult r = runner::runScript(
         runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work,
                           {QStringLiteral("--script"), QStringLiteral("\\P3\\P3"), QStringLiteral("--real"),
@@ -165,8 +166,9 @@ TEST(ViewerRun, ListeningToAParagraphsWholeTextPlaysTheParagraphsLecture)
         f.write(plat::toCp1251(QStringLiteral("ViewPar §1.,1\r\n")));
     }
     const runner::RunResult r = runner::runScript(
-        runner::courseRun(course, work, {QStringLiteral("--real"), QStringLiteral("stage,reference,works"),
-                                         QStringLiteral("--limit"), QStringLiteral("60000")},
+        runner::courseRun(course, work,
+                          {QStringLiteral("--real"), QStringLiteral("stage,reference,works"), QStringLiteral("--limit"),
+                           QStringLiteral("60000")},
                           {QStringLiteral("500 probe Caption:FR_View"), QStringLiteral("600 menu FR_View.Lett(0)"),
                            QStringLiteral("30000 key 27 FR_View")}),
         90000);
@@ -178,8 +180,10 @@ TEST(ViewerRun, ListeningToAParagraphsWholeTextPlaysTheParagraphsLecture)
         << "the view holds an item, not the paragraph's whole text: " << all;
     const qsizetype menu = r.find(QStringLiteral("action menu FR_View.Lett(0)"));
     ASSERT_GE(menu, 0) << all;
-    EXPECT_GE(r.find(QStringLiteral("command Call \\P1\\P1"), menu), 0) << "the paragraph's lecture was not called: " << all;
-    EXPECT_EQ(r.starting(QStringLiteral("command Pic3 \\P1\\3.pic")).size(), 1) << "the paragraph's lecture did not play: " << all;
+    EXPECT_GE(r.find(QStringLiteral("command Call \\P1\\P1"), menu), 0)
+        << "the paragraph's lecture was not called: " << all;
+    EXPECT_EQ(r.starting(QStringLiteral("command Pic3 \\P1\\3.pic")).size(), 1)
+        << "the paragraph's lecture did not play: " << all;
     EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << all;
 }
 

@@ -118,13 +118,15 @@ TEST_F(WorkExport, WordGetsEachRowsPicturesThenItsText)
     EXPECT_EQ(docx, env.folder(QStringLiteral("works")) + u("/Моя работа.docx"));
     const QByteArray xml = unzipEntry(docx, QStringLiteral("word/document.xml"));
     ASSERT_TRUE(wellFormed(xml));
-    EXPECT_EQ(docParagraphs(xml), (QStringList{u("Только текст"), u(" [pic]"), u("Красная\nвторая строка"),
-                                               u("[pic]"), u("Без картинки"), u("Запрещённая команда")}));
+    EXPECT_EQ(docParagraphs(xml), (QStringList{u("Только текст"), u(" [pic]"), u("Красная\nвторая строка"), u("[pic]"),
+                                               u("Без картинки"), u("Запрещённая команда")}));
     // 16 cm wide at the picture's own proportions (4:3).
     EXPECT_TRUE(xml.contains("<wp:extent cx=\"5760000\" cy=\"4320000\"/>")) << xml.left(2000).toStdString();
     const QByteArray rels = unzipEntry(docx, QStringLiteral("word/_rels/document.xml.rels"));
-    EXPECT_TRUE(mostly(QImage::fromData(unzipEntry(docx, QStringLiteral("word/media/image1.png"))), QColor(220, 30, 30)));
-    EXPECT_TRUE(mostly(QImage::fromData(unzipEntry(docx, QStringLiteral("word/media/image2.png"))), QColor(30, 30, 220)));
+    EXPECT_TRUE(
+        mostly(QImage::fromData(unzipEntry(docx, QStringLiteral("word/media/image1.png"))), QColor(220, 30, 30)));
+    EXPECT_TRUE(
+        mostly(QImage::fromData(unzipEntry(docx, QStringLiteral("word/media/image2.png"))), QColor(30, 30, 220)));
     for (const QString &e : zipEntries(docx)) {
         if (e.endsWith(QLatin1String(".xml")) || e.endsWith(QLatin1String(".rels"))) {
             EXPECT_TRUE(wellFormed(unzipEntry(docx, e))) << e.toStdString();
@@ -147,7 +149,8 @@ TEST_F(WorkExport, WithoutCapturePointsWordHasTextsOnlyAndPowerPointSaysItHasNot
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(docParagraphs(unzipEntry(opened[0], QStringLiteral("word/document.xml"))), QStringList{u("Текст")});
     EXPECT_EQ(messages(), QStringList{u(kNothingForPowerPoint)});
-    EXPECT_EQ(QDir(env.folder(QStringLiteral("works"))).entryList({QStringLiteral("*.pptx")}, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(env.folder(QStringLiteral("works"))).entryList({QStringLiteral("*.pptx")}, QDir::Files),
+              QStringList());
 
     // An empty work gives no empty document either.
     ed->grid().clear();
@@ -171,7 +174,8 @@ TEST_F(WorkExport, WaitClickAndStopPassTheirPicturesAndARefusedRowIsNamed)
     ASSERT_EQ(slideCount(pptx), 2) << messages().join(u'|').toStdString();
     EXPECT_TRUE(mostly(slidePicture(pptx, 1), QColor(220, 30, 30)));
     EXPECT_TRUE(mostly(slidePicture(pptx, 2), QColor(30, 30, 220)));
-    EXPECT_EQ(messages(), QStringList{u("Иллюстрации не показаны (команды в работе ученика не выполняются): строка 4 — «Goto»; строка 5 — «Jorn».")});
+    EXPECT_EQ(messages(), QStringList{u("Иллюстрации не показаны (команды в работе ученика не выполняются): строка 4 — "
+                                        "«Goto»; строка 5 — «Jorn».")});
     EXPECT_EQ(engine().CallLevel, level) << "Stop ended the row, not a level or the program";
     expectRestored();
 }
@@ -181,7 +185,12 @@ TEST_F(WorkExport, WaitClickAndStopPassTheirPicturesAndARefusedRowIsNamed)
 TEST_F(WorkExport, APresentationKeepsTheFirst200PicturesInRowOrderAndCountsTheRest)
 {
     for (int r = 0; r < 205; ++r)
-        row(r, QStringLiteral("Pic1 \\%1 : Select").arg(r >= 200 ? "Black.pcx" : r % 2 ? "blue.bmp" : "red.bmp"), QString());
+        row(r,
+            QStringLiteral("Pic1 \\%1 : Select")
+                .arg(r >= 200 ? "Black.pcx"
+                     : r % 2  ? "blue.bmp"
+                              : "red.bmp"),
+            QString());
     menu("file1", 6);
     const QString pptx = only();
     ASSERT_EQ(slideCount(pptx), kMaxSlides);
@@ -203,7 +212,8 @@ TEST_F(WorkExport, SlidesComeInRowOrder)
     const QByteArray presentation = unzipEntry(pptx, QStringLiteral("ppt/presentation.xml"));
     EXPECT_TRUE(presentation.contains("<p:sldSz cx=\"9144000\" cy=\"6858000\" type=\"screen4x3\"/>"));
     const QByteArray slide = unzipEntry(pptx, QStringLiteral("ppt/slides/slide1.xml"));
-    EXPECT_TRUE(slide.contains("<a:off x=\"0\" y=\"0\"/><a:ext cx=\"9144000\" cy=\"6858000\"/>")) << "the picture fills the slide";
+    EXPECT_TRUE(slide.contains("<a:off x=\"0\" y=\"0\"/><a:ext cx=\"9144000\" cy=\"6858000\"/>"))
+        << "the picture fills the slide";
     for (const QString &e : zipEntries(pptx)) {
         if (e.endsWith(QLatin1String(".xml")) || e.endsWith(QLatin1String(".rels"))) {
             EXPECT_TRUE(wellFormed(unzipEntry(pptx, e))) << e.toStdString();
@@ -302,8 +312,8 @@ TEST_F(WorkExport, TheClipsPlaceFollowsTheScreensTwips)
 
 // The programs a teacher opens the documents with read what we wrote: python-docx reads
 // the paragraphs, LibreOffice turns both documents into PDF, where the work's Cyrillic
-// texts stand as text and each picture as an image (the presentation holds pictures only). install-deps.sh installs them; a
-// machine without them fails here with what to install, never skips.
+// texts stand as text and each picture as an image (the presentation holds pictures only). install-deps.sh installs
+// them; a machine without them fails here with what to install, never skips.
 TEST_F(WorkExport, LibreOfficeAndPythonDocxReadTheFiles)
 {
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -312,7 +322,8 @@ TEST_F(WorkExport, LibreOfficeAndPythonDocxReadTheFiles)
     QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
     if (python.isEmpty())
         python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    ASSERT_FALSE(office.isEmpty()) << "LibreOffice is missing: apt-get install libreoffice-writer-nogui libreoffice-impress-nogui";
+    ASSERT_FALSE(office.isEmpty())
+        << "LibreOffice is missing: apt-get install libreoffice-writer-nogui libreoffice-impress-nogui";
     ASSERT_FALSE(python.isEmpty()) << "python3 is missing";
     ASSERT_EQ(QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import docx")}), 0)
         << "python-docx is missing: apt-get install python3-docx";
@@ -339,8 +350,9 @@ TEST_F(WorkExport, LibreOfficeAndPythonDocxReadTheFiles)
     const auto toPdf = [&](const QString &file, const QString &folder) {
         const QString out = env.folder(folder);
         QProcess lo;
-        lo.start(office, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                          QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), out, file});
+        lo.start(office,
+                 {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                  QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), out, file});
         lo.waitForFinished(180000);
         return out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf");
     };

@@ -53,7 +53,7 @@ TEST(WorkFile, CellsAndTheirRecords)
     struct Case {
         int row, column;
         const char *text, *link;
-        const char *record;      // what the file holds
+        const char *record;              // what the file holds
         const char *textBack, *linkBack; // what reads back
     };
     const Case cases[] = {
@@ -85,13 +85,18 @@ TEST(WorkFile, CellsAndTheirRecords)
 
 TEST(WorkFile, ARecordThatIsNoRecordIsSkippedWithItsContinuationLines)
 {
-    struct Case { const char *file; int row; int column; const char *text; };
+    struct Case {
+        const char *file;
+        int row;
+        int column;
+        const char *text;
+    };
     const Case cases[] = {
         {"#1~3 no second\r\nfolgt\r\n#1~4~da\r\n", 4, 1, "da"},
         {"#3~3~column\r\nfolgt\r\n#1~4~da\r\n", 3, 1, ""},
         {"#1~2001~row\r\n#1~4~da\r\n", 2000, 1, ""},
         {"#1~-1~row\r\nmehr\r\n#2~4~da\nzwei\n", 4, 2, "da\r\nzwei"}, // Linux line ends read too
-        {"#x~1~a\r\n", 1, 0, "a"}, // no number is 0, as the run time takes it
+        {"#x~1~a\r\n", 1, 0, "a"},                                    // no number is 0, as the run time takes it
     };
     for (const Case &c : cases) {
         WorkGrid grid;
@@ -113,7 +118,7 @@ TEST(WorkFile, ATextOfSeveralLinesReadsWithCrLfBetweenThemWhateverItsLineEndsAnd
         {"#1~3~раз\r\nдва\r\nтри\r\n", "раз\r\nдва\r\nтри", ""},
         {"#1~3~раз\r\nдва~Pic1 a.jpg\r\nтри\r\n", "раз\r\nдва\r\nтри", "Pic1 a.jpg"}, // a link in a middle line
         {"#1~3~раз~Pic1 a.jpg\r\nдва\r\n", "раз\r\nдва", "Pic1 a.jpg"},
-        {"#1~3~раз\r\r\nдва\r\n", "раз\r\n\r\nдва", ""},                 // a CR alone ends a line
+        {"#1~3~раз\r\r\nдва\r\n", "раз\r\n\r\nдва", ""}, // a CR alone ends a line
         {"#1~3~раз\rдва\n\nтри", "раз\r\nдва\r\n\r\nтри", ""},
         {"#1~3~\r\nдва\r\n#1~4~x\r\n", "\r\nдва", ""},
     };
@@ -130,7 +135,7 @@ TEST(WorkFile, ALineOverTheCapIsRefusedInEveryFormAUtf8OneBeforeTheRestIsDecoded
     const QByteArray bom("\xEF\xBB\xBF");
     const QByteArray head("#1~0~");
     const qsizetype room = kMaxWorkLineBytes - head.size(); // the text a line at the cap holds
-    const QByteArray zhe = QStringLiteral("ж").toUtf8();     // two bytes in UTF-8, one in the code page
+    const QByteArray zhe = QStringLiteral("ж").toUtf8();    // two bytes in UTF-8, one in the code page
     struct Case {
         const char *what;
         QByteArray file;
@@ -143,7 +148,8 @@ TEST(WorkFile, ALineOverTheCapIsRefusedInEveryFormAUtf8OneBeforeTheRestIsDecoded
         {"scrambled one over", xored(head + QByteArray(room + 1, 'a'), 16), -1},
         {"UTF-8 at the cap in the code page", bom + head + zhe.repeated(room) + "\r\n", room},
         {"UTF-8 one over in the code page", bom + head + zhe.repeated(room + 1) + "\r\n", -1},
-        {"UTF-8 too long to be decoded, then a valid line", bom + head + QByteArray(4 * kMaxWorkLineBytes + 1, 'a') + "\r\n#1~1~x\r\n", -1},
+        {"UTF-8 too long to be decoded, then a valid line",
+         bom + head + QByteArray(4 * kMaxWorkLineBytes + 1, 'a') + "\r\n#1~1~x\r\n", -1},
     };
     for (const Case &c : cases) {
         WorkGrid grid;
@@ -216,7 +222,11 @@ TEST(WorkFile, FormIsToldByTheFirstByte)
 
 TEST(WorkFile, TheScrollRangeFollowsTheHighestUsedRow)
 {
-    struct Case { int row; int column; int max; };
+    struct Case {
+        int row;
+        int column;
+        int max;
+    };
     const Case cases[] = {{-1, 0, 100}, {150, 1, 250}, {1950, 1, 1980}, {2000, 2, 1980}};
     for (const Case &c : cases) {
         WorkGrid grid;
@@ -250,11 +260,11 @@ TEST(WorkFile, AReadWorkEditedAndItsRowsMovedReadsAndSavesAsEdited)
 {
     WorkGrid grid;
     ASSERT_TRUE(ParseWorkFile(cp(kExample) + cp("#1~3~раз~Pic1 b.jpg\r\nдва\r\n"), 16, grid));
-    grid.setCell(1, 1, u("neu"));         // a read text replaced
-    grid.setCell(1, 2, QString());        // and one emptied
-    grid.setLink(0, u("Pic1 a.jpg"));     // a read link replaced
-    grid.setCell(2, 1, u("fünf"));        // a character the code page lacks stays while the grid lives
-    grid.insertRow(1);                    // rows 1.. move down, read and set texts alike
+    grid.setCell(1, 1, u("neu"));     // a read text replaced
+    grid.setCell(1, 2, QString());    // and one emptied
+    grid.setLink(0, u("Pic1 a.jpg")); // a read link replaced
+    grid.setCell(2, 1, u("fünf"));    // a character the code page lacks stays while the grid lives
+    grid.insertRow(1);                // rows 1.. move down, read and set texts alike
     EXPECT_EQ(grid.cell(0, 0), u("§12. Лекция Введение"));
     EXPECT_EQ(grid.cell(0, 1), u("Вступление к работе"));
     EXPECT_EQ(grid.link(0), u("Pic1 a.jpg"));
@@ -324,7 +334,8 @@ TEST_F(WorkFiles, WorksReadOneAfterAnotherEachKeepTheirTexts)
     for (int i = 0; i < 4; ++i) {
         WorkGrid grid;
         grid.setCell(i, 1, u("Работа %1").arg(i));
-        const QString path = env.writeFile(QStringLiteral("w%1.rft").arg(i), WorkFileBytes(grid, i % 2 == 1, kDefaultScrambleKey));
+        const QString path =
+            env.writeFile(QStringLiteral("w%1.rft").arg(i), WorkFileBytes(grid, i % 2 == 1, kDefaultScrambleKey));
         ASSERT_TRUE(ReadWorkFile(path, grids[static_cast<size_t>(i)])) << i;
         if (i == 2)
             grids[0] = WorkGrid(); // its bytes are free for the next work
@@ -413,7 +424,8 @@ TEST_F(WorkFiles, AHugeCellIsRefusedWithTheMessageAtTheCostOfAReadInBoundedMemor
         EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 300 * 1024) << "kilobytes";
         EXPECT_LE(refused, 8 * read) << refused << " ns against a plain read's " << read << " ns";
         std::fprintf(stderr, "63 MiB cell (%s): refused in %.1f ms, a plain read %.1f ms, peak +%ld MiB\n",
-                     bom ? "UTF-8" : "code page", refused / 1e6, read / 1e6, (after.ru_maxrss - before.ru_maxrss) / 1024);
+                     bom ? "UTF-8" : "code page", refused / 1e6, read / 1e6,
+                     (after.ru_maxrss - before.ru_maxrss) / 1024);
     }
 }
 

@@ -41,8 +41,8 @@ QList<Word> firstPageWords(const QString &pdf)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
                                           QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
     p.waitForFinished(20000);
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
     QList<Word> words;
     for (auto m = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); m.hasNext();) {
         const auto w = m.next();
@@ -143,7 +143,8 @@ TEST_F(WorkPrint, TheTextOfAWorkPrintsEachRowAsAParagraphAndALineFeedEndsALine)
     EXPECT_FALSE(pages[0].contains(u("Подпись"))) << "link captions are not printed";
     EXPECT_FALSE(pages[0].contains(u("Комментарий"))) << "comments are not printed";
     const QList<Word> words = firstPageWords(plat::lastPrintFile());
-    EXPECT_NEAR(find(words, u("четвёртая")).x, find(words, u("Третья")).x, 0.5) << "the line after an LF keeps the margin";
+    EXPECT_NEAR(find(words, u("четвёртая")).x, find(words, u("Третья")).x, 0.5)
+        << "the line after an LF keeps the margin";
     EXPECT_TRUE(imagePages(plat::lastPrintFile()).isEmpty()) << "the text print runs no link";
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
 }
@@ -237,7 +238,8 @@ TEST_F(WorkPrint, AfterAnIllustratedPrintoutTheLectureScreenShowsItsOwnBackgroun
     expectRestored();
     QApplication::processEvents();
     const QImage screen = photo.grab(QRect(0, 0, 640, 480)).toImage(); // the picture frame
-    EXPECT_TRUE(worktest::mostly(screen, QColor(40, 160, 60))) << "the screen after the printout is not the menu's picture";
+    EXPECT_TRUE(worktest::mostly(screen, QColor(40, 160, 60)))
+        << "the screen after the printout is not the menu's picture";
     EXPECT_FALSE(photo.PicE[1]->Visible()) << "the row's picture stayed";
 }
 
@@ -255,8 +257,10 @@ TEST_F(WorkPrint, WithoutAPrinterThePdfsPathIsToldAndARefusedRowIsNamed)
     ASSERT_FALSE(pdf.isEmpty()) << messages().join(u'|').toStdString();
     EXPECT_EQ(QFileInfo(pdf).absolutePath(), env.folder(QStringLiteral("print")));
     EXPECT_EQ(imagePages(pdf), (QList<int>{1}));
-    EXPECT_EQ(messages(), (QStringList{u("Принтер не установлен. Документ записан в файл ") + pdf,
-                                       u("Иллюстрации не показаны (команды в работе ученика не выполняются): строка 3 — «Jorn».")}));
+    EXPECT_EQ(
+        messages(),
+        (QStringList{u("Принтер не установлен. Документ записан в файл ") + pdf,
+                     u("Иллюстрации не показаны (команды в работе ученика не выполняются): строка 3 — «Jorn».")}));
     EXPECT_TRUE(testenv::pdfPages(pdf).join(u'\f').contains(u("Третья")));
 
     // The text alone too; with a printer forced to PDF (the tests' printer) nothing is said.
@@ -271,4 +275,3 @@ TEST_F(WorkPrint, WithoutAPrinterThePdfsPathIsToldAndARefusedRowIsNamed)
 }
 
 } // namespace
-

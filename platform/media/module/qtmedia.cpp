@@ -72,22 +72,22 @@ public:
                 emit pictureChanged();
             });
         }
-        connect(m_player, &QMediaPlayer::errorOccurred, this,
-                [this](QMediaPlayer::Error, const QString &text) {
-                    m_error = text.isEmpty() ? QStringLiteral("Media error") : text;
-                    if (!m_running)
-                        return;
-                    if (!m_restarted) {
-                        // Without a sound server GStreamer's automatic audio sink fails the
-                        // first pipeline it joins as it goes to playing ("Internal data
-                        // stream error"), and works from then on: the clip starts once more.
-                        m_restarted = true;
-                        QMetaObject::invokeMethod(this, [this] { restart(); }, Qt::QueuedConnection);
-                        return;
-                    }
-                    m_running = false;
-                    emit brokeOff(m_error);
-                });
+        connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &text) {
+            m_error = text.isEmpty() ? QStringLiteral("Media error") : text;
+            if (!m_running)
+                return;
+            if (!m_restarted) {
+                // Without a sound server GStreamer's automatic audio sink fails the
+                // first pipeline it joins as it goes to playing ("Internal data
+                // stream error"), and works from then on: the clip starts once more.
+                m_restarted = true;
+                QMetaObject::invokeMethod(
+                    this, [this] { restart(); }, Qt::QueuedConnection);
+                return;
+            }
+            m_running = false;
+            emit brokeOff(m_error);
+        });
         connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
             if (s == QMediaPlayer::EndOfMedia && m_running) {
                 m_running = false;
@@ -107,11 +107,13 @@ public:
         }
         m_error.clear();
         m_player->setSource(QUrl::fromLocalFile(path));
-        const bool settled = waitReal([this] {
-            const auto s = m_player->mediaStatus();
-            return !m_error.isEmpty() || s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia ||
-                   s == QMediaPlayer::InvalidMedia;
-        }, kLoadTimeoutMs);
+        const bool settled = waitReal(
+            [this] {
+                const auto s = m_player->mediaStatus();
+                return !m_error.isEmpty() || s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia
+                       || s == QMediaPlayer::InvalidMedia;
+            },
+            kLoadTimeoutMs);
         if (!settled || !m_error.isEmpty() || m_player->mediaStatus() == QMediaPlayer::InvalidMedia) {
             *error = QStringLiteral("Cannot open the media file %1: %2")
                          .arg(path, m_error.isEmpty() ? QStringLiteral("time-out") : m_error);
@@ -209,7 +211,4 @@ private:
 
 } // namespace plat
 
-extern "C" Q_DECL_EXPORT plat::MediaBackend *kronavMakeMediaBackend(bool video)
-{
-    return new plat::QtBackend(video);
-}
+extern "C" Q_DECL_EXPORT plat::MediaBackend *kronavMakeMediaBackend(bool video) { return new plat::QtBackend(video); }

@@ -39,7 +39,7 @@ TEST_F(FormsTest, GeometryIsKeptInTwipsAsWritten)
     EXPECT_EQ(f.Left(), 1234.5);
     EXPECT_EQ(f.geometry(), QRect(82, 40, 200, 100));
     plat::Label l(&f);
-    l.setTop(7);  // half a pixel, rounded only on the widget
+    l.setTop(7); // half a pixel, rounded only on the widget
     EXPECT_EQ(l.Top(), 7);
     EXPECT_EQ(l.y(), 0);
 }
@@ -93,8 +93,8 @@ TEST_F(FormsTest, KeyPreviewSeesKeysBeforeTheFocusedControl)
     QTest::keyClick(box.editor(), Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClick(box.editor(), Qt::Key_F5);
     // The Shift key itself comes first (16), then Enter with the Shift mask.
-    EXPECT_EQ(log, (std::vector<QString>{"form 114/0", "box 114/0", "form 16/1", "box 16/1", "form 13/1",
-                                         "box 13/1", "form 116/0"}));
+    EXPECT_EQ(log, (std::vector<QString>{"form 114/0", "box 114/0", "form 16/1", "box 16/1", "form 13/1", "box 13/1",
+                                         "form 116/0"}));
     // Keys still reach the editor itself, once.
     QTest::keyClicks(box.editor(), "ab");
     EXPECT_EQ(box.Text(), "ab");
@@ -123,7 +123,10 @@ TEST_F(FormsTest, OneMillisecondTimerFiresInsideAPollingLoopAndStopsItself)
     plat::Timer t;
     int ticks = 0;
     t.setInterval(1);
-    t.onTick = [&] { ++ticks; t.setEnabled(false); };
+    t.onTick = [&] {
+        ++ticks;
+        t.setEnabled(false);
+    };
     t.setEnabled(true);
     EXPECT_TRUE(plat::waitUntil([&] { return ticks > 0; }, 1000, 5));
     plat::Sleep(50);
@@ -405,10 +408,10 @@ TEST_F(FormsTest, ScreenPointerFontsClipboardAndBeep)
 TEST(VbNumbers, KeysColoursAndButtons)
 {
     const std::vector<std::pair<int, int>> keys{
-        {Qt::Key_Escape, 27}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13}, {Qt::Key_Space, 32},
-        {Qt::Key_Backspace, 8}, {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
-        {Qt::Key_Home, 36}, {Qt::Key_Left, 37}, {Qt::Key_Up, 38}, {Qt::Key_Right, 39}, {Qt::Key_Down, 40},
-        {Qt::Key_F1, 112}, {Qt::Key_F5, 116}, {Qt::Key_A, 65}, {Qt::Key_Z, 90}, {Qt::Key_5, 53}};
+        {Qt::Key_Escape, 27}, {Qt::Key_Return, 13},   {Qt::Key_Enter, 13}, {Qt::Key_Space, 32}, {Qt::Key_Backspace, 8},
+        {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},   {Qt::Key_Home, 36},  {Qt::Key_Left, 37},
+        {Qt::Key_Up, 38},     {Qt::Key_Right, 39},    {Qt::Key_Down, 40},  {Qt::Key_F1, 112},   {Qt::Key_F5, 116},
+        {Qt::Key_A, 65},      {Qt::Key_Z, 90},        {Qt::Key_5, 53}};
     for (const auto &[qt, vb] : keys)
         EXPECT_EQ(plat::vbKeyCode(qt), vb) << qt;
     EXPECT_EQ(plat::vbShiftState(Qt::ShiftModifier | Qt::AltModifier), 5);
@@ -463,7 +466,7 @@ TEST_F(FormsTest, KeysReachTheActiveFormWhenTheFocusedOneWentAway)
     below.Show();
     chooser.Show();
     chooser.setFocus();
-    chooser.Hide(); // the choice is taken and its list goes
+    chooser.Hide();          // the choice is taken and its list goes
     plat::host().setFocus(); // as a window with no focused form receives the keys itself
     QWindow *window = plat::host().windowHandle();
     ASSERT_NE(window, nullptr);

@@ -43,11 +43,14 @@ TEST(HostilePictures, TrueColourPcxStillDecodes)
 
 TEST(HostilePictures, SizeLimit)
 {
-    struct Case { qint64 w, h; bool allowed; };
-    const Case cases[] = {{1920, 1440, true},   {16384, 1, true},     {16385, 1, false},
-                          {1, 16385, false},    {0, 10, false},       {10, -1, false},
-                          {16384, 16384, false}, // 1 GB of pixels: beyond Qt's allocation limit
-                          {4000, 4000, true}};
+    struct Case {
+        qint64 w, h;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {1920, 1440, true}, {16384, 1, true}, {16385, 1, false},     {1, 16385, false},
+        {0, 10, false},     {10, -1, false},  {16384, 16384, false}, // 1 GB of pixels: beyond Qt's allocation limit
+        {4000, 4000, true}};
     for (const Case &c : cases)
         EXPECT_EQ(plat::pictureSizeAllowed(c.w, c.h), c.allowed) << c.w << " x " << c.h;
 }

@@ -162,10 +162,10 @@ TEST_F(FxTest, AFramedPictureDrawnInAReusedBufferShowsNoneOfItsOldPixels)
     seedStore(QSize(100, 40));
     l->setProp(FxProp::Picture, green);
     QImage shot = grab(form);
-    EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 0, 255));        // the band
-    EXPECT_EQ(shot.pixel(5, 5), qRgb(255, 255, 255));    // the form between band and picture
+    EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 0, 255));     // the band
+    EXPECT_EQ(shot.pixel(5, 5), qRgb(255, 255, 255)); // the form between band and picture
     EXPECT_EQ(shot.pixel(50, 35), qRgb(255, 255, 255));
-    EXPECT_EQ(shot.pixel(50, 20), qRgb(0, 255, 0));      // the picture
+    EXPECT_EQ(shot.pixel(50, 20), qRgb(0, 255, 0)); // the picture
 
     // Capture 4 of a frame the picture and the bands cover wholly: no grab, the same bits.
     QImage fills(96, 36, QImage::Format_RGB32);
@@ -352,11 +352,11 @@ TEST_F(FxTest, TheScreenShowsLabelsLyingOneOverAnotherAsAGrabDoes)
         l->setProp(FxProp::Picture, pic);
         return l;
     };
-    place(fxtest::skyPicture(400, 300), 0, 0);                      // fills its label
-    place(solid(Qt::red, 120, 90), 40, 30);                         // a part, opaque
+    place(fxtest::skyPicture(400, 300), 0, 0);                                   // fills its label
+    place(solid(Qt::red, 120, 90), 40, 30);                                      // a part, opaque
     place(solid(QColor(0, 255, 0, 128), 80, 60, QImage::Format_ARGB32), 70, 50); // half transparent
-    auto *over = place(solid(Qt::blue, 60, 50), 50.5, 35);          // half a pixel: drawn, not shared
-    auto *cover = place(solid(Qt::yellow, 100, 70), 150, 100);      // opaque, over all the rest
+    auto *over = place(solid(Qt::blue, 60, 50), 50.5, 35);                       // half a pixel: drawn, not shared
+    auto *cover = place(solid(Qt::yellow, 100, 70), 150, 100);                   // opaque, over all the rest
     const auto screen = [] {
         QWidget &h = plat::host();
         h.repaint();
@@ -681,7 +681,7 @@ TEST_F(FxTest, ARoundShapesBandsFollowItsOutline)
     ASSERT_EQ(out.size(), QSize(44, 24));
     EXPECT_GT(qRed(out.pixel(0, 12)), 200); // the band at the outline's left end (antialiased)
     EXPECT_GT(qRed(out.pixel(22, 0)), 200); // and at its top
-    EXPECT_EQ(qAlpha(out.pixel(1, 1)), 0);   // no straight band in the corner
+    EXPECT_EQ(qAlpha(out.pixel(1, 1)), 0);  // no straight band in the corner
     EXPECT_EQ(out.pixel(22, 12), qRgb(0, 0, 255));
 }
 
@@ -694,8 +694,10 @@ TEST_F(FxTest, ScreenshotOfAHostWithLabelsAndPictures)
     picture->setProp(FxProp::Picture, sky);
     picture->setProp(FxProp::PictureX, 3);
     picture->setProp(FxProp::PictureY, 3);
-    for (auto [id, v] : std::vector<std::pair<FxProp, int>>{{FxProp::Border1Width, 3}, {FxProp::Border1Color1, 0xFFFFFF},
-                                                            {FxProp::Border1Color2, 0x808080}, {FxProp::Border1Style, 1}})
+    for (auto [id, v] : std::vector<std::pair<FxProp, int>>{{FxProp::Border1Width, 3},
+                                                            {FxProp::Border1Color1, 0xFFFFFF},
+                                                            {FxProp::Border1Color2, 0x808080},
+                                                            {FxProp::Border1Style, 1}})
         picture->setProp(id, v);
     auto *title = label(600, 3000, 8400, 900);
     title->setFontSize(22);

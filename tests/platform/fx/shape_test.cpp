@@ -38,8 +38,12 @@ TEST_F(FxTest, RegionOutlineAnswersMouseInsideByItsShape)
         QPoint at;
         bool inside;
     };
-    for (const Point &p : std::vector<Point>{{{30, 30}, true}, {{30, 75}, true}, {{75, 70}, true},
-                                             {{70, 30}, false}, {{5, 5}, false}, {{90, 90}, false},
+    for (const Point &p : std::vector<Point>{{{30, 30}, true},
+                                             {{30, 75}, true},
+                                             {{75, 70}, true},
+                                             {{70, 30}, false},
+                                             {{5, 5}, false},
+                                             {{90, 90}, false},
                                              {{50, 50}, false}}) {
         QTest::mouseMove(&shape, p.at);
         EXPECT_EQ(shape.prop(FxShapeProp::MouseInside).toBool(), p.inside) << p.at.x() << "," << p.at.y();
@@ -174,9 +178,9 @@ TEST_F(FxTest, ComposerLaysTheShadowBottomRightAndKeepsTheBorderRoom)
     EXPECT_EQ(out.pixel(21, 11), qRgb(0, 0, 255));
     EXPECT_EQ(out.pixel(27, 16), qRgb(0, 255, 0)); // the shadow at the bottom right
     EXPECT_EQ(out.pixel(5, 16), qRgb(0, 255, 0));
-    EXPECT_EQ(qAlpha(out.pixel(27, 0)), 0);        // above the shadow: transparent
-    EXPECT_EQ(qAlpha(out.pixel(0, 16)), 0);        // left of the shadow: transparent
-    EXPECT_EQ(qAlpha(out.pixel(22, 12)), 0);       // the border room stays empty over the shadow
+    EXPECT_EQ(qAlpha(out.pixel(27, 0)), 0);  // above the shadow: transparent
+    EXPECT_EQ(qAlpha(out.pixel(0, 16)), 0);  // left of the shadow: transparent
+    EXPECT_EQ(qAlpha(out.pixel(22, 12)), 0); // the border room stays empty over the shadow
 }
 
 } // namespace

@@ -111,7 +111,7 @@ TEST_F(Transition, WipeAdvancesStepPixelsEverySpeedMilliseconds)
     const int64_t start = plat::runtime().elapsedMs();
     plat::Sleep(1200);
     const QImage half = grab(l);
-    EXPECT_EQ(count(half, kWhite, QRect(0, 0, 300, 100)), 300 * 100); // the left half new
+    EXPECT_EQ(count(half, kWhite, QRect(0, 0, 300, 100)), 300 * 100);   // the left half new
     EXPECT_EQ(count(half, kBlack, QRect(300, 0, 300, 100)), 300 * 100); // the right half old
     while (notified == 0 && plat::runtime().elapsedMs() - start < 5000)
         plat::Sleep(1);
@@ -141,13 +141,13 @@ TEST_F(Transition, CheckersAndBlindsSweepTheWholeFrameAsLongAsAWipe)
         QRect startSide, farSide;
     };
     const Case cases[] = {
-        {112, QRect(0, 0, 160, 480), QRect(480, 0, 160, 480)},   // 4-pixel checkers across
-        {113, QRect(0, 0, 640, 120), QRect(0, 360, 640, 120)},   // 4-pixel checkers down
-        {67, QRect(0, 0, 160, 480), QRect(480, 0, 160, 480)},   // 96-pixel checkers across
-        {34, QRect(0, 0, 640, 120), QRect(0, 360, 640, 120)},    // horizontal blinds downwards
-        {35, QRect(0, 0, 160, 480), QRect(480, 0, 160, 480)},    // vertical blinds to the right
-        {37, QRect(480, 0, 160, 480), QRect(0, 0, 160, 480)},    // vertical blinds to the left
-        {60, QRect(0, 360, 640, 120), QRect(0, 0, 640, 120)},    // 24 fine bands upwards
+        {112, QRect(0, 0, 160, 480), QRect(480, 0, 160, 480)}, // 4-pixel checkers across
+        {113, QRect(0, 0, 640, 120), QRect(0, 360, 640, 120)}, // 4-pixel checkers down
+        {67, QRect(0, 0, 160, 480), QRect(480, 0, 160, 480)},  // 96-pixel checkers across
+        {34, QRect(0, 0, 640, 120), QRect(0, 360, 640, 120)},  // horizontal blinds downwards
+        {35, QRect(0, 0, 160, 480), QRect(480, 0, 160, 480)},  // vertical blinds to the right
+        {37, QRect(480, 0, 160, 480), QRect(0, 0, 160, 480)},  // vertical blinds to the left
+        {60, QRect(0, 360, 640, 120), QRect(0, 0, 640, 120)},  // 24 fine bands upwards
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id);
@@ -251,7 +251,7 @@ TEST_F(Transition, CaptureOneGivesTheOldImageEvenAfterTheStart)
     l->setVisible(true);
     plat::Sleep(100);
     const QImage half = grab(l);
-    EXPECT_EQ(count(half, qRgb(255, 0, 0), QRect(0, 0, 100, 100)), 100 * 100); // old: the red beneath
+    EXPECT_EQ(count(half, qRgb(255, 0, 0), QRect(0, 0, 100, 100)), 100 * 100);   // old: the red beneath
     EXPECT_EQ(count(half, qRgb(0, 0, 255), QRect(100, 0, 100, 100)), 100 * 100); // new from the right
     ASSERT_TRUE(fxtest::saveScreenshot(grab(form), "fx_transition_half.png"));
 }
@@ -285,13 +285,13 @@ TEST_F(Transition, EachSlotsTransitionStartsFromTheScreenItsOwnCaptureTook)
         l->setProp(FxProp::DrawSwitch, true);
     };
     plat::FxLabel *first = prepare(0);
-    take(first); // the red on the left
+    take(first);           // the red on the left
     play(first, 0xFF0000); // to blue
     plat::Sleep(20);
     plat::FxLabel *second = prepare(1500);
     take(second);
     under.setVisible(false);
-    take(second); // again, into the buffer the last grab handed back: no red there now
+    take(second);           // again, into the buffer the last grab handed back: no red there now
     play(second, 0x00FF00); // to green
     plat::Sleep(20);
     const QImage a = grab(first), b = grab(second);
@@ -442,8 +442,10 @@ TEST(DissolveFrames, EveryBlockSizeTurnsThePixelsItAlwaysTurned)
             EXPECT_EQ(fingerprint(frame), prints[size_t(k)]) << "frame " << k + 1;
             EXPECT_EQ(frame.copy(0, 0, size.width(), area.top()), from.copy(0, 0, size.width(), area.top()));
             EXPECT_EQ(frame.copy(0, 0, area.left(), size.height()), from.copy(0, 0, area.left(), size.height()));
-            EXPECT_EQ(frame.copy(area.right() + 1, 0, 20, size.height()), from.copy(area.right() + 1, 0, 20, size.height()));
-            EXPECT_EQ(frame.copy(0, area.bottom() + 1, size.width(), 14), from.copy(0, area.bottom() + 1, size.width(), 14));
+            EXPECT_EQ(frame.copy(area.right() + 1, 0, 20, size.height()),
+                      from.copy(area.right() + 1, 0, 20, size.height()));
+            EXPECT_EQ(frame.copy(0, area.bottom() + 1, size.width(), 14),
+                      from.copy(0, area.bottom() + 1, size.width(), 14));
         }
     }
 }
@@ -534,8 +536,8 @@ TEST(ReusedFrameBuffers, EachTransitionInARowShowsOnlyItsOwnImages)
             c.setPixel(x, y, qRgb(200, x % 200, 50 + y));
             d.setPixel(x, y, qRgb((x * 3) % 256, 255, 255 - y));
         }
-    const std::vector<std::pair<int, int>> pairs = {
-        {17, 17}, {17, 18}, {18, 17}, {19, 20}, {20, 19}, {17, 19}, {19, 18}, {1, 1}, {1, 17}, {17, 1}};
+    const std::vector<std::pair<int, int>> pairs = {{17, 17}, {17, 18}, {18, 17}, {19, 20}, {20, 19},
+                                                    {17, 19}, {19, 18}, {1, 1},   {1, 17},  {17, 1}};
     for (const auto &[firstId, secondId] : pairs) {
         SCOPED_TRACE(std::to_string(firstId) + " then " + std::to_string(secondId));
         QImage kept; // a frame of the first transition that the caller still shows

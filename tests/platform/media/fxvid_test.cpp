@@ -39,9 +39,9 @@ protected:
         const QImage img = vid->grab().toImage();
         const QString dir = QStringLiteral(KRONAV_BINARY_DIR "/screenshots");
         QDir().mkpath(dir);
-        img.save(dir + QStringLiteral("/fxvid_") +
-                 QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 QStringLiteral(".png"));
+        img.save(dir + QStringLiteral("/fxvid_")
+                 + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                 + QStringLiteral(".png"));
         return img;
     }
 

@@ -114,10 +114,10 @@ QByteArray makeMjpegAvi(int width, int height, int frames, int fps)
     put16(strh, 0);
     put16(strh, 0);
     put32(strh, 0);
-    put32(strh, 1);                               // scale
-    put32(strh, static_cast<quint32>(fps));       // rate
+    put32(strh, 1);                         // scale
+    put32(strh, static_cast<quint32>(fps)); // rate
     put32(strh, 0);
-    put32(strh, static_cast<quint32>(frames));    // length in frames
+    put32(strh, static_cast<quint32>(frames)); // length in frames
     put32(strh, maxFrame);
     put32(strh, 0xFFFFFFFFu);
     put32(strh, 0);
@@ -143,7 +143,7 @@ QByteArray makeMjpegAvi(int width, int height, int frames, int fps)
     QByteArray idx;
     for (const QByteArray &j : jpegs) {
         fourcc(idx, "00dc");
-        put32(idx, 0x10); // key frame
+        put32(idx, 0x10);                                  // key frame
         put32(idx, static_cast<quint32>(movi.size() + 4)); // from the "movi" type
         put32(idx, static_cast<quint32>(j.size()));
         movi.append(chunk("00dc", j));

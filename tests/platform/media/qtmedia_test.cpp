@@ -23,10 +23,7 @@ using plat::SndProp;
 using plat::VidProp;
 
 // Waits on the real clock (the media framework runs in real time), pumping events.
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    return plat::waitUntil(done, timeoutMs, 5);
-}
+bool waitFor(const std::function<bool()> &done, int timeoutMs) { return plat::waitUntil(done, timeoutMs, 5); }
 
 class QtMediaTest : public ::testing::Test {
 protected:

@@ -89,7 +89,7 @@ TEST_F(PrinterTest, TwoPagesGoToAPdfInThePrintFolder)
 
 TEST_F(PrinterTest, PositionsAndSizesAreTwips)
 {
-    EXPECT_EQ(printer.Width(), 595 * 20);   // A4 in whole points
+    EXPECT_EQ(printer.Width(), 595 * 20); // A4 in whole points
     EXPECT_EQ(printer.Height(), 842 * 20);
     EXPECT_NEAR(printer.ScaleWidth(), printer.Width() - 720, 2); // quarter-inch margins
     // Liberation Mono advances 0.6 em: 7.2 points = 144 twips at 12 points.

@@ -91,11 +91,10 @@ int qtKeyFor(int code)
 {
     static const QHash<int, int> keys = [] {
         QHash<int, int> k;
-        std::vector<int> candidates = {Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Backspace, Qt::Key_Return,
-                                       Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Pause, Qt::Key_Home,
-                                       Qt::Key_End, Qt::Key_Left, Qt::Key_Up, Qt::Key_Right,
-                                       Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Shift,
-                                       Qt::Key_Control, Qt::Key_Alt};
+        std::vector<int> candidates = {
+            Qt::Key_Escape, Qt::Key_Tab,    Qt::Key_Backspace, Qt::Key_Return, Qt::Key_Insert,  Qt::Key_Delete,
+            Qt::Key_Pause,  Qt::Key_Home,   Qt::Key_End,       Qt::Key_Left,   Qt::Key_Up,      Qt::Key_Right,
+            Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown,  Qt::Key_Shift,  Qt::Key_Control, Qt::Key_Alt};
         for (int f = Qt::Key_F1; f <= Qt::Key_F12; ++f)
             candidates.push_back(f);
         for (int c = 0x20; c <= 0x5a; ++c)
@@ -113,8 +112,8 @@ int qtKeyFor(int code)
 int answerCode(const QString &text)
 {
     static const QHash<QString, int> names = {
-        {QStringLiteral("ok"), plat::vbOK},       {QStringLiteral("cancel"), plat::vbCancel},
-        {QStringLiteral("abort"), plat::vbAbort}, {QStringLiteral("retry"), plat::vbRetry},
+        {QStringLiteral("ok"), plat::vbOK},         {QStringLiteral("cancel"), plat::vbCancel},
+        {QStringLiteral("abort"), plat::vbAbort},   {QStringLiteral("retry"), plat::vbRetry},
         {QStringLiteral("ignore"), plat::vbIgnore}, {QStringLiteral("yes"), plat::vbYes},
         {QStringLiteral("no"), plat::vbNo}};
     bool ok = false;

@@ -115,7 +115,8 @@ bool probeValue(const QString &name, QString &value)
         {QStringLiteral("ClipFile"), [] { return clipValue(VidProp::FileName); }},
         {QStringLiteral("ClipPosition"), [] { return clipValue(VidProp::Position); }},
         {QStringLiteral("ClipSeek"), [] { return clipValue(VidProp::SeekPosition); }},
-        {QStringLiteral("ClipVisible"), [] {
+        {QStringLiteral("ClipVisible"),
+         [] {
              const FR_AviForm *avi = FR_AviIfLoaded();
              return QString::number(avi && avi->Visible() ? 1 : 0);
          }},

@@ -40,32 +40,31 @@
 
 namespace {
 
-const char *const kUsage =
-    "usage: kronrun --content <folder> [options]\n"
-    "  --content <folder>     the course as a disc holds it (ProgramFolder)\n"
-    "  --work <folder>        the work folder (default: a new temporary folder)\n"
-    "  --extra <folder>       an extra folder (repeatable; ExtraFolders)\n"
-    "  --script <name>        the script to call (default \\Main)\n"
-    "  --set <Name>=<value>   a start-up value (repeatable; see --help-set)\n"
-    "  --media <path>=<ms>[x<w>x<h>]  a media file for the fake back end (repeatable)\n"
-    "  --media-length <ms>    length of every other media file found (default 5000)\n"
-    "  --actions <file>       scripted answers and actions, one a line\n"
-    "  --do <action line>     one more such line (repeatable)\n"
-    "  --show <state>         prints \"state <state>=<value>\" when the program ends\n"
-    "                         (repeatable; e.g. ScrambledFiles, LevelResult(1))\n"
-    "  --limit <ms>           virtual time after which the run ends with code 124\n"
-    "                         (default 3600000)\n"
-    "  --real <list>          these subsystems run for real, the other neighbours stay\n"
-    "                         recording doubles (comma list of stage, reference,\n"
-    "                         exercises, journal, setup); with journal the records are\n"
-    "                         printed and written to the work folder's pupil files;\n"
-    "                         with stage the lecture stage draws (its calls\n"
-    "                         are still printed): the picture frame is laid out for the\n"
-    "                         screen as the start-up does, and pictures load from the\n"
-    "                         course; with setup the update check, the banner and the\n"
-    "                         journal exchange talk to the server of the settings key\n"
-    "                         ExchangeHost (actions upload <id>, fetch <id> [<password>])\n"
-    "  --real-stage           the short form of --real stage\n";
+const char *const kUsage = "usage: kronrun --content <folder> [options]\n"
+                           "  --content <folder>     the course as a disc holds it (ProgramFolder)\n"
+                           "  --work <folder>        the work folder (default: a new temporary folder)\n"
+                           "  --extra <folder>       an extra folder (repeatable; ExtraFolders)\n"
+                           "  --script <name>        the script to call (default \\Main)\n"
+                           "  --set <Name>=<value>   a start-up value (repeatable; see --help-set)\n"
+                           "  --media <path>=<ms>[x<w>x<h>]  a media file for the fake back end (repeatable)\n"
+                           "  --media-length <ms>    length of every other media file found (default 5000)\n"
+                           "  --actions <file>       scripted answers and actions, one a line\n"
+                           "  --do <action line>     one more such line (repeatable)\n"
+                           "  --show <state>         prints \"state <state>=<value>\" when the program ends\n"
+                           "                         (repeatable; e.g. ScrambledFiles, LevelResult(1))\n"
+                           "  --limit <ms>           virtual time after which the run ends with code 124\n"
+                           "                         (default 3600000)\n"
+                           "  --real <list>          these subsystems run for real, the other neighbours stay\n"
+                           "                         recording doubles (comma list of stage, reference,\n"
+                           "                         exercises, journal, setup); with journal the records are\n"
+                           "                         printed and written to the work folder's pupil files;\n"
+                           "                         with stage the lecture stage draws (its calls\n"
+                           "                         are still printed): the picture frame is laid out for the\n"
+                           "                         screen as the start-up does, and pictures load from the\n"
+                           "                         course; with setup the update check, the banner and the\n"
+                           "                         journal exchange talk to the server of the settings key\n"
+                           "                         ExchangeHost (actions upload <id>, fetch <id> [<password>])\n"
+                           "  --real-stage           the short form of --real stage\n";
 
 QString buttonsName(int style)
 {
@@ -77,11 +76,16 @@ QString buttonsName(int style)
 QString iconName(int style)
 {
     switch (style & 0x70) {
-    case plat::vbCritical: return QStringLiteral(",Critical");
-    case plat::vbQuestion: return QStringLiteral(",Question");
-    case plat::vbExclamation: return QStringLiteral(",Exclamation");
-    case plat::vbInformation: return QStringLiteral(",Information");
-    default: return QString();
+    case plat::vbCritical:
+        return QStringLiteral(",Critical");
+    case plat::vbQuestion:
+        return QStringLiteral(",Question");
+    case plat::vbExclamation:
+        return QStringLiteral(",Exclamation");
+    case plat::vbInformation:
+        return QStringLiteral(",Information");
+    default:
+        return QString();
     }
 }
 
@@ -98,10 +102,10 @@ public:
     {
         const int answer = ScriptedAnswers::message(request);
         const int def = request.defaultButton();
-        runner::emitLine(QStringLiteral("box ") + buttonsName(request.style) + iconName(request.style) +
-                         (def ? QStringLiteral(",Default") + QString::number(def + 1) : QString()) +
-                         QStringLiteral(" | ") + request.title + QStringLiteral(" | ") +
-                         runner::oneLine(request.text) + QStringLiteral(" -> ") + answerName(answer));
+        runner::emitLine(QStringLiteral("box ") + buttonsName(request.style) + iconName(request.style)
+                         + (def ? QStringLiteral(",Default") + QString::number(def + 1) : QString())
+                         + QStringLiteral(" | ") + request.title + QStringLiteral(" | ") + runner::oneLine(request.text)
+                         + QStringLiteral(" -> ") + answerName(answer));
         return answer;
     }
     QString fileDialog(const plat::FileDialogRequest &request) override
@@ -173,7 +177,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::routeQtNoticesToTrace();
-    registerStandIns(); // what the recorders do not stand for
+    registerStandIns();            // what the recorders do not stand for
     std::signal(SIGXFSZ, SIG_IGN); // as kronav32: a write over a size limit fails and is told
     QApplication app(argc, argv);
 

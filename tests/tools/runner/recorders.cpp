@@ -40,8 +40,8 @@ QString oneLine(QString text)
 
 void record(const QString &category, const QString &name, std::initializer_list<QString> args)
 {
-    emitLine(category + QLatin1Char(' ') + name + QLatin1Char('(') +
-             oneLine(QStringList(args).join(QLatin1Char(','))) + QLatin1Char(')'));
+    emitLine(category + QLatin1Char(' ') + name + QLatin1Char('(') + oneLine(QStringList(args).join(QLatin1Char(',')))
+             + QLatin1Char(')'));
 }
 
 namespace {
@@ -55,9 +55,8 @@ void rec(const char *category, const char *name, std::initializer_list<QString> 
 class Stage : public LectureStage {
 public:
     bool real = false;
-    void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x,
-                     const QString &y, int16_t effect, int16_t speed, const QString &cx,
-                     const QString &cy) override
+    void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x, const QString &y,
+                     int16_t effect, int16_t speed, const QString &cx, const QString &cy) override
     {
         rec("stage", "ShowPicture", {num(slot), file, caption, x, y, num(effect), num(speed), cx, cy});
         if (real)
@@ -144,8 +143,7 @@ public:
 
 class Exercises : public PlaceholderExercises {
 public:
-    int16_t RunParagraphCheck(int16_t paragraph, float &questions, float &right,
-                              const QString &name) override
+    int16_t RunParagraphCheck(int16_t paragraph, float &questions, float &right, const QString &name) override
     {
         rec("exercises", "RunParagraphCheck", {num(paragraph), name});
         return PlaceholderExercises::RunParagraphCheck(paragraph, questions, right, name);

@@ -15,9 +15,9 @@
 namespace runner {
 
 struct RunResult {
-    int exitCode = -1;      // the program's exit code; -1 when it crashed or timed out
-    QStringList lines;      // what it printed, one event a line
-    QString errors;         // its standard error
+    int exitCode = -1; // the program's exit code; -1 when it crashed or timed out
+    QStringList lines; // what it printed, one event a line
+    QString errors;    // its standard error
     // The lines that begin with prefix (e.g. "box ", "stage ").
     QStringList starting(const QString &prefix) const
     {
@@ -52,8 +52,9 @@ inline QString offscreenScreen(const QString &folder, int w, int h)
 inline QStringList courseRun(const QString &content, const QString &work, const QStringList &options,
                              const QStringList &actions)
 {
-    QStringList args = {QStringLiteral("--content"), content, QStringLiteral("--work"), work,
-                        QStringLiteral("--extra"), QStringLiteral(KRONAV_SOURCE_DIR "/demo/course")};
+    QStringList args = {QStringLiteral("--content"), content,
+                        QStringLiteral("--work"),    work,
+                        QStringLiteral("--extra"),   QStringLiteral(KRONAV_SOURCE_DIR "/demo/course")};
     args << options << QStringLiteral("--do") << QStringLiteral("screen");
     for (const QString &a : actions)
         args << QStringLiteral("--do") << QStringLiteral("at ") + a;
