@@ -10,6 +10,7 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
+#include "platform/fx/fxpointer.h"
 #include "reference/linked_text.h"
 #include "script/arguments.h"
 #include "script/call_levels.h"
@@ -117,7 +118,7 @@ CheckParaForm::CheckParaForm() : plat::Form(plat::Form::Hosted)
     }
     for (int i = 0; i < 10; ++i) {
         FXPod[i] = ExerciseLabel(this, QStringLiteral("FXPod"), i);
-        FXPod[i]->setProp(FxProp::MousePointer, kLinkPointer);
+        FXPod[i]->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
         FXPod[i]->setProp(FxProp::LinkLook, true);
         // A link of several words stands on its line whole, over its caption's dotted place.
         FXPod[i]->setWordWrap(false);
@@ -141,7 +142,7 @@ CheckParaForm::CheckParaForm() : plat::Form(plat::Form::Hosted)
     invis->setProp(FxProp::BackStyle, 1);
     invis->setProp(FxProp::BackColor, 0xD8F4FF);
     invis->setProp(FxProp::Alignment, 6);
-    invis->setProp(FxProp::MousePointer, kLinkPointer);
+    invis->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
     invis->Move(7200, 6600, 2200, 400);
     invis->onClick = [this] { invis_Click(); };
 
@@ -243,7 +244,7 @@ void CheckParaForm::ResetFragmentControls()
         plat::FxLabel &a = *answ[k];
         a.setProp(FxProp::Picture, QImage());
         a.setProp(FxProp::TextOffsetX, 0);
-        a.setProp(FxProp::MousePointer, 0);
+        a.setProp(FxProp::MousePointer, plat::vbDefault);
         a.setTop(kParked);
         a.setTag(QStringLiteral(" 0"));
         a.setVisible(false);
@@ -357,7 +358,7 @@ void CheckParaForm::choiceLayout(TestFragment &f)
         a.setProp(FxProp::Picture, markPicture(false));
         a.setProp(FxProp::PicturePlacement, 10);
         a.setProp(FxProp::TextOffsetX, 20 * scale());
-        a.setProp(FxProp::MousePointer, kLinkPointer);
+        a.setProp(FxProp::MousePointer, plat::kFxLinkPointer);
         a.ZOrder(0);
         StyleLabel(*test, f.AnswerStyle);
         placeTextInRect(*test, defaultGap(), f.LayoutRect, f.AnswerTexts[static_cast<size_t>(i)], gap);
@@ -379,7 +380,7 @@ void CheckParaForm::termLayout(TestFragment &f)
         c.setTop(f.LayoutRect.Top);
         c.setWidth(f.ComboStyle.Place.Width);
         c.setEnabled(true);
-        a.setProp(FxProp::MousePointer, 0);
+        a.setProp(FxProp::MousePointer, plat::vbDefault);
         const TextStyleBlock &b = f.ComboStyle;
         c.setFontBold(b.Bold != 0);
         c.setFontItalic(b.Italic != 0);
@@ -455,7 +456,7 @@ int CheckParaForm::ShowFragment(int &number)
         ++number;
         return -2;
     case 4:
-        plat::Screen::setMousePointer(11);
+        plat::Screen::setMousePointer(plat::vbHourglass);
         plat::DoEvents();
         FR_Photo().setEnabled(true);
         CallScript(f.CallTarget);
@@ -575,7 +576,7 @@ void CheckParaForm::FXPod_Click(int index)
     if (tag.isEmpty())
         return;
     StageState &st = stageState();
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     st.LaunchedFromWindow = -1;
     st.IllustrationMode = -1;
@@ -593,7 +594,7 @@ void CheckParaForm::FXPod_Click(int index)
     ZOrder(0);
     st.LaunchedFromWindow = 0;
     st.IllustrationMode = 0;
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void CheckParaForm::Form_Click()

@@ -3,6 +3,7 @@
 #include "exercises/definition_fields.h"
 #include "exercises/definition_reader.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/program_state.h"
 #include "platform/text/text.h"

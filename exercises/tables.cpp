@@ -12,6 +12,7 @@
 #include "platform/media/mediacore.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
+#include "platform/fx/fxpointer.h"
 #include "script/arguments.h"
 #include "script/dispatcher.h"
 #include "script/fatal.h"
@@ -106,7 +107,7 @@ TablesForm::TablesForm() : plat::Form(plat::Form::Hosted)
             plat::FxLabel *cell = dragged;
             const QChar digit = column;
             cell->setDragMode(1);
-            cell->setProp(FxProp::MousePointer, kLinkPointer);
+            cell->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
             cell->onMouseDown = [](int, int, double, double) { plat::Screen::setMousePointer(plat::vbSizeNS); };
             cell->onDragOver = [this, cell, digit](plat::ControlBase &source, double, double, int) {
                 cellDragOver(*cell, source, digit);
@@ -127,7 +128,7 @@ TablesForm::TablesForm() : plat::Form(plat::Form::Hosted)
     invis->setProp(FxProp::BackStyle, 1);
     invis->setProp(FxProp::BackColor, 0xD8F4FF);
     invis->setProp(FxProp::Alignment, 6);
-    invis->setProp(FxProp::MousePointer, kLinkPointer);
+    invis->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
     invis->onClick = [this] { invis_Click(); };
     invis->onDragDrop = dropIgnored;
 

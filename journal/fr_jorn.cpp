@@ -52,11 +52,11 @@ double designY(double px)
 
 void setPointer(plat::ControlBase &c, int pointer)
 {
-    if (pointer == kPointerCustom) {
+    if (pointer == plat::vbCustom) {
         // The program's pointer for clickable things is the start-up form's; where it has
         // none, the pointing hand stands for it.
         c.setMouseIcon(FR_R1().Label1->MouseIcon());
-        c.setMousePointer(kPointerCustom);
+        c.setMousePointer(plat::vbCustom);
         if (c.MouseIcon().isNull())
             c.widget()->setCursor(Qt::PointingHandCursor);
         return;
@@ -70,11 +70,11 @@ plat::Image *zone(QWidget *parent, const QString &name, int index)
     auto *z = new plat::Image(parent);
     z->setName(name);
     z->setIndex(index);
-    setPointer(*z, kPointerCustom);
+    setPointer(*z, plat::vbCustom);
     return z;
 }
 
-bool busy() { return plat::Screen::MousePointer() == kPointerBusy; }
+bool busy() { return plat::Screen::MousePointer() == plat::vbHourglass; }
 
 // A row's caption within `width` pixels: a name too long is cut with "…" before the level
 // text, which always stays whole.
@@ -212,15 +212,15 @@ void FR_JornForm::applyStates()
         const JournalRowData &row = m_data.Rows[static_cast<size_t>(r)];
         plat::Image &u = *Uchenik[static_cast<size_t>(r)];
         u.setTag(row.State == RowState::Repeat ? QString() : row.Caption);
-        setPointer(u, row.State == RowState::Active ? kPointerCustom : kPointerNormal);
+        setPointer(u, row.State == RowState::Active ? plat::vbCustom : plat::vbDefault);
         for (int n = 1; n <= 9; ++n) {
             const JournalCell &cell = row.Cells[static_cast<size_t>(n - 1)];
             plat::Image &o = *Ocenka[static_cast<size_t>(JournalCellIndex(r, n))];
             const bool usable = row.State != RowState::Repeat && row.State != RowState::Unreadable;
             o.setTag(usable ? cell.Caption : QString());
-            setPointer(o, !usable || cell.State == CellState::EmptyRow ? kPointerNormal
-                          : cell.State == CellState::AbsentSection     ? kPointerArrow
-                                                                       : kPointerCustom);
+            setPointer(o, !usable || cell.State == CellState::EmptyRow ? plat::vbDefault
+                          : cell.State == CellState::AbsentSection     ? plat::vbArrow
+                                                                       : plat::vbCustom);
         }
     }
 }
@@ -287,7 +287,7 @@ bool LogInPupil(const QString &id)
     const QString log = readUser(id, QStringLiteral("LOG"), QStringLiteral("0")).trimmed();
     if (log != QLatin1String("0")
         && std::abs(plat::runtime().secondsSinceMidnight() - LogSeconds(log)) < kBusySeconds) {
-        plat::Screen::setMousePointer(kPointerNormal);
+        plat::Screen::setMousePointer(plat::vbDefault);
         plat::MsgBox(QString::fromUtf16(kBusy), plat::vbOKOnly);
         return false;
     }
@@ -338,7 +338,7 @@ void FR_JornForm::Ocenka_Click(int index)
 {
     if (!cellEnterable(index))
         return;
-    plat::Screen::setMousePointer(kPointerBusy);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     JournalState &js = journalState();
     ShellState &sh = shell();
     const int row = index / 9;
@@ -348,7 +348,7 @@ void FR_JornForm::Ocenka_Click(int index)
     QString id;
     ReadCommonValue(QStringLiteral("U%1").arg(row), id, QString());
     if (id.isEmpty() || !IsBarePupilId(id)) {
-        plat::Screen::setMousePointer(kPointerNormal);
+        plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
     if (id.compare(m_data.Rows[static_cast<size_t>(row)].Id, Qt::CaseInsensitive) != 0) {
@@ -356,7 +356,7 @@ void FR_JornForm::Ocenka_Click(int index)
         // clicked is not the one it holds now. The journal shows the rows as they are.
         hideTip();
         Refill();
-        plat::Screen::setMousePointer(kPointerNormal);
+        plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
     if (id != js.CurrentUser) {
@@ -388,7 +388,7 @@ void FR_JornForm::Ocenka_Click(int index)
         setVisible(false);
         ExecCommand(QStringLiteral("Call ") + intro);
     }
-    plat::Screen::setMousePointer(kPointerBusy);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     LExit->setTag(QStringLiteral("Call \\R%1").arg(section));
 }
 
@@ -398,7 +398,7 @@ void FR_JornForm::Uchenik_Click(int index)
         return;
     journal().EndUserSession();
     if (index == 0) {
-        plat::Screen::setMousePointer(kPointerBusy);
+        plat::Screen::setMousePointer(plat::vbHourglass);
         Uchenik[0]->setEnabled(false);
         JournalState &js = journalState();
         js.TeacherPanelOpen = 1;
@@ -411,7 +411,7 @@ void FR_JornForm::Uchenik_Click(int index)
             plat::Sleep(5);
         }
         Uchenik[0]->setEnabled(true);
-        plat::Screen::setMousePointer(kPointerNormal);
+        plat::Screen::setMousePointer(plat::vbDefault);
         // Pupils deleted meanwhile free rows: as when the journal opens, the registration
         // hint points at the first free row, never left at a place the panel changed.
         hideTip();
@@ -430,7 +430,7 @@ void FR_JornForm::Uchenik_Click(int index)
             Refill();
         };
         user->Load();
-        plat::Screen::setMousePointer(kPointerNormal);
+        plat::Screen::setMousePointer(plat::vbDefault);
         QPointer<FR_JornForm> self(this);
         user->Show(1);
         plat::Form::Unload(user);
@@ -456,7 +456,7 @@ void FR_JornForm::Uchenik_Click(int index)
 
 void FR_JornForm::ListUsers_Click()
 {
-    plat::Screen::setMousePointer(kPointerBusy);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     ListUsers->setVisible(false);
     const int chosen = ListUsers->ListIndex();
     const int entry = chosen >= 0 ? ListUsers->ItemData(chosen) : -1;
@@ -466,7 +466,7 @@ void FR_JornForm::ListUsers_Click()
     ListUsers->Clear();
     Refill();
     Refresh();
-    plat::Screen::setMousePointer(kPointerNormal);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_JornForm::hideTip()

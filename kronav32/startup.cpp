@@ -119,7 +119,7 @@ void RunStartup()
     FR_R1Form &r1 = FR_R1();
     plat::Runtime &rt = plat::runtime();
 
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     InstallSetup();
     const double startTime = rt.secondsSinceMidnight();
     r1.showMessage(QStringLiteral("Ждите. Идет загрузка программы..."));
@@ -307,7 +307,7 @@ void RunStartup()
 
     const double colors = screenColorCount();
     if (colors < 256) {
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         plat::MsgBox(QStringLiteral("Программа рассчитана на работу в режимах 256 цветов и (рекомендуется!) более. "
                                     "У Вашего компьютера установлен режим ")
                          + QString::number(colors)

@@ -287,7 +287,7 @@ void SeekLecture()
     e.PanelStartTime = 0;
     ReplayScreenState();
 
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     e.SuppressInteractive = -1;
     const VideoClipRecord clip = level.VideoTimeline[static_cast<size_t>(level.LevelClipIndex)];
     const bool insideClip = clip.start<T &&static_cast<float>(clip.start) + clip.length> static_cast<float>(T);
@@ -304,7 +304,7 @@ void SeekLecture()
     p.setProp(SndProp::FileName, level.LevelSoundFile);
     p.setProp(SndProp::StartPosition, level.LevelSoundPos);
     plat::DoEvents();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     p.setProp(SndProp::StatusNotify, true);
     if (!level.LevelSoundFile.isEmpty()) {
         p.command(MediaCmd::Open);

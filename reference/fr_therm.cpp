@@ -8,6 +8,7 @@
 #include "services/journal_services.h"
 #include "lecture/link_run.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "script/arguments.h"
@@ -162,7 +163,7 @@ void FR_ThermForm::ComboTherm_Click(int pane)
 {
     plat::ComboBox *combo = ComboTherm[pane];
     combo->setVisible(false);
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     Therm[pane]->setCaption(combo->Text());
     const int index = combo->ListIndex();
     QString definition;
@@ -179,7 +180,7 @@ void FR_ThermForm::ComboTherm_Click(int pane)
     FXT[pane]->setFontSize(tppX() * points * shell().ScaleFactor / 15);
     shell().CurrentText = definition;
     ShowTermText(pane);
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_ThermForm::ShowTermText(int pane)
@@ -221,7 +222,7 @@ void FR_ThermForm::FXPod_Click(int index)
     StageState &stageFlags = stageState();
     if (tag.contains(QLatin1String("Select")))
         stageFlags.LaunchedFromWindow = -1;
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     if (const qsizetype plus = tag.indexOf(u'+'); plus >= 0) {
         const QString name = tag.mid(6, plus - 6);
@@ -238,7 +239,7 @@ void FR_ThermForm::FXPod_Click(int index)
         }
     }
     stageFlags.LaunchedFromWindow = 0;
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     ComeToFront(*this);
 }
 

@@ -3,6 +3,7 @@
 #include "controls/tovrelbutton/tovrelbutton.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/program_state.h"
 #include "shell/state.h"

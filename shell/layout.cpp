@@ -3,6 +3,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/fx/fxlabel.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"

@@ -1,6 +1,7 @@
 #include "stage/background.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/text/text.h"
 #include "lecture/lecture_clock.h"
 #include "script/player_style.h"

@@ -64,7 +64,7 @@ void SetCaption(QString &text, int16_t slot, int16_t speed, int16_t capx, int16_
     const links::CaptionLink link = links::readCaptionLink(text);
     label.setTag(link.tag);
     label.setProp(plat::FxProp::LinkLook, link.isLink);
-    label.setProp(plat::FxProp::MousePointer, link.isLink ? 21 : 0);
+    label.setProp(plat::FxProp::MousePointer, link.isLink ? plat::kFxLinkPointer : plat::vbDefault);
     text = link.text;
 
     QString rest;

@@ -7,6 +7,7 @@
 #include "lecture/choice.h"
 #include "lecture/fr_exit.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"

@@ -7,6 +7,7 @@
 #include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
+#include "platform/forms/vb.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/state.h"

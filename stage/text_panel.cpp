@@ -6,6 +6,7 @@
 #include "lecture/lecture_clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"

@@ -3,6 +3,7 @@
 #include "controls/tovrelbutton/tovrelbutton.h"
 #include "platform/files/paths.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/instance.h"
 #include "platform/runtime/program_state.h"
@@ -146,7 +147,7 @@ void FR_StartForm::Form_Load(const QString &commandLine)
 {
     ShellState &s = shell();
     StartState &st = startState();
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     QString line = commandLine;
     if (SelfUpdate(line)) {
         End(0);
@@ -182,7 +183,7 @@ void FR_StartForm::Form_Load(const QString &commandLine)
         Command1_Click();
         return;
     }
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     plat::DoEvents();
     Show();
     plat::DoEvents();

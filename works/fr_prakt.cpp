@@ -5,6 +5,7 @@
 #include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/files/paths.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "script/call_levels.h"
 #include "script/dispatcher.h"

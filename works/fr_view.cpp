@@ -7,6 +7,7 @@
 #include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
+#include "platform/fx/fxpointer.h"
 #include "reference/fr_find.h"
 #include "reference/linked_text.h"
 #include "services/reference_services.h"
@@ -73,7 +74,7 @@ QAction *editorAction(const QString &name, int index)
     return nullptr;
 }
 
-void restorePointer() { plat::Screen::setMousePointer(0); }
+void restorePointer() { plat::Screen::setMousePointer(plat::vbDefault); }
 
 } // namespace
 
@@ -320,7 +321,7 @@ void FR_ViewForm::SyncFontSize()
 
 void FR_ViewForm::RenderText(bool transfer)
 {
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     ShowLabels(false);
     for (plat::FxLabel *l : FXPod)
         l->setCaption(QString());
@@ -460,7 +461,7 @@ void FR_ViewForm::ListenLecture()
     const QString par = DashToUnderscore(CaptionParagraph(caption()));
     if ((item <= 0 && !wholeParagraph) || par.isEmpty())
         return;
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     FR_R1().ZOrder(0);
     plat::DoEvents();
     FR_Menu().Hide();
@@ -496,7 +497,7 @@ void FR_ViewForm::LKonsp_Click()
         if (item == 0)
             return; // no numbered entry in view: the view stays
     }
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     for (plat::FxLabel *l : FXPod)
         l->setVisible(false);
     ShowLabels(false);
@@ -573,7 +574,7 @@ void FR_ViewForm::Label_Click(int i)
         if (l->propInt(plat::FxProp::TextColor) == static_cast<int>(kViewLinkBlue))
             l->setProp(plat::FxProp::TextColor, static_cast<int>(kViewVisitedRed));
     } else {
-        plat::Screen::setMousePointer(11);
+        plat::Screen::setMousePointer(plat::vbHourglass);
         GoToEntry(static_cast<int32_t>(plat::leadingNumber(tag.mid(7))));
         ShowLabels(true);
     }
@@ -618,7 +619,7 @@ void FR_ViewForm::runEditorOnText()
                               + QStringLiteral(".TXT"),
                           QString());
         setEnabled(true);
-        plat::Screen::setMousePointer(11);
+        plat::Screen::setMousePointer(plat::vbHourglass);
         reference().LoadParagraphText(heading, section, 0);
         Form_Resize();
         restorePointer();
@@ -650,7 +651,7 @@ void FR_ViewForm::runEditorOnText()
     HideWorksFrame();
     FR_Photo().Hide();
     works().RunEditor(shell().WorkFolder + referenceState().LastAlbumFile, QString::number(offset));
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     FXText->setCaption(QString());
     reference().LoadAlbum(referenceState().LastAlbumFile);
     RenderText(false);

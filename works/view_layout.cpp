@@ -1,5 +1,7 @@
 #include "works/view_layout.h"
 
+#include "platform/forms/vb.h"
+#include "platform/fx/fxpointer.h"
 #include "platform/text/text.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/shellopen.h"
 #include "script/arguments.h"

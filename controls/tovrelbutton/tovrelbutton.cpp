@@ -1,5 +1,6 @@
 #include "controls/tovrelbutton/tovrelbutton.h"
 
+#include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/shellopen.h"
 

@@ -1,6 +1,7 @@
 #include "platform/fx/fxcontrol.h"
 
 #include "platform/forms/vb.h"
+#include "platform/fx/fxpointer.h"
 
 #include <QCursor>
 #include <QPainter>

@@ -6,6 +6,7 @@
 #include "platform/forms/form.h"
 #include "reference/fr_find.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "reference/term_index.h"
 #include "reference/section_windows.h"
 #include "reference/show_therm.h"

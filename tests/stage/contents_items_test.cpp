@@ -8,6 +8,7 @@
 #include "lecture/narration.h"
 #include "platform/media/fxsnd.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/print/printer.h"
 #include "platform/runtime/messages.h"
 #include "reference/reference_library.h"
