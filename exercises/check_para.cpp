@@ -41,7 +41,7 @@ double tppX() { return plat::Screen::TwipsPerPixelX(); }
 double tppY() { return plat::Screen::TwipsPerPixelY(); }
 int scale() { return shell().ScaleFactor; }
 // The gap that stands wherever the scheme gives none: 4 design pixels.
-double defaultGap() { return scale() * 120.0 / 2.0 * tppX() / 15.0; }
+double defaultGap() { return scale() * 120.0 / 2.0 * tppX() / plat::kTwipsPerPixel; }
 
 // The measuring label's place, size and caption go to the target, which is wider by the
 // room of its mark picture.
@@ -385,7 +385,7 @@ void CheckParaForm::termLayout(TestFragment &f)
         c.setFontBold(b.Bold != 0);
         c.setFontItalic(b.Italic != 0);
         c.setFontName(b.FontName);
-        c.setFontSize(std::max(1.0, scale() * b.FontSize * tppX() / 15.0));
+        c.setFontSize(std::max(1.0, scale() * b.FontSize * tppX() / plat::kTwipsPerPixel));
         c.setForeColor(b.ForeColor);
         c.setBackColor(b.FillColor);
         StyleLabel(*test, f.AnswerStyle);
@@ -537,7 +537,7 @@ void CheckParaForm::CheckAnswer()
             Inp[k]->setTag(QString());
         }
         const int code = ShowFragment(CurrentFragment);
-        invis->setFontSize(scale() * 18 * tppX() / 15);
+        invis->setFontSize(scale() * 18 * tppX() / plat::kTwipsPerPixel);
         invis->setVisible(true);
         ZOrder(0);
         if (code != -2)
@@ -620,7 +620,7 @@ public:
     {
         m_form = new CheckParaForm;
         g_open = m_form;
-        m_form->invis->setFontSize(scale() * 18 * tppX() / 15);
+        m_form->invis->setFontSize(scale() * 18 * tppX() / plat::kTwipsPerPixel);
         m_form->Load();
     }
     void Show() override

@@ -143,8 +143,8 @@ void CrossWrdForm::Form_Load()
     Phon->Move(0, 0, Width(), Height());
     plat::Screen::setMousePointer(plat::vbHourglass);
     ReadCrosswordDefaults(FindFile(u'\\' + kCrossFile));
-    const double letterSize = 8.25 * scale() * tppY() / 15;
-    invis->setFontSize(18 * scale() * tppY() / 15);
+    const double letterSize = 8.25 * scale() * tppY() / plat::kTwipsPerPixel;
+    invis->setFontSize(18 * scale() * tppY() / plat::kTwipsPerPixel);
     const CrosswordGeometry g = geometry();
     for (plat::TextBox *w : W) {
         w->setFontSize(letterSize);
@@ -178,7 +178,7 @@ void CrossWrdForm::showHeading(int direction, const CrosswordEntry &before, Plac
     d.setProp(FxProp::LinkLook, true);
     d.setVisible(true);
     quest[direction]->setCaption(QString());
-    rect.Top = static_cast<float>(rect.Top + d.Height() + scale() * 120.0 / 2.0 * tppX() / 15.0);
+    rect.Top = static_cast<float>(rect.Top + d.Height() + scale() * 120.0 / 2.0 * tppX() / plat::kTwipsPerPixel);
 }
 
 void CrossWrdForm::placeWordControls(int firstCell, int number)

@@ -274,7 +274,7 @@ void TablesForm::loadtable()
     applyStyle(*cap, e.CaptionStyle);
     cap->setCaption(e.CaptionStyle.Text);
     cap->setVisible(true);
-    invis->setFontSize(18 * s * tppX() / 15);
+    invis->setFontSize(18 * s * tppX() / plat::kTwipsPerPixel);
     invis->setVisible(true);
 
     ZOrder(0);

@@ -42,12 +42,12 @@ QString readUser(const QString &id, const QString &key, const QString &defaultVa
 double designX(double px)
 {
     const plat::ControlBase *frame = PictureFrame();
-    return (frame ? frame->Left() : 0) + ScaleDesignLength(px * 15);
+    return (frame ? frame->Left() : 0) + ScaleDesignLength(px * plat::kTwipsPerPixel);
 }
 double designY(double px)
 {
     const plat::ControlBase *frame = PictureFrame();
-    return (frame ? frame->Top() : 0) + ScaleDesignLength(px * 15);
+    return (frame ? frame->Top() : 0) + ScaleDesignLength(px * plat::kTwipsPerPixel);
 }
 
 void setPointer(plat::ControlBase &c, int pointer)
@@ -255,7 +255,7 @@ void FR_JornForm::Repaint()
             p.setFont(font);
             p.setPen(ink);
             const QPointF corner = at(row);
-            const QString shown = fittedCaption(row.Tag(), QFontMetricsF(font), row.Width() / 15.0);
+            const QString shown = fittedCaption(row.Tag(), QFontMetricsF(font), row.Width() / plat::kTwipsPerPixel);
             // The whole name stays readable in the row's tooltip.
             Uchenik[static_cast<size_t>(i)]->setToolTip(shown == row.Tag() ? QString() : row.Tag());
             p.drawText(QRectF(corner, QSizeF(row.Width() / 15.0, row.Height() / 15.0 * 2)),

@@ -233,7 +233,7 @@ void FR_MenuForm::layout()
     // each other with the fonts here ("Хронология" and "Доп. информация" under the
     // volume and time buttons): the font gets smaller until both groups fit.
     const double room = screenWidth - px(1) - px(2) - px(3) * (kButtons - 1);
-    double fontSize = 8 * s * tppX / 15;
+    double fontSize = 8 * s * tppX / plat::kTwipsPerPixel;
     for (int attempt = 0; attempt < 8; ++attempt) {
         double total = 0;
         for (int i = 0; i < kButtons; ++i) {

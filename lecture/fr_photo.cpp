@@ -178,8 +178,8 @@ void FR_PhotoForm::Form_Load()
     const int scale = shell().ScaleFactor;
     if (scale != 1) {
         for (plat::FxImage *pok : POK) {
-            pok->setHeight(pok->Height() * scale * plat::Screen::TwipsPerPixelY() / 15);
-            pok->setWidth(pok->Width() * scale * plat::Screen::TwipsPerPixelX() / 15);
+            pok->setHeight(pok->Height() * scale * plat::Screen::TwipsPerPixelY() / plat::kTwipsPerPixel);
+            pok->setWidth(pok->Width() * scale * plat::Screen::TwipsPerPixelX() / plat::kTwipsPerPixel);
             pok->setProp(plat::FxImageProp::CaptureMode, 5); // the picture takes the new size
         }
     }

@@ -22,7 +22,7 @@ struct ChronoFrame {
     double left = 0, top = 0, width = 0, height = 0;
     int16_t lineHeight = 240;
     int16_t scale = 1;
-    double twipsPerPixelY = 15;
+    double twipsPerPixelY = plat::kTwipsPerPixel;
 };
 
 // The width of a text in the text label's font, in twips.

@@ -121,7 +121,7 @@ void FR_DocForm::Form_Load()
         FXPod.Load(i);
     const ShellState &s = shell();
     const double tppY = plat::Screen::TwipsPerPixelY();
-    const double size = tppY * 8.25 * s.ScaleFactor / 15;
+    const double size = tppY * 8.25 * s.ScaleFactor / plat::kTwipsPerPixel;
     for (plat::FxLabel *l : {FXLabel1, FXT, FXR, LExit, FXPrint})
         l->setFontSize(size);
     ListDoc->setFontSize(size);

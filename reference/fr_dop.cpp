@@ -115,7 +115,7 @@ void FR_DopForm::Form_Load()
     // The right margin of the text is 1.25 times its left margin inside the frame.
     if (const plat::ControlBase *frame = PictureFrame())
         FXT->setWidth(frame->Width() - 2.25 * (FXT->Left() - frame->Left()));
-    const double labelSize = 13.5 * s.ScaleFactor * tppY() / 15;
+    const double labelSize = 13.5 * s.ScaleFactor * tppY() / plat::kTwipsPerPixel;
     LPrint->setFontSize(labelSize);
     LExit->setFontSize(labelSize);
     if (s.ScaleFactor != 1) {
@@ -128,7 +128,7 @@ void FR_DopForm::SetPod()
 {
     const ShellState &s = shell();
     const double points = s.CurrentText.size() < kShortText ? 18 : 12;
-    FXT->setFontSize(points * s.ScaleFactor * tppX() / 15);
+    FXT->setFontSize(points * s.ScaleFactor * tppX() / plat::kTwipsPerPixel);
     LinePitch = LinePitchOf(FXT->font());
 
     LinkedLayoutParams params;

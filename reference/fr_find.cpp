@@ -41,7 +41,7 @@ constexpr int32_t kLabelColor = 0x80FFFF;
 constexpr int kAnekScripts = 30;
 constexpr int kListEveryMs = 100; // hits found meanwhile join the list at most this often
 
-double scaleOfFonts() { return shell().ScaleFactor * plat::Screen::TwipsPerPixelX() / 15; }
+double scaleOfFonts() { return shell().ScaleFactor * plat::Screen::TwipsPerPixelX() / plat::kTwipsPerPixel; }
 
 plat::FxLabel *captionLabel(QWidget *parent, const QString &name, double left, double top, double width, double height,
                             const QString &caption)

@@ -117,7 +117,7 @@ void FR_HronForm::Form_Load()
     const ShellState &s = shell();
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
-    const double size = tppY * 9.75 * s.ScaleFactor / 15;
+    const double size = tppY * 9.75 * s.ScaleFactor / plat::kTwipsPerPixel;
     Help->setFontSize(size);
     FXT->setFontSize(size);
     // The form measures the text's words: it takes the text's font.

@@ -272,7 +272,7 @@ void FR_KlassForm::Form_Load()
         }
     }
     ScaleForm(*this);
-    const double size = plat::Screen::TwipsPerPixelX() * 8.25 * s.ScaleFactor / 15;
+    const double size = plat::Screen::TwipsPerPixelX() * 8.25 * s.ScaleFactor / plat::kTwipsPerPixel;
     Help->setFontName(s.FontArial);
     setFontName(s.FontArial);
     Help->setFontSize(size);

@@ -78,7 +78,7 @@ void FR_ListForm::Form_Load()
     const double tppY = plat::Screen::TwipsPerPixelY();
     book = LiteratureBook();
     ScaleForm(*this);
-    FXT->setFontSize(tppX * 8.25 * s.ScaleFactor / 15);
+    FXT->setFontSize(tppX * 8.25 * s.ScaleFactor / plat::kTwipsPerPixel);
     FXR->setFontSize(FXT->FontSize());
     FXR->setProp(FxProp::Step, kPageStep * s.ScaleFactor);
     FXT->setProp(FxProp::Step, FXR->propInt(FxProp::Step));

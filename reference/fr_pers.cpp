@@ -211,12 +211,12 @@ void FR_PersForm::Form_Load()
     for (int i = 1; i < kLinkLabels; ++i)
         FXPod.Load(i);
 
-    Help->setFontSize(tppY() * 8.25 * sc / 15);
-    Pers->setFontSize(tppY() * 9 * sc / 15);
+    Help->setFontSize(tppY() * 8.25 * sc / plat::kTwipsPerPixel);
+    Pers->setFontSize(tppY() * 9 * sc / plat::kTwipsPerPixel);
     ComboPers->setFontSize(Pers->FontSize());
-    FXT->setFontSize(tppY() * 9.75 * sc / 15);
+    FXT->setFontSize(tppY() * 9.75 * sc / plat::kTwipsPerPixel);
     FXTitle->setFontSize(FXT->FontSize());
-    LPrint->setFontSize(tppY() * 18 * sc / 15);
+    LPrint->setFontSize(tppY() * 18 * sc / plat::kTwipsPerPixel);
     LExit->setFontSize(LPrint->FontSize());
 
     if (buttons) {

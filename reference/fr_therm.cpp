@@ -132,12 +132,12 @@ void FR_ThermForm::Form_Load()
     for (int i = 1; i < 2 * kLinksPerPane; ++i)
         FXPod.Load(i);
 
-    const double titleSize = s.ScaleFactor * 9.75 * tppX() / 15;
+    const double titleSize = s.ScaleFactor * 9.75 * tppX() / plat::kTwipsPerPixel;
     for (int p = 0; p < 2; ++p) {
         ComboTherm[p]->setFontSize(titleSize);
         Therm[p]->setFontSize(titleSize);
     }
-    LExit->setFontSize(12.0 * s.ScaleFactor * tppX() / 15);
+    LExit->setFontSize(12.0 * s.ScaleFactor * tppX() / plat::kTwipsPerPixel);
 
     // Placement by edition, in design pixels from the lecture picture frame.
     const plat::ControlBase *frame = PictureFrame();
@@ -177,7 +177,7 @@ void FR_ThermForm::ComboTherm_Click(int pane)
     }
     // Short definitions get the larger type.
     const double points = StripLinks(definition).size() <= kShortDefinition ? 9.75 : 8.25;
-    FXT[pane]->setFontSize(tppX() * points * shell().ScaleFactor / 15);
+    FXT[pane]->setFontSize(tppX() * points * shell().ScaleFactor / plat::kTwipsPerPixel);
     shell().CurrentText = definition;
     ShowTermText(pane);
     plat::Screen::setMousePointer(plat::vbDefault);

@@ -65,8 +65,8 @@ QString MapFontName(const QString &name)
 void ScaleFormToScreen(plat::Form &form)
 {
     const double scale = shell().ScaleFactor;
-    const double kX = scale * plat::Screen::TwipsPerPixelX() / 15.0;
-    const double kY = scale * plat::Screen::TwipsPerPixelY() / 15.0;
+    const double kX = scale * plat::Screen::TwipsPerPixelX() / plat::kTwipsPerPixel;
+    const double kY = scale * plat::Screen::TwipsPerPixelY() / plat::kTwipsPerPixel;
     form.setWidth(form.Width() * kY);
     form.setHeight(form.Height() * kX);
     for (QWidget *w : form.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {

@@ -148,7 +148,7 @@ void FillAbc(plat::Form &form)
     if (!abc)
         return;
     abc->Clear();
-    abc->setFontSize(plat::Screen::TwipsPerPixelX() * 13.5 * shell().ScaleFactor / 15.0);
+    abc->setFontSize(plat::Screen::TwipsPerPixelX() * 13.5 * shell().ScaleFactor / plat::kTwipsPerPixel);
     for (char16_t ch = u'А'; ch <= u'Я'; ++ch)
         abc->AddItem(QString(QChar(ch)));
     abc->setVisible(true);

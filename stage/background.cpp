@@ -84,8 +84,8 @@ QImage fittedPicture(const PictureCommand &c)
     const ShellState &sh = shell();
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
-    const int32_t frameH = plat::toInt32(tppY * 7200 / 15);
-    const int32_t frameW = plat::toInt32(tppX * 9600 / 15);
+    const int32_t frameH = plat::toInt32(tppY * 7200 / plat::kTwipsPerPixel);
+    const int32_t frameW = plat::toInt32(tppX * 9600 / plat::kTwipsPerPixel);
     const PictureSizes &z = c.picture.sizes;
     const int var = c.picture.variant;
     const bool multiple = frameH != 0 && frameW != 0 && z.h % frameH == 0 && z.w % frameW == 0;
@@ -96,8 +96,8 @@ QImage fittedPicture(const PictureCommand &c)
         plat::FxPic &holder = *viewer.FXPic1;
         if (multiple && sh.ScaleFactor != 1 && differs) {
             holder.setProp(plat::FxPicProp::AutoSize, 2);
-            holder.setHeight(tppY * 7200 / 15 * sh.ScaleFactor * var);
-            holder.setWidth(tppX * 9600 / 15 * sh.ScaleFactor * var);
+            holder.setHeight(tppY * 7200 / plat::kTwipsPerPixel * sh.ScaleFactor * var);
+            holder.setWidth(tppX * 9600 / plat::kTwipsPerPixel * sh.ScaleFactor * var);
             holder.setProp(plat::FxPicProp::Capture, 5);
         }
         picture = holder.Picture();
@@ -106,8 +106,8 @@ QImage fittedPicture(const PictureCommand &c)
         plat::FxImage &holder = *viewer.Pic99;
         if (multiple && sh.ScaleFactor != 1 && (var == 2 || differs)) {
             holder.setProp(plat::FxImageProp::SizeMode, 2);
-            holder.setHeight(tppY * 7200 / 15 * sh.ScaleFactor);
-            holder.setWidth(tppX * 9600 / 15 * sh.ScaleFactor);
+            holder.setHeight(tppY * 7200 / plat::kTwipsPerPixel * sh.ScaleFactor);
+            holder.setWidth(tppX * 9600 / plat::kTwipsPerPixel * sh.ScaleFactor);
             holder.setProp(plat::FxImageProp::CaptureMode, 5);
         }
         picture = holder.Picture();

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
+using plat::kTwipsPerPixel;
 
 CaptionLabels g_labels;
 

@@ -90,7 +90,7 @@ FR_PicForm::FR_PicForm() : plat::Form(plat::Form::Hosted)
 void FR_PicForm::load()
 {
     const ShellState &s = shell();
-    const double size = plat::Screen::TwipsPerPixelX() * 12 * s.ScaleFactor / 15;
+    const double size = plat::Screen::TwipsPerPixelX() * 12 * s.ScaleFactor / plat::kTwipsPerPixel;
     setFontName(s.FontArial);
     setFontSize(size);
     for (plat::FxLabel *l : {Label_Print, Label_Exit}) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
+using plat::kTwipsPerPixel;
 
 void showPicture(const QString &text, int16_t x, int16_t y)
 {

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kLastLine = 8;
-constexpr double kTwipsPerPixel = 15.0;
+using plat::kTwipsPerPixel;
 
 TickerLines g_lines; // the lecture screen's labels, wired once when it loads
 

@@ -55,8 +55,8 @@ TovrelButton *makeButton(plat::Form *form, const QString &name, const QString &c
     b->buttonFont().setCharset(204);
     b->setRaised(raised);
     b->setEnabled(true);
-    QRect place(int(std::lround(left / 15)), int(std::lround(top / 15)), int(std::lround(width / 15)),
-                int(std::lround(height / 15)));
+    QRect place(int(std::lround(left / plat::kTwipsPerPixel)), int(std::lround(top / plat::kTwipsPerPixel)),
+                int(std::lround(width / plat::kTwipsPerPixel)), int(std::lround(height / plat::kTwipsPerPixel)));
     // Our stand-in fonts set "Настройка программы" a few pixels wider than the design
     // button, which wrapped it onto a second line cut by the bottom edge: a caption that
     // does not fit on one line widens its button evenly, kept inside the form.

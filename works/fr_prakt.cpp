@@ -26,7 +26,7 @@ namespace {
 
 QPointer<FR_PraktForm> g_prakt;
 
-constexpr double kTwipsPerPixel = 15;
+using plat::kTwipsPerPixel;
 
 TovrelButton *button(QWidget *parent, const QString &name, const QString &caption)
 {

@@ -128,7 +128,7 @@ MDIFrmForm::MDIFrmForm() : plat::Form(plat::Form::Hosted)
 {
     setName(QStringLiteral("MDIFrm"));
     setVisible(false);
-    Move(0, 0, plat::host().width() * 15.0, plat::host().height() * 15.0);
+    Move(0, 0, plat::host().width() * plat::kTwipsPerPixel, plat::host().height() * plat::kTwipsPerPixel);
     Area = new QMdiArea(this);
     Area->setObjectName(QStringLiteral("Area"));
     // Viewer and editor keep the places they were given: a click into one never

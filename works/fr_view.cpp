@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr double kTwips = 15;
+using plat::kTwipsPerPixel;
 constexpr double kDragDistance = 80; // twips the pointer moves before a label is dragged
 
 QPointer<FR_ViewForm> g_view;
@@ -263,7 +263,7 @@ void FR_ViewForm::Load()
     QMdiArea *area = MDIFrm().Area;
     if (worksState().EditorOpen != 0) {
         g_viewWindow->showNormal();
-        const int h = std::max(60, static_cast<int>(std::lround((plat::Screen::Height() / 2 - 495) / kTwips)));
+        const int h = std::max(60, static_cast<int>(std::lround((plat::Screen::Height() / 2 - 495) / kTwipsPerPixel)));
         g_viewWindow->setGeometry(0, 0, area->width(), h);
     } else {
         g_viewWindow->showMaximized();
@@ -331,8 +331,8 @@ void FR_ViewForm::RenderText(bool transfer)
     ViewMeasure measure{MeasureIn(font), LinePitchOf(font)};
     ViewLayoutInput in;
     // The client area is the form below its menu bar: no caption or menu to take off.
-    in.formWidth = Client->width() * kTwips;
-    in.formHeight = Client->height() * kTwips;
+    in.formWidth = Client->width() * kTwipsPerPixel;
+    in.formHeight = Client->height() * kTwipsPerPixel;
     in.scrollWidth = VScroll1->Width();
     in.menuBarHeight = 0;
     in.topLine = m_layout.TopLine;
@@ -387,8 +387,8 @@ void FR_ViewForm::PlaceLabels()
             const QFontMetricsF fm(FXText->font());
             const double from = std::floor(fm.horizontalAdvance(line.left(a.Column))) - 1;
             const double to = std::ceil(fm.horizontalAdvance(line.left(a.Column + a.Length))) + 1;
-            left = FXText->Left() + from * kTwips;
-            width = (to - from) * kTwips;
+            left = FXText->Left() + from * kTwipsPerPixel;
+            width = (to - from) * kTwipsPerPixel;
         }
         l->Move(left, a.Top, width, l->Height());
         l->setTag(a.Tag);
@@ -627,7 +627,7 @@ void FR_ViewForm::runEditorOnText()
     }
     // The album: the editor opens it at the place in view.
     setEnabled(false);
-    const double lineTwips = m_layout.LineHeight * kTwips;
+    const double lineTwips = m_layout.LineHeight * kTwipsPerPixel;
     int32_t last = m_layout.TopLine
                    + (lineTwips > 0 ? static_cast<int32_t>(plat::roundHalfEven(FXText->Height() / lineTwips)) : 0) - 1;
     last = std::min(last, m_layout.LineCount);

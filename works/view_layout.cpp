@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15;
+using plat::kTwipsPerPixel;
 
 int32_t whole(double v) { return static_cast<int32_t>(plat::roundHalfEven(v)); }
 
