@@ -35,7 +35,6 @@ using plat::FxProp;
 QPointer<CheckParaForm> g_open;
 
 constexpr double kParked = -10000;
-constexpr int kLinkPointer = 21;
 
 double tppX() { return plat::Screen::TwipsPerPixelX(); }
 double tppY() { return plat::Screen::TwipsPerPixelY(); }

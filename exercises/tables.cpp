@@ -30,7 +30,6 @@ using plat::FxProp;
 plat::FormSlot<TablesForm> g_tables;
 
 constexpr double kParked = -10000;
-constexpr int kLinkPointer = 21;
 // The cells' frame: the scale factor in pixels, so that neighbours share one line.
 constexpr int kCellFrameProp = 29;
 

@@ -25,7 +25,6 @@ namespace {
 
 std::function<void()> g_teacherPanel;
 
-constexpr int kPointerNormal = 0, kPointerArrow = 1, kPointerBusy = 11, kPointerCustom = 99;
 // Another computer wrote to the pupil's protocol less than this many seconds ago.
 constexpr double kBusySeconds = 300;
 const char16_t *const kBusy =
@@ -247,7 +246,8 @@ void FR_JornForm::Repaint()
     markFont.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels * 1.5))));
     const QColor ink = shell().EditionNumber == 20 ? QColor(Qt::white) : QColor(Qt::black);
     const auto at = [this](const plat::ControlBase &c) {
-        return QPointF((c.Left() - FXPhon->Left()) / 15.0, (c.Top() - FXPhon->Top()) / 15.0);
+        return QPointF((c.Left() - FXPhon->Left()) / plat::kTwipsPerPixel,
+                       (c.Top() - FXPhon->Top()) / plat::kTwipsPerPixel);
     };
     for (int i = 0; i < kRows; ++i) {
         const plat::Image &row = *Uchenik[static_cast<size_t>(i)];
@@ -258,8 +258,9 @@ void FR_JornForm::Repaint()
             const QString shown = fittedCaption(row.Tag(), QFontMetricsF(font), row.Width() / plat::kTwipsPerPixel);
             // The whole name stays readable in the row's tooltip.
             Uchenik[static_cast<size_t>(i)]->setToolTip(shown == row.Tag() ? QString() : row.Tag());
-            p.drawText(QRectF(corner, QSizeF(row.Width() / 15.0, row.Height() / 15.0 * 2)),
-                       Qt::AlignLeft | Qt::AlignTop, shown);
+            p.drawText(
+                QRectF(corner, QSizeF(row.Width() / plat::kTwipsPerPixel, row.Height() / plat::kTwipsPerPixel * 2)),
+                Qt::AlignLeft | Qt::AlignTop, shown);
         } else {
             Uchenik[static_cast<size_t>(i)]->setToolTip(QString());
         }
@@ -269,9 +270,11 @@ void FR_JornForm::Repaint()
             const plat::Image &cell = *Ocenka[static_cast<size_t>(9 * i + j)];
             if (cell.Tag().isEmpty())
                 continue;
-            const QPointF corner = at(cell) + QPointF(ScaleDesignLength(5 * 15) / 15.0, 0);
-            p.drawText(QRectF(corner, QSizeF(cell.Width() / 15.0, cell.Height() / 15.0 * 1.5)),
-                       Qt::AlignLeft | Qt::AlignTop, cell.Tag());
+            const QPointF corner =
+                at(cell) + QPointF(ScaleDesignLength(5 * plat::kTwipsPerPixel) / plat::kTwipsPerPixel, 0);
+            p.drawText(
+                QRectF(corner, QSizeF(cell.Width() / plat::kTwipsPerPixel, cell.Height() / plat::kTwipsPerPixel * 1.5)),
+                Qt::AlignLeft | Qt::AlignTop, cell.Tag());
         }
     }
     p.end();

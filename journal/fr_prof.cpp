@@ -30,7 +30,6 @@ namespace {
 
 QPointer<FR_ProfForm> g_panel;
 
-constexpr int kPointerNormal = 0, kPointerBusy = 11;
 constexpr int32_t kGrey = 0xC0C0C0;
 
 const char16_t *const kEmptyList = u"Список пользователей пуст";

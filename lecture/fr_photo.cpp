@@ -22,9 +22,6 @@ LectureInputHandler g_lectureMouseDown = nullptr;
 LectureInputHandler g_lectureKeyDown = nullptr;
 LectureScreenParts g_parts;
 
-constexpr int kPointerNormal = 0;
-constexpr int kPointerBusy = 11;
-constexpr int kPointerRegion = 21;
 constexpr int32_t kRegionWhite = 16777215;
 constexpr int32_t kRegionRed = 255;
 

@@ -11,6 +11,8 @@
 // above. The pixel offset is corrected by every change above the view, so what is shown
 // stays put while lines come and go.
 
+#include "platform/forms/vb.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>

@@ -42,7 +42,8 @@ QString MapFontName(const QString &name)
     if (name == u"Arial" || name == u"Arial Cyr")
         mapped = s.FontArial;
     else if (name == u"MS Sans Serif")
-        mapped = (plat::Screen::TwipsPerPixelX() == 15 && s.ScaleFactor == 1) ? s.FontSansSerif : s.FontArial;
+        mapped = (plat::Screen::TwipsPerPixelX() == plat::kTwipsPerPixel && s.ScaleFactor == 1) ? s.FontSansSerif
+                                                                                                : s.FontArial;
     else if (name == u"Times New Roman" || name == u"Times New Roman Cyr")
         mapped = s.FontTimes;
     else if (name == u"Courier New" || name == u"Courier New Cyr")

@@ -63,7 +63,10 @@ plat::ControlBase *PictureFrame()
     return nullptr;
 }
 
-double ScaleDesignLength(double twips) { return twips * plat::Screen::TwipsPerPixelX() * shell().ScaleFactor / 15.0; }
+double ScaleDesignLength(double twips)
+{
+    return twips * plat::Screen::TwipsPerPixelX() * shell().ScaleFactor / plat::kTwipsPerPixel;
+}
 
 void ScaleForm(plat::Form &form)
 {

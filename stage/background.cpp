@@ -158,8 +158,8 @@ bool ShowBackground(const PictureCommand &c)
         back.setProp(FxProp::CaptureMode, 1);
         const double tppX = plat::Screen::TwipsPerPixelX();
         const double tppY = plat::Screen::TwipsPerPixelY();
-        const bool frameSized =
-            c.picture.sizes.h == float(tppY * 7200 / 15) && c.picture.sizes.w == float(tppX * 9600 / 15);
+        const bool frameSized = c.picture.sizes.h == float(tppY * 7200 / plat::kTwipsPerPixel)
+                                && c.picture.sizes.w == float(tppX * 9600 / plat::kTwipsPerPixel);
         back.setProp(FxProp::BackStyle, sh.ScaleFactor != 1 && frameSized ? 1 : 5);
     }
     if (!WaitForPictureTime(0.6f))

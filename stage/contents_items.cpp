@@ -26,8 +26,6 @@ using plat::FxProp;
 namespace {
 
 constexpr int kLines = 48;
-constexpr int kPointerNormal = 0;
-constexpr int kPointerBusy = 11;
 constexpr int kGrowingBlindUp = 95; // the background's transition while a list goes
 
 // The pupil enters a paragraph or a final test: its record becomes the current one.

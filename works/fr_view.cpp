@@ -396,7 +396,7 @@ void FR_ViewForm::PlaceLabels()
         l->setProp(plat::FxProp::BackColor, static_cast<int>(a.BackColor));
         l->setProp(plat::FxProp::TextColor, static_cast<int>(a.ForeColor));
         // The link look (underline) for what leads somewhere; a search hit is only marked.
-        l->setProp(plat::FxProp::LinkLook, a.LabelProp9 != 0 && a.LabelProp2 == 21);
+        l->setProp(plat::FxProp::LinkLook, a.LabelProp9 != 0 && a.LabelProp2 == plat::kFxLinkPointer);
         l->setVisible(true);
         l->ZOrder(0);
     }

@@ -28,8 +28,6 @@ const QString kEditingKey = QStringLiteral("Editing");
 
 namespace {
 
-constexpr int kPointerNormal = 0, kPointerBusy = 11;
-
 // The editor's program and fixed arguments; an empty program when none is installed.
 QStringList editorCommand()
 {

@@ -182,9 +182,9 @@ void TovrelButton::setMouseIcon(const Picture &icon)
 
 void TovrelButton::applyCursor()
 {
-    if (m_mousePointer == 0) {
+    if (m_mousePointer == plat::vbDefault) {
         unsetCursor();
-    } else if (m_mousePointer == 99) {
+    } else if (m_mousePointer == plat::vbCustom) {
         if (m_mouseIcon.image().isNull())
             unsetCursor();
         else

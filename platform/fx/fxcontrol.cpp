@@ -26,9 +26,9 @@ bool FxControl::flag(int id) const
 
 void FxControl::applyFxPointer(int pointer)
 {
-    if (pointer == 21)
+    if (pointer == kFxLinkPointer)
         setCursor(Qt::PointingHandCursor);
-    else if (pointer == 0)
+    else if (pointer == vbDefault)
         unsetCursor();
     else
         setCursor(cursorFor(pointer));

@@ -470,7 +470,8 @@ protected:
         escSent = false;
         watch = [this] {
             FR_ThermForm *w = ThermWindow(referenceState().ThermDepth);
-            if (escSent || !w || !w->isVisible() || !w->LExit->isVisible() || plat::Screen::MousePointer() != 0)
+            if (escSent || !w || !w->isVisible() || !w->LExit->isVisible()
+                || plat::Screen::MousePointer() != plat::vbDefault)
                 return;
             escSent = true;
             glossaryOnTop = showsOnTop(*w, *w->LExit) && showsOnTop(*w, *w->Therm[0]);

@@ -188,7 +188,7 @@ TEST_F(ContentsItems, ARightClickOnAParagraphAnsweredNoChangesNothing)
     EXPECT_TRUE(visible);
     EXPECT_TRUE(playing);
     EXPECT_EQ(paragraph, QString());
-    EXPECT_EQ(pointer, 0);
+    EXPECT_EQ(pointer, plat::vbDefault);
     EXPECT_TRUE(protocol.lines.isEmpty()) << protocol.lines.join(u'|').toStdString();
     EXPECT_EQ(engine().MenuButtonTag[4], QStringLiteral("Выход")); // only the exit item ran
 }
