@@ -10,6 +10,7 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
+#include "platform/fx/fxpointer.h"
 #include "reference/linked_text.h"
 #include "script/arguments.h"
 #include "script/call_levels.h"
@@ -34,13 +35,12 @@ using plat::FxProp;
 QPointer<CheckParaForm> g_open;
 
 constexpr double kParked = -10000;
-constexpr int kLinkPointer = 21;
 
 double tppX() { return plat::Screen::TwipsPerPixelX(); }
 double tppY() { return plat::Screen::TwipsPerPixelY(); }
 int scale() { return shell().ScaleFactor; }
 // The gap that stands wherever the scheme gives none: 4 design pixels.
-double defaultGap() { return scale() * 120.0 / 2.0 * tppX() / 15.0; }
+double defaultGap() { return scale() * 120.0 / 2.0 * tppX() / plat::kTwipsPerPixel; }
 
 // The measuring label's place, size and caption go to the target, which is wider by the
 // room of its mark picture.
@@ -117,7 +117,7 @@ CheckParaForm::CheckParaForm() : plat::Form(plat::Form::Hosted)
     }
     for (int i = 0; i < 10; ++i) {
         FXPod[i] = ExerciseLabel(this, QStringLiteral("FXPod"), i);
-        FXPod[i]->setProp(FxProp::MousePointer, kLinkPointer);
+        FXPod[i]->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
         FXPod[i]->setProp(FxProp::LinkLook, true);
         // A link of several words stands on its line whole, over its caption's dotted place.
         FXPod[i]->setWordWrap(false);
@@ -141,7 +141,7 @@ CheckParaForm::CheckParaForm() : plat::Form(plat::Form::Hosted)
     invis->setProp(FxProp::BackStyle, 1);
     invis->setProp(FxProp::BackColor, 0xD8F4FF);
     invis->setProp(FxProp::Alignment, 6);
-    invis->setProp(FxProp::MousePointer, kLinkPointer);
+    invis->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
     invis->Move(7200, 6600, 2200, 400);
     invis->onClick = [this] { invis_Click(); };
 
@@ -243,7 +243,7 @@ void CheckParaForm::ResetFragmentControls()
         plat::FxLabel &a = *answ[k];
         a.setProp(FxProp::Picture, QImage());
         a.setProp(FxProp::TextOffsetX, 0);
-        a.setProp(FxProp::MousePointer, 0);
+        a.setProp(FxProp::MousePointer, plat::vbDefault);
         a.setTop(kParked);
         a.setTag(QStringLiteral(" 0"));
         a.setVisible(false);
@@ -357,7 +357,7 @@ void CheckParaForm::choiceLayout(TestFragment &f)
         a.setProp(FxProp::Picture, markPicture(false));
         a.setProp(FxProp::PicturePlacement, 10);
         a.setProp(FxProp::TextOffsetX, 20 * scale());
-        a.setProp(FxProp::MousePointer, kLinkPointer);
+        a.setProp(FxProp::MousePointer, plat::kFxLinkPointer);
         a.ZOrder(0);
         StyleLabel(*test, f.AnswerStyle);
         placeTextInRect(*test, defaultGap(), f.LayoutRect, f.AnswerTexts[static_cast<size_t>(i)], gap);
@@ -379,12 +379,12 @@ void CheckParaForm::termLayout(TestFragment &f)
         c.setTop(f.LayoutRect.Top);
         c.setWidth(f.ComboStyle.Place.Width);
         c.setEnabled(true);
-        a.setProp(FxProp::MousePointer, 0);
+        a.setProp(FxProp::MousePointer, plat::vbDefault);
         const TextStyleBlock &b = f.ComboStyle;
         c.setFontBold(b.Bold != 0);
         c.setFontItalic(b.Italic != 0);
         c.setFontName(b.FontName);
-        c.setFontSize(std::max(1.0, scale() * b.FontSize * tppX() / 15.0));
+        c.setFontSize(std::max(1.0, scale() * b.FontSize * tppX() / plat::kTwipsPerPixel));
         c.setForeColor(b.ForeColor);
         c.setBackColor(b.FillColor);
         StyleLabel(*test, f.AnswerStyle);
@@ -455,7 +455,7 @@ int CheckParaForm::ShowFragment(int &number)
         ++number;
         return -2;
     case 4:
-        plat::Screen::setMousePointer(11);
+        plat::Screen::setMousePointer(plat::vbHourglass);
         plat::DoEvents();
         FR_Photo().setEnabled(true);
         CallScript(f.CallTarget);
@@ -536,7 +536,7 @@ void CheckParaForm::CheckAnswer()
             Inp[k]->setTag(QString());
         }
         const int code = ShowFragment(CurrentFragment);
-        invis->setFontSize(scale() * 18 * tppX() / 15);
+        invis->setFontSize(scale() * 18 * tppX() / plat::kTwipsPerPixel);
         invis->setVisible(true);
         ZOrder(0);
         if (code != -2)
@@ -575,7 +575,7 @@ void CheckParaForm::FXPod_Click(int index)
     if (tag.isEmpty())
         return;
     StageState &st = stageState();
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     st.LaunchedFromWindow = -1;
     st.IllustrationMode = -1;
@@ -593,7 +593,7 @@ void CheckParaForm::FXPod_Click(int index)
     ZOrder(0);
     st.LaunchedFromWindow = 0;
     st.IllustrationMode = 0;
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void CheckParaForm::Form_Click()
@@ -619,7 +619,7 @@ public:
     {
         m_form = new CheckParaForm;
         g_open = m_form;
-        m_form->invis->setFontSize(scale() * 18 * tppX() / 15);
+        m_form->invis->setFontSize(scale() * 18 * tppX() / plat::kTwipsPerPixel);
         m_form->Load();
     }
     void Show() override

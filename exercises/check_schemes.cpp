@@ -3,6 +3,7 @@
 #include "exercises/definition_fields.h"
 #include "exercises/definition_reader.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/program_state.h"
 #include "platform/text/text.h"
@@ -44,8 +45,8 @@ private:
 double scale() { return shell().ScaleFactor; }
 double px() { return plat::Screen::TwipsPerPixelX(); }
 double py() { return plat::Screen::TwipsPerPixelY(); }
-float length(double v, double p) { return static_cast<float>(v * scale() * p / 15.0); }
-float halfLength(double v, double p) { return static_cast<float>(v * scale() / 2.0 * p / 15.0); }
+float length(double v, double p) { return static_cast<float>(v * scale() * p / plat::kTwipsPerPixel); }
+float halfLength(double v, double p) { return static_cast<float>(v * scale() / 2.0 * p / plat::kTwipsPerPixel); }
 int16_t flag(const QString &v) { return plat::upperCase(v.trimmed()) == u"TRUE" ? -1 : 0; }
 QString font(const QString &v) { return stage().MapFontName(v.trimmed()); }
 
@@ -249,7 +250,7 @@ void ApplyTextStyle(StyledControl &control, const TextStyleBlock &block)
     control.setFontBold(block.Bold != 0);
     control.setFontItalic(block.Italic != 0);
     control.setFontName(block.FontName);
-    const double size = shell().ScaleFactor * block.FontSize * plat::Screen::TwipsPerPixelX() / 15.0;
+    const double size = shell().ScaleFactor * block.FontSize * plat::Screen::TwipsPerPixelX() / plat::kTwipsPerPixel;
     control.setFontSize(size);
     // A size of 0 (no size key) is no font size at all: a control keeps its old one.
     if (size < 7 || control.fontSize() < 7)

@@ -3,6 +3,7 @@
 #include "exercises/definition_fields.h"
 #include "exercises/definition_reader.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/program_state.h"
 #include "platform/text/text.h"
@@ -51,7 +52,7 @@ bool sharedKey(const QString &key)
 bool setRect(const QStringList &parts, PlaceRect &r)
 {
     float *fields[] = {&r.Left, &r.Top, &r.Width, &r.Height};
-    const double factor = shell().ScaleFactor * plat::Screen::TwipsPerPixelX() / 15.0;
+    const double factor = shell().ScaleFactor * plat::Screen::TwipsPerPixelX() / plat::kTwipsPerPixel;
     for (int i = 1; i <= 4 && i < parts.size(); ++i) {
         bool ok = false;
         const double v = parts.at(i).trimmed().toDouble(&ok);

@@ -5,16 +5,18 @@
 // square, where the focus goes next and whether the crossword is solved. The window
 // (crosswrd.h) puts one text box on each cell and applies what this decides.
 
+#include "platform/forms/vb.h"
+
 #include <QString>
 #include <array>
 #include <vector>
 
 // The screen's twips per pixel and the scale factor; the sizes follow from them.
 struct CrosswordGeometry {
-    double Px = 15;          // horizontal twips per pixel
-    double Py = 15;          // vertical twips per pixel
-    int Scale = 1;           // ScaleFactor
-    double NumberHeight = 0; // height of a word number label, twips
+    double Px = plat::kTwipsPerPixel; // horizontal twips per pixel
+    double Py = plat::kTwipsPerPixel; // vertical twips per pixel
+    int Scale = 1;                    // ScaleFactor
+    double NumberHeight = 0;          // height of a word number label, twips
 
     double cellWidth() const { return 20 * Px * Scale; }
     double cellHeight() const { return 20 * Py * Scale; }

@@ -12,6 +12,7 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/trace.h"
+#include "platform/fx/fxpointer.h"
 #include "script/dispatcher.h"
 #include "script/fatal.h"
 #include "shell/delay.h"
@@ -110,7 +111,7 @@ CrossWrdForm::CrossWrdForm() : plat::Form(plat::Form::Hosted)
     invis->setProp(FxProp::BackStyle, 1);
     invis->setProp(FxProp::BackColor, 0xD8F4FF);
     invis->setProp(FxProp::Alignment, 6);
-    invis->setProp(FxProp::MousePointer, 21);
+    invis->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
     invis->Move(7200, 6600, 2200, 400);
     invis->onClick = [this] { invis_Click(); };
 
@@ -140,10 +141,10 @@ void CrossWrdForm::Form_Load()
     setBackColor(0xFFFFFF);
     FitFormToPicArea(*this);
     Phon->Move(0, 0, Width(), Height());
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     ReadCrosswordDefaults(FindFile(u'\\' + kCrossFile));
-    const double letterSize = 8.25 * scale() * tppY() / 15;
-    invis->setFontSize(18 * scale() * tppY() / 15);
+    const double letterSize = 8.25 * scale() * tppY() / plat::kTwipsPerPixel;
+    invis->setFontSize(18 * scale() * tppY() / plat::kTwipsPerPixel);
     const CrosswordGeometry g = geometry();
     for (plat::TextBox *w : W) {
         w->setFontSize(letterSize);
@@ -157,7 +158,7 @@ void CrossWrdForm::Form_Load()
     }
     Abc->setLeft(Width() - Abc->Width());
     Abc->setTop(Height() - Abc->Height());
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void CrossWrdForm::showHeading(int direction, const CrosswordEntry &before, PlaceRect &rect)
@@ -177,7 +178,7 @@ void CrossWrdForm::showHeading(int direction, const CrosswordEntry &before, Plac
     d.setProp(FxProp::LinkLook, true);
     d.setVisible(true);
     quest[direction]->setCaption(QString());
-    rect.Top = static_cast<float>(rect.Top + d.Height() + scale() * 120.0 / 2.0 * tppX() / 15.0);
+    rect.Top = static_cast<float>(rect.Top + d.Height() + scale() * 120.0 / 2.0 * tppX() / plat::kTwipsPerPixel);
 }
 
 void CrossWrdForm::placeWordControls(int firstCell, int number)
@@ -212,9 +213,9 @@ void CrossWrdForm::display_Click()
     const QString name = ExerciseEntry >= 1 && ExerciseEntry <= static_cast<int>(t.CrosswordRegistry.size())
                              ? t.CrosswordRegistry[static_cast<size_t>(ExerciseEntry - 1)].Name
                              : QString();
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     const CrosswordSection section = ReadCrosswordSection(FindFile(u'\\' + kCrossFile), name);
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     if (section.Result != -1) {
         plat::trace(plat::TraceTopic::Commands, QStringLiteral("crossword %1 refused: %2").arg(name, section.Fault));
         // The Latin "a" in the message is as the program always showed it.
@@ -439,7 +440,7 @@ CrossWrdForm *CrossWrdIfOpen() { return g_open.data(); }
 
 CrossWrdForm &OpenCrossword(int16_t entry)
 {
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     CrossWrdForm *form = g_open ? g_open.data() : new CrossWrdForm;
     form->Load();
     form->ExerciseEntry = entry;

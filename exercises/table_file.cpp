@@ -3,6 +3,7 @@
 #include "exercises/definition_fields.h"
 #include "exercises/definition_reader.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/program_state.h"
 #include "platform/runtime/trace.h"
@@ -32,7 +33,7 @@ std::optional<double> number(const QString &text)
 }
 
 // A design length as screen twips; the horizontal pixel size serves both ways.
-float length(double v) { return static_cast<float>(v * shell().ScaleFactor * tppX() / 15.0); }
+float length(double v) { return static_cast<float>(v * shell().ScaleFactor * tppX() / plat::kTwipsPerPixel); }
 
 int16_t flag(const QStringList &parts)
 {

@@ -12,6 +12,7 @@
 #include "platform/media/mediacore.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
+#include "platform/fx/fxpointer.h"
 #include "script/arguments.h"
 #include "script/dispatcher.h"
 #include "script/fatal.h"
@@ -29,7 +30,6 @@ using plat::FxProp;
 plat::FormSlot<TablesForm> g_tables;
 
 constexpr double kParked = -10000;
-constexpr int kLinkPointer = 21;
 // The cells' frame: the scale factor in pixels, so that neighbours share one line.
 constexpr int kCellFrameProp = 29;
 
@@ -106,7 +106,7 @@ TablesForm::TablesForm() : plat::Form(plat::Form::Hosted)
             plat::FxLabel *cell = dragged;
             const QChar digit = column;
             cell->setDragMode(1);
-            cell->setProp(FxProp::MousePointer, kLinkPointer);
+            cell->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
             cell->onMouseDown = [](int, int, double, double) { plat::Screen::setMousePointer(plat::vbSizeNS); };
             cell->onDragOver = [this, cell, digit](plat::ControlBase &source, double, double, int) {
                 cellDragOver(*cell, source, digit);
@@ -127,7 +127,7 @@ TablesForm::TablesForm() : plat::Form(plat::Form::Hosted)
     invis->setProp(FxProp::BackStyle, 1);
     invis->setProp(FxProp::BackColor, 0xD8F4FF);
     invis->setProp(FxProp::Alignment, 6);
-    invis->setProp(FxProp::MousePointer, kLinkPointer);
+    invis->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
     invis->onClick = [this] { invis_Click(); };
     invis->onDragDrop = dropIgnored;
 
@@ -273,7 +273,7 @@ void TablesForm::loadtable()
     applyStyle(*cap, e.CaptionStyle);
     cap->setCaption(e.CaptionStyle.Text);
     cap->setVisible(true);
-    invis->setFontSize(18 * s * tppX() / 15);
+    invis->setFontSize(18 * s * tppX() / plat::kTwipsPerPixel);
     invis->setVisible(true);
 
     ZOrder(0);

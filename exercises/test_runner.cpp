@@ -22,6 +22,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
@@ -235,12 +236,12 @@ void OpenTestRecords()
     t.Fragments.clear();
     t.TableRegistry.clear();
     t.CrosswordRegistry.clear();
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     LoadCheckSchemes(t.TestSchemeFile);
     const QString file = t.TestParagraph != 0 ? FindFile(QStringLiteral("\\ini\\check%1.ini").arg(t.TestParagraph))
                                               : FindFile(t.TestName + QStringLiteral(".ini"));
     const bool found = ReadParagraphTest(file, t.TestParagraph);
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     // The last record is the empty one after the final "?": one record alone asks nothing.
     if (!found || t.TestFragments() < 2)
         EndWithMessage(QStringLiteral("Параграф%1 не найден.").arg(t.TestParagraph), plat::vbCritical,
@@ -266,7 +267,7 @@ int16_t RunParagraphCheck(int16_t paragraph, int16_t &questions, int16_t &right,
     } else {
         window->Open();
         window->Show();
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         while (t.TestDone == 0) {
             plat::DoEvents();
             plat::Sleep(5);

@@ -25,7 +25,6 @@ namespace {
 
 std::function<void()> g_teacherPanel;
 
-constexpr int kPointerNormal = 0, kPointerArrow = 1, kPointerBusy = 11, kPointerCustom = 99;
 // Another computer wrote to the pupil's protocol less than this many seconds ago.
 constexpr double kBusySeconds = 300;
 const char16_t *const kBusy =
@@ -42,21 +41,21 @@ QString readUser(const QString &id, const QString &key, const QString &defaultVa
 double designX(double px)
 {
     const plat::ControlBase *frame = PictureFrame();
-    return (frame ? frame->Left() : 0) + ScaleDesignLength(px * 15);
+    return (frame ? frame->Left() : 0) + ScaleDesignLength(px * plat::kTwipsPerPixel);
 }
 double designY(double px)
 {
     const plat::ControlBase *frame = PictureFrame();
-    return (frame ? frame->Top() : 0) + ScaleDesignLength(px * 15);
+    return (frame ? frame->Top() : 0) + ScaleDesignLength(px * plat::kTwipsPerPixel);
 }
 
 void setPointer(plat::ControlBase &c, int pointer)
 {
-    if (pointer == kPointerCustom) {
+    if (pointer == plat::vbCustom) {
         // The program's pointer for clickable things is the start-up form's; where it has
         // none, the pointing hand stands for it.
         c.setMouseIcon(FR_R1().Label1->MouseIcon());
-        c.setMousePointer(kPointerCustom);
+        c.setMousePointer(plat::vbCustom);
         if (c.MouseIcon().isNull())
             c.widget()->setCursor(Qt::PointingHandCursor);
         return;
@@ -70,11 +69,11 @@ plat::Image *zone(QWidget *parent, const QString &name, int index)
     auto *z = new plat::Image(parent);
     z->setName(name);
     z->setIndex(index);
-    setPointer(*z, kPointerCustom);
+    setPointer(*z, plat::vbCustom);
     return z;
 }
 
-bool busy() { return plat::Screen::MousePointer() == kPointerBusy; }
+bool busy() { return plat::Screen::MousePointer() == plat::vbHourglass; }
 
 // A row's caption within `width` pixels: a name too long is cut with "…" before the level
 // text, which always stays whole.
@@ -212,15 +211,15 @@ void FR_JornForm::applyStates()
         const JournalRowData &row = m_data.Rows[static_cast<size_t>(r)];
         plat::Image &u = *Uchenik[static_cast<size_t>(r)];
         u.setTag(row.State == RowState::Repeat ? QString() : row.Caption);
-        setPointer(u, row.State == RowState::Active ? kPointerCustom : kPointerNormal);
+        setPointer(u, row.State == RowState::Active ? plat::vbCustom : plat::vbDefault);
         for (int n = 1; n <= 9; ++n) {
             const JournalCell &cell = row.Cells[static_cast<size_t>(n - 1)];
             plat::Image &o = *Ocenka[static_cast<size_t>(JournalCellIndex(r, n))];
             const bool usable = row.State != RowState::Repeat && row.State != RowState::Unreadable;
             o.setTag(usable ? cell.Caption : QString());
-            setPointer(o, !usable || cell.State == CellState::EmptyRow ? kPointerNormal
-                          : cell.State == CellState::AbsentSection     ? kPointerArrow
-                                                                       : kPointerCustom);
+            setPointer(o, !usable || cell.State == CellState::EmptyRow ? plat::vbDefault
+                          : cell.State == CellState::AbsentSection     ? plat::vbArrow
+                                                                       : plat::vbCustom);
         }
     }
 }
@@ -247,7 +246,8 @@ void FR_JornForm::Repaint()
     markFont.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels * 1.5))));
     const QColor ink = shell().EditionNumber == 20 ? QColor(Qt::white) : QColor(Qt::black);
     const auto at = [this](const plat::ControlBase &c) {
-        return QPointF((c.Left() - FXPhon->Left()) / 15.0, (c.Top() - FXPhon->Top()) / 15.0);
+        return QPointF((c.Left() - FXPhon->Left()) / plat::kTwipsPerPixel,
+                       (c.Top() - FXPhon->Top()) / plat::kTwipsPerPixel);
     };
     for (int i = 0; i < kRows; ++i) {
         const plat::Image &row = *Uchenik[static_cast<size_t>(i)];
@@ -255,11 +255,12 @@ void FR_JornForm::Repaint()
             p.setFont(font);
             p.setPen(ink);
             const QPointF corner = at(row);
-            const QString shown = fittedCaption(row.Tag(), QFontMetricsF(font), row.Width() / 15.0);
+            const QString shown = fittedCaption(row.Tag(), QFontMetricsF(font), row.Width() / plat::kTwipsPerPixel);
             // The whole name stays readable in the row's tooltip.
             Uchenik[static_cast<size_t>(i)]->setToolTip(shown == row.Tag() ? QString() : row.Tag());
-            p.drawText(QRectF(corner, QSizeF(row.Width() / 15.0, row.Height() / 15.0 * 2)),
-                       Qt::AlignLeft | Qt::AlignTop, shown);
+            p.drawText(
+                QRectF(corner, QSizeF(row.Width() / plat::kTwipsPerPixel, row.Height() / plat::kTwipsPerPixel * 2)),
+                Qt::AlignLeft | Qt::AlignTop, shown);
         } else {
             Uchenik[static_cast<size_t>(i)]->setToolTip(QString());
         }
@@ -269,9 +270,11 @@ void FR_JornForm::Repaint()
             const plat::Image &cell = *Ocenka[static_cast<size_t>(9 * i + j)];
             if (cell.Tag().isEmpty())
                 continue;
-            const QPointF corner = at(cell) + QPointF(ScaleDesignLength(5 * 15) / 15.0, 0);
-            p.drawText(QRectF(corner, QSizeF(cell.Width() / 15.0, cell.Height() / 15.0 * 1.5)),
-                       Qt::AlignLeft | Qt::AlignTop, cell.Tag());
+            const QPointF corner =
+                at(cell) + QPointF(ScaleDesignLength(5 * plat::kTwipsPerPixel) / plat::kTwipsPerPixel, 0);
+            p.drawText(
+                QRectF(corner, QSizeF(cell.Width() / plat::kTwipsPerPixel, cell.Height() / plat::kTwipsPerPixel * 1.5)),
+                Qt::AlignLeft | Qt::AlignTop, cell.Tag());
         }
     }
     p.end();
@@ -287,7 +290,7 @@ bool LogInPupil(const QString &id)
     const QString log = readUser(id, QStringLiteral("LOG"), QStringLiteral("0")).trimmed();
     if (log != QLatin1String("0")
         && std::abs(plat::runtime().secondsSinceMidnight() - LogSeconds(log)) < kBusySeconds) {
-        plat::Screen::setMousePointer(kPointerNormal);
+        plat::Screen::setMousePointer(plat::vbDefault);
         plat::MsgBox(QString::fromUtf16(kBusy), plat::vbOKOnly);
         return false;
     }
@@ -338,7 +341,7 @@ void FR_JornForm::Ocenka_Click(int index)
 {
     if (!cellEnterable(index))
         return;
-    plat::Screen::setMousePointer(kPointerBusy);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     JournalState &js = journalState();
     ShellState &sh = shell();
     const int row = index / 9;
@@ -348,7 +351,7 @@ void FR_JornForm::Ocenka_Click(int index)
     QString id;
     ReadCommonValue(QStringLiteral("U%1").arg(row), id, QString());
     if (id.isEmpty() || !IsBarePupilId(id)) {
-        plat::Screen::setMousePointer(kPointerNormal);
+        plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
     if (id.compare(m_data.Rows[static_cast<size_t>(row)].Id, Qt::CaseInsensitive) != 0) {
@@ -356,7 +359,7 @@ void FR_JornForm::Ocenka_Click(int index)
         // clicked is not the one it holds now. The journal shows the rows as they are.
         hideTip();
         Refill();
-        plat::Screen::setMousePointer(kPointerNormal);
+        plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
     if (id != js.CurrentUser) {
@@ -388,7 +391,7 @@ void FR_JornForm::Ocenka_Click(int index)
         setVisible(false);
         ExecCommand(QStringLiteral("Call ") + intro);
     }
-    plat::Screen::setMousePointer(kPointerBusy);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     LExit->setTag(QStringLiteral("Call \\R%1").arg(section));
 }
 
@@ -398,7 +401,7 @@ void FR_JornForm::Uchenik_Click(int index)
         return;
     journal().EndUserSession();
     if (index == 0) {
-        plat::Screen::setMousePointer(kPointerBusy);
+        plat::Screen::setMousePointer(plat::vbHourglass);
         Uchenik[0]->setEnabled(false);
         JournalState &js = journalState();
         js.TeacherPanelOpen = 1;
@@ -411,7 +414,7 @@ void FR_JornForm::Uchenik_Click(int index)
             plat::Sleep(5);
         }
         Uchenik[0]->setEnabled(true);
-        plat::Screen::setMousePointer(kPointerNormal);
+        plat::Screen::setMousePointer(plat::vbDefault);
         // Pupils deleted meanwhile free rows: as when the journal opens, the registration
         // hint points at the first free row, never left at a place the panel changed.
         hideTip();
@@ -430,7 +433,7 @@ void FR_JornForm::Uchenik_Click(int index)
             Refill();
         };
         user->Load();
-        plat::Screen::setMousePointer(kPointerNormal);
+        plat::Screen::setMousePointer(plat::vbDefault);
         QPointer<FR_JornForm> self(this);
         user->Show(1);
         plat::Form::Unload(user);
@@ -456,7 +459,7 @@ void FR_JornForm::Uchenik_Click(int index)
 
 void FR_JornForm::ListUsers_Click()
 {
-    plat::Screen::setMousePointer(kPointerBusy);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     ListUsers->setVisible(false);
     const int chosen = ListUsers->ListIndex();
     const int entry = chosen >= 0 ? ListUsers->ItemData(chosen) : -1;
@@ -466,7 +469,7 @@ void FR_JornForm::ListUsers_Click()
     ListUsers->Clear();
     Refill();
     Refresh();
-    plat::Screen::setMousePointer(kPointerNormal);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_JornForm::hideTip()

@@ -2,6 +2,7 @@
 
 #include "journal/password.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "shell/fr_r1.h"
 #include "shell/layout.h"
@@ -79,14 +80,14 @@ void FR_LoginForm::Form_Load()
         setWidth(Abc->Left());
     }
     CenterForm(*this);
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_LoginForm::cmdOK_Click()
 {
     const QString typed = txtPassword->Text();
     if (CheckPassword(typed, ExpectedPassword)) {
-        plat::Screen::setMousePointer(11);
+        plat::Screen::setMousePointer(plat::vbHourglass);
         LoginSucceeded = true;
         if (!IsPasswordHash(ExpectedPassword))
             UpgradedPassword = HashPassword(typed);

@@ -8,6 +8,7 @@
 #include "lecture/idle.h"
 #include "platform/files/regular_files.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "services/reference_services.h"
@@ -29,7 +30,6 @@ namespace {
 
 QPointer<FR_ProfForm> g_panel;
 
-constexpr int kPointerNormal = 0, kPointerBusy = 11;
 constexpr int32_t kGrey = 0xC0C0C0;
 
 const char16_t *const kEmptyList = u"Список пользователей пуст";
@@ -168,14 +168,14 @@ FR_ProfForm::FR_ProfForm() : plat::Form(plat::Form::Windowed)
 
 void FR_ProfForm::Form_Load()
 {
-    plat::Screen::setMousePointer(kPointerBusy);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     referenceState().AppMinimized = -1;
     setIcon(FR_R1().Icon());
     ScaleFormToScreen(*this);
     CenterForm(*this);
     setCaption(shell().CourseTitle + QStringLiteral(". Режим преподавателя"));
     FillUserLists();
-    plat::Screen::setMousePointer(kPointerNormal);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_ProfForm::FillUserLists()
@@ -288,7 +288,7 @@ void FR_ProfForm::LDelete_Click()
     }
     if (plat::MsgBox(DeletionQuestion(n, only), plat::vbYesNo) != plat::vbYes)
         return;
-    plat::Screen::setMousePointer(kPointerBusy);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     for (int i = UserList->ListCount() - 1; i >= 0; --i) {
         if (!UserList->Selected(i))
             continue;
@@ -306,7 +306,7 @@ void FR_ProfForm::LDelete_Click()
             plat::MsgBox(QStringLiteral("Не удалось удалить ученика ") + text + QLatin1Char('.'), plat::vbOKOnly);
     }
     FillUserLists();
-    plat::Screen::setMousePointer(kPointerNormal);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_ProfForm::FullInstall_Click() { setup().ShowFullInstallation(); }

@@ -4,6 +4,7 @@
 #include "journal/registration.h"
 #include "services/journal_services.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "shell/fr_r1.h"
@@ -194,11 +195,11 @@ void FR_UserForm::OK_Click()
     e.Year = Year->Text().trimmed().toInt();
     e.Level = Ur->ListIndex() + 1;
     e.Password = Password1->Text();
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     const RegistrationResult result = RegisterPupil(e, journalState().JournalRow, now);
     if (result == RegistrationResult::RowTaken) {
         // The journal shows who took the row; the pupil picks another free one.
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         plat::MsgBox(QString::fromUtf16(kRowTaken), plat::vbOKOnly);
         Hide();
         if (onRegistered)
@@ -206,7 +207,7 @@ void FR_UserForm::OK_Click()
         return;
     }
     if (result != RegistrationResult::Registered) {
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         plat::MsgBox(QString::fromUtf16(result == RegistrationResult::AlreadyRegistered ? kAlreadyRegistered
                                                                                         : kPupilDataNotWritten),
                      plat::vbOKOnly);
@@ -216,7 +217,7 @@ void FR_UserForm::OK_Click()
     Hide();
     if (onRegistered)
         onRegistered();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_UserForm::Cancel_Click() { Hide(); }

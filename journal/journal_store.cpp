@@ -137,6 +137,30 @@ double LogSeconds(const QString &value)
 
 namespace {
 
+// A named row: its caption with the pupil's level, and the marks of the nine sections.
+void fillNamedRow(JournalRowData &row, const QString &id, const QString &name, int shift)
+{
+    row.Caption = name;
+    AppendLevelText(id, row.Caption);
+    row.State = RowState::Passive;
+    const QString marks = readUser(id, QStringLiteral("R"), QStringLiteral("000000000"));
+    for (int n = 1; n <= 9; ++n) {
+        JournalCell &cell = row.Cells[n - 1];
+        // Section n covers the paragraphs from SectionStart[n - 1] up to SectionStart[n] - 1.
+        if (shell().SectionStart[static_cast<size_t>(n)] <= 0) {
+            cell.State = CellState::AbsentSection;
+            continue;
+        }
+        cell.State = CellState::Enterable;
+        // The stored digit less the row's offset, as the grade sheet reads it: a digit
+        // of 6 to 9 (a mark above 5, written by another program) shows too.
+        const QChar digit = n <= marks.size() ? marks[n - 1] : QLatin1Char('0');
+        const int mark = digit >= u'0' && digit <= u'9' ? digit.unicode() - '0' - SectionMarkOffset(shift) : 0;
+        if (mark >= 2)
+            cell.Caption = QString::number(mark);
+    }
+}
+
 // One fill pass over rows 1..11; the count of named rows. Rows that name nobody valid
 // are freed in the common file only when `write` is set (under the rows lock).
 int fillRows(JournalData &data, bool write)
@@ -205,25 +229,7 @@ int fillRows(JournalData &data, bool write)
             continue;
         }
         ++named;
-        row.Caption = name;
-        AppendLevelText(id, row.Caption);
-        row.State = RowState::Passive;
-        const QString marks = readUser(id, QStringLiteral("R"), QStringLiteral("000000000"));
-        for (int n = 1; n <= 9; ++n) {
-            JournalCell &cell = row.Cells[n - 1];
-            // Section n covers the paragraphs from SectionStart[n - 1] up to SectionStart[n] - 1.
-            if (shell().SectionStart[static_cast<size_t>(n)] <= 0) {
-                cell.State = CellState::AbsentSection;
-                continue;
-            }
-            cell.State = CellState::Enterable;
-            // The stored digit less the row's offset, as the grade sheet reads it: a digit
-            // of 6 to 9 (a mark above 5, written by another program) shows too.
-            const QChar digit = n <= marks.size() ? marks[n - 1] : QLatin1Char('0');
-            const int mark = digit >= u'0' && digit <= u'9' ? digit.unicode() - '0' - SectionMarkOffset(shift) : 0;
-            if (mark >= 2)
-                cell.Caption = QString::number(mark);
-        }
+        fillNamedRow(row, id, name, shift);
     }
     return named;
 }

@@ -280,6 +280,30 @@ QString FormatHours(double seconds)
     return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
+namespace {
+
+// The figures as the teacher's report shows them, a line each.
+QString reportText(const ProtocolAnalysis &r)
+{
+    QStringList lines;
+    lines << QStringLiteral("Всего дней работы: ") + QString::number(r.Days)
+          << QStringLiteral("Общая продолжительность работы: ") + FormatHours(r.TotalSeconds) + QStringLiteral(" часов")
+          << QStringLiteral("Всего сеансов работы: ") + QString::number(r.Sessions)
+          << QStringLiteral("Аварийно завершенных сеансов: ") + QString::number(r.Interrupted)
+          << QStringLiteral("Максимальная длительность сеанса: ") + FormatHours(r.LongestSession)
+                 + QStringLiteral(" часов")
+          << QStringLiteral("Максимальная длительность работы за день: ") + FormatHours(r.LongestDay)
+                 + QStringLiteral(" часов")
+          << QStringLiteral("Средняя длительность работы за день: ") + FormatHours(r.TotalSeconds / r.Days)
+                 + QStringLiteral(" часов")
+          << QString();
+    for (int i = 0; i < kProtocolPhrases; ++i)
+        lines << QString::fromUtf16(kPhrases[i].ReportLine) + QString::number(r.Phrases[i]);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
 ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
 {
     const Needles &n = needles();
@@ -407,20 +431,6 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
             if (set & (1u << i))
                 r.Phrases[static_cast<size_t>(i)] += phraseSets[set];
 
-    QStringList lines;
-    lines << QStringLiteral("Всего дней работы: ") + QString::number(r.Days)
-          << QStringLiteral("Общая продолжительность работы: ") + FormatHours(r.TotalSeconds) + QStringLiteral(" часов")
-          << QStringLiteral("Всего сеансов работы: ") + QString::number(r.Sessions)
-          << QStringLiteral("Аварийно завершенных сеансов: ") + QString::number(r.Interrupted)
-          << QStringLiteral("Максимальная длительность сеанса: ") + FormatHours(r.LongestSession)
-                 + QStringLiteral(" часов")
-          << QStringLiteral("Максимальная длительность работы за день: ") + FormatHours(r.LongestDay)
-                 + QStringLiteral(" часов")
-          << QStringLiteral("Средняя длительность работы за день: ") + FormatHours(r.TotalSeconds / r.Days)
-                 + QStringLiteral(" часов")
-          << QString();
-    for (int i = 0; i < kProtocolPhrases; ++i)
-        lines << QString::fromUtf16(kPhrases[i].ReportLine) + QString::number(r.Phrases[i]);
-    r.Report = lines.join(QStringLiteral("\r\n"));
+    r.Report = reportText(r);
     return r;
 }

@@ -13,6 +13,7 @@
 #include "platform/files/profile.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/print/printer.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/instance.h"
@@ -112,14 +113,15 @@ QElapsedTimer &StartupClock()
     return clock;
 }
 
-void RunStartup()
+namespace {
+
+double beginStartup()
 {
     ShellState &s = shell();
-    EngineState &e = engine();
     FR_R1Form &r1 = FR_R1();
     plat::Runtime &rt = plat::runtime();
 
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     InstallSetup();
     const double startTime = rt.secondsSinceMidnight();
     r1.showMessage(QStringLiteral("Ждите. Идет загрузка программы..."));
@@ -135,8 +137,14 @@ void RunStartup()
     worksState().WorkChanged = 0;
     s.SavedSoundVolume = r1.FXSnd1->prop(plat::SndProp::Volume).toInt();
     lineFilter().AlternationMemory = {};
+    return startTime;
+}
 
-    // Command line, then the folders of the settings file.
+// Command line, then the folders of the settings file; true when the work folder is the
+// course folder.
+bool readCommandLineAndFolders()
+{
+    ShellState &s = shell();
     s.OneDiscLayout = false;
     ParseMainCommandLine(g_commandLine);
     // The folder as it is on this file system: a course given in another letter case or
@@ -168,7 +176,12 @@ void RunStartup()
     const bool workIsProgramFolder = storedWork.isEmpty();
     s.WorkFolder = workIsProgramFolder ? s.ProgramFolder : LocalPath(storedWork);
     s.WorkFolder = withoutTrailingBackslash(s.WorkFolder);
+    return workIsProgramFolder;
+}
 
+void setProgramIcon()
+{
+    FR_R1Form &r1 = FR_R1();
     const QString icon = FindFile(QStringLiteral("\\ini\\Ico.Ico"));
     if (!icon.isEmpty()) {
         const plat::PictureFile picture = plat::loadPictureFile(icon);
@@ -177,10 +190,14 @@ void RunStartup()
             r1.setIcon(QApplication::windowIcon());
         }
     }
+}
 
-    // A second start of the same course refuses to run; the first is not touched. Claiming
-    // the title (not only looking for it) keeps two starts at the same instant from both
-    // running.
+// A second start of the same course refuses to run; the first is not touched. Claiming
+// the title (not only looking for it) keeps two starts at the same instant from both
+// running.
+void refuseSecondStart()
+{
+    ShellState &s = shell();
     if (!g_commandLine.isEmpty())
         Delay(1.0f);
     if (plat::findWindow(plat::kFormWindowClass, s.CourseTitle)
@@ -189,9 +206,14 @@ void RunStartup()
                      plat::vbCritical);
         plat::EndProgram(0);
     }
+}
 
-    // The course moved: make the program group anew for the new folder, or fall back to
-    // the folder of the last start.
+// The course moved: make the program group anew for the new folder, or fall back to
+// the folder of the last start.
+void followMovedCourse()
+{
+    ShellState &s = shell();
+    FR_R1Form &r1 = FR_R1();
     QString lastFolder;
     ReadIni(QStringLiteral("Currdir"), lastFolder, QString());
     lastFolder = LocalPath(lastFolder);
@@ -204,7 +226,12 @@ void RunStartup()
             s.ProgramFolder = lastFolder;
         } // with no folder of a last start the given one stays, and the disc prompt names it
     }
+}
 
+// The course's disc, then the work folder with its USERS folder.
+void makeWorkFolders(bool workIsProgramFolder)
+{
+    ShellState &s = shell();
     CheckDiscPresent();
 
     // Only now is the course folder known to be there: a work folder that is the course
@@ -217,7 +244,14 @@ void RunStartup()
         QDir().mkpath(s.WorkFolder + QStringLiteral("/USERS"));
     plat::setPrintFolder(s.WorkFolder);
     TellUsersScrambleKey();
+}
 
+// The lecture's start state, the size of the base picture, the pupil's choices and the
+// scale of the screen.
+void readDisplaySettings()
+{
+    ShellState &s = shell();
+    EngineState &e = engine();
     e.IdleDemo = 0;
     playerSettings().NonStopMode = 0;
     LineFilterState &filter = lineFilter();
@@ -242,7 +276,13 @@ void RunStartup()
     s.LaunchCount = plat::textToInt(launches);
 
     s.ScaleFactor = ComputeScaleFactor(plat::Screen::Width(), plat::Screen::Height(), tppX, tppY);
+}
 
+void showFirstScreen()
+{
+    ShellState &s = shell();
+    FR_R1Form &r1 = FR_R1();
+    LineFilterState &filter = lineFilter();
     r1.setWindowState(2);
     r1.Show();
     referenceState().FindOpen = 0;
@@ -256,10 +296,14 @@ void RunStartup()
     stageState().LaunchedFromWindow = 0;
     s.CurrentLevel = QStringLiteral("3");
     filter.PBlockSkip = 0;
+}
 
-    // The settings the start-up writes back (a dozen keys, the fonts, the launch count)
-    // are written once, together, each file atomically, not rewritten key by key.
-    plat::ProfileWriteBatch settingsWrites;
+// The settings written back with the start-up's others; the picture frames placed. The
+// control panel's height.
+double readSettingsAndPlaceFrames()
+{
+    ShellState &s = shell();
+    const double tppY = plat::Screen::TwipsPerPixelY();
     SetCourseTables();
     readAndWriteBack(QStringLiteral("Udvoen"), s.DoubleVideo, QStringLiteral("0"));
     readAndWriteBack(QStringLiteral("Full"), s.FullInstall, QStringLiteral("0"));
@@ -298,16 +342,14 @@ void RunStartup()
         WriteIni(QStringLiteral("FTP"), QStringLiteral("1"));
     }
     // The zip component needs no registration here: archives are written by our own code.
+    return panelHeight;
+}
 
-    if (s.LaunchCount == 0) {
-        r1.setEnabled(false);
-        setup().RunInstaller();
-        r1.setEnabled(true);
-    }
-
+void warnAboutFewColours()
+{
     const double colors = screenColorCount();
     if (colors < 256) {
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         plat::MsgBox(QStringLiteral("Программа рассчитана на работу в режимах 256 цветов и (рекомендуется!) более. "
                                     "У Вашего компьютера установлен режим ")
                          + QString::number(colors)
@@ -315,15 +357,16 @@ void RunStartup()
                                           "неудовлетворительными."),
                      plat::vbExclamation);
     }
-    // A pointing device is always present for Qt's windows; the no-mouse warning never shows.
+}
 
-    chooseOrCheckFonts(r1);
-    // Section windows map their design fonts to the chosen ones as they lay themselves out.
-    setFontNameMapper([](const QString &name) { return stage().MapFontName(name); });
-    FR_Menu().applyChosenFonts(s.FontArial, s.ScaleFactor);
-
+// The script engine, the stage and the reference start from nothing; the launch is counted.
+void resetLecture()
+{
+    ShellState &s = shell();
+    EngineState &e = engine();
+    FR_R1Form &r1 = FR_R1();
     r1.showMessage(QString());
-    SeedAlternation(static_cast<uint32_t>(rt.secondsSinceMidnight() * 1000));
+    SeedAlternation(static_cast<uint32_t>(plat::runtime().secondsSinceMidnight() * 1000));
 
     e.CallLevelState[0].LevelClipIndex = 0;
     e.LectureTimeOffset = 0;
@@ -353,14 +396,12 @@ void RunStartup()
     referenceState().ThermDepth = 0;
     referenceState().ChronoCount = 0;
     referenceState().ThermCount = 0;
+}
 
-    WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
-    settingsWrites.commit();
-
-    s.StartupSeconds = rt.secondsSinceMidnight() - startTime;
-    if (s.StartupSeconds > 2.0 || s.StartupSeconds < 0)
-        s.StartupSeconds = 2.0;
-
+void lookForUpdates()
+{
+    ShellState &s = shell();
+    FR_R1Form &r1 = FR_R1();
     plat::DoEvents();
     if (s.ExchangeMode == 1)
         r1.showMessage(QStringLiteral("Поиск обновлений к курсу на сайте техподдержки..."));
@@ -368,8 +409,14 @@ void RunStartup()
 
     s.ScrambledFiles = true;
     setup().CheckForUpdate();
+}
 
-    plat::Screen::setMousePointer(0);
+void endStartupMessage(double panelHeight)
+{
+    ShellState &s = shell();
+    FR_R1Form &r1 = FR_R1();
+    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    plat::Screen::setMousePointer(plat::vbDefault);
     r1.Message->setCaption(QString());
     r1.Message->setVisible(false);
 
@@ -377,12 +424,66 @@ void RunStartup()
         std::fprintf(stderr, "scale-factor %d frame-top %g panel-height %g\n", s.ScaleFactor, frame.Top(), panelHeight);
         std::fprintf(stderr, "startup-ms %lld\n", static_cast<long long>(StartupClock().elapsed()));
     }
+}
+
+// Each subsystem plugs itself into the services the others reach it by.
+void installSubsystems()
+{
     InstallNarrationHandlers();
     setReferenceServices(&referenceLibrary());
     InstallExercises();
     InstallJournal();
     InstallWorks();
     setTeacherPanelHook(OpenTeacherPanel);
+}
+
+} // namespace
+
+void RunStartup()
+{
+    ShellState &s = shell();
+    FR_R1Form &r1 = FR_R1();
+    const double startTime = beginStartup();
+
+    const bool workIsProgramFolder = readCommandLineAndFolders();
+    setProgramIcon();
+    refuseSecondStart();
+    followMovedCourse();
+    makeWorkFolders(workIsProgramFolder);
+    readDisplaySettings();
+    showFirstScreen();
+
+    // The settings the start-up writes back (a dozen keys, the fonts, the launch count)
+    // are written once, together, each file atomically, not rewritten key by key.
+    plat::ProfileWriteBatch settingsWrites;
+    const double panelHeight = readSettingsAndPlaceFrames();
+
+    if (s.LaunchCount == 0) {
+        r1.setEnabled(false);
+        setup().RunInstaller();
+        r1.setEnabled(true);
+    }
+
+    warnAboutFewColours();
+    // A pointing device is always present for Qt's windows; the no-mouse warning never shows.
+
+    chooseOrCheckFonts(r1);
+    // Section windows map their design fonts to the chosen ones as they lay themselves out.
+    setFontNameMapper([](const QString &name) { return stage().MapFontName(name); });
+    FR_Menu().applyChosenFonts(s.FontArial, s.ScaleFactor);
+
+    resetLecture();
+
+    WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
+    settingsWrites.commit();
+
+    s.StartupSeconds = plat::runtime().secondsSinceMidnight() - startTime;
+    if (s.StartupSeconds > 2.0 || s.StartupSeconds < 0)
+        s.StartupSeconds = 2.0;
+
+    lookForUpdates();
+    endStartupMessage(panelHeight);
+    installSubsystems();
     CallScript(QStringLiteral("\\Main"));
     plat::EndProgram(0);
 }

@@ -10,9 +10,11 @@
 #include "services/exercise_services.h"
 #include "services/journal_services.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
+#include "platform/fx/fxpointer.h"
 #include "services/reference_services.h"
 #include "shell/folders.h"
 #include "shell/relative_path.h"
@@ -180,7 +182,7 @@ void AddSelectItem(const CommandArgs &args)
         endOfList();
         return;
     }
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     QString command;
     if (stageState().LaunchedFromWindow == 0)
         ReadScriptLine(command);
@@ -227,14 +229,14 @@ void AddSelectItem(const CommandArgs &args)
               look.markPicture >= 0 ? FR_Photo().POK[static_cast<size_t>(look.markPicture)]->Picture() : QImage());
     t.setProp(plat::FxProp::PicturePlacement, look.placement);
     t.setProp(plat::FxProp::LinkLook, look.clickable);
-    t.setProp(plat::FxProp::MousePointer, look.clickable ? 21 : 0);
+    t.setProp(plat::FxProp::MousePointer, look.clickable ? plat::kFxLinkPointer : plat::vbDefault);
     t.setProp(plat::FxProp::TextOffsetX, look.textOffsetX);
     stage().ShowTextPanel(text, argInt(args[2]), argInt(args[3]), argInt(args[4]), argInt(args[5]));
 }
 
 void WaitForChoice()
 {
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     EngineState &e = engine();
     IdleState &idle = idleState();
     e.level().LevelContinue = 0;
@@ -389,7 +391,7 @@ void ViewParagraph(const CommandArgs &args)
 void RunTraining()
 {
     stage().SetLabelsRunState(true);
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     works().ShowTraining();
     FR_Photo().Hide();
     while (works().TrainingVisible()) {
@@ -450,7 +452,7 @@ void ShowAlbum(const CommandArgs &args)
         }
     }
     plat::DoEvents();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     works().SetFrameVisible(true);
 
     while (worksState().ViewerOpen == -1) {

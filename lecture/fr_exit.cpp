@@ -2,6 +2,7 @@
 
 #include "lecture/keys.h"
 #include "script/engine_state.h"
+#include "platform/forms/vb.h"
 
 namespace {
 plat::FormSlot<FR_ExitForm> g_exit;
@@ -37,7 +38,7 @@ FR_ExitForm::FR_ExitForm() : plat::Form(plat::Form::Hosted)
     Exit->setFontUnderline(false); // the form's underline is not the label's
     Exit->setBackColor(kWindowColor);
     Exit->setForeColor(kWindowTextColor);
-    Exit->setMousePointer(99);
+    Exit->setMousePointer(plat::vbCustom);
     Exit->setCursor(Qt::PointingHandCursor); // the custom pointer: a hand
     Exit->onClick = [this] { Exit_Click(); };
     Exit->onMouseMove = [this](int, int, double, double) { Exit_MouseMove(); };

@@ -34,7 +34,10 @@ FR_HelpForm::FR_HelpForm() : plat::Form(plat::Form::Hosted)
     onLoad = [this] { load(); };
 }
 
-void FR_HelpForm::load() { Help->setFontSize(plat::Screen::TwipsPerPixelX() * 8.25 * shell().ScaleFactor / 15); }
+void FR_HelpForm::load()
+{
+    Help->setFontSize(plat::Screen::TwipsPerPixelX() * 8.25 * shell().ScaleFactor / plat::kTwipsPerPixel);
+}
 
 void FR_HelpForm::setHelpCaption(const QString &text)
 {

@@ -12,6 +12,7 @@
 #include "lecture/panel.h"
 #include "lecture/seek.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "services/reference_services.h"
@@ -166,7 +167,7 @@ FR_MenuForm::FR_MenuForm() : plat::Form(plat::Form::Hosted)
     first->buttonFont().setSize(7.8);
     first->buttonFont().setBold(true);
     first->buttonFont().setCharset(204);
-    first->setMousePointer(99);
+    first->setMousePointer(plat::vbCustom);
     first->setRaised(true);
     first->setEnabled(true);
     m_comm[0] = first;
@@ -232,7 +233,7 @@ void FR_MenuForm::layout()
     // each other with the fonts here ("Хронология" and "Доп. информация" under the
     // volume and time buttons): the font gets smaller until both groups fit.
     const double room = screenWidth - px(1) - px(2) - px(3) * (kButtons - 1);
-    double fontSize = 8 * s * tppX / 15;
+    double fontSize = 8 * s * tppX / plat::kTwipsPerPixel;
     for (int attempt = 0; attempt < 8; ++attempt) {
         double total = 0;
         for (int i = 0; i < kButtons; ++i) {
@@ -339,7 +340,7 @@ void FR_MenuForm::commClick(int index)
 {
     HideHelp();
     FR_Help().Help->setCaption(QString());
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     setEnabled(false);
     if (FR_AviForm *avi = FR_AviIfLoaded(); avi && avi->Visible())
         avi->Video->Refresh();
@@ -356,7 +357,7 @@ void FR_MenuForm::commClick(int index)
         if (!playerSettings().NonStopMode) {
             if (FR_PhotoLoaded())
                 FR_Photo().setWindowState(1);
-            plat::Screen::setMousePointer(0);
+            plat::Screen::setMousePointer(plat::vbDefault);
             return; // the restore of the lecture screen brings the panel back
         }
         break;
@@ -425,7 +426,7 @@ void FR_MenuForm::commClick(int index)
     if (restore)
         restoreStage();
     setEnabled(true);
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_MenuForm::restoreStage()
@@ -442,7 +443,7 @@ void FR_MenuForm::restoreStage()
 void FR_MenuForm::CallCall(int16_t index)
 {
     stage().SetLabelsRunState(false);
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     Hide();
     const QString tag = CommTag(index);
     if (tag.startsWith(QStringLiteral("Call ")))
@@ -450,7 +451,7 @@ void FR_MenuForm::CallCall(int16_t index)
     else
         CallScript(tag);
     plat::DoEvents();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_MenuForm::GoKonspekt()
@@ -542,7 +543,7 @@ void FR_MenuForm::showClipAt(double seconds)
     if (d < 0 || d > rec.length)
         return;
     setEnabled(false);
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     avi->Video->setProp(plat::VidProp::SeekPosition, d);
     avi->Show();
     avi->ZOrder(0);
@@ -553,7 +554,7 @@ void FR_MenuForm::showClipAt(double seconds)
     plat::DoEvents();
     setEnabled(true);
     Refresh();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_MenuForm::Cursor1_Save()

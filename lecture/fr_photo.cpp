@@ -2,6 +2,8 @@
 
 #include "services/exercise_services.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
+#include "platform/fx/fxpointer.h"
 #include "services/reference_services.h"
 #include "script/engine_state.h"
 #include "lecture/fr_exit.h"
@@ -20,9 +22,6 @@ LectureInputHandler g_lectureMouseDown = nullptr;
 LectureInputHandler g_lectureKeyDown = nullptr;
 LectureScreenParts g_parts;
 
-constexpr int kPointerNormal = 0;
-constexpr int kPointerBusy = 11;
-constexpr int kPointerRegion = 21;
 constexpr int32_t kRegionWhite = 16777215;
 constexpr int32_t kRegionRed = 255;
 
@@ -51,7 +50,7 @@ void ResetTextLine(plat::FxLabel &t)
     t.setVisible(false);
     t.setProp(plat::FxProp::CaptureState, 2);
     t.setProp(plat::FxProp::LinkLook, false);
-    t.setProp(plat::FxProp::MousePointer, 0);
+    t.setProp(plat::FxProp::MousePointer, plat::vbDefault);
     t.setProp(plat::FxProp::TextOffsetX, 0);
     t.setProp(plat::FxProp::Picture, QImage());
 }
@@ -176,8 +175,8 @@ void FR_PhotoForm::Form_Load()
     const int scale = shell().ScaleFactor;
     if (scale != 1) {
         for (plat::FxImage *pok : POK) {
-            pok->setHeight(pok->Height() * scale * plat::Screen::TwipsPerPixelY() / 15);
-            pok->setWidth(pok->Width() * scale * plat::Screen::TwipsPerPixelX() / 15);
+            pok->setHeight(pok->Height() * scale * plat::Screen::TwipsPerPixelY() / plat::kTwipsPerPixel);
+            pok->setWidth(pok->Width() * scale * plat::Screen::TwipsPerPixelX() / plat::kTwipsPerPixel);
             pok->setProp(plat::FxImageProp::CaptureMode, 5); // the picture takes the new size
         }
     }
@@ -233,17 +232,17 @@ void FR_PhotoForm::Form_GotFocus()
 
 void FR_PhotoForm::PicE_MouseDown(int, int button, int, double x, double y)
 {
-    if (plat::Screen::MousePointer() == kPointerBusy)
+    if (plat::Screen::MousePointer() == plat::vbHourglass)
         return; // a command is busy
     if (button != 1 || engine().LectureOnHold == 0) {
         lectureClick(button);
         return;
     }
-    plat::Screen::setMousePointer(kPointerBusy);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     // Every slot covers the frame of PicE(0), so the point is measured from its corner.
     const int slot = stageState().zoneAt(x, y);
     if (slot == 0) {
-        plat::Screen::setMousePointer(kPointerNormal);
+        plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
     if (g_parts.prepareEnlarged)
@@ -255,7 +254,7 @@ void FR_PhotoForm::PicE_MouseDown(int, int button, int, double x, double y)
         g_parts.showEnlarged();
     menu.setEnabled(true);
     stage().SetLabelsRunState(true);
-    plat::Screen::setMousePointer(kPointerNormal);
+    plat::Screen::setMousePointer(plat::vbDefault);
     Hide(); // the viewer shows the lecture screen again when it closes
 }
 
@@ -292,9 +291,9 @@ void FR_PhotoForm::FXShape_MouseDown(int index)
     if (hit < 0)
         return;
     plat::FxShape &clicked = *FXShape[static_cast<size_t>(index)];
-    plat::Screen::setMousePointer(kPointerBusy);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     stage().SetLabelsRunState(false); // the stage stays still while the shapes repaint
-    clicked.setProp(plat::FxShapeProp::MousePointer, kPointerBusy);
+    clicked.setProp(plat::FxShapeProp::MousePointer, plat::vbHourglass);
     plat::FxShape &region = *FXShape[static_cast<size_t>(hit)];
     const bool red = region.prop(plat::FxShapeProp::FillColor).toInt() == kRegionRed;
     region.setProp(plat::FxShapeProp::FillColor, red ? kRegionWhite : kRegionRed);
@@ -311,8 +310,8 @@ void FR_PhotoForm::FXShape_MouseDown(int index)
         if (line->Visible())
             line->ZOrder(0); // text lines stay above the shapes
     stage().SetLabelsRunState(true);
-    clicked.setProp(plat::FxShapeProp::MousePointer, kPointerNormal);
-    plat::Screen::setMousePointer(kPointerNormal);
+    clicked.setProp(plat::FxShapeProp::MousePointer, plat::vbDefault);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_PhotoForm::FXShape_MouseMove(int index)
@@ -323,9 +322,9 @@ void FR_PhotoForm::FXShape_MouseMove(int index)
         inside = FXShape[static_cast<size_t>(i)]->prop(plat::FxShapeProp::MouseInside).toBool();
     plat::FxShape &moved = *FXShape[static_cast<size_t>(index)];
     if (inside)
-        moved.setProp(plat::FxShapeProp::MousePointer, kPointerRegion);
-    else if (moved.prop(plat::FxShapeProp::MousePointer).toInt() != kPointerNormal)
-        moved.setProp(plat::FxShapeProp::MousePointer, kPointerNormal);
+        moved.setProp(plat::FxShapeProp::MousePointer, plat::kFxLinkPointer);
+    else if (moved.prop(plat::FxShapeProp::MousePointer).toInt() != plat::vbDefault)
+        moved.setProp(plat::FxShapeProp::MousePointer, plat::vbDefault);
 }
 
 void FR_PhotoForm::Minim_Click() { setWindowState(plat::vbMinimized); }

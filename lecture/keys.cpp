@@ -13,6 +13,7 @@
 
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/media/fxvid.h"
 #include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
@@ -67,7 +68,7 @@ void setLectureWindowsEnabled(bool on)
 // for a choice.
 void interruptLevel()
 {
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     if (FR_AviForm *avi = FR_AviIfLoaded(); avi && IsPlaying(avi->Video)) {
         avi->Video->command(MediaCmd::Stop);

@@ -8,6 +8,7 @@
 #include "lecture/panel.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/media/fxsnd.h"
 #include "platform/media/fxvid.h"
 #include "shell/fr_r1.h"
@@ -37,7 +38,7 @@ void closeNarration(plat::FxSnd &snd)
 
 } // namespace
 
-void ShowBusyPointer(bool busy) { plat::Screen::setMousePointer(busy ? 11 : 0); }
+void ShowBusyPointer(bool busy) { plat::Screen::setMousePointer(busy ? plat::vbHourglass : plat::vbDefault); }
 
 void SaveLevelMedia(int32_t &soundPos, QString &videoFile, int32_t &videoPosition)
 {

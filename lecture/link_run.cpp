@@ -8,6 +8,7 @@
 #include "script/player_style.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "shell/links.h"
@@ -29,7 +30,7 @@ void RunLink(const QString &tag, const LinkRunOptions &options)
     if (tag.contains(QLatin1String("Select"))
         || (options.legendaAsFromWindow && tag.contains(QLatin1String("Legenda"))))
         st.LaunchedFromWindow = -1;
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
 
     EngineState &e = engine();
@@ -55,6 +56,6 @@ void RunLink(const QString &tag, const LinkRunOptions &options)
         QString line = tag;
         ExecCommandLine(line);
     }
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     st.LaunchedFromWindow = options.restoreLaunchedFlag ? launched : int16_t(0);
 }

@@ -7,6 +7,7 @@
 #include "script/player_style.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/trace.h"
@@ -82,7 +83,7 @@ void PlayWav(const QString &path, float start, int16_t flags)
     plat::FxSnd &p = NarrationPlayer();
 
     setLectureScreenEnabled(false);
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     if (shell().SoundVolume == 0)
         e.level().LevelResult = 0;
 
@@ -105,7 +106,7 @@ void PlayWav(const QString &path, float start, int16_t flags)
     }
     if (start < 0.01f)
         e.LectureTimeOffset = 0;
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 
     if (p.prop(SndProp::VolumeAvailable).toBool())
         p.setProp(SndProp::Volume, NarrationVolume(playerSettings().ScriptVolume, shell().SoundVolume));

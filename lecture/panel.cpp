@@ -5,6 +5,7 @@
 #include "lecture/fr_menu.h"
 #include "lecture/lecture_clock.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
 #include "services/reference_services.h"
 #include "script/dispatcher.h"
@@ -79,7 +80,7 @@ void HideMenu()
 void StopLecture()
 {
     FR_MenuForm &menu = FR_Menu();
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     closeSlider(menu);
     menu.Hide();
     engine().level().LectureLength = 0;

@@ -10,6 +10,7 @@
 #include "script/engine_state.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/fx/fxlabel.h"
 #include "platform/media/fxsnd.h"
 #include "platform/media/fxvid.h"
@@ -181,14 +182,14 @@ void waitAtPanel()
     reference().UnloadPictureViewer();
     plat::DoEvents();
     restartIdle();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 
     FR_MenuForm &menu = FR_Menu();
     while (menu.Tag() == QLatin1String("-1")) {
         plat::DoEvents();
         if (menu.Visible()) {
-            if (plat::Screen::MousePointer() != 0)
-                plat::Screen::setMousePointer(0);
+            if (plat::Screen::MousePointer() != plat::vbDefault)
+                plat::Screen::setMousePointer(plat::vbDefault);
             if (idleState().IdleSince == 0)
                 restartIdle();
             CheckIdle();
@@ -269,7 +270,7 @@ void requestSeek()
 {
     EngineState &e = engine();
     e.SuppressInteractive = -1;
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     if (e.SeekTarget <= 0)
         e.SeekTarget = 0.0001f;
     if (clipWindowVisible())

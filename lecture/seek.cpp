@@ -14,6 +14,7 @@
 #include "script/replay.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/media/fxsnd.h"
 #include "platform/media/fxvid.h"
 #include "platform/runtime/messages.h"
@@ -180,23 +181,25 @@ void MeasureLectureVideos()
     }
 }
 
-void SeekLecture()
+namespace {
+
+// Where the scan stopped: the lecture time and, when it stopped at a Video line in or
+// before that clip, the line's arguments.
+struct SeekLanding {
+    int32_t T = 0;
+    CommandArgs clipArgs;
+    bool atClipLine = false;
+};
+
+// Reads the script from its start to the line at the seek target (or the mark before it).
+SeekLanding scanToTarget(CallLevelEntry &level, int16_t handle)
 {
     EngineState &e = engine();
-    CallLevelEntry &level = e.level();
-    if (!hasScript(level))
-        return;
-    const int16_t handle = level.ScriptHandle;
-
-    plat::Screen::setMousePointer(11);
-    e.SuppressInteractive = -1;
-    stage().ShowTextPanel(QString(), 0, 0, 0, 0);
-    PlayVideo(QString(), QStringLiteral("0"), QStringLiteral("0"), 0, 0, 0, 0);
-
     float t = e.SeekTarget * 1000.0f;
-    int32_t T = 0;        // lecture time reached by the scan
-    CommandArgs clipArgs; // the Video line the scan stopped at, if any
-    bool atClipLine = false;
+    SeekLanding landing;
+    int32_t &T = landing.T;                   // lecture time reached by the scan
+    CommandArgs &clipArgs = landing.clipArgs; // the Video line the scan stopped at, if any
+    bool &atClipLine = landing.atClipLine;
     const auto restart = [&] {
         rewind(level);
         level.LevelClipIndex = 0;
@@ -281,13 +284,21 @@ void SeekLecture()
         }
     }
 
-    // Landing at T.
+    return landing;
+}
+
+// Landing at T: the screen as the script left it there, the narration from its place,
+// the clip from its offset.
+void landAt(CallLevelEntry &level, const SeekLanding &landing)
+{
+    EngineState &e = engine();
+    const int32_t T = landing.T;
     if (e.PanelStartTime * 1000.0 < T)
         level.LevelResult = 0; // a seek forward past the pause: not heard out
     e.PanelStartTime = 0;
     ReplayScreenState();
 
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     e.SuppressInteractive = -1;
     const VideoClipRecord clip = level.VideoTimeline[static_cast<size_t>(level.LevelClipIndex)];
     const bool insideClip = clip.start<T &&static_cast<float>(clip.start) + clip.length> static_cast<float>(T);
@@ -304,7 +315,7 @@ void SeekLecture()
     p.setProp(SndProp::FileName, level.LevelSoundFile);
     p.setProp(SndProp::StartPosition, level.LevelSoundPos);
     plat::DoEvents();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     p.setProp(SndProp::StatusNotify, true);
     if (!level.LevelSoundFile.isEmpty()) {
         p.command(MediaCmd::Open);
@@ -313,12 +324,32 @@ void SeekLecture()
     e.SuppressInteractive = 0;
     e.LectureOnHold = 0;
 
-    if (insideClip && atClipLine) {
+    if (insideClip && landing.atClipLine) {
         float offset = static_cast<float>(T - clip.start);
         if (clip.length - offset <= 1000)
             offset = clip.length - kClipTailMs;
-        PlayVideo(clipArgs[1], clipArgs[2], clipArgs[3], argInt(clipArgs[4]), argInt(clipArgs[5]), argInt(clipArgs[6]),
-                  offset / 1000.0f);
+        PlayVideo(landing.clipArgs[1], landing.clipArgs[2], landing.clipArgs[3], argInt(landing.clipArgs[4]),
+                  argInt(landing.clipArgs[5]), argInt(landing.clipArgs[6]), offset / 1000.0f);
     }
+}
+
+} // namespace
+
+void SeekLecture()
+{
+    EngineState &e = engine();
+    CallLevelEntry &level = e.level();
+    if (!hasScript(level))
+        return;
+    const int16_t handle = level.ScriptHandle;
+
+    plat::Screen::setMousePointer(plat::vbHourglass);
+    e.SuppressInteractive = -1;
+    stage().ShowTextPanel(QString(), 0, 0, 0, 0);
+    PlayVideo(QString(), QStringLiteral("0"), QStringLiteral("0"), 0, 0, 0, 0);
+
+    const SeekLanding landing = scanToTarget(level, handle);
+
+    landAt(level, landing);
     plat::DoEvents();
 }

@@ -4,6 +4,7 @@
 #include "lecture/fr_menu.h"
 #include "platform/files/paths.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/media/fxsnd.h"
 #include "platform/media/fxvid.h"
 #include "platform/runtime/messages.h"
@@ -67,53 +68,26 @@ void keepOnScreen(FR_AviForm &avi)
         avi.setLeft(0);
 }
 
-} // namespace
-
-bool IsPlaying(const plat::FxVid *player) { return player && plat::isPlayingMode(player->mode()); }
-
-bool IsPlaying(const plat::FxSnd *player) { return player && plat::isPlayingMode(player->mode()); }
-
-void SetVideoInterval() { FR_Avi().Video->setProp(VidProp::NotifyInterval, shell().SoundVolume != 0 ? 1000 : 3000); }
-
-void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect, int16_t speed, int16_t mode,
-               float start)
+// An empty file name closes the clip and its window.
+void closeVideo(FR_AviForm &avi)
 {
-    QString xx = x;
-    QString yy = y;
-    PlayVideo(file, xx, yy, effect, speed, mode, start);
+    plat::FxVid &video = *avi.Video;
+    video.setProp(VidProp::NotifySwitch, false);
+    avi.Hide();
+    avi.Timer1->setEnabled(false);
+    if (hasFile(video)) {
+        video.command(MediaCmd::Close);
+        video.setProp(VidProp::FileName, QString());
+    }
+    avi.FXLabel1->setProp(FxProp::CaptureState, 2);
 }
 
-void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int16_t speed, int16_t mode, float start)
+// The previous clip: a finished one takes its window along; a side clip that still
+// plays keeps the window up until it is replaced here. The lecture time (seconds) at
+// which the new clip starts.
+float closePreviousClip(FR_AviForm &avi, const plat::FxSnd &narration)
 {
-    EngineState &e = engine();
-    const ShellState &s = shell();
-    const PlayerStyle &style = playerStyle();
-
-    plat::Screen::setMousePointer(0);
-    // Both empty: centred. One of them given: the other counts 0.
-    const int16_t xi = plat::textToInt(x);
-    const int16_t yi = plat::textToInt(y);
-    e.ClipMode = mode;
-
-    FR_AviForm &avi = FR_Avi();
-    plat::FxVid &video = *avi.Video;
-    plat::FxSnd &narration = *FR_R1().FXSnd1;
-
-    if (file.isEmpty()) {
-        video.setProp(VidProp::NotifySwitch, false);
-        avi.Hide();
-        avi.Timer1->setEnabled(false);
-        if (hasFile(video)) {
-            video.command(MediaCmd::Close);
-            video.setProp(VidProp::FileName, QString());
-        }
-        avi.FXLabel1->setProp(FxProp::CaptureState, 2);
-        return;
-    }
-    StepErrors errors(file);
-
-    // The previous clip: a finished one takes its window along; a side clip that still
-    // plays keeps the window up until it is replaced here.
+    const plat::FxVid &video = *avi.Video;
     if (avi.Visible() && !IsPlaying(&video)) {
         avi.Hide();
         avi.FXLabel1->setProp(FxProp::CaptureState, 2);
@@ -123,24 +97,17 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
 
     float clipStart = 0; // seconds of lecture time
     if (narration.prop(SndProp::Position).toInt() > 0)
-        clipStart = (e.LectureTimeOffset + video.prop(VidProp::Position).toFloat()
+        clipStart = (engine().LectureTimeOffset + video.prop(VidProp::Position).toFloat()
                      + narration.prop(SndProp::Position).toFloat())
                     / 1000.0f;
+    return clipStart;
+}
 
-    video.setProp(VidProp::SizeMode, 1);
-    SetVideoInterval();
-    video.setProp(VidProp::Mute, playerSettings().VideoMuted == 1);
-
-    const QString path = stage().ResolveMediaPath(file, false);
-    if (path.isEmpty() || !FileExists(path)) {
-        plat::MsgBox(QStringLiteral("Файл ") + plat::shownPath(file) + QStringLiteral(" не найден!"), plat::vbOKOnly);
-        return;
-    }
-    const int scale = s.ScaleFactor;
-    int k = scale;
-    if (plat::upperCase(file).contains(QStringLiteral("\\X4\\")) && scale > 1 && stageState().PictureVariant == 1)
-        k = static_cast<int>(std::nearbyint(scale / 2.0)); // halves to even: 3 gives 2
-
+// The clip's file, its opening effect and its frame.
+void prepareClip(plat::FxVid &video, const QString &path, int16_t effect, int16_t speed)
+{
+    const PlayerStyle &style = playerStyle();
+    const int scale = shell().ScaleFactor;
     video.setProp(VidProp::Prepare, 0);
     video.setProp(VidProp::FileName, path);
     video.setProp(VidProp::Effect, effect);
@@ -163,9 +130,16 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
         video.setProp(VidProp::FrameStyle2, 0);
         video.setProp(VidProp::FrameStyle, 0);
     }
-    errors.check(video.command(MediaCmd::Open));
+}
 
-    // Size: the clip enlarged k times, the frame keeping its width b.
+// Size: the clip enlarged k times, the frame keeping its width b. A clip stretched over
+// the picture frame forgets its place (x and y cleared).
+void sizeClip(FR_AviForm &avi, int k, QString &x, QString &y)
+{
+    const ShellState &s = shell();
+    plat::FxVid &video = *avi.Video;
+    const int scale = s.ScaleFactor;
+    const int b = playerStyle().BorderWidth;
     const double tpx = plat::Screen::TwipsPerPixelX();
     const double tpy = plat::Screen::TwipsPerPixelY();
     const int h = video.prop(VidProp::ClipHeight).toInt();
@@ -207,7 +181,16 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
         avi.setWidth(video.Width());
     }
     video.setProp(VidProp::SizeMode, scale > 1 || s.DoubleVideo != 0 ? 2 : 0);
+}
 
+// The window at the place given in design pixels from the picture frame's corner, or centred.
+void placeClip(FR_AviForm &avi, const QString &x, const QString &y, int16_t xi, int16_t yi)
+{
+    const plat::FxVid &video = *avi.Video;
+    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    const int scale = shell().ScaleFactor;
+    const double tpx = plat::Screen::TwipsPerPixelX();
+    const double tpy = plat::Screen::TwipsPerPixelY();
     if (x.isEmpty() && y.isEmpty()) {
         avi.setTop(frame.Top() + (frame.Height() - video.Height()) / 2);
         avi.setLeft(frame.Left() + (frame.Width() - video.Width()) / 2);
@@ -219,34 +202,137 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
     avi.setTop(avi.Top() - video.Top());
     avi.setLeft(avi.Left() - video.Left());
     keepOnScreen(avi);
+}
+
+// A clip that holds the lecture: the narration runs on to the clip's start, then stops
+// and keeps its place. False when the clip was closed meanwhile.
+bool takeOverFromNarration(plat::FxVid &video, plat::FxSnd &narration, float clipStart)
+{
+    EngineState &e = engine();
+    plat::Timer &resume = *FR_R1().Timer1;
+    if (resume.enabled()) {
+        resume.setEnabled(false);
+        resume.setInterval(1);
+    }
+    if (e.TimeMark > 0) {
+        WaitSoundTime(e.TimeMark);
+        e.TimeMark = 0;
+    } else {
+        // The narration runs on until the lecture clock is just past the clip's start.
+        WaitSoundTime(clipStart + 0.1f);
+    }
+    if (!hasFile(video))
+        return false; // closed meanwhile
+    CallLevelEntry &level = e.level();
+    narration.setProp(SndProp::StatusNotify, false);
+    narration.command(MediaCmd::Pause);
+    level.LevelSoundPos = std::max(level.LevelSoundPos, narration.prop(SndProp::Position).toInt());
+    plat::DoEvents();
+    narration.command(MediaCmd::Stop);
+    narration.command(MediaCmd::Close);
+    narration.setProp(SndProp::FileName, QString());
+    video.setProp(VidProp::SideClip, false);
+    plat::DoEvents();
+    return true;
+}
+
+// The wait ends only when the clip is closed: by its end (Video_Notify), a stop key,
+// the user's pause, a seek, another Video run by a link or an exercise window.
+void waitForClipEnd(FR_AviForm &avi)
+{
+    const plat::FxVid &video = *avi.Video;
+    avi.Timer1->setEnabled(true);
+    while (hasFile(video)) {
+        plat::DoEvents();
+        if (FR_Menu().Visible() && plat::Screen::MousePointer() != plat::vbDefault)
+            plat::Screen::setMousePointer(plat::vbDefault);
+        plat::DoEvents();
+        plat::Sleep(5);
+    }
+}
+
+// The lecture's narration goes on where the clip took over.
+void resumeNarration(const FR_AviForm &avi, plat::FxSnd &narration)
+{
+    EngineState &e = engine();
+    CallLevelEntry &level = e.level();
+    if (level.LevelSoundFile.isEmpty() || !avi.Visible() || e.SuppressInteractive != 0)
+        return;
+    if (narration.prop(SndProp::VolumeAvailable).toBool())
+        narration.setProp(SndProp::Volume, narration.prop(SndProp::Volume));
+    narration.setProp(SndProp::FileName, level.LevelSoundFile);
+    narration.command(MediaCmd::Open);
+    narration.setProp(SndProp::StartPosition, level.LevelSoundPos);
+    FR_Photo().ZOrder(0);
+    narration.setProp(SndProp::StatusNotify, true);
+    narration.command(MediaCmd::PlayFrom);
+    e.LectureOnHold = 0;
+}
+
+} // namespace
+
+bool IsPlaying(const plat::FxVid *player) { return player && plat::isPlayingMode(player->mode()); }
+
+bool IsPlaying(const plat::FxSnd *player) { return player && plat::isPlayingMode(player->mode()); }
+
+void SetVideoInterval() { FR_Avi().Video->setProp(VidProp::NotifyInterval, shell().SoundVolume != 0 ? 1000 : 3000); }
+
+void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect, int16_t speed, int16_t mode,
+               float start)
+{
+    QString xx = x;
+    QString yy = y;
+    PlayVideo(file, xx, yy, effect, speed, mode, start);
+}
+
+void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int16_t speed, int16_t mode, float start)
+{
+    EngineState &e = engine();
+    const ShellState &s = shell();
+
+    plat::Screen::setMousePointer(plat::vbDefault);
+    // Both empty: centred. One of them given: the other counts 0.
+    const int16_t xi = plat::textToInt(x);
+    const int16_t yi = plat::textToInt(y);
+    e.ClipMode = mode;
+
+    FR_AviForm &avi = FR_Avi();
+    plat::FxVid &video = *avi.Video;
+    plat::FxSnd &narration = *FR_R1().FXSnd1;
+
+    if (file.isEmpty()) {
+        closeVideo(avi);
+        return;
+    }
+    StepErrors errors(file);
+
+    const float clipStart = closePreviousClip(avi, narration);
+
+    video.setProp(VidProp::SizeMode, 1);
+    SetVideoInterval();
+    video.setProp(VidProp::Mute, playerSettings().VideoMuted == 1);
+
+    const QString path = stage().ResolveMediaPath(file, false);
+    if (path.isEmpty() || !FileExists(path)) {
+        plat::MsgBox(QStringLiteral("Файл ") + plat::shownPath(file) + QStringLiteral(" не найден!"), plat::vbOKOnly);
+        return;
+    }
+    const int scale = s.ScaleFactor;
+    int k = scale;
+    if (plat::upperCase(file).contains(QStringLiteral("\\X4\\")) && scale > 1 && stageState().PictureVariant == 1)
+        k = static_cast<int>(std::nearbyint(scale / 2.0)); // halves to even: 3 gives 2
+
+    prepareClip(video, path, effect, speed);
+    errors.check(video.command(MediaCmd::Open));
+
+    sizeClip(avi, k, x, y);
+    placeClip(avi, x, y, xi, yi);
 
     bool notify = false;
     if (mode == 0) {
-        plat::Timer &resume = *FR_R1().Timer1;
-        if (resume.enabled()) {
-            resume.setEnabled(false);
-            resume.setInterval(1);
-        }
-        if (e.TimeMark > 0) {
-            WaitSoundTime(e.TimeMark);
-            e.TimeMark = 0;
-        } else {
-            // The narration runs on until the lecture clock is just past the clip's start.
-            WaitSoundTime(clipStart + 0.1f);
-        }
-        if (!hasFile(video))
-            return; // closed meanwhile
-        CallLevelEntry &level = e.level();
-        narration.setProp(SndProp::StatusNotify, false);
-        narration.command(MediaCmd::Pause);
-        level.LevelSoundPos = std::max(level.LevelSoundPos, narration.prop(SndProp::Position).toInt());
-        plat::DoEvents();
-        narration.command(MediaCmd::Stop);
-        narration.command(MediaCmd::Close);
-        narration.setProp(SndProp::FileName, QString());
-        video.setProp(VidProp::SideClip, false);
+        if (!takeOverFromNarration(video, narration, clipStart))
+            return;
         notify = true;
-        plat::DoEvents();
     } else {
         video.setProp(VidProp::SideClip, mode >= 2);
         if (e.TimeMark > 0) {
@@ -284,27 +370,6 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
     if (mode != 0)
         return;
 
-    // The wait ends only when the clip is closed: by its end (Video_Notify), a stop key,
-    // the user's pause, a seek, another Video run by a link or an exercise window.
-    avi.Timer1->setEnabled(true);
-    while (hasFile(video)) {
-        plat::DoEvents();
-        if (FR_Menu().Visible() && plat::Screen::MousePointer() != 0)
-            plat::Screen::setMousePointer(0);
-        plat::DoEvents();
-        plat::Sleep(5);
-    }
-
-    CallLevelEntry &level = e.level();
-    if (level.LevelSoundFile.isEmpty() || !avi.Visible() || e.SuppressInteractive != 0)
-        return;
-    if (narration.prop(SndProp::VolumeAvailable).toBool())
-        narration.setProp(SndProp::Volume, narration.prop(SndProp::Volume));
-    narration.setProp(SndProp::FileName, level.LevelSoundFile);
-    narration.command(MediaCmd::Open);
-    narration.setProp(SndProp::StartPosition, level.LevelSoundPos);
-    FR_Photo().ZOrder(0);
-    narration.setProp(SndProp::StatusNotify, true);
-    narration.command(MediaCmd::PlayFrom);
-    e.LectureOnHold = 0;
+    waitForClipEnd(avi);
+    resumeNarration(avi, narration);
 }

@@ -11,6 +11,8 @@
 // above. The pixel offset is corrected by every change above the view, so what is shown
 // stays put while lines come and go.
 
+#include "platform/forms/vb.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -22,7 +24,7 @@ struct ChronoFrame {
     double left = 0, top = 0, width = 0, height = 0;
     int16_t lineHeight = 240;
     int16_t scale = 1;
-    double twipsPerPixelY = 15;
+    double twipsPerPixelY = plat::kTwipsPerPixel;
 };
 
 // The width of a text in the text label's font, in twips.

@@ -4,6 +4,7 @@
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/program_state.h"
 #include "platform/text/text.h"
 #include "services/reference_services.h"
@@ -138,7 +139,7 @@ void FreeChronology()
 
 void FindChronology(QString &query, int16_t &start, int16_t count, QString &text, int16_t *headingLine)
 {
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     const qsizetype note = query.indexOf(QStringLiteral("~~"));
     if (note >= 0)
         query.truncate(note);
@@ -196,5 +197,5 @@ void FindChronology(QString &query, int16_t &start, int16_t count, QString &text
         if (n - start >= count - 1)
             break;
     }
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }

@@ -2,8 +2,10 @@
 
 #include "lecture/link_run.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
+#include "platform/fx/fxpointer.h"
 #include "stage/fr_pic.h"
 #include "reference/linked_text.h"
 #include "reference/section_windows.h"
@@ -86,7 +88,7 @@ FR_DocForm::FR_DocForm(const DocTarget &target)
     pod->setProp(FxProp::BackColor, kPaperColour);
     pod->setProp(FxProp::TextColor, kLinkColour);
     pod->setProp(FxProp::LinkLook, true);
-    pod->setProp(FxProp::MousePointer, 21);
+    pod->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
     pod->setCursor(Qt::PointingHandCursor);
     FXPod.add(0, pod);
     FXPod.onClick = [this](int i) { FXPod_Click(i); };
@@ -119,7 +121,7 @@ void FR_DocForm::Form_Load()
         FXPod.Load(i);
     const ShellState &s = shell();
     const double tppY = plat::Screen::TwipsPerPixelY();
-    const double size = tppY * 8.25 * s.ScaleFactor / 15;
+    const double size = tppY * 8.25 * s.ScaleFactor / plat::kTwipsPerPixel;
     for (plat::FxLabel *l : {FXLabel1, FXT, FXR, LExit, FXPrint})
         l->setFontSize(size);
     ListDoc->setFontSize(size);
@@ -148,7 +150,7 @@ void FR_DocForm::Form_Load()
 
 void FR_DocForm::LoadDocPages()
 {
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     Book = DocBook{};
     Book.linesPerPage = DocLinesPerPage;
@@ -156,7 +158,7 @@ void FR_DocForm::LoadDocPages()
     DocLinkCount = 0;
     const std::optional<QStringList> lines = ReadDocumentFile(DocFile);
     if (!lines) { // empty pages, no links
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
     const DocSelection chosen = SelectDocuments(*lines, DocFilter);
@@ -173,7 +175,7 @@ void FR_DocForm::LoadDocPages()
     // Placed as on the left page of spread 0; PaintPod puts them where the spread shows them.
     PlaceLinkLabels(
         laid, *FXR, [this](int i) { return FXPod(i); }, kLinkLabels, DocLineHeight);
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_DocForm::PaintPod()
@@ -242,7 +244,7 @@ void FR_DocForm::FXPod_Click(int index)
         return;
     const QPointer<plat::FxLabel> alive(pod);
     const int pointer = pod->propInt(FxProp::MousePointer);
-    pod->setProp(FxProp::MousePointer, 11);
+    pod->setProp(FxProp::MousePointer, plat::vbHourglass);
     ActivateLink(*this, *pod, kDocumentLinkRun);
     if (alive)
         alive->setProp(FxProp::MousePointer, pointer);
@@ -259,11 +261,11 @@ void FR_DocForm::FXPrint_MouseMove()
 
 void FR_DocForm::FXPrint_Click()
 {
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     std::optional<QStringList> lines = ReadDocumentFile(DocFile);
     const QString text = lines ? DocumentsToPrint(*lines, ListDoc->Text()) : QString();
     PrintRunningText(text, DocumentPrintHeader(DocFile), QStringLiteral("Документы"), RunningText::AsWritten);
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_DocForm::Form_KeyDown(int &keyCode)
@@ -297,14 +299,14 @@ void ShowDoc()
     if (tag.isEmpty())
         return;
     const std::function<FR_DocForm *()> create = [&tag] {
-        plat::Screen::setMousePointer(11);
+        plat::Screen::setMousePointer(plat::vbHourglass);
         plat::DoEvents();
         auto *w = new FR_DocForm(ReadDocTarget(tag));
         w->Load();
         return w;
     };
     const std::function<void(FR_DocForm &)> show = [](FR_DocForm &w) {
-        plat::Screen::setMousePointer(11); // until the window waits for the user
+        plat::Screen::setMousePointer(plat::vbHourglass); // until the window waits for the user
         // The folder picture comes in through the viewer's holder, as every stacked
         // window's background does; the lecture screen stays visible under the window.
         w.FXPhon->setProp(FxProp::CaptureState, 1);

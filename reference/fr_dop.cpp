@@ -14,6 +14,7 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
+#include "platform/fx/fxpointer.h"
 #include "script/engine_state.h"
 #include "script/line_filter.h"
 #include "script/line_source.h"
@@ -78,7 +79,7 @@ FR_DopForm::FR_DopForm() : plat::Form(plat::Form::Hosted)
         pod->setProp(FxProp::BackColor, kBoardColor);
         pod->setProp(FxProp::TextColor, kLinkColor);
         pod->setProp(FxProp::LinkLook, true);
-        pod->setProp(FxProp::MousePointer, 21);
+        pod->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
         pod->onClick = [this, i] { FXPod_Click(i); };
         FXPod[static_cast<size_t>(i)] = pod;
     }
@@ -114,7 +115,7 @@ void FR_DopForm::Form_Load()
     // The right margin of the text is 1.25 times its left margin inside the frame.
     if (const plat::ControlBase *frame = PictureFrame())
         FXT->setWidth(frame->Width() - 2.25 * (FXT->Left() - frame->Left()));
-    const double labelSize = 13.5 * s.ScaleFactor * tppY() / 15;
+    const double labelSize = 13.5 * s.ScaleFactor * tppY() / plat::kTwipsPerPixel;
     LPrint->setFontSize(labelSize);
     LExit->setFontSize(labelSize);
     if (s.ScaleFactor != 1) {
@@ -127,7 +128,7 @@ void FR_DopForm::SetPod()
 {
     const ShellState &s = shell();
     const double points = s.CurrentText.size() < kShortText ? 18 : 12;
-    FXT->setFontSize(points * s.ScaleFactor * tppX() / 15);
+    FXT->setFontSize(points * s.ScaleFactor * tppX() / plat::kTwipsPerPixel);
     LinePitch = LinePitchOf(FXT->font());
 
     LinkedLayoutParams params;
@@ -217,7 +218,7 @@ void ShowDop()
     const QString target = engine().MenuButtonTag[5];
     if (target.isEmpty())
         return;
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     ShellState &s = shell();
     QString file = target;
@@ -229,7 +230,7 @@ void ShowDop()
     const int16_t handle = OpenTextFile(FindFile(file), plat::OpenShareDenyNone);
     if (handle < 0) {
         // A missing text is named rather than passed over in silence.
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         plat::MsgBox(QStringLiteral("Не найден дополнительный текст ") + plat::shownPath(file), plat::vbExclamation);
         return;
     }
@@ -275,7 +276,7 @@ void ShowDop()
         form->LExit->setCaption(QString());
         form->LPrint->setVisible(true);
     }
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     form->SetFocus();
     FR_DopForm *window = g_open.data();
     RunFormModal(window);

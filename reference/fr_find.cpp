@@ -9,6 +9,7 @@
 #include "lecture/fr_menu.h"
 #include "reference/linked_text.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
@@ -40,7 +41,7 @@ constexpr int32_t kLabelColor = 0x80FFFF;
 constexpr int kAnekScripts = 30;
 constexpr int kListEveryMs = 100; // hits found meanwhile join the list at most this often
 
-double scaleOfFonts() { return shell().ScaleFactor * plat::Screen::TwipsPerPixelX() / 15; }
+double scaleOfFonts() { return shell().ScaleFactor * plat::Screen::TwipsPerPixelX() / plat::kTwipsPerPixel; }
 
 plat::FxLabel *captionLabel(QWidget *parent, const QString &name, double left, double top, double width, double height,
                             const QString &caption)
@@ -272,7 +273,7 @@ void FR_FindForm::LFind_Click()
     plat::DoEvents();
     if (!alive)
         return;
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     journal().WriteProtocol(QStringLiteral("Поиск ") + Text1->Text());
 
     SearchQuery &query = searchQuery();
@@ -298,7 +299,7 @@ void FR_FindForm::LFind_Click()
     }
     if (!alive)
         return;
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     LFind->setCaption(kSearch);
     if (LFind->Tag() != kStopTag && hits.HitCount == 0)
         plat::MsgBox(
@@ -318,7 +319,7 @@ void FR_FindForm::LGoto_Click()
     const QPointer<FR_FindForm> alive(this);
     const QString line = List1->List(i);
     if (line.startsWith(u'§') && !line.contains(QStringLiteral(" Документ "))) {
-        plat::Screen::setMousePointer(11);
+        plat::Screen::setMousePointer(plat::vbHourglass);
         setVisible(false);
         // The item ends at the line's first blank, so no " : " can reach the command line;
         // a comma, a quote or "~~" in it would shift or cut the arguments, and the heading
@@ -331,7 +332,7 @@ void FR_FindForm::LGoto_Click()
         if (!alive)
             return;
         comeBack();
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
     // The control panel stays as the search found it (disabled under it, when the search
@@ -411,7 +412,7 @@ FR_FindForm *FR_FindIfOpen() { return g_open.data(); }
 void ShowFind()
 {
     const ShellState &s = shell();
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     referenceState().FindOpen = -1;
     auto *form = new FR_FindForm;

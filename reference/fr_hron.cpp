@@ -4,8 +4,10 @@
 #include "lecture/link_run.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
+#include "platform/fx/fxpointer.h"
 #include "reference/chronology.h"
 #include "stage/fr_pic.h"
 #include "reference/linked_text.h"
@@ -79,7 +81,7 @@ FR_HronForm::FR_HronForm() : plat::Form(plat::Form::Hosted)
         FXPod[i]->setProp(FxProp::BackColor, 0xFFFFFF);
         FXPod[i]->setProp(FxProp::TextColor, 0xC00000);
         FXPod[i]->setProp(FxProp::LinkLook, true);
-        FXPod[i]->setProp(FxProp::MousePointer, 21);
+        FXPod[i]->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
         FXPod[i]->onClick = [this, i] { FXPod_Click(i); };
     }
     for (int i = 0; i < 10; ++i) {
@@ -115,7 +117,7 @@ void FR_HronForm::Form_Load()
     const ShellState &s = shell();
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
-    const double size = tppY * 9.75 * s.ScaleFactor / 15;
+    const double size = tppY * 9.75 * s.ScaleFactor / plat::kTwipsPerPixel;
     Help->setFontSize(size);
     FXT->setFontSize(size);
     // The form measures the text's words: it takes the text's font.
@@ -336,7 +338,7 @@ void FR_HronForm::FXPod_Click(int index)
     QPointer<FR_HronForm> self(this);
     QPointer<plat::FxLabel> pod(FXPod[index]);
     const QVariant pointer = pod->prop(FxProp::MousePointer);
-    pod->setProp(FxProp::MousePointer, 11);
+    pod->setProp(FxProp::MousePointer, plat::vbHourglass);
     setChrome(false);
     plat::DoEvents();
     // The command may show pictures, open other windows or even open the chronology again.
@@ -399,7 +401,7 @@ FR_HronForm *FR_HronIfOpen() { return g_open.data(); }
 
 void ShowHron()
 {
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     QString query = engine().MenuButtonTag[7];
     // Every call opens a window of its own, also from a link inside an open chronology:
     // Esc then closes the one on top and the one under it shows what it showed.
@@ -418,7 +420,7 @@ void ShowHron()
     journal().WriteProtocol(QStringLiteral("Просмотр хронологии"));
     form->ResetChronoEntries();
     form->FillChronology();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 
     form->FXT->setProp(FxProp::CaptureState, 1);
     form->setVisible(true);

@@ -242,14 +242,14 @@ std::vector<plat::Image *> FR_KlassForm::zones() const
 void FR_KlassForm::setZonePointer(plat::Image &zone, bool custom)
 {
     if (!custom) {
-        zone.setMousePointer(0);
+        zone.setMousePointer(plat::vbDefault);
         zone.widget()->setCursor(Qt::ArrowCursor);
         return;
     }
     // The program's common pointer for clickable things is the start-up form's; where
     // it has none, the pointing hand stands for it.
     zone.setMouseIcon(FR_R1().Label1->MouseIcon());
-    zone.setMousePointer(99);
+    zone.setMousePointer(plat::vbCustom);
     if (zone.MouseIcon().isNull())
         zone.widget()->setCursor(Qt::PointingHandCursor);
 }
@@ -272,7 +272,7 @@ void FR_KlassForm::Form_Load()
         }
     }
     ScaleForm(*this);
-    const double size = plat::Screen::TwipsPerPixelX() * 8.25 * s.ScaleFactor / 15;
+    const double size = plat::Screen::TwipsPerPixelX() * 8.25 * s.ScaleFactor / plat::kTwipsPerPixel;
     Help->setFontName(s.FontArial);
     setFontName(s.FontArial);
     Help->setFontSize(size);
@@ -390,7 +390,7 @@ void armPrize(FR_KlassForm &form)
 void ShowKlass()
 {
     const ShellState &s = shell();
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     stage().ShowTextPanel(QString(), 0, 0, 0, 0);
     LoadZastPicture(QStringLiteral("main.pic"));
@@ -426,7 +426,7 @@ void ShowKlass()
     form->LExit->setTag(QString());
     form->ImagePhon->setPicture(form->FXPhon->Picture());
     form->ZOrder(0);
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     form->setVisible(true);
     form->SetFocus();
     plat::DoEvents(); // the entrance transition plays

@@ -78,7 +78,7 @@ void FR_ListForm::Form_Load()
     const double tppY = plat::Screen::TwipsPerPixelY();
     book = LiteratureBook();
     ScaleForm(*this);
-    FXT->setFontSize(tppX * 8.25 * s.ScaleFactor / 15);
+    FXT->setFontSize(tppX * 8.25 * s.ScaleFactor / plat::kTwipsPerPixel);
     FXR->setFontSize(FXT->FontSize());
     FXR->setProp(FxProp::Step, kPageStep * s.ScaleFactor);
     FXT->setProp(FxProp::Step, FXR->propInt(FxProp::Step));
@@ -90,13 +90,13 @@ void FR_ListForm::Form_Load()
     FXR->setHeight(FXT->Height());
     FXR->setWidth(FXT->Width());
 
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     // All measuring in the page's font.
     setFontName(FXT->FontName());
     setFontSize(FXT->FontSize());
     book.lines = ReadLiterature(FXT->Width(), MeasureIn(FXT->font()));
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 
     FXR->setCaption(book.leftPage(s.LineEndCR));
     FXT->setCaption(book.rightPage(s.LineEndCRLF));

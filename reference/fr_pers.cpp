@@ -17,6 +17,7 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
+#include "platform/fx/fxpointer.h"
 #include "script/engine_state.h"
 #include "shell/delay.h"
 #include "shell/folders.h"
@@ -122,7 +123,7 @@ FR_PersForm::FR_PersForm() : plat::Form(plat::Form::Hosted)
     pod->setProp(FxProp::BackColor, kPaperColor);
     pod->setProp(FxProp::TextColor, kLinkColor);
     pod->setProp(FxProp::LinkLook, true);
-    pod->setProp(FxProp::MousePointer, 21);
+    pod->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
     pod->setCursor(Qt::PointingHandCursor);
     // A link's caption is one line; the label's own wrap would break a bold caption that
     // the layout's finer measure just fits.
@@ -210,12 +211,12 @@ void FR_PersForm::Form_Load()
     for (int i = 1; i < kLinkLabels; ++i)
         FXPod.Load(i);
 
-    Help->setFontSize(tppY() * 8.25 * sc / 15);
-    Pers->setFontSize(tppY() * 9 * sc / 15);
+    Help->setFontSize(tppY() * 8.25 * sc / plat::kTwipsPerPixel);
+    Pers->setFontSize(tppY() * 9 * sc / plat::kTwipsPerPixel);
     ComboPers->setFontSize(Pers->FontSize());
-    FXT->setFontSize(tppY() * 9.75 * sc / 15);
+    FXT->setFontSize(tppY() * 9.75 * sc / plat::kTwipsPerPixel);
     FXTitle->setFontSize(FXT->FontSize());
-    LPrint->setFontSize(tppY() * 18 * sc / 15);
+    LPrint->setFontSize(tppY() * 18 * sc / plat::kTwipsPerPixel);
     LExit->setFontSize(LPrint->FontSize());
 
     if (buttons) {
@@ -326,12 +327,12 @@ void FR_PersForm::FXPod_Click(int index)
         return;
     const QString tag = l->Tag();
     if (!tag.startsWith(QLatin1String("Pers"))) {
-        l->setProp(FxProp::MousePointer, 11);
+        l->setProp(FxProp::MousePointer, plat::vbHourglass);
         const QPointer<FR_PersForm> alive(this);
         RunLink(tag, kPersonLinkRun);
         if (!alive)
             return;
-        l->setProp(FxProp::MousePointer, 21);
+        l->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
         ComeToFront(*this);
         return;
     }
@@ -342,8 +343,8 @@ void FR_PersForm::FXPod_Click(int index)
     StageState &flags = stageState();
     if (tag.contains(QLatin1String("Select")))
         flags.LaunchedFromWindow = -1;
-    plat::Screen::setMousePointer(11);
-    l->setProp(FxProp::MousePointer, 11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
+    l->setProp(FxProp::MousePointer, plat::vbHourglass);
     plat::DoEvents();
     const QString name = tag.mid(5, p - 5);
     const plat::ListBox &list = *FR_R1().ListPers();
@@ -359,8 +360,8 @@ void FR_PersForm::FXPod_Click(int index)
         ComboPers->setListIndex(found);
     }
     flags.LaunchedFromWindow = 0;
-    plat::Screen::setMousePointer(0);
-    l->setProp(FxProp::MousePointer, 21);
+    plat::Screen::setMousePointer(plat::vbDefault);
+    l->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
     ComeToFront(*this);
 }
 
@@ -380,9 +381,9 @@ void FR_PersForm::LExit_Click()
 
 void FR_PersForm::LPrint_Click()
 {
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     PrintWindowText(layout, QStringLiteral("Персоналии"), FXTitle->Caption());
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_PersForm::Form_KeyDown(int &keyCode)
@@ -410,7 +411,7 @@ void FR_PersForm::PicN_Click(int index)
 {
     if (index < 1 || index > kPortraits)
         return;
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     for (int i = 1; i <= kPortraits; ++i) {
         plat::FxImage &b = *PicN[static_cast<size_t>(i)];
         if (i == index) {
@@ -434,7 +435,7 @@ void FR_PersForm::PicN_Click(int index)
     FitPortrait(*Portret);
     Portret->setVisible(true);
     Portret->setTag(PortraitCaption(ps.PortraitCaptions, caption));
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_PersForm::Portret_MouseDown()
@@ -447,11 +448,11 @@ void FR_PersForm::Portret_MouseDown()
     const bool alternate = !ps.PortraitPath.isEmpty() && digitValue(ps.PortraitPath.back()) > 0 && d > 1;
     const QString enlarged = alternate ? ps.PortraitPath.chopped(1) + QString::number(d) + QStringLiteral(".pic")
                                        : ps.PortraitPath + QStringLiteral(".pic");
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     ShowPictureEnlarged(enlarged);
     FR_PicForm &viewer = FR_Pic();
     viewer.Show();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     const QPointer<FR_PersForm> alive(this);
     Hide();
     // The viewer hides itself when it is closed.
@@ -538,13 +539,13 @@ void ShowPerson(FR_PersForm &w)
 {
     if (!w.FXT->Visible())
         return;
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     w.ComboPers->setVisible(false);
     const QString name = w.ComboPers->Text();
     const int index = w.ComboPers->ListIndex();
     const plat::ListBox &list = *FR_R1().ListPers();
     if (name == w.Pers->Caption() || index < 0 || index >= list.ListCount()) {
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
     w.Pers->setCaption(name);
@@ -552,14 +553,14 @@ void ShowPerson(FR_PersForm &w)
     if (read.result == PersonEntryRead::NotFound)
         plat::MsgBox(QStringLiteral("Не найден ") + name, plat::vbOKOnly);
     if (read.result != PersonEntryRead::Found) {
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
     journal().WriteProtocol(QStringLiteral("Просмотр персоналии ") + name);
 
     const PersonEntryParts parts = SplitPersonEntry(read.entry, read.lifeDates);
     if (!parts.titled) {
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
     if (parts.captionUnclosed) {
@@ -626,7 +627,7 @@ void ShowPerson(FR_PersForm &w)
         w.FXTitle->setProp(FxProp::TextOffsetY, 10);
     // The new title is what lays the biography out.
     w.ShowPersonText();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void ShowPers()
@@ -681,7 +682,7 @@ void ShowPers()
         w.LExit->setVisible(true);
         w.LPrint->setVisible(true);
         w.BTop->setVisible(true);
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         w.SetFocus();
     };
     OpenSectionWindow(referenceState().PersDepth, sectionWindows().Pers, false, create, show);

@@ -8,6 +8,7 @@
 #include "services/journal_services.h"
 #include "lecture/link_run.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "script/arguments.h"
@@ -131,12 +132,12 @@ void FR_ThermForm::Form_Load()
     for (int i = 1; i < 2 * kLinksPerPane; ++i)
         FXPod.Load(i);
 
-    const double titleSize = s.ScaleFactor * 9.75 * tppX() / 15;
+    const double titleSize = s.ScaleFactor * 9.75 * tppX() / plat::kTwipsPerPixel;
     for (int p = 0; p < 2; ++p) {
         ComboTherm[p]->setFontSize(titleSize);
         Therm[p]->setFontSize(titleSize);
     }
-    LExit->setFontSize(12.0 * s.ScaleFactor * tppX() / 15);
+    LExit->setFontSize(12.0 * s.ScaleFactor * tppX() / plat::kTwipsPerPixel);
 
     // Placement by edition, in design pixels from the lecture picture frame.
     const plat::ControlBase *frame = PictureFrame();
@@ -162,7 +163,7 @@ void FR_ThermForm::ComboTherm_Click(int pane)
 {
     plat::ComboBox *combo = ComboTherm[pane];
     combo->setVisible(false);
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     Therm[pane]->setCaption(combo->Text());
     const int index = combo->ListIndex();
     QString definition;
@@ -176,10 +177,10 @@ void FR_ThermForm::ComboTherm_Click(int pane)
     }
     // Short definitions get the larger type.
     const double points = StripLinks(definition).size() <= kShortDefinition ? 9.75 : 8.25;
-    FXT[pane]->setFontSize(tppX() * points * shell().ScaleFactor / 15);
+    FXT[pane]->setFontSize(tppX() * points * shell().ScaleFactor / plat::kTwipsPerPixel);
     shell().CurrentText = definition;
     ShowTermText(pane);
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_ThermForm::ShowTermText(int pane)
@@ -221,7 +222,7 @@ void FR_ThermForm::FXPod_Click(int index)
     StageState &stageFlags = stageState();
     if (tag.contains(QLatin1String("Select")))
         stageFlags.LaunchedFromWindow = -1;
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     if (const qsizetype plus = tag.indexOf(u'+'); plus >= 0) {
         const QString name = tag.mid(6, plus - 6);
@@ -238,7 +239,7 @@ void FR_ThermForm::FXPod_Click(int index)
         }
     }
     stageFlags.LaunchedFromWindow = 0;
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     ComeToFront(*this);
 }
 

@@ -12,6 +12,7 @@
 #include "stage/modal_step.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 
 #include <QPointer>
 #include <array>
@@ -49,7 +50,7 @@ void OpenSectionWindow(int16_t &depth, SectionStack &stack, bool keepAtDepthOne,
     if (engine().SuppressInteractive != 0 || depth >= kMaxSectionDepth)
         return;
     ++depth;
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     QPointer<plat::Form> &entry = stack[static_cast<size_t>(depth)];
     if (!entry)
         entry = create();

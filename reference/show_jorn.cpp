@@ -4,6 +4,7 @@
 #include "lecture/fr_avi.h"
 #include "lecture/idle.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
 #include "reference/chronology.h"
 #include "stage/fr_pic.h"
@@ -29,7 +30,7 @@ const char16_t *const kSampleRow = u"Иванов Иван, 3-й уровень"
 // One showing of the journal; the command chosen there ("1": the pupil left).
 QString showJournalOnce()
 {
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     stage().ShowTextPanel(QString(), 0, 0, 0, 0);
     FreeChronology(); // the chronology's records are not kept while the journal is used
@@ -58,7 +59,7 @@ QString showJournalOnce()
         form->Help->Refresh();
         Delay(kHintSeconds);
     }
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     IdleState &idle = idleState();
     idle.IdleSince = plat::runtime().secondsSinceMidnight();
     if (g_open == form && !form->Help->Visible())

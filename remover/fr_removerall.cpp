@@ -2,6 +2,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/instance.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
@@ -122,13 +123,13 @@ void FR_RemoverallForm::Form_Load()
         End();
         return;
     }
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     CenterForm(*this);
 }
 
 void FR_RemoverallForm::Command1_Click()
 {
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     RemovalLog log;
     const bool prog = ChProg->Value() == 1;
     if (prog) {
@@ -150,7 +151,7 @@ void FR_RemoverallForm::Command1_Click()
         else
             log.failed(m_workFolder);
     }
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     Hide();
     // The run says what stayed: a removal that failed is not reported as done.
     QString text = QStringLiteral("Процедура удаления завершена.");

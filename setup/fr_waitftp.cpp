@@ -1,6 +1,7 @@
 #include "setup/fr_waitftp.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "shell/fr_r1.h"
 #include "shell/layout.h"
 #include "shell/form_scaling.h"
@@ -60,7 +61,7 @@ void FR_WaitFTPForm::Cancel_Click()
     Cancel->setCaption(QStringLiteral("Ждите..."));
     Cancel->repaint();
     setTag(QStringLiteral("1"));
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
 }
 
 FR_WaitFTPForm &FR_WaitFTP() { return g_waitFtp.get(); }

@@ -2,6 +2,7 @@
 
 #include "blkcode/blkcode32.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/modules.h"
@@ -138,7 +139,7 @@ void InstForm::Form_Load()
     WORKDIR->setText(s.WorkFolder != s.ProgramFolder ? s.WorkFolder : QDir::homePath() + u'/' + IniFile());
     CDDIR->setText(s.ProgramFolder);
     plat::DoEvents();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     Option2_Click();
 }
 
@@ -156,7 +157,7 @@ void InstForm::Option2_Click()
 void InstForm::OK_Click()
 {
     ShellState &s = shell();
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     s.WorkFolder = WORKDIR->Text();
     WriteIni(QStringLiteral("VDIR"), s.WorkFolder);
     const bool full = Option2->Value();
@@ -166,7 +167,7 @@ void InstForm::OK_Click()
         source = CDDIR->Text();
         if (s.ProgramFolder == source) {
             plat::MsgBox(QStringLiteral("Каталоги совпадают!"), plat::vbCritical);
-            plat::Screen::setMousePointer(0);
+            plat::Screen::setMousePointer(plat::vbDefault);
             return;
         }
     } else {
@@ -260,10 +261,10 @@ void CopyProgramFiles(const QString &sourceFolder)
 void InstallAllDiscs(const QString &sourceFolder)
 {
     ShellState &s = shell();
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     CopyProgramFiles(sourceFolder);
     for (int disc = 1; disc <= s.ExtraDiscCount; ++disc) {
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         if (s.OneDiscLayout) {
             plat::MsgBox(QStringLiteral("Полная установка завершена."));
             break;
@@ -271,7 +272,7 @@ void InstallAllDiscs(const QString &sourceFolder)
         for (;;) {
             const int answer =
                 plat::MsgBox(QStringLiteral("Установите следующий диск и выберите \"ОК\""), plat::vbOKCancel);
-            plat::Screen::setMousePointer(11);
+            plat::Screen::setMousePointer(plat::vbHourglass);
             if (answer == plat::vbCancel)
                 return;
             Delay(5);

@@ -5,6 +5,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/regular_files.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
@@ -95,7 +96,7 @@ void UploadJournal()
     const QString id = journalState().CurrentUser;
     if (shell().ExchangeMode != 1 || !ExchangeableId(id) || !IsOnline())
         return;
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     // The upload runs whenever a pupil's work ends, quitting included: however the server
     // answers, both files together get no longer than a journal download.
     QElapsedTimer clock;
@@ -113,7 +114,7 @@ void UploadJournal()
     plat::DoEvents();
     plat::DoEvents();
     UnloadFR_WaitFTP();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 namespace {
@@ -136,7 +137,7 @@ void prepareJournalWait()
 void endFetch()
 {
     UnloadFR_WaitFTP();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/text/text.h"
 #include "setup/http.h"
@@ -61,7 +62,7 @@ bool UploadFile(const QString &serverPath, const QString &localFile, const QStri
     const QString url = ExchangeUrl(serverPath);
     if (url.isEmpty())
         return false;
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     QByteArray data;
     QString error;
     bool ok = false;
@@ -76,6 +77,6 @@ bool UploadFile(const QString &serverPath, const QString &localFile, const QStri
                                    QStringLiteral("application/octet-stream"), RandomAlnum(32));
         ok = HttpExchange(call).succeeded();
     }
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     return ok;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/program_state.h"
@@ -188,7 +189,7 @@ bool fetchVerifiedUpdate(const QString &url, const QString &program)
 void finish()
 {
     UnloadFR_WaitFTP();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 } // namespace
@@ -200,7 +201,7 @@ void CheckForUpdate()
         return;
     if (!IsOnline())
         return finish();
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
 
     const QString edition = QString::number(s.EditionNumber);
     const QString info = s.WorkFolder + QStringLiteral("/") + edition + QStringLiteral(".ini");
@@ -241,7 +242,7 @@ void CheckForUpdate()
         return finish();
     }
 
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     FR_WaitFTPForm &wait = FR_WaitFTP();
     wait.Label1->setCaption(
         QStringLiteral("Ждите, идет загрузка обновления. После установки обновления программу надо вызвать повторно."));
@@ -256,7 +257,7 @@ void CheckForUpdate()
         return finish();
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString program = folder.filePath(QStringLiteral("LastUpdate.exe"));
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     if (!fetchVerifiedUpdate(url, program))
         return finish();
 

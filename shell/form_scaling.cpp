@@ -3,6 +3,7 @@
 #include "controls/tovrelbutton/tovrelbutton.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/program_state.h"
 #include "shell/state.h"
@@ -41,7 +42,8 @@ QString MapFontName(const QString &name)
     if (name == u"Arial" || name == u"Arial Cyr")
         mapped = s.FontArial;
     else if (name == u"MS Sans Serif")
-        mapped = (plat::Screen::TwipsPerPixelX() == 15 && s.ScaleFactor == 1) ? s.FontSansSerif : s.FontArial;
+        mapped = (plat::Screen::TwipsPerPixelX() == plat::kTwipsPerPixel && s.ScaleFactor == 1) ? s.FontSansSerif
+                                                                                                : s.FontArial;
     else if (name == u"Times New Roman" || name == u"Times New Roman Cyr")
         mapped = s.FontTimes;
     else if (name == u"Courier New" || name == u"Courier New Cyr")
@@ -64,8 +66,8 @@ QString MapFontName(const QString &name)
 void ScaleFormToScreen(plat::Form &form)
 {
     const double scale = shell().ScaleFactor;
-    const double kX = scale * plat::Screen::TwipsPerPixelX() / 15.0;
-    const double kY = scale * plat::Screen::TwipsPerPixelY() / 15.0;
+    const double kX = scale * plat::Screen::TwipsPerPixelX() / plat::kTwipsPerPixel;
+    const double kY = scale * plat::Screen::TwipsPerPixelY() / plat::kTwipsPerPixel;
     form.setWidth(form.Width() * kY);
     form.setHeight(form.Height() * kX);
     for (QWidget *w : form.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {

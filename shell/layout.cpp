@@ -3,6 +3,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/fx/fxlabel.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
@@ -62,7 +63,10 @@ plat::ControlBase *PictureFrame()
     return nullptr;
 }
 
-double ScaleDesignLength(double twips) { return twips * plat::Screen::TwipsPerPixelX() * shell().ScaleFactor / 15.0; }
+double ScaleDesignLength(double twips)
+{
+    return twips * plat::Screen::TwipsPerPixelX() * shell().ScaleFactor / plat::kTwipsPerPixel;
+}
 
 void ScaleForm(plat::Form &form)
 {
@@ -147,7 +151,7 @@ void FillAbc(plat::Form &form)
     if (!abc)
         return;
     abc->Clear();
-    abc->setFontSize(plat::Screen::TwipsPerPixelX() * 13.5 * shell().ScaleFactor / 15.0);
+    abc->setFontSize(plat::Screen::TwipsPerPixelX() * 13.5 * shell().ScaleFactor / plat::kTwipsPerPixel);
     for (char16_t ch = u'А'; ch <= u'Я'; ++ch)
         abc->AddItem(QString(QChar(ch)));
     abc->setVisible(true);

@@ -1,6 +1,7 @@
 #include "stage/background.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/text/text.h"
 #include "lecture/lecture_clock.h"
 #include "script/player_style.h"
@@ -83,8 +84,8 @@ QImage fittedPicture(const PictureCommand &c)
     const ShellState &sh = shell();
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
-    const int32_t frameH = plat::toInt32(tppY * 7200 / 15);
-    const int32_t frameW = plat::toInt32(tppX * 9600 / 15);
+    const int32_t frameH = plat::toInt32(tppY * 7200 / plat::kTwipsPerPixel);
+    const int32_t frameW = plat::toInt32(tppX * 9600 / plat::kTwipsPerPixel);
     const PictureSizes &z = c.picture.sizes;
     const int var = c.picture.variant;
     const bool multiple = frameH != 0 && frameW != 0 && z.h % frameH == 0 && z.w % frameW == 0;
@@ -95,8 +96,8 @@ QImage fittedPicture(const PictureCommand &c)
         plat::FxPic &holder = *viewer.FXPic1;
         if (multiple && sh.ScaleFactor != 1 && differs) {
             holder.setProp(plat::FxPicProp::AutoSize, 2);
-            holder.setHeight(tppY * 7200 / 15 * sh.ScaleFactor * var);
-            holder.setWidth(tppX * 9600 / 15 * sh.ScaleFactor * var);
+            holder.setHeight(tppY * 7200 / plat::kTwipsPerPixel * sh.ScaleFactor * var);
+            holder.setWidth(tppX * 9600 / plat::kTwipsPerPixel * sh.ScaleFactor * var);
             holder.setProp(plat::FxPicProp::Capture, 5);
         }
         picture = holder.Picture();
@@ -105,8 +106,8 @@ QImage fittedPicture(const PictureCommand &c)
         plat::FxImage &holder = *viewer.Pic99;
         if (multiple && sh.ScaleFactor != 1 && (var == 2 || differs)) {
             holder.setProp(plat::FxImageProp::SizeMode, 2);
-            holder.setHeight(tppY * 7200 / 15 * sh.ScaleFactor);
-            holder.setWidth(tppX * 9600 / 15 * sh.ScaleFactor);
+            holder.setHeight(tppY * 7200 / plat::kTwipsPerPixel * sh.ScaleFactor);
+            holder.setWidth(tppX * 9600 / plat::kTwipsPerPixel * sh.ScaleFactor);
             holder.setProp(plat::FxImageProp::CaptureMode, 5);
         }
         picture = holder.Picture();
@@ -157,8 +158,8 @@ bool ShowBackground(const PictureCommand &c)
         back.setProp(FxProp::CaptureMode, 1);
         const double tppX = plat::Screen::TwipsPerPixelX();
         const double tppY = plat::Screen::TwipsPerPixelY();
-        const bool frameSized =
-            c.picture.sizes.h == float(tppY * 7200 / 15) && c.picture.sizes.w == float(tppX * 9600 / 15);
+        const bool frameSized = c.picture.sizes.h == float(tppY * 7200 / plat::kTwipsPerPixel)
+                                && c.picture.sizes.w == float(tppX * 9600 / plat::kTwipsPerPixel);
         back.setProp(FxProp::BackStyle, sh.ScaleFactor != 1 && frameSized ? 1 : 5);
     }
     if (!WaitForPictureTime(0.6f))

@@ -8,6 +8,8 @@
 #include "platform/forms/form.h"
 #include "platform/fx/fxlabel.h"
 #include "platform/runtime/runtime.h"
+#include "platform/forms/vb.h"
+#include "platform/fx/fxpointer.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/link_markup.h"
@@ -16,29 +18,17 @@
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
+using plat::kTwipsPerPixel;
 
 CaptionLabels g_labels;
 
 plat::FxLabel &caption(int i) { return *g_labels.Podpis[static_cast<size_t>(i)]; }
 
-} // namespace
-
-void setCaptionLabels(const CaptionLabels &labels) { g_labels = labels; }
-
-void SetCaption(QString &text, int16_t slot, int16_t speed, int16_t capx, int16_t capy)
+// The caption style's font, colours and 3-D look, at the screen's scale.
+void applyCaptionStyle(plat::FxLabel &label, double points, double scale)
 {
-    if (!g_labels.frame || slot < 1 || slot > 9)
-        return;
-    const ShellState &sh = shell();
     const PlayerStyle &s = playerStyle();
-    const plat::FxLabel &frame = *g_labels.frame;
-    const plat::FxLabel &work = *g_labels.workFrame;
-    plat::FxLabel &label = caption(slot);
-    const double scale = sh.ScaleFactor;
-
     label.setFontName(stage().MapFontName(s.PFontName));
-    const double points = s.PFontSize * scale;
     label.setFontSize(points);
     label.setFontBold(s.PFontBold != 0);
     label.setProp(plat::FxProp::TextColor, s.PFontColor);
@@ -57,6 +47,39 @@ void SetCaption(QString &text, int16_t slot, int16_t speed, int16_t capx, int16_
     label.setProp(plat::FxProp::ShadowX, scale);
     label.setProp(plat::FxProp::ShadowY, scale);
     label.setProp(plat::FxProp::BlockDepth, scale);
+}
+
+// The captions of the lower slots come up together with this one.
+void showCaptionsUpTo(int16_t slot)
+{
+    for (int i = 1; i <= slot; ++i) {
+        plat::FxLabel &c = caption(i);
+        if (c.Caption().isEmpty())
+            continue;
+        c.setProp(plat::FxProp::Notify, true);
+        c.ZOrder(0);
+        c.setProp(plat::FxProp::DrawSwitch, true);
+        c.setVisible(true);
+    }
+}
+
+} // namespace
+
+void setCaptionLabels(const CaptionLabels &labels) { g_labels = labels; }
+
+void SetCaption(QString &text, int16_t slot, int16_t speed, int16_t capx, int16_t capy)
+{
+    if (!g_labels.frame || slot < 1 || slot > 9)
+        return;
+    const ShellState &sh = shell();
+    const PlayerStyle &s = playerStyle();
+    const plat::FxLabel &frame = *g_labels.frame;
+    const plat::FxLabel &work = *g_labels.workFrame;
+    plat::FxLabel &label = caption(slot);
+    const double scale = sh.ScaleFactor;
+
+    const double points = s.PFontSize * scale;
+    applyCaptionStyle(label, points, scale);
     const double under = work.Top() + work.Height() + frame.Top();
     double top = under;
     double left = work.Left() + frame.Left();
@@ -64,7 +87,7 @@ void SetCaption(QString &text, int16_t slot, int16_t speed, int16_t capx, int16_
     const links::CaptionLink link = links::readCaptionLink(text);
     label.setTag(link.tag);
     label.setProp(plat::FxProp::LinkLook, link.isLink);
-    label.setProp(plat::FxProp::MousePointer, link.isLink ? 21 : 0);
+    label.setProp(plat::FxProp::MousePointer, link.isLink ? plat::kFxLinkPointer : plat::vbDefault);
     text = link.text;
 
     QString rest;
@@ -97,16 +120,7 @@ void SetCaption(QString &text, int16_t slot, int16_t speed, int16_t capx, int16_
 
     if (!text.isEmpty() && !rest.isEmpty() && speed >= 0) {
         plat::DoEvents();
-        // The captions of the lower slots come up together with this one.
-        for (int i = 1; i <= slot; ++i) {
-            plat::FxLabel &c = caption(i);
-            if (c.Caption().isEmpty())
-                continue;
-            c.setProp(plat::FxProp::Notify, true);
-            c.ZOrder(0);
-            c.setProp(plat::FxProp::DrawSwitch, true);
-            c.setVisible(true);
-        }
+        showCaptionsUpTo(slot);
         plat::DoEvents();
     }
     if (rest.isEmpty() || rest == u"+")

@@ -41,26 +41,18 @@ void SetLabelsRunState(bool flag)
     }
 }
 
-void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
-{
-    EngineState &e = engine();
-    StageState &s = stageState();
-    if (slot < 0 || slot > 9)
-        return;
-    if (e.TimeMark > 0) {
-        WaitSoundTime(e.TimeMark);
-        e.TimeMark = 0;
-        s.PictureDueTime = 0;
-    }
-    if (s.PictureAbort != 0)
-        return;
+namespace {
 
-    const ShellState &sh = shell();
+struct PixelRect {
+    double left, top, width, height;
+};
+
+// The rectangle of the slot's picture in pixels, widened to take in its caption.
+PixelRect clearedArea(const FR_PhotoForm &photo, int16_t slot)
+{
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
-    FR_PhotoForm &photo = FR_Photo();
-    plat::FxLabel &own = *photo.PicE[static_cast<size_t>(slot)];
-    // The rectangle of the slot's picture in pixels, widened to take in its caption.
+    const plat::FxLabel &own = *photo.PicE[static_cast<size_t>(slot)];
     double left = std::round(own.prop(FxProp::PictureX).toDouble());
     double top = std::round(own.prop(FxProp::PictureY).toDouble());
     double width = std::round(own.prop(FxProp::PictureWidth).toDouble() / tppX);
@@ -85,31 +77,63 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
         if (ct + ch > top + height)
             height = ct + ch - top;
     }
+    return {left, top, width, height};
+}
 
+// The transition a picture makes as another goes: the effect at the script's speed, faster
+// at a larger scale, and faster still without sound.
+void setTransition(plat::FxLabel &other, int16_t effect, int16_t speed)
+{
+    const ShellState &sh = shell();
     const int grain = playerStyle().Grain;
+    other.setProp(FxProp::Effect, effect);
+    other.setProp(FxProp::Speed, std::abs(static_cast<int>(speed)));
+    const double v = plat::roundHalfEven(other.prop(FxProp::Speed).toDouble());
+    if (v / sh.ScaleFactor > 1)
+        other.setProp(FxProp::Speed, v / sh.ScaleFactor);
+    other.setProp(FxProp::Step, grain * sh.ScaleFactor);
+    if (sh.SoundVolume == 0) {
+        other.setProp(FxProp::Step, other.prop(FxProp::Step).toDouble() * 2);
+        const double w = plat::roundHalfEven(other.prop(FxProp::Speed).toDouble());
+        if (w >= 2)
+            other.setProp(FxProp::Speed, w / 2);
+    }
+}
+
+} // namespace
+
+void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
+{
+    EngineState &e = engine();
+    StageState &s = stageState();
+    if (slot < 0 || slot > 9)
+        return;
+    if (e.TimeMark > 0) {
+        WaitSoundTime(e.TimeMark);
+        e.TimeMark = 0;
+        s.PictureDueTime = 0;
+    }
+    if (s.PictureAbort != 0)
+        return;
+
+    const double tppX = plat::Screen::TwipsPerPixelX();
+    const double tppY = plat::Screen::TwipsPerPixelY();
+    FR_PhotoForm &photo = FR_Photo();
+    plat::FxLabel &own = *photo.PicE[static_cast<size_t>(slot)];
+    const PixelRect area = clearedArea(photo, slot);
+
     for (int i = 0; i <= 9; ++i) {
         plat::FxLabel &other = *photo.PicE[static_cast<size_t>(i)];
         if (i == slot || !other.Visible())
             continue;
         other.setProp(FxProp::Notify, true);
-        other.setProp(FxProp::Effect, effect);
-        other.setProp(FxProp::Speed, std::abs(static_cast<int>(speed)));
-        const double v = plat::roundHalfEven(other.prop(FxProp::Speed).toDouble());
-        if (v / sh.ScaleFactor > 1)
-            other.setProp(FxProp::Speed, v / sh.ScaleFactor);
-        other.setProp(FxProp::Step, grain * sh.ScaleFactor);
-        if (sh.SoundVolume == 0) {
-            other.setProp(FxProp::Step, other.prop(FxProp::Step).toDouble() * 2);
-            const double w = plat::roundHalfEven(other.prop(FxProp::Speed).toDouble());
-            if (w >= 2)
-                other.setProp(FxProp::Speed, w / 2);
-        }
+        setTransition(other, effect, speed);
         if (own.prop(FxProp::PictureHeight).toDouble() > 0) {
             other.setProp(FxProp::UpdateArea, 1);
-            other.setProp(FxProp::UpdateX, left);
-            other.setProp(FxProp::UpdateY, top);
-            other.setProp(FxProp::UpdateHeight, height);
-            other.setProp(FxProp::UpdateWidth, width);
+            other.setProp(FxProp::UpdateX, area.left);
+            other.setProp(FxProp::UpdateY, area.top);
+            other.setProp(FxProp::UpdateHeight, area.height);
+            other.setProp(FxProp::UpdateWidth, area.width);
         }
         // The transition starts from what the screen shows over the rectangle, the
         // picture that goes included: it is wiped away rather than gone at once.

@@ -9,6 +9,7 @@
 #include "lecture/keys.h"
 #include "lecture/narration.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
@@ -25,8 +26,6 @@ using plat::FxProp;
 namespace {
 
 constexpr int kLines = 48;
-constexpr int kPointerNormal = 0;
-constexpr int kPointerBusy = 11;
 constexpr int kGrowingBlindUp = 95; // the background's transition while a list goes
 
 // The pupil enters a paragraph or a final test: its record becomes the current one.
@@ -43,15 +42,15 @@ void offerPrint(const QString &heading)
 {
     if (heading.isEmpty())
         return; // nothing to look the text up by
-    plat::Screen::setMousePointer(kPointerNormal);
+    plat::Screen::setMousePointer(plat::vbDefault);
     const QString shown = heading.mid(1).chopped(1);
     if (plat::MsgBox(QStringLiteral("Вывести на печать текст §") + shown + QStringLiteral(" ?"),
                      plat::vbYesNo + plat::vbExclamation)
         != plat::vbYes)
         return;
-    plat::Screen::setMousePointer(kPointerBusy);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     reference().PrintParagraphText(heading, QString());
-    plat::Screen::setMousePointer(kPointerNormal);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 } // namespace
@@ -66,7 +65,7 @@ void T_MouseDown(int index, int button, int shift)
     const QString caption = t.Caption();
     if (shift == 1) {
         LookUpInDictionary(caption);
-        plat::Screen::setMousePointer(kPointerNormal);
+        plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
     StageState &s = stageState();
@@ -74,7 +73,7 @@ void T_MouseDown(int index, int button, int shift)
         LectureClick(static_cast<int16_t>(button));
         return;
     }
-    if (plat::Screen::MousePointer() == kPointerBusy)
+    if (plat::Screen::MousePointer() == plat::vbHourglass)
         return; // a choice is already being made
     const ContentsItem item = ReadContentsItem(caption);
     const bool paragraphOrNumbered =
@@ -86,7 +85,7 @@ void T_MouseDown(int index, int button, int shift)
         return;
     }
 
-    plat::Screen::setMousePointer(kPointerBusy);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     if (s.IllustrationMode != -1)
         s.CurrentContentsItem = static_cast<int16_t>(index);
     plat::DoEvents();

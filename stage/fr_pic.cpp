@@ -1,9 +1,11 @@
 #include "stage/fr_pic.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/print/printer.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
+#include "platform/fx/fxpointer.h"
 #include "lecture/fr_exit.h"
 #include "lecture/lecture_clock.h"
 #include "shell/state.h"
@@ -57,7 +59,7 @@ FR_PicForm::FR_PicForm() : plat::Form(plat::Form::Hosted)
         w->setVisible(false);
     for (plat::FxLabel *l : {Label_Exit, Label_Print}) {
         l->setProp(plat::FxProp::TextColor, 0xFFFFFF);
-        l->setProp(plat::FxProp::MousePointer, 21);
+        l->setProp(plat::FxProp::MousePointer, plat::kFxLinkPointer);
     }
 
     onMouseDown = [this](int, int, double, double) { CloseViewer(); };
@@ -88,7 +90,7 @@ FR_PicForm::FR_PicForm() : plat::Form(plat::Form::Hosted)
 void FR_PicForm::load()
 {
     const ShellState &s = shell();
-    const double size = plat::Screen::TwipsPerPixelX() * 12 * s.ScaleFactor / 15;
+    const double size = plat::Screen::TwipsPerPixelX() * 12 * s.ScaleFactor / plat::kTwipsPerPixel;
     setFontName(s.FontArial);
     setFontSize(size);
     for (plat::FxLabel *l : {Label_Print, Label_Exit}) {
@@ -175,14 +177,14 @@ void FR_PicForm::scrollV()
 
 void FR_PicForm::PrintPicture()
 {
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     if (FXPic1->Visible())
         Pic99->setProp(plat::FxImageProp::Picture, FXPic1->Picture());
     plat::Printer &p = plat::printer();
     const double imageWidth = Pic99->naturalWidth();
     const double imageHeight = Pic99->naturalHeight();
     if (Pic99->picture().isNull() || imageWidth <= 0 || imageHeight <= 0) {
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         return; // nothing loaded: nothing to print
     }
     // The picture fills the page's width less an inch, in its own proportions, and is
@@ -204,7 +206,7 @@ void FR_PicForm::PrintPicture()
                    kPrintMargin - (p.Height() - p.ScaleHeight()) / 2, width, height);
     const bool failed = p.Failed();
     p.EndDoc();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     if (failed)
         plat::MsgBox(QStringLiteral("Рисунок не удалось напечатать: принтер недоступен."), plat::vbExclamation);
 }

@@ -1,6 +1,7 @@
 #include "stage/illustration.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "script/command_line.h"
 #include "script/dispatcher.h"
@@ -105,7 +106,7 @@ bool RunCommandInPhoto(const QString &line, LineOrigin origin)
 
     EngineState &e = engine();
     StageState &s = stageState();
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     if (line.contains(QLatin1String("Legenda")) || line.contains(QLatin1String("Select")))
         s.LaunchedFromWindow = -1; // the legend and the choice list behave as opened from a window
     const int16_t bold = playerStyle().TextFontBold;

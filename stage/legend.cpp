@@ -7,6 +7,7 @@
 #include "lecture/choice.h"
 #include "lecture/fr_exit.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
+using plat::kTwipsPerPixel;
 
 void showPicture(const QString &text, int16_t x, int16_t y)
 {

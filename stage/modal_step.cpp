@@ -1,6 +1,7 @@
 #include "stage/modal_step.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "script/player_style.h"
 #include "lecture/fr_photo.h"
 #include "services/stage_services.h"
@@ -30,7 +31,7 @@ void WaitFormExit(plat::Form &window, plat::ControlBase &exitLabel)
     FR_PhotoForm &photo = FR_Photo();
     const QVector<QPointer<plat::Form>> over = formsOverLectureScreen(photo, window);
     exitLabel.setTag(QString());
-    plat::Screen::setMousePointer(0); // the opener showed the hourglass while preparing
+    plat::Screen::setMousePointer(plat::vbDefault); // the opener showed the hourglass while preparing
     const int64_t t0 = plat::runtime().elapsedMs();
     while (exit && exitLabel.Tag().isEmpty()) {
         plat::DoEvents();

@@ -7,6 +7,7 @@
 #include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
+#include "platform/forms/vb.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/state.h"
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int kLastLine = 8;
-constexpr double kTwipsPerPixel = 15.0;
+using plat::kTwipsPerPixel;
 
 TickerLines g_lines; // the lecture screen's labels, wired once when it loads
 

@@ -6,6 +6,7 @@
 #include "lecture/lecture_clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
@@ -71,7 +72,7 @@ int layOutBlock(QString &text, int16_t x, int16_t y, int first)
     const double tppY = plat::Screen::TwipsPerPixelY();
     plat::Label &m = measure();
     m.setFontName(stage().MapFontName(ps.TextFontName));
-    m.setFontSize(ps.TextFontSize * tppX * scale() / 15.0);
+    m.setFontSize(ps.TextFontSize * tppX * scale() / plat::kTwipsPerPixel);
     m.setFontBold(ps.TextFontBold != 0);
     m.setFontItalic(ps.TextFontItalic != 0);
     // A choice item is measured underlined, as it is drawn.
@@ -156,7 +157,7 @@ void StyleTextLine(int16_t x, int index)
     plat::Label &m = measure();
     t.setLeft(frame().Left() + x * tppX * scale());
     t.setFontName(m.FontName());
-    t.setFontSize(ps.TextFontSize * tppX * scale() / 15.0);
+    t.setFontSize(ps.TextFontSize * tppX * scale() / plat::kTwipsPerPixel);
     t.setProp(FxProp::TextColor, ps.TextFontColor);
     t.setProp(FxProp::ShadowColor, ps.TextShadowColor);
     t.setFontBold(ps.TextFontBold != 0);

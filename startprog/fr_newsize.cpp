@@ -1,6 +1,7 @@
 #include "startprog/fr_newsize.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/trace.h"
@@ -176,7 +177,7 @@ void FR_NewSizeForm::closeEvent(QCloseEvent *event)
 void FR_NewSizeForm::Form_Load()
 {
     ShellState &s = shell();
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     if (FR_StartForm *start = FR_StartIfLoaded()) {
         setTop(start->Top() + (start->Height() - Height()) / 2);
         setLeft(start->Left() + (start->Width() - Width()) / 2);
@@ -220,7 +221,7 @@ void FR_NewSizeForm::Form_Load()
     CDDIR->setText(s.ProgramFolder);
     for (size_t i = 0; i < std::size(kOptions); ++i)
         (this->*kOptions[i].box)->setValue(options[i]);
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_NewSizeForm::loadModes()

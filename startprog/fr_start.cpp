@@ -3,6 +3,7 @@
 #include "controls/tovrelbutton/tovrelbutton.h"
 #include "platform/files/paths.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/instance.h"
 #include "platform/runtime/program_state.h"
@@ -54,8 +55,8 @@ TovrelButton *makeButton(plat::Form *form, const QString &name, const QString &c
     b->buttonFont().setCharset(204);
     b->setRaised(raised);
     b->setEnabled(true);
-    QRect place(int(std::lround(left / 15)), int(std::lround(top / 15)), int(std::lround(width / 15)),
-                int(std::lround(height / 15)));
+    QRect place(int(std::lround(left / plat::kTwipsPerPixel)), int(std::lround(top / plat::kTwipsPerPixel)),
+                int(std::lround(width / plat::kTwipsPerPixel)), int(std::lround(height / plat::kTwipsPerPixel)));
     // Our stand-in fonts set "Настройка программы" a few pixels wider than the design
     // button, which wrapped it onto a second line cut by the bottom edge: a caption that
     // does not fit on one line widens its button evenly, kept inside the form.
@@ -146,7 +147,7 @@ void FR_StartForm::Form_Load(const QString &commandLine)
 {
     ShellState &s = shell();
     StartState &st = startState();
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     QString line = commandLine;
     if (SelfUpdate(line)) {
         End(0);
@@ -182,7 +183,7 @@ void FR_StartForm::Form_Load(const QString &commandLine)
         Command1_Click();
         return;
     }
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     plat::DoEvents();
     Show();
     plat::DoEvents();

@@ -3,6 +3,7 @@
 #include "controls/tovrelbutton/tovrelbutton.h"
 #include "platform/files/paths.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "shell/folders.h"
 #include "shell/state.h"
@@ -101,7 +102,7 @@ bool MakeInstallerOffers(FR_StartForm &start)
         const QString installer = LocalPath(shell().ProgramFolder + offer.installer);
         if (!FileExists(installer) || start.OfferAsked[slot] != 0 || present(offer))
             continue;
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         const int answer = TitledMsgBox(offer.question, plat::vbYesNo + plat::vbExclamation);
         start.OfferAsked[slot] = -1;
         if (answer != plat::vbYes)

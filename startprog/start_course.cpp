@@ -4,6 +4,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/instance.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
@@ -171,7 +172,7 @@ void PrepareAndStartCourse(FR_StartForm &start)
     StartState &st = startState();
     start.setEnabled(false);
     start.Command1->setEnabled(false);
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     const QString system = GetSystemDir();
     copyProgramFiles(system);
@@ -207,7 +208,7 @@ void PrepareAndStartCourse(FR_StartForm &start)
     }
     const QString program = plat::resolvePath(system + QStringLiteral("kronav32"));
     if (!StartProgram(program, {MainProgramArgument()})) {
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         TitledMsgBox(QStringLiteral("Не удалось запустить программу ") + program + QStringLiteral("."),
                      plat::vbCritical);
         if (initial >= 0 && (st.AutoModeIndex >= 0 || st.CurrentModeIndex != initial))
@@ -216,7 +217,7 @@ void PrepareAndStartCourse(FR_StartForm &start)
         return;
     }
     GrantRightsOnUsers();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     plat::DoEvents();
     plat::Sleep(5000);
     black.Hide();

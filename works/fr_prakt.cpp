@@ -5,6 +5,7 @@
 #include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/files/paths.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "script/call_levels.h"
 #include "script/dispatcher.h"
@@ -25,7 +26,7 @@ namespace {
 
 QPointer<FR_PraktForm> g_prakt;
 
-constexpr double kTwipsPerPixel = 15;
+using plat::kTwipsPerPixel;
 
 TovrelButton *button(QWidget *parent, const QString &name, const QString &caption)
 {

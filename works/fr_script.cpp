@@ -8,6 +8,7 @@
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/fx/fxlabel.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/program_state.h"
@@ -127,7 +128,7 @@ MDIFrmForm::MDIFrmForm() : plat::Form(plat::Form::Hosted)
 {
     setName(QStringLiteral("MDIFrm"));
     setVisible(false);
-    Move(0, 0, plat::host().width() * 15.0, plat::host().height() * 15.0);
+    Move(0, 0, plat::host().width() * plat::kTwipsPerPixel, plat::host().height() * plat::kTwipsPerPixel);
     Area = new QMdiArea(this);
     Area->setObjectName(QStringLiteral("Area"));
     // Viewer and editor keep the places they were given: a click into one never
@@ -653,7 +654,7 @@ bool FR_ScriptForm::DropOnBox(int box, const QString &tag, const QString &captio
         }
     }
     worksState().WorkChanged = -1;
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     return true;
 }
 
@@ -677,7 +678,7 @@ void FR_ScriptForm::DoubleClickBox(int box)
     MDIFrm().ZOrder(0);
     if (QMdiSubWindow *viewer = ViewerWindow(); viewer && !(g_editorWindow && g_editorWindow->isMaximized()))
         viewer->raise();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_ScriptForm::TransferRow(int row, const QString &link, const QString &text0, const QString &text1)

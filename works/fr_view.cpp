@@ -7,6 +7,7 @@
 #include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
+#include "platform/fx/fxpointer.h"
 #include "reference/fr_find.h"
 #include "reference/linked_text.h"
 #include "services/reference_services.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr double kTwips = 15;
+using plat::kTwipsPerPixel;
 constexpr double kDragDistance = 80; // twips the pointer moves before a label is dragged
 
 QPointer<FR_ViewForm> g_view;
@@ -73,7 +74,7 @@ QAction *editorAction(const QString &name, int index)
     return nullptr;
 }
 
-void restorePointer() { plat::Screen::setMousePointer(0); }
+void restorePointer() { plat::Screen::setMousePointer(plat::vbDefault); }
 
 } // namespace
 
@@ -262,7 +263,7 @@ void FR_ViewForm::Load()
     QMdiArea *area = MDIFrm().Area;
     if (worksState().EditorOpen != 0) {
         g_viewWindow->showNormal();
-        const int h = std::max(60, static_cast<int>(std::lround((plat::Screen::Height() / 2 - 495) / kTwips)));
+        const int h = std::max(60, static_cast<int>(std::lround((plat::Screen::Height() / 2 - 495) / kTwipsPerPixel)));
         g_viewWindow->setGeometry(0, 0, area->width(), h);
     } else {
         g_viewWindow->showMaximized();
@@ -320,7 +321,7 @@ void FR_ViewForm::SyncFontSize()
 
 void FR_ViewForm::RenderText(bool transfer)
 {
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     ShowLabels(false);
     for (plat::FxLabel *l : FXPod)
         l->setCaption(QString());
@@ -330,8 +331,8 @@ void FR_ViewForm::RenderText(bool transfer)
     ViewMeasure measure{MeasureIn(font), LinePitchOf(font)};
     ViewLayoutInput in;
     // The client area is the form below its menu bar: no caption or menu to take off.
-    in.formWidth = Client->width() * kTwips;
-    in.formHeight = Client->height() * kTwips;
+    in.formWidth = Client->width() * kTwipsPerPixel;
+    in.formHeight = Client->height() * kTwipsPerPixel;
     in.scrollWidth = VScroll1->Width();
     in.menuBarHeight = 0;
     in.topLine = m_layout.TopLine;
@@ -386,8 +387,8 @@ void FR_ViewForm::PlaceLabels()
             const QFontMetricsF fm(FXText->font());
             const double from = std::floor(fm.horizontalAdvance(line.left(a.Column))) - 1;
             const double to = std::ceil(fm.horizontalAdvance(line.left(a.Column + a.Length))) + 1;
-            left = FXText->Left() + from * kTwips;
-            width = (to - from) * kTwips;
+            left = FXText->Left() + from * kTwipsPerPixel;
+            width = (to - from) * kTwipsPerPixel;
         }
         l->Move(left, a.Top, width, l->Height());
         l->setTag(a.Tag);
@@ -395,7 +396,7 @@ void FR_ViewForm::PlaceLabels()
         l->setProp(plat::FxProp::BackColor, static_cast<int>(a.BackColor));
         l->setProp(plat::FxProp::TextColor, static_cast<int>(a.ForeColor));
         // The link look (underline) for what leads somewhere; a search hit is only marked.
-        l->setProp(plat::FxProp::LinkLook, a.LabelProp9 != 0 && a.LabelProp2 == 21);
+        l->setProp(plat::FxProp::LinkLook, a.LabelProp9 != 0 && a.LabelProp2 == plat::kFxLinkPointer);
         l->setVisible(true);
         l->ZOrder(0);
     }
@@ -460,7 +461,7 @@ void FR_ViewForm::ListenLecture()
     const QString par = DashToUnderscore(CaptionParagraph(caption()));
     if ((item <= 0 && !wholeParagraph) || par.isEmpty())
         return;
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     FR_R1().ZOrder(0);
     plat::DoEvents();
     FR_Menu().Hide();
@@ -496,7 +497,7 @@ void FR_ViewForm::LKonsp_Click()
         if (item == 0)
             return; // no numbered entry in view: the view stays
     }
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     for (plat::FxLabel *l : FXPod)
         l->setVisible(false);
     ShowLabels(false);
@@ -573,7 +574,7 @@ void FR_ViewForm::Label_Click(int i)
         if (l->propInt(plat::FxProp::TextColor) == static_cast<int>(kViewLinkBlue))
             l->setProp(plat::FxProp::TextColor, static_cast<int>(kViewVisitedRed));
     } else {
-        plat::Screen::setMousePointer(11);
+        plat::Screen::setMousePointer(plat::vbHourglass);
         GoToEntry(static_cast<int32_t>(plat::leadingNumber(tag.mid(7))));
         ShowLabels(true);
     }
@@ -618,7 +619,7 @@ void FR_ViewForm::runEditorOnText()
                               + QStringLiteral(".TXT"),
                           QString());
         setEnabled(true);
-        plat::Screen::setMousePointer(11);
+        plat::Screen::setMousePointer(plat::vbHourglass);
         reference().LoadParagraphText(heading, section, 0);
         Form_Resize();
         restorePointer();
@@ -626,7 +627,7 @@ void FR_ViewForm::runEditorOnText()
     }
     // The album: the editor opens it at the place in view.
     setEnabled(false);
-    const double lineTwips = m_layout.LineHeight * kTwips;
+    const double lineTwips = m_layout.LineHeight * kTwipsPerPixel;
     int32_t last = m_layout.TopLine
                    + (lineTwips > 0 ? static_cast<int32_t>(plat::roundHalfEven(FXText->Height() / lineTwips)) : 0) - 1;
     last = std::min(last, m_layout.LineCount);
@@ -650,7 +651,7 @@ void FR_ViewForm::runEditorOnText()
     HideWorksFrame();
     FR_Photo().Hide();
     works().RunEditor(shell().WorkFolder + referenceState().LastAlbumFile, QString::number(offset));
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     FXText->setCaption(QString());
     reference().LoadAlbum(referenceState().LastAlbumFile);
     RenderText(false);

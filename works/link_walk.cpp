@@ -2,6 +2,7 @@
 
 #include "lecture/choice.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/trace.h"
 #include "script/command_line.h"
 #include "script/dispatcher.h"
@@ -54,7 +55,7 @@ IllustrationRun::IllustrationRun()
       m_linkPlaybackSave(engine().LinkPlaybackSave), m_textFontBold(playerStyle().TextFontBold),
       m_clickMode(engine().ClickMode), m_programFolder(shell().ProgramFolder), m_stageWasVisible(FR_Photo().Visible())
 {
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     FR_R1().ZOrder(0);
     FR_R1().Refresh();
     ExecCommand(QStringLiteral("Phon \"\\Black.pcx\""));
@@ -84,7 +85,7 @@ IllustrationRun::~IllustrationRun()
             photo.Hide();
     }
     FR_R1().ZOrder(1); // the black cover goes back behind every form
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     ChangeToFolder(m_programFolder);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "reference/chronology.h"
@@ -26,8 +27,6 @@ const QString kEditorSiteKey = QStringLiteral("OPUSSITE");
 const QString kEditingKey = QStringLiteral("Editing");
 
 namespace {
-
-constexpr int kPointerNormal = 0, kPointerBusy = 11;
 
 // The editor's program and fixed arguments; an empty program when none is installed.
 QStringList editorCommand()
@@ -58,7 +57,7 @@ bool editingGoesOn()
 // it deleted because their sources changed.
 void restoreAfterEditing()
 {
-    plat::Screen::setMousePointer(kPointerBusy);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     EngineState &e = engine();
     if (e.CallLevel >= 0)
         ReopenLevelScript(e.level());
@@ -74,14 +73,14 @@ void restoreAfterEditing()
         FillPersonList();
     }
     referenceState().AppMinimized = 0;
-    plat::Screen::setMousePointer(kPointerNormal);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 } // namespace
 
 void RunEditor(const QString &file, const QString &position)
 {
-    plat::Screen::setMousePointer(kPointerBusy);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     QStringList command = editorCommand();
     if (command.first().isEmpty()) {
@@ -90,7 +89,7 @@ void RunEditor(const QString &file, const QString &position)
         plat::MsgBox(QStringLiteral("Редактор не установлен. Необходимо загрузить с ") + site
                          + QStringLiteral(" и установить обновление к учебнику."),
                      plat::vbOKOnly);
-        plat::Screen::setMousePointer(kPointerNormal);
+        plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
     referenceState().AppMinimized = -1;
@@ -117,14 +116,14 @@ void RunEditor(const QString &file, const QString &position)
     if (!editor->waitForStarted()) {
         editor->deleteLater();
         WriteIni(kEditingKey, QStringLiteral("0"));
-        plat::Screen::setMousePointer(kPointerNormal);
+        plat::Screen::setMousePointer(plat::vbDefault);
         plat::MsgBox(QStringLiteral("Не удалось запустить редактор: ") + program, plat::vbCritical);
         restoreAfterEditing();
         return;
     }
     const QPointer<QProcess> watched(editor);
     Delay(1);
-    plat::Screen::setMousePointer(kPointerNormal);
+    plat::Screen::setMousePointer(plat::vbDefault);
     while (editingGoesOn()) {
         if (!watched || watched->state() == QProcess::NotRunning) {
             // It ended without saying so (a crash, or an editor that never writes the key).

@@ -1,12 +1,14 @@
 #include "works/view_layout.h"
 
+#include "platform/forms/vb.h"
+#include "platform/fx/fxpointer.h"
 #include "platform/text/text.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15;
+using plat::kTwipsPerPixel;
 
 int32_t whole(double v) { return static_cast<int32_t>(plat::roundHalfEven(v)); }
 
@@ -52,6 +54,8 @@ private:
     void heading(QString &chunk);
     void link(QString &chunk);
     void complete(const QString &word);
+    void place(const QString &word);
+    void fitLines();
 
     const ViewLayoutInput &in;
     const ViewMeasure &m;
@@ -73,7 +77,7 @@ void Layouter::heading(QString &chunk)
     if (chunk.startsWith(u'§')) {
         listFlag = true;
         record.Tag = QStringLiteral("GoLabel ") + QString::number(headingNumber);
-        record.LabelProp2 = 21;
+        record.LabelProp2 = plat::kFxLinkPointer;
         record.ForeColor = kViewHeadingBlue;
         if (in.transfer && headingNumber == in.albumEntry && out.transferRows.empty())
             out.transferRows.push_back({QString(), QString(), chunk});
@@ -84,7 +88,7 @@ void Layouter::heading(QString &chunk)
         }
         if (headingNumber > in.albumEntry) {
             record.Tag = QStringLiteral("GoLabel ") + QString::number(headingNumber);
-            record.LabelProp2 = 21;
+            record.LabelProp2 = plat::kFxLinkPointer;
         }
     }
     const qsizetype d = chunk.indexOf(u'.');
@@ -136,7 +140,7 @@ void Layouter::link(QString &chunk)
         record.ForeColor = kViewLinkBlue;
         record.BackColor = 0xFFFFFF;
         record.LabelProp9 = -1;
-        record.LabelProp2 = 21;
+        record.LabelProp2 = plat::kFxLinkPointer;
     } else {
         record.BackColor = 0xFFFFFF;
         record.LabelProp9 = -1;
@@ -203,33 +207,45 @@ void Layouter::run(const QString &text)
                 word = chunk;
                 chunk.clear();
             }
-            if (x * kTwipsPerPixel + width(trimBoth(word)) > out.TextWidth) {
-                ++out.LineCount;
-                x = 0;
-                y += out.LineHeight;
-                out.ViewLines.emplace_back();
-            }
-            if (!word.isEmpty()) {
-                const int32_t w = whole(width(word) / kTwipsPerPixel);
-                if (!pending && in.lectureText && in.searchHit && in.searchHit(word)) {
-                    record = emptyAnchor();
-                    record.Caption = trimTrailing(word);
-                    record.ForeColor = kViewLinkBlue;
-                    record.BackColor = 0xFFFFFF;
-                    record.LabelProp9 = -1;
-                    pending = true;
-                }
-                if (pending)
-                    complete(word);
-                currentLine() += word;
-                x += w;
-            }
+            place(word);
             if (chunk.isEmpty())
                 closeLine();
         }
     }
 
-    // The text area cut into whole lines.
+    fitLines();
+}
+
+// A word at the end of the current line, or of a new one when it does not fit; a word the
+// search found becomes an anchor of its own.
+void Layouter::place(const QString &word)
+{
+    if (x * kTwipsPerPixel + width(trimBoth(word)) > out.TextWidth) {
+        ++out.LineCount;
+        x = 0;
+        y += out.LineHeight;
+        out.ViewLines.emplace_back();
+    }
+    if (!word.isEmpty()) {
+        const int32_t w = whole(width(word) / kTwipsPerPixel);
+        if (!pending && in.lectureText && in.searchHit && in.searchHit(word)) {
+            record = emptyAnchor();
+            record.Caption = trimTrailing(word);
+            record.ForeColor = kViewLinkBlue;
+            record.BackColor = 0xFFFFFF;
+            record.LabelProp9 = -1;
+            pending = true;
+        }
+        if (pending)
+            complete(word);
+        currentLine() += word;
+        x += w;
+    }
+}
+
+// The text area cut into whole lines, and the scroll bar when the lines need one.
+void Layouter::fitLines()
+{
     const double lineTwips = out.LineHeight * kTwipsPerPixel;
     out.VisibleLines = lineTwips > 0 ? whole((out.TextHeight - in.menuBarHeight) / lineTwips) : 0;
     const int32_t h = whole(out.LineHeight * out.VisibleLines * kTwipsPerPixel);

@@ -2,6 +2,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/shellopen.h"
 #include "script/arguments.h"
@@ -47,7 +48,7 @@ QString noteAfter(const QString &note) { return note.isEmpty() ? note : QLatin1C
 ClipPlace ClipPlaceFor(const QString &x, const QString &y, double twipsPerPixel)
 {
     // Points a design pixel, in single precision as the position was always computed.
-    const float k = 0.9f * 15.0f / static_cast<float>(twipsPerPixel);
+    const float k = 0.9f * static_cast<float>(plat::kTwipsPerPixel) / static_cast<float>(twipsPerPixel);
     const auto emu = [](float points) { return static_cast<int64_t>(std::llround(double(points) * kEmuPerPoint)); };
     return ClipPlace{emu(static_cast<float>(argNumber(x)) * k), emu(static_cast<float>(argNumber(y)) * k), emu(320 * k),
                      emu(240 * k)};

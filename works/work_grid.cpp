@@ -225,13 +225,11 @@ WorkLine scanLine(const char *data, qsizetype from, qsizetype n)
     return line;
 }
 
-} // namespace
-
-bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
+// The work's bytes as the grid reads them (plain, in the code page): false for bytes that
+// are no work.
+bool plainWorkBytes(const QByteArray &bytes, uint8_t key, QByteArray &file)
 {
-    // The grid's texts are read from these bytes when asked for: the caller's own while
-    // they are plain (shared, not copied).
-    QByteArray file = bytes;
+    file = bytes;
     if (bytes.startsWith("\xEF\xBB\xBF")) { // a Linux editor saved it as UTF-8
         QByteArray converted;
         if (!utf8ToCp1251(bytes.constData() + 3, bytes.size() - 3, converted))
@@ -251,103 +249,117 @@ bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
     } else if (!file.data_ptr().d_ptr()) {
         file.detach(); // bytes the caller lent (fromRawData) may be gone while the grid lives
     }
+    return true;
+}
+
+} // namespace
+
+bool WorkGrid::readRecords(const char *plain, qsizetype n, WorkGrid &into)
+{
+    bool anyRecord = false;
+    int row = 0;
+    int column = 0;
+    bool skipping = false; // inside a "#" line that is no record and its further lines
+    // The current record's text, stored when the record ends: storing it at every line
+    // copied and cleaned the whole text again each time, with the square of its lines.
+    // While its lines follow one another with CR LF between them it is the bytes from
+    // `begin` to `end` of the file, kept undecoded; else its pieces are joined in
+    // `joined` and stored decoded.
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    QByteArray joined;
+    bool isJoined = false;
+    bool pending = false;
+    const auto store = [&] {
+        // No "~" and CR LF line ends: as setCell would clean it.
+        WorkGrid::Text &text = into.m_rows[row][column];
+        if (pending && isJoined)
+            into.setText(text, plat::fromCp1251(joined));
+        else if (pending)
+            text = {static_cast<qint32>(begin - plain), static_cast<qint32>(end - begin)};
+        pending = false;
+    };
+    qsizetype pos = 0;
+    while (pos < n) {
+        // A work is text: a file that merely begins with the scrambled "#" ("3" for
+        // the usual key) shows its line ends as control characters once descrambled.
+        const WorkLine scanned = scanLine(plain, pos, n);
+        if (scanned.bad || scanned.end - pos > kMaxWorkLineBytes)
+            return false;
+        const char *line = plain + pos;
+        const qsizetype size = scanned.end - pos;
+        const auto at = [&](int k) { return scanned.tilde[k] < 0 ? nullptr : plain + scanned.tilde[k]; };
+        pos = scanned.end;
+        if (pos < n && plain[pos] == '\r')
+            ++pos;
+        if (pos < n && plain[pos] == '\n') // CR LF, or a Linux editor's LF alone
+            ++pos;
+
+        const char *part = line;
+        const char *cut = at(0); // the first "~" of the text part: a link follows
+        if (size > 0 && line[0] == '#') {
+            const char *p1 = at(0);
+            const char *p2 = at(1);
+            int r = 0;
+            int c = 0;
+            skipping = !p2 || !recordNumber(line + 1, p1 - line - 1, 0, WorkGrid::kColumns - 1, c)
+                       || !recordNumber(p1 + 1, p2 - p1 - 1, 0, WorkGrid::kRows - 1, r);
+            if (skipping)
+                continue;
+            store();
+            anyRecord = true;
+            row = r;
+            column = c;
+            part = p2 + 1;
+            cut = at(2);
+        } else if (skipping) {
+            continue;
+        }
+        qsizetype partSize = line + size - part;
+        if (cut) {
+            into.m_rows[row][WorkGrid::kLink] = {static_cast<qint32>(cut + 1 - plain),
+                                                 static_cast<qint32>(part + partSize - cut - 1)}; // one line
+            partSize = cut - part;
+        }
+        pending = true;
+        if (part != line) { // a record's first line
+            begin = part;
+            end = part + partSize;
+            isJoined = false;
+        } else if (!isJoined && end + 2 == line && end[0] == '\r' && end[1] == '\n') {
+            end = part + partSize;
+        } else {
+            if (!isJoined) {
+                joined.resize(0); // keeps its room from record to record
+                joined.append(begin, end - begin);
+                isJoined = true;
+            }
+            joined += "\r\n";
+            joined.append(part, partSize);
+        }
+        if ((isJoined ? joined.size() : end - begin) > kMaxWorkCellBytes)
+            return false;
+    }
+    store();
+    // Bytes without a single record are some other file: opened as an empty work,
+    // the next save would overwrite it.
+    return anyRecord || n == 0;
+}
+
+bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid)
+{
+    // The grid's texts are read from these bytes when asked for: the caller's own while
+    // they are plain (shared, not copied).
+    QByteArray file;
+    if (!plainWorkBytes(bytes, key, file))
+        return false;
     const char *plain = file.constData();
     const qsizetype n = file.size();
 
     // Read into a grid of its own, so that the grid stays untouched for bytes that are no
     // work (reading them twice, first only to look, cost more than the new grid).
-    const auto readLines = [&](WorkGrid &into) -> bool {
-        bool anyRecord = false;
-        int row = 0;
-        int column = 0;
-        bool skipping = false; // inside a "#" line that is no record and its further lines
-        // The current record's text, stored when the record ends: storing it at every line
-        // copied and cleaned the whole text again each time, with the square of its lines.
-        // While its lines follow one another with CR LF between them it is the bytes from
-        // `begin` to `end` of the file, kept undecoded; else its pieces are joined in
-        // `joined` and stored decoded.
-        const char *begin = nullptr;
-        const char *end = nullptr;
-        QByteArray joined;
-        bool isJoined = false;
-        bool pending = false;
-        const auto store = [&] {
-            // No "~" and CR LF line ends: as setCell would clean it.
-            WorkGrid::Text &text = into.m_rows[row][column];
-            if (pending && isJoined)
-                into.setText(text, plat::fromCp1251(joined));
-            else if (pending)
-                text = {static_cast<qint32>(begin - plain), static_cast<qint32>(end - begin)};
-            pending = false;
-        };
-        qsizetype pos = 0;
-        while (pos < n) {
-            // A work is text: a file that merely begins with the scrambled "#" ("3" for
-            // the usual key) shows its line ends as control characters once descrambled.
-            const WorkLine scanned = scanLine(plain, pos, n);
-            if (scanned.bad || scanned.end - pos > kMaxWorkLineBytes)
-                return false;
-            const char *line = plain + pos;
-            const qsizetype size = scanned.end - pos;
-            const auto at = [&](int k) { return scanned.tilde[k] < 0 ? nullptr : plain + scanned.tilde[k]; };
-            pos = scanned.end;
-            if (pos < n && plain[pos] == '\r')
-                ++pos;
-            if (pos < n && plain[pos] == '\n') // CR LF, or a Linux editor's LF alone
-                ++pos;
-
-            const char *part = line;
-            const char *cut = at(0); // the first "~" of the text part: a link follows
-            if (size > 0 && line[0] == '#') {
-                const char *p1 = at(0);
-                const char *p2 = at(1);
-                int r = 0;
-                int c = 0;
-                skipping = !p2 || !recordNumber(line + 1, p1 - line - 1, 0, WorkGrid::kColumns - 1, c)
-                           || !recordNumber(p1 + 1, p2 - p1 - 1, 0, WorkGrid::kRows - 1, r);
-                if (skipping)
-                    continue;
-                store();
-                anyRecord = true;
-                row = r;
-                column = c;
-                part = p2 + 1;
-                cut = at(2);
-            } else if (skipping) {
-                continue;
-            }
-            qsizetype partSize = line + size - part;
-            if (cut) {
-                into.m_rows[row][WorkGrid::kLink] = {static_cast<qint32>(cut + 1 - plain),
-                                                     static_cast<qint32>(part + partSize - cut - 1)}; // one line
-                partSize = cut - part;
-            }
-            pending = true;
-            if (part != line) { // a record's first line
-                begin = part;
-                end = part + partSize;
-                isJoined = false;
-            } else if (!isJoined && end + 2 == line && end[0] == '\r' && end[1] == '\n') {
-                end = part + partSize;
-            } else {
-                if (!isJoined) {
-                    joined.resize(0); // keeps its room from record to record
-                    joined.append(begin, end - begin);
-                    isJoined = true;
-                }
-                joined += "\r\n";
-                joined.append(part, partSize);
-            }
-            if ((isJoined ? joined.size() : end - begin) > kMaxWorkCellBytes)
-                return false;
-        }
-        store();
-        // Bytes without a single record are some other file: opened as an empty work,
-        // the next save would overwrite it.
-        return anyRecord || n == 0;
-    };
     WorkGrid parsed;
-    if (!readLines(parsed))
+    if (!WorkGrid::readRecords(plain, n, parsed))
         return false;
     parsed.m_file = std::move(file);
     grid = std::move(parsed);

@@ -46,6 +46,9 @@ public:
 private:
     // The reader stores texts that are as the file holds them already, without cleaning.
     friend bool ParseWorkFile(const QByteArray &bytes, uint8_t key, WorkGrid &grid);
+    // Reads the records of a work's plain bytes into `into`; false for bytes that are no
+    // work (a control character, a line or a cell too long, no record at all).
+    static bool readRecords(const char *plain, qsizetype n, WorkGrid &into);
     static constexpr int kLink = kColumns; // a row's texts: its three cells, then its link
     static constexpr qint32 kOwn = -1;
     // A cell's or a link's text: `size` bytes of the file read (m_file) at `from`, in the

@@ -6,6 +6,7 @@
 //   window_reopening_bench [turns]     (default 7)
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "reference/fr_hron.h"
 #include "reference/fr_pers.h"
 #include "reference/fr_therm.h"
@@ -75,7 +76,7 @@ double openOnce(const Kind &kind)
     QObject::connect(&watch, &QTimer::timeout, [&] {
         plat::Form *w = kind.top();
         plat::FxLabel *exit = kind.exit();
-        if (!w || !w->isVisible() || !exit || !exit->isVisible() || plat::Screen::MousePointer() != 0
+        if (!w || !w->isVisible() || !exit || !exit->isVisible() || plat::Screen::MousePointer() != plat::vbDefault
             || !exit->Tag().isEmpty())
             return;
         ms = clock.nsecsElapsed() / 1e6;

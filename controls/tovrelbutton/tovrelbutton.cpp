@@ -1,5 +1,6 @@
 #include "controls/tovrelbutton/tovrelbutton.h"
 
+#include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/shellopen.h"
 
@@ -181,9 +182,9 @@ void TovrelButton::setMouseIcon(const Picture &icon)
 
 void TovrelButton::applyCursor()
 {
-    if (m_mousePointer == 0) {
+    if (m_mousePointer == plat::vbDefault) {
         unsetCursor();
-    } else if (m_mousePointer == 99) {
+    } else if (m_mousePointer == plat::vbCustom) {
         if (m_mouseIcon.image().isNull())
             unsetCursor();
         else

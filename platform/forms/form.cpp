@@ -385,7 +385,10 @@ void Form::setCaptionBarWhenTitled(bool on)
         placeControls();
 }
 
-int Form::clientTopPixels() const { return CaptionBarShown() ? static_cast<int>(kCaptionBarTwips / 15) : 0; }
+int Form::clientTopPixels() const
+{
+    return CaptionBarShown() ? static_cast<int>(kCaptionBarTwips / kTwipsPerPixel) : 0;
+}
 
 void Form::placeControls()
 {

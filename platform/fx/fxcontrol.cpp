@@ -1,6 +1,7 @@
 #include "platform/fx/fxcontrol.h"
 
 #include "platform/forms/vb.h"
+#include "platform/fx/fxpointer.h"
 
 #include <QCursor>
 #include <QPainter>
@@ -25,9 +26,9 @@ bool FxControl::flag(int id) const
 
 void FxControl::applyFxPointer(int pointer)
 {
-    if (pointer == 21)
+    if (pointer == kFxLinkPointer)
         setCursor(Qt::PointingHandCursor);
-    else if (pointer == 0)
+    else if (pointer == vbDefault)
         unsetCursor();
     else
         setCursor(cursorFor(pointer));

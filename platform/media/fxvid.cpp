@@ -1,5 +1,7 @@
 #include "platform/media/fxvid.h"
 
+#include "platform/forms/vb.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -8,8 +10,6 @@
 namespace plat {
 
 namespace {
-
-constexpr double kTwipsPerPixel = 15.0;
 
 QColor rgbColor(const QVariant &v)
 {

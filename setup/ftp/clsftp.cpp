@@ -1,6 +1,7 @@
 #include "setup/ftp/clsftp.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 
 #include <QDir>
 #include <QFile>
@@ -303,12 +304,12 @@ int32_t clsFTP::PutFile(const QString &localFile, const QString &toHostFile, int
 
 int32_t clsFTP::GetDirListing(QStringList &fileNames, std::vector<int32_t> &fileSizes, const QString &subDir)
 {
-    plat::Screen::setMousePointer(11);
+    plat::Screen::setMousePointer(plat::vbHourglass);
     QString path = m_currentFolder + subDir;
     if (!path.endsWith(u'/'))
         path += u'/';
     if (!m_connection) {
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         return errorCode(NotConnected);
     }
     Listing listing{&fileNames, &fileSizes};
@@ -319,7 +320,7 @@ int32_t clsFTP::GetDirListing(QStringList &fileNames, std::vector<int32_t> &file
         curl_easy_setopt(c, CURLOPT_CHUNK_DATA, &listing);
         perform(); // an empty or missing folder lists nothing
     }
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
     return 1;
 }
 

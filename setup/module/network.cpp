@@ -45,6 +45,82 @@ void waitForNetwork(QNetworkReply *reply, int ms)
     loop.exec();
 }
 
+// The request as every exchange sends it: never from a cache, redirects left to us.
+QNetworkRequest requestFor(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("kronav32"));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Always from the server, also past a caching proxy.
+    request.setRawHeader("Cache-Control", "no-cache");
+    request.setRawHeader("Pragma", "no-cache");
+    return request;
+}
+
+// The network is read no further ahead than this while a block is handled.
+constexpr qint64 kReadAhead = 256 * 1024;
+
+// The request sent, its reply read ahead no further than kReadAhead.
+QNetworkReply *send(QNetworkAccessManager &manager, const HttpCall &call, const QUrl &url)
+{
+    QNetworkRequest request = requestFor(url);
+    QNetworkReply *reply = nullptr;
+    if (call.method == "GET") {
+        reply = manager.get(request);
+    } else {
+        if (!call.contentType.isEmpty())
+            request.setHeader(QNetworkRequest::ContentTypeHeader, call.contentType);
+        reply = manager.sendCustomRequest(request, call.method, call.body);
+    }
+    reply->setReadBufferSize(kReadAhead);
+    return reply;
+}
+
+// Qt's HTTP layer can lose track of a reply that only the closing connection ends while
+// its read buffer is limited: the rest of the body, already here, never comes. A pause in
+// such a reply lifts the limit, which lets what is in flight through; the limit is back as
+// soon as data flows again, so a huge reply never sits in memory.
+void paceReadBuffer(QNetworkReply &reply, qint64 idleMs)
+{
+    constexpr qint64 kPauseMs = 250;
+    if (reply.readBufferSize() != 0 && idleMs >= kPauseMs)
+        reply.setReadBufferSize(0);
+    else if (reply.readBufferSize() == 0 && idleMs < kPauseMs)
+        reply.setReadBufferSize(kReadAhead);
+}
+
+// The limits of an exchange that ran `now` ms, idle for idleMs, sinceBlockMs since its last
+// whole block: true, with the outcome's error, when one of them is reached.
+bool timedOut(const HttpCall &call, const HttpLimits &limits, bool begun, qint64 now, qint64 idleMs,
+              qint64 sinceBlockMs, HttpOutcome &out)
+{
+    if (call.limitMs >= 0 && now >= call.limitMs) {
+        out.timedOut = true;
+        out.error = QStringLiteral("no answer within %1 ms").arg(call.limitMs);
+        return true;
+    }
+    if (!begun && idleMs >= limits.firstReplyMs) {
+        out.timedOut = true;
+        out.error = QStringLiteral("no reply within %1 ms").arg(limits.firstReplyMs);
+        return true;
+    }
+    if (begun && idleMs >= limits.stallMs) {
+        out.timedOut = true;
+        out.error = QStringLiteral("no data for %1 ms").arg(limits.stallMs);
+        return true;
+    }
+    if (call.blockWaitMs > 0 && sinceBlockMs >= call.blockWaitMs) {
+        out.timedOut = true;
+        out.error = begun ? QStringLiteral("no whole block within %1 ms").arg(call.blockWaitMs)
+                          : QStringLiteral("no reply within %1 ms").arg(call.blockWaitMs);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // One request to its end, a time-out or a cancel (HttpExchange has checked the address).
@@ -57,30 +133,9 @@ extern "C" Q_DECL_EXPORT void kronavHttpExchange(const HttpCall &call, const QUr
     }();
     Q_UNUSED(proxySet);
 
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("kronav32"));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    // Always from the server, also past a caching proxy.
-    request.setRawHeader("Cache-Control", "no-cache");
-    request.setRawHeader("Pragma", "no-cache");
-
     QNetworkAccessManager manager;
     manager.setCache(nullptr);
-    std::unique_ptr<QNetworkReply> reply;
-    if (call.method == "GET") {
-        reply.reset(manager.get(request));
-    } else {
-        if (!call.contentType.isEmpty())
-            request.setHeader(QNetworkRequest::ContentTypeHeader, call.contentType);
-        reply.reset(manager.sendCustomRequest(request, call.method, call.body));
-    }
-
-    // The network is read no further ahead than this while a block is handled.
-    constexpr qint64 kReadAhead = 256 * 1024;
-    reply->setReadBufferSize(kReadAhead);
+    const std::unique_ptr<QNetworkReply> reply(send(manager, call, url));
 
     QElapsedTimer clock;
     clock.start();
@@ -187,38 +242,10 @@ extern "C" Q_DECL_EXPORT void kronavHttpExchange(const HttpCall &call, const QUr
             }
         }
         const qint64 now = clock.elapsed();
-        if (call.limitMs >= 0 && now >= call.limitMs) {
-            out.timedOut = true;
-            out.error = QStringLiteral("no answer within %1 ms").arg(call.limitMs);
+        if (timedOut(call, limits, begun, now, now - lastActivity, now - lastBlock, out))
             break;
-        }
-        if (!begun && now - lastActivity >= limits.firstReplyMs) {
-            out.timedOut = true;
-            out.error = QStringLiteral("no reply within %1 ms").arg(limits.firstReplyMs);
-            break;
-        }
-        if (begun && now - lastActivity >= limits.stallMs) {
-            out.timedOut = true;
-            out.error = QStringLiteral("no data for %1 ms").arg(limits.stallMs);
-            break;
-        }
-        if (call.blockWaitMs > 0 && now - lastBlock >= call.blockWaitMs) {
-            out.timedOut = true;
-            out.error = begun ? QStringLiteral("no whole block within %1 ms").arg(call.blockWaitMs)
-                              : QStringLiteral("no reply within %1 ms").arg(call.blockWaitMs);
-            break;
-        }
-        // Qt's HTTP layer can lose track of a reply that only the closing connection ends
-        // while its read buffer is limited: the rest of the body, already here, never comes.
-        // A pause in such a reply lifts the limit, which lets what is in flight through; the
-        // limit is back as soon as data flows again, so a huge reply never sits in memory.
-        if (closeDelimited) {
-            constexpr qint64 kPauseMs = 250;
-            if (reply->readBufferSize() != 0 && now - lastActivity >= kPauseMs)
-                reply->setReadBufferSize(0);
-            else if (reply->readBufferSize() == 0 && now - lastActivity < kPauseMs)
-                reply->setReadBufferSize(kReadAhead);
-        }
+        if (closeDelimited)
+            paceReadBuffer(*reply, now - lastActivity);
         if (call.onWait && !call.onWait(begun, delivered + reply->bytesAvailable())) {
             out.cancelled = true;
             break;

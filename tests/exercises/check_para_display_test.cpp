@@ -9,6 +9,7 @@
 #include "exercises/test_state.h"
 #include "tests/stage/screen_helpers.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/vb.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -140,7 +141,7 @@ TEST_F(CheckParaDisplay, TermRowsKeepTheirPitchSortTheTermsAndWrapAtTheDefinitio
         EXPECT_EQ(w.thermin[i]->List(2), QStringLiteral("Тиун"));
         EXPECT_NEAR(w.answ[i]->Width(), 2000, 1); // the definition's width, set after measuring
         EXPECT_NEAR(w.answ[i]->Left(), 600 + 1800 + 4 * kTpp, 1);
-        EXPECT_EQ(w.answ[i]->prop(plat::FxProp::MousePointer).toInt(), 0); // no click target
+        EXPECT_EQ(w.answ[i]->prop(plat::FxProp::MousePointer).toInt(), plat::vbDefault); // no click target
     }
     EXPECT_EQ(w.quest->Top(), -10000); // a term question has no question text
     EXPECT_FALSE(w.thermin[2]->Visible());

@@ -8,6 +8,7 @@
 #include "journal/journal_tips.h"
 #include "journal/password.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/trace.h"
 #include "platform/text/text.h"
 #include "script/progress_digits.h"
@@ -86,7 +87,7 @@ protected:
     FR_JornForm *open()
     {
         delete form;
-        plat::Screen::setMousePointer(0);
+        plat::Screen::setMousePointer(plat::vbDefault);
         form = new FR_JornForm;
         plat::host().showHost();
         form->Load();
@@ -126,7 +127,7 @@ TEST_F(JournalWindow, APupilWorkingElsewhereWithinFiveMinutesCannotEnter)
     EXPECT_EQ(boxes(), QStringList{kBusy});
     EXPECT_EQ(form->LExit->Tag(), QString());
     EXPECT_EQ(journalState().CurrentUser, QString());
-    EXPECT_EQ(plat::Screen::MousePointer(), 0);
+    EXPECT_EQ(plat::Screen::MousePointer(), plat::vbDefault);
 
     env.answers.clear();
     WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOG"),
@@ -216,9 +217,9 @@ TEST_F(JournalWindow, CellsOfTheTeacherRowEmptyRowsAndAbsentSectionsTakeNoClickA
         EXPECT_TRUE(boxes().isEmpty());
         EXPECT_FALSE(QFile::exists(users + QStringLiteral("/ivan.log")));
     }
-    EXPECT_EQ(cell(1, 8)->MousePointer(), 1) << "absent section: arrow";
-    EXPECT_EQ(cell(2, 1)->MousePointer(), 0) << "empty row: normal";
-    EXPECT_EQ(cell(1, 7)->MousePointer(), 99) << "enterable: the course's pointer";
+    EXPECT_EQ(cell(1, 8)->MousePointer(), plat::vbArrow) << "absent section: arrow";
+    EXPECT_EQ(cell(2, 1)->MousePointer(), plat::vbDefault) << "empty row: normal";
+    EXPECT_EQ(cell(1, 7)->MousePointer(), plat::vbCustom) << "enterable: the course's pointer";
 }
 
 TEST_F(JournalWindow, CellTipsNameTheSectionItsParagraphsAndItsDiscs)
@@ -611,7 +612,7 @@ TEST_F(JournalWindow, ANamedRowOffersThePupilsInNoRowAndTheTeacherRowWaitsForThe
     for (int r = 1; r <= 10; ++r)
         EXPECT_EQ(form->Uchenik[r]->Tag(), QStringLiteral("Ученик %1, 1-й уровень").arg(r, 2, 10, QLatin1Char('0')));
     EXPECT_EQ(form->Uchenik[11]->Tag(), QString());
-    EXPECT_EQ(form->Uchenik[2]->MousePointer(), 99) << "named rows offer the list";
+    EXPECT_EQ(form->Uchenik[2]->MousePointer(), plat::vbCustom) << "named rows offer the list";
     click(form->Uchenik[2]);
     ASSERT_TRUE(form->ListUsers->isVisible());
     ASSERT_EQ(form->ListUsers->ListCount(), 3);
@@ -644,7 +645,7 @@ TEST_F(JournalWindow, ANamedRowOffersThePupilsInNoRowAndTheTeacherRowWaitsForThe
     EXPECT_EQ(opened, 1);
     EXPECT_GE(plat::runtime().elapsedMs() - start, 100);
     EXPECT_TRUE(form->Uchenik[0]->isEnabled());
-    EXPECT_EQ(plat::Screen::MousePointer(), 0);
+    EXPECT_EQ(plat::Screen::MousePointer(), plat::vbDefault);
 }
 
 // A name with characters the single-byte pupil files cannot hold is refused with a message

@@ -1,7 +1,9 @@
 #include "tests/lecture/choice_helpers.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/fx/fxlabel.h"
+#include "platform/fx/fxpointer.h"
 #include "stage/contents_items.h"
 
 #include <QTest>
@@ -30,7 +32,7 @@ TEST_F(ChoiceTest, AClickOnAnItemRunsItsCommandAndTheLevelGoesOn)
             for (int i = 1; i <= 3; ++i) {
                 EXPECT_TRUE(FR_Photo().TLine(i).isVisible());
                 EXPECT_EQ(placement(i), 9) << i; // nothing done yet
-                EXPECT_EQ(FR_Photo().TLine(i).propInt(plat::FxProp::MousePointer), 21);
+                EXPECT_EQ(FR_Photo().TLine(i).propInt(plat::FxProp::MousePointer), plat::kFxLinkPointer);
             }
             QTest::mouseClick(&item, Qt::LeftButton);
         }
@@ -230,7 +232,7 @@ TEST_F(ChoiceTest, EnteringAParagraphItemLoadsItsRecord)
     writeScript(QStringLiteral("\\P3\\P3"), {});
     runScript();
     engine().CallLevel = 0;
-    plat::Screen::setMousePointer(0); // as the list's wait leaves it
+    plat::Screen::setMousePointer(plat::vbDefault); // as the list's wait leaves it
     T_MouseDown(1, 1, 0);
     EXPECT_EQ(choiceState().CurrentParagraph, QStringLiteral("03"));
     EXPECT_EQ(choiceState().ParagraphProgress, record);

@@ -7,6 +7,7 @@
 
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "services/stage_services.h"
@@ -54,7 +55,7 @@ TEST_F(LinkRunTest, ACallLinkKeepsTheWholeSecondAndTheTextStyleAndClearsThePictu
     EXPECT_EQ(style.TextFontBold, 0);
     EXPECT_EQ(style.TextFontName, QStringLiteral("Georgia"));
     EXPECT_EQ(e.SliderTime, 43.0);
-    EXPECT_EQ(plat::Screen::MousePointer(), 0);
+    EXPECT_EQ(plat::Screen::MousePointer(), plat::vbDefault);
     EXPECT_EQ(calls(), calledLevel(QStringLiteral("\\P1\\P1")) + QStringList{"HideCaptions()"}); // then the captions go
 }
 

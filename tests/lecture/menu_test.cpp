@@ -8,6 +8,7 @@
 #include "lecture/panel.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/fx/fxlabel.h"
 #include "platform/runtime/runtime.h"
 #include "services/reference_services.h"
@@ -198,7 +199,7 @@ TEST_F(MenuTest, ContinueAndStopSetThePanelState)
     EXPECT_EQ(FR_Menu().Tag(), QStringLiteral("0"));
     EXPECT_FALSE(FR_Menu().Visible());
     EXPECT_TRUE(FR_Menu().isEnabled());
-    EXPECT_EQ(plat::Screen::MousePointer(), 0);
+    EXPECT_EQ(plat::Screen::MousePointer(), plat::vbDefault);
 
     engine().CallLevel = 1; // a lecture called from the contents
     engine().level().LectureLength = 90000;

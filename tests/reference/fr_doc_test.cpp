@@ -12,6 +12,7 @@
 #include "lecture/fr_menu.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/print/printer.h"
 #include "platform/runtime/shellopen.h"
 #include "script/engine_state.h"
@@ -100,7 +101,7 @@ protected:
         engine().MenuButtonTag[6] = target;
         size_t next = 0;
         env.clock.onDoEvents = [&] {
-            if (plat::Screen::MousePointer() != 0)
+            if (plat::Screen::MousePointer() != plat::vbDefault)
                 return; // the opener or a handler is busy
             FR_DocForm *top = DocWindow(referenceState().DocDepth);
             if (!top || !top->Visible() || !top->LExit->Tag().isEmpty() || top->LExit->isHidden())
@@ -307,7 +308,7 @@ TEST_F(DocWindowTest, ASixthDocumentWindowIsRefusedWhileOtherKindsStillOpen)
         EXPECT_EQ(library.persons, 1);
         env.clock.onDoEvents = [&, outer = env.clock.onDoEvents] {
             FR_ThermForm *t = ThermWindow(1);
-            if (t && t->Visible() && t->LExit->Tag().isEmpty() && plat::Screen::MousePointer() == 0) {
+            if (t && t->Visible() && t->LExit->Tag().isEmpty() && plat::Screen::MousePointer() == plat::vbDefault) {
                 glossary = t;
                 EXPECT_EQ(referenceState().ThermDepth, 1);
                 click(t->LExit);
@@ -442,7 +443,7 @@ TEST_F(DocWindowTest, APrinterThatFailsIsReportedAndTheWindowGoesOn)
              click(w.FXPrint);
              EXPECT_EQ(env.answers.texts(),
                        QStringList{QStringLiteral("Документы не удалось напечатать: принтер недоступен.")});
-             EXPECT_EQ(plat::Screen::MousePointer(), 0);
+             EXPECT_EQ(plat::Screen::MousePointer(), plat::vbDefault);
          }});
     EXPECT_EQ(referenceState().DocDepth, 0);
 }

@@ -6,6 +6,7 @@
 #include "platform/forms/form.h"
 #include "reference/fr_find.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "reference/term_index.h"
 #include "reference/section_windows.h"
 #include "reference/show_therm.h"
@@ -469,7 +470,8 @@ protected:
         escSent = false;
         watch = [this] {
             FR_ThermForm *w = ThermWindow(referenceState().ThermDepth);
-            if (escSent || !w || !w->isVisible() || !w->LExit->isVisible() || plat::Screen::MousePointer() != 0)
+            if (escSent || !w || !w->isVisible() || !w->LExit->isVisible()
+                || plat::Screen::MousePointer() != plat::vbDefault)
                 return;
             escSent = true;
             glossaryOnTop = showsOnTop(*w, *w->LExit) && showsOnTop(*w, *w->Therm[0]);

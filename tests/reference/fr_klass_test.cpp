@@ -9,6 +9,7 @@
 #include "reference/reference_library.h"
 #include "reference/show_jorn.h"
 #include "platform/runtime/trace.h"
+#include "platform/forms/vb.h"
 #include "shell/course.h"
 #include "shell/scramble.h"
 #include "lecture/fr_photo.h"
@@ -283,8 +284,8 @@ TEST_F(Classroom, TheGuideAndThePrizeAreArmedFromTheCommonFileWithBareNamesOnly)
             FR_KlassForm &f = *FR_KlassIfOpen();
             guide = f.FXTelvo->Tag();
             prize = f.FXPriz->Tag();
-            EXPECT_EQ(f.FXTelvo->MousePointer() == 99, !guide.isEmpty());
-            EXPECT_EQ(f.FXPriz->MousePointer() == 99, !prize.isEmpty());
+            EXPECT_EQ(f.FXTelvo->MousePointer() == plat::vbCustom, !guide.isEmpty());
+            EXPECT_EQ(f.FXPriz->MousePointer() == plat::vbCustom, !prize.isEmpty());
             QTest::keyClick(&f, Qt::Key_Escape);
         });
         routines.calls.clear();

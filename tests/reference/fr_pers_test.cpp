@@ -9,6 +9,7 @@
 #include "platform/files/paths.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/print/printer.h"
 #include "platform/text/text.h"
 #include "stage/fr_pic.h"
@@ -105,7 +106,7 @@ protected:
         env.clock.onDoEvents = [&] {
             if (whileWaiting)
                 whileWaiting();
-            if (busy || plat::Screen::MousePointer() != 0)
+            if (busy || plat::Screen::MousePointer() != plat::vbDefault)
                 return; // a handler is running
             FR_PersForm *top = PersWindow(referenceState().PersDepth);
             if (!top || !top->Visible() || !top->LExit->Visible() || !top->LExit->Tag().isEmpty())

@@ -10,6 +10,7 @@
 #include "services/journal_services.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "script/engine_state.h"
 #include "lecture/fr_photo.h"
 #include "services/works_services.h"
@@ -74,7 +75,7 @@ protected:
         engine().MenuButtonTag[3] = target;
         size_t next = 0;
         env.clock.onDoEvents = [&] {
-            if (plat::Screen::MousePointer() != 0)
+            if (plat::Screen::MousePointer() != plat::vbDefault)
                 return; // the opener or a handler is busy
             FR_ThermForm *top = ThermWindow(referenceState().ThermDepth);
             if (!top || !top->Visible() || !top->LExit->Tag().isEmpty())

@@ -3,6 +3,7 @@
 #include "platform/files/profile.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "setup/fr_banner.h"
 #include "setup/fr_waitftp.h"
 #include "setup/http.h"
@@ -167,7 +168,7 @@ NetTest::~NetTest()
 {
     UnloadFR_WaitFTP();
     plat::destroyHost();
-    plat::Screen::setMousePointer(0);
+    plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void NetTest::setSetting(const QString &key, const QString &value) { WriteIni(key, value); }

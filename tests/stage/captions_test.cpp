@@ -7,6 +7,7 @@
 #include "lecture/panel.h"
 #include "lecture/pause.h"
 #include "platform/forms/vb.h"
+#include "platform/fx/fxpointer.h"
 #include "services/reference_services.h"
 #include "tests/tools/stand_ins.h"
 
@@ -141,7 +142,7 @@ TEST_F(Captions, ALinkCaptionRunsOnlyWhileTheLectureWaitsAndShiftLooksItUp)
     EXPECT_EQ(text, QStringLiteral("Журнал класса"));
     EXPECT_EQ(p.Tag(), QStringLiteral(" Jorn"));
     EXPECT_TRUE(p.flag(static_cast<int>(plat::FxProp::LinkLook)));
-    EXPECT_EQ(p.propInt(plat::FxProp::MousePointer), 21);
+    EXPECT_EQ(p.propInt(plat::FxProp::MousePointer), plat::kFxLinkPointer);
     p.setVisible(true);
 
     // The lecture runs: the click is a click on the lecture, not the link (a right click,
@@ -165,7 +166,7 @@ TEST_F(Captions, ALinkCaptionRunsOnlyWhileTheLectureWaitsAndShiftLooksItUp)
     SetCaption(plain, 2, 0, -1, -1);
     EXPECT_EQ(Podpis[2]->Caption(), QStringLiteral("См. <a1 Jorn>журнал</a>"));
     EXPECT_TRUE(Podpis[2]->Tag().isEmpty());
-    EXPECT_EQ(Podpis[2]->propInt(plat::FxProp::MousePointer), 0);
+    EXPECT_EQ(Podpis[2]->propInt(plat::FxProp::MousePointer), plat::vbDefault);
 }
 
 // A caption with a link shown as the next pause shows it: its second line's letters are on

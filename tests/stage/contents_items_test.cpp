@@ -8,6 +8,7 @@
 #include "lecture/narration.h"
 #include "platform/media/fxsnd.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/print/printer.h"
 #include "platform/runtime/messages.h"
 #include "reference/reference_library.h"
@@ -187,7 +188,7 @@ TEST_F(ContentsItems, ARightClickOnAParagraphAnsweredNoChangesNothing)
     EXPECT_TRUE(visible);
     EXPECT_TRUE(playing);
     EXPECT_EQ(paragraph, QString());
-    EXPECT_EQ(pointer, 0);
+    EXPECT_EQ(pointer, plat::vbDefault);
     EXPECT_TRUE(protocol.lines.isEmpty()) << protocol.lines.join(u'|').toStdString();
     EXPECT_EQ(engine().MenuButtonTag[4], QStringLiteral("Выход")); // only the exit item ran
 }

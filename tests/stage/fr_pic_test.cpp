@@ -3,6 +3,7 @@
 #include "stage/fr_pic.h"
 
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/print/printer.h"
 #include "lecture/fr_exit.h"
 #include "lecture/lecture_clock.h"
@@ -223,7 +224,7 @@ TEST_F(PictureViewer, PrintingThatCannotBeDoneIsReported)
     EXPECT_EQ(env.answers.records()[0].request.text,
               QStringLiteral("Рисунок не удалось напечатать: принтер недоступен."));
     EXPECT_TRUE(viewer.Visible());
-    EXPECT_EQ(plat::Screen::MousePointer(), 0);
+    EXPECT_EQ(plat::Screen::MousePointer(), plat::vbDefault);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/vb.h"
 #include "platform/fx/fxlabel.h"
 #include "script/player_style.h"
 #include "shell/state.h"
@@ -96,7 +97,7 @@ TEST_F(ModalStep, ATagWrittenDuringTheWaitEndsItWhateverItSays)
         EXPECT_TRUE(w->isLoaded());
         EXPECT_FALSE(w->Visible());
         EXPECT_TRUE(FR_Photo().Visible());
-        EXPECT_EQ(plat::Screen::MousePointer(), 0);
+        EXPECT_EQ(plat::Screen::MousePointer(), plat::vbDefault);
         delete w;
     }
 }

@@ -1,4 +1,5 @@
 #include "controls/tovrelbutton/tovrelbutton.h"
+#include "platform/forms/vb.h"
 #include "platform/runtime/shellopen.h"
 #include "tests/tools/testenv.h"
 
@@ -268,7 +269,7 @@ TEST_F(ButtonTest, CopyTakesEveryProperty)
     font.setPointSizeF(7.8);
     font.setBold(true);
     first->setButtonFont(font);
-    first->setMousePointer(99);
+    first->setMousePointer(plat::vbCustom);
     first->setRaised(true);
     first->setBorderEdged(true);
     first->setShowFocusRect(false);

@@ -352,7 +352,7 @@ TEST_F(FormsTest, ImageWithoutPictureIsAClickZoneWithCustomPointer)
     // QTest remembers a button held down for the clicks of later tests.
     QTest::mouseRelease(&zone, Qt::RightButton, {}, QPoint(10, 20));
     EXPECT_EQ(zone.cursor().shape(), Qt::BitmapCursor);
-    EXPECT_EQ(zone.MousePointer(), 99);
+    EXPECT_EQ(zone.MousePointer(), plat::vbCustom);
 }
 
 TEST_F(FormsTest, ScrollBarChangeAndRange)
@@ -386,7 +386,7 @@ TEST_F(FormsTest, CheckBoxValueRaisesClick)
 TEST_F(FormsTest, ScreenPointerFontsClipboardAndBeep)
 {
     plat::Screen::setMousePointer(plat::vbHourglass);
-    EXPECT_EQ(plat::Screen::MousePointer(), 11);
+    EXPECT_EQ(plat::Screen::MousePointer(), plat::vbHourglass);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     plat::Screen::setMousePointer(plat::vbDefault);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

@@ -6,6 +6,7 @@
 #include "platform/fx/fxlabel.h"
 #include "platform/fx/fxpicture.h"
 #include "platform/fx/fxshape.h"
+#include "platform/fx/fxpointer.h"
 #include "tests/platform/fx/fx_helpers.h"
 #include "tests/tools/testenv.h"
 
@@ -490,7 +491,7 @@ TEST_F(FxTest, MouseEventsGiveButtonAndTwips)
     EXPECT_EQ(button, 1);
     EXPECT_EQ(x, 150);
     EXPECT_EQ(clicks, 1);
-    l->setProp(FxProp::MousePointer, 21);
+    l->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
     EXPECT_EQ(l->cursor().shape(), Qt::PointingHandCursor);
 }
 
