@@ -9,7 +9,7 @@
 #include "script/player_style.h"
 #include "shell/folders.h"
 #include "shell/state.h"
-#include "services/stage_services.h"
+#include "shell/form_scaling.h"
 
 #include <functional>
 #include <optional>
@@ -47,7 +47,7 @@ double py() { return plat::Screen::TwipsPerPixelY(); }
 float length(double v, double p) { return static_cast<float>(v * scale() * p / 15.0); }
 float halfLength(double v, double p) { return static_cast<float>(v * scale() / 2.0 * p / 15.0); }
 int16_t flag(const QString &v) { return plat::upperCase(v.trimmed()) == u"TRUE" ? -1 : 0; }
-QString font(const QString &v) { return stage().MapFontName(v.trimmed()); }
+QString font(const QString &v) { return MapFontName(v.trimmed()); }
 
 // Sets the place fields present among values 1..4 (pyForVertical: top and height use the
 // vertical pixel size). False for a value that is no number.

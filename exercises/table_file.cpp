@@ -10,7 +10,7 @@
 #include "script/player_style.h"
 #include "shell/folders.h"
 #include "shell/state.h"
-#include "services/stage_services.h"
+#include "shell/form_scaling.h"
 
 #include <optional>
 
@@ -76,7 +76,7 @@ bool applyFontKey(const QString &key, const QString &prefix, const QString &colo
     else if (key == prefix + QStringLiteral("FONTITALIC"))
         b.Italic = flag(parts);
     else if (key == prefix + QStringLiteral("FONTNAME"))
-        b.FontName = parts.size() > 1 ? stage().MapFontName(parts.at(1).trimmed()) : shell().FontArial;
+        b.FontName = parts.size() > 1 ? MapFontName(parts.at(1).trimmed()) : shell().FontArial;
     else if (key == prefix + QStringLiteral("FONTSIZE"))
         return setFontSize(parts, b.FontSize);
     else if (key == colorKey)

@@ -33,6 +33,7 @@
 #include "shell/scramble.h"
 #include "shell/settings.h"
 #include "kronav32/startup_logic.h"
+#include "shell/form_scaling.h"
 #include "shell/state.h"
 #include "stage/fr_leg.h"
 #include "lecture/fr_photo.h"
@@ -319,7 +320,7 @@ void RunStartup()
 
     chooseOrCheckFonts(r1);
     // Section windows map their design fonts to the chosen ones as they lay themselves out.
-    setFontNameMapper([](const QString &name) { return stage().MapFontName(name); });
+    setFontNameMapper(MapFontName);
     FR_Menu().applyChosenFonts(s.FontArial, s.ScaleFactor);
 
     r1.showMessage(QString());

@@ -8,6 +8,7 @@
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
+#include "services/journal_services.h"
 #include "services/reference_services.h"
 #include "services/setup_services.h"
 #include "shell/folders.h"
@@ -76,6 +77,7 @@ void runDemo()
         return true;
     };
     reference().HideForIdleDemo();
+    journal().HideForIdleDemo();
     if (FR_Menu().Visible())
         FR_Menu().Hide();
     e.level().LevelContinue = -1; // the wait that called us ends afterwards

@@ -16,7 +16,6 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/trace.h"
-#include "services/reference_services.h"
 #include "shell/delay.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
@@ -178,7 +177,7 @@ void waitAtPanel()
     }
 
     stageState().PictureAbort = -1;
-    reference().UnloadPictureViewer();
+    stage().UnloadPictureViewer();
     plat::DoEvents();
     restartIdle();
     plat::Screen::setMousePointer(0);

@@ -10,6 +10,7 @@
 
 #include "services/exercise_services.h"
 #include "platform/runtime/messages.h"
+#include "services/journal_services.h"
 #include "services/reference_services.h"
 #include "shell/folders.h"
 #include "shell/state.h"
@@ -212,7 +213,7 @@ const CommandGroup referenceGroup = {
              engine().MenuButtonTag[7] = q + QStringLiteral("~~") + q;
          },
          "the chronology: opens it, or sets the date the chronology button goes to"},
-        {u"Jorn", 0, 0, [](A) { reference().ShowJorn(); }, "opens the class journal"},
+        {u"Jorn", 0, 0, [](A) { journal().ShowJorn(); }, "opens the class journal"},
         {u"Find", 0, 0, [](A) { reference().ShowFind(); }, "opens the full-text search"},
         {u"List", 0, 0,
          [](A) {

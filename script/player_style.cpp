@@ -5,7 +5,6 @@
 
 #include "platform/runtime/messages.h"
 #include "platform/runtime/program_state.h"
-#include "services/reference_services.h"
 #include "shell/state.h"
 #include "services/stage_services.h"
 
@@ -124,7 +123,7 @@ void ResetPlayerDefaults()
     EngineState &e = engine();
     const ShellState &sh = shell();
 
-    reference().UnloadPictureViewer();
+    stage().UnloadPictureViewer();
     lineFilter().PBlockSkip = 0;
     lineFilter().ULevels.clear();
     stage().ResetMovingTextLines();

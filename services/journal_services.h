@@ -1,6 +1,6 @@
 #pragma once
 // What the script engine and the shell ask of the users and journal: the pupil now
-// working, the pupil's protocol and the end of a pupil's session. The subsystem installs
+// working, the pupil's protocol, the end of a pupil's session and the class journal screen. The subsystem installs
 // its implementation with setJournalServices(); until then its own serves (registered as
 // the library loads; test programs register stand-ins instead).
 
@@ -25,6 +25,11 @@ public:
     virtual void EndUserSession() = 0;
     // Records today as the pupil's last work date.
     virtual void StoreLastWork() = 0;
+    // The class journal FR_Jorn, shown again after each command chosen there has run,
+    // until the pupil leaves it.
+    virtual void ShowJorn() = 0;
+    // The idle demonstration hides the journal where it is visible.
+    virtual void HideForIdleDemo() {}
 };
 
 // What the user is told when the pupil's data could not be written.

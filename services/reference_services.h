@@ -1,7 +1,7 @@
 #pragma once
 // What the shell and the script engine ask of the reference library and navigation: the
 // openers of the reference windows (each returns when its window has closed), the
-// classroom and journal screens, the album and lecture-text loaders. The subsystem
+// classroom screen, the album and lecture-text loaders, the chronology's records. The subsystem
 // installs its implementation with setReferenceServices(); until then its own serves
 // (registered as the library loads; test programs register stand-ins instead).
 
@@ -35,8 +35,7 @@ public:
     virtual void ShowHron() = 0;
     virtual void ShowFind() = 0;
     virtual void ShowList() = 0;
-    // The class journal and the classroom screen; each runs the commands chosen there.
-    virtual void ShowJorn() = 0;
+    // The classroom screen; runs the command chosen there.
     virtual void ShowKlass() = 0;
     // "" loads the last album again.
     virtual void LoadAlbum(const QString &file) = 0;
@@ -44,11 +43,10 @@ public:
     // Prints a lecture text: the one given, or with an empty text the one whose heading
     // begins with title (the contents items' right click).
     virtual void PrintParagraphText(const QString & /*title*/, const QString & /*text*/) {}
-    // Unloads the full-screen picture viewer FR_Pic (it is loaded again when next used).
-    virtual void UnloadPictureViewer() = 0;
-    // The idle demonstration hides the classroom FR_Klass and the journal FR_Jorn where
-    // they are visible.
+    // The idle demonstration hides the classroom FR_Klass where it is visible.
     virtual void HideForIdleDemo() {}
+    // Releases the chronology's records (the journal screen does not keep them loaded).
+    virtual void FreeChronology() {}
 };
 
 ReferenceServices &reference();

@@ -61,7 +61,8 @@ public:
     virtual void ShowMinimizeLabel() = 0;
     // Full path of a clip or picture, "" when it is nowhere; sets PictureVariant.
     virtual QString ResolveMediaPath(const QString &path, bool keepLarge) = 0;
-    virtual QString MapFontName(const QString &name) = 0;
+    // Unloads the full-screen picture viewer FR_Pic (it is loaded again when next used).
+    virtual void UnloadPictureViewer() = 0;
 
     // The share of the player defaults that lives on the stage: no running-text lines in
     // use; picture slots 1 to 9 without a pending transition (effect 0, step 10).

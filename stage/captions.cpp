@@ -1,7 +1,7 @@
 #include "stage/captions.h"
 
 #include "lecture/fr_photo.h"
-#include "services/stage_services.h"
+#include "shell/form_scaling.h"
 
 #include "lecture/keys.h"
 #include "lecture/link_run.h"
@@ -37,7 +37,7 @@ void SetCaption(QString &text, int16_t slot, int16_t speed, int16_t capx, int16_
     plat::FxLabel &label = caption(slot);
     const double scale = sh.ScaleFactor;
 
-    label.setFontName(stage().MapFontName(s.PFontName));
+    label.setFontName(MapFontName(s.PFontName));
     const double points = s.PFontSize * scale;
     label.setFontSize(points);
     label.setFontBold(s.PFontBold != 0);

@@ -9,6 +9,7 @@
 #include "platform/text/text.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
+#include "shell/form_scaling.h"
 #include "shell/state.h"
 
 #include <QFontMetricsF>
@@ -46,7 +47,7 @@ void styleTickerLine(int16_t x, int index)
     const double frameLeft = g_lines.frame->Left();
     const double left = frameLeft + x * sh.ScaleFactor * kTwipsPerPixel;
     tickerState().TickerStays[static_cast<size_t>(index)] = frameLeft != left ? -1 : 0;
-    f.setFontName(stage().MapFontName(s.TextFontName));
+    f.setFontName(MapFontName(s.TextFontName));
     f.setFontSize(s.TextFontSize * sh.ScaleFactor);
     f.setFontBold(s.TextFontBold != 0);
     f.setFontItalic(s.TextFontItalic != 0);

@@ -13,6 +13,7 @@
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/fr_r1.h"
+#include "shell/form_scaling.h"
 #include "shell/state.h"
 
 #include <cmath>
@@ -70,7 +71,7 @@ int layOutBlock(QString &text, int16_t x, int16_t y, int first)
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
     plat::Label &m = measure();
-    m.setFontName(stage().MapFontName(ps.TextFontName));
+    m.setFontName(MapFontName(ps.TextFontName));
     m.setFontSize(ps.TextFontSize * tppX * scale() / 15.0);
     m.setFontBold(ps.TextFontBold != 0);
     m.setFontItalic(ps.TextFontItalic != 0);

@@ -107,18 +107,18 @@ TEST_F(LinkRunTest, SelectAndWhereTheReaderSaysSoLegendaRunAsFromAWindow)
         onLevel = nullptr;
         // Every command here reaches a recorded neighbour; read the flag from the log's side.
         calls().clear();
-        struct Probe : scripttest::RecordingReference {
+        struct Probe : scripttest::RecordingJournal {
             int16_t *seen;
             void ShowJorn() override { *seen = stageState().LaunchedFromWindow; }
         } probe;
         probe.seen = &during;
-        setReferenceServices(&probe);
+        setJournalServices(&probe);
         const QString tag = QString::fromUtf8(c.tag);
         if (tag.startsWith(QLatin1String("Jorn")))
             RunLink(tag, c.options);
         else
             RunLink(tag + QStringLiteral(" : Jorn"), c.options);
-        setReferenceServices(&referenceDouble);
+        setJournalServices(&journalDouble);
         EXPECT_EQ(during, c.during);
         EXPECT_EQ(stageState().LaunchedFromWindow, c.after);
     }

@@ -7,7 +7,7 @@
 #include "platform/forms/form.h"
 #include "reference/fr_klass.h"
 #include "reference/reference_library.h"
-#include "reference/show_jorn.h"
+#include "journal/show_jorn.h"
 #include "platform/runtime/trace.h"
 #include "shell/course.h"
 #include "shell/scramble.h"

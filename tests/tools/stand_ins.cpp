@@ -1,10 +1,7 @@
 #include "tests/tools/stand_ins.h"
 
 #include "platform/runtime/program_state.h"
-#include "stage/fr_pic.h"
 #include "tests/tools/viewer_standin.h"
-
-void PlaceholderReference::UnloadPictureViewer() { UnloadFR_Pic(); }
 
 void PlaceholderWorks::SetViewerContent(const QString &caption, ViewerContent content)
 {

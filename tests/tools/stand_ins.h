@@ -31,9 +31,10 @@ public:
     void WriteProtocol(const QString &) override {}
     void EndUserSession() override { journalState().CurrentUser.clear(); }
     void StoreLastWork() override {}
+    void ShowJorn() override {}
 };
 
-// Every window closes at once; the picture viewer is unloaded as the library does it.
+// Every window closes at once.
 class PlaceholderReference : public ReferenceServices {
 public:
     void ShowTherm() override {}
@@ -43,11 +44,9 @@ public:
     void ShowHron() override {}
     void ShowFind() override {}
     void ShowList() override {}
-    void ShowJorn() override {}
     void ShowKlass() override {}
     void LoadAlbum(const QString &) override {}
     void LoadParagraphText(const QString &, int16_t, int32_t) override {}
-    void UnloadPictureViewer() override;
 };
 
 // The course counts as installed, no update is ever found, there is no banner and no

@@ -132,7 +132,6 @@ public:
     void ShowHron() override { rec("reference", "ShowHron"); }
     void ShowFind() override { rec("reference", "ShowFind"); }
     void ShowList() override { rec("reference", "ShowList"); }
-    void ShowJorn() override { rec("reference", "ShowJorn"); }
     void ShowKlass() override { rec("reference", "ShowKlass"); }
     void LoadAlbum(const QString &file) override { rec("reference", "LoadAlbum", {file}); }
     void LoadParagraphText(const QString &prefix, int16_t section, int32_t offset) override
@@ -178,6 +177,7 @@ public:
         if (real)
             store.StoreLastWork();
     }
+    void ShowJorn() override { rec("journal", "ShowJorn"); }
     bool real = false;
     JournalStore store;
 };

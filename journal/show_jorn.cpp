@@ -1,17 +1,17 @@
-#include "reference/show_jorn.h"
+#include "journal/show_jorn.h"
 
 #include "journal/fr_jorn.h"
 #include "lecture/fr_avi.h"
 #include "lecture/idle.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/runtime.h"
-#include "reference/chronology.h"
 #include "stage/fr_pic.h"
 #include "script/dispatcher.h"
 #include "shell/delay.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
 #include "stage/screen_pictures.h"
+#include "services/reference_services.h"
 #include "services/stage_services.h"
 
 #include <QPointer>
@@ -32,7 +32,7 @@ QString showJournalOnce()
     plat::Screen::setMousePointer(11);
     plat::DoEvents();
     stage().ShowTextPanel(QString(), 0, 0, 0, 0);
-    FreeChronology(); // the chronology's records are not kept while the journal is used
+    reference().FreeChronology(); // the chronology's records are not kept while the journal is used
     LoadZastPicture(QStringLiteral("jornal.pic"));
     auto *form = new FR_JornForm;
     g_open = form;
@@ -87,6 +87,14 @@ QString showJournalOnce()
 } // namespace
 
 FR_JornForm *FR_JornIfOpen() { return g_open.data(); }
+
+void JournalStore::ShowJorn() { ::ShowJorn(); }
+
+void JournalStore::HideForIdleDemo()
+{
+    if (FR_JornForm *jorn = FR_JornIfOpen())
+        jorn->setVisible(false);
+}
 
 void ShowJorn()
 {
