@@ -574,11 +574,10 @@ void CheckParaForm::FXPod_Click(int index)
     const QString tag = FXPod[index]->Tag();
     if (tag.isEmpty())
         return;
-    StageState &st = stageState();
     plat::Screen::setMousePointer(11);
     plat::DoEvents();
-    st.LaunchedFromWindow = -1;
-    st.IllustrationMode = -1;
+    setLaunchedFromWindow(true);
+    setIllustrationMode(true);
     if (!tag.startsWith(QStringLiteral("Call "))) {
         RunCommandInPhoto(tag, LineOrigin::Course);
     } else {
@@ -591,8 +590,8 @@ void CheckParaForm::FXPod_Click(int index)
         FR_Photo().setEnabled(false);
     }
     ZOrder(0);
-    st.LaunchedFromWindow = 0;
-    st.IllustrationMode = 0;
+    setLaunchedFromWindow(false);
+    setIllustrationMode(false);
     plat::Screen::setMousePointer(0);
 }
 

@@ -24,6 +24,7 @@
 #include "platform/forms/screen.h"
 #include "lecture/fr_photo.h"
 #include "services/stage_services.h"
+#include "journal/journal_state.h"
 
 #include <QDir>
 #include <algorithm>
@@ -49,7 +50,7 @@ void setNextLevelResult(int16_t mark)
 void storeMark(int mark, int test)
 {
     const TestRecord record = TestRecordOf(test);
-    const int item = stageState().CurrentContentsItem;
+    const int item = currentContentsItem();
     if (record.Entered && (item < 0 || item >= kParagraphRecordLength))
         return;
     QString own = ReadPupilValue(ParagraphKey(record.Paragraph), EmptyParagraphRecord());
@@ -77,14 +78,14 @@ QStringList prizeClips(const QString &folder, int section)
 bool hasMarkFive(int paragraph)
 {
     QString record;
-    ReadUserIni(journalState().CurrentUser, ParagraphKey(paragraph), record, EmptyParagraphRecord());
+    ReadUserIni(currentUser(), ParagraphKey(paragraph), record, EmptyParagraphRecord());
     return !record.isEmpty() && DecodeProgress(record.at(0), paragraph) == 5;
 }
 
 bool neverVisited(int paragraph)
 {
     QString record;
-    ReadUserIni(journalState().CurrentUser, ParagraphKey(paragraph), record, EmptyParagraphRecord());
+    ReadUserIni(currentUser(), ParagraphKey(paragraph), record, EmptyParagraphRecord());
     return record == EmptyParagraphRecord();
 }
 
@@ -160,7 +161,7 @@ void awardPrize(int test)
 
     QString file = name;
     file.replace(file.size() - 5, 1, QString::number(stage));
-    const QString key = QStringLiteral("PRZ%1").arg(journalState().JournalRow);
+    const QString key = QStringLiteral("PRZ%1").arg(CurrentJournalRow());
     QString pending;
     ReadCommonValue(key, pending, QString());
     if (pending.trimmed() == file)
@@ -299,7 +300,7 @@ void FinishTest(int16_t paragraph)
     // no list to show its mark in: the pupil is told the mark rather than being sent back
     // without a word, and, with nobody logged in, that it was kept nowhere.
     if (paragraph >= 100 && !TestRecordOf(paragraph).Entered) {
-        const QString kept = journalState().CurrentUser.isEmpty()
+        const QString kept = currentUser().isEmpty()
                                  ? QStringLiteral("\nОценка не записана в журнал: войдите в журнал под своим именем, "
                                                   "чтобы оценка сохранилась.")
                                  : QString();

@@ -40,6 +40,8 @@
 #include "services/stage_services.h"
 #include "works/fr_script.h"
 #include "services/works_services.h"
+#include "works/works_state.h"
+#include "reference/reference_state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,14 +128,14 @@ void RunStartup()
     r1.showMessage(QStringLiteral("Ждите. Идет загрузка программы..."));
 
     s.TempFolder = GetTempDir();
-    referenceState().AppMinimized = 0;
-    referenceState().ShowAllLinks = 0;
+    setAppMinimized(false);
+    setShowAllLinks(false);
 
     plat::host().showHost();
     r1.Message->Move(0, plat::Screen::Height() / 2, plat::Screen::Width(), 600);
     r1.Message->setVisible(true);
 
-    worksState().WorkChanged = 0;
+    ForgetWorkChanges();
     s.SavedSoundVolume = r1.FXSnd1->prop(plat::SndProp::Volume).toInt();
     lineFilter().AlternationMemory = {};
 
@@ -227,7 +229,7 @@ void RunStartup()
     filter.VValue = 0;
     filter.VBlockValue = -1;
     filter.XBlockScale = -1;
-    stageState().IllustrationMode = 0;
+    setIllustrationMode(false);
 
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
@@ -246,7 +248,7 @@ void RunStartup()
 
     r1.setWindowState(2);
     r1.Show();
-    referenceState().FindOpen = 0;
+    setFindOpen(false);
     plat::DoEvents();
     // A program killed while it rewrote a settings, pupil or common file left the
     // unfinished copy beside it. Nothing before reads those copies: the folders are
@@ -254,7 +256,7 @@ void RunStartup()
     plat::removeStaleRewrites(plat::windowsFolder(), {QStringLiteral("KRONAV*.INI")});
     plat::removeStaleRewrites(s.WorkFolder + QStringLiteral("/USERS"),
                               {QStringLiteral("*.ini"), QStringLiteral("All.txt")});
-    stageState().LaunchedFromWindow = 0;
+    setLaunchedFromWindow(false);
     s.CurrentLevel = QStringLiteral("3");
     filter.PBlockSkip = 0;
 
@@ -336,7 +338,7 @@ void RunStartup()
     e.CallLevel = -1;
     e.ScriptJump = 0;
     stage().ResetMovingTextLines();
-    stageState().TextLabelCount = 0;
+    setTextLabelCount(0);
     ResetPlayerDefaults();
 
     if (s.LaunchCount < 30000)
@@ -349,11 +351,7 @@ void RunStartup()
     FR_Avi(); // the video window, loaded hidden
     FR_Leg(); // the legend window, loaded hidden
 
-    referenceState().PersDepth = 0;
-    referenceState().DocDepth = 0;
-    referenceState().ThermDepth = 0;
-    referenceState().ChronoCount = 0;
-    referenceState().ThermCount = 0;
+    ForgetReferenceWindows();
 
     WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
     settingsWrites.commit();

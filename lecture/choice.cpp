@@ -182,11 +182,11 @@ void AddSelectItem(const CommandArgs &args)
     }
     plat::Screen::setMousePointer(11);
     QString command;
-    if (stageState().LaunchedFromWindow == 0)
+    if (!launchedFromWindow())
         ReadScriptLine(command);
     FR_Photo().PicE[0]->setProp(plat::FxProp::Notify, false);
 
-    const int n = stageState().TextLabelCount + 1;
+    const int n = textLabelCount() + 1;
     if (n > kTextLines) {
         // No text line left for the item; the text panel reports it.
         stage().ShowTextPanel(args[1], argInt(args[2]), argInt(args[3]), argInt(args[4]), argInt(args[5]));
@@ -210,7 +210,7 @@ void AddSelectItem(const CommandArgs &args)
         && n < choiceState().ParagraphProgress.size())
         facts.mark = DecodeProgress(choiceState().ParagraphProgress.at(n), paragraphNumber()) - 1;
     recordMark(text, facts.mark);
-    facts.illustrationMode = stageState().IllustrationMode != 0;
+    facts.illustrationMode = illustrationMode();
     facts.numbered = plat::leadingNumber(text) > 0;
     facts.boldItems = playerStyle().TextFontBold == 1;
     facts.unfinishedBefore = choiceState().UnfinishedItem != 0;
@@ -255,7 +255,7 @@ void WaitForChoice()
 
 void ShowTextLabels()
 {
-    const int count = std::min<int>(stageState().TextLabelCount, kTextLines);
+    const int count = std::min<int>(textLabelCount(), kTextLines);
     for (int i = 1; i <= count; ++i) {
         plat::FxLabel &t = line(i);
         t.setProp(plat::FxProp::CaptureState, 1);
@@ -281,7 +281,7 @@ void ClearPictures()
             slot->setVisible(false);
             slot->setProp(plat::FxProp::Picture, QImage());
         }
-        stageState().zone(i).File.clear();
+        forgetPictureZone(i);
     }
     stage().HideCaptions();
 }
@@ -292,7 +292,7 @@ void RunTest(const CommandArgs &args)
     if (number != 0) {
         // The provisional mark goes to an entered paragraph's item; a test chosen from a
         // section's menu or the classroom has no item (its mark is stored by the test).
-        const int c = stageState().CurrentContentsItem;
+        const int c = currentContentsItem();
         QString &progress = choiceState().ParagraphProgress;
         const TestRecord record = TestRecordOf(static_cast<int>(number));
         if (record.Entered && c >= 0 && c < kParagraphRecordLength) {
@@ -380,7 +380,7 @@ void RunQuestion(const CommandArgs &args)
 void ViewParagraph(const CommandArgs &args)
 {
     reference().LoadParagraphText(args[1], argInt(args[2]), argLong(args[3]));
-    while (worksState().ViewerOpen != 0) {
+    while (viewerOpen()) {
         plat::DoEvents();
         plat::Sleep(5);
     }
@@ -417,15 +417,14 @@ QString albumBaseName(const QString &album)
 void ShowAlbum(const CommandArgs &args)
 {
     EngineState &e = engine();
-    ReferenceState &ref = referenceState();
     e.ClickMode = 1;
-    ref.AlbumEntry = 1;
-    ref.ShowAllLinks = -1;
+    setAlbumEntry(1);
+    setShowAllLinks(true);
 
     works().SetFrameVisible(false);
     reference().LoadAlbum(args[1]);
     works().BringViewerToFront();
-    worksState().ViewerOpen = -1;
+    setViewerOpen(true);
     FR_Photo().Hide();
     stage().SetLabelsRunState(true);
     plat::DoEvents();
@@ -444,16 +443,16 @@ void ShowAlbum(const CommandArgs &args)
             // The pupil's own work for this paragraph; outside a paragraph, for this album.
             QString name = choiceState().CurrentParagraph;
             if (name.isEmpty())
-                name = albumBaseName(args[1].isEmpty() ? referenceState().LastAlbumFile : args[1]);
-            works().OpenWork(shell().WorkFolder + QStringLiteral("\\USERS\\") + journalState().CurrentUser
-                             + QLatin1Char('\\') + name + QStringLiteral(".rft"));
+                name = albumBaseName(args[1].isEmpty() ? lastAlbumFile() : args[1]);
+            works().OpenWork(shell().WorkFolder + QStringLiteral("\\USERS\\") + currentUser() + QLatin1Char('\\') + name
+                             + QStringLiteral(".rft"));
         }
     }
     plat::DoEvents();
     plat::Screen::setMousePointer(0);
     works().SetFrameVisible(true);
 
-    while (worksState().ViewerOpen == -1) {
+    while (viewerOpen()) {
         plat::DoEvents();
         plat::Sleep(5);
     }
@@ -461,6 +460,6 @@ void ShowAlbum(const CommandArgs &args)
     // or the pupil is left before a black screen that takes no click and no key.
     FR_Photo().setEnabled(true);
     FR_Photo().Show();
-    ref.ShowAllLinks = 0;
+    setShowAllLinks(false);
     e.ScriptJump = 0; // a Goto or End run from a link of the album does not move the lecture
 }

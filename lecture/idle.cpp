@@ -96,7 +96,7 @@ IdleState &idleState() { return plat::program().part<IdleState>(); }
 
 void CheckIdle()
 {
-    if (!withinAllowedHours() || referenceState().AppMinimized != 0)
+    if (!withinAllowedHours() || appMinimized())
         return;
     if (!idleClock().bannerOn) {
         setup().SetBannerTimer(true);

@@ -24,11 +24,10 @@ void RunLink(const QString &tag, const LinkRunOptions &options)
             return;
         }
     }
-    StageState &st = stageState();
-    const int16_t launched = st.LaunchedFromWindow;
+    const bool launched = launchedFromWindow();
     if (tag.contains(QLatin1String("Select"))
         || (options.legendaAsFromWindow && tag.contains(QLatin1String("Legenda"))))
-        st.LaunchedFromWindow = -1;
+        setLaunchedFromWindow(true);
     plat::Screen::setMousePointer(11);
     plat::DoEvents();
 
@@ -56,5 +55,5 @@ void RunLink(const QString &tag, const LinkRunOptions &options)
         ExecCommandLine(line);
     }
     plat::Screen::setMousePointer(0);
-    st.LaunchedFromWindow = options.restoreLaunchedFlag ? launched : int16_t(0);
+    setLaunchedFromWindow(options.restoreLaunchedFlag && launched);
 }

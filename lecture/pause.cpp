@@ -176,7 +176,7 @@ void waitAtPanel()
             n.clipWindow->Hide();
     }
 
-    stageState().PictureAbort = -1;
+    setPictureAborted(true);
     stage().UnloadPictureViewer();
     plat::DoEvents();
     restartIdle();

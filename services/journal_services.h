@@ -7,14 +7,14 @@
 #include <QString>
 #include <cstdint>
 
-struct JournalState {
-    QString CurrentUser;    // the pupil now working, "" = nobody; base name of the pupil's files
-    int16_t JournalRow = 0; // the pupil's row of the class journal (1..11)
-    // The section chosen in the journal is the shell's (shell().CurrentSection).
-    int16_t MarkShift = 0;         // the pupil's value behind the mark offsets of progress digits
-    int16_t TeacherPanelOpen = 0;  // 1 while the teacher panel is open over the journal
-    bool WriteFailureTold = false; // the user was told of a failed write since the last one that went
-};
+// What the journal shares with the floors below it; the rest of its state is its own
+// (journal/journal_state.h). The journal sets these, the others read them.
+// The pupil now working, "" = nobody; the base name of the pupil's files.
+const QString &currentUser();
+void setCurrentUser(const QString &id);
+// The working pupil's value behind the mark offsets of progress digits.
+int16_t markShift();
+void setMarkShift(int16_t shift);
 
 class JournalServices {
 public:
@@ -38,8 +38,9 @@ extern const char16_t *const kPupilDataNotWritten; // "Не удалось за�
 // here: a failed one tells the user, once until a write goes through again or a session
 // opens (a full disk during a lecture fails every line; one box says so). Returns `written`.
 bool JournalWritten(bool written);
+// A session opens: its first failed write is told, whatever was told before.
+void tellNextWriteFailure();
 
 JournalServices &journal();
 // Installs an implementation (not owned); nullptr restores the subsystem's own.
 void setJournalServices(JournalServices *services);
-JournalState &journalState();

@@ -69,8 +69,7 @@ void T_MouseDown(int index, int button, int shift)
         plat::Screen::setMousePointer(kPointerNormal);
         return;
     }
-    StageState &s = stageState();
-    if (t.Tag().isEmpty() && s.LaunchedFromWindow == 0) {
+    if (t.Tag().isEmpty() && !launchedFromWindow()) {
         LectureClick(static_cast<int16_t>(button));
         return;
     }
@@ -87,8 +86,8 @@ void T_MouseDown(int index, int button, int shift)
     }
 
     plat::Screen::setMousePointer(kPointerBusy);
-    if (s.IllustrationMode != -1)
-        s.CurrentContentsItem = static_cast<int16_t>(index);
+    if (!illustrationMode())
+        setCurrentContentsItem(static_cast<int16_t>(index));
     plat::DoEvents();
     EngineState &e = engine();
     e.LectureOnHold = 0;
@@ -109,7 +108,7 @@ void T_MouseDown(int index, int button, int shift)
             enterRecord(item.key);
         // Only the lecture's own contents enter a paragraph in the protocol; a list run
         // from a window's link (its items carry no command) is no way into a lecture.
-        if (item.kind == ContentsItemKind::Paragraph && stageState().LaunchedFromWindow == 0)
+        if (item.kind == ContentsItemKind::Paragraph && !launchedFromWindow())
             journal().WriteProtocol(QStringLiteral("Вход в §") + caption.mid(2));
     } else {
         stage().ClearTextLines();

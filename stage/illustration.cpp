@@ -104,12 +104,11 @@ bool RunCommandInPhoto(const QString &line, LineOrigin origin)
     }
 
     EngineState &e = engine();
-    StageState &s = stageState();
     plat::Screen::setMousePointer(11);
     if (line.contains(QLatin1String("Legenda")) || line.contains(QLatin1String("Select")))
-        s.LaunchedFromWindow = -1; // the legend and the choice list behave as opened from a window
+        setLaunchedFromWindow(true); // the legend and the choice list behave as opened from a window
     const int16_t bold = playerStyle().TextFontBold;
-    s.IllustrationMode = -1;
+    setIllustrationMode(true);
     ExecCommand(QStringLiteral("Phon \"\\Black.pcx\""));
     ResetPlayerDefaults();
     playerStyle().TextFontBold = 1;
@@ -124,12 +123,12 @@ bool RunCommandInPhoto(const QString &line, LineOrigin origin)
     e.LectureOnHold = -1;
     e.SuppressInteractive = 0;
     e.ScriptJump = 0;
-    s.IllustrationMode = 0;
+    setIllustrationMode(false);
     // Every call level starts with ClickMode 0; the illustration leaves it at 1.
     e.ClickMode = 1;
     photo.setEnabled(false);
     playerStyle().TextFontBold = bold;
-    s.LaunchedFromWindow = 0;
+    setLaunchedFromWindow(false);
     return true;
 }
 

@@ -17,12 +17,13 @@
 #include "lecture/fr_photo.h"
 #include "stage/picture_helpers.h"
 #include "services/stage_services.h"
+#include "stage/stage_state.h"
 
 #include <cstdlib>
 
 namespace {
 
-bool aborted() { return stageState().PictureAbort != 0; }
+bool aborted() { return pictureAborted(); }
 
 int16_t placeNumber(const QString &text, int16_t empty) { return text.isEmpty() ? empty : plat::textToInt(text); }
 
@@ -149,7 +150,7 @@ void ShowPicture(int16_t slot, const QString &file, const QString &caption, cons
         return;
     StageState &s = stageState();
     EngineState &e = engine();
-    s.PictureAbort = 0;
+    setPictureAborted(false);
 
     PictureCommand c;
     c.slot = slot;

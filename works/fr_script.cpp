@@ -29,6 +29,7 @@
 #include "works/run_editor.h"
 #include "works/work_export.h"
 #include "works/work_print.h"
+#include "works/works_state.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -112,7 +113,7 @@ QString keptCopyOf(const QString &caption)
 QString worksFolder()
 {
     const QString work = LocalPath(shell().WorkFolder);
-    const QString pupil = journalState().CurrentUser;
+    const QString pupil = currentUser();
     if (!pupil.isEmpty()) {
         const QString own = LocalPath(shell().WorkFolder + QStringLiteral("\\USERS\\") + pupil);
         if (QDir().mkpath(own))
@@ -246,7 +247,7 @@ FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)
     });
 
     // The pupil's splitter positions; defaults for a guest.
-    const QString user = journalState().CurrentUser;
+    const QString user = currentUser();
     if (!user.isEmpty()) {
         QString v;
         ReadUserIni(user, QStringLiteral("Splitter1"), v, QStringLiteral("23"));
@@ -478,7 +479,7 @@ void FR_ScriptForm::splitterMoved(int index)
     if (right > 0)
         m_split2 = std::clamp(static_cast<int>(std::lround(s.value(1) * 100.0 / right)), 1, 98);
     // A guest has no file to keep them in.
-    const QString user = journalState().CurrentUser;
+    const QString user = currentUser();
     if (!user.isEmpty())
         WriteUserValue(user, index == 1 ? QStringLiteral("Splitter1") : QStringLiteral("Splitter2"),
                        QString::number(index == 1 ? m_split1 : m_split2));
@@ -887,7 +888,7 @@ void FR_ScriptForm::bringToFront()
 {
     if (g_frame && g_frame->Visible())
         g_frame->ZOrder(0);
-    if (worksState().ViewerOpen != 0)
+    if (viewerOpen())
         works().BringViewerToFront();
     if (g_editorWindow)
         g_editorWindow->raise();
@@ -898,7 +899,7 @@ void FR_ScriptForm::Find_Click()
 {
     UnloadViewer();
     reference().ShowFind();
-    worksState().ViewerOpen = -1;
+    setViewerOpen(true);
     FR_Photo().setEnabled(false);
     ShowWorksFrame();
     reference().LoadAlbum(QString());
@@ -912,7 +913,7 @@ void FR_ScriptForm::Exit_Click()
     if (g_editorWindow)
         g_editorWindow->hide();
     UnloadViewer();
-    worksState().ViewerOpen = 0; // the Album command's wait ends and enables the stage
+    setViewerOpen(false); // the Album command's wait ends and enables the stage
     MDIFrm().Hide();
 }
 
@@ -1011,8 +1012,8 @@ void ShowWorksFrame()
     MDIFrmForm &frame = MDIFrm();
     // Set at every showing, so it names the pupil working now.
     QString name;
-    if (!journalState().CurrentUser.isEmpty())
-        ReadUserIni(journalState().CurrentUser, QStringLiteral("UN"), name, QString());
+    if (!currentUser().isEmpty())
+        ReadUserIni(currentUser(), QStringLiteral("UN"), name, QString());
     frame.setCaption(shell().CourseTitle + QStringLiteral("   ") + name);
     frame.Show();
     frame.ZOrder(0);

@@ -42,7 +42,7 @@ protected:
         setUpScreen(scale);
         InstallExercises();
         setJournalServices(&journal);
-        journalState().CurrentUser = QStringLiteral("ivan");
+        setCurrentUser(QStringLiteral("ivan"));
         env.folder("work/USERS");
         shell().EditionNumber = 20;
         shell().HumorOff = 1;

@@ -163,7 +163,7 @@ TEST_F(MenuTest, ShowingThePanelReadsTheClockAndSetsTheButtons)
     engine().LectureTimeOffset = 2000;
     engine().level().LevelSoundPos = 10600;
     shell().SoundVolume = 75;
-    referenceState().FindOpen = -1;
+    setFindOpen(true);
     ShowControlPanel();
     FR_MenuForm &menu = FR_Menu();
     EXPECT_EQ(menu.Tag(), QStringLiteral("-1"));
@@ -176,7 +176,7 @@ TEST_F(MenuTest, ShowingThePanelReadsTheClockAndSetsTheButtons)
     EXPECT_FALSE(menu.Comm(5)->isVisibleTo(&menu)); // no additional information
     EXPECT_EQ(menu.Comm(1)->backColor(), uint32_t(playerStyle().MenuBackColor));
 
-    referenceState().FindOpen = 0;
+    setFindOpen(false);
     menu.setCommTag(5, QStringLiteral("dop.txt"));
     HideMenu();
     EXPECT_EQ(menu.Tag(), QStringLiteral("0"));
@@ -279,7 +279,7 @@ TEST_F(MenuTest, TheNotesButtonOpensTheParagraphsAlbum)
 {
     engine().CallLevel = 0;
     shell().WorkFolder = env.folder(QStringLiteral("work"));
-    journalState().CurrentUser = QStringLiteral("pupil");
+    setCurrentUser(QStringLiteral("pupil"));
     FR_MenuForm &menu = FR_Menu();
     plat::FxLabel &slot = *FR_Photo().PicE[1];
     slot.setVisible(true);
@@ -291,7 +291,7 @@ TEST_F(MenuTest, TheNotesButtonOpensTheParagraphsAlbum)
     EXPECT_TRUE(slot.Visible());
 
     choiceState().CurrentAlbum = QStringLiteral("Alb1");
-    env.clock.onDoEvents = [] { worksState().ViewerOpen = 0; }; // the pupil closes the album
+    env.clock.onDoEvents = [] { setViewerOpen(false); }; // the pupil closes the album
     click(8);
     env.clock.onDoEvents = nullptr;
     // The album runs on a level of its own, with the pupil's work beside it.

@@ -19,6 +19,7 @@
 #include "tests/tools/viewer_standin.h"
 #include "services/works_services.h"
 #include "tests/tools/stand_ins.h"
+#include "reference/reference_state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,7 +98,7 @@ protected:
         ShowFind();
         EXPECT_TRUE(steps.empty()) << "steps left: " << steps.size();
         EXPECT_EQ(FR_FindIfOpen(), nullptr);
-        EXPECT_EQ(referenceState().FindOpen, 0);
+        EXPECT_FALSE(findOpen());
     }
     // Types like a keyboard with a Russian layout: a key event with its text per character.
     static void type(FR_FindForm &f, const QString &text)
@@ -145,7 +146,7 @@ TEST_F(FindWindow, ListsTheHitsOfEveryKindAndSelectsTheFirst)
 {
     bool looked = false;
     push([&](FR_FindForm &f) {
-        EXPECT_EQ(referenceState().FindOpen, -1);
+        EXPECT_TRUE(findOpen());
         EXPECT_FALSE(f.List1->Visible()) << "an empty hidden list at first";
         EXPECT_FALSE(f.Abc->Visible());
         search(f, QStringLiteral("Владимир"));
@@ -338,7 +339,7 @@ TEST_F(FindWindow, EscWhileTheSearchRunsStopsItAndClosesTheWindow)
     ShowFind();
     EXPECT_TRUE(pressed);
     EXPECT_EQ(FR_FindIfOpen(), nullptr);
-    EXPECT_EQ(referenceState().FindOpen, 0);
+    EXPECT_FALSE(findOpen());
     EXPECT_TRUE(env.answers.texts().isEmpty());
 }
 

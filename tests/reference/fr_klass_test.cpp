@@ -202,10 +202,10 @@ TEST_F(Classroom, EscLeavesTheExitCommandAndMinimisingSetsAppMinimized)
     EXPECT_EQ(f->LExit->Tag(), QStringLiteral("Call \\ini\\Exit"));
     f->LExit->setTag(QString());
     QTest::mouseClick(f->FXMin->widget(), Qt::LeftButton);
-    EXPECT_EQ(referenceState().AppMinimized, -1);
+    EXPECT_TRUE(appMinimized());
     EXPECT_EQ(f->LExit->Tag(), QString()) << "minimising chooses nothing";
     f->setWindowState(0);
-    EXPECT_EQ(referenceState().AppMinimized, 0);
+    EXPECT_FALSE(appMinimized());
     plat::Form::Unload(f);
 }
 

@@ -63,9 +63,9 @@ TEST_F(DispatcherTest, TheResultTellsUnknownCommandsFromCommentsAndLabels)
 TEST_F(DispatcherTest, EveryCommandWordIsKnownOnceAndReachesItsHandler)
 {
     QSet<QString> words;
-    engine().CallLevel = 2;                                     // End returns to the caller instead of quitting
-    writeScript(QStringLiteral("1"), {});                       // Call 1,2
-    env.clock.onDoEvents = [] { worksState().ViewerOpen = 0; }; // Album 1,2: the viewer closes
+    engine().CallLevel = 2;                              // End returns to the caller instead of quitting
+    writeScript(QStringLiteral("1"), {});                // Call 1,2
+    env.clock.onDoEvents = [] { setViewerOpen(false); }; // Album 1,2: the viewer closes
     for (const CommandGroup &g : CommandGroups()) {
         for (const CommandSpec &c : g.commands) {
             const QString word = QString::fromUtf16(c.word);
@@ -196,7 +196,7 @@ TEST_F(DispatcherTest, EngineCommandsRunTheirRoutinesWithTheirArguments)
     run(QStringLiteral("ViewPar §1,2,300"));
     EXPECT_TRUE(calls().contains(QStringLiteral("LoadParagraphText(§1,2,300)")));
 
-    env.clock.onDoEvents = [] { worksState().ViewerOpen = 0; }; // the pupil closes the album
+    env.clock.onDoEvents = [] { setViewerOpen(false); }; // the pupil closes the album
     run(QStringLiteral("Album a.alb,0"));
     env.clock.onDoEvents = nullptr;
     EXPECT_TRUE(calls().contains(QStringLiteral("LoadAlbum(a.alb)")));

@@ -16,6 +16,7 @@
 #include "shell/scramble.h"
 #include "stage/contents_items.h"
 #include "tests/tools/stand_ins.h"
+#include "services/stage_services.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ protected:
         env.answers.clear();
         shell().FullInstall = 1;
         env.folder(QStringLiteral("work/USERS"));
-        journalState().CurrentUser = QStringLiteral("pupil");
+        setCurrentUser(QStringLiteral("pupil"));
         setJournalServices(&protocol);
         // Each item's command leaves its marker in the person button's Tag.
         // The menu speaks while it waits; a menu clears the panel first.
@@ -144,7 +145,7 @@ TEST_F(ContentsItems, EachKindOfItemEntersWritesAndRunsAsItsCaptionSays)
         }
         EXPECT_EQ(protocol.lines, c.protocol);
         EXPECT_EQ(levelChoice, c.levelChoice);
-        EXPECT_EQ(stageState().CurrentContentsItem, c.item);
+        EXPECT_EQ(currentContentsItem(), c.item);
         for (int i = 1; i <= kItems.size(); ++i) {
             EXPECT_FALSE(FR_Photo().TLine(i).isVisible()) << i;
             EXPECT_EQ(FR_Photo().TLine(i).Tag(), QString()) << i;
@@ -156,9 +157,9 @@ TEST_F(ContentsItems, EachKindOfItemEntersWritesAndRunsAsItsCaptionSays)
 TEST_F(ContentsItems, AParagraphItemOfAListRunFromAWindowWritesNoEntry)
 {
     // A link in a reference window ran the list: its items carry no command.
-    stageState().LaunchedFromWindow = -1;
+    setLaunchedFromWindow(true);
     runMenu([] { click(1); });
-    stageState().LaunchedFromWindow = 0;
+    setLaunchedFromWindow(false);
     EXPECT_FALSE(FR_Photo().TLine(1).isVisible()) << "the choice was taken";
     EXPECT_EQ(protocol.lines, QStringList{});
 }

@@ -7,6 +7,7 @@
 #include "lecture/fr_photo.h"
 #include "stage/lecture_stage.h"
 #include "tests/tools/testenv.h"
+#include "services/stage_services.h"
 
 #include <QImage>
 
@@ -50,7 +51,7 @@ TEST_F(StageHelpers, MediaPathsDropTheLargeVariantAtScaleOneOrWhenItIsMissing)
         const QString found = stage.ResolveMediaPath(QString::fromUtf8(c.path), c.forced);
         const QString expect = *c.found ? env.root() + u'/' + QString::fromUtf8(c.found) : QString();
         EXPECT_EQ(found, expect) << c.path << " scale " << c.scale;
-        EXPECT_EQ(stageState().PictureVariant, c.variant) << c.path << " scale " << c.scale;
+        EXPECT_EQ(pictureVariant(), c.variant) << c.path << " scale " << c.scale;
     }
 }
 

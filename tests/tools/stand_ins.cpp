@@ -2,6 +2,7 @@
 
 #include "platform/runtime/program_state.h"
 #include "tests/tools/viewer_standin.h"
+#include "works/works_state.h"
 
 void PlaceholderWorks::SetViewerContent(const QString &caption, ViewerContent content)
 {

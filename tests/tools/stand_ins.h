@@ -29,7 +29,7 @@ public:
 class PlaceholderJournal : public JournalServices {
 public:
     void WriteProtocol(const QString &) override {}
-    void EndUserSession() override { journalState().CurrentUser.clear(); }
+    void EndUserSession() override { setCurrentUser(QString()); }
     void StoreLastWork() override {}
     void ShowJorn() override {}
 };
@@ -73,8 +73,8 @@ public:
 };
 
 // No editor window opens. The viewer is a plain read-only window that shows
-// shell().CurrentText under its caption; Esc or its exit label closes it and sets
-// ViewerOpen back to 0 (tests/tools/viewer_standin.h).
+// shell().CurrentText under its caption; Esc or its exit label closes it and clears
+// viewerOpen() (tests/tools/viewer_standin.h).
 class PlaceholderWorks : public WorksServices {
 public:
     void ShowScript() override {}

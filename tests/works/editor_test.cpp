@@ -12,6 +12,7 @@
 #include "tests/tools/testenv.h"
 #include "works/fr_script.h"
 #include "works/work_grid.h"
+#include "works/works_state.h"
 
 #include <QAction>
 #include <QApplication>

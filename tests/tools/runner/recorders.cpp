@@ -164,7 +164,7 @@ public:
     void EndUserSession() override
     {
         rec("journal", "EndUserSession");
-        if (real && !journalState().CurrentUser.isEmpty())
+        if (real && !currentUser().isEmpty())
             emitLine(QStringLiteral("protocol Конец работы"));
         if (real)
             store.EndUserSession();
