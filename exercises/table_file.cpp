@@ -34,10 +34,7 @@ std::optional<double> number(const QString &text)
 // A design length as screen twips; the horizontal pixel size serves both ways.
 float length(double v) { return static_cast<float>(v * shell().ScaleFactor * tppX() / 15.0); }
 
-int16_t flag(const QStringList &parts)
-{
-    return parts.size() > 1 && plat::upperCase(parts.at(1).trimmed()) == u"TRUE" ? -1 : 0;
-}
+bool flag(const QStringList &parts) { return parts.size() > 1 && plat::upperCase(parts.at(1).trimmed()) == u"TRUE"; }
 
 // The place fields given among values 1..4 (parts 1..4). False for one that is no number.
 bool setPlace(const QStringList &parts, PlaceRect &r, int count = 4)

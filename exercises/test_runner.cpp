@@ -232,7 +232,7 @@ void setTestWindowMaker(TestWindowMaker maker) { runner().makeWindow = std::move
 void OpenTestRecords()
 {
     TestState &t = testState();
-    t.AnswerChecked = 0;
+    t.AnswerChecked = false;
     t.Fragments.clear();
     t.TableRegistry.clear();
     t.CrosswordRegistry.clear();
@@ -255,27 +255,27 @@ int16_t RunParagraphCheck(int16_t paragraph, int16_t &questions, int16_t &right,
     t.TestSchemeFile = FindFile(QStringLiteral("\\ini\\check.ini"));
     t.TestName = name;
     t.TestParagraph = paragraph;
-    t.TestDone = 0;
+    t.TestDone = false;
     t.TestQuestions = 0;
     t.TestRight = 0;
     t.Fragments.clear();
 
     std::unique_ptr<TestWindow> window = runner().makeWindow ? runner().makeWindow() : nullptr;
     if (!window) {
-        t.TestDone = -1;
+        t.TestDone = true;
         FR_Photo().setEnabled(true);
     } else {
         window->Open();
         window->Show();
         plat::Screen::setMousePointer(0);
-        while (t.TestDone == 0) {
+        while (!t.TestDone) {
             plat::DoEvents();
             plat::Sleep(5);
         }
     }
     questions = t.TestQuestions;
     right = t.TestRight;
-    return t.TestDone;
+    return t.TestDone ? -1 : 0; // the done flag as the callers have always read it
 }
 
 void FinishTest(int16_t paragraph)

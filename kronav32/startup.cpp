@@ -336,7 +336,7 @@ void RunStartup()
     s.SoundVolume = plat::textToInt(volume);
 
     e.CallLevel = -1;
-    e.ScriptJump = 0;
+    e.ScriptJump = false;
     stage().ResetMovingTextLines();
     setTextLabelCount(0);
     ResetPlayerDefaults();

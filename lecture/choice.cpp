@@ -150,7 +150,7 @@ void endOfList()
     journal().StoreLastWork();
     choiceState().SectionMarkSum = 0;
     choiceState().SectionMarkCount = 0;
-    choiceState().UnfinishedItem = 0;
+    choiceState().UnfinishedItem = false;
     stage().SetLabelsRunState(true);
     FR_Photo().ZOrder(0);
     engine().LectureOnHold = -1;
@@ -213,13 +213,13 @@ void AddSelectItem(const CommandArgs &args)
     facts.illustrationMode = illustrationMode();
     facts.numbered = plat::leadingNumber(text) > 0;
     facts.boldItems = playerStyle().TextFontBold == 1;
-    facts.unfinishedBefore = choiceState().UnfinishedItem != 0;
+    facts.unfinishedBefore = choiceState().UnfinishedItem;
     facts.pupilLevel = plat::leadingNumber(shell().CurrentLevel);
     facts.externSetting = shell().ExternSetting;
     facts.scaleFactor = shell().ScaleFactor;
     const ChoiceItemLook look = DecideChoiceItem(facts);
     if (look.leavesUnfinished)
-        choiceState().UnfinishedItem = -1;
+        choiceState().UnfinishedItem = true;
 
     plat::FxLabel &t = line(n);
     t.setTag(look.tag);
@@ -237,12 +237,12 @@ void WaitForChoice()
     plat::Screen::setMousePointer(0);
     EngineState &e = engine();
     IdleState &idle = idleState();
-    e.level().LevelContinue = 0;
+    e.level().LevelContinue = false;
     idle.IdleSince = timeOfDay();
     stage().ShowMinimizeLabel();
     // The click that ends the wait may run a whole deeper level inside the event pump; the
     // flag is read on the level current when the pump returns.
-    while (e.level().LevelContinue == 0) {
+    while (!e.level().LevelContinue) {
         if (idle.IdleSince == 0)
             idle.IdleSince = timeOfDay();
         plat::DoEvents();
@@ -250,7 +250,7 @@ void WaitForChoice()
         CheckIdle();
     }
     EndIdle();
-    e.level().LevelContinue = 0;
+    e.level().LevelContinue = false;
 }
 
 void ShowTextLabels()
@@ -461,5 +461,5 @@ void ShowAlbum(const CommandArgs &args)
     FR_Photo().setEnabled(true);
     FR_Photo().Show();
     setShowAllLinks(false);
-    e.ScriptJump = 0; // a Goto or End run from a link of the album does not move the lecture
+    e.ScriptJump = false; // a Goto or End run from a link of the album does not move the lecture
 }

@@ -80,7 +80,7 @@ void runDemo()
     journal().HideForIdleDemo();
     if (FR_Menu().Visible())
         FR_Menu().Hide();
-    e.level().LevelContinue = -1; // the wait that called us ends afterwards
+    e.level().LevelContinue = true; // the wait that called us ends afterwards
     ClearTextLabels();
     CallScript(QString::fromUtf16(kIdleDemoScript));
     // The demonstration counts as nothing heard.

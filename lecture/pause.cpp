@@ -292,7 +292,7 @@ void continueLecture()
     const bool lectureClip = ClipLoaded() && CurrentClipMode() == 0;
     if (e.SliderTime != e.PanelStartTime) {
         e.SeekTarget = static_cast<float>(e.SliderTime);
-        if (e.ZeroPauseActive != 0 || lectureClip) {
+        if (e.ZeroPauseActive || lectureClip) {
             const int idx = std::clamp<int>(lv.LevelClipIndex, 0, CallLevelEntry::kMaxClips - 1);
             const VideoClipRecord &rec = lv.VideoTimeline[idx];
             const double offset = std::nearbyint(e.SeekTarget * 1000.0 - rec.start);
@@ -306,7 +306,7 @@ void continueLecture()
                 return;
             }
         }
-    } else if (e.ZeroPauseActive != 0 || lectureClip) {
+    } else if (e.ZeroPauseActive || lectureClip) {
         if (lectureClip) {
             resumeClip(MediaCmd::Play);
             return;

@@ -51,7 +51,7 @@ void callCommand(A a)
 void endCommand(A)
 {
     if (engine().CallLevel > 0)
-        engine().ScriptJump = -1;
+        engine().ScriptJump = true;
     else
         QuitProgram();
 }
@@ -75,12 +75,12 @@ void pauseCommand(A a)
     const double v = argNumber(a[1]);
     bool run = true;
     if (v == 0) {
-        e.ZeroPauseActive = -1;
+        e.ZeroPauseActive = true;
         run = e.IdleDemo == 0; // the demo does not stop for the user
     }
     if (run && shell().SoundVolume != 0)
         lecture().PauseLecture(static_cast<float>(v));
-    e.ZeroPauseActive = 0;
+    e.ZeroPauseActive = false;
 }
 
 // A replay (a seek, or the return from a called level) runs the lines read so far again

@@ -129,7 +129,7 @@ void ResetPlayerDefaults()
     stage().ResetMovingTextLines();
     s.CropMargins = {0, 0, 0, 0};
     e.PanelStartTime = 0;
-    e.ZeroPauseActive = 0;
+    e.ZeroPauseActive = false;
     e.ClickMode = 0;
     stage().ResetPictureTransitions();
 

@@ -134,6 +134,6 @@ void T_MouseDown(int index, int button, int shift)
         journal().WriteProtocol(caption);
     photo.setEnabled(true);
     ExecCommandLine(command);
-    e.level().LevelContinue = -1;
+    e.level().LevelContinue = true;
     FR_Photo().setEnabled(true);
 }

@@ -122,7 +122,7 @@ bool RunCommandInPhoto(const QString &line, LineOrigin origin)
 
     e.LectureOnHold = -1;
     e.SuppressInteractive = 0;
-    e.ScriptJump = 0;
+    e.ScriptJump = false;
     setIllustrationMode(false);
     // Every call level starts with ClickMode 0; the illustration leaves it at 1.
     e.ClickMode = 1;

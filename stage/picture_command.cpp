@@ -73,11 +73,11 @@ void reveal(const PictureCommand &c)
         plat::Sleep(5);
     }
     if (c.speed < 0) {
-        s.LastPictureDeferred = -1;
+        s.LastPictureDeferred = true;
         return;
     }
     photo.raisePicture(label);
-    if (s.LastPictureDeferred == 0) {
+    if (!s.LastPictureDeferred) {
         label.setProp(plat::FxProp::CaptureState, 2);
         // The screen as it is now becomes the old image of the slot's next transition. A
         // slot that drew at once and still draws gets its Notify at the event pump below,
@@ -117,7 +117,7 @@ void reveal(const PictureCommand &c)
         freeze.setVisible(false);
         freeze.setProp(plat::FxProp::Picture, QImage());
     }
-    s.LastPictureDeferred = 0;
+    s.LastPictureDeferred = false;
 }
 
 // A picture that comes with a transition: the transition's frame buffers are made and first

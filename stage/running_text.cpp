@@ -29,7 +29,7 @@ plat::FxLabel &line(int i) { return *g_lines.F[static_cast<size_t>(i)]; }
 
 // The running line stops where it is: the lecture is on hold, or its level ends (Esc,
 // End), which must not wait for a slow line to cross the whole frame.
-bool onHold() { return engine().LectureOnHold != 0 || engine().ScriptJump != 0; }
+bool onHold() { return engine().LectureOnHold != 0 || engine().ScriptJump; }
 
 double textWidthTwips(const plat::FxLabel &label, const QString &text)
 {

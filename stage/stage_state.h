@@ -5,8 +5,8 @@
 #include <cstdint>
 
 struct StageState {
-    float PictureDueTime = 0;        // lecture seconds at which the picture shown last is in view
-    int16_t LastPictureDeferred = 0; // -1: the last picture was prepared but not revealed
+    float PictureDueTime = 0;         // lecture seconds at which the picture shown last is in view
+    bool LastPictureDeferred = false; // the last picture was prepared but not revealed
 };
 
 StageState &stageState();

@@ -270,8 +270,8 @@ void FR_ScriptForm::setCaption(const QString &caption)
 void FR_ScriptForm::StartEmptyWork()
 {
     m_grid.clear();
-    worksState().WorkChanged = 0;
-    worksState().EditorOpen = -1;
+    worksState().WorkChanged = false;
+    worksState().EditorOpen = true;
     m_selStart = m_selEnd = -1;
     m_clipCount = -1;
     paintSelection();
@@ -453,7 +453,7 @@ void FR_ScriptForm::boxChanged(int box)
         m_refilling = false;
     }
     const int v = box % 20;
-    worksState().WorkChanged = -1;
+    worksState().WorkChanged = true;
     m_grid.setCell(m_topRow + v, box / 20, text);
     fitRowHeight(v);
     layOutRows();
@@ -551,7 +551,7 @@ void FR_ScriptForm::DelLin_Click()
         return;
     m_grid.deleteRow(m_topRow + m_selStart - 1);
     Refill();
-    worksState().WorkChanged = -1;
+    worksState().WorkChanged = true;
 }
 
 void FR_ScriptForm::InsLine_Click()
@@ -566,7 +566,7 @@ void FR_ScriptForm::InsLine_Click()
     }
     m_grid.insertRow(m_topRow + m_selStart - 1);
     Refill();
-    worksState().WorkChanged = -1;
+    worksState().WorkChanged = true;
 }
 
 void FR_ScriptForm::Inser_Click()
@@ -589,7 +589,7 @@ void FR_ScriptForm::Inser_Click()
         m_grid.setLink(t, m_clipLinks[static_cast<size_t>(j)]);
     }
     Refill();
-    worksState().WorkChanged = -1;
+    worksState().WorkChanged = true;
 }
 
 bool FR_ScriptForm::DropOnBox(int box, const QString &tag, const QString &caption)
@@ -653,7 +653,7 @@ bool FR_ScriptForm::DropOnBox(int box, const QString &tag, const QString &captio
             }
         }
     }
-    worksState().WorkChanged = -1;
+    worksState().WorkChanged = true;
     plat::Screen::setMousePointer(0);
     return true;
 }
@@ -688,7 +688,7 @@ void FR_ScriptForm::TransferRow(int row, const QString &link, const QString &tex
     m_grid.setLink(row, link);
     m_grid.setCell(row, 0, text0);
     m_grid.setCell(row, 1, text1);
-    worksState().WorkChanged = -1;
+    worksState().WorkChanged = true;
     Refill();
 }
 
@@ -701,7 +701,7 @@ bool FR_ScriptForm::ImpRef(const QString &path)
     VScroll1->setValue(0);
     m_refilling = false;
     Refill();
-    worksState().WorkChanged = 0;
+    worksState().WorkChanged = false;
     return true;
 }
 
@@ -726,7 +726,7 @@ bool FR_ScriptForm::OpenWork(const QString &path)
         == plat::vbYes) {
         if (!ImpRef(kept))
             return true;
-        worksState().WorkChanged = -1;
+        worksState().WorkChanged = true;
     }
     QFile::remove(kept);
     return true;
@@ -757,7 +757,7 @@ bool FR_ScriptForm::saveWorkAs()
     if (!WriteWorkFile(file, m_grid))
         return false;
     setCaption(file);
-    worksState().WorkChanged = 0;
+    worksState().WorkChanged = false;
     return true;
 }
 
@@ -767,7 +767,7 @@ bool FR_ScriptForm::saveWork()
         return saveWorkAs();
     if (!WriteWorkFile(caption(), m_grid))
         return false;
-    worksState().WorkChanged = 0;
+    worksState().WorkChanged = false;
     return true;
 }
 
@@ -775,14 +775,14 @@ bool FR_ScriptForm::askSaveChanges(bool *givenUp)
 {
     if (givenUp)
         *givenUp = false;
-    if (worksState().WorkChanged == 0)
+    if (!worksState().WorkChanged)
         return false;
     const int answer =
         plat::MsgBox(QStringLiteral("Работа изменена, сохранить её?"), plat::vbYesNoCancel + plat::vbExclamation);
     if (answer == plat::vbYes)
         return !saveWork(); // a save that did not happen keeps the work, as Cancel
     if (answer == plat::vbNo) {
-        worksState().WorkChanged = 0;
+        worksState().WorkChanged = false;
         if (givenUp)
             *givenUp = true;
         return false;
@@ -798,8 +798,8 @@ bool FR_ScriptForm::CloseWork(bool quitting)
         return false;
     }
     m_grid.clear();
-    worksState().WorkChanged = 0;
-    worksState().EditorOpen = 0;
+    worksState().WorkChanged = false;
+    worksState().EditorOpen = false;
     return true;
 }
 
@@ -826,7 +826,7 @@ void FR_ScriptForm::File1_Click(int index)
             // No other work chosen: the open one stays as it was, its changes given up for
             // another work marked again (a close asks about them).
             if (givenUp)
-                worksState().WorkChanged = -1;
+                worksState().WorkChanged = true;
             return;
         }
         works().ShowScript();
@@ -998,7 +998,7 @@ void UnloadScriptEditor()
         delete g_editorWindow.data();
     if (g_frame)
         plat::Form::Unload(g_frame.data());
-    worksState().EditorOpen = 0;
+    worksState().EditorOpen = false;
 }
 
 void HideWorksFrame()
@@ -1036,7 +1036,7 @@ void WorksEditor::ShowScript()
 {
     MDIFrmForm &frame = MDIFrm();
     FR_ScriptForm &editor = FR_Script();
-    if (worksState().EditorOpen == 0)
+    if (!worksState().EditorOpen)
         editor.StartEmptyWork();
     // The viewer on top, the editor below it, both as high as half the screen less 495 twips.
     const int w = frame.width();
@@ -1065,7 +1065,7 @@ void WorksEditor::MaximizeEditor()
 
 void WorksEditor::UnloadEditor(int16_t &cancel)
 {
-    if (!g_editor || worksState().EditorOpen == 0)
+    if (!g_editor || !worksState().EditorOpen)
         return;
     if (!g_editor->CloseWork(true))
         cancel = -1;
@@ -1077,7 +1077,7 @@ void WorksEditor::SetFrameVisible(bool visible)
         HideWorksFrame();
         return;
     }
-    const bool editor = g_editor && worksState().EditorOpen != 0;
+    const bool editor = g_editor && worksState().EditorOpen;
     if (!editor && !FR_ViewIfLoaded())
         return;
     ShowWorksFrame();

@@ -262,7 +262,7 @@ void FR_ViewForm::Load()
     SyncFontSize();
     ResetPlayerDefaults();
     QMdiArea *area = MDIFrm().Area;
-    if (worksState().EditorOpen != 0) {
+    if (worksState().EditorOpen) {
         g_viewWindow->showNormal();
         const int h = std::max(60, static_cast<int>(std::lround((plat::Screen::Height() / 2 - 495) / kTwips)));
         g_viewWindow->setGeometry(0, 0, area->width(), h);
@@ -422,7 +422,7 @@ void FR_ViewForm::FillVisibleText() { FXText->setCaption(VisibleViewText(m_layou
 
 void FR_ViewForm::Ill2Doc()
 {
-    if (worksState().EditorOpen == 0)
+    if (!worksState().EditorOpen)
         works().ShowScript(); // the rows land in a work the pupil sees
     RenderText(true);
     PlaceLabels();

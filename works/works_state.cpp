@@ -4,4 +4,4 @@
 
 WorksState &worksState() { return plat::program().part<WorksState>(); }
 
-void ForgetWorkChanges() { worksState().WorkChanged = 0; }
+void ForgetWorkChanges() { worksState().WorkChanged = false; }

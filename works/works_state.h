@@ -8,9 +8,9 @@
 #include <cstdint>
 
 struct WorksState {
-    int16_t WorkChanged = 0; // the work was changed
-    int16_t EditorOpen = 0;  // the editor is open
-    QString ViewerCaption;   // FR_View's caption, set by the text and album loaders
+    bool WorkChanged = false; // the work was changed
+    bool EditorOpen = false;  // the editor is open
+    QString ViewerCaption;    // FR_View's caption, set by the text and album loaders
     ViewerContent ViewerShows = ViewerContent::LectureText;
 };
 

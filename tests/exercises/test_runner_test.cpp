@@ -34,7 +34,7 @@ public:
         OpenTestRecords();
         testState().TestQuestions = m_questions;
         testState().TestRight = m_right;
-        testState().TestDone = -1;
+        testState().TestDone = true;
     }
     void Show() override {}
 

@@ -49,7 +49,7 @@ TEST_F(ChoiceTest, AClickOnAnItemRunsItsCommandAndTheLevelGoesOn)
     EXPECT_EQ(calls().filter(QStringLiteral("opened")).size(), 1);
     EXPECT_EQ(engine().CallLevelState[0].ChosenItem, 2);
     EXPECT_EQ(currentContentsItem(), 2);
-    EXPECT_EQ(engine().CallLevelState[0].LevelContinue, 0);       // consumed by the wait
+    EXPECT_FALSE(engine().CallLevelState[0].LevelContinue);       // consumed by the wait
     EXPECT_EQ(engine().MenuButtonTag[4], QStringLiteral("Пётр")); // the line after the list ran
 }
 
@@ -132,7 +132,7 @@ TEST_F(ChoiceTest, ASectionMenuWithEveryParagraphMarkedStoresTheRoundedMean)
     };
     setMarkShift(1);
     shell().CurrentSection = 2;
-    env.clock.onDoEvents = [] { engine().level().LevelContinue = -1; }; // the pupil picks at once
+    env.clock.onDoEvents = [] { engine().level().LevelContinue = true; }; // the pupil picks at once
     for (const Case &c : cases) {
         SCOPED_TRACE(c.r.toStdString());
         QFile::remove(UserFilePath(QStringLiteral("pupil")));
@@ -239,7 +239,7 @@ TEST_F(ChoiceTest, EnteringAParagraphItemLoadsItsRecord)
     EXPECT_EQ(choiceState().ParagraphProgress, record);
     EXPECT_EQ(choiceState().ParagraphLevel, 0);
     EXPECT_EQ(engine().CallLevelState[0].ChosenItem, 1);
-    EXPECT_EQ(engine().CallLevelState[0].LevelContinue, -1);
+    EXPECT_TRUE(engine().CallLevelState[0].LevelContinue);
     EXPECT_TRUE(calls().contains(QStringLiteral("level 1 opened \\P3\\P3")));
 }
 

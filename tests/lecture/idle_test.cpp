@@ -51,7 +51,7 @@ protected:
                 EXPECT_EQ(FR_R1().FXSnd1->mode() == QLatin1String("playing"), now);
             }
             if (seconds() - start >= endAt)
-                engine().level().LevelContinue = -1;
+                engine().level().LevelContinue = true;
         };
         WaitForChoice();
         return changes;

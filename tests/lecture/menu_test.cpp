@@ -206,7 +206,7 @@ TEST_F(MenuTest, ContinueAndStopSetThePanelState)
     click(2);
     EXPECT_EQ(FR_Menu().Tag(), QStringLiteral("99"));
     EXPECT_EQ(engine().level().LectureLength, 0);
-    EXPECT_EQ(engine().ScriptJump, -1); // End: the level ends
+    EXPECT_TRUE(engine().ScriptJump); // End: the level ends
     EXPECT_FALSE(FR_Menu().Visible());
 }
 

@@ -527,7 +527,7 @@ TEST_F(FindOverGlossary, AfterAGlossaryHitClosesTheSearchIsOnTopAndEscClosesIt)
     EXPECT_EQ(FR_FindIfOpen(), nullptr) << "Esc closed the search";
     EXPECT_EQ(library.opened, QStringList{}) << "the hit went to the real glossary";
     EXPECT_EQ(glossary.opened, QStringList{QStringLiteral("Therm|Русь+Русь")});
-    EXPECT_EQ(engine().ScriptJump, 0) << "no End ran on the lecture screen";
+    EXPECT_FALSE(engine().ScriptJump) << "no End ran on the lecture screen";
     screenshot(QStringLiteral("find_after_glossary.png"));
     searchShot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/find_back_after_glossary.png"));
 }

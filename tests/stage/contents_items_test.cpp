@@ -126,7 +126,8 @@ TEST_F(ContentsItems, EachKindOfItemEntersWritesAndRunsAsItsCaptionSays)
         choiceState() = ChoiceState();
         protocol.lines.clear();
         engine().MenuButtonTag[4].clear();
-        int levelChoice = 99, continued = 0;
+        int levelChoice = 99;
+        bool continued = false;
         bool spoke = false;
         runMenu([&] {
             spoke = plat::isPlayingMode(NarrationPlayer().mode());
@@ -135,7 +136,7 @@ TEST_F(ContentsItems, EachKindOfItemEntersWritesAndRunsAsItsCaptionSays)
             continued = engine().level().LevelContinue; // what ends the list's wait
         });
         EXPECT_TRUE(spoke);
-        EXPECT_EQ(continued, -1);
+        EXPECT_TRUE(continued);
         EXPECT_FALSE(plat::isPlayingMode(NarrationPlayer().mode())); // stopped by the choice
         EXPECT_EQ(engine().MenuButtonTag[4], kMarkers[c.item - 1]);  // the item's command ran
         EXPECT_EQ(choiceState().CurrentParagraph, c.paragraph);

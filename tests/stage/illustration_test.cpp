@@ -104,7 +104,7 @@ TEST_F(Illustration, APictureLineShowsOnBlackAndLeavesTheLectureOnHold)
     EXPECT_EQ(engine().ClickMode, 1);
     EXPECT_NE(engine().LectureOnHold, 0);
     EXPECT_EQ(engine().SuppressInteractive, 0);
-    EXPECT_EQ(engine().ScriptJump, 0);
+    EXPECT_FALSE(engine().ScriptJump);
     EXPECT_TRUE(photo.Visible());
     EXPECT_FALSE(photo.isEnabled());
     plat::Form *top = nullptr; // the uppermost visible form

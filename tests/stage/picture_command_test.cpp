@@ -126,11 +126,11 @@ TEST_F(PictureCommand, NegativeSpeedPreparesAndTheNextPictureReveals)
     EXPECT_FALSE(slot(1).isVisible());
     EXPECT_FALSE(slot(1).Picture().isNull()); // prepared
     EXPECT_EQ(p(1, FxProp::Speed), 10);
-    EXPECT_EQ(stageState().LastPictureDeferred, -1);
+    EXPECT_TRUE(stageState().LastPictureDeferred);
 
     ShowPicture(2, "\\b.pic", "", "", "", 5, 10, "", "");
     EXPECT_TRUE(slot(2).isVisible());
-    EXPECT_EQ(stageState().LastPictureDeferred, 0);
+    EXPECT_FALSE(stageState().LastPictureDeferred);
     // The prepared picture of slot 1 came up into slot 2 and left slot 1.
     EXPECT_FALSE(slot(1).isVisible());
     EXPECT_TRUE(slot(1).Picture().isNull());

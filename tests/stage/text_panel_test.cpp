@@ -263,7 +263,7 @@ TEST_F(TextPanel, TheLinesOfTheWholePanelRunOutAtFortyEight)
     ASSERT_EQ(count(), 40);
     show(QStringLiteral("а//б//в//г//д//е//ж//з//и"), 40, 300); // the ninth line is the 49th
     EXPECT_EQ(messages(), QStringList{QStringLiteral("Слишком много строк абвгдежзи")});
-    EXPECT_EQ(engine().ScriptJump, -1);
+    EXPECT_TRUE(engine().ScriptJump);
     EXPECT_EQ(count(), 40);
     for (int i = 41; i <= 48; ++i)
         EXPECT_FALSE(line(i).isVisible()) << i;

@@ -321,7 +321,7 @@ TEST_F(Viewer, TheTransferWritesAfterThePupilsRowsAndMarksTheWorkChanged)
     EXPECT_EQ(ed.grid().cell(1, 0), u("Фасад"));
     EXPECT_EQ(ed.grid().cell(2, 0), u("Алтарь"));
     EXPECT_EQ(ed.grid().cell(2, 1), u("Текст о соборе, Алтарь"));
-    EXPECT_EQ(worksState().WorkChanged, -1);
+    EXPECT_TRUE(worksState().WorkChanged);
 
     ed.StartEmptyWork();
     for (int r = 0; r < 5; ++r)
@@ -331,7 +331,7 @@ TEST_F(Viewer, TheTransferWritesAfterThePupilsRowsAndMarksTheWorkChanged)
         EXPECT_EQ(ed.grid().cell(r, 2), QStringLiteral("свой %1").arg(r));
     EXPECT_EQ(ed.grid().cell(5, 1), u("§12.2. Собор"));
     EXPECT_EQ(ed.grid().cell(7, 0), u("Алтарь"));
-    EXPECT_EQ(worksState().WorkChanged, -1);
+    EXPECT_TRUE(worksState().WorkChanged);
 
     // Rows past 1999 are never written.
     ed.StartEmptyWork();
