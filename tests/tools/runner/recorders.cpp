@@ -152,7 +152,8 @@ public:
     void CheckPictureAnswer(const QString &list) override { rec("exercises", "CheckPictureAnswer", {list}); }
 };
 
-// Prints every record; with the real journal the pupil files and protocols are written too.
+// Prints every record; with the real journal the pupil files and protocols are written and
+// the journal screen shows too.
 class Journal : public PlaceholderJournal {
 public:
     void WriteProtocol(const QString &text) override
@@ -177,7 +178,17 @@ public:
         if (real)
             store.StoreLastWork();
     }
-    void ShowJorn() override { rec("journal", "ShowJorn"); }
+    void ShowJorn() override
+    {
+        rec("journal", "ShowJorn");
+        if (real)
+            store.ShowJorn();
+    }
+    void HideForIdleDemo() override
+    {
+        if (real)
+            store.HideForIdleDemo();
+    }
     bool real = false;
     JournalStore store;
 };
