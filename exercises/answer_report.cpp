@@ -48,7 +48,7 @@ void ReportAnswer(bool right, const QString &picture)
         const int paragraph = test.Paragraph;
         QString own;
         QString &progress = test.Entered ? c.ParagraphProgress : own;
-        ReadUserIni(journalState().CurrentUser, ParagraphKey(paragraph), progress, EmptyParagraphRecord());
+        ReadUserIni(currentUser(), ParagraphKey(paragraph), progress, EmptyParagraphRecord());
         QString line = QStringLiteral("Неверный ответ. ") + t.AnswerLogText;
         if (!comment.isEmpty() && paragraph >= 60) {
             line += QStringLiteral(" Комментарий: ") + comment;

@@ -190,7 +190,7 @@ void CheckParaForm::Form_Load()
     FitFormToPicArea(*this);
     Phon->Move(0, 0, Width(), Height());
     TestState &t = testState();
-    t.AnswerChecked = 0;
+    t.AnswerChecked = false;
     CurrentFragment = 1;
     ResetFragmentControls();
     OpenTestRecords();
@@ -210,8 +210,8 @@ void CheckParaForm::endTest()
     FR_Photo().setEnabled(true);
     FR_Photo().ZOrder(0);
     TestState &t = testState();
-    t.TestDone = -1;
-    t.AnswerChecked = 0;
+    t.TestDone = true;
+    t.AnswerChecked = false;
 }
 
 void CheckParaForm::HideFragmentControls()
@@ -381,8 +381,8 @@ void CheckParaForm::termLayout(TestFragment &f)
         c.setEnabled(true);
         a.setProp(FxProp::MousePointer, plat::vbDefault);
         const TextStyleBlock &b = f.ComboStyle;
-        c.setFontBold(b.Bold != 0);
-        c.setFontItalic(b.Italic != 0);
+        c.setFontBold(b.Bold);
+        c.setFontItalic(b.Italic);
         c.setFontName(b.FontName);
         c.setFontSize(std::max(1.0, scale() * b.FontSize * tppX() / plat::kTwipsPerPixel));
         c.setForeColor(b.ForeColor);
@@ -490,12 +490,12 @@ void CheckParaForm::CheckAnswer()
     TestState &t = testState();
     // Judged once, and only a question that has been shown (a click can reach the window
     // before its first question).
-    if (t.AnswerChecked == -1 || CurrentFragment < 2 || CurrentFragment - 2 >= t.TestFragments()) {
+    if (t.AnswerChecked || CurrentFragment < 2 || CurrentFragment - 2 >= t.TestFragments()) {
         plat::Beep();
         return;
     }
     ++t.TestQuestions;
-    t.AnswerChecked = -1;
+    t.AnswerChecked = true;
     const TestFragment &f = t.Fragments[static_cast<size_t>(CurrentFragment - 2)];
     bool right = true;
     if (f.AskType == 1) {
@@ -528,7 +528,7 @@ void CheckParaForm::CheckAnswer()
         if (before.AskType == 0)
             for (int k = 0; k < before.AnswerCount && k < 15; ++k)
                 answ[k]->setProp(FxProp::Picture, QImage());
-        t.AnswerChecked = 0;
+        t.AnswerChecked = false;
         quest->setCaption(QString());
         for (int k = 0; k < 12; ++k) {
             Inp[k]->setVisible(false);
@@ -574,11 +574,10 @@ void CheckParaForm::FXPod_Click(int index)
     const QString tag = FXPod[index]->Tag();
     if (tag.isEmpty())
         return;
-    StageState &st = stageState();
     plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
-    st.LaunchedFromWindow = -1;
-    st.IllustrationMode = -1;
+    setLaunchedFromWindow(true);
+    setIllustrationMode(true);
     if (!tag.startsWith(QStringLiteral("Call "))) {
         RunCommandInPhoto(tag, LineOrigin::Course);
     } else {
@@ -591,8 +590,8 @@ void CheckParaForm::FXPod_Click(int index)
         FR_Photo().setEnabled(false);
     }
     ZOrder(0);
-    st.LaunchedFromWindow = 0;
-    st.IllustrationMode = 0;
+    setLaunchedFromWindow(false);
+    setIllustrationMode(false);
     plat::Screen::setMousePointer(plat::vbDefault);
 }
 
@@ -629,7 +628,7 @@ public:
         m_form->setVisible(true);
         m_form->ZOrder(0);
         m_form->invis->ZOrder(0);
-        m_form->invis->setVisible(testState().TestDone == 0);
+        m_form->invis->setVisible(!testState().TestDone);
         m_form->SetFocus();
     }
 

@@ -10,7 +10,7 @@
 #include "script/player_style.h"
 #include "shell/folders.h"
 #include "shell/state.h"
-#include "services/stage_services.h"
+#include "shell/form_scaling.h"
 
 #include <functional>
 #include <optional>
@@ -47,8 +47,8 @@ double px() { return plat::Screen::TwipsPerPixelX(); }
 double py() { return plat::Screen::TwipsPerPixelY(); }
 float length(double v, double p) { return static_cast<float>(v * scale() * p / plat::kTwipsPerPixel); }
 float halfLength(double v, double p) { return static_cast<float>(v * scale() / 2.0 * p / plat::kTwipsPerPixel); }
-int16_t flag(const QString &v) { return plat::upperCase(v.trimmed()) == u"TRUE" ? -1 : 0; }
-QString font(const QString &v) { return stage().MapFontName(v.trimmed()); }
+bool flag(const QString &v) { return plat::upperCase(v.trimmed()) == u"TRUE"; }
+QString font(const QString &v) { return MapFontName(v.trimmed()); }
 
 // Sets the place fields present among values 1..4 (pyForVertical: top and height use the
 // vertical pixel size). False for a value that is no number.
@@ -96,9 +96,9 @@ bool applyStyleKey(const QString &key, const QString &prefix, const QString &col
 {
     matched = true;
     if (key == prefix + QStringLiteral("FONTBOLD"))
-        b.Bold = v.has(1) ? flag(v.raw(1)) : 0;
+        b.Bold = v.has(1) && flag(v.raw(1));
     else if (key == prefix + QStringLiteral("FONTITALIC"))
-        b.Italic = v.has(1) ? flag(v.raw(1)) : 0;
+        b.Italic = v.has(1) && flag(v.raw(1));
     else if (key == prefix + QStringLiteral("FONTNAME"))
         b.FontName = v.has(1) ? font(v.raw(1)) : shell().FontArial;
     else if (key == prefix + QStringLiteral("FONTSIZE"))
@@ -247,8 +247,8 @@ void PlaceInRect(StyledControl &control, const PlaceRect &rect)
 
 void ApplyTextStyle(StyledControl &control, const TextStyleBlock &block)
 {
-    control.setFontBold(block.Bold != 0);
-    control.setFontItalic(block.Italic != 0);
+    control.setFontBold(block.Bold);
+    control.setFontItalic(block.Italic);
     control.setFontName(block.FontName);
     const double size = shell().ScaleFactor * block.FontSize * plat::Screen::TwipsPerPixelX() / plat::kTwipsPerPixel;
     control.setFontSize(size);

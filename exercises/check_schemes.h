@@ -22,8 +22,8 @@ struct TextStyleBlock {
     QString Text;
     QString Picture;
     PlaceRect Place;
-    int16_t Bold = 0;   // -1 true
-    int16_t Italic = 0; // -1 true
+    bool Bold = false;
+    bool Italic = false;
     QString FontName;   // already mapped to an installed font
     float FontSize = 0; // points at scale 1
     int32_t ForeColor = 0;

@@ -367,9 +367,9 @@ void CrossWrdForm::invis_Click()
 void CrossWrdForm::CheckCrossword()
 {
     TestState &t = testState();
-    if (t.AnswerChecked != 0)
+    if (t.AnswerChecked)
         return;
-    t.AnswerChecked = -1;
+    t.AnswerChecked = true;
     const bool solved = Grid.solved();
     if (solved) {
         t.TestRight += 3;
@@ -384,7 +384,7 @@ void CrossWrdForm::CheckCrossword()
     // Hidden here; whoever waits for the window unloads it once this handler is over.
     ZOrder(1);
     setVisible(false);
-    t.AnswerChecked = 0;
+    t.AnswerChecked = false;
 }
 
 void CrossWrdForm::Form_Click()

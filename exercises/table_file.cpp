@@ -11,7 +11,7 @@
 #include "script/player_style.h"
 #include "shell/folders.h"
 #include "shell/state.h"
-#include "services/stage_services.h"
+#include "shell/form_scaling.h"
 
 #include <optional>
 
@@ -35,10 +35,7 @@ std::optional<double> number(const QString &text)
 // A design length as screen twips; the horizontal pixel size serves both ways.
 float length(double v) { return static_cast<float>(v * shell().ScaleFactor * tppX() / plat::kTwipsPerPixel); }
 
-int16_t flag(const QStringList &parts)
-{
-    return parts.size() > 1 && plat::upperCase(parts.at(1).trimmed()) == u"TRUE" ? -1 : 0;
-}
+bool flag(const QStringList &parts) { return parts.size() > 1 && plat::upperCase(parts.at(1).trimmed()) == u"TRUE"; }
 
 // The place fields given among values 1..4 (parts 1..4). False for one that is no number.
 bool setPlace(const QStringList &parts, PlaceRect &r, int count = 4)
@@ -77,7 +74,7 @@ bool applyFontKey(const QString &key, const QString &prefix, const QString &colo
     else if (key == prefix + QStringLiteral("FONTITALIC"))
         b.Italic = flag(parts);
     else if (key == prefix + QStringLiteral("FONTNAME"))
-        b.FontName = parts.size() > 1 ? stage().MapFontName(parts.at(1).trimmed()) : shell().FontArial;
+        b.FontName = parts.size() > 1 ? MapFontName(parts.at(1).trimmed()) : shell().FontArial;
     else if (key == prefix + QStringLiteral("FONTSIZE"))
         return setFontSize(parts, b.FontSize);
     else if (key == colorKey)

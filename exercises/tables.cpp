@@ -316,9 +316,9 @@ void TablesForm::invis_Click()
 void TablesForm::CheckTable()
 {
     TestState &t = testState();
-    if (t.AnswerChecked != 0)
+    if (t.AnswerChecked)
         return;
-    t.AnswerChecked = -1;
+    t.AnswerChecked = true;
     ++t.TestQuestions; // one question per table, whatever its rows
     bool right = true;
     for (int i = 0; i < LaidRows; ++i) {
@@ -354,7 +354,7 @@ void TablesForm::finishCheck()
     setVisible(false);
     plat::DoEvents();
     ExecCommand(QStringLiteral("Video"));
-    testState().AnswerChecked = 0;
+    testState().AnswerChecked = false;
 }
 
 void TablesForm::Form_Click()

@@ -25,6 +25,7 @@
 #include "platform/forms/vb.h"
 #include "lecture/fr_photo.h"
 #include "services/stage_services.h"
+#include "journal/journal_state.h"
 
 #include <QDir>
 #include <algorithm>
@@ -50,7 +51,7 @@ void setNextLevelResult(int16_t mark)
 void storeMark(int mark, int test)
 {
     const TestRecord record = TestRecordOf(test);
-    const int item = stageState().CurrentContentsItem;
+    const int item = currentContentsItem();
     if (record.Entered && (item < 0 || item >= kParagraphRecordLength))
         return;
     QString own = ReadPupilValue(ParagraphKey(record.Paragraph), EmptyParagraphRecord());
@@ -78,14 +79,14 @@ QStringList prizeClips(const QString &folder, int section)
 bool hasMarkFive(int paragraph)
 {
     QString record;
-    ReadUserIni(journalState().CurrentUser, ParagraphKey(paragraph), record, EmptyParagraphRecord());
+    ReadUserIni(currentUser(), ParagraphKey(paragraph), record, EmptyParagraphRecord());
     return !record.isEmpty() && DecodeProgress(record.at(0), paragraph) == 5;
 }
 
 bool neverVisited(int paragraph)
 {
     QString record;
-    ReadUserIni(journalState().CurrentUser, ParagraphKey(paragraph), record, EmptyParagraphRecord());
+    ReadUserIni(currentUser(), ParagraphKey(paragraph), record, EmptyParagraphRecord());
     return record == EmptyParagraphRecord();
 }
 
@@ -161,7 +162,7 @@ void awardPrize(int test)
 
     QString file = name;
     file.replace(file.size() - 5, 1, QString::number(stage));
-    const QString key = QStringLiteral("PRZ%1").arg(journalState().JournalRow);
+    const QString key = QStringLiteral("PRZ%1").arg(CurrentJournalRow());
     QString pending;
     ReadCommonValue(key, pending, QString());
     if (pending.trimmed() == file)
@@ -232,7 +233,7 @@ void setTestWindowMaker(TestWindowMaker maker) { runner().makeWindow = std::move
 void OpenTestRecords()
 {
     TestState &t = testState();
-    t.AnswerChecked = 0;
+    t.AnswerChecked = false;
     t.Fragments.clear();
     t.TableRegistry.clear();
     t.CrosswordRegistry.clear();
@@ -255,27 +256,27 @@ int16_t RunParagraphCheck(int16_t paragraph, int16_t &questions, int16_t &right,
     t.TestSchemeFile = FindFile(QStringLiteral("\\ini\\check.ini"));
     t.TestName = name;
     t.TestParagraph = paragraph;
-    t.TestDone = 0;
+    t.TestDone = false;
     t.TestQuestions = 0;
     t.TestRight = 0;
     t.Fragments.clear();
 
     std::unique_ptr<TestWindow> window = runner().makeWindow ? runner().makeWindow() : nullptr;
     if (!window) {
-        t.TestDone = -1;
+        t.TestDone = true;
         FR_Photo().setEnabled(true);
     } else {
         window->Open();
         window->Show();
         plat::Screen::setMousePointer(plat::vbDefault);
-        while (t.TestDone == 0) {
+        while (!t.TestDone) {
             plat::DoEvents();
             plat::Sleep(5);
         }
     }
     questions = t.TestQuestions;
     right = t.TestRight;
-    return t.TestDone;
+    return t.TestDone ? -1 : 0; // the done flag as the callers have always read it
 }
 
 void FinishTest(int16_t paragraph)
@@ -300,7 +301,7 @@ void FinishTest(int16_t paragraph)
     // no list to show its mark in: the pupil is told the mark rather than being sent back
     // without a word, and, with nobody logged in, that it was kept nowhere.
     if (paragraph >= 100 && !TestRecordOf(paragraph).Entered) {
-        const QString kept = journalState().CurrentUser.isEmpty()
+        const QString kept = currentUser().isEmpty()
                                  ? QStringLiteral("\nОценка не записана в журнал: войдите в журнал под своим именем, "
                                                   "чтобы оценка сохранилась.")
                                  : QString();

@@ -22,7 +22,7 @@ struct TestState {
     int16_t TestParagraph = 0; // 0: in-lecture questions
     int16_t TestQuestions = 0; // weight of the questions checked so far
     int16_t TestRight = 0;     // points for right answers so far
-    int16_t TestDone = 0;      // -1 once the test is finished
+    bool TestDone = false;     // once the test is finished
 
     std::vector<TestFragment> Fragments; // the records read; TestFragments() of them
     // Counted in full: a 16-bit count of a huge file wrapped below zero and ended the test
@@ -31,8 +31,8 @@ struct TestState {
     std::vector<TableEntry> TableRegistry;
     std::vector<ExerciseEntry> CrosswordRegistry;
 
-    int16_t AnswerChecked = 0; // -1 while the shown question is being judged
-    QString AnswerLogText;     // the protocol text of the answer being judged
+    bool AnswerChecked = false; // while the shown question is being judged
+    QString AnswerLogText;      // the protocol text of the answer being judged
 };
 
 TestState &testState();

@@ -16,6 +16,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
+#include "journal/journal_state.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -283,8 +284,7 @@ void FR_JornForm::Repaint()
 
 bool LogInPupil(const QString &id)
 {
-    JournalState &js = journalState();
-    if (id == js.CurrentUser)
+    if (id == currentUser())
         return true;
     journal().EndUserSession();
     const QString log = readUser(id, QStringLiteral("LOG"), QStringLiteral("0")).trimmed();
@@ -298,12 +298,12 @@ bool LogInPupil(const QString &id)
     QString password;
     if (!stored.isEmpty() && !AskPupilPassword(id, stored, &password))
         return false;
-    js.CurrentUser = id;
+    setCurrentUser(id);
     setup().FetchJournal(password);
     // The pupil's marks are read and written with the pupil's own offsets and level.
     bool ok = false;
     const int month = readUser(id, QStringLiteral("UM"), QString()).trimmed().toInt(&ok);
-    js.MarkShift = static_cast<int16_t>(ok ? month : 0);
+    setMarkShift(static_cast<int16_t>(ok ? month : 0));
     const QString level = readUser(id, QStringLiteral("UR"), QString());
     if (!level.isEmpty())
         shell().CurrentLevel = level.left(1);
@@ -362,7 +362,7 @@ void FR_JornForm::Ocenka_Click(int index)
         plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
-    if (id != js.CurrentUser) {
+    if (id != currentUser()) {
         if (!LogInPupil(id))
             return;
     } else {
@@ -371,7 +371,7 @@ void FR_JornForm::Ocenka_Click(int index)
         // and an entry inside an open session as one that broke off.
         journal().WriteProtocol(QStringLiteral("Конец работы"));
         journal().WriteProtocol(QString());
-        js.CurrentUser = id;
+        setCurrentUser(id);
     }
     journal().WriteProtocol(plat::runtime().now().date().toString(QStringLiteral("dd.MM.yyyy"))
                             + QStringLiteral(" Вход в раздел ") + QString::number(section));

@@ -1,7 +1,7 @@
 #pragma once
 // The class journal FR_Jorn: the journal picture FXPhon with one row Uchenik(0..11) per
 // pupil (row 0 is the teacher's, showing a sample entry) and one mark cell Ocenka(c) per
-// course section, c = 9 * row + 9 - section. The journal loop (reference/show_jorn) shows
+// course section, c = 9 * row + 9 - section. The journal loop (show_jorn.h) shows
 // it and waits for LExit's Tag: "1" leaves, "Call \R<n>" runs section n's script.
 //
 // A cell of a pupil's own row enters the section: the previous pupil's work ends, a pupil

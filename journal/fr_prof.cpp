@@ -19,6 +19,7 @@
 #include "shell/layout.h"
 #include "shell/state.h"
 #include "shell/form_scaling.h"
+#include "journal/journal_state.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -169,7 +170,7 @@ FR_ProfForm::FR_ProfForm() : plat::Form(plat::Form::Windowed)
 void FR_ProfForm::Form_Load()
 {
     plat::Screen::setMousePointer(plat::vbHourglass);
-    referenceState().AppMinimized = -1;
+    setAppMinimized(true);
     setIcon(FR_R1().Icon());
     ScaleFormToScreen(*this);
     CenterForm(*this);
@@ -345,7 +346,7 @@ void FR_ProfForm::Form_Unload()
 {
     // The journal fills itself again once TeacherPanelOpen is 0 (deleted pupils vanish).
     idleState().IdleSince = plat::runtime().secondsSinceMidnight();
-    referenceState().AppMinimized = 0;
+    setAppMinimized(false);
     journalState().TeacherPanelOpen = 0;
 }
 

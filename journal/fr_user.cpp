@@ -11,6 +11,7 @@
 #include "shell/layout.h"
 #include "shell/state.h"
 #include "shell/form_scaling.h"
+#include "journal/journal_state.h"
 
 #include <QCloseEvent>
 #include <QEvent>

@@ -396,7 +396,7 @@ bool append(const QString &path, const QByteArray &bytes) { return plat::appendT
 
 void JournalStore::openSession()
 {
-    const QString &user = journalState().CurrentUser;
+    const QString &user = currentUser();
     m_path = UserFilePath(user, QStringLiteral(".log"));
     // Only the part that can be kept is read: a protocol may have grown to gigabytes.
     QByteArray tail;
@@ -407,8 +407,8 @@ void JournalStore::openSession()
             pupilFiles().Replace(m_path, kept); // on failure the old protocol stays whole
     }
     m_open = true;
-    journalState().WriteFailureTold = false; // a session's first failed write is told
-    writeLog(user, timerText());             // the record that opened the session tells how this went
+    tellNextWriteFailure();
+    writeLog(user, timerText()); // the record that opened the session tells how this went
 }
 
 bool JournalStore::closeFile()
@@ -420,13 +420,12 @@ bool JournalStore::closeFile()
 
 int JournalStore::WriteProtocolRecord(const QString &text)
 {
-    JournalState &state = journalState();
-    if (state.CurrentUser.isEmpty()) {
+    if (currentUser().isEmpty()) {
         if (m_open)
             JournalWritten(closeFile());
         return 0;
     }
-    const QString user = state.CurrentUser;
+    const QString user = currentUser();
     if (!text.isEmpty()) {
         if (!m_open)
             openSession();
@@ -437,27 +436,26 @@ int JournalStore::WriteProtocolRecord(const QString &text)
     } else {
         const bool closed = closeFile();
         JournalWritten(writeLog(user, QStringLiteral("0")) && closed);
-        state.CurrentUser.clear();
+        setCurrentUser(QString());
     }
     return -1;
 }
 
 void JournalStore::EndUserSession()
 {
-    JournalState &state = journalState();
-    if (state.CurrentUser.isEmpty())
+    if (currentUser().isEmpty())
         return;
     WriteProtocolRecord(QStringLiteral("Конец работы"));
-    const QString user = state.CurrentUser;
+    const QString user = currentUser();
     WriteProtocolRecord(QString());
-    state.CurrentUser = user;
+    setCurrentUser(user);
     setup().UploadJournal();
-    state.CurrentUser.clear();
+    setCurrentUser(QString());
 }
 
 void JournalStore::StoreLastWork()
 {
-    const QString &user = journalState().CurrentUser;
+    const QString &user = currentUser();
     if (!user.isEmpty())
         JournalWritten(WriteUserValue(user, QStringLiteral("LW"), today()));
 }

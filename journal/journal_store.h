@@ -119,6 +119,9 @@ public:
     int WriteProtocolRecord(const QString &text);
     void EndUserSession() override;
     void StoreLastWork() override;
+    // The journal screen's loop (show_jorn.cpp).
+    void ShowJorn() override;
+    void HideForIdleDemo() override;
     bool ProtocolOpen() const { return m_open; }
 
 private:

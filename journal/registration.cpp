@@ -140,9 +140,8 @@ RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QD
         return RegistrationResult::AlreadyRegistered;
     if (!rowId(journalRow).isEmpty())
         return RegistrationResult::RowTaken;
-    JournalState &state = journalState();
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    state.CurrentUser = id;
+    setCurrentUser(id);
     // The pupil's keys go into the file in one rewrite. The row names the pupil only once
     // the file holds the name: a journal that reads the rows without the lock (an older
     // program) would take a named row without a name for a dead one and delete the new
@@ -177,9 +176,9 @@ RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QD
     }
     if (!written) {
         pupilFiles().Remove(id);
-        state.CurrentUser.clear();
+        setCurrentUser(QString());
         return RegistrationResult::Failed;
     }
-    state.CurrentUser.clear();
+    setCurrentUser(QString());
     return RegistrationResult::Registered;
 }

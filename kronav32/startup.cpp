@@ -34,12 +34,15 @@
 #include "shell/scramble.h"
 #include "shell/settings.h"
 #include "kronav32/startup_logic.h"
+#include "shell/form_scaling.h"
 #include "shell/state.h"
 #include "stage/fr_leg.h"
 #include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 #include "works/fr_script.h"
 #include "services/works_services.h"
+#include "works/works_state.h"
+#include "reference/reference_state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -127,14 +130,14 @@ double beginStartup()
     r1.showMessage(QStringLiteral("Ждите. Идет загрузка программы..."));
 
     s.TempFolder = GetTempDir();
-    referenceState().AppMinimized = 0;
-    referenceState().ShowAllLinks = 0;
+    setAppMinimized(false);
+    setShowAllLinks(false);
 
     plat::host().showHost();
     r1.Message->Move(0, plat::Screen::Height() / 2, plat::Screen::Width(), 600);
     r1.Message->setVisible(true);
 
-    worksState().WorkChanged = 0;
+    ForgetWorkChanges();
     s.SavedSoundVolume = r1.FXSnd1->prop(plat::SndProp::Volume).toInt();
     lineFilter().AlternationMemory = {};
     return startTime;
@@ -260,7 +263,7 @@ void readDisplaySettings()
     filter.VValue = 0;
     filter.VBlockValue = -1;
     filter.XBlockScale = -1;
-    stageState().IllustrationMode = 0;
+    setIllustrationMode(false);
 
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
@@ -285,7 +288,7 @@ void showFirstScreen()
     LineFilterState &filter = lineFilter();
     r1.setWindowState(2);
     r1.Show();
-    referenceState().FindOpen = 0;
+    setFindOpen(false);
     plat::DoEvents();
     // A program killed while it rewrote a settings, pupil or common file left the
     // unfinished copy beside it. Nothing before reads those copies: the folders are
@@ -293,7 +296,7 @@ void showFirstScreen()
     plat::removeStaleRewrites(plat::windowsFolder(), {QStringLiteral("KRONAV*.INI")});
     plat::removeStaleRewrites(s.WorkFolder + QStringLiteral("/USERS"),
                               {QStringLiteral("*.ini"), QStringLiteral("All.txt")});
-    stageState().LaunchedFromWindow = 0;
+    setLaunchedFromWindow(false);
     s.CurrentLevel = QStringLiteral("3");
     filter.PBlockSkip = 0;
 }
@@ -376,9 +379,9 @@ void resetLecture()
     s.SoundVolume = plat::textToInt(volume);
 
     e.CallLevel = -1;
-    e.ScriptJump = 0;
+    e.ScriptJump = false;
     stage().ResetMovingTextLines();
-    stageState().TextLabelCount = 0;
+    setTextLabelCount(0);
     ResetPlayerDefaults();
 
     if (s.LaunchCount < 30000)
@@ -391,11 +394,7 @@ void resetLecture()
     FR_Avi(); // the video window, loaded hidden
     FR_Leg(); // the legend window, loaded hidden
 
-    referenceState().PersDepth = 0;
-    referenceState().DocDepth = 0;
-    referenceState().ThermDepth = 0;
-    referenceState().ChronoCount = 0;
-    referenceState().ThermCount = 0;
+    ForgetReferenceWindows();
 }
 
 void lookForUpdates()
@@ -469,7 +468,7 @@ void RunStartup()
 
     chooseOrCheckFonts(r1);
     // Section windows map their design fonts to the chosen ones as they lay themselves out.
-    setFontNameMapper([](const QString &name) { return stage().MapFontName(name); });
+    setFontNameMapper(MapFontName);
     FR_Menu().applyChosenFonts(s.FontArial, s.ScaleFactor);
 
     resetLecture();

@@ -152,7 +152,7 @@ void endOfList()
     journal().StoreLastWork();
     choiceState().SectionMarkSum = 0;
     choiceState().SectionMarkCount = 0;
-    choiceState().UnfinishedItem = 0;
+    choiceState().UnfinishedItem = false;
     stage().SetLabelsRunState(true);
     FR_Photo().ZOrder(0);
     engine().LectureOnHold = -1;
@@ -184,11 +184,11 @@ void AddSelectItem(const CommandArgs &args)
     }
     plat::Screen::setMousePointer(plat::vbHourglass);
     QString command;
-    if (stageState().LaunchedFromWindow == 0)
+    if (!launchedFromWindow())
         ReadScriptLine(command);
     FR_Photo().PicE[0]->setProp(plat::FxProp::Notify, false);
 
-    const int n = stageState().TextLabelCount + 1;
+    const int n = textLabelCount() + 1;
     if (n > kTextLines) {
         // No text line left for the item; the text panel reports it.
         stage().ShowTextPanel(args[1], argInt(args[2]), argInt(args[3]), argInt(args[4]), argInt(args[5]));
@@ -212,16 +212,16 @@ void AddSelectItem(const CommandArgs &args)
         && n < choiceState().ParagraphProgress.size())
         facts.mark = DecodeProgress(choiceState().ParagraphProgress.at(n), paragraphNumber()) - 1;
     recordMark(text, facts.mark);
-    facts.illustrationMode = stageState().IllustrationMode != 0;
+    facts.illustrationMode = illustrationMode();
     facts.numbered = plat::leadingNumber(text) > 0;
     facts.boldItems = playerStyle().TextFontBold == 1;
-    facts.unfinishedBefore = choiceState().UnfinishedItem != 0;
+    facts.unfinishedBefore = choiceState().UnfinishedItem;
     facts.pupilLevel = plat::leadingNumber(shell().CurrentLevel);
     facts.externSetting = shell().ExternSetting;
     facts.scaleFactor = shell().ScaleFactor;
     const ChoiceItemLook look = DecideChoiceItem(facts);
     if (look.leavesUnfinished)
-        choiceState().UnfinishedItem = -1;
+        choiceState().UnfinishedItem = true;
 
     plat::FxLabel &t = line(n);
     t.setTag(look.tag);
@@ -239,12 +239,12 @@ void WaitForChoice()
     plat::Screen::setMousePointer(plat::vbDefault);
     EngineState &e = engine();
     IdleState &idle = idleState();
-    e.level().LevelContinue = 0;
+    e.level().LevelContinue = false;
     idle.IdleSince = timeOfDay();
     stage().ShowMinimizeLabel();
     // The click that ends the wait may run a whole deeper level inside the event pump; the
     // flag is read on the level current when the pump returns.
-    while (e.level().LevelContinue == 0) {
+    while (!e.level().LevelContinue) {
         if (idle.IdleSince == 0)
             idle.IdleSince = timeOfDay();
         plat::DoEvents();
@@ -252,12 +252,12 @@ void WaitForChoice()
         CheckIdle();
     }
     EndIdle();
-    e.level().LevelContinue = 0;
+    e.level().LevelContinue = false;
 }
 
 void ShowTextLabels()
 {
-    const int count = std::min<int>(stageState().TextLabelCount, kTextLines);
+    const int count = std::min<int>(textLabelCount(), kTextLines);
     for (int i = 1; i <= count; ++i) {
         plat::FxLabel &t = line(i);
         t.setProp(plat::FxProp::CaptureState, 1);
@@ -283,7 +283,7 @@ void ClearPictures()
             slot->setVisible(false);
             slot->setProp(plat::FxProp::Picture, QImage());
         }
-        stageState().zone(i).File.clear();
+        forgetPictureZone(i);
     }
     stage().HideCaptions();
 }
@@ -294,7 +294,7 @@ void RunTest(const CommandArgs &args)
     if (number != 0) {
         // The provisional mark goes to an entered paragraph's item; a test chosen from a
         // section's menu or the classroom has no item (its mark is stored by the test).
-        const int c = stageState().CurrentContentsItem;
+        const int c = currentContentsItem();
         QString &progress = choiceState().ParagraphProgress;
         const TestRecord record = TestRecordOf(static_cast<int>(number));
         if (record.Entered && c >= 0 && c < kParagraphRecordLength) {
@@ -382,7 +382,7 @@ void RunQuestion(const CommandArgs &args)
 void ViewParagraph(const CommandArgs &args)
 {
     reference().LoadParagraphText(args[1], argInt(args[2]), argLong(args[3]));
-    while (worksState().ViewerOpen != 0) {
+    while (viewerOpen()) {
         plat::DoEvents();
         plat::Sleep(5);
     }
@@ -419,15 +419,14 @@ QString albumBaseName(const QString &album)
 void ShowAlbum(const CommandArgs &args)
 {
     EngineState &e = engine();
-    ReferenceState &ref = referenceState();
     e.ClickMode = 1;
-    ref.AlbumEntry = 1;
-    ref.ShowAllLinks = -1;
+    setAlbumEntry(1);
+    setShowAllLinks(true);
 
     works().SetFrameVisible(false);
     reference().LoadAlbum(args[1]);
     works().BringViewerToFront();
-    worksState().ViewerOpen = -1;
+    setViewerOpen(true);
     FR_Photo().Hide();
     stage().SetLabelsRunState(true);
     plat::DoEvents();
@@ -446,16 +445,16 @@ void ShowAlbum(const CommandArgs &args)
             // The pupil's own work for this paragraph; outside a paragraph, for this album.
             QString name = choiceState().CurrentParagraph;
             if (name.isEmpty())
-                name = albumBaseName(args[1].isEmpty() ? referenceState().LastAlbumFile : args[1]);
-            works().OpenWork(shell().WorkFolder + QStringLiteral("\\USERS\\") + journalState().CurrentUser
-                             + QLatin1Char('\\') + name + QStringLiteral(".rft"));
+                name = albumBaseName(args[1].isEmpty() ? lastAlbumFile() : args[1]);
+            works().OpenWork(shell().WorkFolder + QStringLiteral("\\USERS\\") + currentUser() + QLatin1Char('\\') + name
+                             + QStringLiteral(".rft"));
         }
     }
     plat::DoEvents();
     plat::Screen::setMousePointer(plat::vbDefault);
     works().SetFrameVisible(true);
 
-    while (worksState().ViewerOpen == -1) {
+    while (viewerOpen()) {
         plat::DoEvents();
         plat::Sleep(5);
     }
@@ -463,6 +462,6 @@ void ShowAlbum(const CommandArgs &args)
     // or the pupil is left before a black screen that takes no click and no key.
     FR_Photo().setEnabled(true);
     FR_Photo().Show();
-    ref.ShowAllLinks = 0;
-    e.ScriptJump = 0; // a Goto or End run from a link of the album does not move the lecture
+    setShowAllLinks(false);
+    e.ScriptJump = false; // a Goto or End run from a link of the album does not move the lecture
 }

@@ -21,7 +21,7 @@ struct ChoiceState {
     QString CurrentParagraph;     // the current paragraph's number, "" = none
     int16_t SectionMarkSum = 0;   // progress values of the list's "§ " and section-test items
     int16_t SectionMarkCount = 0; // below 1 at the end: no section mark
-    int16_t UnfinishedItem = 0;   // -1: a bold numbered item is not done yet
+    bool UnfinishedItem = false;  // a bold numbered item is not done yet
     QString CurrentAlbum;         // the paragraph's album (from an "Album " item)
 };
 

@@ -46,7 +46,7 @@ FR_ExitForm::FR_ExitForm() : plat::Form(plat::Form::Hosted)
     onKeyDown = [](int &keyCode, int) { LectureKeyDown(static_cast<int16_t>(keyCode)); };
 }
 
-void FR_ExitForm::Exit_Click() { engine().level().LevelContinue = -1; }
+void FR_ExitForm::Exit_Click() { engine().level().LevelContinue = true; }
 
 // The label looks like a link once the mouse has been over it (and stays so).
 void FR_ExitForm::Exit_MouseMove() { Exit->setFontUnderline(true); }

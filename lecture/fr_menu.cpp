@@ -456,7 +456,7 @@ void FR_MenuForm::CallCall(int16_t index)
 
 void FR_MenuForm::GoKonspekt()
 {
-    const QString folder = shell().WorkFolder + QStringLiteral("\\USERS\\") + journalState().CurrentUser;
+    const QString folder = shell().WorkFolder + QStringLiteral("\\USERS\\") + currentUser();
     QDir().mkpath(LocalPath(folder));
     const QString album = choiceState().CurrentAlbum;
     if (album.isEmpty())

@@ -186,13 +186,12 @@ void FR_PhotoForm::Form_Load()
 
 void FR_PhotoForm::Form_Resize()
 {
-    ReferenceState &ref = referenceState();
     plat::Form *video = lectureNeighbours().clipWindow;
     plat::Form *legend = lectureNeighbours().legendWindow;
     // The menu bar takes part once it exists; a resize never loads it.
     plat::Form *menu = FR_MenuLoaded() ? &FR_Menu() : nullptr;
     if (WindowState() == plat::vbMinimized) {
-        ref.AppMinimized = -1;
+        setAppMinimized(true);
         // A companion window hidden here is left disabled: that marks it to come back.
         for (plat::Form *w : {video, legend}) {
             if (w && w->Visible()) {
@@ -206,7 +205,7 @@ void FR_PhotoForm::Form_Resize()
         }
         return;
     }
-    ref.AppMinimized = 0;
+    setAppMinimized(false);
     if (WindowState() != plat::vbMaximized)
         setWindowState(plat::vbMaximized);
     if (menu && !menu->Enabled()) {
@@ -240,13 +239,13 @@ void FR_PhotoForm::PicE_MouseDown(int, int button, int, double x, double y)
     }
     plat::Screen::setMousePointer(plat::vbHourglass);
     // Every slot covers the frame of PicE(0), so the point is measured from its corner.
-    const int slot = stageState().zoneAt(x, y);
+    const int slot = pictureZoneAt(x, y);
     if (slot == 0) {
         plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
     if (g_parts.prepareEnlarged)
-        g_parts.prepareEnlarged(stageState().zone(slot).File);
+        g_parts.prepareEnlarged(pictureZone(slot).File);
     FR_MenuForm &menu = FR_Menu();
     menu.setEnabled(false);
     plat::DoEvents();

@@ -8,6 +8,7 @@
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
+#include "services/journal_services.h"
 #include "services/reference_services.h"
 #include "services/setup_services.h"
 #include "shell/folders.h"
@@ -76,9 +77,10 @@ void runDemo()
         return true;
     };
     reference().HideForIdleDemo();
+    journal().HideForIdleDemo();
     if (FR_Menu().Visible())
         FR_Menu().Hide();
-    e.level().LevelContinue = -1; // the wait that called us ends afterwards
+    e.level().LevelContinue = true; // the wait that called us ends afterwards
     ClearTextLabels();
     CallScript(QString::fromUtf16(kIdleDemoScript));
     // The demonstration counts as nothing heard.
@@ -94,7 +96,7 @@ IdleState &idleState() { return plat::program().part<IdleState>(); }
 
 void CheckIdle()
 {
-    if (!withinAllowedHours() || referenceState().AppMinimized != 0)
+    if (!withinAllowedHours() || appMinimized())
         return;
     if (!idleClock().bannerOn) {
         setup().SetBannerTimer(true);

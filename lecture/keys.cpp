@@ -78,7 +78,7 @@ void interruptLevel()
     ExecCommand(QStringLiteral("End"));
     CallLevelEntry &level = engine().level();
     level.LevelResult = 0;
-    level.LevelContinue = -1;
+    level.LevelContinue = true;
 }
 
 // One step of the panel's slider; a value that does not move still counts as a change.

@@ -25,11 +25,10 @@ void RunLink(const QString &tag, const LinkRunOptions &options)
             return;
         }
     }
-    StageState &st = stageState();
-    const int16_t launched = st.LaunchedFromWindow;
+    const bool launched = launchedFromWindow();
     if (tag.contains(QLatin1String("Select"))
         || (options.legendaAsFromWindow && tag.contains(QLatin1String("Legenda"))))
-        st.LaunchedFromWindow = -1;
+        setLaunchedFromWindow(true);
     plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
 
@@ -57,5 +56,5 @@ void RunLink(const QString &tag, const LinkRunOptions &options)
         ExecCommandLine(line);
     }
     plat::Screen::setMousePointer(plat::vbDefault);
-    st.LaunchedFromWindow = options.restoreLaunchedFlag ? launched : int16_t(0);
+    setLaunchedFromWindow(options.restoreLaunchedFlag && launched);
 }

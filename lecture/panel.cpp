@@ -46,7 +46,7 @@ void ShowControlPanel()
         menu.Comm(i)->setBackColor(uint32_t(style.MenuBackColor));
     }
     e.SliderTime = e.PanelStartTime;
-    menu.Comm(9)->setEnabled(referenceState().FindOpen == 0);
+    menu.Comm(9)->setEnabled(!findOpen());
     menu.Comm(5)->setVisible(!menu.CommTag(5).isEmpty());
     menu.Panel->setProp(plat::FxProp::TextColor, style.MenuFontColor);
     menu.Panel->setProp(plat::FxProp::BackColor, style.MenuBackColor);

@@ -17,7 +17,6 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/trace.h"
-#include "services/reference_services.h"
 #include "shell/delay.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
@@ -178,8 +177,8 @@ void waitAtPanel()
             n.clipWindow->Hide();
     }
 
-    stageState().PictureAbort = -1;
-    reference().UnloadPictureViewer();
+    setPictureAborted(true);
+    stage().UnloadPictureViewer();
     plat::DoEvents();
     restartIdle();
     plat::Screen::setMousePointer(plat::vbDefault);
@@ -294,7 +293,7 @@ void continueLecture()
     const bool lectureClip = ClipLoaded() && CurrentClipMode() == 0;
     if (e.SliderTime != e.PanelStartTime) {
         e.SeekTarget = static_cast<float>(e.SliderTime);
-        if (e.ZeroPauseActive != 0 || lectureClip) {
+        if (e.ZeroPauseActive || lectureClip) {
             const int idx = std::clamp<int>(lv.LevelClipIndex, 0, CallLevelEntry::kMaxClips - 1);
             const VideoClipRecord &rec = lv.VideoTimeline[idx];
             const double offset = std::nearbyint(e.SeekTarget * 1000.0 - rec.start);
@@ -308,7 +307,7 @@ void continueLecture()
                 return;
             }
         }
-    } else if (e.ZeroPauseActive != 0 || lectureClip) {
+    } else if (e.ZeroPauseActive || lectureClip) {
         if (lectureClip) {
             resumeClip(MediaCmd::Play);
             return;

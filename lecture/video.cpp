@@ -319,7 +319,7 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
     }
     const int scale = s.ScaleFactor;
     int k = scale;
-    if (plat::upperCase(file).contains(QStringLiteral("\\X4\\")) && scale > 1 && stageState().PictureVariant == 1)
+    if (plat::upperCase(file).contains(QStringLiteral("\\X4\\")) && scale > 1 && pictureVariant() == 1)
         k = static_cast<int>(std::nearbyint(scale / 2.0)); // halves to even: 3 gives 2
 
     prepareClip(video, path, effect, speed);

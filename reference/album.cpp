@@ -12,6 +12,7 @@
 #include "shell/state.h"
 #include "script/arguments.h"
 #include "services/works_services.h"
+#include "reference/reference_state.h"
 
 QString AlbumEntryTitle(const QString &heading)
 {
@@ -25,8 +26,8 @@ void LoadAlbum(const QString &name)
 {
     ReferenceState &r = referenceState();
     ShellState &s = shell();
-    const QString file = name.isEmpty() ? r.LastAlbumFile : name;
-    r.LastAlbumFile = file;
+    const QString file = name.isEmpty() ? lastAlbumFile() : name;
+    setLastAlbumFile(file);
     const QString cr = s.LineEndCR;
     QString list;
     QString collected;
@@ -53,9 +54,9 @@ void LoadAlbum(const QString &name)
                 ++entry;
                 list += cr + u'§' + AlbumEntryTitle(line);
             }
-            if (entry < r.AlbumEntry)
+            if (entry < albumEntry())
                 r.AlbumEntryOffset += static_cast<int32_t>(line.size()) + 2;
-            if (entry == 0 || entry == r.AlbumEntry || (heading && entry == r.AlbumEntry + 1))
+            if (entry == 0 || entry == albumEntry() || (heading && entry == albumEntry() + 1))
                 collected += cr + line;
         }
         plat::closeFile(handle);
@@ -63,3 +64,5 @@ void LoadAlbum(const QString &name)
     s.CurrentText = list + collected + cr;
     works().SetViewerContent(caption, ViewerContent::Album);
 }
+
+int32_t AlbumEntryOffset() { return referenceState().AlbumEntryOffset; }

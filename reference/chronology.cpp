@@ -13,6 +13,7 @@
 #include "shell/folders.h"
 #include "shell/linereader.h"
 #include "shell/state.h"
+#include "reference/reference_state.h"
 
 #include <QDir>
 #include <QFileInfo>

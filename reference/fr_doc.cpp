@@ -14,6 +14,7 @@
 #include "shell/layout.h"
 #include "shell/state.h"
 #include "stage/screen_pictures.h"
+#include "reference/reference_state.h"
 
 #include <array>
 #include <cmath>
@@ -165,10 +166,9 @@ void FR_DocForm::LoadDocPages()
     if (!DocFilter.isEmpty() || !chosen.listDoc.isEmpty())
         ListDoc->setText(chosen.listDoc);
     const ShellState &s = shell();
-    const LinkedLayout laid = LayOutLinkedText(
-        chosen.text,
-        DocumentPageParams(FXT->Width(), DocLineHeight, s.CurrentLevel, referenceState().ShowAllLinks != 0),
-        MeasureIn(FXT->font()));
+    const LinkedLayout laid =
+        LayOutLinkedText(chosen.text, DocumentPageParams(FXT->Width(), DocLineHeight, s.CurrentLevel, showAllLinks()),
+                         MeasureIn(FXT->font()));
     Book.lines = laid.lines;
     Links = laid.links;
     DocLinkCount = laid.linkCount;

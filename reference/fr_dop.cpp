@@ -24,6 +24,7 @@
 #include "shell/state.h"
 #include "stage/modal_step.h"
 #include "stage/screen_pictures.h"
+#include "reference/reference_state.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -137,7 +138,7 @@ void FR_DopForm::SetPod()
     params.linkLabels = kLinkLabels;
     params.lineEnd = s.LineEndCR;
     params.userLevel = s.CurrentLevel;
-    params.showAllLinks = referenceState().ShowAllLinks != 0;
+    params.showAllLinks = showAllLinks();
     layout = LayOutLinkedText(s.CurrentText, params, MeasureIn(FXT->font()));
     LinkCount = layout.linkCount;
     FXT->setCaption(layout.caption);

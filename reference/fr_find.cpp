@@ -414,7 +414,7 @@ void ShowFind()
     const ShellState &s = shell();
     plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
-    referenceState().FindOpen = -1;
+    setFindOpen(true);
     auto *form = new FR_FindForm;
     g_open = form;
     form->Load();
@@ -441,6 +441,6 @@ void ShowFind()
     holder.setFileName(QString());
     FR_FindForm *window = g_open.data();
     RunFormModal(window);
-    referenceState().FindOpen = 0;
+    setFindOpen(false);
     plat::DoEvents();
 }

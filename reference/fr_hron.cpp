@@ -20,6 +20,7 @@
 #include "stage/modal_step.h"
 #include "stage/screen_pictures.h"
 #include "services/works_services.h"
+#include "reference/reference_state.h"
 
 #include <QFontMetrics>
 #include <QPointer>
@@ -163,7 +164,7 @@ void FR_HronForm::OpenView(const QString &query)
     view.frame.width = FXT->Width();
     view.frame.height = FXT->Height();
     view.userLevel = shell().CurrentLevel;
-    view.showAll = referenceState().ShowAllLinks != 0;
+    view.showAll = showAllLinks();
     view.open(query, 30);
 }
 

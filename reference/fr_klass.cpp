@@ -279,7 +279,7 @@ void FR_KlassForm::Form_Load()
     setFontSize(size);
 }
 
-void FR_KlassForm::Form_Resize() { referenceState().AppMinimized = WindowState() == 1 ? -1 : 0; }
+void FR_KlassForm::Form_Resize() { setAppMinimized(WindowState() == 1); }
 
 void FR_KlassForm::Form_KeyDown(int &keyCode)
 {
@@ -473,7 +473,7 @@ void ShowKlass()
     // that section's): the pupil is logged in for it as at a section entry, so that its
     // protocol lines and its mark are kept, and the work ends with it. A pupil turned away
     // (working elsewhere, no password) is back in the classroom.
-    const bool logIn = examination && journalState().CurrentUser.isEmpty();
+    const bool logIn = examination && currentUser().isEmpty();
     if (logIn && !LogInRowPupil())
         return;
     ExecCommand(command);

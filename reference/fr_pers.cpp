@@ -28,6 +28,7 @@
 #include "stage/picture_helpers.h"
 #include "stage/screen_pictures.h"
 #include "services/stage_services.h"
+#include "reference/reference_state.h"
 
 #include <QPointer>
 #include <QSignalBlocker>
@@ -269,7 +270,7 @@ void FR_PersForm::ShowPersonText()
     p.linkLabels = kLinkLabels;
     p.lineEnd = s.LineEndCR;
     p.userLevel = s.CurrentLevel;
-    p.showAllLinks = referenceState().ShowAllLinks != 0;
+    p.showAllLinks = showAllLinks();
     // The biography's last paragraph has no line end of its own.
     layout = LayOutLinkedText(s.CurrentText + s.LineEndCR, p, MeasureIn(FXT->font()));
     PersLinkCount = layout.linkCount;
@@ -340,9 +341,8 @@ void FR_PersForm::FXPod_Click(int index)
     const qsizetype p = tag.indexOf(QLatin1String(" :"));
     if (p < 0)
         return;
-    StageState &flags = stageState();
     if (tag.contains(QLatin1String("Select")))
-        flags.LaunchedFromWindow = -1;
+        setLaunchedFromWindow(true);
     plat::Screen::setMousePointer(plat::vbHourglass);
     l->setProp(FxProp::MousePointer, plat::vbHourglass);
     plat::DoEvents();
@@ -359,7 +359,7 @@ void FR_PersForm::FXPod_Click(int index)
         PersBackStack.emplace_back(ComboPers->ListIndex(), textOffset(*FXT));
         ComboPers->setListIndex(found);
     }
-    flags.LaunchedFromWindow = 0;
+    setLaunchedFromWindow(false);
     plat::Screen::setMousePointer(plat::vbDefault);
     l->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
     ComeToFront(*this);

@@ -197,7 +197,7 @@ void FR_ThermForm::ShowTermText(int pane)
     p.linkLabels = kLinksPerPane + 1; // later links stay plain dotted text
     p.lineEnd = s.LineEndCR;
     p.userLevel = s.CurrentLevel;
-    p.showAllLinks = referenceState().ShowAllLinks != 0;
+    p.showAllLinks = showAllLinks();
     const LinkedLayout laid = LayOutLinkedText(s.CurrentText, p, MeasureIn(font));
     LinkCount = laid.linkCount;
     PlaceLinkLabels(laid, *text, link, kLinksPerPane, LinePitch - s.ScaleFactor * tppX());
@@ -219,9 +219,8 @@ void FR_ThermForm::FXPod_Click(int index)
     }
     // "Therm <name>+<second name>...": the name replaces the term of the link's own pane.
     const int pane = link->Left() >= FXT[1]->Left() ? 1 : 0;
-    StageState &stageFlags = stageState();
     if (tag.contains(QLatin1String("Select")))
-        stageFlags.LaunchedFromWindow = -1;
+        setLaunchedFromWindow(true);
     plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     if (const qsizetype plus = tag.indexOf(u'+'); plus >= 0) {
@@ -238,7 +237,7 @@ void FR_ThermForm::FXPod_Click(int index)
             plat::Beep();
         }
     }
-    stageFlags.LaunchedFromWindow = 0;
+    setLaunchedFromWindow(false);
     plat::Screen::setMousePointer(plat::vbDefault);
     ComeToFront(*this);
 }

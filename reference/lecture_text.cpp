@@ -92,7 +92,7 @@ void LoadParagraphText(const QString &prefix, int16_t section, int32_t start)
             plat::closeFile(handle);
             works().SetViewerContent(heading + QStringLiteral(" (текст лекции)"), ViewerContent::LectureText);
             works().ShowViewer();
-            worksState().ViewerOpen = -1;
+            setViewerOpen(true);
             works().BringViewerToFront();
             return;
         }

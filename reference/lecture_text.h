@@ -15,7 +15,7 @@
 // 9, or in R1, R2, ... R9 in turn for section 0, reading from byte offset start; puts its
 // text into shell().CurrentText (CR before every line, one more at the end; the heading
 // line left out) and shows it in the lecture viewer, captioned "<heading> (текст
-// лекции)", with ViewerOpen -1. A section or start given limits the search to one file.
+// лекции)", with viewerOpen() set. A section or start given limits the search to one file.
 // Not found, or a file missing on the way: "Ошибка в оглавлении <prefix> не найден",
 // and neither the text nor the viewer changes.
 void LoadParagraphText(const QString &prefix, int16_t section, int32_t start);

@@ -1,6 +1,7 @@
 #include "reference/reference_library.h"
 
 #include "reference/album.h"
+#include "reference/chronology.h"
 #include "reference/fr_doc.h"
 #include "reference/fr_dop.h"
 #include "reference/fr_find.h"
@@ -9,12 +10,9 @@
 #include "reference/fr_list.h"
 #include "reference/fr_pers.h"
 #include "reference/lecture_text.h"
-#include "reference/show_jorn.h"
 #include "reference/show_therm.h"
 
-#include "journal/fr_jorn.h"
 #include "platform/runtime/program_state.h"
-#include "stage/fr_pic.h"
 
 void ReferenceLibrary::ShowDoc() { ::ShowDoc(); }
 
@@ -30,16 +28,12 @@ void ReferenceLibrary::ShowFind() { ::ShowFind(); }
 
 void ReferenceLibrary::ShowDop() { ::ShowDop(); }
 
-void ReferenceLibrary::ShowJorn() { ::ShowJorn(); }
-
 void ReferenceLibrary::ShowKlass() { ::ShowKlass(); }
 
 void ReferenceLibrary::HideForIdleDemo()
 {
     if (FR_KlassForm *klass = FR_KlassIfOpen())
         klass->setVisible(false);
-    if (FR_JornForm *jorn = FR_JornIfOpen())
-        jorn->setVisible(false);
 }
 
 void ReferenceLibrary::LoadAlbum(const QString &file) { ::LoadAlbum(file); }
@@ -49,7 +43,7 @@ void ReferenceLibrary::LoadParagraphText(const QString &prefix, int16_t section,
     ::LoadParagraphText(prefix, section, offset);
 }
 
-void ReferenceLibrary::UnloadPictureViewer() { UnloadFR_Pic(); }
+void ReferenceLibrary::FreeChronology() { ::FreeChronology(); }
 
 void ReferenceLibrary::PrintParagraphText(const QString &title, const QString &text)
 {

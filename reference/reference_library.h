@@ -13,13 +13,12 @@ public:
     void ShowList() override;
     void ShowFind() override;
     void ShowDop() override;
-    void ShowJorn() override;
     void ShowKlass() override;
     void HideForIdleDemo() override;
     void LoadAlbum(const QString &file) override;
     void LoadParagraphText(const QString &prefix, int16_t section, int32_t offset) override;
     void PrintParagraphText(const QString &title, const QString &text) override;
-    void UnloadPictureViewer() override;
+    void FreeChronology() override;
 };
 
 // The one instance the start-up installs with setReferenceServices().

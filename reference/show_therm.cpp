@@ -13,6 +13,7 @@
 #include "lecture/fr_photo.h"
 #include "stage/modal_step.h"
 #include "stage/screen_pictures.h"
+#include "reference/reference_state.h"
 
 namespace {
 

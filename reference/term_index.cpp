@@ -14,6 +14,7 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/program_state.h"
 #include "platform/text/text.h"
+#include "reference/reference_state.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +56,8 @@ void writeIndex(const std::vector<QString> &records, int count)
 TermTableState &termTable() { return plat::program().part<TermTableState>(); }
 
 int16_t &ThermCount() { return referenceState().ThermCount; }
+
+void ForgetGlossary() { ThermCount() = 0; }
 
 QStringList RepeatableTerms(int16_t edition)
 {

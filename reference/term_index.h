@@ -22,7 +22,7 @@ inline const QString kTermSeparator = QStringLiteral("  ,-");
 
 // The loaded table. Records 1..ThermCount (entry 0 unused) in index order; a term's
 // position in the window's lists is its record number - 1. The count itself is
-// referenceState().ThermCount (0 = not loaded), which the works editor clears after an
+// ThermCount() (0 = not loaded), which the works editor clears (ForgetGlossary) after an
 // outside edit so that the next glossary window loads again.
 struct TermTableState {
     std::vector<QString> ThermTable = std::vector<QString>(1);
@@ -32,6 +32,8 @@ struct TermTableState {
 };
 TermTableState &termTable();
 int16_t &ThermCount();
+// The glossary counts as not loaded: the next glossary window reads it again.
+void ForgetGlossary();
 
 // The terms an edition's term file may hold twice without a warning.
 QStringList RepeatableTerms(int16_t edition);

@@ -182,11 +182,10 @@ void runLines(CallLevelEntry &level)
             plat::DoEvents();
             plat::Sleep(5);
         }
-        const bool ends =
-            ReaderAtEnd(handle) || handle < 0 || e.ScriptJump != 0 || e.IdleDemo < 0 || bannerOutOfHours(e, s);
+        const bool ends = ReaderAtEnd(handle) || handle < 0 || e.ScriptJump || e.IdleDemo < 0 || bannerOutOfHours(e, s);
         if (ends) {
             e.SuppressInteractive = -1;
-            e.ScriptJump = 0;
+            e.ScriptJump = false;
             closeScript(handle);
             return;
         }
@@ -278,7 +277,7 @@ void CallScript(const QString &called)
     ++e.CallLevel;
     CallLevelEntry &level = e.level();
     level.ChosenItem = -1;
-    level.LevelContinue = 0;
+    level.LevelContinue = false;
     level.LectureLength = 0;
 
     const bool opened = openLevel(level, name);
@@ -304,7 +303,7 @@ void CallScript(const QString &called)
 
     // The level has ended.
     plat::trace(plat::TraceTopic::Levels, QStringLiteral("level %1 closed %2").arg(e.CallLevel).arg(name));
-    level.LevelContinue = -1;
+    level.LevelContinue = true;
     plat::DoEvents();
     level.LevelSoundFile.clear();
     level.LevelSoundPos = 0;

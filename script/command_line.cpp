@@ -114,5 +114,5 @@ void GotoLabel(const QString &label)
         }
     }
     plat::MsgBox(QStringLiteral("Не найдена метка: ") + (label.isEmpty() ? e.LastCallLabel : label), plat::vbOKOnly);
-    e.ScriptJump = -1;
+    e.ScriptJump = true;
 }

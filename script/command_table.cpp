@@ -10,6 +10,7 @@
 
 #include "services/exercise_services.h"
 #include "platform/runtime/messages.h"
+#include "services/journal_services.h"
 #include "services/reference_services.h"
 #include "shell/folders.h"
 #include "shell/state.h"
@@ -50,7 +51,7 @@ void callCommand(A a)
 void endCommand(A)
 {
     if (engine().CallLevel > 0)
-        engine().ScriptJump = -1;
+        engine().ScriptJump = true;
     else
         QuitProgram();
 }
@@ -74,12 +75,12 @@ void pauseCommand(A a)
     const double v = argNumber(a[1]);
     bool run = true;
     if (v == 0) {
-        e.ZeroPauseActive = -1;
+        e.ZeroPauseActive = true;
         run = e.IdleDemo == 0; // the demo does not stop for the user
     }
     if (run && shell().SoundVolume != 0)
         lecture().PauseLecture(static_cast<float>(v));
-    e.ZeroPauseActive = 0;
+    e.ZeroPauseActive = false;
 }
 
 // A replay (a seek, or the return from a called level) runs the lines read so far again
@@ -212,7 +213,7 @@ const CommandGroup referenceGroup = {
              engine().MenuButtonTag[7] = q + QStringLiteral("~~") + q;
          },
          "the chronology: opens it, or sets the date the chronology button goes to"},
-        {u"Jorn", 0, 0, [](A) { reference().ShowJorn(); }, "opens the class journal"},
+        {u"Jorn", 0, 0, [](A) { journal().ShowJorn(); }, "opens the class journal"},
         {u"Find", 0, 0, [](A) { reference().ShowFind(); }, "opens the full-text search"},
         {u"List", 0, 0,
          [](A) {

@@ -5,7 +5,6 @@
 
 #include "platform/runtime/messages.h"
 #include "platform/runtime/program_state.h"
-#include "services/reference_services.h"
 #include "shell/state.h"
 #include "services/stage_services.h"
 
@@ -124,13 +123,13 @@ void ResetPlayerDefaults()
     EngineState &e = engine();
     const ShellState &sh = shell();
 
-    reference().UnloadPictureViewer();
+    stage().UnloadPictureViewer();
     lineFilter().PBlockSkip = 0;
     lineFilter().ULevels.clear();
     stage().ResetMovingTextLines();
     s.CropMargins = {0, 0, 0, 0};
     e.PanelStartTime = 0;
-    e.ZeroPauseActive = 0;
+    e.ZeroPauseActive = false;
     e.ClickMode = 0;
     stage().ResetPictureTransitions();
 

@@ -32,9 +32,9 @@ int16_t ParagraphMarkOffset(int markShift, int paragraph) { return mod4(markShif
 
 int16_t SectionMarkOffset(int markShift) { return mod4(markShift); }
 
-int16_t ParagraphMarkOffset(int paragraph) { return ParagraphMarkOffset(journalState().MarkShift, paragraph); }
+int16_t ParagraphMarkOffset(int paragraph) { return ParagraphMarkOffset(markShift(), paragraph); }
 
-int16_t SectionMarkOffset() { return SectionMarkOffset(journalState().MarkShift); }
+int16_t SectionMarkOffset() { return SectionMarkOffset(markShift()); }
 
 int DecodeProgress(QChar digit, int paragraph) { return decode(digit, ParagraphMarkOffset(paragraph)); }
 
@@ -50,7 +50,7 @@ QString ParagraphKey(int paragraph) { return QStringLiteral("%1").arg(paragraph,
 
 QString ReadPupilValue(const QString &key, const QString &defaultValue)
 {
-    const QString &user = journalState().CurrentUser;
+    const QString &user = currentUser();
     if (user.isEmpty())
         return defaultValue;
     QString value;
@@ -60,7 +60,7 @@ QString ReadPupilValue(const QString &key, const QString &defaultValue)
 
 void WritePupilValue(const QString &key, const QString &value)
 {
-    const QString &user = journalState().CurrentUser;
+    const QString &user = currentUser();
     if (!user.isEmpty())
         JournalWritten(WriteUserValue(user, key, value));
 }

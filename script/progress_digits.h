@@ -22,7 +22,7 @@ inline QString DefaultSectionMarks() { return QStringLiteral("00000000000"); }
 // marks of every row with that row's own value.
 int16_t ParagraphMarkOffset(int markShift, int paragraph);
 int16_t SectionMarkOffset(int markShift);
-// The same for the pupil now working (journalState().MarkShift).
+// The same for the pupil now working (markShift()).
 int16_t ParagraphMarkOffset(int paragraph);
 int16_t SectionMarkOffset();
 

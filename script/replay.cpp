@@ -131,7 +131,7 @@ void ReplayScreenState()
         const qsizetype comma = backgroundLine.indexOf(QLatin1Char(','));
         if (comma >= 0)
             backgroundLine.truncate(comma);
-        if (stageState().IllustrationMode != -1)
+        if (!illustrationMode())
             run(backgroundLine);
 
         rewind(level);

@@ -5,9 +5,29 @@
 
 const char16_t *const kPupilDataNotWritten = u"Не удалось записать данные ученика.";
 
+namespace {
+
+struct SharedJournalState {
+    QString CurrentUser;
+    int16_t MarkShift = 0;
+    bool WriteFailureTold = false; // the user was told of a failed write since the last one that went
+};
+
+SharedJournalState &shared() { return plat::program().part<SharedJournalState>(); }
+
+} // namespace
+
+const QString &currentUser() { return shared().CurrentUser; }
+
+void setCurrentUser(const QString &id) { shared().CurrentUser = id; }
+
+int16_t markShift() { return shared().MarkShift; }
+
+void setMarkShift(int16_t shift) { shared().MarkShift = shift; }
+
 bool JournalWritten(bool written)
 {
-    JournalState &state = journalState();
+    SharedJournalState &state = shared();
     if (written) {
         state.WriteFailureTold = false;
     } else if (!state.WriteFailureTold) {
@@ -21,4 +41,4 @@ JournalServices &journal() { return plat::service<JournalServices>(); }
 
 void setJournalServices(JournalServices *services) { plat::installService(services); }
 
-JournalState &journalState() { return plat::program().part<JournalState>(); }
+void tellNextWriteFailure() { shared().WriteFailureTold = false; }

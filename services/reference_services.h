@@ -1,28 +1,32 @@
 #pragma once
 // What the shell and the script engine ask of the reference library and navigation: the
 // openers of the reference windows (each returns when its window has closed), the
-// classroom and journal screens, the album and lecture-text loaders. The subsystem
+// classroom screen, the album and lecture-text loaders, the chronology's records. The subsystem
 // installs its implementation with setReferenceServices(); until then its own serves
 // (registered as the library loads; test programs register stand-ins instead).
 
 #include <QString>
 #include <cstdint>
 
-// Globals of the subsystem that others read or set (the start-up sets them to 0).
-struct ReferenceState {
-    int16_t AlbumEntry = 0;       // album entry the viewer shows, 0 = none
-    int16_t PersDepth = 0;        // open person windows (0 to 5)
-    int16_t DocDepth = 0;         // open document windows
-    int16_t ThermDepth = 0;       // open glossary windows
-    int16_t ChronoCount = 0;      // chronology records loaded
-    int16_t ThermCount = 0;       // glossary records loaded, 0 = not loaded (an outside edit clears it)
-    int16_t ShowAllLinks = 0;     // -1 while the album and the works editor show every level's links
-    int16_t AppMinimized = 0;     // -1 while the classroom screen is minimised or the teacher panel is open
-    int16_t FindOpen = 0;         // -1 while the search window runs
-    QString LastAlbumFile;        // the album read last, as its caller named it
-    int32_t AlbumEntryOffset = 0; // characters of the album before the heading of AlbumEntry
-    QString DopFile;              // the additional text shown last
-};
+// What the reference library shares with the floors below it; the rest of its state is
+// its own (reference/reference_state.h). Each value has a reader and a writer, so that
+// who changes what stays in sight.
+// The album entry the viewer shows, 0 = none (the Album command and the viewer choose it).
+int16_t albumEntry();
+void setAlbumEntry(int16_t entry);
+// The album read last, as its caller named it.
+const QString &lastAlbumFile();
+void setLastAlbumFile(const QString &file);
+// True while the album and the works editor show every level's links.
+bool showAllLinks();
+void setShowAllLinks(bool all);
+// True while the classroom screen is minimised, the teacher panel is open or the outside
+// editor runs: the idle demonstration and the banner keep away.
+bool appMinimized();
+void setAppMinimized(bool minimized);
+// True while the search window runs.
+bool findOpen();
+void setFindOpen(bool open);
 
 class ReferenceServices {
 public:
@@ -35,8 +39,7 @@ public:
     virtual void ShowHron() = 0;
     virtual void ShowFind() = 0;
     virtual void ShowList() = 0;
-    // The class journal and the classroom screen; each runs the commands chosen there.
-    virtual void ShowJorn() = 0;
+    // The classroom screen; runs the command chosen there.
     virtual void ShowKlass() = 0;
     // "" loads the last album again.
     virtual void LoadAlbum(const QString &file) = 0;
@@ -44,14 +47,12 @@ public:
     // Prints a lecture text: the one given, or with an empty text the one whose heading
     // begins with title (the contents items' right click).
     virtual void PrintParagraphText(const QString & /*title*/, const QString & /*text*/) {}
-    // Unloads the full-screen picture viewer FR_Pic (it is loaded again when next used).
-    virtual void UnloadPictureViewer() = 0;
-    // The idle demonstration hides the classroom FR_Klass and the journal FR_Jorn where
-    // they are visible.
+    // The idle demonstration hides the classroom FR_Klass where it is visible.
     virtual void HideForIdleDemo() {}
+    // Releases the chronology's records (the journal screen does not keep them loaded).
+    virtual void FreeChronology() {}
 };
 
 ReferenceServices &reference();
 // Installs an implementation (not owned); nullptr restores the subsystem's own.
 void setReferenceServices(ReferenceServices *services);
-ReferenceState &referenceState();

@@ -18,24 +18,36 @@ struct PictureZone {
     QString File; // as written in the command; "" = no zone
 };
 
-// Globals of the stage that other parts of the program read or set: one object, reached
-// through stageState().
-struct StageState {
-    int16_t PictureAbort = 0;        // -1: the picture being drawn gives up at its next check
-    int16_t PictureVariant = 1;      // 1: last media path used as written, 2: its "\X4" part dropped
-    float PictureDueTime = 0;        // lecture seconds at which the picture shown last is in view
-    int16_t LastPictureDeferred = 0; // -1: the last picture was prepared but not revealed
-    int16_t LaunchedFromWindow = 0;  // -1 while a link or illustration command runs from a window
-    int16_t IllustrationMode = 0;    // -1 while one script line is shown as an illustration
-    int16_t CurrentContentsItem = 0; // index of the contents item T(i) entered last
-    int16_t TextLabelCount = 0;      // text-panel lines in use
-    // The click zones of the framed slots 1..9 (slot k at index k - 1).
-    std::array<PictureZone, 9> PictureZones{};
-    PictureZone &zone(int slot) { return PictureZones[static_cast<size_t>(slot - 1)]; }
-    // The slot whose zone holds the point (twips from PicE(0)'s corner, edges included),
-    // upper slots first, so that a picture drawn over another wins; 0 for none.
-    int zoneAt(double x, double y) const;
-};
+// What the stage shares with the floors below it; the rest of its state is its own
+// (stage/stage_state.h). Each value has a reader and a writer, so that who changes what
+// stays in sight.
+
+// The picture being drawn gives up at its next check (a pause asks for it).
+bool pictureAborted();
+void setPictureAborted(bool aborted);
+// 1: the last media path was used as written, 2: its "\X4" part was dropped.
+int16_t pictureVariant();
+void setPictureVariant(int16_t variant);
+// True while a link or illustration command runs from a window.
+bool launchedFromWindow();
+void setLaunchedFromWindow(bool launched);
+// True while one script line is shown as an illustration.
+bool illustrationMode();
+void setIllustrationMode(bool on);
+// The index of the contents item T(i) entered last.
+int16_t currentContentsItem();
+void setCurrentContentsItem(int16_t item);
+// The text-panel lines in use.
+int16_t textLabelCount();
+void setTextLabelCount(int16_t count);
+// The click zones of the framed slots 1..9.
+const PictureZone &pictureZone(int slot);
+void setPictureZone(int slot, const PictureZone &zone);
+// The slot's picture no longer opens enlarged.
+void forgetPictureZone(int slot);
+// The slot whose zone holds the point (twips from PicE(0)'s corner, edges included),
+// upper slots first, so that a picture drawn over another wins; 0 for none.
+int pictureZoneAt(double x, double y);
 
 class StageServices {
 public:
@@ -61,7 +73,8 @@ public:
     virtual void ShowMinimizeLabel() = 0;
     // Full path of a clip or picture, "" when it is nowhere; sets PictureVariant.
     virtual QString ResolveMediaPath(const QString &path, bool keepLarge) = 0;
-    virtual QString MapFontName(const QString &name) = 0;
+    // Unloads the full-screen picture viewer FR_Pic (it is loaded again when next used).
+    virtual void UnloadPictureViewer() = 0;
 
     // The share of the player defaults that lives on the stage: no running-text lines in
     // use; picture slots 1 to 9 without a pending transition (effect 0, step 10).
@@ -73,4 +86,3 @@ public:
 StageServices &stage();
 // Installs an implementation (not owned); nullptr restores the lecture stage.
 void setStageServices(StageServices *services);
-StageState &stageState();

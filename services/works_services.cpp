@@ -6,4 +6,14 @@ WorksServices &works() { return plat::service<WorksServices>(); }
 
 void setWorksServices(WorksServices *services) { plat::installService(services); }
 
-WorksState &worksState() { return plat::program().part<WorksState>(); }
+namespace {
+
+struct SharedWorksState {
+    bool ViewerOpen = false;
+};
+
+} // namespace
+
+bool viewerOpen() { return plat::program().part<SharedWorksState>().ViewerOpen; }
+
+void setViewerOpen(bool open) { plat::program().part<SharedWorksState>().ViewerOpen = open; }

@@ -12,13 +12,10 @@
 // checked (in FR_View's menu and in FR_Script's).
 enum class ViewerContent { LectureText, Album };
 
-struct WorksState {
-    int16_t ViewerOpen = 0;  // -1 while the viewer is open for Album and ViewPar
-    int16_t WorkChanged = 0; // the work was changed
-    int16_t EditorOpen = 0;  // the editor is open
-    QString ViewerCaption;   // FR_View's caption, set by the text and album loaders
-    ViewerContent ViewerShows = ViewerContent::LectureText;
-};
+// True while the viewer is open for Album and ViewPar: the lecture and the lecture-text
+// loader set it and wait until the viewer, closing, clears it.
+bool viewerOpen();
+void setViewerOpen(bool open);
 
 class WorksServices {
 public:
@@ -51,4 +48,3 @@ public:
 WorksServices &works();
 // Installs an implementation (not owned); nullptr restores the subsystem's own.
 void setWorksServices(WorksServices *services);
-WorksState &worksState();

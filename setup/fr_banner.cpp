@@ -173,7 +173,7 @@ void FR_BannerForm::TimerBanner_Timer()
     BannerTick = 0;
     m_acting = true;
     Hide();
-    if (referenceState().AppMinimized != 0 || !IsOnline()) {
+    if (appMinimized() || !IsOnline()) {
         TimerBanner->setEnabled(false);
         BannerTick = 0;
         m_acting = false;
@@ -211,7 +211,7 @@ void FR_BannerForm::Banner_DocumentComplete()
     if (!TimerBanner->enabled())
         return;
     TimerBanner->setEnabled(false);
-    if (referenceState().AppMinimized != 0)
+    if (appMinimized())
         return;
     setVisible(true);
     raise();

@@ -93,7 +93,7 @@ void packAndPost(const QString &folder, const QString &source, const QString &en
 
 void UploadJournal()
 {
-    const QString id = journalState().CurrentUser;
+    const QString id = currentUser();
     if (shell().ExchangeMode != 1 || !ExchangeableId(id) || !IsOnline())
         return;
     plat::Screen::setMousePointer(plat::vbHourglass);
@@ -144,7 +144,7 @@ void endFetch()
 
 void FetchJournal(const QString &password)
 {
-    const QString id = journalState().CurrentUser;
+    const QString id = currentUser();
     if (shell().ExchangeMode != 1 || !ExchangeableId(id))
         return;
     QString localText;

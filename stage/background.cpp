@@ -11,6 +11,7 @@
 #include "stage/picture_command.h"
 #include "services/stage_services.h"
 #include "stage/running_text.h"
+#include "stage/stage_state.h"
 
 #include <cmath>
 
@@ -64,16 +65,16 @@ void clearPage(const PictureCommand &c)
         cap.setProp(FxProp::DrawSwitch, true);
         cap.setVisible(false);
         cap.setCaption(QString());
-        s.zone(i).File.clear();
+        forgetPictureZone(i);
     }
-    for (int i = 1; i <= s.TextLabelCount && i <= 48; ++i) {
+    for (int i = 1; i <= textLabelCount() && i <= 48; ++i) {
         plat::FxLabel &line = photo.TLine(i);
         line.setVisible(false);
         line.setProp(FxProp::CaptureState, 2);
         line.setProp(FxProp::Picture, QImage());
         line.setProp(FxProp::PicturePlacement, 9);
     }
-    s.TextLabelCount = 0;
+    setTextLabelCount(0);
     ClearTickerLines();
 }
 
@@ -145,7 +146,7 @@ bool ShowBackground(const PictureCommand &c)
         back.setProp(FxProp::TransparentColor, st.TransparentColor);
     }
     back.setProp(FxProp::CaptureState, 2);
-    if (s.PictureAbort != 0)
+    if (pictureAborted())
         return false;
     if (st.TransparentColor >= 0) {
         back.setProp(FxProp::CaptureState, 1);

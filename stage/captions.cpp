@@ -1,7 +1,7 @@
 #include "stage/captions.h"
 
 #include "lecture/fr_photo.h"
-#include "services/stage_services.h"
+#include "shell/form_scaling.h"
 
 #include "lecture/keys.h"
 #include "lecture/link_run.h"
@@ -28,7 +28,7 @@ plat::FxLabel &caption(int i) { return *g_labels.Podpis[static_cast<size_t>(i)];
 void applyCaptionStyle(plat::FxLabel &label, double points, double scale)
 {
     const PlayerStyle &s = playerStyle();
-    label.setFontName(stage().MapFontName(s.PFontName));
+    label.setFontName(MapFontName(s.PFontName));
     label.setFontSize(points);
     label.setFontBold(s.PFontBold != 0);
     label.setProp(plat::FxProp::TextColor, s.PFontColor);

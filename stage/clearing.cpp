@@ -10,6 +10,7 @@
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
 #include "services/stage_services.h"
+#include "stage/stage_state.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -113,7 +114,7 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
         e.TimeMark = 0;
         s.PictureDueTime = 0;
     }
-    if (s.PictureAbort != 0)
+    if (pictureAborted())
         return;
 
     const double tppX = plat::Screen::TwipsPerPixelX();
@@ -149,7 +150,7 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
             }
             if (slot == 0)
                 cap.setCaption(QString());
-            s.zone(i).File.clear(); // no longer opens enlarged
+            forgetPictureZone(i); // no longer opens enlarged
         }
     }
     for (plat::FxLabel *line : photo.T) {

@@ -68,8 +68,7 @@ void T_MouseDown(int index, int button, int shift)
         plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
-    StageState &s = stageState();
-    if (t.Tag().isEmpty() && s.LaunchedFromWindow == 0) {
+    if (t.Tag().isEmpty() && !launchedFromWindow()) {
         LectureClick(static_cast<int16_t>(button));
         return;
     }
@@ -86,8 +85,8 @@ void T_MouseDown(int index, int button, int shift)
     }
 
     plat::Screen::setMousePointer(plat::vbHourglass);
-    if (s.IllustrationMode != -1)
-        s.CurrentContentsItem = static_cast<int16_t>(index);
+    if (!illustrationMode())
+        setCurrentContentsItem(static_cast<int16_t>(index));
     plat::DoEvents();
     EngineState &e = engine();
     e.LectureOnHold = 0;
@@ -108,7 +107,7 @@ void T_MouseDown(int index, int button, int shift)
             enterRecord(item.key);
         // Only the lecture's own contents enter a paragraph in the protocol; a list run
         // from a window's link (its items carry no command) is no way into a lecture.
-        if (item.kind == ContentsItemKind::Paragraph && stageState().LaunchedFromWindow == 0)
+        if (item.kind == ContentsItemKind::Paragraph && !launchedFromWindow())
             journal().WriteProtocol(QStringLiteral("Вход в §") + caption.mid(2));
     } else {
         stage().ClearTextLines();
@@ -134,6 +133,6 @@ void T_MouseDown(int index, int button, int shift)
         journal().WriteProtocol(caption);
     photo.setEnabled(true);
     ExecCommandLine(command);
-    e.level().LevelContinue = -1;
+    e.level().LevelContinue = true;
     FR_Photo().setEnabled(true);
 }

@@ -10,6 +10,7 @@
 #include "lecture/fr_photo.h"
 #include "stage/picture_command.h"
 #include "services/stage_services.h"
+#include "stage/stage_state.h"
 
 using plat::FxProp;
 using plat::FxShapeProp;
@@ -23,7 +24,7 @@ bool samePlace(int slot)
     FR_PhotoForm &photo = FR_Photo();
     const plat::FxLabel &w = *photo.PicW;
     const plat::FxLabel &label = *photo.PicE[static_cast<size_t>(slot)];
-    const PictureZone &z = stageState().zone(slot);
+    const PictureZone &z = pictureZone(slot);
     // The slot keeps its place as it was stored (a centred frame may sit on a half pixel),
     // so it is compared unrounded: a rounded place would never match and the same
     // picture shown again would blink.
@@ -35,12 +36,13 @@ bool samePlace(int slot)
 void recordZone(const PictureCommand &c)
 {
     const plat::FxLabel &w = *FR_Photo().PicW;
-    PictureZone &z = stageState().zone(c.slot);
+    PictureZone z;
     z.Width = plat::toInt16(w.Width());
     z.Height = plat::toInt16(w.Height());
     z.Left = plat::toInt16(w.Left());
     z.Top = plat::toInt16(w.Top());
     z.File = c.file;
+    setPictureZone(c.slot, z);
 }
 
 // Pictures that a lower slot still holds while hidden come up into this slot first.

@@ -105,12 +105,11 @@ bool RunCommandInPhoto(const QString &line, LineOrigin origin)
     }
 
     EngineState &e = engine();
-    StageState &s = stageState();
     plat::Screen::setMousePointer(plat::vbHourglass);
     if (line.contains(QLatin1String("Legenda")) || line.contains(QLatin1String("Select")))
-        s.LaunchedFromWindow = -1; // the legend and the choice list behave as opened from a window
+        setLaunchedFromWindow(true); // the legend and the choice list behave as opened from a window
     const int16_t bold = playerStyle().TextFontBold;
-    s.IllustrationMode = -1;
+    setIllustrationMode(true);
     ExecCommand(QStringLiteral("Phon \"\\Black.pcx\""));
     ResetPlayerDefaults();
     playerStyle().TextFontBold = 1;
@@ -124,13 +123,13 @@ bool RunCommandInPhoto(const QString &line, LineOrigin origin)
 
     e.LectureOnHold = -1;
     e.SuppressInteractive = 0;
-    e.ScriptJump = 0;
-    s.IllustrationMode = 0;
+    e.ScriptJump = false;
+    setIllustrationMode(false);
     // Every call level starts with ClickMode 0; the illustration leaves it at 1.
     e.ClickMode = 1;
     photo.setEnabled(false);
     playerStyle().TextFontBold = bold;
-    s.LaunchedFromWindow = 0;
+    setLaunchedFromWindow(false);
     return true;
 }
 

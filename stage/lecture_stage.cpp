@@ -1,7 +1,7 @@
 #include "stage/lecture_stage.h"
 
 #include "stage/clearing.h"
-#include "shell/form_scaling.h"
+#include "stage/fr_pic.h"
 #include "lecture/fr_photo.h"
 #include "stage/legend.h"
 #include "stage/picture_command.h"
@@ -64,7 +64,7 @@ QString LectureStage::ResolveMediaPath(const QString &path, bool keepLarge)
     return ::ResolveMediaPath(path, keepLarge);
 }
 
-QString LectureStage::MapFontName(const QString &name) { return ::MapFontName(name); }
+void LectureStage::UnloadPictureViewer() { UnloadFR_Pic(); }
 
 void LectureStage::ResetMovingTextLines() { ResetTickerLineCount(); }
 

@@ -19,7 +19,7 @@ public:
     void SetLabelsRunState(bool flag) override;
     void ShowMinimizeLabel() override;
     QString ResolveMediaPath(const QString &path, bool keepLarge) override;
-    QString MapFontName(const QString &name) override;
+    void UnloadPictureViewer() override;
     void ResetMovingTextLines() override;
     void ResetPictureTransitions() override;
 };

@@ -37,7 +37,7 @@ void showPicture(const QString &text, int16_t x, int16_t y)
     const int scale = shell().ScaleFactor;
     int k = scale;
     // A picture drawn at double size for the large screens.
-    if (scale > 1 && stageState().PictureVariant == 1 && plat::upperCase(text).contains(QStringLiteral("\\X4\\")))
+    if (scale > 1 && pictureVariant() == 1 && plat::upperCase(text).contains(QStringLiteral("\\X4\\")))
         k = static_cast<int>(plat::roundHalfEven(scale / 2.0));
     const double picHeight = pic.prop(plat::FxImageProp::ImageHeight).toDouble() * k;
     const double picWidth = pic.prop(plat::FxImageProp::ImageWidth).toDouble() * k;

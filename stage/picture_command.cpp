@@ -17,12 +17,13 @@
 #include "lecture/fr_photo.h"
 #include "stage/picture_helpers.h"
 #include "services/stage_services.h"
+#include "stage/stage_state.h"
 
 #include <cstdlib>
 
 namespace {
 
-bool aborted() { return stageState().PictureAbort != 0; }
+bool aborted() { return pictureAborted(); }
 
 int16_t placeNumber(const QString &text, int16_t empty) { return text.isEmpty() ? empty : plat::textToInt(text); }
 
@@ -72,11 +73,11 @@ void reveal(const PictureCommand &c)
         plat::Sleep(5);
     }
     if (c.speed < 0) {
-        s.LastPictureDeferred = -1;
+        s.LastPictureDeferred = true;
         return;
     }
     photo.raisePicture(label);
-    if (s.LastPictureDeferred == 0) {
+    if (!s.LastPictureDeferred) {
         label.setProp(plat::FxProp::CaptureState, 2);
         // The screen as it is now becomes the old image of the slot's next transition. A
         // slot that drew at once and still draws gets its Notify at the event pump below,
@@ -116,7 +117,7 @@ void reveal(const PictureCommand &c)
         freeze.setVisible(false);
         freeze.setProp(plat::FxProp::Picture, QImage());
     }
-    s.LastPictureDeferred = 0;
+    s.LastPictureDeferred = false;
 }
 
 // A picture that comes with a transition: the transition's frame buffers are made and first
@@ -149,7 +150,7 @@ void ShowPicture(int16_t slot, const QString &file, const QString &caption, cons
         return;
     StageState &s = stageState();
     EngineState &e = engine();
-    s.PictureAbort = 0;
+    setPictureAborted(false);
 
     PictureCommand c;
     c.slot = slot;

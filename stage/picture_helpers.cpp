@@ -10,23 +10,23 @@
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
 #include "services/stage_services.h"
+#include "stage/stage_state.h"
 
 QString ResolveMediaPath(const QString &path, bool keepLarge)
 {
-    StageState &s = stageState();
     const qsizetype pos = plat::upperCase(path).indexOf(QStringLiteral("\\X4\\"));
     QString plain = path;
     if (pos >= 0)
         plain.remove(pos, 3); // "a\X4\b.pic" -> "a\b.pic"
-    s.PictureVariant = 1;
+    setPictureVariant(1);
     QString work = path;
     if (pos >= 0 && shell().ScaleFactor == 1 && !keepLarge) {
         work = plain;
-        s.PictureVariant = 2;
+        setPictureVariant(2);
     }
     QString found = FindFile(work);
     if (found.isEmpty() && pos >= 0) {
-        s.PictureVariant = 2;
+        setPictureVariant(2);
         found = FindFile(plain);
     }
     return found;

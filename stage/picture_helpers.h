@@ -8,7 +8,7 @@
 // The full path of a picture or clip of the course, "" when it is nowhere. A path with an
 // "\X4\" part names the large variant, the same path without "\X4" the plain one: at
 // scale 1 the plain one is taken (unless keepLarge), at larger scales the large one when
-// it exists. Sets stageState().PictureVariant: 1 the path was used as written, 2 its
+// it exists. Sets pictureVariant(): 1 the path was used as written, 2 its
 // "\X4" part was dropped (picture sizes then count double).
 QString ResolveMediaPath(const QString &path, bool keepLarge);
 

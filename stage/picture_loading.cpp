@@ -11,6 +11,7 @@
 #include "stage/fr_pic.h"
 #include "stage/picture_helpers.h"
 #include "services/stage_services.h"
+#include "stage/stage_state.h"
 
 #include <algorithm>
 
@@ -114,7 +115,7 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
     if (out.picHolder) {
         plat::FxPic &holder = *viewer.FXPic1;
         holder.setProp(plat::FxPicProp::FileName, ResolveMediaPath(file, false));
-        out.variant = stageState().PictureVariant;
+        out.variant = pictureVariant();
         const int error = holder.prop(plat::FxPicProp::FXError).toInt();
         if (error != 0 || holder.prop(plat::FxPicProp::FileName).toString().isEmpty()) {
             // This holder has no error text: its code is what there is to show.
@@ -133,7 +134,7 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
         plat::FxImage &holder = *viewer.Pic99;
         holder.setProp(plat::FxImageProp::SizeMode, 1);
         holder.setProp(plat::FxImageProp::FileName, ResolveMediaPath(file, false));
-        out.variant = stageState().PictureVariant;
+        out.variant = pictureVariant();
         holder.setProp(plat::FxImageProp::CropX, crop[kLeft] / double(out.variant));
         holder.setProp(plat::FxImageProp::CropY, crop[kTop] / double(out.variant));
         const int error = holder.prop(plat::FxImageProp::Error).toInt();
@@ -181,7 +182,7 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
         ReportMissingImage(file);
 
     plat::DoEvents();
-    if (stageState().PictureAbort != 0)
+    if (pictureAborted())
         return false;
     stageState().PictureDueTime += out.sizes.loadSeconds;
     return true;

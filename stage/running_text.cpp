@@ -10,6 +10,7 @@
 #include "platform/forms/vb.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
+#include "shell/form_scaling.h"
 #include "shell/state.h"
 
 #include <QFontMetricsF>
@@ -29,7 +30,7 @@ plat::FxLabel &line(int i) { return *g_lines.F[static_cast<size_t>(i)]; }
 
 // The running line stops where it is: the lecture is on hold, or its level ends (Esc,
 // End), which must not wait for a slow line to cross the whole frame.
-bool onHold() { return engine().LectureOnHold != 0 || engine().ScriptJump != 0; }
+bool onHold() { return engine().LectureOnHold != 0 || engine().ScriptJump; }
 
 double textWidthTwips(const plat::FxLabel &label, const QString &text)
 {
@@ -47,7 +48,7 @@ void styleTickerLine(int16_t x, int index)
     const double frameLeft = g_lines.frame->Left();
     const double left = frameLeft + x * sh.ScaleFactor * kTwipsPerPixel;
     tickerState().TickerStays[static_cast<size_t>(index)] = frameLeft != left ? -1 : 0;
-    f.setFontName(stage().MapFontName(s.TextFontName));
+    f.setFontName(MapFontName(s.TextFontName));
     f.setFontSize(s.TextFontSize * sh.ScaleFactor);
     f.setFontBold(s.TextFontBold != 0);
     f.setFontItalic(s.TextFontItalic != 0);

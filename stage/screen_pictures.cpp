@@ -44,7 +44,7 @@ void ShowPictureEnlarged(const QString &file)
     // A plain picture is drawn for the design screen: enlarged, it shows at least at the
     // size the scaled lecture screen gave it (as its large variant would), then shrunk to
     // fit the screen, never enlarged further.
-    const bool large = stageState().PictureVariant == 1 && plat::upperCase(file).contains(QStringLiteral("\\X4\\"));
+    const bool large = pictureVariant() == 1 && plat::upperCase(file).contains(QStringLiteral("\\X4\\"));
     const double grow = large ? 1 : std::max<int>(shell().ScaleFactor, 1);
     const double w = grow * target.naturalWidth();
     const double h = grow * target.naturalHeight();
@@ -81,7 +81,7 @@ void LoadZastPicture(const QString &name)
     } else {
         holder.setFileName(stage().ResolveMediaPath(QStringLiteral("\\zast\\x4\\") + name, false));
         // The plain picture taken for a missing large one is drawn for the design size.
-        factor = stageState().PictureVariant == 2 ? 1 : s.ScaleFactor;
+        factor = pictureVariant() == 2 ? 1 : s.ScaleFactor;
     }
     if (factor == s.ScaleFactor)
         return;

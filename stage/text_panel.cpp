@@ -14,6 +14,7 @@
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/fr_r1.h"
+#include "shell/form_scaling.h"
 #include "shell/state.h"
 
 #include <cmath>
@@ -50,8 +51,7 @@ void widenToFrame(plat::FxLabel &t)
 void clearPanel()
 {
     stage().SetLabelsRunState(true);
-    StageState &s = stageState();
-    for (int i = 1; i <= s.TextLabelCount && i <= kLines; ++i) {
+    for (int i = 1; i <= textLabelCount() && i <= kLines; ++i) {
         plat::FxLabel &t = line(i);
         t.setVisible(false);
         t.setProp(FxProp::CaptureState, 2);
@@ -60,7 +60,7 @@ void clearPanel()
     }
     plat::DoEvents();
     stage().SetLabelsRunState(false);
-    s.TextLabelCount = 0;
+    setTextLabelCount(0);
 }
 
 // Cuts the text into lines T(first..); returns the last line used, or 0 when the panel
@@ -71,7 +71,7 @@ int layOutBlock(QString &text, int16_t x, int16_t y, int first)
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
     plat::Label &m = measure();
-    m.setFontName(stage().MapFontName(ps.TextFontName));
+    m.setFontName(MapFontName(ps.TextFontName));
     m.setFontSize(ps.TextFontSize * tppX * scale() / plat::kTwipsPerPixel);
     m.setFontBold(ps.TextFontBold != 0);
     m.setFontItalic(ps.TextFontItalic != 0);
@@ -196,8 +196,7 @@ void ShowTextPanel(QString text, int16_t x, int16_t y, int16_t effect, int16_t s
         clearPanel();
         return;
     }
-    StageState &s = stageState();
-    const int first = s.TextLabelCount + 1;
+    const int first = textLabelCount() + 1;
     if (first > kLines) {
         plat::MsgBox(QStringLiteral("Слишком много строк"));
         return;
@@ -205,14 +204,14 @@ void ShowTextPanel(QString text, int16_t x, int16_t y, int16_t effect, int16_t s
     const int last = layOutBlock(text, x, y, first);
     if (last == 0)
         return;
-    s.TextLabelCount = static_cast<int16_t>(last);
+    setTextLabelCount(static_cast<int16_t>(last));
 
     const ShellState &sh = shell();
     const EngineState &e = engine();
     FR_PhotoForm &photo = FR_Photo();
     // Choice items stay hidden until the whole list is shown.
     const bool choiceItem = line(first).propInt(FxProp::TextOffsetX) > 0;
-    for (int j = first; j <= s.TextLabelCount; ++j) {
+    for (int j = first; j <= textLabelCount(); ++j) {
         plat::FxLabel &t = line(j);
         if (effect < 0 || effect > kLastEffect) {
             plat::MsgBox(QStringLiteral("Недопустимый номер спецэффекта: ") + QString::number(effect));
@@ -237,7 +236,7 @@ void ShowTextPanel(QString text, int16_t x, int16_t y, int16_t effect, int16_t s
             if (plat::Form *clip = lectureNeighbours().clipWindow; clip && clip->Visible())
                 clip->ZOrder(0);
             // The script goes on while the last line is still appearing.
-            if (j < s.TextLabelCount && e.LectureOnHold == 0 && !waitForLine(photo, j))
+            if (j < textLabelCount() && e.LectureOnHold == 0 && !waitForLine(photo, j))
                 return;
         }
         plat::DoEvents();

@@ -206,7 +206,7 @@ void FR_PraktForm::comeBack()
 
 void FR_PraktForm::StartWork_Click()
 {
-    const QString pupil = journalState().CurrentUser;
+    const QString pupil = currentUser();
     QDir().mkpath(LocalPath(PupilTaskFolder(section(), pupil)));
     plat::clearPathCache();
     if (!selectSomething()) {

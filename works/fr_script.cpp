@@ -30,6 +30,7 @@
 #include "works/run_editor.h"
 #include "works/work_export.h"
 #include "works/work_print.h"
+#include "works/works_state.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -113,7 +114,7 @@ QString keptCopyOf(const QString &caption)
 QString worksFolder()
 {
     const QString work = LocalPath(shell().WorkFolder);
-    const QString pupil = journalState().CurrentUser;
+    const QString pupil = currentUser();
     if (!pupil.isEmpty()) {
         const QString own = LocalPath(shell().WorkFolder + QStringLiteral("\\USERS\\") + pupil);
         if (QDir().mkpath(own))
@@ -247,7 +248,7 @@ FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)
     });
 
     // The pupil's splitter positions; defaults for a guest.
-    const QString user = journalState().CurrentUser;
+    const QString user = currentUser();
     if (!user.isEmpty()) {
         QString v;
         ReadUserIni(user, QStringLiteral("Splitter1"), v, QStringLiteral("23"));
@@ -270,8 +271,8 @@ void FR_ScriptForm::setCaption(const QString &caption)
 void FR_ScriptForm::StartEmptyWork()
 {
     m_grid.clear();
-    worksState().WorkChanged = 0;
-    worksState().EditorOpen = -1;
+    worksState().WorkChanged = false;
+    worksState().EditorOpen = true;
     m_selStart = m_selEnd = -1;
     m_clipCount = -1;
     paintSelection();
@@ -453,7 +454,7 @@ void FR_ScriptForm::boxChanged(int box)
         m_refilling = false;
     }
     const int v = box % 20;
-    worksState().WorkChanged = -1;
+    worksState().WorkChanged = true;
     m_grid.setCell(m_topRow + v, box / 20, text);
     fitRowHeight(v);
     layOutRows();
@@ -479,7 +480,7 @@ void FR_ScriptForm::splitterMoved(int index)
     if (right > 0)
         m_split2 = std::clamp(static_cast<int>(std::lround(s.value(1) * 100.0 / right)), 1, 98);
     // A guest has no file to keep them in.
-    const QString user = journalState().CurrentUser;
+    const QString user = currentUser();
     if (!user.isEmpty())
         WriteUserValue(user, index == 1 ? QStringLiteral("Splitter1") : QStringLiteral("Splitter2"),
                        QString::number(index == 1 ? m_split1 : m_split2));
@@ -551,7 +552,7 @@ void FR_ScriptForm::DelLin_Click()
         return;
     m_grid.deleteRow(m_topRow + m_selStart - 1);
     Refill();
-    worksState().WorkChanged = -1;
+    worksState().WorkChanged = true;
 }
 
 void FR_ScriptForm::InsLine_Click()
@@ -566,7 +567,7 @@ void FR_ScriptForm::InsLine_Click()
     }
     m_grid.insertRow(m_topRow + m_selStart - 1);
     Refill();
-    worksState().WorkChanged = -1;
+    worksState().WorkChanged = true;
 }
 
 void FR_ScriptForm::Inser_Click()
@@ -589,7 +590,7 @@ void FR_ScriptForm::Inser_Click()
         m_grid.setLink(t, m_clipLinks[static_cast<size_t>(j)]);
     }
     Refill();
-    worksState().WorkChanged = -1;
+    worksState().WorkChanged = true;
 }
 
 bool FR_ScriptForm::DropOnBox(int box, const QString &tag, const QString &caption)
@@ -653,7 +654,7 @@ bool FR_ScriptForm::DropOnBox(int box, const QString &tag, const QString &captio
             }
         }
     }
-    worksState().WorkChanged = -1;
+    worksState().WorkChanged = true;
     plat::Screen::setMousePointer(plat::vbDefault);
     return true;
 }
@@ -688,7 +689,7 @@ void FR_ScriptForm::TransferRow(int row, const QString &link, const QString &tex
     m_grid.setLink(row, link);
     m_grid.setCell(row, 0, text0);
     m_grid.setCell(row, 1, text1);
-    worksState().WorkChanged = -1;
+    worksState().WorkChanged = true;
     Refill();
 }
 
@@ -701,7 +702,7 @@ bool FR_ScriptForm::ImpRef(const QString &path)
     VScroll1->setValue(0);
     m_refilling = false;
     Refill();
-    worksState().WorkChanged = 0;
+    worksState().WorkChanged = false;
     return true;
 }
 
@@ -726,7 +727,7 @@ bool FR_ScriptForm::OpenWork(const QString &path)
         == plat::vbYes) {
         if (!ImpRef(kept))
             return true;
-        worksState().WorkChanged = -1;
+        worksState().WorkChanged = true;
     }
     QFile::remove(kept);
     return true;
@@ -757,7 +758,7 @@ bool FR_ScriptForm::saveWorkAs()
     if (!WriteWorkFile(file, m_grid))
         return false;
     setCaption(file);
-    worksState().WorkChanged = 0;
+    worksState().WorkChanged = false;
     return true;
 }
 
@@ -767,7 +768,7 @@ bool FR_ScriptForm::saveWork()
         return saveWorkAs();
     if (!WriteWorkFile(caption(), m_grid))
         return false;
-    worksState().WorkChanged = 0;
+    worksState().WorkChanged = false;
     return true;
 }
 
@@ -775,14 +776,14 @@ bool FR_ScriptForm::askSaveChanges(bool *givenUp)
 {
     if (givenUp)
         *givenUp = false;
-    if (worksState().WorkChanged == 0)
+    if (!worksState().WorkChanged)
         return false;
     const int answer =
         plat::MsgBox(QStringLiteral("Работа изменена, сохранить её?"), plat::vbYesNoCancel + plat::vbExclamation);
     if (answer == plat::vbYes)
         return !saveWork(); // a save that did not happen keeps the work, as Cancel
     if (answer == plat::vbNo) {
-        worksState().WorkChanged = 0;
+        worksState().WorkChanged = false;
         if (givenUp)
             *givenUp = true;
         return false;
@@ -798,8 +799,8 @@ bool FR_ScriptForm::CloseWork(bool quitting)
         return false;
     }
     m_grid.clear();
-    worksState().WorkChanged = 0;
-    worksState().EditorOpen = 0;
+    worksState().WorkChanged = false;
+    worksState().EditorOpen = false;
     return true;
 }
 
@@ -826,7 +827,7 @@ void FR_ScriptForm::File1_Click(int index)
             // No other work chosen: the open one stays as it was, its changes given up for
             // another work marked again (a close asks about them).
             if (givenUp)
-                worksState().WorkChanged = -1;
+                worksState().WorkChanged = true;
             return;
         }
         works().ShowScript();
@@ -888,7 +889,7 @@ void FR_ScriptForm::bringToFront()
 {
     if (g_frame && g_frame->Visible())
         g_frame->ZOrder(0);
-    if (worksState().ViewerOpen != 0)
+    if (viewerOpen())
         works().BringViewerToFront();
     if (g_editorWindow)
         g_editorWindow->raise();
@@ -899,7 +900,7 @@ void FR_ScriptForm::Find_Click()
 {
     UnloadViewer();
     reference().ShowFind();
-    worksState().ViewerOpen = -1;
+    setViewerOpen(true);
     FR_Photo().setEnabled(false);
     ShowWorksFrame();
     reference().LoadAlbum(QString());
@@ -913,7 +914,7 @@ void FR_ScriptForm::Exit_Click()
     if (g_editorWindow)
         g_editorWindow->hide();
     UnloadViewer();
-    worksState().ViewerOpen = 0; // the Album command's wait ends and enables the stage
+    setViewerOpen(false); // the Album command's wait ends and enables the stage
     MDIFrm().Hide();
 }
 
@@ -998,7 +999,7 @@ void UnloadScriptEditor()
         delete g_editorWindow.data();
     if (g_frame)
         plat::Form::Unload(g_frame.data());
-    worksState().EditorOpen = 0;
+    worksState().EditorOpen = false;
 }
 
 void HideWorksFrame()
@@ -1012,8 +1013,8 @@ void ShowWorksFrame()
     MDIFrmForm &frame = MDIFrm();
     // Set at every showing, so it names the pupil working now.
     QString name;
-    if (!journalState().CurrentUser.isEmpty())
-        ReadUserIni(journalState().CurrentUser, QStringLiteral("UN"), name, QString());
+    if (!currentUser().isEmpty())
+        ReadUserIni(currentUser(), QStringLiteral("UN"), name, QString());
     frame.setCaption(shell().CourseTitle + QStringLiteral("   ") + name);
     frame.Show();
     frame.ZOrder(0);
@@ -1036,7 +1037,7 @@ void WorksEditor::ShowScript()
 {
     MDIFrmForm &frame = MDIFrm();
     FR_ScriptForm &editor = FR_Script();
-    if (worksState().EditorOpen == 0)
+    if (!worksState().EditorOpen)
         editor.StartEmptyWork();
     // The viewer on top, the editor below it, both as high as half the screen less 495 twips.
     const int w = frame.width();
@@ -1065,7 +1066,7 @@ void WorksEditor::MaximizeEditor()
 
 void WorksEditor::UnloadEditor(int16_t &cancel)
 {
-    if (!g_editor || worksState().EditorOpen == 0)
+    if (!g_editor || !worksState().EditorOpen)
         return;
     if (!g_editor->CloseWork(true))
         cancel = -1;
@@ -1077,7 +1078,7 @@ void WorksEditor::SetFrameVisible(bool visible)
         HideWorksFrame();
         return;
     }
-    const bool editor = g_editor && worksState().EditorOpen != 0;
+    const bool editor = g_editor && worksState().EditorOpen;
     if (!editor && !FR_ViewIfLoaded())
         return;
     ShowWorksFrame();

@@ -8,6 +8,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "platform/fx/fxpointer.h"
+#include "reference/album.h"
 #include "reference/fr_find.h"
 #include "reference/linked_text.h"
 #include "services/reference_services.h"
@@ -23,6 +24,7 @@
 #include "stage/illustration.h"
 #include "works/fr_script.h"
 #include "services/works_services.h"
+#include "works/works_state.h"
 
 #include <QCloseEvent>
 #include <QFontMetricsF>
@@ -261,7 +263,7 @@ void FR_ViewForm::Load()
     SyncFontSize();
     ResetPlayerDefaults();
     QMdiArea *area = MDIFrm().Area;
-    if (worksState().EditorOpen != 0) {
+    if (worksState().EditorOpen) {
         g_viewWindow->showNormal();
         const int h = std::max(60, static_cast<int>(std::lround((plat::Screen::Height() / 2 - 495) / kTwipsPerPixel)));
         g_viewWindow->setGeometry(0, 0, area->width(), h);
@@ -336,7 +338,7 @@ void FR_ViewForm::RenderText(bool transfer)
     in.scrollWidth = VScroll1->Width();
     in.menuBarHeight = 0;
     in.topLine = m_layout.TopLine;
-    in.albumEntry = referenceState().AlbumEntry;
+    in.albumEntry = albumEntry();
     in.lectureText = lectureTextShown();
     if (searchQuery().SearchWordCount > 0)
         in.searchHit = [](const QString &word) { return FindWord(word) > 0; };
@@ -421,7 +423,7 @@ void FR_ViewForm::FillVisibleText() { FXText->setCaption(VisibleViewText(m_layou
 
 void FR_ViewForm::Ill2Doc()
 {
-    if (worksState().EditorOpen == 0)
+    if (!worksState().EditorOpen)
         works().ShowScript(); // the rows land in a work the pupil sees
     RenderText(true);
     PlaceLabels();
@@ -465,7 +467,7 @@ void FR_ViewForm::ListenLecture()
     FR_R1().ZOrder(0);
     plat::DoEvents();
     FR_Menu().Hide();
-    if (referenceState().FindOpen != 0)
+    if (findOpen())
         if (FR_FindForm *find = FR_FindIfOpen())
             find->Hide();
     QString line = QStringLiteral("Call \\P") + par + QStringLiteral("\\P") + par;
@@ -504,7 +506,7 @@ void FR_ViewForm::LKonsp_Click()
     FXText->setCaption(QString());
     const QString par = CaptionParagraph(caption());
     if (lectureTextShown()) {
-        referenceState().AlbumEntry = static_cast<int16_t>(CaptionItem(caption()));
+        setAlbumEntry(static_cast<int16_t>(CaptionItem(caption())));
         reference().LoadAlbum(QStringLiteral("\\ini\\p") + DashToUnderscore(par) + QStringLiteral(".TXT"));
         RenderText(false);
         PlaceLabels();
@@ -522,9 +524,9 @@ void FR_ViewForm::LKonsp_Click()
 
 void FR_ViewForm::GoToEntry(int32_t entry)
 {
-    referenceState().AlbumEntry = static_cast<int16_t>(entry);
+    setAlbumEntry(static_cast<int16_t>(entry));
     setEnabled(false);
-    reference().LoadAlbum(referenceState().LastAlbumFile);
+    reference().LoadAlbum(lastAlbumFile());
     setEnabled(true);
     {
         const QSignalBlocker quiet(VScroll1);
@@ -647,13 +649,13 @@ void FR_ViewForm::runEditorOnText()
             break;
     }
     const qsizetype pos = find.isEmpty() ? 1 : shell().CurrentText.indexOf(find) + 1;
-    const int64_t offset = std::max<int64_t>(pos, sum) + referenceState().AlbumEntryOffset;
+    const int64_t offset = std::max<int64_t>(pos, sum) + AlbumEntryOffset();
     HideWorksFrame();
     FR_Photo().Hide();
-    works().RunEditor(shell().WorkFolder + referenceState().LastAlbumFile, QString::number(offset));
+    works().RunEditor(shell().WorkFolder + lastAlbumFile(), QString::number(offset));
     plat::Screen::setMousePointer(plat::vbHourglass);
     FXText->setCaption(QString());
-    reference().LoadAlbum(referenceState().LastAlbumFile);
+    reference().LoadAlbum(lastAlbumFile());
     RenderText(false);
     setEnabled(true);
     ShowWorksFrame();
@@ -733,11 +735,11 @@ void UnloadViewer()
     // The pupil comes back to the lecture screen, drawn and taking keys and clicks: a link
     // played from the viewer left it hidden, and the desktop behind was a black dead end.
     FR_Photo().Show();
-    if (referenceState().FindOpen != 0)
+    if (findOpen())
         if (FR_FindForm *find = FR_FindIfOpen()) {
             find->Show();
             find->ZOrder(0);
         }
-    if (worksState().ViewerOpen == -1)
-        worksState().ViewerOpen = 0;
+    if (viewerOpen())
+        setViewerOpen(false);
 }

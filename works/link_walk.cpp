@@ -51,7 +51,7 @@ bool runPiece(const QString &piece, QString &refused)
 QStringList LinkPieces(const QString &link) { return SplitCommandList(link); }
 
 IllustrationRun::IllustrationRun()
-    : m_illustrationMode(stageState().IllustrationMode), m_launchedFromWindow(stageState().LaunchedFromWindow),
+    : m_illustrationMode(illustrationMode()), m_launchedFromWindow(launchedFromWindow()),
       m_linkPlaybackSave(engine().LinkPlaybackSave), m_textFontBold(playerStyle().TextFontBold),
       m_clickMode(engine().ClickMode), m_programFolder(shell().ProgramFolder), m_stageWasVisible(FR_Photo().Visible())
 {
@@ -63,14 +63,13 @@ IllustrationRun::IllustrationRun()
     photo.Show(); // what is captured must be drawn
     photo.raiseScreen();
     photo.setEnabled(true);
-    stageState().IllustrationMode = -1;
+    setIllustrationMode(true);
 }
 
 IllustrationRun::~IllustrationRun()
 {
-    StageState &s = stageState();
-    s.IllustrationMode = m_illustrationMode;
-    s.LaunchedFromWindow = m_launchedFromWindow;
+    setIllustrationMode(m_illustrationMode);
+    setLaunchedFromWindow(m_launchedFromWindow);
     engine().LinkPlaybackSave = m_linkPlaybackSave;
     engine().ClickMode = m_clickMode;
     playerStyle().TextFontBold = m_textFontBold;
@@ -93,9 +92,8 @@ QString IllustrationRun::walkRow(int row, const QString &link, bool withVideo, c
 {
     if (link.isEmpty())
         return QString();
-    StageState &s = stageState();
     if (link.contains(QLatin1String("Legenda")) || link.contains(QLatin1String("Select")))
-        s.LaunchedFromWindow = -1;
+        setLaunchedFromWindow(true);
     ResetPlayerDefaults();
     ClearTextLabels();
     playerStyle().TextFontBold = 1;
@@ -121,7 +119,7 @@ QString IllustrationRun::walkRow(int row, const QString &link, bool withVideo, c
         if (!runPiece(piece, refused))
             break;
     }
-    s.LaunchedFromWindow = 0;
+    setLaunchedFromWindow(false);
     if (!refused.isEmpty())
         m_refusedRows << QStringLiteral("строка %1 — «%2»").arg(row + 1).arg(refused);
     return refused;

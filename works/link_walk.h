@@ -49,8 +49,8 @@ public:
 
 private:
     QStringList m_refusedRows; // "строка 3 — «Jorn»", ...
-    int16_t m_illustrationMode;
-    int16_t m_launchedFromWindow;
+    bool m_illustrationMode;
+    bool m_launchedFromWindow;
     int16_t m_linkPlaybackSave;
     int16_t m_textFontBold;
     int16_t m_clickMode;

@@ -6,6 +6,7 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
 #include "reference/chronology.h"
+#include "reference/term_index.h"
 #include "reference/fr_pers.h"
 #include "services/reference_services.h"
 #include "script/call_levels.h"
@@ -61,7 +62,7 @@ void restoreAfterEditing()
     EngineState &e = engine();
     if (e.CallLevel >= 0)
         ReopenLevelScript(e.level());
-    referenceState().ThermCount = 0;
+    ForgetGlossary();
     const QString ini = shell().WorkFolder + QStringLiteral("\\ini\\");
     plat::clearPathCache();
     if (!plat::pathExists(LocalPath(ini + QStringLiteral("hronolog.ndx"))))
@@ -72,7 +73,7 @@ void restoreAfterEditing()
         FR_R1().ListPers()->Clear();
         FillPersonList();
     }
-    referenceState().AppMinimized = 0;
+    setAppMinimized(false);
     plat::Screen::setMousePointer(plat::vbDefault);
 }
 
@@ -92,7 +93,7 @@ void RunEditor(const QString &file, const QString &position)
         plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
-    referenceState().AppMinimized = -1;
+    setAppMinimized(true);
     // The work folder stays where it is even when it is the program folder: moving it for
     // good would lose every pupil's files.
     EngineState &e = engine();

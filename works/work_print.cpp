@@ -11,6 +11,7 @@
 #include "stage/stage_capture.h"
 #include "works/link_walk.h"
 #include "services/works_services.h"
+#include "works/works_state.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void printStagePicture(int16_t &page)
 QString WorkTitleLine()
 {
     QString name;
-    const QString user = journalState().CurrentUser;
+    const QString user = currentUser();
     if (!user.isEmpty())
         ReadUserIni(user, QStringLiteral("UN"), name, QString());
     return QStringLiteral("              Работа                         Автор: ") + name + shell().LineEndCRLF;

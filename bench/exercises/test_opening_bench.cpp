@@ -94,7 +94,7 @@ public:
     void Show() override
     {
         m_real->Show();
-        testState().TestDone = -1;
+        testState().TestDone = true;
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "reference/chronology.h"
 #include "services/reference_services.h"
 #include "shell/state.h"
+#include "reference/reference_state.h"
 
 #include <QDir>
 #include <QFile>

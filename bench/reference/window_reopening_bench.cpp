@@ -15,6 +15,7 @@
 #include "services/reference_services.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
+#include "reference/reference_state.h"
 
 #include <QApplication>
 #include <QDir>

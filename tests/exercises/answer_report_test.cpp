@@ -25,7 +25,7 @@ protected:
         shell().WorkFolder = env.folder("work");
         env.folder("work/USERS");
         setJournalServices(&journalDouble);
-        journalState().CurrentUser = QStringLiteral("ivan");
+        setCurrentUser(QStringLiteral("ivan"));
         plat::setTraceObserver([this](plat::TraceTopic topic, const QString &text) {
             if (topic == plat::TraceTopic::Commands)
                 commands << text;
@@ -46,7 +46,7 @@ protected:
     QString record(int paragraph)
     {
         QString v;
-        ReadUserIni(journalState().CurrentUser, ParagraphKey(paragraph), v, QString());
+        ReadUserIni(currentUser(), ParagraphKey(paragraph), v, QString());
         return v;
     }
     RecordingJournal journalDouble;
@@ -134,7 +134,7 @@ TEST_F(AnswerReport, AWrongAnswerOutsideAParagraphGoesWithTheTestsOwnRecord)
         journalDouble.protocol.clear();
         const QString before = QStringLiteral("311") + QString(33, u'0');
         WriteUserValue(QStringLiteral("ivan"), ParagraphKey(c.record), before);
-        journalState().MarkShift = 0;
+        setMarkShift(0);
         choiceState().CurrentParagraph.clear();
         choiceState().ParagraphProgress = QStringLiteral("kept");
         testState().TestParagraph = static_cast<int16_t>(c.test);

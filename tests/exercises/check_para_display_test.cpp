@@ -322,7 +322,7 @@ TEST_F(CheckParaDisplay, TheReadyLabelClickedBeforeAQuestionIsShownJudgesNothing
     QTest::mouseClick(window->invis, Qt::LeftButton, Qt::NoModifier, window->invis->rect().center());
     EXPECT_EQ(testState().TestQuestions, 0);
     EXPECT_EQ(testState().TestRight, 0);
-    EXPECT_EQ(testState().AnswerChecked, 0);
+    EXPECT_FALSE(testState().AnswerChecked);
 }
 
 // A link of two words in a question shows both on its line, at scales 1 and 2: the label's

@@ -81,10 +81,10 @@ TEST_F(CheckSchemes, KeyValuesConvertAsTheTableSays)
     EXPECT_EQ(key("TEXTCOLOR=#FF0000").TextStyle.ForeColor, 0x0000FF); // kept as BGR like every colour
     struct Flag {
         const char *line;
-        int16_t value;
+        bool value;
     };
-    for (const Flag &f : {Flag{"CAPFONTBOLD=true", -1}, Flag{"CAPFONTBOLD= TRUE ", -1}, Flag{"CAPFONTBOLD=1", 0},
-                          Flag{"CAPFONTBOLD", 0}})
+    for (const Flag &f : {Flag{"CAPFONTBOLD=true", true}, Flag{"CAPFONTBOLD= TRUE ", true},
+                          Flag{"CAPFONTBOLD=1", false}, Flag{"CAPFONTBOLD", false}})
         EXPECT_EQ(key(QString::fromLatin1(f.line)).CaptionStyle.Bold, f.value) << f.line;
 
     for (const char *bad : {"CAPFONTSIZE=", "RECTANGLE=1,x", "FORMPICTURE", "COMBODIST=a"}) {
@@ -135,7 +135,7 @@ TEST_F(CheckSchemes, StylingPlacesInOrderAndKeepsFontsReadable)
 
     TextStyleBlock b;
     b.FontSize = 4;
-    b.Bold = -1;
+    b.Bold = true;
     b.FontName = QStringLiteral("Liberation Serif");
     b.ForeColor = 255;
     ApplyTextStyle(r, b);

@@ -474,7 +474,7 @@ TEST_F(Crossword, TheCheckCountsThreeForASolvedCrosswordAndOneQuestionOtherwise)
         EXPECT_EQ(CrossWrdIfOpen(), nullptr); // unloaded after the check
         EXPECT_EQ(testState().TestQuestions, c.solved ? 3 : 1);
         EXPECT_EQ(testState().TestRight, c.solved ? 3 : 0);
-        EXPECT_EQ(testState().AnswerChecked, 0);
+        EXPECT_FALSE(testState().AnswerChecked);
     }
     // Each wrong crossword reaches the protocol under its own name.
     EXPECT_EQ(journal.protocol.filter(QStringLiteral("Неверный ответ")).size(), 3)

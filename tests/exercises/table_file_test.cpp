@@ -167,8 +167,8 @@ TEST_F(TableFile, CaptionAndFontKeys)
     EXPECT_EQ(entry.FloatPicture, QStringLiteral("Fl.pic"));
     EXPECT_FLOAT_EQ(entry.FloatRect.Top, 20);
     EXPECT_EQ(entry.TextStyle.Picture, QStringLiteral("p.pic"));
-    EXPECT_EQ(entry.CaptionStyle.Bold, -1);
-    EXPECT_EQ(entry.TextStyle.Italic, -1);
+    EXPECT_TRUE(entry.CaptionStyle.Bold);
+    EXPECT_TRUE(entry.TextStyle.Italic);
     EXPECT_EQ(entry.TextStyle.ForeColor, 0x0000FF);
 }
 

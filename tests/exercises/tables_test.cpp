@@ -42,7 +42,7 @@ protected:
         setUpScreen(scale);
         InstallExercises();
         setJournalServices(&journal);
-        journalState().CurrentUser = QStringLiteral("ivan");
+        setCurrentUser(QStringLiteral("ivan"));
         env.folder("work/USERS");
         shell().EditionNumber = 20;
         shell().HumorOff = 1;
@@ -212,7 +212,7 @@ TEST_F(TablesWindow, ARowWithoutKeyEndsTheCheckWithTheMessageAndTheTestGoesOn)
     EXPECT_FALSE(w.Visible()) << "the pupil is not left in front of a dead table";
     EXPECT_EQ(testState().TestQuestions, 1);
     EXPECT_EQ(testState().TestRight, 0);
-    EXPECT_EQ(testState().AnswerChecked, 0);
+    EXPECT_FALSE(testState().AnswerChecked);
     EXPECT_TRUE(journal.protocol.isEmpty()) << "no answer was reported";
     EXPECT_FALSE(commands.contains(QStringLiteral("Wav \"\\zast\\Error.wav\",0.001")));
 }

@@ -14,6 +14,7 @@
 #include "services/stage_services.h"
 #include "tests/exercises/exercise_helpers.h"
 #include "tests/tools/testenv.h"
+#include "journal/journal_state.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -33,7 +34,7 @@ public:
         OpenTestRecords();
         testState().TestQuestions = m_questions;
         testState().TestRight = m_right;
-        testState().TestDone = -1;
+        testState().TestDone = true;
     }
     void Show() override {}
 
@@ -75,14 +76,14 @@ protected:
     QString record(int paragraph)
     {
         QString value;
-        ReadUserIni(journalState().CurrentUser, ParagraphKey(paragraph), value, QStringLiteral("none"));
+        ReadUserIni(currentUser(), ParagraphKey(paragraph), value, QStringLiteral("none"));
         return value;
     }
     void enter(int paragraph, int item)
     {
         choiceState().CurrentParagraph = ParagraphKey(paragraph);
         choiceState().ParagraphProgress = EmptyParagraphRecord();
-        stageState().CurrentContentsItem = static_cast<int16_t>(item);
+        setCurrentContentsItem(static_cast<int16_t>(item));
     }
     QString common(const QString &key)
     {
@@ -113,7 +114,7 @@ TEST(Marks, FollowTheSchoolTable)
 TEST_F(TestRunner, TheMarkGoesToTheRecordTheLevelAndTheProtocol)
 {
     testFile(5);
-    journalState().CurrentUser = QStringLiteral("ivan");
+    setCurrentUser(QStringLiteral("ivan"));
     enter(5, 1);
     answer(2, 1);
     FinishTest(5);
@@ -124,7 +125,7 @@ TEST_F(TestRunner, TheMarkGoesToTheRecordTheLevelAndTheProtocol)
         QStringList{QStringLiteral("Конец тестирования. Оценка - 4. Правильных ответов - 1. Число заданий - 2.")});
 
     // Without a pupil nothing is written.
-    journalState().CurrentUser.clear();
+    setCurrentUser(QString());
     FinishTest(5);
     EXPECT_FALSE(QFileInfo::exists(shell().WorkFolder + QStringLiteral("/USERS/.ini")));
     // At the deepest call level the mark has no slot and nothing goes out of range.
@@ -138,7 +139,7 @@ TEST_F(TestRunner, TheMarkGoesToTheRecordTheLevelAndTheProtocol)
 TEST_F(TestRunner, ATestOutsideTheContentsKeepsItsMarkInItsOwnRecord)
 {
     plat::setMessageSink(&env.answers);
-    journalState().CurrentUser = QStringLiteral("ivan");
+    setCurrentUser(QStringLiteral("ivan"));
     const struct {
         int test;
         const char *entered; // the paragraph entered before, "" none
@@ -150,7 +151,7 @@ TEST_F(TestRunner, ATestOutsideTheContentsKeepsItsMarkInItsOwnRecord)
         testFile(c.test);
         choiceState().CurrentParagraph = QString::fromLatin1(c.entered);
         choiceState().ParagraphProgress = EmptyParagraphRecord();
-        stageState().CurrentContentsItem = 3;
+        setCurrentContentsItem(3);
         env.answers.clear();
         answer(2, 1);
         FinishTest(static_cast<int16_t>(c.test));
@@ -178,7 +179,7 @@ protected:
         shell().SectionStart[2] = 25;
         shell().SectionStart[3] = 30;
         shell().SectionCount[2] = 5;
-        journalState().CurrentUser = QStringLiteral("ivan");
+        setCurrentUser(QStringLiteral("ivan"));
         journalState().JournalRow = 4;
         for (int p = 20; p <= 31; ++p)
             testFile(p);
@@ -191,7 +192,7 @@ protected:
     }
     void five(int paragraph)
     {
-        WriteUserValue(journalState().CurrentUser, ParagraphKey(paragraph),
+        WriteUserValue(currentUser(), ParagraphKey(paragraph),
                        QString(EncodeProgress(5, paragraph)) + QString(35, u'0'));
     }
     QString prizeAfterFiveAt(int paragraph)

@@ -154,7 +154,7 @@ TEST_F(FillJournalTest, MarksAreReadWithTheRowsOwnOffsetAndAbsentSectionsShowNot
     WriteUserValue(QStringLiteral("odd"), QStringLiteral("R"), QStringLiteral("5x") + QString(500, QLatin1Char('9')));
     WriteCommonValue(QStringLiteral("U1"), QStringLiteral("may"));
     WriteCommonValue(QStringLiteral("U2"), QStringLiteral("odd"));
-    journalState().MarkShift = 2; // another pupil's value does not change the rows
+    setMarkShift(2); // another pupil's value does not change the rows
 
     ASSERT_EQ(SectionMarkOffset(5), 1);
     JournalData data = FillJournal();

@@ -15,6 +15,7 @@
 #include "tests/journal/journal_helpers.h"
 #include "tests/tools/modal_steps.h"
 #include "tests/tools/caption_ink.h"
+#include "journal/journal_state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,7 +127,7 @@ TEST_F(TeacherPanel, WithoutPupilsTheListsAreEmptyAndEveryOperationSaysSo)
     EXPECT_EQ(panel->UserList->ListCount(), 0);
     EXPECT_EQ(panel->LogList->ListCount(), 0);
     EXPECT_EQ(panel->UL->ListCount(), 0);
-    EXPECT_EQ(referenceState().AppMinimized, -1);
+    EXPECT_TRUE(appMinimized());
     click(panel->AnLOg);
     click(panel->CLog);
     click(panel->LView);
@@ -447,7 +448,7 @@ TEST_F(TeacherPanel, TheJournalsTeacherRowOpensThePanelAndItsExitRefillsTheJourn
     EXPECT_GT(grey, 100) << "the panel's grey";
     EXPECT_EQ(FR_ProfIfOpen(), nullptr);
     EXPECT_EQ(journalState().TeacherPanelOpen, 0);
-    EXPECT_EQ(referenceState().AppMinimized, 0);
+    EXPECT_FALSE(appMinimized());
     EXPECT_GT(idleState().IdleSince, 0);
     EXPECT_FALSE(QFile::exists(this->users + QStringLiteral("/a.ini")));
     EXPECT_NE(journal->Uchenik[1]->Tag(), QStringLiteral("Антонов Антон, 1-й уровень"));

@@ -17,8 +17,8 @@ namespace journaltest {
 // Counts uploads and fetches and remembers whose journal each one concerned.
 class RecordingSetup : public PlaceholderSetup {
 public:
-    void UploadJournal() override { uploads << journalState().CurrentUser; }
-    void FetchJournal(const QString &) override { fetches << journalState().CurrentUser; }
+    void UploadJournal() override { uploads << currentUser(); }
+    void FetchJournal(const QString &) override { fetches << currentUser(); }
     void ShowFullInstallation() override { ++fullInstalls; }
     QStringList uploads;
     QStringList fetches;

@@ -345,7 +345,7 @@ TEST_F(JournalRun, TheExaminationAfterSectionTwoLogsThePupilInAndKeepsTheMark)
     TellUsersScrambleKey();
     QString record;
     ReadUserIni(id, QStringLiteral("60"), record, QString());
-    journalState().MarkShift = 3;
+    setMarkShift(3);
     ASSERT_FALSE(record.isEmpty());
     EXPECT_EQ(DecodeProgress(record.at(0), 60), 5) << record.toStdString();
 }

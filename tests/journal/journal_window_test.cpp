@@ -17,6 +17,7 @@
 #include "tests/journal/journal_helpers.h"
 #include "tests/tools/full_disk.h"
 #include "tests/tools/modal_steps.h"
+#include "journal/journal_state.h"
 
 #include <QDir>
 #include <QApplication>
@@ -126,7 +127,7 @@ TEST_F(JournalWindow, APupilWorkingElsewhereWithinFiveMinutesCannotEnter)
     click(cell(1, 1));
     EXPECT_EQ(boxes(), QStringList{kBusy});
     EXPECT_EQ(form->LExit->Tag(), QString());
-    EXPECT_EQ(journalState().CurrentUser, QString());
+    EXPECT_EQ(currentUser(), QString());
     EXPECT_EQ(plat::Screen::MousePointer(), plat::vbDefault);
 
     env.answers.clear();
@@ -135,7 +136,7 @@ TEST_F(JournalWindow, APupilWorkingElsewhereWithinFiveMinutesCannotEnter)
     click(cell(1, 1));
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(form->LExit->Tag(), QStringLiteral("Call \\R1"));
-    EXPECT_EQ(journalState().CurrentUser, QStringLiteral("ivan"));
+    EXPECT_EQ(currentUser(), QStringLiteral("ivan"));
     EXPECT_EQ(common(QStringLiteral("XYZ")), QStringLiteral("1"));
     EXPECT_EQ(common(QStringLiteral("RAZ1")), QStringLiteral("1"));
     EXPECT_TRUE(protocol(QStringLiteral("ivan")).contains(QStringLiteral(" Вход в раздел 1\r\r\n")));
@@ -175,7 +176,7 @@ TEST_F(JournalWindow, TheSamePupilBackFromALectureEndsTheSectionAndEntersWithout
     EXPECT_GT(end, log.indexOf(QStringLiteral("Вход в раздел 1"))) << log.toStdString();
     EXPECT_LT(end, log.indexOf(QStringLiteral("Вход в раздел 2"))) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("Конец работы")), 1) << log.toStdString();
-    EXPECT_EQ(journalState().CurrentUser, QStringLiteral("ivan"));
+    EXPECT_EQ(currentUser(), QStringLiteral("ivan"));
     EXPECT_TRUE(setupRecorder.uploads.isEmpty());
 }
 
@@ -442,17 +443,17 @@ TEST_F(JournalWindow, EveryJournalWriteTheDiskCannotTakeSaysSoAndKeepsTheFilesWh
          }},
         {"a protocol line",
          [&] {
-             journalState().CurrentUser = ivan;
+             setCurrentUser(ivan);
              journal().WriteProtocol(QStringLiteral("Просмотр хронологии"));
          }},
         {"a mark",
          [&] {
-             journalState().CurrentUser = ivan;
+             setCurrentUser(ivan);
              WritePupilValue(ParagraphKey(5), QStringLiteral("5") + QString(35, u'0'));
          }},
         {"the last work",
          [&] {
-             journalState().CurrentUser = ivan;
+             setCurrentUser(ivan);
              journal().StoreLastWork();
          }},
     };
@@ -529,7 +530,7 @@ TEST_F(JournalWindow, WrongPasswordsAreAskedAgainUntilCancelAndNobodyIsLoggedIn)
         EXPECT_EQ(r.request.text, kWrong);
         EXPECT_EQ(r.request.title, QStringLiteral("Ввод пароля"));
     }
-    EXPECT_EQ(journalState().CurrentUser, QString());
+    EXPECT_EQ(currentUser(), QString());
     EXPECT_EQ(form->LExit->Tag(), QString());
     EXPECT_FALSE(QFile::exists(users + QStringLiteral("/ivan.log")));
 }

@@ -29,8 +29,8 @@ protected:
     void SetUp() override
     {
         JournalTest::SetUp();
-        journalState().CurrentUser = QStringLiteral("ivan1051220100");
-        id = journalState().CurrentUser;
+        setCurrentUser(QStringLiteral("ivan1051220100"));
+        id = currentUser();
     }
     void writeProtocol(const QByteArray &bytes) { env.writeFile(QStringLiteral("work/USERS/") + id + ".log", bytes); }
     QByteArray protocol() const { return fileBytes(id + QStringLiteral(".log")); }
@@ -91,7 +91,7 @@ TEST_F(ProtocolTest, SizeCutWhenASessionOpens)
         SCOPED_TRACE(c.name);
         JournalStore fresh;
         files.failReplace = c.failReplace;
-        journalState().CurrentUser = id;
+        setCurrentUser(id);
         writeProtocol(c.before);
         fresh.WriteProtocolRecord(kEntry);
         const QByteArray after = protocol();
@@ -183,14 +183,14 @@ TEST_F(ProtocolTest, EndUserSessionEndsTheFileClearsLogAndUploadsOnce)
     store.EndUserSession();
     EXPECT_TRUE(protocol().endsWith(cp(QStringLiteral(" Конец работы\r\r\n\r\n"))));
     EXPECT_EQ(pupil(id, QStringLiteral("LOG")), QStringLiteral("0"));
-    EXPECT_EQ(journalState().CurrentUser, QString());
+    EXPECT_EQ(currentUser(), QString());
     EXPECT_EQ(setupRecorder.uploads, QStringList{id}); // the upload sees the pupil
     EXPECT_FALSE(store.ProtocolOpen());
 }
 
 TEST_F(ProtocolTest, NobodyWorkingWritesNothing)
 {
-    journalState().CurrentUser.clear();
+    setCurrentUser(QString());
     EXPECT_EQ(store.WriteProtocolRecord(kEntry), 0);
     store.EndUserSession();
     store.StoreLastWork();

@@ -109,7 +109,7 @@ TEST_F(RegistrationTest, TheLastFreeRowTakenFreesTheRowOfTheOldestWork)
     EXPECT_EQ(common(QStringLiteral("U1")), id);
     EXPECT_EQ(common(QStringLiteral("U4")), QString());
     EXPECT_EQ(pupil(QStringLiteral("p4"), QStringLiteral("UN")), QStringLiteral("Ученик 4")) << "still registered";
-    EXPECT_EQ(journalState().CurrentUser, QString());
+    EXPECT_EQ(currentUser(), QString());
 }
 
 TEST_F(RegistrationTest, KeysAsWrittenAndAnExistingPupilIsRefusedUntouched)
@@ -252,8 +252,8 @@ TEST_F(RegistrationTest, ARegistrationTheDiskCannotTakeWholeLeavesNoTrace)
                     return QStringLiteral("the common file changed");
                 if (fileBytes(QStringLiteral("p1.ini")) != other)
                     return QStringLiteral("another pupil's file changed");
-                if (!journalState().CurrentUser.isEmpty())
-                    return QStringLiteral("CurrentUser ") + journalState().CurrentUser;
+                if (!currentUser().isEmpty())
+                    return QStringLiteral("CurrentUser ") + currentUser();
                 return QString();
             },
             c.sizeLimit);

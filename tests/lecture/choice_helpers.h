@@ -36,7 +36,7 @@ protected:
         shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
         shell().WorkFolder = env.folder(QStringLiteral("work"));
         env.folder(QStringLiteral("work/USERS"));
-        journalState().CurrentUser = QStringLiteral("pupil");
+        setCurrentUser(QStringLiteral("pupil"));
         setStageServices(&panel);
         FR_Photo().Show();
         ClearTextLabels();

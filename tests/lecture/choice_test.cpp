@@ -5,6 +5,7 @@
 #include "platform/fx/fxlabel.h"
 #include "platform/fx/fxpointer.h"
 #include "stage/contents_items.h"
+#include "services/stage_services.h"
 
 #include <QTest>
 
@@ -40,7 +41,7 @@ TEST_F(ChoiceTest, AClickOnAnItemRunsItsCommandAndTheLevelGoesOn)
     runScript();
 
     ASSERT_TRUE(clicked);
-    EXPECT_EQ(stageState().TextLabelCount, 3);
+    EXPECT_EQ(textLabelCount(), 3);
     // The chosen list has gone: every line hidden, without its command.
     for (int i = 1; i <= 3; ++i) {
         EXPECT_FALSE(FR_Photo().TLine(i).isVisible()) << i;
@@ -49,8 +50,8 @@ TEST_F(ChoiceTest, AClickOnAnItemRunsItsCommandAndTheLevelGoesOn)
     EXPECT_TRUE(calls().contains(QStringLiteral("level 1 opened \\P1\\B")));
     EXPECT_EQ(calls().filter(QStringLiteral("opened")).size(), 1);
     EXPECT_EQ(engine().CallLevelState[0].ChosenItem, 2);
-    EXPECT_EQ(stageState().CurrentContentsItem, 2);
-    EXPECT_EQ(engine().CallLevelState[0].LevelContinue, 0);       // consumed by the wait
+    EXPECT_EQ(currentContentsItem(), 2);
+    EXPECT_FALSE(engine().CallLevelState[0].LevelContinue);       // consumed by the wait
     EXPECT_EQ(engine().MenuButtonTag[4], QStringLiteral("Пётр")); // the line after the list ran
 }
 
@@ -80,7 +81,7 @@ TEST_F(ChoiceTest, ClosingAChosenSubParagraphStoresItsDigitAndWritesTheProtocol)
         SCOPED_TRACE(c.result);
         QFile::remove(UserFilePath(QStringLiteral("pupil")));
         calls().clear();
-        stageState().TextLabelCount = 0;
+        setTextLabelCount(0);
         ChoiceState &ch = choiceState();
         ch.CurrentParagraph = QStringLiteral("5");
         ch.ParagraphProgress = zeros;
@@ -106,7 +107,7 @@ TEST_F(ChoiceTest, ARecordTooShortForTheItemIsLeftAlone)
     choiceState().CurrentParagraph = QStringLiteral("5");
     choiceState().ParagraphProgress = QStringLiteral("00");
     runLevel({QStringLiteral("Select \"2. Продолжение\""), QStringLiteral("Call \\P5\\B")}, 1);
-    stageState().TextLabelCount = 1;
+    setTextLabelCount(1);
     engine().CallLevelState[1].ChosenItem = 2;
     engine().CallLevelState[2].LevelResult = 1;
     runScript();
@@ -131,13 +132,13 @@ TEST_F(ChoiceTest, ASectionMenuWithEveryParagraphMarkedStoresTheRoundedMean)
         {{5, 1, 4}, false, QStringLiteral("<none>")},      // heard, but no test mark
         {{5, 5}, true, QStringLiteral("<none>")},          // the course test has no mark
     };
-    journalState().MarkShift = 1;
+    setMarkShift(1);
     shell().CurrentSection = 2;
-    env.clock.onDoEvents = [] { engine().level().LevelContinue = -1; }; // the pupil picks at once
+    env.clock.onDoEvents = [] { engine().level().LevelContinue = true; }; // the pupil picks at once
     for (const Case &c : cases) {
         SCOPED_TRACE(c.r.toStdString());
         QFile::remove(UserFilePath(QStringLiteral("pupil")));
-        stageState().TextLabelCount = 0;
+        setTextLabelCount(0);
         QStringList script;
         for (size_t i = 0; i < c.marks.size(); ++i) {
             const int p = static_cast<int>(i) + 1;
@@ -175,7 +176,7 @@ TEST_F(ChoiceTest, ATestItemBelowAnUnfinishedBoldPartIsInactiveForALevelOnePupil
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.level.toStdString() + " " + std::to_string(c.extern_) + " " + c.testMark);
-        stageState().TextLabelCount = 0;
+        setTextLabelCount(0);
         shell().CurrentLevel = c.level;
         shell().ExternSetting = c.extern_;
         choiceState() = ChoiceState();
@@ -198,8 +199,8 @@ TEST_F(ChoiceTest, ATestItemBelowAnUnfinishedBoldPartIsInactiveForALevelOnePupil
 TEST_F(ChoiceTest, IllustrationModeShowsNoMarksAndAWindowLinkTakesNoCommandLine)
 {
     WriteUserValue(QStringLiteral("pupil"), QStringLiteral("01"), QStringLiteral("3") + EmptyParagraphRecord().mid(1));
-    stageState().IllustrationMode = -1;
-    stageState().LaunchedFromWindow = -1;
+    setIllustrationMode(true);
+    setLaunchedFromWindow(true);
     runLevel({QStringLiteral("Select \"§ 1. Параграф\""), QStringLiteral("Pers Пётр")});
     runScript();
     EXPECT_EQ(placement(1), 9);
@@ -212,7 +213,9 @@ TEST_F(ChoiceTest, ClearingResetsTheLinesAndThePictureZones)
     runLevel({QStringLiteral("Select \"1. Первый\""), QStringLiteral("Call \\P1\\A")});
     runScript();
     FR_Photo().PicE[3]->setVisible(true);
-    stageState().zone(3).File = QStringLiteral("\\P1\\big.jpg");
+    PictureZone zone;
+    zone.File = QStringLiteral("\\P1\\big.jpg");
+    setPictureZone(3, zone);
     ClearTextLabels();
     ClearPictures();
     plat::FxLabel &t = FR_Photo().TLine(1);
@@ -220,7 +223,7 @@ TEST_F(ChoiceTest, ClearingResetsTheLinesAndThePictureZones)
     EXPECT_EQ(t.Tag(), QString());
     EXPECT_EQ(t.propInt(plat::FxProp::TextOffsetX), 0);
     EXPECT_FALSE(FR_Photo().PicE[3]->isVisible());
-    EXPECT_EQ(stageState().zone(3).File, QString());
+    EXPECT_EQ(pictureZone(3).File, QString());
     EXPECT_TRUE(calls().contains(QStringLiteral("HideCaptions()")));
 }
 
@@ -238,13 +241,13 @@ TEST_F(ChoiceTest, EnteringAParagraphItemLoadsItsRecord)
     EXPECT_EQ(choiceState().ParagraphProgress, record);
     EXPECT_EQ(choiceState().ParagraphLevel, 0);
     EXPECT_EQ(engine().CallLevelState[0].ChosenItem, 1);
-    EXPECT_EQ(engine().CallLevelState[0].LevelContinue, -1);
+    EXPECT_TRUE(engine().CallLevelState[0].LevelContinue);
     EXPECT_TRUE(calls().contains(QStringLiteral("level 1 opened \\P3\\P3")));
 }
 
 TEST_F(ChoiceTest, WithoutAPupilNothingIsStored)
 {
-    journalState().CurrentUser.clear();
+    setCurrentUser(QString());
     choiceState().CurrentParagraph = QStringLiteral("5");
     choiceState().ParagraphProgress = EmptyParagraphRecord();
     runLevel({QStringLiteral("Select \"1. Начало\""), QStringLiteral("Call \\P5\\A")}, 1);

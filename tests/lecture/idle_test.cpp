@@ -51,7 +51,7 @@ protected:
                 EXPECT_EQ(FR_R1().FXSnd1->mode() == QLatin1String("playing"), now);
             }
             if (seconds() - start >= endAt)
-                engine().level().LevelContinue = -1;
+                engine().level().LevelContinue = true;
         };
         WaitForChoice();
         return changes;
@@ -154,7 +154,7 @@ TEST_F(IdleTest, TheDemoRunsAfterThreeMinutesAndAClickEndsIt)
     runScript();
     EXPECT_NEAR(demoAt, 180, 0.05);
     EXPECT_GT(clickAt, 0);
-    EXPECT_TRUE(calls().contains(QStringLiteral("HideForIdleDemo()")));
+    EXPECT_EQ(calls().count(QStringLiteral("HideForIdleDemo()")), 2) << "the classroom and the journal both hide";
     EXPECT_EQ(engine().IdleDemo, 0);
     EXPECT_EQ(engine().CallLevelState[1].LevelResult, 0);         // the demo counts as nothing heard
     EXPECT_EQ(engine().MenuButtonTag[4], QStringLiteral("Пётр")); // the interrupted wait went on

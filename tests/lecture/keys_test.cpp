@@ -29,7 +29,7 @@ TEST_F(KeysTest, AClickOnTheExitLabelLetsTheLevelGoOn)
     EXPECT_EQ(w.Exit->Caption(), QStringLiteral("Label1"));
     EXPECT_FALSE(w.Exit->FontUnderline());
     QTest::mouseClick(w.Exit, Qt::LeftButton, Qt::NoModifier, w.Exit->rect().center());
-    EXPECT_EQ(engine().level().LevelContinue, -1);
+    EXPECT_TRUE(engine().level().LevelContinue);
     w.Hide();
 }
 

@@ -12,6 +12,8 @@
 #include "script/player_style.h"
 #include "services/stage_services.h"
 
+#include <optional>
+
 namespace {
 
 using scripttest::calls;
@@ -88,40 +90,40 @@ TEST_F(LinkRunTest, SelectAndWhereTheReaderSaysSoLegendaRunAsFromAWindow)
     struct Case {
         const char *tag;
         LinkRunOptions options;
-        int16_t before, during, after;
+        bool before, during, after;
     };
     const Case cases[] = {
-        {"Legenda Далее", kCaptionLinkRun, 0, -1, 0},
-        {"Select x", kCaptionLinkRun, 5, -1, 5}, // a caption puts the former value back
-        {"Select x", kWindowLinkRun, 5, -1, 0},  // a window sets it to 0
+        {"Legenda Далее", kCaptionLinkRun, false, true, false},
+        {"Select x", kCaptionLinkRun, true, true, true}, // a caption puts the former value back
+        {"Select x", kWindowLinkRun, true, true, false}, // a window clears it
         // The person, glossary and additional-text windows know "Select" only; documents
         // and the chronology take "Legenda" too.
-        {"Legenda Далее", kWindowLinkRun, 0, 0, 0},
-        {"Legenda Далее", kChronologyLinkRun, 0, -1, 0},
-        {"Legenda Далее", kDocumentLinkRun, 0, -1, 0},
-        {"Jorn", kCaptionLinkRun, 0, 0, 0},
+        {"Legenda Далее", kWindowLinkRun, false, false, false},
+        {"Legenda Далее", kChronologyLinkRun, false, true, false},
+        {"Legenda Далее", kDocumentLinkRun, false, true, false},
+        {"Jorn", kCaptionLinkRun, false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tag);
-        stageState().LaunchedFromWindow = c.before;
-        int16_t during = 99;
+        setLaunchedFromWindow(c.before);
+        std::optional<bool> during; // empty until the journal opens
         onLevel = nullptr;
         // Every command here reaches a recorded neighbour; read the flag from the log's side.
         calls().clear();
-        struct Probe : scripttest::RecordingReference {
-            int16_t *seen;
-            void ShowJorn() override { *seen = stageState().LaunchedFromWindow; }
+        struct Probe : scripttest::RecordingJournal {
+            std::optional<bool> *seen;
+            void ShowJorn() override { *seen = launchedFromWindow(); }
         } probe;
         probe.seen = &during;
-        setReferenceServices(&probe);
+        setJournalServices(&probe);
         const QString tag = QString::fromUtf8(c.tag);
         if (tag.startsWith(QLatin1String("Jorn")))
             RunLink(tag, c.options);
         else
             RunLink(tag + QStringLiteral(" : Jorn"), c.options);
-        setReferenceServices(&referenceDouble);
+        setJournalServices(&journalDouble);
         EXPECT_EQ(during, c.during);
-        EXPECT_EQ(stageState().LaunchedFromWindow, c.after);
+        EXPECT_EQ(launchedFromWindow(), c.after);
     }
 }
 

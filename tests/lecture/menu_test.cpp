@@ -164,7 +164,7 @@ TEST_F(MenuTest, ShowingThePanelReadsTheClockAndSetsTheButtons)
     engine().LectureTimeOffset = 2000;
     engine().level().LevelSoundPos = 10600;
     shell().SoundVolume = 75;
-    referenceState().FindOpen = -1;
+    setFindOpen(true);
     ShowControlPanel();
     FR_MenuForm &menu = FR_Menu();
     EXPECT_EQ(menu.Tag(), QStringLiteral("-1"));
@@ -177,7 +177,7 @@ TEST_F(MenuTest, ShowingThePanelReadsTheClockAndSetsTheButtons)
     EXPECT_FALSE(menu.Comm(5)->isVisibleTo(&menu)); // no additional information
     EXPECT_EQ(menu.Comm(1)->backColor(), uint32_t(playerStyle().MenuBackColor));
 
-    referenceState().FindOpen = 0;
+    setFindOpen(false);
     menu.setCommTag(5, QStringLiteral("dop.txt"));
     HideMenu();
     EXPECT_EQ(menu.Tag(), QStringLiteral("0"));
@@ -207,7 +207,7 @@ TEST_F(MenuTest, ContinueAndStopSetThePanelState)
     click(2);
     EXPECT_EQ(FR_Menu().Tag(), QStringLiteral("99"));
     EXPECT_EQ(engine().level().LectureLength, 0);
-    EXPECT_EQ(engine().ScriptJump, -1); // End: the level ends
+    EXPECT_TRUE(engine().ScriptJump); // End: the level ends
     EXPECT_FALSE(FR_Menu().Visible());
 }
 
@@ -280,7 +280,7 @@ TEST_F(MenuTest, TheNotesButtonOpensTheParagraphsAlbum)
 {
     engine().CallLevel = 0;
     shell().WorkFolder = env.folder(QStringLiteral("work"));
-    journalState().CurrentUser = QStringLiteral("pupil");
+    setCurrentUser(QStringLiteral("pupil"));
     FR_MenuForm &menu = FR_Menu();
     plat::FxLabel &slot = *FR_Photo().PicE[1];
     slot.setVisible(true);
@@ -292,7 +292,7 @@ TEST_F(MenuTest, TheNotesButtonOpensTheParagraphsAlbum)
     EXPECT_TRUE(slot.Visible());
 
     choiceState().CurrentAlbum = QStringLiteral("Alb1");
-    env.clock.onDoEvents = [] { worksState().ViewerOpen = 0; }; // the pupil closes the album
+    env.clock.onDoEvents = [] { setViewerOpen(false); }; // the pupil closes the album
     click(8);
     env.clock.onDoEvents = nullptr;
     // The album runs on a level of its own, with the pupil's work beside it.

@@ -296,7 +296,7 @@ TEST_F(UserPauseTest, PauseWithoutSecondsWaitsAtThePanelAndResumesWhereItStood)
     EXPECT_EQ(position(), 4000);
     EXPECT_FALSE(FR_Menu().Visible());
     EXPECT_EQ(engine().LectureOnHold, 0);
-    EXPECT_EQ(engine().ZeroPauseActive, 0);
+    EXPECT_FALSE(engine().ZeroPauseActive);
     EXPECT_TRUE(scripttest::calls().contains(QStringLiteral("SetLabelsRunState(1)")));
     EXPECT_TRUE(scripttest::calls().contains(QStringLiteral("UnloadPictureViewer()")));
 }
@@ -334,7 +334,7 @@ TEST_F(UserPauseTest, ClickModesDecideWhetherAPauseForTheUserRuns)
     engine().CallLevel = 1;
     engine().CallLevelState[1] = engine().CallLevelState[0];
     run({QStringLiteral("Click Abort"), QStringLiteral("Pause")});
-    EXPECT_EQ(engine().ScriptJump, -1) << "the lecture ends";
+    EXPECT_TRUE(engine().ScriptJump) << "the lecture ends";
     EXPECT_FALSE(FR_Menu().Visible());
 }
 

@@ -4,6 +4,7 @@
 #include "platform/media/fxsnd.h"
 #include "shell/fr_r1.h"
 #include "services/works_services.h"
+#include "services/stage_services.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(NavigationTest, ReferenceCommandsFillTheMenuButtonsAndTheRunningTextBecom
 TEST_F(NavigationTest, ATestInAParagraphMarksTheRecordAndWritesItsProtocolLine)
 {
     // Paragraph 12 with MarkShift 2: offset (2 + 12) mod 4 = 2.
-    journalState().MarkShift = 2;
+    setMarkShift(2);
     const QString captions[] = {QStringLiteral("1. Бой"), QStringLiteral("Введение"), QStringLiteral("3. Итоги")};
     const bool bold[] = {true, true, false};
     for (int i = 0; i < 3; ++i) {
@@ -58,7 +59,7 @@ TEST_F(NavigationTest, ATestInAParagraphMarksTheRecordAndWritesItsProtocolLine)
     }
     choiceState().CurrentParagraph = QStringLiteral("12");
     choiceState().ParagraphProgress = EmptyParagraphRecord();
-    stageState().CurrentContentsItem = 4;
+    setCurrentContentsItem(4);
     ExecCommand(QStringLiteral("Test 12"));
     const QString expected = QStringLiteral("43004") + EmptyParagraphRecord().mid(5);
     EXPECT_EQ(pupilValue(QStringLiteral("12")), expected);
@@ -98,7 +99,7 @@ TEST_F(NavigationTest, FinalTestsAndTestZeroWriteTheirOwnLines)
 TEST_F(NavigationTest, AParagraphTestChosenFromASectionMenuNamesItsOwnParagraph)
 {
     choiceState().CurrentParagraph.clear();
-    stageState().CurrentContentsItem = 6;
+    setCurrentContentsItem(6);
     ExecCommand(QStringLiteral("Test 1"));
     EXPECT_EQ(protocol(), QStringList{QStringLiteral("Начало тестирования по §1.")});
     EXPECT_TRUE(calls().contains(QStringLiteral("FinishTest(1)")));

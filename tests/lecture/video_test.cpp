@@ -14,6 +14,7 @@
 #include "lecture/fr_photo.h"
 #include "tests/script/script_helpers.h"
 #include "tests/tools/runner/runner_client.h"
+#include "services/stage_services.h"
 
 #include <QTest>
 #include <cstdio>
@@ -36,7 +37,7 @@ protected:
     {
         plat::clearClosingSteps();
         setScale(1);
-        stageState().PictureVariant = 1;
+        setPictureVariant(1);
     }
     ~VideoTest() override
     {

@@ -5,6 +5,7 @@
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/viewer_log.h"
 #include "tests/tools/stand_ins.h"
+#include "reference/reference_state.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(Album, ListsTheEntriesAndShowsThePreambleAndTheChosenEntry)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entry);
-        referenceState().AlbumEntry = c.entry;
+        setAlbumEntry(c.entry);
         viewer.calls.clear();
         protocol.lines.clear();
         LoadAlbum(QStringLiteral("\\ini\\P1.txt"));
@@ -73,12 +74,12 @@ TEST_F(Album, ListsTheEntriesAndShowsThePreambleAndTheChosenEntry)
         EXPECT_EQ(protocol.lines, (QStringList{QStringLiteral("Просмотр альбома §Альбом города"),
                                                QStringLiteral("Просмотр альбома §Второе название")}));
     }
-    EXPECT_EQ(referenceState().LastAlbumFile, QStringLiteral("\\ini\\P1.txt"));
+    EXPECT_EQ(lastAlbumFile(), QStringLiteral("\\ini\\P1.txt"));
 }
 
 TEST_F(Album, AnEmptyNameReadsTheLastAlbumAgainAndAMissingOneShowsNothing)
 {
-    referenceState().AlbumEntry = 2;
+    setAlbumEntry(2);
     LoadAlbum(QStringLiteral("\\ini\\p1.TXT"));
     const QString first = shell().CurrentText;
     LoadAlbum(QString());

@@ -2,6 +2,7 @@
 #include "platform/files/paths.h"
 #include "platform/text/text.h"
 #include "tests/reference/reference_helpers.h"
+#include "reference/reference_state.h"
 
 #include <QDateTime>
 #include <QFile>

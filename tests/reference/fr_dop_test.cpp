@@ -13,6 +13,7 @@
 #include "tests/reference/window_steps.h"
 #include "services/works_services.h"
 #include "tests/tools/stand_ins.h"
+#include "reference/reference_state.h"
 
 #include <QDir>
 #include <QFile>

@@ -20,6 +20,7 @@
 #include "tests/tools/viewer_standin.h"
 #include "services/works_services.h"
 #include "tests/tools/stand_ins.h"
+#include "reference/reference_state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -98,7 +99,7 @@ protected:
         ShowFind();
         EXPECT_TRUE(steps.empty()) << "steps left: " << steps.size();
         EXPECT_EQ(FR_FindIfOpen(), nullptr);
-        EXPECT_EQ(referenceState().FindOpen, 0);
+        EXPECT_FALSE(findOpen());
     }
     // Types like a keyboard with a Russian layout: a key event with its text per character.
     static void type(FR_FindForm &f, const QString &text)
@@ -146,7 +147,7 @@ TEST_F(FindWindow, ListsTheHitsOfEveryKindAndSelectsTheFirst)
 {
     bool looked = false;
     push([&](FR_FindForm &f) {
-        EXPECT_EQ(referenceState().FindOpen, -1);
+        EXPECT_TRUE(findOpen());
         EXPECT_FALSE(f.List1->Visible()) << "an empty hidden list at first";
         EXPECT_FALSE(f.Abc->Visible());
         search(f, QStringLiteral("Владимир"));
@@ -339,7 +340,7 @@ TEST_F(FindWindow, EscWhileTheSearchRunsStopsItAndClosesTheWindow)
     ShowFind();
     EXPECT_TRUE(pressed);
     EXPECT_EQ(FR_FindIfOpen(), nullptr);
-    EXPECT_EQ(referenceState().FindOpen, 0);
+    EXPECT_FALSE(findOpen());
     EXPECT_TRUE(env.answers.texts().isEmpty());
 }
 
@@ -528,7 +529,7 @@ TEST_F(FindOverGlossary, AfterAGlossaryHitClosesTheSearchIsOnTopAndEscClosesIt)
     EXPECT_EQ(FR_FindIfOpen(), nullptr) << "Esc closed the search";
     EXPECT_EQ(library.opened, QStringList{}) << "the hit went to the real glossary";
     EXPECT_EQ(glossary.opened, QStringList{QStringLiteral("Therm|Русь+Русь")});
-    EXPECT_EQ(engine().ScriptJump, 0) << "no End ran on the lecture screen";
+    EXPECT_FALSE(engine().ScriptJump) << "no End ran on the lecture screen";
     screenshot(QStringLiteral("find_after_glossary.png"));
     searchShot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/find_back_after_glossary.png"));
 }

@@ -12,6 +12,7 @@
 #include "tests/tools/caption_ink.h"
 #include "services/works_services.h"
 #include "tests/tools/stand_ins.h"
+#include "reference/reference_state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -305,7 +306,7 @@ TEST_F(HronWindow, AChronologyLinkOpensTheNextWindowAndEscGoesBackToTheOneUnderI
     steps.push_back([&](FR_HronForm &f) {
         EXPECT_NE(&f, outer) << "a window of its own";
         EXPECT_EQ(f.view.firstVisibleLine(), 14) << "1890 stands on line 14";
-        EXPECT_EQ(stageState().LaunchedFromWindow, 0);
+        EXPECT_FALSE(launchedFromWindow());
         key(f, Qt::Key_Escape);
     });
     std::function<void(FR_HronForm &)> back = [&](FR_HronForm &f) {

@@ -7,7 +7,7 @@
 #include "platform/forms/form.h"
 #include "reference/fr_klass.h"
 #include "reference/reference_library.h"
-#include "reference/show_jorn.h"
+#include "journal/show_jorn.h"
 #include "platform/runtime/trace.h"
 #include "platform/forms/vb.h"
 #include "shell/course.h"
@@ -203,10 +203,10 @@ TEST_F(Classroom, EscLeavesTheExitCommandAndMinimisingSetsAppMinimized)
     EXPECT_EQ(f->LExit->Tag(), QStringLiteral("Call \\ini\\Exit"));
     f->LExit->setTag(QString());
     QTest::mouseClick(f->FXMin->widget(), Qt::LeftButton);
-    EXPECT_EQ(referenceState().AppMinimized, -1);
+    EXPECT_TRUE(appMinimized());
     EXPECT_EQ(f->LExit->Tag(), QString()) << "minimising chooses nothing";
     f->setWindowState(0);
-    EXPECT_EQ(referenceState().AppMinimized, 0);
+    EXPECT_FALSE(appMinimized());
     plat::Form::Unload(f);
 }
 

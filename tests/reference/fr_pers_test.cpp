@@ -22,6 +22,7 @@
 #include "tests/tools/caption_ink.h"
 #include "services/works_services.h"
 #include "tests/tools/stand_ins.h"
+#include "reference/reference_state.h"
 
 #include <QDir>
 #include <QFile>

@@ -15,6 +15,7 @@
 #include "lecture/fr_photo.h"
 #include "services/works_services.h"
 #include "tests/tools/stand_ins.h"
+#include "reference/reference_state.h"
 
 #include <QDir>
 #include <QTest>

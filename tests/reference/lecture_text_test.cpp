@@ -11,6 +11,7 @@
 #include "tests/reference/viewer_log.h"
 #include "tests/tools/viewer_standin.h"
 #include "services/works_services.h"
+#include "works/works_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,7 +95,7 @@ TEST_F(LectureText, FindsAHeadingAndItsTextAsTheViewerShowsIt)
         shell().CurrentText = QStringLiteral("before");
         viewer.calls.clear();
         env.answers.clear();
-        worksState().ViewerOpen = 0;
+        setViewerOpen(false);
         LoadParagraphText(QString::fromUtf8(c.prefix), c.section, 0);
         if (c.text.isEmpty()) {
             EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Ошибка в оглавлении ")
@@ -102,13 +103,13 @@ TEST_F(LectureText, FindsAHeadingAndItsTextAsTheViewerShowsIt)
             EXPECT_EQ(env.answers.records()[0].request.icon(), plat::vbCritical);
             EXPECT_EQ(shell().CurrentText, QStringLiteral("before"));
             EXPECT_TRUE(viewer.calls.isEmpty()) << "no viewer with the earlier text";
-            EXPECT_EQ(worksState().ViewerOpen, 0);
+            EXPECT_FALSE(viewerOpen());
         } else {
             EXPECT_TRUE(env.answers.texts().isEmpty());
             EXPECT_EQ(shell().CurrentText, c.text);
             EXPECT_EQ(viewer.calls, (QStringList{QStringLiteral("text ") + c.caption, QStringLiteral("show"),
                                                  QStringLiteral("front")}));
-            EXPECT_EQ(worksState().ViewerOpen, -1);
+            EXPECT_TRUE(viewerOpen());
         }
     }
 }
@@ -179,7 +180,7 @@ TEST_F(LectureText, ViewParWaitsUntilTheViewerIsClosed)
     ViewParagraph(args);
     env.clock.onDoEvents = nullptr;
     EXPECT_TRUE(looked);
-    EXPECT_EQ(worksState().ViewerOpen, 0);
+    EXPECT_FALSE(viewerOpen());
     EXPECT_EQ(ViewerStandInIfOpen(), nullptr);
     // Not found: the message, and the wait ends at once.
     args[1] = QStringLiteral("#99.1");

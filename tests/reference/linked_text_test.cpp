@@ -22,7 +22,7 @@
 
 namespace {
 
-class Journal : public PlaceholderReference {
+class Journal : public PlaceholderJournal {
 public:
     void ShowJorn() override { ++opened; }
     int opened = 0;
@@ -134,7 +134,7 @@ TEST_F(LinkedTextTest, AFullStopAfterALinkOfTwoWordsStaysInSight)
 TEST_F(LinkedTextTest, AClickedLinkRunsItsTagTakesTheVisitedColourAndRaisesItsWindow)
 {
     Journal journal;
-    setReferenceServices(&journal);
+    setJournalServices(&journal);
     layOut(QStringLiteral("<a1Jorn>журнал</a> и <a1>пустая</a>"));
     plat::FxLabel &link = *links[0];
     link.setProp(plat::FxProp::TextColor, 0xEEEEEE);

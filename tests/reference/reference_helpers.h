@@ -7,6 +7,7 @@
 #include "script/line_filter.h"
 #include "shell/state.h"
 #include "tests/tools/testenv.h"
+#include "reference/reference_state.h"
 
 #include <QFile>
 #include <QStringList>

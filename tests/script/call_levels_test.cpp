@@ -392,7 +392,7 @@ TEST_F(CallLevelsTest, ASingleCommandLevelHasHandle99AndNoNameAndRestoresItsCall
 {
     AlbumProbe probe;
     setReferenceServices(&probe);
-    env.clock.onDoEvents = [] { worksState().ViewerOpen = 0; }; // the viewer closes at once
+    env.clock.onDoEvents = [] { setViewerOpen(false); }; // the viewer closes at once
     env.writeText(QStringLiteral("course/Caller.SCR"),
                   QStringLiteral("Pic1 \\a.pic\nCall \":Album \\ALB\\A1\"\nPic2 \\b.pic\n"));
     CallScript(QStringLiteral("\\Caller"));

@@ -128,7 +128,7 @@ TEST_F(CommandLineTest, GotoMovesTheReadingPositionAfterTheLabel)
     engine().LastCallLabel = QStringLiteral("last");
     GotoLabel(QString());
     EXPECT_EQ(engine().level().LinesRead, 5);
-    EXPECT_EQ(engine().ScriptJump, 0);
+    EXPECT_FALSE(engine().ScriptJump);
     EXPECT_TRUE(env.answers.records().empty());
 }
 
@@ -139,7 +139,7 @@ TEST_F(CommandLineTest, ALabelInsideASkippedBlockIsNotFoundAndTheLevelEnds)
     GotoLabel(QStringLiteral("x"));
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Не найдена метка: x")});
     EXPECT_EQ(env.answers.records()[0].request.style, plat::vbOKOnly);
-    EXPECT_EQ(engine().ScriptJump, -1);
+    EXPECT_TRUE(engine().ScriptJump);
 }
 
 TEST_F(CommandLineTest, GotoAddsTheLengthsOfTheLectureClipsItPasses)

@@ -63,9 +63,9 @@ TEST_F(DispatcherTest, TheResultTellsUnknownCommandsFromCommentsAndLabels)
 TEST_F(DispatcherTest, EveryCommandWordIsKnownOnceAndReachesItsHandler)
 {
     QSet<QString> words;
-    engine().CallLevel = 2;                                     // End returns to the caller instead of quitting
-    writeScript(QStringLiteral("1"), {});                       // Call 1,2
-    env.clock.onDoEvents = [] { worksState().ViewerOpen = 0; }; // Album 1,2: the viewer closes
+    engine().CallLevel = 2;                              // End returns to the caller instead of quitting
+    writeScript(QStringLiteral("1"), {});                // Call 1,2
+    env.clock.onDoEvents = [] { setViewerOpen(false); }; // Album 1,2: the viewer closes
     for (const CommandGroup &g : CommandGroups()) {
         for (const CommandSpec &c : g.commands) {
             const QString word = QString::fromUtf16(c.word);
@@ -168,11 +168,11 @@ TEST_F(DispatcherTest, EngineCommandsRunTheirRoutinesWithTheirArguments)
     // waits for a choice (made at the first look here).
     run(QStringLiteral("Select \"1. One\",10,20"));
     EXPECT_EQ(calls(), QStringList{"ShowTextPanel(1. One,10,20,0,0)"});
-    env.clock.onDoEvents = [] { engine().level().LevelContinue = 1; };
+    env.clock.onDoEvents = [] { engine().level().LevelContinue = true; };
     run(QStringLiteral("Select"));
     env.clock.onDoEvents = nullptr;
     EXPECT_TRUE(calls().contains(QStringLiteral("ShowMinimizeLabel()")));
-    EXPECT_EQ(engine().level().LevelContinue, 0); // consumed by the wait
+    EXPECT_FALSE(engine().level().LevelContinue); // consumed by the wait
 
     run(QStringLiteral("Test 12"));
     EXPECT_TRUE(calls().contains(QStringLiteral("FinishTest(12)")));
@@ -196,7 +196,7 @@ TEST_F(DispatcherTest, EngineCommandsRunTheirRoutinesWithTheirArguments)
     run(QStringLiteral("ViewPar §1,2,300"));
     EXPECT_TRUE(calls().contains(QStringLiteral("LoadParagraphText(§1,2,300)")));
 
-    env.clock.onDoEvents = [] { worksState().ViewerOpen = 0; }; // the pupil closes the album
+    env.clock.onDoEvents = [] { setViewerOpen(false); }; // the pupil closes the album
     run(QStringLiteral("Album a.alb,0"));
     env.clock.onDoEvents = nullptr;
     EXPECT_TRUE(calls().contains(QStringLiteral("LoadAlbum(a.alb)")));
@@ -331,7 +331,7 @@ TEST_F(DispatcherTest, PauseRespectsSilentModeAndTheIdleDemo)
         calls().clear();
         ExecCommand(c.line);
         EXPECT_EQ(calls(), c.calls);
-        EXPECT_EQ(engine().ZeroPauseActive, 0);
+        EXPECT_FALSE(engine().ZeroPauseActive);
     }
 }
 
@@ -339,11 +339,11 @@ TEST_F(DispatcherTest, EndLeavesACalledLevelAndGotoMovesTheReader)
 {
     runLevel({"a", "here:", "b"}, 1);
     ExecCommand(QStringLiteral("End"));
-    EXPECT_EQ(engine().ScriptJump, -1);
-    engine().ScriptJump = 0;
+    EXPECT_TRUE(engine().ScriptJump);
+    engine().ScriptJump = false;
     ExecCommand(QStringLiteral("Goto here"));
     EXPECT_EQ(engine().level().LinesRead, 2);
-    EXPECT_EQ(engine().ScriptJump, 0);
+    EXPECT_FALSE(engine().ScriptJump);
 }
 
 TEST_F(DispatcherTest, StopAndEndOnLevelZeroQuitThroughTheClosingSteps)

@@ -87,7 +87,7 @@ QString RecordingStage::ResolveMediaPath(const QString &path, bool)
     log(QStringLiteral("ResolveMediaPath"), {path});
     return path;
 }
-QString RecordingStage::MapFontName(const QString &name) { return name; }
+void RecordingStage::UnloadPictureViewer() { log(QStringLiteral("UnloadPictureViewer")); }
 void RecordingStage::ResetMovingTextLines() { log(QStringLiteral("ResetMovingTextLines")); }
 void RecordingStage::ResetPictureTransitions() { log(QStringLiteral("ResetPictureTransitions")); }
 
@@ -98,14 +98,12 @@ void RecordingReference::ShowDoc() { log(QStringLiteral("ShowDoc")); }
 void RecordingReference::ShowHron() { log(QStringLiteral("ShowHron")); }
 void RecordingReference::ShowFind() { log(QStringLiteral("ShowFind")); }
 void RecordingReference::ShowList() { log(QStringLiteral("ShowList")); }
-void RecordingReference::ShowJorn() { log(QStringLiteral("ShowJorn")); }
 void RecordingReference::ShowKlass() { log(QStringLiteral("ShowKlass")); }
 void RecordingReference::LoadAlbum(const QString &file) { log(QStringLiteral("LoadAlbum"), {file}); }
 void RecordingReference::LoadParagraphText(const QString &prefix, int16_t section, int32_t offset)
 {
     log(QStringLiteral("LoadParagraphText"), {prefix, n(section), n(offset)});
 }
-void RecordingReference::UnloadPictureViewer() { log(QStringLiteral("UnloadPictureViewer")); }
 void RecordingReference::HideForIdleDemo() { log(QStringLiteral("HideForIdleDemo")); }
 
 int16_t RecordingExercises::RunParagraphCheck(int16_t paragraph, float &questions, float &right, const QString &name)
@@ -121,7 +119,8 @@ void RecordingExercises::CheckPictureAnswer(const QString &list) { log(QStringLi
 void RecordingJournal::WriteProtocol(const QString &text) { log(QStringLiteral("WriteProtocol"), {text}); }
 void RecordingJournal::EndUserSession() { log(QStringLiteral("EndUserSession")); }
 void RecordingJournal::StoreLastWork() { log(QStringLiteral("StoreLastWork")); }
-
+void RecordingJournal::ShowJorn() { log(QStringLiteral("ShowJorn")); }
+void RecordingJournal::HideForIdleDemo() { log(QStringLiteral("HideForIdleDemo")); }
 void RecordingWorks::ShowScript() { log(QStringLiteral("ShowScript")); }
 void RecordingWorks::SetViewerContent(const QString &caption, ViewerContent content)
 {

@@ -56,7 +56,7 @@ public:
     void SetLabelsRunState(bool flag) override;
     void ShowMinimizeLabel() override;
     QString ResolveMediaPath(const QString &path, bool forced) override;
-    QString MapFontName(const QString &name) override;
+    void UnloadPictureViewer() override;
     void ResetMovingTextLines() override;
     void ResetPictureTransitions() override;
 };
@@ -70,11 +70,9 @@ public:
     void ShowHron() override;
     void ShowFind() override;
     void ShowList() override;
-    void ShowJorn() override;
     void ShowKlass() override;
     void LoadAlbum(const QString &file) override;
     void LoadParagraphText(const QString &prefix, int16_t section, int32_t offset) override;
-    void UnloadPictureViewer() override;
     void HideForIdleDemo() override;
 };
 
@@ -91,6 +89,8 @@ public:
     void WriteProtocol(const QString &text) override;
     void EndUserSession() override;
     void StoreLastWork() override;
+    void ShowJorn() override;
+    void HideForIdleDemo() override;
 };
 
 class RecordingWorks : public WorksServices {

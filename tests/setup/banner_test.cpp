@@ -119,14 +119,14 @@ TEST_F(BannerTest, NoWeightsOrAMinimisedScreenShowNothing)
     BannerWeights() = weights({100});
     act();
     ASSERT_TRUE(FR_Banner().isVisible());
-    referenceState().AppMinimized = -1;
+    setAppMinimized(true);
     act();
     EXPECT_FALSE(FR_Banner().isVisible());
     EXPECT_FALSE(FR_Banner().TimerBanner->enabled());
     EXPECT_EQ(pages().size(), 1);
 
     // Offline: the timer stops too, until the idle handler starts it again.
-    referenceState().AppMinimized = 0;
+    setAppMinimized(false);
     setup().SetBannerTimer(true);
     setSetting(QStringLiteral("ExchangeHost"), nettest::deadHost());
     act();

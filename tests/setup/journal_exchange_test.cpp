@@ -140,7 +140,7 @@ TEST_F(NetTest, AnUploadCarriesThePupilFileAndTheProtocolEachAlone)
     const QByteArray pupil = "[VemraSoft]\r\nLW=05.03.2020\r\n";
     const QByteArray protocol = "01.03.2020 Вход в раздел 1\r\n";
     env.writeFile(QStringLiteral("work/USERS/p1.ini"), pupil);
-    journalState().CurrentUser = QStringLiteral("p1");
+    setCurrentUser(QStringLiteral("p1"));
     server.route(QStringLiteral("/K20/pd.php"), Route{200, "ok"});
     server.route(QStringLiteral("/K20/W/pd.php"), Route{200, "ok"});
     const struct {
@@ -200,7 +200,7 @@ TEST_F(NetTest, APupilFileThatIsNoRegularFileIsNotSentAndTheUserIsToldWhy)
     const QString secret = env.writeFile(QStringLiteral("secret.txt"), "not the pupil's");
     const QString pupil = s.WorkFolder + QStringLiteral("/USERS/p1.ini");
     QDir().mkpath(s.WorkFolder + QStringLiteral("/USERS"));
-    journalState().CurrentUser = QStringLiteral("p1");
+    setCurrentUser(QStringLiteral("p1"));
     server.route(QStringLiteral("/K20/pd.php"), Route{200, "ok"});
     const struct {
         const char *what;
@@ -233,7 +233,7 @@ TEST_F(NetTest, AnIdThatCouldChangeTheRequestIsNeverSent)
     EXPECT_TRUE(ExchangeableId(QStringLiteral("Иванов1")));
     shell().WorkFolder = env.folder(QStringLiteral("work"));
     env.writeFile(QStringLiteral("work/USERS/a\"b.ini"), "x");
-    journalState().CurrentUser = QStringLiteral("a\"b");
+    setCurrentUser(QStringLiteral("a\"b"));
     UploadJournal();
     EXPECT_TRUE(server.paths().isEmpty());
 }
@@ -247,7 +247,7 @@ protected:
     {
         shell().WorkFolder = env.folder(QStringLiteral("work"));
         env.folder(QStringLiteral("work/USERS"));
-        journalState().CurrentUser = QStringLiteral("p1");
+        setCurrentUser(QStringLiteral("p1"));
         server.route(QStringLiteral("/K20/uploaded_files/files/p1.zip"), Route{404, "<html>404</html>"});
         server.route(QStringLiteral("/K20/uploaded_files/files/_p1.zip"), Route{404, "<html>404</html>"});
     }
@@ -373,7 +373,7 @@ TEST_F(FetchTest, AHostileArchiveChangesNothing)
 
 TEST_F(FetchTest, TheIdGoesIntoTheUrlFromItsSingleByteForm)
 {
-    journalState().CurrentUser = QStringLiteral("Иван");
+    setCurrentUser(QStringLiteral("Иван"));
     FetchJournal(QString());
     EXPECT_TRUE(server.paths().contains(QStringLiteral("/K20/uploaded_files/files/%C8%E2%E0%ED.zip")))
         << server.paths().join(QLatin1Char(' ')).toStdString();
@@ -451,7 +451,7 @@ protected:
         QDir().mkpath(work + QStringLiteral("/USERS"));
         writeTo(work + QStringLiteral("/USERS/p1.ini"), "[VemraSoft]\r\nLW=05.03.2020\r\n");
         writeTo(work + QStringLiteral("/USERS/p1.log"), "01.03.2020 Вход в раздел 1\r\n");
-        journalState().CurrentUser = QStringLiteral("p1");
+        setCurrentUser(QStringLiteral("p1"));
         Route trickle{200, QByteArray(2000, 'k')};
         trickle.pieceBytes = 1;
         trickle.pieceGapMs = 500;

@@ -9,6 +9,8 @@
 #include "stage/clearing.h"
 #include "stage/picture_command.h"
 #include "stage/running_text.h"
+#include "stage/stage_state.h"
+#include "services/stage_services.h"
 
 #include <QDir>
 
@@ -66,7 +68,7 @@ TEST_F(Stage, ANegativeSpeedFreezesTheOldScreenUntilTheNextRevealedPicture)
     EXPECT_EQ(screen(), before); // the old page stays on top while the new one is laid
     EXPECT_TRUE(slot(9).isVisible());
     EXPECT_FALSE(slot(1).isVisible()); // removed underneath
-    EXPECT_EQ(stageState().zone(1).File, QString());
+    EXPECT_EQ(pictureZone(1).File, QString());
 
     show(2, "\\a.pic", "300", "200");
     const QImage after = screen();
@@ -108,7 +110,7 @@ TEST_F(Stage, ANewBackgroundEmptiesThePageAndWaitsLongerForEachPictureRemoved)
         SCOPED_TRACE(framed);
         for (int n = 1; n <= framed; ++n)
             show(static_cast<int16_t>(n), "\\a.pic", "20", n == 1 ? "20" : "200", 0, 0, "Подпись");
-        stageState().TextLabelCount = 2;
+        setTextLabelCount(2);
         for (int i : {1, 2}) {
             photo.TLine(i).setCaption(QStringLiteral("строка"));
             photo.TLine(i).setVisible(true);
@@ -126,11 +128,11 @@ TEST_F(Stage, ANewBackgroundEmptiesThePageAndWaitsLongerForEachPictureRemoved)
             EXPECT_FALSE(slot(i).isVisible()) << i;
             EXPECT_FALSE(photo.Podpis[static_cast<size_t>(i)]->isVisible()) << i;
             EXPECT_EQ(photo.Podpis[static_cast<size_t>(i)]->Caption(), QString()) << i;
-            EXPECT_EQ(stageState().zone(i).File, QString()) << i;
+            EXPECT_EQ(pictureZone(i).File, QString()) << i;
         }
         EXPECT_FALSE(photo.TLine(1).isVisible());
         EXPECT_FALSE(photo.TLine(2).isVisible());
-        EXPECT_EQ(stageState().TextLabelCount, 0);
+        EXPECT_EQ(textLabelCount(), 0);
         EXPECT_FALSE(photo.F[0]->isVisible());
         EXPECT_TRUE(slot(0).isVisible());
     }
@@ -177,7 +179,7 @@ TEST_F(Stage, AFramedPictureAtItsOldPlaceIsNotClearedAndAtANewPlaceItIs)
             first = waits.waits.last();
         EXPECT_NEAR(waits.waits.last() - first, c.later, 1e-4) << c.x;
         // Clearing first confines a transition of the other slots and ends their zoom.
-        EXPECT_EQ(!stageState().zone(1).File.isEmpty(), c.otherStillOpens) << c.x;
+        EXPECT_EQ(!pictureZone(1).File.isEmpty(), c.otherStillOpens) << c.x;
         EXPECT_TRUE(slot(2).isVisible());
         EXPECT_EQ(p(2, FxProp::PictureX), QString::fromLatin1(c.x).toInt());
     }
@@ -261,7 +263,7 @@ TEST_F(Stage, ClearingAPictureConfinesTheOthersTransitionAndEmptiesTheSlot)
             // Taken in: the caption under the picture.
             EXPECT_NEAR(p(other, FxProp::UpdateY) + p(other, FxProp::UpdateHeight), capBottom, 1);
         }
-        EXPECT_EQ(stageState().zone(2).File, QString()); // no longer opens enlarged
+        EXPECT_EQ(pictureZone(2).File, QString()); // no longer opens enlarged
         EXPECT_FALSE(slot(1).isVisible());
         EXPECT_TRUE(slot(1).Picture().isNull());
         EXPECT_FALSE(cap.isVisible());

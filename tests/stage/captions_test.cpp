@@ -125,8 +125,8 @@ TEST_F(Captions, TheUsersPauseShowsEveryPreparedCaptionAndNoEmptyOne)
     EXPECT_TRUE(Podpis[1]->Visible()) << "a shown caption stays after the pause";
 }
 
-// Records the reference windows a link command opens.
-struct OpenedWindows : PlaceholderReference {
+// Records the journal windows a link command opens.
+struct OpenedWindows : PlaceholderJournal {
     QStringList opened;
     void ShowJorn() override { opened << QStringLiteral("Jorn"); }
 };
@@ -134,7 +134,7 @@ struct OpenedWindows : PlaceholderReference {
 TEST_F(Captions, ALinkCaptionRunsOnlyWhileTheLectureWaitsAndShiftLooksItUp)
 {
     OpenedWindows windows;
-    setReferenceServices(&windows);
+    setJournalServices(&windows);
     placePicture(PicW, 600, 600, 6000, 2000);
     QString text = QStringLiteral("<a1 Jorn>Журнал</a> класса");
     SetCaption(text, 1, 0, -1, -1);
@@ -159,7 +159,7 @@ TEST_F(Captions, ALinkCaptionRunsOnlyWhileTheLectureWaitsAndShiftLooksItUp)
     // The lecture waits: the link runs.
     QTest::mouseClick(&p, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
     EXPECT_EQ(windows.opened, QStringList{QStringLiteral("Jorn")});
-    setReferenceServices(nullptr);
+    setJournalServices(nullptr);
 
     // Markup that does not begin the caption is shown as written, with no link.
     QString plain = QStringLiteral("См. <a1 Jorn>журнал</a>");

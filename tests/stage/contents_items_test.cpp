@@ -17,6 +17,7 @@
 #include "shell/scramble.h"
 #include "stage/contents_items.h"
 #include "tests/tools/stand_ins.h"
+#include "services/stage_services.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ protected:
         env.answers.clear();
         shell().FullInstall = 1;
         env.folder(QStringLiteral("work/USERS"));
-        journalState().CurrentUser = QStringLiteral("pupil");
+        setCurrentUser(QStringLiteral("pupil"));
         setJournalServices(&protocol);
         // Each item's command leaves its marker in the person button's Tag.
         // The menu speaks while it waits; a menu clears the panel first.
@@ -126,7 +127,8 @@ TEST_F(ContentsItems, EachKindOfItemEntersWritesAndRunsAsItsCaptionSays)
         choiceState() = ChoiceState();
         protocol.lines.clear();
         engine().MenuButtonTag[4].clear();
-        int levelChoice = 99, continued = 0;
+        int levelChoice = 99;
+        bool continued = false;
         bool spoke = false;
         runMenu([&] {
             spoke = plat::isPlayingMode(NarrationPlayer().mode());
@@ -135,7 +137,7 @@ TEST_F(ContentsItems, EachKindOfItemEntersWritesAndRunsAsItsCaptionSays)
             continued = engine().level().LevelContinue; // what ends the list's wait
         });
         EXPECT_TRUE(spoke);
-        EXPECT_EQ(continued, -1);
+        EXPECT_TRUE(continued);
         EXPECT_FALSE(plat::isPlayingMode(NarrationPlayer().mode())); // stopped by the choice
         EXPECT_EQ(engine().MenuButtonTag[4], kMarkers[c.item - 1]);  // the item's command ran
         EXPECT_EQ(choiceState().CurrentParagraph, c.paragraph);
@@ -145,7 +147,7 @@ TEST_F(ContentsItems, EachKindOfItemEntersWritesAndRunsAsItsCaptionSays)
         }
         EXPECT_EQ(protocol.lines, c.protocol);
         EXPECT_EQ(levelChoice, c.levelChoice);
-        EXPECT_EQ(stageState().CurrentContentsItem, c.item);
+        EXPECT_EQ(currentContentsItem(), c.item);
         for (int i = 1; i <= kItems.size(); ++i) {
             EXPECT_FALSE(FR_Photo().TLine(i).isVisible()) << i;
             EXPECT_EQ(FR_Photo().TLine(i).Tag(), QString()) << i;
@@ -157,9 +159,9 @@ TEST_F(ContentsItems, EachKindOfItemEntersWritesAndRunsAsItsCaptionSays)
 TEST_F(ContentsItems, AParagraphItemOfAListRunFromAWindowWritesNoEntry)
 {
     // A link in a reference window ran the list: its items carry no command.
-    stageState().LaunchedFromWindow = -1;
+    setLaunchedFromWindow(true);
     runMenu([] { click(1); });
-    stageState().LaunchedFromWindow = 0;
+    setLaunchedFromWindow(false);
     EXPECT_FALSE(FR_Photo().TLine(1).isVisible()) << "the choice was taken";
     EXPECT_EQ(protocol.lines, QStringList{});
 }

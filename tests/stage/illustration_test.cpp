@@ -10,6 +10,8 @@
 #include "lecture/fr_photo.h"
 #include "stage/lecture_stage.h"
 #include "tests/tools/testenv.h"
+#include "stage/stage_state.h"
+#include "services/stage_services.h"
 
 #include <QDir>
 #include <QImage>
@@ -43,8 +45,8 @@ private:
     {
         shown << what
                      + QStringLiteral(" window=%1 illustration=%2")
-                           .arg(stageState().LaunchedFromWindow)
-                           .arg(stageState().IllustrationMode);
+                           .arg(launchedFromWindow() ? -1 : 0)
+                           .arg(illustrationMode() ? -1 : 0);
     }
 };
 
@@ -97,12 +99,12 @@ TEST_F(Illustration, APictureLineShowsOnBlackAndLeavesTheLectureOnHold)
     ASSERT_FALSE(background.isNull());
     EXPECT_EQ(background.pixelColor(background.width() / 2, background.height() / 2), QColor(Qt::black));
     EXPECT_TRUE(photo.PicE[1]->Visible());
-    EXPECT_EQ(stageState().IllustrationMode, 0);
-    EXPECT_EQ(stageState().LaunchedFromWindow, 0);
+    EXPECT_FALSE(illustrationMode());
+    EXPECT_FALSE(launchedFromWindow());
     EXPECT_EQ(engine().ClickMode, 1);
     EXPECT_NE(engine().LectureOnHold, 0);
     EXPECT_EQ(engine().SuppressInteractive, 0);
-    EXPECT_EQ(engine().ScriptJump, 0);
+    EXPECT_FALSE(engine().ScriptJump);
     EXPECT_TRUE(photo.Visible());
     EXPECT_FALSE(photo.isEnabled());
     plat::Form *top = nullptr; // the uppermost visible form
@@ -128,7 +130,7 @@ TEST_F(Illustration, LegendAndSelectInTheLineActAsFromAWindowForItsDurationOnly)
         ASSERT_TRUE(RunCommandInPhoto(QString::fromUtf8(c.line), LineOrigin::Course));
         ASSERT_EQ(watching.shown.size(), 2) << c.line;
         EXPECT_EQ(watching.shown[1], QString::fromUtf8(c.expect)) << c.line;
-        EXPECT_EQ(stageState().LaunchedFromWindow, 0) << c.line;
+        EXPECT_FALSE(launchedFromWindow()) << c.line;
     }
 }
 
@@ -187,7 +189,7 @@ TEST_F(Illustration, APupilsLineMayOnlyShowThings)
         }
         EXPECT_TRUE(watching.shown.isEmpty()) << c.line; // not even the black background
         EXPECT_EQ(engine().CallLevel, level) << c.line;
-        EXPECT_EQ(stageState().IllustrationMode, 0) << c.line;
+        EXPECT_FALSE(illustrationMode()) << c.line;
         ASSERT_EQ(env.answers.records().size(), 1u) << c.line;
         EXPECT_EQ(env.answers.records()[0].request.text,
                   QStringLiteral("Команда «%1» в работе ученика не выполняется.").arg(QString::fromUtf8(c.word)))

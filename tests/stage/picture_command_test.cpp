@@ -9,6 +9,8 @@
 #include "script/player_style.h"
 #include "stage/picture_command.h"
 #include "stage/picture_loading.h"
+#include "stage/stage_state.h"
+#include "services/stage_services.h"
 
 #include <limits>
 
@@ -56,7 +58,7 @@ TEST_F(PictureCommand, WorkedExampleFramesPlacesRecordsAndWaitsBeforeTheCaption)
     EXPECT_FALSE(slot(1).prop(FxProp::Transparent).toBool());
     // The picture scaled to 6000 x 9000 twips inside its two bands of 2 pixels.
     EXPECT_EQ(slot(1).Picture().size(), QSize(608, 408));
-    const PictureZone &z = stageState().zone(1);
+    const PictureZone &z = pictureZone(1);
     EXPECT_EQ(z.Left, 3000);
     EXPECT_EQ(z.Top, 1500);
     EXPECT_EQ(z.Width, 9120);
@@ -124,11 +126,11 @@ TEST_F(PictureCommand, NegativeSpeedPreparesAndTheNextPictureReveals)
     EXPECT_FALSE(slot(1).isVisible());
     EXPECT_FALSE(slot(1).Picture().isNull()); // prepared
     EXPECT_EQ(p(1, FxProp::Speed), 10);
-    EXPECT_EQ(stageState().LastPictureDeferred, -1);
+    EXPECT_TRUE(stageState().LastPictureDeferred);
 
     ShowPicture(2, "\\b.pic", "", "", "", 5, 10, "", "");
     EXPECT_TRUE(slot(2).isVisible());
-    EXPECT_EQ(stageState().LastPictureDeferred, 0);
+    EXPECT_FALSE(stageState().LastPictureDeferred);
     // The prepared picture of slot 1 came up into slot 2 and left slot 1.
     EXPECT_FALSE(slot(1).isVisible());
     EXPECT_TRUE(slot(1).Picture().isNull());
@@ -149,13 +151,13 @@ TEST_F(PictureCommand, APauseDuringTheWaitEndsTheCommandWithoutCaption)
 {
     writePicture(QStringLiteral("a.jpg"), 64, 48);
     playNarration(60000, 1000);
-    waits.during = [](float) { stageState().PictureAbort = -1; }; // the user pauses now
+    waits.during = [](float) { setPictureAborted(true); }; // the user pauses now
     ShowPicture(3, "\\a.jpg", "Caption", "10", "10", 0, 5, "", "");
     EXPECT_EQ(FR_Photo().Podpis[3]->Caption(), QString());
     EXPECT_FALSE(FR_Photo().Podpis[3]->isVisible());
     EXPECT_FALSE(slot(3).isVisible());
-    EXPECT_EQ(stageState().zone(3).File, QStringLiteral("\\a.jpg"));
-    EXPECT_EQ(stageState().zone(3).Left, 150);
+    EXPECT_EQ(pictureZone(3).File, QStringLiteral("\\a.jpg"));
+    EXPECT_EQ(pictureZone(3).Left, 150);
 }
 
 // The shadowed or shaped frame composes in its own branch: a pause during its wait ends
@@ -169,13 +171,13 @@ TEST_F(PictureCommand, APauseDuringTheWaitOfAShadowedFrameEndsItUnrevealed)
     int waitsSeen = 0;
     waits.during = [&](float) {
         ++waitsSeen;
-        stageState().PictureAbort = -1; // the user pauses now
+        setPictureAborted(true); // the user pauses now
     };
     ShowPicture(3, "\\a.jpg", "Caption", "10", "10", 0, 5, "", "");
     EXPECT_EQ(waitsSeen, 1);
     EXPECT_FALSE(slot(3).isVisible());
     EXPECT_FALSE(FR_Photo().Podpis[3]->isVisible());
-    EXPECT_EQ(stageState().zone(3).File, QStringLiteral("\\a.jpg"));
+    EXPECT_EQ(pictureZone(3).File, QStringLiteral("\\a.jpg"));
 }
 
 TEST_F(PictureCommand, AMissingOrBrokenPictureIsReportedOnceAndTheCommandGoesOn)
@@ -236,7 +238,7 @@ TEST_F(PictureCommand, BackgroundClearsThePageAndFillsTheFrame)
     ShowPicture(0, "\\zast\\back.jpg", "", "", "", 0, 0, "", "");
     EXPECT_TRUE(slot(0).isVisible());
     EXPECT_FALSE(slot(2).isVisible());
-    EXPECT_EQ(stageState().zone(2).File, QString());
+    EXPECT_EQ(pictureZone(2).File, QString());
     EXPECT_FALSE(FR_Photo().Podpis[2]->isVisible());
     // 640 x 480 is the design frame: at scale 2 it is scaled to the whole frame.
     EXPECT_EQ(slot(0).Picture().size(), QSize(1280, 960));

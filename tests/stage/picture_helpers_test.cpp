@@ -2,10 +2,12 @@
 // at the place the script gives.
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "shell/form_scaling.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
 #include "stage/lecture_stage.h"
 #include "tests/tools/testenv.h"
+#include "services/stage_services.h"
 
 #include <QImage>
 
@@ -49,7 +51,7 @@ TEST_F(StageHelpers, MediaPathsDropTheLargeVariantAtScaleOneOrWhenItIsMissing)
         const QString found = stage.ResolveMediaPath(QString::fromUtf8(c.path), c.forced);
         const QString expect = *c.found ? env.root() + u'/' + QString::fromUtf8(c.found) : QString();
         EXPECT_EQ(found, expect) << c.path << " scale " << c.scale;
-        EXPECT_EQ(stageState().PictureVariant, c.variant) << c.path << " scale " << c.scale;
+        EXPECT_EQ(pictureVariant(), c.variant) << c.path << " scale " << c.scale;
     }
 }
 
@@ -60,15 +62,15 @@ TEST_F(StageHelpers, DesignFontsMapToTheChosenOnes)
     shell().FontCourier = QStringLiteral("Courier New");
     shell().FontSansSerif = QStringLiteral("MS Sans Serif");
     shell().ScaleFactor = 1;
-    EXPECT_EQ(stage.MapFontName("Arial Cyr"), QStringLiteral("Arial"));
-    EXPECT_EQ(stage.MapFontName("Times New Roman Cyr"), QStringLiteral("Times New Roman"));
-    EXPECT_EQ(stage.MapFontName("Courier New"), QStringLiteral("Courier New"));
-    EXPECT_EQ(stage.MapFontName("MS Sans Serif"), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(MapFontName("Arial Cyr"), QStringLiteral("Arial"));
+    EXPECT_EQ(MapFontName("Times New Roman Cyr"), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(MapFontName("Courier New"), QStringLiteral("Courier New"));
+    EXPECT_EQ(MapFontName("MS Sans Serif"), QStringLiteral("MS Sans Serif"));
     shell().ScaleFactor = 2;
-    EXPECT_EQ(stage.MapFontName("MS Sans Serif"), QStringLiteral("Arial"));
+    EXPECT_EQ(MapFontName("MS Sans Serif"), QStringLiteral("Arial"));
     EXPECT_TRUE(env.answers.records().empty());
     // A font the system does not have: the message, then the chosen Arial.
-    EXPECT_EQ(stage.MapFontName("No Such Font 123"), QStringLiteral("Arial"));
+    EXPECT_EQ(MapFontName("No Such Font 123"), QStringLiteral("Arial"));
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Неверное имя шрифта No Such Font 123")});
 }
 

@@ -6,6 +6,7 @@
 #include "platform/forms/screen.h"
 #include "platform/runtime/trace.h"
 #include "shell/folders.h"
+#include "stage/stage_state.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -21,7 +21,7 @@ using plat::FxProp;
 class TextPanel : public stagetest::ScreenTest {
 protected:
     plat::FxLabel &line(int i) { return photo->TLine(i); }
-    int count() const { return stageState().TextLabelCount; }
+    int count() const { return textLabelCount(); }
     double rightEdge() const { return frame->Left() + shell().BasePicWidth; }
     QStringList messages() const { return env.answers.texts(); }
     // Marks the next line as a choice item, as the Select command prepares it.
@@ -263,14 +263,14 @@ TEST_F(TextPanel, TheLinesOfTheWholePanelRunOutAtFortyEight)
     ASSERT_EQ(count(), 40);
     show(QStringLiteral("а//б//в//г//д//е//ж//з//и"), 40, 300); // the ninth line is the 49th
     EXPECT_EQ(messages(), QStringList{QStringLiteral("Слишком много строк абвгдежзи")});
-    EXPECT_EQ(engine().ScriptJump, -1);
+    EXPECT_TRUE(engine().ScriptJump);
     EXPECT_EQ(count(), 40);
     for (int i = 41; i <= 48; ++i)
         EXPECT_FALSE(line(i).isVisible()) << i;
 
     env.answers.clear();
     ShowTextPanel(QString(), 0, 0, 0, 0);
-    stageState().TextLabelCount = 48;
+    setTextLabelCount(48);
     show(QStringLiteral("Ещё"), 40, 40);
     EXPECT_EQ(messages(), QStringList{QStringLiteral("Слишком много строк")});
     EXPECT_EQ(count(), 48);

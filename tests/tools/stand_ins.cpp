@@ -1,10 +1,8 @@
 #include "tests/tools/stand_ins.h"
 
 #include "platform/runtime/program_state.h"
-#include "stage/fr_pic.h"
 #include "tests/tools/viewer_standin.h"
-
-void PlaceholderReference::UnloadPictureViewer() { UnloadFR_Pic(); }
+#include "works/works_state.h"
 
 void PlaceholderWorks::SetViewerContent(const QString &caption, ViewerContent content)
 {

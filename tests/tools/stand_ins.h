@@ -29,11 +29,12 @@ public:
 class PlaceholderJournal : public JournalServices {
 public:
     void WriteProtocol(const QString &) override {}
-    void EndUserSession() override { journalState().CurrentUser.clear(); }
+    void EndUserSession() override { setCurrentUser(QString()); }
     void StoreLastWork() override {}
+    void ShowJorn() override {}
 };
 
-// Every window closes at once; the picture viewer is unloaded as the library does it.
+// Every window closes at once.
 class PlaceholderReference : public ReferenceServices {
 public:
     void ShowTherm() override {}
@@ -43,11 +44,9 @@ public:
     void ShowHron() override {}
     void ShowFind() override {}
     void ShowList() override {}
-    void ShowJorn() override {}
     void ShowKlass() override {}
     void LoadAlbum(const QString &) override {}
     void LoadParagraphText(const QString &, int16_t, int32_t) override {}
-    void UnloadPictureViewer() override;
 };
 
 // The course counts as installed, no update is ever found, there is no banner and no
@@ -74,8 +73,8 @@ public:
 };
 
 // No editor window opens. The viewer is a plain read-only window that shows
-// shell().CurrentText under its caption; Esc or its exit label closes it and sets
-// ViewerOpen back to 0 (tests/tools/viewer_standin.h).
+// shell().CurrentText under its caption; Esc or its exit label closes it and clears
+// viewerOpen() (tests/tools/viewer_standin.h).
 class PlaceholderWorks : public WorksServices {
 public:
     void ShowScript() override {}

@@ -5,6 +5,7 @@
 #include "shell/textutil.h"
 #include "works/fr_script.h"
 #include "services/works_services.h"
+#include "works/works_state.h"
 
 #include <QPointer>
 
@@ -53,8 +54,8 @@ FR_ViewStandIn::FR_ViewStandIn() : plat::Form(plat::Form::Hosted)
         }
     };
     onUnload = [](int &) {
-        if (worksState().ViewerOpen == -1)
-            worksState().ViewerOpen = 0;
+        if (viewerOpen())
+            setViewerOpen(false);
         HideWorksFrame(); // the editor's frame goes with the viewer; the editor keeps its work
     };
 }

@@ -2,7 +2,7 @@
 // The lecture and album viewer of the works stand-in (tests/tools/stand_ins.h): a plain
 // read-only window over the lecture screen with the loader's caption, the text of
 // shell().CurrentText (link markup shown as its captions) and an exit label. Esc or the
-// exit label closes it; its unload sets ViewerOpen back to 0, which ends the wait of the
+// exit label closes it; its unload clears viewerOpen(), which ends the wait of the
 // ViewPar and Album commands.
 
 #include "platform/forms/controls.h"

@@ -12,6 +12,7 @@
 #include "tests/tools/testenv.h"
 #include "works/fr_script.h"
 #include "works/work_grid.h"
+#include "works/works_state.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,7 +133,7 @@ TEST_F(Editor, ATypedTextIsTheWorksCellAndMarksItChangedWithoutTilde)
 {
     typeInto(21, u("Мой~ текст"));
     EXPECT_EQ(ed->grid().cell(1, 1), u("Мой текст"));
-    EXPECT_EQ(worksState().WorkChanged, -1);
+    EXPECT_TRUE(worksState().WorkChanged);
 }
 
 TEST_F(Editor, AWorkIsReadInEitherFormAndNoWorkGivesTheMessage)
@@ -148,7 +149,7 @@ TEST_F(Editor, AWorkIsReadInEitherFormAndNoWorkGivesTheMessage)
     shell().ScrambledFiles = true;
     ed->ImpRef(plain);
     EXPECT_EQ(ed->T[22]->Text(), u("Строка"));
-    EXPECT_EQ(worksState().WorkChanged, 0);
+    EXPECT_FALSE(worksState().WorkChanged);
 
     const QString bad = env.writeFile("x.rft", "xyz");
     ed->ImpRef(bad);
@@ -169,8 +170,8 @@ TEST_F(Editor, CancelOnNewOpenAndExitKeepsTheWorkItsCaptionAndItsMark)
         EXPECT_EQ(messages(), QStringList{u("Работа изменена, сохранить её?")}) << name << index;
         EXPECT_EQ(ed->caption(), path);
         EXPECT_EQ(ed->grid().cell(0, 1), u("изменено"));
-        EXPECT_EQ(worksState().WorkChanged, -1);
-        EXPECT_EQ(worksState().EditorOpen, -1);
+        EXPECT_TRUE(worksState().WorkChanged);
+        EXPECT_TRUE(worksState().EditorOpen);
     }
 }
 
@@ -180,7 +181,7 @@ TEST_F(Editor, YesThenACancelledDialogOnExitKeepsTheEditor)
     env.answers.answer(plat::vbYes);
     env.answers.answerFile(QString());
     menu("Exit");
-    EXPECT_EQ(worksState().EditorOpen, -1);
+    EXPECT_TRUE(worksState().EditorOpen);
     EXPECT_FALSE(MDIFrm().isHidden());
     EXPECT_EQ(ed->grid().cell(0, 1), u("новое"));
     EXPECT_EQ(ed->caption(), u("Новая работа"));
@@ -193,7 +194,7 @@ TEST_F(Editor, SaveAsWritesTheWorkAndASaveIntoAReadOnlyFolderKeepsTheOldFileAndT
     env.answers.answerFile(path);
     menu("file1", 3);
     EXPECT_EQ(ed->caption(), path);
-    EXPECT_EQ(worksState().WorkChanged, 0);
+    EXPECT_FALSE(worksState().WorkChanged);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray saved = f.readAll();
@@ -211,7 +212,7 @@ TEST_F(Editor, SaveAsWritesTheWorkAndASaveIntoAReadOnlyFolderKeepsTheOldFileAndT
     EXPECT_TRUE(asOwnerWith(env.root(), folder, 0500, old, S_IRUSR | S_IWUSR, [&] {
         env.answers.clear();
         menu("file1", 2);
-        return messages() == QStringList{u("Ошибка при открытии файла ") + old} && worksState().WorkChanged == -1;
+        return messages() == QStringList{u("Ошибка при открытии файла ") + old} && worksState().WorkChanged;
     }));
     QFile o(old);
     ASSERT_TRUE(o.open(QIODevice::ReadOnly));
@@ -244,7 +245,7 @@ TEST_F(Editor, ASaveOnAFullDiskKeepsTheOldWorkWholeAndSaysSo)
                 return QStringLiteral("the work is now %1 bytes: ").arg(now.size()) + QString::fromLatin1(now.left(40));
             if (boxes() != QStringList{u("Ошибка при открытии файла ") + path})
                 return QStringLiteral("boxes: ") + boxes().join(u'|');
-            if (worksState().WorkChanged != -1)
+            if (!worksState().WorkChanged)
                 return QStringLiteral("the work is no longer marked changed");
             return QString();
         });
@@ -319,7 +320,7 @@ TEST_F(Editor, ANameTypedWithoutItsExtensionIsSavedAsAWorkThatOpenListsAgain)
     env.answers.answer(plat::vbNo);
     menu("file1", 3);
     EXPECT_EQ(boxes(), QStringList{u("Файл ") + typed + u(".rft уже существует. Заменить его?")});
-    EXPECT_EQ(worksState().WorkChanged, -1);
+    EXPECT_TRUE(worksState().WorkChanged);
     WorkGrid back;
     ASSERT_TRUE(ReadWorkFile(typed + QStringLiteral(".rft"), back));
     EXPECT_TRUE(back.cell(1, 1).isEmpty());
@@ -445,7 +446,7 @@ TEST_F(Editor, DropsOfLinksHeadingsAndDocuments)
     dropLabel(15, u("Pic1 \\P1\\1.jpg"), u("Картина"));
     EXPECT_EQ(ed->grid().link(25), u("Pic1 \\P1\\1.jpg"));
     EXPECT_EQ(ed->grid().cell(25, 0), u("Картина"));
-    EXPECT_EQ(worksState().WorkChanged, -1);
+    EXPECT_TRUE(worksState().WorkChanged);
 
     worksState().ViewerCaption = u("§3-4. Реформы (текст лекции)");
     dropLabel(1, u("GoLabel 3"), u("Введение"));
@@ -481,7 +482,7 @@ TEST_F(Editor, AScrolledUnchangedWorkAsksNothingOnClose)
     EXPECT_EQ(ed->T[30]->Text(), u("weit unten"));
     menu("Exit");
     EXPECT_EQ(messages(), QStringList());
-    EXPECT_EQ(worksState().EditorOpen, 0);
+    EXPECT_FALSE(worksState().EditorOpen);
     EXPECT_TRUE(MDIFrm().isHidden());
 }
 

@@ -88,8 +88,8 @@ QStringList IllustratedWork::messages() const { return env.answers.texts(); }
 
 void IllustratedWork::expectRestored() const
 {
-    EXPECT_EQ(stageState().IllustrationMode, 0);
-    EXPECT_EQ(stageState().LaunchedFromWindow, 0);
+    EXPECT_FALSE(illustrationMode());
+    EXPECT_FALSE(launchedFromWindow());
     EXPECT_EQ(engine().LinkPlaybackSave, 0);
     EXPECT_EQ(playerStyle().TextFontBold, 0);
     EXPECT_FALSE(FR_Photo().isEnabled());

@@ -24,6 +24,7 @@
 #include "works/task_store.h"
 #include "works/work_grid.h"
 #include "tests/tools/stand_ins.h"
+#include "reference/term_index.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,7 +49,7 @@ public:
     void SetFrameVisible(bool visible) override
     {
         if (visible)
-            worksState().ViewerOpen = 0;
+            setViewerOpen(false);
     }
     QStringList opened;
 };
@@ -60,7 +61,7 @@ protected:
         shell().WorkFolder = env.folder(QStringLiteral("work"));
         shell().ProgramFolder = env.folder(QStringLiteral("course"));
         shell().CurrentSection = 1;
-        journalState().CurrentUser = QStringLiteral("ivan");
+        setCurrentUser(QStringLiteral("ivan"));
         choiceState().CurrentAlbum = QStringLiteral("p1,0"); // the item named a work too
         setWorksServices(&recorder);
     }
@@ -327,7 +328,7 @@ TEST_F(Editor, AfterTheEditTheScriptReopensWhereItWasAndTheIndexesAreRebuilt)
     ASSERT_GE(level.ScriptHandle, 0);
     QString line;
     ASSERT_TRUE(ReadTextLine(level.ScriptHandle, ReaderOffset(level.ScriptHandle), line));
-    referenceState().ThermCount = 12;
+    ThermCount() = 12;
 
     fakeEditor("sleep 1\nrm '" + env.root() + "/work/ini/person.ndx'\n" + editingDone() + "\nsleep 5");
     QElapsedTimer timer;
@@ -340,8 +341,8 @@ TEST_F(Editor, AfterTheEditTheScriptReopensWhereItWasAndTheIndexesAreRebuilt)
     EXPECT_EQ(line, u("Вторая"));
     EXPECT_TRUE(QFile::exists(env.root() + QStringLiteral("/work/ini/person.ndx")));
     EXPECT_EQ(FR_R1().ListPers()->ListCount(), 2);
-    EXPECT_EQ(referenceState().ThermCount, 0);
-    EXPECT_EQ(referenceState().AppMinimized, 0);
+    EXPECT_EQ(ThermCount(), 0);
+    EXPECT_FALSE(appMinimized());
     plat::closeFile(level.ScriptHandle);
     e.CallLevel = -1;
 }
@@ -372,7 +373,7 @@ TEST_F(Editor, NoEditorOrOneThatCannotStartSaysSoAndLeavesNothingWaiting)
     EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_EQ(boxes(), (QStringList{u("Не удалось запустить редактор: ") + opus}));
     EXPECT_EQ(setting(kEditingKey), u("0"));
-    EXPECT_EQ(referenceState().AppMinimized, 0);
+    EXPECT_FALSE(appMinimized());
 }
 
 TEST_F(Editor, TheProgramFromTheSettingsAndAWorkFolderThatIsTheProgramFolderStaysPut)

@@ -17,6 +17,8 @@
 #include "tests/tools/testenv.h"
 #include "works/fr_script.h"
 #include "works/fr_view.h"
+#include "works/works_state.h"
+#include "reference/album.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,10 +65,10 @@ protected:
     // The album from entry `entry`, as the Album command opens it.
     FR_ViewForm &openAlbum(int entry = 1)
     {
-        referenceState().AlbumEntry = static_cast<int16_t>(entry);
+        setAlbumEntry(static_cast<int16_t>(entry));
         reference().LoadAlbum(u("\\ini\\p12.TXT"));
         works().BringViewerToFront();
-        worksState().ViewerOpen = -1;
+        setViewerOpen(true);
         QApplication::processEvents();
         return FR_View();
     }
@@ -151,10 +153,10 @@ TEST_F(Viewer, NoSliverOfTheJoinedWordsShowsBesideTheLabels)
                     "Один два три четыре пять шесть семь восемь девять десять одиннадцать "
                     "<a2 Pic1 k.jpg>Вид на крепость с реки</a> и дальше <a2 Pic1 s.jpg>Мост через реку</a> тоже.\n"
                     "#13.2. Мост\nТекст.\n"));
-    referenceState().AlbumEntry = 1;
+    setAlbumEntry(1);
     reference().LoadAlbum(u("\\ini\\p13.TXT"));
     works().BringViewerToFront();
-    worksState().ViewerOpen = -1;
+    setViewerOpen(true);
     QApplication::processEvents();
     const QImage shot = MDIFrm().grab().toImage();
     shot.save(QStringLiteral("screenshots/viewer_labels.png"));
@@ -185,7 +187,7 @@ TEST_F(Viewer, TheSwitchGoesBothWaysAndAFailedOneLeavesTheAlbumMarked)
 
     item(&v, "Lett", 1)->trigger();
     EXPECT_EQ(v.caption(), u("§12. Москва (альбом)"));
-    EXPECT_EQ(referenceState().AlbumEntry, 1);
+    EXPECT_EQ(albumEntry(), 1);
 
     // Entry 3 has no lecture text: the message, and the marks stay with the album shown.
     v.GoToEntry(3);
@@ -222,7 +224,7 @@ TEST_F(Viewer, AHeadingLabelOfTheTextOpensTheLastAlbumAtItsEntry)
     EXPECT_EQ(heading->Tag(), u("GoLabel 2"));
     click(heading);
     EXPECT_EQ(v.caption(), u("§12. Москва (альбом)"));
-    EXPECT_EQ(referenceState().AlbumEntry, 2);
+    EXPECT_EQ(albumEntry(), 2);
     ASSERT_NE(label(u("Алтарь")), nullptr);
     EXPECT_EQ(v.FirstPP(), 2);
 }
@@ -319,7 +321,7 @@ TEST_F(Viewer, TheTransferWritesAfterThePupilsRowsAndMarksTheWorkChanged)
     EXPECT_EQ(ed.grid().cell(1, 0), u("Фасад"));
     EXPECT_EQ(ed.grid().cell(2, 0), u("Алтарь"));
     EXPECT_EQ(ed.grid().cell(2, 1), u("Текст о соборе, Алтарь"));
-    EXPECT_EQ(worksState().WorkChanged, -1);
+    EXPECT_TRUE(worksState().WorkChanged);
 
     ed.StartEmptyWork();
     for (int r = 0; r < 5; ++r)
@@ -329,7 +331,7 @@ TEST_F(Viewer, TheTransferWritesAfterThePupilsRowsAndMarksTheWorkChanged)
         EXPECT_EQ(ed.grid().cell(r, 2), QStringLiteral("свой %1").arg(r));
     EXPECT_EQ(ed.grid().cell(5, 1), u("§12.2. Собор"));
     EXPECT_EQ(ed.grid().cell(7, 0), u("Алтарь"));
-    EXPECT_EQ(worksState().WorkChanged, -1);
+    EXPECT_TRUE(worksState().WorkChanged);
 
     // Rows past 1999 are never written.
     ed.StartEmptyWork();
@@ -357,14 +359,14 @@ TEST_F(Viewer, BesideTheEditorTheViewerTakesTheUpperHalfLess495Twips)
 TEST_F(Viewer, EscUnloadsF3StartsTheEditorAndTheFrameNamesThePupil)
 {
     env.folder(QStringLiteral("work/USERS"));
-    journalState().CurrentUser = QStringLiteral("pupil1");
+    setCurrentUser(QStringLiteral("pupil1"));
     WriteUserValue(QStringLiteral("pupil1"), QStringLiteral("UN"), u("Иван Петров"));
     FR_ViewForm &v = openAlbum(2);
     EXPECT_EQ(MDIFrm().Caption(), u("Кронавия. Тарвион   Иван Петров"));
     QTest::keyClick(&v, Qt::Key_F3);
     ASSERT_EQ(works_.calls.size(), 1);
     EXPECT_TRUE(works_.calls[0].startsWith(shell().WorkFolder + u("\\ini\\p12.TXT|"))) << works_.calls[0].toStdString();
-    EXPECT_GT(works_.calls[0].section(u'|', 1).toInt(), referenceState().AlbumEntryOffset);
+    EXPECT_GT(works_.calls[0].section(u'|', 1).toInt(), AlbumEntryOffset());
 
     item(&v, "Lett", 1)->trigger();
     QTest::keyClick(&v, Qt::Key_F3);
@@ -374,7 +376,7 @@ TEST_F(Viewer, EscUnloadsF3StartsTheEditorAndTheFrameNamesThePupil)
 
     QTest::keyClick(&v, Qt::Key_Escape);
     EXPECT_EQ(FR_ViewIfLoaded(), nullptr);
-    EXPECT_EQ(worksState().ViewerOpen, 0);
+    EXPECT_FALSE(viewerOpen());
     EXPECT_FALSE(MDIFrm().isVisible());
 }
 

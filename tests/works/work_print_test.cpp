@@ -114,7 +114,7 @@ protected:
     {
         IllustratedWork::SetUp();
         env.folder(QStringLiteral("work/USERS"));
-        journalState().CurrentUser = QStringLiteral("ivanov");
+        setCurrentUser(QStringLiteral("ivanov"));
         ASSERT_TRUE(WriteUserValue(QStringLiteral("ivanov"), QStringLiteral("UN"), u("Иванов Пётр")));
     }
 };
@@ -122,7 +122,7 @@ protected:
 TEST_F(WorkPrint, TheTitleLineNamesThePupil)
 {
     EXPECT_EQ(WorkTitleLine(), u("              Работа                         Автор: Иванов Пётр\r\n"));
-    journalState().CurrentUser.clear();
+    setCurrentUser(QString());
     EXPECT_EQ(WorkTitleLine(), u("              Работа                         Автор: \r\n"));
 }
 

@@ -13,6 +13,7 @@
 #include "services/setup_services.h"
 #include "shell/state.h"
 #include "services/works_services.h"
+#include "journal/journal_state.h"
 
 #include <QAction>
 #include <QApplication>
@@ -135,13 +136,13 @@ QHash<QString, ActionHandler> builtins()
     });
     // The journal exchange of a pupil, as the end of a pupil's work and a section entry run it.
     t.insert(QStringLiteral("upload"), [](const QString &rest) {
-        journalState().CurrentUser = rest.trimmed();
+        setCurrentUser(rest.trimmed());
         setup().UploadJournal();
         return QString();
     });
     t.insert(QStringLiteral("fetch"), [](const QString &rest) {
         const QString trimmed = rest.trimmed();
-        journalState().CurrentUser = trimmed.section(QLatin1Char(' '), 0, 0);
+        setCurrentUser(trimmed.section(QLatin1Char(' '), 0, 0));
         setup().FetchJournal(trimmed.section(QLatin1Char(' '), 1));
         return QString();
     });
@@ -405,8 +406,8 @@ const QHash<QString, std::function<void(const QString &)>> &settable()
         {QStringLiteral("IdleDemo"), [](const QString &v) { engine().IdleDemo = int16_t(v.toInt()); }},
         {QStringLiteral("IdleMinutes"), [](const QString &v) { shell().IdleMinutes = int16_t(v.toInt()); }},
         {QStringLiteral("TextRunning"), [](const QString &v) { engine().TextRunning = int16_t(v.toInt()); }},
-        {QStringLiteral("ViewerOpen"), [](const QString &v) { worksState().ViewerOpen = int16_t(v.toInt()); }},
-        {QStringLiteral("CurrentUser"), [](const QString &v) { journalState().CurrentUser = v; }},
+        {QStringLiteral("ViewerOpen"), [](const QString &v) { setViewerOpen(v.toInt() != 0); }},
+        {QStringLiteral("CurrentUser"), [](const QString &v) { setCurrentUser(v); }},
         {QStringLiteral("JournalRow"), [](const QString &v) { journalState().JournalRow = int16_t(v.toInt()); }},
         {QStringLiteral("CurrentSection"), [](const QString &v) { shell().CurrentSection = int16_t(v.toInt()); }},
         {QStringLiteral("ExchangeMode"), [](const QString &v) { shell().ExchangeMode = int16_t(v.toInt()); }},

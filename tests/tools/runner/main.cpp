@@ -302,7 +302,7 @@ int main(int argc, char **argv)
         layOutPictureFrame();
     EngineState &e = engine();
     e.CallLevel = -1;
-    e.ScriptJump = 0;
+    e.ScriptJump = false;
     stage().ResetMovingTextLines();
     ResetPlayerDefaults();
 

@@ -132,7 +132,6 @@ public:
     void ShowHron() override { rec("reference", "ShowHron"); }
     void ShowFind() override { rec("reference", "ShowFind"); }
     void ShowList() override { rec("reference", "ShowList"); }
-    void ShowJorn() override { rec("reference", "ShowJorn"); }
     void ShowKlass() override { rec("reference", "ShowKlass"); }
     void LoadAlbum(const QString &file) override { rec("reference", "LoadAlbum", {file}); }
     void LoadParagraphText(const QString &prefix, int16_t section, int32_t offset) override
@@ -153,7 +152,8 @@ public:
     void CheckPictureAnswer(const QString &list) override { rec("exercises", "CheckPictureAnswer", {list}); }
 };
 
-// Prints every record; with the real journal the pupil files and protocols are written too.
+// Prints every record; with the real journal the pupil files and protocols are written and
+// the journal screen shows too.
 class Journal : public PlaceholderJournal {
 public:
     void WriteProtocol(const QString &text) override
@@ -165,7 +165,7 @@ public:
     void EndUserSession() override
     {
         rec("journal", "EndUserSession");
-        if (real && !journalState().CurrentUser.isEmpty())
+        if (real && !currentUser().isEmpty())
             emitLine(QStringLiteral("protocol Конец работы"));
         if (real)
             store.EndUserSession();
@@ -177,6 +177,17 @@ public:
         rec("journal", "StoreLastWork");
         if (real)
             store.StoreLastWork();
+    }
+    void ShowJorn() override
+    {
+        rec("journal", "ShowJorn");
+        if (real)
+            store.ShowJorn();
+    }
+    void HideForIdleDemo() override
+    {
+        if (real)
+            store.HideForIdleDemo();
     }
     bool real = false;
     JournalStore store;

@@ -1,4 +1,4 @@
-#include "reference/show_jorn.h"
+#include "journal/show_jorn.h"
 
 #include "journal/fr_jorn.h"
 #include "lecture/fr_avi.h"
@@ -6,13 +6,13 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
-#include "reference/chronology.h"
 #include "stage/fr_pic.h"
 #include "script/dispatcher.h"
 #include "shell/delay.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
 #include "stage/screen_pictures.h"
+#include "services/reference_services.h"
 #include "services/stage_services.h"
 
 #include <QPointer>
@@ -33,7 +33,7 @@ QString showJournalOnce()
     plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     stage().ShowTextPanel(QString(), 0, 0, 0, 0);
-    FreeChronology(); // the chronology's records are not kept while the journal is used
+    reference().FreeChronology(); // the chronology's records are not kept while the journal is used
     LoadZastPicture(QStringLiteral("jornal.pic"));
     auto *form = new FR_JornForm;
     g_open = form;
@@ -88,6 +88,14 @@ QString showJournalOnce()
 } // namespace
 
 FR_JornForm *FR_JornIfOpen() { return g_open.data(); }
+
+void JournalStore::ShowJorn() { ::ShowJorn(); }
+
+void JournalStore::HideForIdleDemo()
+{
+    if (FR_JornForm *jorn = FR_JornIfOpen())
+        jorn->setVisible(false);
+}
 
 void ShowJorn()
 {

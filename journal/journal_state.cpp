@@ -1,0 +1,7 @@
+#include "journal/journal_state.h"
+
+#include "platform/runtime/program_state.h"
+
+JournalState &journalState() { return plat::program().part<JournalState>(); }
+
+int16_t CurrentJournalRow() { return journalState().JournalRow; }

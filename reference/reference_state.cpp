@@ -1,0 +1,15 @@
+#include "reference/reference_state.h"
+
+#include "platform/runtime/program_state.h"
+
+ReferenceState &referenceState() { return plat::program().part<ReferenceState>(); }
+
+void ForgetReferenceWindows()
+{
+    ReferenceState &r = referenceState();
+    r.PersDepth = 0;
+    r.DocDepth = 0;
+    r.ThermDepth = 0;
+    r.ChronoCount = 0;
+    r.ThermCount = 0;
+}
