@@ -1,10 +1,10 @@
 #pragma once
-// Keys and clicks of the lecture screens: the lecture screen, the control panel, the
-// video window, the exit label window (and the legend and banner windows once they
-// exist) hand every key press to LectureKeyDown and every mouse press to LectureClick,
-// so one policy holds on all of them: a left click or a plain key pauses the lecture at
-// the panel, a right click leaves the panel, Esc stops, F4 quits, F3 opens the script
-// in the outside editor, Backspace / Page Up / Page Down step the panel's slider.
+// Keys and clicks of the lecture screens: the lecture screen, the control panel, the video
+// window, the exit label window, the legend and the banner window hand every key press to
+// LectureKeyDown and every mouse press to LectureClick, so one policy holds on all of them:
+// a left click or a plain key pauses the lecture at the panel, a right click leaves the
+// panel, Esc stops, F4 quits, F3 opens the script in the outside editor, Backspace / Page
+// Up / Page Down step the panel's slider.
 
 #include <cstdint>
 

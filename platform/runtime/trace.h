@@ -8,7 +8,7 @@
 //   levels     every call level opened and closed
 //   media      every media command that failed, with the player's reason
 //   waits      every wait of the lecture for its clock, and every pause
-//   stand-ins  every call that lands on a subsystem's stand-in (not yet built)
+//   stand-ins  every call that lands on a test program's stand-in of a subsystem
 //   platform   notices of Qt that are expected on a machine without a desktop session
 //   exercises  lines of exercise files that were passed over without a message
 //   net        every request to the maker's server and how it ended
