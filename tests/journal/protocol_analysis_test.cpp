@@ -424,3 +424,68 @@ TEST(ProtocolAnalysisWalk, SameFiguresAsAPlainWalkOnRandomProtocols)
         ASSERT_TRUE(same()) << "round " << round << ": " << bytes.toHex().constData();
     }
 }
+
+// Protocols at the edges of the walk: a record cut at the file's end, a phrase in the
+// file's last bytes, line ends other than CR CR LF, near misses in the letters above 0x7f,
+// files of no record. Each gives the figures written here, and those of the plain walk.
+TEST(ProtocolAnalysisWalk, EdgeProtocolsCountAsWritten)
+{
+    QLocale::setDefault(QLocale::c());
+    const QByteArray entry = plat::toCp1251(kEntry), end = plat::toCp1251(kEnd);
+    const QByteArray term = plat::toCp1251(QStringLiteral("Просмотр термина Дума"));
+    const QByteArray chronology = plat::toCp1251(QStringLiteral("Просмотр хронологии"));
+    const QByteArray notSet = plat::toCp1251(QStringLiteral("Оценка не выставлена, нет"));
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        std::array<int, 9> phrases;
+        int sessions;
+        const char *hours;
+    };
+    const Case cases[] = {
+        {"a record cut at the file's end counts nothing",
+         "10:00:00 " + entry + "\r\r\n10:30:00 " + term + "\r\r\n10:40:00 " + chronology,
+         {0, 0, 0, 0, 1, 0, 0, 0, 0},
+         1,
+         "0.5"},
+        {"phrases in the file's last bytes, before its last CR",
+         "10:00:00 " + entry + "\r\r\n10:30:00 " + chronology + "\r\r\n10:40:00 " + notSet + "\r",
+         {0, 1, 0, 0, 0, 0, 0, 0, 1},
+         1,
+         "0.67"},
+        {"CR LF line ends count as CR CR LF",
+         "10:00:00 " + entry + "\r\n10:10:00 " + term + "\r\n10:30:00 " + chronology + "\r\n10:45:00 " + end
+             + "\r\n\r\n",
+         {0, 0, 0, 0, 1, 0, 0, 0, 1},
+         1,
+         "0.5"},
+        {"bare CR line ends: each record starts with its hour",
+         "10:00:00 " + entry + "\r10:10:00 " + term + "\r10:30:00 " + chronology + "\r10:45:00 " + end + "\r",
+         {0, 0, 0, 0, 1, 0, 0, 0, 1},
+         1,
+         "0.5"},
+        {"a letter above 0x7f changed makes another text",
+         "10:00:00 " + entry + "\r\r\n10:10:00 " + plat::toCp1251(QStringLiteral("Просмотр тэрмина Дума"))
+             + "\r\r\n10:20:00 " + plat::toCp1251(QStringLiteral("Просмотр хронологиИ")) + "\r\r\n10:30:00 "
+             + plat::toCp1251(QStringLiteral("Оценка не выставленя, нет")) + "\r\r\n10:40:00 "
+             + plat::toCp1251(QStringLiteral("Просмотр документ")) + "\r\r\n",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0},
+         1,
+         "0.67"},
+        {"an empty file", QByteArray(), {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, "0"},
+        {"blank lines only", QByteArray("\r\n\r\n\r\n\r\r\n"), {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, "0"},
+        {"CRs only", QByteArray(200, '\r'), {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProtocolAnalysis r = AnalyzeProtocol(c.bytes), plain = plainAnalysis(c.bytes);
+        EXPECT_EQ(r.Phrases, c.phrases);
+        EXPECT_EQ(r.Days, 1);
+        EXPECT_EQ(r.Sessions, c.sessions);
+        EXPECT_EQ(FormatHours(r.TotalSeconds), QLatin1String(c.hours));
+        EXPECT_EQ(r.Phrases, plain.Phrases);
+        EXPECT_EQ(r.Sessions, plain.Sessions);
+        EXPECT_EQ(r.TotalSeconds, plain.TotalSeconds);
+    }
+    QLocale::setDefault(QLocale::system());
+}
