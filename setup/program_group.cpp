@@ -164,9 +164,9 @@ void CreateCourseGroup()
 {
     const QStringList files = CourseGroupFiles();
     writeEntry(files[0], QStringLiteral("[Desktop Entry]\nType=Directory\nVersion=1.0\nName=Кронавия\n"));
-    writeEntry(files[1], QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-                                        " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
-                                        "<Menu>\n"
+    // The desktops read a merged menu with plain, non-validating XML readers: the menu
+    // alone, without a document type line.
+    writeEntry(files[1], QStringLiteral("<Menu>\n"
                                         "  <Name>Applications</Name>\n"
                                         "  <Menu>\n"
                                         "    <Name>Кронавия</Name>\n"
