@@ -13,6 +13,8 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 
+namespace exercises {
+
 AnswerReportState &answerReport() { return plat::program().part<AnswerReportState>(); }
 
 namespace {
@@ -24,7 +26,7 @@ QString clipLine(const QString &file, int x, int y)
     return QStringLiteral("Video \"\\zast\\%1\",%2,%3,35,20,0").arg(file).arg(x).arg(y);
 }
 
-bool withClips() { return shell().HumorOff != 1 && shell().EditionNumber == 20; }
+bool withClips() { return shell::state().HumorOff != 1 && shell::state().EditionNumber == 20; }
 
 } // namespace
 
@@ -33,7 +35,7 @@ void ReportAnswer(bool right, const QString &picture)
     const QString name = picture.toLower();
     const int x = name.contains(u"fon3") ? 196 : name.contains(u"fon4") ? 390 : 190;
     const int y = name.contains(u"fon3") ? 290 : name.contains(u"fon4") ? 208 : -20;
-    PlayerStyle &style = playerStyle();
+    script::PlayerStyle &style = script::playerStyle();
     const int16_t border = style.BorderWidth, grain = style.Grain;
     style.BorderWidth = 0;
     style.Grain = 5;
@@ -41,40 +43,44 @@ void ReportAnswer(bool right, const QString &picture)
     TestState &t = testState();
     const QString &comment = answerReport().FragmentComment;
     if (!right && t.TestParagraph != 0) {
-        ChoiceState &c = choiceState();
+        lecture::ChoiceState &c = lecture::choiceState();
         // The record of the paragraph entered is the lecture's ParagraphProgress; the record
         // of a test chosen outside a paragraph is read, changed and written on its own.
-        const TestRecord test = TestRecordOf(t.TestParagraph);
+        const lecture::TestRecord test = lecture::TestRecordOf(t.TestParagraph);
         const int paragraph = test.Paragraph;
         QString own;
         QString &progress = test.Entered ? c.ParagraphProgress : own;
-        ReadUserIni(currentUser(), ParagraphKey(paragraph), progress, EmptyParagraphRecord());
+        shell::ReadUserIni(journal::currentUser(), script::ParagraphKey(paragraph), progress,
+                           script::EmptyParagraphRecord());
         QString line = QStringLiteral("Неверный ответ. ") + t.AnswerLogText;
         if (!comment.isEmpty() && paragraph >= 60) {
             line += QStringLiteral(" Комментарий: ") + comment;
         } else if (!comment.isEmpty()) {
             line += QStringLiteral(" Сняты \"галочки\": ") + comment;
-            if (progress.size() < kParagraphRecordLength)
-                progress += QString(kParagraphRecordLength - progress.size(), u'0');
+            if (progress.size() < script::kParagraphRecordLength)
+                progress += QString(script::kParagraphRecordLength - progress.size(), u'0');
             for (const QString &item : comment.split(u';')) {
                 bool ok = false;
                 const int b = item.trimmed().toInt(&ok);
                 if (ok && b >= 1 && b <= 20)
-                    progress[b] = EncodeProgress(0, paragraph);
+                    progress[b] = script::EncodeProgress(0, paragraph);
             }
         }
-        journal().WriteProtocol(line);
-        WritePupilValue(ParagraphKey(paragraph), progress);
-        ExecCommand(withClips() ? clipLine(QStringLiteral("anek6.avi"), x, y) : kErrorSound);
+        journal::services().WriteProtocol(line);
+        script::WritePupilValue(script::ParagraphKey(paragraph), progress);
+        script::ExecCommand(withClips() ? clipLine(QStringLiteral("anek6.avi"), x, y) : kErrorSound);
     } else if (!right) {
-        ExecCommand(kErrorSound);
-        Delay(6);
-        journal().WriteProtocol(QStringLiteral("Неверный ответ при внутрилекционном контроле. ") + t.AnswerLogText);
+        script::ExecCommand(kErrorSound);
+        shell::Delay(6);
+        journal::services().WriteProtocol(QStringLiteral("Неверный ответ при внутрилекционном контроле. ")
+                                          + t.AnswerLogText);
     } else if (t.TestParagraph != 0 && withClips()) {
-        ExecCommand(clipLine(QStringLiteral("anek5.avi"), x, y));
+        script::ExecCommand(clipLine(QStringLiteral("anek5.avi"), x, y));
     }
     t.AnswerLogText.clear();
     style.BorderWidth = border;
     style.Grain = grain;
     plat::DoEvents();
 }
+
+} // namespace exercises

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace exercises {
+
 struct AnswerReportState {
     QString FragmentComment; // the R value of the question shown
 };
@@ -13,3 +15,5 @@ AnswerReportState &answerReport();
 // right: the answer was right. picture: the exercise's picture file; only the place of a
 // reaction clip depends on its name.
 void ReportAnswer(bool right, const QString &picture);
+
+} // namespace exercises

@@ -28,6 +28,8 @@
 #include <QPointer>
 #include <algorithm>
 
+namespace exercises {
+
 namespace {
 
 using plat::FxProp;
@@ -38,7 +40,7 @@ constexpr double kParked = -10000;
 
 double tppX() { return plat::Screen::TwipsPerPixelX(); }
 double tppY() { return plat::Screen::TwipsPerPixelY(); }
-int scale() { return shell().ScaleFactor; }
+int scale() { return shell::state().ScaleFactor; }
 // The gap that stands wherever the scheme gives none: 4 design pixels.
 double defaultGap() { return scale() * 120.0 / 2.0 * tppX() / plat::kTwipsPerPixel; }
 
@@ -47,7 +49,7 @@ double defaultGap() { return scale() * 120.0 / 2.0 * tppX() / plat::kTwipsPerPix
 void copyLabelLayout(const plat::Label &s, plat::FxLabel &t)
 {
     QString caption = s.Caption();
-    caption.replace(QStringLiteral("//"), shell().LineEndCRLF);
+    caption.replace(QStringLiteral("//"), shell::state().LineEndCRLF);
     t.setCaption(caption);
     t.setLeft(s.Left());
     t.setTop(s.Top());
@@ -151,7 +153,7 @@ CheckParaForm::CheckParaForm() : plat::Form(plat::Form::Hosted)
         RefuseStrayCellDrags({a});
     onKeyDown = [](int &keyCode, int) {
         if (keyCode == plat::vbKeyF4)
-            QuitProgram();
+            script::QuitProgram();
     };
     onLoad = [this] { Form_Load(); };
 }
@@ -185,9 +187,9 @@ QImage CheckParaForm::markPicture(bool marked) const
 
 void CheckParaForm::Form_Load()
 {
-    ScaleForm(*this);
+    shell::ScaleForm(*this);
     setBackColor(0xFFFFFF); // the page is white where no picture covers it
-    FitFormToPicArea(*this);
+    shell::FitFormToPicArea(*this);
     Phon->Move(0, 0, Width(), Height());
     TestState &t = testState();
     t.AnswerChecked = false;
@@ -207,8 +209,8 @@ void CheckParaForm::Form_Load()
 
 void CheckParaForm::endTest()
 {
-    FR_Photo().setEnabled(true);
-    FR_Photo().ZOrder(0);
+    lecture::FR_Photo().setEnabled(true);
+    lecture::FR_Photo().ZOrder(0);
     TestState &t = testState();
     t.TestDone = true;
     t.AnswerChecked = false;
@@ -273,10 +275,10 @@ void CheckParaForm::ShowFragmentControls()
         Inp[k]->ZOrder(0);
         Inp[k]->setVisible(true);
     }
-    if (shell().MouseOnly == 1 && BlankCount > 0) {
+    if (shell::state().MouseOnly == 1 && BlankCount > 0) {
         Abc->setTop(0);
         Abc->setLeft(Width() - Abc->Width());
-        FillAbc(*this);
+        shell::FillAbc(*this);
         Abc->setVisible(false);
         for (char c = '0'; c <= '9'; ++c)
             Abc->AddItem(QString(QLatin1Char(c)));
@@ -289,13 +291,13 @@ void CheckParaForm::ShowFragmentControls()
 
 void CheckParaForm::layOutMarkup()
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     if (quest->FontName() == s.FontSansSerif)
         quest->setFontName(s.FontArial);
-    const TextMeasure measure = MeasureIn(quest->font());
+    const reference::TextMeasure measure = reference::MeasureIn(quest->font());
     MarkupMetrics m;
     m.textWidth = [measure](const QString &text) { return measure(text); };
-    m.lineHeight = LinePitchOf(quest->font());
+    m.lineHeight = reference::LinePitchOf(quest->font());
     const MarkupLayout layout = LayoutQuestionMarkup(s.CurrentText, quest->Left(), quest->Top(), quest->Width(),
                                                      quest->propInt(FxProp::TextOffsetY) * tppY(), tppX(), m);
     for (plat::FxLabel *l : FXPod) {
@@ -333,7 +335,7 @@ void CheckParaForm::layOutMarkup()
 
 void CheckParaForm::choiceLayout(TestFragment &f)
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     const double gap = f.RectDistance > 0 ? f.RectDistance : defaultGap();
     s.CurrentText = f.QuestionText();
     layOutMarkup();
@@ -430,7 +432,7 @@ int CheckParaForm::ShowFragment(int &number)
     if (!f.FloatPicture.isEmpty()) {
         PlaceControl(*Pict, f.FloatRect);
         Pict->setProp(plat::FxPicProp::AutoSize, 2); // stretched to its rectangle at every scale
-        Pict->setFileName(FindFile(f.FloatPicture));
+        Pict->setFileName(shell::FindFile(f.FloatPicture));
         Pict->setVisible(true);
         Pict->ZOrder(0);
     } else {
@@ -457,9 +459,9 @@ int CheckParaForm::ShowFragment(int &number)
     case 4:
         plat::Screen::setMousePointer(plat::vbHourglass);
         plat::DoEvents();
-        FR_Photo().setEnabled(true);
-        CallScript(f.CallTarget);
-        FR_Photo().setEnabled(false);
+        lecture::FR_Photo().setEnabled(true);
+        script::CallScript(f.CallTarget);
+        lecture::FR_Photo().setEnabled(false);
         ++number;
         return -2;
     default:
@@ -477,7 +479,7 @@ void CheckParaForm::invis_Click()
     invis->setVisible(false);
     Pict->setVisible(false);
     Abc->setVisible(false);
-    QString text = TrimBlanks(quest->Caption());
+    QString text = script::TrimBlanks(quest->Caption());
     if (text.endsWith(u'\r'))
         text.chop(1);
     testState().AnswerLogText = QStringLiteral(" Вопрос: ") + text;
@@ -502,7 +504,7 @@ void CheckParaForm::CheckAnswer()
         for (int k = 0; k < f.AnswerCount && k < 15; ++k) {
             const int flag = f.AnswerFlags[static_cast<size_t>(k)];
             const QString term = flag >= 1 && flag <= 15 ? f.Terms[static_cast<size_t>(flag - 1)] : QString();
-            if (plat::upperCase(TrimBlanks(thermin[k]->Text())) != plat::upperCase(TrimBlanks(term))) {
+            if (plat::upperCase(script::TrimBlanks(thermin[k]->Text())) != plat::upperCase(script::TrimBlanks(term))) {
                 right = false;
                 t.AnswerLogText += QStringLiteral(" Термин: ") + term;
             }
@@ -523,7 +525,7 @@ void CheckParaForm::CheckAnswer()
     ReportAnswer(right, Pict->FileName());
 
     while (CurrentFragment < t.TestFragments()) {
-        ExecCommand(QStringLiteral("Video"));
+        script::ExecCommand(QStringLiteral("Video"));
         const TestFragment &before = t.Fragments[static_cast<size_t>(CurrentFragment - 2)];
         if (before.AskType == 0)
             for (int k = 0; k < before.AnswerCount && k < 15; ++k)
@@ -542,7 +544,7 @@ void CheckParaForm::CheckAnswer()
         if (code != -2)
             return;
     }
-    ExecCommand(QStringLiteral("Video"));
+    script::ExecCommand(QStringLiteral("Video"));
     quest->setCaption(QString());
     endTest();
 }
@@ -576,30 +578,30 @@ void CheckParaForm::FXPod_Click(int index)
         return;
     plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
-    setLaunchedFromWindow(true);
-    setIllustrationMode(true);
+    stage::setLaunchedFromWindow(true);
+    stage::setIllustrationMode(true);
     if (!tag.startsWith(QStringLiteral("Call "))) {
-        RunCommandInPhoto(tag, LineOrigin::Course);
+        stage::RunCommandInPhoto(tag, stage::LineOrigin::Course);
     } else {
-        Delay(0.5f);
-        FR_Photo().ZOrder(0);
-        FR_Photo().setEnabled(true);
-        LinkRunOptions options = kWindowLinkRun;
-        RunLink(tag, options);
+        shell::Delay(0.5f);
+        lecture::FR_Photo().ZOrder(0);
+        lecture::FR_Photo().setEnabled(true);
+        lecture::LinkRunOptions options = lecture::kWindowLinkRun;
+        lecture::RunLink(tag, options);
         // The test keeps the lecture screen disabled until it ends.
-        FR_Photo().setEnabled(false);
+        lecture::FR_Photo().setEnabled(false);
     }
     ZOrder(0);
-    setLaunchedFromWindow(false);
-    setIllustrationMode(false);
+    stage::setLaunchedFromWindow(false);
+    stage::setIllustrationMode(false);
     plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void CheckParaForm::Form_Click()
 {
     // A reaction clip still playing is cut short.
-    Delay(0.05f);
-    ExecCommand(QStringLiteral("Video"));
+    shell::Delay(0.05f);
+    script::ExecCommand(QStringLiteral("Video"));
 }
 
 CheckParaForm *CheckParaIfOpen() { return g_open.data(); }
@@ -639,3 +641,5 @@ private:
 } // namespace
 
 std::unique_ptr<TestWindow> MakeCheckParaWindow() { return std::make_unique<CheckParaWindow>(); }
+
+} // namespace exercises

@@ -15,6 +15,8 @@
 
 #include <array>
 
+namespace exercises {
+
 class CheckParaForm : public plat::Form {
     Q_OBJECT
 public:
@@ -68,3 +70,5 @@ CheckParaForm *CheckParaIfOpen();
 
 // The test runner's window maker for the real window.
 std::unique_ptr<TestWindow> MakeCheckParaWindow();
+
+} // namespace exercises

@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+namespace exercises {
+
 CheckSchemeState &checkSchemes() { return plat::program().part<CheckSchemeState>(); }
 
 namespace {
@@ -42,13 +44,13 @@ private:
     const QStringList &m_parts;
 };
 
-double scale() { return shell().ScaleFactor; }
+double scale() { return shell::state().ScaleFactor; }
 double px() { return plat::Screen::TwipsPerPixelX(); }
 double py() { return plat::Screen::TwipsPerPixelY(); }
 float length(double v, double p) { return static_cast<float>(v * scale() * p / plat::kTwipsPerPixel); }
 float halfLength(double v, double p) { return static_cast<float>(v * scale() / 2.0 * p / plat::kTwipsPerPixel); }
 bool flag(const QString &v) { return plat::upperCase(v.trimmed()) == u"TRUE"; }
-QString font(const QString &v) { return MapFontName(v.trimmed()); }
+QString font(const QString &v) { return shell::MapFontName(v.trimmed()); }
 
 // Sets the place fields present among values 1..4 (pyForVertical: top and height use the
 // vertical pixel size). False for a value that is no number.
@@ -100,12 +102,12 @@ bool applyStyleKey(const QString &key, const QString &prefix, const QString &col
     else if (key == prefix + QStringLiteral("FONTITALIC"))
         b.Italic = v.has(1) && flag(v.raw(1));
     else if (key == prefix + QStringLiteral("FONTNAME"))
-        b.FontName = v.has(1) ? font(v.raw(1)) : shell().FontArial;
+        b.FontName = v.has(1) ? font(v.raw(1)) : shell::state().FontArial;
     else if (key == prefix + QStringLiteral("FONTSIZE"))
         return setNumber(
             v, b.FontSize, [](double n) { return static_cast<float>(n); }, 8.0f);
     else if (key == colorKey)
-        b.ForeColor = v.has(1) ? ParseColor(v.raw(1)) : 0;
+        b.ForeColor = v.has(1) ? script::ParseColor(v.raw(1)) : 0;
     else
         matched = false;
     return true;
@@ -123,7 +125,7 @@ bool ApplySchemeKey(const QStringList &parts, TestFragment &t)
     if (key == u"FORMPICTURE") {
         if (!v.has(1))
             return false;
-        t.FormPicture = FindFile(u'\\' + v.text(1));
+        t.FormPicture = shell::FindFile(u'\\' + v.text(1));
         return true;
     }
     if (key == u"FLOATPICTURE") {
@@ -170,7 +172,7 @@ bool ApplySchemeKey(const QStringList &parts, TestFragment &t)
         return setNumber(
             v, t.ComboDist, [](double n) { return length(n, py()); }, std::nullopt);
     if (key == u"COMBOFILLCOLOR") {
-        t.ComboStyle.FillColor = v.has(1) ? ParseColor(v.raw(1)) : 0;
+        t.ComboStyle.FillColor = v.has(1) ? script::ParseColor(v.raw(1)) : 0;
         return true;
     }
     if (key == u"DEFINEDIST")
@@ -250,7 +252,8 @@ void ApplyTextStyle(StyledControl &control, const TextStyleBlock &block)
     control.setFontBold(block.Bold);
     control.setFontItalic(block.Italic);
     control.setFontName(block.FontName);
-    const double size = shell().ScaleFactor * block.FontSize * plat::Screen::TwipsPerPixelX() / plat::kTwipsPerPixel;
+    const double size =
+        shell::state().ScaleFactor * block.FontSize * plat::Screen::TwipsPerPixelX() / plat::kTwipsPerPixel;
     control.setFontSize(size);
     // A size of 0 (no size key) is no font size at all: a control keeps its old one.
     if (size < 7 || control.fontSize() < 7)
@@ -258,3 +261,5 @@ void ApplyTextStyle(StyledControl &control, const TextStyleBlock &block)
     control.setForeColor(block.ForeColor);
     control.setBorderColor(block.ForeColor);
 }
+
+} // namespace exercises

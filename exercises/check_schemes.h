@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace exercises {
+
 // A place in twips of the screen.
 struct PlaceRect {
     float Left = 0, Top = 0, Width = 0, Height = 0;
@@ -109,3 +111,5 @@ void PlaceInRect(StyledControl &control, const PlaceRect &rect);
 // Bold, italic and name; the size scaled to the screen but never below 7 points; the
 // text colour, also as the border colour.
 void ApplyTextStyle(StyledControl &control, const TextStyleBlock &block);
+
+} // namespace exercises

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <optional>
 
+namespace exercises {
+
 CrosswordFileState &crosswordFile() { return plat::program().part<CrosswordFileState>(); }
 
 namespace {
@@ -52,7 +54,7 @@ bool sharedKey(const QString &key)
 bool setRect(const QStringList &parts, PlaceRect &r)
 {
     float *fields[] = {&r.Left, &r.Top, &r.Width, &r.Height};
-    const double factor = shell().ScaleFactor * plat::Screen::TwipsPerPixelX() / plat::kTwipsPerPixel;
+    const double factor = shell::state().ScaleFactor * plat::Screen::TwipsPerPixelX() / plat::kTwipsPerPixel;
     for (int i = 1; i <= 4 && i < parts.size(); ++i) {
         bool ok = false;
         const double v = parts.at(i).trimmed().toDouble(&ok);
@@ -90,7 +92,7 @@ bool ApplyCrosswordKey(const QStringList &parts, CrosswordEntry &entry)
     if (parts.isEmpty())
         return true;
     // Only blanks are trimmed from the key: a TAB beside it makes an unknown key.
-    const QString key = plat::upperCase(TrimBlanks(parts.at(0)));
+    const QString key = plat::upperCase(script::TrimBlanks(parts.at(0)));
     if (key == u"RECTVERT")
         return setRect(parts, entry.VertRect);
     if (key == u"RECTHORIZ")
@@ -223,3 +225,5 @@ CrosswordSection ReadCrosswordSection(const QString &path, const QString &name)
     s.Result = -1;
     return s;
 }
+
+} // namespace exercises

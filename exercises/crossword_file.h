@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace exercises {
+
 // The layout of one crossword. Layout holds the keys a crossword shares with the check
 // schemes (FORMPICTURE, HIDEBOX, CAPTION and the CAP.../TEXT... font keys), with the same
 // meaning; its question fields stay empty.
@@ -87,3 +89,5 @@ struct CrosswordSection {
 // more than kMaxCrosswordHeadings headings, a word line with fewer than four fields, an
 // empty word, a column, row or offset that is no whole number, or a key line in error.
 CrosswordSection ReadCrosswordSection(const QString &path, const QString &name);
+
+} // namespace exercises

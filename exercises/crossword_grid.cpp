@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace exercises {
+
 void CrosswordGrid::placeWord(const QString &word, int direction, int column, int row, const QString &clue)
 {
     const bool horizontal = direction == 1;
@@ -112,3 +114,5 @@ bool CrosswordGrid::solved() const
             return false;
     return true;
 }
+
+} // namespace exercises

@@ -11,6 +11,8 @@
 #include <array>
 #include <vector>
 
+namespace exercises {
+
 // The screen's twips per pixel and the scale factor; the sizes follow from them.
 struct CrosswordGeometry {
     double Px = plat::kTwipsPerPixel; // horizontal twips per pixel
@@ -89,3 +91,5 @@ private:
     std::vector<CrosswordNumber> m_numbers;
     std::array<QString, 2> m_clues;
 };
+
+} // namespace exercises

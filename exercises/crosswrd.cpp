@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+namespace exercises {
+
 namespace {
 
 using plat::FxProp;
@@ -38,7 +40,7 @@ constexpr int32_t kNumberColor = 0x000000;
 
 double tppX() { return plat::Screen::TwipsPerPixelX(); }
 double tppY() { return plat::Screen::TwipsPerPixelY(); }
-int scale() { return shell().ScaleFactor; }
+int scale() { return shell::state().ScaleFactor; }
 
 QLineEdit *lineOf(plat::TextBox *box) { return static_cast<QLineEdit *>(box->editor()); }
 
@@ -118,7 +120,7 @@ CrossWrdForm::CrossWrdForm() : plat::Form(plat::Form::Hosted)
     onClick = [this] { Form_Click(); };
     onKeyDown = [](int &keyCode, int) {
         if (keyCode == plat::vbKeyF4)
-            QuitProgram();
+            script::QuitProgram();
     };
     RefuseStrayCellDrags({this, Phon}); // the crossword has nothing to drag of its own
     onLoad = [this] { Form_Load(); };
@@ -137,12 +139,12 @@ CrosswordGeometry CrossWrdForm::geometry() const
 
 void CrossWrdForm::Form_Load()
 {
-    ScaleForm(*this);
+    shell::ScaleForm(*this);
     setBackColor(0xFFFFFF);
-    FitFormToPicArea(*this);
+    shell::FitFormToPicArea(*this);
     Phon->Move(0, 0, Width(), Height());
     plat::Screen::setMousePointer(plat::vbHourglass);
-    ReadCrosswordDefaults(FindFile(u'\\' + kCrossFile));
+    ReadCrosswordDefaults(shell::FindFile(u'\\' + kCrossFile));
     const double letterSize = 8.25 * scale() * tppY() / plat::kTwipsPerPixel;
     invis->setFontSize(18 * scale() * tppY() / plat::kTwipsPerPixel);
     const CrosswordGeometry g = geometry();
@@ -153,7 +155,7 @@ void CrossWrdForm::Form_Load()
     }
     for (plat::FxLabel *l : L) {
         l->setFontSize(letterSize);
-        if (shell().EditionNumber != 20)
+        if (shell::state().EditionNumber != 20)
             l->setProp(FxProp::TextColor, kYellow);
     }
     Abc->setLeft(Width() - Abc->Width());
@@ -214,13 +216,13 @@ void CrossWrdForm::display_Click()
                              ? t.CrosswordRegistry[static_cast<size_t>(ExerciseEntry - 1)].Name
                              : QString();
     plat::Screen::setMousePointer(plat::vbHourglass);
-    const CrosswordSection section = ReadCrosswordSection(FindFile(u'\\' + kCrossFile), name);
+    const CrosswordSection section = ReadCrosswordSection(shell::FindFile(u'\\' + kCrossFile), name);
     plat::Screen::setMousePointer(plat::vbDefault);
     if (section.Result != -1) {
         plat::trace(plat::TraceTopic::Commands, QStringLiteral("crossword %1 refused: %2").arg(name, section.Fault));
         // The Latin "a" in the message is as the program always showed it.
-        EndWithMessage(QStringLiteral("Ошибкa чтения файла ") + kCrossFile, plat::vbCritical,
-                       QStringLiteral("Контрольные вопросы"));
+        script::EndWithMessage(QStringLiteral("Ошибкa чтения файла ") + kCrossFile, plat::vbCritical,
+                               QStringLiteral("Контрольные вопросы"));
     }
 
     Entry = section.Entry;
@@ -343,7 +345,7 @@ int CrossWrdForm::cellTaking(int i, const QString &typed)
 void CrossWrdForm::W_KeyDown(int i, int &keyCode, int)
 {
     if (keyCode == plat::vbKeyF4)
-        QuitProgram(); // as in the test and table windows
+        script::QuitProgram(); // as in the test and table windows
     if (keyCode != plat::vbKeyF1)
         return;
     keyCode = 0;
@@ -380,7 +382,7 @@ void CrossWrdForm::CheckCrossword()
     plat::DoEvents();
     ReportAnswer(solved, PicturePath);
     plat::DoEvents();
-    ExecCommand(QStringLiteral("Video"));
+    script::ExecCommand(QStringLiteral("Video"));
     // Hidden here; whoever waits for the window unloads it once this handler is over.
     ZOrder(1);
     setVisible(false);
@@ -389,9 +391,9 @@ void CrossWrdForm::CheckCrossword()
 
 void CrossWrdForm::Form_Click()
 {
-    Delay(0.05f);
-    FR_AviForm &avi = FR_Avi();
-    if (IsPlaying(avi.Video)) {
+    shell::Delay(0.05f);
+    lecture::FR_AviForm &avi = lecture::FR_Avi();
+    if (lecture::IsPlaying(avi.Video)) {
         avi.Video->command(1); // close the reaction clip
         plat::DoEvents();
         avi.Video_Notify();
@@ -445,7 +447,7 @@ CrossWrdForm &OpenCrossword(int16_t entry)
     form->Load();
     form->ExerciseEntry = entry;
     form->display->setValue(1 - form->display->Value());
-    FillAbc(*form);
+    shell::FillAbc(*form);
     form->ZOrder(0);
     plat::DoEvents();
     return *form;
@@ -461,3 +463,5 @@ void RunCrossword(int16_t entry)
     if (form)
         plat::Form::Unload(form.data());
 }
+
+} // namespace exercises

@@ -17,6 +17,8 @@
 #include <array>
 #include <cstdint>
 
+namespace exercises {
+
 class CrossWrdForm : public plat::Form {
     Q_OBJECT
 public:
@@ -74,3 +76,5 @@ CrossWrdForm *CrossWrdIfOpen();
 CrossWrdForm &OpenCrossword(int16_t entry);
 // OpenCrossword, then waits while the window is visible and unloads it.
 void RunCrossword(int16_t entry);
+
+} // namespace exercises

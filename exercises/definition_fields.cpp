@@ -8,6 +8,8 @@
 #include <QSet>
 #include <algorithm>
 
+namespace exercises {
+
 int CountOccurrences(const QString &text, const QString &find)
 {
     if (find.isEmpty())
@@ -42,7 +44,7 @@ QStringList SplitFields(const QString &text, const QString &separators)
 
 TermGlossary::TermGlossary()
 {
-    DefinitionFile file(FindFile(QStringLiteral("\\ini\\therm.ini")));
+    DefinitionFile file(shell::FindFile(QStringLiteral("\\ini\\therm.ini")));
     if (!file.isOpen()) {
         m_missing = true;
         return;
@@ -110,7 +112,8 @@ TermEntriesResult TermGlossary::find(const QStringList &names) const
             result.formatError = line;
             return result;
         }
-        result.entries.append({line.mid(a + 1, b - a - 1), line.mid(b + 1, c - b - 1), StripLinks(line.mid(c + 1))});
+        result.entries.append(
+            {line.mid(a + 1, b - a - 1), line.mid(b + 1, c - b - 1), shell::StripLinks(line.mid(c + 1))});
         if (result.entries.size() == names.size())
             return result;
     }
@@ -121,3 +124,5 @@ TermEntriesResult TermGlossary::find(const QStringList &names) const
 }
 
 TermEntriesResult LoadTermEntries(const QStringList &names) { return TermGlossary().find(names); }
+
+} // namespace exercises

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace exercises {
+
 // How many characters of text are any of the characters of separators.
 int CountSeparators(const QString &text, const QString &separators);
 // How many times find occurs in text (each search goes on one character after the start
@@ -60,3 +62,5 @@ private:
     std::vector<qsizetype> m_nextOfKey;         // -1 after a key's last entry
     bool m_missing = false;
 };
+
+} // namespace exercises

@@ -7,6 +7,8 @@
 #include "script/line_source.h"
 #include "shell/linereader.h"
 
+namespace exercises {
+
 namespace {
 
 struct DefinitionReaderState {
@@ -69,7 +71,7 @@ int16_t &LastDefinitionAlternation() { return plat::program().part<DefinitionRea
 
 int16_t ReadDefinitionLine(int16_t handle, int32_t &offset, QString &line)
 {
-    LineSource &source = lineSource();
+    script::LineSource &source = script::lineSource();
     for (;;) {
         if (!source.ReadTextLine(handle, offset, line))
             return kDefinitionEnd;
@@ -80,22 +82,22 @@ int16_t ReadDefinitionLine(int16_t handle, int32_t &offset, QString &line)
         if (!isP) {
             if (!conditionLineIsValid(line))
                 return kDefinitionFormatError;
-            if (ApplyConditionLine(line, offset, LastDefinitionAlternation()))
+            if (script::ApplyConditionLine(line, offset, LastDefinitionAlternation()))
                 continue;
         }
         // The level, scale and variant test comes first: a P line in a rejected block
         // changes nothing.
-        LineFilterState &f = lineFilter();
+        script::LineFilterState &f = script::lineFilter();
         const int16_t skip = f.PBlockSkip;
         f.PBlockSkip = 0;
-        const bool rejected = LineIsSkipped();
+        const bool rejected = script::LineIsSkipped();
         f.PBlockSkip = skip;
         if (rejected)
             continue;
         if (isP) {
             if (percentIsRead(line) && !conditionLineIsValid(line))
                 return kDefinitionFormatError;
-            ApplyConditionLine(line, offset, LastDefinitionAlternation());
+            script::ApplyConditionLine(line, offset, LastDefinitionAlternation());
             continue;
         }
         if (f.PBlockSkip == 0)
@@ -105,11 +107,11 @@ int16_t ReadDefinitionLine(int16_t handle, int32_t &offset, QString &line)
 
 DefinitionFile::DefinitionFile(const QString &path)
 {
-    m_handle = OpenTextFile(path, plat::OpenRead);
+    m_handle = shell::OpenTextFile(path, plat::OpenRead);
     if (m_handle < 0)
         return;
-    m_savedSkip = lineFilter().PBlockSkip;
-    lineFilter().PBlockSkip = 0;
+    m_savedSkip = script::lineFilter().PBlockSkip;
+    script::lineFilter().PBlockSkip = 0;
 }
 
 DefinitionFile::~DefinitionFile() { close(); }
@@ -127,5 +129,7 @@ void DefinitionFile::close()
         return;
     plat::closeFile(m_handle);
     m_handle = -1;
-    lineFilter().PBlockSkip = m_savedSkip;
+    script::lineFilter().PBlockSkip = m_savedSkip;
 }
+
+} // namespace exercises

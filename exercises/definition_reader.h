@@ -9,6 +9,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace exercises {
+
 // Results of ReadDefinitionLine.
 constexpr int16_t kDefinitionLine = -1;       // a content line was found
 constexpr int16_t kDefinitionEnd = 0;         // end of the file
@@ -48,3 +50,5 @@ private:
     int32_t m_offset = 0;
     int16_t m_savedSkip = 0;
 };
+
+} // namespace exercises

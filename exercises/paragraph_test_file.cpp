@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace exercises {
+
 TestState &testState() { return plat::program().part<TestState>(); }
 
 namespace {
@@ -98,7 +100,7 @@ std::optional<QString> SectionReader::line(const QString &line)
         return line;
     if (key == u"TEXT") {
         int lines = 0;
-        record().QuestionText() = links::convertLineBreaks(rest, lines);
+        record().QuestionText() = shell::links::convertLineBreaks(rest, lines);
     } else if (key == u"ASKTYPE") {
         record().AskType = askType(value);
     } else if (key == u"ANSWER") {
@@ -225,3 +227,5 @@ bool ReadParagraphTest(const QString &path, int16_t paragraph)
         }
     }
 }
+
+} // namespace exercises

@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace exercises {
+
 // The most records a test section may hold, far above any real test: a "?" line past it
 // is a format error, so a broken or hostile file cannot take the memory of millions of
 // records (each a copy of the default scheme).
@@ -18,3 +20,5 @@ constexpr int kMaxTestRecords = 10000;
 // with the records read (so also at the record past kMaxTestRecords). False when the file cannot be opened ("Couldn't
 // open definition file.") or holds no such section.
 bool ReadParagraphTest(const QString &path, int16_t paragraph);
+
+} // namespace exercises

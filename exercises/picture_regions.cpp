@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QtEndian>
 
+namespace exercises {
+
 PictureRegionState &pictureRegions() { return plat::program().part<PictureRegionState>(); }
 
 namespace {
@@ -55,7 +57,7 @@ void openFailed(const QString &path)
 // The copy of a parsed file; false where it stopped.
 bool writeScaled(QFile &out, const plat::RegionFileData &file, PictureRegionState &st)
 {
-    ScaledWriter w(out, shell().ScaleFactor);
+    ScaledWriter w(out, shell::state().ScaleFactor);
     if (!file.header)
         return false;
     // The count the shapes can show (a negative count is none, more than the shapes
@@ -104,7 +106,7 @@ void ScaleHotspotFile(const QString &path, QString &copy)
         openFailed(path);
         return;
     }
-    const QString temp = MakeTempFileName();
+    const QString temp = shell::MakeTempFileName();
     QFile out(temp.isEmpty() ? QString() : plat::resolvePath(temp));
     if (temp.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         // No copy to hand on: the name would only lead the shapes to an empty file.
@@ -123,7 +125,7 @@ void ScaleHotspotFile(const QString &path, QString &copy)
 void HideRegionShapes()
 {
     PictureRegionState &st = pictureRegions();
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     const int count = std::min<int>(st.RegionCount, static_cast<int>(photo.FXShape.size()));
     for (int i = 0; i < count; ++i) {
         plat::FxShape &shape = *photo.FXShape[static_cast<size_t>(i)];
@@ -137,16 +139,16 @@ void HideRegionShapes()
 void LoadHotspot(const QString &file)
 {
     QString copy;
-    ScaleHotspotFile(FindFile(file), copy);
+    ScaleHotspotFile(shell::FindFile(file), copy);
     if (copy.isEmpty()) {
         plat::MsgBox(QStringLiteral("Хотспот") + plat::shownPath(file) + QStringLiteral(" не найден."), plat::vbOKOnly);
         return;
     }
     PictureRegionState &st = pictureRegions();
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     const plat::FxLabel &picture = *photo.PicE[0];
     const int count = std::min<int>(st.RegionCount, static_cast<int>(photo.FXShape.size()));
-    stage().SetLabelsRunState(false);
+    stage::services().SetLabelsRunState(false);
     for (int i = 0; i < count; ++i) {
         plat::FxShape &shape = *photo.FXShape[static_cast<size_t>(i)];
         shape.setProp(plat::FxShapeProp::Shape, 16);
@@ -165,7 +167,7 @@ void LoadHotspot(const QString &file)
         shape.setVisible(true);
         shape.Command(plat::kFxShapeRedraw);
     }
-    stage().SetLabelsRunState(true);
+    stage::services().SetLabelsRunState(true);
     // The shapes have read their outlines; the copy is not needed any more.
     QFile::remove(plat::resolvePath(copy));
 }
@@ -173,7 +175,7 @@ void LoadHotspot(const QString &file)
 void CheckPictureAnswer(const QString &list)
 {
     PictureRegionState &st = pictureRegions();
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     const int count = std::min<int>(st.RegionCount, static_cast<int>(photo.FXShape.size()));
     int wrong = 0;
     for (int i = 0; i < count; ++i) {
@@ -191,3 +193,5 @@ void CheckPictureAnswer(const QString &list)
     ReportAnswer(wrong == 0, QString());
     HideRegionShapes();
 }
+
+} // namespace exercises

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace exercises {
+
 struct PictureRegionState {
     int16_t RegionCount = 0;                 // region shapes in use (0 = none), at most 19
     std::vector<plat::RegionRecord> Regions; // the records read, RegionCount of them
@@ -30,3 +32,5 @@ void LoadHotspot(const QString &file);
 void CheckPictureAnswer(const QString &list);
 // Hides the shapes in use and sets RegionCount to 0.
 void HideRegionShapes();
+
+} // namespace exercises

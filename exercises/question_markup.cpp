@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace exercises {
+
 namespace {
 
 int16_t round16(double v) { return static_cast<int16_t>(std::lround(v)); }
@@ -99,3 +101,5 @@ MarkupLayout LayoutQuestionMarkup(const QString &text, double left, double top, 
     }
     return out;
 }
+
+} // namespace exercises

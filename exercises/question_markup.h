@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+namespace exercises {
+
 // Measuring in twips with the question's font.
 struct MarkupMetrics {
     std::function<double(const QString &)> textWidth;
@@ -39,3 +41,5 @@ MarkupLayout LayoutQuestionMarkup(const QString &text, double left, double top, 
 
 // The number of dots that stand for a blank with these answers.
 int BlankDots(const QString &answers);
+
+} // namespace exercises

@@ -1,5 +1,7 @@
 #include "exercises/styled_controls.h"
 
+namespace exercises {
+
 void PlaceControl(plat::ControlBase &c, const PlaceRect &r)
 {
     StyledLabel s(c);
@@ -28,3 +30,5 @@ plat::FxLabel *ExerciseLabel(QWidget *parent, const QString &name, int index)
     l->setProp(plat::FxProp::BackStyle, 0);
     return l;
 }
+
+} // namespace exercises

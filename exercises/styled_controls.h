@@ -8,6 +8,8 @@
 #include "platform/forms/controls.h"
 #include "platform/fx/fxlabel.h"
 
+namespace exercises {
+
 // A control with the styling interface: place, font and text colour.
 class StyledLabel : public StyledControl {
 public:
@@ -44,3 +46,5 @@ void StyleLabel(plat::Label &l, const TextStyleBlock &b);
 // A hidden, transparent effect label of an exercise window, named as the windows name
 // their controls (an index for a control array).
 plat::FxLabel *ExerciseLabel(QWidget *parent, const QString &name, int index = -1);
+
+} // namespace exercises

@@ -15,6 +15,8 @@
 
 #include <optional>
 
+namespace exercises {
+
 TableFileState &tableFile() { return plat::program().part<TableFileState>(); }
 
 namespace {
@@ -33,7 +35,7 @@ std::optional<double> number(const QString &text)
 }
 
 // A design length as screen twips; the horizontal pixel size serves both ways.
-float length(double v) { return static_cast<float>(v * shell().ScaleFactor * tppX() / plat::kTwipsPerPixel); }
+float length(double v) { return static_cast<float>(v * shell::state().ScaleFactor * tppX() / plat::kTwipsPerPixel); }
 
 bool flag(const QStringList &parts) { return parts.size() > 1 && plat::upperCase(parts.at(1).trimmed()) == u"TRUE"; }
 
@@ -74,11 +76,11 @@ bool applyFontKey(const QString &key, const QString &prefix, const QString &colo
     else if (key == prefix + QStringLiteral("FONTITALIC"))
         b.Italic = flag(parts);
     else if (key == prefix + QStringLiteral("FONTNAME"))
-        b.FontName = parts.size() > 1 ? MapFontName(parts.at(1).trimmed()) : shell().FontArial;
+        b.FontName = parts.size() > 1 ? shell::MapFontName(parts.at(1).trimmed()) : shell::state().FontArial;
     else if (key == prefix + QStringLiteral("FONTSIZE"))
         return setFontSize(parts, b.FontSize);
     else if (key == colorKey)
-        b.ForeColor = parts.size() > 1 ? ParseColor(parts.at(1)) : 0;
+        b.ForeColor = parts.size() > 1 ? script::ParseColor(parts.at(1)) : 0;
     else
         matched = false;
     return true;
@@ -216,7 +218,7 @@ bool ApplyTableKey(const QStringList &parts, TableEntry &e)
     if (key == u"FORMPICTURE") {
         if (parts.size() < 2)
             return false;
-        e.FormPicture = FindFile(u'\\' + text(1));
+        e.FormPicture = shell::FindFile(u'\\' + text(1));
         return true;
     }
     if (key == u"FLOATPICTURE") {
@@ -331,3 +333,5 @@ bool ReadTableSection(const QString &path, TableEntry &entry, TableSheet &sheet,
         return false;
     }
 }
+
+} // namespace exercises

@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+namespace exercises {
+
 // One table a test uses: its section name and the layout its section gives.
 struct TableEntry {
     QString Name;          // the section's header line, trimmed and upper-cased
@@ -82,3 +84,5 @@ bool ReadTableDefaults(const QString &path);
 // in order mode (the second value a positive number) the row numbers compare as numbers,
 // so " 2" and "02" name row 2.
 bool ReadTableSection(const QString &path, TableEntry &entry, TableSheet &sheet, const CellMeasure &measure);
+
+} // namespace exercises

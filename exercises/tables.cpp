@@ -23,6 +23,8 @@
 
 #include <QPointer>
 
+namespace exercises {
+
 namespace {
 
 using plat::FxProp;
@@ -35,7 +37,7 @@ constexpr int kCellFrameProp = 29;
 
 double tppX() { return plat::Screen::TwipsPerPixelX(); }
 double tppY() { return plat::Screen::TwipsPerPixelY(); }
-int scale() { return shell().ScaleFactor; }
+int scale() { return shell::state().ScaleFactor; }
 
 // An effect label draws its frame in the style's colour too.
 class StyledFxCell : public StyledFxLabel {
@@ -140,18 +142,18 @@ TablesForm::TablesForm() : plat::Form(plat::Form::Hosted)
     onDragDrop = [](plat::ControlBase &, double, double) { return false; };
     onKeyDown = [](int &keyCode, int) {
         if (keyCode == plat::vbKeyF4)
-            QuitProgram();
+            script::QuitProgram();
     };
     onLoad = [this] { Form_Load(); };
 }
 
 void TablesForm::Form_Load()
 {
-    ScaleForm(*this);
-    FitFormToPicArea(*this);
+    shell::ScaleForm(*this);
+    shell::FitFormToPicArea(*this);
     Phon->Move(0, 0, Width(), Height());
     plat::Screen::setMousePointer(plat::vbHourglass);
-    ReadTableDefaults(FindFile(QStringLiteral("\\ini\\table.ini")));
+    ReadTableDefaults(shell::FindFile(QStringLiteral("\\ini\\table.ini")));
     plat::Screen::setMousePointer(plat::vbDefault);
 }
 
@@ -186,19 +188,19 @@ void TablesForm::loadtable()
                         : none;
     plat::Screen::setMousePointer(plat::vbHourglass);
     const bool ok = ReadTableSection(
-        FindFile(QStringLiteral("\\ini\\table.ini")), e, Sheet,
+        shell::FindFile(QStringLiteral("\\ini\\table.ini")), e, Sheet,
         [this](const TextStyleBlock &f, double w, const QString &text) { return measureCell(f, w, text); });
     plat::Screen::setMousePointer(plat::vbDefault);
     if (!ok) {
         setVisible(false);
         // The "a" of "Ошибкa" is Latin, as the pupils have always seen it.
-        EndWithMessage(QStringLiteral("Ошибкa чтения файла ini\\table.ini"), plat::vbCritical,
-                       QStringLiteral("Контрольные вопросы"));
+        script::EndWithMessage(QStringLiteral("Ошибкa чтения файла ini\\table.ini"), plat::vbCritical,
+                               QStringLiteral("Контрольные вопросы"));
     }
 
     const double s = scale();
     const int columns = Sheet.ColCount == 3 ? 3 : 2;
-    const double menuTop = FR_Menu().Top();
+    const double menuTop = lecture::FR_Menu().Top();
     double top = e.LayoutRect.Top;
     for (int i = 0; i < Sheet.RowCount; ++i) {
         const std::array<plat::FxLabel *, 3> row = {col1[i], col2[i], col3[i]};
@@ -309,7 +311,7 @@ bool TablesForm::cellDragDrop(plat::FxLabel &cell, plat::ControlBase &source, QC
 void TablesForm::invis_Click()
 {
     invis->setVisible(false);
-    testState().AnswerLogText = QStringLiteral(" Таблица: ") + TrimBlanks(cap->Caption());
+    testState().AnswerLogText = QStringLiteral(" Таблица: ") + script::TrimBlanks(cap->Caption());
     CheckTable();
 }
 
@@ -353,19 +355,19 @@ void TablesForm::finishCheck()
     ZOrder(1);
     setVisible(false);
     plat::DoEvents();
-    ExecCommand(QStringLiteral("Video"));
+    script::ExecCommand(QStringLiteral("Video"));
     testState().AnswerChecked = false;
 }
 
 void TablesForm::Form_Click()
 {
-    Delay(0.05f);
-    FR_AviForm *avi = FR_AviIfLoaded();
-    if (!avi || !IsPlaying(avi->Video))
+    shell::Delay(0.05f);
+    lecture::FR_AviForm *avi = lecture::FR_AviIfLoaded();
+    if (!avi || !lecture::IsPlaying(avi->Video))
         return;
     avi->Video->command(plat::MediaCmd::Close);
     plat::DoEvents();
-    if ((avi = FR_AviIfLoaded()))
+    if ((avi = lecture::FR_AviIfLoaded()))
         avi->Video_Notify();
 }
 
@@ -400,3 +402,5 @@ void RefuseStrayCellDrags(std::initializer_list<plat::ControlBase *> controls)
     for (plat::ControlBase *c : controls)
         c->onDragOver = [](plat::ControlBase &source, double, double, int) { CancelStrayCellDrag(source); };
 }
+
+} // namespace exercises

@@ -16,6 +16,8 @@
 #include <QCursor>
 #include <array>
 
+namespace exercises {
+
 class TablesForm : public plat::Form {
     Q_OBJECT
 public:
@@ -71,3 +73,5 @@ void RunTableExercise(int entry);
 void CancelStrayCellDrag(plat::ControlBase &source);
 // Sets that on the controls given (a window and the controls covering its surface).
 void RefuseStrayCellDrags(std::initializer_list<plat::ControlBase *> controls);
+
+} // namespace exercises

@@ -30,6 +30,8 @@
 #include <QDir>
 #include <algorithm>
 
+namespace exercises {
+
 namespace {
 
 struct RunnerState {
@@ -40,9 +42,9 @@ RunnerState &runner() { return plat::program().part<RunnerState>(); }
 // The result slot that the contents list of the running level reads, where it exists.
 void setNextLevelResult(int16_t mark)
 {
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     const int next = e.CallLevel + 1;
-    if (next >= 0 && next < EngineState::kLevels)
+    if (next >= 0 && next < script::EngineState::kLevels)
         e.CallLevelState[static_cast<size_t>(next)].LevelResult = mark;
 }
 
@@ -50,18 +52,18 @@ void setNextLevelResult(int16_t mark)
 // tick when the test was entered from the paragraph's contents.
 void storeMark(int mark, int test)
 {
-    const TestRecord record = TestRecordOf(test);
-    const int item = currentContentsItem();
-    if (record.Entered && (item < 0 || item >= kParagraphRecordLength))
+    const lecture::TestRecord record = lecture::TestRecordOf(test);
+    const int item = stage::currentContentsItem();
+    if (record.Entered && (item < 0 || item >= script::kParagraphRecordLength))
         return;
-    QString own = ReadPupilValue(ParagraphKey(record.Paragraph), EmptyParagraphRecord());
-    QString &progress = record.Entered ? choiceState().ParagraphProgress : own;
-    if (progress.size() < kParagraphRecordLength)
-        progress += QString(kParagraphRecordLength - progress.size(), u'0');
-    progress[0] = EncodeProgress(mark, record.Paragraph);
+    QString own = script::ReadPupilValue(script::ParagraphKey(record.Paragraph), script::EmptyParagraphRecord());
+    QString &progress = record.Entered ? lecture::choiceState().ParagraphProgress : own;
+    if (progress.size() < script::kParagraphRecordLength)
+        progress += QString(script::kParagraphRecordLength - progress.size(), u'0');
+    progress[0] = script::EncodeProgress(mark, record.Paragraph);
     if (record.Entered)
         progress[item] = progress.at(0);
-    WritePupilValue(ParagraphKey(record.Paragraph), progress);
+    script::WritePupilValue(script::ParagraphKey(record.Paragraph), progress);
 }
 
 // The prize clips of the section in one folder, sorted without regard to case.
@@ -79,15 +81,15 @@ QStringList prizeClips(const QString &folder, int section)
 bool hasMarkFive(int paragraph)
 {
     QString record;
-    ReadUserIni(currentUser(), ParagraphKey(paragraph), record, EmptyParagraphRecord());
-    return !record.isEmpty() && DecodeProgress(record.at(0), paragraph) == 5;
+    shell::ReadUserIni(journal::currentUser(), script::ParagraphKey(paragraph), record, script::EmptyParagraphRecord());
+    return !record.isEmpty() && script::DecodeProgress(record.at(0), paragraph) == 5;
 }
 
 bool neverVisited(int paragraph)
 {
     QString record;
-    ReadUserIni(currentUser(), ParagraphKey(paragraph), record, EmptyParagraphRecord());
-    return record == EmptyParagraphRecord();
+    shell::ReadUserIni(journal::currentUser(), script::ParagraphKey(paragraph), record, script::EmptyParagraphRecord());
+    return record == script::EmptyParagraphRecord();
 }
 
 // A clip named in the common file is played only as a bare file name of \ANEK\.
@@ -99,11 +101,11 @@ bool isBareFileName(const QString &name)
 
 void awardPrize(int test)
 {
-    const ShellState &sh = shell();
+    const shell::ShellState &sh = shell::state();
     const int s = sh.CurrentSection;
     if (s < 1 || s > 9)
         return;
-    const int P = TestRecordOf(test).Paragraph;
+    const int P = lecture::TestRecordOf(test).Paragraph;
     const int F = sh.SectionStart[static_cast<size_t>(s - 1)];
     const int N = sh.SectionStart[static_cast<size_t>(s)];
     if (N <= F)
@@ -162,28 +164,28 @@ void awardPrize(int test)
 
     QString file = name;
     file.replace(file.size() - 5, 1, QString::number(stage));
-    const QString key = QStringLiteral("PRZ%1").arg(CurrentJournalRow());
+    const QString key = QStringLiteral("PRZ%1").arg(journal::CurrentJournalRow());
     QString pending;
-    ReadCommonValue(key, pending, QString());
+    shell::ReadCommonValue(key, pending, QString());
     if (pending.trimmed() == file)
         return;
-    JournalWritten(WriteCommonValue(key, file));
-    ExecCommand(QStringLiteral("Call \\ANEK\\") + file.left(file.size() - 4));
+    journal::JournalWritten(shell::WriteCommonValue(key, file));
+    script::ExecCommand(QStringLiteral("Call \\ANEK\\") + file.left(file.size() - 4));
     setNextLevelResult(5);
 }
 
 void playPendingPrize()
 {
     QString row, clip;
-    ReadCommonValue(QStringLiteral("XYZ"), row, QString());
+    shell::ReadCommonValue(QStringLiteral("XYZ"), row, QString());
     const QString key = QStringLiteral("PRZ") + row;
-    ReadCommonValue(key, clip, QString());
+    shell::ReadCommonValue(key, clip, QString());
     if (!isBareFileName(clip) || clip.size() <= 4)
         return;
-    if (FindFile(QStringLiteral("\\ANEK\\") + clip).isEmpty())
+    if (shell::FindFile(QStringLiteral("\\ANEK\\") + clip).isEmpty())
         return;
-    CallScript(QStringLiteral("\\ANEK\\") + clip.left(clip.size() - 4));
-    JournalWritten(WriteCommonValue(key, QString()));
+    script::CallScript(QStringLiteral("\\ANEK\\") + clip.left(clip.size() - 4));
+    journal::JournalWritten(shell::WriteCommonValue(key, QString()));
 }
 
 class Exercises : public ExerciseServices {
@@ -191,16 +193,16 @@ public:
     int16_t RunParagraphCheck(int16_t paragraph, float &questions, float &right, const QString &name) override
     {
         int16_t q = 0, r = 0;
-        const int16_t done = ::RunParagraphCheck(paragraph, q, r, name);
+        const int16_t done = exercises::RunParagraphCheck(paragraph, q, r, name);
         questions = q;
         right = r;
         return done;
     }
-    void FinishTest(int16_t n) override { ::FinishTest(n); }
-    void LoadHotspot(const QString &file) override { ::LoadHotspot(file); }
-    void CheckPictureAnswer(const QString &list) override { ::CheckPictureAnswer(list); }
+    void FinishTest(int16_t n) override { exercises::FinishTest(n); }
+    void LoadHotspot(const QString &file) override { exercises::LoadHotspot(file); }
+    void CheckPictureAnswer(const QString &list) override { exercises::CheckPictureAnswer(list); }
     int16_t RegionCount() const override { return pictureRegions().RegionCount; }
-    void HideRegionShapes() override { ::HideRegionShapes(); }
+    void HideRegionShapes() override { exercises::HideRegionShapes(); }
 };
 
 } // namespace
@@ -239,21 +241,22 @@ void OpenTestRecords()
     t.CrosswordRegistry.clear();
     plat::Screen::setMousePointer(plat::vbHourglass);
     LoadCheckSchemes(t.TestSchemeFile);
-    const QString file = t.TestParagraph != 0 ? FindFile(QStringLiteral("\\ini\\check%1.ini").arg(t.TestParagraph))
-                                              : FindFile(t.TestName + QStringLiteral(".ini"));
+    const QString file = t.TestParagraph != 0
+                             ? shell::FindFile(QStringLiteral("\\ini\\check%1.ini").arg(t.TestParagraph))
+                             : shell::FindFile(t.TestName + QStringLiteral(".ini"));
     const bool found = ReadParagraphTest(file, t.TestParagraph);
     plat::Screen::setMousePointer(plat::vbDefault);
     // The last record is the empty one after the final "?": one record alone asks nothing.
     if (!found || t.TestFragments() < 2)
-        EndWithMessage(QStringLiteral("Параграф%1 не найден.").arg(t.TestParagraph), plat::vbCritical,
-                       QStringLiteral("Контрольные вопросы"));
+        script::EndWithMessage(QStringLiteral("Параграф%1 не найден.").arg(t.TestParagraph), plat::vbCritical,
+                               QStringLiteral("Контрольные вопросы"));
 }
 
 int16_t RunParagraphCheck(int16_t paragraph, int16_t &questions, int16_t &right, const QString &name)
 {
-    FR_Photo().setEnabled(false);
+    lecture::FR_Photo().setEnabled(false);
     TestState &t = testState();
-    t.TestSchemeFile = FindFile(QStringLiteral("\\ini\\check.ini"));
+    t.TestSchemeFile = shell::FindFile(QStringLiteral("\\ini\\check.ini"));
     t.TestName = name;
     t.TestParagraph = paragraph;
     t.TestDone = false;
@@ -264,7 +267,7 @@ int16_t RunParagraphCheck(int16_t paragraph, int16_t &questions, int16_t &right,
     std::unique_ptr<TestWindow> window = runner().makeWindow ? runner().makeWindow() : nullptr;
     if (!window) {
         t.TestDone = true;
-        FR_Photo().setEnabled(true);
+        lecture::FR_Photo().setEnabled(true);
     } else {
         window->Open();
         window->Show();
@@ -296,12 +299,12 @@ void FinishTest(int16_t paragraph)
             .arg(mark)
             .arg(r)
             .arg(c);
-    journal().WriteProtocol(result);
+    journal::services().WriteProtocol(result);
     // A final test taken outside the lecture's contents (the classroom's examination) has
     // no list to show its mark in: the pupil is told the mark rather than being sent back
     // without a word, and, with nobody logged in, that it was kept nowhere.
-    if (paragraph >= 100 && !TestRecordOf(paragraph).Entered) {
-        const QString kept = currentUser().isEmpty()
+    if (paragraph >= 100 && !lecture::TestRecordOf(paragraph).Entered) {
+        const QString kept = journal::currentUser().isEmpty()
                                  ? QStringLiteral("\nОценка не записана в журнал: войдите в журнал под своим именем, "
                                                   "чтобы оценка сохранилась.")
                                  : QString();
@@ -319,7 +322,7 @@ Exercises &exercisesOfTheProgram()
     return services;
 }
 
-// exercises() serves these while nothing is installed (the start-up installs them with
+// exercises::services() serves these while nothing is installed (the start-up installs them with
 // the test window).
 const bool g_registered =
     (plat::registerDefaultService<ExerciseServices>([]() -> ExerciseServices & { return exercisesOfTheProgram(); }),
@@ -329,6 +332,8 @@ const bool g_registered =
 
 void InstallExercises()
 {
-    setExerciseServices(&exercisesOfTheProgram());
+    exercises::setServices(&exercisesOfTheProgram());
     setTestWindowMaker(MakeCheckParaWindow);
 }
+
+} // namespace exercises

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace exercises {
+
 // The mark (2..5) of a test with this weight of questions and points for right answers.
 int MarkFor(int questions, int right);
 
@@ -43,3 +45,5 @@ void FinishTest(int16_t paragraph);
 // The exercise services of the script engine with the real test window, installed at
 // start-up.
 void InstallExercises();
+
+} // namespace exercises

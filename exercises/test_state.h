@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace exercises {
+
 // A table or crossword section a test uses; the exercise's own reader completes it when
 // its window loads the exercise file.
 struct ExerciseEntry {
@@ -36,3 +38,5 @@ struct TestState {
 };
 
 TestState &testState();
+
+} // namespace exercises

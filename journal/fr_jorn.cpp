@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <cmath>
 
+namespace journal {
+
 namespace {
 
 std::function<void()> g_teacherPanel;
@@ -34,20 +36,20 @@ const char16_t *const kBusy =
 QString readUser(const QString &id, const QString &key, const QString &defaultValue)
 {
     QString v;
-    ReadUserIni(id, key, v, defaultValue);
+    shell::ReadUserIni(id, key, v, defaultValue);
     return v;
 }
 
 // Design pixels of the 640 x 480 journal as twips on the screen now, from the frame's corner.
 double designX(double px)
 {
-    const plat::ControlBase *frame = PictureFrame();
-    return (frame ? frame->Left() : 0) + ScaleDesignLength(px * plat::kTwipsPerPixel);
+    const plat::ControlBase *frame = shell::PictureFrame();
+    return (frame ? frame->Left() : 0) + shell::ScaleDesignLength(px * plat::kTwipsPerPixel);
 }
 double designY(double px)
 {
-    const plat::ControlBase *frame = PictureFrame();
-    return (frame ? frame->Top() : 0) + ScaleDesignLength(px * plat::kTwipsPerPixel);
+    const plat::ControlBase *frame = shell::PictureFrame();
+    return (frame ? frame->Top() : 0) + shell::ScaleDesignLength(px * plat::kTwipsPerPixel);
 }
 
 void setPointer(plat::ControlBase &c, int pointer)
@@ -55,7 +57,7 @@ void setPointer(plat::ControlBase &c, int pointer)
     if (pointer == plat::vbCustom) {
         // The program's pointer for clickable things is the start-up form's; where it has
         // none, the pointing hand stands for it.
-        c.setMouseIcon(FR_R1().Label1->MouseIcon());
+        c.setMouseIcon(shell::FR_R1().Label1->MouseIcon());
         c.setMousePointer(plat::vbCustom);
         if (c.MouseIcon().isNull())
             c.widget()->setCursor(Qt::PointingHandCursor);
@@ -161,10 +163,10 @@ FR_JornForm::FR_JornForm() : plat::Form(plat::Form::Hosted)
 
 void FR_JornForm::Form_Load()
 {
-    setIcon(FR_R1().Icon());
-    ScaleForm(*this);
+    setIcon(shell::FR_R1().Icon());
+    shell::ScaleForm(*this);
     layOut();
-    const ShellState &sh = shell();
+    const shell::ShellState &sh = shell::state();
     for (int n = 1; n <= 9; ++n)
         Ocenka[static_cast<size_t>(JournalCellIndex(0, n))]->setTag(
             sh.SectionStart[static_cast<size_t>(n)] > 0 ? QStringLiteral("5") : QString());
@@ -173,22 +175,23 @@ void FR_JornForm::Form_Load()
 
 void FR_JornForm::layOut()
 {
-    const ShellState &sh = shell();
+    const shell::ShellState &sh = shell::state();
     const bool old = sh.EditionNumber < 20;
-    LExit->Move(designX(520), designY(old ? 415 : 435), ScaleDesignLength(1320), ScaleDesignLength(old ? 652.5 : 435));
+    LExit->Move(designX(520), designY(old ? 415 : 435), shell::ScaleDesignLength(1320),
+                shell::ScaleDesignLength(old ? 652.5 : 435));
     FXPhon->setFontSize(9.75 * sh.ScaleFactor);
     Help->setFontSize(8.25 * sh.ScaleFactor);
     if (old)
         FXPhon->setForeColor(0);
     for (int i = 0; i < kRows; ++i) {
         const double top = 80 + 30 * i + (old ? 6 - i : 0);
-        Uchenik[static_cast<size_t>(i)]->Move(designX(56), designY(top), ScaleDesignLength(3840),
-                                              ScaleDesignLength(300));
+        Uchenik[static_cast<size_t>(i)]->Move(designX(56), designY(top), shell::ScaleDesignLength(3840),
+                                              shell::ScaleDesignLength(300));
         Uchenik[static_cast<size_t>(i)]->setVisible(true);
         for (int j = 0; j < 9; ++j) {
             const double left = old ? 552 - 28.4 * j : 554 - 28.7 * j;
             plat::Image *cell = Ocenka[static_cast<size_t>(9 * i + j)];
-            cell->Move(designX(left), designY(top), ScaleDesignLength(360), ScaleDesignLength(360));
+            cell->Move(designX(left), designY(top), shell::ScaleDesignLength(360), shell::ScaleDesignLength(360));
             cell->setVisible(true);
         }
     }
@@ -198,7 +201,7 @@ void FR_JornForm::layOut()
 void FR_JornForm::Refill()
 {
     const int fill = ++m_fills;
-    JournalData data = FillJournal(engine().IdleDemo, [this](int row) { Uchenik_Click(row); });
+    JournalData data = FillJournal(script::engine().IdleDemo, [this](int row) { Uchenik_Click(row); });
     if (fill != m_fills)
         return; // the registration asked for by this fill filled the journal again
     m_data = std::move(data);
@@ -245,7 +248,7 @@ void FR_JornForm::Repaint()
     QFont markFont = font;
     markFont.setItalic(true);
     markFont.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels * 1.5))));
-    const QColor ink = shell().EditionNumber == 20 ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor ink = shell::state().EditionNumber == 20 ? QColor(Qt::white) : QColor(Qt::black);
     const auto at = [this](const plat::ControlBase &c) {
         return QPointF((c.Left() - FXPhon->Left()) / plat::kTwipsPerPixel,
                        (c.Top() - FXPhon->Top()) / plat::kTwipsPerPixel);
@@ -272,7 +275,7 @@ void FR_JornForm::Repaint()
             if (cell.Tag().isEmpty())
                 continue;
             const QPointF corner =
-                at(cell) + QPointF(ScaleDesignLength(5 * plat::kTwipsPerPixel) / plat::kTwipsPerPixel, 0);
+                at(cell) + QPointF(shell::ScaleDesignLength(5 * plat::kTwipsPerPixel) / plat::kTwipsPerPixel, 0);
             p.drawText(
                 QRectF(corner, QSizeF(cell.Width() / plat::kTwipsPerPixel, cell.Height() / plat::kTwipsPerPixel * 1.5)),
                 Qt::AlignLeft | Qt::AlignTop, cell.Tag());
@@ -286,7 +289,7 @@ bool LogInPupil(const QString &id)
 {
     if (id == currentUser())
         return true;
-    journal().EndUserSession();
+    journal::services().EndUserSession();
     const QString log = readUser(id, QStringLiteral("LOG"), QStringLiteral("0")).trimmed();
     if (log != QLatin1String("0")
         && std::abs(plat::runtime().secondsSinceMidnight() - LogSeconds(log)) < kBusySeconds) {
@@ -299,26 +302,26 @@ bool LogInPupil(const QString &id)
     if (!stored.isEmpty() && !AskPupilPassword(id, stored, &password))
         return false;
     setCurrentUser(id);
-    setup().FetchJournal(password);
+    setup::services().FetchJournal(password);
     // The pupil's marks are read and written with the pupil's own offsets and level.
     bool ok = false;
     const int month = readUser(id, QStringLiteral("UM"), QString()).trimmed().toInt(&ok);
     setMarkShift(static_cast<int16_t>(ok ? month : 0));
     const QString level = readUser(id, QStringLiteral("UR"), QString());
     if (!level.isEmpty())
-        shell().CurrentLevel = level.left(1);
+        shell::state().CurrentLevel = level.left(1);
     return true;
 }
 
 bool LogInRowPupil()
 {
     QString row, id;
-    ReadCommonValue(QStringLiteral("XYZ"), row, QString());
+    shell::ReadCommonValue(QStringLiteral("XYZ"), row, QString());
     bool ok = false;
     const int r = row.trimmed().toInt(&ok);
     if (!ok || r < 1 || r >= FR_JornForm::kRows)
         return true;
-    ReadCommonValue(QStringLiteral("U%1").arg(r), id, QString());
+    shell::ReadCommonValue(QStringLiteral("U%1").arg(r), id, QString());
     if (id.isEmpty() || !IsBarePupilId(id))
         return true;
     if (!LogInPupil(id))
@@ -343,13 +346,13 @@ void FR_JornForm::Ocenka_Click(int index)
         return;
     plat::Screen::setMousePointer(plat::vbHourglass);
     JournalState &js = journalState();
-    ShellState &sh = shell();
+    shell::ShellState &sh = shell::state();
     const int row = index / 9;
     const int section = 9 - index % 9;
     js.JournalRow = static_cast<int16_t>(row);
     sh.CurrentSection = static_cast<int16_t>(section);
     QString id;
-    ReadCommonValue(QStringLiteral("U%1").arg(row), id, QString());
+    shell::ReadCommonValue(QStringLiteral("U%1").arg(row), id, QString());
     if (id.isEmpty() || !IsBarePupilId(id)) {
         plat::Screen::setMousePointer(plat::vbDefault);
         return;
@@ -369,14 +372,14 @@ void FR_JornForm::Ocenka_Click(int index)
         // The pupil comes back from a section: its session ends here, and the entry below
         // opens one of its own. The statistics count a session from its entry to its end,
         // and an entry inside an open session as one that broke off.
-        journal().WriteProtocol(QStringLiteral("Конец работы"));
-        journal().WriteProtocol(QString());
+        journal::services().WriteProtocol(QStringLiteral("Конец работы"));
+        journal::services().WriteProtocol(QString());
         setCurrentUser(id);
     }
-    journal().WriteProtocol(plat::runtime().now().date().toString(QStringLiteral("dd.MM.yyyy"))
-                            + QStringLiteral(" Вход в раздел ") + QString::number(section));
-    JournalWritten(WriteCommonValue(QStringLiteral("XYZ"), QString::number(row))
-                   && WriteCommonValue(QStringLiteral("RAZ%1").arg(row), QString::number(section)));
+    journal::services().WriteProtocol(plat::runtime().now().date().toString(QStringLiteral("dd.MM.yyyy"))
+                                      + QStringLiteral(" Вход в раздел ") + QString::number(section));
+    JournalWritten(shell::WriteCommonValue(QStringLiteral("XYZ"), QString::number(row))
+                   && shell::WriteCommonValue(QStringLiteral("RAZ%1").arg(row), QString::number(section)));
 
     // The guide character introduces each section once.
     QString seen = readUser(id, QStringLiteral("XYZ"), QStringLiteral("0000000000"));
@@ -384,12 +387,12 @@ void FR_JornForm::Ocenka_Click(int index)
         seen += QLatin1Char('0');
     const QString intro = QStringLiteral("\\TELVO\\A%1").arg(section);
     if (seen.at(section - 1) == QLatin1Char('0') && sh.HumorOff != 1
-        && !FindFile(intro + QStringLiteral(".scr")).isEmpty()) {
+        && !shell::FindFile(intro + QStringLiteral(".scr")).isEmpty()) {
         seen[section - 1] = QLatin1Char('1');
-        JournalWritten(WriteUserValue(id, QStringLiteral("XYZ"), seen));
-        FR_Photo().setVisible(true);
+        JournalWritten(shell::WriteUserValue(id, QStringLiteral("XYZ"), seen));
+        lecture::FR_Photo().setVisible(true);
         setVisible(false);
-        ExecCommand(QStringLiteral("Call ") + intro);
+        script::ExecCommand(QStringLiteral("Call ") + intro);
     }
     plat::Screen::setMousePointer(plat::vbHourglass);
     LExit->setTag(QStringLiteral("Call \\R%1").arg(section));
@@ -399,7 +402,7 @@ void FR_JornForm::Uchenik_Click(int index)
 {
     if (index < 0 || index >= kRows)
         return;
-    journal().EndUserSession();
+    journal::services().EndUserSession();
     if (index == 0) {
         plat::Screen::setMousePointer(plat::vbHourglass);
         Uchenik[0]->setEnabled(false);
@@ -542,7 +545,7 @@ void FR_JornForm::PointToFirstFreeRow()
 
 void FR_JornForm::LExit_Click()
 {
-    journal().EndUserSession();
+    journal::services().EndUserSession();
     LExit->setTag(QStringLiteral("1"));
 }
 
@@ -552,6 +555,8 @@ void FR_JornForm::Form_KeyDown(int &keyCode)
         LExit_Click();
     } else if (keyCode == plat::vbKeyF4) {
         keyCode = 0;
-        QuitProgram();
+        script::QuitProgram();
     }
 }
+
+} // namespace journal

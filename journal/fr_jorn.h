@@ -19,6 +19,8 @@
 #include <array>
 #include <functional>
 
+namespace journal {
+
 class FR_JornForm : public plat::Form {
     Q_OBJECT
 public:
@@ -78,3 +80,5 @@ bool LogInRowPupil();
 // is 1. The start-up installs OpenTeacherPanel (journal/fr_prof.h); without a hook
 // nothing opens and the click only ends the previous pupil's work.
 void setTeacherPanelHook(std::function<void()> open);
+
+} // namespace journal

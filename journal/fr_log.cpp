@@ -13,6 +13,8 @@
 #include <limits>
 #include <unistd.h>
 
+namespace journal {
+
 namespace {
 
 // Walks a protocol's lines from a byte offset, a block at a time (the file may be huge,
@@ -116,12 +118,12 @@ FR_LogForm::FR_LogForm(const QString &logName) : plat::Form(plat::Form::Windowed
 
 void FR_LogForm::Form_Load()
 {
-    setIcon(FR_R1().Icon());
-    ScaleFormToScreen(*this);
+    setIcon(shell::FR_R1().Icon());
+    shell::ScaleFormToScreen(*this);
     // The bar keeps its design width.
-    const int factor = std::max<int>(1, shell().ScaleFactor);
+    const int factor = std::max<int>(1, shell::state().ScaleFactor);
     VScroll1->setWidth(VScroll1->Width() / factor);
-    CenterForm(*this);
+    shell::CenterForm(*this);
     if (m_logName.isEmpty()) {
         VScroll1->setVisible(false);
         return;
@@ -189,3 +191,5 @@ void FR_LogForm::Form_Resize()
     VScroll1->Move(width - VScroll1->Width() - 120, 0, VScroll1->Width(), std::max(0.0, height - 405));
     Log->Move(0, 0, std::max(0.0, width - 120), VScroll1->Height());
 }
+
+} // namespace journal

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <vector>
 
+namespace journal {
+
 // The lines of a protocol: a line ends at CR or at CR LF (each record is followed by an
 // empty line), in the protocol's code page.
 QStringList ProtocolLines(const QByteArray &bytes);
@@ -39,3 +41,5 @@ private:
     QString m_logName;
     std::vector<qint64> m_lineOffsets; // where line 1 + k * kIndexStep begins
 };
+
+} // namespace journal

@@ -13,6 +13,8 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 
+namespace journal {
+
 void AddAbcTail(plat::ListBox &abc)
 {
     for (char c = 'A'; c <= 'Z'; ++c)
@@ -67,19 +69,19 @@ FR_LoginForm::FR_LoginForm() : plat::Form(plat::Form::Windowed)
 void FR_LoginForm::Form_Load()
 {
     setCaption(QStringLiteral("Ввод пароля"));
-    setIcon(FR_R1().Icon());
-    ScaleFormToScreen(*this);
-    if (shell().MouseOnly == 1) {
+    setIcon(shell::FR_R1().Icon());
+    shell::ScaleFormToScreen(*this);
+    if (shell::state().MouseOnly == 1) {
         Abc->setTop(0);
         Abc->setHeight(Height());
         Abc->setVisible(false);
-        FillAbc(*this);
+        shell::FillAbc(*this);
         AddAbcTail(*Abc);
         Abc->setVisible(true);
     } else {
         setWidth(Abc->Left());
     }
-    CenterForm(*this);
+    shell::CenterForm(*this);
     plat::Screen::setMousePointer(plat::vbDefault);
 }
 
@@ -133,7 +135,7 @@ bool AskPupilPassword(const QString &id, const QString &stored, QString *typed)
     const QString upgraded = login->UpgradedPassword;
     plat::Form::Unload(login);
     if (ok && !upgraded.isEmpty())
-        WriteUserValue(id, QStringLiteral("PA"), upgraded);
+        shell::WriteUserValue(id, QStringLiteral("PA"), upgraded);
     return ok;
 }
 
@@ -166,3 +168,5 @@ void SetDialogKeys(plat::Form &form, std::function<void()> ok, std::function<voi
         }
     };
 }
+
+} // namespace journal

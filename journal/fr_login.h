@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace journal {
+
 class FR_LoginForm : public plat::Form {
     Q_OBJECT
 public:
@@ -54,3 +56,5 @@ plat::ListBox *MakeAbcList(plat::Form *form, double left, double top, double wid
 // Enter presses `ok` and Esc `cancel`, the dialog's default and cancel buttons.
 void SetDialogKeys(plat::Form &form, std::function<void()> ok, std::function<void()> cancel);
 QString ApplyAbcEntry(const QString &text, const QString &entry);
+
+} // namespace journal

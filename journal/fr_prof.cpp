@@ -27,6 +27,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+namespace journal {
+
 namespace {
 
 QPointer<FR_ProfForm> g_panel;
@@ -159,7 +161,7 @@ FR_ProfForm::FR_ProfForm() : plat::Form(plat::Form::Windowed)
             LExit_Click();
         } else if (keyCode == plat::vbKeyF4) {
             keyCode = 0;
-            QuitProgram();
+            script::QuitProgram();
         }
     };
     onLoad = [this] { Form_Load(); };
@@ -170,11 +172,11 @@ FR_ProfForm::FR_ProfForm() : plat::Form(plat::Form::Windowed)
 void FR_ProfForm::Form_Load()
 {
     plat::Screen::setMousePointer(plat::vbHourglass);
-    setAppMinimized(true);
-    setIcon(FR_R1().Icon());
-    ScaleFormToScreen(*this);
-    CenterForm(*this);
-    setCaption(shell().CourseTitle + QStringLiteral(". Режим преподавателя"));
+    reference::setAppMinimized(true);
+    setIcon(shell::FR_R1().Icon());
+    shell::ScaleFormToScreen(*this);
+    shell::CenterForm(*this);
+    setCaption(shell::state().CourseTitle + QStringLiteral(". Режим преподавателя"));
     FillUserLists();
     plat::Screen::setMousePointer(plat::vbDefault);
 }
@@ -310,7 +312,7 @@ void FR_ProfForm::LDelete_Click()
     plat::Screen::setMousePointer(plat::vbDefault);
 }
 
-void FR_ProfForm::FullInstall_Click() { setup().ShowFullInstallation(); }
+void FR_ProfForm::FullInstall_Click() { setup::services().ShowFullInstallation(); }
 
 // The panel closes by hiding; OpenTeacherPanel, which waits for that, unloads it (a form
 // is not deleted inside its own button's click).
@@ -326,7 +328,7 @@ void FR_ProfForm::Form_Resize()
 {
     if (!isLoaded() || !Visible())
         return;
-    if (playerSettings().NonStopMode) {
+    if (script::playerSettings().NonStopMode) {
         if (WindowState() != 0)
             setWindowState(0);
         return;
@@ -345,8 +347,8 @@ void FR_ProfForm::Form_Resize()
 void FR_ProfForm::Form_Unload()
 {
     // The journal fills itself again once TeacherPanelOpen is 0 (deleted pupils vanish).
-    idleState().IdleSince = plat::runtime().secondsSinceMidnight();
-    setAppMinimized(false);
+    lecture::idleState().IdleSince = plat::runtime().secondsSinceMidnight();
+    reference::setAppMinimized(false);
     journalState().TeacherPanelOpen = 0;
 }
 
@@ -365,3 +367,5 @@ void OpenTeacherPanel()
     g_panel = nullptr;
     journalState().TeacherPanelOpen = 0;
 }
+
+} // namespace journal

@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+namespace journal {
+
 class FR_ProfForm : public plat::Form {
 public:
     FR_ProfForm();
@@ -60,3 +62,5 @@ FR_ProfForm *FR_ProfIfOpen();
 // Opens the panel over the journal and returns when it is closed (Выход, Esc or its
 // close box): then the panel is unloaded and TeacherPanelOpen is 0.
 void OpenTeacherPanel();
+
+} // namespace journal

@@ -16,6 +16,8 @@
 #include <QCloseEvent>
 #include <QEvent>
 
+namespace journal {
+
 namespace {
 
 const char16_t *const kMonths[] = {u"января", u"февраля", u"марта",    u"апреля",  u"мая",    u"июня",
@@ -121,7 +123,7 @@ void FR_UserForm::Form_Load()
 {
     setCaption(QStringLiteral("Регистрация пользователя"));
     m_target = nullptr;
-    setIcon(FR_R1().Icon());
+    setIcon(shell::FR_R1().Icon());
     for (const char *level : {"1-й уровень", "2-й уровень", "3-й уровень"})
         Ur->AddItem(QString::fromUtf8(level));
     Ur->setCurrentIndex(0);
@@ -131,18 +133,18 @@ void FR_UserForm::Form_Load()
         Mounth->AddItem(QString::fromUtf16(m));
     Day->setCurrentIndex(-1);
     Mounth->setCurrentIndex(-1);
-    ScaleFormToScreen(*this);
+    shell::ScaleFormToScreen(*this);
     Year->setHeight(Mounth->Height());
-    if (shell().MouseOnly != 1) {
+    if (shell::state().MouseOnly != 1) {
         setWidth(Abc->Left());
     } else {
         Abc->setTop(0);
         Abc->setVisible(false);
-        FillAbc(*this);
+        shell::FillAbc(*this);
         AddAbcTail(*Abc);
         Abc->setVisible(true);
     }
-    CenterForm(*this);
+    shell::CenterForm(*this);
 }
 
 void FR_UserForm::Abc_Click()
@@ -228,3 +230,5 @@ void FR_UserForm::closeEvent(QCloseEvent *event)
     event->ignore();
     Cancel_Click();
 }
+
+} // namespace journal

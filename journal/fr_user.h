@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace journal {
+
 class FR_UserForm : public plat::Form {
     Q_OBJECT
 public:
@@ -46,3 +48,5 @@ private:
     void Form_Load();
     plat::TextBox *m_target = nullptr;
 };
+
+} // namespace journal

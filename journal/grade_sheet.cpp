@@ -8,6 +8,8 @@
 #include "shell/state.h"
 #include "shell/text_printing.h"
 
+namespace journal {
+
 namespace {
 
 // The leading digits of a stored value; 0 when it has none.
@@ -24,7 +26,7 @@ int leadingNumber(const QString &value)
 QString readKey(const QString &id, const QString &key, const QString &defaultValue)
 {
     QString value;
-    ReadUserIni(id, key, value, defaultValue);
+    shell::ReadUserIni(id, key, value, defaultValue);
     return value;
 }
 
@@ -32,7 +34,7 @@ QString readKey(const QString &id, const QString &key, const QString &defaultVal
 
 QString GradeSheetText(const QStringList &ids)
 {
-    const QString cr = shell().LineEndCR;
+    const QString cr = shell::state().LineEndCR;
     QString sheet;
     for (const QString &id : ids) {
         // The pupil's own mark offsets; the working pupil's MarkShift is left alone.
@@ -41,11 +43,11 @@ QString GradeSheetText(const QStringList &ids)
         AppendLevelText(id, name);
         sheet += name + QStringLiteral(". Последний сеанс: ") + readKey(id, QStringLiteral("LW"), QString()) + cr;
         for (int n = 1; n <= 99; ++n) {
-            const QString record = readKey(id, ParagraphKey(n), QStringLiteral("0"));
+            const QString record = readKey(id, script::ParagraphKey(n), QStringLiteral("0"));
             const int digit = !record.isEmpty() && record.at(0).isDigit() && record.at(0).unicode() < 128
                                   ? record.at(0).digitValue()
                                   : 0;
-            const int grade = digit - ParagraphMarkOffset(shift, n);
+            const int grade = digit - script::ParagraphMarkOffset(shift, n);
             if (grade > 0)
                 sheet += QStringLiteral("§%1  %2       ").arg(n).arg(grade);
         }
@@ -63,11 +65,13 @@ void ShowGradeSheet(bool view, const QStringList &ids)
     }
     if (view) {
         plat::MsgBox(sheet, plat::vbOKOnly);
-        ChangeToFolder(shell().ProgramFolder);
+        shell::ChangeToFolder(shell::state().ProgramFolder);
         return;
     }
     // The course's running-text printout: header "Табель" on every page, lines from the
     // margin, words wrapped at a blank; it leaves the program folder current, also when the
     // printer fails (which it reports rather than dropping the sheet unseen).
-    PrintRunningText(sheet, QStringLiteral("Табель"), QStringLiteral("Табель"), RunningText::AsWritten);
+    shell::PrintRunningText(sheet, QStringLiteral("Табель"), QStringLiteral("Табель"), shell::RunningText::AsWritten);
 }
+
+} // namespace journal

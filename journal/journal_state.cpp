@@ -2,6 +2,10 @@
 
 #include "platform/runtime/program_state.h"
 
+namespace journal {
+
 JournalState &journalState() { return plat::program().part<JournalState>(); }
 
 int16_t CurrentJournalRow() { return journalState().JournalRow; }
+
+} // namespace journal

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+namespace journal {
+
 struct JournalState {
     int16_t JournalRow = 0; // the pupil's row of the class journal (1..11)
-    // The section chosen in the journal is the shell's (shell().CurrentSection).
+    // The section chosen in the journal is the shell's (shell::state().CurrentSection).
     int16_t TeacherPanelOpen = 0; // 1 while the teacher panel is open over the journal
 };
 
@@ -14,3 +16,5 @@ JournalState &journalState();
 
 // The working pupil's row of the class journal (1..11).
 int16_t CurrentJournalRow();
+
+} // namespace journal

@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace journal {
+
 namespace {
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
@@ -28,7 +30,7 @@ QString today() { return plat::runtime().now().date().toString(kDateFormat); }
 QString readUser(const QString &id, const QString &key, const QString &defaultValue)
 {
     QString value;
-    ReadUserIni(id, key, value, defaultValue);
+    shell::ReadUserIni(id, key, value, defaultValue);
     return value;
 }
 
@@ -50,7 +52,7 @@ PupilFileAccess *g_access = nullptr;
 
 QString MakePupilId(const QString &name, int level, int month, int day, int year)
 {
-    QString id = TransliterateName(name);
+    QString id = shell::TransliterateName(name);
     for (QChar &c : id)
         if (QStringLiteral("\\/:*?\"<>|").contains(c))
             c = QLatin1Char('_');
@@ -62,25 +64,25 @@ QString MakePupilId(const QString &name, int level, int month, int day, int year
                  .arg(year, 4, 10, QLatin1Char('0'));
 }
 
-bool IsBarePupilId(const QString &id) { return !BareFileName(id).isEmpty(); }
+bool IsBarePupilId(const QString &id) { return !shell::BareFileName(id).isEmpty(); }
 
 QStringList PupilFileAccess::List()
 {
-    const QFileInfo users(CommonUserFilePath());
+    const QFileInfo users(shell::CommonUserFilePath());
     // Links (and pipes or devices, which are no "files" here) are no pupils.
     return users.dir().entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
 }
 
 bool PupilFileAccess::Exists(const QString &id)
 {
-    const QFileInfo file(UserFilePath(id));
+    const QFileInfo file(shell::UserFilePath(id));
     return file.isFile() && !file.isSymLink();
 }
 
 PupilFileAccess::NameRead PupilFileAccess::ReadName(const QString &id, QString &name)
 {
     name.clear();
-    const QString path = UserFilePath(id);
+    const QString path = shell::UserFilePath(id);
     const int fd = plat::openRegularFile(path);
     struct stat info;
     if (fd < 0) // nothing at that name (or no name it could be) is missing; anything else unreadable
@@ -90,7 +92,7 @@ PupilFileAccess::NameRead PupilFileAccess::ReadName(const QString &id, QString &
     return NameRead::Read;
 }
 
-bool PupilFileAccess::Remove(const QString &id) { return QFile::remove(UserFilePath(id)); }
+bool PupilFileAccess::Remove(const QString &id) { return QFile::remove(shell::UserFilePath(id)); }
 
 bool PupilFileAccess::Replace(const QString &path, const QByteArray &content)
 {
@@ -147,7 +149,7 @@ void fillNamedRow(JournalRowData &row, const QString &id, const QString &name, i
     for (int n = 1; n <= 9; ++n) {
         JournalCell &cell = row.Cells[n - 1];
         // Section n covers the paragraphs from SectionStart[n - 1] up to SectionStart[n] - 1.
-        if (shell().SectionStart[static_cast<size_t>(n)] <= 0) {
+        if (shell::state().SectionStart[static_cast<size_t>(n)] <= 0) {
             cell.State = CellState::AbsentSection;
             continue;
         }
@@ -155,7 +157,7 @@ void fillNamedRow(JournalRowData &row, const QString &id, const QString &name, i
         // The stored digit less the row's offset, as the grade sheet reads it: a digit
         // of 6 to 9 (a mark above 5, written by another program) shows too.
         const QChar digit = n <= marks.size() ? marks[n - 1] : QLatin1Char('0');
-        const int mark = digit >= u'0' && digit <= u'9' ? digit.unicode() - '0' - SectionMarkOffset(shift) : 0;
+        const int mark = digit >= u'0' && digit <= u'9' ? digit.unicode() - '0' - script::SectionMarkOffset(shift) : 0;
         if (mark >= 2)
             cell.Caption = QString::number(mark);
     }
@@ -168,14 +170,14 @@ int fillRows(JournalData &data, bool write)
     PupilFileAccess &files = pupilFiles();
     const auto freeRow = [write](int r) {
         if (write)
-            JournalWritten(WriteCommonValue(rowKey(r), QString()));
+            JournalWritten(shell::WriteCommonValue(rowKey(r), QString()));
     };
     int named = 0;
     for (int r = 1; r < JournalData::kRows; ++r) {
         JournalRowData &row = data.Rows[r];
         row = JournalRowData{};
         QString id;
-        ReadCommonValue(rowKey(r), id, QString());
+        shell::ReadCommonValue(rowKey(r), id, QString());
         QString name;
         int shift = 0;
         if (!id.isEmpty()) {
@@ -183,7 +185,7 @@ int fillRows(JournalData &data, bool write)
             for (int e = 1; e < r && !earlier; ++e)
                 if (data.Rows[e].Id.compare(id, Qt::CaseInsensitive) == 0)
                     earlier = e;
-            if (earlier && StoredKeysCoincide(rowKey(earlier), rowKey(r))) {
+            if (earlier && shell::StoredKeysCoincide(rowKey(earlier), rowKey(r))) {
                 // One stored entry under two names (a folder of the legacy key): writing
                 // this row would change the earlier one, so both are left alone.
                 row.Id = id;
@@ -267,7 +269,8 @@ void listUnplaced(JournalData &data)
 
 } // namespace
 
-JournalRowsLock::JournalRowsLock() : m_lock(QFileInfo(CommonUserFilePath()).dir().filePath(QStringLiteral("All.lck")))
+JournalRowsLock::JournalRowsLock()
+    : m_lock(QFileInfo(shell::CommonUserFilePath()).dir().filePath(QStringLiteral("All.lck")))
 {
 }
 
@@ -284,11 +287,11 @@ bool seat(const ReplacementEntry &entry, int row)
         return false;
     for (int r = 1; r < JournalData::kRows; ++r) {
         QString seated;
-        ReadCommonValue(rowKey(r), seated, QString());
+        shell::ReadCommonValue(rowKey(r), seated, QString());
         if (seated.compare(id, Qt::CaseInsensitive) == 0)
             return false;
     }
-    return JournalWritten(WriteCommonValue(rowKey(row), id));
+    return JournalWritten(shell::WriteCommonValue(rowKey(row), id));
 }
 
 } // namespace
@@ -383,7 +386,10 @@ bool CutProtocolTail(const QByteArray &tail, qint64 size, QByteArray &kept)
 
 namespace {
 
-bool writeLog(const QString &user, const QString &value) { return WriteUserValue(user, QStringLiteral("LOG"), value); }
+bool writeLog(const QString &user, const QString &value)
+{
+    return shell::WriteUserValue(user, QStringLiteral("LOG"), value);
+}
 
 QString timerText() { return QString::number(plat::runtime().secondsSinceMidnight(), 'f', 2); }
 
@@ -397,7 +403,7 @@ bool append(const QString &path, const QByteArray &bytes) { return plat::appendT
 void JournalStore::openSession()
 {
     const QString &user = currentUser();
-    m_path = UserFilePath(user, QStringLiteral(".log"));
+    m_path = shell::UserFilePath(user, QStringLiteral(".log"));
     // Only the part that can be kept is read: a protocol may have grown to gigabytes.
     QByteArray tail;
     qint64 size = 0;
@@ -449,7 +455,7 @@ void JournalStore::EndUserSession()
     const QString user = currentUser();
     WriteProtocolRecord(QString());
     setCurrentUser(user);
-    setup().UploadJournal();
+    setup::services().UploadJournal();
     setCurrentUser(QString());
 }
 
@@ -457,7 +463,7 @@ void JournalStore::StoreLastWork()
 {
     const QString &user = currentUser();
     if (!user.isEmpty())
-        JournalWritten(WriteUserValue(user, QStringLiteral("LW"), today()));
+        JournalWritten(shell::WriteUserValue(user, QStringLiteral("LW"), today()));
 }
 
 namespace {
@@ -468,10 +474,12 @@ JournalStore &journalStore()
     return store;
 }
 
-// journal() serves the store while nothing is installed (the start-up installs it too).
+// journal::services() serves the store while nothing is installed (the start-up installs it too).
 const bool g_registered =
     (plat::registerDefaultService<JournalServices>([]() -> JournalServices & { return journalStore(); }), true);
 
 } // namespace
 
-void InstallJournal() { setJournalServices(&journalStore()); }
+void InstallJournal() { journal::setServices(&journalStore()); }
+
+} // namespace journal

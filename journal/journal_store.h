@@ -15,6 +15,8 @@
 #include <array>
 #include <functional>
 
+namespace journal {
+
 // The base name of a pupil's files, made once at registration: the transliterated name
 // (characters a file name may not hold become "_"), the level digit, the birth month and
 // day with two digits and the birth year with four.
@@ -145,3 +147,5 @@ bool CutProtocolTail(const QByteArray &tail, qint64 size, QByteArray &kept);
 
 // Installs the journal store as the program's journal services.
 void InstallJournal();
+
+} // namespace journal

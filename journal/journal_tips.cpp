@@ -3,9 +3,11 @@
 #include "shell/course.h"
 #include "shell/state.h"
 
+namespace journal {
+
 QString SectionDiscText(int n)
 {
-    const ShellState &sh = shell();
+    const shell::ShellState &sh = shell::state();
     if (n < 1 || n > 9)
         return QString();
     const int s = sh.SectionStart[static_cast<size_t>(n - 1)];
@@ -25,10 +27,10 @@ QString SectionDiscText(int n)
 
 QString SectionCellTip(int n)
 {
-    ShellState &sh = shell();
+    shell::ShellState &sh = shell::state();
     sh.CurrentSection = static_cast<int16_t>(n);
     QString title;
-    SectionTitle(title);
+    shell::SectionTitle(title);
     QString tip = title + sh.LineEndCR
                   + QStringLiteral("§%1-%2")
                         .arg(sh.SectionStart[static_cast<size_t>(n - 1)])
@@ -37,3 +39,5 @@ QString SectionCellTip(int n)
         tip += sh.LineEndCR + SectionDiscText(n);
     return tip;
 }
+
+} // namespace journal

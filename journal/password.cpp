@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <sodium.h>
 
+namespace journal {
+
 namespace {
 
 bool sodiumReady()
@@ -73,3 +75,5 @@ bool CheckPassword(const QString &typed, const QString &stored)
     const QByteArray a = digest(text), b = digest(PasswordForm(stored).toUtf8());
     return sodium_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
 }
+
+} // namespace journal

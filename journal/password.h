@@ -8,6 +8,8 @@
 
 #include <QString>
 
+namespace journal {
+
 // The password as it is compared: every letter in upper case, one character for one.
 QString PasswordForm(const QString &password);
 
@@ -23,3 +25,5 @@ bool IsPasswordHash(const QString &stored);
 // hash made with other limits than ours is never verified (false): a pupil file could
 // otherwise make the check take any memory and time.
 bool CheckPassword(const QString &typed, const QString &stored);
+
+} // namespace journal

@@ -11,6 +11,9 @@
 #include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+namespace journal {
+
 #endif
 
 namespace {
@@ -446,3 +449,5 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
     r.Report = reportText(r);
     return r;
 }
+
+} // namespace journal

@@ -9,6 +9,8 @@
 #include <QString>
 #include <array>
 
+namespace journal {
+
 // The phrases counted, in the report's order (Windows-1251 text is searched as bytes).
 constexpr int kProtocolPhrases = 9;
 
@@ -29,3 +31,5 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes);
 // Hours of a number of seconds as "###0.##": no grouping, at most two decimals, the
 // default locale's decimal separator and no separator without decimals.
 QString FormatHours(double seconds);
+
+} // namespace journal

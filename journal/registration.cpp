@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace journal {
+
 const char16_t *const kAlreadyRegistered = u"Такой ученик уже зарегистрирован.";
 const char16_t *const kRowTaken =
     u"Эту строку журнала только что занял другой ученик. Журнал обновлён: выберите свободную строку.";
@@ -21,7 +23,7 @@ constexpr int kRows = 11;
 QString rowId(int row)
 {
     QString id;
-    ReadCommonValue(QStringLiteral("U%1").arg(row), id, QString());
+    shell::ReadCommonValue(QStringLiteral("U%1").arg(row), id, QString());
     return id;
 }
 
@@ -128,14 +130,14 @@ RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QD
         return RegistrationResult::Failed;
 
     // The users folder of a fresh work folder comes with its first pupil.
-    QDir().mkpath(QFileInfo(CommonUserFilePath()).absolutePath());
+    QDir().mkpath(QFileInfo(shell::CommonUserFilePath()).absolutePath());
     // Another computer on the same users folder may register or fill its journal at this
     // moment: the row is taken, and the pupil's file written, while no fill can run.
     const JournalRowsLock rows;
     if (!rows.held())
         return RegistrationResult::Failed;
     QString known;
-    ReadUserIni(id, QStringLiteral("UN"), known, QString());
+    shell::ReadUserIni(id, QStringLiteral("UN"), known, QString());
     if (!known.trimmed().isEmpty())
         return RegistrationResult::AlreadyRegistered;
     if (!rowId(journalRow).isEmpty())
@@ -161,7 +163,7 @@ RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QD
     {
         plat::ProfileWriteBatch keys;
         for (const auto &[key, value] : values)
-            written = WriteUserValue(id, key, value) && written;
+            written = shell::WriteUserValue(id, key, value) && written;
         written = keys.commit() && written;
     }
     // The pupil's row and the row freed for the next pupil go into the common file in one
@@ -169,9 +171,9 @@ RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QD
     // common file could not take goes again.
     if (written) {
         plat::ProfileWriteBatch seats;
-        written = WriteCommonValue(QStringLiteral("U%1").arg(journalRow), id);
+        written = shell::WriteCommonValue(QStringLiteral("U%1").arg(journalRow), id);
         if (const int row = RegistrationRowToFree(journalRow, now))
-            written = WriteCommonValue(QStringLiteral("U%1").arg(row), QString()) && written;
+            written = shell::WriteCommonValue(QStringLiteral("U%1").arg(row), QString()) && written;
         written = seats.commit() && written;
     }
     if (!written) {
@@ -182,3 +184,5 @@ RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QD
     setCurrentUser(QString());
     return RegistrationResult::Registered;
 }
+
+} // namespace journal

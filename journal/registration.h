@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+namespace journal {
+
 // The display name, at most 21 characters: the whole name; surname and first name;
 // surname and initials ("Surname F. S." or, without a second name, "Surname F."); the
 // surname alone. The boxes are joined as typed and only the joined text is trimmed.
@@ -50,3 +52,5 @@ QString UnstorableCharactersMessage(const QString &characters);
 
 extern const char16_t *const kAlreadyRegistered; // "Такой ученик уже зарегистрирован."
 extern const char16_t *const kRowTaken;          // the row clicked was taken by another program meanwhile
+
+} // namespace journal

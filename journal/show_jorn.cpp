@@ -17,6 +17,8 @@
 
 #include <QPointer>
 
+namespace journal {
+
 namespace {
 
 QPointer<FR_JornForm> g_open;
@@ -32,13 +34,13 @@ QString showJournalOnce()
 {
     plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
-    stage().ShowTextPanel(QString(), 0, 0, 0, 0);
-    reference().FreeChronology(); // the chronology's records are not kept while the journal is used
-    LoadZastPicture(QStringLiteral("jornal.pic"));
+    stage::services().ShowTextPanel(QString(), 0, 0, 0, 0);
+    reference::services().FreeChronology(); // the chronology's records are not kept while the journal is used
+    stage::LoadZastPicture(QStringLiteral("jornal.pic"));
     auto *form = new FR_JornForm;
     g_open = form;
     form->Load();
-    plat::FxPic &holder = *FR_Pic().FXPic1;
+    plat::FxPic &holder = *stage::FR_Pic().FXPic1;
     form->Uchenik[0]->setTag(QString::fromUtf16(kSampleRow));
     form->setBackground(holder.Picture());
     holder.setFileName(QString());
@@ -50,17 +52,17 @@ QString showJournalOnce()
     form->setVisible(true);
     form->LExit->setVisible(true);
     form->SetFocus();
-    if (FR_AviForm *avi = FR_AviIfLoaded())
+    if (lecture::FR_AviForm *avi = lecture::FR_AviIfLoaded())
         avi->setVisible(false);
-    FR_Photo().setVisible(false);
+    lecture::FR_Photo().setVisible(false);
     form->ZOrder(0);
     form->LExit->setTag(QString());
     if (form->Help->Visible()) {
         form->Help->Refresh();
-        Delay(kHintSeconds);
+        shell::Delay(kHintSeconds);
     }
     plat::Screen::setMousePointer(plat::vbDefault);
-    IdleState &idle = idleState();
+    lecture::IdleState &idle = lecture::idleState();
     idle.IdleSince = plat::runtime().secondsSinceMidnight();
     if (g_open == form && !form->Help->Visible())
         form->PointToFirstFreeRow();
@@ -69,14 +71,14 @@ QString showJournalOnce()
             idle.IdleSince = plat::runtime().secondsSinceMidnight();
         plat::DoEvents();
         plat::Sleep(5);
-        CheckIdle();
+        lecture::CheckIdle();
         if (g_open != form)
             break;
         form->setVisible(true); // the idle demonstration may have hidden it
     }
-    EndIdle();
+    lecture::EndIdle();
     const QString command = g_open == form ? form->LExit->Tag() : QStringLiteral("1");
-    FR_Photo().setVisible(true);
+    lecture::FR_Photo().setVisible(true);
     if (g_open == form) {
         form->setVisible(false);
         plat::Form::Unload(form);
@@ -89,7 +91,7 @@ QString showJournalOnce()
 
 FR_JornForm *FR_JornIfOpen() { return g_open.data(); }
 
-void JournalStore::ShowJorn() { ::ShowJorn(); }
+void JournalStore::ShowJorn() { journal::ShowJorn(); }
 
 void JournalStore::HideForIdleDemo()
 {
@@ -103,8 +105,10 @@ void ShowJorn()
         const QString command = showJournalOnce();
         if (command == QLatin1String("1"))
             break;
-        ExecCommand(command); // the journal shows again when the lecture ends
+        script::ExecCommand(command); // the journal shows again when the lecture ends
     }
-    shell().CurrentLevel = QStringLiteral("3");
+    shell::state().CurrentLevel = QStringLiteral("3");
     plat::DoEvents();
 }
+
+} // namespace journal

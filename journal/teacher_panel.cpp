@@ -6,6 +6,8 @@
 #include <QFile>
 #include <cmath>
 
+namespace journal {
+
 bool WorksNow(const QString &log, double secondsSinceMidnight)
 {
     const double stamp = LogSeconds(log);
@@ -18,10 +20,10 @@ QList<PanelPupil> ListPanelPupils(double secondsSinceMidnight)
     for (const QString &file : pupilFiles().List()) {
         PanelPupil p;
         p.Id = file.left(file.size() - 4);
-        ReadUserIni(p.Id, QStringLiteral("UN"), p.Text, QString());
+        shell::ReadUserIni(p.Id, QStringLiteral("UN"), p.Text, QString());
         AppendLevelText(p.Id, p.Text);
         QString log;
-        ReadUserIni(p.Id, QStringLiteral("LOG"), log, QStringLiteral("0"));
+        shell::ReadUserIni(p.Id, QStringLiteral("LOG"), log, QStringLiteral("0"));
         p.WorksNow = WorksNow(log, secondsSinceMidnight);
         pupils << p;
     }
@@ -37,7 +39,7 @@ QString DeletionQuestion(int count, const QString &text)
     return QStringLiteral("Вы уверены, что желаете удалить %1 учеников?").arg(count);
 }
 
-QString ProtocolPath(const QString &id) { return UserFilePath(id, QStringLiteral(".log")); }
+QString ProtocolPath(const QString &id) { return shell::UserFilePath(id, QStringLiteral(".log")); }
 
 bool DeletePupilFiles(const QString &id)
 {
@@ -46,3 +48,5 @@ bool DeletePupilFiles(const QString &id)
     const QString protocol = ProtocolPath(id);
     return !QFile::exists(protocol) || QFile::remove(protocol);
 }
+
+} // namespace journal

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+namespace journal {
+
 struct PanelPupil {
     QString Id;   // the base name of the pupil file
     QString Text; // UN with the level text
@@ -31,3 +33,5 @@ QString ProtocolPath(const QString &id);
 // stays; the pupil file is kept whole when it cannot go (the protocol is then not
 // touched), and the pupil's own folder USERS\<id>\ is left in place.
 bool DeletePupilFiles(const QString &id);
+
+} // namespace journal

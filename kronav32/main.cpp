@@ -29,6 +29,6 @@ int main(int argc, char **argv)
     QStringList args = QApplication::arguments();
     args.removeFirst();
     SetMainCommandLine(args.join(u' '));
-    FR_R1().Load();
+    shell::FR_R1().Load();
     RunStartup();
 }

@@ -66,8 +66,8 @@ QString withoutTrailingBackslash(QString folder)
 // Reads a numeric key and writes it back at once as its number.
 void readAndWriteBack(const QString &key, int16_t &value, const QString &defaultValue)
 {
-    ReadIni(key, value, defaultValue);
-    WriteIni(key, QString::number(value));
+    shell::ReadIni(key, value, defaultValue);
+    shell::WriteIni(key, QString::number(value));
 }
 
 // The start-up's bound on the colour count: the depth of the screen the program runs on.
@@ -77,16 +77,16 @@ double screenColorCount()
     return GetColorCount(screen ? screen->depth() : 32, 1);
 }
 
-void chooseOrCheckFonts(FR_R1Form &r1)
+void chooseOrCheckFonts(shell::FR_R1Form &r1)
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     const QStringList installed = plat::Screen::Fonts();
     if (s.LaunchCount > 0) {
         r1.showMessage(QStringLiteral("Ждите. Идет проверка шрифтов..."));
-        ReadIni(QStringLiteral("ARIAL"), s.FontArial, QStringLiteral("Arial Cyr"));
-        ReadIni(QStringLiteral("SSERIF"), s.FontSansSerif, QStringLiteral("MS Sans Serif"));
-        ReadIni(QStringLiteral("COURIER"), s.FontCourier, QStringLiteral("Courier New Cyr"));
-        ReadIni(QStringLiteral("TIMES"), s.FontTimes, QStringLiteral("Times New Roman Cyr"));
+        shell::ReadIni(QStringLiteral("ARIAL"), s.FontArial, QStringLiteral("Arial Cyr"));
+        shell::ReadIni(QStringLiteral("SSERIF"), s.FontSansSerif, QStringLiteral("MS Sans Serif"));
+        shell::ReadIni(QStringLiteral("COURIER"), s.FontCourier, QStringLiteral("Courier New Cyr"));
+        shell::ReadIni(QStringLiteral("TIMES"), s.FontTimes, QStringLiteral("Times New Roman Cyr"));
         if (CourseFontsPresent({s.FontArial, s.FontSansSerif, s.FontCourier, s.FontTimes}, installed))
             return;
     }
@@ -100,10 +100,10 @@ void chooseOrCheckFonts(FR_R1Form &r1)
     s.FontSansSerif = chosen.sansSerif;
     s.FontCourier = chosen.courier;
     s.FontTimes = chosen.times;
-    WriteIni(QStringLiteral("ARIAL"), s.FontArial);
-    WriteIni(QStringLiteral("SSERIF"), s.FontSansSerif);
-    WriteIni(QStringLiteral("COURIER"), s.FontCourier);
-    WriteIni(QStringLiteral("TIMES"), s.FontTimes);
+    shell::WriteIni(QStringLiteral("ARIAL"), s.FontArial);
+    shell::WriteIni(QStringLiteral("SSERIF"), s.FontSansSerif);
+    shell::WriteIni(QStringLiteral("COURIER"), s.FontCourier);
+    shell::WriteIni(QStringLiteral("TIMES"), s.FontTimes);
 }
 
 } // namespace
@@ -120,26 +120,26 @@ namespace {
 
 double beginStartup()
 {
-    ShellState &s = shell();
-    FR_R1Form &r1 = FR_R1();
+    shell::ShellState &s = shell::state();
+    shell::FR_R1Form &r1 = shell::FR_R1();
     plat::Runtime &rt = plat::runtime();
 
     plat::Screen::setMousePointer(plat::vbHourglass);
-    InstallSetup();
+    setup::InstallSetup();
     const double startTime = rt.secondsSinceMidnight();
     r1.showMessage(QStringLiteral("Ждите. Идет загрузка программы..."));
 
-    s.TempFolder = GetTempDir();
-    setAppMinimized(false);
-    setShowAllLinks(false);
+    s.TempFolder = shell::GetTempDir();
+    reference::setAppMinimized(false);
+    reference::setShowAllLinks(false);
 
     plat::host().showHost();
     r1.Message->Move(0, plat::Screen::Height() / 2, plat::Screen::Width(), 600);
     r1.Message->setVisible(true);
 
-    ForgetWorkChanges();
+    works::ForgetWorkChanges();
     s.SavedSoundVolume = r1.FXSnd1->prop(plat::SndProp::Volume).toInt();
-    lineFilter().AlternationMemory = {};
+    script::lineFilter().AlternationMemory = {};
     return startTime;
 }
 
@@ -147,27 +147,28 @@ double beginStartup()
 // course folder.
 bool readCommandLineAndFolders()
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     s.OneDiscLayout = false;
-    ParseMainCommandLine(g_commandLine);
+    shell::ParseMainCommandLine(g_commandLine);
     // The folder as it is on this file system: a course given in another letter case or
     // with a drive letter is the folder that exists, so the work folder defaulted from it
     // and the stored Currdir name that folder and no stray copy of it.
     if (!s.ProgramFolder.isEmpty())
-        s.ProgramFolder = LocalPath(s.ProgramFolder);
-    SetCourseTitle();
+        s.ProgramFolder = shell::LocalPath(s.ProgramFolder);
+    shell::SetCourseTitle();
     // A course folder whose name did not come whole names a folder that is not there: the
     // real cause, and nothing made in its name.
-    if (const QString undecodable = UndecodableFolderMessage(s.ProgramFolder); !undecodable.isEmpty()) {
+    if (const QString undecodable = shell::UndecodableFolderMessage(s.ProgramFolder); !undecodable.isEmpty()) {
         plat::MsgBox(undecodable, plat::vbCritical);
         plat::EndProgram(0);
     }
-    ReadScrambleKey();
-    const QString storedWork = ReadIniWhole(QStringLiteral("VDIR"), QString());
-    ReadIni(QStringLiteral("VDIR1"), s.ExtraFolders, QString());
+    shell::ReadScrambleKey();
+    const QString storedWork = shell::ReadIniWhole(QStringLiteral("VDIR"), QString());
+    shell::ReadIni(QStringLiteral("VDIR1"), s.ExtraFolders, QString());
     // A work folder that cannot be used as it is given is not replaced by another one: the
     // pupils' files would go where nobody chose.
-    if (const QString problem = storedWork.isEmpty() ? QString() : WorkFolderProblem(storedWork); !problem.isEmpty()) {
+    if (const QString problem = storedWork.isEmpty() ? QString() : shell::WorkFolderProblem(storedWork);
+        !problem.isEmpty()) {
         plat::MsgBox(QStringLiteral("Рабочий каталог ") + plat::shownPath(storedWork.left(199))
                          + (storedWork.size() > 199 ? QStringLiteral("...") : QString())
                          + QStringLiteral(" нельзя использовать: ") + problem
@@ -177,15 +178,15 @@ bool readCommandLineAndFolders()
         plat::EndProgram(0);
     }
     const bool workIsProgramFolder = storedWork.isEmpty();
-    s.WorkFolder = workIsProgramFolder ? s.ProgramFolder : LocalPath(storedWork);
+    s.WorkFolder = workIsProgramFolder ? s.ProgramFolder : shell::LocalPath(storedWork);
     s.WorkFolder = withoutTrailingBackslash(s.WorkFolder);
     return workIsProgramFolder;
 }
 
 void setProgramIcon()
 {
-    FR_R1Form &r1 = FR_R1();
-    const QString icon = FindFile(QStringLiteral("\\ini\\Ico.Ico"));
+    shell::FR_R1Form &r1 = shell::FR_R1();
+    const QString icon = shell::FindFile(QStringLiteral("\\ini\\Ico.Ico"));
     if (!icon.isEmpty()) {
         const plat::PictureFile picture = plat::loadPictureFile(icon);
         if (!picture.image.isNull()) {
@@ -200,9 +201,9 @@ void setProgramIcon()
 // running.
 void refuseSecondStart()
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     if (!g_commandLine.isEmpty())
-        Delay(1.0f);
+        shell::Delay(1.0f);
     if (plat::findWindow(plat::kFormWindowClass, s.CourseTitle)
         || !plat::claimWindow(plat::kFormWindowClass, s.CourseTitle)) {
         plat::MsgBox(QStringLiteral("Программа ''") + s.CourseTitle + QStringLiteral("'' уже запущена!"),
@@ -215,15 +216,15 @@ void refuseSecondStart()
 // the folder of the last start.
 void followMovedCourse()
 {
-    ShellState &s = shell();
-    FR_R1Form &r1 = FR_R1();
+    shell::ShellState &s = shell::state();
+    shell::FR_R1Form &r1 = shell::FR_R1();
     QString lastFolder;
-    ReadIni(QStringLiteral("Currdir"), lastFolder, QString());
-    lastFolder = LocalPath(lastFolder);
+    shell::ReadIni(QStringLiteral("Currdir"), lastFolder, QString());
+    lastFolder = shell::LocalPath(lastFolder);
     if (lastFolder != s.ProgramFolder) {
-        if (FileExists(s.ProgramFolder + QStringLiteral("\\main.scr"))) {
+        if (shell::FileExists(s.ProgramFolder + QStringLiteral("\\main.scr"))) {
             r1.setEnabled(true);
-            setup().CreateProgramShortcuts();
+            setup::services().CreateProgramShortcuts();
             r1.setEnabled(false);
         } else if (!lastFolder.isEmpty()) {
             s.ProgramFolder = lastFolder;
@@ -234,48 +235,48 @@ void followMovedCourse()
 // The course's disc, then the work folder with its USERS folder.
 void makeWorkFolders(bool workIsProgramFolder)
 {
-    ShellState &s = shell();
-    CheckDiscPresent();
+    shell::ShellState &s = shell::state();
+    shell::CheckDiscPresent();
 
     // Only now is the course folder known to be there: a work folder that is the course
     // folder follows it to the folder of the last start, and none is made for a course
     // that is missing.
     if (workIsProgramFolder)
         s.WorkFolder = s.ProgramFolder;
-    MakeWorkFolder(s.WorkFolder);
+    shell::MakeWorkFolder(s.WorkFolder);
     if (!s.WorkFolder.isEmpty()) // never "/USERS"
         QDir().mkpath(s.WorkFolder + QStringLiteral("/USERS"));
     plat::setPrintFolder(s.WorkFolder);
-    TellUsersScrambleKey();
+    shell::TellUsersScrambleKey();
 }
 
 // The lecture's start state, the size of the base picture, the pupil's choices and the
 // scale of the screen.
 void readDisplaySettings()
 {
-    ShellState &s = shell();
-    EngineState &e = engine();
+    shell::ShellState &s = shell::state();
+    script::EngineState &e = script::engine();
     e.IdleDemo = 0;
-    playerSettings().NonStopMode = 0;
-    LineFilterState &filter = lineFilter();
+    script::playerSettings().NonStopMode = 0;
+    script::LineFilterState &filter = script::lineFilter();
     filter.ContentVariant = 0;
     filter.ZBlockVariant = -1;
     filter.VValue = 0;
     filter.VBlockValue = -1;
     filter.XBlockScale = -1;
-    setIllustrationMode(false);
+    stage::setIllustrationMode(false);
 
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
     s.BasePicWidth = static_cast<float>(640 * tppX);
     s.BasePicHeight = static_cast<float>(480 * tppY);
 
-    ReadIni(QStringLiteral("Test"), s.SkipQuestions, QStringLiteral("0"));
-    ReadIni(QStringLiteral("Humor"), s.HumorOff, QStringLiteral("0"));
-    ReadIni(QStringLiteral("NoAnim"), s.NoAnimation, QStringLiteral("1"));
+    shell::ReadIni(QStringLiteral("Test"), s.SkipQuestions, QStringLiteral("0"));
+    shell::ReadIni(QStringLiteral("Humor"), s.HumorOff, QStringLiteral("0"));
+    shell::ReadIni(QStringLiteral("NoAnim"), s.NoAnimation, QStringLiteral("1"));
 
     QString launches;
-    ReadCommonValue(QStringLiteral("FIRSTLOAD"), launches, QString());
+    shell::ReadCommonValue(QStringLiteral("FIRSTLOAD"), launches, QString());
     s.LaunchCount = plat::textToInt(launches);
 
     s.ScaleFactor = ComputeScaleFactor(plat::Screen::Width(), plat::Screen::Height(), tppX, tppY);
@@ -283,12 +284,12 @@ void readDisplaySettings()
 
 void showFirstScreen()
 {
-    ShellState &s = shell();
-    FR_R1Form &r1 = FR_R1();
-    LineFilterState &filter = lineFilter();
+    shell::ShellState &s = shell::state();
+    shell::FR_R1Form &r1 = shell::FR_R1();
+    script::LineFilterState &filter = script::lineFilter();
     r1.setWindowState(2);
     r1.Show();
-    setFindOpen(false);
+    reference::setFindOpen(false);
     plat::DoEvents();
     // A program killed while it rewrote a settings, pupil or common file left the
     // unfinished copy beside it. Nothing before reads those copies: the folders are
@@ -296,7 +297,7 @@ void showFirstScreen()
     plat::removeStaleRewrites(plat::windowsFolder(), {QStringLiteral("KRONAV*.INI")});
     plat::removeStaleRewrites(s.WorkFolder + QStringLiteral("/USERS"),
                               {QStringLiteral("*.ini"), QStringLiteral("All.txt")});
-    setLaunchedFromWindow(false);
+    stage::setLaunchedFromWindow(false);
     s.CurrentLevel = QStringLiteral("3");
     filter.PBlockSkip = 0;
 }
@@ -305,9 +306,9 @@ void showFirstScreen()
 // control panel's height.
 double readSettingsAndPlaceFrames()
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     const double tppY = plat::Screen::TwipsPerPixelY();
-    SetCourseTables();
+    shell::SetCourseTables();
     readAndWriteBack(QStringLiteral("Udvoen"), s.DoubleVideo, QStringLiteral("0"));
     readAndWriteBack(QStringLiteral("Full"), s.FullInstall, QStringLiteral("0"));
     s.BasePicHeight *= s.ScaleFactor;
@@ -316,17 +317,17 @@ double readSettingsAndPlaceFrames()
 
     // The lecture picture frame: reading the panel's height loads the control panel, the
     // first touch of the frame loads the lecture screen.
-    const double panelHeight = FR_Menu().Height();
-    FR_PhotoForm &photo = FR_Photo();
+    const double panelHeight = lecture::FR_Menu().Height();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     plat::FxLabel &frame = *photo.PicE[0];
     frame.setTop(PictureFrameTop(plat::Screen::Height(), s.BasePicHeight, panelHeight, tppY));
 
     QString hour;
-    ReadIni(QStringLiteral("RolikStart"), hour, QStringLiteral("0"));
-    WriteIni(QStringLiteral("RolikStart"), hour);
+    shell::ReadIni(QStringLiteral("RolikStart"), hour, QStringLiteral("0"));
+    shell::WriteIni(QStringLiteral("RolikStart"), hour);
     s.BannerFromHour = plat::textToSingle(hour);
-    ReadIni(QStringLiteral("RolikStop"), hour, QStringLiteral("24"));
-    WriteIni(QStringLiteral("RolikStop"), hour);
+    shell::ReadIni(QStringLiteral("RolikStop"), hour, QStringLiteral("24"));
+    shell::WriteIni(QStringLiteral("RolikStop"), hour);
     s.BannerToHour = plat::textToSingle(hour);
 
     frame.setLeft((plat::Screen::Width() - s.BasePicWidth) / 2);
@@ -337,12 +338,12 @@ double readSettingsAndPlaceFrames()
     for (int i = 1; i <= 9; ++i)
         photo.PicE[i]->Move(frame.Left(), frame.Top(), s.BasePicWidth, s.BasePicHeight);
 
-    s.OneDiscLayout = FileExists(s.ProgramFolder + QStringLiteral("\\D3.SCR"));
+    s.OneDiscLayout = shell::FileExists(s.ProgramFolder + QStringLiteral("\\D3.SCR"));
 
-    ReadIni(QStringLiteral("FTP"), s.ExchangeMode, QStringLiteral("2"));
+    shell::ReadIni(QStringLiteral("FTP"), s.ExchangeMode, QStringLiteral("2"));
     if (s.ExchangeMode == 2) {
         s.ExchangeMode = 1;
-        WriteIni(QStringLiteral("FTP"), QStringLiteral("1"));
+        shell::WriteIni(QStringLiteral("FTP"), QStringLiteral("1"));
     }
     // The zip component needs no registration here: archives are written by our own code.
     return panelHeight;
@@ -365,56 +366,56 @@ void warnAboutFewColours()
 // The script engine, the stage and the reference start from nothing; the launch is counted.
 void resetLecture()
 {
-    ShellState &s = shell();
-    EngineState &e = engine();
-    FR_R1Form &r1 = FR_R1();
+    shell::ShellState &s = shell::state();
+    script::EngineState &e = script::engine();
+    shell::FR_R1Form &r1 = shell::FR_R1();
     r1.showMessage(QString());
-    SeedAlternation(static_cast<uint32_t>(plat::runtime().secondsSinceMidnight() * 1000));
+    script::SeedAlternation(static_cast<uint32_t>(plat::runtime().secondsSinceMidnight() * 1000));
 
     e.CallLevelState[0].LevelClipIndex = 0;
     e.LectureTimeOffset = 0;
 
     QString volume;
-    ReadCommonValue(QStringLiteral("VOLUME"), volume, QStringLiteral("100"));
+    shell::ReadCommonValue(QStringLiteral("VOLUME"), volume, QStringLiteral("100"));
     s.SoundVolume = plat::textToInt(volume);
 
     e.CallLevel = -1;
     e.ScriptJump = false;
-    stage().ResetMovingTextLines();
-    setTextLabelCount(0);
-    ResetPlayerDefaults();
+    stage::services().ResetMovingTextLines();
+    stage::setTextLabelCount(0);
+    script::ResetPlayerDefaults();
 
     if (s.LaunchCount < 30000)
         ++s.LaunchCount;
-    WriteCommonValue(QStringLiteral("FIRSTLOAD"), QString::number(s.LaunchCount));
+    shell::WriteCommonValue(QStringLiteral("FIRSTLOAD"), QString::number(s.LaunchCount));
 
     e.LectureOnHold = 0;
     e.SuppressInteractive = 0;
     e.ClickMode = 0;
-    FR_Avi(); // the video window, loaded hidden
-    FR_Leg(); // the legend window, loaded hidden
+    lecture::FR_Avi(); // the video window, loaded hidden
+    stage::FR_Leg();   // the legend window, loaded hidden
 
-    ForgetReferenceWindows();
+    reference::ForgetReferenceWindows();
 }
 
 void lookForUpdates()
 {
-    ShellState &s = shell();
-    FR_R1Form &r1 = FR_R1();
+    shell::ShellState &s = shell::state();
+    shell::FR_R1Form &r1 = shell::FR_R1();
     plat::DoEvents();
     if (s.ExchangeMode == 1)
         r1.showMessage(QStringLiteral("Поиск обновлений к курсу на сайте техподдержки..."));
     plat::DoEvents();
 
     s.ScrambledFiles = true;
-    setup().CheckForUpdate();
+    setup::services().CheckForUpdate();
 }
 
 void endStartupMessage(double panelHeight)
 {
-    ShellState &s = shell();
-    FR_R1Form &r1 = FR_R1();
-    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    shell::ShellState &s = shell::state();
+    shell::FR_R1Form &r1 = shell::FR_R1();
+    const plat::FxLabel &frame = *lecture::FR_Photo().PicE[0];
     plat::Screen::setMousePointer(plat::vbDefault);
     r1.Message->setCaption(QString());
     r1.Message->setVisible(false);
@@ -428,20 +429,20 @@ void endStartupMessage(double panelHeight)
 // Each subsystem plugs itself into the services the others reach it by.
 void installSubsystems()
 {
-    InstallNarrationHandlers();
-    setReferenceServices(&referenceLibrary());
-    InstallExercises();
-    InstallJournal();
-    InstallWorks();
-    setTeacherPanelHook(OpenTeacherPanel);
+    lecture::InstallNarrationHandlers();
+    reference::setServices(&reference::referenceLibrary());
+    exercises::InstallExercises();
+    journal::InstallJournal();
+    works::InstallWorks();
+    journal::setTeacherPanelHook(journal::OpenTeacherPanel);
 }
 
 } // namespace
 
 void RunStartup()
 {
-    ShellState &s = shell();
-    FR_R1Form &r1 = FR_R1();
+    shell::ShellState &s = shell::state();
+    shell::FR_R1Form &r1 = shell::FR_R1();
     const double startTime = beginStartup();
 
     const bool workIsProgramFolder = readCommandLineAndFolders();
@@ -459,7 +460,7 @@ void RunStartup()
 
     if (s.LaunchCount == 0) {
         r1.setEnabled(false);
-        setup().RunInstaller();
+        setup::services().RunInstaller();
         r1.setEnabled(true);
     }
 
@@ -468,12 +469,12 @@ void RunStartup()
 
     chooseOrCheckFonts(r1);
     // Section windows map their design fonts to the chosen ones as they lay themselves out.
-    setFontNameMapper(MapFontName);
-    FR_Menu().applyChosenFonts(s.FontArial, s.ScaleFactor);
+    shell::setFontNameMapper(shell::MapFontName);
+    lecture::FR_Menu().applyChosenFonts(s.FontArial, s.ScaleFactor);
 
     resetLecture();
 
-    WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
+    shell::WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
     settingsWrites.commit();
 
     s.StartupSeconds = plat::runtime().secondsSinceMidnight() - startTime;
@@ -483,6 +484,6 @@ void RunStartup()
     lookForUpdates();
     endStartupMessage(panelHeight);
     installSubsystems();
-    CallScript(QStringLiteral("\\Main"));
+    script::CallScript(QStringLiteral("\\Main"));
     plat::EndProgram(0);
 }

@@ -53,7 +53,7 @@ int runLauncher()
     const QString own = QCoreApplication::applicationDirPath() + u'/';
     // A disc folder whose name is not UTF-8 cannot be named to the start program (Qt gives
     // no folder at all for it): say so, not that an administrator is needed.
-    if (const QString undecodable = UndecodableFolderMessage(ownFolderAsText()); !undecodable.isEmpty()) {
+    if (const QString undecodable = shell::UndecodableFolderMessage(ownFolderAsText()); !undecodable.isEmpty()) {
         plat::messageSink().message({undecodable, plat::vbCritical, QString()});
         return 0;
     }
@@ -63,7 +63,7 @@ int runLauncher()
     // The new copy takes the old one's name in one step: a launcher killed halfway leaves
     // the old start program, never none.
     if (needsCopy(source, target))
-        CopyFileKeepingTime(source, target);
+        setup::CopyFileKeepingTime(source, target);
     if (!QFileInfo::exists(target)) {
         plat::messageSink().message({QStringLiteral("Первый раз программу надо запустить от имени администратора!"),
                                      plat::vbOKOnly, QString()});

@@ -27,6 +27,8 @@
 
 #include <QFileInfo>
 
+namespace lecture {
+
 const char16_t *const kTickSetLine = u"Работа с подпараграфом закончена. Выставлена \"галочка\".";
 const char16_t *const kTickNotSetLine =
     u"Работа с подпараграфом закончена, но \"галочка\" не выставлена, т.к. лекция прослушана не полностью.";
@@ -46,35 +48,35 @@ int paragraphNumber() { return static_cast<int>(plat::leadingNumber(choiceState(
 
 // The level above the current one, where the sub-level that ran last left its result;
 // none above level 10.
-CallLevelEntry *levelAbove()
+script::CallLevelEntry *levelAbove()
 {
-    const int above = engine().CallLevel + 1;
-    return above >= 0 && above < EngineState::kLevels ? &engine().CallLevelState[above] : nullptr;
+    const int above = script::engine().CallLevel + 1;
+    return above >= 0 && above < script::EngineState::kLevels ? &script::engine().CallLevelState[above] : nullptr;
 }
 
 // A paragraph item whose level was a lecture itself (it measured a narration), not the
 // paragraph's own list: the record of the list being built is not that paragraph's, so
 // the lecture heard out marks the paragraph's own record as heard, unless a test has
 // given it a mark already. A list with such an item would otherwise never tick it.
-bool closeParagraphLecture(const QString &itemText, const CallLevelEntry *above, int result)
+bool closeParagraphLecture(const QString &itemText, const script::CallLevelEntry *above, int result)
 {
-    const ContentsItem item = ReadContentsItem(itemText);
-    if (item.kind != ContentsItemKind::Paragraph || !above || above->LectureLength <= 0)
+    const script::ContentsItem item = script::ReadContentsItem(itemText);
+    if (item.kind != script::ContentsItemKind::Paragraph || !above || above->LectureLength <= 0)
         return false;
     if (result != 1) {
-        journal().WriteProtocol(QString::fromUtf16(kTickNotSetLine));
+        journal::services().WriteProtocol(QString::fromUtf16(kTickNotSetLine));
         return true;
     }
     const int paragraph = static_cast<int>(plat::leadingNumber(item.key));
-    const QString key = ParagraphKey(paragraph);
-    QString record = ReadPupilValue(key, EmptyParagraphRecord());
+    const QString key = script::ParagraphKey(paragraph);
+    QString record = script::ReadPupilValue(key, script::EmptyParagraphRecord());
     if (record.isEmpty())
-        record = EmptyParagraphRecord();
-    if (DecodeProgress(record.at(0), paragraph) <= 0) {
-        record[0] = EncodeProgress(1, paragraph);
-        WritePupilValue(key, record);
+        record = script::EmptyParagraphRecord();
+    if (script::DecodeProgress(record.at(0), paragraph) <= 0) {
+        record[0] = script::EncodeProgress(1, paragraph);
+        script::WritePupilValue(key, record);
     }
-    journal().WriteProtocol(QString::fromUtf16(kTickSetLine));
+    journal::services().WriteProtocol(QString::fromUtf16(kTickSetLine));
     return true;
 }
 
@@ -82,25 +84,25 @@ bool closeParagraphLecture(const QString &itemText, const CallLevelEntry *above,
 void closeChosenItem(int n, int result, const QString &itemText)
 {
     if (closeParagraphLecture(itemText, levelAbove(), result)) {
-        if (CallLevelEntry *above = levelAbove())
+        if (script::CallLevelEntry *above = levelAbove())
             above->LevelResult = 0;
         return;
     }
     QString &progress = choiceState().ParagraphProgress;
     if (progress.size() < n + 1 || result <= 0) {
         if (progress.size() >= n + 1)
-            journal().WriteProtocol(QString::fromUtf16(kTickNotSetLine));
+            journal::services().WriteProtocol(QString::fromUtf16(kTickNotSetLine));
         return;
     }
-    const QChar digit = EncodeProgress(result, paragraphNumber());
+    const QChar digit = script::EncodeProgress(result, paragraphNumber());
     progress[n] = digit;
     if (result == 1)
-        journal().WriteProtocol(QString::fromUtf16(kTickSetLine));
+        journal::services().WriteProtocol(QString::fromUtf16(kTickSetLine));
     else
         progress[0] = digit;
     if (!(itemText.startsWith(QStringLiteral("§")) && result == 1))
-        WritePupilValue(ParagraphKey(paragraphNumber()), progress);
-    if (CallLevelEntry *above = levelAbove())
+        script::WritePupilValue(script::ParagraphKey(paragraphNumber()), progress);
+    if (script::CallLevelEntry *above = levelAbove())
         above->LevelResult = 0;
 }
 
@@ -108,16 +110,16 @@ void closeChosenItem(int n, int result, const QString &itemText)
 // record. Returns false for other items (m unchanged).
 bool recordMark(const QString &text, int &m)
 {
-    const ContentsItem item = ReadContentsItem(text);
+    const script::ContentsItem item = script::ReadContentsItem(text);
     if (item.key.isEmpty())
         return false;
     const int key = static_cast<int>(plat::leadingNumber(item.key));
-    const bool sectionStatistic = item.kind != ContentsItemKind::CourseTest;
+    const bool sectionStatistic = item.kind != script::ContentsItemKind::CourseTest;
 
     choiceState().ParagraphProgress.clear();
-    choiceState().CurrentParagraph = ParagraphKey(key);
-    const QString record = ReadPupilValue(ParagraphKey(key), QStringLiteral("0"));
-    m = DecodeProgress(record.isEmpty() ? QChar(u'0') : record.at(0), key) - 1;
+    choiceState().CurrentParagraph = script::ParagraphKey(key);
+    const QString record = script::ReadPupilValue(script::ParagraphKey(key), QStringLiteral("0"));
+    m = script::DecodeProgress(record.isEmpty() ? QChar(u'0') : record.at(0), key) - 1;
     choiceState().CurrentParagraph.clear();
 
     if (m < 1)
@@ -134,14 +136,14 @@ void writeSectionMark()
     const float mean =
         static_cast<float>(choiceState().SectionMarkSum) / static_cast<float>(choiceState().SectionMarkCount);
     const int value = static_cast<int>(mean + 0.499f);
-    const int position = shell().CurrentSection;
+    const int position = shell::state().CurrentSection;
     if (position < 1)
         return; // no section chosen: there is no place for the mark
-    QString marks = ReadPupilValue(QStringLiteral("R"), DefaultSectionMarks());
+    QString marks = script::ReadPupilValue(QStringLiteral("R"), script::DefaultSectionMarks());
     while (marks.size() < position)
         marks += QLatin1Char('0');
-    marks[position - 1] = EncodeSectionMark(value);
-    WritePupilValue(QStringLiteral("R"), marks);
+    marks[position - 1] = script::EncodeSectionMark(value);
+    script::WritePupilValue(QStringLiteral("R"), marks);
 }
 
 void endOfList()
@@ -149,13 +151,13 @@ void endOfList()
     ShowTextLabels();
     if (choiceState().SectionMarkCount > 0)
         writeSectionMark();
-    journal().StoreLastWork();
+    journal::services().StoreLastWork();
     choiceState().SectionMarkSum = 0;
     choiceState().SectionMarkCount = 0;
     choiceState().UnfinishedItem = false;
-    stage().SetLabelsRunState(true);
+    stage::services().SetLabelsRunState(true);
     FR_Photo().ZOrder(0);
-    engine().LectureOnHold = -1;
+    script::engine().LectureOnHold = -1;
     WaitForChoice();
     FR_Photo().PicE[0]->setProp(plat::FxProp::Notify, true);
 }
@@ -174,9 +176,9 @@ TestRecord TestRecordOf(int test)
     return {final ? 60 + test - 100 : test, false};
 }
 
-void AddSelectItem(const CommandArgs &args)
+void AddSelectItem(const script::CommandArgs &args)
 {
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     e.level().LevelSoundFile.clear(); // after a choice list the narration is not reopened
     if (args[1].isEmpty()) {
         endOfList();
@@ -184,17 +186,18 @@ void AddSelectItem(const CommandArgs &args)
     }
     plat::Screen::setMousePointer(plat::vbHourglass);
     QString command;
-    if (!launchedFromWindow())
-        ReadScriptLine(command);
+    if (!stage::launchedFromWindow())
+        script::ReadScriptLine(command);
     FR_Photo().PicE[0]->setProp(plat::FxProp::Notify, false);
 
-    const int n = textLabelCount() + 1;
+    const int n = stage::textLabelCount() + 1;
     if (n > kTextLines) {
         // No text line left for the item; the text panel reports it.
-        stage().ShowTextPanel(args[1], argInt(args[2]), argInt(args[3]), argInt(args[4]), argInt(args[5]));
+        stage::services().ShowTextPanel(args[1], script::argInt(args[2]), script::argInt(args[3]),
+                                        script::argInt(args[4]), script::argInt(args[5]));
         return;
     }
-    const CallLevelEntry *above = levelAbove();
+    const script::CallLevelEntry *above = levelAbove();
     const int result = above ? above->LevelResult : 0;
     const QString &text = args[1];
 
@@ -210,15 +213,15 @@ void AddSelectItem(const CommandArgs &args)
     facts.command = command;
     if (!choiceState().ParagraphProgress.isEmpty() && choiceState().ParagraphLevel + 1 == e.CallLevel
         && n < choiceState().ParagraphProgress.size())
-        facts.mark = DecodeProgress(choiceState().ParagraphProgress.at(n), paragraphNumber()) - 1;
+        facts.mark = script::DecodeProgress(choiceState().ParagraphProgress.at(n), paragraphNumber()) - 1;
     recordMark(text, facts.mark);
-    facts.illustrationMode = illustrationMode();
+    facts.illustrationMode = stage::illustrationMode();
     facts.numbered = plat::leadingNumber(text) > 0;
-    facts.boldItems = playerStyle().TextFontBold == 1;
+    facts.boldItems = script::playerStyle().TextFontBold == 1;
     facts.unfinishedBefore = choiceState().UnfinishedItem;
-    facts.pupilLevel = plat::leadingNumber(shell().CurrentLevel);
-    facts.externSetting = shell().ExternSetting;
-    facts.scaleFactor = shell().ScaleFactor;
+    facts.pupilLevel = plat::leadingNumber(shell::state().CurrentLevel);
+    facts.externSetting = shell::state().ExternSetting;
+    facts.scaleFactor = shell::state().ScaleFactor;
     const ChoiceItemLook look = DecideChoiceItem(facts);
     if (look.leavesUnfinished)
         choiceState().UnfinishedItem = true;
@@ -231,17 +234,18 @@ void AddSelectItem(const CommandArgs &args)
     t.setProp(plat::FxProp::LinkLook, look.clickable);
     t.setProp(plat::FxProp::MousePointer, look.clickable ? plat::kFxLinkPointer : plat::vbDefault);
     t.setProp(plat::FxProp::TextOffsetX, look.textOffsetX);
-    stage().ShowTextPanel(text, argInt(args[2]), argInt(args[3]), argInt(args[4]), argInt(args[5]));
+    stage::services().ShowTextPanel(text, script::argInt(args[2]), script::argInt(args[3]), script::argInt(args[4]),
+                                    script::argInt(args[5]));
 }
 
 void WaitForChoice()
 {
     plat::Screen::setMousePointer(plat::vbDefault);
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     IdleState &idle = idleState();
     e.level().LevelContinue = false;
     idle.IdleSince = timeOfDay();
-    stage().ShowMinimizeLabel();
+    stage::services().ShowMinimizeLabel();
     // The click that ends the wait may run a whole deeper level inside the event pump; the
     // flag is read on the level current when the pump returns.
     while (!e.level().LevelContinue) {
@@ -257,7 +261,7 @@ void WaitForChoice()
 
 void ShowTextLabels()
 {
-    const int count = std::min<int>(textLabelCount(), kTextLines);
+    const int count = std::min<int>(stage::textLabelCount(), kTextLines);
     for (int i = 1; i <= count; ++i) {
         plat::FxLabel &t = line(i);
         t.setProp(plat::FxProp::CaptureState, 1);
@@ -283,35 +287,35 @@ void ClearPictures()
             slot->setVisible(false);
             slot->setProp(plat::FxProp::Picture, QImage());
         }
-        forgetPictureZone(i);
+        stage::forgetPictureZone(i);
     }
-    stage().HideCaptions();
+    stage::services().HideCaptions();
 }
 
-void RunTest(const CommandArgs &args)
+void RunTest(const script::CommandArgs &args)
 {
-    const double number = argNumber(args[1]);
+    const double number = script::argNumber(args[1]);
     if (number != 0) {
         // The provisional mark goes to an entered paragraph's item; a test chosen from a
         // section's menu or the classroom has no item (its mark is stored by the test).
-        const int c = currentContentsItem();
+        const int c = stage::currentContentsItem();
         QString &progress = choiceState().ParagraphProgress;
         const TestRecord record = TestRecordOf(static_cast<int>(number));
-        if (record.Entered && c >= 0 && c < kParagraphRecordLength) {
+        if (record.Entered && c >= 0 && c < script::kParagraphRecordLength) {
             const int paragraph = record.Paragraph;
-            if (progress.size() < kParagraphRecordLength)
-                progress += QString(kParagraphRecordLength - progress.size(), QLatin1Char('0'));
+            if (progress.size() < script::kParagraphRecordLength)
+                progress += QString(script::kParagraphRecordLength - progress.size(), QLatin1Char('0'));
             // A provisional 2: a test left half-way counts as 2.
-            progress[c] = EncodeProgress(2, paragraph);
+            progress[c] = script::EncodeProgress(2, paragraph);
             progress[0] = progress.at(c);
             for (int i = 1; i <= c - 1; ++i) {
                 const plat::FxLabel &t = line(i);
                 const QString caption = t.Caption();
                 if (!caption.isEmpty() && caption.at(0) >= QLatin1Char('1') && caption.at(0) <= QLatin1Char('9')
                     && t.FontBold())
-                    progress[i] = EncodeProgress(1, paragraph);
+                    progress[i] = script::EncodeProgress(1, paragraph);
             }
-            WritePupilValue(ParagraphKey(paragraph), progress);
+            script::WritePupilValue(script::ParagraphKey(paragraph), progress);
         }
         QString text;
         if (number < 100)
@@ -321,18 +325,18 @@ void RunTest(const CommandArgs &args)
         else
             text = QStringLiteral("Начало итогового тестирования по разделу ") + numberText(number - 100)
                    + QLatin1Char('.');
-        journal().WriteProtocol(text);
+        journal::services().WriteProtocol(text);
     }
-    exercises().FinishTest(argInt(args[1]));
+    exercises::services().FinishTest(script::argInt(args[1]));
 }
 
-void RunQuestion(const CommandArgs &args)
+void RunQuestion(const script::CommandArgs &args)
 {
-    EngineState &e = engine();
-    if (shell().SoundVolume == 0 || e.IdleDemo != 0)
+    script::EngineState &e = script::engine();
+    if (shell::state().SoundVolume == 0 || e.IdleDemo != 0)
         return;
-    plat::FxSnd &snd = *FR_R1().FXSnd1;
-    CallLevelEntry &level = e.level();
+    plat::FxSnd &snd = *shell::FR_R1().FXSnd1;
+    script::CallLevelEntry &level = e.level();
     // Hold the narration; the stops below must not reach its status handler.
     snd.setProp(plat::SndProp::StatusNotify, false);
     snd.command(plat::MediaCmd::Pause);
@@ -346,13 +350,13 @@ void RunQuestion(const CommandArgs &args)
     snd.command(plat::MediaCmd::Close);
 
     bool wrong = false;
-    if (shell().SkipQuestions != 1) {
-        stage().SetLabelsRunState(true);
+    if (shell::state().SkipQuestions != 1) {
+        stage::services().SetLabelsRunState(true);
         float questions = 0, right = 0;
-        exercises().RunParagraphCheck(0, questions, right, args[1]);
+        exercises::services().RunParagraphCheck(0, questions, right, args[1]);
         FR_Photo().ZOrder(0);
         FR_Photo().Refresh();
-        stage().SetLabelsRunState(false);
+        stage::services().SetLabelsRunState(false);
         plat::DoEvents();
         wrong = questions != right;
     }
@@ -371,18 +375,18 @@ void RunQuestion(const CommandArgs &args)
     }
     // A wrong answer: the lecture goes back to the replay time and rebuilds its screen.
     // The level's line loop measures the clips and seeks as soon as this command returns.
-    ResetPlayerDefaults();
+    script::ResetPlayerDefaults();
     level.LevelSoundFile = saved;
     snd.setProp(plat::SndProp::FileName, saved);
-    e.SeekTarget = argSingle(args[2]);
+    e.SeekTarget = script::argSingle(args[2]);
     e.LectureOnHold = 0;
     plat::DoEvents();
 }
 
-void ViewParagraph(const CommandArgs &args)
+void ViewParagraph(const script::CommandArgs &args)
 {
-    reference().LoadParagraphText(args[1], argInt(args[2]), argLong(args[3]));
-    while (viewerOpen()) {
+    reference::services().LoadParagraphText(args[1], script::argInt(args[2]), script::argLong(args[3]));
+    while (works::viewerOpen()) {
         plat::DoEvents();
         plat::Sleep(5);
     }
@@ -390,17 +394,17 @@ void ViewParagraph(const CommandArgs &args)
 
 void RunTraining()
 {
-    stage().SetLabelsRunState(true);
+    stage::services().SetLabelsRunState(true);
     plat::Screen::setMousePointer(plat::vbDefault);
-    works().ShowTraining();
+    works::services().ShowTraining();
     FR_Photo().Hide();
-    while (works().TrainingVisible()) {
+    while (works::services().TrainingVisible()) {
         plat::DoEvents();
         plat::Sleep(5);
     }
     FR_Photo().Show();
-    works().UnloadTraining();
-    stage().SetLabelsRunState(false);
+    works::services().UnloadTraining();
+    stage::services().SetLabelsRunState(false);
 }
 
 namespace {
@@ -416,45 +420,45 @@ QString albumBaseName(const QString &album)
 
 } // namespace
 
-void ShowAlbum(const CommandArgs &args)
+void ShowAlbum(const script::CommandArgs &args)
 {
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     e.ClickMode = 1;
-    setAlbumEntry(1);
-    setShowAllLinks(true);
+    reference::setAlbumEntry(1);
+    reference::setShowAllLinks(true);
 
-    works().SetFrameVisible(false);
-    reference().LoadAlbum(args[1]);
-    works().BringViewerToFront();
-    setViewerOpen(true);
+    works::services().SetFrameVisible(false);
+    reference::services().LoadAlbum(args[1]);
+    works::services().BringViewerToFront();
+    works::setViewerOpen(true);
     FR_Photo().Hide();
-    stage().SetLabelsRunState(true);
+    stage::services().SetLabelsRunState(true);
     plat::DoEvents();
 
     const QString &work = args[2];
     if (!work.isEmpty()) {
-        works().ShowScript();
+        works::services().ShowScript();
         if (work != QStringLiteral("0")) {
-            QString f = FindFile(work);
+            QString f = shell::FindFile(work);
             // A work the course names but nobody has written yet is made in the work folder.
-            if (f.isEmpty() && !LeavesItsFolder(work))
-                f = LocalPath(shell().WorkFolder + work);
-            works().OpenWork(f);
-            works().MaximizeEditor();
+            if (f.isEmpty() && !shell::LeavesItsFolder(work))
+                f = shell::LocalPath(shell::state().WorkFolder + work);
+            works::services().OpenWork(f);
+            works::services().MaximizeEditor();
         } else {
             // The pupil's own work for this paragraph; outside a paragraph, for this album.
             QString name = choiceState().CurrentParagraph;
             if (name.isEmpty())
-                name = albumBaseName(args[1].isEmpty() ? lastAlbumFile() : args[1]);
-            works().OpenWork(shell().WorkFolder + QStringLiteral("\\USERS\\") + currentUser() + QLatin1Char('\\') + name
-                             + QStringLiteral(".rft"));
+                name = albumBaseName(args[1].isEmpty() ? reference::lastAlbumFile() : args[1]);
+            works::services().OpenWork(shell::state().WorkFolder + QStringLiteral("\\USERS\\") + journal::currentUser()
+                                       + QLatin1Char('\\') + name + QStringLiteral(".rft"));
         }
     }
     plat::DoEvents();
     plat::Screen::setMousePointer(plat::vbDefault);
-    works().SetFrameVisible(true);
+    works::services().SetFrameVisible(true);
 
-    while (viewerOpen()) {
+    while (works::viewerOpen()) {
         plat::DoEvents();
         plat::Sleep(5);
     }
@@ -462,6 +466,8 @@ void ShowAlbum(const CommandArgs &args)
     // or the pupil is left before a black screen that takes no click and no key.
     FR_Photo().setEnabled(true);
     FR_Photo().Show();
-    setShowAllLinks(false);
+    reference::setShowAllLinks(false);
     e.ScriptJump = false; // a Goto or End run from a link of the album does not move the lecture
 }
+
+} // namespace lecture

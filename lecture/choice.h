@@ -15,6 +15,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace lecture {
+
 struct ChoiceState {
     int16_t ParagraphLevel = 0;   // call level on which the current paragraph was entered
     QString ParagraphProgress;    // the current paragraph's record (36 digits)
@@ -53,3 +55,5 @@ void ClearPictures();
 // The protocol lines of a closed sub-paragraph.
 extern const char16_t *const kTickSetLine;
 extern const char16_t *const kTickNotSetLine;
+
+} // namespace lecture

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace lecture {
+
 ChoiceItemLook DecideChoiceItem(const ChoiceItemFacts &f)
 {
     ChoiceItemLook look;
@@ -24,3 +26,5 @@ ChoiceItemLook DecideChoiceItem(const ChoiceItemFacts &f)
     }
     return look;
 }
+
+} // namespace lecture

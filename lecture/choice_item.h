@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace lecture {
+
 struct ChoiceItemFacts {
     QString command;               // the script line under the item (its Tag)
     int mark = -1;                 // the pupil's mark picture 0..6 for it, -1 none
@@ -27,3 +29,5 @@ struct ChoiceItemLook {
 };
 
 ChoiceItemLook DecideChoiceItem(const ChoiceItemFacts &facts);
+
+} // namespace lecture

@@ -15,6 +15,8 @@
 
 #include <QPointer>
 
+namespace lecture {
+
 using plat::FxProp;
 using plat::MediaCmd;
 using plat::VidProp;
@@ -25,9 +27,11 @@ constexpr int kPollMs = 30;
 constexpr int kMaxLectureClips = 60;
 } // namespace
 
-std::function<void(int)> FR_AviForm::LectureClick = [](int button) { ::LectureClick(static_cast<int16_t>(button)); };
+std::function<void(int)> FR_AviForm::LectureClick = [](int button) {
+    lecture::LectureClick(static_cast<int16_t>(button));
+};
 std::function<void(int)> FR_AviForm::LectureKeyDown = [](int keyCode) {
-    ::LectureKeyDown(static_cast<int16_t>(keyCode));
+    lecture::LectureKeyDown(static_cast<int16_t>(keyCode));
 };
 
 FR_AviForm &FR_Avi() { return g_avi.get(); }
@@ -82,7 +86,7 @@ FR_AviForm::FR_AviForm() : plat::Form(plat::Form::Hosted)
     n.clipWindow = this;
     n.clipPlayer = Video;
     n.clipFrame = FXLabel1;
-    n.clipMode = [] { return engine().ClipMode; };
+    n.clipMode = [] { return script::engine().ClipMode; };
     n.setVideoInterval = [] { SetVideoInterval(); };
 }
 
@@ -105,18 +109,18 @@ void FR_AviForm::Video_Notify()
         // The switch goes off before the count, so the poll and the notification,
         // whichever comes second, find nothing left to count.
         Video->setProp(VidProp::NotifySwitch, false);
-        CallLevelEntry &level = engine().level();
+        script::CallLevelEntry &level = script::engine().level();
         if (Video->prop(VidProp::NotifyValue).toInt() == 1 && !level.LevelSoundFile.isEmpty()) {
             ++level.LevelClipIndex;
             if (level.LevelClipIndex > kMaxLectureClips) {
                 plat::MsgBox(QStringLiteral("Слишком много видео в одной лекции!"), plat::vbCritical);
                 // Through the orderly way out, so the session end and a changed work are
                 // not lost.
-                QuitProgram();
+                script::QuitProgram();
             }
             const int index = level.LevelClipIndex - 1;
-            if (index >= 0 && index < CallLevelEntry::kMaxClips)
-                engine().LectureTimeOffset += level.VideoTimeline[static_cast<size_t>(index)].length;
+            if (index >= 0 && index < script::CallLevelEntry::kMaxClips)
+                script::engine().LectureTimeOffset += level.VideoTimeline[static_cast<size_t>(index)].length;
         }
     }
     Video->command(MediaCmd::Close);
@@ -152,11 +156,11 @@ bool ClipIsSmall(double heightTwips, bool frameOn, int borderWidth, int scale, d
 
 void FR_AviForm::ClipClick(int button, int, double, double)
 {
-    const EngineState &e = engine();
-    const bool small =
-        e.ClickMode != 2
-        && ClipIsSmall(Video->Height(), Video->prop(VidProp::FrameStyle2).toInt() != 0, playerStyle().BorderWidth,
-                       shell().ScaleFactor, plat::Screen::TwipsPerPixelX(), e.ClipMode);
+    const script::EngineState &e = script::engine();
+    const bool small = e.ClickMode != 2
+                       && ClipIsSmall(Video->Height(), Video->prop(VidProp::FrameStyle2).toInt() != 0,
+                                      script::playerStyle().BorderWidth, shell::state().ScaleFactor,
+                                      plat::Screen::TwipsPerPixelX(), e.ClipMode);
     if (!small) {
         if (LectureClick)
             LectureClick(button);
@@ -175,3 +179,5 @@ void FR_AviForm::ClipClick(int button, int, double, double)
     setTop(frame.Top());
     setLeft(frame.Left());
 }
+
+} // namespace lecture

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace lecture {
+
 class FR_AviForm : public plat::Form {
     Q_OBJECT
 public:
@@ -50,3 +52,5 @@ FR_AviForm *FR_AviIfLoaded();
 // heightTwips is the player's height, frameOn whether it draws its frame (property 24),
 // borderWidth the frame width in screen pixels, tppX the screen's twips per pixel.
 bool ClipIsSmall(double heightTwips, bool frameOn, int borderWidth, int scale, double tppX, int16_t clipMode);
+
+} // namespace lecture

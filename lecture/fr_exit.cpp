@@ -4,6 +4,8 @@
 #include "script/engine_state.h"
 #include "platform/forms/vb.h"
 
+namespace lecture {
+
 namespace {
 plat::FormSlot<FR_ExitForm> g_exit;
 // The system window colours of the original form: white background, black text.
@@ -46,7 +48,9 @@ FR_ExitForm::FR_ExitForm() : plat::Form(plat::Form::Hosted)
     onKeyDown = [](int &keyCode, int) { LectureKeyDown(static_cast<int16_t>(keyCode)); };
 }
 
-void FR_ExitForm::Exit_Click() { engine().level().LevelContinue = true; }
+void FR_ExitForm::Exit_Click() { script::engine().level().LevelContinue = true; }
 
 // The label looks like a link once the mouse has been over it (and stays so).
 void FR_ExitForm::Exit_MouseMove() { Exit->setFontUnderline(true); }
+
+} // namespace lecture

@@ -7,6 +7,8 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
+namespace lecture {
+
 class FR_ExitForm : public plat::Form {
     Q_OBJECT
 public:
@@ -22,3 +24,5 @@ public:
 FR_ExitForm &FR_Exit();
 // The window when it is loaded, else nullptr.
 FR_ExitForm *FR_ExitIfLoaded();
+
+} // namespace lecture

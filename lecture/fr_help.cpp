@@ -9,6 +9,8 @@
 #include <QPalette>
 #include <algorithm>
 
+namespace lecture {
+
 namespace {
 plat::FormSlot<FR_HelpForm> g_help;
 constexpr int32_t kYellow = 0x00FFFF; // RGB 255, 255, 0
@@ -36,15 +38,15 @@ FR_HelpForm::FR_HelpForm() : plat::Form(plat::Form::Hosted)
 
 void FR_HelpForm::load()
 {
-    Help->setFontSize(plat::Screen::TwipsPerPixelX() * 8.25 * shell().ScaleFactor / plat::kTwipsPerPixel);
+    Help->setFontSize(plat::Screen::TwipsPerPixelX() * 8.25 * shell::state().ScaleFactor / plat::kTwipsPerPixel);
 }
 
 void FR_HelpForm::setHelpCaption(const QString &text)
 {
     Help->setCaption(text);
-    const double height = plat::Screen::TwipsPerPixelY() * GetTextHeight(*Help);
+    const double height = plat::Screen::TwipsPerPixelY() * shell::GetTextHeight(*Help);
     // Whole pixels rounded up, or the last word wraps out of the one-line tip.
-    const double width = std::max<double>(GetCaptionWidth(*Help), OneLineLabelSize(*Help, text).width());
+    const double width = std::max<double>(shell::GetCaptionWidth(*Help), shell::OneLineLabelSize(*Help, text).width());
     Help->Move(0, 0, width, height);
     setWidth(width);
     setHeight(height);
@@ -77,3 +79,5 @@ void HideHelp()
     help.TimerHelp->setInterval(FR_HelpForm::kShowDelayMs);
     help.Hide();
 }
+
+} // namespace lecture

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+namespace lecture {
+
 class FR_HelpForm : public plat::Form {
     Q_OBJECT
 public:
@@ -36,3 +38,5 @@ FR_HelpForm &FR_Help();
 
 // Hides the tooltip window and arms its timer for the next tooltip (stopped, 1000 ms).
 void HideHelp();
+
+} // namespace lecture

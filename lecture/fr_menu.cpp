@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace lecture {
+
 namespace {
 
 plat::FormSlot<FR_MenuForm> g_menu;
@@ -247,7 +249,7 @@ void FR_MenuForm::layout()
             if (i != 0 && i != 2)
                 b->setBorderEdged(false);
             const tovrel::ButtonFont &f = b->buttonFont();
-            double width = GetCaptionWidth(b->caption(), f.name(), f.size(), f.bold(), f.italic()) + px(7);
+            double width = shell::GetCaptionWidth(b->caption(), f.name(), f.size(), f.bold(), f.italic()) + px(7);
             const int lines = b->captionExtentAt(int(std::lround(width / tppX))).height();
             if (lines > b->oneLineCaptionSize().height() - 8 && lines > int(std::lround(height / tppY)) - 8)
                 width = std::max(width, b->oneLineCaptionSize().width() * tppX);
@@ -295,9 +297,9 @@ void FR_MenuForm::moveComm(int n, double left, double top, double width, double 
                                       int(std::lround(width / tppX)), int(std::lround(height / tppY)));
 }
 
-QString FR_MenuForm::CommTag(int n) const { return engine().MenuButtonTag.at(size_t(n)); }
+QString FR_MenuForm::CommTag(int n) const { return script::engine().MenuButtonTag.at(size_t(n)); }
 
-void FR_MenuForm::setCommTag(int n, const QString &tag) { engine().MenuButtonTag.at(size_t(n)) = tag; }
+void FR_MenuForm::setCommTag(int n, const QString &tag) { script::engine().MenuButtonTag.at(size_t(n)) = tag; }
 
 void FR_MenuForm::setLoadTags()
 {
@@ -354,7 +356,7 @@ void FR_MenuForm::commClick(int index)
     bool restore = true; // step back to the stage, else only re-enable
     switch (index) {
     case 0:
-        if (!playerSettings().NonStopMode) {
+        if (!script::playerSettings().NonStopMode) {
             if (FR_PhotoLoaded())
                 FR_Photo().setWindowState(1);
             plat::Screen::setMousePointer(plat::vbDefault);
@@ -370,13 +372,13 @@ void FR_MenuForm::commClick(int index)
         restore = false;
         break;
     case 3:
-        reference().ShowTherm();
+        reference::services().ShowTherm();
         break;
     case 4:
-        reference().ShowPers();
+        reference::services().ShowPers();
         break;
     case 7:
-        reference().ShowHron();
+        reference::services().ShowHron();
         break;
     case 5:
     case 6: {
@@ -386,13 +388,13 @@ void FR_MenuForm::commClick(int index)
         QString tip;
         if (tooltipOf(tag, tip))
             line += QStringLiteral(" по бегущей строке: ") + tip;
-        journal().WriteProtocol(line);
+        journal::services().WriteProtocol(line);
         if (tag.startsWith(QStringLiteral("Call ")))
             CallCall(int16_t(index));
         else if (index == 5)
-            reference().ShowDop();
+            reference::services().ShowDop();
         else
-            reference().ShowDoc();
+            reference::services().ShowDoc();
         break;
     }
     case 8:
@@ -400,13 +402,13 @@ void FR_MenuForm::commClick(int index)
         break;
     case 9:
         // The panel stays, disabled, under the search as under every reference window.
-        reference().ShowFind();
-        engine().SuppressInteractive = -1;
+        reference::services().ShowFind();
+        script::engine().SuppressInteractive = -1;
         ShowControlPanel();
         break;
     case 10:
         restore = false;
-        if (!playerSettings().NonStopMode) {
+        if (!script::playerSettings().NonStopMode) {
             if (Cursor1->Tag() == QLatin1String("Snd"))
                 Cursor1_Save();
             else
@@ -437,27 +439,27 @@ void FR_MenuForm::restoreStage()
     idleState().IdleSince = plat::runtime().secondsSinceMidnight();
     Show();
     ZOrder(0);
-    engine().SuppressInteractive = 0;
+    script::engine().SuppressInteractive = 0;
 }
 
 void FR_MenuForm::CallCall(int16_t index)
 {
-    stage().SetLabelsRunState(false);
+    stage::services().SetLabelsRunState(false);
     plat::Screen::setMousePointer(plat::vbHourglass);
     Hide();
     const QString tag = CommTag(index);
     if (tag.startsWith(QStringLiteral("Call ")))
-        ExecCommand(tag);
+        script::ExecCommand(tag);
     else
-        CallScript(tag);
+        script::CallScript(tag);
     plat::DoEvents();
     plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_MenuForm::GoKonspekt()
 {
-    const QString folder = shell().WorkFolder + QStringLiteral("\\USERS\\") + currentUser();
-    QDir().mkpath(LocalPath(folder));
+    const QString folder = shell::state().WorkFolder + QStringLiteral("\\USERS\\") + journal::currentUser();
+    QDir().mkpath(shell::LocalPath(folder));
     const QString album = choiceState().CurrentAlbum;
     if (album.isEmpty())
         return;
@@ -465,9 +467,9 @@ void FR_MenuForm::GoKonspekt()
     // The return from the album's level rebuilds the lecture's own screen (its background
     // takes away whatever the album's links drew): clearing the pictures after it would
     // leave the pupil a paused lecture with its background alone.
-    CallScript(QStringLiteral(":Album ") + album + QStringLiteral(",\"0\""));
+    script::CallScript(QStringLiteral(":Album ") + album + QStringLiteral(",\"0\""));
     Show();
-    engine().SuppressInteractive = -1;
+    script::engine().SuppressInteractive = -1;
     ShowControlPanel();
 }
 
@@ -485,7 +487,7 @@ void FR_MenuForm::openVolume()
     Cursor1->setMin(0);
     Cursor1->setValue(0);
     Cursor1->setMax(100);
-    Cursor1->setValue(shell().SoundVolume);
+    Cursor1->setValue(shell::state().SoundVolume);
     Cursor1->setTag(QStringLiteral("Snd"));
     Comment->setCaption(QStringLiteral("Громкость"));
     ShowSlider();
@@ -493,7 +495,7 @@ void FR_MenuForm::openVolume()
 
 void FR_MenuForm::openTime()
 {
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     const bool photo = FR_PhotoLoaded();
     if (photo)
         FR_Photo().setEnabled(false);
@@ -521,12 +523,12 @@ void FR_MenuForm::Cursor1_Change()
     if (mode == QLatin1String("Snd")) {
         if (Cursor1->Value() > 100)
             return;
-        shell().SoundVolume = int16_t(Cursor1->Value());
-        m_comm[10]->setCaption(QString::number(shell().SoundVolume) + QStringLiteral("%"));
+        shell::state().SoundVolume = int16_t(Cursor1->Value());
+        m_comm[10]->setCaption(QString::number(shell::state().SoundVolume) + QStringLiteral("%"));
     } else if (mode == QLatin1String("Time")) {
-        engine().SliderTime = Cursor1->Value();
-        m_comm[11]->setCaption(secondsCaption(engine().SliderTime));
-        showClipAt(engine().SliderTime);
+        script::engine().SliderTime = Cursor1->Value();
+        m_comm[11]->setCaption(secondsCaption(script::engine().SliderTime));
+        showClipAt(script::engine().SliderTime);
     }
 }
 
@@ -534,11 +536,11 @@ void FR_MenuForm::showClipAt(double seconds)
 {
     // Only the lecture clip on screen can show the chosen moment.
     FR_AviForm *avi = FR_AviIfLoaded();
-    if (!avi || avi->Video->prop(plat::VidProp::FileName).toString().isEmpty() || engine().ClipMode != 0)
+    if (!avi || avi->Video->prop(plat::VidProp::FileName).toString().isEmpty() || script::engine().ClipMode != 0)
         return;
-    const CallLevelEntry &level = engine().level();
-    const int clip = std::clamp<int>(level.LevelClipIndex, 0, CallLevelEntry::kMaxClips - 1);
-    const VideoClipRecord &rec = level.VideoTimeline[static_cast<size_t>(clip)];
+    const script::CallLevelEntry &level = script::engine().level();
+    const int clip = std::clamp<int>(level.LevelClipIndex, 0, script::CallLevelEntry::kMaxClips - 1);
+    const script::VideoClipRecord &rec = level.VideoTimeline[static_cast<size_t>(clip)];
     const double d = std::nearbyint(seconds * 1000.0 - rec.start);
     if (d < 0 || d > rec.length)
         return;
@@ -562,21 +564,22 @@ void FR_MenuForm::Cursor1_Save()
     const QString mode = Cursor1->Tag();
     if (mode == QLatin1String("Snd")) {
         if (Cursor1->Value() <= 100)
-            shell().SoundVolume = int16_t(Cursor1->Value());
+            shell::state().SoundVolume = int16_t(Cursor1->Value());
         // The players take the volume now only where the sound player can set one (as
         // the narration start tests); the video player follows the sound player.
-        plat::FxSnd &snd = *FR_R1().FXSnd1;
+        plat::FxSnd &snd = *shell::FR_R1().FXSnd1;
         if (snd.prop(plat::SndProp::VolumeAvailable).toBool()) {
-            snd.setProp(plat::SndProp::Volume, NarrationVolume(playerSettings().ScriptVolume, shell().SoundVolume));
+            snd.setProp(plat::SndProp::Volume,
+                        NarrationVolume(script::playerSettings().ScriptVolume, shell::state().SoundVolume));
             if (FR_AviForm *avi = FR_AviIfLoaded())
                 avi->Video->setProp(plat::VidProp::Volume,
                                     static_cast<int32_t>(std::nearbyint(snd.prop(plat::SndProp::Volume).toDouble())));
         }
-        WriteCommonValue(QStringLiteral("VOLUME"), QString::number(shell().SoundVolume));
-        m_comm[10]->setCaption(QString::number(shell().SoundVolume) + QStringLiteral("%"));
+        shell::WriteCommonValue(QStringLiteral("VOLUME"), QString::number(shell::state().SoundVolume));
+        m_comm[10]->setCaption(QString::number(shell::state().SoundVolume) + QStringLiteral("%"));
     } else if (mode == QLatin1String("Time")) {
-        engine().SliderTime = Cursor1->Value();
-        m_comm[11]->setCaption(secondsCaption(engine().SliderTime));
+        script::engine().SliderTime = Cursor1->Value();
+        m_comm[11]->setCaption(secondsCaption(script::engine().SliderTime));
     }
     Comment->setVisible(false);
     Cursor1->setVisible(false);
@@ -585,3 +588,5 @@ void FR_MenuForm::Cursor1_Save()
     Cursor1->setTag(QString());
     Comment->setCaption(QString());
 }
+
+} // namespace lecture

@@ -20,6 +20,8 @@
 
 class TovrelButton;
 
+namespace lecture {
+
 class FR_MenuForm : public plat::Form {
     Q_OBJECT
 public:
@@ -78,3 +80,5 @@ private:
 FR_MenuForm &FR_Menu();
 // True once the panel was loaded.
 bool FR_MenuLoaded();
+
+} // namespace lecture

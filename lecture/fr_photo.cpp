@@ -15,6 +15,8 @@
 
 #include <QApplication>
 
+namespace lecture {
+
 namespace {
 
 plat::FormSlot<FR_PhotoForm> g_photo;
@@ -169,10 +171,10 @@ FR_PhotoForm::~FR_PhotoForm()
 void FR_PhotoForm::Form_Load()
 {
     for (size_t k = 0; k < POK.size(); ++k)
-        POK[k]->setProp(plat::FxImageProp::FileName, FindImage(QStringLiteral("\\ZAST\\O%1.bmp").arg(k + 1)));
+        POK[k]->setProp(plat::FxImageProp::FileName, shell::FindImage(QStringLiteral("\\ZAST\\O%1.bmp").arg(k + 1)));
     setIcon(QApplication::windowIcon());
-    setCaption(shell().CourseTitle);
-    const int scale = shell().ScaleFactor;
+    setCaption(shell::state().CourseTitle);
+    const int scale = shell::state().ScaleFactor;
     if (scale != 1) {
         for (plat::FxImage *pok : POK) {
             pok->setHeight(pok->Height() * scale * plat::Screen::TwipsPerPixelY() / plat::kTwipsPerPixel);
@@ -191,7 +193,7 @@ void FR_PhotoForm::Form_Resize()
     // The menu bar takes part once it exists; a resize never loads it.
     plat::Form *menu = FR_MenuLoaded() ? &FR_Menu() : nullptr;
     if (WindowState() == plat::vbMinimized) {
-        setAppMinimized(true);
+        reference::setAppMinimized(true);
         // A companion window hidden here is left disabled: that marks it to come back.
         for (plat::Form *w : {video, legend}) {
             if (w && w->Visible()) {
@@ -205,7 +207,7 @@ void FR_PhotoForm::Form_Resize()
         }
         return;
     }
-    setAppMinimized(false);
+    reference::setAppMinimized(false);
     if (WindowState() != plat::vbMaximized)
         setWindowState(plat::vbMaximized);
     if (menu && !menu->Enabled()) {
@@ -233,26 +235,26 @@ void FR_PhotoForm::PicE_MouseDown(int, int button, int, double x, double y)
 {
     if (plat::Screen::MousePointer() == plat::vbHourglass)
         return; // a command is busy
-    if (button != 1 || engine().LectureOnHold == 0) {
+    if (button != 1 || script::engine().LectureOnHold == 0) {
         lectureClick(button);
         return;
     }
     plat::Screen::setMousePointer(plat::vbHourglass);
     // Every slot covers the frame of PicE(0), so the point is measured from its corner.
-    const int slot = pictureZoneAt(x, y);
+    const int slot = stage::pictureZoneAt(x, y);
     if (slot == 0) {
         plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
     if (g_parts.prepareEnlarged)
-        g_parts.prepareEnlarged(pictureZone(slot).File);
+        g_parts.prepareEnlarged(stage::pictureZone(slot).File);
     FR_MenuForm &menu = FR_Menu();
     menu.setEnabled(false);
     plat::DoEvents();
     if (g_parts.showEnlarged)
         g_parts.showEnlarged();
     menu.setEnabled(true);
-    stage().SetLabelsRunState(true);
+    stage::services().SetLabelsRunState(true);
     plat::Screen::setMousePointer(plat::vbDefault);
     Hide(); // the viewer shows the lecture screen again when it closes
 }
@@ -282,7 +284,7 @@ void FR_PhotoForm::T_Notify(int index)
 
 void FR_PhotoForm::FXShape_MouseDown(int index)
 {
-    const int count = std::min<int>(exercises().RegionCount(), static_cast<int>(FXShape.size()));
+    const int count = std::min<int>(exercises::services().RegionCount(), static_cast<int>(FXShape.size()));
     int hit = -1;
     for (int i = 0; i < count && hit < 0; ++i)
         if (FXShape[static_cast<size_t>(i)]->prop(plat::FxShapeProp::MouseInside).toBool())
@@ -291,7 +293,7 @@ void FR_PhotoForm::FXShape_MouseDown(int index)
         return;
     plat::FxShape &clicked = *FXShape[static_cast<size_t>(index)];
     plat::Screen::setMousePointer(plat::vbHourglass);
-    stage().SetLabelsRunState(false); // the stage stays still while the shapes repaint
+    stage::services().SetLabelsRunState(false); // the stage stays still while the shapes repaint
     clicked.setProp(plat::FxShapeProp::MousePointer, plat::vbHourglass);
     plat::FxShape &region = *FXShape[static_cast<size_t>(hit)];
     const bool red = region.prop(plat::FxShapeProp::FillColor).toInt() == kRegionRed;
@@ -308,14 +310,14 @@ void FR_PhotoForm::FXShape_MouseDown(int index)
     for (plat::FxLabel *line : T)
         if (line->Visible())
             line->ZOrder(0); // text lines stay above the shapes
-    stage().SetLabelsRunState(true);
+    stage::services().SetLabelsRunState(true);
     clicked.setProp(plat::FxShapeProp::MousePointer, plat::vbDefault);
     plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_PhotoForm::FXShape_MouseMove(int index)
 {
-    const int count = std::min<int>(exercises().RegionCount(), static_cast<int>(FXShape.size()));
+    const int count = std::min<int>(exercises::services().RegionCount(), static_cast<int>(FXShape.size()));
     bool inside = false;
     for (int i = 0; i < count && !inside; ++i)
         inside = FXShape[static_cast<size_t>(i)]->prop(plat::FxShapeProp::MouseInside).toBool();
@@ -327,3 +329,5 @@ void FR_PhotoForm::FXShape_MouseMove(int index)
 }
 
 void FR_PhotoForm::Minim_Click() { setWindowState(plat::vbMinimized); }
+
+} // namespace lecture

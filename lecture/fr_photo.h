@@ -19,6 +19,8 @@
 
 #include <array>
 
+namespace lecture {
+
 class FR_PhotoForm : public plat::Form {
     Q_OBJECT
 public:
@@ -108,3 +110,5 @@ void setLectureInputHandlers(LectureInputHandler mouseDown, LectureInputHandler 
 FR_PhotoForm &FR_Photo();
 // True once the lecture screen was loaded.
 bool FR_PhotoLoaded();
+
+} // namespace lecture

@@ -17,6 +17,8 @@
 
 #include <cstdlib>
 
+namespace lecture {
+
 const char16_t *const kIdleCallSound = u"\\Zast\\Hrap.Wav";
 const char16_t *const kIdleDemoScript = u"\\Demo";
 
@@ -52,40 +54,40 @@ double idleSeconds()
 bool withinAllowedHours()
 {
     const float now = static_cast<float>(plat::runtime().secondsSinceMidnight());
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     return !(now > s.BannerToHour * 3600.0f || now < s.BannerFromHour * 3600.0f);
 }
 
 void stopCallSound()
 {
-    plat::FxSnd &snd = *FR_R1().FXSnd1;
+    plat::FxSnd &snd = *shell::FR_R1().FXSnd1;
     snd.command(plat::MediaCmd::Stop);
     snd.command(plat::MediaCmd::Close);
 }
 
 void runDemo()
 {
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     e.IdleDemo = 1;
     // A disc prompt during the demonstration ends the demonstration instead.
-    shell().InterruptIdleDemo = [] {
-        EngineState &en = engine();
+    shell::state().InterruptIdleDemo = [] {
+        script::EngineState &en = script::engine();
         if (en.IdleDemo == 0)
             return false;
         if (en.IdleDemo > 0)
             en.IdleDemo = static_cast<int16_t>(-en.IdleDemo);
         return true;
     };
-    reference().HideForIdleDemo();
-    journal().HideForIdleDemo();
+    reference::services().HideForIdleDemo();
+    journal::services().HideForIdleDemo();
     if (FR_Menu().Visible())
         FR_Menu().Hide();
     e.level().LevelContinue = true; // the wait that called us ends afterwards
     ClearTextLabels();
-    CallScript(QString::fromUtf16(kIdleDemoScript));
+    script::CallScript(QString::fromUtf16(kIdleDemoScript));
     // The demonstration counts as nothing heard.
     const int above = e.CallLevel + 1;
-    if (above >= 0 && above < EngineState::kLevels)
+    if (above >= 0 && above < script::EngineState::kLevels)
         e.CallLevelState[above].LevelResult = 0;
     e.IdleDemo = 0;
 }
@@ -96,13 +98,13 @@ IdleState &idleState() { return plat::program().part<IdleState>(); }
 
 void CheckIdle()
 {
-    if (!withinAllowedHours() || appMinimized())
+    if (!withinAllowedHours() || reference::appMinimized())
         return;
     if (!idleClock().bannerOn) {
-        setup().SetBannerTimer(true);
+        setup::services().SetBannerTimer(true);
         idleClock().bannerOn = true;
     }
-    const int minutes = std::abs(static_cast<int>(shell().IdleMinutes));
+    const int minutes = std::abs(static_cast<int>(shell::state().IdleMinutes));
     if (idleState().IdleSince <= 0 || minutes == 0)
         return;
     const double idle = idleSeconds();
@@ -112,15 +114,15 @@ void CheckIdle()
     if (idleState().IdleSoundOn != 0) {
         if (idle > (minutes + 2) * 60.0) {
             stopCallSound();
-            FR_R1().FXSnd1->setProp(plat::SndProp::Loop, 0);
+            shell::FR_R1().FXSnd1->setProp(plat::SndProp::Loop, 0);
             idleState().IdleSoundOn = 0;
             idleState().IdleSince = 0; // counting starts again with the wait's next turn
         }
         return;
     }
-    if (shell().IdleMinutes > 0) {
-        plat::FxSnd &snd = *FR_R1().FXSnd1;
-        const QString file = FindFile(QString::fromUtf16(kIdleCallSound));
+    if (shell::state().IdleMinutes > 0) {
+        plat::FxSnd &snd = *shell::FR_R1().FXSnd1;
+        const QString file = shell::FindFile(QString::fromUtf16(kIdleCallSound));
         if (file.isEmpty())
             return; // no call sound on this course: nothing changes
         snd.setProp(plat::SndProp::FileName, file);
@@ -137,10 +139,12 @@ void EndIdle()
 {
     if (idleState().IdleSoundOn != 0)
         stopCallSound();
-    FR_R1().FXSnd1->setProp(plat::SndProp::Loop, 0);
+    shell::FR_R1().FXSnd1->setProp(plat::SndProp::Loop, 0);
     idleState().IdleSoundOn = 0;
     idleState().IdleSince = 0;
-    setup().SetBannerTimer(false);
-    setup().HideBanner();
+    setup::services().SetBannerTimer(false);
+    setup::services().HideBanner();
     idleClock().bannerOn = false;
 }
+
+} // namespace lecture

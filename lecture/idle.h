@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace lecture {
+
 struct IdleState {
     // Time of day (seconds) of the last user activity; 0 = not counting. Whoever writes it
     // writes the time of day; the idle time itself is measured on the monotonic clock.
@@ -25,3 +27,5 @@ void EndIdle();
 extern const char16_t *const kIdleCallSound; // "\Zast\Hrap.Wav"
 // The demonstration script.
 extern const char16_t *const kIdleDemoScript; // "\Demo"
+
+} // namespace lecture

@@ -25,6 +25,8 @@
 #include <cmath>
 #include <limits>
 
+namespace lecture {
+
 namespace {
 
 using plat::MediaCmd;
@@ -74,9 +76,9 @@ void interruptLevel()
         avi->Video->command(MediaCmd::Stop);
         avi->Video->command(MediaCmd::Close);
     }
-    stage().SetLabelsRunState(false);
-    ExecCommand(QStringLiteral("End"));
-    CallLevelEntry &level = engine().level();
+    stage::services().SetLabelsRunState(false);
+    script::ExecCommand(QStringLiteral("End"));
+    script::CallLevelEntry &level = script::engine().level();
     level.LevelResult = 0;
     level.LevelContinue = true;
 }
@@ -105,12 +107,13 @@ void editScript()
         avi->Video->setProp(VidProp::FileName, QString());
     }
     LectureClick(1);
-    works().RunEditor(shell().WorkFolder + engine().level().ScriptName + QStringLiteral(".scr"), QString());
+    works::services().RunEditor(
+        shell::state().WorkFolder + script::engine().level().ScriptName + QStringLiteral(".scr"), QString());
     setLectureWindowsEnabled(true);
     if (FR_AviForm *avi = visibleClipWindow())
         avi->setEnabled(true);
     if (menuVisible())
-        engine().SliderTime -= 1;
+        script::engine().SliderTime -= 1;
 }
 
 } // namespace
@@ -141,7 +144,7 @@ void LectureKeyDown(int16_t keyCode)
             stepSlider(+1);
         break;
     case kKeyF4:
-        QuitProgram();
+        script::QuitProgram();
     case kKeyF3:
         editScript();
         break;
@@ -153,8 +156,8 @@ void LectureKeyDown(int16_t keyCode)
 
 void LectureClick(int16_t button)
 {
-    EngineState &e = engine();
-    if (playerSettings().NoPauseMode == 1)
+    script::EngineState &e = script::engine();
+    if (script::playerSettings().NoPauseMode == 1)
         return;
     IdleState &idle = idleState();
     if (idle.IdleSoundOn == 0)
@@ -183,3 +186,5 @@ void LectureClick(int16_t button)
         HideMenu();
     }
 }
+
+} // namespace lecture

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace lecture {
+
 // Run-time key codes handled here.
 inline constexpr int16_t kKeyBackspace = 8;
 inline constexpr int16_t kKeyEscape = 27;
@@ -25,3 +27,5 @@ void LectureClick(int16_t button);
 // sets it too (ClickSecond()).
 int32_t &LastClickTime();
 int32_t ClickSecond();
+
+} // namespace lecture

@@ -8,6 +8,8 @@
 #include "platform/media/fxsnd.h"
 #include "platform/media/fxvid.h"
 
+namespace lecture {
+
 LectureNeighbours &lectureNeighbours()
 {
     static LectureNeighbours n;
@@ -65,16 +67,19 @@ double LectureClockMs()
     // Single precision, as the waits compare it. While the narration is closed (a pause,
     // a clip) its saved position stands for it.
     const plat::FxSnd &p = NarrationPlayer();
-    const float narration = p.mode() != plat::kModeNotReady ? p.prop(plat::SndProp::Position).toFloat()
-                                                            : static_cast<float>(engine().level().LevelSoundPos);
+    const float narration = p.mode() != plat::kModeNotReady
+                                ? p.prop(plat::SndProp::Position).toFloat()
+                                : static_cast<float>(script::engine().level().LevelSoundPos);
     const float clip = CurrentClipMode() == 0 ? static_cast<float>(clipPosition()) : 0.0f;
-    return engine().LectureTimeOffset + narration + clip;
+    return script::engine().LectureTimeOffset + narration + clip;
 }
 
 double PanelClockSeconds()
 {
-    const EngineState &e = engine();
+    const script::EngineState &e = script::engine();
     return (static_cast<double>(e.LectureTimeOffset) + clipPosition()
             + e.CallLevelState[e.CallLevel < 0 ? 0 : e.CallLevel].LevelSoundPos)
            / 1000.0;
 }
+
+} // namespace lecture

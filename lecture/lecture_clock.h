@@ -20,6 +20,8 @@ class FxVid;
 class FxLabel;
 } // namespace plat
 
+namespace lecture {
+
 struct LectureNeighbours {
     // The video window FR_Avi, its player Video and its frame label FXLabel1.
     plat::Form *clipWindow = nullptr;
@@ -50,3 +52,5 @@ int16_t CurrentClipMode();
 void CloseClip();
 // Hides the video window and empties its frame label.
 void HideClipWindow();
+
+} // namespace lecture

@@ -1,6 +1,6 @@
 // The lecture's share of the interpreter's call levels and replay: the players and screens
 // that lecture/lecture_side.h names, driven as the interpreter decided; and the lecture
-// behind lecture(), registered as the library loads.
+// behind lecture::services(), registered as the library loads.
 #include "lecture/lecture_side.h"
 
 #include "lecture/fr_avi.h"
@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace lecture {
 
 namespace {
 
@@ -42,7 +44,7 @@ void ShowBusyPointer(bool busy) { plat::Screen::setMousePointer(busy ? plat::vbH
 
 void SaveLevelMedia(int32_t &soundPos, QString &videoFile, int32_t &videoPosition)
 {
-    plat::FxSnd &snd = *FR_R1().FXSnd1;
+    plat::FxSnd &snd = *shell::FR_R1().FXSnd1;
     if (!snd.prop(plat::SndProp::FileName).toString().isEmpty()) {
         const int32_t pos =
             std::max(propLong(snd.prop(plat::SndProp::Position)), propLong(snd.prop(plat::SndProp::StartPosition)));
@@ -59,7 +61,7 @@ void SaveLevelMedia(int32_t &soundPos, QString &videoFile, int32_t &videoPositio
 
 double RestoreLevelMedia(const LevelReturn &r)
 {
-    plat::FxSnd &snd = *FR_R1().FXSnd1;
+    plat::FxSnd &snd = *shell::FR_R1().FXSnd1;
     closeNarration(snd);
 
     if (r.calledLevel) {
@@ -67,7 +69,7 @@ double RestoreLevelMedia(const LevelReturn &r)
         for (int i = 1; i <= 48; ++i)
             photo.T[static_cast<size_t>(i)]->setProp(plat::FxProp::PicturePlacement, 9);
     } else {
-        stage().ClearTextLines();
+        stage::services().ClearTextLines();
     }
 
     FR_Photo().setEnabled(false);
@@ -95,34 +97,34 @@ namespace {
 // The lecture as the interpreter reaches it: each call goes to the function of the same name.
 class LectureSide : public LectureServices {
 public:
-    void ShowBusyPointer(bool busy) override { ::ShowBusyPointer(busy); }
+    void ShowBusyPointer(bool busy) override { lecture::ShowBusyPointer(busy); }
     void SaveLevelMedia(int32_t &soundPos, QString &videoFile, int32_t &videoPosition) override
     {
-        ::SaveLevelMedia(soundPos, videoFile, videoPosition);
+        lecture::SaveLevelMedia(soundPos, videoFile, videoPosition);
     }
-    double RestoreLevelMedia(const LevelReturn &r) override { return ::RestoreLevelMedia(r); }
-    void MarkPanelShown() override { ::MarkPanelShown(); }
-    void EnableLectureScreen() override { ::EnableLectureScreen(); }
+    double RestoreLevelMedia(const LevelReturn &r) override { return lecture::RestoreLevelMedia(r); }
+    void MarkPanelShown() override { lecture::MarkPanelShown(); }
+    void EnableLectureScreen() override { lecture::EnableLectureScreen(); }
     void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect, int16_t speed, int16_t mode,
                    float start) override
     {
-        ::PlayVideo(file, x, y, effect, speed, mode, start);
+        lecture::PlayVideo(file, x, y, effect, speed, mode, start);
     }
-    void PlayWav(const QString &path, float start, int16_t flags) override { ::PlayWav(path, start, flags); }
-    void FlushNarrationResume() override { ::FlushNarrationResume(); }
-    void WaitSoundTime(float seconds) override { ::WaitSoundTime(seconds); }
-    void PauseLecture(float seconds) override { ::PauseLecture(seconds); }
-    void AddSelectItem(const CommandArgs &args) override { ::AddSelectItem(args); }
-    void RunTest(const CommandArgs &args) override { ::RunTest(args); }
-    void RunQuestion(const CommandArgs &args) override { ::RunQuestion(args); }
-    void ViewParagraph(const CommandArgs &args) override { ::ViewParagraph(args); }
-    void RunTraining() override { ::RunTraining(); }
-    void ShowAlbum(const CommandArgs &args) override { ::ShowAlbum(args); }
-    void LectureBeep() override { ::LectureBeep(); }
-    void RestoreSoundVolume(int32_t volume) override { ::RestoreSoundVolume(volume); }
-    void UnloadVideoWindow() override { ::UnloadVideoWindow(); }
-    void MeasureLectureVideos() override { ::MeasureLectureVideos(); }
-    void SeekLecture() override { ::SeekLecture(); }
+    void PlayWav(const QString &path, float start, int16_t flags) override { lecture::PlayWav(path, start, flags); }
+    void FlushNarrationResume() override { lecture::FlushNarrationResume(); }
+    void WaitSoundTime(float seconds) override { lecture::WaitSoundTime(seconds); }
+    void PauseLecture(float seconds) override { lecture::PauseLecture(seconds); }
+    void AddSelectItem(const script::CommandArgs &args) override { lecture::AddSelectItem(args); }
+    void RunTest(const script::CommandArgs &args) override { lecture::RunTest(args); }
+    void RunQuestion(const script::CommandArgs &args) override { lecture::RunQuestion(args); }
+    void ViewParagraph(const script::CommandArgs &args) override { lecture::ViewParagraph(args); }
+    void RunTraining() override { lecture::RunTraining(); }
+    void ShowAlbum(const script::CommandArgs &args) override { lecture::ShowAlbum(args); }
+    void LectureBeep() override { lecture::LectureBeep(); }
+    void RestoreSoundVolume(int32_t volume) override { lecture::RestoreSoundVolume(volume); }
+    void UnloadVideoWindow() override { lecture::UnloadVideoWindow(); }
+    void MeasureLectureVideos() override { lecture::MeasureLectureVideos(); }
+    void SeekLecture() override { lecture::SeekLecture(); }
 };
 
 LectureServices &lectureSide()
@@ -134,3 +136,5 @@ LectureServices &lectureSide()
 const bool g_registered = (plat::registerDefaultService<LectureServices>(lectureSide), true);
 
 } // namespace
+
+} // namespace lecture

@@ -14,6 +14,8 @@
 #include "shell/links.h"
 #include "services/stage_services.h"
 
+namespace lecture {
+
 void RunLink(const QString &tag, const LinkRunOptions &options)
 {
     if (tag.isEmpty())
@@ -21,20 +23,20 @@ void RunLink(const QString &tag, const LinkRunOptions &options)
     if (options.webAddresses) {
         const qsizetype web = plat::lowerCase(tag).indexOf(QLatin1String("http://"));
         if (web >= 0) {
-            ExecuteLink(tag.mid(web));
+            shell::ExecuteLink(tag.mid(web));
             return;
         }
     }
-    const bool launched = launchedFromWindow();
+    const bool launched = stage::launchedFromWindow();
     if (tag.contains(QLatin1String("Select"))
         || (options.legendaAsFromWindow && tag.contains(QLatin1String("Legenda"))))
-        setLaunchedFromWindow(true);
+        stage::setLaunchedFromWindow(true);
     plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
 
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     if (tag.startsWith(QLatin1String("Call "))) {
-        PlayerStyle &style = playerStyle();
+        script::PlayerStyle &style = script::playerStyle();
         const double position = plat::roundHalfEven(e.SliderTime);
         const int16_t bold = style.TextFontBold;
         const QString font = style.TextFontName;
@@ -42,7 +44,7 @@ void RunLink(const QString &tag, const LinkRunOptions &options)
         const bool panel = options.hidePanelDuringCall && FR_Menu().Visible();
         if (panel)
             FR_Menu().Hide();
-        ExecCommand(tag);
+        script::ExecCommand(tag);
         if (panel)
             FR_Menu().Show();
         style.TextFontBold = bold;
@@ -53,8 +55,10 @@ void RunLink(const QString &tag, const LinkRunOptions &options)
         if (options.clearSuppression)
             e.SuppressInteractive = 0;
         QString line = tag;
-        ExecCommandLine(line);
+        script::ExecCommandLine(line);
     }
     plat::Screen::setMousePointer(plat::vbDefault);
-    setLaunchedFromWindow(options.restoreLaunchedFlag && launched);
+    stage::setLaunchedFromWindow(options.restoreLaunchedFlag && launched);
 }
+
+} // namespace lecture

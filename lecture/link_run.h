@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace lecture {
+
 struct LinkRunOptions {
     // The document window opens a Tag holding "http://" (any case) as a web address from
     // there on, and runs nothing else.
@@ -35,3 +37,5 @@ inline constexpr LinkRunOptions kDocumentLinkRun{true, true, true, false};
 // other Tag is a " : " command line; the pictures stay. The caller brings its window to
 // the front afterwards.
 void RunLink(const QString &tag, const LinkRunOptions &options);
+
+} // namespace lecture

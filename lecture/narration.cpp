@@ -19,6 +19,8 @@
 
 #include <cmath>
 
+namespace lecture {
+
 namespace {
 
 using plat::MediaCmd;
@@ -42,7 +44,7 @@ int32_t playerPosition() { return NarrationPlayer().prop(SndProp::Position).toIn
 
 void InstallNarrationHandlers()
 {
-    FR_R1Form &r1 = FR_R1();
+    shell::FR_R1Form &r1 = shell::FR_R1();
     r1.FXSnd1->onStatusChange = FXSnd1_StatusChange;
     r1.Timer1->onTick = ResumeTimerTick;
     g_wired = true;
@@ -52,14 +54,14 @@ plat::FxSnd &NarrationPlayer()
 {
     if (!g_wired)
         InstallNarrationHandlers();
-    return *FR_R1().FXSnd1;
+    return *shell::FR_R1().FXSnd1;
 }
 
 plat::Timer &ResumeTimer()
 {
     if (!g_wired)
         InstallNarrationHandlers();
-    return *FR_R1().Timer1;
+    return *shell::FR_R1().Timer1;
 }
 
 double NarrationVolume(float scriptVolume, int16_t soundVolume)
@@ -72,19 +74,19 @@ bool NarrationPlaying() { return plat::isPlayingMode(NarrationPlayer().mode()); 
 void RaiseLevelSoundPos()
 {
     const int32_t pos = playerPosition();
-    CallLevelEntry &lv = engine().level();
+    script::CallLevelEntry &lv = script::engine().level();
     if (pos > lv.LevelSoundPos)
         lv.LevelSoundPos = pos;
 }
 
 void PlayWav(const QString &path, float start, int16_t flags)
 {
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     plat::FxSnd &p = NarrationPlayer();
 
     setLectureScreenEnabled(false);
     plat::Screen::setMousePointer(plat::vbDefault);
-    if (shell().SoundVolume == 0)
+    if (shell::state().SoundVolume == 0)
         e.level().LevelResult = 0;
 
     if (!p.prop(SndProp::FileName).toString().isEmpty()) {
@@ -98,9 +100,9 @@ void PlayWav(const QString &path, float start, int16_t flags)
 
     if (start == 0) {
         // A narration from its beginning starts the level's clock afresh.
-        CallLevelEntry &lv = e.level();
+        script::CallLevelEntry &lv = e.level();
         lv.LevelClipIndex = 0;
-        lv.VideoTimeline.fill(VideoClipRecord{});
+        lv.VideoTimeline.fill(script::VideoClipRecord{});
         e.LectureTimeOffset = 0;
         MeasureLectureVideos();
     }
@@ -109,7 +111,7 @@ void PlayWav(const QString &path, float start, int16_t flags)
     plat::Screen::setMousePointer(plat::vbDefault);
 
     if (p.prop(SndProp::VolumeAvailable).toBool())
-        p.setProp(SndProp::Volume, NarrationVolume(playerSettings().ScriptVolume, shell().SoundVolume));
+        p.setProp(SndProp::Volume, NarrationVolume(script::playerSettings().ScriptVolume, shell::state().SoundVolume));
     p.setProp(SndProp::Loop, flags);
     if (!path.isEmpty())
         p.setProp(SndProp::FileName, path);
@@ -119,7 +121,7 @@ void PlayWav(const QString &path, float start, int16_t flags)
     bool ok = p.command(MediaCmd::Open);
     if (ok) {
         p.setProp(SndProp::StartPosition, wholeMs(start * 1000.0f - e.LectureTimeOffset));
-        CallLevelEntry &lv = e.level();
+        script::CallLevelEntry &lv = e.level();
         if (lv.LevelSoundFile.isEmpty())
             lv.LevelSoundFile = p.prop(SndProp::FileName).toString();
         const int32_t from = p.prop(SndProp::StartPosition).toInt();
@@ -158,12 +160,12 @@ void FlushNarrationResume()
 void WaitSoundTime(float seconds)
 {
     plat::trace(plat::TraceTopic::Waits, QStringLiteral("wait ") + QString::number(seconds));
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     plat::FxSnd &p = NarrationPlayer();
 
-    if (shell().SoundVolume == 0) {
+    if (shell::state().SoundVolume == 0) {
         // Silent mode waits for nothing: the narration start moves to the waited time.
-        CallLevelEntry &lv = e.level();
+        script::CallLevelEntry &lv = e.level();
         const float target = seconds * 1000.0f - e.LectureTimeOffset;
         if (target > lv.LevelSoundPos)
             lv.LevelSoundPos = wholeMs(target);
@@ -193,13 +195,13 @@ void WaitSoundTime(float seconds)
 
 void ResumeTimerTick()
 {
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     plat::Timer &t = ResumeTimer();
     t.setInterval(0);
     t.setEnabled(false);
     if (e.LectureOnHold != 0 || e.SuppressInteractive != 0)
         return;
-    CallLevelEntry &lv = e.level();
+    script::CallLevelEntry &lv = e.level();
     if (lv.LevelSoundPos <= 0)
         return;
 
@@ -232,3 +234,5 @@ void FXSnd1_StatusChange()
 }
 
 void RestoreSoundVolume(int32_t volume) { NarrationPlayer().setProp(SndProp::Volume, static_cast<double>(volume)); }
+
+} // namespace lecture

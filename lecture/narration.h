@@ -15,6 +15,8 @@ class FxSnd;
 class Timer;
 } // namespace plat
 
+namespace lecture {
+
 // The narration player and the resume timer (those of FR_R1; the first use wires their
 // handlers, see InstallNarrationHandlers).
 plat::FxSnd &NarrationPlayer();
@@ -36,3 +38,5 @@ double NarrationVolume(float scriptVolume, int16_t soundVolume);
 bool NarrationPlaying();
 // Raises the level's saved narration position to the player's position (never lowers it).
 void RaiseLevelSoundPos();
+
+} // namespace lecture

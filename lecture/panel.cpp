@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+namespace lecture {
+
 namespace {
 
 // An open slider closes with its value taken, however the panel goes: left, stopped (the
@@ -32,8 +34,8 @@ void closeSlider(FR_MenuForm &menu)
 void ShowControlPanel()
 {
     FR_MenuForm &menu = FR_Menu();
-    EngineState &e = engine();
-    const PlayerStyle &style = playerStyle();
+    script::EngineState &e = script::engine();
+    const script::PlayerStyle &style = script::playerStyle();
     closeSlider(menu);
     menu.setEnabled(true);
     menu.setTop(plat::Screen::Height() - menu.Height());
@@ -46,14 +48,14 @@ void ShowControlPanel()
         menu.Comm(i)->setBackColor(uint32_t(style.MenuBackColor));
     }
     e.SliderTime = e.PanelStartTime;
-    menu.Comm(9)->setEnabled(!findOpen());
+    menu.Comm(9)->setEnabled(!reference::findOpen());
     menu.Comm(5)->setVisible(!menu.CommTag(5).isEmpty());
     menu.Panel->setProp(plat::FxProp::TextColor, style.MenuFontColor);
     menu.Panel->setProp(plat::FxProp::BackColor, style.MenuBackColor);
     menu.Panel->setProp(plat::FxProp::Border2Color2, style.MenuInnerColor2);
     menu.Panel->setProp(plat::FxProp::Border2Color1, style.MenuInnerColor1);
     menu.Comm(11)->setCaption(QString::number(std::nearbyint(e.SliderTime), 'f', 0) + QStringLiteral(" c"));
-    menu.Comm(10)->setCaption(QString::number(shell().SoundVolume) + QStringLiteral("%"));
+    menu.Comm(10)->setCaption(QString::number(shell::state().SoundVolume) + QStringLiteral("%"));
     menu.Show();
     menu.Refresh();
     menu.setTag(kPanelShown);
@@ -62,7 +64,7 @@ void ShowControlPanel()
 void HideMenu()
 {
     FR_MenuForm &menu = FR_Menu();
-    stage().SetLabelsRunState(true);
+    stage::services().SetLabelsRunState(true);
     closeSlider(menu);
     HideHelp();
     if (plat::Form *legend = lectureNeighbours().legendWindow; legend && legend->Visible())
@@ -73,7 +75,7 @@ void HideMenu()
     plat::DoEvents();
     menu.Hide();
     plat::DoEvents();
-    stage().SetLabelsRunState(false);
+    stage::services().SetLabelsRunState(false);
     menu.setTag(kPanelLeft);
 }
 
@@ -83,8 +85,10 @@ void StopLecture()
     plat::Screen::setMousePointer(plat::vbHourglass);
     closeSlider(menu);
     menu.Hide();
-    engine().level().LectureLength = 0;
+    script::engine().level().LectureLength = 0;
     plat::DoEvents();
     menu.setTag(kPanelStopped);
-    ExecCommand(QStringLiteral("End"));
+    script::ExecCommand(QStringLiteral("End"));
 }
+
+} // namespace lecture

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace lecture {
+
 // Panel state values of FR_Menu's Tag.
 inline const QString kPanelShown = QStringLiteral("-1");
 inline const QString kPanelLeft = QStringLiteral("0");
@@ -20,3 +22,5 @@ void HideMenu();
 // Hides the panel, forgets the level's measured length, sets the state "99" and ends the
 // current call level (command End).
 void StopLecture();
+
+} // namespace lecture

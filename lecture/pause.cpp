@@ -24,6 +24,8 @@
 
 #include <cmath>
 
+namespace lecture {
+
 namespace {
 
 using plat::MediaCmd;
@@ -79,14 +81,14 @@ void holdNarration()
 // Step of a timed pause: the narration goes silent and the resume timer is armed.
 void timedPause(float seconds)
 {
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     plat::FxSnd &p = NarrationPlayer();
     p.setProp(SndProp::StatusNotify, false);
     if (NarrationPlaying()) {
         p.command(MediaCmd::Pause);
         plat::DoEvents();
         const int32_t pos = p.prop(SndProp::Position).toInt();
-        CallLevelEntry &lv = e.level();
+        script::CallLevelEntry &lv = e.level();
         if (pos > lv.LevelSoundPos)
             lv.LevelSoundPos = pos;
         else if (pos == 0)
@@ -95,7 +97,7 @@ void timedPause(float seconds)
         p.command(MediaCmd::Close);
     }
     if (e.level().LevelSoundPos <= 0) {
-        Delay(seconds); // no narration at this level: a plain wait
+        shell::Delay(seconds); // no narration at this level: a plain wait
         return;
     }
     plat::DoEvents();
@@ -115,7 +117,7 @@ void timedPause(float seconds)
 // the lecture already waits for the user).
 bool stopForUser()
 {
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     plat::FxVid *clip = lectureNeighbours().clipPlayer;
     if (NarrationPlaying()) {
         holdNarration();
@@ -143,7 +145,7 @@ bool stopForUser()
 // Waits at the panel until the user leaves it (its Tag is no longer "-1").
 void waitAtPanel()
 {
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     const LectureNeighbours &n = lectureNeighbours();
     NarrationPlayer().setProp(SndProp::StatusNotify, false);
     e.LectureOnHold = -1;
@@ -165,7 +167,7 @@ void waitAtPanel()
         }
     }
 
-    stage().SetLabelsRunState(true);
+    stage::services().SetLabelsRunState(true);
     bringPhotoToFront();
     FR_Menu().ZOrder(0);
     if (legendBelongsOnScreen())
@@ -177,8 +179,8 @@ void waitAtPanel()
             n.clipWindow->Hide();
     }
 
-    setPictureAborted(true);
-    stage().UnloadPictureViewer();
+    stage::setPictureAborted(true);
+    stage::services().UnloadPictureViewer();
     plat::DoEvents();
     restartIdle();
     plat::Screen::setMousePointer(plat::vbDefault);
@@ -216,14 +218,14 @@ void endLecture()
     p.setProp(SndProp::FileName, QString());
     if (ClipLoaded())
         CloseClip();
-    ExecCommand(QStringLiteral("End"));
+    script::ExecCommand(QStringLiteral("End"));
 }
 
 void leavePause()
 {
     bringPhotoToFront();
     plat::DoEvents();
-    stage().SetLabelsRunState(false);
+    stage::services().SetLabelsRunState(false);
     plat::Form *leg = lectureNeighbours().legendWindow;
     if (leg && leg->Visible())
         leg->Hide();
@@ -232,7 +234,7 @@ void leavePause()
 
 void stopped()
 {
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     plat::FxVid *clip = lectureNeighbours().clipPlayer;
     if (ClipLoaded()) {
         clip->command(MediaCmd::Close);
@@ -262,12 +264,12 @@ void resumeClip(MediaCmd how)
     n.clipPlayer->command(how);
     plat::DoEvents();
     n.clipPlayer->setProp(VidProp::NotifySwitch, true);
-    engine().LectureOnHold = 0;
+    script::engine().LectureOnHold = 0;
 }
 
 void requestSeek()
 {
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     e.SuppressInteractive = -1;
     plat::Screen::setMousePointer(plat::vbHourglass);
     if (e.SeekTarget <= 0)
@@ -280,10 +282,10 @@ void requestSeek()
 // Continue from the panel: resume where the lecture stood, or ask for a seek.
 void continueLecture()
 {
-    EngineState &e = engine();
-    CallLevelEntry &lv = e.level();
+    script::EngineState &e = script::engine();
+    script::CallLevelEntry &lv = e.level();
     plat::FxSnd &p = NarrationPlayer();
-    if (shell().SoundVolume == 0)
+    if (shell::state().SoundVolume == 0)
         lv.LevelResult = 0;
     p.setProp(SndProp::FileName, lv.LevelSoundFile);
     if (!lv.LevelSoundFile.isEmpty()) {
@@ -294,8 +296,8 @@ void continueLecture()
     if (e.SliderTime != e.PanelStartTime) {
         e.SeekTarget = static_cast<float>(e.SliderTime);
         if (e.ZeroPauseActive || lectureClip) {
-            const int idx = std::clamp<int>(lv.LevelClipIndex, 0, CallLevelEntry::kMaxClips - 1);
-            const VideoClipRecord &rec = lv.VideoTimeline[idx];
+            const int idx = std::clamp<int>(lv.LevelClipIndex, 0, script::CallLevelEntry::kMaxClips - 1);
+            const script::VideoClipRecord &rec = lv.VideoTimeline[idx];
             const double offset = std::nearbyint(e.SeekTarget * 1000.0 - rec.start);
             if (lectureNeighbours().clipPlayer && offset >= 0 && offset < rec.length) {
                 // The target lies inside the current clip: it restarts there.
@@ -337,7 +339,7 @@ QString LongPauseMessage(float seconds)
 void PauseLecture(float seconds)
 {
     plat::trace(plat::TraceTopic::Waits, QStringLiteral("pause ") + QString::number(seconds));
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     const LectureNeighbours &n = lectureNeighbours();
     if ((seconds == 0 && e.ClickMode == 1) || e.SuppressInteractive != 0)
         return;
@@ -394,3 +396,5 @@ void PauseLecture(float seconds)
     e.LectureOnHold = 0;
     plat::DoEvents();
 }
+
+} // namespace lecture

@@ -7,7 +7,11 @@
 
 #include <QString>
 
+namespace lecture {
+
 // PauseLecture: lecture/lecture_side.h.
 
 // The message of a timed pause beyond 65 seconds.
 QString LongPauseMessage(float seconds);
+
+} // namespace lecture

@@ -24,6 +24,8 @@
 
 #include <cmath>
 
+namespace lecture {
+
 namespace {
 
 using plat::MediaCmd;
@@ -57,17 +59,18 @@ LineKind kindOf(const QString &line)
 }
 
 // The lecture time of a Time or Wait line in whole ms.
-int32_t markMs(const QString &line) { return whole(argNumber(line.mid(5)) * 1000.0); }
+int32_t markMs(const QString &line) { return whole(script::argNumber(line.mid(5)) * 1000.0); }
 
-bool hasScript(const CallLevelEntry &level)
+bool hasScript(const script::CallLevelEntry &level)
 {
-    return engine().CallLevel >= 0 && level.ScriptHandle >= 0 && level.ScriptHandle != kSingleCommandHandle;
+    return script::engine().CallLevel >= 0 && level.ScriptHandle >= 0
+           && level.ScriptHandle != script::kSingleCommandHandle;
 }
 
-void rewind(CallLevelEntry &level)
+void rewind(script::CallLevelEntry &level)
 {
-    ReaderOffset(level.ScriptHandle) = 0;
-    ReaderAtEnd(level.ScriptHandle) = false;
+    script::ReaderOffset(level.ScriptHandle) = 0;
+    script::ReaderAtEnd(level.ScriptHandle) = false;
     level.LinesRead = 0;
 }
 
@@ -86,7 +89,7 @@ plat::FxVid &measuringPlayer()
 
 // The narration's length for the measurement, opening the level's narration when the
 // player stands closed.
-double narrationLength(const CallLevelEntry &level)
+double narrationLength(const script::CallLevelEntry &level)
 {
     plat::FxSnd &p = NarrationPlayer();
     double length = p.prop(SndProp::Length).toDouble();
@@ -110,12 +113,12 @@ double narrationLength(const CallLevelEntry &level)
 
 void MeasureLectureVideos()
 {
-    EngineState &e = engine();
-    CallLevelEntry &level = e.level();
+    script::EngineState &e = script::engine();
+    script::CallLevelEntry &level = e.level();
     if (!hasScript(level))
         return;
     const int16_t handle = level.ScriptHandle;
-    const int32_t savedOffset = ReaderOffset(handle);
+    const int32_t savedOffset = script::ReaderOffset(handle);
     const int16_t savedLines = level.LinesRead;
     rewind(level);
     level.LectureLength = 0;
@@ -125,8 +128,8 @@ void MeasureLectureVideos()
 
     for (;;) {
         QString line;
-        ReadScriptLine(line);
-        if (ReaderAtEnd(handle))
+        script::ReadScriptLine(line);
+        if (script::ReaderAtEnd(handle))
             break;
         const LineKind kind = kindOf(line);
         if (kind == LineKind::Mark) {
@@ -136,11 +139,11 @@ void MeasureLectureVideos()
         if (kind != LineKind::Video)
             continue;
         QString word;
-        CommandArgs args;
-        SplitCommand(line, word, args, 10);
-        if (argNumber(args[6]) != 0)
+        script::CommandArgs args;
+        script::SplitCommand(line, word, args, 10);
+        if (script::argNumber(args[6]) != 0)
             continue; // a side clip plays beside the narration, off the lecture clock
-        const QString path = stage().ResolveMediaPath(args[1], false);
+        const QString path = stage::services().ResolveMediaPath(args[1], false);
         if (path.isEmpty()) {
             plat::MsgBox(QStringLiteral("Файл ") + plat::shownPath(args[1]) + QStringLiteral(" не найден!"),
                          plat::vbOKOnly);
@@ -151,11 +154,11 @@ void MeasureLectureVideos()
             continue;
         plat::FxVid &v = measuringPlayer();
         v.setProp(VidProp::FileName, path);
-        VideoClipRecord &rec = level.VideoTimeline[static_cast<size_t>(clipCount)];
+        script::VideoClipRecord &rec = level.VideoTimeline[static_cast<size_t>(clipCount)];
         rec.start = level.LectureLength;
         v.command(MediaCmd::Open);
         plat::DoEvents();
-        rec.length = static_cast<float>(v.prop(VidProp::Length).toDouble() - argNumber(args[7]) * 1000.0);
+        rec.length = static_cast<float>(v.prop(VidProp::Length).toDouble() - script::argNumber(args[7]) * 1000.0);
         level.LectureLength = whole(rec.length + static_cast<float>(level.LectureLength));
         clipTotal = whole(rec.length + static_cast<float>(clipTotal));
         v.command(MediaCmd::Close);
@@ -169,8 +172,8 @@ void MeasureLectureVideos()
         if (level.LectureLength - clipTotal > narration)
             level.LectureLength = whole(clipTotal + narration);
     }
-    ReaderOffset(handle) = savedOffset;
-    ReaderAtEnd(handle) = false;
+    script::ReaderOffset(handle) = savedOffset;
+    script::ReaderAtEnd(handle) = false;
     level.LinesRead = savedLines;
 
     // A lecture that is one clip and nothing else lasts as long as that clip.
@@ -187,18 +190,18 @@ namespace {
 // before that clip, the line's arguments.
 struct SeekLanding {
     int32_t T = 0;
-    CommandArgs clipArgs;
+    script::CommandArgs clipArgs;
     bool atClipLine = false;
 };
 
 // Reads the script from its start to the line at the seek target (or the mark before it).
-SeekLanding scanToTarget(CallLevelEntry &level, int16_t handle)
+SeekLanding scanToTarget(script::CallLevelEntry &level, int16_t handle)
 {
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     float t = e.SeekTarget * 1000.0f;
     SeekLanding landing;
-    int32_t &T = landing.T;                   // lecture time reached by the scan
-    CommandArgs &clipArgs = landing.clipArgs; // the Video line the scan stopped at, if any
+    int32_t &T = landing.T;                           // lecture time reached by the scan
+    script::CommandArgs &clipArgs = landing.clipArgs; // the Video line the scan stopped at, if any
     bool &atClipLine = landing.atClipLine;
     const auto restart = [&] {
         rewind(level);
@@ -215,8 +218,8 @@ SeekLanding scanToTarget(CallLevelEntry &level, int16_t handle)
         atClipLine = false;
         for (;;) {
             QString line;
-            ReadScriptLine(line);
-            if (ReaderAtEnd(handle) || gotos > kMaxGotos) {
+            script::ReadScriptLine(line);
+            if (script::ReaderAtEnd(handle) || gotos > kMaxGotos) {
                 // Nothing more to find: land at 0 where the reader stands.
                 T = 0;
                 scanning = false;
@@ -226,22 +229,22 @@ SeekLanding scanToTarget(CallLevelEntry &level, int16_t handle)
             if (kind == LineKind::Other)
                 continue;
             if (kind == LineKind::Goto) {
-                GotoLabel(line.mid(5));
+                script::GotoLabel(line.mid(5));
                 ++gotos;
                 continue;
             }
             if (kind == LineKind::Video) {
                 QString word;
-                CommandArgs args;
-                SplitCommand(line, word, args, 10);
+                script::CommandArgs args;
+                script::SplitCommand(line, word, args, 10);
                 if (level.LevelClipIndex >= kMaxLectureClips) {
                     // Ends through the quitting steps, as the Goto scan does.
                     plat::MsgBox(QStringLiteral("Слишком много видео в одной лекции!"), plat::vbCritical);
-                    QuitProgram();
+                    script::QuitProgram();
                 }
-                if (argNumber(args[6]) != 0)
+                if (script::argNumber(args[6]) != 0)
                     continue;
-                const VideoClipRecord &rec = level.VideoTimeline[static_cast<size_t>(level.LevelClipIndex)];
+                const script::VideoClipRecord &rec = level.VideoTimeline[static_cast<size_t>(level.LevelClipIndex)];
                 if (t < static_cast<float>(rec.start) + rec.length) {
                     T = whole(t); // in or before this clip
                     clipArgs = args;
@@ -289,18 +292,18 @@ SeekLanding scanToTarget(CallLevelEntry &level, int16_t handle)
 
 // Landing at T: the screen as the script left it there, the narration from its place,
 // the clip from its offset.
-void landAt(CallLevelEntry &level, const SeekLanding &landing)
+void landAt(script::CallLevelEntry &level, const SeekLanding &landing)
 {
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     const int32_t T = landing.T;
     if (e.PanelStartTime * 1000.0 < T)
         level.LevelResult = 0; // a seek forward past the pause: not heard out
     e.PanelStartTime = 0;
-    ReplayScreenState();
+    script::ReplayScreenState();
 
     plat::Screen::setMousePointer(plat::vbHourglass);
     e.SuppressInteractive = -1;
-    const VideoClipRecord clip = level.VideoTimeline[static_cast<size_t>(level.LevelClipIndex)];
+    const script::VideoClipRecord clip = level.VideoTimeline[static_cast<size_t>(level.LevelClipIndex)];
     const bool insideClip = clip.start<T &&static_cast<float>(clip.start) + clip.length> static_cast<float>(T);
     level.LevelSoundPos = whole(static_cast<float>(T) - e.LectureTimeOffset);
     if (insideClip)
@@ -328,8 +331,8 @@ void landAt(CallLevelEntry &level, const SeekLanding &landing)
         float offset = static_cast<float>(T - clip.start);
         if (clip.length - offset <= 1000)
             offset = clip.length - kClipTailMs;
-        PlayVideo(landing.clipArgs[1], landing.clipArgs[2], landing.clipArgs[3], argInt(landing.clipArgs[4]),
-                  argInt(landing.clipArgs[5]), argInt(landing.clipArgs[6]), offset / 1000.0f);
+        PlayVideo(landing.clipArgs[1], landing.clipArgs[2], landing.clipArgs[3], script::argInt(landing.clipArgs[4]),
+                  script::argInt(landing.clipArgs[5]), script::argInt(landing.clipArgs[6]), offset / 1000.0f);
     }
 }
 
@@ -337,15 +340,15 @@ void landAt(CallLevelEntry &level, const SeekLanding &landing)
 
 void SeekLecture()
 {
-    EngineState &e = engine();
-    CallLevelEntry &level = e.level();
+    script::EngineState &e = script::engine();
+    script::CallLevelEntry &level = e.level();
     if (!hasScript(level))
         return;
     const int16_t handle = level.ScriptHandle;
 
     plat::Screen::setMousePointer(plat::vbHourglass);
     e.SuppressInteractive = -1;
-    stage().ShowTextPanel(QString(), 0, 0, 0, 0);
+    stage::services().ShowTextPanel(QString(), 0, 0, 0, 0);
     PlayVideo(QString(), QStringLiteral("0"), QStringLiteral("0"), 0, 0, 0, 0);
 
     const SeekLanding landing = scanToTarget(level, handle);
@@ -353,3 +356,5 @@ void SeekLecture()
     landAt(level, landing);
     plat::DoEvents();
 }
+
+} // namespace lecture

@@ -5,3 +5,7 @@
 // (MeasureLectureVideos, SeekLecture) with the rest of what it asks of the lecture.
 
 #include "lecture/lecture_side.h"
+
+namespace lecture {
+
+} // namespace lecture

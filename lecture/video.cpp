@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+namespace lecture {
+
 using plat::FxProp;
 using plat::MediaCmd;
 using plat::SndProp;
@@ -97,7 +99,7 @@ float closePreviousClip(FR_AviForm &avi, const plat::FxSnd &narration)
 
     float clipStart = 0; // seconds of lecture time
     if (narration.prop(SndProp::Position).toInt() > 0)
-        clipStart = (engine().LectureTimeOffset + video.prop(VidProp::Position).toFloat()
+        clipStart = (script::engine().LectureTimeOffset + video.prop(VidProp::Position).toFloat()
                      + narration.prop(SndProp::Position).toFloat())
                     / 1000.0f;
     return clipStart;
@@ -106,8 +108,8 @@ float closePreviousClip(FR_AviForm &avi, const plat::FxSnd &narration)
 // The clip's file, its opening effect and its frame.
 void prepareClip(plat::FxVid &video, const QString &path, int16_t effect, int16_t speed)
 {
-    const PlayerStyle &style = playerStyle();
-    const int scale = shell().ScaleFactor;
+    const script::PlayerStyle &style = script::playerStyle();
+    const int scale = shell::state().ScaleFactor;
     video.setProp(VidProp::Prepare, 0);
     video.setProp(VidProp::FileName, path);
     video.setProp(VidProp::Effect, effect);
@@ -136,10 +138,10 @@ void prepareClip(plat::FxVid &video, const QString &path, int16_t effect, int16_
 // the picture frame forgets its place (x and y cleared).
 void sizeClip(FR_AviForm &avi, int k, QString &x, QString &y)
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     plat::FxVid &video = *avi.Video;
     const int scale = s.ScaleFactor;
-    const int b = playerStyle().BorderWidth;
+    const int b = script::playerStyle().BorderWidth;
     const double tpx = plat::Screen::TwipsPerPixelX();
     const double tpy = plat::Screen::TwipsPerPixelY();
     const int h = video.prop(VidProp::ClipHeight).toInt();
@@ -171,7 +173,7 @@ void sizeClip(FR_AviForm &avi, int k, QString &x, QString &y)
         video.setLeft(0);
         avi.setHeight(tpy * h * k);
         avi.setWidth(tpx * w * k);
-        stage().HideCaptions();
+        stage::services().HideCaptions();
     } else {
         // The clip fills its window: a margin around it would show as a black band, since
         // the window lies over the stage without a frame of its own.
@@ -188,7 +190,7 @@ void placeClip(FR_AviForm &avi, const QString &x, const QString &y, int16_t xi, 
 {
     const plat::FxVid &video = *avi.Video;
     const plat::FxLabel &frame = *FR_Photo().PicE[0];
-    const int scale = shell().ScaleFactor;
+    const int scale = shell::state().ScaleFactor;
     const double tpx = plat::Screen::TwipsPerPixelX();
     const double tpy = plat::Screen::TwipsPerPixelY();
     if (x.isEmpty() && y.isEmpty()) {
@@ -208,8 +210,8 @@ void placeClip(FR_AviForm &avi, const QString &x, const QString &y, int16_t xi, 
 // and keeps its place. False when the clip was closed meanwhile.
 bool takeOverFromNarration(plat::FxVid &video, plat::FxSnd &narration, float clipStart)
 {
-    EngineState &e = engine();
-    plat::Timer &resume = *FR_R1().Timer1;
+    script::EngineState &e = script::engine();
+    plat::Timer &resume = *shell::FR_R1().Timer1;
     if (resume.enabled()) {
         resume.setEnabled(false);
         resume.setInterval(1);
@@ -223,7 +225,7 @@ bool takeOverFromNarration(plat::FxVid &video, plat::FxSnd &narration, float cli
     }
     if (!hasFile(video))
         return false; // closed meanwhile
-    CallLevelEntry &level = e.level();
+    script::CallLevelEntry &level = e.level();
     narration.setProp(SndProp::StatusNotify, false);
     narration.command(MediaCmd::Pause);
     level.LevelSoundPos = std::max(level.LevelSoundPos, narration.prop(SndProp::Position).toInt());
@@ -254,8 +256,8 @@ void waitForClipEnd(FR_AviForm &avi)
 // The lecture's narration goes on where the clip took over.
 void resumeNarration(const FR_AviForm &avi, plat::FxSnd &narration)
 {
-    EngineState &e = engine();
-    CallLevelEntry &level = e.level();
+    script::EngineState &e = script::engine();
+    script::CallLevelEntry &level = e.level();
     if (level.LevelSoundFile.isEmpty() || !avi.Visible() || e.SuppressInteractive != 0)
         return;
     if (narration.prop(SndProp::VolumeAvailable).toBool())
@@ -275,7 +277,10 @@ bool IsPlaying(const plat::FxVid *player) { return player && plat::isPlayingMode
 
 bool IsPlaying(const plat::FxSnd *player) { return player && plat::isPlayingMode(player->mode()); }
 
-void SetVideoInterval() { FR_Avi().Video->setProp(VidProp::NotifyInterval, shell().SoundVolume != 0 ? 1000 : 3000); }
+void SetVideoInterval()
+{
+    FR_Avi().Video->setProp(VidProp::NotifyInterval, shell::state().SoundVolume != 0 ? 1000 : 3000);
+}
 
 void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect, int16_t speed, int16_t mode,
                float start)
@@ -287,8 +292,8 @@ void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t 
 
 void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int16_t speed, int16_t mode, float start)
 {
-    EngineState &e = engine();
-    const ShellState &s = shell();
+    script::EngineState &e = script::engine();
+    const shell::ShellState &s = shell::state();
 
     plat::Screen::setMousePointer(plat::vbDefault);
     // Both empty: centred. One of them given: the other counts 0.
@@ -298,7 +303,7 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
 
     FR_AviForm &avi = FR_Avi();
     plat::FxVid &video = *avi.Video;
-    plat::FxSnd &narration = *FR_R1().FXSnd1;
+    plat::FxSnd &narration = *shell::FR_R1().FXSnd1;
 
     if (file.isEmpty()) {
         closeVideo(avi);
@@ -310,16 +315,16 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
 
     video.setProp(VidProp::SizeMode, 1);
     SetVideoInterval();
-    video.setProp(VidProp::Mute, playerSettings().VideoMuted == 1);
+    video.setProp(VidProp::Mute, script::playerSettings().VideoMuted == 1);
 
-    const QString path = stage().ResolveMediaPath(file, false);
-    if (path.isEmpty() || !FileExists(path)) {
+    const QString path = stage::services().ResolveMediaPath(file, false);
+    if (path.isEmpty() || !shell::FileExists(path)) {
         plat::MsgBox(QStringLiteral("Файл ") + plat::shownPath(file) + QStringLiteral(" не найден!"), plat::vbOKOnly);
         return;
     }
     const int scale = s.ScaleFactor;
     int k = scale;
-    if (plat::upperCase(file).contains(QStringLiteral("\\X4\\")) && scale > 1 && pictureVariant() == 1)
+    if (plat::upperCase(file).contains(QStringLiteral("\\X4\\")) && scale > 1 && stage::pictureVariant() == 1)
         k = static_cast<int>(std::nearbyint(scale / 2.0)); // halves to even: 3 gives 2
 
     prepareClip(video, path, effect, speed);
@@ -342,9 +347,9 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
     }
     if (narration.prop(SndProp::VolumeAvailable).toBool())
         video.setProp(VidProp::Volume,
-                      static_cast<double>(playerSettings().ScriptVolume) * 65535.0 * s.SoundVolume / 10000.0);
+                      static_cast<double>(script::playerSettings().ScriptVolume) * 65535.0 * s.SoundVolume / 10000.0);
 
-    stage().SetLabelsRunState(true);
+    stage::services().SetLabelsRunState(true);
     avi.FXLabel1->setWidth(avi.Width());
     avi.FXLabel1->setHeight(avi.Height());
     avi.FXLabel1->setProp(FxProp::CaptureState, 1);
@@ -356,7 +361,7 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
     avi.ZOrder(0);
     video.ZOrder(0);
     avi.Show();
-    stage().SetLabelsRunState(false);
+    stage::services().SetLabelsRunState(false);
 
     if (start > 0) {
         video.setProp(VidProp::SeekPosition, static_cast<double>(start) * 1000.0);
@@ -373,3 +378,5 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
     waitForClipEnd(avi);
     resumeNarration(avi, narration);
 }
+
+} // namespace lecture

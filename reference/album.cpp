@@ -14,6 +14,8 @@
 #include "services/works_services.h"
 #include "reference/reference_state.h"
 
+namespace reference {
+
 QString AlbumEntryTitle(const QString &heading)
 {
     const qsizetype link = heading.indexOf(u'<');
@@ -25,28 +27,28 @@ QString AlbumEntryTitle(const QString &heading)
 void LoadAlbum(const QString &name)
 {
     ReferenceState &r = referenceState();
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     const QString file = name.isEmpty() ? lastAlbumFile() : name;
     setLastAlbumFile(file);
     const QString cr = s.LineEndCR;
     QString list;
     QString collected;
     QString caption;
-    const int16_t handle = OpenTextFile(FindFile(file), plat::OpenShareDenyNone);
+    const int16_t handle = shell::OpenTextFile(shell::FindFile(file), plat::OpenShareDenyNone);
     if (handle >= 0) {
-        ReaderAtEnd(handle) = false;
-        ReaderOffset(handle) = 0;
+        script::ReaderAtEnd(handle) = false;
+        script::ReaderOffset(handle) = 0;
         r.AlbumEntryOffset = 0;
         int entry = 0;
-        while (!ReaderAtEnd(handle)) {
+        while (!script::ReaderAtEnd(handle)) {
             plat::DoEvents();
             QString line;
-            ReadFilteredLine(handle, line);
-            line = TrimTrailingBlanks(line);
+            script::ReadFilteredLine(handle, line);
+            line = script::TrimTrailingBlanks(line);
             if (line.startsWith(u'§')) {
-                const QString title = TrimBlanks(line.mid(1));
+                const QString title = script::TrimBlanks(line.mid(1));
                 caption = u'§' + title + QStringLiteral(" (альбом)");
-                journal().WriteProtocol(QStringLiteral("Просмотр альбома §") + title);
+                journal::services().WriteProtocol(QStringLiteral("Просмотр альбома §") + title);
                 continue;
             }
             const bool heading = line.startsWith(u'#');
@@ -62,7 +64,9 @@ void LoadAlbum(const QString &name)
         plat::closeFile(handle);
     }
     s.CurrentText = list + collected + cr;
-    works().SetViewerContent(caption, ViewerContent::Album);
+    works::services().SetViewerContent(caption, works::ViewerContent::Album);
 }
 
 int32_t AlbumEntryOffset() { return referenceState().AlbumEntryOffset; }
+
+} // namespace reference

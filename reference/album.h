@@ -6,13 +6,15 @@
 
 #include <QString>
 
+namespace reference {
+
 // The title an entry heading lists: the text after "#" up to two characters before the
 // first "<" (the blank in front of the links); without "<", everything after "#". A "<"
 // right after the "#" lists an empty title.
 QString AlbumEntryTitle(const QString &heading);
 
 // Reads the album `name` ("" reads lastAlbumFile() again; a name given
-// becomes it) into shell().CurrentText for the viewer: for every entry CR + "§" + its
+// becomes it) into shell::state().CurrentText for the viewer: for every entry CR + "§" + its
 // title, then, each after a CR, the preamble's lines and, for entry
 // albumEntry(), its heading, its lines and the next entry's heading, and
 // a final CR. Sets AlbumEntryOffset (the length + 2 of every line before that entry's
@@ -23,3 +25,5 @@ QString AlbumEntryTitle(const QString &heading);
 void LoadAlbum(const QString &name);
 // The AlbumEntryOffset of the album read last.
 int32_t AlbumEntryOffset();
+
+} // namespace reference

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace reference {
+
 namespace {
 
 // The held text stays short: page up trims the bottom above this length...
@@ -34,7 +36,7 @@ ChronoLayout LayOutChronology(const QString &text, const ChronoFrame &frame, int
     p.width = frame.width;
     p.linePitch = frame.lineHeight;
     p.linkLabels = kChronoLinkLabels;
-    p.reader = links::kChronologyReader;
+    p.reader = shell::links::kChronologyReader;
     p.breakLines = false; // the text label wraps its lines itself
     p.userLevel = userLevel;
     p.showAllLinks = showAll;
@@ -244,3 +246,5 @@ int16_t ChronoView::firstVisibleLine() const
     }
     return number;
 }
+
+} // namespace reference

@@ -19,6 +19,8 @@
 #include <functional>
 #include <vector>
 
+namespace reference {
+
 // The text label's place and the measures of its font. Lengths in twips.
 struct ChronoFrame {
     double left = 0, top = 0, width = 0, height = 0;
@@ -123,3 +125,5 @@ private:
     int16_t m_offset = 0;
     ChronoLayout m_layout;
 };
+
+} // namespace reference

@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace reference {
+
 namespace {
 
 struct ChronoTable {
@@ -86,8 +88,8 @@ bool WriteChronoIndex(const QString &path, const QByteArray &table)
 
 void LoadChronologyIndex()
 {
-    const QString index = FindFile(kIndexPath);
-    const QString source = FindFile(kTextPath);
+    const QString index = shell::FindFile(kIndexPath);
+    const QString source = shell::FindFile(kTextPath);
     if (!index.isEmpty()) {
         // An index without its text cannot be checked for age: use it as it is.
         const bool current = source.isEmpty() || QFileInfo(index).lastModified() >= QFileInfo(source).lastModified();
@@ -99,18 +101,18 @@ void LoadChronologyIndex()
     }
     if (source.isEmpty())
         return;
-    const int16_t handle = OpenTextFile(source, plat::OpenShareDenyNone);
+    const int16_t handle = shell::OpenTextFile(source, plat::OpenShareDenyNone);
     if (handle < 0)
         return;
-    ReaderOffset(handle) = 0;
-    ReaderAtEnd(handle) = false;
+    script::ReaderOffset(handle) = 0;
+    script::ReaderAtEnd(handle) = false;
     QByteArray table;
     QByteArray records;
     QString line;
     // The reading that meets the end of the file gives an empty line, stored like the
     // others: the table always ends with a blank record.
-    while (!ReaderAtEnd(handle)) {
-        ReadFilteredLine(handle, line);
+    while (!script::ReaderAtEnd(handle)) {
+        script::ReadFilteredLine(handle, line);
         records.clear();
         AppendChronoRecords(records, line);
         // The 16-bit count bounds the table: a longer text is cut at a whole line.
@@ -121,11 +123,11 @@ void LoadChronologyIndex()
     plat::closeFile(handle);
     installTable(table);
 
-    const ShellState &s = shell();
-    QDir().mkpath(LocalPath(s.WorkFolder + QStringLiteral("\\ini")));
+    const shell::ShellState &s = shell::state();
+    QDir().mkpath(shell::LocalPath(s.WorkFolder + QStringLiteral("\\ini")));
     // A work folder that cannot be written keeps the table in memory for this session and
     // the old index whole.
-    const QString written = LocalPath(s.WorkFolder + kIndexPath);
+    const QString written = shell::LocalPath(s.WorkFolder + kIndexPath);
     if (!WriteChronoIndex(written, table))
         plat::MsgBox(plat::writeFailureText(written), plat::vbExclamation);
 }
@@ -200,3 +202,5 @@ void FindChronology(QString &query, int16_t &start, int16_t count, QString &text
     }
     plat::Screen::setMousePointer(plat::vbDefault);
 }
+
+} // namespace reference

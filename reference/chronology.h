@@ -12,6 +12,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace reference {
+
 constexpr int kChronoRecordSize = 30;
 // A record whose last character is this continues in the next record.
 constexpr char kChronoContinued = '#';
@@ -55,3 +57,5 @@ void FreeChronology();
 // - negative ("-1"): lines start .. start + count - 1, as far as they exist.
 // Every line of text is followed by CR. Loads the table first when ChronoCount is 0.
 void FindChronology(QString &query, int16_t &start, int16_t count, QString &text, int16_t *headingLine = nullptr);
+
+} // namespace reference

@@ -8,6 +8,8 @@
 #include "shell/linereader.h"
 #include "shell/textutil.h"
 
+namespace reference {
+
 namespace {
 
 const QString kHeaderWord = QStringLiteral("ДОКУМЕНТ ");
@@ -69,15 +71,15 @@ bool DocNumberList::names(const QString &number) const { return m_keys.contains(
 
 std::optional<QStringList> ReadDocumentFile(const QString &file)
 {
-    const int16_t handle = OpenTextFile(FindFile(file), plat::OpenShareDenyNone);
+    const int16_t handle = shell::OpenTextFile(shell::FindFile(file), plat::OpenShareDenyNone);
     if (handle < 0)
         return std::nullopt;
-    ReaderAtEnd(handle) = false;
-    ReaderOffset(handle) = 0;
+    script::ReaderAtEnd(handle) = false;
+    script::ReaderOffset(handle) = 0;
     QStringList lines;
-    while (!ReaderAtEnd(handle)) {
+    while (!script::ReaderAtEnd(handle)) {
         QString line;
-        ReadFilteredLine(handle, line);
+        script::ReadFilteredLine(handle, line);
         lines << line;
     }
     plat::closeFile(handle);
@@ -110,7 +112,7 @@ LinkedLayoutParams DocumentPageParams(double pageWidth, double lineHeight, const
     p.width = pageWidth;
     p.linePitch = lineHeight;
     p.linkLabels = 61;
-    p.reader = links::kDocumentReader;
+    p.reader = shell::links::kDocumentReader;
     p.wrap = LinkedLayoutParams::Wrap::LinePastEdge;
     p.splitLongWords = true;
     p.userLevel = userLevel;
@@ -155,7 +157,7 @@ QString DocumentsToPrint(const QStringList &lines, const QString &listDoc)
         if (const std::optional<QString> n = DocumentNumber(line))
             skip = !wanted.names(*n);
         if (!skip)
-            text += StripLinks(line) + u'\r';
+            text += shell::StripLinks(line) + u'\r';
     }
     return text;
 }
@@ -164,3 +166,5 @@ QString DocumentPrintHeader(const QString &docFile)
 {
     return QStringLiteral(" Документы к §") + QString::number(plat::leadingNumber(docFile.mid(2)), 'g', 15);
 }
+
+} // namespace reference

@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <optional>
 
+namespace reference {
+
 // The target of the document button ("\P12\Doc.txt,3;5;~~tooltip"): the part from "~~"
 // on is cut; the text before the first "," is the file, ";" + the text after it the
 // filter (";3;5;"). Nothing is trimmed.
@@ -91,3 +93,5 @@ QString DocumentsToPrint(const QStringList &lines, const QString &listDoc);
 // The header text of a document printout: " Документы к §" + the paragraph number that
 // the file's path holds from its third character on ("\P12\Doc.txt" gives 12).
 QString DocumentPrintHeader(const QString &docFile);
+
+} // namespace reference

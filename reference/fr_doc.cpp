@@ -19,6 +19,8 @@
 #include <array>
 #include <cmath>
 
+namespace reference {
+
 namespace {
 
 using plat::FxProp;
@@ -117,10 +119,10 @@ FR_DocForm::FR_DocForm(const DocTarget &target)
 
 void FR_DocForm::Form_Load()
 {
-    ScaleForm(*this);
+    shell::ScaleForm(*this);
     for (int i = 1; i < kLinkLabels; ++i)
         FXPod.Load(i);
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     const double tppY = plat::Screen::TwipsPerPixelY();
     const double size = tppY * 8.25 * s.ScaleFactor / plat::kTwipsPerPixel;
     for (plat::FxLabel *l : {FXLabel1, FXT, FXR, LExit, FXPrint})
@@ -165,7 +167,7 @@ void FR_DocForm::LoadDocPages()
     const DocSelection chosen = SelectDocuments(*lines, DocFilter);
     if (!DocFilter.isEmpty() || !chosen.listDoc.isEmpty())
         ListDoc->setText(chosen.listDoc);
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     const LinkedLayout laid =
         LayOutLinkedText(chosen.text, DocumentPageParams(FXT->Width(), DocLineHeight, s.CurrentLevel, showAllLinks()),
                          MeasureIn(FXT->font()));
@@ -245,7 +247,7 @@ void FR_DocForm::FXPod_Click(int index)
     const QPointer<plat::FxLabel> alive(pod);
     const int pointer = pod->propInt(FxProp::MousePointer);
     pod->setProp(FxProp::MousePointer, plat::vbHourglass);
-    ActivateLink(*this, *pod, kDocumentLinkRun);
+    ActivateLink(*this, *pod, lecture::kDocumentLinkRun);
     if (alive)
         alive->setProp(FxProp::MousePointer, pointer);
 }
@@ -264,7 +266,8 @@ void FR_DocForm::FXPrint_Click()
     plat::Screen::setMousePointer(plat::vbHourglass);
     std::optional<QStringList> lines = ReadDocumentFile(DocFile);
     const QString text = lines ? DocumentsToPrint(*lines, ListDoc->Text()) : QString();
-    PrintRunningText(text, DocumentPrintHeader(DocFile), QStringLiteral("Документы"), RunningText::AsWritten);
+    shell::PrintRunningText(text, DocumentPrintHeader(DocFile), QStringLiteral("Документы"),
+                            shell::RunningText::AsWritten);
     plat::Screen::setMousePointer(plat::vbDefault);
 }
 
@@ -295,7 +298,7 @@ FR_DocForm *DocWindow(int depth) { return SectionWindowAt<FR_DocForm>(sectionWin
 
 void ShowDoc()
 {
-    const QString tag = engine().MenuButtonTag[6];
+    const QString tag = script::engine().MenuButtonTag[6];
     if (tag.isEmpty())
         return;
     const std::function<FR_DocForm *()> create = [&tag] {
@@ -310,8 +313,8 @@ void ShowDoc()
         // The folder picture comes in through the viewer's holder, as every stacked
         // window's background does; the lecture screen stays visible under the window.
         w.FXPhon->setProp(FxProp::CaptureState, 1);
-        LoadZastPicture(QStringLiteral("papka.pic"));
-        plat::FxPic &holder = *FR_Pic().FXPic1;
+        stage::LoadZastPicture(QStringLiteral("papka.pic"));
+        plat::FxPic &holder = *stage::FR_Pic().FXPic1;
         w.setVisible(true);
         w.ZOrder(0);
         w.FXPhon->setProp(FxProp::Picture, holder.Picture());
@@ -330,3 +333,5 @@ void ShowDoc()
     };
     OpenSectionWindow(referenceState().DocDepth, sectionWindows().Doc, false, create, show);
 }
+
+} // namespace reference

@@ -15,6 +15,8 @@
 
 #include <vector>
 
+namespace reference {
+
 class FR_DocForm : public plat::Form {
     Q_OBJECT
 public:
@@ -68,3 +70,5 @@ void ShowDoc();
 
 // DocWindows(depth), 1 to 5: the document window open at that depth, nullptr when none.
 FR_DocForm *DocWindow(int depth);
+
+} // namespace reference

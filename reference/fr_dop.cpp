@@ -29,6 +29,8 @@
 #include <QPointer>
 #include <algorithm>
 
+namespace reference {
+
 namespace {
 
 QPointer<FR_DopForm> g_open;
@@ -108,13 +110,13 @@ FR_DopForm::FR_DopForm() : plat::Form(plat::Form::Hosted)
 
 void FR_DopForm::Form_Load()
 {
-    const ShellState &s = shell();
-    Back->setProp(plat::FxImageProp::FileName, FindFile(QStringLiteral("\\ZAST\\ARROWDN.PNG")));
-    BTop->setProp(plat::FxImageProp::FileName, FindFile(QStringLiteral("\\ZAST\\ARROWUP.PNG")));
-    ScaleForm(*this);
+    const shell::ShellState &s = shell::state();
+    Back->setProp(plat::FxImageProp::FileName, shell::FindFile(QStringLiteral("\\ZAST\\ARROWDN.PNG")));
+    BTop->setProp(plat::FxImageProp::FileName, shell::FindFile(QStringLiteral("\\ZAST\\ARROWUP.PNG")));
+    shell::ScaleForm(*this);
     FXT->setFontName(s.FontArial);
     // The right margin of the text is 1.25 times its left margin inside the frame.
-    if (const plat::ControlBase *frame = PictureFrame())
+    if (const plat::ControlBase *frame = shell::PictureFrame())
         FXT->setWidth(frame->Width() - 2.25 * (FXT->Left() - frame->Left()));
     const double labelSize = 13.5 * s.ScaleFactor * tppY() / plat::kTwipsPerPixel;
     LPrint->setFontSize(labelSize);
@@ -127,7 +129,7 @@ void FR_DopForm::Form_Load()
 
 void FR_DopForm::SetPod()
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     const double points = s.CurrentText.size() < kShortText ? 18 : 12;
     FXT->setFontSize(points * s.ScaleFactor * tppX() / plat::kTwipsPerPixel);
     LinePitch = LinePitchOf(FXT->font());
@@ -193,64 +195,64 @@ void FR_DopForm::LExit_Click() { LExit->setTag(QStringLiteral("1")); }
 void FR_DopForm::LPrint_Click()
 {
     // The header names the paragraph by its leading number: "12-13.1" is §12.
-    const int paragraph = static_cast<int>(plat::leadingNumber(choiceState().CurrentParagraph));
+    const int paragraph = static_cast<int>(plat::leadingNumber(lecture::choiceState().CurrentParagraph));
     PrintWindowText(layout, u'§' + QString::number(paragraph));
 }
 
 void FR_DopForm::FXPod_Click(int index)
 {
     if (index >= 0 && index < kLinkLabels)
-        ActivateLink(*this, *FXPod[static_cast<size_t>(index)], kWindowLinkRun);
+        ActivateLink(*this, *FXPod[static_cast<size_t>(index)], lecture::kWindowLinkRun);
 }
 
 void FR_DopForm::Form_KeyDown(int &keyCode)
 {
-    ReadingWindowKeyDown(
-        *this, *LExit, keyCode,
-        {[this] { Back_Click(); }, [this] { BTop_Click(); }, nullptr, shell().WorkFolder + referenceState().DopFile});
+    ReadingWindowKeyDown(*this, *LExit, keyCode,
+                         {[this] { Back_Click(); }, [this] { BTop_Click(); }, nullptr,
+                          shell::state().WorkFolder + referenceState().DopFile});
 }
 
 FR_DopForm *FR_DopIfOpen() { return g_open.data(); }
 
 void ShowDop()
 {
-    if (engine().SuppressInteractive != 0)
+    if (script::engine().SuppressInteractive != 0)
         return;
-    const QString target = engine().MenuButtonTag[5];
+    const QString target = script::engine().MenuButtonTag[5];
     if (target.isEmpty())
         return;
     plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     QString file = target;
     if (const qsizetype tip = file.indexOf(QLatin1String("~~")); tip >= 0)
         file.truncate(tip);
     if (file.endsWith(u';'))
         file.chop(1);
     referenceState().DopFile = file;
-    const int16_t handle = OpenTextFile(FindFile(file), plat::OpenShareDenyNone);
+    const int16_t handle = shell::OpenTextFile(shell::FindFile(file), plat::OpenShareDenyNone);
     if (handle < 0) {
         // A missing text is named rather than passed over in silence.
         plat::Screen::setMousePointer(plat::vbDefault);
         plat::MsgBox(QStringLiteral("Не найден дополнительный текст ") + plat::shownPath(file), plat::vbExclamation);
         return;
     }
-    ReaderAtEnd(handle) = false;
-    ReaderOffset(handle) = 0;
+    script::ReaderAtEnd(handle) = false;
+    script::ReaderOffset(handle) = 0;
     s.CurrentText.clear();
     auto *form = new FR_DopForm;
     g_open = form;
     form->Load();
     form->FXT->setCaption(QString());
-    while (!ReaderAtEnd(handle)) {
+    while (!script::ReaderAtEnd(handle)) {
         QString line;
-        ReadFilteredLine(handle, line);
+        script::ReadFilteredLine(handle, line);
         s.CurrentText += line + s.LineEndCR;
     }
     plat::closeFile(handle);
 
-    LoadZastPicture(QStringLiteral("boar0000.pic"));
-    plat::FxPic &holder = *FR_Pic().FXPic1;
+    stage::LoadZastPicture(QStringLiteral("boar0000.pic"));
+    plat::FxPic &holder = *stage::FR_Pic().FXPic1;
     form->ZOrder(0);
     form->setVisible(true);
     form->FXPhon->setProp(FxProp::Effect, 34); // horizontal blinds
@@ -266,7 +268,7 @@ void ShowDop()
         form->LPrint->setVisible(form->FXT->Caption().size() > kPrintableText);
     } else {
         // The background's own signs carry the words: the labels are click zones on them.
-        const plat::ControlBase *frame = PictureFrame();
+        const plat::ControlBase *frame = shell::PictureFrame();
         const double left0 = frame ? frame->Left() : 0;
         const double top0 = frame ? frame->Top() : 0;
         form->LPrint->setTop(top0 + 439 * tppY() * s.ScaleFactor);
@@ -280,5 +282,7 @@ void ShowDop()
     plat::Screen::setMousePointer(plat::vbDefault);
     form->SetFocus();
     FR_DopForm *window = g_open.data();
-    RunFormModal(window);
+    stage::RunFormModal(window);
 }
+
+} // namespace reference

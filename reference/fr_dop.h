@@ -12,6 +12,8 @@
 
 #include <array>
 
+namespace reference {
+
 class FR_DopForm : public plat::Form {
     Q_OBJECT
 public:
@@ -32,7 +34,7 @@ public:
     double LinePitch = 0; // twips
     int LinkCount = 0;
 
-    // Lays shell().CurrentText out into FXT with its links (the opener calls it).
+    // Lays shell::state().CurrentText out into FXT with its links (the opener calls it).
     void SetPod();
     void Back_Click();
     void BTop_Click();
@@ -55,3 +57,5 @@ FR_DopForm *FR_DopIfOpen();
 // final ";") and returns when the window has closed. Nothing happens while the engine
 // replays or skips lines, with an empty target, or when the file cannot be opened.
 void ShowDop();
+
+} // namespace reference

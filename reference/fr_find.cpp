@@ -26,6 +26,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+namespace reference {
+
 namespace {
 
 QPointer<FR_FindForm> g_open;
@@ -41,7 +43,7 @@ constexpr int32_t kLabelColor = 0x80FFFF;
 constexpr int kAnekScripts = 30;
 constexpr int kListEveryMs = 100; // hits found meanwhile join the list at most this often
 
-double scaleOfFonts() { return shell().ScaleFactor * plat::Screen::TwipsPerPixelX() / plat::kTwipsPerPixel; }
+double scaleOfFonts() { return shell::state().ScaleFactor * plat::Screen::TwipsPerPixelX() / plat::kTwipsPerPixel; }
 
 plat::FxLabel *captionLabel(QWidget *parent, const QString &name, double left, double top, double width, double height,
                             const QString &caption)
@@ -149,9 +151,9 @@ FR_FindForm::FR_FindForm() : plat::Form(plat::Form::Hosted)
 
 void FR_FindForm::Form_Load()
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     answ->setTag(QStringLiteral("1"));
-    ScaleForm(*this);
+    shell::ScaleForm(*this);
     const double f = scaleOfFonts();
     slsoch->setFontSize(8.25 * f);
     answ->setFontSize(8.25 * f);
@@ -176,7 +178,7 @@ void FR_FindForm::Form_Load()
         option->setProp(FxProp::TextOffsetX, mark + 6);
     }
 
-    FillAbc(*this);
+    shell::FillAbc(*this);
     Abc->setVisible(false);
     Abc->AddItem(QStringLiteral("*"));
     Abc->AddItem(QStringLiteral(" "));
@@ -274,7 +276,7 @@ void FR_FindForm::LFind_Click()
     if (!alive)
         return;
     plat::Screen::setMousePointer(plat::vbHourglass);
-    journal().WriteProtocol(QStringLiteral("Поиск ") + Text1->Text());
+    journal::services().WriteProtocol(QStringLiteral("Поиск ") + Text1->Text());
 
     SearchQuery &query = searchQuery();
     SetSearchQuery(query, Text1->Text(), Mode());
@@ -328,7 +330,8 @@ void FR_FindForm::LGoto_Click()
         static const QRegularExpression cut(QStringLiteral(",|\"|~~"));
         if (const qsizetype at = item.indexOf(cut); at >= 0)
             item.truncate(at);
-        CallScript(QStringLiteral(":ViewPar #%1,%2,%3").arg(item).arg(hits.HitSection[i]).arg(hits.HitPosition[i]));
+        script::CallScript(
+            QStringLiteral(":ViewPar #%1,%2,%3").arg(item).arg(hits.HitSection[i]).arg(hits.HitPosition[i]));
         if (!alive)
             return;
         comeBack();
@@ -337,11 +340,11 @@ void FR_FindForm::LGoto_Click()
     }
     // The control panel stays as the search found it (disabled under it, when the search
     // came from the panel), as under the window the hit opens.
-    const bool overPausedLecture = FR_MenuLoaded() && FR_Menu().Visible();
+    const bool overPausedLecture = lecture::FR_MenuLoaded() && lecture::FR_Menu().Visible();
     setVisible(false);
     // The stored command runs as its commands, never split inside the course's text.
     for (const QString &command : HitCommandParts(hits.HitCommands[i]))
-        if (ExecCommand(command))
+        if (script::ExecCommand(command))
             break;
     if (!alive)
         return;
@@ -349,7 +352,7 @@ void FR_FindForm::LGoto_Click()
     // The pictures a hit's window left go; those of a paused lecture under the search are
     // the pupil's screen to come back to.
     if (!overPausedLecture)
-        ClearPictures();
+        lecture::ClearPictures();
 }
 
 void FR_FindForm::comeBack()
@@ -382,7 +385,7 @@ void FR_FindForm::Form_KeyDown(int &keyCode, int shift)
         LExit_Click();
         break;
     case 115:
-        QuitProgram();
+        script::QuitProgram();
     case 116:
         if (shift == 1)
             RunAnekDemo();
@@ -396,11 +399,11 @@ void FR_FindForm::RunAnekDemo()
 {
     const QPointer<FR_FindForm> alive(this);
     setVisible(false);
-    const QString folder = LocalPath(shell().ProgramFolder + QStringLiteral("\\ANEK"));
+    const QString folder = shell::LocalPath(shell::state().ProgramFolder + QStringLiteral("\\ANEK"));
     QStringList names = QDir(folder).entryList({QStringLiteral("*.SCR")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     names = names.mid(0, kAnekScripts);
     for (const QString &name : names) {
-        CallScript(QStringLiteral("\\ANEK\\") + name.left(name.size() - 4));
+        script::CallScript(QStringLiteral("\\ANEK\\") + name.left(name.size() - 4));
         if (!alive)
             return;
     }
@@ -411,7 +414,7 @@ FR_FindForm *FR_FindIfOpen() { return g_open.data(); }
 
 void ShowFind()
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     setFindOpen(true);
@@ -419,8 +422,8 @@ void ShowFind()
     g_open = form;
     form->Load();
     form->FXPhon->setProp(FxProp::CaptureState, 1);
-    LoadZastPicture(QStringLiteral("lupa.pic"));
-    plat::FxPic &holder = *FR_Pic().FXPic1;
+    stage::LoadZastPicture(QStringLiteral("lupa.pic"));
+    plat::FxPic &holder = *stage::FR_Pic().FXPic1;
     form->ZOrder(0);
     form->setVisible(true);
     form->FXPhon->setProp(FxProp::Effect, 35); // vertical blinds
@@ -440,7 +443,9 @@ void ShowFind()
     }
     holder.setFileName(QString());
     FR_FindForm *window = g_open.data();
-    RunFormModal(window);
+    stage::RunFormModal(window);
     setFindOpen(false);
     plat::DoEvents();
 }
+
+} // namespace reference

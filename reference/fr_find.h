@@ -18,6 +18,8 @@
 
 #include <QElapsedTimer>
 
+namespace reference {
+
 class FR_FindForm : public plat::Form {
     Q_OBJECT
 public:
@@ -71,3 +73,5 @@ FR_FindForm *FR_FindIfOpen();
 
 // Opens the search window and returns when it has closed; FindOpen is -1 meanwhile.
 void ShowFind();
+
+} // namespace reference

@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace reference {
+
 namespace {
 
 QPointer<FR_HronForm> g_open;
@@ -114,8 +116,8 @@ FR_HronForm::FR_HronForm() : plat::Form(plat::Form::Hosted)
 
 void FR_HronForm::Form_Load()
 {
-    ScaleForm(*this);
-    const ShellState &s = shell();
+    shell::ScaleForm(*this);
+    const shell::ShellState &s = shell::state();
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
     const double size = tppY * 9.75 * s.ScaleFactor / plat::kTwipsPerPixel;
@@ -127,7 +129,7 @@ void FR_HronForm::Form_Load()
     setFontBold(FXT->FontBold());
 
     if (s.EditionNumber < 20) {
-        const plat::ControlBase *frame = PictureFrame();
+        const plat::ControlBase *frame = shell::PictureFrame();
         const double left0 = frame ? frame->Left() : 0;
         const double top0 = frame ? frame->Top() : 0;
         const auto across = [&](double px) { return left0 + px * s.ScaleFactor * tppX; };
@@ -163,14 +165,14 @@ void FR_HronForm::OpenView(const QString &query)
     view.frame.top = FXT->Top();
     view.frame.width = FXT->Width();
     view.frame.height = FXT->Height();
-    view.userLevel = shell().CurrentLevel;
+    view.userLevel = shell::state().CurrentLevel;
     view.showAll = showAllLinks();
     view.open(query, 30);
 }
 
 void FR_HronForm::ResetChronoEntries()
 {
-    const double height = view.frame.lineHeight - shell().ScaleFactor * plat::Screen::TwipsPerPixelX();
+    const double height = view.frame.lineHeight - shell::state().ScaleFactor * plat::Screen::TwipsPerPixelX();
     for (plat::FxLabel *pod : FXPod) {
         pod->setFontName(FXT->FontName());
         pod->setFontSize(FXT->FontSize());
@@ -254,7 +256,7 @@ void FR_HronForm::Form_KeyDown(int &keyCode, int)
         break;
     case kKeyF3: {
         setEnabled(false);
-        works().RunEditor(shell().WorkFolder + QStringLiteral("\\ini\\Hronolog.txt"), QString());
+        works::services().RunEditor(shell::state().WorkFolder + QStringLiteral("\\ini\\Hronolog.txt"), QString());
         setEnabled(true);
         LExit->setTag(QStringLiteral("1"));
         // The edited text is loaded again at the next use (rebuilt when newer than its index).
@@ -262,7 +264,7 @@ void FR_HronForm::Form_KeyDown(int &keyCode, int)
         break;
     }
     case kKeyF4:
-        QuitProgram();
+        script::QuitProgram();
     default:
         break;
     }
@@ -270,14 +272,15 @@ void FR_HronForm::Form_KeyDown(int &keyCode, int)
 
 void FR_HronForm::FXHot_MouseMove(int index, double x)
 {
-    const QString year = QString::number(ChronoRulerYear(shell().EditionNumber, index, x, FXHot[index]->Width()));
+    const QString year =
+        QString::number(ChronoRulerYear(shell::state().EditionNumber, index, x, FXHot[index]->Width()));
     if (Help->Caption() == year)
         return;
     Help->setVisible(false);
     plat::DoEvents();
     Help->setCaption(year);
     // As wide as the year: the design size holds two digits at the larger scales.
-    const QSizeF tip = OneLineLabelSize(*Help, year);
+    const QSizeF tip = shell::OneLineLabelSize(*Help, year);
     Help->setWidth(tip.width());
     Help->setHeight(std::max(Help->Height(), tip.height()));
     // Beside its own decade, level with it: a fixed distance below it put the tip onto the
@@ -343,7 +346,7 @@ void FR_HronForm::FXPod_Click(int index)
     setChrome(false);
     plat::DoEvents();
     // The command may show pictures, open other windows or even open the chronology again.
-    RunLink(tag, kChronologyLinkRun);
+    lecture::RunLink(tag, lecture::kChronologyLinkRun);
     if (!self)
         return;
     if (pod)
@@ -403,7 +406,7 @@ FR_HronForm *FR_HronIfOpen() { return g_open.data(); }
 void ShowHron()
 {
     plat::Screen::setMousePointer(plat::vbHourglass);
-    QString query = engine().MenuButtonTag[7];
+    QString query = script::engine().MenuButtonTag[7];
     // Every call opens a window of its own, also from a link inside an open chronology:
     // Esc then closes the one on top and the one under it shows what it showed.
     const QPointer<FR_HronForm> outer = g_open;
@@ -412,13 +415,13 @@ void ShowHron()
     form->Load();
 
     form->FXPhon->setProp(FxProp::CaptureState, 1);
-    LoadZastPicture(QStringLiteral("kalend.pic"));
+    stage::LoadZastPicture(QStringLiteral("kalend.pic"));
     form->FXPhon->setProp(FxProp::Effect, 34); // horizontal blinds
-    form->FXPhon->setProp(FxProp::Picture, FR_Pic().FXPic1->Picture());
-    FR_Pic().FXPic1->setPicture(QImage());
+    form->FXPhon->setProp(FxProp::Picture, stage::FR_Pic().FXPic1->Picture());
+    stage::FR_Pic().FXPic1->setPicture(QImage());
 
     form->OpenView(query);
-    journal().WriteProtocol(QStringLiteral("Просмотр хронологии"));
+    journal::services().WriteProtocol(QStringLiteral("Просмотр хронологии"));
     form->ResetChronoEntries();
     form->FillChronology();
     plat::Screen::setMousePointer(plat::vbDefault);
@@ -437,8 +440,10 @@ void ShowHron()
     }
     if (g_open == form)
         form->ShowVisibleChronoEntries();
-    FR_Pic().FXPic1->setPicture(QImage());
+    stage::FR_Pic().FXPic1->setPicture(QImage());
     FR_HronForm *window = g_open.data();
-    RunFormModal(window);
+    stage::RunFormModal(window);
     g_open = outer;
 }
+
+} // namespace reference

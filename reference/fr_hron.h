@@ -11,6 +11,8 @@
 
 #include <array>
 
+namespace reference {
+
 class FR_HronForm : public plat::Form {
     Q_OBJECT
 public:
@@ -67,3 +69,5 @@ void ShowHron();
 
 // The year the ruler label `index` shows at x twips from its left edge.
 int16_t ChronoRulerYear(int16_t edition, int index, double x, double width);
+
+} // namespace reference

@@ -21,6 +21,8 @@
 
 #include <QPointer>
 
+namespace reference {
+
 namespace {
 
 QPointer<FR_KlassForm> g_open;
@@ -248,7 +250,7 @@ void FR_KlassForm::setZonePointer(plat::Image &zone, bool custom)
     }
     // The program's common pointer for clickable things is the start-up form's; where
     // it has none, the pointing hand stands for it.
-    zone.setMouseIcon(FR_R1().Label1->MouseIcon());
+    zone.setMouseIcon(shell::FR_R1().Label1->MouseIcon());
     zone.setMousePointer(plat::vbCustom);
     if (zone.MouseIcon().isNull())
         zone.widget()->setCursor(Qt::PointingHandCursor);
@@ -256,8 +258,8 @@ void FR_KlassForm::setZonePointer(plat::Image &zone, bool custom)
 
 void FR_KlassForm::Form_Load()
 {
-    const ShellState &s = shell();
-    setIcon(FR_R1().Icon());
+    const shell::ShellState &s = shell::state();
+    setIcon(shell::FR_R1().Icon());
     for (plat::Image *zone : zones())
         setZonePointer(*zone, true);
     if (s.EditionNumber < 20) {
@@ -271,7 +273,7 @@ void FR_KlassForm::Form_Load()
             }
         }
     }
-    ScaleForm(*this);
+    shell::ScaleForm(*this);
     const double size = plat::Screen::TwipsPerPixelX() * 8.25 * s.ScaleFactor / plat::kTwipsPerPixel;
     Help->setFontName(s.FontArial);
     setFontName(s.FontArial);
@@ -286,7 +288,7 @@ void FR_KlassForm::Form_KeyDown(int &keyCode)
     if (keyCode == plat::vbKeyEscape)
         Zone_Click(*LExit);
     else if (keyCode == plat::vbKeyF4)
-        QuitProgram();
+        script::QuitProgram();
 }
 
 void FR_KlassForm::Zone_Click(plat::Image &zone)
@@ -361,11 +363,11 @@ namespace {
 void armGuide(FR_KlassForm &form)
 {
     QString row, section;
-    ReadCommonValue(QStringLiteral("XYZ"), row, QStringLiteral("0"));
-    ReadCommonValue(QStringLiteral("RAZ") + BareFileName(row), section, QStringLiteral("0"));
-    section = BareFileName(section);
-    const bool armed =
-        !section.isEmpty() && !FindFile(QStringLiteral("\\TELVO\\A") + section + QStringLiteral(".scr")).isEmpty();
+    shell::ReadCommonValue(QStringLiteral("XYZ"), row, QStringLiteral("0"));
+    shell::ReadCommonValue(QStringLiteral("RAZ") + shell::BareFileName(row), section, QStringLiteral("0"));
+    section = shell::BareFileName(section);
+    const bool armed = !section.isEmpty()
+                       && !shell::FindFile(QStringLiteral("\\TELVO\\A") + section + QStringLiteral(".scr")).isEmpty();
     form.FXTelvo->setTag(armed ? QStringLiteral("Call \\Telvo\\a") + section : QString());
     FR_KlassForm::setZonePointer(*form.FXTelvo, armed);
 }
@@ -376,10 +378,10 @@ void armPrize(FR_KlassForm &form)
     QString row, prize;
     form.FXPriz->setTag(QString());
     FR_KlassForm::setZonePointer(*form.FXPriz, false);
-    ReadCommonValue(QStringLiteral("XYZ"), row, QString());
-    ReadCommonValue(QStringLiteral("PRZ") + BareFileName(row), prize, QString());
-    prize = BareFileName(prize);
-    if (prize.isEmpty() || FindFile(QStringLiteral("\\ANEK\\") + prize).isEmpty())
+    shell::ReadCommonValue(QStringLiteral("XYZ"), row, QString());
+    shell::ReadCommonValue(QStringLiteral("PRZ") + shell::BareFileName(row), prize, QString());
+    prize = shell::BareFileName(prize);
+    if (prize.isEmpty() || shell::FindFile(QStringLiteral("\\ANEK\\") + prize).isEmpty())
         return;
     form.FXPriz->setTag(QStringLiteral("Test 0"));
     FR_KlassForm::setZonePointer(*form.FXPriz, true);
@@ -389,11 +391,11 @@ void armPrize(FR_KlassForm &form)
 
 void ShowKlass()
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
-    stage().ShowTextPanel(QString(), 0, 0, 0, 0);
-    LoadZastPicture(QStringLiteral("main.pic"));
+    stage::services().ShowTextPanel(QString(), 0, 0, 0, 0);
+    stage::LoadZastPicture(QStringLiteral("main.pic"));
 
     auto *form = new FR_KlassForm;
     g_open = form;
@@ -401,8 +403,8 @@ void ShowKlass()
     form->FXPhon->setProp(FxProp::Effect, 44); // the double wipe out
     form->FXPhon->setProp(FxProp::Speed, 5.0 / s.ScaleFactor);
     form->FXPhon->setProp(FxProp::Step, 10 * s.ScaleFactor);
-    plat::FxPic &holder = *FR_Pic().FXPic1;
-    FR_PhotoForm &photo = FR_Photo();
+    plat::FxPic &holder = *stage::FR_Pic().FXPic1;
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     // The lecture screen behind the classroom carries the same picture: it is what the
     // pupil sees once the classroom has gone, under the journal's first boxes too. The
     // background may be hidden (no lecture picture yet) or no longer drawing since its
@@ -422,7 +424,7 @@ void ShowKlass()
     form->ImagePhon->Move(form->FXPhon->Left(), form->FXPhon->Top(), form->FXPhon->Width(), form->FXPhon->Height());
     armGuide(*form);
     armPrize(*form);
-    FR_Pic().FXPic1->setFileName(QString());
+    stage::FR_Pic().FXPic1->setFileName(QString());
     form->LExit->setTag(QString());
     form->ImagePhon->setPicture(form->FXPhon->Picture());
     form->ZOrder(0);
@@ -434,18 +436,18 @@ void ShowKlass()
         form->FXPhon->setVisible(false);
     plat::DoEvents();
     photo.setVisible(false);
-    FR_R1().setVisible(false);
-    if (FR_AviForm *avi = FR_AviIfLoaded())
+    shell::FR_R1().setVisible(false);
+    if (lecture::FR_AviForm *avi = lecture::FR_AviIfLoaded())
         avi->setVisible(false);
 
     // The idle handler's sound, banner and demonstration work while the pupil chooses;
     // the demonstration hides this window, which then shows itself again.
-    IdleState &idle = idleState();
+    lecture::IdleState &idle = lecture::idleState();
     idle.IdleSince = plat::runtime().secondsSinceMidnight();
     while (g_open == form && form->LExit->Tag().isEmpty()) {
         plat::DoEvents();
         plat::Sleep(5);
-        CheckIdle();
+        lecture::CheckIdle();
         if (g_open != form)
             break;
         if (idle.IdleSince == 0)
@@ -455,13 +457,13 @@ void ShowKlass()
             idle.IdleSince = plat::runtime().secondsSinceMidnight();
         }
     }
-    EndIdle();
+    lecture::EndIdle();
     if (g_open != form)
         return; // the window went away without a choice
     const QString command = form->LExit->Tag();
     const bool examination = command == form->FXTelvo->Tag();
     // The click that chose is not taken again as a lecture click in the same second.
-    LastClickTime() = ClickSecond();
+    lecture::LastClickTime() = lecture::ClickSecond();
     photo.setVisible(true);
     plat::DoEvents();
     if (g_open == form) {
@@ -473,10 +475,12 @@ void ShowKlass()
     // that section's): the pupil is logged in for it as at a section entry, so that its
     // protocol lines and its mark are kept, and the work ends with it. A pupil turned away
     // (working elsewhere, no password) is back in the classroom.
-    const bool logIn = examination && currentUser().isEmpty();
-    if (logIn && !LogInRowPupil())
+    const bool logIn = examination && journal::currentUser().isEmpty();
+    if (logIn && !journal::LogInRowPupil())
         return;
-    ExecCommand(command);
+    script::ExecCommand(command);
     if (logIn)
-        journal().EndUserSession();
+        journal::services().EndUserSession();
 }
+
+} // namespace reference

@@ -15,6 +15,8 @@
 #include <QString>
 #include <vector>
 
+namespace reference {
+
 class FR_KlassForm : public plat::Form {
     Q_OBJECT
 public:
@@ -67,3 +69,5 @@ FR_KlassForm *FR_KlassIfOpen();
 
 // Shows the classroom screen once and runs the command chosen there.
 void ShowKlass();
+
+} // namespace reference

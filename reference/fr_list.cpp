@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <cmath>
 
+namespace reference {
+
 namespace {
 
 QPointer<FR_ListForm> g_open;
@@ -73,11 +75,11 @@ FR_ListForm::FR_ListForm() : plat::Form(plat::Form::Hosted)
 
 void FR_ListForm::Form_Load()
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
     book = LiteratureBook();
-    ScaleForm(*this);
+    shell::ScaleForm(*this);
     FXT->setFontSize(tppX * 8.25 * s.ScaleFactor / plat::kTwipsPerPixel);
     FXR->setFontSize(FXT->FontSize());
     FXR->setProp(FxProp::Step, kPageStep * s.ScaleFactor);
@@ -116,9 +118,9 @@ void FR_ListForm::FXT_Click()
     FXR->setProp(FxProp::Effect, 2); // right to left
     FXT->setProp(FxProp::Effect, 2);
     ++book.spread;
-    turnPage(*FXT, book.rightPage(shell().LineEndCRLF), true);
+    turnPage(*FXT, book.rightPage(shell::state().LineEndCRLF), true);
     plat::DoEvents();
-    turnPage(*FXR, book.leftPage(shell().LineEndCR), true);
+    turnPage(*FXR, book.leftPage(shell::state().LineEndCR), true);
     plat::DoEvents();
     FXPhon->setProp(FxProp::DrawSwitch, true);
 }
@@ -131,8 +133,8 @@ void FR_ListForm::FXR_Click()
     FXR->setProp(FxProp::Effect, 1); // left to right
     FXT->setProp(FxProp::Effect, 1);
     --book.spread;
-    turnPage(*FXR, book.leftPage(shell().LineEndCR), false);
-    turnPage(*FXT, book.rightPage(shell().LineEndCRLF), true);
+    turnPage(*FXR, book.leftPage(shell::state().LineEndCR), false);
+    turnPage(*FXT, book.rightPage(shell::state().LineEndCRLF), true);
     plat::DoEvents();
     FXPhon->setProp(FxProp::DrawSwitch, true);
 }
@@ -147,20 +149,20 @@ void FR_ListForm::Form_KeyDown(int &keyCode)
     };
     ReadingWindowKeyDown(*this, *LExit, keyCode,
                          {[this] { FXR_Click(); }, [this] { FXT_Click(); }, homeward,
-                          shell().WorkFolder + QStringLiteral("\\ini\\Liter1.txt")});
+                          shell::state().WorkFolder + QStringLiteral("\\ini\\Liter1.txt")});
 }
 
 FR_ListForm *FR_ListIfOpen() { return g_open.data(); }
 
 void ShowList()
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     auto *form = new FR_ListForm;
     g_open = form;
     form->Load();
-    plat::FxPic &holder = *FR_Pic().FXPic1;
+    plat::FxPic &holder = *stage::FR_Pic().FXPic1;
     form->FXPhon->setProp(FxProp::CaptureState, 1);
-    LoadZastPicture(QStringLiteral("book.pic"));
+    stage::LoadZastPicture(QStringLiteral("book.pic"));
     form->FXPhon->setProp(FxProp::Effect, 23); // implode
     form->FXPhon->setProp(FxProp::Step, 5 * s.ScaleFactor);
     form->FXPhon->setProp(FxProp::Picture, holder.Picture());
@@ -180,5 +182,7 @@ void ShowList()
     holder.setProp(plat::FxPicProp::Capture, 2);
     holder.setFileName(QString());
     FR_ListForm *window = g_open.data();
-    RunFormModal(window);
+    stage::RunFormModal(window);
 }
+
+} // namespace reference

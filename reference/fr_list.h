@@ -11,6 +11,8 @@
 #include "platform/fx/fxlabel.h"
 #include "reference/literature.h"
 
+namespace reference {
+
 class FR_ListForm : public plat::Form {
     Q_OBJECT
 public:
@@ -37,3 +39,5 @@ FR_ListForm *FR_ListIfOpen();
 
 // Opens the literature window and returns when it has closed.
 void ShowList();
+
+} // namespace reference

@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace reference {
+
 namespace {
 
 using plat::FxProp;
@@ -45,7 +47,7 @@ constexpr int32_t kTextColor = 0x202020;
 constexpr int32_t kLinkColor = 0x8B3A1A;
 constexpr int32_t kEditionLabelColor = 0x00384F; // RGB(79, 56, 0) below edition 20
 // A person's links leave an earlier suppression of reference windows in force.
-constexpr LinkRunOptions kPersonLinkRun{false, false, false, false, false};
+constexpr lecture::LinkRunOptions kPersonLinkRun{false, false, false, false, false};
 // An entry longer than this starts at the top of the text box, with the forward arrow.
 constexpr int kShortEntry = 500;
 // A title longer than this moves up to make room for its second line.
@@ -88,7 +90,7 @@ QString DefaultPerson(int16_t edition)
     // ([Course] DefaultPerson=...); a course without one opens on the first person.
     if (edition < 18 || edition > 20)
         return QString();
-    const QString file = FindFile(QStringLiteral("\\ini\\Course.ini"));
+    const QString file = shell::FindFile(QStringLiteral("\\ini\\Course.ini"));
     if (file.isEmpty())
         return QString();
     return plat::readProfileString(file, QStringLiteral("Course"), QStringLiteral("DefaultPerson"), QString());
@@ -196,18 +198,18 @@ FR_PersForm::FR_PersForm() : plat::Form(plat::Form::Hosted)
 
 void FR_PersForm::Form_Load()
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     const double sc = s.ScaleFactor;
-    Back->setProp(plat::FxImageProp::FileName, FindFile(QStringLiteral("\\ZAST\\ARROWDN.PNG")));
-    BTop->setProp(plat::FxImageProp::FileName, FindFile(QStringLiteral("\\ZAST\\ARROWUP.PNG")));
-    PicNo->setProp(plat::FxImageProp::FileName, FindFile(QStringLiteral("\\ZAST\\PORTRNO.BMP")));
-    PicYes->setProp(plat::FxImageProp::FileName, FindFile(QStringLiteral("\\ZAST\\PORTRYES.BMP")));
+    Back->setProp(plat::FxImageProp::FileName, shell::FindFile(QStringLiteral("\\ZAST\\ARROWDN.PNG")));
+    BTop->setProp(plat::FxImageProp::FileName, shell::FindFile(QStringLiteral("\\ZAST\\ARROWUP.PNG")));
+    PicNo->setProp(plat::FxImageProp::FileName, shell::FindFile(QStringLiteral("\\ZAST\\PORTRNO.BMP")));
+    PicYes->setProp(plat::FxImageProp::FileName, shell::FindFile(QStringLiteral("\\ZAST\\PORTRYES.BMP")));
     const bool buttons = s.EditionNumber < 20;
     if (buttons) {
-        Butt->setProp(plat::FxImageProp::FileName, FindFile(QStringLiteral("\\ZAST\\ARROW.BMP")));
+        Butt->setProp(plat::FxImageProp::FileName, shell::FindFile(QStringLiteral("\\ZAST\\ARROW.BMP")));
         LPrint->setLeft(LPrint->Left() - 23 * tppX());
     }
-    ScaleForm(*this);
+    shell::ScaleForm(*this);
     PersBackStack.clear();
     for (int i = 1; i < kLinkLabels; ++i)
         FXPod.Load(i);
@@ -221,7 +223,7 @@ void FR_PersForm::Form_Load()
     LExit->setFontSize(LPrint->FontSize());
 
     if (buttons) {
-        const plat::ControlBase *frame = PictureFrame();
+        const plat::ControlBase *frame = shell::PictureFrame();
         const double left0 = frame ? frame->Left() : 0;
         const double top0 = frame ? frame->Top() : 0;
         for (int i = 1; i <= kPortraits; ++i)
@@ -258,7 +260,7 @@ void FR_PersForm::ComboPers_Click() { ShowPerson(*this); }
 
 void FR_PersForm::ShowPersonText()
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     for (int i = 0; i < kLinkLabels; ++i)
         FXPod(i)->setVisible(false);
     PersLinePitch = LinePitchOf(FXT->font());
@@ -305,7 +307,7 @@ void FR_PersForm::moveText(plat::FxImage &arrow, bool forward, int clicks)
         if (next == offset)
             break; // no step, no wait
         FXT->setProp(FxProp::TextOffsetY, next);
-        Delay(0.03f);
+        shell::Delay(0.03f);
         if (!alive)
             return;
     }
@@ -330,7 +332,7 @@ void FR_PersForm::FXPod_Click(int index)
     if (!tag.startsWith(QLatin1String("Pers"))) {
         l->setProp(FxProp::MousePointer, plat::vbHourglass);
         const QPointer<FR_PersForm> alive(this);
-        RunLink(tag, kPersonLinkRun);
+        lecture::RunLink(tag, kPersonLinkRun);
         if (!alive)
             return;
         l->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
@@ -342,12 +344,12 @@ void FR_PersForm::FXPod_Click(int index)
     if (p < 0)
         return;
     if (tag.contains(QLatin1String("Select")))
-        setLaunchedFromWindow(true);
+        stage::setLaunchedFromWindow(true);
     plat::Screen::setMousePointer(plat::vbHourglass);
     l->setProp(FxProp::MousePointer, plat::vbHourglass);
     plat::DoEvents();
     const QString name = tag.mid(5, p - 5);
-    const plat::ListBox &list = *FR_R1().ListPers();
+    const plat::ListBox &list = *shell::FR_R1().ListPers();
     int found = 0; // a name not in the list shows the first person
     for (int i = 0; i < list.ListCount(); ++i)
         if (list.List(i) == name)
@@ -359,7 +361,7 @@ void FR_PersForm::FXPod_Click(int index)
         PersBackStack.emplace_back(ComboPers->ListIndex(), textOffset(*FXT));
         ComboPers->setListIndex(found);
     }
-    setLaunchedFromWindow(false);
+    stage::setLaunchedFromWindow(false);
     plat::Screen::setMousePointer(plat::vbDefault);
     l->setProp(FxProp::MousePointer, plat::kFxLinkPointer);
     ComeToFront(*this);
@@ -426,13 +428,13 @@ void FR_PersForm::PicN_Click(int index)
     Portret->setVisible(false);
     int caption = index;
     Portret->setFileName(
-        ResolveMediaPath(ps.PortraitPath.chopped(1) + QString::number(index) + QStringLiteral(".pic"), false));
+        stage::ResolveMediaPath(ps.PortraitPath.chopped(1) + QString::number(index) + QStringLiteral(".pic"), false));
     if (Portret->FileName().isEmpty()) {
         // A missing alternate falls back to the main portrait and its caption.
-        Portret->setFileName(ResolveMediaPath(ps.PortraitPath + QStringLiteral(".pic"), false));
+        Portret->setFileName(stage::ResolveMediaPath(ps.PortraitPath + QStringLiteral(".pic"), false));
         caption = 1;
     }
-    FitPortrait(*Portret);
+    stage::FitPortrait(*Portret);
     Portret->setVisible(true);
     Portret->setTag(PortraitCaption(ps.PortraitCaptions, caption));
     plat::Screen::setMousePointer(plat::vbDefault);
@@ -449,14 +451,14 @@ void FR_PersForm::Portret_MouseDown()
     const QString enlarged = alternate ? ps.PortraitPath.chopped(1) + QString::number(d) + QStringLiteral(".pic")
                                        : ps.PortraitPath + QStringLiteral(".pic");
     plat::Screen::setMousePointer(plat::vbHourglass);
-    ShowPictureEnlarged(enlarged);
-    FR_PicForm &viewer = FR_Pic();
+    stage::ShowPictureEnlarged(enlarged);
+    stage::FR_PicForm &viewer = stage::FR_Pic();
     viewer.Show();
     plat::Screen::setMousePointer(plat::vbDefault);
     const QPointer<FR_PersForm> alive(this);
     Hide();
     // The viewer hides itself when it is closed.
-    const QPointer<FR_PicForm> open(&viewer);
+    const QPointer<stage::FR_PicForm> open(&viewer);
     while (open && open->Visible() && alive) {
         plat::DoEvents();
         plat::Sleep(5);
@@ -465,7 +467,7 @@ void FR_PersForm::Portret_MouseDown()
         return;
     ZOrder(0);
     Show();
-    FR_Photo().setVisible(false);
+    lecture::FR_Photo().setVisible(false);
 }
 
 void FR_PersForm::Portret_MouseMove()
@@ -475,12 +477,12 @@ void FR_PersForm::Portret_MouseMove()
         return;
     Help->setVisible(false);
     Help->setCaption(tip);
-    const QSizeF size = OneLineLabelSize(*Help, tip);
+    const QSizeF size = shell::OneLineLabelSize(*Help, tip);
     Help->setWidth(size.width());
     Help->setHeight(std::max(Help->Height(), size.height()));
     plat::DoEvents();
-    const ShellState &s = shell();
-    const plat::ControlBase *frame = PictureFrame();
+    const shell::ShellState &s = shell::state();
+    const plat::ControlBase *frame = shell::PictureFrame();
     const double top0 = frame ? frame->Top() : 0;
     Help->setTop(top0 + (s.EditionNumber == 20 ? 370 : 355) * s.ScaleFactor * tppX());
     // Never left of the window's edge.
@@ -501,7 +503,7 @@ FR_PersForm *PersWindow(int depth) { return SectionWindowAt<FR_PersForm>(section
 
 void FillPersonList()
 {
-    plat::ListBox &list = *FR_R1().ListPers();
+    plat::ListBox &list = *shell::FR_R1().ListPers();
     if (list.ListCount() != 0)
         return;
     // The list keeps the index's order (PersonNameLess), which the window's list copies.
@@ -514,12 +516,12 @@ void FillPersonList()
 void LoadPersonIndex(FR_PersForm &window)
 {
     FillPersonList();
-    const plat::ListBox &list = *FR_R1().ListPers();
-    QString wanted = engine().MenuButtonTag[4];
+    const plat::ListBox &list = *shell::FR_R1().ListPers();
+    QString wanted = script::engine().MenuButtonTag[4];
     if (const qsizetype tip = wanted.indexOf(QLatin1String("~~")); tip >= 0)
         wanted.truncate(tip);
     if (wanted.isEmpty())
-        wanted = DefaultPerson(shell().EditionNumber);
+        wanted = DefaultPerson(shell::state().EditionNumber);
     plat::ComboBox &combo = *window.ComboPers;
     int selected = 0;
     {
@@ -543,7 +545,7 @@ void ShowPerson(FR_PersForm &w)
     w.ComboPers->setVisible(false);
     const QString name = w.ComboPers->Text();
     const int index = w.ComboPers->ListIndex();
-    const plat::ListBox &list = *FR_R1().ListPers();
+    const plat::ListBox &list = *shell::FR_R1().ListPers();
     if (name == w.Pers->Caption() || index < 0 || index >= list.ListCount()) {
         plat::Screen::setMousePointer(plat::vbDefault);
         return;
@@ -556,7 +558,7 @@ void ShowPerson(FR_PersForm &w)
         plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
-    journal().WriteProtocol(QStringLiteral("Просмотр персоналии ") + name);
+    journal::services().WriteProtocol(QStringLiteral("Просмотр персоналии ") + name);
 
     const PersonEntryParts parts = SplitPersonEntry(read.entry, read.lifeDates);
     if (!parts.titled) {
@@ -568,7 +570,7 @@ void ShowPerson(FR_PersForm &w)
         plat::MsgBox(QStringLiteral("Error: ") + read.entry, plat::vbOKOnly);
     }
     w.Pers->ZOrder(0);
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     const bool longEntry = read.entry.size() > kShortEntry;
     w.FXT->setProp(FxProp::TextOffsetY, longEntry ? 0 : static_cast<int>(25 * s.ScaleFactor));
     w.FXTitle->setProp(FxProp::TextOffsetY, longEntry ? 0 : static_cast<int>(20 * s.ScaleFactor));
@@ -581,9 +583,9 @@ void ShowPerson(FR_PersForm &w)
     s.CurrentText = parts.text;
     if (!parts.code.isEmpty()) {
         ps.PortraitPath = QStringLiteral("\\Pers\\") + parts.code;
-        w.Portret->setFileName(ResolveMediaPath(ps.PortraitPath + QStringLiteral(".pic"), false));
+        w.Portret->setFileName(stage::ResolveMediaPath(ps.PortraitPath + QStringLiteral(".pic"), false));
         if (!w.Portret->FileName().isEmpty())
-            FitPortrait(*w.Portret);
+            stage::FitPortrait(*w.Portret);
     } else {
         w.Portret->setFileName(QString());
     }
@@ -592,7 +594,7 @@ void ShowPerson(FR_PersForm &w)
     if (s.EditionNumber < 20) {
         int last = 0;
         for (int n = 2; n <= FR_PersForm::kPortraits && !parts.code.isEmpty(); ++n) {
-            if (ResolveMediaPath(ps.PortraitPath.chopped(1) + QString::number(n) + QStringLiteral(".pic"), false)
+            if (stage::ResolveMediaPath(ps.PortraitPath.chopped(1) + QString::number(n) + QStringLiteral(".pic"), false)
                     .isEmpty())
                 break;
             last = n;
@@ -639,9 +641,9 @@ void ShowPers()
         return w;
     };
     const std::function<void(FR_PersForm &)> show = [](FR_PersForm &w) {
-        const ShellState &s = shell();
+        const shell::ShellState &s = shell::state();
         const double sc = s.ScaleFactor;
-        const plat::ControlBase *frame = PictureFrame();
+        const plat::ControlBase *frame = shell::PictureFrame();
         const double left0 = frame ? frame->Left() : 0;
         const double top0 = frame ? frame->Top() : 0;
         if (s.EditionNumber == 20) {
@@ -660,14 +662,14 @@ void ShowPers()
 
         // The background, as every stacked window takes it: through the viewer's holder.
         w.FXPhon->setProp(FxProp::CaptureState, 1);
-        LoadZastPicture(QStringLiteral("foto.pic"));
-        plat::FxPic &holder = *FR_Pic().FXPic1;
+        stage::LoadZastPicture(QStringLiteral("foto.pic"));
+        plat::FxPic &holder = *stage::FR_Pic().FXPic1;
         w.FXPhon->setProp(FxProp::Picture, holder.Picture());
         w.FXPhon->setVisible(true);
         w.Show();
         w.ZOrder(0);
         plat::DoEvents();
-        FR_Photo().setVisible(false);
+        lecture::FR_Photo().setVisible(false);
         holder.setFileName(QString());
         w.FXPhon->setProp(FxProp::CaptureState, 2);
 
@@ -687,3 +689,5 @@ void ShowPers()
     };
     OpenSectionWindow(referenceState().PersDepth, sectionWindows().Pers, false, create, show);
 }
+
+} // namespace reference

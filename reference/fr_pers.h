@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace reference {
+
 // What the person shown last left for the portrait handlers.
 struct PersonState {
     QString PortraitPath;     // "\Pers\" + the portrait code, without ".pic"
@@ -70,7 +72,7 @@ public:
     void Portret_MouseDown();
     void Portret_MouseMove();
     void FXPhon_MouseMove();
-    // Lays shell().CurrentText out into FXT with its links at the current offset.
+    // Lays shell::state().CurrentText out into FXT with its links at the current offset.
     void ShowPersonText();
 
 private:
@@ -98,3 +100,5 @@ void ShowPers();
 
 // The person a window opens on when the persons button names none (course content).
 QString DefaultPerson(int16_t edition);
+
+} // namespace reference

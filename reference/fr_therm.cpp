@@ -22,6 +22,8 @@
 
 #include <QSignalBlocker>
 
+namespace reference {
+
 namespace {
 
 // The page colour of the panes in the background picture: a link label covers its
@@ -30,7 +32,7 @@ constexpr int32_t kPaperColor = 0xE2F4FA;
 constexpr int32_t kTextColor = 0x202020;
 constexpr int32_t kLinkColor = 0x8B3A1A;
 // The glossary's links leave an earlier suppression of reference windows in force.
-constexpr LinkRunOptions kGlossaryLinkRun{false, false, false, false, false};
+constexpr lecture::LinkRunOptions kGlossaryLinkRun{false, false, false, false, false};
 // A definition up to this many characters (markup removed) is shown in the larger size.
 constexpr int kShortDefinition = 300;
 
@@ -123,12 +125,12 @@ FR_ThermForm::FR_ThermForm() : plat::Form(plat::Form::Hosted)
 
 void FR_ThermForm::Form_Load()
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     if (s.EditionNumber < 20) {
-        Butt[0]->loadFile(FindFile(QStringLiteral("\\ZAST\\ARROWB.BMP")));
-        Butt[1]->loadFile(FindFile(QStringLiteral("\\ZAST\\ARROWR.BMP")));
+        Butt[0]->loadFile(shell::FindFile(QStringLiteral("\\ZAST\\ARROWB.BMP")));
+        Butt[1]->loadFile(shell::FindFile(QStringLiteral("\\ZAST\\ARROWR.BMP")));
     }
-    ScaleForm(*this);
+    shell::ScaleForm(*this);
     for (int i = 1; i < 2 * kLinksPerPane; ++i)
         FXPod.Load(i);
 
@@ -140,7 +142,7 @@ void FR_ThermForm::Form_Load()
     LExit->setFontSize(12.0 * s.ScaleFactor * tppX() / plat::kTwipsPerPixel);
 
     // Placement by edition, in design pixels from the lecture picture frame.
-    const plat::ControlBase *frame = PictureFrame();
+    const plat::ControlBase *frame = shell::PictureFrame();
     const double left0 = frame ? frame->Left() : 0;
     const double top0 = frame ? frame->Top() : 0;
     const auto x = [&](double px) { return left0 + px * s.ScaleFactor * tppX(); };
@@ -168,24 +170,24 @@ void FR_ThermForm::ComboTherm_Click(int pane)
     const int index = combo->ListIndex();
     QString definition;
     if (index >= 0 && index < ThermCount()) {
-        journal().WriteProtocol(QStringLiteral("Просмотр термина ") + Therm[pane]->Caption());
-        const QString record = TrimBlanks(termTable().ThermTable[static_cast<size_t>(index) + 1]);
+        journal::services().WriteProtocol(QStringLiteral("Просмотр термина ") + Therm[pane]->Caption());
+        const QString record = script::TrimBlanks(termTable().ThermTable[static_cast<size_t>(index) + 1]);
         Therm[pane]->ZOrder(0);
         const qsizetype k = record.indexOf(QLatin1String(",-"));
         if (k >= 0)
             definition = record.mid(k + 3); // ",-" and the separator after it
     }
     // Short definitions get the larger type.
-    const double points = StripLinks(definition).size() <= kShortDefinition ? 9.75 : 8.25;
-    FXT[pane]->setFontSize(tppX() * points * shell().ScaleFactor / plat::kTwipsPerPixel);
-    shell().CurrentText = definition;
+    const double points = shell::StripLinks(definition).size() <= kShortDefinition ? 9.75 : 8.25;
+    FXT[pane]->setFontSize(tppX() * points * shell::state().ScaleFactor / plat::kTwipsPerPixel);
+    shell::state().CurrentText = definition;
     ShowTermText(pane);
     plat::Screen::setMousePointer(plat::vbDefault);
 }
 
 void FR_ThermForm::ShowTermText(int pane)
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     plat::FxLabel *text = FXT[pane];
     const LinkLabelAt link = [this, pane](int i) { return paneLink(pane, i); };
     const QFont font = text->font();
@@ -220,7 +222,7 @@ void FR_ThermForm::FXPod_Click(int index)
     // "Therm <name>+<second name>...": the name replaces the term of the link's own pane.
     const int pane = link->Left() >= FXT[1]->Left() ? 1 : 0;
     if (tag.contains(QLatin1String("Select")))
-        setLaunchedFromWindow(true);
+        stage::setLaunchedFromWindow(true);
     plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
     if (const qsizetype plus = tag.indexOf(u'+'); plus >= 0) {
@@ -237,7 +239,7 @@ void FR_ThermForm::FXPod_Click(int index)
             plat::Beep();
         }
     }
-    setLaunchedFromWindow(false);
+    stage::setLaunchedFromWindow(false);
     plat::Screen::setMousePointer(plat::vbDefault);
     ComeToFront(*this);
 }
@@ -272,7 +274,7 @@ void FillTermList(FR_ThermForm &window)
 {
     if (ThermCount() == 0)
         LoadTermTable();
-    QString target = engine().MenuButtonTag[3];
+    QString target = script::engine().MenuButtonTag[3];
     if (const qsizetype tip = target.indexOf(QLatin1String("~~")); tip >= 0)
         target.truncate(tip);
     if (target.isEmpty()) {
@@ -316,3 +318,5 @@ void LoadTermIndex(FR_ThermForm &window)
     if (ThermCount() != 0 && window.Therm[0]->Visible())
         FillTermList(window);
 }
+
+} // namespace reference

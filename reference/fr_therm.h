@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace reference {
+
 class FR_ThermForm : public plat::Form {
     Q_OBJECT
 public:
@@ -40,7 +42,7 @@ public:
     // Shows the term chosen in ComboTherm(pane) in that pane (also raised by setting the
     // chooser's ListIndex).
     void ComboTherm_Click(int pane);
-    // Lays shell().CurrentText out into FXT(pane) with the pane's link labels.
+    // Lays shell::state().CurrentText out into FXT(pane) with the pane's link labels.
     void ShowTermText(int pane);
     void FXPod_Click(int index);
     void LExit_Click();
@@ -64,3 +66,5 @@ void FillTermList(FR_ThermForm &window);
 // Loads the table when none is loaded; then, when there are terms and the window's left
 // title is visible, fills its lists.
 void LoadTermIndex(FR_ThermForm &window);
+
+} // namespace reference

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+namespace reference {
+
 namespace {
 
 constexpr int64_t kPollMs = 20;                // pending events at least this often
@@ -73,7 +75,7 @@ public:
             return false;
         if (!fill(0))
             return false;
-        m_skipped = LineIsSkipped();
+        m_skipped = script::LineIsSkipped();
         return true;
     }
 
@@ -84,14 +86,15 @@ public:
         readStart = static_cast<int32_t>(m_offset);
         for (;;) {
             qsizetype at = m_offset - m_base;
-            if (m_length - at < kTextLineBlock && !m_atEnd) {
+            if (m_length - at < shell::kTextLineBlock && !m_atEnd) {
                 fill(at);
                 at = 0;
             }
-            TextLineSpan span;
-            if (at >= m_length || !SplitTextLine(m_data + at, std::min<int64_t>(kTextLineBlock, m_length - at), span)) {
-                lineFilter().VBlockValue = -1;
-                lineFilter().XBlockScale = -1;
+            shell::TextLineSpan span;
+            if (at >= m_length
+                || !shell::SplitTextLine(m_data + at, std::min<int64_t>(shell::kTextLineBlock, m_length - at), span)) {
+                script::lineFilter().VBlockValue = -1;
+                script::lineFilter().XBlockScale = -1;
                 return false;
             }
             m_line = at + span.first;
@@ -99,8 +102,8 @@ public:
             size = span.length;
             m_offset += span.next;
             if (isConditionLine()
-                && ApplyConditionLine(text(), static_cast<int32_t>(m_offset), lineFilter().PLastSkip)) {
-                m_skipped = LineIsSkipped();
+                && script::ApplyConditionLine(text(), static_cast<int32_t>(m_offset), script::lineFilter().PLastSkip)) {
+                m_skipped = script::LineIsSkipped();
                 continue;
             }
             if (!m_skipped)
@@ -165,8 +168,8 @@ private:
                     return false;
                 break;
             }
-            if (shell().ScrambledFiles)
-                ScrambleBuffer(m_data + m_length, static_cast<int32_t>(got));
+            if (shell::state().ScrambledFiles)
+                shell::ScrambleBuffer(m_data + m_length, static_cast<int32_t>(got));
             m_length += got;
         }
         m_keyAt.assign(m_match.keys().size(), kUnknown);
@@ -300,7 +303,7 @@ private:
                 }
                 if (!item.isEmpty() && item != lastHitItem && file.matches()) {
                     lastHitItem = item;
-                    if (!add(StripLinks(u'§' + item + u' ' + itemTitle), QString()))
+                    if (!add(shell::StripLinks(u'§' + item + u' ' + itemTitle), QString()))
                         return;
                     m_hits.HitSection[m_hits.HitCount - 1] = static_cast<int16_t>(n);
                 }
@@ -344,8 +347,8 @@ private:
                 }
                 if (hit && number >= 1) {
                     const QString n = QString::number(number);
-                    if (!add(StripLinks(u'§' + paragraph + QStringLiteral(" Документ ") + n + QStringLiteral(": ")
-                                        + title),
+                    if (!add(shell::StripLinks(u'§' + paragraph + QStringLiteral(" Документ ") + n
+                                               + QStringLiteral(": ") + title),
                              QStringLiteral("Doc \"\\P%1\\%2,%3;\" : Doc").arg(folder, name, n)))
                         return false;
                     number = 0;
@@ -401,7 +404,7 @@ private:
                 if (const qsizetype dot = text.indexOf(QLatin1String(". ")); dot >= 0)
                     event = text.left(dot);
             const QString shown = event.isEmpty() ? QString() : event.mid(1) + QStringLiteral("  ");
-            if (!add(StripLinks(QStringLiteral("Хронология: ") + year + u' ' + shown),
+            if (!add(shell::StripLinks(QStringLiteral("Хронология: ") + year + u' ' + shown),
                      QStringLiteral("Hron ") + year + u' ' + event + QStringLiteral(" : Hron")))
                 return;
         }
@@ -445,7 +448,7 @@ private:
     }
 
     Cp1251WordMatcher m_match;
-    FileFinder m_files; // the course's folders listed once a search
+    shell::FileFinder m_files; // the course's folders listed once a search
     SearchHits &m_hits;
     const SearchHooks &m_hooks;
     SearchEnd m_end = SearchEnd::Done;
@@ -470,3 +473,5 @@ QStringList HitCommandParts(const QString &stored)
         return {stored.trimmed()};
     return {stored.left(last).trimmed(), stored.mid(last + separator.size()).trimmed()};
 }
+
+} // namespace reference

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace reference {
+
 struct SearchHits {
     static constexpr int kMaxHits = 1000;
 
@@ -54,3 +56,5 @@ SearchEnd SearchCourse(const SearchQuery &query, SearchHits &hits, const SearchH
 // before that separator is one command, whatever it holds (text from the course files
 // never starts a command of its own).
 QStringList HitCommandParts(const QString &stored);
+
+} // namespace reference

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+namespace reference {
+
 namespace {
 
 constexpr int kLastSection = 9;
@@ -22,10 +24,10 @@ QString lectureTextFile(int n) { return QStringLiteral("\\ini\\R") + QString::nu
 
 int16_t openLectureText(int n, int32_t start)
 {
-    const int16_t handle = OpenTextFile(FindFile(lectureTextFile(n)), plat::OpenRead);
+    const int16_t handle = shell::OpenTextFile(shell::FindFile(lectureTextFile(n)), plat::OpenRead);
     if (handle >= 0) {
-        ReaderAtEnd(handle) = false;
-        ReaderOffset(handle) = start;
+        script::ReaderAtEnd(handle) = false;
+        script::ReaderOffset(handle) = start;
     }
     return handle;
 }
@@ -33,10 +35,10 @@ int16_t openLectureText(int n, int32_t start)
 // Reads on until a line matches; the line is left in `line`. False at the end.
 bool findHeading(int16_t handle, QString &line, const std::function<bool(const QString &)> &matches)
 {
-    while (!ReaderAtEnd(handle)) {
+    while (!script::ReaderAtEnd(handle)) {
         plat::DoEvents();
-        ReadFilteredLine(handle, line);
-        if (!ReaderAtEnd(handle) && matches(line))
+        script::ReadFilteredLine(handle, line);
+        if (!script::ReaderAtEnd(handle) && matches(line))
             return true;
     }
     return false;
@@ -55,11 +57,11 @@ QString hashAsSection(QString line)
 QString headingText(int16_t handle, const QString &stop)
 {
     QString text;
-    const QString cr = shell().LineEndCR;
+    const QString cr = shell::state().LineEndCR;
     for (;;) {
         QString line;
-        ReadFilteredLine(handle, line);
-        if (ReaderAtEnd(handle) || line.startsWith(u'§') || (!stop.isEmpty() && line.startsWith(stop.at(0))))
+        script::ReadFilteredLine(handle, line);
+        if (script::ReaderAtEnd(handle) || line.startsWith(u'§') || (!stop.isEmpty() && line.startsWith(stop.at(0))))
             return text;
         text += cr + hashAsSection(line);
     }
@@ -87,13 +89,14 @@ void LoadParagraphText(const QString &prefix, int16_t section, int32_t start)
         }
         QString heading;
         if (findHeading(handle, heading, matches)) {
-            ShellState &s = shell();
+            shell::ShellState &s = shell::state();
             s.CurrentText = headingText(handle, prefix) + s.LineEndCR;
             plat::closeFile(handle);
-            works().SetViewerContent(heading + QStringLiteral(" (текст лекции)"), ViewerContent::LectureText);
-            works().ShowViewer();
-            setViewerOpen(true);
-            works().BringViewerToFront();
+            works::services().SetViewerContent(heading + QStringLiteral(" (текст лекции)"),
+                                               works::ViewerContent::LectureText);
+            works::services().ShowViewer();
+            works::setViewerOpen(true);
+            works::services().BringViewerToFront();
             return;
         }
         plat::closeFile(handle);
@@ -138,5 +141,7 @@ void PrintParagraphText(const QString &title, const QString &text)
             return;
         }
     }
-    PrintRunningText(body + shell().LineEndCR, title, QStringLiteral("Текст"));
+    shell::PrintRunningText(body + shell::state().LineEndCR, title, QStringLiteral("Текст"));
 }
+
+} // namespace reference

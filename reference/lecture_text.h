@@ -10,10 +10,12 @@
 #include <QString>
 #include <cstdint>
 
+namespace reference {
+
 // Finds the first heading that begins with prefix (exact, case-sensitive: callers end a
 // paragraph prefix with "." so that "§1" cannot match "§12.") in the file of section 1 to
 // 9, or in R1, R2, ... R9 in turn for section 0, reading from byte offset start; puts its
-// text into shell().CurrentText (CR before every line, one more at the end; the heading
+// text into shell::state().CurrentText (CR before every line, one more at the end; the heading
 // line left out) and shows it in the lecture viewer, captioned "<heading> (текст
 // лекции)", with viewerOpen() set. A section or start given limits the search to one file.
 // Not found, or a file missing on the way: "Ошибка в оглавлении <prefix> не найден",
@@ -31,3 +33,5 @@ void TrimParagraphRange(QString &text);
 // item heading compared without its paragraph range) and printed from its heading line
 // on. A title found nowhere prints nothing and says so; a printer that fails says so.
 void PrintParagraphText(const QString &title, const QString &text);
+
+} // namespace reference

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace reference {
+
 namespace {
 
 QString withoutBlanks(QString word)
@@ -26,7 +28,8 @@ public:
         double linkWidth = 0;
         bool first = true;
         while (!rest.isEmpty()) {
-            const links::PageWord w = links::takePageWord(rest, m_p.reader, m_p.userLevel, m_p.showAllLinks);
+            const shell::links::PageWord w =
+                shell::links::takePageWord(rest, m_p.reader, m_p.userLevel, m_p.showAllLinks);
             if (w.isLink) {
                 pending = std::min(m_out.linkCount, m_p.linkLabels - 1);
                 if (static_cast<int>(m_out.links.size()) <= pending)
@@ -187,3 +190,5 @@ LinkedLayout LayOutLinkedText(const QString &text, const LinkedLayoutParams &par
     laid.text = text;
     return laid;
 }
+
+} // namespace reference

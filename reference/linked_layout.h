@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+namespace reference {
+
 // The width of a text in the text label's font, in twips.
 using TextMeasure = std::function<double(const QString &)>;
 
@@ -30,7 +32,7 @@ struct LinkedLayoutParams {
     double linePitch = 0; // height of one line, twips
     int linkLabels = 21;  // labels N: at most N - 1 links become active; every further
                           // admitted link is written into the last one, never shown
-    links::LinkReaderRules reader = links::kLinkedTextReader;
+    shell::links::LinkReaderRules reader = shell::links::kLinkedTextReader;
     Wrap wrap = Wrap::WordPastEdge;
     // WordPastEdge: how far (twips) a word may pass the edge and still stay on its line
     // (the person window keeps a word that overflows by half a pixel or less).
@@ -73,3 +75,5 @@ struct LinkedLayout {
 // without one counts too). An empty paragraph is one empty line. Markup that is no whole
 // link is shown as the reader's rules say and never fails.
 LinkedLayout LayOutLinkedText(const QString &text, const LinkedLayoutParams &params, const TextMeasure &measure);
+
+} // namespace reference

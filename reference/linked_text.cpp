@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace reference {
+
 namespace {
 constexpr int32_t kLinkColour = 0xEEEEEE;
 constexpr int32_t kVisitedColour = 0xBBBBBB;
@@ -91,7 +93,7 @@ void RepositionLinks(plat::FxLabel &text, const LinkLabelAt &label, int count, i
     }
 }
 
-void ActivateLink(plat::Form &window, plat::FxLabel &link, const LinkRunOptions &options)
+void ActivateLink(plat::Form &window, plat::FxLabel &link, const lecture::LinkRunOptions &options)
 {
     const QString tag = link.Tag();
     if (tag.isEmpty())
@@ -99,7 +101,7 @@ void ActivateLink(plat::Form &window, plat::FxLabel &link, const LinkRunOptions 
     if (link.propInt(plat::FxProp::TextColor) == kLinkColour)
         link.setProp(plat::FxProp::TextColor, kVisitedColour);
     const QPointer<plat::Form> alive(&window);
-    RunLink(tag, options);
+    lecture::RunLink(tag, options);
     if (alive)
         ComeToFront(window);
 }
@@ -120,9 +122,11 @@ void ScrollLinkedText(plat::FxLabel &text, const LinkLabelAt &label, int count, 
 
 bool PrintWindowText(const LinkedLayout &laid, const QString &header, const QString &title)
 {
-    const QString &cr = shell().LineEndCR;
-    QString body = (title.isEmpty() ? QString() : title + cr) + links::stripMarkup(laid.text);
+    const QString &cr = shell::state().LineEndCR;
+    QString body = (title.isEmpty() ? QString() : title + cr) + shell::links::stripMarkup(laid.text);
     if (!body.endsWith(cr))
         body += cr; // the last paragraph is ended too
-    return PrintRunningText(body, header, QStringLiteral("Текст"), RunningText::AsWritten);
+    return shell::PrintRunningText(body, header, QStringLiteral("Текст"), shell::RunningText::AsWritten);
 }
+
+} // namespace reference

@@ -9,12 +9,16 @@
 #include <QFont>
 #include <functional>
 
-struct LinkRunOptions;
-
 namespace plat {
 class Form;
 class FxLabel;
 } // namespace plat
+
+namespace lecture {
+struct LinkRunOptions;
+} // namespace lecture
+
+namespace reference {
 
 // The link label i of a window (its own numbering, e.g. a pane's labels).
 using LinkLabelAt = std::function<plat::FxLabel *(int)>;
@@ -39,7 +43,7 @@ void RepositionLinks(plat::FxLabel &text, const LinkLabelAt &label, int count, i
 
 // A click on a link label: its Tag runs (lecture/link_run.h), the label takes the visited
 // colour (&HEEEEEE becomes &HBBBBBB) and the window comes to the front afterwards.
-void ActivateLink(plat::Form &window, plat::FxLabel &link, const LinkRunOptions &options);
+void ActivateLink(plat::Form &window, plat::FxLabel &link, const lecture::LinkRunOptions &options);
 
 // The window comes to the front after a link's command (which may have opened and closed
 // other windows, leaving the lecture screen on top) and takes the keyboard back, so Esc
@@ -57,3 +61,5 @@ void ScrollLinkedText(plat::FxLabel &text, const LinkLabelAt &label, int count, 
 // screen's line breaks are not the paper's. A printer that fails is reported. Returns
 // true when it was printed.
 bool PrintWindowText(const LinkedLayout &laid, const QString &header, const QString &title = QString());
+
+} // namespace reference

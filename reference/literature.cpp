@@ -8,6 +8,8 @@
 #include "shell/folders.h"
 #include "shell/linereader.h"
 
+namespace reference {
+
 namespace {
 
 constexpr int kLiteratureFiles = 3;
@@ -38,14 +40,14 @@ std::vector<QString> ReadLiterature(double pageWidth, const TextMeasure &width)
     std::vector<QString> lines;
     for (int n = 1; n <= kLiteratureFiles; ++n) {
         const QString name = QStringLiteral("\\ini\\liter") + QString::number(n) + QStringLiteral(".TXT");
-        const int16_t handle = OpenTextFile(FindFile(name), plat::OpenShareDenyNone);
+        const int16_t handle = shell::OpenTextFile(shell::FindFile(name), plat::OpenShareDenyNone);
         if (handle < 0)
             break;
-        ReaderAtEnd(handle) = false;
-        ReaderOffset(handle) = 0;
-        while (!ReaderAtEnd(handle)) {
+        script::ReaderAtEnd(handle) = false;
+        script::ReaderOffset(handle) = 0;
+        while (!script::ReaderAtEnd(handle)) {
             QString line;
-            ReadFilteredLine(handle, line);
+            script::ReadFilteredLine(handle, line);
             WrapLiteratureLine(line, pageWidth, width, lines);
         }
         plat::closeFile(handle);
@@ -62,7 +64,7 @@ QString LiteratureBook::page(int first, const QString &lineEnd) const
 {
     QString text;
     for (int i = first; i < first + linesPerPage && i < static_cast<int>(lines.size()); ++i)
-        text += TrimTrailingBlanks(lines[static_cast<size_t>(i)]) + lineEnd;
+        text += script::TrimTrailingBlanks(lines[static_cast<size_t>(i)]) + lineEnd;
     return text;
 }
 
@@ -72,3 +74,5 @@ QString LiteratureBook::rightPage(const QString &lineEnd) const
 {
     return page(2 * spread * linesPerPage + linesPerPage, lineEnd);
 }
+
+} // namespace reference

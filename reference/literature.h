@@ -9,6 +9,8 @@
 #include <QString>
 #include <vector>
 
+namespace reference {
+
 // A display line keeps at most this many characters.
 constexpr int kLiteratureLineLength = 50;
 
@@ -42,3 +44,5 @@ struct LiteratureBook {
 private:
     QString page(int first, const QString &lineEnd) const;
 };
+
+} // namespace reference

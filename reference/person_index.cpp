@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <array>
 
+namespace reference {
+
 namespace {
 
 // The year forms, tried in this order when no worded form opens the bracket.
@@ -28,19 +30,19 @@ const QString kIndexFile = QStringLiteral("\\ini\\person.ndx");
 // the name line of the person before it (0 for the first).
 bool readPersonFile(const QString &path, std::vector<PersonListItem> &items)
 {
-    const int16_t handle = OpenTextFile(path, plat::OpenShareDenyNone);
+    const int16_t handle = shell::OpenTextFile(path, plat::OpenShareDenyNone);
     if (handle < 0)
         return false;
-    ReaderAtEnd(handle) = false;
-    ReaderOffset(handle) = 0;
+    script::ReaderAtEnd(handle) = false;
+    script::ReaderOffset(handle) = 0;
     int32_t previous = 0;
     QString line;
-    while (!ReaderAtEnd(handle) && items.size() < kMaxPersons) {
-        ReadFilteredLine(handle, line);
+    while (!script::ReaderAtEnd(handle) && items.size() < kMaxPersons) {
+        script::ReadFilteredLine(handle, line);
         const int d = FindLifeDates(line);
         if (d >= 1) {
             items.push_back({line.left(d - 1), previous});
-            previous = ReaderOffset(handle);
+            previous = script::ReaderOffset(handle);
         }
     }
     plat::closeFile(handle);
@@ -128,8 +130,8 @@ void SortPersonList(std::vector<PersonListItem> &items)
 
 std::vector<PersonListItem> LoadPersonList()
 {
-    const QString personFile = FindFile(kPersonFile);
-    const QString index = FindFile(kIndexFile);
+    const QString personFile = shell::FindFile(kPersonFile);
+    const QString index = shell::FindFile(kIndexFile);
     std::vector<PersonListItem> items;
     if (!index.isEmpty()) {
         QByteArray bytes;
@@ -146,7 +148,7 @@ std::vector<PersonListItem> LoadPersonList()
     if (personFile.isEmpty() || !readPersonFile(personFile, items))
         return {};
     SortPersonList(items);
-    const QString path = LocalPath(shell().WorkFolder + kIndexFile);
+    const QString path = shell::LocalPath(shell::state().WorkFolder + kIndexFile);
     QDir().mkpath(QFileInfo(path).path());
     // Derived data: a work folder that cannot take it leaves the list serving this run and
     // the old index whole, without a message (the person window opens as usual).
@@ -159,10 +161,10 @@ namespace {
 // Reads forward from `offset` to the first name line of `name`; false at the file's end.
 bool findNameLine(int16_t handle, const QString &name, int32_t offset, QString &line, int &lifeDates)
 {
-    ReaderAtEnd(handle) = false;
-    ReaderOffset(handle) = offset;
-    while (!ReaderAtEnd(handle)) {
-        ReadFilteredLine(handle, line);
+    script::ReaderAtEnd(handle) = false;
+    script::ReaderOffset(handle) = offset;
+    while (!script::ReaderAtEnd(handle)) {
+        script::ReadFilteredLine(handle, line);
         const int d = FindLifeDates(line);
         if (d >= 1 && line.left(d - 1) == name) {
             lifeDates = d;
@@ -177,8 +179,8 @@ bool findNameLine(int16_t handle, const QString &name, int32_t offset, QString &
 PersonEntryRead ReadPersonEntry(const QString &name, int32_t offset)
 {
     PersonEntryRead r;
-    const QString path = FindFile(kPersonFile);
-    const int16_t handle = path.isEmpty() ? int16_t(-1) : OpenTextFile(path, plat::OpenShareDenyNone);
+    const QString path = shell::FindFile(kPersonFile);
+    const int16_t handle = path.isEmpty() ? int16_t(-1) : shell::OpenTextFile(path, plat::OpenShareDenyNone);
     if (handle < 0)
         return r;
     // An offset from an index that does not fit this file is not followed.
@@ -192,9 +194,9 @@ PersonEntryRead ReadPersonEntry(const QString &name, int32_t offset)
     r.result = found ? PersonEntryRead::Found : PersonEntryRead::NotFound;
     if (found) {
         r.entry = line;
-        const QString &cr = shell().LineEndCR;
-        while (!ReaderAtEnd(handle)) {
-            ReadFilteredLine(handle, line);
+        const QString &cr = shell::state().LineEndCR;
+        while (!script::ReaderAtEnd(handle)) {
+            script::ReadFilteredLine(handle, line);
             if (line.startsWith(u'\'') || FindLifeDates(line) > 0)
                 break;
             r.entry += cr + line;
@@ -248,3 +250,5 @@ QString PortraitCaption(const QString &captions, int number)
     const qsizetype end = captions.indexOf(u'+', start);
     return captions.mid(start, end < 0 ? -1 : end - start);
 }
+
+} // namespace reference

@@ -3,8 +3,12 @@
 // order of the person names, shared by the hidden person list and every person window's
 // name combo so that a position in one is the same position in the other.
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <vector>
+
+namespace reference {
 
 // The 1-based position of the blank that opens the life dates of a name line, 0 when the
 // line opens no entry. The life dates count only where they open the line's first bracket
@@ -23,9 +27,6 @@ bool PersonNameLess(const QString &a, const QString &b);
 // first person of the file and, for each later one, just past the name line of the person
 // before it in the file, so the reader walks over that person's text to the name line.
 // Never scrambled; written only into the work folder, atomically.
-
-#include <QByteArray>
-#include <vector>
 
 // The most persons the list holds, as its 16-bit count can: the person file is read up to
 // that many names (a longer one is cut at a name line, as the list could show no more), and
@@ -86,3 +87,5 @@ PersonEntryParts SplitPersonEntry(const QString &entry, int lifeDates);
 // Caption number n (1-based) of a "+"-separated caption field; fewer captions than n
 // count on from the first again; "" for an empty field.
 QString PortraitCaption(const QString &captions, int number);
+
+} // namespace reference

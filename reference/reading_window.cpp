@@ -6,6 +6,8 @@
 #include "script/dispatcher.h"
 #include "services/works_services.h"
 
+namespace reference {
+
 plat::FxLabel *ReadingLabel(QWidget *parent, const QString &name, double left, double top, double width, double height)
 {
     auto *l = new plat::FxLabel(parent);
@@ -36,15 +38,17 @@ void ReadingWindowKeyDown(plat::Form &window, plat::ControlBase &exitLabel, int 
     case plat::vbKeyF3:
         // The window closes afterwards, so the edited file shows at the next opening.
         window.setEnabled(false);
-        works().RunEditor(keys.editorFile, QString());
+        works::services().RunEditor(keys.editorFile, QString());
         window.setEnabled(true);
         exitLabel.setTag(QStringLiteral("1"));
         window.ZOrder(0);
         break;
     case plat::vbKeyF4:
-        QuitProgram();
+        script::QuitProgram();
         break;
     default:
         break;
     }
 }
+
+} // namespace reference

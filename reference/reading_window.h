@@ -8,12 +8,13 @@
 #include <functional>
 
 class QWidget;
-
 namespace plat {
 class ControlBase;
 class Form;
 class FxLabel;
 } // namespace plat
+
+namespace reference {
 
 // A transparent effect label at a design place (twips), hidden.
 plat::FxLabel *ReadingLabel(QWidget *parent, const QString &name, double left, double top, double width, double height);
@@ -27,3 +28,5 @@ struct ReadingKeys {
 
 // Handles one key of the window; the exit label's Tag "1" ends the window's step.
 void ReadingWindowKeyDown(plat::Form &window, plat::ControlBase &exitLabel, int keyCode, const ReadingKeys &keys);
+
+} // namespace reference

@@ -14,21 +14,23 @@
 
 #include "platform/runtime/program_state.h"
 
-void ReferenceLibrary::ShowDoc() { ::ShowDoc(); }
+namespace reference {
 
-void ReferenceLibrary::ShowHron() { ::ShowHron(); }
+void ReferenceLibrary::ShowDoc() { reference::ShowDoc(); }
 
-void ReferenceLibrary::ShowTherm() { ::ShowTherm(); }
+void ReferenceLibrary::ShowHron() { reference::ShowHron(); }
 
-void ReferenceLibrary::ShowPers() { ::ShowPers(); }
+void ReferenceLibrary::ShowTherm() { reference::ShowTherm(); }
 
-void ReferenceLibrary::ShowList() { ::ShowList(); }
+void ReferenceLibrary::ShowPers() { reference::ShowPers(); }
 
-void ReferenceLibrary::ShowFind() { ::ShowFind(); }
+void ReferenceLibrary::ShowList() { reference::ShowList(); }
 
-void ReferenceLibrary::ShowDop() { ::ShowDop(); }
+void ReferenceLibrary::ShowFind() { reference::ShowFind(); }
 
-void ReferenceLibrary::ShowKlass() { ::ShowKlass(); }
+void ReferenceLibrary::ShowDop() { reference::ShowDop(); }
+
+void ReferenceLibrary::ShowKlass() { reference::ShowKlass(); }
 
 void ReferenceLibrary::HideForIdleDemo()
 {
@@ -36,18 +38,18 @@ void ReferenceLibrary::HideForIdleDemo()
         klass->setVisible(false);
 }
 
-void ReferenceLibrary::LoadAlbum(const QString &file) { ::LoadAlbum(file); }
+void ReferenceLibrary::LoadAlbum(const QString &file) { reference::LoadAlbum(file); }
 
 void ReferenceLibrary::LoadParagraphText(const QString &prefix, int16_t section, int32_t offset)
 {
-    ::LoadParagraphText(prefix, section, offset);
+    reference::LoadParagraphText(prefix, section, offset);
 }
 
-void ReferenceLibrary::FreeChronology() { ::FreeChronology(); }
+void ReferenceLibrary::FreeChronology() { reference::FreeChronology(); }
 
 void ReferenceLibrary::PrintParagraphText(const QString &title, const QString &text)
 {
-    ::PrintParagraphText(title, text);
+    reference::PrintParagraphText(title, text);
 }
 
 ReferenceLibrary &referenceLibrary()
@@ -58,8 +60,10 @@ ReferenceLibrary &referenceLibrary()
 
 namespace {
 
-// reference() is the library while nothing is installed (the start-up installs it too).
+// reference::services() is the library while nothing is installed (the start-up installs it too).
 const bool g_registered =
     (plat::registerDefaultService<ReferenceServices>([]() -> ReferenceServices & { return referenceLibrary(); }), true);
 
 } // namespace
+
+} // namespace reference

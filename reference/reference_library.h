@@ -4,6 +4,8 @@
 
 #include "services/reference_services.h"
 
+namespace reference {
+
 class ReferenceLibrary : public ReferenceServices {
 public:
     void ShowDoc() override;
@@ -21,5 +23,7 @@ public:
     void FreeChronology() override;
 };
 
-// The one instance the start-up installs with setReferenceServices().
+// The one instance the start-up installs with reference::setServices().
 ReferenceLibrary &referenceLibrary();
+
+} // namespace reference

@@ -2,6 +2,8 @@
 
 #include "platform/runtime/program_state.h"
 
+namespace reference {
+
 ReferenceState &referenceState() { return plat::program().part<ReferenceState>(); }
 
 void ForgetReferenceWindows()
@@ -13,3 +15,5 @@ void ForgetReferenceWindows()
     r.ChronoCount = 0;
     r.ThermCount = 0;
 }
+
+} // namespace reference

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace reference {
+
 struct ReferenceState {
     int16_t PersDepth = 0;        // open person windows (0 to 5)
     int16_t DocDepth = 0;         // open document windows
@@ -20,3 +22,5 @@ ReferenceState &referenceState();
 // The start-up's clean slate: no reference window open, neither the chronology nor the
 // glossary loaded.
 void ForgetReferenceWindows();
+
+} // namespace reference

@@ -2,4 +2,8 @@
 
 #include "platform/runtime/program_state.h"
 
+namespace reference {
+
 SectionWindows &sectionWindows() { return plat::program().part<SectionWindows>(); }
+
+} // namespace reference

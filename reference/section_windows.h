@@ -18,6 +18,8 @@
 #include <array>
 #include <functional>
 
+namespace reference {
+
 constexpr int kMaxSectionDepth = 5;
 
 using SectionStack = std::array<QPointer<plat::Form>, kMaxSectionDepth + 1>; // index 0 unused
@@ -47,7 +49,7 @@ template <class F>
 void OpenSectionWindow(int16_t &depth, SectionStack &stack, bool keepAtDepthOne, const std::function<F *()> &create,
                        const std::function<void(F &)> &show)
 {
-    if (engine().SuppressInteractive != 0 || depth >= kMaxSectionDepth)
+    if (script::engine().SuppressInteractive != 0 || depth >= kMaxSectionDepth)
         return;
     ++depth;
     plat::Screen::setMousePointer(plat::vbHourglass);
@@ -58,9 +60,11 @@ void OpenSectionWindow(int16_t &depth, SectionStack &stack, bool keepAtDepthOne,
     show(*window);
     // Windows opened from this one meanwhile have come and gone: the depth is ours again.
     if (keepAtDepthOne && depth == 1)
-        WaitFormExit(*window);
+        stage::WaitFormExit(*window);
     else
-        RunFormModal(window);
+        stage::RunFormModal(window);
     stack[static_cast<size_t>(depth)] = window;
     --depth;
 }
+
+} // namespace reference

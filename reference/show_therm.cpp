@@ -15,12 +15,14 @@
 #include "stage/screen_pictures.h"
 #include "reference/reference_state.h"
 
+namespace reference {
+
 namespace {
 
 // A new window: the lists over the titles, the background, the panes, the terms.
 void prepareNewWindow(FR_ThermForm &w)
 {
-    const bool arrows = shell().EditionNumber < 20;
+    const bool arrows = shell::state().EditionNumber < 20;
     for (int p = 0; p < 2; ++p) {
         w.ComboTherm[p]->Move(w.Therm[p]->Left(), w.Therm[p]->Top());
         w.ComboTherm[p]->setWidth(w.Therm[p]->Width() + (arrows ? w.Butt[p]->Width() : 0));
@@ -29,13 +31,13 @@ void prepareNewWindow(FR_ThermForm &w)
 
     // The background, as every stacked window takes it: through the viewer's holder.
     w.FXPhon->setProp(plat::FxProp::CaptureState, 1);
-    LoadZastPicture(QStringLiteral("drower.pic"));
-    plat::FxPic &holder = *FR_Pic().FXPic1;
+    stage::LoadZastPicture(QStringLiteral("drower.pic"));
+    plat::FxPic &holder = *stage::FR_Pic().FXPic1;
     w.FXPhon->setProp(plat::FxProp::Picture, holder.Picture());
     w.Show();
     w.FXPhon->Command(108);
     plat::DoEvents();
-    FR_Photo().setVisible(false);
+    lecture::FR_Photo().setVisible(false);
     holder.setFileName(QString());
 
     for (int p = 0; p < 2; ++p) {
@@ -78,7 +80,7 @@ void ShowTherm()
             // and the lecture screen goes as for a new window.
             w.setVisible(true);
             ComeToFront(w);
-            FR_Photo().setVisible(false);
+            lecture::FR_Photo().setVisible(false);
             FillTermList(w);
         } else {
             prepareNewWindow(w);
@@ -86,3 +88,5 @@ void ShowTherm()
     };
     OpenSectionWindow(referenceState().ThermDepth, sectionWindows().Therm, true, create, show);
 }
+
+} // namespace reference

@@ -5,6 +5,8 @@
 // only hidden when it closes and comes back, with its layout, background and back stack,
 // at the next opening, while deeper ones are unloaded.
 
+namespace reference {
+
 class FR_ThermForm;
 
 // Returns when the window has closed; at once while the engine replays or skips lines,
@@ -13,3 +15,5 @@ void ShowTherm();
 
 // ThermWindows(depth), 1 to 5: the window held at that depth, nullptr when none.
 FR_ThermForm *ThermWindow(int depth);
+
+} // namespace reference

@@ -21,6 +21,8 @@
 #include <QtEndian>
 #include <climits>
 
+namespace reference {
+
 namespace {
 
 const QString kTermFile = QStringLiteral("\\ini\\therm.ini");
@@ -43,7 +45,7 @@ bool readIndex(const QString &path, std::vector<QString> &records)
 
 void writeIndex(const std::vector<QString> &records, int count)
 {
-    const QString path = LocalPath(shell().WorkFolder + kIndexFile);
+    const QString path = shell::LocalPath(shell::state().WorkFolder + kIndexFile);
     QDir().mkpath(QFileInfo(path).path());
     // The index is derived data: when the work folder cannot take it, the table still
     // serves this run, the old index stays whole and the next run builds it again.
@@ -175,22 +177,22 @@ bool TermRecordBuilder::take(const QString &line)
     if (count() + 1 > kMaxTerms) {
         plat::MsgBox(QStringLiteral("Слишком много терминов"), plat::vbCritical);
         // Through the orderly way out: the pupil's session is closed, nothing is lost.
-        QuitProgram();
+        script::QuitProgram();
     }
     m_taken.insert(entry.term);
     m_records.push_back(FixedTermRecord(entry.record));
     return true;
 }
 
-void TermRecordBuilder::sort() { SortRecords(static_cast<int16_t>(count()), m_records); }
+void TermRecordBuilder::sort() { shell::SortRecords(static_cast<int16_t>(count()), m_records); }
 
 void LoadTermTable()
 {
     if (ThermCount() != 0)
         return;
     TermTableState &t = termTable();
-    const QString termFile = FindFile(kTermFile);
-    const QString index = FindFile(kIndexFile);
+    const QString termFile = shell::FindFile(kTermFile);
+    const QString index = shell::FindFile(kIndexFile);
     if (!index.isEmpty() && indexIsCurrent(index, termFile) && readIndex(index, t.ThermTable)) {
         t.Incomplete = false;
         ThermCount() = static_cast<int16_t>(t.ThermTable.size() - 1);
@@ -198,16 +200,16 @@ void LoadTermTable()
     }
 
     // Rebuild from the term file.
-    const int16_t handle = OpenTextFile(termFile, plat::OpenRead);
+    const int16_t handle = shell::OpenTextFile(termFile, plat::OpenRead);
     if (handle < 0)
         return;
-    ReaderAtEnd(handle) = false;
-    ReaderOffset(handle) = 0;
-    TermRecordBuilder builder(shell().EditionNumber);
+    script::ReaderAtEnd(handle) = false;
+    script::ReaderOffset(handle) = 0;
+    TermRecordBuilder builder(shell::state().EditionNumber);
     bool stopped = false;
-    while (!ReaderAtEnd(handle)) {
+    while (!script::ReaderAtEnd(handle)) {
         QString line;
-        ReadFilteredLine(handle, line);
+        script::ReadFilteredLine(handle, line);
         if (!builder.take(line)) {
             stopped = true;
             break;
@@ -232,3 +234,5 @@ void ForgetIncompleteTermTable()
         ThermCount() = 0;
     }
 }
+
+} // namespace reference

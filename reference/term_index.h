@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace reference {
+
 inline constexpr int kTermRecordLength = 1700;
 inline constexpr int kMaxTerms = 2600;
 // What separates a record's term from its definition.
@@ -92,3 +94,5 @@ private:
     QSet<QString> m_taken;
     std::vector<QString> m_records = std::vector<QString>(1);
 };
+
+} // namespace reference

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+namespace reference {
+
 bool HandleReferenceWindowKey(int keyCode, plat::Form &window, plat::ControlBase &exitLabel,
                               const std::function<void()> &exitClick, const QString &dataFile)
 {
@@ -19,7 +21,7 @@ bool HandleReferenceWindowKey(int keyCode, plat::Form &window, plat::ControlBase
     case plat::vbKeyF3: {
         const QPointer<plat::Form> alive(&window);
         window.setEnabled(false);
-        works().RunEditor(shell().WorkFolder + dataFile, QString());
+        works::services().RunEditor(shell::state().WorkFolder + dataFile, QString());
         if (!alive)
             return true;
         window.setEnabled(true);
@@ -29,8 +31,10 @@ bool HandleReferenceWindowKey(int keyCode, plat::Form &window, plat::ControlBase
         return true;
     }
     case plat::vbKeyF4:
-        QuitProgram();
+        script::QuitProgram();
     default:
         return false;
     }
 }
+
+} // namespace reference

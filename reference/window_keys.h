@@ -12,8 +12,12 @@ class ControlBase;
 class Form;
 } // namespace plat
 
+namespace reference {
+
 // Handles Esc, F3 and F4 for `window`; false for any other key. `exitClick` is the
 // window's exit handler; `dataFile` the file F3 edits (a path under the work folder, as
 // "\ini\therm.ini"); `exitLabel` gets the Tag "1" that ends the window's step.
 bool HandleReferenceWindowKey(int keyCode, plat::Form &window, plat::ControlBase &exitLabel,
                               const std::function<void()> &exitClick, const QString &dataFile);
+
+} // namespace reference

@@ -10,6 +10,9 @@
 #include <string.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+namespace reference {
+
 #endif
 
 namespace {
@@ -354,3 +357,5 @@ qsizetype Cp1251WordMatcher::findKey(const Key &key, const char *raw, qsizetype 
             return at;
     return -1;
 }
+
+} // namespace reference

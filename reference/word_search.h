@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace reference {
+
 enum class SearchMode : int16_t {
     AllWords = 0, // every word somewhere in the line, in any order
     Phrase = 1,   // each word within the window that follows the previous word's start
@@ -89,3 +91,5 @@ private:
     qsizetype m_window;
     std::vector<Key> m_keys;
 };
+
+} // namespace reference

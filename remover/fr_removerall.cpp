@@ -70,11 +70,11 @@ FR_RemoverallForm::FR_RemoverallForm(const QString &commandLine)
 
 void FR_RemoverallForm::Form_Load()
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     s.EditionNumber = m_command.EditionNumber;
-    SetCourseTitle();
+    shell::SetCourseTitle();
     m_startFolder = QDir::currentPath();
-    ReadIni(QStringLiteral("VDIR"), m_storedWorkFolder, QString());
+    shell::ReadIni(QStringLiteral("VDIR"), m_storedWorkFolder, QString());
     m_workFolder = ReadWorkFolder();
     if (m_workFolder.isEmpty()) {
         ChVDIR->setValue(0);
@@ -85,7 +85,8 @@ void FR_RemoverallForm::Form_Load()
 
     setCaption(QStringLiteral("Удаление программы ") + quoted(s.CourseTitle));
     ChProg->setCaption(QStringLiteral("Удалить программу ") + quoted(s.CourseTitle) + u'.');
-    ChJourn->setCaption(ChJourn->Caption() + QStringLiteral(" (") + quoted(SettingsFilePath()) + QStringLiteral(")."));
+    ChJourn->setCaption(ChJourn->Caption() + QStringLiteral(" (") + quoted(shell::SettingsFilePath())
+                        + QStringLiteral(")."));
 
     // The tree goes only when the folder is plainly the course's own (a network share is
     // another computer's folder).
@@ -124,7 +125,7 @@ void FR_RemoverallForm::Form_Load()
         return;
     }
     plat::Screen::setMousePointer(plat::vbDefault);
-    CenterForm(*this);
+    shell::CenterForm(*this);
 }
 
 void FR_RemoverallForm::Command1_Click()

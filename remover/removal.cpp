@@ -70,8 +70,8 @@ QString canonicalOrClean(const QString &path)
 // standard folders, the program's own folders and the system's top folders.
 QStringList protectedFolders()
 {
-    QStringList folders = {QDir::homePath(),     QDir::tempPath(), plat::tempFolder(), plat::windowsFolder(),
-                           plat::systemFolder(), DataHome(),       ConfigHome(),       DesktopFolder()};
+    QStringList folders = {QDir::homePath(),     QDir::tempPath(),  plat::tempFolder(),  plat::windowsFolder(),
+                           plat::systemFolder(), setup::DataHome(), setup::ConfigHome(), setup::DesktopFolder()};
     for (const auto location :
          {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation, QStandardPaths::MusicLocation,
           QStandardPaths::MoviesLocation, QStandardPaths::PicturesLocation, QStandardPaths::DownloadLocation,
@@ -189,7 +189,7 @@ void removeContents(int folder, const QString &path, dev_t device, RemovalLog &l
             folders.push_back(name);
             continue;
         }
-        if (keepMarker && name == kWorkFolderMarker)
+        if (keepMarker && name == shell::kWorkFolderMarker)
             continue;
         if (unlinkat(folder, name.c_str(), 0) != 0)
             log.failed(joined(path, name));
@@ -216,10 +216,10 @@ void removeContents(int folder, const QString &path, dev_t device, RemovalLog &l
 QString ReadWorkFolder()
 {
     QString stored;
-    ReadIni(QStringLiteral("VDIR"), stored, QString());
+    shell::ReadIni(QStringLiteral("VDIR"), stored, QString());
     if (stored.isEmpty())
         return QString();
-    QString folder = LocalPath(stored);
+    QString folder = shell::LocalPath(stored);
     while (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
     return folder;
@@ -258,14 +258,14 @@ QString WorkFolderRefusal(const QString &stored, const QString &folder)
             return kProtectedRefusal + kept;
     }
     struct stat st {};
-    const QString marker = canonical + u'/' + QLatin1String(kWorkFolderMarker);
+    const QString marker = canonical + u'/' + QLatin1String(shell::kWorkFolderMarker);
     if (lstat(QFile::encodeName(marker).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return QStringLiteral("no marker");
     // The marker must name this very folder. One copied here from another work folder
     // names that one; one of the fixed text older versions wrote names none and could
     // equally have been copied, so such a folder is kept too (and said why).
     QByteArray text;
-    const QByteArray expected = WorkFolderMarkerText(canonical);
+    const QByteArray expected = shell::WorkFolderMarkerText(canonical);
     if (!plat::readRegularFile(marker, text, 4096) || expected.isEmpty() || text != expected)
         return QStringLiteral("foreign marker");
     return QString();
@@ -295,7 +295,7 @@ QString WorkFolderKeptText(const QString &refusal)
         why = QStringLiteral("это важный каталог или каталог над ним (") + refusal.mid(kProtectedRefusal.size()) + u')';
     for (const Words &w : kWords)
         if (refusal == QLatin1String(w.refusal))
-            why = QString::fromUtf8(w.words).replace(QStringLiteral("%1"), QLatin1String(kWorkFolderMarker));
+            why = QString::fromUtf8(w.words).replace(QStringLiteral("%1"), QLatin1String(shell::kWorkFolderMarker));
     return QStringLiteral("Каталог не будет удалён: ") + why + u'.';
 }
 
@@ -312,15 +312,15 @@ void RemoveFileLogged(const QString &path, RemovalLog &log)
 void DeleteProgramItems(RemovalLog &log)
 {
     for (const char *id : {"course", "readme", "remover", "metod"})
-        RemoveFileLogged(ProgramItemPath(QString::fromLatin1(id)), log);
-    RemoveFileLogged(CourseIconPath(), log); // the items' icon goes with them
+        RemoveFileLogged(setup::ProgramItemPath(QString::fromLatin1(id)), log);
+    RemoveFileLogged(setup::CourseIconPath(), log); // the items' icon goes with them
 }
 
-void DeleteDesktopShortcut(RemovalLog &log) { RemoveFileLogged(DesktopShortcutPath(), log); }
+void DeleteDesktopShortcut(RemovalLog &log) { RemoveFileLogged(setup::DesktopShortcutPath(), log); }
 
 void DeleteProgramGroup(RemovalLog &log)
 {
-    for (const QString &file : CourseGroupFiles())
+    for (const QString &file : setup::CourseGroupFiles())
         RemoveFileLogged(file, log);
 }
 
@@ -351,7 +351,7 @@ void RemoveSystemLibs(const QString &startFolder)
     plat::DoEvents();
 }
 
-void DeleteSettingsFile(RemovalLog &log) { RemoveFileLogged(plat::resolvePath(SettingsFilePath()), log); }
+void DeleteSettingsFile(RemovalLog &log) { RemoveFileLogged(plat::resolvePath(shell::SettingsFilePath()), log); }
 
 void RemoveWorkTree(const QString &folder, const QString &leaveTo, RemovalLog &log)
 {
@@ -365,8 +365,8 @@ void RemoveWorkTree(const QString &folder, const QString &leaveTo, RemovalLog &l
     if (fstat(top, &st) == 0)
         removeContents(top, folder, st.st_dev, log, true);
     // The marker goes only when nothing else stayed.
-    if (entryNames(top) == std::vector<std::string>{kWorkFolderMarker})
-        unlinkat(top, kWorkFolderMarker, 0);
+    if (entryNames(top) == std::vector<std::string>{shell::kWorkFolderMarker})
+        unlinkat(top, shell::kWorkFolderMarker, 0);
     close(top);
     QDir::setCurrent(leaveTo);
     if (rmdir(name.constData()) != 0)

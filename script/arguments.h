@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace script {
+
 // number(a): the leading number of the text, 0 when there is none.
 inline double argNumber(const QString &a) { return plat::leadingNumber(a); }
 // int(a) and long(a): rounded half to even, clamped to 16 and 32 bits.
@@ -54,3 +56,5 @@ inline QString TrimBlanks(const QString &text)
         --e;
     return text.mid(b, e - b);
 }
+
+} // namespace script

@@ -27,6 +27,8 @@
 #include <chrono>
 #include <cmath>
 
+namespace script {
+
 namespace {
 
 // A script is taken from the work folder, else from the program folder; -1 when neither
@@ -34,11 +36,11 @@ namespace {
 int16_t openScript(const QString &name)
 {
     const QString file = name + QStringLiteral(".SCR");
-    if (LeavesItsFolder(file))
+    if (shell::LeavesItsFolder(file))
         return -1; // "Call \..\x" would run a script from outside the course
-    int16_t handle = OpenTextFile(LocalPath(shell().WorkFolder + file), plat::OpenShareDenyNone);
+    int16_t handle = shell::OpenTextFile(shell::LocalPath(shell::state().WorkFolder + file), plat::OpenShareDenyNone);
     if (handle == -1)
-        handle = OpenTextFile(LocalPath(shell().ProgramFolder + file), plat::OpenShareDenyNone);
+        handle = shell::OpenTextFile(shell::LocalPath(shell::state().ProgramFolder + file), plat::OpenShareDenyNone);
     return handle;
 }
 
@@ -68,7 +70,7 @@ void closeScript(int16_t handle)
 void saveCallingLevel(CallLevelEntry &caller)
 {
     EngineState &e = engine();
-    lecture().SaveLevelMedia(caller.LevelSoundPos, caller.VideoFile, caller.VideoPosition);
+    lecture::services().SaveLevelMedia(caller.LevelSoundPos, caller.VideoFile, caller.VideoPosition);
     caller.SavedTimeOffset = static_cast<int32_t>(std::lrint(e.LectureTimeOffset));
     e.LectureTimeOffset = 0;
 }
@@ -77,20 +79,20 @@ void saveCallingLevel(CallLevelEntry &caller)
 // level is not to run.
 bool openLevel(CallLevelEntry &level, const QString &name)
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     for (;;) {
         if (isParagraphPart(name)) {
             bool onDisc = true;
             if (s.FullInstall == 0 && !s.CurrentFolderMode) {
                 if (s.PresentDisc == 0)
-                    s.PresentDisc = GetDiscNumber();
-                onDisc = DiscOfParagraph(paragraphOf(name)) == s.PresentDisc;
+                    s.PresentDisc = shell::GetDiscNumber();
+                onDisc = shell::DiscOfParagraph(paragraphOf(name)) == s.PresentDisc;
             }
             // Without the program folder (no disc in the drive) the lookup fails.
-            if (onDisc && !s.FullInstall && !plat::pathExists(LocalPath(s.ProgramFolder)))
+            if (onDisc && !s.FullInstall && !plat::pathExists(shell::LocalPath(s.ProgramFolder)))
                 onDisc = false;
             if (!onDisc) {
-                if (AskForDisc(paragraphOf(name)) == 1)
+                if (shell::AskForDisc(paragraphOf(name)) == 1)
                     continue;
                 return false;
             }
@@ -107,7 +109,7 @@ bool openLevel(CallLevelEntry &level, const QString &name)
             return true;
         }
         level.ScriptHandle = -1;
-        if (AskForDisc(paragraphOf(name)) != 1)
+        if (shell::AskForDisc(paragraphOf(name)) != 1)
             return false;
     }
 }
@@ -119,7 +121,7 @@ constexpr auto kLinePumpInterval = std::chrono::milliseconds(10);
 
 // True when the idle banner runs outside its hours. Only the banner needs the time of
 // day, which is dear to read on every line.
-bool bannerOutOfHours(const EngineState &e, const ShellState &s)
+bool bannerOutOfHours(const EngineState &e, const shell::ShellState &s)
 {
     if (e.IdleDemo <= 0)
         return false;
@@ -131,7 +133,7 @@ bool bannerOutOfHours(const EngineState &e, const ShellState &s)
 void runLines(CallLevelEntry &level)
 {
     EngineState &e = engine();
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     const int16_t handle = level.ScriptHandle;
     const int32_t startOffset = ReaderOffset(handle);
     int retries = 0;
@@ -190,8 +192,8 @@ void runLines(CallLevelEntry &level)
             return;
         }
         if (e.SeekTarget > 0) {
-            lecture().MeasureLectureVideos();
-            lecture().SeekLecture();
+            lecture::services().MeasureLectureVideos();
+            lecture::services().SeekLecture();
         }
     }
 }
@@ -209,7 +211,7 @@ void reopenCaller(CallLevelEntry &caller)
             ReaderAtEnd(handle) = false;
             return;
         }
-        if (AskForDisc(paragraphOf(caller.ScriptName)) != 1) {
+        if (shell::AskForDisc(paragraphOf(caller.ScriptName)) != 1) {
             caller.ScriptHandle = -1;
             QuitProgram();
         }
@@ -222,32 +224,32 @@ void restoreLevel()
     EngineState &e = engine();
     CallLevelEntry &level = e.level();
     level.LectureLength = 0;
-    const LevelReturn back = PlanLevelReturn(e, shell().SoundVolume);
+    const lecture::LevelReturn back = PlanLevelReturn(e, shell::state().SoundVolume);
     if (back.narrationNotHeard)
         level.LevelResult = 0;
-    const double clipStart = lecture().RestoreLevelMedia(back);
+    const double clipStart = lecture::services().RestoreLevelMedia(back);
 
     e.LectureTimeOffset = static_cast<float>(level.SavedTimeOffset);
     const auto lectureTime = [&] { return (clipStart + level.LevelSoundPos + e.LectureTimeOffset) / 1000.0; };
     e.PanelStartTime = lectureTime();
     e.SliderTime = e.PanelStartTime;
-    lecture().MarkPanelShown();
+    lecture::services().MarkPanelShown();
     e.SuppressInteractive = -1;
 
-    lecture().MeasureLectureVideos();
+    lecture::services().MeasureLectureVideos();
     ReplayScreenState();
 
     e.PanelStartTime = lectureTime();
-    lecture().EnableLectureScreen();
+    lecture::services().EnableLectureScreen();
     e.LectureOnHold = -1;
 }
 
 } // namespace
 
-LevelReturn PlanLevelReturn(const EngineState &e, int16_t soundVolume)
+lecture::LevelReturn PlanLevelReturn(const EngineState &e, int16_t soundVolume)
 {
     const CallLevelEntry &level = e.CallLevelState[static_cast<size_t>(e.CallLevel < 0 ? 0 : e.CallLevel)];
-    LevelReturn r;
+    lecture::LevelReturn r;
     r.calledLevel = e.CallLevel >= 1;
     r.narrationFile = level.LevelSoundFile;
     r.narrationStart = level.LevelSoundPos;
@@ -336,3 +338,5 @@ void ReopenLevelScript(CallLevelEntry &level)
         ReaderAtEnd(level.ScriptHandle) = g_closedScripts[index].atEnd;
     }
 }
+
+} // namespace script

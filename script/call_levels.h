@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace script {
+
 // Runs the script or single command (":...") `name` on level CallLevel + 1 and returns when
 // that level has ended and the calling level has been restored.
 void CallScript(const QString &name);
@@ -19,10 +21,12 @@ struct EngineState;
 
 // What the level that is current again gets back when a called level has ended, decided
 // from the engine's state alone (the lecture carries it out).
-LevelReturn PlanLevelReturn(const EngineState &e, int16_t soundVolume);
+lecture::LevelReturn PlanLevelReturn(const EngineState &e, int16_t soundVolume);
 
 // Lets another program rewrite the running level's script: closes it, and reopens it
 // (work folder first, then program folder) at the line it had reached. A level with no
 // script of its own (a single command) is left as it is.
 void CloseLevelScript(CallLevelEntry &level);
 void ReopenLevelScript(CallLevelEntry &level);
+
+} // namespace script

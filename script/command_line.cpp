@@ -7,6 +7,8 @@
 #include "platform/runtime/messages.h"
 #include "shell/link_markup.h"
 
+namespace script {
+
 namespace {
 const QString kSeparator = QStringLiteral(" : ");
 } // namespace
@@ -58,7 +60,7 @@ void SplitCommand(const QString &line, QString &command, CommandArgs &args, int 
 
 void ExecCommandLine(QString &text)
 {
-    for (qsizetype s = links::nextCommandSeparator(text); s >= 0; s = links::nextCommandSeparator(text)) {
+    for (qsizetype s = shell::links::nextCommandSeparator(text); s >= 0; s = shell::links::nextCommandSeparator(text)) {
         if (ExecCommand(text.left(s)))
             return;
         text = TrimBlanks(text.mid(s + kSeparator.size()));
@@ -70,7 +72,7 @@ QStringList SplitCommandList(const QString &text)
 {
     QStringList commands;
     QString rest = TrimBlanks(text);
-    for (qsizetype s = links::nextCommandSeparator(rest); s >= 0; s = links::nextCommandSeparator(rest)) {
+    for (qsizetype s = shell::links::nextCommandSeparator(rest); s >= 0; s = shell::links::nextCommandSeparator(rest)) {
         commands << TrimBlanks(rest.left(s));
         rest = TrimBlanks(rest.mid(s + kSeparator.size()));
     }
@@ -116,3 +118,5 @@ void GotoLabel(const QString &label)
     plat::MsgBox(QStringLiteral("Не найдена метка: ") + (label.isEmpty() ? e.LastCallLabel : label), plat::vbOKOnly);
     e.ScriptJump = true;
 }
+
+} // namespace script

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace script {
+
 // Cuts a command line into its word and the arguments args[1..count] (count at most 10):
 // the word runs to the first blank, the arguments follow it separated by commas; a quoted
 // argument may hold commas, and a quoted "true"/"false" (any case) becomes "-1"/"0".
@@ -25,3 +27,5 @@ QStringList SplitCommandList(const QString &text);
 // The Goto command: the current level reads on after the line holding label + ":" ("" =
 // the label of the last Call). A label it cannot find is reported and ends the level.
 void GotoLabel(const QString &label);
+
+} // namespace script

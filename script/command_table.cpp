@@ -18,6 +18,8 @@
 
 #include <QHash>
 
+namespace script {
+
 namespace {
 
 using A = const CommandArgs &;
@@ -31,7 +33,7 @@ void setReferenceTag(int button, const QString &tag)
 
 void showPicture(int16_t slot, A a)
 {
-    stage().ShowPicture(slot, a[1], a[2], a[3], a[4], argInt(a[5]), argInt(a[6]), a[7], a[8]);
+    stage::services().ShowPicture(slot, a[1], a[2], a[3], a[4], argInt(a[5]), argInt(a[6]), a[7], a[8]);
 }
 
 template <int Slot> void picture(A a) { showPicture(Slot, a); }
@@ -41,7 +43,7 @@ void callCommand(A a)
     // The animation script is left out while animations are switched off, except the
     // prize and bell animations.
     const QString label = plat::lowerCase(a[2]);
-    if (plat::lowerCase(a[1]) == QLatin1String("\\ini\\anim") && shell().NoAnimation != 0
+    if (plat::lowerCase(a[1]) == QLatin1String("\\ini\\anim") && shell::state().NoAnimation != 0
         && label != QLatin1String("priz") && label != QLatin1String("bell"))
         return;
     engine().LastCallLabel = a[2];
@@ -65,7 +67,7 @@ void clickCommand(A a)
         engine().ClickMode = it.value();
         return;
     }
-    lecture().LectureBeep();
+    lecture::services().LectureBeep();
     plat::MsgBox(QStringLiteral("Click ") + a[1] + QStringLiteral(" ?"), plat::vbOKOnly);
 }
 
@@ -78,8 +80,8 @@ void pauseCommand(A a)
         e.ZeroPauseActive = true;
         run = e.IdleDemo == 0; // the demo does not stop for the user
     }
-    if (run && shell().SoundVolume != 0)
-        lecture().PauseLecture(static_cast<float>(v));
+    if (run && shell::state().SoundVolume != 0)
+        lecture::services().PauseLecture(static_cast<float>(v));
     e.ZeroPauseActive = false;
 }
 
@@ -88,10 +90,10 @@ void pauseCommand(A a)
 // would stop the replay, and come up over whatever window called the level.
 bool replaying() { return engine().SuppressInteractive != 0; }
 
-void referenceCommand(int button, void (ReferenceServices::*show)(), A a, const QString &target)
+void referenceCommand(int button, void (reference::ReferenceServices::*show)(), A a, const QString &target)
 {
     if (a[1].isEmpty())
-        (reference().*show)();
+        (reference::services().*show)();
     else
         setReferenceTag(button, target);
 }
@@ -110,39 +112,41 @@ const CommandGroup lectureGroup = {
     "lecture",
     {
         {u"Video", 0, 7,
-         [](A a) { lecture().PlayVideo(a[1], a[2], a[3], argInt(a[4]), argInt(a[5]), argInt(a[6]), argSingle(a[7])); },
+         [](A a) {
+             lecture::services().PlayVideo(a[1], a[2], a[3], argInt(a[4]), argInt(a[5]), argInt(a[6]), argSingle(a[7]));
+         },
          "plays a clip (file, x, y, effect, speed, mode, start); no file closes the video window"},
         {u"Wav", 0, 2,
          [](A a) {
-             const QString path = a[1].isEmpty() ? QString() : FindFile(a[1]);
-             lecture().PlayWav(path, argSingle(a[2]), 0);
+             const QString path = a[1].isEmpty() ? QString() : shell::FindFile(a[1]);
+             lecture::services().PlayWav(path, argSingle(a[2]), 0);
          },
          "narrates the file from a2 seconds; no file stops the narration"},
         {u"Wait", 1, 1,
          [](A a) {
-             lecture().FlushNarrationResume();
-             lecture().WaitSoundTime(argSingle(a[1]));
+             lecture::services().FlushNarrationResume();
+             lecture::services().WaitSoundTime(argSingle(a[1]));
          },
          "waits until the narration reaches a1 seconds"},
         {u"Time", 1, 1,
          [](A a) {
-             lecture().FlushNarrationResume();
+             lecture::services().FlushNarrationResume();
              engine().TimeMark = argSingle(a[1]);
          },
          "marks the lecture time a1 seconds for the lines that follow"},
         {u"Pause", 0, 1, pauseCommand, "pauses a1 seconds; 0 or none waits for the user"},
-        {u"Select", 0, 5, [](A a) { lecture().AddSelectItem(a); },
+        {u"Select", 0, 5, [](A a) { lecture::services().AddSelectItem(a); },
          "adds a choice item (text, x, y, width, height); without text waits for the choice"},
-        {u"Test", 1, 1, [](A a) { lecture().RunTest(a); }, "runs the paragraph test a1"},
-        {u"Q", 1, 2, [](A a) { lecture().RunQuestion(a); }, "asks the control question a1 (a2: replay time)"},
+        {u"Test", 1, 1, [](A a) { lecture::services().RunTest(a); }, "runs the paragraph test a1"},
+        {u"Q", 1, 2, [](A a) { lecture::services().RunQuestion(a); }, "asks the control question a1 (a2: replay time)"},
         {u"ViewPar", 1, 3,
          [](A a) {
              if (!replaying())
-                 lecture().ViewParagraph(a);
+                 lecture::services().ViewParagraph(a);
          },
          "shows a paragraph's text"},
-        {u"Training", 0, 0, [](A) { lecture().RunTraining(); }, "opens the creative tasks"},
-        {u"Album", 1, 2, [](A a) { lecture().ShowAlbum(a); }, "shows the album a1 from picture a2"},
+        {u"Training", 0, 0, [](A) { lecture::services().RunTraining(); }, "opens the creative tasks"},
+        {u"Album", 1, 2, [](A a) { lecture::services().ShowAlbum(a); }, "shows the album a1 from picture a2"},
     }};
 
 const CommandGroup stageGroup = {
@@ -160,16 +164,16 @@ const CommandGroup stageGroup = {
         {u"Pic9", 0, 8, picture<9>, "shows a picture in slot 9"},
         {u"Phon", 0, 8, picture<0>, "shows the background picture (slot 0)"},
         {u"Pic0", 0, 8, picture<0>, "shows the background picture (slot 0)"},
-        {u"Legenda", 0, 3, [](A a) { stage().ShowLegend(a[1], argInt(a[2]), argInt(a[3])); },
+        {u"Legenda", 0, 3, [](A a) { stage::services().ShowLegend(a[1], argInt(a[2]), argInt(a[3])); },
          "shows the legend text at x, y; no text hides it"},
         {u"MText", 0, 5,
          [](A a) {
              AttachRunningText(a[1]);
-             stage().ShowMovingText(a[1], argInt(a[2]), argInt(a[3]), argInt(a[4]), argInt(a[5]));
+             stage::services().ShowMovingText(a[1], argInt(a[2]), argInt(a[3]), argInt(a[4]), argInt(a[5]));
          },
          "runs a text across the stage (text, x, y, width, height)"},
         {u"Text", 0, 5,
-         [](A a) { stage().ShowTextPanel(a[1], argInt(a[2]), argInt(a[3]), argInt(a[4]), argInt(a[5])); },
+         [](A a) { stage::services().ShowTextPanel(a[1], argInt(a[2]), argInt(a[3]), argInt(a[4]), argInt(a[5])); },
          "adds a line to the text panel (text, x, y, width, height)"},
     }};
 
@@ -178,21 +182,21 @@ const CommandGroup referenceGroup = {
     {
         {u"Therm", 0, 2,
          [](A a) {
-             referenceCommand(3, &ReferenceServices::ShowTherm, a,
+             referenceCommand(3, &reference::ReferenceServices::ShowTherm, a,
                               a[2].isEmpty() ? a[1] : a[1] + QStringLiteral(", ") + a[2]);
          },
          "the glossary: without a term opens it, with one makes it the glossary button's target"},
-        {u"Pers", 0, 1, [](A a) { referenceCommand(4, &ReferenceServices::ShowPers, a, a[1]); },
+        {u"Pers", 0, 1, [](A a) { referenceCommand(4, &reference::ReferenceServices::ShowPers, a, a[1]); },
          "the persons: without a name opens them, with one makes it the persons button's target"},
         {u"Dop", 0, 2,
          [](A a) {
-             referenceCommand(5, &ReferenceServices::ShowDop, a,
+             referenceCommand(5, &reference::ReferenceServices::ShowDop, a,
                               a[2].isEmpty() ? a[1] : a[1] + QLatin1Char(',') + a[2]);
          },
          "the additional texts: opens them, or sets the target of their button"},
         {u"Doc", 0, 2,
          [](A a) {
-             referenceCommand(6, &ReferenceServices::ShowDoc, a,
+             referenceCommand(6, &reference::ReferenceServices::ShowDoc, a,
                               a[2].isEmpty() ? a[1] : a[1] + QLatin1Char(',') + a[2]);
          },
          "the documents: opens them, or sets the target of their button"},
@@ -200,7 +204,7 @@ const CommandGroup referenceGroup = {
          [](A a) {
              if (a[1].isEmpty()) {
                  if (!replaying())
-                     reference().ShowHron();
+                     reference::services().ShowHron();
                  return;
              }
              // The third part counts only together with the second.
@@ -213,22 +217,24 @@ const CommandGroup referenceGroup = {
              engine().MenuButtonTag[7] = q + QStringLiteral("~~") + q;
          },
          "the chronology: opens it, or sets the date the chronology button goes to"},
-        {u"Jorn", 0, 0, [](A) { journal().ShowJorn(); }, "opens the class journal"},
-        {u"Find", 0, 0, [](A) { reference().ShowFind(); }, "opens the full-text search"},
+        {u"Jorn", 0, 0, [](A) { journal::services().ShowJorn(); }, "opens the class journal"},
+        {u"Find", 0, 0, [](A) { reference::services().ShowFind(); }, "opens the full-text search"},
         {u"List", 0, 0,
          [](A) {
              if (!replaying())
-                 reference().ShowList();
+                 reference::services().ShowList();
          },
          "opens the literature list"},
-        {u"Klass", 0, 0, [](A) { reference().ShowKlass(); }, "opens the classroom screen"},
+        {u"Klass", 0, 0, [](A) { reference::services().ShowKlass(); }, "opens the classroom screen"},
     }};
 
 const CommandGroup exercisesGroup = {
     "exercises",
     {
-        {u"Hotspot", 1, 1, [](A a) { exercises().LoadHotspot(a[1]); }, "loads the answer zones of a picture question"},
-        {u"CheckHotspot", 1, 1, [](A a) { exercises().CheckPictureAnswer(QLatin1Char('+') + a[1] + QLatin1Char('+')); },
+        {u"Hotspot", 1, 1, [](A a) { exercises::services().LoadHotspot(a[1]); },
+         "loads the answer zones of a picture question"},
+        {u"CheckHotspot", 1, 1,
+         [](A a) { exercises::services().CheckPictureAnswer(QLatin1Char('+') + a[1] + QLatin1Char('+')); },
          "checks the zones the pupil chose against the list a1"},
     }};
 
@@ -256,3 +262,5 @@ const CommandSpec *FindCommand(QStringView word)
     }();
     return index.value(word, nullptr);
 }
+
+} // namespace script

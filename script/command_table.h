@@ -9,6 +9,8 @@
 #include <QStringView>
 #include <vector>
 
+namespace script {
+
 struct CommandSpec {
     const char16_t *word;
     int16_t minArgs; // the arguments (a1 to a10) the word reads; fewer or more are not
@@ -27,3 +29,5 @@ const std::vector<CommandGroup> &CommandGroups();
 
 // The entry of a word; nullptr when no group has it.
 const CommandSpec *FindCommand(QStringView word);
+
+} // namespace script

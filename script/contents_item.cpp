@@ -3,6 +3,8 @@
 #include "platform/text/text.h"
 #include "script/progress_digits.h"
 
+namespace script {
+
 namespace {
 
 const QString kParagraphPrefix = QStringLiteral("§ ");
@@ -45,3 +47,5 @@ QString ContentsItemHeading(const QString &caption, const QString &currentParagr
     // A sub-paragraph heading of the lecture text: "#<paragraph>.<item>."
     return QStringLiteral("#%1.").arg(plat::leadingNumber(currentParagraph)) + caption.left(dot + 1);
 }
+
+} // namespace script

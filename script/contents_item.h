@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace script {
+
 enum class ContentsItemKind {
     Other,       // any other caption
     Paragraph,   // "§ 5. Title"
@@ -27,3 +29,5 @@ ContentsItem ReadContentsItem(const QString &caption);
 // up to its first "."), "#5.2." for item "2. ..." of paragraph "05"; "" for other items
 // and for a caption without ".".
 QString ContentsItemHeading(const QString &caption, const QString &currentParagraph);
+
+} // namespace script

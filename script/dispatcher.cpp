@@ -13,6 +13,8 @@
 #include "shell/state.h"
 #include "services/works_services.h"
 
+namespace script {
+
 namespace {
 
 // The line as it is run: trimmed and cut before its comment ("~~" after a command; the
@@ -81,13 +83,13 @@ void QuitProgram(int exitCode)
     // The steps run through the program's one way out, in this order, before the
     // closing steps registered earlier (EndProgram runs the latest first).
     const std::vector<std::function<void()>> steps = {
-        [] { journal().EndUserSession(); },
-        [] { lecture().RestoreSoundVolume(shell().SavedSoundVolume); },
+        [] { journal::services().EndUserSession(); },
+        [] { lecture::services().RestoreSoundVolume(shell::state().SavedSoundVolume); },
         [] {
             int16_t cancel = 0; // a Cancel in the editor does not stop the quit
-            works().UnloadEditor(cancel);
+            works::services().UnloadEditor(cancel);
         },
-        [] { lecture().UnloadVideoWindow(); },
+        [] { lecture::services().UnloadVideoWindow(); },
         [] {
             const EngineState &e = engine();
             for (int level = 0; level <= e.CallLevel && level < EngineState::kLevels; ++level) {
@@ -101,3 +103,5 @@ void QuitProgram(int exitCode)
         plat::addClosingStep(*it);
     plat::EndProgram(exitCode);
 }
+
+} // namespace script

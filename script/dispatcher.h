@@ -8,6 +8,8 @@
 #include <QString>
 #include <vector>
 
+namespace script {
+
 // Runs one command line. True only when its word is unknown and the line (trimmed, cut
 // before a "~~" comment) neither begins with "'" nor ends with ":"; false for empty,
 // comment and label lines and for every known command. Re-entrant: a command that waits
@@ -21,3 +23,5 @@ bool IsUnknownCommand(const QString &line);
 // window and the script files of every level, then the process ends with the code (0, or
 // 1 after a fatal message).
 [[noreturn]] void QuitProgram(int exitCode = 0);
+
+} // namespace script

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace script {
+
 EngineState &engine() { return plat::program().part<EngineState>(); }
 
 void resetEngineState() { engine() = EngineState(); }
@@ -17,3 +19,5 @@ void ReadScriptLine(QString &line)
     if (level.LinesRead < std::numeric_limits<int16_t>::max())
         ++level.LinesRead;
 }
+
+} // namespace script

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace script {
+
 // One lecture clip of a level on the lecture clock.
 struct VideoClipRecord {
     int32_t start = 0; // ms of lecture time
@@ -71,3 +73,5 @@ void resetEngineState();
 // Reads the next line of the current level's script through the condition lines and
 // counts it in LinesRead. At the end of the file: an empty line and the end flag set.
 void ReadScriptLine(QString &line);
+
+} // namespace script

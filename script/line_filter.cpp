@@ -8,6 +8,8 @@
 #include "platform/text/text.h"
 #include "shell/state.h"
 
+namespace script {
+
 namespace {
 
 // Z, V and X numbers: the leading number of the trimmed text, rounded; none gives 0.
@@ -96,7 +98,7 @@ bool ApplyConditionLine(const QString &line, int32_t offsetAfter, int16_t &lastS
 bool LineIsSkipped()
 {
     const LineFilterState &s = lineFilter();
-    const ShellState &sh = shell();
+    const shell::ShellState &sh = shell::state();
     if (!s.ULevels.isEmpty() && !s.ULevels.contains(sh.CurrentLevel))
         return true;
     if (s.ZBlockVariant >= 0 && s.ContentVariant != s.ZBlockVariant)
@@ -154,3 +156,5 @@ void ChooseAlternation(float probability, int32_t position, int16_t &lastSkip)
     }
     EndWithMessage(QStringLiteral("Слишком много тестов с чередованием!"), plat::vbCritical);
 }
+
+} // namespace script

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <random>
 
+namespace script {
+
 struct AlternationSlot {
     int32_t position = 0; // offset right after the P line; 0 = free slot
     int16_t decision = 0; // skip decision taken there (-1 = block skipped)
@@ -58,3 +60,5 @@ bool LineIsSkipped();
 // opposite decision. Sets PBlockSkip and lastSkip. Ends the program when the memory is
 // full.
 void ChooseAlternation(float probability, int32_t position, int16_t &lastSkip);
+
+} // namespace script

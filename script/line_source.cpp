@@ -6,13 +6,15 @@
 
 #include <limits>
 
+namespace script {
+
 namespace {
 
 class ShellReader : public LineSource {
 public:
     bool ReadTextLine(int16_t handle, int32_t &offset, QString &text) override
     {
-        return ::ReadTextLine(handle, offset, text);
+        return shell::ReadTextLine(handle, offset, text);
     }
 };
 
@@ -28,7 +30,7 @@ struct LineSourceState {
 LineSourceState &state() { return plat::program().part<LineSourceState>(); }
 
 // The shell's tables have a slot for every handle a 16-bit number can give.
-static_assert(kLineReaderHandles > std::numeric_limits<int16_t>::max());
+static_assert(shell::kLineReaderHandles > std::numeric_limits<int16_t>::max());
 bool inRange(int16_t handle) { return handle >= 0; }
 
 } // namespace
@@ -43,10 +45,12 @@ void setLineSource(LineSource *source) { state().installed = source; }
 
 int32_t &ReaderOffset(int16_t handle)
 {
-    return inRange(handle) ? shell().LineReaderOffsets[static_cast<size_t>(handle)] : state().scratchOffset;
+    return inRange(handle) ? shell::state().LineReaderOffsets[static_cast<size_t>(handle)] : state().scratchOffset;
 }
 
 bool &ReaderAtEnd(int16_t handle)
 {
-    return inRange(handle) ? shell().LineReaderAtEnd[static_cast<size_t>(handle)] : state().scratchAtEnd;
+    return inRange(handle) ? shell::state().LineReaderAtEnd[static_cast<size_t>(handle)] : state().scratchAtEnd;
 }
+
+} // namespace script

@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace script {
+
 class LineSource {
 public:
     virtual ~LineSource() = default;
@@ -23,3 +25,5 @@ void setLineSource(LineSource *source);
 // 0..32767 (-1: no file) gets scratch entries of its own that no real handle shares.
 int32_t &ReaderOffset(int16_t handle);
 bool &ReaderAtEnd(int16_t handle);
+
+} // namespace script

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace script {
+
 namespace {
 
 constexpr int32_t rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
@@ -121,17 +123,17 @@ void ResetPlayerDefaults()
 {
     PlayerStyle &s = playerStyle();
     EngineState &e = engine();
-    const ShellState &sh = shell();
+    const shell::ShellState &sh = shell::state();
 
-    stage().UnloadPictureViewer();
+    stage::services().UnloadPictureViewer();
     lineFilter().PBlockSkip = 0;
     lineFilter().ULevels.clear();
-    stage().ResetMovingTextLines();
+    stage::services().ResetMovingTextLines();
     s.CropMargins = {0, 0, 0, 0};
     e.PanelStartTime = 0;
     e.ZeroPauseActive = false;
     e.ClickMode = 0;
-    stage().ResetPictureTransitions();
+    stage::services().ResetPictureTransitions();
 
     s.MenuBackColor = named(u"Светло серый");
     s.MenuFontColor = named(u"Черный");
@@ -181,7 +183,7 @@ void ResetPlayerDefaults()
     playerSettings().ScriptVolume = 100;
     playerSettings().VideoMuted = 0;
 
-    stage().ShowLegend(QString(), 0, 0);
+    stage::services().ShowLegend(QString(), 0, 0);
 }
 
 const std::vector<CommandSpec> &StyleCommands()
@@ -250,15 +252,15 @@ const std::vector<CommandSpec> &StyleCommands()
         {u"BorderColor1", 1, 1, [](A a) { playerStyle().BorderColor1 = ParseColor(a[1]); }, "picture frame colour 1"},
         {u"BorderColor2", 1, 1, [](A a) { playerStyle().BorderColor2 = ParseColor(a[1]); }, "picture frame colour 2"},
         {u"BorderWidth", 1, 1,
-         [](A a) { playerStyle().BorderWidth = FrameBorderWidth(argNumber(a[1]), shell().ScaleFactor); },
+         [](A a) { playerStyle().BorderWidth = FrameBorderWidth(argNumber(a[1]), shell::state().ScaleFactor); },
          "picture frame width (scaled, at most half the frame)"},
         {u"Shape", 1, 1, [](A a) { playerStyle().Shape = argInt(a[1]); }, "picture frame shape"},
         {u"ShadowColor", 1, 1, [](A a) { playerStyle().ShadowColor = ParseColor(a[1]); }, "picture shadow colour"},
         {u"ShadowDropX", 1, 1,
-         [](A a) { playerStyle().ShadowDropX = ShadowDrop(argInt(a[1]), 640, shell().ScaleFactor); },
+         [](A a) { playerStyle().ShadowDropX = ShadowDrop(argInt(a[1]), 640, shell::state().ScaleFactor); },
          "picture shadow x offset"},
         {u"ShadowDropY", 1, 1,
-         [](A a) { playerStyle().ShadowDropY = ShadowDrop(argInt(a[1]), 480, shell().ScaleFactor); },
+         [](A a) { playerStyle().ShadowDropY = ShadowDrop(argInt(a[1]), 480, shell::state().ScaleFactor); },
          "picture shadow y offset"},
         {u"ScalePic", 1, 1, [](A a) { playerStyle().ScalePic = argSingle(a[1]); }, "picture scale"},
         {u"ZazorPodpis", 1, 1, [](A a) { playerStyle().ZazorPodpis = argInt(a[1]); },
@@ -268,3 +270,5 @@ const std::vector<CommandSpec> &StyleCommands()
     };
     return table;
 }
+
+} // namespace script

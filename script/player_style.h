@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace script {
+
 struct PlayerStyle {
     QString PFontName; // captions and legend
     float PFontSize = 9.75f;
@@ -89,3 +91,5 @@ int16_t ShadowDrop(double pixels, int frameDesignPixels, int scaleFactor);
 
 // The setter words with what each stores: the style group of the command table.
 const std::vector<CommandSpec> &StyleCommands();
+
+} // namespace script

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace script {
+
 namespace {
 
 int16_t mod4(int v) { return static_cast<int16_t>(((v % 4) + 4) % 4); }
@@ -32,9 +34,9 @@ int16_t ParagraphMarkOffset(int markShift, int paragraph) { return mod4(markShif
 
 int16_t SectionMarkOffset(int markShift) { return mod4(markShift); }
 
-int16_t ParagraphMarkOffset(int paragraph) { return ParagraphMarkOffset(markShift(), paragraph); }
+int16_t ParagraphMarkOffset(int paragraph) { return ParagraphMarkOffset(journal::markShift(), paragraph); }
 
-int16_t SectionMarkOffset() { return SectionMarkOffset(markShift()); }
+int16_t SectionMarkOffset() { return SectionMarkOffset(journal::markShift()); }
 
 int DecodeProgress(QChar digit, int paragraph) { return decode(digit, ParagraphMarkOffset(paragraph)); }
 
@@ -50,17 +52,19 @@ QString ParagraphKey(int paragraph) { return QStringLiteral("%1").arg(paragraph,
 
 QString ReadPupilValue(const QString &key, const QString &defaultValue)
 {
-    const QString &user = currentUser();
+    const QString &user = journal::currentUser();
     if (user.isEmpty())
         return defaultValue;
     QString value;
-    ReadUserIni(user, key, value, defaultValue);
+    shell::ReadUserIni(user, key, value, defaultValue);
     return value;
 }
 
 void WritePupilValue(const QString &key, const QString &value)
 {
-    const QString &user = currentUser();
+    const QString &user = journal::currentUser();
     if (!user.isEmpty())
-        JournalWritten(WriteUserValue(user, key, value));
+        journal::JournalWritten(shell::WriteUserValue(user, key, value));
 }
+
+} // namespace script

@@ -12,6 +12,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace script {
+
 // Length of a paragraph record and its default (nothing done).
 constexpr int kParagraphRecordLength = 36;
 QString EmptyParagraphRecord();
@@ -43,3 +45,5 @@ QString ParagraphKey(int paragraph);
 // (JournalWritten) and leaves the pupil's file as it was.
 QString ReadPupilValue(const QString &key, const QString &defaultValue);
 void WritePupilValue(const QString &key, const QString &value);
+
+} // namespace script

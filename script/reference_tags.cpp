@@ -2,6 +2,8 @@
 
 #include "script/engine_state.h"
 
+namespace script {
+
 void AttachRunningText(const QString &text)
 {
     EngineState &e = engine();
@@ -18,3 +20,5 @@ void AttachRunningText(const QString &text)
         e.LastTaggedButton = 0;
     }
 }
+
+} // namespace script

@@ -6,7 +6,11 @@
 
 #include <QString>
 
+namespace script {
+
 // The running-text command's share: "" forgets the button; any other text is appended
 // as "~~" and the text to the Tag of LastTaggedButton when that Tag has no tooltip yet,
 // and the button is forgotten. The stage only shows the text.
 void AttachRunningText(const QString &text);
+
+} // namespace script

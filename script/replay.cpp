@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+namespace script {
+
 namespace {
 
 using WordSet = QSet<QString>;
@@ -93,7 +95,7 @@ void ReplayScreenState()
     EngineState &e = engine();
     ResetPlayerDefaults();
     e.SuppressInteractive = -1;
-    lecture().ShowBusyPointer(true);
+    lecture::services().ShowBusyPointer(true);
 
     CallLevelEntry &level = e.level();
     const int n = level.LinesRead;
@@ -131,7 +133,7 @@ void ReplayScreenState()
         const qsizetype comma = backgroundLine.indexOf(QLatin1Char(','));
         if (comma >= 0)
             backgroundLine.truncate(comma);
-        if (!illustrationMode())
+        if (!stage::illustrationMode())
             run(backgroundLine);
 
         rewind(level);
@@ -145,5 +147,7 @@ void ReplayScreenState()
     }
 
     e.SuppressInteractive = 0;
-    lecture().ShowBusyPointer(false);
+    lecture::services().ShowBusyPointer(false);
 }
+
+} // namespace script

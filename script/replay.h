@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace script {
+
 // Runs again the first LinesRead lines of the current level: state lines first, then,
 // when a background picture was drawn, the background and what lies on it. Leaves the
 // reader after those lines and LinesRead as it was.
@@ -12,3 +14,5 @@ void ReplayScreenState();
 
 // The word of a trimmed script line: the text before its first blank, or the whole line.
 QString ScriptLineWord(const QString &line);
+
+} // namespace script

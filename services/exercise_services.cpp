@@ -2,6 +2,10 @@
 
 #include "platform/runtime/program_state.h"
 
-ExerciseServices &exercises() { return plat::service<ExerciseServices>(); }
+namespace exercises {
 
-void setExerciseServices(ExerciseServices *services) { plat::installService(services); }
+ExerciseServices &services() { return plat::service<ExerciseServices>(); }
+
+void setServices(ExerciseServices *implementation) { plat::installService(implementation); }
+
+} // namespace exercises

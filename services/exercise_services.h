@@ -1,11 +1,13 @@
 #pragma once
 // What the script engine asks of the exercises and tests: the test form, the mark of a
 // test, answers by marking regions of a picture. The subsystem installs its
-// implementation with setExerciseServices(); until then its own serves (registered as
+// implementation with exercises::setServices(); until then its own serves (registered as
 // the library loads; test programs register stand-ins instead).
 
 #include <QString>
 #include <cstdint>
+
+namespace exercises {
 
 class ExerciseServices {
 public:
@@ -26,6 +28,8 @@ public:
     virtual void HideRegionShapes() {}
 };
 
-ExerciseServices &exercises();
+ExerciseServices &services();
 // Installs an implementation (not owned); nullptr restores the subsystem's own.
-void setExerciseServices(ExerciseServices *services);
+void setServices(ExerciseServices *implementation);
+
+} // namespace exercises

@@ -3,6 +3,8 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/program_state.h"
 
+namespace journal {
+
 const char16_t *const kPupilDataNotWritten = u"Не удалось записать данные ученика.";
 
 namespace {
@@ -37,8 +39,10 @@ bool JournalWritten(bool written)
     return written;
 }
 
-JournalServices &journal() { return plat::service<JournalServices>(); }
+JournalServices &services() { return plat::service<JournalServices>(); }
 
-void setJournalServices(JournalServices *services) { plat::installService(services); }
+void setServices(JournalServices *implementation) { plat::installService(implementation); }
 
 void tellNextWriteFailure() { shared().WriteFailureTold = false; }
+
+} // namespace journal

@@ -1,11 +1,13 @@
 #pragma once
 // What the script engine and the shell ask of the users and journal: the pupil now
 // working, the pupil's protocol, the end of a pupil's session and the class journal screen. The subsystem installs
-// its implementation with setJournalServices(); until then its own serves (registered as
+// its implementation with journal::setServices(); until then its own serves (registered as
 // the library loads; test programs register stand-ins instead).
 
 #include <QString>
 #include <cstdint>
+
+namespace journal {
 
 // What the journal shares with the floors below it; the rest of its state is its own
 // (journal/journal_state.h). The journal sets these, the others read them.
@@ -41,6 +43,8 @@ bool JournalWritten(bool written);
 // A session opens: its first failed write is told, whatever was told before.
 void tellNextWriteFailure();
 
-JournalServices &journal();
+JournalServices &services();
 // Installs an implementation (not owned); nullptr restores the subsystem's own.
-void setJournalServices(JournalServices *services);
+void setServices(JournalServices *implementation);
+
+} // namespace journal

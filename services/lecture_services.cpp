@@ -2,6 +2,10 @@
 
 #include "platform/runtime/program_state.h"
 
-LectureServices &lecture() { return plat::service<LectureServices>(); }
+namespace lecture {
 
-void setLectureServices(LectureServices *services) { plat::installService(services); }
+LectureServices &services() { return plat::service<LectureServices>(); }
+
+void setServices(LectureServices *implementation) { plat::installService(implementation); }
+
+} // namespace lecture

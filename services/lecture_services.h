@@ -1,15 +1,17 @@
 #pragma once
 // What the interpreter asks of the lecture's screens and players. The interpreter decides
 // and keeps its state; the lecture carries the decisions out on the widgets. Reached
-// through lecture(), so that the interpreter includes nothing of forms, widgets or players
+// through lecture::services(), so that the interpreter includes nothing of forms, widgets or players
 // and links to nothing of the lecture: the lecture registers its implementation as the
 // library loads (lecture/lecture_side.cpp); tests may install a double with
-// setLectureServices().
+// lecture::setServices().
 
 #include "services/command_args.h"
 
 #include <QString>
 #include <cstdint>
+
+namespace lecture {
 
 // What the level that is current again gets back when a called level has ended.
 struct LevelReturn {
@@ -58,12 +60,12 @@ public:
     // seconds > 0: timed pause (at most 65 s); 0: the pause for the user.
     virtual void PauseLecture(float seconds) = 0;
     // One choice item, or with an empty first argument the end of the list and the wait.
-    virtual void AddSelectItem(const CommandArgs &args) = 0;
-    virtual void RunTest(const CommandArgs &args) = 0;       // Test
-    virtual void RunQuestion(const CommandArgs &args) = 0;   // Q
-    virtual void ViewParagraph(const CommandArgs &args) = 0; // ViewPar
-    virtual void RunTraining() = 0;                          // Training
-    virtual void ShowAlbum(const CommandArgs &args) = 0;     // Album
+    virtual void AddSelectItem(const script::CommandArgs &args) = 0;
+    virtual void RunTest(const script::CommandArgs &args) = 0;       // Test
+    virtual void RunQuestion(const script::CommandArgs &args) = 0;   // Q
+    virtual void ViewParagraph(const script::CommandArgs &args) = 0; // ViewPar
+    virtual void RunTraining() = 0;                                  // Training
+    virtual void ShowAlbum(const script::CommandArgs &args) = 0;     // Album
     // A Click word the lecture does not know.
     virtual void LectureBeep() = 0;
     // Quitting: the sound player gets back the volume it had at start; the video window goes.
@@ -78,6 +80,8 @@ public:
 };
 
 // The lecture in force.
-LectureServices &lecture();
+LectureServices &services();
 // Installs an implementation (not owned); nullptr restores the lecture's own.
-void setLectureServices(LectureServices *services);
+void setServices(LectureServices *implementation);
+
+} // namespace lecture

@@ -2,9 +2,11 @@
 
 #include "platform/runtime/program_state.h"
 
-ReferenceServices &reference() { return plat::service<ReferenceServices>(); }
+namespace reference {
 
-void setReferenceServices(ReferenceServices *services) { plat::installService(services); }
+ReferenceServices &services() { return plat::service<ReferenceServices>(); }
+
+void setServices(ReferenceServices *implementation) { plat::installService(implementation); }
 
 namespace {
 
@@ -39,3 +41,5 @@ void setAppMinimized(bool minimized) { shared().AppMinimized = minimized; }
 bool findOpen() { return shared().FindOpen; }
 
 void setFindOpen(bool open) { shared().FindOpen = open; }
+
+} // namespace reference

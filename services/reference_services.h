@@ -2,11 +2,13 @@
 // What the shell and the script engine ask of the reference library and navigation: the
 // openers of the reference windows (each returns when its window has closed), the
 // classroom screen, the album and lecture-text loaders, the chronology's records. The subsystem
-// installs its implementation with setReferenceServices(); until then its own serves
+// installs its implementation with reference::setServices(); until then its own serves
 // (registered as the library loads; test programs register stand-ins instead).
 
 #include <QString>
 #include <cstdint>
+
+namespace reference {
 
 // What the reference library shares with the floors below it; the rest of its state is
 // its own (reference/reference_state.h). Each value has a reader and a writer, so that
@@ -53,6 +55,8 @@ public:
     virtual void FreeChronology() {}
 };
 
-ReferenceServices &reference();
+ReferenceServices &services();
 // Installs an implementation (not owned); nullptr restores the subsystem's own.
-void setReferenceServices(ReferenceServices *services);
+void setServices(ReferenceServices *implementation);
+
+} // namespace reference

@@ -2,6 +2,10 @@
 
 #include "platform/runtime/program_state.h"
 
-SetupServices &setup() { return plat::service<SetupServices>(); }
+namespace setup {
 
-void setSetupServices(SetupServices *services) { plat::installService(services); }
+SetupServices &services() { return plat::service<SetupServices>(); }
+
+void setServices(SetupServices *implementation) { plat::installService(implementation); }
+
+} // namespace setup

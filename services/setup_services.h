@@ -2,10 +2,12 @@
 // What the start-up and the idle handler ask of installation, updates and online
 // exchange: the installer on the first run, the program group and shortcuts, the update
 // check and the web banner. The subsystem installs its implementation with
-// setSetupServices(); until then its own serves (registered as the library loads; test
+// setup::setServices(); until then its own serves (registered as the library loads; test
 // programs register stand-ins instead).
 
 #include <QString>
+
+namespace setup {
 
 class SetupServices {
 public:
@@ -29,6 +31,8 @@ public:
     virtual void ShowFullInstallation() = 0;
 };
 
-SetupServices &setup();
+SetupServices &services();
 // Installs an implementation (not owned); nullptr restores the subsystem's own.
-void setSetupServices(SetupServices *services);
+void setServices(SetupServices *implementation);
+
+} // namespace setup

@@ -2,10 +2,12 @@
 
 #include "platform/runtime/program_state.h"
 
-// The lecture stage serves (stage/lecture_stage.h registers it) unless a test installed its own.
-StageServices &stage() { return plat::service<StageServices>(); }
+namespace stage {
 
-void setStageServices(StageServices *services) { plat::installService(services); }
+// The lecture stage serves (stage/lecture_stage.h registers it) unless a test installed its own.
+StageServices &services() { return plat::service<StageServices>(); }
+
+void setServices(StageServices *implementation) { plat::installService(implementation); }
 
 namespace {
 
@@ -66,3 +68,5 @@ int pictureZoneAt(double x, double y)
     }
     return 0;
 }
+
+} // namespace stage

@@ -1,12 +1,14 @@
 #pragma once
 // What the shell and the script engine ask of the lecture stage: the lecture screen's
-// picture slots, captions, running text, text panel, legend and tooltip window. stage()
+// picture slots, captions, running text, text panel, legend and tooltip window. stage::services()
 // is the lecture stage itself (stage/lecture_stage.h); tests and the headless runner may
-// put a double in its place with setStageServices().
+// put a double in its place with stage::setServices().
 
 #include <QString>
 #include <array>
 #include <cstdint>
+
+namespace stage {
 
 // A framed slot's click zone: the rectangle its frame PicW had when the picture was shown,
 // in twips from the top left corner of PicE(0), and the file a left click shows enlarged.
@@ -83,6 +85,8 @@ public:
 };
 
 // The stage in force.
-StageServices &stage();
+StageServices &services();
 // Installs an implementation (not owned); nullptr restores the lecture stage.
-void setStageServices(StageServices *services);
+void setServices(StageServices *implementation);
+
+} // namespace stage

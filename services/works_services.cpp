@@ -2,9 +2,11 @@
 
 #include "platform/runtime/program_state.h"
 
-WorksServices &works() { return plat::service<WorksServices>(); }
+namespace works {
 
-void setWorksServices(WorksServices *services) { plat::installService(services); }
+WorksServices &services() { return plat::service<WorksServices>(); }
+
+void setServices(WorksServices *implementation) { plat::installService(implementation); }
 
 namespace {
 
@@ -17,3 +19,5 @@ struct SharedWorksState {
 bool viewerOpen() { return plat::program().part<SharedWorksState>().ViewerOpen; }
 
 void setViewerOpen(bool open) { plat::program().part<SharedWorksState>().ViewerOpen = open; }
+
+} // namespace works

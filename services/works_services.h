@@ -2,11 +2,13 @@
 // What the script engine asks of the works editor: the lecture and album viewer FR_View
 // with the editor FR_Script below it, the frame MDIFrm, the creative tasks window, the
 // outside lecture editor, and the editor's clean-up when the program quits. The
-// subsystem installs its implementation with setWorksServices(); until then its own
+// subsystem installs its implementation with works::setServices(); until then its own
 // serves (registered as the library loads; test programs register stand-ins instead).
 
 #include <QString>
 #include <cstdint>
+
+namespace works {
 
 // What the lecture and album viewer shows: its view item "Текст лекции" or "Альбом" is
 // checked (in FR_View's menu and in FR_Script's).
@@ -22,7 +24,7 @@ public:
     virtual ~WorksServices() = default;
     // Viewer in the upper half, editor below it, shown and focused.
     virtual void ShowScript() = 0;
-    // The viewer FR_View lays shell().CurrentText out itself whenever it is shown. A loader
+    // The viewer FR_View lays shell::state().CurrentText out itself whenever it is shown. A loader
     // gives it the caption and checks the view item of what it loaded.
     virtual void SetViewerContent(const QString &caption, ViewerContent content) = 0;
     // The viewer at the top of its text, visible and in front.
@@ -45,6 +47,8 @@ public:
     virtual void RunEditor(const QString &scriptFile, const QString &argument) = 0;
 };
 
-WorksServices &works();
+WorksServices &services();
 // Installs an implementation (not owned); nullptr restores the subsystem's own.
-void setWorksServices(WorksServices *services);
+void setServices(WorksServices *implementation);
+
+} // namespace works

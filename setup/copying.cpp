@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace setup {
+
 namespace {
 plat::FormSlot<FR_WaitForm> g_wait;
 constexpr int32_t kGrey = 0xC0C0C0;
@@ -59,7 +61,7 @@ void walk(const QString &source, const QString &target, int level)
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
-        if (name == QLatin1String(kWorkFolderMarker))
+        if (name == QLatin1String(shell::kWorkFolderMarker))
             continue; // the marker is the program's word on a folder it made, never a copy
         if (entry.isDir()) {
             MakeFolder(joined(target, name));
@@ -101,7 +103,7 @@ FR_WaitForm::FR_WaitForm() : plat::Form(plat::Form::Windowed)
     Cancel->onClick = [this] { Cancel_Click(); };
 
     onLoad = [this] {
-        CenterForm(*this);
+        shell::CenterForm(*this);
         setTag(QStringLiteral("False"));
     };
 }
@@ -139,7 +141,7 @@ QStringList FolderEntries(const QString &folder, bool folders)
 {
     const QDir::Filters kind = folders ? QDir::Dirs : QDir::Files;
     QStringList names = QDir(folder).entryList(kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    names.removeAll(QLatin1String(kWorkFolderMarker));
+    names.removeAll(QLatin1String(shell::kWorkFolderMarker));
     return names;
 }
 
@@ -301,3 +303,5 @@ void CopyIfNewer(const QString &source, const QString &target)
 }
 
 void CopyFolderTree(const QString &source, const QString &target) { walk(source, target, 1); }
+
+} // namespace setup

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+namespace setup {
+
 class FR_WaitForm : public plat::Form {
     Q_OBJECT
 public:
@@ -79,3 +81,5 @@ void CopyFolderTree(const QString &source, const QString &target);
 // The entries of a folder in name order ("." and ".." left out): folders, or plain files.
 // The work-folder marker is never among them, so no copy carries it along.
 QStringList FolderEntries(const QString &folder, bool folders);
+
+} // namespace setup

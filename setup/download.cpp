@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <cmath>
 
+namespace setup {
+
 namespace {
 
 bool cancelAsked(const FR_WaitFTPForm &wait) { return wait.Tag() == QLatin1String("1"); }
@@ -103,3 +105,5 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
     }
     return file.commit();
 }
+
+} // namespace setup

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace setup {
+
 // What one kind of download may take: its size and its whole time on the real clock. A
 // server that sends more, or trickles past the deadline, gives a failed download.
 struct DownloadLimits {
@@ -39,3 +41,5 @@ constexpr DownloadLimits kUpdateProgramDownload{qint64(512) * 1024 * 1024, 30 * 
 
 // `cancelled`, when given, tells a Cancel of the user apart from a failure.
 bool DownloadFile(const QString &url, const QString &path, const DownloadLimits &limits, bool *cancelled = nullptr);
+
+} // namespace setup

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace setup {
+
 namespace {
 
 plat::FormSlot<FR_BannerForm> g_banner;
@@ -137,7 +139,7 @@ FR_BannerForm::FR_BannerForm()
     onKeyDown = [](int &keyCode, int) {
         const int code = keyCode;
         keyCode = 0;
-        LectureKeyDown(static_cast<int16_t>(code));
+        lecture::LectureKeyDown(static_cast<int16_t>(code));
     };
     onLoad = [this] { Form_Load(); };
 }
@@ -156,24 +158,24 @@ void FR_BannerForm::layoutStrip()
     const double height = kStripHeight * ty;
     const double screenPixels = plat::Screen::Width() / tx;
     const double left = std::floor((screenPixels - kStripWidth) / 2) * tx;
-    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    const plat::FxLabel &frame = *lecture::FR_Photo().PicE[0];
     double top = frame.Top() + frame.Height();
-    if (FR_MenuLoaded() && FR_Menu().Visible() && top + height > FR_Menu().Top())
-        top = FR_Menu().Top() - height;
+    if (lecture::FR_MenuLoaded() && lecture::FR_Menu().Visible() && top + height > lecture::FR_Menu().Top())
+        top = lecture::FR_Menu().Top() - height;
     Move(left, top, width, height);
     Banner->setGeometry(0, 0, kStripWidth, kStripHeight);
 }
 
 void FR_BannerForm::TimerBanner_Timer()
 {
-    if (shell().ExchangeMode != 1 || m_acting)
+    if (shell::state().ExchangeMode != 1 || m_acting)
         return;
     if (++BannerTick < 6)
         return;
     BannerTick = 0;
     m_acting = true;
     Hide();
-    if (appMinimized() || !IsOnline()) {
+    if (reference::appMinimized() || !IsOnline()) {
         TimerBanner->setEnabled(false);
         BannerTick = 0;
         m_acting = false;
@@ -211,7 +213,7 @@ void FR_BannerForm::Banner_DocumentComplete()
     if (!TimerBanner->enabled())
         return;
     TimerBanner->setEnabled(false);
-    if (appMinimized())
+    if (reference::appMinimized())
         return;
     setVisible(true);
     raise();
@@ -222,3 +224,5 @@ void FR_BannerForm::Banner_DocumentComplete()
 FR_BannerForm &FR_Banner() { return g_banner.get(); }
 
 FR_BannerForm *FR_BannerIfLoaded() { return g_banner.peek(); }
+
+} // namespace setup

@@ -20,6 +20,8 @@
 #include <functional>
 #include <random>
 
+namespace setup {
+
 struct BannerWeightsState;
 
 // The browser of the strip: renders what it is given and loads nothing by itself.
@@ -65,3 +67,5 @@ private:
 
 FR_BannerForm &FR_Banner();
 FR_BannerForm *FR_BannerIfLoaded();
+
+} // namespace setup

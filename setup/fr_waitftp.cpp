@@ -6,6 +6,8 @@
 #include "shell/layout.h"
 #include "shell/form_scaling.h"
 
+namespace setup {
+
 namespace {
 plat::FormSlot<FR_WaitFTPForm> g_waitFtp;
 }
@@ -50,9 +52,9 @@ FR_WaitFTPForm::FR_WaitFTPForm() : plat::Form(plat::Form::Windowed)
 
 void FR_WaitFTPForm::Form_Load()
 {
-    setIcon(FR_R1().Icon());
-    ScaleFormToScreen(*this);
-    CenterForm(*this);
+    setIcon(shell::FR_R1().Icon());
+    shell::ScaleFormToScreen(*this);
+    shell::CenterForm(*this);
     setTag(QStringLiteral("0"));
 }
 
@@ -69,3 +71,5 @@ FR_WaitFTPForm &FR_WaitFTP() { return g_waitFtp.get(); }
 FR_WaitFTPForm *FR_WaitFTPIfLoaded() { return g_waitFtp.peek(); }
 
 void UnloadFR_WaitFTP() { g_waitFtp.unload(); }
+
+} // namespace setup

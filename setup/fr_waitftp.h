@@ -8,6 +8,8 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
+namespace setup {
+
 class FR_WaitFTPForm : public plat::Form {
     Q_OBJECT
 public:
@@ -27,3 +29,5 @@ FR_WaitFTPForm &FR_WaitFTP();
 // The form when loaded, else nullptr (nothing is loaded).
 FR_WaitFTPForm *FR_WaitFTPIfLoaded();
 void UnloadFR_WaitFTP();
+
+} // namespace setup

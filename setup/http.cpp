@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <arpa/inet.h>
 
+namespace setup {
+
 HttpLimits &httpLimits() { return plat::program().part<HttpLimits>(); }
 
 bool IsValidExchangeHost(const QString &value)
@@ -35,7 +37,7 @@ bool IsValidExchangeHost(const QString &value)
 QString ExchangeHost()
 {
     QString value;
-    ReadIni(QStringLiteral("ExchangeHost"), value, QString());
+    shell::ReadIni(QStringLiteral("ExchangeHost"), value, QString());
     value = value.trimmed();
     return IsValidExchangeHost(value) ? value : QString();
 }
@@ -96,3 +98,5 @@ HttpOutcome HttpExchange(const HttpCall &call)
                                     : (out.error.isEmpty() ? QString() : QStringLiteral(", ") + out.error)));
     return out;
 }
+
+} // namespace setup

@@ -18,6 +18,8 @@
 
 class QUrl;
 
+namespace setup {
+
 // The longest a pupil's journal may take to go up, or one of its archives to come down.
 constexpr int kJournalExchangeMs = 60000;
 
@@ -84,3 +86,5 @@ HttpOutcome HttpExchange(const HttpCall &call);
 // whether the system knows that no network is there.
 extern "C" void kronavHttpExchange(const HttpCall &call, const QUrl &url, const HttpLimits &limits, HttpOutcome &out);
 extern "C" bool kronavSystemSaysDisconnected();
+
+} // namespace setup

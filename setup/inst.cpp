@@ -26,6 +26,8 @@
 
 #include <dlfcn.h>
 
+namespace setup {
+
 namespace {
 plat::FormSlot<InstForm> g_inst;
 
@@ -125,18 +127,18 @@ InstForm::InstForm() : plat::Form(plat::Form::Windowed)
 
 void InstForm::Form_Load()
 {
-    const ShellState &s = shell();
-    FR_R1().Message->setCaption(QString());
-    setIcon(FR_R1().Icon());
+    const shell::ShellState &s = shell::state();
+    shell::FR_R1().Message->setCaption(QString());
+    setIcon(shell::FR_R1().Icon());
     setCaption(s.CourseTitle);
     Option1->setValue(true);
     Option1->setCaption(Option1->Caption() + u' ' + QString::number(s.MinInstallMB) + QStringLiteral(" Мб)"));
     Option2->setCaption(Option2->Caption() + u' ' + QString::number(s.FullInstallMB) + QStringLiteral(" Мб)"));
-    CenterForm(*this);
+    shell::CenterForm(*this);
     setTag(QStringLiteral("0"));
     // Offered the folder in use when it is not the course folder itself; else a folder of
     // its own in the home folder.
-    WORKDIR->setText(s.WorkFolder != s.ProgramFolder ? s.WorkFolder : QDir::homePath() + u'/' + IniFile());
+    WORKDIR->setText(s.WorkFolder != s.ProgramFolder ? s.WorkFolder : QDir::homePath() + u'/' + shell::IniFile());
     CDDIR->setText(s.ProgramFolder);
     plat::DoEvents();
     plat::Screen::setMousePointer(plat::vbDefault);
@@ -156,10 +158,10 @@ void InstForm::Option2_Click()
 
 void InstForm::OK_Click()
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     plat::Screen::setMousePointer(plat::vbHourglass);
     s.WorkFolder = WORKDIR->Text();
-    WriteIni(QStringLiteral("VDIR"), s.WorkFolder);
+    shell::WriteIni(QStringLiteral("VDIR"), s.WorkFolder);
     const bool full = Option2->Value();
     QString source;
     if (full) {
@@ -173,19 +175,19 @@ void InstForm::OK_Click()
     } else {
         s.ProgramFolder = CDDIR->Text();
     }
-    WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
-    MakeWorkFolder(s.WorkFolder);
+    shell::WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
+    shell::MakeWorkFolder(s.WorkFolder);
     MakeFolder(s.ProgramFolder);
     MakeFolder(s.ProgramFolder + QStringLiteral("/INI"));
     MakeFolder(s.WorkFolder + QStringLiteral("/INI"));
     MakeFolder(s.WorkFolder + QStringLiteral("/USERS"));
-    TellUsersScrambleKey(); // the chosen folder may hold an older version's pupils
+    shell::TellUsersScrambleKey(); // the chosen folder may hold an older version's pupils
     Hide();
     CopyContentFolders();
     if (full)
         InstallAllDiscs(source);
-    FR_R1().showMessage(QStringLiteral("Ждите. Идет создание группы программ..."));
-    setup().CreateProgramShortcuts();
+    shell::FR_R1().showMessage(QStringLiteral("Ждите. Идет создание группы программ..."));
+    setup::services().CreateProgramShortcuts();
     setTag(QStringLiteral("-1"));
 }
 
@@ -206,7 +208,7 @@ void InstForm::closeEvent(QCloseEvent *event)
 
 void CopyContentFolders()
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     for (const QString &name : FolderEntries(s.ProgramFolder, true)) {
         if (!isSectionFolder(name))
             continue;
@@ -237,7 +239,7 @@ QString RuntimeFilesFolder()
 
 void CopyProgramFiles(const QString &sourceFolder)
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     MakeFolder(s.WorkFolder);
     MakeFolder(s.WorkFolder + QStringLiteral("/lib"));
     FR_Wait().Label1->setCaption(QStringLiteral("Ждите. Идет копирование файлов..."));
@@ -260,7 +262,7 @@ void CopyProgramFiles(const QString &sourceFolder)
 
 void InstallAllDiscs(const QString &sourceFolder)
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     plat::Screen::setMousePointer(plat::vbHourglass);
     CopyProgramFiles(sourceFolder);
     for (int disc = 1; disc <= s.ExtraDiscCount; ++disc) {
@@ -275,13 +277,13 @@ void InstallAllDiscs(const QString &sourceFolder)
             plat::Screen::setMousePointer(plat::vbHourglass);
             if (answer == plat::vbCancel)
                 return;
-            Delay(5);
+            shell::Delay(5);
             if (QDir(sourceFolder).isReadable() && QDir(sourceFolder).exists())
                 break; // the disc is there
         }
         CopyProgramFiles(sourceFolder);
         s.FullInstall = -1;
-        WriteIni(QStringLiteral("Full"), QStringLiteral("-1"));
+        shell::WriteIni(QStringLiteral("Full"), QStringLiteral("-1"));
     }
 }
 
@@ -305,3 +307,5 @@ void RunFullInstallation()
     inst.Option2_Click();
     inst.Show(); // without modality: the panel goes on; the form stays loaded when hidden
 }
+
+} // namespace setup

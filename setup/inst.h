@@ -9,6 +9,8 @@
 #include "platform/forms/form.h"
 #include "platform/forms/option_button.h"
 
+namespace setup {
+
 class InstForm : public plat::Form {
     Q_OBJECT
 public:
@@ -59,3 +61,5 @@ void RunFirstInstallation();
 // From the teacher panel: shows Inst for a full installation only and returns at once;
 // "Выход" and a finished installation only hide the form.
 void RunFullInstallation();
+
+} // namespace setup

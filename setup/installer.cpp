@@ -5,9 +5,11 @@
 
 #include "platform/runtime/program_state.h"
 
+namespace setup {
+
 void Installer::RunInstaller() { RunFirstInstallation(); }
 
-void Installer::CreateProgramShortcuts() { ::CreateProgramShortcuts(); }
+void Installer::CreateProgramShortcuts() { setup::CreateProgramShortcuts(); }
 
 void Installer::ShowFullInstallation() { RunFullInstallation(); }
 
@@ -19,10 +21,12 @@ Installer &installer()
     return services;
 }
 
-// setup() serves the installer while nothing is installed (the start-up installs it too).
+// setup::services() serves the installer while nothing is installed (the start-up installs it too).
 const bool g_registered =
     (plat::registerDefaultService<SetupServices>([]() -> SetupServices & { return installer(); }), true);
 
 } // namespace
 
-void InstallSetup() { setSetupServices(&installer()); }
+void InstallSetup() { setup::setServices(&installer()); }
+
+} // namespace setup

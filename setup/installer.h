@@ -4,6 +4,8 @@
 
 #include "setup/online_setup.h"
 
+namespace setup {
+
 class Installer : public OnlineSetup {
 public:
     void RunInstaller() override;
@@ -11,5 +13,7 @@ public:
     void ShowFullInstallation() override;
 };
 
-// Installs the installation services behind setup().
+// Installs the installation services behind setup::services().
 void InstallSetup();
+
+} // namespace setup

@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+namespace setup {
+
 bool ExchangeableId(const QString &id)
 {
     if (id.isEmpty())
@@ -46,8 +48,8 @@ QString urlId(const QString &id) { return QString::fromLatin1(plat::toCp1251(id)
 
 QString serverFolder()
 {
-    const int variant = lineFilter().ContentVariant;
-    return QStringLiteral("/K") + QString::number(shell().EditionNumber) + QStringLiteral("/")
+    const int variant = script::lineFilter().ContentVariant;
+    return QStringLiteral("/K") + QString::number(shell::state().EditionNumber) + QStringLiteral("/")
            + (variant == 3 || variant == 4 ? QStringLiteral("W/") : QString());
 }
 
@@ -55,7 +57,7 @@ QString serverFolder()
 // the end of the exchange, and with the program when it ends during a slow one.
 class ExchangeFolder {
 public:
-    ExchangeFolder() : m_dir(shell().WorkFolder + QStringLiteral("/.kronav-exchange-XXXXXX"))
+    ExchangeFolder() : m_dir(shell::state().WorkFolder + QStringLiteral("/.kronav-exchange-XXXXXX"))
     {
         if (m_dir.isValid())
             plat::addClosingStep([path = m_dir.path()] { QDir(path).removeRecursively(); });
@@ -93,8 +95,8 @@ void packAndPost(const QString &folder, const QString &source, const QString &en
 
 void UploadJournal()
 {
-    const QString id = currentUser();
-    if (shell().ExchangeMode != 1 || !ExchangeableId(id) || !IsOnline())
+    const QString id = journal::currentUser();
+    if (shell::state().ExchangeMode != 1 || !ExchangeableId(id) || !IsOnline())
         return;
     plat::Screen::setMousePointer(plat::vbHourglass);
     // The upload runs whenever a pupil's work ends, quitting included: however the server
@@ -104,9 +106,9 @@ void UploadJournal()
     const auto left = [&clock] { return httpLimits().journalUploadMs - clock.elapsed(); };
     ExchangeFolder folder;
     if (folder.isValid()) {
-        packAndPost(folder.path(), UserFilePath(id), QStringLiteral("__") + id + QStringLiteral(".ini"),
+        packAndPost(folder.path(), shell::UserFilePath(id), QStringLiteral("__") + id + QStringLiteral(".ini"),
                     id + QStringLiteral(".zip"), left());
-        const QString protocol = UserFilePath(id, QStringLiteral(".log"));
+        const QString protocol = shell::UserFilePath(id, QStringLiteral(".log"));
         if (QFileInfo::exists(protocol))
             packAndPost(folder.path(), protocol, id + QStringLiteral(".log"),
                         QStringLiteral("_") + id + QStringLiteral(".zip"), left());
@@ -144,11 +146,11 @@ void endFetch()
 
 void FetchJournal(const QString &password)
 {
-    const QString id = currentUser();
-    if (shell().ExchangeMode != 1 || !ExchangeableId(id))
+    const QString id = journal::currentUser();
+    if (shell::state().ExchangeMode != 1 || !ExchangeableId(id))
         return;
     QString localText;
-    ReadUserIni(id, QStringLiteral("LW"), localText, QString());
+    shell::ReadUserIni(id, QStringLiteral("LW"), localText, QString());
     QDate local = pupilDate(localText);
     if (!local.isValid())
         local = QDate(1900, 1, 1);
@@ -169,7 +171,7 @@ void FetchJournal(const QString &password)
         return endFetch();
 
     QString serverText;
-    ReadUserFileAt(copy, QStringLiteral("LW"), serverText, QString());
+    shell::ReadUserFileAt(copy, QStringLiteral("LW"), serverText, QString());
     if (serverText.trimmed().isEmpty())
         serverText = today.toString(QStringLiteral("dd.MM.yyyy"));
     const QDate server = pupilDate(serverText);
@@ -177,8 +179,9 @@ void FetchJournal(const QString &password)
         return endFetch();
 
     QString serverPassword;
-    ReadUserFileAt(copy, QStringLiteral("PA"), serverPassword, QString());
-    const bool samePupil = serverPassword.isEmpty() ? password.isEmpty() : CheckPassword(password, serverPassword);
+    shell::ReadUserFileAt(copy, QStringLiteral("PA"), serverPassword, QString());
+    const bool samePupil =
+        serverPassword.isEmpty() ? password.isEmpty() : journal::CheckPassword(password, serverPassword);
     if (!samePupil) {
         plat::MsgBox(QStringLiteral("Локальная версия журнала не может быть заменена на более свежую версию (от ")
                          + serverText
@@ -191,7 +194,7 @@ void FetchJournal(const QString &password)
                      plat::vbYesNo)
         != plat::vbYes)
         return endFetch();
-    if (!replaceWith(copy, UserFilePath(id)))
+    if (!replaceWith(copy, shell::UserFilePath(id)))
         return endFetch();
 
     const QString protocolArchive = folder.filePath(QStringLiteral("_") + id + QStringLiteral(".zip"));
@@ -200,6 +203,8 @@ void FetchJournal(const QString &password)
     if (DownloadFile(files + QStringLiteral("_") + urlId(id) + QStringLiteral(".zip"), protocolArchive,
                      kJournalArchiveDownload)
         && ExtractExpectedEntry(protocolArchive, id + QStringLiteral(".log"), protocol, kJournalEntryLimit))
-        replaceWith(protocol, UserFilePath(id, QStringLiteral(".log")));
+        replaceWith(protocol, shell::UserFilePath(id, QStringLiteral(".log")));
     endFetch();
 }
+
+} // namespace setup

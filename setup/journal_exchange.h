@@ -8,6 +8,8 @@
 
 #include <QString>
 
+namespace setup {
+
 // Whether an id may go into a request.
 bool ExchangeableId(const QString &id);
 
@@ -22,3 +24,5 @@ void FetchJournal(const QString &password);
 // Uploads the journal of the pupil now working (CurrentUser); silent on failure, but a
 // file that cannot be read shows its error (titled "ERROR") and is not posted.
 void UploadJournal();
+
+} // namespace setup

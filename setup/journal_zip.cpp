@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+namespace setup {
+
 namespace {
 
 // The zip module's entry `name`; nullptr without the module (the user is told once).
@@ -35,3 +37,5 @@ QByteArray ZipArchiveBytes(const ZipEntries &entries)
         make(entries, bytes);
     return bytes;
 }
+
+} // namespace setup

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace setup {
+
 // Creates `archive` (replacing it) holding the bytes `data` under the entry name `entry`.
 bool ZipAddBytes(const QString &archive, const QByteArray &data, const QString &entry);
 
@@ -36,3 +38,5 @@ extern "C" bool kronavZipAddBytes(const QString &archive, const QByteArray &data
 extern "C" bool kronavExtractExpectedEntry(const QString &archive, const QString &entry, const QString &target,
                                            qint64 maxBytes);
 extern "C" void kronavZipArchiveBytes(const ZipEntries &entries, QByteArray &bytes);
+
+} // namespace setup

@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <cerrno>
 
+namespace setup {
+
 QString RandomAlnum(int n)
 {
     static const QByteArray alphabet =
@@ -80,3 +82,5 @@ bool UploadFile(const QString &serverPath, const QString &localFile, const QStri
     plat::Screen::setMousePointer(plat::vbDefault);
     return ok;
 }
+
+} // namespace setup

@@ -15,6 +15,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace setup {
+
 // n characters from "A".."Z", "a".."z", "0".."9", uniformly (QRandomGenerator).
 QString RandomAlnum(int n);
 
@@ -32,3 +34,5 @@ bool ReadFileBytes(const QString &path, QByteArray &data, QString &error);
 // archive on the server). True when the server took the request with a 2xx status.
 // `limitMs` (> 0) bounds the whole request, answer included, on the real clock.
 bool UploadFile(const QString &serverPath, const QString &localFile, const QString &uploadName, int limitMs = -1);
+
+} // namespace setup

@@ -4,6 +4,8 @@
 #include "platform/runtime/modules.h"
 #include "setup/http.h"
 
+namespace setup {
+
 namespace {
 
 // The system's word: false only when it knows that no network is there (or cannot ask:
@@ -25,7 +27,7 @@ bool ProbeSupportSite()
     HttpCall call;
     call.url = url;
     call.headersOnly = true;
-    call.limitMs = lineFilter().ContentVariant == 3 ? 30000 : 2000;
+    call.limitMs = script::lineFilter().ContentVariant == 3 ? 30000 : 2000;
     return HttpExchange(call).replied;
 }
 
@@ -38,3 +40,5 @@ bool IsOnline()
         return false;
     return ProbeSupportSite();
 }
+
+} // namespace setup

@@ -7,7 +7,11 @@
 // server answered. The limit is 2 s, 30 s while the content variant is 3 (slow links).
 // The probe is a plain request: no window shows its page.
 
+namespace setup {
+
 bool IsOnline();
 
 // The probe alone (no look at the system's network state).
 bool ProbeSupportSite();
+
+} // namespace setup

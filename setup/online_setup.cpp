@@ -4,7 +4,9 @@
 #include "setup/journal_exchange.h"
 #include "setup/update.h"
 
-void OnlineSetup::CheckForUpdate() { ::CheckForUpdate(); }
+namespace setup {
+
+void OnlineSetup::CheckForUpdate() { setup::CheckForUpdate(); }
 
 void OnlineSetup::SetBannerTimer(bool on)
 {
@@ -20,6 +22,8 @@ void OnlineSetup::HideBanner()
         banner->Hide();
 }
 
-void OnlineSetup::UploadJournal() { ::UploadJournal(); }
+void OnlineSetup::UploadJournal() { setup::UploadJournal(); }
 
-void OnlineSetup::FetchJournal(const QString &password) { ::FetchJournal(password); }
+void OnlineSetup::FetchJournal(const QString &password) { setup::FetchJournal(password); }
+
+} // namespace setup

@@ -5,6 +5,8 @@
 
 #include "services/setup_services.h"
 
+namespace setup {
+
 class OnlineSetup : public SetupServices {
 public:
     void CheckForUpdate() override;
@@ -13,3 +15,5 @@ public:
     void UploadJournal() override;
     void FetchJournal(const QString &password) override;
 };
+
+} // namespace setup

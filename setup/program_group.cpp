@@ -13,6 +13,8 @@
 #include <QBuffer>
 #include <QStandardPaths>
 
+namespace setup {
+
 namespace {
 
 QString environmentFolder(const char *name, const QString &fallback)
@@ -25,7 +27,7 @@ QString environmentFolder(const char *name, const QString &fallback)
 // Menu items of every edition share this category, so the one group shows them all.
 const char *const kCategories = "Education;X-Kronavia;";
 
-QString entryPrefix() { return QStringLiteral("kronavia") + QString::number(shell().EditionNumber); }
+QString entryPrefix() { return QStringLiteral("kronavia") + QString::number(shell::state().EditionNumber); }
 
 bool writeEntry(const QString &path, const QString &text, bool executable = false)
 {
@@ -63,8 +65,8 @@ QString applicationEntry(const QString &name, const QStringList &command, const 
 QString findIn(const QStringList &folders, const QString &name)
 {
     for (const QString &folder : folders)
-        if (FileExists(folder + u'/' + name))
-            return LocalPath(folder + u'/' + name);
+        if (shell::FileExists(folder + u'/' + name))
+            return shell::LocalPath(folder + u'/' + name);
     return QString();
 }
 
@@ -155,7 +157,7 @@ QString ProgramItemPath(const QString &id)
 QString DesktopShortcutPath()
 {
     // A title with "/" would name a file in another folder.
-    QString fileName = shell().CourseTitle;
+    QString fileName = shell::state().CourseTitle;
     fileName.replace(u'/', u'_');
     return DesktopFolder() + u'/' + fileName + QStringLiteral(".desktop");
 }
@@ -189,7 +191,7 @@ QString CourseIconName()
 
 bool InstallCourseIcon()
 {
-    const QString source = FindFile(QStringLiteral("\\ini\\Ico.Ico"));
+    const QString source = shell::FindFile(QStringLiteral("\\ini\\Ico.Ico"));
     if (source.isEmpty())
         return false;
     const QImage picture = plat::loadPictureFile(source).image;
@@ -220,7 +222,7 @@ void AddProgramItem(const QString &id, const QString &caption, const QStringList
 
 void CreateDesktopShortcut(const QString &folder)
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     const QString launcher = folder + QStringLiteral("/Kronav") + QString::number(s.EditionNumber);
     writeEntry(DesktopShortcutPath(),
                // The tooltip says what the course is: a Comment equal to the Name is a
@@ -232,7 +234,7 @@ void CreateDesktopShortcut(const QString &folder)
 
 void CreateProgramShortcuts(bool removerWithEdition)
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     const QString nn = QString::number(s.EditionNumber);
     const QStringList folders = {s.WorkFolder, s.ProgramFolder};
     CreateCourseGroup();
@@ -258,3 +260,5 @@ void CreateProgramShortcuts(bool removerWithEdition)
                        removerWithEdition ? QStringList{remover, QStringLiteral("#") + nn} : QStringList{remover},
                        folderOf(remover));
 }
+
+} // namespace setup

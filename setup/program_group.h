@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace setup {
+
 // Where the entries go: XDG_DATA_HOME, XDG_CONFIG_HOME (their defaults under the home
 // folder) and the desktop folder (KRONAV_DESKTOP_DIR when set, else the user's desktop).
 QString DataHome();
@@ -51,3 +53,5 @@ void CreateDesktopShortcut(const QString &folder);
 // program's removal item carries " #<nn>"; the start program's runs the remover without
 // arguments.
 void CreateProgramShortcuts(bool removerWithEdition = true);
+
+} // namespace setup

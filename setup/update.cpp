@@ -32,6 +32,8 @@
 #include "platform/files/handles.h"
 #include "platform/text/text.h"
 
+namespace setup {
+
 const QString kUpdateNotVerifiedMessage =
     QStringLiteral("Загруженное обновление не прошло проверку подлинности и не будет установлено.");
 const QString kUpdateCannotLoadMessage =
@@ -64,22 +66,22 @@ void traceNet(const QString &text) { plat::trace(plat::TraceTopic::Net, text); }
 
 void ReadUpdateInfo(const QString &path, QString &date, QString &url, QString &size)
 {
-    const int16_t h = OpenTextFile(path, 64);
+    const int16_t h = shell::OpenTextFile(path, 64);
     if (h < 0)
         return;
-    shell().LineReaderOffsets[h] = 0;
-    shell().LineReaderAtEnd[h] = false;
+    shell::state().LineReaderOffsets[h] = 0;
+    shell::state().LineReaderAtEnd[h] = false;
     QString line;
     for (int i = 0; i < 4; ++i)
-        ReadFilteredLine(h, line);
-    ReadFilteredLine(h, date);
-    ReadFilteredLine(h, url);
-    ReadFilteredLine(h, size);
+        script::ReadFilteredLine(h, line);
+    script::ReadFilteredLine(h, date);
+    script::ReadFilteredLine(h, url);
+    script::ReadFilteredLine(h, size);
     BannerWeightsState &weights = BannerWeights();
-    ReadFilteredLine(h, line);
+    script::ReadFilteredLine(h, line);
     toInt16Strict(line, weights.Count);
     for (int i = 1; i <= weights.Count; ++i) {
-        ReadFilteredLine(h, line);
+        script::ReadFilteredLine(h, line);
         if (i <= 10)
             toInt16Strict(line, weights.Weight[size_t(i)]);
     }
@@ -169,7 +171,7 @@ bool fetchVerifiedUpdate(const QString &url, const QString &program)
     }
     const QString signatureFile = program + QStringLiteral(".sig");
     QString key;
-    ReadIni(QStringLiteral("UpdateKey"), key, QString());
+    shell::ReadIni(QStringLiteral("UpdateKey"), key, QString());
     bool verified = false;
     if (DownloadFile(url + QStringLiteral(".sig"), signatureFile, kSignatureDownload)) {
         QFile s(signatureFile);
@@ -196,7 +198,7 @@ void finish()
 
 void CheckForUpdate()
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     if (s.ExchangeMode != 1)
         return;
     if (!IsOnline())
@@ -214,7 +216,7 @@ void CheckForUpdate()
     QString dateText, url, size;
     ReadUpdateInfo(info, dateText, url, size);
 
-    const QString person = FindFile(QStringLiteral("\\ini\\Person.txt"));
+    const QString person = shell::FindFile(QStringLiteral("\\ini\\Person.txt"));
     if (person.isEmpty())
         return finish();
     const QDate courseDate = QFileInfo(person).lastModified().date();
@@ -223,7 +225,7 @@ void CheckForUpdate()
         return finish();
     // Without a key nothing could ever pass the check: the update is not offered at all.
     QString key;
-    ReadIni(QStringLiteral("UpdateKey"), key, QString());
+    shell::ReadIni(QStringLiteral("UpdateKey"), key, QString());
     if (updateKey(key).isEmpty()) {
         traceNet(QStringLiteral("update of %1 not offered: no UpdateKey").arg(dateText));
         return finish();
@@ -231,7 +233,7 @@ void CheckForUpdate()
 
     const QString offer = QStringLiteral("На сайте техподдержки появилось обновление к учебнику (версия от ") + dateText
                           + QStringLiteral("). Размер обновления - ") + size + QStringLiteral(". ");
-    const int variant = lineFilter().ContentVariant;
+    const int variant = script::lineFilter().ContentVariant;
     if (variant == 3 || variant == 4) {
         plat::MsgBox(offer + QStringLiteral("Сейчас будет произведена его загрузка и установка."),
                      plat::vbOKOnly + plat::vbInformation);
@@ -270,3 +272,5 @@ void CheckForUpdate()
     traceNet(QStringLiteral("update %1 could not be started").arg(program));
     finish();
 }
+
+} // namespace setup

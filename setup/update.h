@@ -21,6 +21,8 @@
 #include <array>
 #include <cstdint>
 
+namespace setup {
+
 // The banners' weights from the last update-information file read.
 struct BannerWeightsState {
     int16_t Count = 0;                // as read, also above 10
@@ -51,3 +53,5 @@ extern const QString kUpdateNotVerifiedMessage;
 extern const QString kUpdateCannotLoadMessage;
 // The message when the update's download failed (not when the user cancelled it).
 extern const QString kUpdateNotLoadedMessage;
+
+} // namespace setup

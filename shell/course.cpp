@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace shell {
+
 namespace {
 
 struct Edition {
@@ -54,7 +56,7 @@ const Edition kEditions[] = {
 const Edition *currentEdition()
 {
     for (const Edition &e : kEditions)
-        if (e.number == shell().EditionNumber)
+        if (e.number == shell::state().EditionNumber)
             return &e;
     return nullptr;
 }
@@ -64,7 +66,7 @@ const Edition *currentEdition()
 void SetCourseTitle()
 {
     const Edition *e = currentEdition();
-    shell().CourseTitle = QStringLiteral("Кронавия. ") + (e ? QString::fromUtf16(e->name) : QString());
+    shell::state().CourseTitle = QStringLiteral("Кронавия. ") + (e ? QString::fromUtf16(e->name) : QString());
 }
 
 void SetCourseTables()
@@ -72,7 +74,7 @@ void SetCourseTables()
     const Edition *e = currentEdition();
     if (!e)
         return;
-    ShellState &s = shell();
+    ShellState &s = shell::state();
     s.SectionStart = e->sectionStart;
     s.SectionCount = e->sectionCount;
     s.DiscFirstParagraph = e->discFirstParagraph;
@@ -84,7 +86,7 @@ void SetCourseTables()
 void SectionTitle(QString &title)
 {
     const Edition *e = currentEdition();
-    const int section = shell().CurrentSection;
+    const int section = shell::state().CurrentSection;
     if (!e || section < 1 || section > 9 || !e->sectionTitles[section - 1])
         return;
     title = QString::fromUtf16(e->sectionTitles[section - 1]);
@@ -92,7 +94,7 @@ void SectionTitle(QString &title)
 
 int16_t DiscOfParagraph(int16_t paragraph)
 {
-    const ShellState &s = shell();
+    const ShellState &s = shell::state();
     if (s.OneDiscLayout || paragraph < s.DiscFirstParagraph[0])
         return 1;
     for (int i = 2; i <= s.ExtraDiscCount && i <= 3; ++i)
@@ -103,9 +105,11 @@ int16_t DiscOfParagraph(int16_t paragraph)
 
 int16_t PartOfParagraph(int16_t paragraph)
 {
-    const ShellState &s = shell();
+    const ShellState &s = shell::state();
     for (int i = 2; i <= 10; ++i)
         if (paragraph < s.SectionStart[i - 1])
             return static_cast<int16_t>(i - 1);
     return 0;
 }
+
+} // namespace shell

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace shell {
+
 // CourseTitle := "Кронавия. " and the edition's name (nothing more for an unknown edition).
 void SetCourseTitle();
 // Fills the course tables for editions 18, 19 and 20; any other edition changes nothing.
@@ -16,3 +18,5 @@ void SectionTitle(QString &title);
 int16_t DiscOfParagraph(int16_t paragraph);
 // The section (1..9) that holds a paragraph, 0 beyond the last section.
 int16_t PartOfParagraph(int16_t paragraph);
+
+} // namespace shell

@@ -2,6 +2,8 @@
 
 #include "platform/runtime/runtime.h"
 
+namespace shell {
+
 void Delay(float seconds)
 {
     plat::Runtime &rt = plat::runtime();
@@ -11,3 +13,5 @@ void Delay(float seconds)
         rt.doEvents();
     }
 }
+
+} // namespace shell

@@ -13,6 +13,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+namespace shell {
+
 namespace {
 
 // Ten seconds for the drive to settle after the user pressed OK; events keep running.
@@ -46,9 +48,9 @@ public:
 void CheckDiscPresent()
 {
     for (;;) {
-        if (FileListed(shell().ProgramFolder + QStringLiteral("\\main.scr")))
+        if (FileListed(shell::state().ProgramFolder + QStringLiteral("\\main.scr")))
             return;
-        const int answer = plat::MsgBox(QStringLiteral("Нет доступа к ") + plat::shownPath(shell().ProgramFolder)
+        const int answer = plat::MsgBox(QStringLiteral("Нет доступа к ") + plat::shownPath(shell::state().ProgramFolder)
                                             + QStringLiteral(". Установите диск с программой."),
                                         plat::vbOKCancel);
         if (answer == plat::vbCancel)
@@ -59,7 +61,7 @@ void CheckDiscPresent()
 int16_t GetDiscNumber()
 {
     for (;;) {
-        const ShellState &s = shell();
+        const ShellState &s = shell::state();
         if (s.OneDiscLayout || FileExists(s.ProgramFolder + paragraphMarker(1)))
             return 1;
         for (int i = 1; i <= s.ExtraDiscCount && i <= 3; ++i)
@@ -77,7 +79,7 @@ int16_t AskForDisc(int16_t paragraph)
 {
     const int16_t disc = DiscOfParagraph(paragraph);
     ArrowPointer arrow;
-    if (shell().InterruptIdleDemo && shell().InterruptIdleDemo())
+    if (shell::state().InterruptIdleDemo && shell::state().InterruptIdleDemo())
         return 0;
     for (;;) {
         const int answer = plat::MsgBox(QStringLiteral("Установите диск № ") + QString::number(disc)
@@ -86,8 +88,10 @@ int16_t AskForDisc(int16_t paragraph)
         if (answer == plat::vbCancel)
             return 2;
         waitForDrive();
-        shell().PresentDisc = GetDiscNumber();
-        if (shell().PresentDisc == disc)
+        shell::state().PresentDisc = GetDiscNumber();
+        if (shell::state().PresentDisc == disc)
             return 1;
     }
 }
+
+} // namespace shell

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace shell {
+
 // Returns once ProgramFolder\main.scr exists; asks for the disc meanwhile and ends the
 // program when the user cancels.
 void CheckDiscPresent();
@@ -14,3 +16,5 @@ int16_t GetDiscNumber();
 // 2 when the user cancelled, 0 without asking while the idle demonstration runs (which is
 // then marked interrupted). Sets PresentDisc after every try.
 int16_t AskForDisc(int16_t paragraph);
+
+} // namespace shell

@@ -13,6 +13,8 @@
 #include <QSet>
 #include <sys/stat.h>
 
+namespace shell {
+
 namespace {
 
 QString withSeparator(const QString &folder)
@@ -66,7 +68,7 @@ namespace {
 // ExtraFolders entry ended by ";" (text after the last ";" is not one).
 QStringList searchPlaces()
 {
-    const ShellState &s = shell();
+    const ShellState &s = shell::state();
     QStringList places{s.WorkFolder, s.ProgramFolder};
     qsizetype start = 0;
     for (qsizetype end = s.ExtraFolders.indexOf(u';'); end >= 0; end = s.ExtraFolders.indexOf(u';', start)) {
@@ -186,7 +188,7 @@ bool FileExists(const QString &path)
 
 QString MakeTempFileName()
 {
-    const ShellState &s = shell();
+    const ShellState &s = shell::state();
     return plat::makeTempFile(LocalPath(s.WorkFolder), QStringLiteral("K") + QString::number(s.EditionNumber));
 }
 
@@ -241,3 +243,5 @@ QString WorkFolderProblem(const QString &stored)
         return QStringLiteral("на этом месте находится файл, а не каталог");
     return {};
 }
+
+} // namespace shell

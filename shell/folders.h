@@ -7,6 +7,8 @@
 #include <QString>
 #include <vector>
 
+namespace shell {
+
 // Maps a path as the settings, the command line or the content write it onto the Linux
 // file system: "\" becomes "/", each component is found in any case, and a drive letter
 // "X:" stands for the folder in the environment variable KRONAV_DRIVE_X (the root "/"
@@ -77,3 +79,5 @@ QString UndecodableFolderMessage(const QString &path);
 QString WorkFolderProblem(const QString &stored);
 // Makes the path the current folder; false when that fails.
 bool ChangeToFolder(const QString &path);
+
+} // namespace shell

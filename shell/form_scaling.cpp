@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace shell {
+
 namespace {
 
 // Font names already reported missing in this run: each is reported once, not at every
@@ -37,7 +39,7 @@ void sizeStateFonts(QWidget &w, double points)
 
 QString MapFontName(const QString &name)
 {
-    const ShellState &s = shell();
+    const ShellState &s = shell::state();
     QString mapped = name;
     if (name == u"Arial" || name == u"Arial Cyr")
         mapped = s.FontArial;
@@ -65,7 +67,7 @@ QString MapFontName(const QString &name)
 
 void ScaleFormToScreen(plat::Form &form)
 {
-    const double scale = shell().ScaleFactor;
+    const double scale = shell::state().ScaleFactor;
     const double kX = scale * plat::Screen::TwipsPerPixelX() / plat::kTwipsPerPixel;
     const double kY = scale * plat::Screen::TwipsPerPixelY() / plat::kTwipsPerPixel;
     form.setWidth(form.Width() * kY);
@@ -90,3 +92,5 @@ void ScaleFormToScreen(plat::Form &form)
         }
     }
 }
+
+} // namespace shell

@@ -10,6 +10,8 @@ namespace plat {
 class Form;
 }
 
+namespace shell {
+
 // "Arial", "Arial Cyr" -> FontArial; "MS Sans Serif" -> FontSansSerif at scale 1 on a
 // 15-twips screen, else FontArial; "Times New Roman[ Cyr]" -> FontTimes; "Courier New[ Cyr]"
 // -> FontCourier; any other name as it is. A result no installed font serves gives the
@@ -22,3 +24,5 @@ QString MapFontName(const QString &name);
 // by property name) gets them at the new size too. Controls without a property keep it.
 // Call once from the form's load handler, before it is shown.
 void ScaleFormToScreen(plat::Form &form);
+
+} // namespace shell

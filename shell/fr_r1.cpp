@@ -1,5 +1,7 @@
 #include "shell/fr_r1.h"
 
+namespace shell {
+
 namespace {
 plat::FormSlot<FR_R1Form> g_r1;
 }
@@ -52,3 +54,5 @@ void FR_R1Form::showMessage(const QString &text)
     Message->Refresh();
     plat::DoEvents();
 }
+
+} // namespace shell

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+namespace shell {
+
 class FR_R1Form : public plat::Form {
     Q_OBJECT
 public:
@@ -32,3 +34,5 @@ private:
 };
 
 FR_R1Form &FR_R1();
+
+} // namespace shell

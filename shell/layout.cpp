@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <cmath>
 
+namespace shell {
+
 namespace {
 
 // The form's controls in creation order (the order of the Controls collection).
@@ -65,7 +67,7 @@ plat::ControlBase *PictureFrame()
 
 double ScaleDesignLength(double twips)
 {
-    return twips * plat::Screen::TwipsPerPixelX() * shell().ScaleFactor / plat::kTwipsPerPixel;
+    return twips * plat::Screen::TwipsPerPixelX() * shell::state().ScaleFactor / plat::kTwipsPerPixel;
 }
 
 void ScaleForm(plat::Form &form)
@@ -77,7 +79,7 @@ void ScaleForm(plat::Form &form)
         phon->Move(0, 0, frame->Width(), frame->Height());
         const QVariant grain = phon->widget()->property("MGrain");
         if (grain.isValid())
-            phon->widget()->setProperty("MGrain", grain.toDouble() * shell().ScaleFactor);
+            phon->widget()->setProperty("MGrain", grain.toDouble() * shell::state().ScaleFactor);
     }
     const double frameTop = frame ? frame->Top() : 0;
     const double frameLeft = frame ? frame->Left() : 0;
@@ -92,7 +94,7 @@ void ScaleForm(plat::Form &form)
         if (!c->FontName().isEmpty() && fontMapper())
             c->setFontName(fontMapper()(c->FontName()));
     }
-    form.setCaption(shell().CourseTitle);
+    form.setCaption(shell::state().CourseTitle);
 }
 
 void FitFormToPicArea(plat::Form &form)
@@ -145,14 +147,16 @@ QSizeF OneLineLabelSize(const QWidget &label, const QString &caption)
 
 void FillAbc(plat::Form &form)
 {
-    if (shell().MouseOnly != 1)
+    if (shell::state().MouseOnly != 1)
         return;
     auto *abc = dynamic_cast<plat::ListBox *>(controlNamed(form, QStringLiteral("Abc")));
     if (!abc)
         return;
     abc->Clear();
-    abc->setFontSize(plat::Screen::TwipsPerPixelX() * 13.5 * shell().ScaleFactor / plat::kTwipsPerPixel);
+    abc->setFontSize(plat::Screen::TwipsPerPixelX() * 13.5 * shell::state().ScaleFactor / plat::kTwipsPerPixel);
     for (char16_t ch = u'А'; ch <= u'Я'; ++ch)
         abc->AddItem(QString(QChar(ch)));
     abc->setVisible(true);
 }
+
+} // namespace shell

@@ -9,13 +9,14 @@
 #include <functional>
 
 class QWidget;
-
 namespace plat {
 class ControlBase;
 class Form;
 class FxLabel;
 class Label;
 } // namespace plat
+
+namespace shell {
 
 // The lecture picture frame: PicE(0) of the lecture screen FR_Photo, found by name among
 // the host's forms; nullptr while the lecture screen is not loaded.
@@ -56,3 +57,5 @@ QSizeF OneLineLabelSize(const QWidget &label, const QString &caption);
 // When the pupil types with the mouse (setting Mouse = 1): the form's list box Abc gets
 // the capital letters А to Я and is shown. Otherwise nothing happens.
 void FillAbc(plat::Form &form);
+
+} // namespace shell

@@ -14,6 +14,8 @@
 #include <time.h>
 #include <vector>
 
+namespace shell {
+
 namespace {
 
 // A line is looked for in this many bytes from its offset.
@@ -168,7 +170,7 @@ bool ReadTextLine(int16_t handle, int32_t &offset, QString &text)
         forget(w);
         return false;
     }
-    const uint8_t key = shell().ScrambledFiles ? shell().ScrambleKey : 0;
+    const uint8_t key = shell::state().ScrambledFiles ? shell::state().ScrambleKey : 0;
     if (key != w.key) {
         xorBytes(w.data.data(), w.data.size(), w.key ^ key);
         w.key = key;
@@ -228,9 +230,11 @@ bool WriteTextBlock(int16_t handle, int32_t offset, const QString &text, int32_t
     }
     QByteArray bytes = plat::toCp1251(text);
     const int64_t count = std::clamp<int64_t>(byteCount, 0, bytes.size());
-    if (shell().ScrambledFiles)
+    if (shell::state().ScrambledFiles)
         ScrambleBuffer(bytes.data(), static_cast<int32_t>(count));
     if (count == 0)
         return true;
     return plat::writeFile(handle, bytes.constData(), count) == count;
 }
+
+} // namespace shell

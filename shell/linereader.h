@@ -1,11 +1,13 @@
 #pragma once
 // The one line reader of the program's text files, and the block writer. Files are opened
 // by handle; a caller keeps the offset of its next line (usually in
-// shell().LineReaderOffsets[handle]) and passes it to every ReadTextLine. While
+// shell::state().LineReaderOffsets[handle]) and passes it to every ReadTextLine. While
 // ScrambledFiles is on, what is read is descrambled and what is written is scrambled.
 
 #include <QString>
 #include <cstdint>
+
+namespace shell {
 
 // Opens a file (plat::OpenStyle: 0 read, 64 read shared, 4096 create or truncate) and
 // returns its handle (0..32767), or -1 when it cannot be opened. Close it with
@@ -43,3 +45,5 @@ bool SplitTextLine(const char *block, int64_t n, TextLineSpan &span);
 // position: behind the last line read, or where the last write ended. The offset is not
 // used. Scrambles the bytes first while ScrambledFiles is on. False when the write fails.
 bool WriteTextBlock(int16_t handle, int32_t offset, const QString &text, int32_t byteCount);
+
+} // namespace shell

@@ -1,5 +1,7 @@
 #include "shell/link_markup.h"
 
+namespace shell {
+
 namespace links {
 
 namespace {
@@ -148,3 +150,5 @@ QString convertLineBreaks(const QString &text, int &lines)
 }
 
 } // namespace links
+
+} // namespace shell

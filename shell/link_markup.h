@@ -12,6 +12,8 @@
 #include <QChar>
 #include <QString>
 
+namespace shell {
+
 namespace links {
 
 // How a reader takes markup that is not a whole link (no ">", no "</a>" after it, or
@@ -103,3 +105,5 @@ QString stripMarkup(QString text);
 QString convertLineBreaks(const QString &text, int &lines);
 
 } // namespace links
+
+} // namespace shell

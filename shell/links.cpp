@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QProcess>
 
+namespace shell {
+
 const QString kDictionaryKey = QStringLiteral("DICTIONARY");
 
 void ExecuteLink(const QString &target)
@@ -73,3 +75,5 @@ void LookUpInDictionary(const QString &word)
         plat::MsgBox(QStringLiteral("Сначала надо запустить программу Lingvo 7.0 (www.lingvo.ru)"), plat::vbCritical);
     QDir::setCurrent(folder);
 }
+
+} // namespace shell

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace shell {
+
 // Opens a web (http, https) or mail (mailto) address with the desktop's handler, showing
 // the hourglass meanwhile. When the desktop cannot open it: "Ошибка при открытии ссылки
 // <target>" with an error code, titled "frmAbout::ExecuteLink". Other targets (files,
@@ -21,3 +23,5 @@ constexpr int kNoAssociationError = 1155;
 // Without a dictionary program, or when it cannot be started, tells the user to start one
 // first. The current folder is the same afterwards.
 void LookUpInDictionary(const QString &word);
+
+} // namespace shell

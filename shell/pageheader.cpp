@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace shell {
+
 namespace {
 
 // One header line: left text at the left edge, right text flush with the right edge of
@@ -32,12 +34,14 @@ void PrintPageHeader(int16_t &pageCounter, const QString &sectionText)
     ++pageCounter;
     p.FontSize = 10;
     p.CurrentX = 0;
-    p.FontName = shell().FontCourier;
+    p.FontName = shell::state().FontCourier;
     const QString date = plat::runtime().now().date().toString(QStringLiteral("dd.MM.yyyy"));
-    printSplitLine(p, shell().CourseTitle, QStringLiteral("Стр. ") + QString::number(pageCounter));
+    printSplitLine(p, shell::state().CourseTitle, QStringLiteral("Стр. ") + QString::number(pageCounter));
     printSplitLine(p, sectionText, date);
     p.Print();
-    p.FontName = shell().FontTimes;
+    p.FontName = shell::state().FontTimes;
     p.FontSize = 13;
     p.CurrentX = BodyMargin();
 }
+
+} // namespace shell

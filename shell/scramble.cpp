@@ -10,6 +10,8 @@
 #include <QSet>
 #include <algorithm>
 
+namespace shell {
+
 namespace {
 
 const QString kSection = QStringLiteral("VemraSoft");
@@ -28,7 +30,7 @@ QString trimBlanks(const QString &text)
 // XOR with the key of the USERS files (which may be the legacy one, unlike the content's).
 void scrambleUsersBytes(QByteArray &text, qsizetype count)
 {
-    const auto key = static_cast<char>(shell().UsersScrambleKey);
+    const auto key = static_cast<char>(shell::state().UsersScrambleKey);
     for (qsizetype i = 0; i < std::min(count, text.size()); ++i)
         text[i] = static_cast<char>(text[i] ^ key);
 }
@@ -111,7 +113,7 @@ void ScrambleBuffer(char *data, int32_t count)
 {
     if (count < 1 || !data)
         return;
-    const char key[2] = {static_cast<char>(shell().ScrambleKey), 0};
+    const char key[2] = {static_cast<char>(shell::state().ScrambleKey), 0};
     EncryptXORBlock(reinterpret_cast<unsigned char *>(data), count, key);
 }
 
@@ -124,10 +126,10 @@ void DescrambleBuffer(QByteArray &text, int32_t count) { ScrambleBuffer(text, co
 
 QString UserFilePath(const QString &user, const QString &extension)
 {
-    return LocalPath(shell().WorkFolder + QStringLiteral("\\USERS\\") + user + extension);
+    return LocalPath(shell::state().WorkFolder + QStringLiteral("\\USERS\\") + user + extension);
 }
 
-QString CommonUserFilePath() { return LocalPath(shell().WorkFolder + QStringLiteral("\\USERS\\All.txt")); }
+QString CommonUserFilePath() { return LocalPath(shell::state().WorkFolder + QStringLiteral("\\USERS\\All.txt")); }
 
 void ReadUserIni(const QString &user, const QString &key, QString &value, const QString &defaultValue)
 {
@@ -192,7 +194,7 @@ QStringList PupilFileKeyNames()
 
 bool KeyNamesStayApartUnder(uint8_t key)
 {
-    ShellState &s = shell();
+    ShellState &s = shell::state();
     const uint8_t kept = s.UsersScrambleKey;
     s.UsersScrambleKey = key;
     bool apart = true;
@@ -211,7 +213,7 @@ bool KeyNamesStayApartUnder(uint8_t key)
 
 void TellUsersScrambleKey()
 {
-    ShellState &s = shell();
+    ShellState &s = shell::state();
     s.UsersScrambleKey = s.ScrambleKey;
     const QStringList stored = plat::profileKeys(CommonUserFilePath(), kSection);
     if (stored.isEmpty() || s.ScrambleKey == kLegacyScrambleKey)
@@ -226,3 +228,5 @@ void TellUsersScrambleKey()
     if (!writtenWith(s.ScrambleKey) && !writtenWith(kLegacyScrambleKey))
         s.UsersScrambleKey = s.ScrambleKey;
 }
+
+} // namespace shell

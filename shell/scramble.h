@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <cstdint>
 
+namespace shell {
+
 // Armours the groups of 3 bytes that begin within the first `count` bytes (a group takes
 // its bytes from the text even beyond count; blanks past the text's end); count becomes
 // 4 x groups. `out` may be `text`.
@@ -55,3 +57,5 @@ bool KeyNamesStayApartUnder(uint8_t key);
 // none), else the legacy key when it does under that one, so a folder an older version
 // wrote stays readable. Pupil and common files are then read and written with it.
 void TellUsersScrambleKey();
+
+} // namespace shell

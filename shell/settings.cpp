@@ -11,6 +11,8 @@
 #include <QStringDecoder>
 #include <cmath>
 
+namespace shell {
+
 namespace {
 
 const QString kSection = QStringLiteral("VemraSoft");
@@ -101,7 +103,7 @@ QString ReadIniWhole(const QString &key, const QString &defaultValue)
     return isEncodedWord(stored) ? decodedWord(stored) : stored;
 }
 
-QString IniFile() { return QStringLiteral("KRONAV") + QString::number(shell().EditionNumber); }
+QString IniFile() { return QStringLiteral("KRONAV") + QString::number(shell::state().EditionNumber); }
 
 QString SettingsFilePath() { return plat::joinPath(plat::windowsFolder(), IniFile() + QStringLiteral(".INI")); }
 
@@ -138,7 +140,7 @@ bool WriteIni(const QString &key, const QString &text)
 
 void ParseMainCommandLine(const QString &line)
 {
-    ShellState &s = shell();
+    ShellState &s = shell::state();
     QString rest = line;
     s.EditionNumber = 20;
     const qsizetype hash = rest.indexOf(u'#');
@@ -168,14 +170,16 @@ void ReadScrambleKey()
     ReadIni(QStringLiteral("XORKEY"), text, QString::number(kDefaultScrambleKey));
     bool ok = false;
     const int key = text.trimmed().toInt(&ok);
-    shell().ScrambleKey = (ok && key >= 1 && key <= 255) ? static_cast<uint8_t>(key) : kDefaultScrambleKey;
-    if (!KeyNamesStayApartUnder(shell().ScrambleKey)) {
+    shell::state().ScrambleKey = (ok && key >= 1 && key <= 255) ? static_cast<uint8_t>(key) : kDefaultScrambleKey;
+    if (!KeyNamesStayApartUnder(shell::state().ScrambleKey)) {
         plat::MsgBox(QStringLiteral("Ключ шифрования XORKEY=%1 не подходит: при нём записи журнала смешиваются. "
                                     "Используется ключ %2.")
                          .arg(key)
                          .arg(kDefaultScrambleKey),
                      plat::vbExclamation);
-        shell().ScrambleKey = kDefaultScrambleKey;
+        shell::state().ScrambleKey = kDefaultScrambleKey;
     }
-    shell().UsersScrambleKey = shell().ScrambleKey;
+    shell::state().UsersScrambleKey = shell::state().ScrambleKey;
 }
+
+} // namespace shell

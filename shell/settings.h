@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace shell {
+
 // "KRONAV" followed by the edition number: the settings file's base name.
 QString IniFile();
 // The full path of the settings file of the current edition.
@@ -37,3 +39,5 @@ void ParseMainCommandLine(const QString &line);
 // the stored key names run together (KeyNamesStayApartUnder) is refused with a message and
 // the default used. The start-up calls it once the edition is known.
 void ReadScrambleKey();
+
+} // namespace shell

@@ -6,6 +6,8 @@
 #include <array>
 #include <utility>
 
+namespace shell {
+
 namespace {
 bool greater(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive) > 0; }
 bool less(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; }
@@ -79,3 +81,5 @@ void SortRecords(int16_t count, std::vector<QString> &records, int *deepestStack
     if (deepestStack)
         *deepestStack = deepest;
 }
+
+} // namespace shell

@@ -2,6 +2,10 @@
 
 #include "platform/runtime/program_state.h"
 
-ShellState &shell() { return plat::program().part<ShellState>(); }
+namespace shell {
 
-void resetShellState() { shell() = ShellState(); }
+ShellState &state() { return plat::program().part<ShellState>(); }
+
+void resetShellState() { shell::state() = ShellState(); }
+
+} // namespace shell

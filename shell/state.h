@@ -1,6 +1,6 @@
 #pragma once
 // The start-up globals that every part of the program reads. The start-up sets them
-// (command line, settings, screen, common file); other code reads them through shell().
+// (command line, settings, screen, common file); other code reads them through shell::state().
 
 #include <QString>
 #include <array>
@@ -10,6 +10,8 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+
+namespace shell {
 
 // The scrambling key of pupil, common and scrambled content files when the settings file
 // names none (key XORKEY of the settings file, see ReadScrambleKey). Under it no two key
@@ -114,6 +116,8 @@ struct ShellState {
 };
 
 // The shell's part of the program state (platform/runtime/program_state.h).
-ShellState &shell();
+ShellState &state();
 // Back to the values above (tests).
 void resetShellState();
+
+} // namespace shell

@@ -8,6 +8,8 @@
 #include "shell/pageheader.h"
 #include "shell/state.h"
 
+namespace shell {
+
 void ReportPrintFailure(const QString &what)
 {
     plat::MsgBox(what + QStringLiteral(" не удалось напечатать: принтер недоступен."), plat::vbExclamation);
@@ -68,7 +70,7 @@ void PrintRunningParagraphs(QString &text, int16_t &page, const QString &headerT
 
 bool PrintRunningText(const QString &body, const QString &headerText, const QString &what, RunningText kind)
 {
-    const QString saved = shell().ProgramFolder;
+    const QString saved = shell::state().ProgramFolder;
     plat::Printer &p = plat::printer();
     int16_t page = 0;
     p.FontBold = false;
@@ -85,3 +87,5 @@ bool PrintRunningText(const QString &body, const QString &headerText, const QStr
         ReportPrintFailure(what);
     return !failed;
 }
+
+} // namespace shell

@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace shell {
+
 enum class RunningText {
     LectureText, // link markup removed, a word that begins with "#" printed with "§"
     AsWritten,   // printed as it stands (documents, window texts without their markup)
@@ -29,3 +31,5 @@ void PrintRunningParagraphs(QString &text, int16_t &page, const QString &headerT
 // afterwards.
 bool PrintRunningText(const QString &body, const QString &headerText, const QString &what,
                       RunningText kind = RunningText::LectureText);
+
+} // namespace shell

@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <cmath>
 
+namespace shell {
+
 QString StripLinks(QString text) { return links::stripMarkup(std::move(text)); }
 
 QString SpacesToDots(QString &text)
@@ -88,7 +90,7 @@ int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
 void SetButtonColours(QObject *button)
 {
-    const int edition = shell().EditionNumber;
+    const int edition = shell::state().EditionNumber;
     if (!button || (edition != 19 && edition != 20))
         return;
     const bool e19 = edition == 19;
@@ -111,3 +113,5 @@ QString BareFileName(const QString &value)
         return {};
     return value;
 }
+
+} // namespace shell

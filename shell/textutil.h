@@ -6,6 +6,8 @@
 
 class QObject;
 
+namespace shell {
+
 // The text with link tags "<aL command>" and their "</a>" removed; captions stay
 // (links::stripMarkup).
 QString StripLinks(QString text);
@@ -39,3 +41,5 @@ void SetButtonColours(QObject *button);
 // file): the value when it is a bare number or file name, else "" (a separator or ".."
 // would lead out of its folder).
 QString BareFileName(const QString &value);
+
+} // namespace shell

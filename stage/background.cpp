@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+namespace stage {
+
 using plat::FxProp;
 
 namespace {
@@ -22,7 +24,7 @@ namespace {
 // The old screen: frozen into PicE(9) for a deferred background, else kept as it is shown.
 void keepOldScreen(const PictureCommand &c)
 {
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     plat::FxLabel &back = *photo.PicE[0];
     plat::FxLabel &freeze = *photo.PicE[9];
     if (c.speed < 0) {
@@ -51,7 +53,7 @@ void keepOldScreen(const PictureCommand &c)
 
 void clearPage(const PictureCommand &c)
 {
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     StageState &s = stageState();
     for (int i = 1; i <= 9; ++i) {
         plat::FxLabel &slot = *photo.PicE[static_cast<size_t>(i)];
@@ -82,7 +84,7 @@ void clearPage(const PictureCommand &c)
 // the design frame but not the frame itself.
 QImage fittedPicture(const PictureCommand &c)
 {
-    const ShellState &sh = shell();
+    const shell::ShellState &sh = shell::state();
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
     const int32_t frameH = plat::toInt32(tppY * 7200 / plat::kTwipsPerPixel);
@@ -122,12 +124,12 @@ QImage fittedPicture(const PictureCommand &c)
 bool ShowBackground(const PictureCommand &c)
 {
     StageState &s = stageState();
-    const ShellState &sh = shell();
-    const PlayerStyle &st = playerStyle();
+    const shell::ShellState &sh = shell::state();
+    const script::PlayerStyle &st = script::playerStyle();
     keepOldScreen(c);
     clearPage(c);
 
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     plat::FxLabel &back = *photo.PicE[0];
     back.setProp(FxProp::DrawSwitch, false);
     back.setProp(FxProp::CaptureMode, 0);
@@ -165,8 +167,10 @@ bool ShowBackground(const PictureCommand &c)
     }
     if (!WaitForPictureTime(0.6f))
         return false;
-    plat::Form *legend = lectureNeighbours().legendWindow;
+    plat::Form *legend = lecture::lectureNeighbours().legendWindow;
     if (sh.EditionNumber == 20 && legend && legend->Tag() == u"-1")
-        stage().ShowLegend(QString(), 0, 0);
+        stage::services().ShowLegend(QString(), 0, 0);
     return true;
 }
+
+} // namespace stage

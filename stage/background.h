@@ -5,7 +5,11 @@
 // freezes the current screen in PicE(9), which stays on top until the next revealed
 // picture.
 
+namespace stage {
+
 struct PictureCommand;
 
 // False when the user paused meanwhile.
 bool ShowBackground(const PictureCommand &c);
+
+} // namespace stage

@@ -16,6 +16,8 @@
 #include "shell/links.h"
 #include "shell/state.h"
 
+namespace stage {
+
 namespace {
 
 using plat::kTwipsPerPixel;
@@ -27,8 +29,8 @@ plat::FxLabel &caption(int i) { return *g_labels.Podpis[static_cast<size_t>(i)];
 // The caption style's font, colours and 3-D look, at the screen's scale.
 void applyCaptionStyle(plat::FxLabel &label, double points, double scale)
 {
-    const PlayerStyle &s = playerStyle();
-    label.setFontName(MapFontName(s.PFontName));
+    const script::PlayerStyle &s = script::playerStyle();
+    label.setFontName(shell::MapFontName(s.PFontName));
     label.setFontSize(points);
     label.setFontBold(s.PFontBold != 0);
     label.setProp(plat::FxProp::TextColor, s.PFontColor);
@@ -71,8 +73,8 @@ void SetCaption(QString &text, int16_t slot, int16_t speed, int16_t capx, int16_
 {
     if (!g_labels.frame || slot < 1 || slot > 9)
         return;
-    const ShellState &sh = shell();
-    const PlayerStyle &s = playerStyle();
+    const shell::ShellState &sh = shell::state();
+    const script::PlayerStyle &s = script::playerStyle();
     const plat::FxLabel &frame = *g_labels.frame;
     const plat::FxLabel &work = *g_labels.workFrame;
     plat::FxLabel &label = caption(slot);
@@ -84,7 +86,7 @@ void SetCaption(QString &text, int16_t slot, int16_t speed, int16_t capx, int16_
     double top = under;
     double left = work.Left() + frame.Left();
 
-    const links::CaptionLink link = links::readCaptionLink(text);
+    const shell::links::CaptionLink link = shell::links::readCaptionLink(text);
     label.setTag(link.tag);
     label.setProp(plat::FxProp::LinkLook, link.isLink);
     label.setProp(plat::FxProp::MousePointer, link.isLink ? plat::kFxLinkPointer : plat::vbDefault);
@@ -100,7 +102,7 @@ void SetCaption(QString &text, int16_t slot, int16_t speed, int16_t capx, int16_
         text = text.left(plus);
     }
     int lines = 1;
-    text = links::convertLineBreaks(text, lines);
+    text = shell::links::convertLineBreaks(text, lines);
     label.setCaption(text);
     const double height = points / 9.75 * (240.0 * lines + 30.0);
 
@@ -128,7 +130,7 @@ void SetCaption(QString &text, int16_t slot, int16_t speed, int16_t capx, int16_
     // The rest waits in the caption until the label draws again.
     label.setProp(plat::FxProp::DrawSwitch, false);
     int restLines = 1;
-    label.setCaption(text + links::convertLineBreaks(rest, restLines));
+    label.setCaption(text + shell::links::convertLineBreaks(rest, restLines));
 }
 
 void Podpis_MouseDown(int index, int button, int shift)
@@ -137,14 +139,16 @@ void Podpis_MouseDown(int index, int button, int shift)
         return;
     plat::FxLabel &label = caption(index);
     if (shift == 1) {
-        LookUpInDictionary(label.Caption());
+        shell::LookUpInDictionary(label.Caption());
         return;
     }
-    if (label.Tag().isEmpty() || engine().LectureOnHold == 0) {
-        LectureClick(static_cast<int16_t>(button));
+    if (label.Tag().isEmpty() || script::engine().LectureOnHold == 0) {
+        lecture::LectureClick(static_cast<int16_t>(button));
         return;
     }
-    RunLink(label.Tag(), kCaptionLinkRun);
+    lecture::RunLink(label.Tag(), lecture::kCaptionLinkRun);
     if (g_labels.screen)
-        FR_Photo().raiseScreen();
+        lecture::FR_Photo().raiseScreen();
 }
+
+} // namespace stage

@@ -14,6 +14,8 @@ class Form;
 class FxLabel;
 } // namespace plat
 
+namespace stage {
+
 // The labels the captions use: the picture frame PicE(0), the working frame PicW (the
 // last placed picture, Left and Top measured from the frame's corner) and Podpis(1..9).
 struct CaptionLabels {
@@ -33,3 +35,5 @@ void SetCaption(QString &text, int16_t slot, int16_t speed, int16_t capx, int16_
 // A mouse press on Podpis(index): Shift alone looks the caption up; a link runs only while
 // the lecture waits for the user; any other press is a click on the lecture.
 void Podpis_MouseDown(int index, int button, int shift);
+
+} // namespace stage

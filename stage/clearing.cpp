@@ -15,11 +15,13 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace stage {
+
 using plat::FxProp;
 
 void SetLabelsRunState(bool flag)
 {
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     for (int n = 9; n >= 0; --n) {
         plat::FxLabel &slot = *photo.PicE[static_cast<size_t>(n)];
         if (slot.Visible()) {
@@ -30,7 +32,7 @@ void SetLabelsRunState(bool flag)
         if (n > 0 && photo.Podpis[static_cast<size_t>(n)]->Visible())
             photo.Podpis[static_cast<size_t>(n)]->setProp(FxProp::DrawSwitch, flag);
     }
-    const LectureNeighbours &nb = lectureNeighbours();
+    const lecture::LectureNeighbours &nb = lecture::lectureNeighbours();
     if (nb.clipWindow && nb.clipWindow->Visible() && nb.clipFrame)
         nb.clipFrame->setProp(FxProp::DrawSwitch, flag);
     for (plat::FxLabel *line : photo.T) {
@@ -49,7 +51,7 @@ struct PixelRect {
 };
 
 // The rectangle of the slot's picture in pixels, widened to take in its caption.
-PixelRect clearedArea(const FR_PhotoForm &photo, int16_t slot)
+PixelRect clearedArea(const lecture::FR_PhotoForm &photo, int16_t slot)
 {
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
@@ -85,8 +87,8 @@ PixelRect clearedArea(const FR_PhotoForm &photo, int16_t slot)
 // at a larger scale, and faster still without sound.
 void setTransition(plat::FxLabel &other, int16_t effect, int16_t speed)
 {
-    const ShellState &sh = shell();
-    const int grain = playerStyle().Grain;
+    const shell::ShellState &sh = shell::state();
+    const int grain = script::playerStyle().Grain;
     other.setProp(FxProp::Effect, effect);
     other.setProp(FxProp::Speed, std::abs(static_cast<int>(speed)));
     const double v = plat::roundHalfEven(other.prop(FxProp::Speed).toDouble());
@@ -105,12 +107,12 @@ void setTransition(plat::FxLabel &other, int16_t effect, int16_t speed)
 
 void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
 {
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     StageState &s = stageState();
     if (slot < 0 || slot > 9)
         return;
     if (e.TimeMark > 0) {
-        WaitSoundTime(e.TimeMark);
+        lecture::WaitSoundTime(e.TimeMark);
         e.TimeMark = 0;
         s.PictureDueTime = 0;
     }
@@ -119,7 +121,7 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
 
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     plat::FxLabel &own = *photo.PicE[static_cast<size_t>(slot)];
     const PixelRect area = clearedArea(photo, slot);
 
@@ -180,7 +182,7 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
     plat::DoEvents();
     // The form may be gone after the events ran (never while the program runs, but a
     // test may unload it); look it up again.
-    FR_PhotoForm &after = FR_Photo();
+    lecture::FR_PhotoForm &after = lecture::FR_Photo();
     after.PicE[static_cast<size_t>(slot)]->setProp(FxProp::Picture, QImage());
     after.Podpis[static_cast<size_t>(slot)]->setCaption(QString());
     after.PicE[static_cast<size_t>(slot)]->setProp(FxProp::UpdateArea, 0);
@@ -188,24 +190,26 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
 
 void ClearTextLines()
 {
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     for (int i = 1; i <= 48; ++i) {
         photo.TLine(i).setTag(QString());
         photo.TLine(i).setProp(FxProp::PicturePlacement, 9);
     }
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     if (e.CallLevel >= 0)
         e.level().LevelResult = 0;
 }
 
 void ShowMinimizeLabel()
 {
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     plat::FxLabel &m = *photo.Minim;
-    m.setProp(FxProp::TextColor, playerStyle().TextFontColor);
-    m.setProp(FxProp::ShadowColor, playerStyle().TextShadowColor);
+    m.setProp(FxProp::TextColor, script::playerStyle().TextFontColor);
+    m.setProp(FxProp::ShadowColor, script::playerStyle().TextShadowColor);
     m.setTop(0);
     m.setLeft(photo.Width() - m.Width());
     m.ZOrder(0);
     m.setVisible(true);
 }
+
+} // namespace stage

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace stage {
+
 // True lets every visible picture, caption and text line draw again, False freezes them;
 // the pending transition of pictures and text lines is dropped either way.
 void SetLabelsRunState(bool flag);
@@ -19,3 +21,5 @@ void ClearTextLines();
 
 // The minimise label at the top right corner, in the text colours of the player style.
 void ShowMinimizeLabel();
+
+} // namespace stage

@@ -21,6 +21,8 @@
 #include "shell/links.h"
 #include "shell/state.h"
 
+namespace stage {
+
 using plat::FxProp;
 
 namespace {
@@ -31,10 +33,10 @@ constexpr int kGrowingBlindUp = 95; // the background's transition while a list 
 // The pupil enters a paragraph or a final test: its record becomes the current one.
 void enterRecord(const QString &key)
 {
-    ChoiceState &c = choiceState();
+    lecture::ChoiceState &c = lecture::choiceState();
     c.CurrentParagraph = key;
-    c.ParagraphProgress = ReadPupilValue(key, EmptyParagraphRecord());
-    c.ParagraphLevel = engine().CallLevel;
+    c.ParagraphProgress = script::ReadPupilValue(key, script::EmptyParagraphRecord());
+    c.ParagraphLevel = script::engine().CallLevel;
 }
 
 // A right click on a paragraph or numbered item: the question, and the printout on Yes.
@@ -49,7 +51,7 @@ void offerPrint(const QString &heading)
         != plat::vbYes)
         return;
     plat::Screen::setMousePointer(plat::vbHourglass);
-    reference().PrintParagraphText(heading, QString());
+    reference::services().PrintParagraphText(heading, QString());
     plat::Screen::setMousePointer(plat::vbDefault);
 }
 
@@ -59,28 +61,28 @@ void T_MouseDown(int index, int button, int shift)
 {
     if (index < 0 || index > kLines)
         return;
-    EndIdle(); // any press on a line ends the idle state
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::EndIdle(); // any press on a line ends the idle state
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     plat::FxLabel &t = photo.TLine(index);
     const QString caption = t.Caption();
     if (shift == 1) {
-        LookUpInDictionary(caption);
+        shell::LookUpInDictionary(caption);
         plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
     if (t.Tag().isEmpty() && !launchedFromWindow()) {
-        LectureClick(static_cast<int16_t>(button));
+        lecture::LectureClick(static_cast<int16_t>(button));
         return;
     }
     if (plat::Screen::MousePointer() == plat::vbHourglass)
         return; // a choice is already being made
-    const ContentsItem item = ReadContentsItem(caption);
+    const script::ContentsItem item = script::ReadContentsItem(caption);
     const bool paragraphOrNumbered =
-        item.kind == ContentsItemKind::Paragraph || item.kind == ContentsItemKind::Numbered;
+        item.kind == script::ContentsItemKind::Paragraph || item.kind == script::ContentsItemKind::Numbered;
     if (button == 2 && paragraphOrNumbered) {
         // Only the question: the paragraph is not entered, so the narration, the protocol,
         // the current paragraph, the list and the stage stay as they are.
-        offerPrint(ContentsItemHeading(caption, choiceState().CurrentParagraph));
+        offerPrint(script::ContentsItemHeading(caption, lecture::choiceState().CurrentParagraph));
         return;
     }
 
@@ -88,29 +90,29 @@ void T_MouseDown(int index, int button, int shift)
     if (!illustrationMode())
         setCurrentContentsItem(static_cast<int16_t>(index));
     plat::DoEvents();
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     e.LectureOnHold = 0;
-    plat::FxSnd &narration = NarrationPlayer();
+    plat::FxSnd &narration = lecture::NarrationPlayer();
     narration.command(plat::MediaCmd::Stop);
     narration.command(plat::MediaCmd::Close);
-    stage().SetLabelsRunState(false);
+    stage::services().SetLabelsRunState(false);
 
     QString command = t.Tag();
     e.level().ChosenItem =
-        static_cast<int16_t>(paragraphOrNumbered || item.kind == ContentsItemKind::Control ? index : -1);
+        static_cast<int16_t>(paragraphOrNumbered || item.kind == script::ContentsItemKind::Control ? index : -1);
     t.setTag(QString());
     plat::FxLabel &phon = *photo.PicE[0];
-    if (item.kind != ContentsItemKind::Exit) {
+    if (item.kind != script::ContentsItemKind::Exit) {
         phon.setProp(FxProp::Effect, kGrowingBlindUp);
-        phon.setProp(FxProp::Speed, 10.0 / shell().ScaleFactor);
+        phon.setProp(FxProp::Speed, 10.0 / shell::state().ScaleFactor);
         if (!item.key.isEmpty())
             enterRecord(item.key);
         // Only the lecture's own contents enter a paragraph in the protocol; a list run
         // from a window's link (its items carry no command) is no way into a lecture.
-        if (item.kind == ContentsItemKind::Paragraph && !launchedFromWindow())
-            journal().WriteProtocol(QStringLiteral("Вход в §") + caption.mid(2));
+        if (item.kind == script::ContentsItemKind::Paragraph && !launchedFromWindow())
+            journal::services().WriteProtocol(QStringLiteral("Вход в §") + caption.mid(2));
     } else {
-        stage().ClearTextLines();
+        stage::services().ClearTextLines();
         phon.setProp(FxProp::Effect, 0);
         phon.setProp(FxProp::Speed, 0);
     }
@@ -120,19 +122,21 @@ void T_MouseDown(int index, int button, int shift)
     phon.setProp(FxProp::Step, 5);
     for (int i = 1; i <= kLines; ++i)
         if (i != index)
-            ResetTextLine(photo.TLine(i));
+            lecture::ResetTextLine(photo.TLine(i));
     photo.setEnabled(false); // no further click before the command runs
     plat::DoEvents();
     phon.setProp(FxProp::DrawSwitch, false);
     phon.setProp(FxProp::Effect, 0);
     phon.setProp(FxProp::Speed, 1);
     t.setProp(FxProp::DrawSwitch, false);
-    ResetTextLine(t);
+    lecture::ResetTextLine(t);
     t.setProp(FxProp::PicturePlacement, 9);
-    if (item.kind == ContentsItemKind::Numbered)
-        journal().WriteProtocol(caption);
+    if (item.kind == script::ContentsItemKind::Numbered)
+        journal::services().WriteProtocol(caption);
     photo.setEnabled(true);
-    ExecCommandLine(command);
+    script::ExecCommandLine(command);
     e.level().LevelContinue = true;
-    FR_Photo().setEnabled(true);
+    lecture::FR_Photo().setEnabled(true);
 }
+
+} // namespace stage

@@ -7,9 +7,13 @@
 
 #include "script/contents_item.h"
 
+namespace stage {
+
 // A mouse press on text line T(index) (button 1 left, 2 right; shift 1 = Shift): Shift
 // looks the caption up in the dictionary; a line without a command goes to the lecture as
 // a click (unless the list was opened from a window); otherwise the item is taken, except
 // that a right click on a paragraph or numbered item asks about printing and changes
 // nothing else.
 void T_MouseDown(int index, int button, int shift);
+
+} // namespace stage

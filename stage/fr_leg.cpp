@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+namespace stage {
+
 namespace {
 plat::FormSlot<FR_LegForm> g_leg;
 } // namespace
@@ -22,18 +24,20 @@ FR_LegForm::FR_LegForm() : plat::Form(plat::Form::Hosted)
     Pic = new plat::FxImage(this);
     Pic->setName(QStringLiteral("Pic"));
     Pic->setProp(plat::FxImageProp::SizeMode, 2); // the picture fills the control as sized
-    Pic->onMouseDown = [](int button, int, double, double) { LectureClick(static_cast<int16_t>(button)); };
-    onKeyDown = [](int &keyCode, int) { LectureKeyDown(static_cast<int16_t>(keyCode)); };
-    onUnload = [](int &) { HideMenu(); };
+    Pic->onMouseDown = [](int button, int, double, double) { lecture::LectureClick(static_cast<int16_t>(button)); };
+    onKeyDown = [](int &keyCode, int) { lecture::LectureKeyDown(static_cast<int16_t>(keyCode)); };
+    onUnload = [](int &) { lecture::HideMenu(); };
     onLoad = [this] {
         setIcon(QApplication::windowIcon());
         Pic->Move(0, 0);
     };
-    lectureNeighbours().legendWindow = this;
+    lecture::lectureNeighbours().legendWindow = this;
 }
 
 FR_LegForm::~FR_LegForm()
 {
-    if (lectureNeighbours().legendWindow == this)
-        lectureNeighbours().legendWindow = nullptr;
+    if (lecture::lectureNeighbours().legendWindow == this)
+        lecture::lectureNeighbours().legendWindow = nullptr;
 }
+
+} // namespace stage

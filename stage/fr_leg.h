@@ -7,6 +7,8 @@
 #include "platform/forms/form.h"
 #include "platform/fx/fxpicture.h"
 
+namespace stage {
+
 class FR_LegForm : public plat::Form {
     Q_OBJECT
 public:
@@ -18,3 +20,5 @@ public:
 // The window, loaded (hidden) at its first use; it plugs itself into the lecture's
 // neighbours as the legend window.
 FR_LegForm &FR_Leg();
+
+} // namespace stage

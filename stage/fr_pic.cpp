@@ -11,6 +11,8 @@
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
 
+namespace stage {
+
 namespace {
 plat::FormSlot<FR_PicForm> g_pic;
 constexpr int kLeftButton = 1;
@@ -89,7 +91,7 @@ FR_PicForm::FR_PicForm() : plat::Form(plat::Form::Hosted)
 
 void FR_PicForm::load()
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     const double size = plat::Screen::TwipsPerPixelX() * 12 * s.ScaleFactor / plat::kTwipsPerPixel;
     setFontName(s.FontArial);
     setFontSize(size);
@@ -109,10 +111,10 @@ void FR_PicForm::CloseViewer()
     Pic99->setVisible(false);
     FXPic1->setPicture(QImage());
     Pic99->setPicture(QImage());
-    FR_Photo().setVisible(true);
-    if (plat::Form *legend = lectureNeighbours().legendWindow; legend && legend->Visible())
+    lecture::FR_Photo().setVisible(true);
+    if (plat::Form *legend = lecture::lectureNeighbours().legendWindow; legend && legend->Visible())
         legend->ZOrder(0);
-    if (FR_ExitForm *exit = FR_ExitIfLoaded(); exit && exit->Visible()) {
+    if (lecture::FR_ExitForm *exit = lecture::FR_ExitIfLoaded(); exit && exit->Visible()) {
         exit->setEnabled(true);
         exit->ZOrder(0);
     }
@@ -210,3 +212,5 @@ void FR_PicForm::PrintPicture()
     if (failed)
         plat::MsgBox(QStringLiteral("Рисунок не удалось напечатать: принтер недоступен."), plat::vbExclamation);
 }
+
+} // namespace stage

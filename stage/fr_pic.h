@@ -15,6 +15,8 @@
 #include "platform/fx/fxlabel.h"
 #include "platform/fx/fxpicture.h"
 
+namespace stage {
+
 class FR_PicForm : public plat::Form {
     Q_OBJECT
 public:
@@ -49,3 +51,5 @@ FR_PicForm &FR_Pic();
 FR_PicForm *FR_PicIfLoaded();
 // Unloads the viewer (the player reset); the next use loads it again.
 void UnloadFR_Pic();
+
+} // namespace stage

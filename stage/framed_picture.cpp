@@ -12,6 +12,8 @@
 #include "services/stage_services.h"
 #include "stage/stage_state.h"
 
+namespace stage {
+
 using plat::FxProp;
 using plat::FxShapeProp;
 
@@ -21,7 +23,7 @@ namespace {
 // first.
 bool samePlace(int slot)
 {
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     const plat::FxLabel &w = *photo.PicW;
     const plat::FxLabel &label = *photo.PicE[static_cast<size_t>(slot)];
     const PictureZone &z = pictureZone(slot);
@@ -35,7 +37,7 @@ bool samePlace(int slot)
 
 void recordZone(const PictureCommand &c)
 {
-    const plat::FxLabel &w = *FR_Photo().PicW;
+    const plat::FxLabel &w = *lecture::FR_Photo().PicW;
     PictureZone z;
     z.Width = plat::toInt16(w.Width());
     z.Height = plat::toInt16(w.Height());
@@ -49,7 +51,7 @@ void recordZone(const PictureCommand &c)
 void handOverFromLowerSlots(int slot)
 {
     for (int i = 0; i < slot; ++i) {
-        FR_PhotoForm &photo = FR_Photo();
+        lecture::FR_PhotoForm &photo = lecture::FR_Photo();
         plat::FxLabel &lower = *photo.PicE[static_cast<size_t>(i)];
         plat::FxLabel &label = *photo.PicE[static_cast<size_t>(slot)];
         if (lower.Visible() || lower.Picture().isNull())
@@ -62,16 +64,16 @@ void handOverFromLowerSlots(int slot)
         label.setProp(FxProp::CaptureState, 3);
         plat::DoEvents();
         if (i >= 1)
-            FR_Photo().PicE[static_cast<size_t>(i)]->setProp(FxProp::Picture, QImage());
+            lecture::FR_Photo().PicE[static_cast<size_t>(i)]->setProp(FxProp::Picture, QImage());
     }
 }
 
 bool plainPicture(const PictureCommand &c)
 {
-    const PlayerStyle &st = playerStyle();
+    const script::PlayerStyle &st = script::playerStyle();
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     plat::FxLabel &w = *photo.PicW;
     w.setProp(FxProp::PictureY, st.BorderWidth);
     w.setProp(FxProp::PictureX, st.BorderWidth);
@@ -84,7 +86,7 @@ bool plainPicture(const PictureCommand &c)
         ClearPicturesWithEffect(c.slot, 0, c.speed);
         stageState().PictureDueTime += 0.2f;
     }
-    FR_PhotoForm &now = FR_Photo();
+    lecture::FR_PhotoForm &now = lecture::FR_Photo();
     plat::FxLabel &slot = *now.PicE[static_cast<size_t>(c.slot)];
     if (st.TransparentColor < 0) {
         slot.setProp(FxProp::Transparent, false);
@@ -97,7 +99,7 @@ bool plainPicture(const PictureCommand &c)
     recordZone(c);
     if (!WaitForPictureTime(0.2f))
         return false;
-    FR_PhotoForm &after = FR_Photo();
+    lecture::FR_PhotoForm &after = lecture::FR_Photo();
     plat::FxLabel &target = *after.PicE[static_cast<size_t>(c.slot)];
     target.setProp(FxProp::Picture, after.PicW->Picture());
     after.PicW->setProp(FxProp::Picture, QImage());
@@ -108,11 +110,11 @@ bool plainPicture(const PictureCommand &c)
 
 bool shadowedPicture(const PictureCommand &c)
 {
-    const PlayerStyle &st = playerStyle();
-    const ShellState &sh = shell();
+    const script::PlayerStyle &st = script::playerStyle();
+    const shell::ShellState &sh = shell::state();
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     plat::FxShape &shape = *photo.FXShape1;
     const plat::FxLabel &w = *photo.PicW;
     shape.setProp(FxShapeProp::Shape, st.Shape);
@@ -138,10 +140,10 @@ bool shadowedPicture(const PictureCommand &c)
     shape.setProp(FxShapeProp::Picture, TakeHolderPicture(c.picture));
     for (int state : {3, 4, 2}) {
         plat::DoEvents();
-        FR_Photo().FXShape1->setProp(FxShapeProp::CaptureState, state);
+        lecture::FR_Photo().FXShape1->setProp(FxShapeProp::CaptureState, state);
     }
     plat::DoEvents();
-    FR_PhotoForm &now = FR_Photo();
+    lecture::FR_PhotoForm &now = lecture::FR_Photo();
     plat::FxLabel &slot = *now.PicE[static_cast<size_t>(c.slot)];
     if (slot.Visible() && !samePlace(c.slot)) {
         now.PicE[0]->setProp(FxProp::Notify, true);
@@ -163,15 +165,15 @@ bool shadowedPicture(const PictureCommand &c)
 
 void PlaceFrame(const PictureCommand &c)
 {
-    const PlayerStyle &st = playerStyle();
-    const ShellState &sh = shell();
+    const script::PlayerStyle &st = script::playerStyle();
+    const shell::ShellState &sh = shell::state();
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     plat::FxLabel &w = *photo.PicW;
     w.setHeight(c.picture.sizes.H + (2 * st.BorderWidth + st.ShadowDropY) * tppY);
     w.setWidth(c.picture.sizes.W + (2 * st.BorderWidth + st.ShadowDropX) * tppX);
-    const double panel = FR_Menu().Height();
+    const double panel = lecture::FR_Menu().Height();
     if (c.centred()) {
         if (w.Height() < sh.BasePicHeight - panel)
             w.setTop((photo.PicE[0]->Height() - w.Height() - panel) / 2); // above the control panel
@@ -203,7 +205,9 @@ bool ShowFramedPicture(const PictureCommand &c)
 {
     if (c.speed >= 0)
         handOverFromLowerSlots(c.slot);
-    const PlayerStyle &st = playerStyle();
+    const script::PlayerStyle &st = script::playerStyle();
     const bool shadowed = st.ShadowDropX != 0 || st.ShadowDropY != 0 || st.Shape != 0;
     return shadowed ? shadowedPicture(c) : plainPicture(c);
 }
+
+} // namespace stage

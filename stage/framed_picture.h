@@ -4,6 +4,8 @@
 // then put into its slot label at the frame's place, where the slot's transition
 // reveals it. The frame's rectangle and the file become the slot's click zone.
 
+namespace stage {
+
 struct PictureCommand;
 
 // Size and place of the frame PicW, and its border bands.
@@ -12,3 +14,5 @@ void PlaceFrame(const PictureCommand &c);
 // Hands pictures of hidden lower slots over, composes the picture, records the click
 // zone and waits for the picture's time. False when the user paused meanwhile.
 bool ShowFramedPicture(const PictureCommand &c);
+
+} // namespace stage

@@ -16,6 +16,8 @@
 
 #include <QSet>
 
+namespace stage {
+
 namespace {
 
 // The commands that only show something or pace it (the waits and the click mode the
@@ -48,24 +50,24 @@ bool isReferenceOpener(const QString &word)
 // text makes it: no single command line (":"), no drive, no absolute path, no climbing out.
 bool isCourseCall(const QString &command)
 {
-    QString path = TrimBlanks(command.mid(4));
+    QString path = script::TrimBlanks(command.mid(4));
     if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
         path = path.mid(1, path.size() - 2);
     return !path.isEmpty() && !path.contains(u':') && !path.contains(QLatin1String("..")) && !path.startsWith(u'/')
-           && !path.contains(u'"') && !path.contains(u',') && !LeavesItsFolder(path);
+           && !path.contains(u'"') && !path.contains(u',') && !shell::LeavesItsFolder(path);
 }
 
 // The first command word of a " : " list that is no presentation command; "" when none.
 QString refusedWordOfList(const QString &list)
 {
-    for (QString command : SplitCommandList(list)) {
+    for (QString command : script::SplitCommandList(list)) {
         const qsizetype comment = command.indexOf(QLatin1String("~~"));
         if (comment > 0)
             command.truncate(comment);
-        command = TrimBlanks(command);
+        command = script::TrimBlanks(command);
         if (command.isEmpty())
             continue;
-        const QString word = ScriptLineWord(command);
+        const QString word = script::ScriptLineWord(command);
         if (isPresentationCommand(word) || isReferenceOpener(word))
             continue;
         if (word == QLatin1String("Call") && isCourseCall(command))
@@ -82,8 +84,8 @@ QString refusedWord(const QString &line)
     QString word = refusedWordOfList(line);
     for (qsizetype a = line.indexOf(QLatin1String("<a")); word.isEmpty() && a >= 0;
          a = line.indexOf(QLatin1String("<a"), a + 2)) {
-        const links::Markup link = links::readMarkup(line, a, links::kCaptionReader);
-        if (link.kind == links::Markup::Link)
+        const shell::links::Markup link = shell::links::readMarkup(line, a, shell::links::kCaptionReader);
+        if (link.kind == shell::links::Markup::Link)
             word = refusedWordOfList(link.command);
     }
     return word;
@@ -104,22 +106,22 @@ bool RunCommandInPhoto(const QString &line, LineOrigin origin)
         }
     }
 
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     plat::Screen::setMousePointer(plat::vbHourglass);
     if (line.contains(QLatin1String("Legenda")) || line.contains(QLatin1String("Select")))
         setLaunchedFromWindow(true); // the legend and the choice list behave as opened from a window
-    const int16_t bold = playerStyle().TextFontBold;
+    const int16_t bold = script::playerStyle().TextFontBold;
     setIllustrationMode(true);
-    ExecCommand(QStringLiteral("Phon \"\\Black.pcx\""));
-    ResetPlayerDefaults();
-    playerStyle().TextFontBold = 1;
+    script::ExecCommand(QStringLiteral("Phon \"\\Black.pcx\""));
+    script::ResetPlayerDefaults();
+    script::playerStyle().TextFontBold = 1;
     e.ClickMode = 1;
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     photo.setEnabled(true);
     photo.ZOrder(0);
     e.LectureOnHold = 0;
 
-    CallScript(QLatin1Char(':') + line);
+    script::CallScript(QLatin1Char(':') + line);
 
     e.LectureOnHold = -1;
     e.SuppressInteractive = 0;
@@ -128,27 +130,29 @@ bool RunCommandInPhoto(const QString &line, LineOrigin origin)
     // Every call level starts with ClickMode 0; the illustration leaves it at 1.
     e.ClickMode = 1;
     photo.setEnabled(false);
-    playerStyle().TextFontBold = bold;
+    script::playerStyle().TextFontBold = bold;
     setLaunchedFromWindow(false);
     return true;
 }
 
 KeptStageBackground::KeptStageBackground()
 {
-    if (!FR_PhotoLoaded())
+    if (!lecture::FR_PhotoLoaded())
         return;
-    const plat::FxLabel &back = *FR_Photo().PicE[0];
+    const plat::FxLabel &back = *lecture::FR_Photo().PicE[0];
     m_picture = back.Picture();
     m_shown = back.Visible();
 }
 
 void KeptStageBackground::restore() const
 {
-    if (!FR_PhotoLoaded())
+    if (!lecture::FR_PhotoLoaded())
         return;
-    plat::FxLabel &back = *FR_Photo().PicE[0];
+    plat::FxLabel &back = *lecture::FR_Photo().PicE[0];
     back.setProp(plat::FxProp::Effect, 0);
     back.setProp(plat::FxProp::Picture, m_picture);
     back.setProp(plat::FxProp::DrawSwitch, true); // drawn at once, whatever it last played
     back.setVisible(m_shown);
 }
+
+} // namespace stage

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 
+namespace stage {
+
 // Where the line comes from. Course content is trusted as the course's own scripts are;
 // a pupil's work may only show things.
 enum class LineOrigin {
@@ -44,3 +46,5 @@ private:
     QImage m_picture;
     bool m_shown = false;
 };
+
+} // namespace stage

@@ -8,9 +8,11 @@
 #include "stage/running_text.h"
 #include "stage/screen_pictures.h"
 
+namespace stage {
+
 namespace {
 
-plat::Timer *attach(FR_PhotoForm &screen)
+plat::Timer *attach(lecture::FR_PhotoForm &screen)
 {
     // Running text moves on F(1..8) over the frame PicE(0); its end-of-effect handler
     // lets the next step of a running line come.
@@ -25,8 +27,10 @@ void detach()
     setCaptionLabels({});
 }
 
-const bool g_wired = (setLectureScreenParts({attach, detach, Podpis_MouseDown, T_MouseDown, ShowPictureEnlarged,
-                                             [] { FR_Pic().Show(); }}),
+const bool g_wired = (lecture::setLectureScreenParts({attach, detach, Podpis_MouseDown, T_MouseDown,
+                                                      ShowPictureEnlarged, [] { FR_Pic().Show(); }}),
                       true);
 
 } // namespace
+
+} // namespace stage

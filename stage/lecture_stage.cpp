@@ -11,6 +11,8 @@
 
 #include "platform/runtime/program_state.h"
 
+namespace stage {
+
 LectureStage &lectureStage()
 {
     static LectureStage s;
@@ -19,7 +21,7 @@ LectureStage &lectureStage()
 
 namespace {
 
-// stage() is the lecture stage unless a test installs its own.
+// stage::services() is the lecture stage unless a test installs its own.
 const bool g_registered =
     (plat::registerDefaultService<StageServices>([]() -> StageServices & { return lectureStage(); }), true);
 
@@ -29,39 +31,39 @@ void LectureStage::ShowPicture(int16_t slot, const QString &file, const QString 
                                const QString &y, int16_t effect, int16_t speed, const QString &captionX,
                                const QString &captionY)
 {
-    ::ShowPicture(slot, file, caption, x, y, effect, speed, captionX, captionY);
+    stage::ShowPicture(slot, file, caption, x, y, effect, speed, captionX, captionY);
 }
 
 void LectureStage::ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
 {
-    ::ClearPicturesWithEffect(slot, effect, speed);
+    stage::ClearPicturesWithEffect(slot, effect, speed);
 }
 
-void LectureStage::HideCaptions() { ::HideCaptions(); }
+void LectureStage::HideCaptions() { stage::HideCaptions(); }
 
-void LectureStage::HideVideo() { ::HideVideo(); }
+void LectureStage::HideVideo() { stage::HideVideo(); }
 
-void LectureStage::ShowLegend(const QString &text, int16_t x, int16_t y) { ::ShowLegend(text, x, y); }
+void LectureStage::ShowLegend(const QString &text, int16_t x, int16_t y) { stage::ShowLegend(text, x, y); }
 
 void LectureStage::ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t, int16_t speed)
 {
-    ::ShowMovingText(text, x, y, speed);
+    stage::ShowMovingText(text, x, y, speed);
 }
 
 void LectureStage::ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t effect, int16_t speed)
 {
-    ::ShowTextPanel(text, x, y, effect, speed);
+    stage::ShowTextPanel(text, x, y, effect, speed);
 }
 
-void LectureStage::ClearTextLines() { ::ClearTextLines(); }
+void LectureStage::ClearTextLines() { stage::ClearTextLines(); }
 
-void LectureStage::SetLabelsRunState(bool flag) { ::SetLabelsRunState(flag); }
+void LectureStage::SetLabelsRunState(bool flag) { stage::SetLabelsRunState(flag); }
 
-void LectureStage::ShowMinimizeLabel() { ::ShowMinimizeLabel(); }
+void LectureStage::ShowMinimizeLabel() { stage::ShowMinimizeLabel(); }
 
 QString LectureStage::ResolveMediaPath(const QString &path, bool keepLarge)
 {
-    return ::ResolveMediaPath(path, keepLarge);
+    return stage::ResolveMediaPath(path, keepLarge);
 }
 
 void LectureStage::UnloadPictureViewer() { UnloadFR_Pic(); }
@@ -70,11 +72,13 @@ void LectureStage::ResetMovingTextLines() { ResetTickerLineCount(); }
 
 void LectureStage::ResetPictureTransitions()
 {
-    if (!FR_PhotoLoaded())
+    if (!lecture::FR_PhotoLoaded())
         return;
     for (int i = 1; i <= 9; ++i) {
-        plat::FxLabel &slot = *FR_Photo().PicE[static_cast<size_t>(i)];
+        plat::FxLabel &slot = *lecture::FR_Photo().PicE[static_cast<size_t>(i)];
         slot.setProp(plat::FxProp::Effect, 0);
         slot.setProp(plat::FxProp::Step, 10);
     }
 }
+
+} // namespace stage

@@ -1,9 +1,11 @@
 #pragma once
 // The lecture stage: what the script engine's picture, text, caption and legend commands
-// draw on the lecture screen FR_Photo. stage() hands it out unless a test has put a
+// draw on the lecture screen FR_Photo. stage::services() hands it out unless a test has put a
 // double in its place.
 
 #include "services/stage_services.h"
+
+namespace stage {
 
 class LectureStage : public StageServices {
 public:
@@ -26,3 +28,5 @@ public:
 
 // The program's one lecture stage.
 LectureStage &lectureStage();
+
+} // namespace stage

@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+namespace stage {
+
 namespace {
 
 using plat::kTwipsPerPixel;
@@ -26,7 +28,7 @@ void showPicture(const QString &text, int16_t x, int16_t y)
 {
     FR_LegForm &leg = FR_Leg();
     plat::FxImage &pic = *leg.Pic;
-    pic.setProp(plat::FxImageProp::FileName, stage().ResolveMediaPath(text, false));
+    pic.setProp(plat::FxImageProp::FileName, stage::services().ResolveMediaPath(text, false));
     if (pic.prop(plat::FxImageProp::FileName).toString().isEmpty()) {
         // A file that could not be read; a missing one gives no message.
         if (const int code = pic.prop(plat::FxImageProp::Error).toInt(); code != 0)
@@ -34,7 +36,7 @@ void showPicture(const QString &text, int16_t x, int16_t y)
                          + QString::number(code));
         return;
     }
-    const int scale = shell().ScaleFactor;
+    const int scale = shell::state().ScaleFactor;
     int k = scale;
     // A picture drawn at double size for the large screens.
     if (scale > 1 && pictureVariant() == 1 && plat::upperCase(text).contains(QStringLiteral("\\X4\\")))
@@ -42,13 +44,13 @@ void showPicture(const QString &text, int16_t x, int16_t y)
     const double picHeight = pic.prop(plat::FxImageProp::ImageHeight).toDouble() * k;
     const double picWidth = pic.prop(plat::FxImageProp::ImageWidth).toDouble() * k;
     pic.Move(0, 0, picWidth, picHeight);
-    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    const plat::FxLabel &frame = *lecture::FR_Photo().PicE[0];
     leg.Move(frame.Left() + x * kTwipsPerPixel * scale, frame.Top() + y * kTwipsPerPixel * scale, picWidth,
              picHeight + plat::Form::kCaptionBarTwips);
     pic.setVisible(true);
     leg.setTag(QStringLiteral("-1"));
-    const bool narration = !FR_R1().FXSnd1->prop(plat::SndProp::FileName).toString().isEmpty();
-    if (engine().LectureOnHold != 0 || !narration) {
+    const bool narration = !shell::FR_R1().FXSnd1->prop(plat::SndProp::FileName).toString().isEmpty();
+    if (script::engine().LectureOnHold != 0 || !narration) {
         leg.setVisible(true);
         leg.ZOrder(0);
         plat::DoEvents();
@@ -57,10 +59,10 @@ void showPicture(const QString &text, int16_t x, int16_t y)
 
 void showLabel(const QString &text, int16_t x, int16_t y)
 {
-    const ShellState &sh = shell();
-    const PlayerStyle &s = playerStyle();
+    const shell::ShellState &sh = shell::state();
+    const script::PlayerStyle &s = script::playerStyle();
     const int scale = sh.ScaleFactor;
-    FR_ExitForm &win = FR_Exit();
+    lecture::FR_ExitForm &win = lecture::FR_Exit();
     plat::Label &exit = *win.Exit;
     const double points = s.PFontSize * scale;
     for (plat::ControlBase *c : {static_cast<plat::ControlBase *>(&win), static_cast<plat::ControlBase *>(&exit)}) {
@@ -69,7 +71,7 @@ void showLabel(const QString &text, int16_t x, int16_t y)
         c->setFontBold(s.PFontBold != 0);
     }
     exit.setForeColor(s.PFontColor);
-    exit.setBackColor(s.PBackColor == -1 ? ParseColor(QStringLiteral("Черный")) : s.PBackColor);
+    exit.setBackColor(s.PBackColor == -1 ? script::ParseColor(QStringLiteral("Черный")) : s.PBackColor);
     // One average character wider than the text.
     const double width = win.TextWidth(text) * (1.0 + 1.0 / text.size());
     const double height = scale * kTwipsPerPixel * 6 + win.TextHeight(text);
@@ -80,7 +82,7 @@ void showLabel(const QString &text, int16_t x, int16_t y)
     exit.Move(0, 0, width, height);
     win.Move(win.Left(), win.Top(), width, height);
 
-    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    const plat::FxLabel &frame = *lecture::FR_Photo().PicE[0];
     if (x > 0) {
         // The caption bar goes above the label, which keeps its whole height below it
         // (inside the old height the bar covered the label's lower part).
@@ -96,15 +98,15 @@ void showLabel(const QString &text, int16_t x, int16_t y)
                      win.Height() + plat::Form::kCaptionBarTwips);
         }
     }
-    ShowTextLabels();
+    lecture::ShowTextLabels();
     win.setVisible(true);
     win.ZOrder(0);
-    stage().SetLabelsRunState(true);
-    engine().LectureOnHold = -1;
-    WaitForChoice();
-    if (FR_ExitForm *w = FR_ExitIfLoaded())
+    stage::services().SetLabelsRunState(true);
+    script::engine().LectureOnHold = -1;
+    lecture::WaitForChoice();
+    if (lecture::FR_ExitForm *w = lecture::FR_ExitIfLoaded())
         w->setVisible(false);
-    ClearTextLabels();
+    lecture::ClearTextLabels();
 }
 
 } // namespace
@@ -122,3 +124,5 @@ void ShowLegend(const QString &text, int16_t x, int16_t y)
     else
         showLabel(text, x, y);
 }
+
+} // namespace stage

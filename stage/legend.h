@@ -9,4 +9,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace stage {
+
 void ShowLegend(const QString &text, int16_t x, int16_t y);
+
+} // namespace stage

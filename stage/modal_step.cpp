@@ -6,6 +6,8 @@
 #include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
+namespace stage {
+
 namespace {
 
 // The hosted forms that stand over the lecture screen besides the window: the control
@@ -28,7 +30,7 @@ void WaitFormExit(plat::Form &window, plat::ControlBase &exitLabel)
 {
     const QPointer<QWidget> form(&window);
     const QPointer<QWidget> exit(exitLabel.widget());
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     const QVector<QPointer<plat::Form>> over = formsOverLectureScreen(photo, window);
     exitLabel.setTag(QString());
     plat::Screen::setMousePointer(plat::vbDefault); // the opener showed the hourglass while preparing
@@ -39,12 +41,12 @@ void WaitFormExit(plat::Form &window, plat::ControlBase &exitLabel)
         if (!form || !exit)
             break;
         // Unattended runs close a window left open too long; a hidden one waits on.
-        if (window.Visible() && playerSettings().NonStopMode == 1
+        if (window.Visible() && script::playerSettings().NonStopMode == 1
             && plat::runtime().elapsedMs() - t0 > kUnattendedWindowMs)
             break;
     }
 
-    stage().SetLabelsRunState(true);
+    stage::services().SetLabelsRunState(true);
     // The lecture screen comes back as the pupil left it: its own background stays, and
     // what stood over it stands there again (handing it the window's background left the
     // glossary's wood or the search's magnifier behind the lecture's pictures until the
@@ -59,3 +61,5 @@ void WaitFormExit(plat::Form &window, plat::ControlBase &exitLabel)
     if (form)
         window.setVisible(false);
 }
+
+} // namespace stage

@@ -20,6 +20,8 @@ namespace plat {
 class ControlBase;
 } // namespace plat
 
+namespace stage {
+
 // How long an unattended run (NonStop 1) leaves a visible window open.
 constexpr int kUnattendedWindowMs = 600 * 1000;
 
@@ -47,3 +49,5 @@ template <class F> void RunFormModal(F *&window)
     window = nullptr;
     plat::DoEvents();
 }
+
+} // namespace stage

@@ -21,6 +21,8 @@
 
 #include <cstdlib>
 
+namespace stage {
+
 namespace {
 
 bool aborted() { return pictureAborted(); }
@@ -30,9 +32,9 @@ int16_t placeNumber(const QString &text, int16_t empty) { return text.isEmpty() 
 // Effect, speed, step, wand and update area of the slot, in the order the label takes them.
 void setTransition(plat::FxLabel &label, const PictureCommand &c)
 {
-    const EngineState &e = engine();
-    const ShellState &sh = shell();
-    const PlayerStyle &st = playerStyle();
+    const script::EngineState &e = script::engine();
+    const shell::ShellState &sh = shell::state();
+    const script::PlayerStyle &st = script::playerStyle();
     using plat::FxProp;
     label.setProp(FxProp::Effect, c.effect);
     if (e.SuppressInteractive != 0)
@@ -64,11 +66,11 @@ void setTransition(plat::FxLabel &label, const PictureCommand &c)
 void reveal(const PictureCommand &c)
 {
     StageState &s = stageState();
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     plat::FxLabel &label = *photo.PicE[static_cast<size_t>(c.slot)];
     label.setProp(plat::FxProp::Notify, true);
     label.setProp(plat::FxProp::DrawSwitch, true);
-    while (engine().TextRunning != 0) { // running text finishes its line first
+    while (script::engine().TextRunning != 0) { // running text finishes its line first
         plat::DoEvents();
         plat::Sleep(5);
     }
@@ -125,20 +127,20 @@ void reveal(const PictureCommand &c)
 // before its clock started, and the page jumped.
 void prepareTransitionBuffers(int16_t slot, int16_t effect, int16_t speed)
 {
-    if (speed != 0 && engine().SuppressInteractive == 0)
-        plat::fxPrepareTransition(effect, FR_Photo().PicE[static_cast<size_t>(slot)]->size());
+    if (speed != 0 && script::engine().SuppressInteractive == 0)
+        plat::fxPrepareTransition(effect, lecture::FR_Photo().PicE[static_cast<size_t>(slot)]->size());
 }
 
 } // namespace
 
 bool WaitForPictureTime(float margin)
 {
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     if (e.TimeMark > 0) {
-        WaitSoundTime(e.TimeMark);
+        lecture::WaitSoundTime(e.TimeMark);
         e.TimeMark = 0;
     } else {
-        WaitSoundTime(stageState().PictureDueTime + margin);
+        lecture::WaitSoundTime(stageState().PictureDueTime + margin);
     }
     return !aborted();
 }
@@ -149,7 +151,7 @@ void ShowPicture(int16_t slot, const QString &file, const QString &caption, cons
     if (slot < 0 || slot > 9)
         return;
     StageState &s = stageState();
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     setPictureAborted(false);
 
     PictureCommand c;
@@ -166,13 +168,13 @@ void ShowPicture(int16_t slot, const QString &file, const QString &caption, cons
     c.captionY = placeNumber(captionY, -1);
 
     // The due time starts at the lecture time of the command.
-    const double position = NarrationPlayer().prop(plat::SndProp::Position).toDouble();
+    const double position = lecture::NarrationPlayer().prop(plat::SndProp::Position).toDouble();
     if (position > 0 && e.SuppressInteractive == 0)
         s.PictureDueTime = static_cast<float>(e.LectureTimeOffset + position) / 1000;
     else
         s.PictureDueTime = 0;
 
-    exercises().HideRegionShapes();
+    exercises::services().HideRegionShapes();
     HideVideo();
 
     if (file.isEmpty() && slot >= 1) {
@@ -186,12 +188,12 @@ void ShowPicture(int16_t slot, const QString &file, const QString &caption, cons
             return;
     }
 
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     photo.raiseScreen();
     // A timed picture starts its preparation early: slower machines, which took longer
     // to start, begin earlier.
     if (e.TimeMark > 0)
-        WaitSoundTime(static_cast<float>(e.TimeMark - 1 - 7 * shell().StartupSeconds));
+        lecture::WaitSoundTime(static_cast<float>(e.TimeMark - 1 - 7 * shell::state().StartupSeconds));
     if (aborted())
         return;
 
@@ -216,3 +218,5 @@ void ShowPicture(int16_t slot, const QString &file, const QString &caption, cons
         SetCaption(c.caption, slot, speed, c.captionX, c.captionY);
     plat::DoEvents();
 }
+
+} // namespace stage

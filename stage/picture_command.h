@@ -10,6 +10,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace stage {
+
 // One picture command as the script wrote it, with what was loaded for it.
 struct PictureCommand {
     int16_t slot = 1;
@@ -30,3 +32,5 @@ void ShowPicture(int16_t slot, const QString &file, const QString &caption, cons
 // The final wait of a picture: for the script's Time mark when one is set (then cleared),
 // else for the due time plus the margin. False when the user paused meanwhile.
 bool WaitForPictureTime(float margin);
+
+} // namespace stage

@@ -12,6 +12,8 @@
 #include "services/stage_services.h"
 #include "stage/stage_state.h"
 
+namespace stage {
+
 QString ResolveMediaPath(const QString &path, bool keepLarge)
 {
     const qsizetype pos = plat::upperCase(path).indexOf(QStringLiteral("\\X4\\"));
@@ -20,30 +22,30 @@ QString ResolveMediaPath(const QString &path, bool keepLarge)
         plain.remove(pos, 3); // "a\X4\b.pic" -> "a\b.pic"
     setPictureVariant(1);
     QString work = path;
-    if (pos >= 0 && shell().ScaleFactor == 1 && !keepLarge) {
+    if (pos >= 0 && shell::state().ScaleFactor == 1 && !keepLarge) {
         work = plain;
         setPictureVariant(2);
     }
-    QString found = FindFile(work);
+    QString found = shell::FindFile(work);
     if (found.isEmpty() && pos >= 0) {
         setPictureVariant(2);
-        found = FindFile(plain);
+        found = shell::FindFile(plain);
     }
     return found;
 }
 
 void HideVideo()
 {
-    if (playerStyle().UpdateArea != 0)
+    if (script::playerStyle().UpdateArea != 0)
         return; // a picture limited to an update area leaves the video shown
-    LectureNeighbours &n = lectureNeighbours();
+    lecture::LectureNeighbours &n = lecture::lectureNeighbours();
     if (!n.clipWindow || !n.clipWindow->Visible())
         return;
     plat::DoEvents();
     // The window may have gone while events ran.
-    if (plat::Form *window = lectureNeighbours().clipWindow)
+    if (plat::Form *window = lecture::lectureNeighbours().clipWindow)
         window->setVisible(false);
-    if (plat::FxLabel *frame = lectureNeighbours().clipFrame)
+    if (plat::FxLabel *frame = lecture::lectureNeighbours().clipFrame)
         frame->setProp(plat::FxProp::CaptureState, 2);
     plat::DoEvents();
     stageState().PictureDueTime += 0.1f;
@@ -51,7 +53,7 @@ void HideVideo()
 
 void HideCaptions()
 {
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     for (int i = 1; i <= 9; ++i) {
         plat::FxLabel &caption = *photo.Podpis[static_cast<size_t>(i)];
         if (caption.Visible()) {
@@ -60,3 +62,5 @@ void HideCaptions()
         }
     }
 }
+
+} // namespace stage

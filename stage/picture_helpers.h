@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace stage {
+
 // The full path of a picture or clip of the course, "" when it is nowhere. A path with an
 // "\X4\" part names the large variant, the same path without "\X4" the plain one: at
 // scale 1 the plain one is taken (unless keepLarge), at larger scales the large one when
@@ -18,3 +20,5 @@ void HideVideo();
 
 // Hides every visible picture caption and empties it.
 void HideCaptions();
+
+} // namespace stage

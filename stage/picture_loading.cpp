@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+namespace stage {
+
 namespace {
 
 enum Crop { kLeft = 0, kTop = 1, kRight = 2, kBottom = 3 };
@@ -104,10 +106,10 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
     out.none = false;
     out.picHolder = UsesPicHolder(file);
 
-    const std::array<int16_t, 4> crop = playerStyle().CropMargins;
+    const std::array<int16_t, 4> crop = script::playerStyle().CropMargins;
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
-    const ShellState &sh = shell();
+    const shell::ShellState &sh = shell::state();
     FR_PicForm &viewer = FR_Pic();
     HolderReading r;
     r.picHolder = out.picHolder;
@@ -120,7 +122,7 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
         if (error != 0 || holder.prop(plat::FxPicProp::FileName).toString().isEmpty()) {
             // This holder has no error text: its code is what there is to show.
             if (error == -1 || error == 0)
-                ReportMissingImage(file);
+                shell::ReportMissingImage(file);
             else
                 plat::MsgBox(QStringLiteral("Error ") + QString::number(error), plat::vbOKOnly);
             reported = true;
@@ -140,7 +142,7 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
         const int error = holder.prop(plat::FxImageProp::Error).toInt();
         if (error != 0 || holder.prop(plat::FxImageProp::FileName).toString().isEmpty()) {
             if (error == -1 || error == 0)
-                ReportMissingImage(file);
+                shell::ReportMissingImage(file);
             else
                 plat::MsgBox(QStringLiteral("Error ") + holder.Err(), plat::vbOKOnly);
             reported = true;
@@ -150,7 +152,7 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
         r.fileSize = holder.prop(plat::FxImageProp::FileSize).toDouble();
         r.colorDepth = holder.prop(plat::FxImageProp::ColorDepth).toInt();
     }
-    const double scalePic = playerStyle().ScalePic;
+    const double scalePic = script::playerStyle().ScalePic;
     if (!(scalePic > 0) && !reported) {
         // The file is there; the scale is what is wrong.
         plat::MsgBox(QStringLiteral("Картинка ") + plat::shownPath(file)
@@ -179,7 +181,7 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
     // A ".pic" picture with no height to show is as good as missing; a file already
     // reported is not reported twice.
     if (out.picHolder && out.sizes.H == 0 && !reported)
-        ReportMissingImage(file);
+        shell::ReportMissingImage(file);
 
     plat::DoEvents();
     if (pictureAborted())
@@ -192,10 +194,10 @@ QImage TakeHolderPicture(const LoadedPicture &picture)
 {
     if (picture.none)
         return QImage();
-    const ShellState &sh = shell();
+    const shell::ShellState &sh = shell::state();
     // The image is scaled to the display size where the two differ: a larger scale, a
     // ScalePic, or a plain variant that counts double.
-    const bool scale = playerStyle().ScalePic != 1 || sh.ScaleFactor != 1 || picture.variant != 1;
+    const bool scale = script::playerStyle().ScalePic != 1 || sh.ScaleFactor != 1 || picture.variant != 1;
     const double H = picture.sizes.H, W = picture.sizes.W;
     FR_PicForm &viewer = FR_Pic();
     QImage image;
@@ -230,3 +232,5 @@ QImage TakeHolderPicture(const LoadedPicture &picture)
     }
     return image;
 }
+
+} // namespace stage

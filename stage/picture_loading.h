@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+namespace stage {
+
 // What a loaded picture measures. Twips throughout.
 struct PictureSizes {
     int16_t h = 0;         // natural height (x variant), less the top crop
@@ -64,3 +66,5 @@ bool LoadPicture(const QString &file, LoadedPicture &out);
 // The loaded picture at its display size (the holder scales it where the display size
 // differs from the image), taken out of the holder, which is reset for the next load.
 QImage TakeHolderPicture(const LoadedPicture &picture);
+
+} // namespace stage

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace stage {
+
 namespace {
 
 constexpr int kLastLine = 8;
@@ -30,7 +32,7 @@ plat::FxLabel &line(int i) { return *g_lines.F[static_cast<size_t>(i)]; }
 
 // The running line stops where it is: the lecture is on hold, or its level ends (Esc,
 // End), which must not wait for a slow line to cross the whole frame.
-bool onHold() { return engine().LectureOnHold != 0 || engine().ScriptJump; }
+bool onHold() { return script::engine().LectureOnHold != 0 || script::engine().ScriptJump; }
 
 double textWidthTwips(const plat::FxLabel &label, const QString &text)
 {
@@ -42,13 +44,13 @@ double lineHeightTwips(const plat::FxLabel &label) { return QFontMetricsF(label.
 // Places and styles F(index) for a text that starts x design pixels right of the frame.
 void styleTickerLine(int16_t x, int index)
 {
-    const ShellState &sh = shell();
-    const PlayerStyle &s = playerStyle();
+    const shell::ShellState &sh = shell::state();
+    const script::PlayerStyle &s = script::playerStyle();
     plat::FxLabel &f = line(index);
     const double frameLeft = g_lines.frame->Left();
     const double left = frameLeft + x * sh.ScaleFactor * kTwipsPerPixel;
     tickerState().TickerStays[static_cast<size_t>(index)] = frameLeft != left ? -1 : 0;
-    f.setFontName(MapFontName(s.TextFontName));
+    f.setFontName(shell::MapFontName(s.TextFontName));
     f.setFontSize(s.TextFontSize * sh.ScaleFactor);
     f.setFontBold(s.TextFontBold != 0);
     f.setFontItalic(s.TextFontItalic != 0);
@@ -74,7 +76,7 @@ void styleTickerLine(int16_t x, int index)
 // heights of the frame's right edge. Returns the last line used.
 int wrapText(const QString &text, int16_t x, int first)
 {
-    const ShellState &sh = shell();
+    const shell::ShellState &sh = shell::state();
     const double frameLeft = g_lines.frame->Left();
     const double measureLeft = frameLeft + x * kTwipsPerPixel * sh.ScaleFactor;
     const double right = frameLeft + sh.BasePicWidth;
@@ -111,12 +113,12 @@ int wrapText(const QString &text, int16_t x, int first)
 void finishLine()
 {
     TickerTimer().setEnabled(false);
-    engine().TextRunning = 0;
+    script::engine().TextRunning = 0;
     const int j = tickerState().TickerLine;
     if (tickerState().TickerStays[static_cast<size_t>(j)] != 0)
         return;
     line(j).setVisible(false);
-    stage().SetLabelsRunState(true);
+    stage::services().SetLabelsRunState(true);
     if (g_lines.screen)
         g_lines.screen->Refresh();
     plat::DoEvents();
@@ -158,7 +160,7 @@ void setTickerLines(const TickerLines &lines)
         // The end of a line's drawing: it stops drawing, and a running line goes on.
         f->onNotify = [f] {
             f->setProp(plat::FxProp::Notify, false);
-            if (engine().TextRunning != 0)
+            if (script::engine().TextRunning != 0)
                 TickerTimer().setEnabled(true);
         };
     }
@@ -199,12 +201,12 @@ void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t speed)
         plat::DoEvents();
         return;
     }
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     if (e.SuppressInteractive != 0 || !g_lines.frame)
         return;
     if (tickerState().TickerLineCount >= kLastLine)
         return;
-    const ShellState &sh = shell();
+    const shell::ShellState &sh = shell::state();
     const int first = tickerState().TickerLineCount + 1;
     line(first).setTop(g_lines.frame->Top() + y * kTwipsPerPixel * sh.ScaleFactor);
     line(first).setCaption(QString());
@@ -217,7 +219,7 @@ void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t speed)
         f.setProp(plat::FxProp::DrawSwitch, true);
         TickerMotion &m = tickerState().motion;
         m.startPos = clamp16(g_lines.frame->Width() / kTwipsPerPixel);
-        m.speed = TickerPixelsPerSecond(sh.ScaleFactor, playerStyle().Grain, speed, sh.SoundVolume == 0);
+        m.speed = TickerPixelsPerSecond(sh.ScaleFactor, script::playerStyle().Grain, speed, sh.SoundVolume == 0);
         m.stays = tickerState().TickerStays[static_cast<size_t>(j)] != 0;
         m.endPos = m.stays ? 0 : -clamp16(textWidthTwips(f, f.Caption()) / kTwipsPerPixel);
         f.setProp(plat::FxProp::TextOffsetX, m.startPos);
@@ -242,7 +244,7 @@ void TickerTimerTick()
 {
     TickerTimer().setEnabled(false);
     if (!g_lines.frame || tickerState().TickerLine < 1) {
-        engine().TextRunning = 0;
+        script::engine().TextRunning = 0;
         return;
     }
     plat::FxLabel &f = line(tickerState().TickerLine);
@@ -264,3 +266,5 @@ void TickerTimerTick()
     }
     finishLine();
 }
+
+} // namespace stage

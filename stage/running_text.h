@@ -19,6 +19,8 @@ class FxLabel;
 class Timer;
 } // namespace plat
 
+namespace stage {
+
 // Pixels per second of a running line: ScaleFactor x 1000 x Grain / speed, three times as
 // fast in silent mode. `speed` is clamped in place to 1..255 (0 and less count as 1).
 // Values beyond 16 bits are held at 32767.
@@ -70,3 +72,5 @@ void ResetTickerLineCount();
 plat::Timer &TickerTimer();
 // One tick of it (public for the lecture screen's end-of-effect handler and tests).
 void TickerTimerTick();
+
+} // namespace stage

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace stage {
+
 namespace {
 constexpr int kScaledToControl = 2; // size mode: the picture is drawn at the control's size
 constexpr int kCaptureScaled = 5;   // capture: the scaled image becomes the picture
@@ -36,7 +38,7 @@ void ShowPictureEnlarged(const QString &file)
     const bool coursePicture = file.right(3).toLower() == QLatin1String("pic");
     plat::FxPictureHolder &target = coursePicture ? static_cast<plat::FxPictureHolder &>(*viewer.FXPic1)
                                                   : static_cast<plat::FxPictureHolder &>(*viewer.Pic99);
-    const QString path = stage().ResolveMediaPath(file, true);
+    const QString path = stage::services().ResolveMediaPath(file, true);
     target.loadFile(path);
     plat::DoEvents();
     target.setSizeMode(kScaledToControl);
@@ -45,7 +47,7 @@ void ShowPictureEnlarged(const QString &file)
     // size the scaled lecture screen gave it (as its large variant would), then shrunk to
     // fit the screen, never enlarged further.
     const bool large = pictureVariant() == 1 && plat::upperCase(file).contains(QStringLiteral("\\X4\\"));
-    const double grow = large ? 1 : std::max<int>(shell().ScaleFactor, 1);
+    const double grow = large ? 1 : std::max<int>(shell::state().ScaleFactor, 1);
     const double w = grow * target.naturalWidth();
     const double h = grow * target.naturalHeight();
     double f = 1;
@@ -66,20 +68,20 @@ void ShowPictureEnlarged(const QString &file)
     target.Move(left, top, width, height);
     target.setVisible(true);
 
-    if (FR_ExitForm *exitWindow = FR_ExitIfLoaded(); exitWindow && exitWindow->Visible())
+    if (lecture::FR_ExitForm *exitWindow = lecture::FR_ExitIfLoaded(); exitWindow && exitWindow->Visible())
         exitWindow->setEnabled(false);
 }
 
 void LoadZastPicture(const QString &name)
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     plat::FxPic &holder = *FR_Pic().FXPic1;
     int factor = s.ScaleFactor;
     if (s.ScaleFactor == 1 || s.EditionNumber >= 20) {
-        holder.setFileName(FindFile(QStringLiteral("\\zast\\") + name));
+        holder.setFileName(shell::FindFile(QStringLiteral("\\zast\\") + name));
         factor = 1;
     } else {
-        holder.setFileName(stage().ResolveMediaPath(QStringLiteral("\\zast\\x4\\") + name, false));
+        holder.setFileName(stage::services().ResolveMediaPath(QStringLiteral("\\zast\\x4\\") + name, false));
         // The plain picture taken for a missing large one is drawn for the design size.
         factor = pictureVariant() == 2 ? 1 : s.ScaleFactor;
     }
@@ -93,7 +95,7 @@ void LoadZastPicture(const QString &name)
 
 void FitPortrait(plat::FxPic &portrait)
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
     const double boxW = std::round(tppX * 190 * s.ScaleFactor);
@@ -126,8 +128,10 @@ void FitPortrait(plat::FxPic &portrait)
 
     // The box's corner on the lecture picture frame, in design pixels at the scale.
     const bool edition20 = s.EditionNumber == 20;
-    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    const plat::FxLabel &frame = *lecture::FR_Photo().PicE[0];
     const double boxLeft = frame.Left() + (edition20 ? 62 : 63) * tppX * s.ScaleFactor;
     const double boxTop = frame.Top() + (edition20 ? 102 : 66) * tppY * s.ScaleFactor;
     portrait.Move(boxLeft + (boxW - width) / 2, boxTop + (boxH - height) / 2, width, height);
 }
+
+} // namespace stage

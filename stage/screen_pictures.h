@@ -9,6 +9,8 @@ namespace plat {
 class FxPic;
 }
 
+namespace stage {
+
 // Prepares the viewer FR_Pic for one picture (a media path as the course stores it)
 // without showing it: ".pic" files (any case) go to FXPic1, others to Pic99; the large
 // "\X4\" variant is kept even at scale 1. The picture is fitted to the screen without
@@ -29,3 +31,5 @@ void LoadZastPicture(const QString &name);
 // in the box, whose place on the lecture picture frame depends on the edition. An empty
 // file name leaves the control where it was.
 void FitPortrait(plat::FxPic &portrait);
+
+} // namespace stage

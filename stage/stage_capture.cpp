@@ -4,9 +4,11 @@
 #include "platform/runtime/runtime.h"
 #include "lecture/fr_photo.h"
 
+namespace stage {
+
 QImage CaptureStagePicture()
 {
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     photo.raiseScreen();
     photo.Refresh();
     plat::DoEvents();
@@ -19,3 +21,5 @@ QImage CaptureStagePicture()
         area = QRect(frame->mapTo(&host, QPoint(0, 0)), frame->size());
     return host.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
 }
+
+} // namespace stage

@@ -2,4 +2,8 @@
 
 #include "platform/runtime/program_state.h"
 
+namespace stage {
+
 StageState &stageState() { return plat::program().part<StageState>(); }
+
+} // namespace stage

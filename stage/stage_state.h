@@ -4,9 +4,13 @@
 
 #include <cstdint>
 
+namespace stage {
+
 struct StageState {
     float PictureDueTime = 0;         // lecture seconds at which the picture shown last is in view
     bool LastPictureDeferred = false; // the last picture was prepared but not revealed
 };
 
 StageState &stageState();
+
+} // namespace stage

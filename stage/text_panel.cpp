@@ -19,6 +19,8 @@
 
 #include <cmath>
 
+namespace stage {
+
 using plat::FxProp;
 
 namespace {
@@ -29,19 +31,19 @@ constexpr int kCentred = 6;
 constexpr int64_t kLineWaitMs = 16000;
 const QString kContinuation = QStringLiteral("       "); // a choice item's wrapped lines
 
-plat::FxLabel &line(int i) { return FR_Photo().TLine(i); }
+plat::FxLabel &line(int i) { return lecture::FR_Photo().TLine(i); }
 
-plat::FxLabel &frame() { return *FR_Photo().PicE[0]; }
+plat::FxLabel &frame() { return *lecture::FR_Photo().PicE[0]; }
 
-plat::Label &measure() { return *FR_R1().Label1; }
+plat::Label &measure() { return *shell::FR_R1().Label1; }
 
-double scale() { return shell().ScaleFactor; }
+double scale() { return shell::state().ScaleFactor; }
 
 // Centred text: the line reaches the frame's right edge, so the text is centred between
 // its place and that edge.
 void widenToFrame(plat::FxLabel &t)
 {
-    if (playerStyle().TextCenter != kCentred)
+    if (script::playerStyle().TextCenter != kCentred)
         return;
     const double w = static_cast<double>(plat::roundHalfEven(frame().Width() + frame().Left() - t.Left()));
     if (w >= 0)
@@ -50,7 +52,7 @@ void widenToFrame(plat::FxLabel &t)
 
 void clearPanel()
 {
-    stage().SetLabelsRunState(true);
+    stage::services().SetLabelsRunState(true);
     for (int i = 1; i <= textLabelCount() && i <= kLines; ++i) {
         plat::FxLabel &t = line(i);
         t.setVisible(false);
@@ -59,7 +61,7 @@ void clearPanel()
         t.setProp(FxProp::PicturePlacement, 9);
     }
     plat::DoEvents();
-    stage().SetLabelsRunState(false);
+    stage::services().SetLabelsRunState(false);
     setTextLabelCount(0);
 }
 
@@ -67,18 +69,18 @@ void clearPanel()
 // ran out of lines (the message is shown and End has run).
 int layOutBlock(QString &text, int16_t x, int16_t y, int first)
 {
-    const PlayerStyle &ps = playerStyle();
+    const script::PlayerStyle &ps = script::playerStyle();
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
     plat::Label &m = measure();
-    m.setFontName(MapFontName(ps.TextFontName));
+    m.setFontName(shell::MapFontName(ps.TextFontName));
     m.setFontSize(ps.TextFontSize * tppX * scale() / plat::kTwipsPerPixel);
     m.setFontBold(ps.TextFontBold != 0);
     m.setFontItalic(ps.TextFontItalic != 0);
     // A choice item is measured underlined, as it is drawn.
     m.setFontUnderline(line(first).flag(static_cast<int>(FxProp::LinkLook)));
     const bool choiceItem = line(first).propInt(FxProp::TextOffsetX) > 0;
-    const double right = frame().Left() + shell().BasePicWidth;
+    const double right = frame().Left() + shell::state().BasePicWidth;
 
     int i = first;
     StyleTextLine(x, i);
@@ -106,7 +108,7 @@ int layOutBlock(QString &text, int16_t x, int16_t y, int first)
             } // else the word moves on to the next line
             if (++i > kLines) {
                 plat::MsgBox(QStringLiteral("Слишком много строк ") + text);
-                ExecCommand(QStringLiteral("End"));
+                script::ExecCommand(QStringLiteral("End"));
                 return 0;
             }
             StyleTextLine(x, i);
@@ -131,7 +133,7 @@ int layOutBlock(QString &text, int16_t x, int16_t y, int first)
 
 // Waits until the line's transition has been drawn: false when it did not end within
 // 16 seconds or the line was hidden meanwhile (the block then stops showing lines).
-bool waitForLine(FR_PhotoForm &photo, int j)
+bool waitForLine(lecture::FR_PhotoForm &photo, int j)
 {
     plat::FxLabel &t = line(j);
     // The limit counts from the whole second the wait began in, as the clock showed it.
@@ -151,7 +153,7 @@ bool waitForLine(FR_PhotoForm &photo, int j)
 
 void StyleTextLine(int16_t x, int index)
 {
-    const PlayerStyle &ps = playerStyle();
+    const script::PlayerStyle &ps = script::playerStyle();
     const double tppX = plat::Screen::TwipsPerPixelX();
     plat::FxLabel &t = line(index);
     plat::Label &m = measure();
@@ -184,7 +186,7 @@ void StyleTextLine(int16_t x, int index)
     if (t.flag(static_cast<int>(FxProp::LinkLook)))
         extra = whole(extra + shadow);
     double height = extra + m.Height();
-    const plat::FxImage &mark = *FR_Photo().POK[0];
+    const plat::FxImage &mark = *lecture::FR_Photo().POK[0];
     if (t.propInt(FxProp::TextOffsetX) > 0 && mark.Height() > height)
         height = mark.Height();
     t.setHeight(height);
@@ -206,9 +208,9 @@ void ShowTextPanel(QString text, int16_t x, int16_t y, int16_t effect, int16_t s
         return;
     setTextLabelCount(static_cast<int16_t>(last));
 
-    const ShellState &sh = shell();
-    const EngineState &e = engine();
-    FR_PhotoForm &photo = FR_Photo();
+    const shell::ShellState &sh = shell::state();
+    const script::EngineState &e = script::engine();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     // Choice items stay hidden until the whole list is shown.
     const bool choiceItem = line(first).propInt(FxProp::TextOffsetX) > 0;
     for (int j = first; j <= textLabelCount(); ++j) {
@@ -219,7 +221,7 @@ void ShowTextPanel(QString text, int16_t x, int16_t y, int16_t effect, int16_t s
         }
         t.setProp(FxProp::Effect, e.SuppressInteractive != 0 ? 0 : effect);
         t.setProp(FxProp::Speed, speed);
-        int step = (sh.EditionNumber == 20 ? 5 : playerStyle().Grain) * sh.ScaleFactor;
+        int step = (sh.EditionNumber == 20 ? 5 : script::playerStyle().Grain) * sh.ScaleFactor;
         if (sh.SoundVolume == 0) // silent mode: three times the step, at most 255
             step = 3 * step < 255 ? 3 * step : 255;
         t.setProp(FxProp::Step, step);
@@ -233,7 +235,7 @@ void ShowTextPanel(QString text, int16_t x, int16_t y, int16_t effect, int16_t s
             t.setProp(FxProp::CaptureState, 1);
             t.setVisible(true);
             t.setProp(FxProp::DrawSwitch, true);
-            if (plat::Form *clip = lectureNeighbours().clipWindow; clip && clip->Visible())
+            if (plat::Form *clip = lecture::lectureNeighbours().clipWindow; clip && clip->Visible())
                 clip->ZOrder(0);
             // The script goes on while the last line is still appearing.
             if (j < textLabelCount() && e.LectureOnHold == 0 && !waitForLine(photo, j))
@@ -242,3 +244,5 @@ void ShowTextPanel(QString text, int16_t x, int16_t y, int16_t effect, int16_t s
         plat::DoEvents();
     }
 }
+
+} // namespace stage

@@ -13,6 +13,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace stage {
+
 // Lays out and shows one block at x, y (design pixels of the 640 x 480 frame) with the
 // transition effect (0..113; another number is reported once and gives none) and speed.
 // "" clears the panel. A block that needs more than the lines left reports "Слишком много
@@ -24,3 +26,5 @@ void ShowTextPanel(QString text, int16_t x, int16_t y, int16_t effect, int16_t s
 // the frame's edge, one text line high plus room for the shadow and the underline, never
 // lower than a choice item's mark picture.
 void StyleTextLine(int16_t x, int index);
+
+} // namespace stage

@@ -46,7 +46,7 @@ const int kFontWriteOrder[4] = {1, 0, 3, 2};
 QString readSetting(const char *key, const char *fallback)
 {
     QString value;
-    ReadIni(QString::fromLatin1(key), value, QString::fromUtf8(fallback));
+    shell::ReadIni(QString::fromLatin1(key), value, QString::fromUtf8(fallback));
     return value;
 }
 
@@ -176,14 +176,14 @@ void FR_NewSizeForm::closeEvent(QCloseEvent *event)
 
 void FR_NewSizeForm::Form_Load()
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     plat::Screen::setMousePointer(plat::vbHourglass);
     if (FR_StartForm *start = FR_StartIfLoaded()) {
         setTop(start->Top() + (start->Height() - Height()) / 2);
         setLeft(start->Left() + (start->Width() - Width()) / 2);
     }
     loadModes();
-    ReadIni(QStringLiteral("Currdir"), s.ProgramFolder, s.ProgramFolder);
+    shell::ReadIni(QStringLiteral("Currdir"), s.ProgramFolder, s.ProgramFolder);
 
     QString fonts[4];
     for (int i : {1, 0, 3, 2})
@@ -208,9 +208,9 @@ void FR_NewSizeForm::Form_Load()
     }
 
     QString waitText;
-    ReadIni(QStringLiteral("WAIT"), waitText, QStringLiteral("10"));
+    shell::ReadIni(QStringLiteral("WAIT"), waitText, QStringLiteral("10"));
     const int wait = WholeNumberOr(waitText, 10);
-    WriteIni(QStringLiteral("WAIT"), QString::number(wait));
+    shell::WriteIni(QStringLiteral("WAIT"), QString::number(wait));
     Hrap->setText(QString::number(std::abs(wait)));
     CHrap->setValue(wait > 0 ? 1 : 0);
     CRolik->setValue(wait < 0 ? 1 : 0);
@@ -228,7 +228,7 @@ void FR_NewSizeForm::loadModes()
 {
     StartState &st = startState();
     QString newIndex;
-    ReadIni(QStringLiteral("NewIndex"), newIndex, QStringLiteral("-1"));
+    shell::ReadIni(QStringLiteral("NewIndex"), newIndex, QStringLiteral("-1"));
     st.AutoModeIndex = WholeNumberOr(newIndex, -1);
     Check1->setValue(st.AutoModeIndex >= 0 ? 1 : 0);
     st.CurrentModeIndex = -1;
@@ -309,8 +309,8 @@ void FR_NewSizeForm::cmdSetMode_Click()
     if (switchTo(cboMode->ItemData(index))) {
         plat::DoEvents();
         if (FR_StartForm *start = FR_StartIfLoaded())
-            CenterForm(*start);
-        CenterForm(*this);
+            shell::CenterForm(*start);
+        shell::CenterForm(*this);
         startState().CurrentModeIndex = int16_t(index);
     }
     setEnabled(true);
@@ -320,7 +320,7 @@ void FR_NewSizeForm::RestoreMode(int index)
 {
     if (index < 0 || index >= cboMode->ListCount()) {
         TitledMsgBox(QStringLiteral("Попытка переключения в недопустимый режим."));
-        WriteIni(QStringLiteral("NewIndex"), QStringLiteral("-1"));
+        shell::WriteIni(QStringLiteral("NewIndex"), QStringLiteral("-1"));
         return;
     }
     switchTo(cboMode->ItemData(index));
@@ -328,18 +328,18 @@ void FR_NewSizeForm::RestoreMode(int index)
 
 void FR_NewSizeForm::LSave_Click()
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     StartState &st = startState();
     if (Check1->Value() == 1 && cboMode->ListIndex() >= 0)
         st.AutoModeIndex = int16_t(cboMode->ListIndex());
     else
         st.AutoModeIndex = -1;
-    WriteIni(QStringLiteral("NewIndex"), QString::number(st.AutoModeIndex));
+    shell::WriteIni(QStringLiteral("NewIndex"), QString::number(st.AutoModeIndex));
 
     for (int i : kFontWriteOrder)
-        WriteIni(QString::fromLatin1(kFontKeys[i]), FontCombo[size_t(i)]->Text());
+        shell::WriteIni(QString::fromLatin1(kFontKeys[i]), FontCombo[size_t(i)]->Text());
 
-    WriteIni(QStringLiteral("VDIR"), s.WorkFolder);
+    shell::WriteIni(QStringLiteral("VDIR"), s.WorkFolder);
     if (WDIR->Text() != s.WorkFolder) {
         // A folder of this system ("/home/teacher/wd/") is kept as typed: with backslashes it
         // would be no path here. Any other ("C:/Kurs/", "//server/share") gets the
@@ -350,15 +350,15 @@ void FR_NewSizeForm::LSave_Click()
             typed.replace(u'/', u'\\');
         WDIR->setText(typed);
         s.WorkFolder = withoutTrailing(typed, native ? u'/' : u'\\');
-        WriteIni(QStringLiteral("VDIR"), s.WorkFolder);
-        MakeWorkFolder(LocalPath(s.WorkFolder));
+        shell::WriteIni(QStringLiteral("VDIR"), s.WorkFolder);
+        shell::MakeWorkFolder(shell::LocalPath(s.WorkFolder));
     }
 
     if (CDDIR->Text() != s.ProgramFolder) {
         const QString folder = withoutTrailing(CDDIR->Text(), u'\\');
-        if (!folder.isEmpty() && FileListed(folder + QStringLiteral("\\main.scr"))) {
+        if (!folder.isEmpty() && shell::FileListed(folder + QStringLiteral("\\main.scr"))) {
             s.ProgramFolder = folder;
-            WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
+            shell::WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
             CreateStartProgramShortcuts();
         } else {
             TitledMsgBox(CDDIR->Text() + QStringLiteral(" не может быть стартовым каталогом, т.к. там нет программы."));
@@ -377,11 +377,11 @@ void FR_NewSizeForm::LSave_Click()
             wait = 0;
             Hrap->setText(QStringLiteral("0"));
         }
-        WriteIni(QStringLiteral("WAIT"), QString::number(wait));
+        shell::WriteIni(QStringLiteral("WAIT"), QString::number(wait));
     }
 
     for (const OptionKey &option : kOptions)
-        WriteIni(QString::fromLatin1(option.key), QString::number((this->*option.box)->Value()));
+        shell::WriteIni(QString::fromLatin1(option.key), QString::number((this->*option.box)->Value()));
 }
 
 void FR_NewSizeForm::LExit_Click() { Hide(); }

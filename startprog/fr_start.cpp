@@ -87,8 +87,8 @@ void waitWhileShown(FR_StartForm &start, plat::Form &window)
 // else the installed one; empty when there is none.
 QString mainProgramDate()
 {
-    QString file = plat::resolvePath(GetSystemDir() + QStringLiteral("kronav32"));
-    if (!FileExists(file))
+    QString file = plat::resolvePath(shell::GetSystemDir() + QStringLiteral("kronav32"));
+    if (!shell::FileExists(file))
         file = FindInstalledFile(QStringLiteral("\\LIB\\kronav32"));
     if (file.isEmpty())
         return QString();
@@ -145,7 +145,7 @@ void FR_StartForm::closeEvent(QCloseEvent *event)
 
 void FR_StartForm::Form_Load(const QString &commandLine)
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     StartState &st = startState();
     plat::Screen::setMousePointer(plat::vbHourglass);
     QString line = commandLine;
@@ -153,7 +153,7 @@ void FR_StartForm::Form_Load(const QString &commandLine)
         End(0);
         return;
     }
-    CenterForm(*this);
+    shell::CenterForm(*this);
     st.InitialModeIndex = -1;
     st.CurrentModeIndex = -1;
     const StartLine parsed = ParseStartCommandLine(line, QDir::currentPath());
@@ -165,8 +165,8 @@ void FR_StartForm::Form_Load(const QString &commandLine)
         PaintEditionColours(target);
     st.InstallRun = parsed.InstallRun;
     s.ProgramFolder = parsed.ProgramFolder;
-    SetCourseTitle();
-    ReadIni(QStringLiteral("VDIR"), s.WorkFolder, QString());
+    shell::SetCourseTitle();
+    shell::ReadIni(QStringLiteral("VDIR"), s.WorkFolder, QString());
     st.OwnWindowClass = plat::kFormWindowClass;
     if (!line.isEmpty())
         WaitSeconds(1);
@@ -177,7 +177,7 @@ void FR_StartForm::Form_Load(const QString &commandLine)
     setCaption(s.CourseTitle);
     Label1->setCaption(QStringLiteral("Запустить программу ''") + s.CourseTitle + QStringLiteral("''?"));
     QString newIndex;
-    ReadIni(QStringLiteral("NewIndex"), newIndex, QStringLiteral("-1"));
+    shell::ReadIni(QStringLiteral("NewIndex"), newIndex, QStringLiteral("-1"));
     st.AutoModeIndex = WholeNumberOr(newIndex, -1);
     if (st.InstallRun) {
         Command1_Click();
@@ -212,7 +212,7 @@ void FR_StartForm::Command3_Click()
 {
     const QString date = mainProgramDate();
     FR_LicenForm &licen = g_licen.get();
-    licen.Label1->setCaption(shell().CourseTitle + (date.isEmpty() ? QString() : QStringLiteral(", ") + date));
+    licen.Label1->setCaption(shell::state().CourseTitle + (date.isEmpty() ? QString() : QStringLiteral(", ") + date));
     waitWhileShown(*this, licen);
     g_licen.unload();
 }
@@ -259,7 +259,7 @@ FR_LicenForm::FR_LicenForm() : plat::Form(plat::Form::Windowed)
     connect(Cancel, &TovrelButton::Click, this, [this] { Hide(); });
 
     onLoad = [this] {
-        CenterForm(*this);
+        shell::CenterForm(*this);
         PaintEditionColours(this);
         PaintEditionColours(Label1);
         PaintEditionColours(Cancel);

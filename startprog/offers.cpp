@@ -99,8 +99,8 @@ bool MakeInstallerOffers(FR_StartForm &start)
     const QList<InstallerOffer> &offers = InstallerOffers();
     for (int slot = 0; slot < offers.size(); ++slot) {
         const InstallerOffer &offer = offers[slot];
-        const QString installer = LocalPath(shell().ProgramFolder + offer.installer);
-        if (!FileExists(installer) || start.OfferAsked[slot] != 0 || present(offer))
+        const QString installer = shell::LocalPath(shell::state().ProgramFolder + offer.installer);
+        if (!shell::FileExists(installer) || start.OfferAsked[slot] != 0 || present(offer))
             continue;
         plat::Screen::setMousePointer(plat::vbDefault);
         const int answer = TitledMsgBox(offer.question, plat::vbYesNo + plat::vbExclamation);

@@ -189,9 +189,9 @@ void GrantRightsOnUsers()
 {
     // The ACL functions exist on every system this program runs on, so the system's
     // version needs no test here.
-    const QString work = shell().WorkFolder;
-    const QString users = LocalPath(work + QStringLiteral("/USERS"));
-    if (!FileListed(users + QStringLiteral("/All1.txt")))
+    const QString work = shell::state().WorkFolder;
+    const QString users = shell::LocalPath(work + QStringLiteral("/USERS"));
+    if (!shell::FileListed(users + QStringLiteral("/All1.txt")))
         return;
     // The marker asks for the rights: a folder they cannot be given on is named, not passed over.
     if (!localFolder(work)) {
@@ -201,7 +201,7 @@ void GrantRightsOnUsers()
     }
     const QStringList accounts = GetLocalUsers();
     UnlockF(users, accounts);
-    for (const QString &name : FolderEntries(users, false)) {
+    for (const QString &name : setup::FolderEntries(users, false)) {
         const QString file = users + u'/' + name;
         UnlockF(file, accounts);
         say(file);

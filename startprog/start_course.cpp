@@ -32,16 +32,16 @@ QString joined(const QString &folder, const QString &name) { return folder + u'/
 // The main program and our libraries from "<folder>/Lib" into the system folder.
 void copyProgramFiles(const QString &system)
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     for (const QString &folder : {s.ProgramFolder, s.WorkFolder}) {
         if (folder.isEmpty())
             continue;
-        const QString main = plat::resolvePath(LocalPath(folder) + QStringLiteral("/Lib/kronav32"));
-        if (FileExists(main))
+        const QString main = plat::resolvePath(shell::LocalPath(folder) + QStringLiteral("/Lib/kronav32"));
+        if (shell::FileExists(main))
             startprog::CopyIfNewer(main, system + QStringLiteral("kronav32"));
     }
-    const QString lib = plat::resolvePath(LocalPath(s.ProgramFolder) + QStringLiteral("/Lib"));
-    for (const QString &name : FolderEntries(lib, false))
+    const QString lib = plat::resolvePath(shell::LocalPath(s.ProgramFolder) + QStringLiteral("/Lib"));
+    for (const QString &name : setup::FolderEntries(lib, false))
         if (name.endsWith(QStringLiteral(".so"), Qt::CaseInsensitive))
             startprog::CopyIfNewer(joined(lib, name), system + name);
 }
@@ -50,12 +50,12 @@ void copyProgramFiles(const QString &system)
 // later program finds them, each with its WIN.INI entry "<family> (TrueType)".
 void copyFonts()
 {
-    const QString lib = plat::resolvePath(LocalPath(shell().ProgramFolder) + QStringLiteral("/Lib"));
-    const QString fonts = DataHome() + QStringLiteral("/fonts");
-    for (const QString &name : FolderEntries(lib, false)) {
+    const QString lib = plat::resolvePath(shell::LocalPath(shell::state().ProgramFolder) + QStringLiteral("/Lib"));
+    const QString fonts = setup::DataHome() + QStringLiteral("/fonts");
+    for (const QString &name : setup::FolderEntries(lib, false)) {
         if (!name.endsWith(QStringLiteral(".ttf"), Qt::CaseInsensitive) || QFileInfo::exists(joined(fonts, name)))
             continue;
-        MakeFolder(fonts);
+        setup::MakeFolder(fonts);
         if (startprog::CopyIfNewer(joined(lib, name), joined(fonts, name)))
             InstallTrueTypeFont(name, fonts);
     }
@@ -64,7 +64,7 @@ void copyFonts()
 // Copies the plain files of a folder (level 3: nothing below it).
 void copyFiles(const QString &source, const QString &target)
 {
-    for (const QString &name : FolderEntries(source, false))
+    for (const QString &name : setup::FolderEntries(source, false))
         startprog::CopyIfNewer(joined(source, name), joined(target, name));
 }
 
@@ -88,7 +88,7 @@ QString InstallTrueTypeFont(const QString &fileName, const QString &folder)
 
 QString MainProgramArgument()
 {
-    const ShellState &s = shell();
+    const shell::ShellState &s = shell::state();
     const QString nn = QString::number(s.EditionNumber);
     const QString mode = startState().StartMode;
     if (mode == u"W" || mode == u"UW")
@@ -98,35 +98,35 @@ QString MainProgramArgument()
 
 void CopySourceTree()
 {
-    const QString source = LocalPath(shell().ProgramFolder);
-    const QString target = LocalPath(shell().WorkFolder);
+    const QString source = shell::LocalPath(shell::state().ProgramFolder);
+    const QString target = shell::LocalPath(shell::state().WorkFolder);
     // A work folder made here is marked, so the removal program may take it whole.
-    MakeWorkFolder(target);
+    shell::MakeWorkFolder(target);
     // The course's own spelling of its program folder ("Lib" on our discs): a second
     // "lib" beside it would be an empty folder on a file system that tells case.
     QString lib = QStringLiteral("lib");
-    for (const QString &f : FolderEntries(source, true))
+    for (const QString &f : setup::FolderEntries(source, true))
         if (f.compare(lib, Qt::CaseInsensitive) == 0)
             lib = f;
-    MakeFolder(plat::resolvePath(joined(target, lib)));
-    for (const QString &name : FolderEntries(source, false)) {
+    setup::MakeFolder(plat::resolvePath(joined(target, lib)));
+    for (const QString &name : setup::FolderEntries(source, false)) {
         const QString lower = name.toLower();
         if (lower == u"setup.exe" || lower.endsWith(QStringLiteral(".inf")))
             continue;
         startprog::CopyIfNewer(joined(source, name), joined(target, name));
     }
-    for (const QString &f : FolderEntries(source, true)) {
+    for (const QString &f : setup::FolderEntries(source, true)) {
         if (f.contains(u'.'))
             continue;
         const QString s1 = joined(source, f), t1 = joined(target, f);
-        MakeFolder(t1);
+        setup::MakeFolder(t1);
         copyFiles(s1, t1);
-        for (const QString &n : FolderEntries(s1, true)) {
+        for (const QString &n : setup::FolderEntries(s1, true)) {
             const QString s2 = joined(s1, n), t2 = joined(t1, n);
-            MakeFolder(t2);
+            setup::MakeFolder(t2);
             copyFiles(s2, t2);
-            for (const QString &m : FolderEntries(s2, true)) {
-                MakeFolder(joined(t2, m));
+            for (const QString &m : setup::FolderEntries(s2, true)) {
+                setup::MakeFolder(joined(t2, m));
                 copyFiles(joined(s2, m), joined(t2, m));
             }
         }
@@ -135,12 +135,12 @@ void CopySourceTree()
 
 void InstallCourse()
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     const bool update = startState().StartMode == u"U";
     if (FR_StartForm *start = FR_StartIfLoaded())
         start->Hide();
     if (s.WorkFolder.isEmpty()) {
-        if (FR_WaitForm *wait = FR_WaitIfLoaded())
+        if (setup::FR_WaitForm *wait = setup::FR_WaitIfLoaded())
             wait->Hide();
         const QString answer = plat::InputBox(
             update ? QStringLiteral("Задайте каталог для установки обновленной версии учебника.")
@@ -150,16 +150,16 @@ void InstallCourse()
             End(0);
             return;
         }
-        WriteIni(QStringLiteral("VDIR"), answer);
+        shell::WriteIni(QStringLiteral("VDIR"), answer);
         s.WorkFolder = answer;
     }
     CopySourceTree();
     CreateStartProgramShortcuts();
     plat::DoEvents();
     plat::DoEvents();
-    if (FR_WaitForm *wait = FR_WaitIfLoaded())
+    if (setup::FR_WaitForm *wait = setup::FR_WaitIfLoaded())
         wait->Hide();
-    const QString n = QString::number(FR_Wait().List1->ListCount());
+    const QString n = QString::number(setup::FR_Wait().List1->ListCount());
     TitledMsgBox(update ? QStringLiteral("Установка обновленной версии курса завершена. Всего обновлено ") + n
                               + QStringLiteral(" файлов.")
                         : QStringLiteral("Установка завершена. Всего установлено ") + n + QStringLiteral(" файлов."));
@@ -168,29 +168,29 @@ void InstallCourse()
 
 void PrepareAndStartCourse(FR_StartForm &start)
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     StartState &st = startState();
     start.setEnabled(false);
     start.Command1->setEnabled(false);
     plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
-    const QString system = GetSystemDir();
+    const QString system = shell::GetSystemDir();
     copyProgramFiles(system);
     copyFonts();
     if (st.InstallRun) {
-        const QString own = plat::resolvePath(LocalPath(s.ProgramFolder) + QStringLiteral("/Kronavru"));
-        if (FileListed(own))
+        const QString own = plat::resolvePath(shell::LocalPath(s.ProgramFolder) + QStringLiteral("/Kronavru"));
+        if (shell::FileListed(own))
             startprog::CopyIfNewer(own, system + QStringLiteral("Kronavru"));
         InstallCourse();
         return;
     }
-    if (FR_WaitForm *wait = FR_WaitIfLoaded(); wait && wait->Visible())
-        UnloadFR_Wait();
+    if (setup::FR_WaitForm *wait = setup::FR_WaitIfLoaded(); wait && wait->Visible())
+        setup::UnloadFR_Wait();
     if (MakeInstallerOffers(start))
         return; // an installer runs: the user comes back with "Да"
 
     QString newIndex;
-    ReadIni(QStringLiteral("NewIndex"), newIndex, QStringLiteral("-1"));
+    shell::ReadIni(QStringLiteral("NewIndex"), newIndex, QStringLiteral("-1"));
     st.AutoModeIndex = WholeNumberOr(newIndex, -1);
     // The screen stays black while the mode changes and the main program comes up.
     FR_BlackForm &black = FR_Black();

@@ -87,7 +87,7 @@ int TitledMsgBox(const QString &text, int style, const QString &title)
 
 void PaintEditionColours(QObject *target)
 {
-    const int edition = shell().EditionNumber;
+    const int edition = shell::state().EditionNumber;
     if (!target || (edition != 19 && edition != 20))
         return;
     const int32_t back = edition == 19 ? 246 + (158 << 8) + (12 << 16) : 173;
@@ -101,13 +101,13 @@ void PaintEditionColours(QObject *target)
     }
 }
 
-void WaitSeconds(float seconds) { Delay(seconds); }
+void WaitSeconds(float seconds) { shell::Delay(seconds); }
 
 QString FindInstalledFile(const QString &relativePath)
 {
-    for (const QString &folder : {shell().WorkFolder, shell().ProgramFolder})
-        if (!folder.isEmpty() && FileListed(folder + relativePath))
-            return LocalPath(folder + relativePath);
+    for (const QString &folder : {shell::state().WorkFolder, shell::state().ProgramFolder})
+        if (!folder.isEmpty() && shell::FileListed(folder + relativePath))
+            return shell::LocalPath(folder + relativePath);
     return QString();
 }
 
@@ -115,24 +115,24 @@ bool CopyIfNewer(const QString &source, const QString &givenTarget)
 {
     // The installer's rule of where a file goes: a course's "zast" lands in the "ZAST"
     // already copied, not in a folder that was never made.
-    const QString target = CopyDestination(givenTarget);
+    const QString target = setup::CopyDestination(givenTarget);
     const QFileInfo sourceInfo(source);
-    CopyFailure failure{sourceInfo.exists() ? EISDIR : ENOENT, true, source};
+    setup::CopyFailure failure{sourceInfo.exists() ? EISDIR : ENOENT, true, source};
     bool failed = !sourceInfo.isFile();
-    if (!failed && FileExists(target)) {
+    if (!failed && shell::FileExists(target)) {
         if (modifiedSeconds(source) <= modifiedSeconds(target))
             return true;
         QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
     }
-    FR_WaitForm &wait = FR_Wait();
+    setup::FR_WaitForm &wait = setup::FR_Wait();
     plat::DoEvents();
     if (wait.Cancelled())
         plat::EndProgram(0);
     if (!failed) {
-        failed = !CopyFileKeepingTime(source, target, &failure);
+        failed = !setup::CopyFileKeepingTime(source, target, &failure);
         plat::DoEvents();
     }
-    if (!failed && FileExists(target) && modifiedSeconds(target) >= modifiedSeconds(source)) {
+    if (!failed && shell::FileExists(target) && modifiedSeconds(target) >= modifiedSeconds(source)) {
         wait.ShowCopied(target);
         if (wait.List1->ListCount() > 7 && !wait.Visible()) {
             wait.Label1->setCaption(QStringLiteral("Ждите. Идт копирование файлов..."));
@@ -159,8 +159,8 @@ bool SelfUpdate(QString &line)
     while (line.startsWith(u' '))
         line.remove(0, 1);
     const QString lib = plat::resolvePath(QDir::currentPath() + QStringLiteral("/Lib/Kronavru"));
-    const QString system = GetSystemDir() + QStringLiteral("Kronavru");
-    if (!FileExists(lib) || !FileExists(system))
+    const QString system = shell::GetSystemDir() + QStringLiteral("Kronavru");
+    if (!shell::FileExists(lib) || !shell::FileExists(system))
         return false;
     if (line.startsWith(u'$')) {
         line.remove(0, 1);
@@ -175,7 +175,7 @@ bool SelfUpdate(QString &line)
     return false;
 }
 
-void CreateStartProgramShortcuts() { CreateProgramShortcuts(false); }
+void CreateStartProgramShortcuts() { setup::CreateProgramShortcuts(false); }
 
 bool StartProgram(const QString &program, const QStringList &arguments)
 {

@@ -22,6 +22,8 @@
 #include <QMenuBar>
 #include <QPointer>
 
+namespace works {
+
 namespace {
 
 QPointer<FR_PraktForm> g_prakt;
@@ -47,7 +49,7 @@ TovrelButton *button(QWidget *parent, const QString &name, const QString &captio
 void setEditionColours(TovrelButton &b)
 {
     QObject colours;
-    SetButtonColours(&colours);
+    shell::SetButtonColours(&colours);
     tovrel::PropertyBag bag;
     b.writeProperties(bag);
     for (const QByteArray &name : colours.dynamicPropertyNames())
@@ -61,11 +63,11 @@ void placeAt(QWidget &b, double left, double top) { b.move(int(left / kTwipsPerP
 double heightTwips(const QWidget &w) { return w.height() * kTwipsPerPixel; }
 double widthTwips(const QWidget &w) { return w.width() * kTwipsPerPixel; }
 
-int section() { return shell().CurrentSection; }
+int section() { return shell::state().CurrentSection; }
 
 // The paragraph's album: its Album item may name a work after the album ("\ini\p1.TXT,0"),
 // which the task's own work replaces.
-QString albumName() { return choiceState().CurrentAlbum.section(QLatin1Char(','), 0, 0).trimmed(); }
+QString albumName() { return lecture::choiceState().CurrentAlbum.section(QLatin1Char(','), 0, 0).trimmed(); }
 
 } // namespace
 
@@ -124,7 +126,7 @@ FR_PraktForm::FR_PraktForm() : plat::Form(plat::Form::Hosted)
             LExit_Click();
         } else if (keyCode == plat::vbKeyF4) {
             keyCode = 0;
-            QuitProgram();
+            script::QuitProgram();
         }
     };
     onLoad = [this] { Form_Load(); };
@@ -133,10 +135,10 @@ FR_PraktForm::FR_PraktForm() : plat::Form(plat::Form::Hosted)
 
 void FR_PraktForm::Form_Load()
 {
-    setIcon(FR_R1().Icon());
+    setIcon(shell::FR_R1().Icon());
     setCaption(QStringLiteral("Творческие задания к разделу ") + QString::number(section()));
-    ScaleFormToScreen(*this);
-    QDir().mkpath(LocalPath(TaskFolder(section())));
+    shell::ScaleFormToScreen(*this);
+    QDir().mkpath(shell::LocalPath(TaskFolder(section())));
     plat::clearPathCache();
     for (TovrelButton *b : {StartWork, GoComment, LExit})
         setEditionColours(*b);
@@ -156,7 +158,7 @@ void FR_PraktForm::Form_Resize()
 {
     if (WindowState() == 1)
         return; // the lecture screen goes down with the host
-    const double s = shell().ScaleFactor;
+    const double s = shell::state().ScaleFactor;
     const double menu = Menu->sizeHint().height() * kTwipsPerPixel;
     Menu->setGeometry(0, 0, width(), Menu->sizeHint().height());
     const double buttonHeight = heightTwips(*StartWork);
@@ -195,19 +197,19 @@ QString FR_PraktForm::selectedName() const
     return at >= 0 && at < m_names.size() ? m_names[at] : QString();
 }
 
-void FR_PraktForm::runCommand(const QString &command) { CallScript(command); }
+void FR_PraktForm::runCommand(const QString &command) { script::CallScript(command); }
 
 void FR_PraktForm::comeBack()
 {
-    ClearPictures();
+    lecture::ClearPictures();
     Show();
     ZOrder(0);
 }
 
 void FR_PraktForm::StartWork_Click()
 {
-    const QString pupil = currentUser();
-    QDir().mkpath(LocalPath(PupilTaskFolder(section(), pupil)));
+    const QString pupil = journal::currentUser();
+    QDir().mkpath(shell::LocalPath(PupilTaskFolder(section(), pupil)));
     plat::clearPathCache();
     if (!selectSomething()) {
         plat::MsgBox(QStringLiteral("В данном разделе заданий пока нет!"), plat::vbOKOnly);
@@ -233,7 +235,7 @@ void FR_PraktForm::Teacher_Click(int index)
     case 0:
         runCommand(QStringLiteral(":Dop \\R") + QString::number(section()) + u'\\' + name + QStringLiteral(".txt"));
         runCommand(QStringLiteral(":Dop"));
-        ClearPictures();
+        lecture::ClearPictures();
         ZOrder(0);
         break;
     case 1:
@@ -284,3 +286,5 @@ void UnloadPrakt()
     if (g_prakt)
         plat::Form::Unload(g_prakt.data());
 }
+
+} // namespace works

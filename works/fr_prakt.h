@@ -14,7 +14,10 @@
 
 class QAction;
 class QMenuBar;
+
 class TovrelButton;
+
+namespace works {
 
 class FR_PraktForm : public plat::Form {
     Q_OBJECT
@@ -54,3 +57,5 @@ private:
 FR_PraktForm *FR_PraktIfLoaded();
 FR_PraktForm &FR_Prakt();
 void UnloadPrakt();
+
+} // namespace works

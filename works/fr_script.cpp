@@ -45,6 +45,8 @@
 #include <QGuiApplication>
 #include <cmath>
 
+namespace works {
+
 namespace {
 
 const QString kNewWork = QStringLiteral("Новая работа");
@@ -78,10 +80,10 @@ QString sourceCaption(plat::ControlBase &source)
 // file, else (and for a new work) in the work folder. Both places, in that order.
 QStringList recoveryPlaces(const QString &caption)
 {
-    const QString workFolder = LocalPath(shell().WorkFolder);
+    const QString workFolder = shell::LocalPath(shell::state().WorkFolder);
     if (caption == kNewWork)
         return {workFolder + QLatin1Char('/') + kNewWork + QStringLiteral(".unsaved.rft")};
-    const QFileInfo file(LocalPath(caption));
+    const QFileInfo file(shell::LocalPath(caption));
     const QString name = file.completeBaseName() + QStringLiteral(".unsaved.rft");
     return {file.absolutePath() + QLatin1Char('/') + name, workFolder + QLatin1Char('/') + name};
 }
@@ -89,7 +91,7 @@ QStringList recoveryPlaces(const QString &caption)
 // Keeps the work in its recovery file and tells the pupil where (the program ends next).
 void writeRecoveryFile(const QString &caption, const WorkGrid &grid)
 {
-    const QByteArray bytes = WorkFileBytes(grid, shell().ScrambledFiles, shell().ScrambleKey);
+    const QByteArray bytes = WorkFileBytes(grid, shell::state().ScrambledFiles, shell::state().ScrambleKey);
     for (const QString &place : recoveryPlaces(caption)) {
         QDir().mkpath(QFileInfo(place).absolutePath());
         if (plat::writeWholeFile(place, bytes)) {
@@ -113,10 +115,10 @@ QString keptCopyOf(const QString &caption)
 // lie (the notes button's work among them); the work folder for nobody logged in.
 QString worksFolder()
 {
-    const QString work = LocalPath(shell().WorkFolder);
-    const QString pupil = currentUser();
+    const QString work = shell::LocalPath(shell::state().WorkFolder);
+    const QString pupil = journal::currentUser();
     if (!pupil.isEmpty()) {
-        const QString own = LocalPath(shell().WorkFolder + QStringLiteral("\\USERS\\") + pupil);
+        const QString own = shell::LocalPath(shell::state().WorkFolder + QStringLiteral("\\USERS\\") + pupil);
         if (QDir().mkpath(own))
             return own;
     }
@@ -248,12 +250,12 @@ FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)
     });
 
     // The pupil's splitter positions; defaults for a guest.
-    const QString user = currentUser();
+    const QString user = journal::currentUser();
     if (!user.isEmpty()) {
         QString v;
-        ReadUserIni(user, QStringLiteral("Splitter1"), v, QStringLiteral("23"));
+        shell::ReadUserIni(user, QStringLiteral("Splitter1"), v, QStringLiteral("23"));
         m_split1 = std::clamp(static_cast<int>(plat::leadingNumber(v)), 1, 98);
-        ReadUserIni(user, QStringLiteral("Splitter2"), v, QStringLiteral("75"));
+        shell::ReadUserIni(user, QStringLiteral("Splitter2"), v, QStringLiteral("75"));
         m_split2 = std::clamp(static_cast<int>(plat::leadingNumber(v)), 1, 98);
     }
     m_fontSize = 8.25 * std::sqrt(screenHeightPx() / 480.0);
@@ -286,7 +288,7 @@ void FR_ScriptForm::StartEmptyWork()
 
 void FR_ScriptForm::applyFont()
 {
-    const QString name = shell().FontArial;
+    const QString name = shell::state().FontArial;
     for (plat::Label *b : Border) {
         b->setFontName(name);
         b->setFontSize(m_fontSize);
@@ -480,10 +482,10 @@ void FR_ScriptForm::splitterMoved(int index)
     if (right > 0)
         m_split2 = std::clamp(static_cast<int>(std::lround(s.value(1) * 100.0 / right)), 1, 98);
     // A guest has no file to keep them in.
-    const QString user = currentUser();
+    const QString user = journal::currentUser();
     if (!user.isEmpty())
-        WriteUserValue(user, index == 1 ? QStringLiteral("Splitter1") : QStringLiteral("Splitter2"),
-                       QString::number(index == 1 ? m_split1 : m_split2));
+        shell::WriteUserValue(user, index == 1 ? QStringLiteral("Splitter1") : QStringLiteral("Splitter2"),
+                              QString::number(index == 1 ? m_split1 : m_split2));
     layOutRows();
 }
 
@@ -609,9 +611,9 @@ bool FR_ScriptForm::DropOnBox(int box, const QString &tag, const QString &captio
                 // A heading of the lecture text: the call of its paragraph part.
                 const QString viewer = worksState().ViewerCaption;
                 const qsizetype dot = viewer.indexOf(u'.');
-                const QString p = DashToUnderscore(viewer.mid(1, dot - 1));
+                const QString p = reference::DashToUnderscore(viewer.mid(1, dot - 1));
                 link = QStringLiteral("Call \\P") + p + QStringLiteral("\\P") + p + u'.' + QString::number(n);
-                TitleToFileName(link);
+                shell::TitleToFileName(link);
                 text = viewer.left(dot + 1) + QStringLiteral(" Лекция ") + caption;
             }
         }
@@ -629,17 +631,17 @@ bool FR_ScriptForm::DropOnBox(int box, const QString &tag, const QString &captio
             while (from < rest.size() && (rest[from] == u'"' || rest[from] == u','))
                 ++from;
             const QString ids = u';' + rest.mid(from);
-            const int16_t h = OpenTextFile(FindFile(file), 64);
+            const int16_t h = shell::OpenTextFile(shell::FindFile(file), 64);
             if (h >= 0) {
                 // The cell's text goes only once the documents can be read.
-                shell().LineReaderOffsets[static_cast<size_t>(h)] = 0;
-                shell().LineReaderAtEnd[static_cast<size_t>(h)] = false;
+                shell::state().LineReaderOffsets[static_cast<size_t>(h)] = 0;
+                shell::state().LineReaderAtEnd[static_cast<size_t>(h)] = false;
                 QString text;
                 bool taken = false;
                 for (;;) {
                     QString line;
-                    ReadFilteredLine(h, line);
-                    if (line.isEmpty() && shell().LineReaderAtEnd[static_cast<size_t>(h)])
+                    script::ReadFilteredLine(h, line);
+                    if (line.isEmpty() && shell::state().LineReaderAtEnd[static_cast<size_t>(h)])
                         break;
                     if (plat::upperCase(line.left(9)) == QStringLiteral("ДОКУМЕНТ ")) {
                         const int n = static_cast<int>(plat::leadingNumber(line.mid(9)));
@@ -647,7 +649,7 @@ bool FR_ScriptForm::DropOnBox(int box, const QString &tag, const QString &captio
                         continue;
                     }
                     if (taken && !line.isEmpty())
-                        text += StripLinks(line) + QLatin1String("\r\n");
+                        text += shell::StripLinks(line) + QLatin1String("\r\n");
                 }
                 plat::closeFile(h);
                 storeBoxText(box, text);
@@ -667,15 +669,15 @@ void FR_ScriptForm::DoubleClickBox(int box)
     const QString text = m_grid.cell(row, 0);
     const qsizetype http = text.indexOf(QLatin1String("http://"), 0, Qt::CaseInsensitive);
     if (http >= 0) {
-        ExecuteLink(text.mid(http));
+        shell::ExecuteLink(text.mid(http));
         return;
     }
     const QString link = m_grid.link(row);
     if (link.isEmpty())
         return;
     // A pupil's work may only show things on the stage.
-    PlayOnTheStage([&link] { RunCommandInPhoto(link, LineOrigin::PupilWork); });
-    ClearPictures();
+    PlayOnTheStage([&link] { stage::RunCommandInPhoto(link, stage::LineOrigin::PupilWork); });
+    lecture::ClearPictures();
     MDIFrm().ZOrder(0);
     if (QMdiSubWindow *viewer = ViewerWindow(); viewer && !(g_editorWindow && g_editorWindow->isMaximized()))
         viewer->raise();
@@ -710,18 +712,18 @@ bool FR_ScriptForm::OpenWork(const QString &path)
 {
     if (askSaveChanges())
         return false;
-    if (path.isEmpty() || QFileInfo::exists(LocalPath(path))) {
+    if (path.isEmpty() || QFileInfo::exists(shell::LocalPath(path))) {
         if (!ImpRef(path))
             return false; // no work: the editor keeps its own, and no save can overwrite the file
     } else {
         StartEmptyWork(); // a new work that its first Save writes there
     }
-    setCaption(path.isEmpty() ? path : LocalPath(path)); // the platform's form of the path
+    setCaption(path.isEmpty() ? path : shell::LocalPath(path)); // the platform's form of the path
     const QString kept = keptCopyOf(path);
     if (kept.isEmpty())
         return true;
     // Offered once: taken in, the copy lives on in the editor (and in the question at the end).
-    if (plat::MsgBox(QStringLiteral("Найдена несохранённая версия работы ") + LocalPath(path)
+    if (plat::MsgBox(QStringLiteral("Найдена несохранённая версия работы ") + shell::LocalPath(path)
                          + QStringLiteral(". Открыть её?"),
                      plat::vbYesNo + plat::vbQuestion)
         == plat::vbYes) {
@@ -811,7 +813,7 @@ void FR_ScriptForm::File1_Click(int index)
         if (askSaveChanges())
             return;
         StartEmptyWork();
-        works().ShowScript();
+        works::services().ShowScript();
         return;
     case 1: {
         bool givenUp = false;
@@ -830,7 +832,7 @@ void FR_ScriptForm::File1_Click(int index)
                 worksState().WorkChanged = true;
             return;
         }
-        works().ShowScript();
+        works::services().ShowScript();
         OpenWork(name); // a work that cannot be read leaves the open one in the editor
         return;
     }
@@ -890,7 +892,7 @@ void FR_ScriptForm::bringToFront()
     if (g_frame && g_frame->Visible())
         g_frame->ZOrder(0);
     if (viewerOpen())
-        works().BringViewerToFront();
+        works::services().BringViewerToFront();
     if (g_editorWindow)
         g_editorWindow->raise();
     activateWindow();
@@ -899,12 +901,12 @@ void FR_ScriptForm::bringToFront()
 void FR_ScriptForm::Find_Click()
 {
     UnloadViewer();
-    reference().ShowFind();
+    reference::services().ShowFind();
     setViewerOpen(true);
-    FR_Photo().setEnabled(false);
+    lecture::FR_Photo().setEnabled(false);
     ShowWorksFrame();
-    reference().LoadAlbum(QString());
-    works().BringViewerToFront();
+    reference::services().LoadAlbum(QString());
+    works::services().BringViewerToFront();
 }
 
 void FR_ScriptForm::Exit_Click()
@@ -925,7 +927,7 @@ void FR_ScriptForm::keyDown(int &keyCode)
         Exit_Click();
     } else if (keyCode == Qt::Key_F4) {
         keyCode = 0;
-        QuitProgram(0);
+        script::QuitProgram(0);
     }
 }
 
@@ -1013,9 +1015,9 @@ void ShowWorksFrame()
     MDIFrmForm &frame = MDIFrm();
     // Set at every showing, so it names the pupil working now.
     QString name;
-    if (!currentUser().isEmpty())
-        ReadUserIni(currentUser(), QStringLiteral("UN"), name, QString());
-    frame.setCaption(shell().CourseTitle + QStringLiteral("   ") + name);
+    if (!journal::currentUser().isEmpty())
+        shell::ReadUserIni(journal::currentUser(), QStringLiteral("UN"), name, QString());
+    frame.setCaption(shell::state().CourseTitle + QStringLiteral("   ") + name);
     frame.Show();
     frame.ZOrder(0);
 }
@@ -1024,13 +1026,13 @@ void PlayOnTheStage(const std::function<void()> &play)
 {
     // What plays stands on a black background; the screen under the works (a section's
     // menu on its picture) comes back with its own when they close.
-    const KeptStageBackground background;
-    FR_Photo().Show();
+    const stage::KeptStageBackground background;
+    lecture::FR_Photo().Show();
     HideWorksFrame();
     play();
     background.restore();
     ShowWorksFrame();
-    FR_Photo().Hide();
+    lecture::FR_Photo().Hide();
 }
 
 void WorksEditor::ShowScript()
@@ -1126,7 +1128,7 @@ bool WorksEditor::TrainingVisible()
 
 void WorksEditor::UnloadTraining() { UnloadPrakt(); }
 
-void WorksEditor::RunEditor(const QString &file, const QString &position) { ::RunEditor(file, position); }
+void WorksEditor::RunEditor(const QString &file, const QString &position) { works::RunEditor(file, position); }
 
 namespace {
 
@@ -1136,10 +1138,12 @@ WorksEditor &worksEditor()
     return editor;
 }
 
-// works() serves the editor while nothing is installed (the start-up installs it too).
+// works::services() serves the editor while nothing is installed (the start-up installs it too).
 const bool g_registered =
     (plat::registerDefaultService<WorksServices>([]() -> WorksServices & { return worksEditor(); }), true);
 
 } // namespace
 
-void InstallWorks() { setWorksServices(&worksEditor()); }
+void InstallWorks() { works::setServices(&worksEditor()); }
+
+} // namespace works

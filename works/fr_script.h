@@ -19,6 +19,8 @@
 #include <array>
 #include <functional>
 
+namespace works {
+
 class FR_ScriptForm;
 
 // The frame: a hosted form over the whole screen whose MDI area holds the editor (and the
@@ -166,5 +168,7 @@ public:
     void RunEditor(const QString &file, const QString &position) override;
 };
 
-// Installs the editor behind works().
+// Installs the editor behind works::services().
 void InstallWorks();
+
+} // namespace works

@@ -34,6 +34,8 @@
 #include <QPointer>
 #include <cmath>
 
+namespace works {
+
 namespace {
 
 using plat::kTwipsPerPixel;
@@ -61,9 +63,9 @@ protected:
         if (event->type() != QEvent::WindowStateChange || !isVisible())
             return;
         if (isMinimized())
-            FR_R1().setWindowState(plat::vbMinimized);
+            shell::FR_R1().setWindowState(plat::vbMinimized);
         else if (isMaximized())
-            FR_R1().setWindowState(plat::vbMaximized);
+            shell::FR_R1().setWindowState(plat::vbMaximized);
     }
 };
 
@@ -137,7 +139,7 @@ FR_ViewForm::FR_ViewForm(QWidget *parent) : QWidget(parent)
     add(edit, QStringLiteral("Удалить строку"), QStringLiteral("Edt2"), 3, [] { FR_Script().DelLin_Click(); });
     add(edit, QStringLiteral("Вставить строку"), QStringLiteral("Edt2"), 4, [] { FR_Script().InsLine_Click(); });
     add(nullptr, QStringLiteral("П&оиск"), QStringLiteral("Find"), -1, [] {
-        works().ShowScript();
+        works::services().ShowScript();
         FR_Script().Find_Click();
     });
     QMenu *view = Menu->addMenu(QStringLiteral("&Вид"));
@@ -252,16 +254,16 @@ void FR_ViewForm::UpdateViewChecks()
 void FR_ViewForm::Load()
 {
     m_dragIndex = -1;
-    FXText->setFontName(shell().FontArial);
+    FXText->setFontName(shell::state().FontArial);
     FXText->setFontBold(true);
     for (plat::FxLabel *l : FXPod) {
-        l->setFontName(shell().FontArial);
+        l->setFontName(shell::state().FontArial);
         l->setFontBold(true);
     }
     FXText->setFontSize(8.25 * std::sqrt(plat::Screen::Width() / 9600.0));
     m_formFontSize = FXText->FontSize();
     SyncFontSize();
-    ResetPlayerDefaults();
+    script::ResetPlayerDefaults();
     QMdiArea *area = MDIFrm().Area;
     if (worksState().EditorOpen) {
         g_viewWindow->showNormal();
@@ -314,7 +316,7 @@ void FR_ViewForm::SyncFontSize()
 {
     // Qt draws every size, so the form's size and the text label's are equal at once.
     m_formFontSize = FXText->FontSize();
-    const double c = std::round(LinePitchOf(formFont()));
+    const double c = std::round(reference::LinePitchOf(formFont()));
     for (plat::FxLabel *l : FXPod) {
         l->setFontSize(FXText->FontSize());
         l->setHeight(c);
@@ -330,7 +332,7 @@ void FR_ViewForm::RenderText(bool transfer)
     ++m_layoutCount;
     m_formFontSize = FXText->FontSize();
     const QFont font = formFont();
-    ViewMeasure measure{MeasureIn(font), LinePitchOf(font)};
+    ViewMeasure measure{reference::MeasureIn(font), reference::LinePitchOf(font)};
     ViewLayoutInput in;
     // The client area is the form below its menu bar: no caption or menu to take off.
     in.formWidth = Client->width() * kTwipsPerPixel;
@@ -338,12 +340,12 @@ void FR_ViewForm::RenderText(bool transfer)
     in.scrollWidth = VScroll1->Width();
     in.menuBarHeight = 0;
     in.topLine = m_layout.TopLine;
-    in.albumEntry = albumEntry();
+    in.albumEntry = reference::albumEntry();
     in.lectureText = lectureTextShown();
-    if (searchQuery().SearchWordCount > 0)
-        in.searchHit = [](const QString &word) { return FindWord(word) > 0; };
+    if (reference::searchQuery().SearchWordCount > 0)
+        in.searchHit = [](const QString &word) { return reference::FindWord(word) > 0; };
     in.transfer = transfer;
-    m_layout = LayOutViewText(shell().CurrentText, in, measure);
+    m_layout = LayOutViewText(shell::state().CurrentText, in, measure);
 
     FXText->setCaption(QString());
     FXText->Move(m_layout.TextLeft, m_layout.TextTop, std::max(0.0, m_layout.TextWidth),
@@ -424,7 +426,7 @@ void FR_ViewForm::FillVisibleText() { FXText->setCaption(VisibleViewText(m_layou
 void FR_ViewForm::Ill2Doc()
 {
     if (!worksState().EditorOpen)
-        works().ShowScript(); // the rows land in a work the pupil sees
+        works::services().ShowScript(); // the rows land in a work the pupil sees
     RenderText(true);
     PlaceLabels();
     ShowLabels(true);
@@ -460,34 +462,34 @@ void FR_ViewForm::ListenLecture()
     // A paragraph's whole text ("§1. ..." without an item's number) plays the paragraph's
     // own lecture; an album without a numbered entry in view plays nothing.
     const bool wholeParagraph = item <= 0 && lectureTextShown();
-    const QString par = DashToUnderscore(CaptionParagraph(caption()));
+    const QString par = reference::DashToUnderscore(CaptionParagraph(caption()));
     if ((item <= 0 && !wholeParagraph) || par.isEmpty())
         return;
     plat::Screen::setMousePointer(plat::vbHourglass);
-    FR_R1().ZOrder(0);
+    shell::FR_R1().ZOrder(0);
     plat::DoEvents();
-    FR_Menu().Hide();
-    if (findOpen())
-        if (FR_FindForm *find = FR_FindIfOpen())
+    lecture::FR_Menu().Hide();
+    if (reference::findOpen())
+        if (reference::FR_FindForm *find = reference::FR_FindIfOpen())
             find->Hide();
     QString line = QStringLiteral("Call \\P") + par + QStringLiteral("\\P") + par;
     if (!wholeParagraph) {
         line += u'.' + QString::number(item);
-        TitleToFileName(line);
+        shell::TitleToFileName(line);
     }
     // The lecture plays on the lecture screen, which the album's opening hid.
     PlayOnTheStage([&line] {
-        ExecCommand(QStringLiteral("Phon \"\\Black.pcx\""));
-        FR_Photo().ZOrder(0);
-        FR_Photo().setEnabled(true);
-        ExecCommandLine(line);
-        FR_Photo().setEnabled(false);
+        script::ExecCommand(QStringLiteral("Phon \"\\Black.pcx\""));
+        lecture::FR_Photo().ZOrder(0);
+        lecture::FR_Photo().setEnabled(true);
+        script::ExecCommandLine(line);
+        lecture::FR_Photo().setEnabled(false);
     });
     if (g_viewWindow && g_loaded) {
         g_viewWindow->raise();
         MDIFrm().Area->setActiveSubWindow(g_viewWindow);
     }
-    ResetPlayerDefaults();
+    script::ResetPlayerDefaults();
     restorePointer();
 }
 
@@ -506,8 +508,9 @@ void FR_ViewForm::LKonsp_Click()
     FXText->setCaption(QString());
     const QString par = CaptionParagraph(caption());
     if (lectureTextShown()) {
-        setAlbumEntry(static_cast<int16_t>(CaptionItem(caption())));
-        reference().LoadAlbum(QStringLiteral("\\ini\\p") + DashToUnderscore(par) + QStringLiteral(".TXT"));
+        reference::setAlbumEntry(static_cast<int16_t>(CaptionItem(caption())));
+        reference::services().LoadAlbum(QStringLiteral("\\ini\\p") + reference::DashToUnderscore(par)
+                                        + QStringLiteral(".TXT"));
         RenderText(false);
         PlaceLabels();
         ShowLabels(true);
@@ -515,18 +518,18 @@ void FR_ViewForm::LKonsp_Click()
         return;
     }
     const QString heading = u'#' + par + u'.' + QString::number(item);
-    const auto section = PartOfParagraph(static_cast<int16_t>(plat::leadingNumber(heading.mid(1))));
+    const auto section = shell::PartOfParagraph(static_cast<int16_t>(plat::leadingNumber(heading.mid(1))));
     // The loader sets the view's check marks only when it found the heading: after a
     // failed switch the album stays, and so do its marks.
-    reference().LoadParagraphText(heading, section, 0);
+    reference::services().LoadParagraphText(heading, section, 0);
     Form_Resize();
 }
 
 void FR_ViewForm::GoToEntry(int32_t entry)
 {
-    setAlbumEntry(static_cast<int16_t>(entry));
+    reference::setAlbumEntry(static_cast<int16_t>(entry));
     setEnabled(false);
-    reference().LoadAlbum(lastAlbumFile());
+    reference::services().LoadAlbum(reference::lastAlbumFile());
     setEnabled(true);
     {
         const QSignalBlocker quiet(VScroll1);
@@ -568,10 +571,10 @@ void FR_ViewForm::Label_Click(int i)
     if (!tag.startsWith(QLatin1String("GoLabel"))) {
         // The windows a link opens (the glossary, the persons) lay their own texts out in
         // the shared text: the viewer's comes back with it, or the viewer is laid out blank.
-        const QString shown = shell().CurrentText;
+        const QString shown = shell::state().CurrentText;
         PlayOnTheStage([&tag, &shown] {
-            RunCommandInPhoto(tag, LineOrigin::Course);
-            shell().CurrentText = shown; // before the frame comes back and lays the viewer out
+            stage::RunCommandInPhoto(tag, stage::LineOrigin::Course);
+            shell::state().CurrentText = shown; // before the frame comes back and lays the viewer out
         });
         if (l->propInt(plat::FxProp::TextColor) == static_cast<int>(kViewLinkBlue))
             l->setProp(plat::FxProp::TextColor, static_cast<int>(kViewVisitedRed));
@@ -585,7 +588,7 @@ void FR_ViewForm::Label_Click(int i)
         g_viewWindow->raise();
         MDIFrm().Area->setActiveSubWindow(g_viewWindow);
     }
-    ClearPictures();
+    lecture::ClearPictures();
 }
 
 void FR_ViewForm::labelMouseDown(int i, double x, double y)
@@ -613,16 +616,16 @@ void FR_ViewForm::runEditorOnText()
 {
     const QString cap = caption();
     const QString par = CaptionParagraph(cap);
-    const auto section = PartOfParagraph(static_cast<int16_t>(plat::leadingNumber(cap.mid(1))));
+    const auto section = shell::PartOfParagraph(static_cast<int16_t>(plat::leadingNumber(cap.mid(1))));
     if (lectureTextShown()) {
         setEnabled(false);
         const QString heading = u'#' + par + u'.' + QString::number(CaptionItem(cap));
-        works().RunEditor(shell().WorkFolder + QStringLiteral("\\ini\\R") + QString::number(section)
-                              + QStringLiteral(".TXT"),
-                          QString());
+        works::services().RunEditor(shell::state().WorkFolder + QStringLiteral("\\ini\\R") + QString::number(section)
+                                        + QStringLiteral(".TXT"),
+                                    QString());
         setEnabled(true);
         plat::Screen::setMousePointer(plat::vbHourglass);
-        reference().LoadParagraphText(heading, section, 0);
+        reference::services().LoadParagraphText(heading, section, 0);
         Form_Resize();
         restorePointer();
         return;
@@ -641,25 +644,25 @@ void FR_ViewForm::runEditorOnText()
         QString s = m_layout.ViewLines[static_cast<size_t>(k)];
         if (const qsizetype u = s.indexOf(u'_'); u >= 0) {
             s = s.mid(u + 1);
-            UnderscoresToSpaces(s);
+            shell::UnderscoresToSpaces(s);
         }
         if (s.size() > find.size())
             find = s;
         if (find.size() > 25)
             break;
     }
-    const qsizetype pos = find.isEmpty() ? 1 : shell().CurrentText.indexOf(find) + 1;
-    const int64_t offset = std::max<int64_t>(pos, sum) + AlbumEntryOffset();
+    const qsizetype pos = find.isEmpty() ? 1 : shell::state().CurrentText.indexOf(find) + 1;
+    const int64_t offset = std::max<int64_t>(pos, sum) + reference::AlbumEntryOffset();
     HideWorksFrame();
-    FR_Photo().Hide();
-    works().RunEditor(shell().WorkFolder + lastAlbumFile(), QString::number(offset));
+    lecture::FR_Photo().Hide();
+    works::services().RunEditor(shell::state().WorkFolder + reference::lastAlbumFile(), QString::number(offset));
     plat::Screen::setMousePointer(plat::vbHourglass);
     FXText->setCaption(QString());
-    reference().LoadAlbum(lastAlbumFile());
+    reference::services().LoadAlbum(reference::lastAlbumFile());
     RenderText(false);
     setEnabled(true);
     ShowWorksFrame();
-    FR_Photo().Show();
+    lecture::FR_Photo().Show();
     PlaceLabels();
     ShowLabels(true);
     restorePointer();
@@ -675,7 +678,7 @@ void FR_ViewForm::KeyDown(int &keyCode)
         runEditorOnText();
     } else if (keyCode == plat::vbKeyF4) {
         keyCode = 0;
-        QuitProgram(0);
+        script::QuitProgram(0);
     }
 }
 
@@ -730,16 +733,18 @@ void UnloadViewer()
         }
     }
     HideWorksFrame();
-    FR_Photo().setEnabled(true);
-    ClearPictures();
+    lecture::FR_Photo().setEnabled(true);
+    lecture::ClearPictures();
     // The pupil comes back to the lecture screen, drawn and taking keys and clicks: a link
     // played from the viewer left it hidden, and the desktop behind was a black dead end.
-    FR_Photo().Show();
-    if (findOpen())
-        if (FR_FindForm *find = FR_FindIfOpen()) {
+    lecture::FR_Photo().Show();
+    if (reference::findOpen())
+        if (reference::FR_FindForm *find = reference::FR_FindIfOpen()) {
             find->Show();
             find->ZOrder(0);
         }
     if (viewerOpen())
         setViewerOpen(false);
 }
+
+} // namespace works

@@ -1,6 +1,6 @@
 #pragma once
 // The lecture and album viewer FR_View: a child window of the works frame MDIFrm, above
-// the editor FR_Script when both show. It shows shell().CurrentText laid out by
+// the editor FR_Script when both show. It shows shell::state().CurrentText laid out by
 // works/view_layout.h in its text label FXText, with labels FXPod(0..80) over the links,
 // headings and search hits in view. A click on a link shows it on the lecture stage, a
 // heading goes to its album entry, and a label with a Tag dragged more than 80 twips
@@ -17,6 +17,10 @@
 #include <array>
 
 class QAction;
+
+class QMdiSubWindow;
+
+namespace works {
 
 class FR_ViewForm : public QWidget {
     Q_OBJECT
@@ -41,7 +45,7 @@ public:
     void ShowLabels(bool show);
     void FillVisibleText();
     void SyncFontSize();
-    int32_t FirstPP() const { return ::FirstPP(m_layout.Anchors); }
+    int32_t FirstPP() const { return works::FirstPP(m_layout.Anchors); }
     // Every link of the text into the work, after its last used row.
     void Ill2Doc();
     void Lett_Click(int index);
@@ -92,4 +96,6 @@ FR_ViewForm *FR_ViewIfLoaded();
 // search window again when it is open, and ends the wait of Album and ViewPar.
 void UnloadViewer();
 // The viewer's window inside the frame (for placing it), or nullptr.
-class QMdiSubWindow *ViewerWindow();
+QMdiSubWindow *ViewerWindow();
+
+} // namespace works

@@ -17,6 +17,8 @@
 #include "stage/illustration.h"
 #include "services/stage_services.h"
 
+namespace works {
+
 namespace {
 
 // A last piece that would start a clip, a sub-script or a reference window is left out:
@@ -34,58 +36,59 @@ bool skippedAsLast(const QString &piece)
 // closing message lists the rows).
 bool runPiece(const QString &piece, QString &refused)
 {
-    const QString word = PupilWorkRefusedWord(piece);
+    const QString word = stage::PupilWorkRefusedWord(piece);
     if (!word.isEmpty()) {
         plat::trace(plat::TraceTopic::Commands, QStringLiteral("work link refused \"%1\": %2").arg(word, piece));
         // A word no command has is a slip in the text, ended as the engine ends it; a
         // command the work may not run is named to the pupil.
-        if (!IsUnknownCommand(piece))
+        if (!script::IsUnknownCommand(piece))
             refused = word;
         return false;
     }
-    return !ExecCommand(piece);
+    return !script::ExecCommand(piece);
 }
 
 } // namespace
 
-QStringList LinkPieces(const QString &link) { return SplitCommandList(link); }
+QStringList LinkPieces(const QString &link) { return script::SplitCommandList(link); }
 
 IllustrationRun::IllustrationRun()
-    : m_illustrationMode(illustrationMode()), m_launchedFromWindow(launchedFromWindow()),
-      m_linkPlaybackSave(engine().LinkPlaybackSave), m_textFontBold(playerStyle().TextFontBold),
-      m_clickMode(engine().ClickMode), m_programFolder(shell().ProgramFolder), m_stageWasVisible(FR_Photo().Visible())
+    : m_illustrationMode(stage::illustrationMode()), m_launchedFromWindow(stage::launchedFromWindow()),
+      m_linkPlaybackSave(script::engine().LinkPlaybackSave), m_textFontBold(script::playerStyle().TextFontBold),
+      m_clickMode(script::engine().ClickMode), m_programFolder(shell::state().ProgramFolder),
+      m_stageWasVisible(lecture::FR_Photo().Visible())
 {
     plat::Screen::setMousePointer(plat::vbHourglass);
-    FR_R1().ZOrder(0);
-    FR_R1().Refresh();
-    ExecCommand(QStringLiteral("Phon \"\\Black.pcx\""));
-    FR_PhotoForm &photo = FR_Photo();
+    shell::FR_R1().ZOrder(0);
+    shell::FR_R1().Refresh();
+    script::ExecCommand(QStringLiteral("Phon \"\\Black.pcx\""));
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     photo.Show(); // what is captured must be drawn
     photo.raiseScreen();
     photo.setEnabled(true);
-    setIllustrationMode(true);
+    stage::setIllustrationMode(true);
 }
 
 IllustrationRun::~IllustrationRun()
 {
-    setIllustrationMode(m_illustrationMode);
-    setLaunchedFromWindow(m_launchedFromWindow);
-    engine().LinkPlaybackSave = m_linkPlaybackSave;
-    engine().ClickMode = m_clickMode;
-    playerStyle().TextFontBold = m_textFontBold;
-    if (FR_PhotoLoaded()) {
+    stage::setIllustrationMode(m_illustrationMode);
+    stage::setLaunchedFromWindow(m_launchedFromWindow);
+    script::engine().LinkPlaybackSave = m_linkPlaybackSave;
+    script::engine().ClickMode = m_clickMode;
+    script::playerStyle().TextFontBold = m_textFontBold;
+    if (lecture::FR_PhotoLoaded()) {
         // The pupil goes back to the screen the works were opened from (a section menu on
         // its picture), not to the black background and the last row's pictures.
-        FR_PhotoForm &photo = FR_Photo();
-        ClearPictures();
+        lecture::FR_PhotoForm &photo = lecture::FR_Photo();
+        lecture::ClearPictures();
         m_background.restore();
         photo.setEnabled(false);
         if (!m_stageWasVisible)
             photo.Hide();
     }
-    FR_R1().ZOrder(1); // the black cover goes back behind every form
+    shell::FR_R1().ZOrder(1); // the black cover goes back behind every form
     plat::Screen::setMousePointer(plat::vbDefault);
-    ChangeToFolder(m_programFolder);
+    shell::ChangeToFolder(m_programFolder);
 }
 
 QString IllustrationRun::walkRow(int row, const QString &link, bool withVideo, const CapturePoint &capture)
@@ -93,13 +96,13 @@ QString IllustrationRun::walkRow(int row, const QString &link, bool withVideo, c
     if (link.isEmpty())
         return QString();
     if (link.contains(QLatin1String("Legenda")) || link.contains(QLatin1String("Select")))
-        setLaunchedFromWindow(true);
-    ResetPlayerDefaults();
-    ClearTextLabels();
-    playerStyle().TextFontBold = 1;
-    engine().LinkPlaybackSave = 1;
-    engine().ClickMode = 1; // no waiting for clicks
-    FR_Photo().raiseScreen();
+        stage::setLaunchedFromWindow(true);
+    script::ResetPlayerDefaults();
+    lecture::ClearTextLabels();
+    script::playerStyle().TextFontBold = 1;
+    script::engine().LinkPlaybackSave = 1;
+    script::engine().ClickMode = 1; // no waiting for clicks
+    lecture::FR_Photo().raiseScreen();
 
     const QStringList pieces = LinkPieces(link);
     const int16_t video = withVideo ? -1 : 0;
@@ -107,11 +110,11 @@ QString IllustrationRun::walkRow(int row, const QString &link, bool withVideo, c
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const QString &piece = pieces[i];
         const bool last = i + 1 == pieces.size();
-        if (IsIllustratedCommand(piece, video)) {
+        if (shell::IsIllustratedCommand(piece, video)) {
             capture(piece, last);
             continue;
         }
-        const QString word = ScriptLineWord(piece);
+        const QString word = script::ScriptLineWord(piece);
         if (word == QLatin1String("Stop") || word == QLatin1String("End"))
             break; // the illustration ends here, the program does not
         if (last && skippedAsLast(piece))
@@ -119,7 +122,7 @@ QString IllustrationRun::walkRow(int row, const QString &link, bool withVideo, c
         if (!runPiece(piece, refused))
             break;
     }
-    setLaunchedFromWindow(false);
+    stage::setLaunchedFromWindow(false);
     if (!refused.isEmpty())
         m_refusedRows << QStringLiteral("строка %1 — «%2»").arg(row + 1).arg(refused);
     return refused;
@@ -132,3 +135,5 @@ QString IllustrationRun::refusedRowsNote() const
     return QStringLiteral("Иллюстрации не показаны (команды в работе ученика не выполняются): ")
            + m_refusedRows.join(QStringLiteral("; ")) + u'.';
 }
+
+} // namespace works

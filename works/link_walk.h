@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace works {
+
 // What happens at a capture point: `piece` is the command there (it is never run), `last`
 // tells whether it is the link's last piece.
 using CapturePoint = std::function<void(const QString &piece, bool last)>;
@@ -56,5 +58,7 @@ private:
     int16_t m_clickMode;
     QString m_programFolder;
     bool m_stageWasVisible;
-    KeptStageBackground m_background; // shown again at the end
+    stage::KeptStageBackground m_background; // shown again at the end
 };
+
+} // namespace works

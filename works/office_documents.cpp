@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+namespace works {
+
 namespace {
 
 const QString kXmlHead = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
@@ -207,7 +209,7 @@ QString XmlText(const QString &text)
 
 QByteArray DocxBytes(const QList<DocParagraph> &paragraphs)
 {
-    ZipEntries files;
+    setup::ZipEntries files;
     QList<Rel> rels;
     QString body;
     int pictures = 0;
@@ -242,7 +244,7 @@ QByteArray DocxBytes(const QList<DocParagraph> &paragraphs)
         + QStringLiteral("<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" w:right=\"1417\" "
                          "w:bottom=\"1417\" w:left=\"1417\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>"
                          "</w:sectPr></w:body></w:document>");
-    ZipEntries entries;
+    setup::ZipEntries entries;
     entries.emplace_back(QStringLiteral("[Content_Types].xml"),
                          contentTypesXml({override(QStringLiteral("/word/document.xml"),
                                                    QStringLiteral("wordprocessingml.document.main"))}));
@@ -253,7 +255,7 @@ QByteArray DocxBytes(const QList<DocParagraph> &paragraphs)
     entries.emplace_back(QStringLiteral("word/_rels/document.xml.rels"), relsXml(rels));
     for (auto &f : files)
         entries.push_back(std::move(f));
-    return ZipArchiveBytes(entries);
+    return setup::ZipArchiveBytes(entries);
 }
 
 QByteArray PptxBytes(const QList<SlideContent> &slides)
@@ -269,7 +271,7 @@ QByteArray PptxBytes(const QList<SlideContent> &slides)
         Rel{QStringLiteral("rId2"), QStringLiteral("theme"), QStringLiteral("theme/theme1.xml")},
     };
     QString slideIds;
-    ZipEntries slideFiles;
+    setup::ZipEntries slideFiles;
     for (qsizetype i = 0; i < slides.size(); ++i) {
         const QString n = QString::number(i + 1);
         const QString rel = QStringLiteral("rId%1").arg(i + 3);
@@ -300,7 +302,7 @@ QByteArray PptxBytes(const QList<SlideContent> &slides)
               "<p:sldSz cx=\"%1\" cy=\"%2\" type=\"screen4x3\"/><p:notesSz cx=\"%2\" cy=\"%1\"/></p:presentation>")
               .arg(num(kSlideWidth), num(kSlideHeight));
 
-    ZipEntries entries;
+    setup::ZipEntries entries;
     entries.emplace_back(QStringLiteral("[Content_Types].xml"), contentTypesXml(overrides));
     entries.emplace_back(QStringLiteral("_rels/.rels"),
                          relsXml({Rel{QStringLiteral("rId1"), QStringLiteral("officeDocument"),
@@ -320,5 +322,7 @@ QByteArray PptxBytes(const QList<SlideContent> &slides)
     entries.emplace_back(QStringLiteral("ppt/theme/theme1.xml"), themeXml());
     for (auto &f : slideFiles)
         entries.push_back(std::move(f));
-    return ZipArchiveBytes(entries);
+    return setup::ZipArchiveBytes(entries);
 }
+
+} // namespace works

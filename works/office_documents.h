@@ -9,6 +9,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace works {
+
 // One paragraph of the document: a picture (PNG bytes, its size in pixels for its
 // proportions), after a blank when blankBefore is set, or a text (an LF in it breaks the
 // line).
@@ -46,3 +48,5 @@ QByteArray PptxBytes(const QList<SlideContent> &slides);
 // Text as XML character data: markup characters escaped, characters XML cannot hold left
 // out.
 QString XmlText(const QString &text);
+
+} // namespace works

@@ -23,6 +23,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+namespace works {
+
 const QString kEditorKey = QStringLiteral("OPUS");
 const QString kEditorSiteKey = QStringLiteral("OPUSSITE");
 const QString kEditingKey = QStringLiteral("Editing");
@@ -33,15 +35,15 @@ namespace {
 QStringList editorCommand()
 {
     QString command;
-    ReadIni(kEditorKey, command, QString());
+    shell::ReadIni(kEditorKey, command, QString());
     QStringList words = QProcess::splitCommand(command.trimmed());
     if (words.isEmpty()) {
-        const QString program = LocalPath(shell().WorkFolder + QStringLiteral("\\Opus"));
+        const QString program = shell::LocalPath(shell::state().WorkFolder + QStringLiteral("\\Opus"));
         return {QFileInfo(program).isFile() ? program : QString()};
     }
     QString &program = words.first();
     if (program.contains(QLatin1Char('/')) || program.contains(QLatin1Char('\\')))
-        program = QFileInfo(LocalPath(program)).isFile() ? LocalPath(program) : QString();
+        program = QFileInfo(shell::LocalPath(program)).isFile() ? shell::LocalPath(program) : QString();
     else
         program = QStandardPaths::findExecutable(program);
     return words;
@@ -50,7 +52,7 @@ QStringList editorCommand()
 bool editingGoesOn()
 {
     QString value;
-    ReadIni(kEditingKey, value, QStringLiteral("0"));
+    shell::ReadIni(kEditingKey, value, QStringLiteral("0"));
     return value == QLatin1String("1");
 }
 
@@ -59,21 +61,21 @@ bool editingGoesOn()
 void restoreAfterEditing()
 {
     plat::Screen::setMousePointer(plat::vbHourglass);
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     if (e.CallLevel >= 0)
-        ReopenLevelScript(e.level());
-    ForgetGlossary();
-    const QString ini = shell().WorkFolder + QStringLiteral("\\ini\\");
+        script::ReopenLevelScript(e.level());
+    reference::ForgetGlossary();
+    const QString ini = shell::state().WorkFolder + QStringLiteral("\\ini\\");
     plat::clearPathCache();
-    if (!plat::pathExists(LocalPath(ini + QStringLiteral("hronolog.ndx"))))
-        LoadChronologyIndex();
-    if (!plat::pathExists(LocalPath(ini + QStringLiteral("person.ndx")))) {
+    if (!plat::pathExists(shell::LocalPath(ini + QStringLiteral("hronolog.ndx"))))
+        reference::LoadChronologyIndex();
+    if (!plat::pathExists(shell::LocalPath(ini + QStringLiteral("person.ndx")))) {
         // The list and the index file are what a person window would rebuild on loading;
         // loading one here would only draw its pictures for nobody.
-        FR_R1().ListPers()->Clear();
-        FillPersonList();
+        shell::FR_R1().ListPers()->Clear();
+        reference::FillPersonList();
     }
-    setAppMinimized(false);
+    reference::setAppMinimized(false);
     plat::Screen::setMousePointer(plat::vbDefault);
 }
 
@@ -86,54 +88,56 @@ void RunEditor(const QString &file, const QString &position)
     QStringList command = editorCommand();
     if (command.first().isEmpty()) {
         QString site;
-        ReadIni(kEditorSiteKey, site, QStringLiteral("сайта разработчика"));
+        shell::ReadIni(kEditorSiteKey, site, QStringLiteral("сайта разработчика"));
         plat::MsgBox(QStringLiteral("Редактор не установлен. Необходимо загрузить с ") + site
                          + QStringLiteral(" и установить обновление к учебнику."),
                      plat::vbOKOnly);
         plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
-    setAppMinimized(true);
+    reference::setAppMinimized(true);
     // The work folder stays where it is even when it is the program folder: moving it for
     // good would lose every pupil's files.
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     if (e.CallLevel >= 0)
-        CloseLevelScript(e.level());
-    stage().SetLabelsRunState(true);
+        script::CloseLevelScript(e.level());
+    stage::services().SetLabelsRunState(true);
 
     const QString program = command.takeFirst();
-    command << QStringLiteral("#") + QString::number(shell().EditionNumber)
-            << QStringLiteral("*") + shell().ProgramFolder << LocalPath(file);
+    command << QStringLiteral("#") + QString::number(shell::state().EditionNumber)
+            << QStringLiteral("*") + shell::state().ProgramFolder << shell::LocalPath(file);
     if (const QString at = position.trimmed(); !at.isEmpty())
         command << at;
     // Written before the start: an editor that ends at once writes its end after ours.
-    WriteIni(kEditingKey, QStringLiteral("1"));
+    shell::WriteIni(kEditingKey, QStringLiteral("1"));
     // Owned by nobody once the wait is over: an editor that said it has finished may still
     // be running, and deleting its process object would kill it.
     auto *editor = new QProcess;
     QObject::connect(editor, &QProcess::finished, editor, &QObject::deleteLater);
-    editor->setWorkingDirectory(LocalPath(shell().WorkFolder));
+    editor->setWorkingDirectory(shell::LocalPath(shell::state().WorkFolder));
     editor->start(program, command);
     if (!editor->waitForStarted()) {
         editor->deleteLater();
-        WriteIni(kEditingKey, QStringLiteral("0"));
+        shell::WriteIni(kEditingKey, QStringLiteral("0"));
         plat::Screen::setMousePointer(plat::vbDefault);
         plat::MsgBox(QStringLiteral("Не удалось запустить редактор: ") + program, plat::vbCritical);
         restoreAfterEditing();
         return;
     }
     const QPointer<QProcess> watched(editor);
-    Delay(1);
+    shell::Delay(1);
     plat::Screen::setMousePointer(plat::vbDefault);
     while (editingGoesOn()) {
         if (!watched || watched->state() == QProcess::NotRunning) {
             // It ended without saying so (a crash, or an editor that never writes the key).
-            WriteIni(kEditingKey, QStringLiteral("0"));
+            shell::WriteIni(kEditingKey, QStringLiteral("0"));
             break;
         }
-        Delay(0.5f);
+        shell::Delay(0.5f);
         plat::DoEvents();
         plat::Sleep(20);
     }
     restoreAfterEditing();
 }
+
+} // namespace works

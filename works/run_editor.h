@@ -12,8 +12,12 @@
 
 #include <QString>
 
+namespace works {
+
 extern const QString kEditorKey;     // "OPUS"
 extern const QString kEditorSiteKey; // "OPUSSITE": where the "not installed" message sends the user
 extern const QString kEditingKey;    // "Editing"
 
 void RunEditor(const QString &file, const QString &position);
+
+} // namespace works

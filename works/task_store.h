@@ -8,6 +8,8 @@
 #include <QString>
 #include <vector>
 
+namespace works {
+
 struct TaskEntry {
     QString title; // the text's first line, "Новое задание" when it is empty
     QString name;  // base name
@@ -34,3 +36,5 @@ void DeleteTask(int section, const QString &name);
 // from a changed template; a missing template gives an empty work). Returns the copy's
 // path relative to the work folder ("\USERS\<id>\R<N>\<name>.rft").
 QString PupilTaskWork(int section, const QString &pupil, const QString &name);
+
+} // namespace works

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace works {
+
 namespace {
 
 using plat::kTwipsPerPixel;
@@ -342,3 +344,5 @@ int32_t CaptionItem(const QString &caption)
     const qsizetype dot = caption.indexOf(u'.');
     return dot < 0 ? 0 : whole(plat::leadingNumber(caption.mid(dot + 1)));
 }
+
+} // namespace works

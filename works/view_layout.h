@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+namespace works {
+
 // Colours as the form run time numbers them (blue in the highest byte).
 constexpr uint32_t kViewLinkBlue = 0xFF0000;
 constexpr uint32_t kViewHeadingBlue = 0xC00000;
@@ -113,3 +115,5 @@ int32_t FirstPP(const std::vector<ViewAnchor> &anchors);
 // after that "." starts with).
 QString CaptionParagraph(const QString &caption);
 int32_t CaptionItem(const QString &caption);
+
+} // namespace works

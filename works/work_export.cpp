@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace works {
+
 namespace {
 
 const QString kNewWork = QStringLiteral("Новая работа");
@@ -50,17 +52,17 @@ ClipPlace ClipPlaceFor(const QString &x, const QString &y, double twipsPerPixel)
     // Points a design pixel, in single precision as the position was always computed.
     const float k = 0.9f * static_cast<float>(plat::kTwipsPerPixel) / static_cast<float>(twipsPerPixel);
     const auto emu = [](float points) { return static_cast<int64_t>(std::llround(double(points) * kEmuPerPoint)); };
-    return ClipPlace{emu(static_cast<float>(argNumber(x)) * k), emu(static_cast<float>(argNumber(y)) * k), emu(320 * k),
-                     emu(240 * k)};
+    return ClipPlace{emu(static_cast<float>(script::argNumber(x)) * k),
+                     emu(static_cast<float>(script::argNumber(y)) * k), emu(320 * k), emu(240 * k)};
 }
 
 QString SaveExport(const QByteArray &bytes, const QString &workCaption, const QString &extension)
 {
-    const QString workFolder = LocalPath(shell().WorkFolder);
+    const QString workFolder = shell::LocalPath(shell::state().WorkFolder);
     QString folder = workFolder;
     QString base = kNewWork;
     if (workCaption != kNewWork && !workCaption.isEmpty()) {
-        const QFileInfo file(LocalPath(workCaption));
+        const QFileInfo file(shell::LocalPath(workCaption));
         folder = file.absolutePath();
         base = file.completeBaseName();
     }
@@ -87,7 +89,7 @@ void ExportToWord(const WorkGrid &grid, const QString &workCaption)
         IllustrationRun run;
         for (int row = 0; row < WorkGrid::kRows; ++row) {
             run.walkRow(row, grid.link(row), false, [&](const QString &, bool last) {
-                const QImage picture = CaptureStagePicture();
+                const QImage picture = stage::CaptureStagePicture();
                 DocParagraph p;
                 p.png = pngBytes(picture);
                 p.width = picture.width();
@@ -131,15 +133,15 @@ void PPTRef(const WorkGrid &grid, const QString &workCaption, int addAvi)
                     return;
                 }
                 SlideContent slide;
-                slide.png = pngBytes(CaptureStagePicture());
+                slide.png = pngBytes(stage::CaptureStagePicture());
                 if (last && withVideo && piece.startsWith(QLatin1String("Video "))) {
                     QString word;
-                    CommandArgs args;
-                    SplitCommand(piece, word, args);
-                    const QString clip = stage().ResolveMediaPath(args[1], false);
+                    script::CommandArgs args;
+                    script::SplitCommand(piece, word, args);
+                    const QString clip = stage::services().ResolveMediaPath(args[1], false);
                     if (!clip.isEmpty()) {
                         const ClipPlace place = ClipPlaceFor(args[2], args[3], plat::Screen::TwipsPerPixelX());
-                        slide.videoFile = QFileInfo(LocalPath(clip)).absoluteFilePath();
+                        slide.videoFile = QFileInfo(shell::LocalPath(clip)).absoluteFilePath();
                         slide.videoLeft = place.left;
                         slide.videoTop = place.top;
                         slide.videoWidth = place.width;
@@ -170,3 +172,5 @@ void PPTRef(const WorkGrid &grid, const QString &workCaption, int addAvi)
     if (!note.isEmpty())
         plat::MsgBox(note, plat::vbExclamation);
 }
+
+} // namespace works

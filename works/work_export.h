@@ -8,6 +8,8 @@
 
 #include <QString>
 
+namespace works {
+
 // The video clip's place on a slide, in EMU, for a "Video" command's design-pixel
 // position at twipsPerPixel: k = 0.9 x 15 / twipsPerPixel points a pixel, the clip
 // 320 x 240 pixels.
@@ -38,3 +40,5 @@ void ExportToWord(const WorkGrid &grid, const QString &workCaption);
 // the captures left out); with video a row whose last piece is a "Video" command links its
 // clip. A work without a capture writes nothing and says so; refused rows are named.
 void PPTRef(const WorkGrid &grid, const QString &workCaption, int addAvi);
+
+} // namespace works

@@ -15,6 +15,9 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+namespace works {
+
 #endif
 
 WorkGrid::WorkGrid() : m_rows(kRows) {}
@@ -398,16 +401,16 @@ constexpr qsizetype kKeptBytes = 4 << 20; // room kept for the next work, far ab
 // A work an older version saved scrambled with the legacy key stays readable.
 uint8_t workFileKey(const QByteArray &bytes)
 {
-    const uint8_t key = shell().ScrambleKey;
+    const uint8_t key = shell::state().ScrambleKey;
     if (DetectWorkFileForm(bytes, key) == WorkFileForm::NotAWork
-        && DetectWorkFileForm(bytes, kLegacyScrambleKey) == WorkFileForm::Scrambled)
-        return kLegacyScrambleKey;
+        && DetectWorkFileForm(bytes, shell::kLegacyScrambleKey) == WorkFileForm::Scrambled)
+        return shell::kLegacyScrambleKey;
     return key;
 }
 
 void openError(const QString &path)
 {
-    plat::MsgBox(QStringLiteral("Ошибка при открытии файла ") + (path.isEmpty() ? path : LocalPath(path)),
+    plat::MsgBox(QStringLiteral("Ошибка при открытии файла ") + (path.isEmpty() ? path : shell::LocalPath(path)),
                  plat::vbCritical);
 }
 
@@ -433,7 +436,7 @@ bool ReadWorkFile(const QString &path, WorkGrid &grid)
     } release;
     // Only a regular file is a work: a pipe or a device at its name would hang the editor or
     // never end, and a link in the pupils' folder could point anywhere.
-    if (path.isEmpty() || !plat::readRegularFile(LocalPath(path), bytes, kMaxWorkFileBytes)
+    if (path.isEmpty() || !plat::readRegularFile(shell::LocalPath(path), bytes, kMaxWorkFileBytes)
         || !ParseWorkFile(bytes, workFileKey(bytes), grid)) {
         openError(path);
         return false;
@@ -443,13 +446,15 @@ bool ReadWorkFile(const QString &path, WorkGrid &grid)
 
 bool WriteWorkFile(const QString &path, const WorkGrid &grid)
 {
-    const QByteArray bytes = WorkFileBytes(grid, shell().ScrambledFiles, shell().ScrambleKey);
+    const QByteArray bytes = WorkFileBytes(grid, shell::state().ScrambledFiles, shell::state().ScrambleKey);
     // A pupil's folder is made at the journal's first write: a work saved before it needs it.
     if (!path.isEmpty())
-        QDir().mkpath(QFileInfo(LocalPath(path)).absolutePath());
-    if (path.isEmpty() || !plat::writeWholeFile(LocalPath(path), bytes)) {
+        QDir().mkpath(QFileInfo(shell::LocalPath(path)).absolutePath());
+    if (path.isEmpty() || !plat::writeWholeFile(shell::LocalPath(path), bytes)) {
         openError(path);
         return false;
     }
     return true;
 }
+
+} // namespace works

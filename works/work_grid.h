@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace works {
+
 class WorkGrid {
 public:
     static constexpr int kRows = 2001;      // rows 0..2000
@@ -119,3 +121,5 @@ QByteArray WorkFileBytes(const WorkGrid &grid, bool scrambled, uint8_t key);
 // message, false).
 bool ReadWorkFile(const QString &path, WorkGrid &grid);
 bool WriteWorkFile(const QString &path, const WorkGrid &grid);
+
+} // namespace works

@@ -13,6 +13,8 @@
 #include "services/works_services.h"
 #include "works/works_state.h"
 
+namespace works {
+
 namespace {
 
 const QString kPrintFailed = QStringLiteral("Текст"); // the lecture text's printing speaks so too
@@ -33,9 +35,9 @@ void printStagePicture(int16_t &page)
     const double h = w * 3 / 4;
     if (p.CurrentY + h > 0.95 * p.Height()) {
         p.NewPage();
-        PrintPageHeader(page, QString());
+        shell::PrintPageHeader(page, QString());
     }
-    p.PaintPicture(CaptureStagePicture(), p.CurrentX, p.CurrentY, w, h);
+    p.PaintPicture(stage::CaptureStagePicture(), p.CurrentX, p.CurrentY, w, h);
     p.CurrentY += h;
 }
 
@@ -44,13 +46,16 @@ void printStagePicture(int16_t &page)
 QString WorkTitleLine()
 {
     QString name;
-    const QString user = currentUser();
+    const QString user = journal::currentUser();
     if (!user.isEmpty())
-        ReadUserIni(user, QStringLiteral("UN"), name, QString());
-    return QStringLiteral("              Работа                         Автор: ") + name + shell().LineEndCRLF;
+        shell::ReadUserIni(user, QStringLiteral("UN"), name, QString());
+    return QStringLiteral("              Работа                         Автор: ") + name + shell::state().LineEndCRLF;
 }
 
-void PrintText(QString &text, int16_t &page) { PrintRunningParagraphs(text, page, QString(), RunningText::AsWritten); }
+void PrintText(QString &text, int16_t &page)
+{
+    shell::PrintRunningParagraphs(text, page, QString(), shell::RunningText::AsWritten);
+}
 
 void PrintWorkText(const WorkGrid &grid)
 {
@@ -60,9 +65,9 @@ void PrintWorkText(const WorkGrid &grid)
     for (int row = 0; row < WorkGrid::kRows; ++row) {
         const QString text = rowText(grid, row);
         if (!text.isEmpty())
-            body += text + shell().LineEndCR;
+            body += text + shell::state().LineEndCR;
     }
-    PrintRunningText(body, QString(), kPrintFailed);
+    shell::PrintRunningText(body, QString(), kPrintFailed);
 }
 
 void PrintWorkWithPictures(const WorkGrid &grid)
@@ -74,7 +79,7 @@ void PrintWorkWithPictures(const WorkGrid &grid)
         IllustrationRun run;
         int16_t page = 0;
         p.FontBold = false;
-        PrintPageHeader(page, QString());
+        shell::PrintPageHeader(page, QString());
         QString title = WorkTitleLine();
         PrintText(title, page);
         for (int row = 0; row < WorkGrid::kRows && !p.Failed(); ++row) {
@@ -92,13 +97,15 @@ void PrintWorkWithPictures(const WorkGrid &grid)
     }
     // A printout that did not happen is told, not left to be missed.
     if (failed)
-        ReportPrintFailure(kPrintFailed);
+        shell::ReportPrintFailure(kPrintFailed);
     else if (!refused.isEmpty())
         plat::MsgBox(refused, plat::vbExclamation);
 }
 
 void PrintViewerText()
 {
-    const ShellState &s = shell();
-    PrintParagraphText(QString(), worksState().ViewerCaption + s.LineEndCR + s.CurrentText);
+    const shell::ShellState &s = shell::state();
+    reference::PrintParagraphText(QString(), worksState().ViewerCaption + s.LineEndCR + s.CurrentText);
 }
+
+} // namespace works

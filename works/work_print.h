@@ -9,6 +9,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace works {
+
 // The line that opens a printed work: "Работа" and "Автор: " with the pupil's display name
 // (key "UN" of the pupil's file; nothing when nobody works), then CR LF.
 QString WorkTitleLine();
@@ -27,3 +29,5 @@ void PrintWorkText(const WorkGrid &grid);
 void PrintWorkWithPictures(const WorkGrid &grid);
 // "Печать текста лекции": the viewer's caption and the lecture text it shows.
 void PrintViewerText();
+
+} // namespace works

@@ -2,6 +2,10 @@
 
 #include "platform/runtime/program_state.h"
 
+namespace works {
+
 WorksState &worksState() { return plat::program().part<WorksState>(); }
 
 void ForgetWorkChanges() { worksState().WorkChanged = false; }
+
+} // namespace works

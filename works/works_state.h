@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace works {
+
 struct WorksState {
     bool WorkChanged = false; // the work was changed
     bool EditorOpen = false;  // the editor is open
@@ -18,3 +20,5 @@ WorksState &worksState();
 
 // The start-up's clean slate: the work counts as unchanged.
 void ForgetWorkChanges();
+
+} // namespace works

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace exercises;
+
 namespace {
 
 QTemporaryDir *g_dir = nullptr;
@@ -35,8 +37,8 @@ void writeGlossary()
     for (int i = 1; i <= 2600; ++i)
         f.write(plat::toCp1251(
             QStringLiteral("%1,%2,Термин %1,- определение %3\r\n").arg(i).arg(i % 7).arg(QString(200, u'д'))));
-    shell().ProgramFolder = g_dir->path();
-    shell().WorkFolder = g_dir->path();
+    shell::state().ProgramFolder = g_dir->path();
+    shell::state().WorkFolder = g_dir->path();
 }
 
 // Names spread over the file, the last near its end.
@@ -52,11 +54,11 @@ QStringList names()
 
 int plainPass()
 {
-    const int16_t h = OpenTextFile(glossary(), 0);
+    const int16_t h = shell::OpenTextFile(glossary(), 0);
     int32_t offset = 0;
     QString line;
     int lines = 0;
-    while (ReadTextLine(h, offset, line))
+    while (shell::ReadTextLine(h, offset, line))
         ++lines;
     plat::closeFile(h);
     return lines;

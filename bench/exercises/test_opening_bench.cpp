@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace exercises;
+
 namespace {
 
 QString g_root;
@@ -76,10 +78,10 @@ int plainRead()
 {
     int lines = 0;
     for (const char *name : {"ini/check.ini", "ini/check1.ini", "ini/therm.ini"}) {
-        const int16_t h = OpenTextFile(g_root + u'/' + QLatin1String(name), 0);
+        const int16_t h = shell::OpenTextFile(g_root + u'/' + QLatin1String(name), 0);
         int32_t offset = 0;
         QString line;
-        while (ReadTextLine(h, offset, line))
+        while (shell::ReadTextLine(h, offset, line))
             ++lines;
         plat::closeFile(h);
     }
@@ -135,7 +137,7 @@ int main(int argc, char **argv)
     g_root = dir.path();
     writeCourse();
     plat::resetProgramState();
-    ShellState &sh = shell();
+    shell::ShellState &sh = shell::state();
     sh.ProgramFolder = g_root;
     sh.WorkFolder = g_root;
     sh.ScaleFactor = 1;
@@ -143,7 +145,7 @@ int main(int argc, char **argv)
     sh.BasePicHeight = 7200;
     InstallExercises();
     setTestWindowMaker([] { return std::make_unique<FirstQuestionOnly>(MakeCheckParaWindow()); });
-    FR_Photo().Show();
+    lecture::FR_Photo().Show();
     std::printf("lines %d\n", plainRead());
 
     std::vector<double> plain, opening, reading;

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace journal;
+
 namespace {
 
 QString benchFile() { return QDir::tempPath() + QStringLiteral("/kronav_analysis_bench.log"); }

@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
+using namespace reference;
+
 namespace {
 
 constexpr int kLines = 31250; // 32 bytes with CR LF: 1,000,000 bytes
@@ -41,8 +43,8 @@ void makeText()
     QFile f(textPath());
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(content);
-    shell().ProgramFolder = folder().path() + QStringLiteral("/course");
-    shell().WorkFolder = folder().path() + QStringLiteral("/work");
+    shell::state().ProgramFolder = folder().path() + QStringLiteral("/course");
+    shell::state().WorkFolder = folder().path() + QStringLiteral("/work");
 }
 
 QString yearQuery()

@@ -29,6 +29,8 @@
 #include <functional>
 #include <memory>
 
+using namespace reference;
+
 namespace {
 
 constexpr int kNames = 100000;
@@ -63,8 +65,8 @@ public:
         QFile f(m_dir.path() + QStringLiteral("/ini/person.ndx"));
         if (f.open(QIODevice::WriteOnly))
             f.write(index);
-        shell().ProgramFolder = m_dir.path();
-        shell().WorkFolder = m_dir.path() + QStringLiteral("/work");
+        shell::state().ProgramFolder = m_dir.path();
+        shell::state().WorkFolder = m_dir.path() + QStringLiteral("/work");
         plat::clearPathCache();
     }
 
@@ -74,7 +76,7 @@ private:
 
 void openPersonLists(FR_PersForm &w)
 {
-    FR_R1().ListPers()->Clear();
+    shell::FR_R1().ListPers()->Clear();
     LoadPersonIndex(w);
 }
 
@@ -245,7 +247,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    shell().EditionNumber = 20;
+    shell::state().EditionNumber = 20;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--check") == 0)
             return check();

@@ -29,6 +29,8 @@
 #include <map>
 #include <string>
 
+using namespace reference;
+
 namespace {
 
 using bench::best;
@@ -58,8 +60,8 @@ BENCHMARK(BM_SearchCourse)
 
 void pointAt(const QString &root, const QString &work)
 {
-    shell().ProgramFolder = root;
-    shell().WorkFolder = work;
+    shell::state().ProgramFolder = root;
+    shell::state().WorkFolder = work;
     QDir().mkpath(work);
 }
 

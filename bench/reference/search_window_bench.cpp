@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace reference;
+
 using namespace searchbench;
 
 namespace {
@@ -98,12 +100,12 @@ int main(int argc, char **argv)
     QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/lupa.pic"),
                 root + QStringLiteral("/zast/lupa.pic"));
     QDir().mkpath(work);
-    shell().ProgramFolder = root;
-    shell().WorkFolder = work;
+    shell::state().ProgramFolder = root;
+    shell::state().WorkFolder = work;
     plat::clearPathCache();
     BoxCloser closer; // also the boxes of the stage's missing marks
     app.installEventFilter(&closer);
-    FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+    lecture::FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
     std::printf("course: %.1f MB\n", bytes / 1e6);
 
     const bool haveRg = ripgrepSeconds(root, queryWords()) >= 0; // also the files into the page cache

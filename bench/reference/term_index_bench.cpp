@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
+using namespace reference;
+
 namespace {
 
 // Terms in scrambled order, Cyrillic and Latin, definitions of a few hundred characters.

@@ -30,6 +30,8 @@
 #include <functional>
 #include <vector>
 
+using namespace reference;
+
 namespace {
 
 struct Kind {
@@ -69,7 +71,7 @@ const std::vector<Kind> &kinds()
 // first pump of that wait.
 double openOnce(const Kind &kind)
 {
-    engine().MenuButtonTag[kind.tag] = QString::fromUtf8(kind.target);
+    script::engine().MenuButtonTag[kind.tag] = QString::fromUtf8(kind.target);
     QElapsedTimer clock;
     double ms = -1;
     QTimer watch;
@@ -113,11 +115,12 @@ int main(int argc, char **argv)
         QTemporaryDir dir;
         qputenv("KRONAV_WINDOWS_DIR", (dir.path() + QStringLiteral("/windows")).toUtf8());
         qputenv("KRONAV_TEMP_DIR", (dir.path() + QStringLiteral("/temp")).toUtf8());
-        shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
-        shell().WorkFolder = dir.path() + QStringLiteral("/work");
-        QDir().mkpath(shell().WorkFolder);
-        shell().ScaleFactor = 3;
-        FR_Photo().PicE[0]->Move(0, 0, 1920 * plat::Screen::TwipsPerPixelX(), 1440 * plat::Screen::TwipsPerPixelY());
+        shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+        shell::state().WorkFolder = dir.path() + QStringLiteral("/work");
+        QDir().mkpath(shell::state().WorkFolder);
+        shell::state().ScaleFactor = 3;
+        lecture::FR_Photo().PicE[0]->Move(0, 0, 1920 * plat::Screen::TwipsPerPixelX(),
+                                          1440 * plat::Screen::TwipsPerPixelY());
         plat::host().showHost();
         for (const Kind &k : kinds())
             if (std::strcmp(k.name, argv[2]) == 0)

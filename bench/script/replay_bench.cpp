@@ -23,12 +23,14 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using namespace script;
+
 namespace {
 
 constexpr int kLines = 2000;
 constexpr int kLineCostLines = 100000;
 
-class RecordingStage : public LectureStage {
+class RecordingStage : public stage::LectureStage {
 public:
     void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x, const QString &y,
                      int16_t effect, int16_t speed, const QString &, const QString &) override
@@ -126,18 +128,18 @@ struct Fixture {
         for (int i = 0; i < kLineCostLines; ++i)
             lines.write(i % 2 ? "NonStop 0\r\n" : "PFontSize 14\r\n");
         lines.close();
-        resetShellState();
-        shell().ProgramFolder = dir.path();
-        shell().WorkFolder = dir.path() + QStringLiteral("/work");
-        shell().ScrambledFiles = false;
-        shell().SoundVolume = 0; // silent mode: the lecture's waits and pauses return at once
-        setStageServices(&stage);
+        shell::resetShellState();
+        shell::state().ProgramFolder = dir.path();
+        shell::state().WorkFolder = dir.path() + QStringLiteral("/work");
+        shell::state().ScrambledFiles = false;
+        shell::state().SoundVolume = 0; // silent mode: the lecture's waits and pauses return at once
+        stage::setServices(&stage);
         plat::setMessageSink(&answers);
         plat::setRuntime(&clock);
     }
     ~Fixture()
     {
-        setStageServices(nullptr);
+        stage::setServices(nullptr);
         plat::setMessageSink(nullptr);
         plat::setRuntime(nullptr);
     }
@@ -150,7 +152,8 @@ void BM_ReplayToLastLine(benchmark::State &state)
     EngineState &e = engine();
     e.CallLevel = 0;
     CallLevelEntry &level = e.level();
-    level.ScriptHandle = OpenTextFile(shell().ProgramFolder + QStringLiteral("/Lecture.SCR"), plat::OpenShareDenyNone);
+    level.ScriptHandle =
+        shell::OpenTextFile(shell::state().ProgramFolder + QStringLiteral("/Lecture.SCR"), plat::OpenShareDenyNone);
     level.LinesRead = kLines;
     for (auto _ : state) {
         fx.stage.calls.clear();

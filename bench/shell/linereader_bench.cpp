@@ -17,6 +17,8 @@
 #include <map>
 #include <string>
 
+using namespace shell;
+
 namespace {
 
 constexpr int64_t kFileBytes = 50LL << 20;
@@ -97,7 +99,7 @@ BENCHMARK(BM_PlainBufferedRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ReadTextLine(benchmark::State &state)
 {
     const bool scrambled = state.range(0) != 0;
-    shell().ScrambledFiles = scrambled;
+    shell::state().ScrambledFiles = scrambled;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const int16_t handle = OpenTextFile(benchFile(scrambled), 0);
@@ -118,7 +120,7 @@ void BM_ReadTextLine(benchmark::State &state)
                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileBytes);
-    shell().ScrambledFiles = false;
+    shell::state().ScrambledFiles = false;
 }
 BENCHMARK(BM_ReadTextLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -70,9 +70,9 @@ struct DemoStart {
         // the temporary tree.
         for (const char *xdg : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "KRONAV_DESKTOP_DIR"})
             env.insert(xdg, dir.path() + "/xdg/" + xdg);
-        shell().WorkFolder = dir.path() + "/work";
-        QDir().mkpath(shell().WorkFolder + "/USERS");
-        WriteCommonValue("FIRSTLOAD", "1");
+        shell::state().WorkFolder = dir.path() + "/work";
+        QDir().mkpath(shell::state().WorkFolder + "/USERS");
+        shell::WriteCommonValue("FIRSTLOAD", "1");
         start(KRONAV_BINARY_DIR "/bin/kronav32", "startup-ms (\\d+)");
     }
 

@@ -14,6 +14,8 @@
 #include <map>
 #include <string>
 
+using namespace works;
+
 namespace {
 
 using bench::best;
@@ -50,7 +52,7 @@ ViewMeasure measure()
     QFont font(QStringLiteral("Arial"));
     font.setBold(true);
     font.setPointSizeF(10.4);
-    return {MeasureIn(font), LinePitchOf(font)};
+    return {reference::MeasureIn(font), reference::LinePitchOf(font)};
 }
 
 void BM_LayOut(benchmark::State &state)

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 
+using namespace works;
+
 namespace {
 
 using bench::best;

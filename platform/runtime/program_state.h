@@ -1,7 +1,7 @@
 #pragma once
 // The running program's state in one object. Each subsystem keeps its globals in a plain
 // struct (ShellState, EngineState, StageState, ...) that is a part of this object and is
-// reached through the subsystem's own accessor (shell(), engine(), stageState(), ...).
+// reached through the subsystem's own accessor (shell::state(), engine(), stageState(), ...).
 // resetProgramState() gives every part its first value at once, so a test starts from a
 // fresh program in one line and no part can be forgotten.
 //

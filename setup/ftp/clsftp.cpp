@@ -11,6 +11,8 @@
 #include <curl/curl.h>
 #include <mutex>
 
+namespace setup {
+
 namespace {
 
 CURL *handle(void *p) { return static_cast<CURL *>(p); }
@@ -367,3 +369,5 @@ void clsFTP::AddRemSlash(QString &pathName, bool isSlash)
         pathName.chop(1);
     }
 }
+
+} // namespace setup

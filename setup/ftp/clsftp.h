@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace setup {
+
 class clsFTP {
 public:
     static constexpr int32_t vbObjectError = -2147221504; // 0x80040000 as a 32-bit number
@@ -92,3 +94,5 @@ private:
     QString m_password;
     QString m_currentFolder;
 };
+
+} // namespace setup

@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <memory>
 
+namespace setup {
+
 namespace {
 
 bool statusIsSuccess(int status) { return status >= 200 && status < 300; }
@@ -267,3 +269,5 @@ extern "C" Q_DECL_EXPORT bool kronavSystemSaysDisconnected()
     QNetworkInformation *info = loaded ? QNetworkInformation::instance() : nullptr;
     return info && info->reachability() == QNetworkInformation::Reachability::Disconnected;
 }
+
+} // namespace setup

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+namespace setup {
+
 extern "C" Q_DECL_EXPORT bool kronavZipAddBytes(const QString &archive, const QByteArray &data, const QString &entry)
 {
     QFile::remove(archive);
@@ -118,3 +120,5 @@ extern "C" Q_DECL_EXPORT void kronavZipArchiveBytes(const ZipEntries &entries, Q
     }
     zip_source_free(buffer);
 }
+
+} // namespace setup

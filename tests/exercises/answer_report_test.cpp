@@ -12,6 +12,8 @@
 #include "tests/exercises/exercise_helpers.h"
 #include "tests/tools/testenv.h"
 
+using namespace exercises;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -20,12 +22,12 @@ class AnswerReport : public testenv::Test {
 protected:
     void SetUp() override
     {
-        resetShellState();
-        shell().ProgramFolder = env.folder("course");
-        shell().WorkFolder = env.folder("work");
+        shell::resetShellState();
+        shell::state().ProgramFolder = env.folder("course");
+        shell::state().WorkFolder = env.folder("work");
         env.folder("work/USERS");
-        setJournalServices(&journalDouble);
-        setCurrentUser(QStringLiteral("ivan"));
+        journal::setServices(&journalDouble);
+        journal::setCurrentUser(QStringLiteral("ivan"));
         plat::setTraceObserver([this](plat::TraceTopic topic, const QString &text) {
             if (topic == plat::TraceTopic::Commands)
                 commands << text;
@@ -40,13 +42,13 @@ protected:
         testState().TestParagraph = static_cast<int16_t>(paragraph == 0 ? 0 : paragraph);
         testState().AnswerLogText = QStringLiteral(" Вопрос: q");
         answerReport().FragmentComment = remark;
-        choiceState().CurrentParagraph = paragraph == 0 ? QString() : ParagraphKey(paragraph);
+        lecture::choiceState().CurrentParagraph = paragraph == 0 ? QString() : script::ParagraphKey(paragraph);
         ReportAnswer(right, picture);
     }
     QString record(int paragraph)
     {
         QString v;
-        ReadUserIni(currentUser(), ParagraphKey(paragraph), v, QString());
+        shell::ReadUserIni(journal::currentUser(), script::ParagraphKey(paragraph), v, QString());
         return v;
     }
     RecordingJournal journalDouble;
@@ -78,8 +80,8 @@ TEST_F(AnswerReport, ClipsSoundsAndProtocolLines)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        shell().EditionNumber = static_cast<int16_t>(c.edition);
-        shell().HumorOff = static_cast<int16_t>(c.humorOff);
+        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
+        shell::state().HumorOff = static_cast<int16_t>(c.humorOff);
         report(c.right, QString::fromLatin1(c.picture));
         EXPECT_EQ(commands.value(0), QString::fromUtf8(c.command));
         EXPECT_EQ(journalDouble.protocol.value(0), QString::fromUtf8(c.protocol));
@@ -89,9 +91,9 @@ TEST_F(AnswerReport, ClipsSoundsAndProtocolLines)
 
 TEST_F(AnswerReport, AWrongAnswerTakesBackTheTicksItsQuestionNames)
 {
-    shell().HumorOff = 1;
-    const QString ticked = QString(EncodeProgress(4, 5)) + QString(35, EncodeProgress(1, 5));
-    WriteUserValue(QStringLiteral("ivan"), ParagraphKey(5), ticked);
+    shell::state().HumorOff = 1;
+    const QString ticked = QString(script::EncodeProgress(4, 5)) + QString(35, script::EncodeProgress(1, 5));
+    shell::WriteUserValue(QStringLiteral("ivan"), script::ParagraphKey(5), ticked);
     report(false, QString(), 5, QStringLiteral("11;12"));
     const QString after = record(5);
     EXPECT_EQ(after.at(11), u'0');
@@ -101,14 +103,14 @@ TEST_F(AnswerReport, AWrongAnswerTakesBackTheTicksItsQuestionNames)
     EXPECT_EQ(journalDouble.protocol.value(0), QStringLiteral("Неверный ответ.  Вопрос: q Сняты \"галочки\": 11;12"));
 
     // No number from 1 to 20: nothing is removed, the whole list is logged.
-    WriteUserValue(QStringLiteral("ivan"), ParagraphKey(5), ticked);
+    shell::WriteUserValue(QStringLiteral("ivan"), script::ParagraphKey(5), ticked);
     report(false, QString(), 5, QStringLiteral("a;25;x"));
     EXPECT_EQ(record(5), ticked);
     EXPECT_EQ(journalDouble.protocol.value(0), QStringLiteral("Неверный ответ.  Вопрос: q Сняты \"галочки\": a;25;x"));
 
     // A final test logs the remark as a comment and changes no tick.
-    const QString final61 = QString(EncodeProgress(3, 61)) + QString(35, EncodeProgress(1, 61));
-    WriteUserValue(QStringLiteral("ivan"), ParagraphKey(61), final61);
+    const QString final61 = QString(script::EncodeProgress(3, 61)) + QString(35, script::EncodeProgress(1, 61));
+    shell::WriteUserValue(QStringLiteral("ivan"), script::ParagraphKey(61), final61);
     report(false, QString(), 61, QStringLiteral("11;12"));
     EXPECT_EQ(record(61), final61);
     EXPECT_EQ(journalDouble.protocol.value(0), QStringLiteral("Неверный ответ.  Вопрос: q Комментарий: 11;12"));
@@ -120,7 +122,7 @@ TEST_F(AnswerReport, AWrongAnswerTakesBackTheTicksItsQuestionNames)
 // the lecture's record of a paragraph entered before is left alone.
 TEST_F(AnswerReport, AWrongAnswerOutsideAParagraphGoesWithTheTestsOwnRecord)
 {
-    shell().HumorOff = 1;
+    shell::state().HumorOff = 1;
     const struct {
         int test;
         const char *suffix;
@@ -133,10 +135,10 @@ TEST_F(AnswerReport, AWrongAnswerOutsideAParagraphGoesWithTheTestsOwnRecord)
         SCOPED_TRACE(c.test);
         journalDouble.protocol.clear();
         const QString before = QStringLiteral("311") + QString(33, u'0');
-        WriteUserValue(QStringLiteral("ivan"), ParagraphKey(c.record), before);
-        setMarkShift(0);
-        choiceState().CurrentParagraph.clear();
-        choiceState().ParagraphProgress = QStringLiteral("kept");
+        shell::WriteUserValue(QStringLiteral("ivan"), script::ParagraphKey(c.record), before);
+        journal::setMarkShift(0);
+        lecture::choiceState().CurrentParagraph.clear();
+        lecture::choiceState().ParagraphProgress = QStringLiteral("kept");
         testState().TestParagraph = static_cast<int16_t>(c.test);
         testState().AnswerLogText = QStringLiteral(" Вопрос: q");
         answerReport().FragmentComment = c.test >= 100 ? QStringLiteral("§ 1") : QStringLiteral("1");
@@ -145,7 +147,7 @@ TEST_F(AnswerReport, AWrongAnswerOutsideAParagraphGoesWithTheTestsOwnRecord)
                   QStringList{QStringLiteral("Неверный ответ.  Вопрос: q") + QString::fromUtf8(c.suffix)});
         EXPECT_EQ(record(c.record).left(3), QString::fromLatin1(c.after)) << record(c.record).toStdString();
         EXPECT_EQ(record(0), QString());
-        EXPECT_EQ(choiceState().ParagraphProgress, QStringLiteral("kept"));
+        EXPECT_EQ(lecture::choiceState().ParagraphProgress, QStringLiteral("kept"));
     }
 }
 

@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
+using namespace exercises;
+
 namespace {
 
 constexpr double kTpp = 15; // twips a pixel at 96 dpi
@@ -183,20 +185,20 @@ TEST_F(CheckParaDisplay, AScriptRecordEnablesTheLectureScreenOnlyWhileItsScriptR
 {
     env.writeText(QStringLiteral("course/Side.SCR"), QStringLiteral("Pause 1\r\n"));
     bool enabledDuring = false;
-    env.clock.onDoEvents = [&] { enabledDuring = enabledDuring || FR_Photo().isEnabled(); };
-    FR_Photo().setEnabled(false);
+    env.clock.onDoEvents = [&] { enabledDuring = enabledDuring || lecture::FR_Photo().isEnabled(); };
+    lecture::FR_Photo().setEnabled(false);
     TestFragment f;
     f.AskType = 4;
     f.CallTarget = QStringLiteral("\\Side");
     ASSERT_EQ(show({f}), -2);
     EXPECT_EQ(shown, 2);
     EXPECT_TRUE(enabledDuring);
-    EXPECT_FALSE(FR_Photo().isEnabled());
+    EXPECT_FALSE(lecture::FR_Photo().isEnabled());
 }
 
 TEST_F(CheckParaDisplay, TheMouseOnlyAlphabetComesWithAFillInBoxOnly)
 {
-    shell().MouseOnly = 1;
+    shell::state().MouseOnly = 1;
     TestFragment blank = choice(900, 0, {});
     blank.QuestionText() = QStringLiteral("Город стоит на реке <a>Волхов</a>.");
     ASSERT_EQ(show({blank}), -1);

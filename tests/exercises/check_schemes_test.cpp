@@ -7,19 +7,21 @@
 
 #include <QRegularExpression>
 
+using namespace exercises;
+
 namespace {
 
 class CheckSchemes : public testenv::Test {
 protected:
     void SetUp() override
     {
-        resetShellState();
-        lineFilter().reset();
+        shell::resetShellState();
+        script::lineFilter().reset();
         checkSchemes() = CheckSchemeState{};
-        shell().ProgramFolder = env.folder("course");
-        shell().WorkFolder = env.folder("work");
-        shell().FontArial = QStringLiteral("Liberation Sans");
-        shell().ScaleFactor = 1;
+        shell::state().ProgramFolder = env.folder("course");
+        shell::state().WorkFolder = env.folder("work");
+        shell::state().FontArial = QStringLiteral("Liberation Sans");
+        shell::state().ScaleFactor = 1;
     }
     bool load(const QStringList &lines)
     {
@@ -58,13 +60,13 @@ TEST_F(CheckSchemes, SchemesAreNumberedByTheOrderOfTheirHeaders)
 
 TEST_F(CheckSchemes, KeyValuesConvertAsTheTableSays)
 {
-    shell().ScaleFactor = 2;
+    shell::state().ScaleFactor = 2;
     EXPECT_EQ(key("RECTDISTANCE=120").RectDistance, 120);
     EXPECT_EQ(key("RECTANGLE=120").LayoutRect.Left, 240);
     EXPECT_EQ(key("RECTDISTANCE").RectDistance, 120); // the default of a bare key
     EXPECT_EQ(key("DEFINEDIST").DefineDist, 120);
     EXPECT_EQ(key(" combo = 15,30,45,60").ComboStyle.Place.Height, 120);
-    shell().ScaleFactor = 1;
+    shell::state().ScaleFactor = 1;
 
     const TestFragment caption = key("CAPTION=1,2,3,4,a ,b\t c= d");
     EXPECT_EQ(caption.CaptionStyle.Text, u"a, b, c, d");
@@ -77,7 +79,7 @@ TEST_F(CheckSchemes, KeyValuesConvertAsTheTableSays)
 
     EXPECT_EQ(key("CAPFONTSIZE").CaptionStyle.FontSize, 8);
     EXPECT_EQ(key("OTHER").CaptionStyle.FontSize, 0);
-    EXPECT_EQ(key("CAPFONTNAME").CaptionStyle.FontName, shell().FontArial);
+    EXPECT_EQ(key("CAPFONTNAME").CaptionStyle.FontName, shell::state().FontArial);
     EXPECT_EQ(key("TEXTCOLOR=#FF0000").TextStyle.ForeColor, 0x0000FF); // kept as BGR like every colour
     struct Flag {
         const char *line;
@@ -142,7 +144,7 @@ TEST_F(CheckSchemes, StylingPlacesInOrderAndKeepsFontsReadable)
     EXPECT_EQ(r.size, 7);
     EXPECT_TRUE(r.calls.contains(QStringLiteral("bold1")));
     EXPECT_TRUE(r.calls.contains(QStringLiteral("border255")));
-    shell().ScaleFactor = 3;
+    shell::state().ScaleFactor = 3;
     b.FontSize = 8;
     ApplyTextStyle(r, b);
     EXPECT_EQ(r.size, 24);

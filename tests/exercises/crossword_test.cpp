@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <cstdio>
 
+using namespace exercises;
+
 namespace {
 
 using plat::FxProp;
@@ -39,8 +41,8 @@ protected:
     void SetUp() override
     {
         ScreenTest::SetUp();
-        setJournalServices(&journal);
-        shell().EditionNumber = 20;
+        journal::setServices(&journal);
+        shell::state().EditionNumber = 20;
         testState() = TestState();
         testState().CrosswordRegistry = {{QStringLiteral("[CROSSWRD1]")}};
     }
@@ -48,7 +50,7 @@ protected:
     {
         if (CrossWrdForm *f = CrossWrdIfOpen())
             plat::Form::Unload(f);
-        setJournalServices(nullptr);
+        journal::setServices(nullptr);
         ScreenTest::TearDown();
     }
     QString write(const QStringList &lines)
@@ -227,8 +229,8 @@ TEST_F(Crossword, SectionsThatCannotBeBuiltAreRefusedWhole)
 
 TEST_F(Crossword, TheDemoCourseAsksACrosswordOfFourWordsWithTwoCrossingsInParagraphOne)
 {
-    shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
-    ASSERT_TRUE(ReadParagraphTest(shell().ProgramFolder + QStringLiteral("/ini/check1.ini"), 1));
+    shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    ASSERT_TRUE(ReadParagraphTest(shell::state().ProgramFolder + QStringLiteral("/ini/check1.ini"), 1));
     const TestState &t = testState();
     ASSERT_GE(t.TestFragments(), 2);
     const TestFragment &last =
@@ -236,7 +238,7 @@ TEST_F(Crossword, TheDemoCourseAsksACrosswordOfFourWordsWithTwoCrossingsInParagr
     ASSERT_EQ(last.AskType, 2);
     ASSERT_EQ(last.CrosswordIndex, static_cast<int16_t>(t.CrosswordRegistry.size()));
 
-    const QString path = shell().ProgramFolder + QStringLiteral("/ini/cross.ini");
+    const QString path = shell::state().ProgramFolder + QStringLiteral("/ini/cross.ini");
     ReadCrosswordDefaults(path);
     const CrosswordSection s = ReadCrosswordSection(path, t.CrosswordRegistry.back().Name);
     ASSERT_EQ(s.Result, -1) << s.Fault.toStdString();
@@ -260,7 +262,7 @@ TEST_F(Crossword, TextSizesFollowTheFileAndTheScale)
     for (int scale : {1, 2}) {
         SCOPED_TRACE(scale);
         setUpScreen(scale);
-        setJournalServices(&journal);
+        journal::setServices(&journal);
         testState().CrosswordRegistry = {{QStringLiteral("[CROSSWRD1]")}};
         CrossWrdForm &f = open(kHouseAndPeace);
         EXPECT_DOUBLE_EQ(f.quest[1]->FontSize(), 10.0 * scale);
@@ -385,7 +387,7 @@ TEST_F(Crossword, AWordTypedFromACrossingSquareKeepsItsFirstLetterThere)
 
 TEST_F(Crossword, TheAlphabetWritesIntoTheCellThatHadTheFocus)
 {
-    shell().MouseOnly = 1;
+    shell::state().MouseOnly = 1;
     CrossWrdForm &f = open(kHouseAndPeace);
     ASSERT_TRUE(f.Abc->isVisible());
     ASSERT_EQ(f.Abc->ListCount(), 32);
@@ -485,7 +487,7 @@ TEST_F(Crossword, TheCheckCountsThreeForASolvedCrosswordAndOneQuestionOtherwise)
 TEST_F(Crossword, AtScaleTwoCellsAre600TwipsOnA585Step)
 {
     setUpScreen(2);
-    setJournalServices(&journal);
+    journal::setServices(&journal);
     testState().CrosswordRegistry = {{QStringLiteral("[CROSSWRD1]")}};
     CrossWrdForm &f = open({"[CROSSWRD1]", "[HORIZ]", "2;0;ДОМ;д"});
     EXPECT_DOUBLE_EQ(f.W[0]->Width(), 600);
@@ -503,7 +505,7 @@ TEST_F(Crossword, WordNumbersAreYellowInTheOlderEditions)
 {
     for (int edition : {18, 19, 20}) {
         SCOPED_TRACE(edition);
-        shell().EditionNumber = static_cast<int16_t>(edition);
+        shell::state().EditionNumber = static_cast<int16_t>(edition);
         CrossWrdForm &f = open(kHouseAndPeace);
         EXPECT_EQ(f.L[1]->propInt(FxProp::TextColor), edition == 20 ? 0x000000 : 0x00FFFF);
         plat::Form::Unload(&f);

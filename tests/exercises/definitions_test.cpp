@@ -7,18 +7,20 @@
 
 #include <QSet>
 
+using namespace exercises;
+
 namespace {
 
 class Definitions : public testenv::Test {
 protected:
     void SetUp() override
     {
-        resetShellState();
-        lineFilter().reset();
+        shell::resetShellState();
+        script::lineFilter().reset();
         LastDefinitionAlternation() = 0;
-        shell().ProgramFolder = env.folder("course");
-        shell().WorkFolder = env.folder("work");
-        SeedAlternation(7);
+        shell::state().ProgramFolder = env.folder("course");
+        shell::state().WorkFolder = env.folder("work");
+        script::SeedAlternation(7);
     }
     QString file(const QString &name, const QStringList &lines)
     {
@@ -80,9 +82,9 @@ TEST_F(Definitions, TheReaderDropsCommentsAndObeysConditionLines)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        lineFilter().reset();
-        shell().CurrentLevel = QString::fromLatin1(c.level);
-        shell().ScaleFactor = c.scale;
+        script::lineFilter().reset();
+        shell::state().CurrentLevel = QString::fromLatin1(c.level);
+        shell::state().ScaleFactor = c.scale;
         EXPECT_EQ(readAll(c.lines), c.read);
     }
 }
@@ -99,7 +101,7 @@ TEST_F(Definitions, AlternationsAlternateBetweenReadingsAndChainAsOneChoice)
     const QStringList chain = {"P 50", "A", "P * 50", "B", "P *", "C", "P"};
     QSet<QString> seen;
     for (int run = 0; run < 40; ++run) {
-        lineFilter().reset();
+        script::lineFilter().reset();
         const QString read = readAll(chain);
         EXPECT_TRUE(read == u"A" || read == u"B" || read == u"C") << read.toStdString();
         seen.insert(read);
@@ -110,16 +112,16 @@ TEST_F(Definitions, AlternationsAlternateBetweenReadingsAndChainAsOneChoice)
 TEST_F(Definitions, ABlockLeftOpenAtTheEndOfAFileHidesNothingAfterIt)
 {
     readAll({"P 0", "never"}, QStringLiteral("one.ini"));
-    EXPECT_EQ(lineFilter().PBlockSkip, 0); // the script reader reads on
+    EXPECT_EQ(script::lineFilter().PBlockSkip, 0); // the script reader reads on
     EXPECT_EQ(readAll({"first"}, QStringLiteral("two.ini")), u"first");
 
     // A test called from inside a skipped script block gives the skip back.
-    lineFilter().PBlockSkip = -1;
+    script::lineFilter().PBlockSkip = -1;
     EXPECT_EQ(readAll({"line"}, QStringLiteral("three.ini")), u"line");
-    EXPECT_EQ(lineFilter().PBlockSkip, -1);
+    EXPECT_EQ(script::lineFilter().PBlockSkip, -1);
     // Z, V, X and U stay shared.
     readAll({"Z 4"}, QStringLiteral("four.ini"));
-    EXPECT_EQ(lineFilter().ZBlockVariant, 4);
+    EXPECT_EQ(script::lineFilter().ZBlockVariant, 4);
 }
 
 TEST_F(Definitions, SplitFieldsKeepsEveryPiece)

@@ -5,19 +5,21 @@
 #include "shell/state.h"
 #include "tests/tools/testenv.h"
 
+using namespace exercises;
+
 namespace {
 
 class ParagraphTestFile : public testenv::Test {
 protected:
     void SetUp() override
     {
-        resetShellState();
-        lineFilter().reset();
+        shell::resetShellState();
+        script::lineFilter().reset();
         checkSchemes() = CheckSchemeState{};
         testState() = TestState{};
-        shell().ProgramFolder = env.folder("course");
-        shell().WorkFolder = env.folder("work");
-        shell().FontArial = QStringLiteral("Liberation Sans");
+        shell::state().ProgramFolder = env.folder("course");
+        shell::state().WorkFolder = env.folder("work");
+        shell::state().FontArial = QStringLiteral("Liberation Sans");
         QStringList therm;
         for (int i = 1; i <= 20; ++i)
             therm << QStringLiteral("%1,1,Термин%1,- определение %1").arg(i);

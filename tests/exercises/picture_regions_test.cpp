@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QtEndian>
 
+using namespace exercises;
+
 namespace {
 
 struct Region {
@@ -65,12 +67,12 @@ protected:
     {
         ScreenTest::SetUp();
         InstallExercises();
-        setJournalServices(&journal);
+        journal::setServices(&journal);
         testState() = TestState();
     }
     void TearDown() override
     {
-        setJournalServices(nullptr);
+        journal::setServices(nullptr);
         ScreenTest::TearDown();
     }
     // Writes the file into the course and runs the command "Hotspot".
@@ -98,7 +100,7 @@ TEST_F(PictureRegions, CopyIsExactAtScaleOneAndDoublesPointsAndSizeAtScaleTwo)
         for (QPoint &p : r.points)
             p *= 2;
     for (const Case &c : {Case{1, regionFile(regions)}, Case{2, regionFile(doubled, 1280, 960)}}) {
-        shell().ScaleFactor = static_cast<int16_t>(c.scale);
+        shell::state().ScaleFactor = static_cast<int16_t>(c.scale);
         QString copy;
         ScaleHotspotFile(path, copy);
         ASSERT_FALSE(copy.isEmpty());
@@ -135,7 +137,7 @@ TEST_F(PictureRegions, CheckCountsRightOnlyForExactlyTheListedRegions)
         for (int16_t n : c.numbers)
             regions.push_back({n, square(10 + 50 * static_cast<int>(regions.size()), 10, 40)});
         hotspot(regionFile(regions));
-        ASSERT_EQ(exercises().RegionCount(), 3) << c.what;
+        ASSERT_EQ(exercises::services().RegionCount(), 3) << c.what;
         for (int i : c.marked)
             shape(i).setProp(plat::FxShapeProp::FillColor, 255);
         testState().TestQuestions = 4;
@@ -146,7 +148,7 @@ TEST_F(PictureRegions, CheckCountsRightOnlyForExactlyTheListedRegions)
         EXPECT_EQ(testState().TestRight, c.right ? 3 : 2) << c.what;
         // An in-lecture wrong answer goes to the protocol through the answer report.
         EXPECT_EQ(journal.protocol.size(), c.right ? 0 : 1) << c.what;
-        EXPECT_EQ(exercises().RegionCount(), 0) << c.what;
+        EXPECT_EQ(exercises::services().RegionCount(), 0) << c.what;
         for (int i = 0; i < 3; ++i)
             EXPECT_FALSE(shape(i).Visible()) << c.what;
     }
@@ -159,7 +161,7 @@ TEST_F(PictureRegions, CheckCountsRightOnlyForExactlyTheListedRegions)
 TEST_F(PictureRegions, ShapesCoverTheBackgroundAndAClickTogglesTheRegion)
 {
     hotspot(regionFile({{1, square(100, 100, 200)}, {2, square(400, 100, 100)}, {3, square(400, 300, 100)}}));
-    ASSERT_EQ(exercises().RegionCount(), 3);
+    ASSERT_EQ(exercises::services().RegionCount(), 3);
     EXPECT_TRUE(workFiles().isEmpty()) << workFiles().join(u',').toStdString(); // the copy is gone
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(shape(i).Visible());
@@ -193,7 +195,7 @@ TEST_F(PictureRegions, MissingFileIsReportedAndShowsNoShapes)
     LoadHotspot(QStringLiteral("\\pics\\none.hsp"));
     EXPECT_EQ(env.answers.texts(), QStringList({QStringLiteral("Ошибка при открытии файла ."),
                                                 QStringLiteral("Хотспот/pics/none.hsp не найден.")}));
-    EXPECT_EQ(exercises().RegionCount(), 0);
+    EXPECT_EQ(exercises::services().RegionCount(), 0);
     EXPECT_FALSE(shape(0).Visible());
 }
 
@@ -221,9 +223,9 @@ TEST_F(PictureRegions, BrokenRegionFilesShowAtMostTheShapesThereAreAndLeaveNoCop
         {"a point beyond 16 bits at scale 3", regionFile({{1, {{20000, 5}, {1, 1}, {2, 2}}}}), 3, 1},
     };
     for (const Case &c : cases) {
-        shell().ScaleFactor = static_cast<int16_t>(c.scale);
+        shell::state().ScaleFactor = static_cast<int16_t>(c.scale);
         hotspot(c.bytes);
-        EXPECT_EQ(exercises().RegionCount(), c.count) << c.what;
+        EXPECT_EQ(exercises::services().RegionCount(), c.count) << c.what;
         EXPECT_TRUE(workFiles().isEmpty()) << c.what;
         EXPECT_TRUE(env.answers.texts().isEmpty()) << c.what; // a broken file stops silently
         HideRegionShapes();
@@ -233,9 +235,9 @@ TEST_F(PictureRegions, BrokenRegionFilesShowAtMostTheShapesThereAreAndLeaveNoCop
 TEST_F(PictureRegions, PictureCommandHidesTheRegionSet)
 {
     hotspot(regionFile({{1, square(10, 10, 50)}}));
-    ASSERT_EQ(exercises().RegionCount(), 1);
-    stage().ShowPicture(0, QString(), QString(), QString(), QString(), 0, 0, QString(), QString());
-    EXPECT_EQ(exercises().RegionCount(), 0);
+    ASSERT_EQ(exercises::services().RegionCount(), 1);
+    stage::services().ShowPicture(0, QString(), QString(), QString(), QString(), 0, 0, QString(), QString());
+    EXPECT_EQ(exercises::services().RegionCount(), 0);
     EXPECT_FALSE(shape(0).Visible());
 }
 

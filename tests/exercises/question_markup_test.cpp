@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace exercises;
+
 namespace {
 
 // Every character 100 twips wide, lines 300 twips apart; the label at (1000, 2000), 5000 wide.

@@ -9,6 +9,8 @@
 #include "shell/state.h"
 #include "tests/tools/testenv.h"
 
+using namespace exercises;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -24,9 +26,9 @@ protected:
     void SetUp() override
     {
         plat::resetProgramState();
-        shell().ProgramFolder = env.folder("course");
-        shell().WorkFolder = env.folder("work");
-        shell().ScaleFactor = 1;
+        shell::state().ProgramFolder = env.folder("course");
+        shell::state().WorkFolder = env.folder("work");
+        shell::state().ScaleFactor = 1;
         plat::setTraceObserver([this](plat::TraceTopic topic, const QString &text) {
             if (topic == plat::TraceTopic::Exercises)
                 traces << text;
@@ -203,7 +205,7 @@ TEST_F(TableFile, FontSizesShowAtFourFifthsOfTheNumberTimesTheScale)
         SCOPED_TRACE(c.lines.join(u' ').toStdString());
         tableFile() = TableFileState(); // each case starts before any defaults were read
         for (int s : {1, 2}) {
-            shell().ScaleFactor = static_cast<int16_t>(s);
+            shell::state().ScaleFactor = static_cast<int16_t>(s);
             ASSERT_TRUE(read(c.lines));
             FontProbe probe;
             ApplyTextStyle(probe, entry.CaptionStyle);

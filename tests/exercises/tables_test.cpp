@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
+using namespace exercises;
+
 KRON_FIXED_TEST_SCREEN(1400, 1050);
 
 namespace {
@@ -32,7 +34,7 @@ protected:
     void TearDown() override
     {
         plat::setTraceObserver(nullptr);
-        setJournalServices(nullptr);
+        journal::setServices(nullptr);
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
         ScreenTest::TearDown();
@@ -41,17 +43,17 @@ protected:
     {
         setUpScreen(scale);
         InstallExercises();
-        setJournalServices(&journal);
-        setCurrentUser(QStringLiteral("ivan"));
+        journal::setServices(&journal);
+        journal::setCurrentUser(QStringLiteral("ivan"));
         env.folder("work/USERS");
-        shell().EditionNumber = 20;
-        shell().HumorOff = 1;
+        shell::state().EditionNumber = 20;
+        shell::state().HumorOff = 1;
         testState() = TestState();
         testState().TestParagraph = 5;
         QImage board(640, 480, QImage::Format_RGB32);
         board.fill(QColor(0x2b, 0x45, 0x36));
         board.save(env.folder("course/zast") + QStringLiteral("/fon3.pic"), "PNG");
-        FR_Menu().Move(0, 7200.0 * scale, 9600.0 * scale, 600);
+        lecture::FR_Menu().Move(0, 7200.0 * scale, 9600.0 * scale, 600);
         plat::host().grab(); // pending moves and resizes are delivered now, not over the table
         plat::setTraceObserver([this](plat::TraceTopic topic, const QString &text) {
             if (topic == plat::TraceTopic::Commands)
@@ -171,7 +173,7 @@ TEST_F(TablesWindow, EqualFirstColumnTextsShowOneTallCellButNeverWithTheParkedRo
 
 TEST_F(TablesWindow, OneWrongRowMakesTheTableOneWrongQuestion)
 {
-    shell().HumorOff = 0; // the reaction clip's place shows the picture handed on
+    shell::state().HumorOff = 0; // the reaction clip's place shows the picture handed on
     TablesForm &w = show(QStringList(kTwoColumns) << "Города;Посадник"
                                                   << "Должности;Новгород"
                                                   << "CORRECT=1;-2"
@@ -234,7 +236,7 @@ TEST_F(TablesWindow, RowsLeftOutBelowTheMenuBarAreNotJudged)
                                "CORRECT=2;-1",
                                "CORRECT=2;-1"};
     const double h = show(lines).Sheet.RowHeight;
-    FR_Menu().setTop(900 + 2 * h - 15 + h / 2); // room for two rows, not for the third
+    lecture::FR_Menu().setTop(900 + 2 * h - 15 + h / 2); // room for two rows, not for the third
     env.answers.clear();
     TablesForm &w = show(lines);
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Не хватило высоты прямоугольника.")});

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace exercises;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -46,15 +48,15 @@ class TestRunner : public testenv::Test {
 protected:
     void SetUp() override
     {
-        resetShellState();
-        lineFilter().reset();
-        shell().ProgramFolder = env.folder("course");
-        shell().WorkFolder = env.folder("work");
+        shell::resetShellState();
+        script::lineFilter().reset();
+        shell::state().ProgramFolder = env.folder("course");
+        shell::state().WorkFolder = env.folder("work");
         env.folder("work/USERS");
-        shell().FontArial = QStringLiteral("Liberation Sans");
-        shell().FullInstall = 1;
-        setJournalServices(&journalDouble);
-        engine().CallLevel = 0;
+        shell::state().FontArial = QStringLiteral("Liberation Sans");
+        shell::state().FullInstall = 1;
+        journal::setServices(&journalDouble);
+        script::engine().CallLevel = 0;
         answer(0, 0);
         plat::setTraceObserver([this](plat::TraceTopic, const QString &text) { trace << text; });
     }
@@ -76,19 +78,19 @@ protected:
     QString record(int paragraph)
     {
         QString value;
-        ReadUserIni(currentUser(), ParagraphKey(paragraph), value, QStringLiteral("none"));
+        shell::ReadUserIni(journal::currentUser(), script::ParagraphKey(paragraph), value, QStringLiteral("none"));
         return value;
     }
     void enter(int paragraph, int item)
     {
-        choiceState().CurrentParagraph = ParagraphKey(paragraph);
-        choiceState().ParagraphProgress = EmptyParagraphRecord();
-        setCurrentContentsItem(static_cast<int16_t>(item));
+        lecture::choiceState().CurrentParagraph = script::ParagraphKey(paragraph);
+        lecture::choiceState().ParagraphProgress = script::EmptyParagraphRecord();
+        stage::setCurrentContentsItem(static_cast<int16_t>(item));
     }
     QString common(const QString &key)
     {
         QString v;
-        ReadCommonValue(key, v, QStringLiteral("none"));
+        shell::ReadCommonValue(key, v, QStringLiteral("none"));
         return v;
     }
     bool ran(const QString &clip) const
@@ -114,22 +116,22 @@ TEST(Marks, FollowTheSchoolTable)
 TEST_F(TestRunner, TheMarkGoesToTheRecordTheLevelAndTheProtocol)
 {
     testFile(5);
-    setCurrentUser(QStringLiteral("ivan"));
+    journal::setCurrentUser(QStringLiteral("ivan"));
     enter(5, 1);
     answer(2, 1);
     FinishTest(5);
     EXPECT_EQ(record(5), QStringLiteral("55") + QString(34, u'0'));
-    EXPECT_EQ(engine().CallLevelState[1].LevelResult, 4);
+    EXPECT_EQ(script::engine().CallLevelState[1].LevelResult, 4);
     EXPECT_EQ(
         journalDouble.protocol,
         QStringList{QStringLiteral("Конец тестирования. Оценка - 4. Правильных ответов - 1. Число заданий - 2.")});
 
     // Without a pupil nothing is written.
-    setCurrentUser(QString());
+    journal::setCurrentUser(QString());
     FinishTest(5);
-    EXPECT_FALSE(QFileInfo::exists(shell().WorkFolder + QStringLiteral("/USERS/.ini")));
+    EXPECT_FALSE(QFileInfo::exists(shell::state().WorkFolder + QStringLiteral("/USERS/.ini")));
     // At the deepest call level the mark has no slot and nothing goes out of range.
-    engine().CallLevel = EngineState::kLevels - 1;
+    script::engine().CallLevel = script::EngineState::kLevels - 1;
     FinishTest(5);
 }
 
@@ -139,7 +141,7 @@ TEST_F(TestRunner, TheMarkGoesToTheRecordTheLevelAndTheProtocol)
 TEST_F(TestRunner, ATestOutsideTheContentsKeepsItsMarkInItsOwnRecord)
 {
     plat::setMessageSink(&env.answers);
-    setCurrentUser(QStringLiteral("ivan"));
+    journal::setCurrentUser(QStringLiteral("ivan"));
     const struct {
         int test;
         const char *entered; // the paragraph entered before, "" none
@@ -149,15 +151,15 @@ TEST_F(TestRunner, ATestOutsideTheContentsKeepsItsMarkInItsOwnRecord)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.test);
         testFile(c.test);
-        choiceState().CurrentParagraph = QString::fromLatin1(c.entered);
-        choiceState().ParagraphProgress = EmptyParagraphRecord();
-        setCurrentContentsItem(3);
+        lecture::choiceState().CurrentParagraph = QString::fromLatin1(c.entered);
+        lecture::choiceState().ParagraphProgress = script::EmptyParagraphRecord();
+        stage::setCurrentContentsItem(3);
         env.answers.clear();
         answer(2, 1);
         FinishTest(static_cast<int16_t>(c.test));
-        EXPECT_EQ(record(c.record), QString(EncodeProgress(4, c.record)) + QString(35, u'0'));
+        EXPECT_EQ(record(c.record), QString(script::EncodeProgress(4, c.record)) + QString(35, u'0'));
         EXPECT_EQ(record(2), QStringLiteral("none"));
-        EXPECT_EQ(choiceState().ParagraphProgress, EmptyParagraphRecord());
+        EXPECT_EQ(lecture::choiceState().ParagraphProgress, script::EmptyParagraphRecord());
         // (The course has no check schemes: the reader's own box about it is not looked at.)
         const QStringList boxes = env.answers.texts().filter(QStringLiteral("Конец тестирования"));
         if (c.box)
@@ -174,13 +176,13 @@ protected:
     void SetUp() override
     {
         TestRunner::SetUp();
-        shell().EditionNumber = 20;
-        shell().CurrentSection = 3;
-        shell().SectionStart[2] = 25;
-        shell().SectionStart[3] = 30;
-        shell().SectionCount[2] = 5;
-        setCurrentUser(QStringLiteral("ivan"));
-        journalState().JournalRow = 4;
+        shell::state().EditionNumber = 20;
+        shell::state().CurrentSection = 3;
+        shell::state().SectionStart[2] = 25;
+        shell::state().SectionStart[3] = 30;
+        shell::state().SectionCount[2] = 5;
+        journal::setCurrentUser(QStringLiteral("ivan"));
+        journal::journalState().JournalRow = 4;
         for (int p = 20; p <= 31; ++p)
             testFile(p);
         answer(3, 3);
@@ -192,12 +194,12 @@ protected:
     }
     void five(int paragraph)
     {
-        WriteUserValue(currentUser(), ParagraphKey(paragraph),
-                       QString(EncodeProgress(5, paragraph)) + QString(35, u'0'));
+        shell::WriteUserValue(journal::currentUser(), script::ParagraphKey(paragraph),
+                              QString(script::EncodeProgress(5, paragraph)) + QString(35, u'0'));
     }
     QString prizeAfterFiveAt(int paragraph)
     {
-        WriteCommonValue(QStringLiteral("PRZ4"), QString());
+        shell::WriteCommonValue(QStringLiteral("PRZ4"), QString());
         enter(paragraph, 2);
         FinishTest(static_cast<int16_t>(paragraph));
         return common(QStringLiteral("PRZ4"));
@@ -219,7 +221,7 @@ TEST_F(Prizes, APrizePlaysOnceAndIsNotAwardedTwice)
     clips(3);
     EXPECT_EQ(prizeAfterFiveAt(27), u"A3_2.scr");
     EXPECT_TRUE(ran(QStringLiteral("\\ANEK\\A3_2")));
-    EXPECT_EQ(engine().CallLevelState[1].LevelResult, 5);
+    EXPECT_EQ(script::engine().CallLevelState[1].LevelResult, 5);
     trace.clear();
     enter(27, 2);
     FinishTest(27);
@@ -240,7 +242,7 @@ TEST_F(Prizes, TheNeighbourSearchSkipsUnvisitedParagraphsButNeverLeavesTheSectio
 TEST_F(Prizes, TestZeroPlaysThePendingPrizeOnlyFromItsOwnFolder)
 {
     clips(3);
-    WriteCommonValue(QStringLiteral("XYZ"), QStringLiteral("4"));
+    shell::WriteCommonValue(QStringLiteral("XYZ"), QStringLiteral("4"));
     struct Case {
         const char *pending;
         bool plays;
@@ -250,7 +252,7 @@ TEST_F(Prizes, TestZeroPlaysThePendingPrizeOnlyFromItsOwnFolder)
                           Case{"..\\ANEK\\A3_1.scr", false, "..\\ANEK\\A3_1.scr"}, Case{"", false, ""}}) {
         SCOPED_TRACE(c.pending);
         trace.clear();
-        WriteCommonValue(QStringLiteral("PRZ4"), QString::fromLatin1(c.pending));
+        shell::WriteCommonValue(QStringLiteral("PRZ4"), QString::fromLatin1(c.pending));
         FinishTest(0);
         EXPECT_EQ(ran(QStringLiteral("ANEK")), c.plays);
         EXPECT_EQ(common(QStringLiteral("PRZ4")), QString::fromLatin1(c.after));
@@ -261,7 +263,7 @@ TEST_F(Prizes, BadSectionsAwardNothing)
 {
     clips(3);
     for (int16_t section : {0, 10, 5}) { // 5: the course tables lack it
-        shell().CurrentSection = section;
+        shell::state().CurrentSection = section;
         EXPECT_EQ(prizeAfterFiveAt(27), u"");
     }
 }

@@ -86,10 +86,10 @@ void settingsFile(const uint8_t *data, size_t size)
 
     QDir().mkpath(scratchFile(QStringLiteral("USERS")));
     asFile(QStringLiteral("USERS/All.txt"), data, size);
-    shell().WorkFolder = g_scratch->path();
+    shell::state().WorkFolder = g_scratch->path();
     QString value;
     for (const char *key : {"FIRSTLOAD", "UR", "R"})
-        ReadCommonValue(QString::fromLatin1(key), value, QStringLiteral("0"));
+        shell::ReadCommonValue(QString::fromLatin1(key), value, QStringLiteral("0"));
 }
 
 // The line reader over a file, plain or scrambled (the first byte chooses the key; 0 is
@@ -98,47 +98,47 @@ void lineReader(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return;
-    shell().ScrambledFiles = data[0] != 0;
-    shell().ScrambleKey = data[0] ? data[0] : kDefaultScrambleKey;
+    shell::state().ScrambledFiles = data[0] != 0;
+    shell::state().ScrambleKey = data[0] ? data[0] : shell::kDefaultScrambleKey;
     const QString path = asFile(QStringLiteral("lines.txt"), data + 1, size - 1);
-    const int16_t h = OpenTextFile(path, 0);
+    const int16_t h = shell::OpenTextFile(path, 0);
     check(h >= 0);
     int32_t offset = 0;
     QString text;
-    while (ReadTextLine(h, offset, text)) {
+    while (shell::ReadTextLine(h, offset, text)) {
         check(offset > 0 && offset <= static_cast<int64_t>(size) + 1);
         check(text.size() <= 8192);
     }
     plat::closeFile(h);
-    shell().ScrambledFiles = false;
+    shell::state().ScrambledFiles = false;
 }
 
 // A script as the engine reads it: condition lines through the filter, then every line
 // cut into its command and arguments, and the arguments converted as the commands do.
-void script(const uint8_t *data, size_t size)
+void scriptLines(const uint8_t *data, size_t size)
 {
-    lineFilter().reset();
-    SeedAlternation(1);
+    script::lineFilter().reset();
+    script::SeedAlternation(1);
     const QString path = asFile(QStringLiteral("main.scr"), data, size);
-    const int16_t h = OpenTextFile(path, 0);
+    const int16_t h = shell::OpenTextFile(path, 0);
     check(h >= 0);
-    ReaderOffset(h) = 0;
-    ReaderAtEnd(h) = false;
-    for (size_t lines = 0; !ReaderAtEnd(h); ++lines) {
+    script::ReaderOffset(h) = 0;
+    script::ReaderAtEnd(h) = false;
+    for (size_t lines = 0; !script::ReaderAtEnd(h); ++lines) {
         check(lines <= size + 1); // every pass reads a line or ends
         // The memory of alternation decisions ends the program when full: start it over.
-        if (lineFilter().AlternationMemory.back().position != 0)
-            lineFilter().AlternationMemory = {};
+        if (script::lineFilter().AlternationMemory.back().position != 0)
+            script::lineFilter().AlternationMemory = {};
         QString line;
-        ReadFilteredLine(h, line);
+        script::ReadFilteredLine(h, line);
         QString command;
-        CommandArgs args;
-        SplitCommand(line, command, args);
+        script::CommandArgs args;
+        script::SplitCommand(line, command, args);
         for (const QString &a : args) {
-            argNumber(a);
-            argInt(a);
-            argLong(a);
-            argSingle(a);
+            script::argNumber(a);
+            script::argInt(a);
+            script::argLong(a);
+            script::argSingle(a);
         }
     }
     plat::closeFile(h);
@@ -168,16 +168,16 @@ void region(const uint8_t *data, size_t size)
     QPolygon outline;
     for (int number : {0, 1, 2, 7})
         plat::readRegionOutline(path, number, outline);
-    shell().WorkFolder = g_scratch->path() + QStringLiteral("/work");
-    QDir().mkpath(shell().WorkFolder);
+    shell::state().WorkFolder = g_scratch->path() + QStringLiteral("/work");
+    QDir().mkpath(shell::state().WorkFolder);
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const bool whole = plat::parseRegionFile(bytes).whole;
     for (int scale : {1, 2, 3}) {
-        shell().ScaleFactor = static_cast<int16_t>(scale);
+        shell::state().ScaleFactor = static_cast<int16_t>(scale);
         QString copy;
-        ScaleHotspotFile(path, copy);
+        exercises::ScaleHotspotFile(path, copy);
         check(!copy.isEmpty());
-        const PictureRegionState &st = pictureRegions();
+        const exercises::PictureRegionState &st = exercises::pictureRegions();
         check(st.RegionCount >= 0 && st.RegionCount <= plat::kMaxRegionShapes);
         check(st.Regions.size() == static_cast<size_t>(st.RegionCount));
         QFile f(copy);
@@ -188,7 +188,7 @@ void region(const uint8_t *data, size_t size)
             check(bytes.startsWith(copied) && copied.size() >= plat::kRegionHeaderSize);
         QFile::remove(copy);
     }
-    check(QDir(shell().WorkFolder).isEmpty());
+    check(QDir(shell::state().WorkFolder).isEmpty());
 }
 
 } // namespace
@@ -200,18 +200,19 @@ void region(const uint8_t *data, size_t size)
 void documents(const uint8_t *data, size_t size)
 {
     const QString path = asFile(QStringLiteral("doc.txt"), data, size);
-    shell().ProgramFolder = g_scratch->path();
-    shell().WorkFolder = g_scratch->path();
-    const std::optional<QStringList> lines = ReadDocumentFile(QStringLiteral("\\doc.txt"));
+    shell::state().ProgramFolder = g_scratch->path();
+    shell::state().WorkFolder = g_scratch->path();
+    const std::optional<QStringList> lines = reference::ReadDocumentFile(QStringLiteral("\\doc.txt"));
     check(lines.has_value());
     const QString filter = lines->isEmpty() ? QString() : lines->first();
-    const DocSelection chosen = SelectDocuments(*lines, filter);
-    const LinkedLayout laid = LayOutLinkedText(chosen.text, DocumentPageParams(3000, 240, QStringLiteral("3"), false),
-                                               [](const QString &t) { return 100.0 * t.size(); });
+    const reference::DocSelection chosen = reference::SelectDocuments(*lines, filter);
+    const reference::LinkedLayout laid =
+        reference::LayOutLinkedText(chosen.text, reference::DocumentPageParams(3000, 240, QStringLiteral("3"), false),
+                                    [](const QString &t) { return 100.0 * t.size(); });
     check(laid.linkCount >= 0 && laid.linkCount <= 60);
     for (int i = 0; i < laid.linkCount; ++i)
         check(laid.links[static_cast<size_t>(i)].line < static_cast<int>(laid.lines.size()));
-    DocumentsToPrint(*lines, chosen.listDoc);
+    reference::DocumentsToPrint(*lines, chosen.listDoc);
     QFile::remove(path);
 }
 
@@ -223,20 +224,20 @@ void persons(const uint8_t *data, size_t size)
     QDir(g_scratch->path()).mkpath(QStringLiteral("ini"));
     const QString path = asFile(QStringLiteral("ini/person.TXT"), data, size);
     QFile::remove(scratchFile(QStringLiteral("ini/person.ndx")));
-    shell().ProgramFolder = g_scratch->path();
-    shell().WorkFolder = g_scratch->path();
-    lineFilter().reset();
-    const std::vector<PersonListItem> items = LoadPersonList();
-    check(LoadPersonList().size() == items.size());
-    for (const PersonListItem &item : items) {
+    shell::state().ProgramFolder = g_scratch->path();
+    shell::state().WorkFolder = g_scratch->path();
+    script::lineFilter().reset();
+    const std::vector<reference::PersonListItem> items = reference::LoadPersonList();
+    check(reference::LoadPersonList().size() == items.size());
+    for (const reference::PersonListItem &item : items) {
         check(item.offset >= 0 && item.offset <= static_cast<int32_t>(size));
-        const PersonEntryRead read = ReadPersonEntry(item.name, item.offset);
-        check(read.result != PersonEntryRead::NoFile);
-        const PersonEntryParts parts = SplitPersonEntry(read.entry, read.lifeDates);
+        const reference::PersonEntryRead read = reference::ReadPersonEntry(item.name, item.offset);
+        check(read.result != reference::PersonEntryRead::NoFile);
+        const reference::PersonEntryParts parts = reference::SplitPersonEntry(read.entry, read.lifeDates);
         check(parts.title.size() <= read.entry.size());
-        PortraitCaption(parts.captions, 4);
+        reference::PortraitCaption(parts.captions, 4);
     }
-    DecodePersonIndex(bytes(data, size));
+    reference::DecodePersonIndex(bytes(data, size));
     QFile::remove(path);
 }
 
@@ -256,24 +257,25 @@ void search(const uint8_t *data, size_t size)
         asFile(QString::fromLatin1(name), reinterpret_cast<const uint8_t *>(text.constData()),
                static_cast<size_t>(text.size()));
     }
-    shell().ProgramFolder = g_scratch->path();
-    shell().WorkFolder = g_scratch->path();
-    lineFilter().reset();
-    SearchQuery query;
-    const auto mode = static_cast<SearchMode>(queryLine.isEmpty() ? 0 : static_cast<uint8_t>(queryLine[0]) % 3);
-    SetSearchQuery(query, plat::fromCp1251(queryLine.mid(1)), mode);
-    SearchHits hits;
-    SearchCourse(query, hits);
-    check(hits.HitCount >= 0 && hits.HitCount <= SearchHits::kMaxHits);
+    shell::state().ProgramFolder = g_scratch->path();
+    shell::state().WorkFolder = g_scratch->path();
+    script::lineFilter().reset();
+    reference::SearchQuery query;
+    const auto mode =
+        static_cast<reference::SearchMode>(queryLine.isEmpty() ? 0 : static_cast<uint8_t>(queryLine[0]) % 3);
+    reference::SetSearchQuery(query, plat::fromCp1251(queryLine.mid(1)), mode);
+    reference::SearchHits hits;
+    reference::SearchCourse(query, hits);
+    check(hits.HitCount >= 0 && hits.HitCount <= reference::SearchHits::kMaxHits);
     check(hits.Lines.size() == hits.HitCount && hits.HitCommands.size() == hits.HitCount);
     for (int i = 0; i < hits.HitCount; ++i)
         if (hits.HitCommands[i].isEmpty())
             check(hits.HitSection[i] == 1 && hits.HitPosition[i] >= 0 && hits.HitPosition[i] <= text.size());
-    const Cp1251WordMatcher matcher(query);
+    const reference::Cp1251WordMatcher matcher(query);
     for (const QByteArray &line : text.split('\n')) {
         QByteArray folded = line;
-        Cp1251WordMatcher::FoldCp1251(folded.data(), folded.size());
-        check(matcher.find(folded.constData(), folded.size()) == FindWord(plat::fromCp1251(line), query));
+        reference::Cp1251WordMatcher::FoldCp1251(folded.data(), folded.size());
+        check(matcher.find(folded.constData(), folded.size()) == reference::FindWord(plat::fromCp1251(line), query));
     }
     for (const char *name : {"ini/R1.TXT", "P1/Doc.txt", "ini/person.TXT", "ini/hronolog.txt", "ini/therm.ini"})
         QFile::remove(scratchFile(QString::fromLatin1(name)));
@@ -286,25 +288,25 @@ void definitions(const uint8_t *data, size_t size)
     QDir(g_scratch->path()).mkpath(QStringLiteral("ini"));
     const QString path = asFile(QStringLiteral("ini/check.ini"), data, size);
     asFile(QStringLiteral("ini/therm.ini"), data, size);
-    shell().ProgramFolder = g_scratch->path();
-    shell().WorkFolder = g_scratch->path();
-    lineFilter().reset();
+    shell::state().ProgramFolder = g_scratch->path();
+    shell::state().WorkFolder = g_scratch->path();
+    script::lineFilter().reset();
     {
-        DefinitionFile file(path);
+        exercises::DefinitionFile file(path);
         QString line;
         int lines = 0;
-        while (file.next(line) != kDefinitionEnd)
+        while (file.next(line) != exercises::kDefinitionEnd)
             check(++lines <= static_cast<int>(size));
     }
-    LoadCheckSchemes(path);
+    exercises::LoadCheckSchemes(path);
     // The records of a paragraph test: never more than the cap, whatever the file holds.
-    testState() = TestState();
-    ReadParagraphTest(path, 1);
-    check(testState().TestFragments() <= kMaxTestRecords);
+    exercises::testState() = exercises::TestState();
+    exercises::ReadParagraphTest(path, 1);
+    check(exercises::testState().TestFragments() <= exercises::kMaxTestRecords);
     QStringList names;
     for (const QByteArray &line : bytes(data, size).split('\n').mid(0, 16))
         names << plat::fromCp1251(line).section(u',', 0, 1);
-    const TermEntriesResult terms = LoadTermEntries(names);
+    const exercises::TermEntriesResult terms = exercises::LoadTermEntries(names);
     check(terms.entries.size() <= names.size());
 }
 
@@ -316,32 +318,32 @@ void crossword(const uint8_t *data, size_t size)
 {
     QDir(g_scratch->path()).mkpath(QStringLiteral("ini"));
     const QString path = asFile(QStringLiteral("ini/cross.ini"), data, size);
-    shell().ProgramFolder = g_scratch->path();
-    shell().WorkFolder = g_scratch->path();
-    lineFilter().reset();
-    crosswordFile() = CrosswordFileState();
-    ReadCrosswordDefaults(path);
+    shell::state().ProgramFolder = g_scratch->path();
+    shell::state().WorkFolder = g_scratch->path();
+    script::lineFilter().reset();
+    exercises::crosswordFile() = exercises::CrosswordFileState();
+    exercises::ReadCrosswordDefaults(path);
     QStringList names = {QStringLiteral("[CROSSWRD1]")};
     for (const QByteArray &line : bytes(data, size).split('\n').mid(0, 32))
         if (line.trimmed().startsWith('['))
             names << plat::upperCase(plat::fromCp1251(line).trimmed());
     for (const QString &name : names.mid(0, 3)) {
-        const CrosswordSection s = ReadCrosswordSection(path, name);
+        const exercises::CrosswordSection s = exercises::ReadCrosswordSection(path, name);
         if (s.Result != -1) {
             check(s.Steps.empty());
             continue;
         }
-        check(s.Words >= 1 && s.Words <= kMaxCrosswordWords && s.Letters <= kMaxCrosswordCells);
-        CrosswordGrid grid;
+        check(s.Words >= 1 && s.Words <= exercises::kMaxCrosswordWords && s.Letters <= exercises::kMaxCrosswordCells);
+        exercises::CrosswordGrid grid;
         bool typeable = true;
-        for (const CrosswordStep &step : s.Steps)
-            if (step.kind == CrosswordStep::Word)
+        for (const exercises::CrosswordStep &step : s.Steps)
+            if (step.kind == exercises::CrosswordStep::Word)
                 grid.placeWord(step.Text, step.Direction, step.Column, step.Row, step.Clue);
         check(grid.cellCount() == s.Letters && static_cast<int>(grid.numbers().size()) == s.Words);
         for (int i = 0; i < grid.cellCount(); ++i) {
             const QString tag(grid.cells()[static_cast<size_t>(i)].Tag);
-            typeable = typeable && CrosswordGrid::acceptable(CrosswordGrid::normalised(tag));
-            const CrosswordGrid::Input in = grid.enter(i, tag);
+            typeable = typeable && exercises::CrosswordGrid::acceptable(exercises::CrosswordGrid::normalised(tag));
+            const exercises::CrosswordGrid::Input in = grid.enter(i, tag);
             check(in.focus < grid.cellCount());
         }
         // Twins share a square: a later word may overwrite an earlier letter there.
@@ -359,26 +361,26 @@ void crossword(const uint8_t *data, size_t size)
 void tables(const uint8_t *data, size_t size)
 {
     const QString path = asFile(QStringLiteral("table.ini"), data, size);
-    shell().ProgramFolder = g_scratch->path();
-    shell().WorkFolder = g_scratch->path();
-    lineFilter().reset();
-    ReadTableDefaults(path);
+    shell::state().ProgramFolder = g_scratch->path();
+    shell::state().WorkFolder = g_scratch->path();
+    script::lineFilter().reset();
+    exercises::ReadTableDefaults(path);
     QStringList names = {QStringLiteral("[TABLE 1]")};
     for (const QByteArray &line : bytes(data, size).split('\n').mid(0, 32))
         if (line.trimmed().toUpper().startsWith("[TABLE"))
             names << plat::fromCp1251(line).trimmed().toUpper();
-    const CellMeasure measure = [](const TextStyleBlock &, double width, const QString &text) {
+    const exercises::CellMeasure measure = [](const exercises::TextStyleBlock &, double width, const QString &text) {
         return QSizeF(std::max(width, 100.0 * text.size()), 300.0 + text.size());
     };
     for (const QString &name : names.mid(0, 8)) {
-        TableEntry entry;
+        exercises::TableEntry entry;
         entry.Name = name;
-        TableSheet sheet;
-        if (!ReadTableSection(path, entry, sheet, measure))
+        exercises::TableSheet sheet;
+        if (!exercises::ReadTableSection(path, entry, sheet, measure))
             continue;
-        check(sheet.RowCount >= 0 && sheet.RowCount <= kMaxTableRows);
+        check(sheet.RowCount >= 0 && sheet.RowCount <= exercises::kMaxTableRows);
         check(sheet.ColCount == 0 || sheet.ColCount == 2 || sheet.ColCount == 3);
-        check(sheet.AnswerRowCount() <= kTableCellRows);
+        check(sheet.AnswerRowCount() <= exercises::kTableCellRows);
         for (int i = 0; i < sheet.AnswerRowCount(); ++i)
             check(sheet.Cells[i][0].Tag.startsWith(u'1') && sheet.Cells[i][1].Tag.startsWith(u'2'));
     }
@@ -390,20 +392,20 @@ void tables(const uint8_t *data, size_t size)
 void journalFiles(const uint8_t *data, size_t size)
 {
     QDir().mkpath(scratchFile(QStringLiteral("USERS")));
-    shell().WorkFolder = g_scratch->path();
+    shell::state().WorkFolder = g_scratch->path();
     for (int n = 0; n < 9; ++n)
-        shell().SectionStart[n] = static_cast<int16_t>(n < 7 ? 1 + 10 * n : 0);
+        shell::state().SectionStart[n] = static_cast<int16_t>(n < 7 ? 1 + 10 * n : 0);
     asFile(QStringLiteral("USERS/All.txt"), data, size);
     asFile(QStringLiteral("USERS/raw.ini"), data, size);
     const QStringList lines = plat::fromCp1251(bytes(data, size)).split(u'\n').mid(0, 16);
     for (int i = 0; i < lines.size() && i < 11; ++i)
-        WriteCommonValue(QStringLiteral("U%1").arg(i + 1), lines[i].left(140));
+        shell::WriteCommonValue(QStringLiteral("U%1").arg(i + 1), lines[i].left(140));
     const char *keys[] = {"UN", "UR", "UM", "R"};
     for (int i = 0; i < lines.size() && i < 4; ++i)
-        WriteUserValue(QStringLiteral("raw"), QString::fromLatin1(keys[i]), lines[i].left(140));
-    const JournalData journal = FillJournal(1);
+        shell::WriteUserValue(QStringLiteral("raw"), QString::fromLatin1(keys[i]), lines[i].left(140));
+    const journal::JournalData journal = journal::FillJournal(1);
     check(journal.ListUsers.size() <= 16);
-    const QByteArray cut = CutProtocol(bytes(data, size));
+    const QByteArray cut = journal::CutProtocol(bytes(data, size));
     check(cut.size() <= static_cast<qsizetype>(size) && bytes(data, size).endsWith(cut));
     QDir(scratchFile(QStringLiteral("USERS"))).removeRecursively();
 }
@@ -414,23 +416,24 @@ void journalFiles(const uint8_t *data, size_t size)
 void pupilKeys(const uint8_t *data, size_t size)
 {
     QDir().mkpath(scratchFile(QStringLiteral("USERS")));
-    shell().WorkFolder = g_scratch->path();
+    shell::state().WorkFolder = g_scratch->path();
     const QStringList lines = plat::fromCp1251(bytes(data, size)).split(u'\n').mid(0, 16);
     for (int i = 0; i < lines.size(); ++i) {
         const QString stored = lines[i].left(146);
         const QString typed = lines.value(i + 1).left(40);
-        CheckPassword(typed, stored);
-        if (!stored.isEmpty() && !IsPasswordHash(stored))
-            check(CheckPassword(stored.toUpper(), stored) == (PasswordForm(stored.toUpper()) == PasswordForm(stored)));
-        check(RegistrationDisplayName(lines[i].left(21), typed.left(21), stored.left(21)).size() <= 21);
-        RegistrationYearAccepted(stored, 2026);
+        journal::CheckPassword(typed, stored);
+        if (!stored.isEmpty() && !journal::IsPasswordHash(stored))
+            check(journal::CheckPassword(stored.toUpper(), stored)
+                  == (journal::PasswordForm(stored.toUpper()) == journal::PasswordForm(stored)));
+        check(journal::RegistrationDisplayName(lines[i].left(21), typed.left(21), stored.left(21)).size() <= 21);
+        journal::RegistrationYearAccepted(stored, 2026);
     }
     for (int r = 1; r <= 11; ++r) {
         const QString id = QStringLiteral("p%1").arg(r);
-        WriteCommonValue(QStringLiteral("U%1").arg(r), id);
-        WriteUserValue(id, QStringLiteral("LW"), lines.value(r - 1).left(140));
+        shell::WriteCommonValue(QStringLiteral("U%1").arg(r), id);
+        shell::WriteUserValue(id, QStringLiteral("LW"), lines.value(r - 1).left(140));
     }
-    const int row = RegistrationRowToFree(11, QDateTime(QDate(2026, 12, 15), QTime(12, 0)));
+    const int row = journal::RegistrationRowToFree(11, QDateTime(QDate(2026, 12, 15), QTime(12, 0)));
     check(row >= 0 && row <= 10);
     QDir(scratchFile(QStringLiteral("USERS"))).removeRecursively();
 }
@@ -440,10 +443,10 @@ void pupilKeys(const uint8_t *data, size_t size)
 void protocolFile(const uint8_t *data, size_t size)
 {
     const QByteArray input = bytes(data, size);
-    const ProtocolAnalysis analysis = AnalyzeProtocol(input);
+    const journal::ProtocolAnalysis analysis = journal::AnalyzeProtocol(input);
     check(analysis.Report.count(QStringLiteral("\r\n")) == 16);
     check(analysis.Days >= 1 && analysis.Sessions >= analysis.Interrupted && analysis.TotalSeconds >= 0);
-    check(ProtocolLines(input).size() <= static_cast<qsizetype>(size));
+    check(journal::ProtocolLines(input).size() <= static_cast<qsizetype>(size));
 }
 
 // A work file (*.rft): read in the form its first byte tells (the key is the one that
@@ -453,19 +456,19 @@ void workFile(const uint8_t *data, size_t size)
 {
     const QByteArray in = bytes(data, size);
     const uint8_t key = size > 0 && data[0] != '#' ? static_cast<uint8_t>(data[0] ^ '#') : 16;
-    WorkGrid grid;
-    if (!ParseWorkFile(in, key, grid))
+    works::WorkGrid grid;
+    if (!works::ParseWorkFile(in, key, grid))
         return;
-    WorkGrid again;
-    check(ParseWorkFile(WorkFileBytes(grid, false, key), key, again));
-    check(ParseWorkFile(WorkFileBytes(grid, true, key), key, again) || key == 0);
-    for (int r = 0; r < WorkGrid::kRows; ++r) {
-        for (int c = 0; c < WorkGrid::kColumns; ++c)
+    works::WorkGrid again;
+    check(works::ParseWorkFile(works::WorkFileBytes(grid, false, key), key, again));
+    check(works::ParseWorkFile(WorkFileBytes(grid, true, key), key, again) || key == 0);
+    for (int r = 0; r < works::WorkGrid::kRows; ++r) {
+        for (int c = 0; c < works::WorkGrid::kColumns; ++c)
             check(again.cell(r, c) == grid.cell(r, c));
         if (!grid.cell(r, 0).isEmpty())
             check(again.link(r) == grid.link(r));
     }
-    check(ScrollMaximumFor(grid) >= 100 && ScrollMaximumFor(grid) <= WorkGrid::kMaxTopRow);
+    check(works::ScrollMaximumFor(grid) >= 100 && ScrollMaximumFor(grid) <= works::WorkGrid::kMaxTopRow);
 }
 
 // A lecture text or album as the viewer lays it out (the first byte picks the album entry,
@@ -476,27 +479,27 @@ void viewText(const uint8_t *data, size_t size)
     const uint8_t pick = size > 0 ? data[0] : 0;
     QString text = u'\r' + plat::fromCp1251(bytes(data, size).mid(1));
     text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-    const ViewMeasure measure{[](const QString &w) { return 100.0 * w.size(); }, 225};
-    ViewLayoutInput in;
+    const works::ViewMeasure measure{[](const QString &w) { return 100.0 * w.size(); }, 225};
+    works::ViewLayoutInput in;
     in.formWidth = 420 + 100.0 * (pick % 60);
     in.formHeight = 3000;
     in.albumEntry = pick % 5;
     in.lectureText = (pick & 0x80) != 0;
     in.searchHit = [](const QString &w) { return w.startsWith(u'к'); };
     in.transfer = true;
-    ViewLayout l = LayOutViewText(text, in, measure);
+    works::ViewLayout l = LayOutViewText(text, in, measure);
     check(static_cast<int32_t>(l.ViewLines.size()) == l.LineCount + 1);
     check(l.ViewLines.back().isEmpty());
-    check(PlacedAnchors(l, 225).size() <= static_cast<size_t>(kViewLabels));
-    for (const ViewAnchor &a : l.Anchors)
+    check(works::PlacedAnchors(l, 225).size() <= static_cast<size_t>(works::kViewLabels));
+    for (const works::ViewAnchor &a : l.Anchors)
         check(a.Width >= 0 && a.Left >= l.TextLeft);
     if (l.AnchorCount() > 0) {
         const int32_t top = l.Anchors.front().Top;
-        ScrollViewLayout(l, l.LineCount / 2);
+        works::ScrollViewLayout(l, l.LineCount / 2);
         ScrollViewLayout(l, 0);
         check(l.Anchors.front().Top == top);
     }
-    check(VisibleViewText(l).size() <= text.size() + 2 * (l.LineCount + 1));
+    check(works::VisibleViewText(l).size() <= text.size() + 2 * (l.LineCount + 1));
 }
 
 // The update-information file from the maker's server, read plain and scrambled (the
@@ -507,18 +510,18 @@ void updateInfo(const uint8_t *data, size_t size)
 {
     const QString path = asFile(QStringLiteral("20.ini"), data, size);
     for (bool scrambledFiles : {false, true}) {
-        shell().ScrambledFiles = scrambledFiles;
-        lineFilter().reset();
-        BannerWeights() = BannerWeightsState{};
+        shell::state().ScrambledFiles = scrambledFiles;
+        script::lineFilter().reset();
+        setup::BannerWeights() = setup::BannerWeightsState{};
         QString date, url, weight;
-        ReadUpdateInfo(path, date, url, weight);
-        const QDate parsed = ParseUpdateDate(date);
+        setup::ReadUpdateInfo(path, date, url, weight);
+        const QDate parsed = setup::ParseUpdateDate(date);
         // Four digits of year: "0020" is the year 20 (an old update, never offered).
         check(!parsed.isValid() || std::abs(parsed.year()) <= 9999);
-        check(!VerifyUpdateSignature(url.toUtf8(), date.toUtf8().left(64).leftJustified(64, '\0'),
-                                     QStringLiteral("00").repeated(32)));
+        check(!setup::VerifyUpdateSignature(url.toUtf8(), date.toUtf8().left(64).leftJustified(64, '\0'),
+                                            QStringLiteral("00").repeated(32)));
     }
-    shell().ScrambledFiles = false;
+    shell::state().ScrambledFiles = false;
 }
 
 // The accounts' user-id range of a login.defs: keys the text does not hold keep their
@@ -536,7 +539,7 @@ const std::vector<FuzzTarget> &fuzzTargets()
 {
     static const std::vector<FuzzTarget> targets = {
         {"settings", settingsFile}, {"linereader", lineReader},
-        {"script", script},         {"pcx", pcx},
+        {"script", scriptLines},    {"pcx", pcx},
         {"picture", picture},       {"region", region},
         {"documents", documents},   {"persons", persons},
         {"search", search},         {"definitions", definitions},
@@ -562,7 +565,7 @@ void prepareFuzzing()
     if (g_scratch)
         return;
     g_scratch = new QTemporaryDir;
-    resetShellState();
+    shell::resetShellState();
     g_answers = new plat::ScriptedAnswers;
     plat::setMessageSink(g_answers);
 }

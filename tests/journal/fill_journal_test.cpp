@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+using namespace journal;
+
 namespace {
 
 using journaltest::JournalTest;
@@ -25,7 +27,7 @@ protected:
     void occupyRowOne()
     {
         addPupil(QStringLiteral("keeper"), QStringLiteral("Яков"));
-        WriteCommonValue(QStringLiteral("U1"), QStringLiteral("keeper"));
+        shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("keeper"));
     }
 };
 
@@ -36,9 +38,9 @@ const QString kHint =
 TEST_F(FillJournalTest, ARowWhosePupilHasNoNameIsFreedAndOnlyItsReadFileDeleted)
 {
     occupyRowOne();
-    WriteUserValue(QStringLiteral("nameless"), QStringLiteral("UR"), QStringLiteral("2"));
+    shell::WriteUserValue(QStringLiteral("nameless"), QStringLiteral("UR"), QStringLiteral("2"));
     env.writeFile(QStringLiteral("work/USERS/nameless.log"), "protocol");
-    WriteCommonValue(QStringLiteral("U3"), QStringLiteral("nameless"));
+    shell::WriteCommonValue(QStringLiteral("U3"), QStringLiteral("nameless"));
 
     // The file cannot be read: row and file stay, the row ignores clicks.
     files.failReads.insert(QStringLiteral("nameless"));
@@ -66,7 +68,7 @@ TEST_F(FillJournalTest, AnIdThatIsNoBareFileNameFreesTheRowAndTouchesNothing)
     for (const QString &id :
          {QStringLiteral("..\\x"), QStringLiteral("../x"), QStringLiteral("c:x"), QStringLiteral("a\\..\\..\\x")}) {
         SCOPED_TRACE(id.toStdString());
-        WriteCommonValue(QStringLiteral("U2"), id);
+        shell::WriteCommonValue(QStringLiteral("U2"), id);
         const JournalData data = FillJournal();
         EXPECT_EQ(common(QStringLiteral("U2")), QString());
         EXPECT_TRUE(data.Rows[2].Id.isEmpty());
@@ -113,8 +115,8 @@ TEST_F(FillJournalTest, APupilInTwoRowsKeepsTheFirstAndTheSecondIsFreed)
 {
     addPupil(QStringLiteral("p1"), QStringLiteral("Борис"));
     addPupil(QStringLiteral("p2"), QStringLiteral("Вера"));
-    WriteCommonValue(QStringLiteral("U2"), QStringLiteral("p1"));
-    WriteCommonValue(QStringLiteral("U5"), QStringLiteral("p1"));
+    shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("p1"));
+    shell::WriteCommonValue(QStringLiteral("U5"), QStringLiteral("p1"));
     const JournalData data = FillJournal();
     EXPECT_EQ(data.Rows[2].Caption, QStringLiteral("Борис, 1-й уровень"));
     EXPECT_EQ(common(QStringLiteral("U5")), QString()) << "the second row freed";
@@ -130,7 +132,7 @@ TEST_F(FillJournalTest, APupilInTwoRowsKeepsTheFirstAndTheSecondIsFreed)
 // named there and row 11 stays free.
 TEST_F(FillJournalTest, InAFolderOfTheOldKeyRowTenRepeatsRowOneAndIsNeverWritten)
 {
-    shell().UsersScrambleKey = kLegacyScrambleKey;
+    shell::state().UsersScrambleKey = shell::kLegacyScrambleKey;
     for (int i = 1; i < 12; ++i)
         addPupil(QStringLiteral("q%1").arg(i, 2, 10, QLatin1Char('0')),
                  QStringLiteral("Ученик %1").arg(i, 2, 10, QLatin1Char('0')));
@@ -149,14 +151,15 @@ TEST_F(FillJournalTest, InAFolderOfTheOldKeyRowTenRepeatsRowOneAndIsNeverWritten
 TEST_F(FillJournalTest, MarksAreReadWithTheRowsOwnOffsetAndAbsentSectionsShowNothing)
 {
     addPupil(QStringLiteral("may"), QStringLiteral("Майя"), QStringLiteral("3"), QStringLiteral("05"));
-    WriteUserValue(QStringLiteral("may"), QStringLiteral("R"), QStringLiteral("412"));
+    shell::WriteUserValue(QStringLiteral("may"), QStringLiteral("R"), QStringLiteral("412"));
     addPupil(QStringLiteral("odd"), QStringLiteral("Остап"), QStringLiteral("1"), QStringLiteral("zz"));
-    WriteUserValue(QStringLiteral("odd"), QStringLiteral("R"), QStringLiteral("5x") + QString(500, QLatin1Char('9')));
-    WriteCommonValue(QStringLiteral("U1"), QStringLiteral("may"));
-    WriteCommonValue(QStringLiteral("U2"), QStringLiteral("odd"));
+    shell::WriteUserValue(QStringLiteral("odd"), QStringLiteral("R"),
+                          QStringLiteral("5x") + QString(500, QLatin1Char('9')));
+    shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("may"));
+    shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("odd"));
     setMarkShift(2); // another pupil's value does not change the rows
 
-    ASSERT_EQ(SectionMarkOffset(5), 1);
+    ASSERT_EQ(script::SectionMarkOffset(5), 1);
     JournalData data = FillJournal();
     const auto &may = data.Rows[1];
     EXPECT_EQ(may.Caption, QStringLiteral("Майя, 3-й уровень"));
@@ -173,8 +176,8 @@ TEST_F(FillJournalTest, MarksAreReadWithTheRowsOwnOffsetAndAbsentSectionsShowNot
     EXPECT_EQ(JournalCellIndex(1, 9), 9);
 
     // An edition with seven sections.
-    shell().SectionStart[8] = -1;
-    shell().SectionStart[9] = -1;
+    shell::state().SectionStart[8] = -1;
+    shell::state().SectionStart[9] = -1;
     data = FillJournal();
     for (int r = 1; r <= 2; ++r) {
         EXPECT_EQ(data.Rows[r].Cells[6].State, CellState::Enterable);
@@ -227,8 +230,8 @@ TEST_F(FillJournalTest, AChosenEntryPutsItsOwnPupilIntoTheRow)
 
 TEST_F(FillJournalTest, GarbageInTheCommonFileNeverCrashes)
 {
-    WriteCommonValue(QStringLiteral("U1"), QString(140, QChar(0x44f)));
-    WriteCommonValue(QStringLiteral("U2"), QStringLiteral("*?<>|"));
+    shell::WriteCommonValue(QStringLiteral("U1"), QString(140, QChar(0x44f)));
+    shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("*?<>|"));
     env.writeFile(QStringLiteral("work/USERS/broken.ini"), QByteArray(5000, '\xff'));
     const JournalData data = FillJournal(1);
     EXPECT_TRUE(data.Rows[1].Id.isEmpty());

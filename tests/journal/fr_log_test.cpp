@@ -5,6 +5,8 @@
 #include <QTest>
 #include <sys/resource.h>
 
+using namespace journal;
+
 namespace {
 
 class FrLogTest : public testenv::Test {

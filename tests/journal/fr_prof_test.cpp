@@ -26,6 +26,8 @@
 #include <QTest>
 #include <deque>
 
+using namespace journal;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -73,10 +75,10 @@ protected:
     void SetUp() override
     {
         JournalTest::SetUp();
-        shell().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell().CourseTitle = QStringLiteral("Кронавия. Тарвион");
-        SetCourseTables();
-        setJournalServices(&store);
+        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::state().CourseTitle = QStringLiteral("Кронавия. Тарвион");
+        shell::SetCourseTables();
+        journal::setServices(&store);
         env.clock.onDoEvents = [this] { pump(); };
     }
     void TearDown() override
@@ -86,7 +88,7 @@ protected:
             plat::Form::Unload(panel);
         delete journal;
         plat::destroyHost();
-        setJournalServices(nullptr);
+        journal::setServices(nullptr);
         setTeacherPanelHook(nullptr);
         JournalTest::TearDown();
     }
@@ -106,7 +108,7 @@ protected:
     void working(const QString &id, double ago)
     {
         const double now = plat::runtime().secondsSinceMidnight();
-        WriteUserValue(id, QStringLiteral("LOG"), QString::number(now - ago, 'f', 2));
+        shell::WriteUserValue(id, QStringLiteral("LOG"), QString::number(now - ago, 'f', 2));
     }
     QString writeProtocol(const QString &id, const QByteArray &bytes)
     {
@@ -127,7 +129,7 @@ TEST_F(TeacherPanel, WithoutPupilsTheListsAreEmptyAndEveryOperationSaysSo)
     EXPECT_EQ(panel->UserList->ListCount(), 0);
     EXPECT_EQ(panel->LogList->ListCount(), 0);
     EXPECT_EQ(panel->UL->ListCount(), 0);
-    EXPECT_TRUE(appMinimized());
+    EXPECT_TRUE(reference::appMinimized());
     click(panel->AnLOg);
     click(panel->CLog);
     click(panel->LView);
@@ -196,7 +198,7 @@ TEST_F(TeacherPanel, WorkingNowMeansALogLineWithinFortyMinutesOfTheTimeOfDay)
     addPupil(QStringLiteral("d"), QStringLiteral("Григорьев Григорий"));
     working(QStringLiteral("a"), 2399);
     working(QStringLiteral("b"), 2400);
-    WriteUserValue(QStringLiteral("c"), QStringLiteral("LOG"), QStringLiteral("0"));
+    shell::WriteUserValue(QStringLiteral("c"), QStringLiteral("LOG"), QStringLiteral("0"));
     open();
     ASSERT_EQ(panel->UL->ListCount(), 4);
     for (int i = 0; i < 4; ++i) {
@@ -209,7 +211,7 @@ TEST_F(TeacherPanel, WorkingNowMeansALogLineWithinFortyMinutesOfTheTimeOfDay)
     plat::Form::Unload(panel);
 
     // Written at 23:50, the panel opened at 00:10 of the next day: 85200 s apart.
-    WriteUserValue(QStringLiteral("d"), QStringLiteral("LOG"), QStringLiteral("85800"));
+    shell::WriteUserValue(QStringLiteral("d"), QStringLiteral("LOG"), QStringLiteral("85800"));
     env.clock.advance((24 * 3600 - 36000 + 600) * 1000LL);
     ASSERT_EQ(plat::runtime().secondsSinceMidnight(), 600);
     open();
@@ -409,10 +411,10 @@ TEST_F(TeacherPanel, TheJournalsTeacherRowOpensThePanelAndItsExitRefillsTheJourn
     setTeacherPanelHook(OpenTeacherPanel);
     addPupil(QStringLiteral("a"), QStringLiteral("Антонов Антон"));
     addPupil(QStringLiteral("b"), QStringLiteral("Борисов Борис"));
-    WriteCommonValue(QStringLiteral("U1"), QStringLiteral("a"));
-    WriteCommonValue(QStringLiteral("U2"), QStringLiteral("b"));
+    shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("a"));
+    shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("b"));
     working(QStringLiteral("b"), 5);
-    idleState().IdleSince = 0;
+    lecture::idleState().IdleSince = 0;
     journal = new FR_JornForm;
     plat::host().showHost();
     journal->Load();
@@ -448,8 +450,8 @@ TEST_F(TeacherPanel, TheJournalsTeacherRowOpensThePanelAndItsExitRefillsTheJourn
     EXPECT_GT(grey, 100) << "the panel's grey";
     EXPECT_EQ(FR_ProfIfOpen(), nullptr);
     EXPECT_EQ(journalState().TeacherPanelOpen, 0);
-    EXPECT_FALSE(appMinimized());
-    EXPECT_GT(idleState().IdleSince, 0);
+    EXPECT_FALSE(reference::appMinimized());
+    EXPECT_GT(lecture::idleState().IdleSince, 0);
     EXPECT_FALSE(QFile::exists(this->users + QStringLiteral("/a.ini")));
     EXPECT_NE(journal->Uchenik[1]->Tag(), QStringLiteral("Антонов Антон, 1-й уровень"));
     for (int r = 1; r < FR_JornForm::kRows; ++r)

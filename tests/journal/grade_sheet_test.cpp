@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
+using namespace journal;
+
 namespace {
 
 class GradeSheetTest : public journaltest::JournalTest {
@@ -21,13 +23,13 @@ protected:
 TEST_F(GradeSheetTest, HeadingMarksLineAndEmptyLinePerPupil)
 {
     addPupil(QStringLiteral("a"), QStringLiteral("Иванов Иван"), QStringLiteral("2"), QStringLiteral("05"));
-    WriteUserValue(QStringLiteral("a"), QStringLiteral("LW"), QStringLiteral("03.12.2026"));
-    WriteUserValue(QStringLiteral("a"), QStringLiteral("03"), QStringLiteral("4000"));
-    WriteUserValue(QStringLiteral("a"), QStringLiteral("04"), QStringLiteral("1000"));
-    WriteUserValue(QStringLiteral("a"), QStringLiteral("12"), QStringLiteral("6000"));
-    WriteUserValue(QStringLiteral("a"), QStringLiteral("13"), QStringLiteral("x000"));
+    shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("LW"), QStringLiteral("03.12.2026"));
+    shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("03"), QStringLiteral("4000"));
+    shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("04"), QStringLiteral("1000"));
+    shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("12"), QStringLiteral("6000"));
+    shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("13"), QStringLiteral("x000"));
     addPupil(QStringLiteral("b"), QStringLiteral("Петров Пётр"));
-    WriteUserValue(QStringLiteral("b"), QStringLiteral("LW"), QStringLiteral("01.12.2026"));
+    shell::WriteUserValue(QStringLiteral("b"), QStringLiteral("LW"), QStringLiteral("01.12.2026"));
 
     const QString a = QStringLiteral("Иванов Иван, 2-й уровень. Последний сеанс: 03.12.2026\r"
                                      "§3  4       §12  5       \r\r");
@@ -56,20 +58,20 @@ TEST_F(GradeSheetTest, PrintWrapsAtBlanksUnderTheHeaderOnEveryPage)
 {
     plat::setPrintFolder(env.folder(QStringLiteral("print")));
     plat::setPrintToPdfOnly(true);
-    shell().CourseTitle = QStringLiteral("Кронавия. Тарвион");
-    shell().FontTimes = QStringLiteral("Liberation Serif");
-    shell().ProgramFolder = env.folder(QStringLiteral("program"));
+    shell::state().CourseTitle = QStringLiteral("Кронавия. Тарвион");
+    shell::state().FontTimes = QStringLiteral("Liberation Serif");
+    shell::state().ProgramFolder = env.folder(QStringLiteral("program"));
     QStringList ids;
     for (int i = 0; i < 8; ++i) {
         const QString id = QStringLiteral("p%1").arg(i);
         addPupil(id, QStringLiteral("Ученик %1").arg(i), QStringLiteral("1"), QStringLiteral("04"));
         for (int n = 1; n <= 99; ++n) // UM "04": offset n mod 4, every grade 2 to 5
-            WriteUserValue(id, ParagraphKey(n), QStringLiteral("5"));
+            shell::WriteUserValue(id, script::ParagraphKey(n), QStringLiteral("5"));
         ids << id;
     }
     ShowGradeSheet(false, ids);
     EXPECT_TRUE(boxes.records().empty());
-    EXPECT_EQ(QDir::currentPath(), QDir(shell().ProgramFolder).absolutePath());
+    EXPECT_EQ(QDir::currentPath(), QDir(shell::state().ProgramFolder).absolutePath());
     const QStringList pages = testenv::pdfPages(plat::lastPrintFile());
     ASSERT_GE(pages.size(), 2);
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Табель"))) << pages[1].toStdString();

@@ -17,8 +17,8 @@ namespace journaltest {
 // Counts uploads and fetches and remembers whose journal each one concerned.
 class RecordingSetup : public PlaceholderSetup {
 public:
-    void UploadJournal() override { uploads << currentUser(); }
-    void FetchJournal(const QString &) override { fetches << currentUser(); }
+    void UploadJournal() override { uploads << journal::currentUser(); }
+    void FetchJournal(const QString &) override { fetches << journal::currentUser(); }
     void ShowFullInstallation() override { ++fullInstalls; }
     QStringList uploads;
     QStringList fetches;
@@ -26,20 +26,23 @@ public:
 };
 
 // The real file access, with reads of chosen pupils and every rewrite made to fail.
-class FailingFiles : public PupilFileAccess {
+class FailingFiles : public journal::PupilFileAccess {
 public:
     NameRead ReadName(const QString &id, QString &name) override
     {
         if (failReads.contains(id)) {
             name.clear();
-            return QFile::exists(UserFilePath(id)) ? NameRead::Failed : NameRead::Missing;
+            return QFile::exists(shell::UserFilePath(id)) ? NameRead::Failed : NameRead::Missing;
         }
         return PupilFileAccess::ReadName(id, name);
     }
-    bool Remove(const QString &id) override { return failRemoves.contains(id) ? false : PupilFileAccess::Remove(id); }
+    bool Remove(const QString &id) override
+    {
+        return failRemoves.contains(id) ? false : journal::PupilFileAccess::Remove(id);
+    }
     bool Replace(const QString &path, const QByteArray &content) override
     {
-        return failReplace ? false : PupilFileAccess::Replace(path, content);
+        return failReplace ? false : journal::PupilFileAccess::Replace(path, content);
     }
     QSet<QString> failReads;
     QSet<QString> failRemoves;
@@ -50,36 +53,36 @@ class JournalTest : public testenv::Test {
 protected:
     void SetUp() override
     {
-        shell().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
         users = env.folder(QStringLiteral("work/USERS"));
-        setSetupServices(&setupRecorder);
-        setPupilFileAccess(&files);
+        setup::setServices(&setupRecorder);
+        journal::setPupilFileAccess(&files);
         for (int n = 0; n < 10; ++n)
-            shell().SectionStart[n] = static_cast<int16_t>(1 + 10 * n);
+            shell::state().SectionStart[n] = static_cast<int16_t>(1 + 10 * n);
     }
     void TearDown() override
     {
-        setPupilFileAccess(nullptr);
-        setSetupServices(nullptr);
+        journal::setPupilFileAccess(nullptr);
+        setup::setServices(nullptr);
     }
     // A registered pupil: UN, UR and UM in the pupil's file.
     void addPupil(const QString &id, const QString &name, const QString &level = QStringLiteral("1"),
                   const QString &month = QStringLiteral("01"))
     {
-        WriteUserValue(id, QStringLiteral("UN"), name);
-        WriteUserValue(id, QStringLiteral("UR"), level);
-        WriteUserValue(id, QStringLiteral("UM"), month);
+        shell::WriteUserValue(id, QStringLiteral("UN"), name);
+        shell::WriteUserValue(id, QStringLiteral("UR"), level);
+        shell::WriteUserValue(id, QStringLiteral("UM"), month);
     }
     QString common(const QString &key) const
     {
         QString v;
-        ReadCommonValue(key, v, QStringLiteral("<missing>"));
+        shell::ReadCommonValue(key, v, QStringLiteral("<missing>"));
         return v;
     }
     QString pupil(const QString &id, const QString &key) const
     {
         QString v;
-        ReadUserIni(id, key, v, QStringLiteral("<missing>"));
+        shell::ReadUserIni(id, key, v, QStringLiteral("<missing>"));
         return v;
     }
     QByteArray fileBytes(const QString &name) const

@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QRegularExpression>
 
+using namespace journal;
+
 namespace {
 
 class JournalRun : public testenv::Test {
@@ -340,14 +342,14 @@ TEST_F(JournalRun, TheExaminationAfterSectionTwoLogsThePupilInAndKeepsTheMark)
         << records.join(u'|').toStdString();
 
     // The course's final record holds the mark 5 with the pupil's offset (born in March).
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     s.WorkFolder = work;
-    TellUsersScrambleKey();
+    shell::TellUsersScrambleKey();
     QString record;
-    ReadUserIni(id, QStringLiteral("60"), record, QString());
+    shell::ReadUserIni(id, QStringLiteral("60"), record, QString());
     setMarkShift(3);
     ASSERT_FALSE(record.isEmpty());
-    EXPECT_EQ(DecodeProgress(record.at(0), 60), 5) << record.toStdString();
+    EXPECT_EQ(script::DecodeProgress(record.at(0), 60), 5) << record.toStdString();
 }
 
 } // namespace

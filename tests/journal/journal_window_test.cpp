@@ -28,6 +28,8 @@
 #include <QTest>
 #include <deque>
 
+using namespace journal;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -59,9 +61,9 @@ protected:
     {
         JournalTest::SetUp();
         plat::setMessageSink(&env.answers);
-        shell().ProgramFolder = env.folder(QStringLiteral("course"));
-        SetCourseTables();
-        setJournalServices(&store);
+        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::SetCourseTables();
+        journal::setServices(&store);
         env.clock.onDoEvents = [this] { pump(); };
         plat::setTraceTopics(QStringLiteral("commands"));
         plat::setTraceObserver([this](plat::TraceTopic topic, const QString &text) {
@@ -76,7 +78,7 @@ protected:
         plat::setTraceTopics(QString());
         delete form;
         plat::destroyHost();
-        setJournalServices(nullptr);
+        journal::setServices(nullptr);
         plat::setMessageSink(nullptr);
         JournalTest::TearDown();
     }
@@ -107,7 +109,7 @@ protected:
     void seat(const QString &id, const QString &name, int row)
     {
         addPupil(id, name);
-        WriteCommonValue(QStringLiteral("U%1").arg(row), id);
+        shell::WriteCommonValue(QStringLiteral("U%1").arg(row), id);
     }
     QString protocol(const QString &id) const { return plat::fromCp1251(fileBytes(id + QStringLiteral(".log"))); }
     QStringList boxes() const { return env.answers.texts(); }
@@ -122,7 +124,7 @@ TEST_F(JournalWindow, APupilWorkingElsewhereWithinFiveMinutesCannotEnter)
 {
     seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
     const double now = plat::runtime().secondsSinceMidnight();
-    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOG"), QString::number(now - 100, 'f', 2));
+    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOG"), QString::number(now - 100, 'f', 2));
     open();
     click(cell(1, 1));
     EXPECT_EQ(boxes(), QStringList{kBusy});
@@ -131,8 +133,8 @@ TEST_F(JournalWindow, APupilWorkingElsewhereWithinFiveMinutesCannotEnter)
     EXPECT_EQ(plat::Screen::MousePointer(), plat::vbDefault);
 
     env.answers.clear();
-    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOG"),
-                   QString::number(now - 301, 'f', 2).replace(u'.', u','));
+    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOG"),
+                          QString::number(now - 301, 'f', 2).replace(u'.', u','));
     click(cell(1, 1));
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(form->LExit->Tag(), QStringLiteral("Call \\R1"));
@@ -145,7 +147,7 @@ TEST_F(JournalWindow, APupilWorkingElsewhereWithinFiveMinutesCannotEnter)
 TEST_F(JournalWindow, TheSamePupilBackFromALectureEndsTheSectionAndEntersWithoutPasswordOrFetch)
 {
     seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
-    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), HashPassword(QStringLiteral("кот")));
+    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), HashPassword(QStringLiteral("кот")));
     int prompts = 0;
     whenShown(QStringLiteral("FR_Login"), [&](QWidget *w) {
         ++prompts;
@@ -202,8 +204,8 @@ TEST_F(JournalWindow, TheGuideIntroducesASectionOnceWhenItsScriptExists)
 
 TEST_F(JournalWindow, CellsOfTheTeacherRowEmptyRowsAndAbsentSectionsTakeNoClickAndShowNoTip)
 {
-    shell().EditionNumber = 18; // seven sections
-    SetCourseTables();
+    shell::state().EditionNumber = 18; // seven sections
+    shell::SetCourseTables();
     seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
     open();
     EXPECT_EQ(cell(0, 1)->Tag(), QStringLiteral("5")) << "the sample row";
@@ -239,7 +241,7 @@ TEST_F(JournalWindow, CellTipsNameTheSectionItsParagraphsAndItsDiscs)
     plat::Sleep(600);
     EXPECT_TRUE(form->Help->Visible());
     EXPECT_EQ(form->Help->Caption(), QStringLiteral("1917-1927\r§12-24\rДиски 1 и 2"));
-    shell().OneDiscLayout = true;
+    shell::state().OneDiscLayout = true;
     form->Ocenka_MouseMove(JournalCellIndex(1, 3));
     EXPECT_EQ(form->Help->Caption(), QStringLiteral("1928-1938\r§25-29"));
 }
@@ -296,10 +298,10 @@ TEST_F(JournalWindow, RegistrationChecksTheEntriesThenWritesThePupilWithoutItsPa
     // No file under USERS holds the password, plain or scrambled as a pupil value is.
     for (const QString &pw : {QStringLiteral("Секрет"), QStringLiteral("СЕКРЕТ")}) {
         QByteArray scrambled = plat::toCp1251(pw);
-        ScrambleBuffer(scrambled, static_cast<int32_t>(scrambled.size()));
+        shell::ScrambleBuffer(scrambled, static_cast<int32_t>(scrambled.size()));
         int16_t n = static_cast<int16_t>(scrambled.size());
         QByteArray armoured;
-        ArmourEncode(scrambled, n, armoured);
+        shell::ArmourEncode(scrambled, n, armoured);
         QDirIterator it(users, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile f(it.next());
@@ -350,7 +352,7 @@ TEST_F(JournalWindow, ARegistrationTheDiskCannotTakeSaysSoAndLeavesTheFilesAsThe
             [&] {
                 seat(QStringLiteral("keeper"), QStringLiteral("Яков"), 1);
                 for (int r = 1; r <= 11; ++r) // prizes pending: a common file over 1 KiB
-                    WriteCommonValue(QStringLiteral("PRZ%1").arg(r), QString(120, QChar(u'п')));
+                    shell::WriteCommonValue(QStringLiteral("PRZ%1").arg(r), QString(120, QChar(u'п')));
             },
             [&]() -> QString {
                 const QByteArray all = fileBytes(QStringLiteral("All.txt"));
@@ -444,17 +446,17 @@ TEST_F(JournalWindow, EveryJournalWriteTheDiskCannotTakeSaysSoAndKeepsTheFilesWh
         {"a protocol line",
          [&] {
              setCurrentUser(ivan);
-             journal().WriteProtocol(QStringLiteral("Просмотр хронологии"));
+             journal::services().WriteProtocol(QStringLiteral("Просмотр хронологии"));
          }},
         {"a mark",
          [&] {
              setCurrentUser(ivan);
-             WritePupilValue(ParagraphKey(5), QStringLiteral("5") + QString(35, u'0'));
+             script::WritePupilValue(script::ParagraphKey(5), QStringLiteral("5") + QString(35, u'0'));
          }},
         {"the last work",
          [&] {
              setCurrentUser(ivan);
-             journal().StoreLastWork();
+             journal::services().StoreLastWork();
          }},
     };
     for (const auto &c : cases) {
@@ -489,7 +491,7 @@ TEST_F(JournalWindow, EveryJournalWriteTheDiskCannotTakeSaysSoAndKeepsTheFilesWh
 TEST_F(JournalWindow, AnOlderPlainPasswordIsAcceptedInCapitalsAndStoredAsAHash)
 {
     seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
-    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), QStringLiteral("кот"));
+    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), QStringLiteral("кот"));
     whenShown(QStringLiteral("FR_Login"), [&](QWidget *w) {
         auto *login = static_cast<FR_LoginForm *>(w);
         EXPECT_EQ(login->Caption(), QStringLiteral("Ввод пароля"));
@@ -508,7 +510,7 @@ TEST_F(JournalWindow, AnOlderPlainPasswordIsAcceptedInCapitalsAndStoredAsAHash)
 TEST_F(JournalWindow, WrongPasswordsAreAskedAgainUntilCancelAndNobodyIsLoggedIn)
 {
     seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
-    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), HashPassword(QStringLiteral("кот")));
+    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), HashPassword(QStringLiteral("кот")));
     bool succeeded = true;
     whenShown(QStringLiteral("FR_Login"), [&](QWidget *w) {
         auto *login = static_cast<FR_LoginForm *>(w);
@@ -540,7 +542,7 @@ TEST_F(JournalWindow, WrongPasswordsAreAskedAgainUntilCancelAndNobodyIsLoggedIn)
 TEST_F(JournalWindow, ThePasswordCaptionStandsOnTheDialogsFace)
 {
     seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
-    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), HashPassword(QStringLiteral("кот")));
+    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), HashPassword(QStringLiteral("кот")));
     QImage dialog;
     QRect caption;
     whenShown(QStringLiteral("FR_Login"), [&](QWidget *w) {
@@ -569,7 +571,7 @@ TEST_F(JournalWindow, ThePasswordCaptionStandsOnTheDialogsFace)
 
 TEST_F(JournalWindow, TheOnScreenAlphabetTypesIntoTheLastBoxAndDeletesOnlyWhatIsThere)
 {
-    shell().MouseOnly = 1;
+    shell::state().MouseOnly = 1;
     auto *u = new FR_UserForm;
     u->Load();
     u->Show();

@@ -7,6 +7,8 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+using namespace journal;
+
 namespace {
 
 // Records "time text" CR CR LF, an empty line after each "Конец работы", in the

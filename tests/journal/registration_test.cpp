@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace journal;
+
 namespace {
 
 using journaltest::JournalTest;
@@ -65,8 +67,8 @@ protected:
         for (int r = 1; r <= 11; ++r) {
             const QString id = QStringLiteral("p%1").arg(r);
             addPupil(id, QStringLiteral("Ученик %1").arg(r));
-            WriteUserValue(id, QStringLiteral("LW"), lastWork.value(r, QStringLiteral("01.06.2026")));
-            WriteCommonValue(QStringLiteral("U%1").arg(r), id);
+            shell::WriteUserValue(id, QStringLiteral("LW"), lastWork.value(r, QStringLiteral("01.06.2026")));
+            shell::WriteCommonValue(QStringLiteral("U%1").arg(r), id);
         }
     }
 };
@@ -94,7 +96,7 @@ TEST_F(RegistrationTest, TheLastFreeRowTakenFreesTheRowOfTheOldestWork)
         QDir().mkpath(users);
         fillRows(c.lastWork);
         if (c.freeRow > 0)
-            WriteCommonValue(QStringLiteral("U%1").arg(c.freeRow), QString());
+            shell::WriteCommonValue(QStringLiteral("U%1").arg(c.freeRow), QString());
         EXPECT_EQ(RegistrationRowToFree(11, now), c.expected);
     }
     // Through the registration into row 1, the last free one (the new pupil's, never a
@@ -102,7 +104,7 @@ TEST_F(RegistrationTest, TheLastFreeRowTakenFreesTheRowOfTheOldestWork)
     QDir(users).removeRecursively();
     QDir().mkpath(users);
     fillRows({{4, "01.01.2020"}});
-    WriteCommonValue(QStringLiteral("U1"), QString());
+    shell::WriteCommonValue(QStringLiteral("U1"), QString());
     PupilEntries e{QStringLiteral("Новиков"), QStringLiteral("Олег"), QString(), 5, 3, 2010, 2, QString()};
     QString id;
     ASSERT_EQ(RegisterPupil(e, 1, now, &id), RegistrationResult::Registered);
@@ -149,12 +151,12 @@ TEST_F(RegistrationTest, KeysAsWrittenAndAnExistingPupilIsRefusedUntouched)
 TEST_F(RegistrationTest, ARowTakenMeanwhileOrARowsLockHeldElsewhereWritesNothing)
 {
     addPupil(QStringLiteral("other"), QStringLiteral("Другой Ученик"));
-    WriteCommonValue(QStringLiteral("U2"), QStringLiteral("other"));
+    shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("other"));
     const QByteArray rowsBefore = fileBytes(QStringLiteral("All.txt"));
     PupilEntries e{QStringLiteral("Петров"), QStringLiteral("Пётр"), QString(), 7, 11, 2011, 1, QString()};
     QString id;
     EXPECT_EQ(RegisterPupil(e, 2, now, &id), RegistrationResult::RowTaken);
-    EXPECT_FALSE(QFile::exists(UserFilePath(id)));
+    EXPECT_FALSE(QFile::exists(shell::UserFilePath(id)));
     EXPECT_EQ(fileBytes(QStringLiteral("All.txt")), rowsBefore);
 
     int held[2];
@@ -170,7 +172,7 @@ TEST_F(RegistrationTest, ARowTakenMeanwhileOrARowsLockHeldElsewhereWritesNothing
     ASSERT_EQ(read(held[0], &c, 1), 1);
     EXPECT_EQ(c, '1');
     EXPECT_EQ(RegisterPupil(e, 3, now, &id), RegistrationResult::Failed);
-    EXPECT_FALSE(QFile::exists(UserFilePath(id)));
+    EXPECT_FALSE(QFile::exists(shell::UserFilePath(id)));
     EXPECT_EQ(fileBytes(QStringLiteral("All.txt")), rowsBefore);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
@@ -231,9 +233,9 @@ TEST_F(RegistrationTest, ARegistrationTheDiskCannotTakeWholeLeavesNoTrace)
             users,
             [&] {
                 addPupil(QStringLiteral("p1"), QStringLiteral("Ученик 1"));
-                WriteCommonValue(QStringLiteral("U1"), QStringLiteral("p1"));
+                shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("p1"));
                 for (int r = 1; r <= 11; ++r) // prizes pending: a common file over 1 KiB
-                    WriteCommonValue(QStringLiteral("PRZ%1").arg(r), QString(120, QChar(u'п')));
+                    shell::WriteCommonValue(QStringLiteral("PRZ%1").arg(r), QString(120, QChar(u'п')));
             },
             [&]() -> QString {
                 const QByteArray common = fileBytes(QStringLiteral("All.txt"));

@@ -23,6 +23,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace journal;
+
 namespace {
 
 class SharedJournalRun : public testenv::Test {
@@ -41,20 +43,20 @@ protected:
 
     // A work folder whose users folder holds the given pupils (id, name) in rows.
     QString workWith(const QString &name, const QMap<int, QPair<QString, QString>> &rows,
-                     uint8_t key = kDefaultScrambleKey)
+                     uint8_t key = shell::kDefaultScrambleKey)
     {
         const QString work = env.folder(name);
         env.folder(name + QStringLiteral("/USERS"));
-        ShellState &s = shell();
+        shell::ShellState &s = shell::state();
         s.WorkFolder = work;
         s.UsersScrambleKey = key;
         for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-            EXPECT_TRUE(WriteUserValue(it.value().first, QStringLiteral("UN"), it.value().second));
-            WriteUserValue(it.value().first, QStringLiteral("UM"), QStringLiteral("01"));
+            EXPECT_TRUE(shell::WriteUserValue(it.value().first, QStringLiteral("UN"), it.value().second));
+            shell::WriteUserValue(it.value().first, QStringLiteral("UM"), QStringLiteral("01"));
             if (it.key() > 0)
-                WriteCommonValue(QStringLiteral("U%1").arg(it.key()), it.value().first);
+                shell::WriteCommonValue(QStringLiteral("U%1").arg(it.key()), it.value().first);
         }
-        s.UsersScrambleKey = kDefaultScrambleKey;
+        s.UsersScrambleKey = shell::kDefaultScrambleKey;
         return work;
     }
 
@@ -69,24 +71,24 @@ protected:
 
     // Reads a key of a pupil's file of the work folder, files as they are now.
     static QString pupilValue(const QString &work, const QString &id, const QString &key,
-                              uint8_t usersKey = kDefaultScrambleKey)
+                              uint8_t usersKey = shell::kDefaultScrambleKey)
     {
         plat::forgetProfileFiles();
-        shell().WorkFolder = work;
-        shell().UsersScrambleKey = usersKey;
+        shell::state().WorkFolder = work;
+        shell::state().UsersScrambleKey = usersKey;
         QString value;
-        ReadUserIni(id, key, value, QString());
-        shell().UsersScrambleKey = kDefaultScrambleKey;
+        shell::ReadUserIni(id, key, value, QString());
+        shell::state().UsersScrambleKey = shell::kDefaultScrambleKey;
         return value;
     }
-    static QString rowValue(const QString &work, int row, uint8_t usersKey = kDefaultScrambleKey)
+    static QString rowValue(const QString &work, int row, uint8_t usersKey = shell::kDefaultScrambleKey)
     {
         plat::forgetProfileFiles();
-        shell().WorkFolder = work;
-        shell().UsersScrambleKey = usersKey;
+        shell::state().WorkFolder = work;
+        shell::state().UsersScrambleKey = usersKey;
         QString value;
-        ReadCommonValue(QStringLiteral("U%1").arg(row), value, QString());
-        shell().UsersScrambleKey = kDefaultScrambleKey;
+        shell::ReadCommonValue(QStringLiteral("U%1").arg(row), value, QString());
+        shell::state().UsersScrambleKey = shell::kDefaultScrambleKey;
         return value;
     }
     static QString protocol(const QString &work, const QString &id)
@@ -198,7 +200,7 @@ TEST_F(SharedJournalRun, AFolderOfTheOlderKeyLogsItsPupilsInAndTakesANewRegistra
     for (int r = 1; r <= 9; ++r)
         rows.insert(r, {QStringLiteral("old%1").arg(r), QStringLiteral("Старый %1").arg(r)});
     rows.insert(0, {QStringLiteral("tenth"), QStringLiteral("Десятая Дарья")});
-    const QString work = workWith(QStringLiteral("old"), rows, kLegacyScrambleKey);
+    const QString work = workWith(QStringLiteral("old"), rows, shell::kLegacyScrambleKey);
     QStringList actions;
     for (int r = 1; r <= 9; ++r)
         actions << entry(1000 + 3000 * r, r);
@@ -215,13 +217,13 @@ TEST_F(SharedJournalRun, AFolderOfTheOlderKeyLogsItsPupilsInAndTakesANewRegistra
         const QString id = QStringLiteral("old%1").arg(r);
         EXPECT_EQ(protocol(work, id).count(QStringLiteral("Вход в раздел 1")), 1) << r;
         EXPECT_EQ(protocol(work, id).count(QStringLiteral("Конец тестирования. Оценка - 5.")), 1) << r;
-        EXPECT_EQ(pupilValue(work, id, QStringLiteral("LOG"), kLegacyScrambleKey), QStringLiteral("0"))
+        EXPECT_EQ(pupilValue(work, id, QStringLiteral("LOG"), shell::kLegacyScrambleKey), QStringLiteral("0"))
             << "the session's keys are written with the folder's key";
     }
-    EXPECT_EQ(rowValue(work, 3, kLegacyScrambleKey), QStringLiteral("tenth")) << log;
+    EXPECT_EQ(rowValue(work, 3, shell::kLegacyScrambleKey), QStringLiteral("tenth")) << log;
     const QString added = registeredId(QStringLiteral("Новая"));
-    EXPECT_EQ(rowValue(work, 11, kLegacyScrambleKey), added) << log;
-    EXPECT_EQ(pupilValue(work, added, QStringLiteral("UN"), kLegacyScrambleKey), QStringLiteral("Ученик Новая"));
+    EXPECT_EQ(rowValue(work, 11, shell::kLegacyScrambleKey), added) << log;
+    EXPECT_EQ(pupilValue(work, added, QStringLiteral("UN"), shell::kLegacyScrambleKey), QStringLiteral("Ученик Новая"));
     EXPECT_TRUE(pupilValue(work, added, QStringLiteral("UN")).isEmpty())
         << "written with the folder's key, not the new one";
 }

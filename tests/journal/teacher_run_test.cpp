@@ -28,12 +28,12 @@ TEST_F(TeacherRun, TheTeacherOpensThePanelFromTheJournalAndReadsAPupilsProtocol)
     // the files are scrambled as the program keeps them.
     const QString work = env.folder(QStringLiteral("work"));
     env.folder(QStringLiteral("work/USERS"));
-    shell().WorkFolder = work;
-    shell().ScrambledFiles = true;
-    ASSERT_TRUE(WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UN"), QStringLiteral("Петров Пётр")));
-    WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UR"), QStringLiteral("2"));
-    WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UM"), QStringLiteral("03"));
-    WriteCommonValue(QStringLiteral("U1"), QStringLiteral("petrov"));
+    shell::state().WorkFolder = work;
+    shell::state().ScrambledFiles = true;
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UN"), QStringLiteral("Петров Пётр")));
+    shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UR"), QStringLiteral("2"));
+    shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UM"), QStringLiteral("03"));
+    shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("petrov"));
     QByteArray protocol;
     protocol += plat::toCp1251(QStringLiteral("14.12.2026 10:00:00 Вход в раздел 1\r\r\n"));
     for (int n = 1; n <= 20; ++n)
@@ -102,13 +102,13 @@ TEST_F(TeacherRun, SeveralPupilsSelectedForDeletionAndTheStatisticsReportRead)
 {
     const QString work = env.folder(QStringLiteral("work"));
     env.folder(QStringLiteral("work/USERS"));
-    shell().WorkFolder = work;
+    shell::state().WorkFolder = work;
     const QStringList names = {QStringLiteral("Алексеев Антон"), QStringLiteral("Борисова Вера"),
                                QStringLiteral("Волков Глеб")};
     for (int i = 0; i < names.size(); ++i) {
         const QString id = QStringLiteral("p%1").arg(i);
-        ASSERT_TRUE(WriteUserValue(id, QStringLiteral("UN"), names[i]));
-        WriteCommonValue(QStringLiteral("U%1").arg(i + 1), id);
+        ASSERT_TRUE(shell::WriteUserValue(id, QStringLiteral("UN"), names[i]));
+        shell::WriteCommonValue(QStringLiteral("U%1").arg(i + 1), id);
     }
     // Each pupil's protocol holds one session with one document viewed (the list shows the
     // pupils in the folder's order).
@@ -176,12 +176,12 @@ TEST_F(TeacherRun, TheRegistrationHintStandsInTheFirstFreeRowAlsoAfterADeletion)
 {
     const QString work = env.folder(QStringLiteral("work"));
     env.folder(QStringLiteral("work/USERS"));
-    shell().WorkFolder = work;
+    shell::state().WorkFolder = work;
     const QStringList names = {QStringLiteral("Алексеев Антон"), QStringLiteral("Борисова Вера")};
     for (int i = 0; i < names.size(); ++i) {
         const QString id = QStringLiteral("p%1").arg(i);
-        ASSERT_TRUE(WriteUserValue(id, QStringLiteral("UN"), names[i]));
-        WriteCommonValue(QStringLiteral("U%1").arg(i + 1), id);
+        ASSERT_TRUE(shell::WriteUserValue(id, QStringLiteral("UN"), names[i]));
+        shell::WriteCommonValue(QStringLiteral("U%1").arg(i + 1), id);
     }
     const QString opened = env.root() + QStringLiteral("/opened.png");
     const QString after = env.root() + QStringLiteral("/after.png");

@@ -79,8 +79,8 @@ protected:
     // Settings of edition 20 in the test's own settings folder.
     void setting(const QString &key, const QString &value)
     {
-        resetShellState();
-        ASSERT_TRUE(WriteIni(key, value));
+        shell::resetShellState();
+        ASSERT_TRUE(shell::WriteIni(key, value));
     }
 
     QString course, home, messages, stderrText;
@@ -165,18 +165,18 @@ TEST_F(BadPaths, AWorkFolderOutsideTheCodePageIsTheOneUsed)
 {
     const QString work = env.root() + "/josé/work";
     setting("VDIR", work);
-    resetShellState();
-    shell().WorkFolder = work;
+    shell::resetShellState();
+    shell::state().WorkFolder = work;
     QDir().mkpath(work + "/USERS");
-    ASSERT_TRUE(WriteCommonValue("FIRSTLOAD", "1")); // installed: no installer
-    resetShellState();
+    ASSERT_TRUE(shell::WriteCommonValue("FIRSTLOAD", "1")); // installed: no installer
+    shell::resetShellState();
     EXPECT_EQ(run("*" + course + "#20"), 0) << stderrText.toStdString();
     EXPECT_FALSE(messageText().contains(QStringLiteral("Рабочий каталог"))) << messageText().toStdString();
     EXPECT_EQ(QDir(env.root()).entryList({"jos*"}, QDir::Dirs), QStringList{"josé"});
-    resetShellState();
-    shell().WorkFolder = work;
+    shell::resetShellState();
+    shell::state().WorkFolder = work;
     QString launches;
-    ReadCommonValue("FIRSTLOAD", launches, QString());
+    shell::ReadCommonValue("FIRSTLOAD", launches, QString());
     EXPECT_EQ(launches, "2") << "the start counted in the work folder named";
 }
 

@@ -49,11 +49,11 @@ protected:
     // The course counts as installed: a first run shows the installer and waits for it.
     static void markInstalled(const QString &workFolder)
     {
-        resetShellState();
-        shell().WorkFolder = workFolder;
+        shell::resetShellState();
+        shell::state().WorkFolder = workFolder;
         QDir().mkpath(workFolder + "/USERS");
-        ASSERT_TRUE(WriteCommonValue("FIRSTLOAD", "1"));
-        resetShellState();
+        ASSERT_TRUE(shell::WriteCommonValue("FIRSTLOAD", "1"));
+        shell::resetShellState();
     }
 
     QString ini(int edition) const { return env.root() + QStringLiteral("/windows/KRONAV%1.INI").arg(edition); }
@@ -61,12 +61,12 @@ protected:
     // returns its title, by which its window is found.
     QString courseWaitingInItsMenu()
     {
-        resetShellState();
-        shell().EditionNumber = 19;
-        SetCourseTitle();
+        shell::resetShellState();
+        shell::state().EditionNumber = 19;
+        shell::SetCourseTitle();
         EXPECT_TRUE(plat::writeProfileString(ini(19), "VemraSoft", "VDIR", work));
         env.writeText("course/main.scr", "Select \"Пункт\"\nStop\nSelect\n");
-        return shell().CourseTitle;
+        return shell::state().CourseTitle;
     }
 
     // Runs kronav32 with the command line; returns its exit code (-1 when it did not end).
@@ -99,10 +99,10 @@ protected:
 
     QString commonValue(const QString &name)
     {
-        resetShellState();
-        shell().WorkFolder = work;
+        shell::resetShellState();
+        shell::state().WorkFolder = work;
         QString value;
-        ReadCommonValue(name, value, "<missing>");
+        shell::ReadCommonValue(name, value, "<missing>");
         return value;
     }
 

@@ -520,11 +520,11 @@ void XDay::playTheSecondDay(bool withManager)
                                "Cyrillic_a", "Cyrillic_de", "Cyrillic_en", "Cyrillic_i",  "Cyrillic_ka"};
     const int run = withManager ? 2 : 1;
     const QImage classroom = startInTheClassroom(run, [] {
-        shell().ScrambledFiles = true;
-        WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
-        WriteUserValue("petrov", "UR", "2");
-        WriteUserValue("petrov", "UM", "03");
-        WriteCommonValue("U1", "petrov");
+        shell::state().ScrambledFiles = true;
+        shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
+        shell::WriteUserValue("petrov", "UR", "2");
+        shell::WriteUserValue("petrov", "UM", "03");
+        shell::WriteCommonValue("U1", "petrov");
     });
     ASSERT_FALSE(classroom.isNull());
     m_mark = 0;

@@ -220,12 +220,12 @@ TEST_F(XKeysRun, AfterAWrongPasswordTheRightOneTypedAndEnterLogIn)
 {
     const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
     const QImage classroom = startInTheClassroom(1, [] {
-        shell().ScrambledFiles = true;
-        WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
-        WriteUserValue("petrov", "UR", "2");
-        WriteUserValue("petrov", "UM", "03");
-        WriteUserValue("petrov", "PA", "CAT"); // kept from an old version: compared as typed in capitals
-        WriteCommonValue("U1", "petrov");
+        shell::state().ScrambledFiles = true;
+        shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
+        shell::WriteUserValue("petrov", "UR", "2");
+        shell::WriteUserValue("petrov", "UM", "03");
+        shell::WriteUserValue("petrov", "PA", "CAT"); // kept from an old version: compared as typed in capitals
+        shell::WriteCommonValue("U1", "petrov");
     });
     ASSERT_FALSE(classroom.isNull());
     xdotool({"mousemove", "808", "816", "click", "1"});
@@ -278,11 +278,11 @@ TEST_F(XKeysRun, EscClosesTheProtocolViewerAndThePanelUnderIt)
     withAndWithoutWindowManager([&](bool withManager) {
         const int run = withManager ? 2 : 1;
         ASSERT_FALSE(startInTheClassroom(run, [&] {
-                         shell().ScrambledFiles = true;
-                         WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
-                         WriteUserValue("petrov", "UR", "2");
-                         WriteUserValue("petrov", "UM", "03");
-                         WriteCommonValue("U1", "petrov");
+                         shell::state().ScrambledFiles = true;
+                         shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
+                         shell::WriteUserValue("petrov", "UR", "2");
+                         shell::WriteUserValue("petrov", "UM", "03");
+                         shell::WriteCommonValue("U1", "petrov");
                          env.writeFile(
                              QStringLiteral("work%1/USERS/petrov.log").arg(run),
                              plat::toCp1251(QStringLiteral(

@@ -25,7 +25,7 @@ public:
     void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t effect, int16_t speed) override
     {
         RecordingStage::ShowTextPanel(text, x, y, effect, speed);
-        ::ShowTextPanel(text, x, y, effect, speed);
+        stage::ShowTextPanel(text, x, y, effect, speed);
     }
 };
 
@@ -33,16 +33,16 @@ class ChoiceTest : public ScriptTest {
 protected:
     ChoiceTest()
     {
-        shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
-        shell().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
         env.folder(QStringLiteral("work/USERS"));
-        setCurrentUser(QStringLiteral("pupil"));
-        setStageServices(&panel);
-        FR_Photo().Show();
-        ClearTextLabels();
+        journal::setCurrentUser(QStringLiteral("pupil"));
+        stage::setServices(&panel);
+        lecture::FR_Photo().Show();
+        lecture::ClearTextLabels();
         for (int i = 1; i <= 48; ++i) {
-            FR_Photo().TLine(i).setCaption(QString());
-            FR_Photo().TLine(i).setFontBold(false);
+            lecture::FR_Photo().TLine(i).setCaption(QString());
+            lecture::FR_Photo().TLine(i).setFontBold(false);
         }
         calls().clear();
     }
@@ -50,20 +50,20 @@ protected:
     // Runs the current level's script from where it stands to its end.
     void runScript()
     {
-        const int16_t h = engine().level().ScriptHandle;
+        const int16_t h = script::engine().level().ScriptHandle;
         QString line;
         for (;;) {
-            ReadScriptLine(line);
-            if (ReaderAtEnd(h))
+            script::ReadScriptLine(line);
+            if (script::ReaderAtEnd(h))
                 break;
-            ExecCommand(line);
+            script::ExecCommand(line);
         }
     }
 
     QString pupilValue(const QString &key)
     {
         QString v;
-        ReadUserIni(QStringLiteral("pupil"), key, v, QStringLiteral("<none>"));
+        shell::ReadUserIni(QStringLiteral("pupil"), key, v, QStringLiteral("<none>"));
         return v;
     }
 

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+using namespace lecture;
+
 namespace {
 
 using scripttest::calls;
@@ -41,7 +43,7 @@ TEST_F(ChoiceTest, AClickOnAnItemRunsItsCommandAndTheLevelGoesOn)
     runScript();
 
     ASSERT_TRUE(clicked);
-    EXPECT_EQ(textLabelCount(), 3);
+    EXPECT_EQ(stage::textLabelCount(), 3);
     // The chosen list has gone: every line hidden, without its command.
     for (int i = 1; i <= 3; ++i) {
         EXPECT_FALSE(FR_Photo().TLine(i).isVisible()) << i;
@@ -49,10 +51,10 @@ TEST_F(ChoiceTest, AClickOnAnItemRunsItsCommandAndTheLevelGoesOn)
     }
     EXPECT_TRUE(calls().contains(QStringLiteral("level 1 opened \\P1\\B")));
     EXPECT_EQ(calls().filter(QStringLiteral("opened")).size(), 1);
-    EXPECT_EQ(engine().CallLevelState[0].ChosenItem, 2);
-    EXPECT_EQ(currentContentsItem(), 2);
-    EXPECT_FALSE(engine().CallLevelState[0].LevelContinue);       // consumed by the wait
-    EXPECT_EQ(engine().MenuButtonTag[4], QStringLiteral("Пётр")); // the line after the list ran
+    EXPECT_EQ(script::engine().CallLevelState[0].ChosenItem, 2);
+    EXPECT_EQ(stage::currentContentsItem(), 2);
+    EXPECT_FALSE(script::engine().CallLevelState[0].LevelContinue);       // consumed by the wait
+    EXPECT_EQ(script::engine().MenuButtonTag[4], QStringLiteral("Пётр")); // the line after the list ran
 }
 
 TEST_F(ChoiceTest, ClosingAChosenSubParagraphStoresItsDigitAndWritesTheProtocol)
@@ -64,7 +66,7 @@ TEST_F(ChoiceTest, ClosingAChosenSubParagraphStoresItsDigitAndWritesTheProtocol)
         int placement;
     };
     // Paragraph 5 with MarkShift 0: offset 1, so value v is stored as v + 1.
-    const QString zeros = EmptyParagraphRecord();
+    const QString zeros = script::EmptyParagraphRecord();
     const Case cases[] = {
         {1,
          QStringLiteral("002") + zeros.mid(3),
@@ -79,9 +81,9 @@ TEST_F(ChoiceTest, ClosingAChosenSubParagraphStoresItsDigitAndWritesTheProtocol)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.result);
-        QFile::remove(UserFilePath(QStringLiteral("pupil")));
+        QFile::remove(shell::UserFilePath(QStringLiteral("pupil")));
         calls().clear();
-        setTextLabelCount(0);
+        stage::setTextLabelCount(0);
         ChoiceState &ch = choiceState();
         ch.CurrentParagraph = QStringLiteral("5");
         ch.ParagraphProgress = zeros;
@@ -89,16 +91,16 @@ TEST_F(ChoiceTest, ClosingAChosenSubParagraphStoresItsDigitAndWritesTheProtocol)
         runLevel({QStringLiteral("Select \"1. Начало\""), QStringLiteral("Call \\P5\\A"),
                   QStringLiteral("Select \"2. Продолжение\""), QStringLiteral("Call \\P5\\B")},
                  1);
-        engine().CallLevelState[1].ChosenItem = 2;
-        engine().CallLevelState[2].LevelResult = c.result;
+        script::engine().CallLevelState[1].ChosenItem = 2;
+        script::engine().CallLevelState[2].LevelResult = c.result;
         runScript();
 
         EXPECT_EQ(pupilValue(QStringLiteral("05")), c.record);
         EXPECT_EQ(protocol(), c.protocol);
         EXPECT_EQ(placement(2), c.placement);
         EXPECT_EQ(placement(1), 9);
-        EXPECT_EQ(engine().CallLevelState[1].ChosenItem, -1);
-        EXPECT_EQ(engine().CallLevelState[2].LevelResult, 0);
+        EXPECT_EQ(script::engine().CallLevelState[1].ChosenItem, -1);
+        EXPECT_EQ(script::engine().CallLevelState[2].LevelResult, 0);
     }
 }
 
@@ -107,9 +109,9 @@ TEST_F(ChoiceTest, ARecordTooShortForTheItemIsLeftAlone)
     choiceState().CurrentParagraph = QStringLiteral("5");
     choiceState().ParagraphProgress = QStringLiteral("00");
     runLevel({QStringLiteral("Select \"2. Продолжение\""), QStringLiteral("Call \\P5\\B")}, 1);
-    setTextLabelCount(1);
-    engine().CallLevelState[1].ChosenItem = 2;
-    engine().CallLevelState[2].LevelResult = 1;
+    stage::setTextLabelCount(1);
+    script::engine().CallLevelState[1].ChosenItem = 2;
+    script::engine().CallLevelState[2].LevelResult = 1;
     runScript();
     EXPECT_EQ(choiceState().ParagraphProgress, QStringLiteral("00"));
     EXPECT_TRUE(protocol().isEmpty());
@@ -132,19 +134,20 @@ TEST_F(ChoiceTest, ASectionMenuWithEveryParagraphMarkedStoresTheRoundedMean)
         {{5, 1, 4}, false, QStringLiteral("<none>")},      // heard, but no test mark
         {{5, 5}, true, QStringLiteral("<none>")},          // the course test has no mark
     };
-    setMarkShift(1);
-    shell().CurrentSection = 2;
-    env.clock.onDoEvents = [] { engine().level().LevelContinue = true; }; // the pupil picks at once
+    journal::setMarkShift(1);
+    shell::state().CurrentSection = 2;
+    env.clock.onDoEvents = [] { script::engine().level().LevelContinue = true; }; // the pupil picks at once
     for (const Case &c : cases) {
         SCOPED_TRACE(c.r.toStdString());
-        QFile::remove(UserFilePath(QStringLiteral("pupil")));
-        setTextLabelCount(0);
+        QFile::remove(shell::UserFilePath(QStringLiteral("pupil")));
+        stage::setTextLabelCount(0);
         QStringList script;
         for (size_t i = 0; i < c.marks.size(); ++i) {
             const int p = static_cast<int>(i) + 1;
             if (c.marks[i] > 0)
-                WriteUserValue(QStringLiteral("pupil"), ParagraphKey(p),
-                               QString(EncodeProgress(c.marks[i], p)) + EmptyParagraphRecord().mid(1));
+                shell::WriteUserValue(QStringLiteral("pupil"), script::ParagraphKey(p),
+                                      QString(script::EncodeProgress(c.marks[i], p))
+                                          + script::EmptyParagraphRecord().mid(1));
             script << QStringLiteral("Select \"§ %1. Параграф\"").arg(p) << QStringLiteral("Call \\P%1\\P%1").arg(p);
         }
         if (c.courseTestUnmarked)
@@ -176,14 +179,14 @@ TEST_F(ChoiceTest, ATestItemBelowAnUnfinishedBoldPartIsInactiveForALevelOnePupil
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.level.toStdString() + " " + std::to_string(c.extern_) + " " + c.testMark);
-        setTextLabelCount(0);
-        shell().CurrentLevel = c.level;
-        shell().ExternSetting = c.extern_;
+        stage::setTextLabelCount(0);
+        shell::state().CurrentLevel = c.level;
+        shell::state().ExternSetting = c.extern_;
         choiceState() = ChoiceState();
         choiceState().CurrentParagraph = QStringLiteral("7");
-        QString record = EmptyParagraphRecord();
+        QString record = script::EmptyParagraphRecord();
         if (c.testMark != '0')
-            record[2] = EncodeProgress(c.testMark - '0', 7);
+            record[2] = script::EncodeProgress(c.testMark - '0', 7);
         choiceState().ParagraphProgress = record;
         choiceState().ParagraphLevel = 0;
         runLevel({QStringLiteral("TextFontBold 1"), QStringLiteral("Select \"1. Главное\""),
@@ -198,14 +201,15 @@ TEST_F(ChoiceTest, ATestItemBelowAnUnfinishedBoldPartIsInactiveForALevelOnePupil
 
 TEST_F(ChoiceTest, IllustrationModeShowsNoMarksAndAWindowLinkTakesNoCommandLine)
 {
-    WriteUserValue(QStringLiteral("pupil"), QStringLiteral("01"), QStringLiteral("3") + EmptyParagraphRecord().mid(1));
-    setIllustrationMode(true);
-    setLaunchedFromWindow(true);
+    shell::WriteUserValue(QStringLiteral("pupil"), QStringLiteral("01"),
+                          QStringLiteral("3") + script::EmptyParagraphRecord().mid(1));
+    stage::setIllustrationMode(true);
+    stage::setLaunchedFromWindow(true);
     runLevel({QStringLiteral("Select \"§ 1. Параграф\""), QStringLiteral("Pers Пётр")});
     runScript();
     EXPECT_EQ(placement(1), 9);
     EXPECT_EQ(FR_Photo().TLine(1).Tag(), QString());
-    EXPECT_EQ(engine().MenuButtonTag[4], QStringLiteral("Пётр")); // the next line ran as a command
+    EXPECT_EQ(script::engine().MenuButtonTag[4], QStringLiteral("Пётр")); // the next line ran as a command
 }
 
 TEST_F(ChoiceTest, ClearingResetsTheLinesAndThePictureZones)
@@ -213,9 +217,9 @@ TEST_F(ChoiceTest, ClearingResetsTheLinesAndThePictureZones)
     runLevel({QStringLiteral("Select \"1. Первый\""), QStringLiteral("Call \\P1\\A")});
     runScript();
     FR_Photo().PicE[3]->setVisible(true);
-    PictureZone zone;
+    stage::PictureZone zone;
     zone.File = QStringLiteral("\\P1\\big.jpg");
-    setPictureZone(3, zone);
+    stage::setPictureZone(3, zone);
     ClearTextLabels();
     ClearPictures();
     plat::FxLabel &t = FR_Photo().TLine(1);
@@ -223,38 +227,39 @@ TEST_F(ChoiceTest, ClearingResetsTheLinesAndThePictureZones)
     EXPECT_EQ(t.Tag(), QString());
     EXPECT_EQ(t.propInt(plat::FxProp::TextOffsetX), 0);
     EXPECT_FALSE(FR_Photo().PicE[3]->isVisible());
-    EXPECT_EQ(pictureZone(3).File, QString());
+    EXPECT_EQ(stage::pictureZone(3).File, QString());
     EXPECT_TRUE(calls().contains(QStringLiteral("HideCaptions()")));
 }
 
 TEST_F(ChoiceTest, EnteringAParagraphItemLoadsItsRecord)
 {
-    const QString record = QStringLiteral("0200") + EmptyParagraphRecord().mid(4);
-    WriteUserValue(QStringLiteral("pupil"), QStringLiteral("03"), record);
+    const QString record = QStringLiteral("0200") + script::EmptyParagraphRecord().mid(4);
+    shell::WriteUserValue(QStringLiteral("pupil"), QStringLiteral("03"), record);
     runLevel({QStringLiteral("Select \"§ 3. Третий\""), QStringLiteral("Call \\P3\\P3")});
     writeScript(QStringLiteral("\\P3\\P3"), {});
     runScript();
-    engine().CallLevel = 0;
+    script::engine().CallLevel = 0;
     plat::Screen::setMousePointer(plat::vbDefault); // as the list's wait leaves it
-    T_MouseDown(1, 1, 0);
+    stage::T_MouseDown(1, 1, 0);
     EXPECT_EQ(choiceState().CurrentParagraph, QStringLiteral("03"));
     EXPECT_EQ(choiceState().ParagraphProgress, record);
     EXPECT_EQ(choiceState().ParagraphLevel, 0);
-    EXPECT_EQ(engine().CallLevelState[0].ChosenItem, 1);
-    EXPECT_TRUE(engine().CallLevelState[0].LevelContinue);
+    EXPECT_EQ(script::engine().CallLevelState[0].ChosenItem, 1);
+    EXPECT_TRUE(script::engine().CallLevelState[0].LevelContinue);
     EXPECT_TRUE(calls().contains(QStringLiteral("level 1 opened \\P3\\P3")));
 }
 
 TEST_F(ChoiceTest, WithoutAPupilNothingIsStored)
 {
-    setCurrentUser(QString());
+    journal::setCurrentUser(QString());
     choiceState().CurrentParagraph = QStringLiteral("5");
-    choiceState().ParagraphProgress = EmptyParagraphRecord();
+    choiceState().ParagraphProgress = script::EmptyParagraphRecord();
     runLevel({QStringLiteral("Select \"1. Начало\""), QStringLiteral("Call \\P5\\A")}, 1);
-    engine().CallLevelState[1].ChosenItem = 1;
-    engine().CallLevelState[2].LevelResult = 4;
+    script::engine().CallLevelState[1].ChosenItem = 1;
+    script::engine().CallLevelState[2].LevelResult = 4;
     runScript();
-    EXPECT_FALSE(QDir(shell().WorkFolder + QStringLiteral("/USERS")).entryList(QDir::Files | QDir::Hidden).size());
+    EXPECT_FALSE(
+        QDir(shell::state().WorkFolder + QStringLiteral("/USERS")).entryList(QDir::Files | QDir::Hidden).size());
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace lecture;
+
 namespace {
 
 TEST(ChoiceItemDecision, MarksUnfinishedItemsAndClosedTests)
@@ -63,15 +65,15 @@ TEST(ChoiceItemDecision, MarksUnfinishedItemsAndClosedTests)
 
 TEST(LevelReturnDecision, TheCurrentLevelGetsItsNarrationAndClipBack)
 {
-    EngineState e;
+    script::EngineState e;
     e.CallLevel = 1;
-    CallLevelEntry &level = e.CallLevelState[1];
+    script::CallLevelEntry &level = e.CallLevelState[1];
     level.LevelSoundFile = QStringLiteral("\\P1\\P1.wav");
     level.LevelSoundPos = 2500;
     level.VideoFile = QStringLiteral("\\P1\\c.avi");
     level.VideoPosition = 700;
 
-    LevelReturn r = PlanLevelReturn(e, 100);
+    LevelReturn r = script::PlanLevelReturn(e, 100);
     EXPECT_TRUE(r.calledLevel);
     EXPECT_EQ(r.narrationFile, level.LevelSoundFile);
     EXPECT_EQ(r.narrationStart, 2500);

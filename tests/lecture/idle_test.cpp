@@ -9,6 +9,8 @@
 #include "shell/fr_r1.h"
 #include "tests/tools/stand_ins.h"
 
+using namespace lecture;
+
 namespace {
 
 using scripttest::calls;
@@ -24,14 +26,14 @@ class IdleTest : public ChoiceTest {
 protected:
     IdleTest()
     {
-        setSetupServices(&setupDouble);
+        setup::setServices(&setupDouble);
         env.writeFile(QStringLiteral("work/ZAST/hrap.wav"), "RIFF");
-        media.add(FindFile(QString::fromUtf16(kIdleCallSound)), {600000});
+        media.add(shell::FindFile(QString::fromUtf16(kIdleCallSound)), {600000});
     }
     ~IdleTest() override
     {
-        FR_R1().FXSnd1->command(plat::MediaCmd::Close);
-        setSetupServices(nullptr);
+        shell::FR_R1().FXSnd1->command(plat::MediaCmd::Close);
+        setup::setServices(nullptr);
     }
 
     double seconds() const { return plat::runtime().elapsedMs() / 1000.0; }
@@ -48,10 +50,10 @@ protected:
             if (now != on) {
                 on = now;
                 changes.emplace_back(seconds() - start, now);
-                EXPECT_EQ(FR_R1().FXSnd1->mode() == QLatin1String("playing"), now);
+                EXPECT_EQ(shell::FR_R1().FXSnd1->mode() == QLatin1String("playing"), now);
             }
             if (seconds() - start >= endAt)
-                engine().level().LevelContinue = true;
+                script::engine().level().LevelContinue = true;
         };
         WaitForChoice();
         return changes;
@@ -64,7 +66,7 @@ protected:
 
 TEST_F(IdleTest, TheCallSoundPlaysTwoMinutesAfterEachIdleSpell)
 {
-    shell().IdleMinutes = 2;
+    shell::state().IdleMinutes = 2;
     env.clock.onDoEvents = [this] { hook(); };
     const auto changes = soundChangesDuring(7 * 60);
     ASSERT_EQ(changes.size(), 3u);
@@ -75,14 +77,14 @@ TEST_F(IdleTest, TheCallSoundPlaysTwoMinutesAfterEachIdleSpell)
     }
     EXPECT_EQ(idleState().IdleSoundOn, 0); // the choice ended it
     EXPECT_EQ(idleState().IdleSince, 0);
-    EXPECT_EQ(FR_R1().FXSnd1->prop(plat::SndProp::Loop).toInt(), 0);
+    EXPECT_EQ(shell::FR_R1().FXSnd1->prop(plat::SndProp::Loop).toInt(), 0);
 }
 
 TEST_F(IdleTest, AWaitAcrossMidnightStillCallsThePupil)
 {
     plat::VirtualRuntime night(QDateTime(QDate(2026, 1, 15), QTime(23, 59, 0)));
     plat::setRuntime(&night);
-    shell().IdleMinutes = 2;
+    shell::state().IdleMinutes = 2;
     night.onDoEvents = [this] { hook(); };
     const auto changes = soundChangesDuring(150);
     plat::setRuntime(&env.clock);
@@ -94,9 +96,9 @@ TEST_F(IdleTest, WithoutTheCallSoundOrWithWaitZeroNothingPlays)
 {
     for (int16_t minutes : {int16_t(0), int16_t(2)}) {
         SCOPED_TRACE(minutes);
-        shell().IdleMinutes = minutes;
+        shell::state().IdleMinutes = minutes;
         if (minutes == 2)
-            QFile::remove(FindFile(QString::fromUtf16(kIdleCallSound)));
+            QFile::remove(shell::FindFile(QString::fromUtf16(kIdleCallSound)));
         calls().clear();
         env.clock.onDoEvents = [this] { hook(); };
         EXPECT_TRUE(soundChangesDuring(150).empty());
@@ -106,16 +108,16 @@ TEST_F(IdleTest, WithoutTheCallSoundOrWithWaitZeroNothingPlays)
 
 TEST_F(IdleTest, OutsideTheAllowedHoursNothingHappens)
 {
-    shell().IdleMinutes = 2;
-    shell().BannerFromHour = 8;
-    shell().BannerToHour = 16;
+    shell::state().IdleMinutes = 2;
+    shell::state().BannerFromHour = 8;
+    shell::state().BannerToHour = 16;
     env.clock.advance(7LL * 3600 * 1000); // 17:00
     idleState().IdleSince = plat::runtime().secondsSinceMidnight() - 600;
     CheckIdle();
     EXPECT_EQ(idleState().IdleSoundOn, 0);
     EXPECT_FALSE(calls().contains(QStringLiteral("SetBannerTimer(1)")));
 
-    shell().BannerToHour = 18;
+    shell::state().BannerToHour = 18;
     CheckIdle();
     EXPECT_EQ(idleState().IdleSoundOn, -1);
     EXPECT_EQ(calls().count(QStringLiteral("SetBannerTimer(1)")), 1);
@@ -127,7 +129,7 @@ TEST_F(IdleTest, OutsideTheAllowedHoursNothingHappens)
 
 TEST_F(IdleTest, TheDemoRunsAfterThreeMinutesAndAClickEndsIt)
 {
-    shell().IdleMinutes = -3;
+    shell::state().IdleMinutes = -3;
     FR_Menu().Show();
     runLevel({QStringLiteral("Select \"1. Первый\""), QStringLiteral("Call \\P1\\A"), QStringLiteral("Select"),
               QStringLiteral("Pers Пётр")});
@@ -139,8 +141,8 @@ TEST_F(IdleTest, TheDemoRunsAfterThreeMinutesAndAClickEndsIt)
         demoAt = seconds();
         EXPECT_FALSE(FR_Menu().Visible());
         EXPECT_FALSE(FR_Photo().TLine(1).isVisible());
-        engine().CallLevelState[1].LevelResult = 1;
-        while (engine().IdleDemo > 0) {
+        script::engine().CallLevelState[1].LevelResult = 1;
+        while (script::engine().IdleDemo > 0) {
             plat::DoEvents();
             plat::Sleep(5);
         }
@@ -148,17 +150,17 @@ TEST_F(IdleTest, TheDemoRunsAfterThreeMinutesAndAClickEndsIt)
     env.clock.onDoEvents = [&] {
         if (demoAt > 0 && clickAt < 0 && seconds() > demoAt + 5) {
             clickAt = seconds();
-            EXPECT_TRUE(shell().InterruptIdleDemo()); // what a click or a disc prompt does
+            EXPECT_TRUE(shell::state().InterruptIdleDemo()); // what a click or a disc prompt does
         }
     };
     runScript();
     EXPECT_NEAR(demoAt, 180, 0.05);
     EXPECT_GT(clickAt, 0);
     EXPECT_EQ(calls().count(QStringLiteral("HideForIdleDemo()")), 2) << "the classroom and the journal both hide";
-    EXPECT_EQ(engine().IdleDemo, 0);
-    EXPECT_EQ(engine().CallLevelState[1].LevelResult, 0);         // the demo counts as nothing heard
-    EXPECT_EQ(engine().MenuButtonTag[4], QStringLiteral("Пётр")); // the interrupted wait went on
-    EXPECT_FALSE(shell().InterruptIdleDemo());
+    EXPECT_EQ(script::engine().IdleDemo, 0);
+    EXPECT_EQ(script::engine().CallLevelState[1].LevelResult, 0);         // the demo counts as nothing heard
+    EXPECT_EQ(script::engine().MenuButtonTag[4], QStringLiteral("Пётр")); // the interrupted wait went on
+    EXPECT_FALSE(shell::state().InterruptIdleDemo());
 }
 
 } // namespace

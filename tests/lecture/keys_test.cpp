@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace lecture;
+
 namespace {
 
 class KeysTest : public testenv::Test {
@@ -17,7 +19,7 @@ protected:
     void SetUp() override
     {
         testenv::Test::SetUp();
-        engine().CallLevel = 1;
+        script::engine().CallLevel = 1;
         plat::host().showHost();
     }
 };
@@ -29,7 +31,7 @@ TEST_F(KeysTest, AClickOnTheExitLabelLetsTheLevelGoOn)
     EXPECT_EQ(w.Exit->Caption(), QStringLiteral("Label1"));
     EXPECT_FALSE(w.Exit->FontUnderline());
     QTest::mouseClick(w.Exit, Qt::LeftButton, Qt::NoModifier, w.Exit->rect().center());
-    EXPECT_TRUE(engine().level().LevelContinue);
+    EXPECT_TRUE(script::engine().level().LevelContinue);
     w.Hide();
 }
 
@@ -49,12 +51,12 @@ TEST_F(KeysTest, SliderKeysStepWithinTheRangeOnlyWhereAllowed)
     LectureKeyDown(kKeyPageDown);
     LectureKeyDown(kKeyPageDown);
     EXPECT_EQ(menu.Cursor1->Value(), 2);
-    EXPECT_EQ(engine().SliderTime, 2);
+    EXPECT_EQ(script::engine().SliderTime, 2);
     LectureKeyDown(kKeyBackspace);
     LectureKeyDown(kKeyPageUp);
     LectureKeyDown(kKeyPageUp); // stays at the minimum
     EXPECT_EQ(menu.Cursor1->Value(), 0);
-    EXPECT_EQ(engine().SliderTime, 0);
+    EXPECT_EQ(script::engine().SliderTime, 0);
     menu.Hide();
     menu.Cursor1->setValue(5);
     LectureKeyDown(kKeyBackspace); // panel hidden: nothing

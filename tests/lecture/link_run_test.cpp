@@ -14,6 +14,8 @@
 
 #include <optional>
 
+using namespace lecture;
+
 namespace {
 
 using scripttest::calls;
@@ -30,14 +32,14 @@ QStringList calledLevel(const QString &name)
 
 class LinkRunTest : public scripttest::ScriptTest {
 protected:
-    LinkRunTest() { shell().FullInstall = 1; } // the called scripts lie in the course: no disc to look for
+    LinkRunTest() { shell::state().FullInstall = 1; } // the called scripts lie in the course: no disc to look for
     void TearDown() override { plat::destroyHost(); }
 };
 
 TEST_F(LinkRunTest, ACallLinkKeepsTheWholeSecondAndTheTextStyleAndClearsThePictures)
 {
-    EngineState &e = engine();
-    PlayerStyle &style = playerStyle();
+    script::EngineState &e = script::engine();
+    script::PlayerStyle &style = script::playerStyle();
     e.SliderTime = 42.6;
     style.TextFontBold = 0;
     style.TextFontName = QStringLiteral("Georgia");
@@ -105,35 +107,35 @@ TEST_F(LinkRunTest, SelectAndWhereTheReaderSaysSoLegendaRunAsFromAWindow)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tag);
-        setLaunchedFromWindow(c.before);
+        stage::setLaunchedFromWindow(c.before);
         std::optional<bool> during; // empty until the journal opens
         onLevel = nullptr;
         // Every command here reaches a recorded neighbour; read the flag from the log's side.
         calls().clear();
         struct Probe : scripttest::RecordingJournal {
             std::optional<bool> *seen;
-            void ShowJorn() override { *seen = launchedFromWindow(); }
+            void ShowJorn() override { *seen = stage::launchedFromWindow(); }
         } probe;
         probe.seen = &during;
-        setJournalServices(&probe);
+        journal::setServices(&probe);
         const QString tag = QString::fromUtf8(c.tag);
         if (tag.startsWith(QLatin1String("Jorn")))
             RunLink(tag, c.options);
         else
             RunLink(tag + QStringLiteral(" : Jorn"), c.options);
-        setJournalServices(&journalDouble);
+        journal::setServices(&journalDouble);
         EXPECT_EQ(during, c.during);
-        EXPECT_EQ(launchedFromWindow(), c.after);
+        EXPECT_EQ(stage::launchedFromWindow(), c.after);
     }
 }
 
 TEST_F(LinkRunTest, WindowLinksLiftAnEarlierSuppression)
 {
-    engine().SuppressInteractive = -1;
+    script::engine().SuppressInteractive = -1;
     RunLink(QStringLiteral("Jorn"), kCaptionLinkRun);
-    EXPECT_EQ(engine().SuppressInteractive, -1);
+    EXPECT_EQ(script::engine().SuppressInteractive, -1);
     RunLink(QStringLiteral("Jorn"), kWindowLinkRun);
-    EXPECT_EQ(engine().SuppressInteractive, 0);
+    EXPECT_EQ(script::engine().SuppressInteractive, 0);
 }
 
 } // namespace

@@ -32,6 +32,8 @@
 #include <QProcess>
 #include <QTest>
 
+using namespace lecture;
+
 namespace {
 
 // The screen of this run: 1024 x 768, or the size a parent run asks for.
@@ -49,7 +51,10 @@ using scripttest::calls;
 
 class MenuTest : public scripttest::ScriptTest {
 protected:
-    MenuTest() { shell().ScaleFactor = int16_t(std::min(testScreen().width() / 640, testScreen().height() / 480)); }
+    MenuTest()
+    {
+        shell::state().ScaleFactor = int16_t(std::min(testScreen().width() / 640, testScreen().height() / 480));
+    }
     ~MenuTest() override { plat::destroyHost(); }
 
     static void click(int n)
@@ -79,7 +84,7 @@ TEST_F(MenuTest, TheBarIsLaidOutByTheRealScreenRatio)
         // The caption's width and 7 design pixels; a caption that would wrap onto lines
         // the button cannot hold ("Доп. информация", "9999 c") gets the width of one line.
         const double design =
-            GetCaptionWidth(menu.Comm(i)->caption(), f.name(), f.size(), f.bold(), f.italic()) + pixelsOf(7);
+            shell::GetCaptionWidth(menu.Comm(i)->caption(), f.name(), f.size(), f.bold(), f.italic()) + pixelsOf(7);
         if (i == 5 || i == 11)
             EXPECT_DOUBLE_EQ(menu.CommWidth(i), std::max(design, menu.Comm(i)->oneLineCaptionSize().width() * 15.0));
         else
@@ -111,7 +116,7 @@ TEST_F(MenuTest, TheBarIsLaidOutByTheRealScreenRatio)
 // lines that the bar's height cut at the top and the bottom).
 TEST_F(MenuTest, TheBarsButtonsShowTheirWholeCaptions)
 {
-    engine().CallLevel = 0;
+    script::engine().CallLevel = 0;
     FR_Menu().setCommTag(5, QStringLiteral("\\ini\\dop1.txt"));
     ShowControlPanel();
     plat::DoEvents();
@@ -150,34 +155,34 @@ TEST_F(MenuTest, TheChosenArialReplacesTheDesignArial)
 TEST_F(MenuTest, ButtonTagsAreTheEnginesMenuButtonTags)
 {
     FR_MenuForm &menu = FR_Menu();
-    EXPECT_EQ(engine().MenuButtonTag[1], QStringLiteral("~~Продолжение лекции"));
+    EXPECT_EQ(script::engine().MenuButtonTag[1], QStringLiteral("~~Продолжение лекции"));
     EXPECT_EQ(menu.CommTag(0), QStringLiteral("~~Свернуть окно программы"));
     EXPECT_TRUE(menu.CommTag(3).isEmpty());
-    ExecCommand(QStringLiteral("Therm Ampere"));
-    EXPECT_EQ(menu.CommTag(3), engine().MenuButtonTag[3]);
+    script::ExecCommand(QStringLiteral("Therm Ampere"));
+    EXPECT_EQ(menu.CommTag(3), script::engine().MenuButtonTag[3]);
     EXPECT_TRUE(menu.CommTag(3).startsWith(QStringLiteral("Ampere")));
 }
 
 TEST_F(MenuTest, ShowingThePanelReadsTheClockAndSetsTheButtons)
 {
-    engine().CallLevel = 0;
-    engine().LectureTimeOffset = 2000;
-    engine().level().LevelSoundPos = 10600;
-    shell().SoundVolume = 75;
-    setFindOpen(true);
+    script::engine().CallLevel = 0;
+    script::engine().LectureTimeOffset = 2000;
+    script::engine().level().LevelSoundPos = 10600;
+    shell::state().SoundVolume = 75;
+    reference::setFindOpen(true);
     ShowControlPanel();
     FR_MenuForm &menu = FR_Menu();
     EXPECT_EQ(menu.Tag(), QStringLiteral("-1"));
     EXPECT_TRUE(menu.Visible());
-    EXPECT_DOUBLE_EQ(engine().PanelStartTime, 12.6);
-    EXPECT_DOUBLE_EQ(engine().SliderTime, 12.6);
+    EXPECT_DOUBLE_EQ(script::engine().PanelStartTime, 12.6);
+    EXPECT_DOUBLE_EQ(script::engine().SliderTime, 12.6);
     EXPECT_EQ(menu.Comm(11)->caption(), QStringLiteral("13 c"));
     EXPECT_EQ(menu.Comm(10)->caption(), QStringLiteral("75%"));
     EXPECT_FALSE(menu.Comm(9)->isEnabled());
     EXPECT_FALSE(menu.Comm(5)->isVisibleTo(&menu)); // no additional information
-    EXPECT_EQ(menu.Comm(1)->backColor(), uint32_t(playerStyle().MenuBackColor));
+    EXPECT_EQ(menu.Comm(1)->backColor(), uint32_t(script::playerStyle().MenuBackColor));
 
-    setFindOpen(false);
+    reference::setFindOpen(false);
     menu.setCommTag(5, QStringLiteral("dop.txt"));
     HideMenu();
     EXPECT_EQ(menu.Tag(), QStringLiteral("0"));
@@ -193,7 +198,7 @@ TEST_F(MenuTest, ShowingThePanelReadsTheClockAndSetsTheButtons)
 
 TEST_F(MenuTest, ContinueAndStopSetThePanelState)
 {
-    engine().CallLevel = 0;
+    script::engine().CallLevel = 0;
     ShowControlPanel();
     click(1);
     EXPECT_EQ(FR_Menu().Tag(), QStringLiteral("0"));
@@ -201,19 +206,19 @@ TEST_F(MenuTest, ContinueAndStopSetThePanelState)
     EXPECT_TRUE(FR_Menu().isEnabled());
     EXPECT_EQ(plat::Screen::MousePointer(), plat::vbDefault);
 
-    engine().CallLevel = 1; // a lecture called from the contents
-    engine().level().LectureLength = 90000;
+    script::engine().CallLevel = 1; // a lecture called from the contents
+    script::engine().level().LectureLength = 90000;
     ShowControlPanel();
     click(2);
     EXPECT_EQ(FR_Menu().Tag(), QStringLiteral("99"));
-    EXPECT_EQ(engine().level().LectureLength, 0);
-    EXPECT_TRUE(engine().ScriptJump); // End: the level ends
+    EXPECT_EQ(script::engine().level().LectureLength, 0);
+    EXPECT_TRUE(script::engine().ScriptJump); // End: the level ends
     EXPECT_FALSE(FR_Menu().Visible());
 }
 
 TEST_F(MenuTest, ReferenceButtonsOpenTheirWindowsAndComeBack)
 {
-    engine().CallLevel = 0;
+    script::engine().CallLevel = 0;
     FR_MenuForm &menu = FR_Menu();
     menu.setCommTag(5, QStringLiteral("Call Wav x.wav~~Бегущая"));
     writeScript(QStringLiteral("Wav x.wav"), {});
@@ -238,7 +243,7 @@ TEST_F(MenuTest, ReferenceButtonsOpenTheirWindowsAndComeBack)
     EXPECT_TRUE(menu.Visible());
     EXPECT_TRUE(menu.isEnabled());
     EXPECT_EQ(menu.Tag(), QStringLiteral("-1"));
-    EXPECT_EQ(engine().SuppressInteractive, 0);
+    EXPECT_EQ(script::engine().SuppressInteractive, 0);
 
     calls().clear();
     menu.setCommTag(6, QStringLiteral("doc.txt"));
@@ -263,13 +268,13 @@ TEST_F(MenuTest, ThePanelStaysDisabledUnderEveryReferenceWindowItOpens)
         void ShowDoc() override { note("Doc"); }
         void ShowFind() override { note("Find"); }
     } watch;
-    setReferenceServices(&watch);
-    engine().CallLevel = 0;
+    reference::setServices(&watch);
+    script::engine().CallLevel = 0;
     FR_Menu().setCommTag(6, QStringLiteral("doc.txt"));
     ShowControlPanel();
     for (int n : {3, 4, 7, 6, 9})
         click(n);
-    setReferenceServices(&referenceDouble);
+    reference::setServices(&referenceDouble);
     EXPECT_EQ(watch.seen, (QStringList{"Therm shown disabled", "Pers shown disabled", "Hron shown disabled",
                                        "Doc shown disabled", "Find shown disabled"}));
     EXPECT_TRUE(FR_Menu().Visible());
@@ -278,9 +283,9 @@ TEST_F(MenuTest, ThePanelStaysDisabledUnderEveryReferenceWindowItOpens)
 
 TEST_F(MenuTest, TheNotesButtonOpensTheParagraphsAlbum)
 {
-    engine().CallLevel = 0;
-    shell().WorkFolder = env.folder(QStringLiteral("work"));
-    setCurrentUser(QStringLiteral("pupil"));
+    script::engine().CallLevel = 0;
+    shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+    journal::setCurrentUser(QStringLiteral("pupil"));
     FR_MenuForm &menu = FR_Menu();
     plat::FxLabel &slot = *FR_Photo().PicE[1];
     slot.setVisible(true);
@@ -292,7 +297,7 @@ TEST_F(MenuTest, TheNotesButtonOpensTheParagraphsAlbum)
     EXPECT_TRUE(slot.Visible());
 
     choiceState().CurrentAlbum = QStringLiteral("Alb1");
-    env.clock.onDoEvents = [] { setViewerOpen(false); }; // the pupil closes the album
+    env.clock.onDoEvents = [] { works::setViewerOpen(false); }; // the pupil closes the album
     click(8);
     env.clock.onDoEvents = nullptr;
     // The album runs on a level of its own, with the pupil's work beside it.
@@ -324,12 +329,12 @@ TEST_F(MenuTest, NonStopModeKeepsMinimiseAndVolumeFromActing)
 {
     FR_MenuForm &menu = FR_Menu();
     ShowControlPanel();
-    playerSettings().NonStopMode = 1;
+    script::playerSettings().NonStopMode = 1;
     click(10);
     EXPECT_FALSE(menu.Cursor1->Visible());
     click(0);
     EXPECT_TRUE(menu.isEnabled());
-    playerSettings().NonStopMode = 0;
+    script::playerSettings().NonStopMode = 0;
     click(10);
     EXPECT_TRUE(menu.Cursor1->isVisibleTo(&menu));
     EXPECT_EQ(menu.Cursor1->Tag(), QStringLiteral("Snd"));
@@ -337,7 +342,7 @@ TEST_F(MenuTest, NonStopModeKeepsMinimiseAndVolumeFromActing)
     click(10);
     EXPECT_FALSE(menu.Cursor1->isVisibleTo(&menu));
     EXPECT_TRUE(menu.Comm(3)->isVisibleTo(&menu));
-    playerSettings().NonStopMode = 0;
+    script::playerSettings().NonStopMode = 0;
 }
 
 TEST_F(MenuTest, TooltipShowsAfterOneSecondAndGoesFiveSecondsLater)
@@ -399,8 +404,8 @@ TEST_F(MenuTest, ScreenshotOfThePanelOverALectureScreen)
     frame->setProp(plat::FxProp::DrawSwitch, true);
     frame->setVisible(true);
     photo.Show();
-    engine().CallLevel = 0;
-    engine().level().LevelSoundPos = 42000;
+    script::engine().CallLevel = 0;
+    script::engine().level().LevelSoundPos = 42000;
     ShowControlPanel();
     FR_Menu().commMouseMove(8);
     env.clock.advance(1100);
@@ -437,7 +442,7 @@ TEST(MenuScreens, FullHdScreen)
 // Hovering a panel button changes its border only: the caption stays where it was.
 TEST_F(MenuTest, AHoveredButtonDrawsItsCaptionInPlace)
 {
-    engine().CallLevel = 0;
+    script::engine().CallLevel = 0;
     ShowControlPanel();
     for (int n : {3, 10}) {
         TovrelButton *b = FR_Menu().Comm(n);

@@ -13,6 +13,8 @@
 #include <QtEndian>
 #include <cmath>
 
+using namespace lecture;
+
 namespace {
 
 // 16-bit mono PCM at 8 kHz: a quiet 440 Hz tone of lengthMs.
@@ -46,9 +48,9 @@ protected:
     NarrationSoundTest()
     {
         plat::setRuntime(nullptr); // the media framework runs in real time
-        shell().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell().WorkFolder = env.folder(QStringLiteral("work"));
-        engine().CallLevel = 0;
+        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+        script::engine().CallLevel = 0;
     }
     ~NarrationSoundTest() override { plat::setRuntime(&env.clock); }
 };
@@ -59,7 +61,7 @@ TEST_F(NarrationSoundTest, AGeneratedWavNarratesAThreeLineScriptToItsEnd)
     QElapsedTimer t;
     t.start();
     for (const char *line : {"Wav \\P1\\tone.wav", "Wait 0.5", "Wait 30"})
-        ExecCommand(QString::fromLatin1(line));
+        script::ExecCommand(QString::fromLatin1(line));
     const qint64 took = t.elapsed();
     // The second Wait outlives the sound and returns when it stops.
     EXPECT_GE(took, 1300);
@@ -68,8 +70,8 @@ TEST_F(NarrationSoundTest, AGeneratedWavNarratesAThreeLineScriptToItsEnd)
     // The status event closes the player and keeps the final position.
     ASSERT_TRUE(
         plat::waitUntil([] { return NarrationPlayer().prop(plat::SndProp::FileName).toString().isEmpty(); }, 3000));
-    EXPECT_GE(engine().level().LevelSoundPos, 1400);
-    EXPECT_TRUE(engine().level().LevelSoundFile.endsWith(QStringLiteral("P1/tone.wav")));
+    EXPECT_GE(script::engine().level().LevelSoundPos, 1400);
+    EXPECT_TRUE(script::engine().level().LevelSoundFile.endsWith(QStringLiteral("P1/tone.wav")));
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "platform/media/fxvid.h"
 #include "shell/state.h"
 
+using namespace lecture;
+
 namespace {
 
 using plat::MediaCmd;
@@ -22,13 +24,13 @@ class NarrationTest : public scripttest::ScriptTest {
 protected:
     NarrationTest()
     {
-        shell().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
         lectureNeighbours() = LectureNeighbours{};
         resetPlayer();
         FR_Menu().Hide();
         FR_Menu().setTag(QString());
-        engine().CallLevel = 0;
+        script::engine().CallLevel = 0;
     }
     ~NarrationTest() override
     {
@@ -58,11 +60,11 @@ protected:
     static void run(const QStringList &lines)
     {
         for (const QString &line : lines)
-            ExecCommand(line);
+            script::ExecCommand(line);
     }
 
     int64_t now() const { return env.clock.elapsedMs(); }
-    static CallLevelEntry &level() { return engine().level(); }
+    static script::CallLevelEntry &level() { return script::engine().level(); }
     static int position() { return NarrationPlayer().prop(SndProp::Position).toInt(); }
 
     plat::FakeMedia media;
@@ -82,7 +84,7 @@ TEST(NarrationVolume, ScriptVolumeTimesUserVolume)
 TEST_F(NarrationTest, WavPlaysTheNarrationAtTheScriptAndUserVolume)
 {
     addNarration(QStringLiteral("P1.wav"), 60000);
-    shell().SoundVolume = 80;
+    shell::state().SoundVolume = 80;
     run({QStringLiteral("Volume 50"), QStringLiteral("Wav \\P1\\P1.wav")});
     plat::FxSnd &p = NarrationPlayer();
     EXPECT_DOUBLE_EQ(p.prop(SndProp::Volume).toDouble(), 26214.0);
@@ -98,14 +100,14 @@ TEST_F(NarrationTest, WavWithAStartPositionsTheNarrationBehindThePassedClips)
     level().VideoTimeline[0] = {3000, 4000};
     run({QStringLiteral("Wav \\P1\\P1.wav, 0.005")});
     EXPECT_EQ(level().VideoTimeline[0].length, 4000) << "a start above 0 keeps the clip table";
-    engine().LectureTimeOffset = 4000;
+    script::engine().LectureTimeOffset = 4000;
     run({QStringLiteral("Wav , 12")}); // empty file: the player's own file, repositioned
     EXPECT_EQ(level().LevelSoundPos, 8000);
     EXPECT_EQ(position(), 8000);
     EXPECT_TRUE(NarrationPlaying());
     run({QStringLiteral("Wav \\P1\\P1.wav, 0")});
     EXPECT_EQ(level().VideoTimeline[0].length, 0);
-    EXPECT_EQ(engine().LectureTimeOffset, 0);
+    EXPECT_EQ(script::engine().LectureTimeOffset, 0);
 }
 
 TEST_F(NarrationTest, TimedPauseSavesThePositionAndResumesAfterItsSeconds)
@@ -125,7 +127,7 @@ TEST_F(NarrationTest, TimedPauseSavesThePositionAndResumesAfterItsSeconds)
     EXPECT_TRUE(NarrationPlaying());
     EXPECT_EQ(position(), 12300);
     EXPECT_FALSE(ResumeTimer().enabled());
-    EXPECT_EQ(engine().LectureOnHold, 0);
+    EXPECT_EQ(script::engine().LectureOnHold, 0);
 }
 
 TEST_F(NarrationTest, WaitAfterAPauseMakesTheResumeHappenAtOnce)
@@ -168,9 +170,9 @@ TEST_F(NarrationTest, APauseWithoutNarrationIsAPlainWait)
 TEST_F(NarrationTest, SilentModeWaitsForNothingAndSkipsPauses)
 {
     addNarration(QStringLiteral("P1.wav"), 60000);
-    shell().SoundVolume = 0;
+    shell::state().SoundVolume = 0;
     level().LevelResult = 1;
-    engine().LectureTimeOffset = 0;
+    script::engine().LectureTimeOffset = 0;
     run({QStringLiteral("Wav \\P1\\P1.wav")});
     EXPECT_EQ(level().LevelResult, 0);
     EXPECT_DOUBLE_EQ(NarrationPlayer().prop(SndProp::Volume).toDouble(), 0.0);
@@ -182,7 +184,7 @@ TEST_F(NarrationTest, SilentModeWaitsForNothingAndSkipsPauses)
     EXPECT_FALSE(ResumeTimer().enabled());
 
     // Behind passed clips the start is the narration's own time: lecture time less the offset.
-    engine().LectureTimeOffset = 25000;
+    script::engine().LectureTimeOffset = 25000;
     struct Step {
         const char *wait;
         int32_t start;
@@ -202,17 +204,17 @@ TEST_F(NarrationTest, TheLectureClockFollowsNarrationMarksAndPauses)
     run({QStringLiteral("Wav \\P1\\P1.wav"), QStringLiteral("Wait 3")});
     EXPECT_EQ(LectureClockMs(), 3000);
     run({QStringLiteral("Time 5")});
-    EXPECT_FLOAT_EQ(engine().TimeMark, 5);
+    EXPECT_FLOAT_EQ(script::engine().TimeMark, 5);
     run({QStringLiteral("Pause 2")}); // waits for the mark, then the gap begins
     EXPECT_EQ(level().LevelSoundPos, 5000);
-    EXPECT_EQ(engine().TimeMark, 0);
+    EXPECT_EQ(script::engine().TimeMark, 0);
     EXPECT_EQ(LectureClockMs(), 5000) << "the saved position while the narration is silent";
     const int64_t t0 = now();
     run({QStringLiteral("Wait 8")});
     EXPECT_NEAR(LectureClockMs(), 8000, 5); // the wait polls every 5 ms
     EXPECT_LT(now() - t0, 3000 + 10);
     // A clip of 10 s passed: the offset carries the narration on.
-    engine().LectureTimeOffset = 10000;
+    script::engine().LectureTimeOffset = 10000;
     run({QStringLiteral("Wait 21")});
     EXPECT_NEAR(LectureClockMs(), 21000, 5);
     EXPECT_NEAR(position(), 11000, 5);
@@ -230,7 +232,7 @@ TEST_F(NarrationTest, TheLectureClockCountsALectureClipWhileItPlays)
     clip.setProp(plat::VidProp::FileName, clipFile);
     ASSERT_TRUE(clip.command(MediaCmd::Open));
     ASSERT_TRUE(clip.command(MediaCmd::Play));
-    engine().LectureTimeOffset = 6000;
+    script::engine().LectureTimeOffset = 6000;
     level().LevelSoundPos = 4000;
     env.clock.advance(2500);
     EXPECT_EQ(LectureClockMs(), 6000 + 4000 + 2500);
@@ -290,13 +292,13 @@ TEST_F(UserPauseTest, PauseWithoutSecondsWaitsAtThePanelAndResumesWhereItStood)
     const int64_t t0 = now();
     run({QStringLiteral("Pause")});
     EXPECT_GE(now() - t0, 30000);
-    EXPECT_DOUBLE_EQ(engine().PanelStartTime, 4.0);
+    EXPECT_DOUBLE_EQ(script::engine().PanelStartTime, 4.0);
     EXPECT_EQ(level().LevelSoundPos, 4000);
     EXPECT_TRUE(NarrationPlaying());
     EXPECT_EQ(position(), 4000);
     EXPECT_FALSE(FR_Menu().Visible());
-    EXPECT_EQ(engine().LectureOnHold, 0);
-    EXPECT_FALSE(engine().ZeroPauseActive);
+    EXPECT_EQ(script::engine().LectureOnHold, 0);
+    EXPECT_FALSE(script::engine().ZeroPauseActive);
     EXPECT_TRUE(scripttest::calls().contains(QStringLiteral("SetLabelsRunState(1)")));
     EXPECT_TRUE(scripttest::calls().contains(QStringLiteral("UnloadPictureViewer()")));
 }
@@ -320,9 +322,9 @@ TEST_F(UserPauseTest, AClickPauseLeftUntouchedAsksForASeekOneSecondBack)
     run({QStringLiteral("Wav \\P1\\P1.wav"), QStringLiteral("Wait 4")});
     leavePanelWith(QStringLiteral("0"), 1000);
     PauseLecture(0); // a left click: no ZeroPauseActive
-    EXPECT_FLOAT_EQ(engine().SeekTarget, 3.0f);
-    EXPECT_EQ(engine().SuppressInteractive, -1);
-    engine().SuppressInteractive = 0;
+    EXPECT_FLOAT_EQ(script::engine().SeekTarget, 3.0f);
+    EXPECT_EQ(script::engine().SuppressInteractive, -1);
+    script::engine().SuppressInteractive = 0;
 }
 
 TEST_F(UserPauseTest, ClickModesDecideWhetherAPauseForTheUserRuns)
@@ -331,10 +333,10 @@ TEST_F(UserPauseTest, ClickModesDecideWhetherAPauseForTheUserRuns)
     run({QStringLiteral("Wav \\P1\\P1.wav"), QStringLiteral("Wait 1")});
     run({QStringLiteral("Click False"), QStringLiteral("Pause")});
     EXPECT_TRUE(NarrationPlaying()) << "clicks and Pause 0 do not pause";
-    engine().CallLevel = 1;
-    engine().CallLevelState[1] = engine().CallLevelState[0];
+    script::engine().CallLevel = 1;
+    script::engine().CallLevelState[1] = script::engine().CallLevelState[0];
     run({QStringLiteral("Click Abort"), QStringLiteral("Pause")});
-    EXPECT_TRUE(engine().ScriptJump) << "the lecture ends";
+    EXPECT_TRUE(script::engine().ScriptJump) << "the lecture ends";
     EXPECT_FALSE(FR_Menu().Visible());
 }
 

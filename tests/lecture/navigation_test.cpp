@@ -6,6 +6,8 @@
 #include "services/works_services.h"
 #include "services/stage_services.h"
 
+using namespace lecture;
+
 namespace {
 
 using scripttest::calls;
@@ -36,21 +38,21 @@ TEST_F(NavigationTest, ReferenceCommandsFillTheMenuButtonsAndTheRunningTextBecom
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines.join(QLatin1String(" | ")).toStdString());
-        engine().MenuButtonTag = {};
-        engine().LastTaggedButton = 0;
+        script::engine().MenuButtonTag = {};
+        script::engine().LastTaggedButton = 0;
         for (const QString &l : c.lines)
-            EXPECT_FALSE(ExecCommand(l));
-        EXPECT_EQ(engine().MenuButtonTag[static_cast<size_t>(c.button)], c.tag);
+            EXPECT_FALSE(script::ExecCommand(l));
+        EXPECT_EQ(script::engine().MenuButtonTag[static_cast<size_t>(c.button)], c.tag);
     }
-    engine().LastTaggedButton = 0;
-    ExecCommand(QStringLiteral("Hron 1812"));
-    EXPECT_EQ(engine().LastTaggedButton, 0); // Hron has no running-text tooltip
+    script::engine().LastTaggedButton = 0;
+    script::ExecCommand(QStringLiteral("Hron 1812"));
+    EXPECT_EQ(script::engine().LastTaggedButton, 0); // Hron has no running-text tooltip
 }
 
 TEST_F(NavigationTest, ATestInAParagraphMarksTheRecordAndWritesItsProtocolLine)
 {
     // Paragraph 12 with MarkShift 2: offset (2 + 12) mod 4 = 2.
-    setMarkShift(2);
+    journal::setMarkShift(2);
     const QString captions[] = {QStringLiteral("1. Бой"), QStringLiteral("Введение"), QStringLiteral("3. Итоги")};
     const bool bold[] = {true, true, false};
     for (int i = 0; i < 3; ++i) {
@@ -58,10 +60,10 @@ TEST_F(NavigationTest, ATestInAParagraphMarksTheRecordAndWritesItsProtocolLine)
         FR_Photo().TLine(i + 1).setFontBold(bold[i]);
     }
     choiceState().CurrentParagraph = QStringLiteral("12");
-    choiceState().ParagraphProgress = EmptyParagraphRecord();
-    setCurrentContentsItem(4);
-    ExecCommand(QStringLiteral("Test 12"));
-    const QString expected = QStringLiteral("43004") + EmptyParagraphRecord().mid(5);
+    choiceState().ParagraphProgress = script::EmptyParagraphRecord();
+    stage::setCurrentContentsItem(4);
+    script::ExecCommand(QStringLiteral("Test 12"));
+    const QString expected = QStringLiteral("43004") + script::EmptyParagraphRecord().mid(5);
     EXPECT_EQ(pupilValue(QStringLiteral("12")), expected);
     EXPECT_EQ(protocol(), QStringList{QStringLiteral("Начало тестирования по §12.")});
     EXPECT_TRUE(calls().contains(QStringLiteral("FinishTest(12)")));
@@ -86,7 +88,7 @@ TEST_F(NavigationTest, FinalTestsAndTestZeroWriteTheirOwnLines)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
         calls().clear();
-        ExecCommand(c.line);
+        script::ExecCommand(c.line);
         EXPECT_EQ(protocol(), c.protocol);
         EXPECT_TRUE(calls().contains(c.finish));
     }
@@ -99,8 +101,8 @@ TEST_F(NavigationTest, FinalTestsAndTestZeroWriteTheirOwnLines)
 TEST_F(NavigationTest, AParagraphTestChosenFromASectionMenuNamesItsOwnParagraph)
 {
     choiceState().CurrentParagraph.clear();
-    setCurrentContentsItem(6);
-    ExecCommand(QStringLiteral("Test 1"));
+    stage::setCurrentContentsItem(6);
+    script::ExecCommand(QStringLiteral("Test 1"));
     EXPECT_EQ(protocol(), QStringList{QStringLiteral("Начало тестирования по §1.")});
     EXPECT_TRUE(calls().contains(QStringLiteral("FinishTest(1)")));
     EXPECT_EQ(pupilValue(QStringLiteral("01")), QStringLiteral("<none>"));
@@ -123,23 +125,23 @@ class QuestionTest : public NavigationTest {
 protected:
     QuestionTest()
     {
-        setExerciseServices(&answers);
+        exercises::setServices(&answers);
         narration = env.writeFile(QStringLiteral("work/P1/P1.wav"), "RIFF");
         media.add(narration, {60000});
-        plat::FxSnd &snd = *FR_R1().FXSnd1;
+        plat::FxSnd &snd = *shell::FR_R1().FXSnd1;
         snd.setProp(plat::SndProp::FileName, narration);
         snd.command(plat::MediaCmd::Open);
         snd.setProp(plat::SndProp::StatusNotify, true);
         snd.command(plat::MediaCmd::Play);
         plat::Sleep(12300);
-        engine().CallLevel = 1;
-        engine().level().LevelSoundFile = narration;
-        engine().LectureOnHold = -1;
+        script::engine().CallLevel = 1;
+        script::engine().level().LevelSoundFile = narration;
+        script::engine().LectureOnHold = -1;
     }
     ~QuestionTest() override
     {
-        FR_R1().FXSnd1->command(plat::MediaCmd::Close);
-        setExerciseServices(nullptr);
+        shell::FR_R1().FXSnd1->command(plat::MediaCmd::Close);
+        exercises::setServices(nullptr);
     }
     plat::FakeMedia media;
     Answers answers;
@@ -148,45 +150,45 @@ protected:
 
 TEST_F(QuestionTest, RightAnswersResumeTheNarrationWhereItStopped)
 {
-    ExecCommand(QStringLiteral("Q \\ini\\q1,30"));
-    const plat::FxSnd &snd = *FR_R1().FXSnd1;
+    script::ExecCommand(QStringLiteral("Q \\ini\\q1,30"));
+    const plat::FxSnd &snd = *shell::FR_R1().FXSnd1;
     EXPECT_TRUE(calls().contains(QStringLiteral("RunParagraphCheck(0,\\ini\\q1)")));
-    EXPECT_EQ(engine().level().LevelSoundPos, 12300);
+    EXPECT_EQ(script::engine().level().LevelSoundPos, 12300);
     EXPECT_EQ(snd.mode(), QStringLiteral("playing"));
     EXPECT_NEAR(snd.prop(plat::SndProp::Position).toInt(), 12300, 50);
-    EXPECT_EQ(engine().level().LevelSoundFile, narration);
-    EXPECT_EQ(engine().LectureOnHold, 0);
-    EXPECT_EQ(engine().SeekTarget, 0);
+    EXPECT_EQ(script::engine().level().LevelSoundFile, narration);
+    EXPECT_EQ(script::engine().LectureOnHold, 0);
+    EXPECT_EQ(script::engine().SeekTarget, 0);
 }
 
 TEST_F(QuestionTest, AWrongAnswerSendsTheLectureBackToTheReplayTime)
 {
     answers.rightAnswers = 1;
-    ExecCommand(QStringLiteral("Q \\ini\\q1,30"));
-    EXPECT_NE(FR_R1().FXSnd1->mode(), QStringLiteral("playing"));
-    EXPECT_EQ(engine().SeekTarget, 30); // the level's loop seeks as soon as the command returns
-    EXPECT_EQ(engine().level().LevelSoundFile, narration);
-    EXPECT_EQ(FR_R1().FXSnd1->prop(plat::SndProp::FileName).toString(), narration);
+    script::ExecCommand(QStringLiteral("Q \\ini\\q1,30"));
+    EXPECT_NE(shell::FR_R1().FXSnd1->mode(), QStringLiteral("playing"));
+    EXPECT_EQ(script::engine().SeekTarget, 30); // the level's loop seeks as soon as the command returns
+    EXPECT_EQ(script::engine().level().LevelSoundFile, narration);
+    EXPECT_EQ(shell::FR_R1().FXSnd1->prop(plat::SndProp::FileName).toString(), narration);
 }
 
 TEST_F(QuestionTest, SilentModeAndTheDemoSkipTheQuestion)
 {
     for (int run = 0; run < 2; ++run) {
-        shell().SoundVolume = run == 0 ? 0 : 100;
-        engine().IdleDemo = run == 0 ? 0 : 1;
-        ExecCommand(QStringLiteral("Q \\ini\\q1,30"));
+        shell::state().SoundVolume = run == 0 ? 0 : 100;
+        script::engine().IdleDemo = run == 0 ? 0 : 1;
+        script::ExecCommand(QStringLiteral("Q \\ini\\q1,30"));
         EXPECT_FALSE(calls().join(QLatin1Char(' ')).contains(QLatin1String("RunParagraphCheck")));
-        EXPECT_EQ(FR_R1().FXSnd1->mode(), QStringLiteral("playing"));
+        EXPECT_EQ(shell::FR_R1().FXSnd1->mode(), QStringLiteral("playing"));
     }
 }
 
 TEST_F(QuestionTest, WithSkipQuestionsTheNarrationIsOnlyStoppedAndResumed)
 {
-    shell().SkipQuestions = 1;
+    shell::state().SkipQuestions = 1;
     answers.rightAnswers = 0;
-    ExecCommand(QStringLiteral("Q \\ini\\q1,30"));
+    script::ExecCommand(QStringLiteral("Q \\ini\\q1,30"));
     EXPECT_FALSE(calls().join(QLatin1Char(' ')).contains(QLatin1String("RunParagraphCheck")));
-    EXPECT_EQ(FR_R1().FXSnd1->mode(), QStringLiteral("playing"));
+    EXPECT_EQ(shell::FR_R1().FXSnd1->mode(), QStringLiteral("playing"));
 }
 
 } // namespace

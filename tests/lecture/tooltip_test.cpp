@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QTest>
 
+using namespace lecture;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -21,7 +23,7 @@ using State = FR_HelpForm::State;
 
 class Tooltip : public scripttest::ScriptTest {
 protected:
-    Tooltip() { shell().ScaleFactor = 1; }
+    Tooltip() { shell::state().ScaleFactor = 1; }
     ~Tooltip() override { plat::destroyHost(); }
     // A real mouse move over the button (dx moves it within the button).
     static void hover(int button, int dx = 0)
@@ -80,9 +82,9 @@ TEST_F(Tooltip, AYellowBoldLabelTheSizeOfItsText)
     EXPECT_DOUBLE_EQ(label.FontSize(), 8.25);
     EXPECT_EQ(label.font().family(), plat::resolveFontFamily(QStringLiteral("Arial")));
     // Whole pixels rounded up: a width rounded down wraps the last word out of sight.
-    EXPECT_DOUBLE_EQ(label.Width(),
-                     std::max<double>(GetCaptionWidth(label), OneLineLabelSize(label, label.Caption()).width()));
-    EXPECT_DOUBLE_EQ(label.Height(), 15 * GetTextHeight(label));
+    EXPECT_DOUBLE_EQ(label.Width(), std::max<double>(shell::GetCaptionWidth(label),
+                                                     shell::OneLineLabelSize(label, label.Caption()).width()));
+    EXPECT_DOUBLE_EQ(label.Height(), 15 * shell::GetTextHeight(label));
     EXPECT_DOUBLE_EQ(help.Width(), label.Width());
     EXPECT_DOUBLE_EQ(help.Height(), label.Height());
     EXPECT_DOUBLE_EQ(help.Top(), FR_Menu().Top() - help.Height() - 260);

@@ -24,14 +24,16 @@
 #include <QImage>
 #include <QTimer>
 
+using namespace lecture;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
 
 // The stage's share that the clip needs: media paths looked up along the folders.
-class LookupStage : public LectureStage {
+class LookupStage : public stage::LectureStage {
 public:
-    QString ResolveMediaPath(const QString &path, bool) override { return FindFile(path); }
+    QString ResolveMediaPath(const QString &path, bool) override { return shell::FindFile(path); }
 };
 
 class VideoPlayTest : public testenv::Test {
@@ -39,11 +41,11 @@ protected:
     VideoPlayTest()
     {
         plat::setRuntime(nullptr); // the media framework runs in real time
-        ResetPlayerDefaults();
-        shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
-        shell().WorkFolder = env.folder(QStringLiteral("work"));
-        engine().CallLevel = 0;
-        setStageServices(&lookup);
+        script::ResetPlayerDefaults();
+        shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+        script::engine().CallLevel = 0;
+        stage::setServices(&lookup);
         plat::host().showHost();
         FR_Menu(); // the start-up loads the control panel before the lecture screen
         FR_PhotoForm &photo = FR_Photo();
@@ -56,7 +58,7 @@ protected:
     }
     ~VideoPlayTest() override
     {
-        setStageServices(nullptr);
+        stage::setServices(nullptr);
         plat::destroyHost();
         plat::setRuntime(&env.clock);
     }
@@ -84,7 +86,7 @@ TEST_F(VideoPlayTest, TheDemoClipPlaysBetweenNarrationAndTheScriptGoesOn)
     t.start();
 
     for (const char *line : {"Wav \\P1\\P1.wav", "Time 1", "Video \\P2\\P2.avi"})
-        ExecCommand(QString::fromLatin1(line));
+        script::ExecCommand(QString::fromLatin1(line));
     const qint64 took = t.elapsed();
 
     EXPECT_TRUE(env.answers.records().empty());
@@ -93,11 +95,11 @@ TEST_F(VideoPlayTest, TheDemoClipPlaysBetweenNarrationAndTheScriptGoesOn)
     // The clip is over and closed; the narration goes on from where it stopped.
     const FR_AviForm &avi = FR_Avi();
     EXPECT_TRUE(avi.Video->prop(plat::VidProp::FileName).toString().isEmpty());
-    const CallLevelEntry &level = engine().level();
+    const script::CallLevelEntry &level = script::engine().level();
     EXPECT_GE(level.LevelSoundPos, 900);
     EXPECT_LT(level.LevelSoundPos, 2000);
-    EXPECT_TRUE(IsPlaying(FR_R1().FXSnd1));
-    EXPECT_GE(FR_R1().FXSnd1->prop(plat::SndProp::Position).toInt(), level.LevelSoundPos - 100);
+    EXPECT_TRUE(IsPlaying(shell::FR_R1().FXSnd1));
+    EXPECT_GE(shell::FR_R1().FXSnd1->prop(plat::SndProp::Position).toInt(), level.LevelSoundPos - 100);
 
     // The window sat centred on the frame, framed, at the clip's own size.
     EXPECT_EQ(avi.Video->Width(), (320 + 4) * 15.0);
@@ -112,7 +114,7 @@ TEST_F(VideoPlayTest, TheDemoClipPlaysBetweenNarrationAndTheScriptGoesOn)
     EXPECT_TRUE(framed) << shot.pixelColor(middleOfFrame).name().toStdString();
 
     // The script goes on: the next command closes the window at once.
-    ExecCommand(QStringLiteral("Video"));
+    script::ExecCommand(QStringLiteral("Video"));
     EXPECT_FALSE(avi.Visible());
 }
 

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <cstdio>
 
+using namespace lecture;
+
 KRON_FIXED_TEST_SCREEN(1280, 960);
 
 namespace {
@@ -37,7 +39,7 @@ protected:
     {
         plat::clearClosingSteps();
         setScale(1);
-        setPictureVariant(1);
+        stage::setPictureVariant(1);
     }
     ~VideoTest() override
     {
@@ -48,8 +50,8 @@ protected:
     // The lecture picture frame at a scale, as the start-up lays it out.
     void setScale(int scale)
     {
-        shell().ScaleFactor = static_cast<int16_t>(scale);
-        playerStyle().BorderWidth = static_cast<int16_t>(2 * scale);
+        shell::state().ScaleFactor = static_cast<int16_t>(scale);
+        script::playerStyle().BorderWidth = static_cast<int16_t>(2 * scale);
         FR_Photo().PicE[0]->Move(kFrameLeft, kFrameTop, 9600.0 * scale, 7200.0 * scale);
         env.answers.clear(); // the lecture screen's load misses the course's mark pictures
     }
@@ -66,12 +68,12 @@ protected:
     {
         narrationFile = env.writeFile(QStringLiteral("course/Snd/R1.wav"), "wav");
         media.add(narrationFile, {120000});
-        plat::FxSnd &snd = *FR_R1().FXSnd1;
+        plat::FxSnd &snd = *shell::FR_R1().FXSnd1;
         snd.setProp(SndProp::FileName, narrationFile);
         ASSERT_TRUE(snd.command(MediaCmd::Open));
         ASSERT_TRUE(snd.command(MediaCmd::Play));
         plat::Sleep(playedMs);
-        engine().level().LevelSoundFile = narrationFile;
+        script::engine().level().LevelSoundFile = narrationFile;
     }
 
     plat::FakeMedia media;
@@ -101,8 +103,8 @@ TEST_P(VideoGeometryTest, WindowAndPlayerFollowTheSizeRules)
 {
     const GeometryCase &c = GetParam();
     setScale(c.scale);
-    playerStyle().BorderWidth = static_cast<int16_t>(c.border);
-    shell().DoubleVideo = static_cast<int16_t>(c.doubled);
+    script::playerStyle().BorderWidth = static_cast<int16_t>(c.border);
+    shell::state().DoubleVideo = static_cast<int16_t>(c.doubled);
     const QString file = clip(QString::fromLatin1(c.file), {5000, c.width, c.height});
     QString x = QString::fromLatin1(c.x), y = QString::fromLatin1(c.y);
 
@@ -162,7 +164,7 @@ TEST_F(VideoTest, LectureClipWaitsCountsOnceAndResumesTheNarration)
 {
     narrate(3000);
     const QString file = clip(QStringLiteral("Avi/P1.avi"), {10000, 320, 240});
-    CallLevelEntry &level = engine().level();
+    script::CallLevelEntry &level = script::engine().level();
     level.VideoTimeline[0].length = 10000; // as the measuring of the lecture found it
     const int64_t before = plat::runtime().elapsedMs();
 
@@ -174,14 +176,14 @@ TEST_F(VideoTest, LectureClipWaitsCountsOnceAndResumesTheNarration)
     EXPECT_GE(plat::runtime().elapsedMs() - before, 10100);
     EXPECT_LT(plat::runtime().elapsedMs() - before, 10200);
     EXPECT_EQ(level.LevelClipIndex, 1);
-    EXPECT_EQ(engine().LectureTimeOffset, 10000);
+    EXPECT_EQ(script::engine().LectureTimeOffset, 10000);
     EXPECT_EQ(level.LevelSoundPos, 3100);
     const FR_AviForm &avi = FR_Avi();
     EXPECT_TRUE(avi.Video->prop(VidProp::FileName).toString().isEmpty());
     EXPECT_TRUE(avi.Visible()); // behind the lecture screen until the next picture
 
     // The narration goes on where it stopped.
-    const plat::FxSnd &snd = *FR_R1().FXSnd1;
+    const plat::FxSnd &snd = *shell::FR_R1().FXSnd1;
     EXPECT_EQ(snd.prop(SndProp::FileName).toString(), narrationFile);
     EXPECT_TRUE(IsPlaying(&snd));
     EXPECT_EQ(snd.prop(SndProp::Position).toInt(), 3100);
@@ -192,7 +194,7 @@ TEST_F(VideoTest, LectureClipWaitsCountsOnceAndResumesTheNarration)
     FR_Avi().ClipEndPoll();
     plat::Sleep(2000);
     EXPECT_EQ(level.LevelClipIndex, 1);
-    EXPECT_EQ(engine().LectureTimeOffset, 10000);
+    EXPECT_EQ(script::engine().LectureTimeOffset, 10000);
 }
 
 TEST(VideoRunnerTest, TheDemoParagraphWaitsForItsTenSecondClip)
@@ -223,7 +225,7 @@ TEST_F(VideoTest, NotifyAndPollRacingAtTheEndCountTheClipOnce)
     // the poll every 30 ms, so both fall due in the same pump after the end.
     narrate(1000);
     const QString file = clip(QStringLiteral("Avi/P1.avi"), {10000, 320, 240});
-    engine().level().VideoTimeline[0].length = 10000;
+    script::engine().level().VideoTimeline[0].length = 10000;
     FR_AviForm &avi = FR_Avi();
     int notifies = 0;
     avi.Video->onNotify = [&] {
@@ -238,8 +240,8 @@ TEST_F(VideoTest, NotifyAndPollRacingAtTheEndCountTheClipOnce)
     PlayVideo(file, QString(), QString(), 0, 0, 0, 0);
 
     EXPECT_GT(notifies, 100); // notified all along while the clip played
-    EXPECT_EQ(engine().level().LevelClipIndex, 1);
-    EXPECT_EQ(engine().LectureTimeOffset, 10000);
+    EXPECT_EQ(script::engine().level().LevelClipIndex, 1);
+    EXPECT_EQ(script::engine().LectureTimeOffset, 10000);
 }
 
 TEST_F(VideoTest, BackToBackLectureClipsEachPlayToTheirEnd)
@@ -248,7 +250,7 @@ TEST_F(VideoTest, BackToBackLectureClipsEachPlayToTheirEnd)
     // its way when the next clip opens: it must not close the new one.
     narrate(1000);
     const QString file = clip(QStringLiteral("Avi/P1.avi"), {1000, 320, 240});
-    CallLevelEntry &level = engine().level();
+    script::CallLevelEntry &level = script::engine().level();
     level.VideoTimeline[0].length = 1000;
     level.VideoTimeline[1].length = 1500;
     const int64_t before = plat::runtime().elapsedMs();
@@ -258,19 +260,19 @@ TEST_F(VideoTest, BackToBackLectureClipsEachPlayToTheirEnd)
 
     EXPECT_GE(plat::runtime().elapsedMs() - before, 2000);
     EXPECT_EQ(level.LevelClipIndex, 2);
-    EXPECT_EQ(engine().LectureTimeOffset, 2500);
+    EXPECT_EQ(script::engine().LectureTimeOffset, 2500);
 }
 
 TEST_F(VideoTest, StartOffsetAndTimeMark)
 {
     const QString file = clip(QStringLiteral("Avi/P1.avi"), {20000, 320, 240});
-    engine().TimeMark = 4.5f;
+    script::engine().TimeMark = 4.5f;
     PlayVideo(file, QString(), QString(), 0, 0, 2, 12.5f);
     EXPECT_TRUE(calls().contains(QStringLiteral("wait 4.5")));
-    EXPECT_EQ(engine().TimeMark, 0);
+    EXPECT_EQ(script::engine().TimeMark, 0);
     EXPECT_EQ(FR_Avi().Video->prop(VidProp::Position).toInt(), 12500);
     EXPECT_TRUE(FR_Avi().Video->prop(VidProp::SideClip).toBool());
-    EXPECT_EQ(engine().ClipMode, 2);
+    EXPECT_EQ(script::engine().ClipMode, 2);
 }
 
 struct FailingCase {
@@ -301,9 +303,9 @@ TEST_P(VideoFailureTest, AClipThatDoesNotPlayEndsTheWait)
         expected << QString::fromUtf8(c.message) + local; // named in this system's form
     EXPECT_EQ(env.answers.texts(), expected);
     EXPECT_TRUE(FR_Avi().Video->prop(VidProp::FileName).toString().isEmpty());
-    EXPECT_EQ(engine().level().LevelClipIndex, 0);
-    EXPECT_EQ(engine().LectureTimeOffset, 0);
-    EXPECT_TRUE(IsPlaying(FR_R1().FXSnd1)); // the narration went on
+    EXPECT_EQ(script::engine().level().LevelClipIndex, 0);
+    EXPECT_EQ(script::engine().LectureTimeOffset, 0);
+    EXPECT_TRUE(IsPlaying(shell::FR_R1().FXSnd1)); // the narration went on
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VideoFailureTest,
@@ -338,14 +340,14 @@ TEST_F(VideoTest, VideoWithoutFileClosesTheWindowAndLeavesTheNarration)
     EXPECT_FALSE(avi.Visible());
     EXPECT_FALSE(avi.Timer1->enabled());
     EXPECT_TRUE(avi.Video->prop(VidProp::FileName).toString().isEmpty());
-    EXPECT_TRUE(IsPlaying(FR_R1().FXSnd1));
+    EXPECT_TRUE(IsPlaying(shell::FR_R1().FXSnd1));
     EXPECT_TRUE(env.answers.texts().isEmpty());
 }
 
 TEST_F(VideoTest, NotificationIntervalFollowsSilentMode)
 {
     for (const auto &[volume, interval] : {std::pair{0, 3000}, std::pair{1, 1000}, std::pair{100, 1000}}) {
-        shell().SoundVolume = static_cast<int16_t>(volume);
+        shell::state().SoundVolume = static_cast<int16_t>(volume);
         SetVideoInterval();
         EXPECT_EQ(FR_Avi().Video->prop(VidProp::NotifyInterval).toInt(), interval) << volume;
     }
@@ -371,8 +373,8 @@ TEST_P(ClipClickTest, SmallClipsAreEnlargedOtherClicksGoToTheLecture)
 {
     const ClickCase &c = GetParam();
     setScale(2); // border 4 pixels
-    engine().ClipMode = static_cast<int16_t>(c.clipMode);
-    engine().ClickMode = static_cast<int16_t>(c.clickMode);
+    script::engine().ClipMode = static_cast<int16_t>(c.clipMode);
+    script::engine().ClickMode = static_cast<int16_t>(c.clickMode);
     FR_AviForm &avi = FR_Avi();
     avi.Move(5000, 4000, 9000, 8000);
     avi.Video->Move(300, 300, 8700, c.height);
@@ -430,7 +432,7 @@ TEST_F(VideoTest, TheSixtyFirstClipEndsTheProgramThroughItsClosingSteps)
 {
     narrate(1000);
     const QString file = clip(QStringLiteral("Avi/P1.avi"), {1000, 320, 240});
-    CallLevelEntry &level = engine().level();
+    script::CallLevelEntry &level = script::engine().level();
 
     // The 60th passes.
     level.LevelClipIndex = 59;

@@ -7,6 +7,8 @@
 #include "tests/tools/stand_ins.h"
 #include "reference/reference_state.h"
 
+using namespace reference;
+
 namespace {
 
 struct ProtocolLog : PlaceholderJournal {
@@ -22,8 +24,8 @@ protected:
     void SetUp() override
     {
         ReferenceTest::SetUp();
-        setWorksServices(&viewer);
-        setJournalServices(&protocol);
+        works::setServices(&viewer);
+        journal::setServices(&protocol);
         // Line lengths without trailing blanks: 19, 38, 15, 37, 14, 5, 12.
         env.writeText(QStringLiteral("course/ini/p1.TXT"),
                       QStringList{QStringLiteral("§Альбом города  "), QStringLiteral("Вступление альбома."), kHeading1,
@@ -35,8 +37,8 @@ protected:
     }
     void TearDown() override
     {
-        setWorksServices(nullptr);
-        setJournalServices(nullptr);
+        works::setServices(nullptr);
+        journal::setServices(nullptr);
         ReferenceTest::TearDown();
     }
     reftest::ViewerLog viewer;
@@ -67,7 +69,7 @@ TEST_F(Album, ListsTheEntriesAndShowsThePreambleAndTheChosenEntry)
         viewer.calls.clear();
         protocol.lines.clear();
         LoadAlbum(QStringLiteral("\\ini\\P1.txt"));
-        EXPECT_EQ(shell().CurrentText, c.text);
+        EXPECT_EQ(shell::state().CurrentText, c.text);
         EXPECT_EQ(referenceState().AlbumEntryOffset, c.offset);
         EXPECT_EQ(viewer.calls, QStringList{QStringLiteral("album §Второе название (альбом)")})
             << "the later title line gives the caption";
@@ -81,14 +83,14 @@ TEST_F(Album, AnEmptyNameReadsTheLastAlbumAgainAndAMissingOneShowsNothing)
 {
     setAlbumEntry(2);
     LoadAlbum(QStringLiteral("\\ini\\p1.TXT"));
-    const QString first = shell().CurrentText;
+    const QString first = shell::state().CurrentText;
     LoadAlbum(QString());
-    EXPECT_EQ(shell().CurrentText, first);
+    EXPECT_EQ(shell::state().CurrentText, first);
 
     viewer.calls.clear();
     protocol.lines.clear();
     LoadAlbum(QStringLiteral("\\ini\\p9.TXT"));
-    EXPECT_EQ(shell().CurrentText, QStringLiteral("\r"));
+    EXPECT_EQ(shell::state().CurrentText, QStringLiteral("\r"));
     EXPECT_EQ(referenceState().AlbumEntryOffset, 78) << "kept from the last album read";
     EXPECT_EQ(viewer.calls, QStringList{QStringLiteral("album ")});
     EXPECT_TRUE(protocol.lines.isEmpty());

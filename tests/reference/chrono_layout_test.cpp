@@ -3,6 +3,8 @@
 #include "reference/chrono_layout.h"
 #include "tests/reference/reference_helpers.h"
 
+using namespace reference;
+
 namespace {
 
 using reftest::ChronoTest;

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace reference;
+
 namespace {
 
 using reftest::ChronoTest;
@@ -205,7 +207,7 @@ TEST_F(ChronoTest, NothingToReadLeavesTheTableEmptyAndTriesAgainLater)
 
 TEST_F(ChronoTest, ConditionLinesOfTheTextApplyWhileTheIndexIsBuilt)
 {
-    lineFilter().ContentVariant = 2;
+    script::lineFilter().ContentVariant = 2;
     writeChronology({QStringLiteral("1900 Общее"), QStringLiteral("Z 1"), QStringLiteral("1901 Только первый"),
                      QStringLiteral("Z 2"), QStringLiteral("1902 Только второй"), QStringLiteral("Z"),
                      QStringLiteral("1903 Снова общее")});

@@ -3,6 +3,8 @@
 #include "reference/doc_pages.h"
 #include "tests/reference/reference_helpers.h"
 
+using namespace reference;
+
 namespace {
 
 const QStringList kFile = {

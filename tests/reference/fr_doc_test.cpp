@@ -25,6 +25,8 @@
 #include <QTest>
 #include <functional>
 
+using namespace reference;
+
 namespace {
 
 class EditorWorks : public PlaceholderWorks {
@@ -63,12 +65,12 @@ protected:
         for (const QString &name : QDir(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/ZAST")).entryList(QDir::Files))
             env.writeFile(QStringLiteral("course/ZAST/") + name,
                           readAll(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/ZAST/") + name));
-        resetEngineState();
-        setWorksServices(&works);
-        setReferenceServices(&library);
+        script::resetEngineState();
+        works::setServices(&works);
+        reference::setServices(&library);
         plat::setPrintToPdfOnly(true); // the tests' printer, whatever this computer has
-        shell().CurrentLevel = QStringLiteral("3");
-        FR_PhotoForm &photo = FR_Photo();
+        shell::state().CurrentLevel = QStringLiteral("3");
+        lecture::FR_PhotoForm &photo = lecture::FR_Photo();
         photo.PicE[0]->Move(2880, 600, 9600, 7200);
         plat::host().showHost();
         env.writeFile(QStringLiteral("course/zast/papka.pic"),
@@ -80,9 +82,9 @@ protected:
         env.clock.onDoEvents = nullptr;
         plat::setUrlOpener(nullptr);
         plat::destroyHost();
-        setReferenceServices(nullptr);
-        setWorksServices(nullptr);
-        resetEngineState();
+        reference::setServices(nullptr);
+        works::setServices(nullptr);
+        script::resetEngineState();
         GlossaryTest::TearDown();
     }
     static QByteArray readAll(const QString &path)
@@ -99,7 +101,7 @@ protected:
     // idle. When the steps are done the windows left are closed with their exit labels.
     void open(const QString &target, std::vector<Step> steps)
     {
-        engine().MenuButtonTag[6] = target;
+        script::engine().MenuButtonTag[6] = target;
         size_t next = 0;
         env.clock.onDoEvents = [&] {
             if (plat::Screen::MousePointer() != plat::vbDefault)
@@ -161,7 +163,7 @@ TEST_F(DocWindowTest, TheTargetGivesTheWindowItsFileAndFilter)
          }});
     // An empty target opens nothing; a missing file opens empty pages.
     int opened = 0;
-    engine().MenuButtonTag[6].clear();
+    script::engine().MenuButtonTag[6].clear();
     env.clock.onDoEvents = [&] { ++opened; };
     ShowDoc();
     env.clock.onDoEvents = nullptr;
@@ -221,7 +223,7 @@ TEST_F(DocWindowTest, LinkLabelsLieOverTheirWordsOnTheSpreadThatShowsThem)
         lines << QStringLiteral("строка %1").arg(i);
     lines << QStringLiteral("<a2Pers Пётр>Пётр Первый</a> и <a9Pers x>не ссылка</a>");
     writeDocs(QStringLiteral("P1/Doc.txt"), lines);
-    shell().CurrentLevel = QStringLiteral("2");
+    shell::state().CurrentLevel = QStringLiteral("2");
     open(QStringLiteral("\\P1\\Doc.txt"), {[&](FR_DocForm &w) {
              ASSERT_EQ(w.DocLinkCount, 2) << "level 9 is text for a level-2 user";
              plat::FxLabel *first = w.FXPod(0);
@@ -262,7 +264,7 @@ TEST_F(DocWindowTest, AWebLinkGoesOnlyToTheLinkOpenerAndACallLinkHidesTheMenuBar
         opened << u;
         return true;
     });
-    FR_Menu().Show();
+    lecture::FR_Menu().Show();
     bool menuDuringCall = true;
     open(QStringLiteral("\\P1\\Doc.txt"), {[&](FR_DocForm &w) {
                                                click(w.FXPod(linkNamed(w, QStringLiteral("сайт"))));
@@ -277,7 +279,7 @@ TEST_F(DocWindowTest, AWebLinkGoesOnlyToTheLinkOpenerAndACallLinkHidesTheMenuBar
                                                // away.
                                                EXPECT_EQ(referenceState().DocDepth, 2);
                                                EXPECT_EQ(&w, DocWindow(2));
-                                               menuDuringCall = FR_Menu().Visible();
+                                               menuDuringCall = lecture::FR_Menu().Visible();
                                                key(w, Qt::Key_Escape);
                                            },
                                            [&](FR_DocForm &w) {
@@ -285,7 +287,7 @@ TEST_F(DocWindowTest, AWebLinkGoesOnlyToTheLinkOpenerAndACallLinkHidesTheMenuBar
                                                click(w.LExit);
                                            }});
     EXPECT_FALSE(menuDuringCall);
-    EXPECT_TRUE(FR_Menu().Visible()) << "back after the command";
+    EXPECT_TRUE(lecture::FR_Menu().Visible()) << "back after the command";
 }
 
 TEST_F(DocWindowTest, ASixthDocumentWindowIsRefusedWhileOtherKindsStillOpen)
@@ -350,7 +352,7 @@ TEST_F(DocWindowTest, F3AndPrintingInALowerWindowUseThatWindowsOwnFile)
                                          }});
     EXPECT_TRUE(printed.contains(QStringLiteral("Первая книга"))) << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("Вторая")));
-    EXPECT_EQ(works.runs, QStringList{shell().WorkFolder + QStringLiteral("\\P1\\A.txt|")});
+    EXPECT_EQ(works.runs, QStringList{shell::state().WorkFolder + QStringLiteral("\\P1\\A.txt|")});
 }
 
 TEST_F(DocWindowTest, PrintingTwoChosenDocumentsPutsTheHeaderOnEveryPage)
@@ -364,7 +366,7 @@ TEST_F(DocWindowTest, PrintingTwoChosenDocumentsPutsTheHeaderOnEveryPage)
                          .arg(i);
     }
     writeDocs(QStringLiteral("P12/Doc.txt"), lines);
-    shell().CourseTitle = QStringLiteral("Демонстрационный курс");
+    shell::state().CourseTitle = QStringLiteral("Демонстрационный курс");
     open(QStringLiteral("\\P12\\Doc.txt"), {[&](FR_DocForm &w) {
              EXPECT_EQ(w.ListDoc->Text(), QStringLiteral("1;2;3;4;5;6"));
              QTest::mouseMove(w.FXPrint, QPoint(3, 3));
@@ -451,7 +453,7 @@ TEST_F(DocWindowTest, APrinterThatFailsIsReportedAndTheWindowGoesOn)
 
 TEST_F(DocWindowTest, TheDemoCoursesDocumentsOnScreen)
 {
-    shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
     open(QStringLiteral("\\P1\\Doc.txt"), {[&](FR_DocForm &w) {
              EXPECT_FALSE(w.FXPhon->Picture().isNull());
              EXPECT_EQ(w.ListDoc->Text(), QStringLiteral("1;2;3;4"));

@@ -20,6 +20,8 @@
 #include <QFontMetricsF>
 #include <QTest>
 
+using namespace reference;
+
 namespace {
 
 struct RecordingWorks : PlaceholderWorks {
@@ -32,10 +34,10 @@ protected:
     void SetUp() override
     {
         ReferenceTest::SetUp();
-        FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+        lecture::FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
         env.answers.clear(); // the lecture screen misses the course's mark pictures here
-        setWorksServices(&works);
-        setReferenceServices(&referenceLibrary());
+        works::setServices(&works);
+        reference::setServices(&referenceLibrary());
         plat::setPrintFolder(env.folder(QStringLiteral("work")));
         plat::setPrintToPdfOnly(true);
         for (const char *name : {"zast/boar0000.pic", "ZAST/ARROWUP.PNG", "ZAST/ARROWDN.PNG"}) {
@@ -50,9 +52,9 @@ protected:
     {
         env.clock.onDoEvents = nullptr;
         plat::setPrintFolder(QString());
-        setWorksServices(nullptr);
-        setReferenceServices(nullptr);
-        engine().MenuButtonTag[5].clear();
+        works::setServices(nullptr);
+        reference::setServices(nullptr);
+        script::engine().MenuButtonTag[5].clear();
         plat::destroyHost();
         ReferenceTest::TearDown();
     }
@@ -90,12 +92,12 @@ QStringList longLinkedText()
 TEST_F(DopWindow, ALongTextWithTwentyFiveLinksScrollsEightLinesAKeyAndStopsAtItsEnd)
 {
     writeDop(longLinkedText());
-    engine().MenuButtonTag[5] = QStringLiteral("\\ini\\DOP1.TXT;~~Бегущая строка");
+    script::engine().MenuButtonTag[5] = QStringLiteral("\\ini\\DOP1.TXT;~~Бегущая строка");
     std::vector<int> offsets;
     int textHeight = 0;
     run.push([&](FR_DopForm &f) {
         textHeight = f.FXT->height();
-        EXPECT_GT(shell().CurrentText.size(), 130);
+        EXPECT_GT(shell::state().CurrentText.size(), 130);
         EXPECT_NEAR(f.FXT->FontSize(), 12, 0.01) << "a long text takes the smaller type";
         EXPECT_EQ(f.LinkCount, 20) << "twenty links of twenty-five become active";
         EXPECT_TRUE(f.FXT->Caption().contains(QStringLiteral("ссылкой.номер.25")));
@@ -148,7 +150,7 @@ TEST_F(DopWindow, ALongTextWithTwentyFiveLinksScrollsEightLinesAKeyAndStopsAtIts
     EXPECT_TRUE(run.steps.empty());
     EXPECT_EQ(FR_DopIfOpen(), nullptr);
     EXPECT_EQ(referenceState().DopFile, QStringLiteral("\\ini\\DOP1.TXT"));
-    EXPECT_EQ(playerSettings().NonStopMode, 1) << "the link's command ran";
+    EXPECT_EQ(script::playerSettings().NonStopMode, 1) << "the link's command ran";
     ASSERT_EQ(offsets.size(), 6u);
     EXPECT_EQ(offsets[0], 0) << "nothing before the start";
     const int pitch = -offsets[1] / 8;
@@ -166,8 +168,8 @@ TEST_F(DopWindow, ALongTextWithTwentyFiveLinksScrollsEightLinesAKeyAndStopsAtIts
 TEST_F(DopWindow, AShortTextIsLargeAndPrintsUnderItsParagraph)
 {
     writeDop({QStringLiteral("Короткий текст <a3Hron 1900>со ссылкой</a>.")});
-    engine().MenuButtonTag[5] = QStringLiteral("\\ini\\dop1.txt;");
-    choiceState().CurrentParagraph = QStringLiteral("12-13.1");
+    script::engine().MenuButtonTag[5] = QStringLiteral("\\ini\\dop1.txt;");
+    lecture::choiceState().CurrentParagraph = QStringLiteral("12-13.1");
     run.push([](FR_DopForm &f) {
         EXPECT_NEAR(f.FXT->FontSize(), 18, 0.01);
         EXPECT_FALSE(f.BTop->Visible());
@@ -178,7 +180,7 @@ TEST_F(DopWindow, AShortTextIsLargeAndPrintsUnderItsParagraph)
         f.LPrint_Click();
         key(f, Qt::Key_F3);
     });
-    shell().WorkFolder = QStringLiteral("W:");
+    shell::state().WorkFolder = QStringLiteral("W:");
     ShowDop();
     EXPECT_EQ(works.edited, QStringList{QStringLiteral("W:\\ini\\dop1.txt|")});
     const QStringList pages = testenv::pdfPages(plat::lastPrintFile());
@@ -192,12 +194,12 @@ TEST_F(DopWindow, NothingOpensWithoutATargetWhileSuppressedOrForAMissingFile)
 {
     writeDop({QStringLiteral("Текст")});
     ShowDop();
-    engine().MenuButtonTag[5] = QStringLiteral("\\ini\\dop1.txt");
-    engine().SuppressInteractive = -1;
+    script::engine().MenuButtonTag[5] = QStringLiteral("\\ini\\dop1.txt");
+    script::engine().SuppressInteractive = -1;
     ShowDop();
-    engine().SuppressInteractive = 0;
+    script::engine().SuppressInteractive = 0;
     EXPECT_TRUE(referenceState().DopFile.isEmpty());
-    engine().MenuButtonTag[5] = QStringLiteral("\\ini\\nope.txt;~~x");
+    script::engine().MenuButtonTag[5] = QStringLiteral("\\ini\\nope.txt;~~x");
     ShowDop();
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Не найден дополнительный текст /ini/nope.txt")})
         << env.answers.texts().join(u'|').toStdString();

@@ -28,16 +28,18 @@
 #include <QTest>
 #include <deque>
 
+using namespace reference;
+
 namespace {
 
 // The reference library with the windows that hits open replaced by a record of the
 // target each was opened on.
 struct RecordingLibrary : ReferenceLibrary {
     QStringList opened;
-    void ShowTherm() override { opened << QStringLiteral("Therm|") + engine().MenuButtonTag[3]; }
-    void ShowPers() override { opened << QStringLiteral("Pers|") + engine().MenuButtonTag[4]; }
-    void ShowDoc() override { opened << QStringLiteral("Doc|") + engine().MenuButtonTag[6]; }
-    void ShowHron() override { opened << QStringLiteral("Hron|") + engine().MenuButtonTag[7]; }
+    void ShowTherm() override { opened << QStringLiteral("Therm|") + script::engine().MenuButtonTag[3]; }
+    void ShowPers() override { opened << QStringLiteral("Pers|") + script::engine().MenuButtonTag[4]; }
+    void ShowDoc() override { opened << QStringLiteral("Doc|") + script::engine().MenuButtonTag[6]; }
+    void ShowHron() override { opened << QStringLiteral("Hron|") + script::engine().MenuButtonTag[7]; }
 };
 
 struct RecordingJournal : PlaceholderJournal {
@@ -50,11 +52,11 @@ protected:
     void SetUp() override
     {
         ReferenceTest::SetUp();
-        FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+        lecture::FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
         env.answers.clear();
-        setWorksServices(nullptr); // the stand-in lecture viewer
-        setReferenceServices(&library);
-        setJournalServices(&journal);
+        works::setServices(nullptr); // the stand-in lecture viewer
+        reference::setServices(&library);
+        journal::setServices(&journal);
         QDir().mkpath(env.folder(QStringLiteral("course/zast")));
         QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/lupa.pic"),
                     env.root() + QStringLiteral("/course/zast/lupa.pic"));
@@ -64,10 +66,10 @@ protected:
     void TearDown() override
     {
         env.clock.onDoEvents = nullptr;
-        setReferenceServices(nullptr);
-        setJournalServices(nullptr);
+        reference::setServices(nullptr);
+        journal::setServices(nullptr);
         for (int i = 3; i <= 7; ++i)
-            engine().MenuButtonTag[i].clear();
+            script::engine().MenuButtonTag[i].clear();
         plat::destroyHost();
         ReferenceTest::TearDown();
     }
@@ -229,7 +231,7 @@ TEST_F(FindWindow, TheOptionsShowWithABlankAndAtMostOneIsOn)
 
 TEST_F(FindWindow, TheAlphabetTypesForPupilsWhoUseTheMouseOnly)
 {
-    shell().MouseOnly = 1;
+    shell::state().MouseOnly = 1;
     push([](FR_FindForm &f) {
         ASSERT_TRUE(f.Abc->Visible());
         ASSERT_EQ(f.Abc->ListCount(), 35);
@@ -388,16 +390,16 @@ TEST_F(FindWindow, GoingToOtherHitsRunsTheirCommandAndCourseTextAddsNoCommand)
     env.writeText(QStringLiteral("course/ini/x.SCR"), QStringLiteral("Pers Вызван\r\nPers\r\n"));
     push([&](FR_FindForm &f) {
         // Opened from the lecture's panel, which stays under it, disabled.
-        FR_Menu().setEnabled(false);
-        FR_Menu().Show();
+        lecture::FR_Menu().setEnabled(false);
+        lecture::FR_Menu().Show();
         search(f, QStringLiteral("Владимир"));
         for (int row : {2, 6, 8, 12}) {
             clickItem(f.List1, row);
             click(f.LGoto);
             EXPECT_TRUE(f.isVisible());
         }
-        EXPECT_TRUE(FR_Menu().isVisible()) << "the control panel stays, as under every reference window";
-        EXPECT_FALSE(FR_Menu().isEnabled());
+        EXPECT_TRUE(lecture::FR_Menu().isVisible()) << "the control panel stays, as under every reference window";
+        EXPECT_FALSE(lecture::FR_Menu().isEnabled());
     });
     runWindow();
     EXPECT_EQ(library.opened,
@@ -437,7 +439,7 @@ protected:
         termTable() = TermTableState();
         QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/drower.pic"),
                     env.root() + QStringLiteral("/course/zast/drower.pic"));
-        setReferenceServices(&glossary);
+        reference::setServices(&glossary);
     }
     void TearDown() override
     {
@@ -529,7 +531,7 @@ TEST_F(FindOverGlossary, AfterAGlossaryHitClosesTheSearchIsOnTopAndEscClosesIt)
     EXPECT_EQ(FR_FindIfOpen(), nullptr) << "Esc closed the search";
     EXPECT_EQ(library.opened, QStringList{}) << "the hit went to the real glossary";
     EXPECT_EQ(glossary.opened, QStringList{QStringLiteral("Therm|Русь+Русь")});
-    EXPECT_FALSE(engine().ScriptJump) << "no End ran on the lecture screen";
+    EXPECT_FALSE(script::engine().ScriptJump) << "no End ran on the lecture screen";
     screenshot(QStringLiteral("find_after_glossary.png"));
     searchShot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/find_back_after_glossary.png"));
 }
@@ -537,7 +539,7 @@ TEST_F(FindOverGlossary, AfterAGlossaryHitClosesTheSearchIsOnTopAndEscClosesIt)
 TEST_F(FindOverGlossary, TheKeptGlossaryWindowComesBackOnTopWithItsExitForAHit)
 {
     // A glossary window opened and closed before: it is kept, hidden, at depth 1.
-    engine().MenuButtonTag[3] = QStringLiteral("Русь");
+    script::engine().MenuButtonTag[3] = QStringLiteral("Русь");
     closeGlossaryWhenShown();
     glossary.ShowTherm();
     ASSERT_TRUE(glossaryOnTop);

@@ -22,6 +22,8 @@
 #include <deque>
 #include <functional>
 
+using namespace reference;
+
 namespace {
 
 struct RecordingJournal : PlaceholderJournal {
@@ -50,12 +52,12 @@ protected:
     void SetUp() override
     {
         ChronoTest::SetUp();
-        shell().CourseTitle = QStringLiteral("Демо");
-        FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
-        setJournalServices(&journal);
-        setWorksServices(&works);
-        setReferenceServices(&referenceLibrary());
-        engine().MenuButtonTag[7] = QStringLiteral("1917~~1917");
+        shell::state().CourseTitle = QStringLiteral("Демо");
+        lecture::FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+        journal::setServices(&journal);
+        works::setServices(&works);
+        reference::setServices(&referenceLibrary());
+        script::engine().MenuButtonTag[7] = QStringLiteral("1917~~1917");
         QStringList lines = reftest::fixtureLines(120);
         lines[44] = QStringLiteral("*45 марта. См. <a1Hron 1890 : Hron>девяностые годы</a> и далее");
         writeChronology(lines);
@@ -85,9 +87,9 @@ protected:
     void TearDown() override
     {
         env.clock.onDoEvents = nullptr;
-        setJournalServices(nullptr);
-        setWorksServices(nullptr);
-        setReferenceServices(nullptr);
+        journal::setServices(nullptr);
+        works::setServices(nullptr);
+        reference::setServices(nullptr);
         plat::destroyHost();
         ChronoTest::TearDown();
     }
@@ -201,7 +203,7 @@ TEST_F(HronWindow, TheYearTipShowsTheWholeYear)
 {
     for (int16_t scale : {1, 2}) {
         SCOPED_TRACE(scale);
-        shell().ScaleFactor = scale;
+        shell::state().ScaleFactor = scale;
         steps.push_back([](FR_HronForm &f) {
             plat::FxLabel *hot = f.FXHot[1];
             QTest::mouseMove(hot, QPoint(hot->width() * 9 / 10 + 1, 2));
@@ -223,7 +225,7 @@ TEST_F(HronWindow, TheYearTipShowsTheWholeYear)
 // year takes the tip away: the screen where it stood is the screen before it came.
 TEST_F(HronWindow, TheYearTipCoversNoOtherDecadeAndGoesWithTheClick)
 {
-    shell().ScaleFactor = 2;
+    shell::state().ScaleFactor = 2;
     steps.push_back([](FR_HronForm &f) {
         const auto grab = [&f](const QRect &r) {
             return plat::host().grab(r.translated(f.mapTo(&plat::host(), QPoint()))).toImage();
@@ -254,9 +256,9 @@ TEST_F(HronWindow, TheYearTipCoversNoOtherDecadeAndGoesWithTheClick)
 
 TEST_F(HronWindow, EditionsBelowTwentyPlaceTheRulerAndTheTextThemselves)
 {
-    shell().EditionNumber = 19;
+    shell::state().EditionNumber = 19;
     steps.push_back([](FR_HronForm &f) {
-        const double frameLeft = FR_Photo().PicE[0]->Left(), frameTop = FR_Photo().PicE[0]->Top();
+        const double frameLeft = lecture::FR_Photo().PicE[0]->Left(), frameTop = lecture::FR_Photo().PicE[0]->Top();
         for (int i = 0; i < 10; ++i) {
             EXPECT_EQ(f.FXHot[i]->Left(), frameLeft + 420 * 15) << i;
             EXPECT_DOUBLE_EQ(f.FXHot[i]->Top(), frameTop + (160 + 21.5 * i) * 15) << i;
@@ -280,7 +282,7 @@ TEST_F(HronWindow, ExitLabelEscAndF3CloseTheWindowAndF3HandsTheTextToTheEditor)
     steps.push_back([](FR_HronForm &f) { key(f, Qt::Key_F3); });
     ShowHron();
     EXPECT_EQ(FR_HronIfOpen(), nullptr);
-    EXPECT_EQ(works.edited, QStringList{shell().WorkFolder + QStringLiteral("\\ini\\Hronolog.txt|")});
+    EXPECT_EQ(works.edited, QStringList{shell::state().WorkFolder + QStringLiteral("\\ini\\Hronolog.txt|")});
     EXPECT_EQ(referenceState().ChronoCount, 0) << "loaded again at the next use";
 
     run(); // Esc
@@ -306,7 +308,7 @@ TEST_F(HronWindow, AChronologyLinkOpensTheNextWindowAndEscGoesBackToTheOneUnderI
     steps.push_back([&](FR_HronForm &f) {
         EXPECT_NE(&f, outer) << "a window of its own";
         EXPECT_EQ(f.view.firstVisibleLine(), 14) << "1890 stands on line 14";
-        EXPECT_FALSE(launchedFromWindow());
+        EXPECT_FALSE(stage::launchedFromWindow());
         key(f, Qt::Key_Escape);
     });
     std::function<void(FR_HronForm &)> back = [&](FR_HronForm &f) {
@@ -335,10 +337,10 @@ namespace {
 
 TEST_F(HronWindow, TheDemoCourseOpensAtTheLecturesEventUnderItsYear)
 {
-    shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
     FreeChronology();
     referenceState().ChronoCount = 0;
-    engine().MenuButtonTag[7] = QStringLiteral("1961 *12 апреля~~1961 *12 апреля"); // as P1 sets it
+    script::engine().MenuButtonTag[7] = QStringLiteral("1961 *12 апреля~~1961 *12 апреля"); // as P1 sets it
     steps.push_back([](FR_HronForm &f) {
         EXPECT_TRUE(f.FXT->Caption().startsWith(QStringLiteral("1961\r*12 апреля. Полёт Юрия Гагарина")))
             << f.FXT->Caption().left(60).toStdString();

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <deque>
 
+using namespace reference;
+
 namespace {
 
 using Zone = plat::Image *FR_KlassForm::*;
@@ -33,7 +35,9 @@ struct CommandLog {
         plat::setTraceTopics(QStringLiteral("commands"));
         plat::setTraceObserver([this](plat::TraceTopic topic, const QString &text) {
             if (topic == plat::TraceTopic::Commands && text.startsWith(QLatin1String("Call ")))
-                calls << text + (FR_KlassIfOpen() || FR_JornIfOpen() ? QStringLiteral(" (window open)") : QString());
+                calls << text
+                             + (FR_KlassIfOpen() || journal::FR_JornIfOpen() ? QStringLiteral(" (window open)")
+                                                                             : QString());
         });
     }
     static void stop()
@@ -48,7 +52,7 @@ protected:
     void SetUp() override
     {
         ReferenceTest::SetUp();
-        setReferenceServices(&referenceLibrary());
+        reference::setServices(&referenceLibrary());
         routines.start();
         // The scripts the zones and the journal call, each a comment only.
         for (const char *name : {"ini/Hron", "ini/Exit", "R1"})
@@ -64,7 +68,7 @@ protected:
     {
         env.clock.onDoEvents = nullptr;
         CommandLog::stop();
-        setReferenceServices(nullptr);
+        reference::setServices(nullptr);
         plat::destroyHost();
         ReferenceTest::TearDown();
     }
@@ -72,10 +76,10 @@ protected:
     // The lecture picture frame at the scale, on a screen that holds it.
     void frame(int scale)
     {
-        shell().ScaleFactor = static_cast<int16_t>(scale);
+        shell::state().ScaleFactor = static_cast<int16_t>(scale);
         plat::host().showHost();
         plat::host().setGeometry(0, 0, 640 * scale, 480 * scale);
-        FR_Photo().PicE[0]->Move(0, 0, 640 * 15 * scale, 480 * 15 * scale);
+        lecture::FR_Photo().PicE[0]->Move(0, 0, 640 * 15 * scale, 480 * 15 * scale);
     }
 
     // Runs the next step once the classroom or the journal waits for the pupil.
@@ -84,7 +88,7 @@ protected:
         if (running || steps.empty())
             return;
         FR_KlassForm *k = FR_KlassIfOpen();
-        FR_JornForm *j = FR_JornIfOpen();
+        journal::FR_JornForm *j = journal::FR_JornIfOpen();
         const bool klassWaits = k && k->Visible() && !k->FXPhon->Visible();
         const bool jornWaits = j && j->Visible() && j->LExit->Visible();
         if (!klassWaits && !jornWaits)
@@ -134,7 +138,7 @@ TEST_F(Classroom, EachZoneLeavesItsCommandAtScalesOneAndTwoInBothLayouts)
     for (const int edition : {20, 18}) {
         for (const int scale : {1, 2}) {
             SCOPED_TRACE(QStringLiteral("edition %1 scale %2").arg(edition).arg(scale).toStdString());
-            shell().EditionNumber = static_cast<int16_t>(edition);
+            shell::state().EditionNumber = static_cast<int16_t>(edition);
             frame(scale);
             auto *f = new FR_KlassForm;
             f->Load();
@@ -240,8 +244,8 @@ TEST_F(Classroom, TheChosenCommandRunsAfterTheWindowIsUnloaded)
     ShowKlass();
     EXPECT_EQ(routines.calls, QStringList{QStringLiteral("Call \\ini\\Hron")});
     EXPECT_EQ(FR_KlassIfOpen(), nullptr);
-    EXPECT_TRUE(FR_Photo().Visible());
-    EXPECT_FALSE(FR_Photo().PicE[0]->Picture().isNull()) << "the lecture screen behind carries main.pic";
+    EXPECT_TRUE(lecture::FR_Photo().Visible());
+    EXPECT_FALSE(lecture::FR_Photo().PicE[0]->Picture().isNull()) << "the lecture screen behind carries main.pic";
 }
 
 TEST_F(Classroom, TheGuideAndThePrizeAreArmedFromTheCommonFileWithBareNamesOnly)
@@ -272,11 +276,11 @@ TEST_F(Classroom, TheGuideAndThePrizeAreArmedFromTheCommonFileWithBareNamesOnly)
     env.folder(QStringLiteral("work/USERS"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        QFile::remove(CommonUserFilePath());
+        QFile::remove(shell::CommonUserFilePath());
         QDir(env.root() + QStringLiteral("/course/TELVO")).removeRecursively();
         QDir(env.root() + QStringLiteral("/course/ANEK")).removeRecursively();
         for (const auto &[key, value] : c.common)
-            ASSERT_TRUE(WriteCommonValue(QString::fromLatin1(key), QString::fromLatin1(value)));
+            ASSERT_TRUE(shell::WriteCommonValue(QString::fromLatin1(key), QString::fromLatin1(value)));
         for (const char *file : c.files)
             env.writeText(QStringLiteral("course/") + QLatin1String(file), QStringLiteral("' episode\n"));
         QString guide, prize;
@@ -299,34 +303,34 @@ TEST_F(Classroom, TheGuideAndThePrizeAreArmedFromTheCommonFileWithBareNamesOnly)
 TEST_F(Classroom, TheJournalRepeatsUntilThePupilLeavesAndThenTheLevelIsThree)
 {
     frame(1);
-    shell().CurrentLevel = QStringLiteral("1");
-    SetCourseTables(); // the edition's sections, so that row 1's cells can be entered
+    shell::state().CurrentLevel = QStringLiteral("1");
+    shell::SetCourseTables(); // the edition's sections, so that row 1's cells can be entered
     env.folder(QStringLiteral("work/USERS"));
-    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("UN"), QStringLiteral("Петров Иван"));
-    WriteUserValue(QStringLiteral("ivan"), QStringLiteral("UR"), QStringLiteral("2"));
-    WriteCommonValue(QStringLiteral("U1"), QStringLiteral("ivan"));
+    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("UN"), QStringLiteral("Петров Иван"));
+    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("UR"), QStringLiteral("2"));
+    shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("ivan"));
     int shown = 0;
     const auto choose = [&] {
-        FR_JornForm &j = *FR_JornIfOpen();
+        journal::FR_JornForm &j = *journal::FR_JornIfOpen();
         ++shown;
         EXPECT_EQ(j.Uchenik[0]->Tag(), QStringLiteral("Иванов Иван, 3-й уровень"));
         EXPECT_EQ(j.Uchenik[1]->Tag(), QStringLiteral("Петров Иван, 2-й уровень"));
         if (shown == 1)
             screenshot(QStringLiteral("journal.png"));
-        QTest::mouseClick(j.Ocenka[JournalCellIndex(1, 1)], Qt::LeftButton);
+        QTest::mouseClick(j.Ocenka[journal::JournalCellIndex(1, 1)], Qt::LeftButton);
     };
     steps.push_back(choose);
     steps.push_back(choose);
     steps.push_back([&] {
         ++shown;
-        QTest::keyClick(FR_JornIfOpen(), Qt::Key_Escape);
+        QTest::keyClick(journal::FR_JornIfOpen(), Qt::Key_Escape);
     });
-    ShowJorn();
+    journal::ShowJorn();
     EXPECT_EQ(shown, 3);
     EXPECT_EQ(routines.calls, (QStringList{QStringLiteral("Call \\R1"), QStringLiteral("Call \\R1")}))
         << "each chosen section runs with the journal closed";
-    EXPECT_EQ(shell().CurrentLevel, QStringLiteral("3"));
-    EXPECT_EQ(FR_JornIfOpen(), nullptr);
+    EXPECT_EQ(shell::state().CurrentLevel, QStringLiteral("3"));
+    EXPECT_EQ(journal::FR_JornIfOpen(), nullptr);
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <functional>
 
+using namespace reference;
+
 namespace {
 
 // Every character 100 twips wide.
@@ -100,9 +102,9 @@ protected:
     void SetUp() override
     {
         Literature::SetUp();
-        FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
-        setWorksServices(&works);
-        setReferenceServices(&referenceLibrary());
+        lecture::FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+        works::setServices(&works);
+        reference::setServices(&referenceLibrary());
         QDir().mkpath(env.folder(QStringLiteral("course/zast")));
         QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/book.pic"),
                     env.root() + QStringLiteral("/course/zast/book.pic"));
@@ -111,8 +113,8 @@ protected:
     void TearDown() override
     {
         env.clock.onDoEvents = nullptr;
-        setWorksServices(nullptr);
-        setReferenceServices(nullptr);
+        works::setServices(nullptr);
+        reference::setServices(nullptr);
         plat::destroyHost();
         Literature::TearDown();
     }
@@ -227,7 +229,7 @@ TEST_F(ListWindow, TheFirstOpeningAfterStartUpShowsTheBookPicture)
 TEST_F(ListWindow, F3OpensTheFirstFileInTheEditorAndCloses)
 {
     writeLiterature(1, {QStringLiteral("Одна строка")});
-    shell().WorkFolder = QStringLiteral("W:");
+    shell::state().WorkFolder = QStringLiteral("W:");
     run.push([](FR_ListForm &f) {
         EXPECT_FALSE(f.book.canTurnForward());
         QTest::keyClick(&f, Qt::Key_PageDown);

@@ -31,6 +31,8 @@
 #include <QTest>
 #include <functional>
 
+using namespace reference;
+
 namespace {
 
 class ProtocolJournal : public PlaceholderJournal {
@@ -51,13 +53,13 @@ protected:
     void SetUp() override
     {
         ReferenceTest::SetUp();
-        resetEngineState();
+        script::resetEngineState();
         // The lecture frame in the middle of the 1024 x 768 screen.
-        FR_Photo().PicE[0]->Move(192 * 15, 144 * 15, 640 * 15, 480 * 15);
+        lecture::FR_Photo().PicE[0]->Move(192 * 15, 144 * 15, 640 * 15, 480 * 15);
         env.answers.clear();
-        setJournalServices(&journal);
-        setWorksServices(&works);
-        setReferenceServices(&referenceLibrary());
+        journal::setServices(&journal);
+        works::setServices(&works);
+        reference::setServices(&referenceLibrary());
         plat::setPrintFolder(env.folder(QStringLiteral("work")));
         plat::setPrintToPdfOnly(true);
         for (const char *name : {"zast/foto.pic", "ZAST/ARROWUP.PNG", "ZAST/ARROWDN.PNG"}) {
@@ -72,10 +74,10 @@ protected:
     {
         env.clock.onDoEvents = nullptr;
         plat::setPrintFolder(QString());
-        setJournalServices(nullptr);
-        setWorksServices(nullptr);
-        setReferenceServices(nullptr);
-        resetEngineState();
+        journal::setServices(nullptr);
+        works::setServices(nullptr);
+        reference::setServices(nullptr);
+        script::resetEngineState();
         plat::destroyHost();
         ReferenceTest::TearDown();
     }
@@ -101,7 +103,7 @@ protected:
     // each on the window now on top; afterwards the window is closed.
     void open(const QString &target, std::vector<Step> steps)
     {
-        engine().MenuButtonTag[4] = target;
+        script::engine().MenuButtonTag[4] = target;
         size_t next = 0;
         bool busy = false;
         env.clock.onDoEvents = [&] {
@@ -162,7 +164,7 @@ QString textOf(int n)
 
 TEST_F(PersonWindow, ShowsTitleCaptionFieldPortraitAndTheAlternateButtonsBelowEdition20)
 {
-    shell().EditionNumber = 18;
+    shell::state().EditionNumber = 18;
     writePersons({
         QStringLiteral("' Персоналии"),
         QStringLiteral("Ратибор (р. 1850). (Юный+Посадник+Старый)P_rat1 Основал город на мысу."),
@@ -179,7 +181,7 @@ TEST_F(PersonWindow, ShowsTitleCaptionFieldPortraitAndTheAlternateButtonsBelowEd
          {[&](FR_PersForm &w) {
               EXPECT_EQ(w.Pers->Caption(), QStringLiteral("Ратибор"));
               EXPECT_EQ(w.FXTitle->Caption(), QStringLiteral("Ратибор (р. 1850)"));
-              EXPECT_EQ(shell().CurrentText, QStringLiteral("Основал город на мысу."));
+              EXPECT_EQ(shell::state().CurrentText, QStringLiteral("Основал город на мысу."));
               EXPECT_EQ(personState().PortraitPath, QStringLiteral("\\Pers\\P_rat1"));
               EXPECT_EQ(personState().PortraitCaptions, QStringLiteral("Юный+Посадник+Старый"));
               EXPECT_EQ(w.Portret->Tag(), QStringLiteral("Юный"));
@@ -206,7 +208,7 @@ TEST_F(PersonWindow, ShowsTitleCaptionFieldPortraitAndTheAlternateButtonsBelowEd
           [&](FR_PersForm &w) {
               // A press on the portrait shows alternate 3 enlarged; the window waits hidden.
               whileWaiting = [&] {
-                  FR_PicForm *viewer = FR_PicIfLoaded();
+                  stage::FR_PicForm *viewer = stage::FR_PicIfLoaded();
                   if (viewer && viewer->Visible()) {
                       enlarged = QFileInfo(viewer->FXPic1->FileName()).fileName();
                       EXPECT_FALSE(w.Visible());
@@ -215,7 +217,7 @@ TEST_F(PersonWindow, ShowsTitleCaptionFieldPortraitAndTheAlternateButtonsBelowEd
               };
               QTest::mousePress(w.Portret, Qt::LeftButton, {}, QPoint(5, 5));
               EXPECT_TRUE(w.Visible());
-              EXPECT_FALSE(FR_Photo().Visible());
+              EXPECT_FALSE(lecture::FR_Photo().Visible());
               choose(w, QStringLiteral("Мирон"));
               EXPECT_EQ(fileOf(w.Portret), QStringLiteral("P_mir1.pic"));
               for (int i = 1; i <= 9; ++i)
@@ -223,7 +225,7 @@ TEST_F(PersonWindow, ShowsTitleCaptionFieldPortraitAndTheAlternateButtonsBelowEd
               EXPECT_EQ(w.Portret->Tag(), QString());
               choose(w, QStringLiteral("Летописец"));
               EXPECT_TRUE(w.Portret->FileName().isEmpty());
-              EXPECT_EQ(shell().CurrentText, QStringLiteral("Написал летопись.\r"));
+              EXPECT_EQ(shell::state().CurrentText, QStringLiteral("Написал летопись.\r"));
               EXPECT_EQ(personState().PortraitPath, QStringLiteral("\\Pers\\P_mir1")) << "kept without a code";
               for (int i = 1; i <= 9; ++i)
                   EXPECT_FALSE(w.PicN[i]->Visible()) << i;
@@ -386,16 +388,16 @@ TEST_F(PersonWindow, PrintsUnderPersonaliiTheTitleAndTheText)
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Ратибор Старый (р. 1850)")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Основал город на мысу")));
     EXPECT_LT(pages[0].indexOf(QStringLiteral("Ратибор Старый")), pages[0].indexOf(QStringLiteral("Основал")));
-    EXPECT_EQ(works.edited, QStringList{shell().WorkFolder + QStringLiteral("\\ini\\person.txt|")});
+    EXPECT_EQ(works.edited, QStringList{shell::state().WorkFolder + QStringLiteral("\\ini\\person.txt|")});
 }
 
 TEST_F(PersonWindow, NothingOpensWhileSuppressedAndAMissingNameIsReported)
 {
     writePersons({QStringLiteral("Анна (р. 1950). Учёный.")});
-    engine().SuppressInteractive = -1;
+    script::engine().SuppressInteractive = -1;
     open(QString(), {});
     EXPECT_EQ(referenceState().PersDepth, 0);
-    engine().SuppressInteractive = 0;
+    script::engine().SuppressInteractive = 0;
     // An index that names a person the file does not hold (current, offsets in range).
     env.writeFile(QStringLiteral("work/ini/person.ndx"), QByteArray("0#Анна\r\n0#Вера\r\n")
                                                              .replace("Анна", plat::toCp1251(QStringLiteral("Анна")))
@@ -426,8 +428,8 @@ TEST_F(PersonWindow, TheDefaultPersonIsEachEditionsCourseContent)
         if (c.course)
             env.writeFile(QStringLiteral("course/ini/Course.ini"), plat::toCp1251(QString::fromUtf8(c.course)));
         plat::clearPathCache();
-        shell().EditionNumber = static_cast<int16_t>(c.edition);
-        EXPECT_EQ(DefaultPerson(shell().EditionNumber),
+        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
+        EXPECT_EQ(DefaultPerson(shell::state().EditionNumber),
                   QString::fromUtf8(c.shown) == QStringLiteral("Анна") ? QString() : QString::fromUtf8(c.shown));
         QString shown;
         open(QString(), {[&](FR_PersForm &w) { shown = w.Pers->Caption(); }});
@@ -444,7 +446,7 @@ TEST_F(PersonWindow, TwinsSelectTheLaterAndAnUnclosedCaptionFieldIsReported)
              EXPECT_EQ(w.FXTitle->Caption(), QStringLiteral("Юрий (ум. 1700)"));
              choose(w, QStringLiteral("Вера"));
              EXPECT_EQ(w.FXTitle->Caption(), QStringLiteral("Вера (р. 1900)"));
-             EXPECT_EQ(shell().CurrentText, QStringLiteral("(Без скобки P_v Текст.\r"));
+             EXPECT_EQ(shell::state().CurrentText, QStringLiteral("(Без скобки P_v Текст.\r"));
              EXPECT_TRUE(w.Portret->FileName().isEmpty());
          }});
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Error: Вера (р. 1900). (Без скобки P_v Текст.\r")});
@@ -460,7 +462,7 @@ TEST_F(PersonWindow, TheDemoCoursePersonsOpenOnTheFounderAndEveryEntryParses)
         ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/") + n,
                                 env.root() + QStringLiteral("/course/") + n));
     }
-    shell().EditionNumber = 20;
+    shell::state().EditionNumber = 20;
     QStringList titles;
     QStringList portraits;
     open(QString(), {[&](FR_PersForm &w) {

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <functional>
 
+using namespace reference;
+
 namespace {
 
 class ProtocolJournal : public PlaceholderJournal {
@@ -42,10 +44,10 @@ protected:
     void SetUp() override
     {
         GlossaryTest::SetUp();
-        resetEngineState();
-        setJournalServices(&journal);
-        setWorksServices(&works);
-        FR_PhotoForm &photo = FR_Photo();
+        script::resetEngineState();
+        journal::setServices(&journal);
+        works::setServices(&works);
+        lecture::FR_PhotoForm &photo = lecture::FR_Photo();
         photo.PicE[0]->Move(2880, 600, 9600, 7200);
         plat::host().showHost();
         writeTerms({
@@ -62,9 +64,9 @@ protected:
     {
         env.clock.onDoEvents = nullptr;
         plat::destroyHost();
-        setJournalServices(nullptr);
-        setWorksServices(nullptr);
-        resetEngineState();
+        journal::setServices(nullptr);
+        works::setServices(nullptr);
+        script::resetEngineState();
         GlossaryTest::TearDown();
     }
 
@@ -73,7 +75,7 @@ protected:
     // label (and any still open below it).
     void open(const QString &target, std::vector<Step> steps)
     {
-        engine().MenuButtonTag[3] = target;
+        script::engine().MenuButtonTag[3] = target;
         size_t next = 0;
         env.clock.onDoEvents = [&] {
             if (plat::Screen::MousePointer() != plat::vbDefault)
@@ -144,10 +146,10 @@ TEST_F(GlossaryWindowTest, ReopeningAtDepthOneReusesTheWindowWithTheNewTerms)
          }});
     ASSERT_NE(ThermWindow(1), nullptr);
     EXPECT_FALSE(ThermWindow(1)->Visible());
-    EXPECT_TRUE(FR_Photo().Visible());
+    EXPECT_TRUE(lecture::FR_Photo().Visible());
 
     // The script stores a new target; the same window comes back with it.
-    engine().MenuButtonTag[3] = QString();
+    script::engine().MenuButtonTag[3] = QString();
     FR_ThermForm *second = nullptr;
     QString left;
     open(QStringLiteral("Тысяцкий+Дума"), {[&](FR_ThermForm &w) {
@@ -253,7 +255,7 @@ TEST_F(GlossaryWindowTest, DefinitionsUpTo300CharactersWithoutMarkupGetTheLarger
 {
     const QString link = QStringLiteral("<a1Therm Б+Б>") + QString(10, u'ж') + QStringLiteral("</a>");
     writeTerms({"1,a,А,-." + QString(290, u'ж') + link, "2,a,Б,-." + QString(291, u'ж') + link});
-    shell().ScaleFactor = 2;
+    shell::state().ScaleFactor = 2;
     open(QStringLiteral("А+Б"), {[&](FR_ThermForm &w) {
              EXPECT_DOUBLE_EQ(w.FXT[0]->FontSize(), 9.75 * 2);
              EXPECT_DOUBLE_EQ(w.FXT[1]->FontSize(), 8.25 * 2);
@@ -293,7 +295,7 @@ TEST_F(GlossaryWindowTest, APaneNeverTakesMoreLinkLabelsThanItsSixteen)
 TEST_F(GlossaryWindowTest, LinksOfAHigherLevelThanThePupilsAreText)
 {
     writeTerms({"1,a,А,-.<a1Therm Б+Б>раз</a> <a2Therm Б+Б>два</a> <a3Therm Б+Б>три</a>", "2,a,Б,-.б"});
-    shell().CurrentLevel = QStringLiteral("2");
+    shell::state().CurrentLevel = QStringLiteral("2");
     open(QStringLiteral("А"), {[&](FR_ThermForm &w) {
              EXPECT_EQ(w.paneLink(0, 0)->Caption(), QStringLiteral("раз"));
              EXPECT_EQ(w.paneLink(0, 1)->Caption(), QStringLiteral("два"));
@@ -308,14 +310,14 @@ TEST_F(GlossaryWindowTest, LinksOfAHigherLevelThanThePupilsAreText)
 TEST_F(GlossaryWindowTest, F3HandsTheWorkFoldersTermFileToTheEditorAndCloses)
 {
     open(QStringLiteral("Вече"), {[&](FR_ThermForm &w) { key(w, Qt::Key_F3); }});
-    EXPECT_EQ(works.runs, QStringList{shell().WorkFolder + QStringLiteral("\\ini\\therm.ini|")});
+    EXPECT_EQ(works.runs, QStringList{shell::state().WorkFolder + QStringLiteral("\\ini\\therm.ini|")});
     EXPECT_EQ(referenceState().ThermDepth, 0);
 }
 
 TEST_F(GlossaryWindowTest, BelowEdition20ArrowButtonsStandRightOfTheTitles)
 {
     env.writeFile(QStringLiteral("course/ZAST/ARROWB.BMP"), QByteArray());
-    shell().EditionNumber = 19;
+    shell::state().EditionNumber = 19;
     open(QStringLiteral("Вече+Дума"), {[&](FR_ThermForm &w) {
              for (int p = 0; p < 2; ++p) {
                  EXPECT_TRUE(w.Butt[p]->Visible());
@@ -328,9 +330,9 @@ TEST_F(GlossaryWindowTest, BelowEdition20ArrowButtonsStandRightOfTheTitles)
              EXPECT_TRUE(w.ComboTherm[1]->Visible());
              click(w.LExit);
          }});
-    shell().EditionNumber = 20;
+    shell::state().EditionNumber = 20;
     plat::destroyHost();
-    FR_Photo().PicE[0]->Move(2880, 600, 9600, 7200);
+    lecture::FR_Photo().PicE[0]->Move(2880, 600, 9600, 7200);
     plat::host().showHost();
     open(QStringLiteral("Вече"), {[&](FR_ThermForm &w) {
              EXPECT_FALSE(w.Butt[0]->Visible());
@@ -369,10 +371,10 @@ TEST_F(GlossaryWindowTest, AWindowAtDepthTwoIsUnloadedWhileTheFirstIsKept)
 
 TEST_F(GlossaryWindowTest, NothingOpensWhileTheEngineReplaysOrAtDepthFive)
 {
-    engine().SuppressInteractive = -1;
+    script::engine().SuppressInteractive = -1;
     ShowTherm();
     EXPECT_EQ(ThermWindow(1), nullptr);
-    engine().SuppressInteractive = 0;
+    script::engine().SuppressInteractive = 0;
     referenceState().ThermDepth = 5;
     ShowTherm();
     EXPECT_EQ(referenceState().ThermDepth, 5);
@@ -382,7 +384,7 @@ TEST_F(GlossaryWindowTest, NothingOpensWhileTheEngineReplaysOrAtDepthFive)
 
 TEST_F(GlossaryWindowTest, WithoutATermFileTheWindowOpensEmpty)
 {
-    QFile::remove(shell().ProgramFolder + QStringLiteral("/ini/therm.ini"));
+    QFile::remove(shell::state().ProgramFolder + QStringLiteral("/ini/therm.ini"));
     open(QStringLiteral("Вече"), {[&](FR_ThermForm &w) {
              EXPECT_EQ(w.ComboTherm[0]->ListCount(), 0);
              EXPECT_TRUE(w.FXT[0]->Caption().isEmpty());
@@ -393,7 +395,7 @@ TEST_F(GlossaryWindowTest, WithoutATermFileTheWindowOpensEmpty)
 
 TEST_F(GlossaryWindowTest, TheDemoCoursesGlossaryOnScreen)
 {
-    shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
     open(QStringLiteral("Вече+Боярин"), {[&](FR_ThermForm &w) {
              EXPECT_FALSE(w.FXPhon->Picture().isNull());
              EXPECT_EQ(w.LinkCount, 1);

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <vector>
 
+using namespace reference;
+
 namespace {
 
 class FullTextSearch : public reftest::ReferenceTest {
@@ -128,9 +130,9 @@ TEST_F(FullTextSearch, ScrambledCourseFilesAreReadDescrambled)
     QByteArray bytes = f.readAll();
     f.close();
     for (char &c : bytes)
-        c = static_cast<char>(c ^ shell().ScrambleKey);
+        c = static_cast<char>(c ^ shell::state().ScrambleKey);
     env.writeFile(QStringLiteral("course/ini/therm.ini"), bytes);
-    shell().ScrambledFiles = true;
+    shell::state().ScrambledFiles = true;
     QFile::remove(env.root() + QStringLiteral("/course/ini/R1.TXT"));
     QFile::remove(env.root() + QStringLiteral("/course/ini/person.TXT"));
     QFile::remove(env.root() + QStringLiteral("/course/ini/hronolog.txt"));
@@ -214,7 +216,7 @@ namespace {
 
 TEST_F(FullTextSearch, TheDemoCourseHasHitsOfEveryKind)
 {
-    shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
     search("город*");
     const QStringList kinds = {QStringLiteral("§"), QStringLiteral(" Документ "), QStringLiteral("Персоналия: "),
                                QStringLiteral("Хронология: "), QStringLiteral("Термин: ")};
@@ -230,7 +232,7 @@ TEST_F(FullTextSearch, TheDemoCourseHasHitsOfEveryKind)
 // in a person's text and in the glossary's texts, besides the glossary's own term.
 TEST_F(FullTextSearch, AWordThatBeginsALinksCaptionIsFoundInEveryText)
 {
-    shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
     const auto listed = [&](const char *kind) {
         return std::count_if(hits.Lines.begin(), hits.Lines.end(),
                              [&](const QString &l) { return l.contains(QString::fromUtf8(kind)); });

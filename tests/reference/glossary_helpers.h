@@ -17,11 +17,11 @@ protected:
     void SetUp() override
     {
         ReferenceTest::SetUp();
-        termTable() = TermTableState();
+        reference::termTable() = reference::TermTableState();
     }
     void TearDown() override
     {
-        termTable() = TermTableState();
+        reference::termTable() = reference::TermTableState();
         ReferenceTest::TearDown();
     }
     // The course's term file (Windows-1251, CR LF), one line each.

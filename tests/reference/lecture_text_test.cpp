@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace reference;
+
 namespace {
 
 class LectureText : public reftest::ReferenceTest {
@@ -24,17 +26,17 @@ protected:
     void SetUp() override
     {
         ReferenceTest::SetUp();
-        setWorksServices(&viewer);
-        worksState() = WorksState();
+        works::setServices(&viewer);
+        works::worksState() = works::WorksState();
         plat::setPrintFolder(env.folder(QStringLiteral("work")));
         plat::setPrintToPdfOnly(true);
     }
     void TearDown() override
     {
         plat::setPrintFolder(QString());
-        setWorksServices(nullptr);
-        setReferenceServices(nullptr);
-        worksState() = WorksState();
+        works::setServices(nullptr);
+        reference::setServices(nullptr);
+        works::worksState() = works::WorksState();
         ReferenceTest::TearDown();
     }
     void writeSection(int n, const QStringList &lines)
@@ -92,24 +94,24 @@ TEST_F(LectureText, FindsAHeadingAndItsTextAsTheViewerShowsIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.prefix + std::string(" in ") + std::to_string(c.section));
-        shell().CurrentText = QStringLiteral("before");
+        shell::state().CurrentText = QStringLiteral("before");
         viewer.calls.clear();
         env.answers.clear();
-        setViewerOpen(false);
+        works::setViewerOpen(false);
         LoadParagraphText(QString::fromUtf8(c.prefix), c.section, 0);
         if (c.text.isEmpty()) {
             EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Ошибка в оглавлении ")
                                                        + QString::fromUtf8(c.prefix) + QStringLiteral(" не найден")});
             EXPECT_EQ(env.answers.records()[0].request.icon(), plat::vbCritical);
-            EXPECT_EQ(shell().CurrentText, QStringLiteral("before"));
+            EXPECT_EQ(shell::state().CurrentText, QStringLiteral("before"));
             EXPECT_TRUE(viewer.calls.isEmpty()) << "no viewer with the earlier text";
-            EXPECT_FALSE(viewerOpen());
+            EXPECT_FALSE(works::viewerOpen());
         } else {
             EXPECT_TRUE(env.answers.texts().isEmpty());
-            EXPECT_EQ(shell().CurrentText, c.text);
+            EXPECT_EQ(shell::state().CurrentText, c.text);
             EXPECT_EQ(viewer.calls, (QStringList{QStringLiteral("text ") + c.caption, QStringLiteral("show"),
                                                  QStringLiteral("front")}));
-            EXPECT_TRUE(viewerOpen());
+            EXPECT_TRUE(works::viewerOpen());
         }
     }
 }
@@ -119,7 +121,7 @@ TEST_F(LectureText, AStartOffsetSearchesOneFileFromThere)
     writeCourse();
     // "§12. Двенадцатый" + CR LF is 18 bytes: from there on the heading is behind us.
     LoadParagraphText(QStringLiteral("#12.1"), 2, 18);
-    EXPECT_EQ(shell().CurrentText, cr({"Строка 1."}));
+    EXPECT_EQ(shell::state().CurrentText, cr({"Строка 1."}));
     EXPECT_TRUE(env.answers.texts().isEmpty());
     LoadParagraphText(QStringLiteral("§12."), 2, 18);
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Ошибка в оглавлении §12. не найден")});
@@ -130,13 +132,13 @@ TEST_F(LectureText, AScrambledFileReadsAsItsPlainTwin)
     const QString fixtures = QStringLiteral(KRONAV_SOURCE_DIR "/tests/fixtures/lecture_texts/");
     QString plain;
     for (const char *kind : {"plain", "scrambled"}) {
-        shell().ProgramFolder = fixtures + QString::fromLatin1(kind);
-        shell().ScrambledFiles = QString::fromLatin1(kind) == QStringLiteral("scrambled");
+        shell::state().ProgramFolder = fixtures + QString::fromLatin1(kind);
+        shell::state().ScrambledFiles = QString::fromLatin1(kind) == QStringLiteral("scrambled");
         LoadParagraphText(QStringLiteral("§1."), 1, 0);
         if (plain.isEmpty())
-            plain = shell().CurrentText;
+            plain = shell::state().CurrentText;
         else
-            EXPECT_EQ(shell().CurrentText, plain);
+            EXPECT_EQ(shell::state().CurrentText, plain);
     }
     EXPECT_TRUE(plain.contains(QStringLiteral("\r§1.2 Ярмарка\r")));
     EXPECT_TRUE(env.answers.texts().isEmpty());
@@ -159,8 +161,8 @@ TEST_F(LectureText, TrimParagraphRangeDropsARangeBeforeTheFirstDot)
 TEST_F(LectureText, ViewParWaitsUntilTheViewerIsClosed)
 {
     writeCourse();
-    setWorksServices(nullptr); // the stand-in viewer
-    setReferenceServices(&referenceLibrary());
+    works::setServices(nullptr); // the stand-in viewer
+    reference::setServices(&referenceLibrary());
     bool looked = false;
     env.clock.onDoEvents = [&] {
         FR_ViewStandIn *v = ViewerStandInIfOpen();
@@ -174,17 +176,17 @@ TEST_F(LectureText, ViewParWaitsUntilTheViewerIsClosed)
         EXPECT_TRUE(plat::host().grab().toImage().save(dir + QStringLiteral("/lecture_text_viewer.png")));
         QTest::keyClick(v, Qt::Key_Escape);
     };
-    CommandArgs args;
+    script::CommandArgs args;
     args[1] = QStringLiteral("#12.1");
     args[2] = QStringLiteral("2");
-    ViewParagraph(args);
+    lecture::ViewParagraph(args);
     env.clock.onDoEvents = nullptr;
     EXPECT_TRUE(looked);
-    EXPECT_FALSE(viewerOpen());
+    EXPECT_FALSE(works::viewerOpen());
     EXPECT_EQ(ViewerStandInIfOpen(), nullptr);
     // Not found: the message, and the wait ends at once.
     args[1] = QStringLiteral("#99.1");
-    ViewParagraph(args);
+    lecture::ViewParagraph(args);
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Ошибка в оглавлении #99.1 не найден")});
     plat::destroyHost();
 }
@@ -201,7 +203,7 @@ TEST_F(LectureText, PrintsAnItemFoundByItsHeadingWithoutItsRange)
     EXPECT_TRUE(range[0].contains(QStringLiteral("Его текст.")));
     EXPECT_FALSE(range[0].contains(QStringLiteral("Следующий")));
 
-    shell().CourseTitle = QStringLiteral("Демо-курс");
+    shell::state().CourseTitle = QStringLiteral("Демо-курс");
     PrintParagraphText(QStringLiteral("#12.2."), QString());
     EXPECT_TRUE(env.answers.texts().isEmpty()) << env.answers.texts().join(u'|').toStdString();
     const QStringList pages = testenv::pdfPages(plat::lastPrintFile());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace reference;
+
 namespace {
 
 double fakeWidth(const QString &text) { return 100.0 * text.size(); }
@@ -20,7 +22,7 @@ LinkedLayoutParams readingWindow(int labels = 21)
 LinkedLayoutParams documentPage()
 {
     LinkedLayoutParams p = readingWindow(61);
-    p.reader = links::kDocumentReader;
+    p.reader = shell::links::kDocumentReader;
     p.wrap = LinkedLayoutParams::Wrap::LinePastEdge;
     p.splitLongWords = true;
     return p;

@@ -20,6 +20,8 @@
 #include <array>
 #include <memory>
 
+using namespace reference;
+
 namespace {
 
 class Journal : public PlaceholderJournal {
@@ -48,7 +50,7 @@ protected:
     void TearDown() override
     {
         plat::destroyHost();
-        setReferenceServices(nullptr);
+        reference::setServices(nullptr);
         ReferenceTest::TearDown();
     }
     LinkLabelAt at() const
@@ -134,14 +136,14 @@ TEST_F(LinkedTextTest, AFullStopAfterALinkOfTwoWordsStaysInSight)
 TEST_F(LinkedTextTest, AClickedLinkRunsItsTagTakesTheVisitedColourAndRaisesItsWindow)
 {
     Journal journal;
-    setJournalServices(&journal);
+    journal::setServices(&journal);
     layOut(QStringLiteral("<a1Jorn>журнал</a> и <a1>пустая</a>"));
     plat::FxLabel &link = *links[0];
     link.setProp(plat::FxProp::TextColor, 0xEEEEEE);
     auto *other = new plat::Form(plat::Form::Hosted);
     other->setVisible(true);
     other->raise();
-    link.onClick = [&] { ActivateLink(*window, link, kWindowLinkRun); };
+    link.onClick = [&] { ActivateLink(*window, link, lecture::kWindowLinkRun); };
     QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(journal.opened, 1);
     EXPECT_EQ(link.propInt(plat::FxProp::TextColor), 0xBBBBBB);
@@ -152,14 +154,14 @@ TEST_F(LinkedTextTest, AClickedLinkRunsItsTagTakesTheVisitedColourAndRaisesItsWi
 
     // An empty command does nothing, not even the colour.
     links[1]->setProp(plat::FxProp::TextColor, 0xEEEEEE);
-    ActivateLink(*window, *links[1], kWindowLinkRun);
+    ActivateLink(*window, *links[1], lecture::kWindowLinkRun);
     EXPECT_EQ(links[1]->propInt(plat::FxProp::TextColor), 0xEEEEEE);
     EXPECT_EQ(journal.opened, 2);
 }
 
 TEST_F(LinkedTextTest, PrintingAWindowsTextWrapsItsOwnParagraphsToThePageUnderTheHeader)
 {
-    shell().CourseTitle = QStringLiteral("Курс");
+    shell::state().CourseTitle = QStringLiteral("Курс");
     // A paragraph that takes many lines in the narrow label and few on paper.
     QStringList words;
     for (int i = 1; i <= 40; ++i)

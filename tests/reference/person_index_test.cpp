@@ -16,6 +16,8 @@
 #include <sys/resource.h>
 #include <gtest/gtest.h>
 
+using namespace reference;
+
 namespace {
 
 struct LifeDatesCase {

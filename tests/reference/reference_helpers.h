@@ -20,16 +20,16 @@ class ReferenceTest : public testenv::Test {
 protected:
     void SetUp() override
     {
-        resetShellState();
-        lineFilter().reset();
-        shell().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell().WorkFolder = env.folder(QStringLiteral("work"));
-        referenceState() = ReferenceState();
+        shell::resetShellState();
+        script::lineFilter().reset();
+        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+        reference::referenceState() = reference::ReferenceState();
     }
     void TearDown() override
     {
-        referenceState() = ReferenceState();
-        resetShellState();
+        reference::referenceState() = reference::ReferenceState();
+        shell::resetShellState();
     }
 };
 
@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         ReferenceTest::SetUp();
-        FreeChronology();
+        reference::FreeChronology();
     }
     // Writes the lines (CR LF after each) as the course's chronology text.
     QString writeChronology(const QStringList &lines, const QString &folder = QStringLiteral("course"))

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
+using namespace reference;
+
 namespace {
 
 using reftest::GlossaryTest;
@@ -27,7 +29,7 @@ protected:
             out << TermOfRecord(termTable().ThermTable[static_cast<size_t>(i)]);
         return out;
     }
-    QString workIndex() const { return shell().WorkFolder + QStringLiteral("/ini/therm.ndx"); }
+    QString workIndex() const { return shell::state().WorkFolder + QStringLiteral("/ini/therm.ndx"); }
 };
 
 // ---- reading the term file -----------------------------------------------------------
@@ -45,7 +47,7 @@ class TermReading : public TermIndexTest, public ::testing::WithParamInterface<R
 TEST_P(TermReading, TakesTheEntriesTheFileNames)
 {
     const ReadCase &c = GetParam();
-    shell().EditionNumber = c.edition;
+    shell::state().EditionNumber = c.edition;
     writeTerms(c.lines);
     LoadTermTable();
     EXPECT_EQ(terms(), c.terms);
@@ -104,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A term of 10 KB repeated: its message names it cut to a line a box can show.
 TEST_F(TermIndexTest, ARepeatedTermTooLongForABoxIsCutInItsMessage)
 {
-    shell().EditionNumber = 18;
+    shell::state().EditionNumber = 18;
     const QString term(10000, QChar(u'ж'));
     writeTerms({"1,a," + term + ",-.first", "2,b," + term + ",-.second"});
     LoadTermTable();
@@ -143,7 +145,7 @@ TEST_F(TermIndexTest, AnIndexTheDiskCannotTakeKeepsTheOldOneAndSaysSo)
 
 TEST_F(TermIndexTest, TheFirstEntryOfARepeatedTermIsTheOneIndexed)
 {
-    shell().EditionNumber = 18;
+    shell::state().EditionNumber = 18;
     writeTerms({"1,a,Монархия,-.first", "2,b,Монархия,-.second"});
     LoadTermTable();
     ASSERT_EQ(ThermCount(), 1);
@@ -269,7 +271,7 @@ TEST_F(TermIndexTest, LinesWithoutNumberAndKeyTakeTheTextBeforeTheDash)
 
 TEST_F(TermIndexTest, TheDemoCoursesGlossaryLoadsWithoutAMessage)
 {
-    shell().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
     LoadTermTable();
     EXPECT_EQ(ThermCount(), 12);
     EXPECT_TRUE(env.answers.texts().isEmpty()) << env.answers.texts().join(u'|').toStdString();
@@ -293,13 +295,13 @@ TEST_F(TermIndexTest, The2601stTermEndsTheProgramThroughItsOrderlyQuit)
     EXPECT_EXIT(
         {
             static RecordingJournal journalDouble;
-            setJournalServices(&journalDouble);
+            journal::setServices(&journalDouble);
             env.answers.onMessage = [](const plat::MessageRequest &r) {
                 std::fprintf(stderr, "box %d %s\n", r.style, qPrintable(r.text));
             };
             plat::addClosingStep([] {
                 std::fprintf(stderr, "index written: %d\n",
-                             QFileInfo::exists(shell().WorkFolder + QStringLiteral("/ini/therm.ndx")));
+                             QFileInfo::exists(shell::state().WorkFolder + QStringLiteral("/ini/therm.ndx")));
             });
             LoadTermTable();
         },

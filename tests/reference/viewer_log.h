@@ -11,9 +11,10 @@ namespace reftest {
 
 struct ViewerLog : PlaceholderWorks {
     QStringList calls;
-    void SetViewerContent(const QString &caption, ViewerContent content) override
+    void SetViewerContent(const QString &caption, works::ViewerContent content) override
     {
-        calls << (content == ViewerContent::Album ? QStringLiteral("album ") : QStringLiteral("text ")) + caption;
+        calls << (content == works::ViewerContent::Album ? QStringLiteral("album ") : QStringLiteral("text "))
+                     + caption;
     }
     void ShowViewer() override { calls << QStringLiteral("show"); }
     void BringViewerToFront() override { calls << QStringLiteral("front"); }

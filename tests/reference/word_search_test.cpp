@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace reference;
+
 namespace {
 
 SearchQuery query(const char *typed, SearchMode mode)

@@ -64,7 +64,7 @@ protected:
     QString workTree(const QString &relative) const
     {
         const QString work = env.root() + '/' + relative;
-        MakeWorkFolder(work);
+        shell::MakeWorkFolder(work);
         env.writeFile(relative + "/USERS/P1.ini", "pupil");
         env.writeFile(relative + "/USERS/P1/R1/task.rft", "#1~1~x");
         return work;
@@ -136,22 +136,22 @@ TEST_F(RemoverWindow, CaptionsNameTheEditionsCourseSettingsFileAndWorkFolder)
 TEST_F(RemoverWindow, DeleteRemovesTheEditionsItemsTheWorkTreeAndTheSettingsButKeepsTheGroup)
 {
     // The installer's entries of editions 20 and 19.
-    shell().EditionNumber = 19;
-    SetCourseTitle();
-    AddProgramItem("course", shell().CourseTitle, {"/x/Kronav19"});
-    const QString other = ProgramItemPath("course");
-    shell().EditionNumber = 20;
-    SetCourseTitle();
-    CreateCourseGroup();
+    shell::state().EditionNumber = 19;
+    shell::SetCourseTitle();
+    setup::AddProgramItem("course", shell::state().CourseTitle, {"/x/Kronav19"});
+    const QString other = setup::ProgramItemPath("course");
+    shell::state().EditionNumber = 20;
+    shell::SetCourseTitle();
+    setup::CreateCourseGroup();
     QStringList items;
     for (const char *id : {"course", "readme", "metod", "remover"}) {
-        AddProgramItem(id, id, {"/x/y"});
-        items << ProgramItemPath(id);
+        setup::AddProgramItem(id, id, {"/x/y"});
+        items << setup::ProgramItemPath(id);
     }
-    CreateDesktopShortcut(env.root() + "/course");
-    const QString shortcut = DesktopShortcutPath();
+    setup::CreateDesktopShortcut(env.root() + "/course");
+    const QString shortcut = setup::DesktopShortcutPath();
     ASSERT_TRUE(QFileInfo(shortcut).isFile());
-    env.writeFile(QDir(env.root()).relativeFilePath(CourseIconPath()), "png");
+    env.writeFile(QDir(env.root()).relativeFilePath(setup::CourseIconPath()), "png");
     const QString system = env.root() + "/system";
     env.writeFile("system/Kronavru", "s");
     env.writeFile("system/kronav32", "m");
@@ -194,9 +194,9 @@ TEST_F(RemoverWindow, DeleteRemovesTheEditionsItemsTheWorkTreeAndTheSettingsButK
     for (const QString &item : items)
         EXPECT_FALSE(QFileInfo::exists(item)) << item.toStdString();
     EXPECT_FALSE(QFileInfo::exists(shortcut));
-    EXPECT_FALSE(QFileInfo::exists(CourseIconPath())) << "the items' icon goes with them";
+    EXPECT_FALSE(QFileInfo::exists(setup::CourseIconPath())) << "the items' icon goes with them";
     EXPECT_TRUE(QFileInfo::exists(other)) << "another edition's item stays";
-    for (const QString &file : CourseGroupFiles())
+    for (const QString &file : setup::CourseGroupFiles())
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     EXPECT_FALSE(QFileInfo::exists(system + "/Kronavru"));
     EXPECT_FALSE(QFileInfo::exists(system + "/kronav32"));
@@ -427,7 +427,7 @@ TEST_F(MountedRemoverWindow, AMountPointIsKeptAndAMountInsideTheTreeStaysAndIsNa
 {
     const QString mounted = env.root() + "/mounted";
     ASSERT_TRUE(mountTmpfs(mounted));
-    MakeWorkFolder(mounted);
+    shell::MakeWorkFolder(mounted);
     env.writeFile("mounted/USERS/P1.ini", "p");
     settings(20, mounted);
     auto form = open("");

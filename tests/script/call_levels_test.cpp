@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+using namespace script;
+
 namespace {
 
 const QString kCourse = QStringLiteral(KRONAV_FIXTURES_DIR "/script/course");
@@ -32,7 +34,7 @@ QByteArray fixture(const QString &name)
 
 QByteArray scrambled(QByteArray bytes)
 {
-    ScrambleBuffer(bytes, static_cast<int32_t>(bytes.size()));
+    shell::ScrambleBuffer(bytes, static_cast<int32_t>(bytes.size()));
     return bytes;
 }
 
@@ -287,8 +289,8 @@ protected:
     CallLevelsTest()
     {
         setLineSource(nullptr); // real files
-        shell().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
     }
 };
 
@@ -310,7 +312,7 @@ TEST_F(CallLevelsTest, ReturningInSilentModeToALevelWithNarrationCountsItAsNotHe
     for (int16_t volume : {int16_t(0), int16_t(100)}) {
         SCOPED_TRACE(volume);
         resetEngineState();
-        shell().SoundVolume = volume;
+        shell::state().SoundVolume = volume;
         env.writeText(QStringLiteral("course/Outer.SCR"), QStringLiteral("Call \\Inner\nPic1 \\x.pic\n"));
         env.writeText(QStringLiteral("course/Inner.SCR"), QStringLiteral("Pic2 \\y.pic\n"));
         // The caller narrates; its next line, back from the call, notes its result.
@@ -320,9 +322,9 @@ TEST_F(CallLevelsTest, ReturningInSilentModeToALevelWithNarrationCountsItAsNotHe
                     QStringLiteral("\\n.wav");
         };
         ResultProbeStage probe;
-        setStageServices(&probe);
+        stage::setServices(&probe);
         CallScript(QStringLiteral("\\Outer~~a comment"));
-        setStageServices(&stageDouble);
+        stage::setServices(&stageDouble);
         EXPECT_EQ(probe.result, volume == 0 ? 0 : 1);
         EXPECT_EQ(engine().CallLevel, 0);
         EXPECT_TRUE(scripttest::calls().contains(QStringLiteral("ShowPicture(1,\\x.pic,,,,0,0,,)")));
@@ -364,9 +366,9 @@ TEST_F(CallLevelsTest, TheCallersStyleComesBackByReplayAndTheCalledLevelsDoesNot
         resetEngineState();
         StyleProbeStage probe;
         probe.probedSlot = c.slot;
-        setStageServices(&probe);
+        stage::setServices(&probe);
         CallScript(QStringLiteral("\\Styled"));
-        setStageServices(&stageDouble);
+        stage::setServices(&stageDouble);
         EXPECT_EQ(probe.seen.TextCenter, c.textCenter);
         EXPECT_EQ(probe.seen.PFontColor, c.fontColor);
         EXPECT_EQ(probe.seen.PFontName, QString::fromLatin1(c.fontName));
@@ -391,13 +393,13 @@ public:
 TEST_F(CallLevelsTest, ASingleCommandLevelHasHandle99AndNoNameAndRestoresItsCaller)
 {
     AlbumProbe probe;
-    setReferenceServices(&probe);
-    env.clock.onDoEvents = [] { setViewerOpen(false); }; // the viewer closes at once
+    reference::setServices(&probe);
+    env.clock.onDoEvents = [] { works::setViewerOpen(false); }; // the viewer closes at once
     env.writeText(QStringLiteral("course/Caller.SCR"),
                   QStringLiteral("Pic1 \\a.pic\nCall \":Album \\ALB\\A1\"\nPic2 \\b.pic\n"));
     CallScript(QStringLiteral("\\Caller"));
     env.clock.onDoEvents = nullptr;
-    setReferenceServices(&referenceDouble);
+    reference::setServices(&referenceDouble);
     EXPECT_EQ(probe.handle, kSingleCommandHandle);
     EXPECT_EQ(probe.level, 1);
     EXPECT_EQ(probe.name, QString());

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+using namespace script;
+
 namespace {
 
 using scripttest::calls;
@@ -134,7 +136,7 @@ TEST_F(CommandLineTest, GotoMovesTheReadingPositionAfterTheLabel)
 
 TEST_F(CommandLineTest, ALabelInsideASkippedBlockIsNotFoundAndTheLevelEnds)
 {
-    shell().CurrentLevel = QStringLiteral("3");
+    shell::state().CurrentLevel = QStringLiteral("3");
     runLevel({"U 1", "x:", "U", "Pic a.jpg"});
     GotoLabel(QStringLiteral("x"));
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Не найдена метка: x")});

@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+using namespace script;
+
 namespace {
 
 using scripttest::calls;
@@ -28,7 +30,7 @@ const QString kDemo = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
 
 QStringList demoLines(const QString &contentPath)
 {
-    const QString path = FindFile(contentPath);
+    const QString path = shell::FindFile(contentPath);
     QFile f(path);
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
         return {};
@@ -40,21 +42,21 @@ QStringList demoLines(const QString &contentPath)
 // persons window to a person).
 struct Source {
     const char *file;
-    links::LinkReaderRules rules;
+    shell::links::LinkReaderRules rules;
     const char *ownWord;
 };
 
 const Source kSources[] = {
-    {"\\ini\\p1.TXT", links::kLinkedTextReader, ""},         // the album in the viewer
-    {"\\ini\\R1.TXT", links::kLinkedTextReader, ""},         // the lecture texts in the viewer
-    {"\\ini\\dop1.txt", links::kLinkedTextReader, ""},       // additional texts
-    {"\\ini\\therm.ini", links::kLinkedTextReader, "Therm"}, // the glossary
-    {"\\ini\\person.TXT", links::kLinkedTextReader, "Pers"}, // persons
-    {"\\ini\\hronolog.txt", links::kChronologyReader, ""},   // chronology
-    {"\\P1\\Doc.txt", links::kDocumentReader, ""},           // documents
-    {"\\ini\\check1.ini", links::kQuestionReader, ""},       // test hints
-    {"\\ini\\check100.ini", links::kQuestionReader, ""},
-    {"\\P1\\P1.SCR", links::kCaptionReader, ""}, // picture captions
+    {"\\ini\\p1.TXT", shell::links::kLinkedTextReader, ""},         // the album in the viewer
+    {"\\ini\\R1.TXT", shell::links::kLinkedTextReader, ""},         // the lecture texts in the viewer
+    {"\\ini\\dop1.txt", shell::links::kLinkedTextReader, ""},       // additional texts
+    {"\\ini\\therm.ini", shell::links::kLinkedTextReader, "Therm"}, // the glossary
+    {"\\ini\\person.TXT", shell::links::kLinkedTextReader, "Pers"}, // persons
+    {"\\ini\\hronolog.txt", shell::links::kChronologyReader, ""},   // chronology
+    {"\\P1\\Doc.txt", shell::links::kDocumentReader, ""},           // documents
+    {"\\ini\\check1.ini", shell::links::kQuestionReader, ""},       // test hints
+    {"\\ini\\check100.ini", shell::links::kQuestionReader, ""},
+    {"\\P1\\P1.SCR", shell::links::kCaptionReader, ""}, // picture captions
 };
 
 struct Link {
@@ -72,8 +74,8 @@ QList<Link> demoLinks()
         for (qsizetype n = 0; n < lines.size(); ++n)
             for (qsizetype a = lines[n].indexOf(QLatin1String("<a")); a >= 0;
                  a = lines[n].indexOf(QLatin1String("<a"), a + 2)) {
-                const links::Markup m = links::readMarkup(lines[n], a, s.rules);
-                if (m.kind == links::Markup::Link)
+                const shell::links::Markup m = shell::links::readMarkup(lines[n], a, s.rules);
+                if (m.kind == shell::links::Markup::Link)
                     out << Link{QStringLiteral("%1:%2").arg(QString::fromUtf8(s.file)).arg(n + 1), m.command.trimmed(),
                                 QString::fromUtf8(s.ownWord)};
             }
@@ -101,9 +103,9 @@ QString missingTarget(const QString &piece)
     if (rest.isEmpty())
         return QString();
     if (QRegularExpression(QStringLiteral("^Pic[0-9]?$|^Phon$|^Wav$|^Video$")).match(word).hasMatch())
-        return FindFile(first).isEmpty() ? first : QString();
+        return shell::FindFile(first).isEmpty() ? first : QString();
     if (word == QLatin1String("Call"))
-        return FindFile(first + QStringLiteral(".SCR")).isEmpty() ? first : QString();
+        return shell::FindFile(first + QStringLiteral(".SCR")).isEmpty() ? first : QString();
     if (word == QLatin1String("Therm")) {
         const QStringList terms = names(QStringLiteral("\\ini\\therm.ini"), QStringLiteral("^[0-9]+,[^,]*,([^,]+),"));
         for (const QString &t : rest.split(u'+'))
@@ -119,7 +121,7 @@ QString missingTarget(const QString &piece)
         return names(QStringLiteral("\\ini\\hronolog.txt"), QStringLiteral("^([0-9]+)")).contains(first) ? QString()
                                                                                                          : first;
     if (word == QLatin1String("Doc") || word == QLatin1String("Dop")) {
-        if (FindFile(first).isEmpty())
+        if (shell::FindFile(first).isEmpty())
             return first;
         const QStringList documents = names(first, QStringLiteral("^ДОКУМЕНТ ([0-9]+)"));
         for (const QString &n : rest.section(u',', 1).split(u';', Qt::SkipEmptyParts))
@@ -133,9 +135,9 @@ class DemoLinks : public scripttest::ScriptTest {
 protected:
     DemoLinks()
     {
-        shell().ProgramFolder = kDemo;
-        shell().WorkFolder = env.folder(QStringLiteral("work"));
-        shell().FullInstall = 1; // the course lies on the disk: a missing script asks for no disc
+        shell::state().ProgramFolder = kDemo;
+        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::state().FullInstall = 1; // the course lies on the disk: a missing script asks for no disc
     }
 };
 
@@ -211,7 +213,8 @@ TEST_F(DemoLinks, TheViewersListenItemFindsTheScriptOfEveryNumberedEntry)
             ++entries;
             const QString script = QStringLiteral("\\P%1\\P%1_%2").arg(m.captured(1), m.captured(2));
             // A missing script would ask for the course's disc again and again.
-            ASSERT_FALSE(FindFile(script + QStringLiteral(".SCR")).isEmpty()) << script.toStdString() << " is missing";
+            ASSERT_FALSE(shell::FindFile(script + QStringLiteral(".SCR")).isEmpty())
+                << script.toStdString() << " is missing";
             calls().clear();
             env.answers.clear();
             ExecCommand(QStringLiteral("Call ") + script);
@@ -229,7 +232,7 @@ TEST_F(DemoLinks, TheViewersListenItemFindsTheScriptOfEveryNumberedEntry)
 
 TEST_F(DemoLinks, TheBackgroundOfPicturesOutsideALectureIsABlack640x480Picture)
 {
-    const QString path = FindFile(QStringLiteral("\\Black.pcx"));
+    const QString path = shell::FindFile(QStringLiteral("\\Black.pcx"));
     ASSERT_FALSE(path.isEmpty());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -20,6 +20,8 @@
 #include <QSet>
 #include <cstdio>
 
+using namespace script;
+
 namespace {
 
 using plat::SndProp;
@@ -29,7 +31,7 @@ using scripttest::calls;
 class DispatcherTest : public scripttest::ScriptTest {
 protected:
     // The called scripts lie in the course: no disc to look for.
-    DispatcherTest() { shell().FullInstall = 1; }
+    DispatcherTest() { shell::state().FullInstall = 1; }
     ~DispatcherTest() override { plat::destroyHost(); }
 };
 
@@ -63,9 +65,9 @@ TEST_F(DispatcherTest, TheResultTellsUnknownCommandsFromCommentsAndLabels)
 TEST_F(DispatcherTest, EveryCommandWordIsKnownOnceAndReachesItsHandler)
 {
     QSet<QString> words;
-    engine().CallLevel = 2;                              // End returns to the caller instead of quitting
-    writeScript(QStringLiteral("1"), {});                // Call 1,2
-    env.clock.onDoEvents = [] { setViewerOpen(false); }; // Album 1,2: the viewer closes
+    engine().CallLevel = 2;                                     // End returns to the caller instead of quitting
+    writeScript(QStringLiteral("1"), {});                       // Call 1,2
+    env.clock.onDoEvents = [] { works::setViewerOpen(false); }; // Album 1,2: the viewer closes
     for (const CommandGroup &g : CommandGroups()) {
         for (const CommandSpec &c : g.commands) {
             const QString word = QString::fromUtf16(c.word);
@@ -125,8 +127,8 @@ TEST_F(DispatcherTest, CommandsHandTheirConvertedArgumentsToTheRightPlace)
 TEST_F(DispatcherTest, EngineCommandsRunTheirRoutinesWithTheirArguments)
 {
     engine().CallLevel = 0;
-    shell().SoundVolume = 100;
-    shell().WorkFolder = env.folder(QStringLiteral("work"));
+    shell::state().SoundVolume = 100;
+    shell::state().WorkFolder = env.folder(QStringLiteral("work"));
     const auto run = [](const QString &line) {
         SCOPED_TRACE(line.toStdString());
         calls().clear();
@@ -140,13 +142,13 @@ TEST_F(DispatcherTest, EngineCommandsRunTheirRoutinesWithTheirArguments)
     run(QStringLiteral("Video ") + clip + QStringLiteral(",10,,1,2,0,1.5"));
     EXPECT_TRUE(calls().contains(QStringLiteral("ResolveMediaPath(") + clip + QLatin1Char(')')))
         << calls().join(u' ').toStdString();
-    const FR_AviForm &avi = FR_Avi();
+    const lecture::FR_AviForm &avi = lecture::FR_Avi();
     EXPECT_EQ(avi.Video->prop(VidProp::Effect).toInt(), 1);
     EXPECT_EQ(avi.Video->prop(VidProp::EffectSpeed).toInt(), 2);
     EXPECT_EQ(avi.Video->prop(VidProp::SeekPosition).toDouble(), 1500);
     EXPECT_EQ(engine().ClipMode, 0);
-    const plat::FxLabel &frame = *FR_Photo().PicE[0];
-    EXPECT_EQ(avi.Left() + avi.Video->Left(), frame.Left() + 10 * 15 * shell().ScaleFactor);
+    const plat::FxLabel &frame = *lecture::FR_Photo().PicE[0];
+    EXPECT_EQ(avi.Left() + avi.Video->Left(), frame.Left() + 10 * 15 * shell::state().ScaleFactor);
     EXPECT_EQ(avi.Top() + avi.Video->Top(), frame.Top());
 
     // The narration is looked up along the folders (here in the work folder) and plays
@@ -154,7 +156,7 @@ TEST_F(DispatcherTest, EngineCommandsRunTheirRoutinesWithTheirArguments)
     const QString wav = env.writeFile(QStringLiteral("work/snd/a.wav"), "RIFF");
     media.add(wav, {60000});
     run(QStringLiteral("Wav \\SND\\A.wav,2.5"));
-    const plat::FxSnd &snd = NarrationPlayer();
+    const plat::FxSnd &snd = lecture::NarrationPlayer();
     EXPECT_EQ(snd.prop(SndProp::FileName).toString(), wav);
     EXPECT_EQ(snd.prop(SndProp::StartPosition).toInt(), 2500);
     EXPECT_EQ(engine().level().LevelSoundFile, wav);
@@ -187,16 +189,16 @@ TEST_F(DispatcherTest, EngineCommandsRunTheirRoutinesWithTheirArguments)
             return -1;
         }
     } wrong;
-    setExerciseServices(&wrong);
+    exercises::setServices(&wrong);
     run(QStringLiteral("Q q1.txt,30"));
-    setExerciseServices(&exercisesDouble);
+    exercises::setServices(&exercisesDouble);
     EXPECT_TRUE(calls().contains(QStringLiteral("RunParagraphCheck(0,q1.txt)")));
     EXPECT_EQ(engine().SeekTarget, 30);
 
     run(QStringLiteral("ViewPar §1,2,300"));
     EXPECT_TRUE(calls().contains(QStringLiteral("LoadParagraphText(§1,2,300)")));
 
-    env.clock.onDoEvents = [] { setViewerOpen(false); }; // the pupil closes the album
+    env.clock.onDoEvents = [] { works::setViewerOpen(false); }; // the pupil closes the album
     run(QStringLiteral("Album a.alb,0"));
     env.clock.onDoEvents = nullptr;
     EXPECT_TRUE(calls().contains(QStringLiteral("LoadAlbum(a.alb)")));
@@ -220,16 +222,16 @@ TEST_F(DispatcherTest, WaitAndTimeLetAPendingResumeHappenFirst)
     // A resume of the narration pending for a minute happens at once, before the wait.
     engine().CallLevel = 0;
     const auto pendingResume = [] {
-        ResumeTimer().setInterval(60000);
-        ResumeTimer().setEnabled(true);
+        lecture::ResumeTimer().setInterval(60000);
+        lecture::ResumeTimer().setEnabled(true);
     };
     const int64_t t0 = env.clock.elapsedMs();
     pendingResume();
     ExecCommand(QStringLiteral("Wait 12.5"));
-    EXPECT_FALSE(ResumeTimer().enabled());
+    EXPECT_FALSE(lecture::ResumeTimer().enabled());
     pendingResume();
     ExecCommand(QStringLiteral("Time 12.5"));
-    EXPECT_FALSE(ResumeTimer().enabled());
+    EXPECT_FALSE(lecture::ResumeTimer().enabled());
     EXPECT_LT(env.clock.elapsedMs() - t0, 100);
     EXPECT_EQ(calls(), QStringList{"wait 12.5"});
     EXPECT_FLOAT_EQ(engine().TimeMark, 12.5f);
@@ -300,7 +302,7 @@ TEST_F(DispatcherTest, TheAnimationScriptIsLeftOutUnderNoAnim)
     writeScript(QStringLiteral("\\Main"), {});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        shell().NoAnimation = c.noAnim;
+        shell::state().NoAnimation = c.noAnim;
         engine().LastCallLabel = QStringLiteral("before");
         calls().clear();
         ExecCommand(c.line);
@@ -325,7 +327,7 @@ TEST_F(DispatcherTest, PauseRespectsSilentModeAndTheIdleDemo)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        shell().SoundVolume = c.volume;
+        shell::state().SoundVolume = c.volume;
         engine().IdleDemo = c.demo;
         engine().SuppressInteractive = -1; // the pause itself returns at once: its call is what counts
         calls().clear();
@@ -357,18 +359,18 @@ TEST_F(DispatcherTest, StopAndEndOnLevelZeroQuitThroughTheClosingSteps)
         SCOPED_TRACE(c.line);
         EXPECT_EXIT(
             {
-                shell().SavedSoundVolume = 4242;
+                shell::state().SavedSoundVolume = 4242;
                 // Level 0 holds an open script; a single-command level has none. A closing
                 // step registered earlier runs after the quit's own.
                 runLevel({"a"}, c.level, 7);
                 engine().CallLevelState[0].ScriptHandle =
                     plat::openFile(env.writeText(QStringLiteral("l0.scr"), QStringLiteral("x")), plat::OpenRead);
                 engine().CallLevelState[1].ScriptHandle = 99;
-                FR_Avi(); // a video window to unload
+                lecture::FR_Avi(); // a video window to unload
                 plat::addClosingStep([] {
                     std::fprintf(stderr, "%s|volume=%g|avi=%d|open=%d\n", calls().join(' ').toUtf8().constData(),
-                                 NarrationPlayer().prop(SndProp::Volume).toDouble(), FR_AviIfLoaded() ? 1 : 0,
-                                 plat::openFileCount());
+                                 lecture::NarrationPlayer().prop(SndProp::Volume).toDouble(),
+                                 lecture::FR_AviIfLoaded() ? 1 : 0, plat::openFileCount());
                 });
                 ExecCommand(QString::fromLatin1(c.line));
             },

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <cstdio>
 
+using namespace script;
+
 namespace {
 
 using scripttest::ScriptTest;
@@ -73,15 +75,15 @@ TEST_F(LineFilterTest, ConditionLinesSelectTheLinesThatAreRead)
     for (const FilterCase &c : cases) {
         SCOPED_TRACE(c.name);
         lineFilter().reset();
-        shell().CurrentLevel = c.level;
-        shell().ScaleFactor = c.scale;
+        shell::state().CurrentLevel = c.level;
+        shell::state().ScaleFactor = c.scale;
         EXPECT_EQ(readAll(scripts, c.lines), c.passed);
     }
 }
 
 TEST_F(LineFilterTest, EndOfFileEndsVAndXButKeepsZUAndP)
 {
-    shell().CurrentLevel = QStringLiteral("3");
+    shell::state().CurrentLevel = QStringLiteral("3");
     readAll(scripts, {"V 1", "X 3", "Z 2", "U 1", "P 0"});
     const LineFilterState &s = lineFilter();
     EXPECT_EQ(s.VBlockValue, -1);
@@ -102,10 +104,10 @@ TEST_F(LineFilterTest, EndOfFileEndsVAndXButKeepsZUAndP)
 TEST_F(LineFilterTest, ReadsRealFilesThroughTheShellsLineReader)
 {
     setLineSource(nullptr);
-    shell().CurrentLevel = QStringLiteral("2");
+    shell::state().CurrentLevel = QStringLiteral("2");
     const QString path =
         env.writeText(QStringLiteral("p1.scr"), QStringLiteral("Pic а.jpg\nU 1\nhidden\nU\nText конец\n"));
-    const int16_t h = OpenTextFile(path, plat::OpenShareDenyNone);
+    const int16_t h = shell::OpenTextFile(path, plat::OpenShareDenyNone);
     ASSERT_GE(h, 0);
     ReaderOffset(h) = 0;
     ReaderAtEnd(h) = false;

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+using namespace script;
+
 namespace scripttest {
 
 namespace {
@@ -45,7 +47,7 @@ void MemoryScripts::setFile(int16_t handle, const QStringList &lines)
 bool MemoryScripts::ReadTextLine(int16_t handle, int32_t &offset, QString &text)
 {
     if (!m_files.contains(handle))
-        return ::ReadTextLine(handle, offset, text);
+        return shell::ReadTextLine(handle, offset, text);
     const QString file = m_files.value(handle);
     if (offset < 0 || offset >= file.size())
         return false;
@@ -122,9 +124,9 @@ void RecordingJournal::StoreLastWork() { log(QStringLiteral("StoreLastWork")); }
 void RecordingJournal::ShowJorn() { log(QStringLiteral("ShowJorn")); }
 void RecordingJournal::HideForIdleDemo() { log(QStringLiteral("HideForIdleDemo")); }
 void RecordingWorks::ShowScript() { log(QStringLiteral("ShowScript")); }
-void RecordingWorks::SetViewerContent(const QString &caption, ViewerContent content)
+void RecordingWorks::SetViewerContent(const QString &caption, works::ViewerContent content)
 {
-    log(QStringLiteral("SetViewerContent"), {caption, n(content == ViewerContent::Album)});
+    log(QStringLiteral("SetViewerContent"), {caption, n(content == works::ViewerContent::Album)});
 }
 void RecordingWorks::ShowViewer() { log(QStringLiteral("ShowViewer")); }
 void RecordingWorks::BringViewerToFront() { log(QStringLiteral("BringViewerToFront")); }
@@ -144,11 +146,11 @@ ScriptTest::ScriptTest()
 {
     SeedAlternation(12345);
     setLineSource(&scripts);
-    setStageServices(&stageDouble);
-    setReferenceServices(&referenceDouble);
-    setExerciseServices(&exercisesDouble);
-    setJournalServices(&journalDouble);
-    setWorksServices(&worksDouble);
+    stage::setServices(&stageDouble);
+    reference::setServices(&referenceDouble);
+    exercises::setServices(&exercisesDouble);
+    journal::setServices(&journalDouble);
+    works::setServices(&worksDouble);
     plat::setTraceObserver([this](plat::TraceTopic topic, const QString &text) {
         if (topic != plat::TraceTopic::Levels && topic != plat::TraceTopic::Waits)
             return;
@@ -158,8 +160,8 @@ ScriptTest::ScriptTest()
         if (const auto m = entered.match(text); m.hasMatch() && onLevel)
             onLevel(m.captured(1));
     });
-    shell().ProgramFolder = env.folder(QStringLiteral("course"));
-    shell().ScrambledFiles = false;
+    shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
+    shell::state().ScrambledFiles = false;
     ResetPlayerDefaults();
     calls().clear();
 }
@@ -173,7 +175,8 @@ ScriptTest::~ScriptTest()
 void ScriptTest::writeScript(const QString &name, const QStringList &lines)
 {
     // Levels look in the work folder first.
-    const QString folder = shell().WorkFolder.isEmpty() ? shell().ProgramFolder : shell().WorkFolder;
+    const QString folder =
+        shell::state().WorkFolder.isEmpty() ? shell::state().ProgramFolder : shell::state().WorkFolder;
     QString path = folder + name + QStringLiteral(".SCR");
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QDir().mkpath(QFileInfo(path).path());

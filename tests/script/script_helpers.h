@@ -33,7 +33,7 @@ QStringList &calls();
 // Scripts in memory: the lines of each handle are read back with their byte offsets as a
 // CR LF file would give them. Other handles (a script file a level opened) are read by
 // the shell's reader.
-class MemoryScripts : public LineSource {
+class MemoryScripts : public script::LineSource {
 public:
     void setFile(int16_t handle, const QStringList &lines);
     bool ReadTextLine(int16_t handle, int32_t &offset, QString &text) override;
@@ -42,7 +42,7 @@ private:
     QHash<int16_t, QString> m_files;
 };
 
-class RecordingStage : public StageServices {
+class RecordingStage : public stage::StageServices {
 public:
     void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x, const QString &y,
                      int16_t effect, int16_t speed, const QString &captionX, const QString &captionY) override;
@@ -61,7 +61,7 @@ public:
     void ResetPictureTransitions() override;
 };
 
-class RecordingReference : public ReferenceServices {
+class RecordingReference : public reference::ReferenceServices {
 public:
     void ShowTherm() override;
     void ShowPers() override;
@@ -76,7 +76,7 @@ public:
     void HideForIdleDemo() override;
 };
 
-class RecordingExercises : public ExerciseServices {
+class RecordingExercises : public exercises::ExerciseServices {
 public:
     int16_t RunParagraphCheck(int16_t paragraph, float &questions, float &right, const QString &name) override;
     void FinishTest(int16_t n) override;
@@ -84,7 +84,7 @@ public:
     void CheckPictureAnswer(const QString &list) override;
 };
 
-class RecordingJournal : public JournalServices {
+class RecordingJournal : public journal::JournalServices {
 public:
     void WriteProtocol(const QString &text) override;
     void EndUserSession() override;
@@ -93,10 +93,10 @@ public:
     void HideForIdleDemo() override;
 };
 
-class RecordingWorks : public WorksServices {
+class RecordingWorks : public works::WorksServices {
 public:
     void ShowScript() override;
-    void SetViewerContent(const QString &caption, ViewerContent content) override;
+    void SetViewerContent(const QString &caption, works::ViewerContent content) override;
     void ShowViewer() override;
     void BringViewerToFront() override;
     void OpenWork(const QString &path) override;

@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <deque>
 
+using namespace setup;
+
 using nettest::NetTest;
 using nettest::Route;
 
@@ -47,15 +49,15 @@ class BannerTest : public NetTest {
 protected:
     BannerTest()
     {
-        setSetupServices(&services);
+        setup::setServices(&services);
         server.route(QStringLiteral("/test.html"), Route{404, "probe"});
         for (int i = 1; i <= 3; ++i)
             server.route(
                 QStringLiteral("/b2_%1.html").arg(i),
                 Route{200, "<html><body bgcolor=\"#ff0000\">Banner " + QByteArray::number(i) + "</body></html>"});
         // The lecture picture at the top left, 640 x 480 pixels.
-        FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
-        FR_Photo().Show();
+        lecture::FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+        lecture::FR_Photo().Show();
     }
     // Runs the timer for one action (six ticks).
     void act() { env.clock.advance(360000); }
@@ -92,7 +94,7 @@ TEST_F(BannerTest, TheTimerActsEverySixthTickAndShowsThePagesInTurn)
 {
     BannerWeights() = weights({100, 0, 50});
     FR_Banner().Draw = draws({37, 10, 70, 20, 0, 30});
-    setup().SetBannerTimer(true);
+    setup::services().SetBannerTimer(true);
     env.clock.advance(359000);
     EXPECT_TRUE(server.paths().isEmpty());
     env.clock.advance(1000);
@@ -110,7 +112,7 @@ TEST_F(BannerTest, TheTimerActsEverySixthTickAndShowsThePagesInTurn)
 TEST_F(BannerTest, NoWeightsOrAMinimisedScreenShowNothing)
 {
     // Count 0: the probe, but no page.
-    setup().SetBannerTimer(true);
+    setup::services().SetBannerTimer(true);
     act();
     EXPECT_EQ(server.paths(), QStringList{QStringLiteral("/test.html")});
     EXPECT_FALSE(FR_Banner().isVisible());
@@ -119,15 +121,15 @@ TEST_F(BannerTest, NoWeightsOrAMinimisedScreenShowNothing)
     BannerWeights() = weights({100});
     act();
     ASSERT_TRUE(FR_Banner().isVisible());
-    setAppMinimized(true);
+    reference::setAppMinimized(true);
     act();
     EXPECT_FALSE(FR_Banner().isVisible());
     EXPECT_FALSE(FR_Banner().TimerBanner->enabled());
     EXPECT_EQ(pages().size(), 1);
 
     // Offline: the timer stops too, until the idle handler starts it again.
-    setAppMinimized(false);
-    setup().SetBannerTimer(true);
+    reference::setAppMinimized(false);
+    setup::services().SetBannerTimer(true);
     setSetting(QStringLiteral("ExchangeHost"), nettest::deadHost());
     act();
     EXPECT_FALSE(FR_Banner().TimerBanner->enabled());
@@ -146,12 +148,12 @@ TEST_F(BannerTest, TheStripSitsCentredBelowThePictureOrAboveAnOverlappingMenuBar
                  {"overlapping menu bar", true, 500, 440}};
     for (const auto &c : cases) {
         if (c.menu) {
-            FR_Menu().Show();
-            FR_Menu().setTop(c.menuTopPx * 15.0);
-        } else if (FR_MenuLoaded()) {
-            FR_Menu().Hide();
+            lecture::FR_Menu().Show();
+            lecture::FR_Menu().setTop(c.menuTopPx * 15.0);
+        } else if (lecture::FR_MenuLoaded()) {
+            lecture::FR_Menu().Hide();
         }
-        setup().SetBannerTimer(true);
+        setup::services().SetBannerTimer(true);
         act();
         ASSERT_TRUE(FR_Banner().isVisible()) << c.what;
         EXPECT_EQ(FR_Banner().geometry(), QRect(44, c.topPx, 936, 60)) << c.what;
@@ -161,7 +163,7 @@ TEST_F(BannerTest, TheStripSitsCentredBelowThePictureOrAboveAnOverlappingMenuBar
 TEST_F(BannerTest, TheStripShowsThePageOnScreen)
 {
     BannerWeights() = weights({100});
-    setup().SetBannerTimer(true);
+    setup::services().SetBannerTimer(true);
     act();
     ASSERT_TRUE(FR_Banner().isVisible());
     const QImage shot = plat::host().grab().toImage();
@@ -175,8 +177,8 @@ TEST_F(BannerTest, TheStripShowsThePageOnScreen)
     EXPECT_EQ(testink::nearPixels(shot, QColor(255, 0, 0), 8, QRect(0, 380, 1024, 100)), 0);
 
     // The end of idling hides it.
-    setup().SetBannerTimer(false);
-    setup().HideBanner();
+    setup::services().SetBannerTimer(false);
+    setup::services().HideBanner();
     EXPECT_FALSE(FR_Banner().isVisible());
 }
 
@@ -194,7 +196,7 @@ TEST_F(BannerTest, ADeeplyNestedPageIsNotShownAndPicturesShowNothing)
                  Route{200, "<html><body bgcolor=\"#ff0000\"><img src=\"a.png\" width=\"200\" height=\"50\">"
                             "<img src=\"http://elsewhere/b.gif\"></body></html>"});
     BannerWeights() = weights({100});
-    setup().SetBannerTimer(true);
+    setup::services().SetBannerTimer(true);
     QElapsedTimer clock;
     clock.start();
     act();

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QProcess>
 
+using namespace setup;
+
 namespace {
 
 constexpr int32_t code(int32_t offset) { return clsFTP::errorCode(offset); }

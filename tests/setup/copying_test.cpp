@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace setup;
+
 namespace {
 
 class Copying : public testenv::Test {

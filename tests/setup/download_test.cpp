@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+using namespace setup;
+
 using nettest::NetTest;
 using nettest::Route;
 

@@ -9,6 +9,8 @@
 
 #include <QElapsedTimer>
 
+using namespace setup;
+
 using nettest::NetTest;
 using nettest::Route;
 
@@ -176,7 +178,7 @@ TEST_F(NetTest, AnyReplyToTheProbeWithinItsLimitMeansOnline)
         nettest::LoopbackServer own;
         own.route(QStringLiteral("/test.html"), c.route);
         setSetting(QStringLiteral("ExchangeHost"), c.listening ? own.host() : nettest::deadHost());
-        lineFilter().ContentVariant = static_cast<int16_t>(c.variant);
+        script::lineFilter().ContentVariant = static_cast<int16_t>(c.variant);
         EXPECT_EQ(IsOnline(), c.online) << c.what;
         if (c.listening) {
             EXPECT_EQ(own.paths(), QStringList{QStringLiteral("/test.html")}) << c.what;

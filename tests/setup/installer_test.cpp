@@ -23,6 +23,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+using namespace setup;
+
 namespace {
 
 void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
@@ -39,10 +41,10 @@ protected:
             env.writeFile(QStringLiteral("bin/") + name, name.toUtf8());
         course = env.folder("disc");
         work = env.root() + "/home/KRONAV20";
-        ShellState &s = shell();
+        shell::ShellState &s = shell::state();
         s.EditionNumber = 20;
-        SetCourseTitle();
-        SetCourseTables();
+        shell::SetCourseTitle();
+        shell::SetCourseTables();
         s.ProgramFolder = course;
         s.WorkFolder = course;
         InstallSetup();
@@ -83,9 +85,9 @@ TEST_F(Installing, TheOfferedWorkFolderIsTheOneInUseUnlessItIsTheCourseFolder)
         {"own work folder", 20, true, env.root() + "/elsewhere"},
     };
     for (const Case &c : cases) {
-        shell().EditionNumber = c.edition;
-        SetCourseTables();
-        shell().WorkFolder = c.ownWorkFolder ? env.root() + "/elsewhere" : course;
+        shell::state().EditionNumber = c.edition;
+        shell::SetCourseTables();
+        shell::state().WorkFolder = c.ownWorkFolder ? env.root() + "/elsewhere" : course;
         InstForm &inst = Inst();
         EXPECT_EQ(inst.WORKDIR->Text(), c.expected) << c.name;
         EXPECT_EQ(inst.CDDIR->Text(), course) << c.name;
@@ -94,10 +96,10 @@ TEST_F(Installing, TheOfferedWorkFolderIsTheOneInUseUnlessItIsTheCourseFolder)
         EXPECT_EQ(inst.Tag(), "0") << c.name;
         unloadQuietly();
     }
-    shell().EditionNumber = 20;
-    SetCourseTables();
+    shell::state().EditionNumber = 20;
+    shell::SetCourseTables();
     EXPECT_EQ(Inst().Option1->Caption(),
-              QStringLiteral("Минимальная установка (занимает %1 Мб)").arg(shell().MinInstallMB));
+              QStringLiteral("Минимальная установка (занимает %1 Мб)").arg(shell::state().MinInstallMB));
 }
 
 TEST_F(Installing, AFullInstallationIntoTheDiscFolderIsRefused)
@@ -186,10 +188,10 @@ TEST_F(Installing, CancelAtTheFirstDiscPromptKeepsOneDisc)
     for (const QString &name : RuntimeFileList())
         EXPECT_TRUE(QFileInfo(work + "/lib/" + name).isFile()) << name.toStdString();
     EXPECT_EQ(setting("Full"), "<missing>");
-    EXPECT_EQ(shell().FullInstall, 0);
+    EXPECT_EQ(shell::state().FullInstall, 0);
     EXPECT_EQ(setting("Currdir"), program);
     // The group and the shortcut name the launcher in the program folder.
-    QFile shortcut(env.root() + "/xdg/desktop/" + shell().CourseTitle + ".desktop");
+    QFile shortcut(env.root() + "/xdg/desktop/" + shell::state().CourseTitle + ".desktop");
     ASSERT_TRUE(shortcut.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(shortcut.readAll()).contains("Exec=" + program + "/Kronav20\n"));
 }
@@ -197,7 +199,7 @@ TEST_F(Installing, CancelAtTheFirstDiscPromptKeepsOneDisc)
 TEST_F(Installing, ACourseOnOneDiscEndsWithTheCompletionMessage)
 {
     env.writeFile("disc/D3.SCR", "x");
-    shell().OneDiscLayout = true;
+    shell::state().OneDiscLayout = true;
     InstForm &inst = Inst();
     inst.Show();
     inst.WORKDIR->setText(work);
@@ -225,16 +227,16 @@ TEST_F(Installing, FurtherDiscsAreCopiedAfterTheirPromptAndMarkTheInstallationFu
     click(inst.Option2);
     inst.TCurdir->setText(env.root() + "/home/program");
     click(inst.OK);
-    EXPECT_EQ(prompts, shell().ExtraDiscCount);
+    EXPECT_EQ(prompts, shell::state().ExtraDiscCount);
     for (int d = 1; d <= 4; ++d)
         EXPECT_TRUE(QFileInfo(env.root() + QStringLiteral("/home/program/D%1.SCR").arg(d)).isFile()) << d;
     EXPECT_EQ(setting("Full"), "-1");
-    EXPECT_EQ(shell().FullInstall, -1);
+    EXPECT_EQ(shell::state().FullInstall, -1);
 }
 
 TEST_F(Installing, FromTheTeacherPanelExitOnlyClosesTheForm)
 {
-    setup().ShowFullInstallation();
+    setup::services().ShowFullInstallation();
     InstForm *inst = InstIfLoaded();
     ASSERT_NE(inst, nullptr);
     EXPECT_TRUE(inst->isVisible()) << "shown without modality: the call has returned";
@@ -261,7 +263,7 @@ TEST_F(Installing, TheFirstRunInstallsThroughTheShownForm)
         inst->WORKDIR->setText(work);
         click(inst->OK);
     };
-    setup().RunInstaller();
+    setup::services().RunInstaller();
     env.clock.onDoEvents = nullptr;
     EXPECT_EQ(InstIfLoaded(), nullptr);
     EXPECT_TRUE(QFileInfo(work + "/R1/P1.scr").isFile());
@@ -292,7 +294,7 @@ TEST_F(Installing, LeavingTheFirstRunInstallerEndsTheProgram)
                 if (InstForm *inst = InstIfLoaded(); inst && inst->isVisible())
                     click(inst->Command1);
             };
-            setup().RunInstaller();
+            setup::services().RunInstaller();
             std::fprintf(stderr, "went on\n");
         },
         ::testing::ExitedWithCode(0), "");
@@ -362,25 +364,25 @@ QString key(const QString &file, const QString &name)
 TEST_F(Installing, ItemsComeFromTheWorkFolderFirst)
 {
     const QString own = env.folder("work");
-    shell().WorkFolder = own;
+    shell::state().WorkFolder = own;
     for (const char *name : {"Kronav20", "Readme.rtf", "Metod.rtf", "remover"}) {
         env.writeFile(QStringLiteral("disc/") + name, "x");
         env.writeFile(QStringLiteral("work/") + name, "x");
     }
-    setup().CreateProgramShortcuts();
-    setup().CreateProgramShortcuts(); // a rerun writes the same files
+    setup::services().CreateProgramShortcuts();
+    setup::services().CreateProgramShortcuts(); // a rerun writes the same files
     const QString apps = data("applications/");
     EXPECT_EQ(QDir(apps).entryList(QDir::Files).size(), 4);
     EXPECT_EQ(parseExec(key(apps + "kronavia20-course.desktop", "Exec")), QStringList{own + "/Kronav20"});
-    EXPECT_EQ(key(apps + "kronavia20-course.desktop", "Name"), shell().CourseTitle);
+    EXPECT_EQ(key(apps + "kronavia20-course.desktop", "Name"), shell::state().CourseTitle);
     EXPECT_EQ(parseExec(key(apps + "kronavia20-readme.desktop", "Exec")),
               (QStringList{"xdg-open", own + "/Readme.rtf"}));
     EXPECT_EQ(key(apps + "kronavia20-readme.desktop", "Name"), QStringLiteral("Прочти Меня"));
     EXPECT_EQ(key(apps + "kronavia20-metod.desktop", "Name"), QStringLiteral("Методические рекомендации для учителей"));
     EXPECT_EQ(key(apps + "kronavia20-remover.desktop", "Name"),
-              QStringLiteral("Удаление программы ''") + shell().CourseTitle + "''");
+              QStringLiteral("Удаление программы ''") + shell::state().CourseTitle + "''");
     EXPECT_EQ(key(data("desktop-directories/kronavia.directory"), "Name"), QStringLiteral("Кронавия"));
-    const QString shortcut = env.root() + "/xdg/desktop/" + shell().CourseTitle + ".desktop";
+    const QString shortcut = env.root() + "/xdg/desktop/" + shell::state().CourseTitle + ".desktop";
     EXPECT_EQ(parseExec(key(shortcut, "Exec")), QStringList{own + "/Kronav20"});
     EXPECT_EQ(key(shortcut, "Path"), own);
     EXPECT_TRUE(QFileInfo(shortcut).isExecutable());
@@ -390,7 +392,7 @@ TEST_F(Installing, ItemsComeFromTheWorkFolderFirst)
 TEST_F(Installing, WithoutALauncherThereIsNoCourseItemAndNoShortcut)
 {
     env.writeFile("disc/Readme.rtf", "x");
-    setup().CreateProgramShortcuts();
+    setup::services().CreateProgramShortcuts();
     EXPECT_EQ(QDir(data("applications")).entryList(QDir::Files), QStringList{"kronavia20-readme.desktop"});
     EXPECT_TRUE(QDir(env.root() + "/xdg/desktop").isEmpty());
     EXPECT_TRUE(QFile::exists(env.root() + "/xdg/config/menus/applications-merged/kronavia.menu"));
@@ -398,10 +400,10 @@ TEST_F(Installing, WithoutALauncherThereIsNoCourseItemAndNoShortcut)
 
 TEST_F(Installing, TheRemoverItemNamesItsEdition)
 {
-    shell().EditionNumber = 18;
-    SetCourseTitle();
+    shell::state().EditionNumber = 18;
+    shell::SetCourseTitle();
     env.writeFile("disc/remover", "x");
-    setup().CreateProgramShortcuts();
+    setup::services().CreateProgramShortcuts();
     const QString exec = key(data("applications/kronavia18-remover.desktop"), "Exec");
     EXPECT_TRUE(exec.endsWith("\"#18\"")) << exec.toStdString();
     EXPECT_EQ(parseExec(exec), (QStringList{course + "/remover", "#18"}));
@@ -416,19 +418,19 @@ TEST_F(Installing, FolderNamesCannotChangeTheCommandsAndEveryEntryIsValid)
     ASSERT_FALSE(QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
         << "desktop-file-validate is missing: apt-get install desktop-file-utils";
     const QString folder = env.folder(QStringLiteral("Курс 20, \"нов\" $HOME %x )] `a` 'b'"));
-    shell().WorkFolder = folder;
+    shell::state().WorkFolder = folder;
     for (const char *name : {"Kronav20", "Readme.rtf", "Metod.rtf", "remover"}) {
         const QString path = env.writeFile(QStringLiteral("%1/%2").arg(QFileInfo(folder).fileName(), name), "x");
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
     }
-    setup().CreateProgramShortcuts();
+    setup::services().CreateProgramShortcuts();
     const QString apps = data("applications/");
     const QStringList course{"env", folder + "/Kronav20"}, remover{"env", folder + "/remover", "#20"};
     EXPECT_EQ(parseExec(key(apps + "kronavia20-course.desktop", "Exec")), course);
     EXPECT_EQ(parseExec(key(apps + "kronavia20-metod.desktop", "Exec")),
               (QStringList{"xdg-open", folder + "/Metod.rtf"}));
     EXPECT_EQ(parseExec(key(apps + "kronavia20-remover.desktop", "Exec")), remover);
-    const QString shortcut = env.root() + "/xdg/desktop/" + shell().CourseTitle + ".desktop";
+    const QString shortcut = env.root() + "/xdg/desktop/" + shell::state().CourseTitle + ".desktop";
     EXPECT_EQ(parseExec(key(shortcut, "Exec")), course);
     EXPECT_EQ(key(shortcut, "Path"), folder);
     QStringList files = {shortcut, data("desktop-directories/kronavia.directory")};
@@ -481,9 +483,9 @@ TEST_F(Installing, EveryEntryNamesAnIconThatIsInstalled)
         }
         for (const char *name : {"Kronav20", "Readme.rtf", "Metod.rtf", "remover"})
             env.writeFile(QStringLiteral("disc/") + name, "x");
-        setup().CreateProgramShortcuts();
+        setup::services().CreateProgramShortcuts();
         const QString courseIcon = ownIcon ? "kronavia20" : "applications-other";
-        const QString shortcut = env.root() + "/xdg/desktop/" + shell().CourseTitle + ".desktop";
+        const QString shortcut = env.root() + "/xdg/desktop/" + shell::state().CourseTitle + ".desktop";
         const QMap<QString, QString> expected = {{apps + "kronavia20-course.desktop", courseIcon},
                                                  {apps + "kronavia20-remover.desktop", courseIcon},
                                                  {shortcut, courseIcon},

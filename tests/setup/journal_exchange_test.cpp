@@ -23,6 +23,8 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+using namespace setup;
+
 using nettest::NetTest;
 using nettest::Route;
 
@@ -135,12 +137,12 @@ TEST_F(NetTest, OnlyTheExpectedEntryComesOutOfAnArchive)
 
 TEST_F(NetTest, AnUploadCarriesThePupilFileAndTheProtocolEachAlone)
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     s.WorkFolder = env.folder(QStringLiteral("work"));
     const QByteArray pupil = "[VemraSoft]\r\nLW=05.03.2020\r\n";
     const QByteArray protocol = "01.03.2020 Вход в раздел 1\r\n";
     env.writeFile(QStringLiteral("work/USERS/p1.ini"), pupil);
-    setCurrentUser(QStringLiteral("p1"));
+    journal::setCurrentUser(QStringLiteral("p1"));
     server.route(QStringLiteral("/K20/pd.php"), Route{200, "ok"});
     server.route(QStringLiteral("/K20/W/pd.php"), Route{200, "ok"});
     const struct {
@@ -158,7 +160,7 @@ TEST_F(NetTest, AnUploadCarriesThePupilFileAndTheProtocolEachAlone)
             env.writeFile(QStringLiteral("work/USERS/p1.log"), protocol);
         else
             QFile::remove(s.WorkFolder + QStringLiteral("/USERS/p1.log"));
-        lineFilter().ContentVariant = int16_t(c.variant);
+        script::lineFilter().ContentVariant = int16_t(c.variant);
         const qsizetype before = server.requests().size();
         UploadJournal();
         QStringList uploads;
@@ -195,12 +197,12 @@ TEST_F(NetTest, AnUploadCarriesThePupilFileAndTheProtocolEachAlone)
 // and the pupil is told so in Russian, naming the file.
 TEST_F(NetTest, APupilFileThatIsNoRegularFileIsNotSentAndTheUserIsToldWhy)
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     s.WorkFolder = env.folder(QStringLiteral("work"));
     const QString secret = env.writeFile(QStringLiteral("secret.txt"), "not the pupil's");
     const QString pupil = s.WorkFolder + QStringLiteral("/USERS/p1.ini");
     QDir().mkpath(s.WorkFolder + QStringLiteral("/USERS"));
-    setCurrentUser(QStringLiteral("p1"));
+    journal::setCurrentUser(QStringLiteral("p1"));
     server.route(QStringLiteral("/K20/pd.php"), Route{200, "ok"});
     const struct {
         const char *what;
@@ -231,9 +233,9 @@ TEST_F(NetTest, AnIdThatCouldChangeTheRequestIsNeverSent)
     for (const char *id : {"p\"1", "p/1", "p\\1", "p\r\n1", ""})
         EXPECT_FALSE(ExchangeableId(QString::fromLatin1(id))) << id;
     EXPECT_TRUE(ExchangeableId(QStringLiteral("Иванов1")));
-    shell().WorkFolder = env.folder(QStringLiteral("work"));
+    shell::state().WorkFolder = env.folder(QStringLiteral("work"));
     env.writeFile(QStringLiteral("work/USERS/a\"b.ini"), "x");
-    setCurrentUser(QStringLiteral("a\"b"));
+    journal::setCurrentUser(QStringLiteral("a\"b"));
     UploadJournal();
     EXPECT_TRUE(server.paths().isEmpty());
 }
@@ -245,9 +247,9 @@ class FetchTest : public NetTest {
 protected:
     FetchTest()
     {
-        shell().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
         env.folder(QStringLiteral("work/USERS"));
-        setCurrentUser(QStringLiteral("p1"));
+        journal::setCurrentUser(QStringLiteral("p1"));
         server.route(QStringLiteral("/K20/uploaded_files/files/p1.zip"), Route{404, "<html>404</html>"});
         server.route(QStringLiteral("/K20/uploaded_files/files/_p1.zip"), Route{404, "<html>404</html>"});
     }
@@ -255,13 +257,13 @@ protected:
     static QByteArray pupilFile(const QString &lw, const QString &pa)
     {
         const QString scratch = QStringLiteral("scratch");
-        WriteUserValue(scratch, QStringLiteral("NM"), QStringLiteral("Иванов"));
+        shell::WriteUserValue(scratch, QStringLiteral("NM"), QStringLiteral("Иванов"));
         if (!lw.isEmpty())
-            WriteUserValue(scratch, QStringLiteral("LW"), lw);
+            shell::WriteUserValue(scratch, QStringLiteral("LW"), lw);
         if (!pa.isEmpty())
-            WriteUserValue(scratch, QStringLiteral("PA"), pa);
-        const QByteArray bytes = readAll(UserFilePath(scratch));
-        QFile::remove(UserFilePath(scratch));
+            shell::WriteUserValue(scratch, QStringLiteral("PA"), pa);
+        const QByteArray bytes = readAll(shell::UserFilePath(scratch));
+        QFile::remove(shell::UserFilePath(scratch));
         return bytes;
     }
     void serve(const QByteArray &pupil, const QByteArray &protocol)
@@ -277,11 +279,14 @@ protected:
         env.writeFile(QStringLiteral("work/USERS/p1.ini"), pupil);
         env.writeFile(QStringLiteral("work/USERS/p1.log"), protocol);
     }
-    QByteArray localPupil() const { return readAll(UserFilePath(QStringLiteral("p1"))); }
-    QByteArray localProtocol() const { return readAll(UserFilePath(QStringLiteral("p1"), QStringLiteral(".log"))); }
+    QByteArray localPupil() const { return readAll(shell::UserFilePath(QStringLiteral("p1"))); }
+    QByteArray localProtocol() const
+    {
+        return readAll(shell::UserFilePath(QStringLiteral("p1"), QStringLiteral(".log")));
+    }
     QStringList workEntries() const
     {
-        return QDir(shell().WorkFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(shell::state().WorkFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 };
 
@@ -325,8 +330,8 @@ TEST_F(FetchTest, ANewerServerCopyIsOfferedOnlyWhenItCouldBeNewer)
 
 TEST_F(FetchTest, AnotherPasswordIsRefusedAndYesReplacesBothFilesWhole)
 {
-    const QByteArray localFile = pupilFile(QStringLiteral("01.03.2020"), HashPassword(QStringLiteral("ЛЕС")));
-    const QByteArray serverFile = pupilFile(QStringLiteral("05.03.2020"), HashPassword(QStringLiteral("ЛЕС")));
+    const QByteArray localFile = pupilFile(QStringLiteral("01.03.2020"), journal::HashPassword(QStringLiteral("ЛЕС")));
+    const QByteArray serverFile = pupilFile(QStringLiteral("05.03.2020"), journal::HashPassword(QStringLiteral("ЛЕС")));
     local(localFile, "local protocol");
     serve(serverFile, "server protocol\r\n");
 
@@ -346,7 +351,7 @@ TEST_F(FetchTest, AnotherPasswordIsRefusedAndYesReplacesBothFilesWhole)
     EXPECT_EQ(localPupil(), serverFile);
     EXPECT_EQ(localProtocol(), "server protocol\r\n");
     EXPECT_EQ(workEntries(), QStringList{QStringLiteral("USERS")});
-    EXPECT_EQ(QDir(shell().WorkFolder + QStringLiteral("/USERS")).entryList(QDir::Files),
+    EXPECT_EQ(QDir(shell::state().WorkFolder + QStringLiteral("/USERS")).entryList(QDir::Files),
               (QStringList{QStringLiteral("p1.ini"), QStringLiteral("p1.log")}));
 }
 
@@ -365,15 +370,15 @@ TEST_F(FetchTest, AHostileArchiveChangesNothing)
     FetchJournal(QString());
     EXPECT_TRUE(env.answers.records().empty());
     EXPECT_EQ(localPupil(), before);
-    EXPECT_EQ(readAll(shell().WorkFolder + QStringLiteral("/USERS/All.txt")), common);
-    EXPECT_EQ(QDir(shell().WorkFolder + QStringLiteral("/USERS")).entryList(QDir::Files),
+    EXPECT_EQ(readAll(shell::state().WorkFolder + QStringLiteral("/USERS/All.txt")), common);
+    EXPECT_EQ(QDir(shell::state().WorkFolder + QStringLiteral("/USERS")).entryList(QDir::Files),
               (QStringList{QStringLiteral("All.txt"), QStringLiteral("p1.ini"), QStringLiteral("p1.log")}));
     EXPECT_EQ(workEntries(), QStringList{QStringLiteral("USERS")});
 }
 
 TEST_F(FetchTest, TheIdGoesIntoTheUrlFromItsSingleByteForm)
 {
-    setCurrentUser(QStringLiteral("Иван"));
+    journal::setCurrentUser(QStringLiteral("Иван"));
     FetchJournal(QString());
     EXPECT_TRUE(server.paths().contains(QStringLiteral("/K20/uploaded_files/files/%C8%E2%E0%ED.zip")))
         << server.paths().join(QLatin1Char(' ')).toStdString();
@@ -447,11 +452,11 @@ protected:
             work = env.folder(QStringLiteral("work"));
             qputenv("KRONAV_TEST_EXCHANGE_WORK", work.toUtf8());
         }
-        shell().WorkFolder = work;
+        shell::state().WorkFolder = work;
         QDir().mkpath(work + QStringLiteral("/USERS"));
         writeTo(work + QStringLiteral("/USERS/p1.ini"), "[VemraSoft]\r\nLW=05.03.2020\r\n");
         writeTo(work + QStringLiteral("/USERS/p1.log"), "01.03.2020 Вход в раздел 1\r\n");
-        setCurrentUser(QStringLiteral("p1"));
+        journal::setCurrentUser(QStringLiteral("p1"));
         Route trickle{200, QByteArray(2000, 'k')};
         trickle.pieceBytes = 1;
         trickle.pieceGapMs = 500;
@@ -468,7 +473,7 @@ protected:
     }
     QStringList workEntries() const
     {
-        return QDir(shell().WorkFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(shell::state().WorkFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 };
 

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+using namespace setup;
+
 using nettest::NetTest;
 using nettest::Route;
 

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace setup;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace nettest {
@@ -160,7 +162,7 @@ NetTest::NetTest()
 {
     httpLimits().firstReplyMs = 1500;
     httpLimits().stallMs = 1500;
-    shell().ExchangeMode = 1;
+    shell::state().ExchangeMode = 1;
     setSetting(QStringLiteral("ExchangeHost"), server.host());
 }
 
@@ -171,6 +173,6 @@ NetTest::~NetTest()
     plat::Screen::setMousePointer(plat::vbDefault);
 }
 
-void NetTest::setSetting(const QString &key, const QString &value) { WriteIni(key, value); }
+void NetTest::setSetting(const QString &key, const QString &value) { shell::WriteIni(key, value); }
 
 } // namespace nettest

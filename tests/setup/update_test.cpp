@@ -19,6 +19,8 @@
 #include <QThread>
 #include <sodium.h>
 
+using namespace setup;
+
 using nettest::NetTest;
 using nettest::Route;
 
@@ -30,7 +32,7 @@ const QString kOffer = QStringLiteral("На сайте техподдержки 
 QByteArray scrambled(const QStringList &lines)
 {
     QByteArray bytes = plat::toCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    ScrambleBuffer(bytes, int32_t(bytes.size()));
+    shell::ScrambleBuffer(bytes, int32_t(bytes.size()));
     return bytes;
 }
 
@@ -38,7 +40,7 @@ class UpdateTest : public NetTest {
 protected:
     UpdateTest()
     {
-        ShellState &s = shell();
+        shell::ShellState &s = shell::state();
         s.ProgramFolder = env.folder(QStringLiteral("course"));
         s.WorkFolder = env.folder(QStringLiteral("work"));
         s.ScrambledFiles = true;
@@ -123,7 +125,7 @@ TEST_F(UpdateTest, OnlyAStrictlyLaterDateIsOffered)
         env.answers.answer(plat::vbNo);
         CheckForUpdate();
         EXPECT_EQ(env.answers.records().size(), c.offered ? 1u : 0u) << c.date;
-        EXPECT_TRUE(QFile::exists(shell().WorkFolder + QStringLiteral("/20.ini"))) << c.date;
+        EXPECT_TRUE(QFile::exists(shell::state().WorkFolder + QStringLiteral("/20.ini"))) << c.date;
         seen << boxes();
     }
     ASSERT_EQ(seen.size(), 2);
@@ -155,7 +157,7 @@ TEST_F(UpdateTest, AnUpdateThatFailsItsCheckIsDeletedAndNeverRuns)
                                QStringLiteral("Кронавия|16|") + kUpdateNotVerifiedMessage + QStringLiteral("|1")}))
             << c.what;
         EXPECT_EQ(leftInTemp(), QStringList{}) << c.what;
-        EXPECT_FALSE(QFile::exists(shell().WorkFolder + QStringLiteral("/LastUpdate.exe"))) << c.what;
+        EXPECT_FALSE(QFile::exists(shell::state().WorkFolder + QStringLiteral("/LastUpdate.exe"))) << c.what;
     }
     QThread::msleep(300);
     EXPECT_FALSE(updateRan());
@@ -165,7 +167,7 @@ TEST_F(UpdateTest, AnUpdateThatFailsItsCheckIsDeletedAndNeverRuns)
 TEST_F(UpdateTest, UnderVariantFourTheUpdateIsAnnouncedAndCannotBeCancelled)
 {
     offer(QStringLiteral("02.03.2020"));
-    lineFilter().ContentVariant = 4;
+    script::lineFilter().ContentVariant = 4;
     bool cancelShown = true;
     bool windowSeen = false;
     env.clock.onDoEvents = [&] {
@@ -277,7 +279,7 @@ TEST_F(UpdateTest, ATricklingOrHugeInformationFileHoldsTheStartUpOnlySeconds)
         CheckForUpdate();
         EXPECT_LT(clock.elapsed(), 8000);
         EXPECT_EQ(boxes(), QStringList{});
-        EXPECT_FALSE(QFile::exists(shell().WorkFolder + QStringLiteral("/20.ini")));
+        EXPECT_FALSE(QFile::exists(shell::state().WorkFolder + QStringLiteral("/20.ini")));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <cstdio>
 
+using namespace shell;
+
 namespace {
 
 class DiscsTest : public shelltest::ShellTest {
@@ -17,7 +19,7 @@ protected:
     // Puts disc `n` of edition 20 (0: a foreign disc) into "the drive", the program folder.
     void insertDisc(int n)
     {
-        QDir(shell().ProgramFolder).removeRecursively();
+        QDir(shell::state().ProgramFolder).removeRecursively();
         const char *markers[] = {"other/x.txt", "P1/P1.SCR", "p18/P18.scr", "P31/P31.SCR", "P41/P41.SCR"};
         env.writeFile(QStringLiteral("course/") + QString::fromLatin1(markers[n]), "Pic 1\r\n");
         env.writeFile(QStringLiteral("course/main.scr"), "Call \\Klass\r\n");
@@ -34,7 +36,7 @@ TEST_F(DiscsTest, DiscNumberFromTheMarkers)
         insertDisc(disc);
         EXPECT_EQ(GetDiscNumber(), disc);
     }
-    shell().OneDiscLayout = true;
+    shell::state().OneDiscLayout = true;
     EXPECT_EQ(GetDiscNumber(), 1);
     EXPECT_EQ(DiscOfParagraph(50), 1);
     EXPECT_TRUE(env.answers.records().empty());
@@ -59,7 +61,7 @@ TEST_F(DiscsTest, AskForDiscUntilTheRightOneIsIn)
     // First the wrong disc of the course, then the right one.
     env.answers.onMessage = [&](const plat::MessageRequest &) { insertDisc(++prompts == 1 ? 3 : 2); };
     EXPECT_EQ(AskForDisc(20), 1);
-    EXPECT_EQ(shell().PresentDisc, 2);
+    EXPECT_EQ(shell::state().PresentDisc, 2);
     EXPECT_EQ(env.answers.texts(), QStringList({QStringLiteral("Установите диск № 2 и выберите \"ОК\""),
                                                 QStringLiteral("Установите диск № 2 и выберите \"ОК\"")}));
     env.answers.clear();
@@ -72,7 +74,7 @@ TEST_F(DiscsTest, AskForDiscUntilTheRightOneIsIn)
 TEST_F(DiscsTest, AskForDiscDuringTheIdleDemoAsksNothing)
 {
     int idleDemo = 1;
-    shell().InterruptIdleDemo = [&] {
+    shell::state().InterruptIdleDemo = [&] {
         if (idleDemo <= 0)
             return false;
         idleDemo = -idleDemo;
@@ -98,7 +100,8 @@ TEST_F(DiscsTest, ContentPromptRepeatsAtOnceUntilMainScriptIsThere)
     CheckDiscPresent();
     EXPECT_EQ(prompts, 2);
     EXPECT_EQ(now(), start);
-    EXPECT_EQ(env.answers.records()[0].line(), QStringLiteral("Кронавия|1|Нет доступа к ") + shell().ProgramFolder
+    EXPECT_EQ(env.answers.records()[0].line(), QStringLiteral("Кронавия|1|Нет доступа к ")
+                                                   + shell::state().ProgramFolder
                                                    + QStringLiteral(". Установите диск с программой.|1"));
 }
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+using namespace shell;
+
 namespace {
 
 class FoldersTest : public shelltest::ShellTest {
@@ -53,12 +55,12 @@ TEST_F(FoldersTest, LookupOrder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.extra) + " " + c.relative);
-        shell().ExtraFolders = QString::fromLatin1(c.extra);
+        shell::state().ExtraFolders = QString::fromLatin1(c.extra);
         EXPECT_EQ(FindFile(QString::fromLatin1(c.relative)), c.found);
         EXPECT_EQ(FileFinder().find(QString::fromLatin1(c.relative)), c.found) << "the finder of many files";
     }
     // An empty first entry tries the path on its own, from the root.
-    shell().ExtraFolders = QStringLiteral(";D:\\A;");
+    shell::state().ExtraFolders = QStringLiteral(";D:\\A;");
     const QString fromRoot = root + QStringLiteral("/rootfile.txt");
     EXPECT_EQ(FindFile(QString(fromRoot).replace(u'/', u'\\')), fromRoot);
     EXPECT_EQ(FileFinder().find(QString(fromRoot).replace(u'/', u'\\')), fromRoot);
@@ -85,7 +87,7 @@ TEST_F(FoldersTest, PathsLeavingTheirFolderAreNowhere)
     put(QStringLiteral("course/P1/P1.SCR"));
     put(QStringLiteral("d/A/x.SCR"));
     const QString root = env.root();
-    shell().ExtraFolders = QStringLiteral(";D:\\A;");
+    shell::state().ExtraFolders = QStringLiteral(";D:\\A;");
     struct Case {
         const char *relative;
         QString found;
@@ -111,16 +113,16 @@ TEST_F(FoldersTest, PathsLeavingTheirFolderAreNowhere)
     }
     // An absolute path is joined to each folder like any other: never the file itself,
     // except through the empty extra entry that stands for the root.
-    shell().ExtraFolders = QStringLiteral("D:\\A;");
+    shell::state().ExtraFolders = QStringLiteral("D:\\A;");
     EXPECT_EQ(FindFile(root + QStringLiteral("/secret.SCR")), QString());
 }
 
 TEST_F(FoldersTest, MissingProgramFolderIsNoError)
 {
     put(QStringLiteral("d/A/main.scr"));
-    shell().ProgramFolder = QStringLiteral("E:\\");
-    shell().WorkFolder = QStringLiteral("/nonexistent/work");
-    shell().ExtraFolders = QStringLiteral("D:\\A;");
+    shell::state().ProgramFolder = QStringLiteral("E:\\");
+    shell::state().WorkFolder = QStringLiteral("/nonexistent/work");
+    shell::state().ExtraFolders = QStringLiteral("D:\\A;");
     EXPECT_EQ(FindFile(QStringLiteral("\\main.scr")), env.root() + QStringLiteral("/d/A/main.scr"));
     EXPECT_EQ(FileFinder().find(QStringLiteral("\\main.scr")), env.root() + QStringLiteral("/d/A/main.scr"));
 }
@@ -139,7 +141,7 @@ TEST_F(FoldersTest, FileExists)
 {
     const QString file = put(QStringLiteral("work/USERS/All.txt"));
     EXPECT_TRUE(FileExists(file));
-    EXPECT_TRUE(FileExists(shell().WorkFolder + QStringLiteral("\\users\\ALL.TXT")));
+    EXPECT_TRUE(FileExists(shell::state().WorkFolder + QStringLiteral("\\users\\ALL.TXT")));
     EXPECT_FALSE(FileExists(env.root() + QStringLiteral("/work/USERS")));
     EXPECT_FALSE(FileExists(env.root() + QStringLiteral("/work/none.txt")));
     EXPECT_FALSE(FileExists(QString()));
@@ -147,14 +149,14 @@ TEST_F(FoldersTest, FileExists)
 
 TEST_F(FoldersTest, TempFilesAndFolders)
 {
-    shell().EditionNumber = 19;
+    shell::state().EditionNumber = 19;
     const QString temp = MakeTempFileName();
     ASSERT_FALSE(temp.isEmpty());
     EXPECT_TRUE(QFileInfo(temp).isFile());
     EXPECT_EQ(QFileInfo(temp).absolutePath(), env.root() + QStringLiteral("/work"));
     EXPECT_TRUE(QFileInfo(temp).fileName().startsWith(QStringLiteral("K19")));
     EXPECT_NE(MakeTempFileName(), temp);
-    shell().WorkFolder = env.root() + QStringLiteral("/gone");
+    shell::state().WorkFolder = env.root() + QStringLiteral("/gone");
     EXPECT_TRUE(MakeTempFileName().isEmpty());
 
     EXPECT_EQ(GetTempDir(), env.root() + QStringLiteral("/temp/"));

@@ -10,6 +10,8 @@
 #include <QFont>
 #include <gtest/gtest.h>
 
+using namespace shell;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -18,7 +20,7 @@ class FormScaling : public testenv::Test {
 protected:
     FormScaling()
     {
-        ShellState &s = shell();
+        ShellState &s = shell::state();
         s.FontArial = QStringLiteral("Liberation Sans");
         s.FontSansSerif = QStringLiteral("DejaVu Sans");
         s.FontTimes = QStringLiteral("Liberation Serif");
@@ -50,7 +52,7 @@ TEST_F(FormScaling, DesignNamesGoToTheChosenFontsAndUnknownOnesAreReported)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.name.toStdString() << " scale " << c.scale);
         env.answers.clear();
-        shell().ScaleFactor = static_cast<int16_t>(c.scale);
+        shell::state().ScaleFactor = static_cast<int16_t>(c.scale);
         EXPECT_EQ(MapFontName(c.name), c.result);
         EXPECT_EQ(env.answers.texts(),
                   c.message ? QStringList{QStringLiteral("Неверное имя шрифта ") + c.name} : QStringList());
@@ -66,7 +68,7 @@ TEST_F(FormScaling, ADialogAndEveryControlGrowWithTheScaleOwnerDrawnButtonsFonts
     };
     for (const Case &c : {Case{1, QStringLiteral("DejaVu Sans")}, Case{2, QStringLiteral("Liberation Sans")}}) {
         SCOPED_TRACE(c.scale);
-        shell().ScaleFactor = static_cast<int16_t>(c.scale);
+        shell::state().ScaleFactor = static_cast<int16_t>(c.scale);
         plat::Form form(plat::Form::Windowed);
         form.Move(0, 0, 4800, 3600);
         auto *label = new plat::Label(&form);

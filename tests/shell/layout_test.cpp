@@ -11,6 +11,8 @@
 
 #include <QFontMetricsF>
 
+using namespace shell;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -41,8 +43,8 @@ protected:
 
 TEST_F(LayoutTest, ScaleFormStretchesTheDesignOntoThePictureFrame)
 {
-    shell().ScaleFactor = 2;
-    shell().CourseTitle = QStringLiteral("Курс");
+    shell::state().ScaleFactor = 2;
+    shell::state().CourseTitle = QStringLiteral("Курс");
     setFontNameMapper([](const QString &n) { return n == QLatin1String("Arial") ? QStringLiteral("Arial Cyr") : n; });
     plat::Form form;
     form.setBackColor(0xFFFFFF);
@@ -122,8 +124,8 @@ TEST_F(LayoutTest, FillAbcShowsTheAlphabetOnlyForMouseInput)
     EXPECT_FALSE(abc->Visible());
     EXPECT_EQ(abc->ListCount(), 0);
 
-    shell().MouseOnly = 1;
-    shell().ScaleFactor = 1;
+    shell::state().MouseOnly = 1;
+    shell::state().ScaleFactor = 1;
     FillAbc(form);
     EXPECT_TRUE(abc->Visible());
     ASSERT_EQ(abc->ListCount(), 32);

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <random>
 
+using namespace shell;
+
 namespace {
 
 struct Line {
@@ -138,7 +140,7 @@ TEST_F(LineReaderTest, InterleavedFilesKeepTheirOwnOffsets)
     const int16_t b = OpenTextFile(write(QStringLiteral("B.txt"), "b1\r\nb2\r\n"), 64);
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
-    auto &offsets = shell().LineReaderOffsets;
+    auto &offsets = shell::state().LineReaderOffsets;
     offsets[a] = offsets[b] = 0;
     QStringList seen;
     QString text;
@@ -163,11 +165,11 @@ TEST_F(LineReaderTest, ScrambledFileFromMidBlockComesOutPlain)
         c = static_cast<char>(c ^ kDefaultScrambleKey);
     const QString path = write(QStringLiteral("P1.SCR"), scrambled);
     const int32_t middle = static_cast<int32_t>(plain.indexOf("\r\n") + 2);
-    shell().ScrambledFiles = true;
+    shell::state().ScrambledFiles = true;
     EXPECT_EQ(readAll(path, middle), oracle(plain, middle));
     ASSERT_EQ(readAll(path, middle).size(), 2u);
     // The same file read plain is not the text (the script engine relies on that).
-    shell().ScrambledFiles = false;
+    shell::state().ScrambledFiles = false;
     const auto asStored = readAll(path, middle);
     ASSERT_FALSE(asStored.empty());
     EXPECT_NE(asStored[0].text, QByteArray(plat::toCp1251(QStringLiteral("Пауза 5"))));
@@ -183,7 +185,7 @@ TEST_F(LineReaderTest, SwitchingScrambledFilesBetweenLines)
     QString text;
     ASSERT_TRUE(ReadTextLine(h, offset, text));
     EXPECT_EQ(text, QStringLiteral("plain"));
-    shell().ScrambledFiles = true;
+    shell::state().ScrambledFiles = true;
     ASSERT_TRUE(ReadTextLine(h, offset, text));
     EXPECT_EQ(text, QStringLiteral("hidden"));
     ASSERT_TRUE(ReadTextLine(h, offset, text));
@@ -196,7 +198,7 @@ TEST_F(LineReaderTest, WriteBlocksAndReadThemBack)
     const QString path = env.root() + QStringLiteral("/work/work.rft");
     int16_t h = OpenTextFile(path, 4096);
     ASSERT_GE(h, 0);
-    shell().ScrambledFiles = true;
+    shell::state().ScrambledFiles = true;
     const QString record = QStringLiteral("#0~1~Опыт~Call \\R1\r\n");
     EXPECT_TRUE(WriteTextBlock(h, 0, record, static_cast<int32_t>(record.size())));
     EXPECT_TRUE(WriteTextBlock(h, 0, QStringLiteral("#1~2~ab\r\nnot this"), 9));

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+using namespace shell;
+
 namespace {
 
 using links::LinkReaderRules;

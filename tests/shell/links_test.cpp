@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QThread>
 
+using namespace shell;
+
 namespace {
 
 class Links : public testenv::Test {

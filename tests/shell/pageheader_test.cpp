@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStringList>
 
+using namespace shell;
+
 namespace {
 
 using testenv::pdfPages;
@@ -25,9 +27,9 @@ protected:
     {
         plat::setPrintFolder(env.folder(QStringLiteral("work")));
         plat::setPrintToPdfOnly(true);
-        shell().CourseTitle = QStringLiteral("Кронавия. Тарвион");
-        shell().FontCourier = QStringLiteral("Liberation Mono");
-        shell().FontTimes = QStringLiteral("Liberation Serif");
+        shell::state().CourseTitle = QStringLiteral("Кронавия. Тарвион");
+        shell::state().FontCourier = QStringLiteral("Liberation Mono");
+        shell::state().FontTimes = QStringLiteral("Liberation Serif");
     }
     void TearDown() override
     {

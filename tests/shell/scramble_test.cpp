@@ -9,6 +9,8 @@
 #include <QFile>
 #include <functional>
 
+using namespace shell;
+
 namespace {
 
 // An armour and XOR written here from the file format alone, so that files are checked
@@ -249,9 +251,9 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
                                                    "смешиваются. Используется ключ 5.")
                                         .arg(QString::fromLatin1(c.xorKey))}
                       : QStringList());
-        EXPECT_EQ(KeyNamesStayApartUnder(c.forced ? c.forced : shell().ScrambleKey), !c.forced);
+        EXPECT_EQ(KeyNamesStayApartUnder(c.forced ? c.forced : shell::state().ScrambleKey), !c.forced);
         if (c.forced)
-            shell().ScrambleKey = shell().UsersScrambleKey = c.forced;
+            shell::state().ScrambleKey = shell::state().UsersScrambleKey = c.forced;
         const QString user = QStringLiteral("Ivanov_I");
         EXPECT_EQ(collisions(
                       pupilKeyNames(), [&](const QString &k, const QString &v) { WriteUserValue(user, k, v); },
@@ -286,7 +288,7 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
 // A new folder, or one of the present key, uses the key of the settings.
 TEST_F(ScrambleTest, AFolderWrittenWithTheOldKeyIsToldFromItsCommonFileAndStaysReadable)
 {
-    shell().ScrambleKey = shell().UsersScrambleKey = kLegacyScrambleKey; // as the older version wrote
+    shell::state().ScrambleKey = shell::state().UsersScrambleKey = kLegacyScrambleKey; // as the older version wrote
     WriteCommonValue(QStringLiteral("FIRSTLOAD"), QStringLiteral("7"));
     WriteCommonValue(QStringLiteral("U2"), QStringLiteral("Ivanov_I"));
     WriteUserValue(QStringLiteral("Ivanov_I"), QStringLiteral("UN"), QStringLiteral("Иванов Иван"));
@@ -294,9 +296,9 @@ TEST_F(ScrambleTest, AFolderWrittenWithTheOldKeyIsToldFromItsCommonFileAndStaysR
 
     plat::deleteProfileKey(SettingsFilePath(), QStringLiteral("VemraSoft"), QStringLiteral("XORKEY"));
     ReadScrambleKey();
-    EXPECT_EQ(shell().ScrambleKey, kDefaultScrambleKey);
+    EXPECT_EQ(shell::state().ScrambleKey, kDefaultScrambleKey);
     TellUsersScrambleKey();
-    EXPECT_EQ(shell().UsersScrambleKey, kLegacyScrambleKey);
+    EXPECT_EQ(shell::state().UsersScrambleKey, kLegacyScrambleKey);
     QString row, name, volume;
     ReadCommonValue(QStringLiteral("U2"), row, QString());
     ReadUserIni(row, QStringLiteral("UN"), name, QString());
@@ -309,13 +311,13 @@ TEST_F(ScrambleTest, AFolderWrittenWithTheOldKeyIsToldFromItsCommonFileAndStaysR
     EXPECT_EQ(plat::profileKeys(CommonUserFilePath(), QStringLiteral("VemraSoft")).size(), 3);
 
     // Another work folder: a new one, then one written under the present key.
-    shell().WorkFolder = env.folder(QStringLiteral("work2"));
+    shell::state().WorkFolder = env.folder(QStringLiteral("work2"));
     env.folder(QStringLiteral("work2/USERS"));
     TellUsersScrambleKey();
-    EXPECT_EQ(shell().UsersScrambleKey, kDefaultScrambleKey) << "a new folder";
+    EXPECT_EQ(shell::state().UsersScrambleKey, kDefaultScrambleKey) << "a new folder";
     WriteCommonValue(QStringLiteral("FIRSTLOAD"), QStringLiteral("1"));
     TellUsersScrambleKey();
-    EXPECT_EQ(shell().UsersScrambleKey, kDefaultScrambleKey);
+    EXPECT_EQ(shell::state().UsersScrambleKey, kDefaultScrambleKey);
 }
 
 // Two programs on one work folder (two computers on a shared folder) write 500 keys each

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+using namespace shell;
+
 namespace {
 
 using SettingsTest = shelltest::ShellTest;
@@ -34,28 +36,28 @@ TEST_F(SettingsTest, CommandLines)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        shell().CurrentFolderMode = !c.currentFolderMode;
+        shell::state().CurrentFolderMode = !c.currentFolderMode;
         ParseMainCommandLine(c.line);
-        EXPECT_EQ(shell().EditionNumber, c.edition);
-        EXPECT_EQ(shell().ProgramFolder, c.folder);
-        EXPECT_EQ(shell().CurrentFolderMode, c.currentFolderMode);
+        EXPECT_EQ(shell::state().EditionNumber, c.edition);
+        EXPECT_EQ(shell::state().ProgramFolder, c.folder);
+        EXPECT_EQ(shell::state().CurrentFolderMode, c.currentFolderMode);
     }
 }
 
 TEST_F(SettingsTest, FileNameFollowsTheEditionAndLiesInTheWindowsFolder)
 {
-    shell().EditionNumber = 19;
+    shell::state().EditionNumber = 19;
     EXPECT_EQ(IniFile(), QStringLiteral("KRONAV19"));
     WriteIni(QStringLiteral("WAIT"), QStringLiteral("5"));
-    shell().EditionNumber = 20;
+    shell::state().EditionNumber = 20;
     WriteIni(QStringLiteral("WAIT"), QStringLiteral("7"));
     EXPECT_TRUE(QFile::exists(env.root() + QStringLiteral("/windows/KRONAV19.INI")));
     EXPECT_EQ(SettingsFilePath(), env.root() + QStringLiteral("/windows/KRONAV20.INI"));
-    shell().EditionNumber = 19;
+    shell::state().EditionNumber = 19;
     int16_t wait = 0;
     ReadIni(QStringLiteral("WAIT"), wait, QStringLiteral("10"));
     EXPECT_EQ(wait, 5);
-    shell().EditionNumber = 0;
+    shell::state().EditionNumber = 0;
     EXPECT_EQ(IniFile(), QStringLiteral("KRONAV0"));
 }
 
@@ -157,9 +159,9 @@ TEST_F(SettingsTest, ScrambleKeyComesFromTheSettings)
     for (const Case &c : cases) {
         if (c.stored)
             WriteIni(QStringLiteral("XORKEY"), QString::fromLatin1(c.stored));
-        shell().ScrambleKey = 1;
+        shell::state().ScrambleKey = 1;
         ReadScrambleKey();
-        EXPECT_EQ(shell().ScrambleKey, c.key) << (c.stored ? c.stored : "missing");
+        EXPECT_EQ(shell::state().ScrambleKey, c.key) << (c.stored ? c.stored : "missing");
     }
 }
 
@@ -182,8 +184,8 @@ TEST_F(SettingsTest, EditionTables)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "edition " << c.edition << " paragraph " << c.paragraph);
         resetShellState();
-        shell().EditionNumber = static_cast<int16_t>(c.edition);
-        shell().OneDiscLayout = c.oneDisc;
+        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
+        shell::state().OneDiscLayout = c.oneDisc;
         SetCourseTables();
         EXPECT_EQ(DiscOfParagraph(static_cast<int16_t>(c.paragraph)), c.disc);
         EXPECT_EQ(PartOfParagraph(static_cast<int16_t>(c.paragraph)), c.section);
@@ -206,30 +208,30 @@ TEST_F(SettingsTest, CourseTitlesAndSectionTitles)
         {18, 0, "Кронавия. Ладорис", unchanged},   {21, 1, "Кронавия. ", unchanged},
     };
     for (const Case &c : cases) {
-        shell().EditionNumber = static_cast<int16_t>(c.edition);
-        shell().CurrentSection = static_cast<int16_t>(c.section);
+        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
+        shell::state().CurrentSection = static_cast<int16_t>(c.section);
         SetCourseTitle();
         QString title = unchanged;
         SectionTitle(title);
-        EXPECT_EQ(shell().CourseTitle, c.courseTitle);
+        EXPECT_EQ(shell::state().CourseTitle, c.courseTitle);
         EXPECT_EQ(title, c.sectionTitle) << c.edition << "/" << c.section;
     }
 }
 
 TEST_F(SettingsTest, UnknownEditionLeavesTheTablesAtZero)
 {
-    shell().EditionNumber = 20;
+    shell::state().EditionNumber = 20;
     SetCourseTables();
-    EXPECT_EQ(shell().FullInstallMB, 2500);
-    EXPECT_EQ(shell().DiscFirstParagraph[2], 41);
-    shell().EditionNumber = 19;
+    EXPECT_EQ(shell::state().FullInstallMB, 2500);
+    EXPECT_EQ(shell::state().DiscFirstParagraph[2], 41);
+    shell::state().EditionNumber = 19;
     SetCourseTables();
-    EXPECT_EQ(shell().FullInstallMB, 30100);
+    EXPECT_EQ(shell::state().FullInstallMB, 30100);
     resetShellState();
-    shell().EditionNumber = 21;
+    shell::state().EditionNumber = 21;
     SetCourseTables();
-    EXPECT_EQ(shell().ExtraDiscCount, 0);
-    EXPECT_EQ(shell().SectionStart, (std::array<int16_t, 10>{}));
+    EXPECT_EQ(shell::state().ExtraDiscCount, 0);
+    EXPECT_EQ(shell::state().SectionStart, (std::array<int16_t, 10>{}));
 }
 
 } // namespace

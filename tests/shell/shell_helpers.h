@@ -11,8 +11,8 @@ class ShellTest : public testenv::Test {
 protected:
     void SetUp() override
     {
-        shell().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
     }
 };
 

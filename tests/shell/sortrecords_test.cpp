@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <algorithm>
 
+using namespace shell;
+
 namespace {
 
 constexpr int kRecordLength = 1700;

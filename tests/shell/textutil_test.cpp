@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QVariant>
 
+using namespace shell;
+
 namespace {
 
 struct TextCase {
@@ -142,7 +144,7 @@ TEST_F(ButtonColours, FollowTheEdition)
         {18, {}},
     };
     for (const auto &c : cases) {
-        shell().EditionNumber = c.edition;
+        shell::state().EditionNumber = c.edition;
         QObject button;
         for (const char *name : kNames)
             button.setProperty(name, 42); // as designed

@@ -14,6 +14,8 @@
 
 #include <QDir>
 
+using namespace stage;
+
 KRON_FIXED_TEST_SCREEN(1280, 960);
 
 namespace {
@@ -31,7 +33,7 @@ bool near(QColor a, QColor b)
 
 class Stage : public StageTest {
 protected:
-    static plat::FxLabel &slot(int i) { return *FR_Photo().PicE[static_cast<size_t>(i)]; }
+    static plat::FxLabel &slot(int i) { return *lecture::FR_Photo().PicE[static_cast<size_t>(i)]; }
     static double p(int i, FxProp id) { return slot(i).prop(id).toDouble(); }
     // What the screen shows, at design pixels of the frame's corner.
     static QImage screen() { return plat::host().grab().toImage(); }
@@ -104,7 +106,7 @@ TEST_F(Stage, ANewBackgroundEmptiesThePageAndWaitsLongerForEachPictureRemoved)
 {
     writeFilled(QStringLiteral("back.pic"), 640, 480, kBlue);
     writeFilled(QStringLiteral("a.pic"), 60, 40, kRed);
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     QList<float> finalWaits;
     for (int framed : {0, 2}) {
         SCOPED_TRACE(framed);
@@ -149,12 +151,12 @@ TEST_F(Stage, AnEmptyBackgroundKeepsThePictureAndWaitsForTheMarkOrSixTenths)
     for (const Case c : {Case{0, 0.6f}, Case{3.5f, 3.5f}}) {
         show(0, "\\back.pic");
         playNarration(60000, 2000); // a due time of its own would be 2 s
-        engine().TimeMark = c.mark;
+        script::engine().TimeMark = c.mark;
         waits.waits.clear();
         show(0, "");
         ASSERT_FALSE(waits.waits.isEmpty());
         EXPECT_FLOAT_EQ(waits.waits.last(), c.wait);
-        EXPECT_EQ(engine().TimeMark, 0);
+        EXPECT_EQ(script::engine().TimeMark, 0);
         EXPECT_TRUE(near(slot(0).Picture().pixelColor(10, 10), kBlue));
         EXPECT_TRUE(slot(0).isVisible());
     }
@@ -191,7 +193,7 @@ TEST_F(Stage, BorderRoomBandsAndShadowAtScaleTwo)
     writeFilled(QStringLiteral("back.pic"), 1280, 960, kBlue);
     writeFilled(QStringLiteral("X4/a.pic"), 120, 80, kYellow);
     writeFilled(QStringLiteral("a.pic"), 60, 40, kYellow);
-    PlayerStyle &st = playerStyle();
+    script::PlayerStyle &st = script::playerStyle();
     st.BorderColor1 = 0x0000FF; // red
     st.BorderColor2 = 0x00FF00; // green
     struct Case {
@@ -211,7 +213,7 @@ TEST_F(Stage, BorderRoomBandsAndShadowAtScaleTwo)
         st.Shape = c.shape;
         waits.waits.clear();
         show(1, "\\a.pic", "100", "100");
-        const plat::FxLabel &w = *FR_Photo().PicW;
+        const plat::FxLabel &w = *lecture::FR_Photo().PicW;
         const double tpp = plat::Screen::TwipsPerPixelX();
         EXPECT_NEAR(w.Width() / tpp, 120 + 2 * c.roomPixels + c.shadowX, 0.01);
         EXPECT_NEAR(w.Height() / tpp, 80 + 2 * c.roomPixels, 0.01);
@@ -241,13 +243,13 @@ TEST_F(Stage, ClearingAPictureConfinesTheOthersTransitionAndEmptiesTheSlot)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.volume * 1000 + c.scale * 100 + c.speed);
         layOut(c.scale);
-        shell().SoundVolume = static_cast<int16_t>(c.volume);
+        shell::state().SoundVolume = static_cast<int16_t>(c.volume);
         show(0, "\\back.pic");
         show(1, "\\a.pic", "20", "20", 0, 0, "Подпись");
         show(2, "\\a.pic", "300", "200");
-        FR_Photo().Podpis[1]->setVisible(true); // as the next pause shows it
+        lecture::FR_Photo().Podpis[1]->setVisible(true); // as the next pause shows it
         const double tpp = plat::Screen::TwipsPerPixelX();
-        const plat::FxLabel &cap = *FR_Photo().Podpis[1];
+        const plat::FxLabel &cap = *lecture::FR_Photo().Podpis[1];
         const double capBottom = (cap.Top() + cap.Height()) / tpp;
         const double picWidth = p(1, FxProp::PictureWidth) / tpp;
 
@@ -256,7 +258,7 @@ TEST_F(Stage, ClearingAPictureConfinesTheOthersTransitionAndEmptiesTheSlot)
         for (int other : {0, 2}) {
             EXPECT_EQ(p(other, FxProp::Effect), 5);
             EXPECT_DOUBLE_EQ(p(other, FxProp::Speed), c.expectSpeed);
-            EXPECT_EQ(p(other, FxProp::Step), playerStyle().Grain * c.stepFactor);
+            EXPECT_EQ(p(other, FxProp::Step), script::playerStyle().Grain * c.stepFactor);
             EXPECT_EQ(p(other, FxProp::UpdateArea), 1);
             EXPECT_EQ(p(other, FxProp::UpdateX), 20 * c.scale);
             EXPECT_EQ(p(other, FxProp::UpdateY), 20 * c.scale);
@@ -285,7 +287,7 @@ TEST_F(Stage, FrozenLabelsKeepTheirImageAndResumeWithoutTheTransition)
     show(0, "\\back.pic");
     show(1, "\\a.pic", "20", "20", 0, 0, "Подпись");
     plat::FxLabel &label = slot(1);
-    plat::FxLabel &cap = *FR_Photo().Podpis[1];
+    plat::FxLabel &cap = *lecture::FR_Photo().Podpis[1];
     cap.setVisible(true); // as the next pause shows it
     cap.setProp(FxProp::Effect, 4);
     slot(3).setProp(FxProp::Effect, 7); // hidden: not touched
@@ -322,11 +324,11 @@ TEST_F(Stage, ScreenshotsOfAFramedPictureWithShadow)
         writeFilled(QStringLiteral("back.pic"), 640, 480, kBlue);
         writeFilled(QStringLiteral("a.pic"), 200, 150, kYellow);
         show(0, "\\back.pic");
-        playerStyle().ShadowDropX = static_cast<int16_t>(6 * scale);
-        playerStyle().ShadowDropY = static_cast<int16_t>(6 * scale);
+        script::playerStyle().ShadowDropX = static_cast<int16_t>(6 * scale);
+        script::playerStyle().ShadowDropY = static_cast<int16_t>(6 * scale);
         show(1, "\\a.pic", "200", "120", 0, 0, "Картина с тенью");
-        FR_Photo().Podpis[1]->setProp(FxProp::DrawSwitch, true); // as the next pause shows it
-        FR_Photo().Podpis[1]->setVisible(true);
+        lecture::FR_Photo().Podpis[1]->setProp(FxProp::DrawSwitch, true); // as the next pause shows it
+        lecture::FR_Photo().Podpis[1]->setVisible(true);
         const QImage shot = screen();
         const QString dir = QStringLiteral(KRONAV_BINARY_DIR "/screenshots");
         QDir().mkpath(dir);

@@ -13,6 +13,8 @@
 
 #include <QTest>
 
+using namespace stage;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -112,13 +114,13 @@ TEST_F(Captions, TheUsersPauseShowsEveryPreparedCaptionAndNoEmptyOne)
     bool seen[10] = {};
     int pumps = 0;
     env.clock.onDoEvents = [&] {
-        if (FR_Menu().Tag() != kPanelShown || ++pumps != 50)
+        if (lecture::FR_Menu().Tag() != lecture::kPanelShown || ++pumps != 50)
             return;
         for (int i = 1; i <= 9; ++i)
             seen[i] = Podpis[static_cast<size_t>(i)]->Visible();
-        HideMenu();
+        lecture::HideMenu();
     };
-    PauseLecture(0);
+    lecture::PauseLecture(0);
     EXPECT_TRUE(seen[1]);
     EXPECT_TRUE(seen[2]);
     EXPECT_FALSE(seen[3]); // nothing prepared there
@@ -134,7 +136,7 @@ struct OpenedWindows : PlaceholderJournal {
 TEST_F(Captions, ALinkCaptionRunsOnlyWhileTheLectureWaitsAndShiftLooksItUp)
 {
     OpenedWindows windows;
-    setJournalServices(&windows);
+    journal::setServices(&windows);
     placePicture(PicW, 600, 600, 6000, 2000);
     QString text = QStringLiteral("<a1 Jorn>Журнал</a> класса");
     SetCaption(text, 1, 0, -1, -1);
@@ -147,11 +149,11 @@ TEST_F(Captions, ALinkCaptionRunsOnlyWhileTheLectureWaitsAndShiftLooksItUp)
 
     // The lecture runs: the click is a click on the lecture, not the link (a right click,
     // which only takes a shown panel away; a left one would pause the lecture here).
-    engine().LectureOnHold = 0;
+    script::engine().LectureOnHold = 0;
     QTest::mouseClick(&p, Qt::RightButton, Qt::NoModifier, QPoint(10, 5));
     EXPECT_TRUE(windows.opened.isEmpty());
     // Shift: the dictionary (none is set up here), never the link.
-    engine().LectureOnHold = -1;
+    script::engine().LectureOnHold = -1;
     QTest::mouseClick(&p, Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 5));
     EXPECT_TRUE(windows.opened.isEmpty());
     EXPECT_EQ(env.answers.texts(),
@@ -159,7 +161,7 @@ TEST_F(Captions, ALinkCaptionRunsOnlyWhileTheLectureWaitsAndShiftLooksItUp)
     // The lecture waits: the link runs.
     QTest::mouseClick(&p, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
     EXPECT_EQ(windows.opened, QStringList{QStringLiteral("Jorn")});
-    setJournalServices(nullptr);
+    journal::setServices(nullptr);
 
     // Markup that does not begin the caption is shown as written, with no link.
     QString plain = QStringLiteral("См. <a1 Jorn>журнал</a>");

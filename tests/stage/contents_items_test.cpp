@@ -22,6 +22,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace stage;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -51,12 +53,12 @@ protected:
         mark.fill(Qt::green);
         for (int k = 1; k <= 7; ++k)
             mark.save(env.folder(QStringLiteral("course/ZAST")) + QStringLiteral("/O%1.bmp").arg(k), "BMP");
-        FR_Photo().Show();
+        lecture::FR_Photo().Show();
         env.answers.clear();
-        shell().FullInstall = 1;
+        shell::state().FullInstall = 1;
         env.folder(QStringLiteral("work/USERS"));
-        setCurrentUser(QStringLiteral("pupil"));
-        setJournalServices(&protocol);
+        journal::setCurrentUser(QStringLiteral("pupil"));
+        journal::setServices(&protocol);
         // Each item's command leaves its marker in the person button's Tag.
         // The menu speaks while it waits; a menu clears the panel first.
         media.add(env.writeFile(QStringLiteral("course/P1/talk.wav"), "RIFF"), {600000});
@@ -74,8 +76,8 @@ protected:
     {
         bool acted = false, busy = false;
         env.clock.onDoEvents = [&] {
-            plat::FxLabel &exit = FR_Photo().TLine(6);
-            if (busy || !exit.isVisible() || engine().LectureOnHold == 0)
+            plat::FxLabel &exit = lecture::FR_Photo().TLine(6);
+            if (busy || !exit.isVisible() || script::engine().LectureOnHold == 0)
                 return;
             busy = true;
             if (!acted) {
@@ -86,14 +88,14 @@ protected:
             }
             busy = false;
         };
-        CallScript(QStringLiteral("\\P9\\Menu"));
+        script::CallScript(QStringLiteral("\\P9\\Menu"));
         env.clock.onDoEvents = nullptr;
         ASSERT_TRUE(acted);
     }
 
     static void click(int i, Qt::MouseButton button = Qt::LeftButton)
     {
-        QTest::mouseClick(&FR_Photo().TLine(i), button);
+        QTest::mouseClick(&lecture::FR_Photo().TLine(i), button);
     }
 
     Protocol protocol;
@@ -109,7 +111,7 @@ TEST_F(ContentsItems, EachKindOfItemEntersWritesAndRunsAsItsCaptionSays)
         QStringList protocol;
         int levelChoice; // the menu level's choice
     };
-    const QString zeros = EmptyParagraphRecord();
+    const QString zeros = script::EmptyParagraphRecord();
     const QString stored = QStringLiteral("4") + zeros.mid(1);
     const Case cases[] = {
         {1, Qt::LeftButton, QStringLiteral("05"), zeros, {QStringLiteral("Вход в §5. Пятый параграф")}, 1},
@@ -121,36 +123,36 @@ TEST_F(ContentsItems, EachKindOfItemEntersWritesAndRunsAsItsCaptionSays)
         {6, Qt::RightButton, QString(), QString(), {}, -1}, // taken like a left click
         {5, Qt::RightButton, QString(), QString(), {}, 5},
     };
-    WriteUserValue(QStringLiteral("pupil"), QStringLiteral("63"), stored);
+    shell::WriteUserValue(QStringLiteral("pupil"), QStringLiteral("63"), stored);
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << kItems[c.item - 1].toStdString() << " button " << int(c.button));
-        choiceState() = ChoiceState();
+        lecture::choiceState() = lecture::ChoiceState();
         protocol.lines.clear();
-        engine().MenuButtonTag[4].clear();
+        script::engine().MenuButtonTag[4].clear();
         int levelChoice = 99;
         bool continued = false;
         bool spoke = false;
         runMenu([&] {
-            spoke = plat::isPlayingMode(NarrationPlayer().mode());
+            spoke = plat::isPlayingMode(lecture::NarrationPlayer().mode());
             click(c.item, c.button);
-            levelChoice = engine().level().ChosenItem;
-            continued = engine().level().LevelContinue; // what ends the list's wait
+            levelChoice = script::engine().level().ChosenItem;
+            continued = script::engine().level().LevelContinue; // what ends the list's wait
         });
         EXPECT_TRUE(spoke);
         EXPECT_TRUE(continued);
-        EXPECT_FALSE(plat::isPlayingMode(NarrationPlayer().mode())); // stopped by the choice
-        EXPECT_EQ(engine().MenuButtonTag[4], kMarkers[c.item - 1]);  // the item's command ran
-        EXPECT_EQ(choiceState().CurrentParagraph, c.paragraph);
-        EXPECT_EQ(choiceState().ParagraphProgress, c.progress);
+        EXPECT_FALSE(plat::isPlayingMode(lecture::NarrationPlayer().mode())); // stopped by the choice
+        EXPECT_EQ(script::engine().MenuButtonTag[4], kMarkers[c.item - 1]);   // the item's command ran
+        EXPECT_EQ(lecture::choiceState().CurrentParagraph, c.paragraph);
+        EXPECT_EQ(lecture::choiceState().ParagraphProgress, c.progress);
         if (!c.paragraph.isEmpty()) {
-            EXPECT_EQ(choiceState().ParagraphLevel, 1); // the menu's level
+            EXPECT_EQ(lecture::choiceState().ParagraphLevel, 1); // the menu's level
         }
         EXPECT_EQ(protocol.lines, c.protocol);
         EXPECT_EQ(levelChoice, c.levelChoice);
         EXPECT_EQ(currentContentsItem(), c.item);
         for (int i = 1; i <= kItems.size(); ++i) {
-            EXPECT_FALSE(FR_Photo().TLine(i).isVisible()) << i;
-            EXPECT_EQ(FR_Photo().TLine(i).Tag(), QString()) << i;
+            EXPECT_FALSE(lecture::FR_Photo().TLine(i).isVisible()) << i;
+            EXPECT_EQ(lecture::FR_Photo().TLine(i).Tag(), QString()) << i;
         }
         EXPECT_TRUE(env.answers.texts().isEmpty());
     }
@@ -162,7 +164,7 @@ TEST_F(ContentsItems, AParagraphItemOfAListRunFromAWindowWritesNoEntry)
     setLaunchedFromWindow(true);
     runMenu([] { click(1); });
     setLaunchedFromWindow(false);
-    EXPECT_FALSE(FR_Photo().TLine(1).isVisible()) << "the choice was taken";
+    EXPECT_FALSE(lecture::FR_Photo().TLine(1).isVisible()) << "the choice was taken";
     EXPECT_EQ(protocol.lines, QStringList{});
 }
 
@@ -176,11 +178,11 @@ TEST_F(ContentsItems, ARightClickOnAParagraphAnsweredNoChangesNothing)
     runMenu([&] {
         click(1, Qt::RightButton);
         for (int i = 1; i <= kItems.size(); ++i) {
-            tags << FR_Photo().TLine(i).Tag();
-            visible = visible && FR_Photo().TLine(i).isVisible();
+            tags << lecture::FR_Photo().TLine(i).Tag();
+            visible = visible && lecture::FR_Photo().TLine(i).isVisible();
         }
-        playing = plat::isPlayingMode(NarrationPlayer().mode());
-        paragraph = choiceState().CurrentParagraph;
+        playing = plat::isPlayingMode(lecture::NarrationPlayer().mode());
+        paragraph = lecture::choiceState().CurrentParagraph;
         pointer = plat::Screen::MousePointer();
     });
     ASSERT_EQ(env.answers.records().size(), 1);
@@ -192,12 +194,12 @@ TEST_F(ContentsItems, ARightClickOnAParagraphAnsweredNoChangesNothing)
     EXPECT_EQ(paragraph, QString());
     EXPECT_EQ(pointer, plat::vbDefault);
     EXPECT_TRUE(protocol.lines.isEmpty()) << protocol.lines.join(u'|').toStdString();
-    EXPECT_EQ(engine().MenuButtonTag[4], QStringLiteral("Выход")); // only the exit item ran
+    EXPECT_EQ(script::engine().MenuButtonTag[4], QStringLiteral("Выход")); // only the exit item ran
 }
 
 TEST_F(ContentsItems, ARightClickAnsweredYesPrintsThePartOfTheLectureText)
 {
-    setReferenceServices(&referenceLibrary());
+    reference::setServices(&reference::referenceLibrary());
     plat::setPrintFolder(env.folder(QStringLiteral("print")));
     plat::setPrintToPdfOnly(true);
     env.writeText(QStringLiteral("course/ini/R1.TXT"),
@@ -205,7 +207,7 @@ TEST_F(ContentsItems, ARightClickAnsweredYesPrintsThePartOfTheLectureText)
                                  "#5.4. Четвёртый\nНе тот пункт.\n"));
     env.answers.answer(plat::vbYes);
     runMenu([&] {
-        choiceState().CurrentParagraph = QStringLiteral("05"); // inside paragraph 5
+        lecture::choiceState().CurrentParagraph = QStringLiteral("05"); // inside paragraph 5
         click(2, Qt::RightButton);
     });
     ASSERT_EQ(env.answers.texts(), QStringList{QStringLiteral("Вывести на печать текст §5.3 ?")});
@@ -221,30 +223,32 @@ TEST_F(ContentsItems, CaptionsNameTheirKindAndRecord)
 {
     struct Case {
         QString caption;
-        ContentsItemKind kind;
+        script::ContentsItemKind kind;
         QString key;
         QString heading; // printed heading, with paragraph "12" current
     };
     const Case cases[] = {
-        {QStringLiteral("§ 5. Пятый"), ContentsItemKind::Paragraph, QStringLiteral("05"), QStringLiteral("§ 5.")},
-        {QStringLiteral("§ 12 без точки"), ContentsItemKind::Paragraph, QStringLiteral("12"), QString()},
-        {QStringLiteral("2. Пункт"), ContentsItemKind::Numbered, QString(), QStringLiteral("#12.2.")},
-        {QStringLiteral("0. Не пункт"), ContentsItemKind::Other, QString(), QString()},
-        {QStringLiteral("Итоговый контроль по разделу 3"), ContentsItemKind::SectionTest, QStringLiteral("63"),
+        {QStringLiteral("§ 5. Пятый"), script::ContentsItemKind::Paragraph, QStringLiteral("05"),
+         QStringLiteral("§ 5.")},
+        {QStringLiteral("§ 12 без точки"), script::ContentsItemKind::Paragraph, QStringLiteral("12"), QString()},
+        {QStringLiteral("2. Пункт"), script::ContentsItemKind::Numbered, QString(), QStringLiteral("#12.2.")},
+        {QStringLiteral("0. Не пункт"), script::ContentsItemKind::Other, QString(), QString()},
+        {QStringLiteral("Итоговый контроль по разделу 3"), script::ContentsItemKind::SectionTest, QStringLiteral("63"),
          QString()},
-        {QStringLiteral("Итоговый контроль по разделу 9"), ContentsItemKind::SectionTest, QStringLiteral("69"),
+        {QStringLiteral("Итоговый контроль по разделу 9"), script::ContentsItemKind::SectionTest, QStringLiteral("69"),
          QString()},
-        {QStringLiteral("Итоговый контроль по курсу"), ContentsItemKind::CourseTest, QStringLiteral("60"), QString()},
-        {QStringLiteral("Контроль"), ContentsItemKind::Control, QString(), QString()},
-        {QStringLiteral("Контроль знаний"), ContentsItemKind::Other, QString(), QString()},
-        {QStringLiteral("Выход"), ContentsItemKind::Exit, QString(), QString()},
+        {QStringLiteral("Итоговый контроль по курсу"), script::ContentsItemKind::CourseTest, QStringLiteral("60"),
+         QString()},
+        {QStringLiteral("Контроль"), script::ContentsItemKind::Control, QString(), QString()},
+        {QStringLiteral("Контроль знаний"), script::ContentsItemKind::Other, QString(), QString()},
+        {QStringLiteral("Выход"), script::ContentsItemKind::Exit, QString(), QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
-        const ContentsItem item = ReadContentsItem(c.caption);
+        const script::ContentsItem item = script::ReadContentsItem(c.caption);
         EXPECT_EQ(item.kind, c.kind);
         EXPECT_EQ(item.key, c.key);
-        EXPECT_EQ(ContentsItemHeading(c.caption, QStringLiteral("12")), c.heading);
+        EXPECT_EQ(script::ContentsItemHeading(c.caption, QStringLiteral("12")), c.heading);
     }
 }
 

@@ -19,6 +19,8 @@
 #include <QProcess>
 #include <QTest>
 
+using namespace stage;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -27,19 +29,19 @@ class PictureViewer : public testenv::Test {
 protected:
     void SetUp() override
     {
-        resetShellState();
-        shell().ProgramFolder = env.folder("course");
-        shell().WorkFolder = env.folder("work");
-        shell().FontArial = QStringLiteral("Liberation Sans");
-        shell().ScaleFactor = 1;
+        shell::resetShellState();
+        shell::state().ProgramFolder = env.folder("course");
+        shell::state().WorkFolder = env.folder("work");
+        shell::state().FontArial = QStringLiteral("Liberation Sans");
+        shell::state().ScaleFactor = 1;
         plat::setPrintFolder(env.folder("prints"));
         plat::setPrintToPdfOnly(true);
-        FR_Photo().Show();
+        lecture::FR_Photo().Show();
         env.answers.clear(); // the lecture screen misses the course's mark pictures here
     }
     void TearDown() override
     {
-        lectureNeighbours().legendWindow = nullptr;
+        lecture::lectureNeighbours().legendWindow = nullptr;
         UnloadFR_Pic();
         plat::destroyHost();
     }
@@ -61,7 +63,7 @@ protected:
     {
         ShowPictureEnlarged(file);
         FR_Pic().Show();
-        FR_Photo().Hide();
+        lecture::FR_Photo().Hide();
         return FR_Pic();
     }
     static void screenshot(QWidget &w, const QString &name)
@@ -120,7 +122,7 @@ TEST_F(PictureViewer, ALargePictureFitsTheScreenAndARightClickShowsItsOwnSizeWit
     EXPECT_FALSE(viewer.Visible());
     EXPECT_FALSE(pic.Visible());
     EXPECT_TRUE(pic.Picture().isNull());
-    EXPECT_TRUE(FR_Photo().Visible());
+    EXPECT_TRUE(lecture::FR_Photo().Visible());
 }
 
 TEST_F(PictureViewer, ASmallCoursePictureAtItsOwnSizeHasNoScrollBars)
@@ -150,7 +152,7 @@ TEST_F(PictureViewer, EscTheExitLabelAndTheBlackAroundCloseAndTheLectureWindowsC
     picture(QStringLiteral("P1/photo.jpg"), 300, 200);
     plat::Form legend;
     legend.setName(QStringLiteral("FR_Leg"));
-    lectureNeighbours().legendWindow = &legend;
+    lecture::lectureNeighbours().legendWindow = &legend;
     const std::function<void(FR_PicForm &)> closers[] = {
         [](FR_PicForm &v) { QTest::keyClick(&v, Qt::Key_Escape); },
         [](FR_PicForm &v) { QTest::mouseClick(v.Label_Exit, Qt::LeftButton, {}, QPoint(2, 2)); },
@@ -160,19 +162,19 @@ TEST_F(PictureViewer, EscTheExitLabelAndTheBlackAroundCloseAndTheLectureWindowsC
     int n = 0;
     for (const auto &close : closers) {
         legend.Show();
-        FR_Exit().Show();
+        lecture::FR_Exit().Show();
         FR_PicForm &viewer = open(QStringLiteral("\\P1\\photo.jpg"));
-        EXPECT_FALSE(FR_Exit().isEnabled()) << n;
+        EXPECT_FALSE(lecture::FR_Exit().isEnabled()) << n;
         viewer.activateWindow();
         viewer.setFocus();
         close(viewer);
         EXPECT_FALSE(viewer.Visible()) << n;
-        EXPECT_TRUE(FR_Photo().Visible()) << n;
-        EXPECT_TRUE(FR_Exit().isEnabled()) << n;
+        EXPECT_TRUE(lecture::FR_Photo().Visible()) << n;
+        EXPECT_TRUE(lecture::FR_Exit().isEnabled()) << n;
         const QVector<plat::Form *> stack = plat::host().forms();
         const auto at = [&](plat::Form *f) { return stack.indexOf(f); };
-        EXPECT_GT(at(&legend), at(&FR_Photo())) << n;
-        EXPECT_GT(at(&FR_Exit()), at(&FR_Photo())) << n;
+        EXPECT_GT(at(&legend), at(&lecture::FR_Photo())) << n;
+        EXPECT_GT(at(&lecture::FR_Exit()), at(&lecture::FR_Photo())) << n;
         ++n;
     }
 }

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QImage>
 
+using namespace stage;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -54,18 +56,18 @@ class Illustration : public testenv::Test {
 protected:
     void SetUp() override
     {
-        resetShellState();
-        resetEngineState();
-        playerSettings() = PlayerSettings();
-        shell().ProgramFolder = env.folder("course");
-        shell().WorkFolder = env.folder("work");
-        shell().ScaleFactor = 1;
+        shell::resetShellState();
+        script::resetEngineState();
+        script::playerSettings() = script::PlayerSettings();
+        shell::state().ProgramFolder = env.folder("course");
+        shell::state().WorkFolder = env.folder("work");
+        shell::state().ScaleFactor = 1;
         stageState() = StageState();
-        setStageServices(&watching);
-        ResetPlayerDefaults();
+        stage::setServices(&watching);
+        script::ResetPlayerDefaults();
         image(QStringLiteral("Black.pcx"), Qt::black);
         image(QStringLiteral("a.jpg"), QColor(220, 180, 40));
-        FR_PhotoForm &photo = FR_Photo();
+        lecture::FR_PhotoForm &photo = lecture::FR_Photo();
         photo.PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
         QImage blue(640, 480, QImage::Format_RGB32);
         blue.fill(Qt::blue);
@@ -75,7 +77,7 @@ protected:
     }
     void TearDown() override
     {
-        setStageServices(nullptr);
+        stage::setServices(nullptr);
         stageState() = StageState();
         plat::destroyHost();
     }
@@ -90,21 +92,21 @@ protected:
 
 TEST_F(Illustration, APictureLineShowsOnBlackAndLeavesTheLectureOnHold)
 {
-    playerStyle().TextFontBold = 0;
+    script::playerStyle().TextFontBold = 0;
     ASSERT_TRUE(RunCommandInPhoto(QStringLiteral("Pic1 \\a.jpg"), LineOrigin::Course));
     EXPECT_EQ(watching.shown,
               (QStringList{"Pic0 \\Black.pcx window=0 illustration=-1", "Pic1 \\a.jpg window=0 illustration=-1"}));
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     const QImage background = photo.PicE[0]->Picture();
     ASSERT_FALSE(background.isNull());
     EXPECT_EQ(background.pixelColor(background.width() / 2, background.height() / 2), QColor(Qt::black));
     EXPECT_TRUE(photo.PicE[1]->Visible());
     EXPECT_FALSE(illustrationMode());
     EXPECT_FALSE(launchedFromWindow());
-    EXPECT_EQ(engine().ClickMode, 1);
-    EXPECT_NE(engine().LectureOnHold, 0);
-    EXPECT_EQ(engine().SuppressInteractive, 0);
-    EXPECT_FALSE(engine().ScriptJump);
+    EXPECT_EQ(script::engine().ClickMode, 1);
+    EXPECT_NE(script::engine().LectureOnHold, 0);
+    EXPECT_EQ(script::engine().SuppressInteractive, 0);
+    EXPECT_FALSE(script::engine().ScriptJump);
     EXPECT_TRUE(photo.Visible());
     EXPECT_FALSE(photo.isEnabled());
     plat::Form *top = nullptr; // the uppermost visible form
@@ -136,9 +138,9 @@ TEST_F(Illustration, LegendAndSelectInTheLineActAsFromAWindowForItsDurationOnly)
 
 TEST_F(Illustration, TheLinesOwnBoldSettingIsDroppedAfterTheCall)
 {
-    playerStyle().TextFontBold = 7;
+    script::playerStyle().TextFontBold = 7;
     ASSERT_TRUE(RunCommandInPhoto(QStringLiteral("TextFontBold 3 : Text Итог"), LineOrigin::Course));
-    EXPECT_EQ(playerStyle().TextFontBold, 7);
+    EXPECT_EQ(script::playerStyle().TextFontBold, 7);
     EXPECT_TRUE(watching.shown.last().startsWith(QStringLiteral("Text Итог")));
 }
 
@@ -177,7 +179,7 @@ TEST_F(Illustration, APupilsLineMayOnlyShowThings)
     for (const Case &c : cases) {
         watching.shown.clear();
         env.answers.clear();
-        const int16_t level = engine().CallLevel;
+        const int16_t level = script::engine().CallLevel;
         const bool ran = RunCommandInPhoto(QString::fromUtf8(c.line), LineOrigin::PupilWork);
         EXPECT_EQ(ran, c.runs) << c.line;
         if (c.runs) {
@@ -188,7 +190,7 @@ TEST_F(Illustration, APupilsLineMayOnlyShowThings)
             continue;
         }
         EXPECT_TRUE(watching.shown.isEmpty()) << c.line; // not even the black background
-        EXPECT_EQ(engine().CallLevel, level) << c.line;
+        EXPECT_EQ(script::engine().CallLevel, level) << c.line;
         EXPECT_FALSE(illustrationMode()) << c.line;
         ASSERT_EQ(env.answers.records().size(), 1u) << c.line;
         EXPECT_EQ(env.answers.records()[0].request.text,

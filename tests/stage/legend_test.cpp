@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QTest>
 
+using namespace stage;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -79,7 +81,7 @@ TEST_F(Legend, WithNarrationRunningThePictureWaitsForAPause)
     writePicture("leg/map.png", 30, 20);
     plat::FakeMedia media;
     media.add(env.root() + QStringLiteral("/course/talk.wav"), {60000, 0, 0, false});
-    plat::FxSnd &snd = *FR_R1().FXSnd1;
+    plat::FxSnd &snd = *shell::FR_R1().FXSnd1;
     snd.setProp(plat::SndProp::FileName, env.root() + QStringLiteral("/course/talk.wav"));
     ASSERT_FALSE(snd.prop(plat::SndProp::FileName).toString().isEmpty());
 
@@ -91,13 +93,13 @@ TEST_F(Legend, WithNarrationRunningThePictureWaitsForAPause)
     // The user's pause shows it; leaving the panel hides it again.
     bool seenAtPause = false, left = false;
     env.clock.onDoEvents = [&] {
-        if (!left && FR_Menu().Tag() == kPanelShown) {
+        if (!left && lecture::FR_Menu().Tag() == lecture::kPanelShown) {
             left = true;
             seenAtPause = leg.Visible();
-            HideMenu();
+            lecture::HideMenu();
         }
     };
-    PauseLecture(0);
+    lecture::PauseLecture(0);
     EXPECT_TRUE(seenAtPause);
     EXPECT_FALSE(leg.Visible());
     EXPECT_EQ(leg.Tag(), QStringLiteral("-1"));
@@ -151,8 +153,8 @@ TEST_P(LegendLabel, WaitsForItsClickInTheCornerOrAtItsPlace)
     } seen;
     bool clicked = false;
     env.clock.onDoEvents = [&] {
-        FR_ExitForm *w = FR_ExitIfLoaded();
-        if (clicked || !w || !w->Visible() || engine().LectureOnHold == 0)
+        lecture::FR_ExitForm *w = lecture::FR_ExitIfLoaded();
+        if (clicked || !w || !w->Visible() || script::engine().LectureOnHold == 0)
             return;
         seen = {true,       w->CaptionBarShown(), w->Left(),        w->Top(),
                 w->Width(), w->Height(),          w->Exit->Width(), double(w->Exit->geometry().top())};
@@ -171,17 +173,17 @@ TEST_P(LegendLabel, WaitsForItsClickInTheCornerOrAtItsPlace)
     } else {
         EXPECT_DOUBLE_EQ(seen.left + seen.width, screenW);
         EXPECT_DOUBLE_EQ(seen.top + seen.height, screenH);
-        EXPECT_DOUBLE_EQ(seen.height, 6 * 15 + FR_Exit().TextHeight(QStringLiteral("Далее")) + c.raised);
+        EXPECT_DOUBLE_EQ(seen.height, 6 * 15 + lecture::FR_Exit().TextHeight(QStringLiteral("Далее")) + c.raised);
     }
     EXPECT_EQ(seen.labelTop, c.bar ? 20 : 0); // the label sits under the bar
     // One average character wider than the text.
-    EXPECT_NEAR(seen.labelWidth, FR_Exit().TextWidth(QStringLiteral("Далее")) * 6 / 5, 15);
+    EXPECT_NEAR(seen.labelWidth, lecture::FR_Exit().TextWidth(QStringLiteral("Далее")) * 6 / 5, 15);
     // After the click: the window is gone and every text line is reset.
-    EXPECT_FALSE(FR_Exit().Visible());
+    EXPECT_FALSE(lecture::FR_Exit().Visible());
     EXPECT_TRUE(t1.Tag().isEmpty());
     EXPECT_FALSE(t1.Visible());
     EXPECT_FALSE(t1.flag(static_cast<int>(plat::FxProp::LinkLook)));
-    EXPECT_EQ(engine().LectureOnHold, -1);
+    EXPECT_EQ(script::engine().LectureOnHold, -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, LegendLabel,

@@ -15,6 +15,8 @@
 #include <QEvent>
 #include <QImage>
 
+using namespace stage;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -53,13 +55,13 @@ class ModalStep : public testenv::Test {
 protected:
     void SetUp() override
     {
-        resetShellState();
-        playerSettings() = PlayerSettings();
-        FR_Photo().Hide();
+        shell::resetShellState();
+        script::playerSettings() = script::PlayerSettings();
+        lecture::FR_Photo().Hide();
     }
     void TearDown() override
     {
-        playerSettings() = PlayerSettings();
+        script::playerSettings() = script::PlayerSettings();
         plat::destroyHost();
     }
 
@@ -96,7 +98,7 @@ TEST_F(ModalStep, ATagWrittenDuringTheWaitEndsItWhateverItSays)
         EXPECT_EQ(w->LExit->Tag(), tag);
         EXPECT_TRUE(w->isLoaded());
         EXPECT_FALSE(w->Visible());
-        EXPECT_TRUE(FR_Photo().Visible());
+        EXPECT_TRUE(lecture::FR_Photo().Visible());
         EXPECT_EQ(plat::Screen::MousePointer(), plat::vbDefault);
         delete w;
     }
@@ -111,7 +113,7 @@ TEST_F(ModalStep, UnattendedRunsCloseAVisibleWindowAfterTenMinutes)
     };
     const Case cases[] = {{1, true, true}, {0, true, false}, {2, true, false}, {1, false, false}};
     for (const Case &c : cases) {
-        playerSettings().NonStopMode = static_cast<int16_t>(c.nonStop);
+        script::playerSettings().NonStopMode = static_cast<int16_t>(c.nonStop);
         StepWindow *w = open();
         w->setVisible(c.visible);
         writeTagAt(w, 700 * 1000, QStringLiteral("1")); // the user, long after
@@ -136,22 +138,22 @@ TEST_F(ModalStep, TheLectureScreenIsOnTopWithItsOwnBackgroundBeforeTheWindowHide
 {
     QImage before(64, 48, QImage::Format_RGB32);
     before.fill(Qt::blue);
-    FR_Photo().PicE[0]->setProp(plat::FxProp::Picture, before);
+    lecture::FR_Photo().PicE[0]->setProp(plat::FxProp::Picture, before);
     QImage background(64, 48, QImage::Format_RGB32);
     background.fill(QColor(200, 30, 30));
     StepWindow *w = open(background);
     ASSERT_TRUE(w->Visible());
     ShowLog log;
-    FR_Photo().installEventFilter(&log);
+    lecture::FR_Photo().installEventFilter(&log);
     w->installEventFilter(&log);
     writeTagAt(w, 50, QStringLiteral("1"));
     WaitFormExit(*w);
     EXPECT_EQ(log.events, (QStringList{"FR_Photo shown", "FR_Step hidden"}));
-    EXPECT_EQ(FR_Photo().PicE[0]->Picture(), before) << "the window's background is not the lecture's";
+    EXPECT_EQ(lecture::FR_Photo().PicE[0]->Picture(), before) << "the window's background is not the lecture's";
     const QVector<plat::Form *> stack = plat::host().forms();
     ASSERT_FALSE(stack.isEmpty());
-    EXPECT_EQ(stack.last(), &FR_Photo()) << stack.last()->Name().toStdString();
-    FR_Photo().removeEventFilter(&log);
+    EXPECT_EQ(stack.last(), &lecture::FR_Photo()) << stack.last()->Name().toStdString();
+    lecture::FR_Photo().removeEventFilter(&log);
     delete w;
 }
 
@@ -169,7 +171,7 @@ TEST_F(ModalStep, RunFormModalUnloadsTheWindowAndTheNextOpeningIsAFreshInstance)
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(unloads, 1);
     EXPECT_EQ(windows.count(), 0);
-    EXPECT_TRUE(FR_Photo().Visible());
+    EXPECT_TRUE(lecture::FR_Photo().Visible());
 
     StepWindow *again = windows.add();
     EXPECT_NE(again, nullptr);
@@ -189,7 +191,7 @@ TEST_F(ModalStep, AWindowDeletedDuringTheWaitEndsIt)
     StepWindow *ref = w;
     RunFormModal(ref);
     EXPECT_EQ(ref, nullptr);
-    EXPECT_TRUE(FR_Photo().Visible());
+    EXPECT_TRUE(lecture::FR_Photo().Visible());
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include <limits>
 
+using namespace stage;
+
 KRON_FIXED_TEST_SCREEN(1280, 960);
 
 namespace {
@@ -23,13 +25,13 @@ using stagetest::StageTest;
 
 class PictureCommand : public StageTest {
 protected:
-    static plat::FxLabel &slot(int i) { return *FR_Photo().PicE[static_cast<size_t>(i)]; }
+    static plat::FxLabel &slot(int i) { return *lecture::FR_Photo().PicE[static_cast<size_t>(i)]; }
     static double p(int i, FxProp id) { return slot(i).prop(id).toDouble(); }
 };
 
 TEST_F(PictureCommand, WorkedExampleFramesPlacesRecordsAndWaitsBeforeTheCaption)
 {
-    shell().EditionNumber = 19;
+    shell::state().EditionNumber = 19;
     layOut(2);
     // 300 x 200 pixels, 60000 bytes, 8 bits a pixel.
     writePicture(QStringLiteral("map.jpg"), 300, 200, "JPEG", 60000, QImage::Format_Grayscale8);
@@ -38,7 +40,7 @@ TEST_F(PictureCommand, WorkedExampleFramesPlacesRecordsAndWaitsBeforeTheCaption)
     QString captionDuringWait = QStringLiteral("(no wait)");
     QList<double> during;
     waits.during = [&](float) {
-        captionDuringWait = FR_Photo().Podpis[1]->Caption();
+        captionDuringWait = lecture::FR_Photo().Podpis[1]->Caption();
         for (FxProp id : {FxProp::Effect, FxProp::Speed, FxProp::Step, FxProp::WandWidth, FxProp::UpdateArea})
             during << p(1, id);
     };
@@ -46,7 +48,7 @@ TEST_F(PictureCommand, WorkedExampleFramesPlacesRecordsAndWaitsBeforeTheCaption)
     ShowPicture(1, "\\map.jpg", "Map", "100", "50", 22, 40, "", "");
 
     EXPECT_EQ(during, (QList<double>{22, 40, 10, 2, 0})); // effect, speed, step, wand, update area
-    const plat::FxLabel &w = *FR_Photo().PicW;
+    const plat::FxLabel &w = *lecture::FR_Photo().PicW;
     EXPECT_EQ(w.Height(), 6120);
     EXPECT_EQ(w.Width(), 9120);
     EXPECT_EQ(w.Top(), 1500);
@@ -71,19 +73,19 @@ TEST_F(PictureCommand, WorkedExampleFramesPlacesRecordsAndWaitsBeforeTheCaption)
     EXPECT_EQ(captionDuringWait, QString());
     EXPECT_GE(lectureSeconds(), 11.175);
     EXPECT_LT(lectureSeconds(), 11.2);
-    EXPECT_EQ(FR_Photo().Podpis[1]->Caption(), QStringLiteral("Map"));
+    EXPECT_EQ(lecture::FR_Photo().Podpis[1]->Caption(), QStringLiteral("Map"));
     EXPECT_TRUE(slot(1).isVisible());
     EXPECT_TRUE(env.answers.records().empty());
 }
 
 TEST_F(PictureCommand, TimeMarkStartsThePreparationEarlyAndReturnsAtTheMark)
 {
-    shell().StartupSeconds = 0.5;
+    shell::state().StartupSeconds = 0.5;
     writePicture(QStringLiteral("P1/a.jpg"), 64, 48);
     playNarration(60000, 1000);
     QList<double> effectAtWait;
     waits.during = [&](float) { effectAtWait << p(1, FxProp::Effect); };
-    engine().TimeMark = 30;
+    script::engine().TimeMark = 30;
 
     ShowPicture(1, "\\P1\\a.jpg", "", "", "", 7, 10, "", "");
 
@@ -92,7 +94,7 @@ TEST_F(PictureCommand, TimeMarkStartsThePreparationEarlyAndReturnsAtTheMark)
     EXPECT_FLOAT_EQ(waits.waits[0], 25.5f);
     EXPECT_FLOAT_EQ(waits.waits[1], 30.0f);
     EXPECT_EQ(effectAtWait, (QList<double>{0, 7}));
-    EXPECT_EQ(engine().TimeMark, 0);
+    EXPECT_EQ(script::engine().TimeMark, 0);
     EXPECT_GE(lectureSeconds(), 30.0);
     EXPECT_LT(lectureSeconds(), 30.05);
 }
@@ -109,8 +111,8 @@ TEST_F(PictureCommand, SpeedIsCompressedInEdition20AndHalvedInSilentMode)
         {19, 0, 2, 50, 25, 20},    {20, 0, 1, 100, 45, 10},   {20, 100, 1, -100, 90, 5},
     };
     for (const Case &c : cases) {
-        shell().EditionNumber = static_cast<int16_t>(c.edition);
-        shell().SoundVolume = static_cast<int16_t>(c.volume);
+        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
+        shell::state().SoundVolume = static_cast<int16_t>(c.volume);
         layOut(c.scale);
         ShowPicture(2, "*", "", "", "", 3, static_cast<int16_t>(c.speed), "", "");
         EXPECT_DOUBLE_EQ(p(2, FxProp::Speed), c.expectSpeed) << c.edition << " " << c.volume << " " << c.speed;
@@ -153,8 +155,8 @@ TEST_F(PictureCommand, APauseDuringTheWaitEndsTheCommandWithoutCaption)
     playNarration(60000, 1000);
     waits.during = [](float) { setPictureAborted(true); }; // the user pauses now
     ShowPicture(3, "\\a.jpg", "Caption", "10", "10", 0, 5, "", "");
-    EXPECT_EQ(FR_Photo().Podpis[3]->Caption(), QString());
-    EXPECT_FALSE(FR_Photo().Podpis[3]->isVisible());
+    EXPECT_EQ(lecture::FR_Photo().Podpis[3]->Caption(), QString());
+    EXPECT_FALSE(lecture::FR_Photo().Podpis[3]->isVisible());
     EXPECT_FALSE(slot(3).isVisible());
     EXPECT_EQ(pictureZone(3).File, QStringLiteral("\\a.jpg"));
     EXPECT_EQ(pictureZone(3).Left, 150);
@@ -166,8 +168,8 @@ TEST_F(PictureCommand, APauseDuringTheWaitOfAShadowedFrameEndsItUnrevealed)
 {
     writePicture(QStringLiteral("a.jpg"), 64, 48);
     playNarration(60000, 1000);
-    playerStyle().ShadowDropX = 4;
-    playerStyle().ShadowDropY = 4;
+    script::playerStyle().ShadowDropX = 4;
+    script::playerStyle().ShadowDropY = 4;
     int waitsSeen = 0;
     waits.during = [&](float) {
         ++waitsSeen;
@@ -176,7 +178,7 @@ TEST_F(PictureCommand, APauseDuringTheWaitOfAShadowedFrameEndsItUnrevealed)
     ShowPicture(3, "\\a.jpg", "Caption", "10", "10", 0, 5, "", "");
     EXPECT_EQ(waitsSeen, 1);
     EXPECT_FALSE(slot(3).isVisible());
-    EXPECT_FALSE(FR_Photo().Podpis[3]->isVisible());
+    EXPECT_FALSE(lecture::FR_Photo().Podpis[3]->isVisible());
     EXPECT_EQ(pictureZone(3).File, QStringLiteral("\\a.jpg"));
 }
 
@@ -200,7 +202,7 @@ TEST_F(PictureCommand, AMissingOrBrokenPictureIsReportedOnceAndTheCommandGoesOn)
         ASSERT_EQ(env.answers.records().size(), 1u) << c.file;
         EXPECT_TRUE(env.answers.records()[0].request.text.startsWith(QString::fromUtf8(c.message)))
             << c.file << ": " << env.answers.records()[0].request.text.toStdString();
-        EXPECT_EQ(FR_Photo().Podpis[4]->Caption(), QStringLiteral("After")) << c.file;
+        EXPECT_EQ(lecture::FR_Photo().Podpis[4]->Caption(), QStringLiteral("After")) << c.file;
     }
 }
 
@@ -226,7 +228,7 @@ TEST_F(PictureCommand, EmptyFileRemovesTheFramedPicture)
     ShowPicture(3, "", "", "", "", 4, 20, "", "");
     EXPECT_FALSE(slot(3).isVisible());
     EXPECT_TRUE(slot(3).Picture().isNull());
-    EXPECT_EQ(FR_Photo().Podpis[3]->Caption(), QString());
+    EXPECT_EQ(lecture::FR_Photo().Podpis[3]->Caption(), QString());
 }
 
 TEST_F(PictureCommand, BackgroundClearsThePageAndFillsTheFrame)
@@ -239,7 +241,7 @@ TEST_F(PictureCommand, BackgroundClearsThePageAndFillsTheFrame)
     EXPECT_TRUE(slot(0).isVisible());
     EXPECT_FALSE(slot(2).isVisible());
     EXPECT_EQ(pictureZone(2).File, QString());
-    EXPECT_FALSE(FR_Photo().Podpis[2]->isVisible());
+    EXPECT_FALSE(lecture::FR_Photo().Podpis[2]->isVisible());
     // 640 x 480 is the design frame: at scale 2 it is scaled to the whole frame.
     EXPECT_EQ(slot(0).Picture().size(), QSize(1280, 960));
     EXPECT_NEAR(waits.waits.last(), stageState().PictureDueTime + 0.6, 1e-4);
@@ -307,7 +309,7 @@ TEST_F(PictureCommand, LoadingTakesTheVariantAndCutsTheCrop)
 {
     writePicture(QStringLiteral("p/a.jpg"), 320, 240);
     writePicture(QStringLiteral("p/X4/a.jpg"), 640, 480);
-    playerStyle().CropMargins = {20, 0, 0, 0}; // "Crop 10,0,0,0"
+    script::playerStyle().CropMargins = {20, 0, 0, 0}; // "Crop 10,0,0,0"
     LoadedPicture loaded;
     ASSERT_TRUE(LoadPicture(QStringLiteral("\\p\\X4\\a.jpg"), loaded));
     EXPECT_EQ(loaded.variant, 2);
@@ -343,7 +345,7 @@ TEST_F(PictureCommand, AScriptScaleNeverEnlargesAPictureBeyondTheScreen)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.scalePic);
-        playerStyle().ScalePic = c.scalePic;
+        script::playerStyle().ScalePic = c.scalePic;
         LoadedPicture loaded;
         ASSERT_TRUE(LoadPicture(QStringLiteral("\\p\\a.jpg"), loaded));
         EXPECT_EQ(loaded.sizes.W, c.shown.width() * 15);

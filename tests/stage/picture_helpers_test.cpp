@@ -11,6 +11,8 @@
 
 #include <QImage>
 
+using namespace stage;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -19,8 +21,8 @@ class StageHelpers : public testenv::Test {
 protected:
     void SetUp() override
     {
-        shell().ProgramFolder = env.folder("course");
-        shell().WorkFolder = env.folder("work");
+        shell::state().ProgramFolder = env.folder("course");
+        shell::state().WorkFolder = env.folder("work");
     }
     void TearDown() override { plat::destroyHost(); }
     LectureStage stage;
@@ -47,7 +49,7 @@ TEST_F(StageHelpers, MediaPathsDropTheLargeVariantAtScaleOneOrWhenItIsMissing)
         {"\\v\\none.avi", 1, false, "", 1},
     };
     for (const Case &c : cases) {
-        shell().ScaleFactor = static_cast<int16_t>(c.scale);
+        shell::state().ScaleFactor = static_cast<int16_t>(c.scale);
         const QString found = stage.ResolveMediaPath(QString::fromUtf8(c.path), c.forced);
         const QString expect = *c.found ? env.root() + u'/' + QString::fromUtf8(c.found) : QString();
         EXPECT_EQ(found, expect) << c.path << " scale " << c.scale;
@@ -57,20 +59,20 @@ TEST_F(StageHelpers, MediaPathsDropTheLargeVariantAtScaleOneOrWhenItIsMissing)
 
 TEST_F(StageHelpers, DesignFontsMapToTheChosenOnes)
 {
-    shell().FontArial = QStringLiteral("Arial");
-    shell().FontTimes = QStringLiteral("Times New Roman");
-    shell().FontCourier = QStringLiteral("Courier New");
-    shell().FontSansSerif = QStringLiteral("MS Sans Serif");
-    shell().ScaleFactor = 1;
-    EXPECT_EQ(MapFontName("Arial Cyr"), QStringLiteral("Arial"));
-    EXPECT_EQ(MapFontName("Times New Roman Cyr"), QStringLiteral("Times New Roman"));
-    EXPECT_EQ(MapFontName("Courier New"), QStringLiteral("Courier New"));
-    EXPECT_EQ(MapFontName("MS Sans Serif"), QStringLiteral("MS Sans Serif"));
-    shell().ScaleFactor = 2;
-    EXPECT_EQ(MapFontName("MS Sans Serif"), QStringLiteral("Arial"));
+    shell::state().FontArial = QStringLiteral("Arial");
+    shell::state().FontTimes = QStringLiteral("Times New Roman");
+    shell::state().FontCourier = QStringLiteral("Courier New");
+    shell::state().FontSansSerif = QStringLiteral("MS Sans Serif");
+    shell::state().ScaleFactor = 1;
+    EXPECT_EQ(shell::MapFontName("Arial Cyr"), QStringLiteral("Arial"));
+    EXPECT_EQ(shell::MapFontName("Times New Roman Cyr"), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(shell::MapFontName("Courier New"), QStringLiteral("Courier New"));
+    EXPECT_EQ(shell::MapFontName("MS Sans Serif"), QStringLiteral("MS Sans Serif"));
+    shell::state().ScaleFactor = 2;
+    EXPECT_EQ(shell::MapFontName("MS Sans Serif"), QStringLiteral("Arial"));
     EXPECT_TRUE(env.answers.records().empty());
     // A font the system does not have: the message, then the chosen Arial.
-    EXPECT_EQ(MapFontName("No Such Font 123"), QStringLiteral("Arial"));
+    EXPECT_EQ(shell::MapFontName("No Such Font 123"), QStringLiteral("Arial"));
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Неверное имя шрифта No Such Font 123")});
 }
 
@@ -79,7 +81,7 @@ TEST_F(StageHelpers, APictureShowsTheLectureScreenAndSitsWhereTheScriptSays)
     QImage red(100, 50, QImage::Format_RGB32);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(env.folder("course/p") + "/red.pic", "JPEG"));
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     photo.PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
     ASSERT_FALSE(photo.Visible());
     stage.ShowPicture(3, "\\p\\red.pic", "", "20", "10", 0, 0, "", "");

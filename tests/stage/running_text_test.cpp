@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+using namespace stage;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -24,7 +26,7 @@ protected:
     {
         env.clock.onDoEvents = [this, j] {
             plat::FxLabel &f = *F[static_cast<size_t>(j)];
-            if (engine().TextRunning != 0 && f.Visible() && tickerState().TickerLine == j)
+            if (script::engine().TextRunning != 0 && f.Visible() && tickerState().TickerLine == j)
                 samples.push_back({double(plat::runtime().elapsedMs() - tickerState().startMs),
                                    f.propInt(plat::FxProp::TextOffsetX)});
         };
@@ -36,7 +38,7 @@ TEST_F(RunningText, MovesAHundredPixelsAVirtualSecondAndThreeHundredWhenSilent)
 {
     for (int volume : {100, 0}) {
         SCOPED_TRACE(volume);
-        shell().SoundVolume = static_cast<int16_t>(volume);
+        shell::state().SoundVolume = static_cast<int16_t>(volume);
         const double perSecond = volume == 0 ? 300 : 100;
         samples.clear();
         sample(1);
@@ -64,7 +66,7 @@ TEST_F(RunningText, MovesAHundredPixelsAVirtualSecondAndThreeHundredWhenSilent)
         EXPECT_NEAR(took, (640 + width) / perSecond * 1000, 20);
         // x = 0: the line ran out and is hidden.
         EXPECT_FALSE(F[1]->Visible());
-        EXPECT_EQ(engine().TextRunning, 0);
+        EXPECT_EQ(script::engine().TextRunning, 0);
         ClearTickerLines();
     }
 }
@@ -126,31 +128,31 @@ TEST_F(RunningText, ATextOfMoreThanEightLinesShowsTheFirstEight)
 
 TEST_F(RunningText, AfterAGlossaryTargetTheTextBecomesItsTooltipOnce)
 {
-    EXPECT_FALSE(ExecCommand(QStringLiteral("Therm Петр I")));
-    EXPECT_FALSE(ExecCommand(QStringLiteral("MText Реформы Петра,100,40,0,1")));
-    EXPECT_EQ(engine().MenuButtonTag[3], QStringLiteral("Петр I~~Реформы Петра"));
+    EXPECT_FALSE(script::ExecCommand(QStringLiteral("Therm Петр I")));
+    EXPECT_FALSE(script::ExecCommand(QStringLiteral("MText Реформы Петра,100,40,0,1")));
+    EXPECT_EQ(script::engine().MenuButtonTag[3], QStringLiteral("Петр I~~Реформы Петра"));
     EXPECT_TRUE(F[1]->Visible());
-    EXPECT_FALSE(ExecCommand(QStringLiteral("MText Другой,100,80,0,1")));
-    EXPECT_EQ(engine().MenuButtonTag[3], QStringLiteral("Петр I~~Реформы Петра"));
+    EXPECT_FALSE(script::ExecCommand(QStringLiteral("MText Другой,100,80,0,1")));
+    EXPECT_EQ(script::engine().MenuButtonTag[3], QStringLiteral("Петр I~~Реформы Петра"));
     // While the engine skips lines the tooltip is still set, but nothing runs.
     ClearTickerLines();
-    EXPECT_FALSE(ExecCommand(QStringLiteral("Pers Ломоносов")));
-    engine().SuppressInteractive = -1;
-    EXPECT_FALSE(ExecCommand(QStringLiteral("MText Учёный,100,40,0,1")));
-    EXPECT_EQ(engine().MenuButtonTag[4], QStringLiteral("Ломоносов~~Учёный"));
+    EXPECT_FALSE(script::ExecCommand(QStringLiteral("Pers Ломоносов")));
+    script::engine().SuppressInteractive = -1;
+    EXPECT_FALSE(script::ExecCommand(QStringLiteral("MText Учёный,100,40,0,1")));
+    EXPECT_EQ(script::engine().MenuButtonTag[4], QStringLiteral("Ломоносов~~Учёный"));
     EXPECT_FALSE(F[1]->Visible());
 }
 
 TEST_F(RunningText, APauseStopsTheRunningLine)
 {
     env.clock.onDoEvents = [] {
-        if (plat::runtime().elapsedMs() - tickerState().startMs > 500 && engine().TextRunning != 0)
-            engine().LectureOnHold = -1;
+        if (plat::runtime().elapsedMs() - tickerState().startMs > 500 && script::engine().TextRunning != 0)
+            script::engine().LectureOnHold = -1;
     };
     ShowMovingText(QStringLiteral("Первая строка и вторая строка, которая длиннее рамки по ширине, "
                                   "чтобы перенестись"),
                    100, 40, 50);
-    EXPECT_EQ(engine().TextRunning, 0);
+    EXPECT_EQ(script::engine().TextRunning, 0);
     EXPECT_GT(F[1]->propInt(plat::FxProp::TextOffsetX), 0); // stopped where it was
     EXPECT_FALSE(F[2]->Visible());                          // the next line never started
 }
@@ -160,11 +162,11 @@ TEST_F(RunningText, Screenshot)
     QImage pic(640, 480, QImage::Format_RGB32);
     pic.fill(QColor(0x20, 0x50, 0x30));
     frame->setProp(plat::FxProp::Picture, pic);
-    playerStyle().TextFontSize = 16;
+    script::playerStyle().TextFontSize = 16;
     ShowMovingText(QStringLiteral("Стоящая строка справа от края"), 120, 60, 1);
     bool taken = false;
     env.clock.onDoEvents = [&] {
-        if (!taken && engine().TextRunning != 0 && F[2]->propInt(plat::FxProp::TextOffsetX) < 300) {
+        if (!taken && script::engine().TextRunning != 0 && F[2]->propInt(plat::FxProp::TextOffsetX) < 300) {
             taken = true;
             screenshot(QStringLiteral("stage_running_text"));
         }

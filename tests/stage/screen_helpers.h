@@ -30,7 +30,7 @@ protected:
     void setUpScreen(int scale, double frameLeft = 0, double frameTop = 0)
     {
         plat::resetProgramState();
-        ShellState &sh = shell();
+        shell::ShellState &sh = shell::state();
         sh.ProgramFolder = env.folder("course");
         sh.WorkFolder = env.folder("work");
         sh.ScaleFactor = static_cast<int16_t>(scale);
@@ -42,10 +42,10 @@ protected:
         mark.fill(Qt::green);
         for (int k = 1; k <= 7; ++k)
             mark.save(env.folder("course/ZAST") + QStringLiteral("/O%1.bmp").arg(k), "BMP");
-        ResetPlayerDefaults();
-        playerStyle().PFontName = QStringLiteral("Liberation Sans");
-        playerStyle().TextFontName = QStringLiteral("Liberation Sans");
-        photo = &FR_Photo();
+        script::ResetPlayerDefaults();
+        script::playerStyle().PFontName = QStringLiteral("Liberation Sans");
+        script::playerStyle().TextFontName = QStringLiteral("Liberation Sans");
+        photo = &lecture::FR_Photo();
         frame = photo->PicE[0];
         frame->Move(frameLeft, frameTop, sh.BasePicWidth, sh.BasePicHeight);
         frame->setProp(plat::FxProp::BackStyle, 1);
@@ -68,7 +68,7 @@ protected:
         return shot;
     }
 
-    FR_PhotoForm *photo = nullptr;
+    lecture::FR_PhotoForm *photo = nullptr;
     plat::FxLabel *frame = nullptr;
     plat::FxLabel *PicW = nullptr;
     std::array<plat::FxLabel *, 9> F{};

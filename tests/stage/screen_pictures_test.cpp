@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+using namespace stage;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -22,12 +24,12 @@ class ScreenPictures : public testenv::Test {
 protected:
     void SetUp() override
     {
-        resetShellState();
-        shell().ProgramFolder = env.folder("course");
-        shell().WorkFolder = env.folder("work");
-        shell().FontArial = QStringLiteral("Liberation Sans");
-        shell().ScaleFactor = 1;
-        shell().EditionNumber = 20;
+        shell::resetShellState();
+        shell::state().ProgramFolder = env.folder("course");
+        shell::state().WorkFolder = env.folder("work");
+        shell::state().FontArial = QStringLiteral("Liberation Sans");
+        shell::state().ScaleFactor = 1;
+        shell::state().EditionNumber = 20;
     }
     void TearDown() override
     {
@@ -70,8 +72,8 @@ TEST_F(ScreenPictures, ScreenPictureComesFromTheLargeFolderOrIsStretched)
             picture(QStringLiteral("zast/x4/papka.pic"), 128, 96);
         else
             QFile::remove(large);
-        shell().EditionNumber = static_cast<int16_t>(c.edition);
-        shell().ScaleFactor = static_cast<int16_t>(c.scale);
+        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
+        shell::state().ScaleFactor = static_cast<int16_t>(c.scale);
         LoadZastPicture(QStringLiteral("papka.pic"));
         const plat::FxPic &holder = *FR_Pic().FXPic1;
         const std::string trace = "edition " + std::to_string(c.edition) + " scale " + std::to_string(c.scale)
@@ -152,17 +154,17 @@ TEST_F(ScreenPictures, TheLargePictureStaysInUseAtScaleOneAndTheExitWindowIsDisa
 {
     picture(QStringLiteral("P1/X4/map.jpg"), 800, 600);
     picture(QStringLiteral("P1/map.jpg"), 400, 300);
-    FR_Exit().Show();
+    lecture::FR_Exit().Show();
     ShowPictureEnlarged(QStringLiteral("\\P1\\X4\\map.jpg"));
     EXPECT_EQ(FR_Pic().Pic99->fileName(), env.root() + QStringLiteral("/course/P1/X4/map.jpg"));
-    EXPECT_FALSE(FR_Exit().isEnabled());
+    EXPECT_FALSE(lecture::FR_Exit().isEnabled());
     FR_Pic().CloseViewer();
-    EXPECT_TRUE(FR_Exit().isEnabled());
+    EXPECT_TRUE(lecture::FR_Exit().isEnabled());
 }
 
 TEST_F(ScreenPictures, PortraitIsFittedIntoItsBoxAndAnX4OfTwiceTheBoxFallsBackToThePlainOne)
 {
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     photo.PicE[0]->Move(1500, 900, 9600, 7200);
     picture(QStringLiteral("Pers/X4/P1.pic"), 380, 520); // exactly twice the box
     picture(QStringLiteral("Pers/P1.pic"), 95, 130);
@@ -183,7 +185,7 @@ TEST_F(ScreenPictures, PortraitIsFittedIntoItsBoxAndAnX4OfTwiceTheBoxFallsBackTo
         {18, "Pers/P3.pic", "Pers/P3.pic", boxL18 + (2850 - 3900 * 100.0 / 380) / 2, boxT18, 3900 * 100.0 / 380, 3900},
     };
     for (const Case &c : cases) {
-        shell().EditionNumber = static_cast<int16_t>(c.edition);
+        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
         plat::FxPic portrait(&photo);
         portrait.setFileName(env.root() + QStringLiteral("/course/") + QString::fromUtf8(c.file));
         FitPortrait(portrait);

@@ -11,17 +11,19 @@
 #include <QBuffer>
 #include <QFile>
 
+using namespace stage;
+
 namespace stagetest {
 
 StageTest::StageTest()
 {
-    resetShellState();
-    resetEngineState();
+    shell::resetShellState();
+    script::resetEngineState();
     stageState() = StageState();
-    lectureNeighbours() = LectureNeighbours{};
-    shell().ProgramFolder = env.folder(QStringLiteral("course"));
-    shell().WorkFolder = env.folder(QStringLiteral("work"));
-    shell().SoundVolume = 100;
+    lecture::lectureNeighbours() = lecture::LectureNeighbours{};
+    shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
+    shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+    shell::state().SoundVolume = 100;
     plat::setTraceObserver([this](plat::TraceTopic topic, const QString &text) {
         if (topic != plat::TraceTopic::Waits || !text.startsWith(QLatin1String("wait ")))
             return;
@@ -32,29 +34,29 @@ StageTest::StageTest()
     });
     layOut(1);
     env.answers.clear(); // the course has no mark icons: their messages are not what is tested
-    engine().CallLevel = 0;
+    script::engine().CallLevel = 0;
 }
 
 StageTest::~StageTest()
 {
     plat::setTraceObserver(nullptr);
-    plat::FxSnd &p = NarrationPlayer();
+    plat::FxSnd &p = lecture::NarrationPlayer();
     p.setProp(plat::SndProp::StatusNotify, false);
     p.command(plat::MediaCmd::Close);
-    lectureNeighbours() = LectureNeighbours{};
+    lecture::lectureNeighbours() = lecture::LectureNeighbours{};
     plat::destroyHost();
 }
 
 void StageTest::layOut(int scale)
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     s.ScaleFactor = static_cast<int16_t>(scale);
     s.BasePicWidth = static_cast<float>(640 * 15 * scale);
     s.BasePicHeight = static_cast<float>(480 * 15 * scale);
-    ResetPlayerDefaults();                                              // the border width follows the scale
-    s.FontArial = QStringLiteral("Liberation Sans");                    // as the start-up finds it
-    playerStyle().PFontName = playerStyle().TextFontName = s.FontArial; // pinned metrics
-    FR_PhotoForm &photo = FR_Photo();
+    script::ResetPlayerDefaults();                   // the border width follows the scale
+    s.FontArial = QStringLiteral("Liberation Sans"); // as the start-up finds it
+    script::playerStyle().PFontName = script::playerStyle().TextFontName = s.FontArial; // pinned metrics
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     for (plat::FxLabel *slot : photo.PicE)
         slot->Move(0, 0, s.BasePicWidth, s.BasePicHeight);
 }
@@ -80,10 +82,10 @@ void StageTest::playNarration(qint64 lengthMs, qint64 atMs)
 {
     const QString path = env.writeFile(QStringLiteral("course/P1/talk.wav"), "RIFF");
     media.add(path, {lengthMs});
-    PlayWav(path, 0, 0);
+    lecture::PlayWav(path, 0, 0);
     plat::Sleep(static_cast<int>(atMs));
 }
 
-double StageTest::lectureSeconds() { return LectureClockMs() / 1000.0; }
+double StageTest::lectureSeconds() { return lecture::LectureClockMs() / 1000.0; }
 
 } // namespace stagetest

@@ -12,6 +12,8 @@
 #include <QFontInfo>
 #include <gtest/gtest.h>
 
+using namespace stage;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -22,7 +24,7 @@ class TextPanel : public stagetest::ScreenTest {
 protected:
     plat::FxLabel &line(int i) { return photo->TLine(i); }
     int count() const { return textLabelCount(); }
-    double rightEdge() const { return frame->Left() + shell().BasePicWidth; }
+    double rightEdge() const { return frame->Left() + shell::state().BasePicWidth; }
     QStringList messages() const { return env.answers.texts(); }
     // Marks the next line as a choice item, as the Select command prepares it.
     void prepareChoiceItem()
@@ -75,7 +77,7 @@ TEST_F(TextPanel, LinesEndWithinTheFrameBreakAtDoubleSlashesAndFollowTheStyle)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ShowTextPanel(QString(), 0, 0, 0, 0);
-        playerStyle().TextCenter = c.center;
+        script::playerStyle().TextCenter = c.center;
         if (c.choiceItem)
             prepareChoiceItem();
         show(c.text, c.x, 60);
@@ -109,7 +111,7 @@ TEST_F(TextPanel, LinesEndWithinTheFrameBreakAtDoubleSlashesAndFollowTheStyle)
         }
         EXPECT_EQ(joined, QString(c.text).remove(QStringLiteral("//")));
         if (c.choiceItem) {
-            ShowTextLabels(); // the whole list comes into view at its end
+            lecture::ShowTextLabels(); // the whole list comes into view at its end
             for (int i = 1; i <= count(); ++i)
                 EXPECT_TRUE(line(i).isVisible()) << i;
         }
@@ -120,7 +122,7 @@ TEST_F(TextPanel, LinesEndWithinTheFrameBreakAtDoubleSlashesAndFollowTheStyle)
     ShowTextPanel(QString(), 0, 0, 0, 0);
     line(1).setProp(FxProp::TextOffsetX, 0);
     line(1).setProp(FxProp::LinkLook, false);
-    playerStyle().TextCenter = 2;
+    script::playerStyle().TextCenter = 2;
     show(kLong, 40, 60);
     screenshot(QStringLiteral("text_panel_block"));
 }
@@ -129,7 +131,7 @@ TEST_F(TextPanel, AShortTextIsOneLineAsWideAsItsTextAndOneLineHeight)
 {
     show(QStringLiteral("Коротко"), 40, 40);
     ASSERT_EQ(count(), 1);
-    const plat::Label &m = *FR_R1().Label1;
+    const plat::Label &m = *shell::FR_R1().Label1;
     EXPECT_EQ(m.Caption(), QStringLiteral("Коротко"));
     EXPECT_DOUBLE_EQ(line(1).Width(), m.Width() + m.Height());
     EXPECT_GT(line(1).Height(), m.Height()); // room for the shadow below
@@ -149,7 +151,7 @@ TEST_F(TextPanel, TheRoomForTheShadowIsRoundedAtEveryStep)
         setUpScreen(c.scale);
         line(1).setProp(FxProp::LinkLook, c.link);
         show(QStringLiteral("Строка"), 40, 40);
-        EXPECT_DOUBLE_EQ(line(1).Height() - FR_R1().Label1->Height(), c.room) << c.scale << " " << c.link;
+        EXPECT_DOUBLE_EQ(line(1).Height() - shell::FR_R1().Label1->Height(), c.room) << c.scale << " " << c.link;
         ShowTextPanel(QString(), 0, 0, 0, 0);
         line(1).setProp(FxProp::LinkLook, false);
     }
@@ -190,7 +192,7 @@ TEST_F(TextPanel, AnEffectOutsideTheListIsReportedOnceAndTheLinesComeAtOnce)
         SCOPED_TRACE(testing::Message() << c.effect << " " << c.suppress);
         ShowTextPanel(QString(), 0, 0, 0, 0);
         env.answers.clear();
-        engine().SuppressInteractive = c.suppress;
+        script::engine().SuppressInteractive = c.suppress;
         const int64_t took = show(QStringLiteral("Раз//Два//Три"), 40, 40, c.effect, 20);
         EXPECT_EQ(messages(), c.messages);
         ASSERT_EQ(count(), 3);
@@ -216,10 +218,10 @@ TEST_F(TextPanel, TheTransitionStepFollowsEditionGrainScaleAndSilentMode)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.edition << " " << c.grain << " " << c.scale << " " << c.volume);
         ShowTextPanel(QString(), 0, 0, 0, 0);
-        shell().EditionNumber = c.edition;
-        shell().ScaleFactor = c.scale;
-        shell().SoundVolume = c.volume;
-        playerStyle().Grain = c.grain;
+        shell::state().EditionNumber = c.edition;
+        shell::state().ScaleFactor = c.scale;
+        shell::state().SoundVolume = c.volume;
+        script::playerStyle().Grain = c.grain;
         show(QStringLiteral("Слово"), 0, 0, 0, 0);
         EXPECT_EQ(line(1).propInt(FxProp::Step), c.step);
     }
@@ -227,7 +229,7 @@ TEST_F(TextPanel, TheTransitionStepFollowsEditionGrainScaleAndSilentMode)
 
 TEST_F(TextPanel, WhileTheLectureIsOnHoldLinesComeWithoutTransitionOrWait)
 {
-    engine().LectureOnHold = -1;
+    script::engine().LectureOnHold = -1;
     const int64_t took = show(QStringLiteral("Раз//Два//Три"), 40, 40, 1, 200);
     ASSERT_EQ(count(), 3);
     EXPECT_LT(took, 40);
@@ -253,7 +255,7 @@ TEST_F(TextPanel, ALineNotDrawnWithinSixteenSecondsEndsTheBlock)
 
 TEST_F(TextPanel, TheLinesOfTheWholePanelRunOutAtFortyEight)
 {
-    engine().CallLevel = 1; // End then leaves the level instead of the program
+    script::engine().CallLevel = 1; // End then leaves the level instead of the program
     QString twenty;
     for (int i = 1; i <= 20; ++i)
         twenty += QStringLiteral("Строка %1//").arg(i);
@@ -263,7 +265,7 @@ TEST_F(TextPanel, TheLinesOfTheWholePanelRunOutAtFortyEight)
     ASSERT_EQ(count(), 40);
     show(QStringLiteral("а//б//в//г//д//е//ж//з//и"), 40, 300); // the ninth line is the 49th
     EXPECT_EQ(messages(), QStringList{QStringLiteral("Слишком много строк абвгдежзи")});
-    EXPECT_TRUE(engine().ScriptJump);
+    EXPECT_TRUE(script::engine().ScriptJump);
     EXPECT_EQ(count(), 40);
     for (int i = 41; i <= 48; ++i)
         EXPECT_FALSE(line(i).isVisible()) << i;
@@ -278,9 +280,9 @@ TEST_F(TextPanel, TheLinesOfTheWholePanelRunOutAtFortyEight)
 
 TEST_F(TextPanel, TheSerifOfOlderEditionsIsDrawnWithoutAMessage)
 {
-    shell().EditionNumber = 19;
-    ResetPlayerDefaults();
-    ASSERT_EQ(playerStyle().TextFontName, QStringLiteral("Georgia"));
+    shell::state().EditionNumber = 19;
+    script::ResetPlayerDefaults();
+    ASSERT_EQ(script::playerStyle().TextFontName, QStringLiteral("Georgia"));
     show(QStringLiteral("Текст старого издания"), 40, 40);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
     EXPECT_EQ(QFontInfo(line(1).font()).family(), QStringLiteral("Liberation Serif"));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace stage;
+
 namespace {
 
 TEST(TickerMotion, SpeedFromScaleGrainAndTheCommandsSpeed)

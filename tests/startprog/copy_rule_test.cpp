@@ -38,11 +38,11 @@ TEST_F(CopyRule, TheEighthCopyShowsTheWindow)
     for (int i = 1; i <= 8; ++i) {
         const QString target = env.root() + QString("/to/f%1").arg(i);
         EXPECT_TRUE(startprog::CopyIfNewer(file(QString("from/f%1").arg(i), "x", 100), target));
-        EXPECT_EQ(FR_Wait().List1->ListCount(), i);
-        EXPECT_EQ(FR_Wait().List1->List(i - 1), target);
-        EXPECT_EQ(FR_Wait().isVisible(), i == 8) << "after copy " << i;
+        EXPECT_EQ(setup::FR_Wait().List1->ListCount(), i);
+        EXPECT_EQ(setup::FR_Wait().List1->List(i - 1), target);
+        EXPECT_EQ(setup::FR_Wait().isVisible(), i == 8) << "after copy " << i;
     }
-    EXPECT_EQ(FR_Wait().Label1->Caption(), "Ждите. Идт копирование файлов...");
+    EXPECT_EQ(setup::FR_Wait().Label1->Caption(), "Ждите. Идт копирование файлов...");
     EXPECT_TRUE(env.answers.records().empty());
 }
 
@@ -67,10 +67,10 @@ TEST_F(CopyRule, OnlyANewerSourceIsCopied)
             if (c.readOnly)
                 QFile::setPermissions(target, QFileDevice::ReadOwner);
         }
-        const int listed = FR_Wait().List1->ListCount();
+        const int listed = setup::FR_Wait().List1->ListCount();
         EXPECT_TRUE(startprog::CopyIfNewer(source, target)) << c.name;
         EXPECT_EQ(read(target), c.copied ? "new" : (c.targetAge >= 0 ? "old" : "<missing>")) << c.name;
-        EXPECT_EQ(FR_Wait().List1->ListCount(), listed + (c.copied ? 1 : 0)) << c.name;
+        EXPECT_EQ(setup::FR_Wait().List1->ListCount(), listed + (c.copied ? 1 : 0)) << c.name;
         if (c.copied) {
             EXPECT_EQ(QFileInfo(target).lastModified().toSecsSinceEpoch(),
                       QFileInfo(source).lastModified().toSecsSinceEpoch())
@@ -94,7 +94,7 @@ TEST_F(CopyRule, AFailureNamesBothPathsAndTheNextFileFollows)
                             + "/not-a-folder не является каталогом.");
     EXPECT_EQ(box.style, plat::vbOKOnly);
     EXPECT_EQ(box.title, "Кронавия. Тарвион");
-    EXPECT_EQ(FR_Wait().List1->ListCount(), 0) << "a failed file is not counted";
+    EXPECT_EQ(setup::FR_Wait().List1->ListCount(), 0) << "a failed file is not counted";
     EXPECT_TRUE(startprog::CopyIfNewer(file("from/b", "b", 10), env.root() + "/to/b"));
     EXPECT_EQ(read(env.root() + "/to/b"), "b");
 }

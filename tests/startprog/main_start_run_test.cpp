@@ -35,10 +35,10 @@ protected:
                         env.folder("course/zast") + QStringLiteral("/o%1.BMP").arg(k));
         ASSERT_TRUE(QFile::copy(KRONAV_BINARY_DIR "/bin/kronav32", env.folder("course/Lib") + "/kronav32"));
         // Installed: no installer at the first start.
-        shell().WorkFolder = work;
+        shell::state().WorkFolder = work;
         QDir().mkpath(work + "/USERS");
-        ASSERT_TRUE(WriteCommonValue("FIRSTLOAD", "1"));
-        resetShellState();
+        ASSERT_TRUE(shell::WriteCommonValue("FIRSTLOAD", "1"));
+        shell::resetShellState();
         plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work);
         enterFolder(course);
     }
@@ -67,7 +67,7 @@ TEST_F(MainStart, TheRealMainProgramRunsWithoutASecondInstanceRefusal)
     };
     FR_StartForm &start = FR_Start();
     start.Form_Load("");
-    const QString title = shell().CourseTitle;
+    const QString title = shell::state().CourseTitle;
     ASSERT_TRUE(plat::findWindow(plat::kFormWindowClass, title)) << "the start form holds the title";
     click(start.Command1);
     EXPECT_TRUE(start.Caption().isEmpty());
@@ -95,7 +95,7 @@ TEST_F(MainStart, TheDisplayModeComesBackOnlyAfterTheMainProgramEndedHoweverLong
     fake.modes = {{800, 600, 24, 60}, {1280, 1024, 24, 60}};
     fake.currentIndex = 1;
     plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "NewIndex", "0");
-    const QString title = shell().CourseTitle;
+    const QString title = shell::state().CourseTitle;
     startState().startProgram = [&](const QString &program, const QStringList &arguments) {
         child.setProcessEnvironment(testenv::headlessChild(env.root() + "/messages.txt"));
         child.setWorkingDirectory(QDir::currentPath());

@@ -98,7 +98,7 @@ TEST_F(SettingsDialog, AWorkFolderOutsideTheCodePageReadsBackAsItself)
     course = env.folder("josé/disc");
     inDialog([&](FR_NewSizeForm &d) { click(d.LSave); }, "*" + course + "#20");
     QString stored;
-    ReadIni(QStringLiteral("VDIR"), stored, QString());
+    shell::ReadIni(QStringLiteral("VDIR"), stored, QString());
     EXPECT_EQ(stored, course);
     EXPECT_FALSE(settingLines().contains("VDIR=" + env.root() + "/jos?/disc"))
         << settingLines().join(u'\n').toStdString();
@@ -206,7 +206,7 @@ TEST_F(SettingsDialog, ATypedWorkFolderIsNormalisedStoredAndMade)
         EXPECT_EQ(d.WDIR->Text(), "C:\\Kurs\\");
     });
     EXPECT_EQ(setting("VDIR"), "C:\\Kurs");
-    EXPECT_EQ(shell().WorkFolder, "C:\\Kurs");
+    EXPECT_EQ(shell::state().WorkFolder, "C:\\Kurs");
     EXPECT_TRUE(QFileInfo(env.root() + "/C/Kurs").isDir());
     EXPECT_TRUE(QFileInfo::exists(env.root() + "/C/Kurs/.kronavia-work")) << "a work folder it made is marked";
 }
@@ -220,7 +220,7 @@ TEST_F(SettingsDialog, ATypedFolderOfThisSystemIsStoredAsItsOwnPath)
         EXPECT_EQ(d.WDIR->Text(), typed);
     });
     EXPECT_EQ(setting("VDIR"), env.root() + "/home/teacher/wd");
-    EXPECT_EQ(shell().WorkFolder, env.root() + "/home/teacher/wd");
+    EXPECT_EQ(shell::state().WorkFolder, env.root() + "/home/teacher/wd");
     EXPECT_TRUE(QFileInfo(env.root() + "/home/teacher/wd").isDir());
 }
 
@@ -238,7 +238,7 @@ TEST_F(SettingsDialog, AProgramFolderMustHoldTheProgram)
     EXPECT_EQ(env.answers.records()[0].request.style, plat::vbOKOnly);
     EXPECT_EQ(env.answers.records()[0].request.title, "Кронавия. Тарвион");
     EXPECT_EQ(setting("Currdir"), "<missing>");
-    EXPECT_EQ(shell().ProgramFolder, course);
+    EXPECT_EQ(shell::state().ProgramFolder, course);
 
     const QString other = env.folder("other");
     env.writeFile("other/MAIN.SCR", "x");
@@ -249,14 +249,14 @@ TEST_F(SettingsDialog, AProgramFolderMustHoldTheProgram)
         click(d.LSave);
     });
     EXPECT_EQ(setting("Currdir"), other);
-    EXPECT_EQ(shell().ProgramFolder, other);
-    QFile remover(DataHome() + "/applications/kronavia20-remover.desktop");
+    EXPECT_EQ(shell::state().ProgramFolder, other);
+    QFile remover(setup::DataHome() + "/applications/kronavia20-remover.desktop");
     ASSERT_TRUE(remover.open(QIODevice::ReadOnly)) << "the group was built anew";
     const QString entry = QString::fromUtf8(remover.readAll());
-    EXPECT_TRUE(entry.contains("Exec=" + DesktopExec({other + "/remover"}) + "\n")) << entry.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(DataHome() + "/applications/kronavia20-course.desktop"));
+    EXPECT_TRUE(entry.contains("Exec=" + setup::DesktopExec({other + "/remover"}) + "\n")) << entry.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(setup::DataHome() + "/applications/kronavia20-course.desktop"));
     // The next load of the dialog takes the stored program folder.
-    shell().ProgramFolder = course;
+    shell::state().ProgramFolder = course;
     inDialog([&](FR_NewSizeForm &d) { EXPECT_EQ(d.CDDIR->Text(), other); });
 }
 

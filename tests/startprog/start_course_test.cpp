@@ -64,7 +64,7 @@ TEST_F(Yes, TheMainProgramStartsWithOneArgumentAndTheStartEndsWithoutWaiting)
         EXPECT_GE(took, 5000) << c.line;
         EXPECT_LT(took, 5500) << c.line << ": no wait for the main program";
         EXPECT_TRUE(start.Caption().isEmpty()) << c.line;
-        EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, shell().CourseTitle)) << c.line;
+        EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, shell::state().CourseTitle)) << c.line;
         UnloadStartForms();
     }
     EXPECT_TRUE(env.answers.records().empty());

@@ -43,7 +43,7 @@ TEST_F(StartForm, TheCommandLineSetsTitleFolderAndEditionColours)
         EXPECT_TRUE(start.isVisible()) << c.line;
         EXPECT_EQ(start.Caption(), QString::fromUtf8(c.title)) << c.line;
         EXPECT_EQ(start.Label1->Caption(), "Запустить программу ''" + QString::fromUtf8(c.title) + "''?") << c.line;
-        EXPECT_EQ(shell().ProgramFolder, folder) << c.line;
+        EXPECT_EQ(shell::state().ProgramFolder, folder) << c.line;
         for (TovrelButton *b : {start.Command1, start.Command2, start.Command3, start.Command4}) {
             EXPECT_EQ(b->backColor(), c.back == 0xFFFFFFFF ? madeBack : c.back) << c.line;
             EXPECT_EQ(b->foreColor(), c.fore == 0xFFFFFFFF ? madeFore : c.fore) << c.line;

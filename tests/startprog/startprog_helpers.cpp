@@ -61,7 +61,7 @@ void StartTest::TearDown()
 {
     env.clock.onDoEvents = nullptr;
     startprog::UnloadStartForms();
-    UnloadFR_Wait();
+    setup::UnloadFR_Wait();
     qunsetenv("KRONAV_DRIVE_C");
     if (!m_previousFolder.isEmpty())
         QDir::setCurrent(m_previousFolder);

@@ -4,10 +4,10 @@
 #include "tests/tools/viewer_standin.h"
 #include "works/works_state.h"
 
-void PlaceholderWorks::SetViewerContent(const QString &caption, ViewerContent content)
+void PlaceholderWorks::SetViewerContent(const QString &caption, works::ViewerContent content)
 {
-    worksState().ViewerCaption = caption;
-    worksState().ViewerShows = content;
+    works::worksState().ViewerCaption = caption;
+    works::worksState().ViewerShows = content;
 }
 
 void PlaceholderWorks::ShowViewer() { ShowViewerStandIn(); }
@@ -30,9 +30,9 @@ template <class Interface, class StandIn> void registerStandIn(const char *subsy
 
 void registerStandIns()
 {
-    registerStandIn<ReferenceServices, PlaceholderReference>("reference");
-    registerStandIn<ExerciseServices, PlaceholderExercises>("exercises");
-    registerStandIn<JournalServices, PlaceholderJournal>("journal");
-    registerStandIn<WorksServices, PlaceholderWorks>("works");
-    registerStandIn<SetupServices, PlaceholderSetup>("setup");
+    registerStandIn<reference::ReferenceServices, PlaceholderReference>("reference");
+    registerStandIn<exercises::ExerciseServices, PlaceholderExercises>("exercises");
+    registerStandIn<journal::JournalServices, PlaceholderJournal>("journal");
+    registerStandIn<works::WorksServices, PlaceholderWorks>("works");
+    registerStandIn<setup::SetupServices, PlaceholderSetup>("setup");
 }

@@ -12,7 +12,7 @@
 #include "setup/online_setup.h"
 
 // A test is done at once with no questions.
-class PlaceholderExercises : public ExerciseServices {
+class PlaceholderExercises : public exercises::ExerciseServices {
 public:
     int16_t RunParagraphCheck(int16_t, float &questions, float &right, const QString &) override
     {
@@ -26,16 +26,16 @@ public:
 };
 
 // Writes nothing; the end of a session only forgets the pupil.
-class PlaceholderJournal : public JournalServices {
+class PlaceholderJournal : public journal::JournalServices {
 public:
     void WriteProtocol(const QString &) override {}
-    void EndUserSession() override { setCurrentUser(QString()); }
+    void EndUserSession() override { journal::setCurrentUser(QString()); }
     void StoreLastWork() override {}
     void ShowJorn() override {}
 };
 
 // Every window closes at once.
-class PlaceholderReference : public ReferenceServices {
+class PlaceholderReference : public reference::ReferenceServices {
 public:
     void ShowTherm() override {}
     void ShowPers() override {}
@@ -51,7 +51,7 @@ public:
 
 // The course counts as installed, no update is ever found, there is no banner and no
 // exchange of journals.
-class PlaceholderSetup : public SetupServices {
+class PlaceholderSetup : public setup::SetupServices {
 public:
     void RunInstaller() override {}
     void CreateProgramShortcuts() override {}
@@ -65,7 +65,7 @@ public:
 
 // The online part of the setup (updates, banner, exchange of journals) without the
 // installer: the course counts as installed.
-class OnlineSetupWithoutInstaller : public OnlineSetup {
+class OnlineSetupWithoutInstaller : public setup::OnlineSetup {
 public:
     void RunInstaller() override {}
     void CreateProgramShortcuts() override {}
@@ -73,12 +73,12 @@ public:
 };
 
 // No editor window opens. The viewer is a plain read-only window that shows
-// shell().CurrentText under its caption; Esc or its exit label closes it and clears
+// shell::state().CurrentText under its caption; Esc or its exit label closes it and clears
 // viewerOpen() (tests/tools/viewer_standin.h).
-class PlaceholderWorks : public WorksServices {
+class PlaceholderWorks : public works::WorksServices {
 public:
     void ShowScript() override {}
-    void SetViewerContent(const QString &caption, ViewerContent content) override;
+    void SetViewerContent(const QString &caption, works::ViewerContent content) override;
     void ShowViewer() override;
     void BringViewerToFront() override;
     void OpenWork(const QString &) override {}

@@ -54,16 +54,16 @@ FR_ViewStandIn::FR_ViewStandIn() : plat::Form(plat::Form::Hosted)
         }
     };
     onUnload = [](int &) {
-        if (viewerOpen())
-            setViewerOpen(false);
-        HideWorksFrame(); // the editor's frame goes with the viewer; the editor keeps its work
+        if (works::viewerOpen())
+            works::setViewerOpen(false);
+        works::HideWorksFrame(); // the editor's frame goes with the viewer; the editor keeps its work
     };
 }
 
 void FR_ViewStandIn::ShowText()
 {
-    Title->setCaption(worksState().ViewerCaption);
-    QString text = StripLinks(shell().CurrentText);
+    Title->setCaption(works::worksState().ViewerCaption);
+    QString text = shell::StripLinks(shell::state().CurrentText);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', u'\n');
     // Loaders begin the text with a line end of their own.

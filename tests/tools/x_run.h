@@ -245,11 +245,11 @@ protected:
         const QString ini = env.root() + "/windows/KRONAV20.INI";
         QFile::remove(ini);
         ASSERT_TRUE(plat::writeProfileString(ini, "VemraSoft", "VDIR", work));
-        resetShellState();
-        shell().WorkFolder = work;
+        shell::resetShellState();
+        shell::state().WorkFolder = work;
         QDir().mkpath(work + "/USERS");
-        ASSERT_TRUE(WriteCommonValue("FIRSTLOAD", "1"));
-        resetShellState();
+        ASSERT_TRUE(shell::WriteCommonValue("FIRSTLOAD", "1"));
+        shell::resetShellState();
     }
 
     // Starts kronav32 on `course` and waits until the main script has run the line that
@@ -284,9 +284,9 @@ protected:
         if (!HasFatalFailure())
             freshStart(run);
         if (!HasFatalFailure() && prepare) {
-            shell().WorkFolder = env.root() + QStringLiteral("/work%1").arg(run);
+            shell::state().WorkFolder = env.root() + QStringLiteral("/work%1").arg(run);
             prepare();
-            resetShellState();
+            shell::resetShellState();
         }
         m_trace.clear();
         if (!HasFatalFailure())

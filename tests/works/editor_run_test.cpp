@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace works;
+
 namespace {
 
 QByteArray readAll(const QString &path)
@@ -37,7 +39,7 @@ struct AlbumWorkCourse {
         QDir().mkpath(work);
         writeAll(course + QStringLiteral("/main.scr"),
                  plat::toCp1251(QStringLiteral("Album \\ini\\p1.TXT,\\w.rft\r\n")));
-        writeAll(course + QStringLiteral("/w.rft"), WorkFileBytes(grid, true, kLegacyScrambleKey));
+        writeAll(course + QStringLiteral("/w.rft"), WorkFileBytes(grid, true, shell::kLegacyScrambleKey));
     }
     QTemporaryDir dir;
     const QString course = dir.filePath(QStringLiteral("course"));
@@ -82,15 +84,15 @@ TEST(EditorRun, AWorkSavedFromTheMenuAndOneKeptAtF4GoesToItsRecoveryFile)
     first.setCell(0, 1, QStringLiteral("Erste"));
     const QByteArray savedBytes = readAll(saved);
     ASSERT_FALSE(savedBytes.isEmpty());
-    const bool scrambled = DetectWorkFileForm(savedBytes, kDefaultScrambleKey) == WorkFileForm::Scrambled;
-    EXPECT_EQ(savedBytes, WorkFileBytes(first, scrambled, kDefaultScrambleKey));
+    const bool scrambled = DetectWorkFileForm(savedBytes, shell::kDefaultScrambleKey) == WorkFileForm::Scrambled;
+    EXPECT_EQ(savedBytes, WorkFileBytes(first, scrambled, shell::kDefaultScrambleKey));
 
     WorkGrid kept = first;
     kept.setCell(1, 1, QStringLiteral("Zweite"));
     const QByteArray recovery = readAll(work + QStringLiteral("/saved.unsaved.rft"));
     EXPECT_EQ(recovery,
-              WorkFileBytes(kept, DetectWorkFileForm(recovery, kDefaultScrambleKey) == WorkFileForm::Scrambled,
-                            kDefaultScrambleKey));
+              WorkFileBytes(kept, DetectWorkFileForm(recovery, shell::kDefaultScrambleKey) == WorkFileForm::Scrambled,
+                            shell::kDefaultScrambleKey));
     EXPECT_EQ(readAll(saved), savedBytes); // the saved work stays as it was saved
 }
 

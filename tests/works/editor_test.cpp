@@ -30,6 +30,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace works;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -42,11 +44,11 @@ class Editor : public testenv::Test {
 protected:
     void SetUp() override
     {
-        shell().WorkFolder = env.folder(QStringLiteral("work"));
-        shell().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell().ScrambledFiles = true;
+        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::state().ScrambledFiles = true;
         InstallWorks();
-        works().ShowScript();
+        works::services().ShowScript();
         ed = &FR_Script();
         QApplication::processEvents();
     }
@@ -140,13 +142,13 @@ TEST_F(Editor, AWorkIsReadInEitherFormAndNoWorkGivesTheMessage)
 {
     WorkGrid grid;
     grid.setCell(2, 1, u("Строка"));
-    const QString plain = env.writeFile("p.rft", WorkFileBytes(grid, false, shell().ScrambleKey));
-    const QString scrambled = env.writeFile("s.rft", WorkFileBytes(grid, true, shell().ScrambleKey));
-    shell().ScrambledFiles = false;
+    const QString plain = env.writeFile("p.rft", WorkFileBytes(grid, false, shell::state().ScrambleKey));
+    const QString scrambled = env.writeFile("s.rft", WorkFileBytes(grid, true, shell::state().ScrambleKey));
+    shell::state().ScrambledFiles = false;
     ed->ImpRef(scrambled);
     EXPECT_EQ(ed->T[22]->Text(), u("Строка"));
     ed->grid().clear();
-    shell().ScrambledFiles = true;
+    shell::state().ScrambledFiles = true;
     ed->ImpRef(plain);
     EXPECT_EQ(ed->T[22]->Text(), u("Строка"));
     EXPECT_FALSE(worksState().WorkChanged);
@@ -159,7 +161,7 @@ TEST_F(Editor, AWorkIsReadInEitherFormAndNoWorkGivesTheMessage)
 
 TEST_F(Editor, CancelOnNewOpenAndExitKeepsTheWorkItsCaptionAndItsMark)
 {
-    const QString path = env.writeFile("w.rft", WorkFileBytes(WorkGrid(), true, shell().ScrambleKey));
+    const QString path = env.writeFile("w.rft", WorkFileBytes(WorkGrid(), true, shell::state().ScrambleKey));
     ed->ImpRef(path);
     ed->setCaption(path);
     typeInto(20, u("изменено"));
@@ -200,7 +202,7 @@ TEST_F(Editor, SaveAsWritesTheWorkAndASaveIntoAReadOnlyFolderKeepsTheOldFileAndT
     const QByteArray saved = f.readAll();
     f.close();
     WorkGrid back;
-    ASSERT_TRUE(ParseWorkFile(saved, shell().ScrambleKey, back));
+    ASSERT_TRUE(ParseWorkFile(saved, shell::state().ScrambleKey, back));
     EXPECT_EQ(back.cell(0, 1), u("первое"));
 
     // A work in a read-only folder: the save fails with the message, the old file stays,
@@ -374,7 +376,7 @@ TEST_F(Editor, RowCommandsActOnTheSelectedRowNumbers)
     env.answers.clear();
     // Nothing selected: the message, nothing else.
     UnloadScriptEditor();
-    works().ShowScript();
+    works::services().ShowScript();
     ed = &FR_Script();
     menu("DelLin");
     EXPECT_EQ(messages(), QStringList{u("Строка не выделена")});
@@ -440,7 +442,7 @@ TEST_F(Editor, DeleteTakesTheFirstSelectedRowCutTakesAllAndInsertKeepsRow2000)
 
 TEST_F(Editor, DropsOfLinksHeadingsAndDocuments)
 {
-    works().MaximizeEditor(); // all twenty rows on the screen
+    works::services().MaximizeEditor(); // all twenty rows on the screen
     QApplication::processEvents();
     ed->VScroll1->setValue(10);
     dropLabel(15, u("Pic1 \\P1\\1.jpg"), u("Картина"));
@@ -456,7 +458,7 @@ TEST_F(Editor, DropsOfLinksHeadingsAndDocuments)
     dropLabel(2, u("GoLabel 3"), u("Итоги"));
     EXPECT_EQ(ed->grid().link(12), u("Call \\P12\\P12_3"));
 
-    shell().ScrambledFiles = false; // the course's texts are plain
+    shell::state().ScrambledFiles = false; // the course's texts are plain
     env.writeText(QStringLiteral("course/ini/docs.txt"),
                   u("Вступление\nДокумент 2\nВторой <a1Pic1 x.jpg>документ</a>\n\n"
                     "Документ 3\nТретий\nДокумент 5\nПятый\n"));
@@ -474,7 +476,7 @@ TEST_F(Editor, AScrolledUnchangedWorkAsksNothingOnClose)
 {
     WorkGrid grid;
     grid.setCell(150, 1, u("weit unten"));
-    const QString path = env.writeFile("w.rft", WorkFileBytes(grid, true, shell().ScrambleKey));
+    const QString path = env.writeFile("w.rft", WorkFileBytes(grid, true, shell::state().ScrambleKey));
     ed->ImpRef(path);
     EXPECT_EQ(ed->VScroll1->maximum(), 250);
     QTest::keyClick(ed->VScroll1, Qt::Key_PageDown);
@@ -500,7 +502,7 @@ TEST_F(Editor, TheSplittersKeepTheirPlaceInThePupilsFileOnly)
     QTest::mouseMove(handle, handle->rect().center() + QPoint(60, 0));
     QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, handle->rect().center() + QPoint(60, 0));
     EXPECT_GT(ed->Splitter1(), 23);
-    EXPECT_FALSE(QDir(shell().WorkFolder + QStringLiteral("/USERS")).exists());
+    EXPECT_FALSE(QDir(shell::state().WorkFolder + QStringLiteral("/USERS")).exists());
 }
 
 TEST_F(Editor, TheWindowShowsLinkCaptionsBlueAndCommentsRed)

@@ -15,11 +15,13 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+using namespace works;
+
 namespace worktest {
 
 void IllustratedWork::SetUp()
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     s.ProgramFolder = env.folder(QStringLiteral("course"));
     s.WorkFolder = env.folder(QStringLiteral("work"));
     s.ScrambledFiles = false;
@@ -29,11 +31,11 @@ void IllustratedWork::SetUp()
     s.FontCourier = QStringLiteral("Liberation Mono");
     s.FontTimes = QStringLiteral("Liberation Serif");
     s.FontArial = QStringLiteral("Liberation Sans");
-    ResetPlayerDefaults();
+    script::ResetPlayerDefaults();
     picture(QStringLiteral("Black.pcx"), Qt::black);
     picture(QStringLiteral("red.bmp"), QColor(220, 30, 30));
     picture(QStringLiteral("blue.bmp"), QColor(30, 30, 220));
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     for (plat::FxLabel *slot : photo.PicE)
         slot->Move(0, 0, s.BasePicWidth, s.BasePicHeight);
     photo.Show();
@@ -45,7 +47,7 @@ void IllustratedWork::SetUp()
         return openerWorks;
     });
     InstallWorks();
-    works().ShowScript();
+    works::services().ShowScript();
     ed = &FR_Script();
     ed->StartEmptyWork();
     QApplication::processEvents();
@@ -88,12 +90,12 @@ QStringList IllustratedWork::messages() const { return env.answers.texts(); }
 
 void IllustratedWork::expectRestored() const
 {
-    EXPECT_FALSE(illustrationMode());
-    EXPECT_FALSE(launchedFromWindow());
-    EXPECT_EQ(engine().LinkPlaybackSave, 0);
-    EXPECT_EQ(playerStyle().TextFontBold, 0);
-    EXPECT_FALSE(FR_Photo().isEnabled());
-    EXPECT_EQ(QDir::currentPath(), QDir(shell().ProgramFolder).absolutePath());
+    EXPECT_FALSE(stage::illustrationMode());
+    EXPECT_FALSE(stage::launchedFromWindow());
+    EXPECT_EQ(script::engine().LinkPlaybackSave, 0);
+    EXPECT_EQ(script::playerStyle().TextFontBold, 0);
+    EXPECT_FALSE(lecture::FR_Photo().isEnabled());
+    EXPECT_EQ(QDir::currentPath(), QDir(shell::state().ProgramFolder).absolutePath());
 }
 
 QByteArray unzipEntry(const QString &archive, const QString &entry)

@@ -29,7 +29,7 @@ protected:
     // The stage, flags and folder as an export or printout must leave them.
     void expectRestored() const;
 
-    FR_ScriptForm *ed = nullptr;
+    works::FR_ScriptForm *ed = nullptr;
     QStringList opened; // files handed to the desktop
     bool openerWorks = true;
 };

@@ -34,6 +34,8 @@
 #include <QMenuBar>
 #include <QTest>
 
+using namespace works;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -58,17 +60,17 @@ class Tasks : public testenv::Test {
 protected:
     void SetUp() override
     {
-        shell().WorkFolder = env.folder(QStringLiteral("work"));
-        shell().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell().CurrentSection = 1;
-        setCurrentUser(QStringLiteral("ivan"));
-        choiceState().CurrentAlbum = QStringLiteral("p1,0"); // the item named a work too
-        setWorksServices(&recorder);
+        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::state().CurrentSection = 1;
+        journal::setCurrentUser(QStringLiteral("ivan"));
+        lecture::choiceState().CurrentAlbum = QStringLiteral("p1,0"); // the item named a work too
+        works::setServices(&recorder);
     }
     void TearDown() override
     {
         UnloadPrakt();
-        setWorksServices(nullptr);
+        works::setServices(nullptr);
     }
     QString task(const QString &file) const { return env.root() + QStringLiteral("/work/R1/") + file; }
     void writeTask(const QString &file, const QString &text) const
@@ -152,7 +154,7 @@ TEST_F(Tasks, SortedTitlesOpenTheirOwnTasksAndAPupilKeepsTheFirstCopy)
     writeTask("c.txt", u("Апельсин"));
     WorkGrid grid;
     grid.setCell(0, 1, u("шаблон а"));
-    env.writeFile("work/R1/a.rft", WorkFileBytes(grid, false, shell().ScrambleKey));
+    env.writeFile("work/R1/a.rft", WorkFileBytes(grid, false, shell::state().ScrambleKey));
     open();
     EXPECT_EQ(listed(), (QStringList{u("Апельсин"), u("Яблоко")}));
 
@@ -188,7 +190,7 @@ TEST_F(Tasks, OnAFullDiskATaskSaveKeepsTheOldFileAndAPupilsCopyThatCannotBeMadeI
     const QString work = env.folder(QStringLiteral("work"));
     WorkGrid grid;
     grid.setCell(0, 1, u("шаблон"));
-    const QByteArray old = WorkFileBytes(grid, false, shell().ScrambleKey);
+    const QByteArray old = WorkFileBytes(grid, false, shell::state().ScrambleKey);
     const testenv::FullDiskResult run = testenv::onFullDisk(
         work,
         [&] {
@@ -289,7 +291,7 @@ protected:
     QString setting(const QString &key)
     {
         QString value;
-        ReadIni(key, value, QStringLiteral("<none>"));
+        shell::ReadIni(key, value, QStringLiteral("<none>"));
         return value;
     }
     QStringList args() const
@@ -299,18 +301,18 @@ protected:
             return {};
         return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
-    QString editingDone() const { return "sed -i 's/^Editing=1/Editing=0/' '" + SettingsFilePath() + "'"; }
+    QString editingDone() const { return "sed -i 's/^Editing=1/Editing=0/' '" + shell::SettingsFilePath() + "'"; }
 };
 
 TEST_F(Editor, TheEditorGetsEditionProgramFolderFileAndPosition)
 {
-    shell().ProgramFolder = env.folder(QStringLiteral("my course"));
+    shell::state().ProgramFolder = env.folder(QStringLiteral("my course"));
     fakeEditor(editingDone());
-    const QString file = shell().WorkFolder + QStringLiteral("\\ini\\p1.txt");
+    const QString file = shell::state().WorkFolder + QStringLiteral("\\ini\\p1.txt");
     RunEditor(file, QStringLiteral("1234 "));
-    EXPECT_EQ(args(), (QStringList{"#20", "*" + shell().ProgramFolder, LocalPath(file), "1234"}));
+    EXPECT_EQ(args(), (QStringList{"#20", "*" + shell::state().ProgramFolder, shell::LocalPath(file), "1234"}));
     RunEditor(file, QString());
-    EXPECT_EQ(args(), (QStringList{"#20", "*" + shell().ProgramFolder, LocalPath(file)}));
+    EXPECT_EQ(args(), (QStringList{"#20", "*" + shell::state().ProgramFolder, shell::LocalPath(file)}));
     EXPECT_EQ(setting(kEditingKey), u("0"));
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
 }
@@ -320,29 +322,30 @@ TEST_F(Editor, AfterTheEditTheScriptReopensWhereItWasAndTheIndexesAreRebuilt)
     env.writeText(QStringLiteral("work/P1/P1.SCR"), u("Первая\r\nВторая\r\nТретья"));
     env.writeText(QStringLiteral("work/ini/person.txt"), u("Юрий (1799-1837). Поэт.\r\nБорис (?-1200). Князь."));
     env.writeFile(QStringLiteral("work/ini/person.ndx"), QByteArray("0#old\r\n"));
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     e.CallLevel = 0;
-    CallLevelEntry &level = e.level();
+    script::CallLevelEntry &level = e.level();
     level.ScriptName = QStringLiteral("\\P1\\P1");
-    level.ScriptHandle = OpenTextFile(LocalPath(shell().WorkFolder + QStringLiteral("\\P1\\P1.SCR")), 64);
+    level.ScriptHandle =
+        shell::OpenTextFile(shell::LocalPath(shell::state().WorkFolder + QStringLiteral("\\P1\\P1.SCR")), 64);
     ASSERT_GE(level.ScriptHandle, 0);
     QString line;
-    ASSERT_TRUE(ReadTextLine(level.ScriptHandle, ReaderOffset(level.ScriptHandle), line));
-    ThermCount() = 12;
+    ASSERT_TRUE(shell::ReadTextLine(level.ScriptHandle, script::ReaderOffset(level.ScriptHandle), line));
+    reference::ThermCount() = 12;
 
     fakeEditor("sleep 1\nrm '" + env.root() + "/work/ini/person.ndx'\n" + editingDone() + "\nsleep 5");
     QElapsedTimer timer;
     timer.start();
-    RunEditor(shell().WorkFolder + QStringLiteral("\\P1\\P1.scr"), QString());
+    RunEditor(shell::state().WorkFolder + QStringLiteral("\\P1\\P1.scr"), QString());
     EXPECT_LT(timer.elapsed(), 4000); // the key ended the wait, not the program's end
 
     ASSERT_GE(level.ScriptHandle, 0);
-    ASSERT_TRUE(ReadTextLine(level.ScriptHandle, ReaderOffset(level.ScriptHandle), line));
+    ASSERT_TRUE(shell::ReadTextLine(level.ScriptHandle, script::ReaderOffset(level.ScriptHandle), line));
     EXPECT_EQ(line, u("Вторая"));
     EXPECT_TRUE(QFile::exists(env.root() + QStringLiteral("/work/ini/person.ndx")));
-    EXPECT_EQ(FR_R1().ListPers()->ListCount(), 2);
-    EXPECT_EQ(ThermCount(), 0);
-    EXPECT_FALSE(appMinimized());
+    EXPECT_EQ(shell::FR_R1().ListPers()->ListCount(), 2);
+    EXPECT_EQ(reference::ThermCount(), 0);
+    EXPECT_FALSE(reference::appMinimized());
     plat::closeFile(level.ScriptHandle);
     e.CallLevel = -1;
 }
@@ -352,14 +355,14 @@ TEST_F(Editor, AnEditorThatEndsWithoutAWordEndsTheWaitSoonAfter)
     fakeEditor("sleep 1");
     QElapsedTimer timer;
     timer.start();
-    RunEditor(shell().WorkFolder + QStringLiteral("\\ini\\x.txt"), QString());
+    RunEditor(shell::state().WorkFolder + QStringLiteral("\\ini\\x.txt"), QString());
     EXPECT_LT(timer.elapsed(), 2500);
     EXPECT_EQ(setting(kEditingKey), u("0"));
 }
 
 TEST_F(Editor, NoEditorOrOneThatCannotStartSaysSoAndLeavesNothingWaiting)
 {
-    RunEditor(shell().WorkFolder + QStringLiteral("\\ini\\x.txt"), QString());
+    RunEditor(shell::state().WorkFolder + QStringLiteral("\\ini\\x.txt"), QString());
     EXPECT_EQ(boxes(), (QStringList{u("Редактор не установлен. Необходимо загрузить с сайта "
                                       "разработчика и установить обновление к учебнику.")}));
     EXPECT_EQ(setting(kEditingKey), u("<none>"));
@@ -369,24 +372,24 @@ TEST_F(Editor, NoEditorOrOneThatCannotStartSaysSoAndLeavesNothingWaiting)
     QFile(opus).setPermissions(QFile::ReadOwner | QFile::WriteOwner); // there, but no program
     QElapsedTimer timer;
     timer.start();
-    RunEditor(shell().WorkFolder + QStringLiteral("\\ini\\x.txt"), QString());
+    RunEditor(shell::state().WorkFolder + QStringLiteral("\\ini\\x.txt"), QString());
     EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_EQ(boxes(), (QStringList{u("Не удалось запустить редактор: ") + opus}));
     EXPECT_EQ(setting(kEditingKey), u("0"));
-    EXPECT_FALSE(appMinimized());
+    EXPECT_FALSE(reference::appMinimized());
 }
 
 TEST_F(Editor, TheProgramFromTheSettingsAndAWorkFolderThatIsTheProgramFolderStaysPut)
 {
     const QString bin = env.folder(QStringLiteral("bin"));
     fakeEditor(editingDone(), bin);
-    WriteIni(kEditorKey, bin + QStringLiteral("/Opus --ru"));
-    shell().ProgramFolder = shell().WorkFolder;
-    WriteIni(QStringLiteral("VDIR"), shell().WorkFolder);
-    RunEditor(shell().WorkFolder + QStringLiteral("\\ini\\x.txt"), QString());
+    shell::WriteIni(kEditorKey, bin + QStringLiteral("/Opus --ru"));
+    shell::state().ProgramFolder = shell::state().WorkFolder;
+    shell::WriteIni(QStringLiteral("VDIR"), shell::state().WorkFolder);
+    RunEditor(shell::state().WorkFolder + QStringLiteral("\\ini\\x.txt"), QString());
     EXPECT_EQ(args().value(0), u("--ru"));
-    EXPECT_EQ(setting(QStringLiteral("VDIR")), shell().WorkFolder);
-    EXPECT_EQ(shell().WorkFolder, env.root() + QStringLiteral("/work"));
+    EXPECT_EQ(setting(QStringLiteral("VDIR")), shell::state().WorkFolder);
+    EXPECT_EQ(shell::state().WorkFolder, env.root() + QStringLiteral("/work"));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace works;
+
 namespace {
 
 QString u(const char *utf8) { return QString::fromUtf8(utf8); }

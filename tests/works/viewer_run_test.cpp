@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace works;
+
 namespace {
 
 QByteArray readAll(const QString &path)

@@ -27,6 +27,8 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
+using namespace works;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -44,17 +46,17 @@ class Viewer : public testenv::Test {
 protected:
     void SetUp() override
     {
-        shell().WorkFolder = env.folder(QStringLiteral("work"));
-        shell().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell().CourseTitle = u("Кронавия. Тарвион");
+        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::state().CourseTitle = u("Кронавия. Тарвион");
         env.writeText("course/ini/p12.TXT",
                       u("§12. Москва\n#12.1. Кремль <a2 Pic1 k.jpg>Фото кремля</a>\nТекст о кремле.\n"
                         "#12.2. Собор <a2 Pic1 s.jpg>Фасад</a>\nТекст о соборе, <a2 Pic1 a.jpg>Алтарь</a>.\n"
                         "#12.3. Стена\nТекст о стене.\n"));
         env.writeText("course/ini/R1.TXT", u("§12. Москва\n#12.1. Кремль\nКремль стоит на холме, см. "
                                              "<a2 Pic1 k.jpg>вид кремля</a>.\n#12.2. Собор\nСобор.\n§13. Дальше\n"));
-        setReferenceServices(&referenceLibrary());
-        setWorksServices(&works_);
+        reference::setServices(&reference::referenceLibrary());
+        works::setServices(&works_);
     }
     void TearDown() override
     {
@@ -65,9 +67,9 @@ protected:
     // The album from entry `entry`, as the Album command opens it.
     FR_ViewForm &openAlbum(int entry = 1)
     {
-        setAlbumEntry(static_cast<int16_t>(entry));
-        reference().LoadAlbum(u("\\ini\\p12.TXT"));
-        works().BringViewerToFront();
+        reference::setAlbumEntry(static_cast<int16_t>(entry));
+        reference::services().LoadAlbum(u("\\ini\\p12.TXT"));
+        works::services().BringViewerToFront();
         setViewerOpen(true);
         QApplication::processEvents();
         return FR_View();
@@ -153,9 +155,9 @@ TEST_F(Viewer, NoSliverOfTheJoinedWordsShowsBesideTheLabels)
                     "Один два три четыре пять шесть семь восемь девять десять одиннадцать "
                     "<a2 Pic1 k.jpg>Вид на крепость с реки</a> и дальше <a2 Pic1 s.jpg>Мост через реку</a> тоже.\n"
                     "#13.2. Мост\nТекст.\n"));
-    setAlbumEntry(1);
-    reference().LoadAlbum(u("\\ini\\p13.TXT"));
-    works().BringViewerToFront();
+    reference::setAlbumEntry(1);
+    reference::services().LoadAlbum(u("\\ini\\p13.TXT"));
+    works::services().BringViewerToFront();
     setViewerOpen(true);
     QApplication::processEvents();
     const QImage shot = MDIFrm().grab().toImage();
@@ -187,7 +189,7 @@ TEST_F(Viewer, TheSwitchGoesBothWaysAndAFailedOneLeavesTheAlbumMarked)
 
     item(&v, "Lett", 1)->trigger();
     EXPECT_EQ(v.caption(), u("§12. Москва (альбом)"));
-    EXPECT_EQ(albumEntry(), 1);
+    EXPECT_EQ(reference::albumEntry(), 1);
 
     // Entry 3 has no lecture text: the message, and the marks stay with the album shown.
     v.GoToEntry(3);
@@ -215,7 +217,7 @@ TEST_F(Viewer, TheLectureTextPrintsWhileTheAlbumShowsAndTheAlbumComesBack)
 TEST_F(Viewer, AHeadingLabelOfTheTextOpensTheLastAlbumAtItsEntry)
 {
     openAlbum();
-    reference().LoadParagraphText(u("§12."), 0, 0);
+    reference::services().LoadParagraphText(u("§12."), 0, 0);
     QApplication::processEvents();
     FR_ViewForm &v = FR_View();
     EXPECT_EQ(v.caption(), u("§12. Москва (текст лекции)"));
@@ -224,7 +226,7 @@ TEST_F(Viewer, AHeadingLabelOfTheTextOpensTheLastAlbumAtItsEntry)
     EXPECT_EQ(heading->Tag(), u("GoLabel 2"));
     click(heading);
     EXPECT_EQ(v.caption(), u("§12. Москва (альбом)"));
-    EXPECT_EQ(albumEntry(), 2);
+    EXPECT_EQ(reference::albumEntry(), 2);
     ASSERT_NE(label(u("Алтарь")), nullptr);
     EXPECT_EQ(v.FirstPP(), 2);
 }
@@ -238,7 +240,7 @@ TEST_F(Viewer, ScrollingLaysNothingOutAgainAndAVisitedLinkIsBlueAgain)
     QString text = QStringLiteral("\r");
     for (int i = 0; i < 200; ++i)
         text += QStringLiteral("Строка %1 <a2 Pic1 \\k.jpg>ссылка %1</a>\r").arg(i);
-    shell().CurrentText = text;
+    shell::state().CurrentText = text;
     v.Form_Resize();
     ASSERT_TRUE(v.VScroll1->isVisible());
     plat::FxLabel *first = label(u("ссылка 0"));
@@ -275,7 +277,7 @@ TEST_F(Viewer, TheTypeGrowsTo22AndStopsAndShrinksNoFurtherThan3)
 
 TEST_F(Viewer, ALinkDraggedPast80TwipsLandsInTheEditorAndASearchHitNeverDrags)
 {
-    works().ShowScript();
+    works::services().ShowScript();
     FR_ViewForm &v = openAlbum();
     plat::FxLabel *photo = label(u("Фото кремля"));
     ASSERT_NE(photo, nullptr);
@@ -299,7 +301,7 @@ TEST_F(Viewer, ALinkDraggedPast80TwipsLandsInTheEditorAndASearchHitNeverDrags)
     EXPECT_EQ(ed.grid().link(0), u(" Pic1 k.jpg"));
 
     // A search hit in the lecture text: no Tag, no drag.
-    SetSearchQuery(searchQuery(), u("холме"), SearchMode::AllWords);
+    reference::SetSearchQuery(reference::searchQuery(), u("холме"), reference::SearchMode::AllWords);
     item(&v, "Lett", 1)->trigger();
     plat::FxLabel *hit = label(u("холме,"));
     ASSERT_NE(hit, nullptr);
@@ -307,12 +309,12 @@ TEST_F(Viewer, ALinkDraggedPast80TwipsLandsInTheEditorAndASearchHitNeverDrags)
     hit->onMouseDown(1, 0, 0, 0);
     hit->onMouseMove(1, 0, 400, 0);
     EXPECT_EQ(plat::draggedControl(), nullptr);
-    SetSearchQuery(searchQuery(), QString(), SearchMode::AllWords);
+    SetSearchQuery(reference::searchQuery(), QString(), reference::SearchMode::AllWords);
 }
 
 TEST_F(Viewer, TheTransferWritesAfterThePupilsRowsAndMarksTheWorkChanged)
 {
-    works().ShowScript();
+    works::services().ShowScript();
     FR_ViewForm &v = openAlbum(2);
     FR_ScriptForm &ed = FR_Script();
     item(&v, "File1", 9)->trigger();
@@ -343,7 +345,7 @@ TEST_F(Viewer, TheTransferWritesAfterThePupilsRowsAndMarksTheWorkChanged)
 
 TEST_F(Viewer, BesideTheEditorTheViewerTakesTheUpperHalfLess495Twips)
 {
-    works().ShowScript();
+    works::services().ShowScript();
     openAlbum();
     QMdiSubWindow *w = ViewerWindow();
     ASSERT_NE(w, nullptr);
@@ -359,19 +361,20 @@ TEST_F(Viewer, BesideTheEditorTheViewerTakesTheUpperHalfLess495Twips)
 TEST_F(Viewer, EscUnloadsF3StartsTheEditorAndTheFrameNamesThePupil)
 {
     env.folder(QStringLiteral("work/USERS"));
-    setCurrentUser(QStringLiteral("pupil1"));
-    WriteUserValue(QStringLiteral("pupil1"), QStringLiteral("UN"), u("Иван Петров"));
+    journal::setCurrentUser(QStringLiteral("pupil1"));
+    shell::WriteUserValue(QStringLiteral("pupil1"), QStringLiteral("UN"), u("Иван Петров"));
     FR_ViewForm &v = openAlbum(2);
     EXPECT_EQ(MDIFrm().Caption(), u("Кронавия. Тарвион   Иван Петров"));
     QTest::keyClick(&v, Qt::Key_F3);
     ASSERT_EQ(works_.calls.size(), 1);
-    EXPECT_TRUE(works_.calls[0].startsWith(shell().WorkFolder + u("\\ini\\p12.TXT|"))) << works_.calls[0].toStdString();
-    EXPECT_GT(works_.calls[0].section(u'|', 1).toInt(), AlbumEntryOffset());
+    EXPECT_TRUE(works_.calls[0].startsWith(shell::state().WorkFolder + u("\\ini\\p12.TXT|")))
+        << works_.calls[0].toStdString();
+    EXPECT_GT(works_.calls[0].section(u'|', 1).toInt(), reference::AlbumEntryOffset());
 
     item(&v, "Lett", 1)->trigger();
     QTest::keyClick(&v, Qt::Key_F3);
     ASSERT_EQ(works_.calls.size(), 2);
-    EXPECT_EQ(works_.calls[1], shell().WorkFolder + u("\\ini\\R0.TXT|"));
+    EXPECT_EQ(works_.calls[1], shell::state().WorkFolder + u("\\ini\\R0.TXT|"));
     EXPECT_EQ(v.caption(), u("#12.2. Собор (текст лекции)"));
 
     QTest::keyClick(&v, Qt::Key_Escape);
@@ -388,9 +391,9 @@ TEST_F(Viewer, ListeningPlaysTheItemsScriptOfTheCaption)
             commands << text;
     });
     env.writeText("course/P3_4/P3_4_3.SCR", u("' пункт 3\n"));
-    shell().FullInstall = 1; // the whole course is on the disc: no disc to ask for
+    shell::state().FullInstall = 1; // the whole course is on the disc: no disc to ask for
     FR_ViewForm &v = openAlbum();
-    works().SetViewerContent(u("#3-4.3. Реформы (текст лекции)"), ViewerContent::LectureText);
+    works::services().SetViewerContent(u("#3-4.3. Реформы (текст лекции)"), ViewerContent::LectureText);
     item(&v, "Lett", 0)->trigger();
     plat::setTraceObserver(nullptr);
     EXPECT_TRUE(commands.filter(u("Call \\P3_4\\P3_4_3")).size() > 0) << commands.join(u'\n').toStdString();

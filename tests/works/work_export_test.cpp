@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+using namespace works;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -91,7 +93,7 @@ protected:
     {
         IllustratedWork::SetUp();
         ed->setCaption(env.folder(QStringLiteral("works")) + QStringLiteral("/Моя работа.rft"));
-        playerStyle().TextFontBold = 0;
+        script::playerStyle().TextFontBold = 0;
     }
     QString only() const { return opened.size() == 1 ? opened.front() : QString(); }
 };
@@ -168,7 +170,7 @@ TEST_F(WorkExport, WaitClickAndStopPassTheirPicturesAndARefusedRowIsNamed)
     row(1, QStringLiteral("Pic1 \\blue.bmp : Select : Stop"), QString());
     row(3, QStringLiteral("Goto Start : Pic1 \\red.bmp : Select"), QString());
     row(4, QStringLiteral("Pic1 \\blue.bmp : Jorn : Select"), QString());
-    const int16_t level = engine().CallLevel;
+    const int16_t level = script::engine().CallLevel;
     menu("file1", 6);
     const QString pptx = only();
     ASSERT_EQ(slideCount(pptx), 2) << messages().join(u'|').toStdString();
@@ -176,7 +178,7 @@ TEST_F(WorkExport, WaitClickAndStopPassTheirPicturesAndARefusedRowIsNamed)
     EXPECT_TRUE(mostly(slidePicture(pptx, 2), QColor(30, 30, 220)));
     EXPECT_EQ(messages(), QStringList{u("Иллюстрации не показаны (команды в работе ученика не выполняются): строка 4 — "
                                         "«Goto»; строка 5 — «Jorn».")});
-    EXPECT_EQ(engine().CallLevel, level) << "Stop ended the row, not a level or the program";
+    EXPECT_EQ(script::engine().CallLevel, level) << "Stop ended the row, not a level or the program";
     expectRestored();
 }
 

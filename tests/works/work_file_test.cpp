@@ -14,6 +14,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+using namespace works;
+
 namespace {
 
 QByteArray cp(const char *utf8) { return plat::toCp1251(QString::fromUtf8(utf8)); }
@@ -312,11 +314,11 @@ TEST_F(WorkFiles, AWorkIsReadInTheFormItWasWrittenWhateverScrambledFilesSays)
     grid.setCell(4, 0, u("Ссылка"));
     grid.setLink(4, u("Pic1 a.jpg"));
     const QString plain = env.writeFile("plain.rft", WorkFileBytes(grid, false, 16));
-    const QString scrambled = env.writeFile("scrambled.rft", WorkFileBytes(grid, true, kDefaultScrambleKey));
+    const QString scrambled = env.writeFile("scrambled.rft", WorkFileBytes(grid, true, shell::kDefaultScrambleKey));
     // A work an older version saved under its key 16 reads too.
-    const QString older = env.writeFile("older.rft", WorkFileBytes(grid, true, kLegacyScrambleKey));
+    const QString older = env.writeFile("older.rft", WorkFileBytes(grid, true, shell::kLegacyScrambleKey));
     for (const bool mode : {false, true}) {
-        shell().ScrambledFiles = mode;
+        shell::state().ScrambledFiles = mode;
         for (const QString &path : {plain, scrambled, older}) {
             WorkGrid back;
             ASSERT_TRUE(ReadWorkFile(path, back)) << path.toStdString();
@@ -334,8 +336,8 @@ TEST_F(WorkFiles, WorksReadOneAfterAnotherEachKeepTheirTexts)
     for (int i = 0; i < 4; ++i) {
         WorkGrid grid;
         grid.setCell(i, 1, u("Работа %1").arg(i));
-        const QString path =
-            env.writeFile(QStringLiteral("w%1.rft").arg(i), WorkFileBytes(grid, i % 2 == 1, kDefaultScrambleKey));
+        const QString path = env.writeFile(QStringLiteral("w%1.rft").arg(i),
+                                           WorkFileBytes(grid, i % 2 == 1, shell::kDefaultScrambleKey));
         ASSERT_TRUE(ReadWorkFile(path, grids[static_cast<size_t>(i)])) << i;
         if (i == 2)
             grids[0] = WorkGrid(); // its bytes are free for the next work
@@ -435,11 +437,11 @@ TEST_F(WorkFiles, ASaveWritesInTheFormScrambledFilesGives)
     grid.setCell(0, 1, u("Текст"));
     const QString path = env.root() + QStringLiteral("/w.rft");
     for (const bool mode : {false, true}) {
-        shell().ScrambledFiles = mode;
+        shell::state().ScrambledFiles = mode;
         ASSERT_TRUE(WriteWorkFile(path, grid));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), WorkFileBytes(grid, mode, shell().ScrambleKey));
+        EXPECT_EQ(f.readAll(), WorkFileBytes(grid, mode, shell::state().ScrambleKey));
     }
 }
 } // namespace

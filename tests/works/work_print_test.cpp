@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+using namespace works;
+
 KRON_FIXED_TEST_SCREEN(1024, 768);
 
 namespace {
@@ -114,15 +116,15 @@ protected:
     {
         IllustratedWork::SetUp();
         env.folder(QStringLiteral("work/USERS"));
-        setCurrentUser(QStringLiteral("ivanov"));
-        ASSERT_TRUE(WriteUserValue(QStringLiteral("ivanov"), QStringLiteral("UN"), u("Иванов Пётр")));
+        journal::setCurrentUser(QStringLiteral("ivanov"));
+        ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivanov"), QStringLiteral("UN"), u("Иванов Пётр")));
     }
 };
 
 TEST_F(WorkPrint, TheTitleLineNamesThePupil)
 {
     EXPECT_EQ(WorkTitleLine(), u("              Работа                         Автор: Иванов Пётр\r\n"));
-    setCurrentUser(QString());
+    journal::setCurrentUser(QString());
     EXPECT_EQ(WorkTitleLine(), u("              Работа                         Автор: \r\n"));
 }
 
@@ -152,7 +154,7 @@ TEST_F(WorkPrint, TheTextOfAWorkPrintsEachRowAsAParagraphAndALineFeedEndsALine)
 TEST_F(WorkPrint, AWordWiderThanTheLineGetsALineOfItsOwn)
 {
     plat::Printer &p = plat::printer();
-    p.FontName = shell().FontTimes;
+    p.FontName = shell::state().FontTimes;
     p.FontSize = 13;
     const int count = static_cast<int>(0.85 * p.Width() / p.TextWidth(u("Ш")));
     const QString wide(count, QChar(u'Ш'));
@@ -214,7 +216,7 @@ TEST_F(WorkPrint, APrinterThatFailsSaysSoAndRestoresTheStage)
     env.writeFile(QStringLiteral("blocker"), "x");
     plat::setPrintFolder(env.root() + QStringLiteral("/blocker/sub"));
     row(0, QStringLiteral("Pic1 \\red.bmp : Select"), u("Первая"));
-    playerStyle().TextFontBold = 0;
+    script::playerStyle().TextFontBold = 0;
     menu("Prnt", 1);
     EXPECT_EQ(messages().join(u'|').toStdString(), "Текст не удалось напечатать: принтер недоступен.");
     EXPECT_TRUE(plat::lastPrintFile().isEmpty());
@@ -229,7 +231,7 @@ TEST_F(WorkPrint, AfterAnIllustratedPrintoutTheLectureScreenShowsItsOwnBackgroun
 {
     QImage menuPicture(640, 480, QImage::Format_RGB32);
     menuPicture.fill(QColor(40, 160, 60));
-    FR_PhotoForm &photo = FR_Photo();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     photo.PicE[0]->setProp(plat::FxProp::Picture, menuPicture);
     photo.PicE[0]->setVisible(true);
     row(0, QStringLiteral("Pic1 \\red.bmp : Select"), u("Первая"));

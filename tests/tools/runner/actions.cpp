@@ -136,14 +136,14 @@ QHash<QString, ActionHandler> builtins()
     });
     // The journal exchange of a pupil, as the end of a pupil's work and a section entry run it.
     t.insert(QStringLiteral("upload"), [](const QString &rest) {
-        setCurrentUser(rest.trimmed());
-        setup().UploadJournal();
+        journal::setCurrentUser(rest.trimmed());
+        setup::services().UploadJournal();
         return QString();
     });
     t.insert(QStringLiteral("fetch"), [](const QString &rest) {
         const QString trimmed = rest.trimmed();
-        setCurrentUser(trimmed.section(QLatin1Char(' '), 0, 0));
-        setup().FetchJournal(trimmed.section(QLatin1Char(' '), 1));
+        journal::setCurrentUser(trimmed.section(QLatin1Char(' '), 0, 0));
+        setup::services().FetchJournal(trimmed.section(QLatin1Char(' '), 1));
         return QString();
     });
     t.insert(QStringLiteral("file"), [](const QString &rest) {
@@ -382,35 +382,38 @@ QHash<QString, ActionHandler> &table()
 const QHash<QString, std::function<void(const QString &)>> &settable()
 {
     static const QHash<QString, std::function<void(const QString &)>> t = {
-        {QStringLiteral("ScrambledFiles"), [](const QString &v) { shell().ScrambledFiles = v.toInt() != 0; }},
+        {QStringLiteral("ScrambledFiles"), [](const QString &v) { shell::state().ScrambledFiles = v.toInt() != 0; }},
         // The program's scrambling key (the settings' XORKEY, 1..255), for pupil files too
         // unless the work folder's are of the older key.
         {QStringLiteral("ScrambleKey"),
          [](const QString &v) {
              const int key = v.toInt();
-             shell().ScrambleKey = shell().UsersScrambleKey =
-                 key >= 1 && key <= 255 ? static_cast<uint8_t>(key) : kDefaultScrambleKey;
+             shell::state().ScrambleKey = shell::state().UsersScrambleKey =
+                 key >= 1 && key <= 255 ? static_cast<uint8_t>(key) : shell::kDefaultScrambleKey;
          }},
-        {QStringLiteral("SoundVolume"), [](const QString &v) { shell().SoundVolume = int16_t(v.toInt()); }},
-        {QStringLiteral("FullInstall"), [](const QString &v) { shell().FullInstall = int16_t(v.toInt()); }},
-        {QStringLiteral("CurrentFolderMode"), [](const QString &v) { shell().CurrentFolderMode = v.toInt() != 0; }},
-        {QStringLiteral("OneDiscLayout"), [](const QString &v) { shell().OneDiscLayout = v.toInt() != 0; }},
-        {QStringLiteral("PresentDisc"), [](const QString &v) { shell().PresentDisc = int16_t(v.toInt()); }},
-        {QStringLiteral("NoAnimation"), [](const QString &v) { shell().NoAnimation = int16_t(v.toInt()); }},
-        {QStringLiteral("SkipQuestions"), [](const QString &v) { shell().SkipQuestions = int16_t(v.toInt()); }},
-        {QStringLiteral("HumorOff"), [](const QString &v) { shell().HumorOff = int16_t(v.toInt()); }},
-        {QStringLiteral("DoubleVideo"), [](const QString &v) { shell().DoubleVideo = int16_t(v.toInt()); }},
-        {QStringLiteral("ScaleFactor"), [](const QString &v) { shell().ScaleFactor = int16_t(v.toInt()); }},
-        {QStringLiteral("CurrentLevel"), [](const QString &v) { shell().CurrentLevel = v; }},
-        {QStringLiteral("EditionNumber"), [](const QString &v) { shell().EditionNumber = int16_t(v.toInt()); }},
-        {QStringLiteral("IdleDemo"), [](const QString &v) { engine().IdleDemo = int16_t(v.toInt()); }},
-        {QStringLiteral("IdleMinutes"), [](const QString &v) { shell().IdleMinutes = int16_t(v.toInt()); }},
-        {QStringLiteral("TextRunning"), [](const QString &v) { engine().TextRunning = int16_t(v.toInt()); }},
-        {QStringLiteral("ViewerOpen"), [](const QString &v) { setViewerOpen(v.toInt() != 0); }},
-        {QStringLiteral("CurrentUser"), [](const QString &v) { setCurrentUser(v); }},
-        {QStringLiteral("JournalRow"), [](const QString &v) { journalState().JournalRow = int16_t(v.toInt()); }},
-        {QStringLiteral("CurrentSection"), [](const QString &v) { shell().CurrentSection = int16_t(v.toInt()); }},
-        {QStringLiteral("ExchangeMode"), [](const QString &v) { shell().ExchangeMode = int16_t(v.toInt()); }},
+        {QStringLiteral("SoundVolume"), [](const QString &v) { shell::state().SoundVolume = int16_t(v.toInt()); }},
+        {QStringLiteral("FullInstall"), [](const QString &v) { shell::state().FullInstall = int16_t(v.toInt()); }},
+        {QStringLiteral("CurrentFolderMode"),
+         [](const QString &v) { shell::state().CurrentFolderMode = v.toInt() != 0; }},
+        {QStringLiteral("OneDiscLayout"), [](const QString &v) { shell::state().OneDiscLayout = v.toInt() != 0; }},
+        {QStringLiteral("PresentDisc"), [](const QString &v) { shell::state().PresentDisc = int16_t(v.toInt()); }},
+        {QStringLiteral("NoAnimation"), [](const QString &v) { shell::state().NoAnimation = int16_t(v.toInt()); }},
+        {QStringLiteral("SkipQuestions"), [](const QString &v) { shell::state().SkipQuestions = int16_t(v.toInt()); }},
+        {QStringLiteral("HumorOff"), [](const QString &v) { shell::state().HumorOff = int16_t(v.toInt()); }},
+        {QStringLiteral("DoubleVideo"), [](const QString &v) { shell::state().DoubleVideo = int16_t(v.toInt()); }},
+        {QStringLiteral("ScaleFactor"), [](const QString &v) { shell::state().ScaleFactor = int16_t(v.toInt()); }},
+        {QStringLiteral("CurrentLevel"), [](const QString &v) { shell::state().CurrentLevel = v; }},
+        {QStringLiteral("EditionNumber"), [](const QString &v) { shell::state().EditionNumber = int16_t(v.toInt()); }},
+        {QStringLiteral("IdleDemo"), [](const QString &v) { script::engine().IdleDemo = int16_t(v.toInt()); }},
+        {QStringLiteral("IdleMinutes"), [](const QString &v) { shell::state().IdleMinutes = int16_t(v.toInt()); }},
+        {QStringLiteral("TextRunning"), [](const QString &v) { script::engine().TextRunning = int16_t(v.toInt()); }},
+        {QStringLiteral("ViewerOpen"), [](const QString &v) { works::setViewerOpen(v.toInt() != 0); }},
+        {QStringLiteral("CurrentUser"), [](const QString &v) { journal::setCurrentUser(v); }},
+        {QStringLiteral("JournalRow"),
+         [](const QString &v) { journal::journalState().JournalRow = int16_t(v.toInt()); }},
+        {QStringLiteral("CurrentSection"),
+         [](const QString &v) { shell::state().CurrentSection = int16_t(v.toInt()); }},
+        {QStringLiteral("ExchangeMode"), [](const QString &v) { shell::state().ExchangeMode = int16_t(v.toInt()); }},
     };
     return t;
 }
@@ -439,16 +442,19 @@ bool stateValue(const QString &name, QString &value)
     const QRegularExpressionMatch m = indexed.match(name);
     if (m.hasMatch()) {
         const int i = m.captured(2).toInt();
-        if (i < 0 || i >= EngineState::kLevels)
+        if (i < 0 || i >= script::EngineState::kLevels)
             return false;
-        const CallLevelEntry &level = engine().CallLevelState[static_cast<size_t>(i)];
-        static const QHash<QString, std::function<QString(const CallLevelEntry &)>> fields = {
-            {QStringLiteral("ScriptHandle"), [](const CallLevelEntry &l) { return QString::number(l.ScriptHandle); }},
-            {QStringLiteral("ScriptName"), [](const CallLevelEntry &l) { return l.ScriptName; }},
-            {QStringLiteral("LinesRead"), [](const CallLevelEntry &l) { return QString::number(l.LinesRead); }},
-            {QStringLiteral("LevelResult"), [](const CallLevelEntry &l) { return QString::number(l.LevelResult); }},
-            {QStringLiteral("LevelSoundFile"), [](const CallLevelEntry &l) { return l.LevelSoundFile; }},
-            {QStringLiteral("LevelSoundPos"), [](const CallLevelEntry &l) { return QString::number(l.LevelSoundPos); }},
+        const script::CallLevelEntry &level = script::engine().CallLevelState[static_cast<size_t>(i)];
+        static const QHash<QString, std::function<QString(const script::CallLevelEntry &)>> fields = {
+            {QStringLiteral("ScriptHandle"),
+             [](const script::CallLevelEntry &l) { return QString::number(l.ScriptHandle); }},
+            {QStringLiteral("ScriptName"), [](const script::CallLevelEntry &l) { return l.ScriptName; }},
+            {QStringLiteral("LinesRead"), [](const script::CallLevelEntry &l) { return QString::number(l.LinesRead); }},
+            {QStringLiteral("LevelResult"),
+             [](const script::CallLevelEntry &l) { return QString::number(l.LevelResult); }},
+            {QStringLiteral("LevelSoundFile"), [](const script::CallLevelEntry &l) { return l.LevelSoundFile; }},
+            {QStringLiteral("LevelSoundPos"),
+             [](const script::CallLevelEntry &l) { return QString::number(l.LevelSoundPos); }},
         };
         const auto f = fields.constFind(m.captured(1));
         if (f == fields.constEnd())
@@ -457,13 +463,13 @@ bool stateValue(const QString &name, QString &value)
         return true;
     }
     static const QHash<QString, std::function<QString()>> globals = {
-        {QStringLiteral("ScrambledFiles"), [] { return QString::number(shell().ScrambledFiles ? 1 : 0); }},
-        {QStringLiteral("SoundVolume"), [] { return QString::number(shell().SoundVolume); }},
-        {QStringLiteral("PresentDisc"), [] { return QString::number(shell().PresentDisc); }},
-        {QStringLiteral("CallLevel"), [] { return QString::number(engine().CallLevel); }},
-        {QStringLiteral("LectureTimeOffset"), [] { return QString::number(engine().LectureTimeOffset); }},
-        {QStringLiteral("SuppressInteractive"), [] { return QString::number(engine().SuppressInteractive); }},
-        {QStringLiteral("LectureOnHold"), [] { return QString::number(engine().LectureOnHold); }},
+        {QStringLiteral("ScrambledFiles"), [] { return QString::number(shell::state().ScrambledFiles ? 1 : 0); }},
+        {QStringLiteral("SoundVolume"), [] { return QString::number(shell::state().SoundVolume); }},
+        {QStringLiteral("PresentDisc"), [] { return QString::number(shell::state().PresentDisc); }},
+        {QStringLiteral("CallLevel"), [] { return QString::number(script::engine().CallLevel); }},
+        {QStringLiteral("LectureTimeOffset"), [] { return QString::number(script::engine().LectureTimeOffset); }},
+        {QStringLiteral("SuppressInteractive"), [] { return QString::number(script::engine().SuppressInteractive); }},
+        {QStringLiteral("LectureOnHold"), [] { return QString::number(script::engine().LectureOnHold); }},
     };
     const auto g = globals.constFind(name);
     if (g == globals.constEnd())

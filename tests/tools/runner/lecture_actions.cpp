@@ -51,25 +51,25 @@ QString number(double v) { return QString::number(v, 'g', 12); }
 
 QString clipValue(VidProp p)
 {
-    const FR_AviForm *avi = FR_AviIfLoaded();
+    const lecture::FR_AviForm *avi = lecture::FR_AviIfLoaded();
     return avi ? avi->Video->prop(p).toString() : QString();
 }
 
 bool probeValue(const QString &name, QString &value)
 {
-    EngineState &e = engine();
-    plat::FxSnd &snd = *FR_R1().FXSnd1;
+    script::EngineState &e = script::engine();
+    plat::FxSnd &snd = *shell::FR_R1().FXSnd1;
     static const QRegularExpression levelField(QStringLiteral("^(LectureLength|LevelClipIndex)\\((\\d+)\\)$"));
     if (const auto m = levelField.match(name); m.hasMatch()) {
         const int i = m.captured(2).toInt();
-        if (i >= EngineState::kLevels)
+        if (i >= script::EngineState::kLevels)
             return false;
-        const CallLevelEntry &l = e.CallLevelState[static_cast<size_t>(i)];
+        const script::CallLevelEntry &l = e.CallLevelState[static_cast<size_t>(i)];
         value = number(m.captured(1) == QLatin1String("LectureLength") ? l.LectureLength : l.LevelClipIndex);
         return true;
     }
     if (name.startsWith(QLatin1String("Common:"))) {
-        ReadCommonValue(name.mid(7), value, QStringLiteral("(none)"));
+        shell::ReadCommonValue(name.mid(7), value, QStringLiteral("(none)"));
         return true;
     }
     if (name.startsWith(QLatin1String("Text:"))) {
@@ -100,9 +100,10 @@ bool probeValue(const QString &name, QString &value)
         return true;
     }
     const QHash<QString, std::function<QString()>> plain = {
-        {QStringLiteral("MenuTag"), [] { return FR_MenuLoaded() ? FR_Menu().Tag() : QString(); }},
-        {QStringLiteral("IdleSoundOn"), [] { return number(idleState().IdleSoundOn); }},
-        {QStringLiteral("MenuVisible"), [] { return QString::number(FR_MenuLoaded() && FR_Menu().Visible() ? 1 : 0); }},
+        {QStringLiteral("MenuTag"), [] { return lecture::FR_MenuLoaded() ? lecture::FR_Menu().Tag() : QString(); }},
+        {QStringLiteral("IdleSoundOn"), [] { return number(lecture::idleState().IdleSoundOn); }},
+        {QStringLiteral("MenuVisible"),
+         [] { return QString::number(lecture::FR_MenuLoaded() && lecture::FR_Menu().Visible() ? 1 : 0); }},
         {QStringLiteral("SliderTime"), [&] { return number(e.SliderTime); }},
         {QStringLiteral("PanelStartTime"), [&] { return number(e.PanelStartTime); }},
         {QStringLiteral("SeekTarget"), [&] { return number(e.SeekTarget); }},
@@ -117,7 +118,7 @@ bool probeValue(const QString &name, QString &value)
         {QStringLiteral("ClipSeek"), [] { return clipValue(VidProp::SeekPosition); }},
         {QStringLiteral("ClipVisible"),
          [] {
-             const FR_AviForm *avi = FR_AviIfLoaded();
+             const lecture::FR_AviForm *avi = lecture::FR_AviIfLoaded();
              return QString::number(avi && avi->Visible() ? 1 : 0);
          }},
     };
@@ -130,7 +131,7 @@ bool probeValue(const QString &name, QString &value)
 
 const bool g_registered = [] {
     runner::registerAction(QStringLiteral("screen"), [](const QString &) {
-        FR_Photo().Show();
+        lecture::FR_Photo().Show();
         // A grab sends the move and resize events that hidden forms still have pending (a
         // screen delivers them as it shows the host); the menu bar's resize raises the
         // lecture screen. Sent now, they cannot cover a window opened later.

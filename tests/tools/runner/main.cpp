@@ -150,14 +150,14 @@ void registerMediaFiles(plat::FakeMedia &media, const QStringList &folders, qint
 // The lecture picture frame PicE(0..9) for the screen, as the start-up places it.
 void layOutPictureFrame()
 {
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
     s.ScaleFactor = ComputeScaleFactor(plat::Screen::Width(), plat::Screen::Height(), tppX, tppY);
     s.BasePicWidth = static_cast<float>(640 * tppX * s.ScaleFactor);
     s.BasePicHeight = static_cast<float>(480 * tppY * s.ScaleFactor);
-    FR_PhotoForm &photo = FR_Photo();
-    const double top = PictureFrameTop(plat::Screen::Height(), s.BasePicHeight, FR_Menu().Height(), tppY);
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
+    const double top = PictureFrameTop(plat::Screen::Height(), s.BasePicHeight, lecture::FR_Menu().Height(), tppY);
     for (plat::FxLabel *slot : photo.PicE)
         slot->Move((plat::Screen::Width() - s.BasePicWidth) / 2, top, s.BasePicWidth, s.BasePicHeight);
 }
@@ -268,7 +268,7 @@ int main(int argc, char **argv)
         return true;
     });
 
-    ShellState &s = shell();
+    shell::ShellState &s = shell::state();
     s.ProgramFolder = QDir(content).absolutePath();
     s.WorkFolder = QDir(work).absolutePath();
     for (const QString &e : extras)
@@ -279,11 +279,11 @@ int main(int argc, char **argv)
         if (!runner::setStateValue(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1)))
             fail(QStringLiteral("cannot set ") + kv);
     }
-    SetCourseTitle();
-    SetCourseTables();
+    shell::SetCourseTitle();
+    shell::SetCourseTables();
     // As the start-up does once the work folder is known: its pupil files may be of the
     // older key (a --set ScrambleKey gives the program's own).
-    TellUsersScrambleKey();
+    shell::TellUsersScrambleKey();
 
     QStringList folders = {s.ProgramFolder, s.WorkFolder};
     for (const QString &e : extras)
@@ -296,15 +296,15 @@ int main(int argc, char **argv)
         media.add(full, {sizes.value(0).toLongLong(), sizes.value(1).toInt(), sizes.value(2).toInt(), false});
     }
 
-    FR_R1().Load();
+    shell::FR_R1().Load();
     plat::host().showHost();
     if (realStage)
         layOutPictureFrame();
-    EngineState &e = engine();
+    script::EngineState &e = script::engine();
     e.CallLevel = -1;
     e.ScriptJump = false;
-    stage().ResetMovingTextLines();
-    ResetPlayerDefaults();
+    stage::services().ResetMovingTextLines();
+    script::ResetPlayerDefaults();
 
     for (const QString &line : actionLines) {
         const QString error = runner::addActionLine(line);
@@ -331,6 +331,6 @@ int main(int argc, char **argv)
         runner::runDueActions(now);
     };
 
-    CallScript(script);
+    script::CallScript(script);
     plat::EndProgram(0);
 }

@@ -52,7 +52,7 @@ void rec(const char *category, const char *name, std::initializer_list<QString> 
 }
 
 // Every call is printed; with the real stage it is then drawn as well.
-class Stage : public LectureStage {
+class Stage : public stage::LectureStage {
 public:
     bool real = false;
     void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x, const QString &y,
@@ -60,66 +60,66 @@ public:
     {
         rec("stage", "ShowPicture", {num(slot), file, caption, x, y, num(effect), num(speed), cx, cy});
         if (real)
-            LectureStage::ShowPicture(slot, file, caption, x, y, effect, speed, cx, cy);
+            stage::LectureStage::ShowPicture(slot, file, caption, x, y, effect, speed, cx, cy);
     }
     void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed) override
     {
         rec("stage", "ClearPicturesWithEffect", {num(slot), num(effect), num(speed)});
         if (real)
-            LectureStage::ClearPicturesWithEffect(slot, effect, speed);
+            stage::LectureStage::ClearPicturesWithEffect(slot, effect, speed);
     }
     void HideCaptions() override
     {
         rec("stage", "HideCaptions");
         if (real)
-            LectureStage::HideCaptions();
+            stage::LectureStage::HideCaptions();
     }
     void HideVideo() override
     {
         rec("stage", "HideVideo");
         if (real)
-            LectureStage::HideVideo();
+            stage::LectureStage::HideVideo();
     }
     void ShowLegend(const QString &text, int16_t x, int16_t y) override
     {
         rec("stage", "ShowLegend", {text, num(x), num(y)});
         if (real)
-            LectureStage::ShowLegend(text, x, y);
+            stage::LectureStage::ShowLegend(text, x, y);
     }
     void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h) override
     {
         rec("stage", "ShowMovingText", {text, num(x), num(y), num(w), num(h)});
         if (real)
-            LectureStage::ShowMovingText(text, x, y, w, h);
+            stage::LectureStage::ShowMovingText(text, x, y, w, h);
     }
     void ShowTextPanel(const QString &text, int16_t x, int16_t y, int16_t w, int16_t h) override
     {
         rec("stage", "ShowTextPanel", {text, num(x), num(y), num(w), num(h)});
-        LectureStage::ShowTextPanel(text, x, y, w, h); // the lines exist to be clicked
+        stage::LectureStage::ShowTextPanel(text, x, y, w, h); // the lines exist to be clicked
     }
     void ClearTextLines() override
     {
         rec("stage", "ClearTextLines");
         if (real)
-            LectureStage::ClearTextLines();
+            stage::LectureStage::ClearTextLines();
     }
     void SetLabelsRunState(bool flag) override
     {
         rec("stage", "SetLabelsRunState", {num(flag)});
         if (real)
-            LectureStage::SetLabelsRunState(flag);
+            stage::LectureStage::SetLabelsRunState(flag);
     }
     void ShowMinimizeLabel() override
     {
         rec("stage", "ShowMinimizeLabel");
         if (real)
-            LectureStage::ShowMinimizeLabel();
+            stage::LectureStage::ShowMinimizeLabel();
     }
     // Without the real stage, media files are looked up along the folders alone.
     QString ResolveMediaPath(const QString &path, bool keepLarge) override
     {
         rec("stage", "ResolveMediaPath", {path, num(keepLarge)});
-        return real ? LectureStage::ResolveMediaPath(path, keepLarge) : FindFile(path);
+        return real ? stage::LectureStage::ResolveMediaPath(path, keepLarge) : shell::FindFile(path);
     }
 };
 
@@ -165,7 +165,7 @@ public:
     void EndUserSession() override
     {
         rec("journal", "EndUserSession");
-        if (real && !currentUser().isEmpty())
+        if (real && !journal::currentUser().isEmpty())
             emitLine(QStringLiteral("protocol Конец работы"));
         if (real)
             store.EndUserSession();
@@ -190,7 +190,7 @@ public:
             store.HideForIdleDemo();
     }
     bool real = false;
-    JournalStore store;
+    journal::JournalStore store;
 };
 
 class Works : public PlaceholderWorks {
@@ -201,9 +201,9 @@ public:
         if (real)
             editor.ShowScript();
     }
-    void SetViewerContent(const QString &caption, ViewerContent content) override
+    void SetViewerContent(const QString &caption, works::ViewerContent content) override
     {
-        rec("works", "SetViewerContent", {caption, num(content == ViewerContent::Album)});
+        rec("works", "SetViewerContent", {caption, num(content == works::ViewerContent::Album)});
         if (real)
             editor.SetViewerContent(caption, content);
     }
@@ -265,7 +265,7 @@ public:
             editor.RunEditor(scriptFile, argument);
     }
     bool real = false;
-    WorksEditor editor; // the editor, its frame and the creative tasks; the viewer stays the stand-in
+    works::WorksEditor editor; // the editor, its frame and the creative tasks; the viewer stays the stand-in
 };
 
 class Setup : public PlaceholderSetup {
@@ -296,23 +296,24 @@ QString installRecorders(const QStringList &real)
     worksDouble.real = real.contains(QStringLiteral("works"));
     static Setup setupDouble;
     static OnlineSetupWithoutInstaller onlineSetup;
-    setStageServices(&stageDouble);
+    stage::setServices(&stageDouble);
     if (real.contains(QStringLiteral("reference")))
-        setReferenceServices(&referenceLibrary());
+        reference::setServices(&reference::referenceLibrary());
     else
-        setReferenceServices(&referenceDouble);
+        reference::setServices(&referenceDouble);
     if (real.contains(QStringLiteral("exercises")))
-        InstallExercises();
+        exercises::InstallExercises();
     else
-        setExerciseServices(&exercisesDouble);
-    setJournalServices(&journalDouble);
+        exercises::setServices(&exercisesDouble);
+    journal::setServices(&journalDouble);
     // The real journal window's teacher row opens the real panel.
-    setTeacherPanelHook(journalDouble.real ? std::function<void()>(OpenTeacherPanel) : std::function<void()>());
-    setWorksServices(&worksDouble);
+    journal::setTeacherPanelHook(journalDouble.real ? std::function<void()>(journal::OpenTeacherPanel)
+                                                    : std::function<void()>());
+    works::setServices(&worksDouble);
     if (real.contains(QStringLiteral("setup")))
-        setSetupServices(&onlineSetup); // the update check, the banner and the journal exchange
+        setup::setServices(&onlineSetup); // the update check, the banner and the journal exchange
     else
-        setSetupServices(&setupDouble);
+        setup::setServices(&setupDouble);
     // What the engine ran, in order with the calls above: every command line, every call
     // level opened and closed, every wait and pause, as the trace tells them.
     plat::setTraceObserver([](plat::TraceTopic topic, const QString &text) {
