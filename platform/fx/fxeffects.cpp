@@ -897,26 +897,26 @@ void FxTransitionFrames::paintDissolve(QImage &out, int a, int b) const
     auto toRow = [&](int y) { return reinterpret_cast<const QRgb *>(toBits + (y0 + y) * toLine) + x0; };
     // The blocks of one row lie anywhere in it, in no order a processor guesses: the
     // pixels of the row a few ahead are asked for while this one is copied (as many
-    // as this row turned), which halves the cost of a frame of single pixels.
+    // as this row turned), which halves the cost of a frame of single pixels. The look
+    // ahead stays written out in the loop: made a step of its own (a lambda) it doubled
+    // the cost of a frame again.
     constexpr uint32_t kAhead = 2;
-    auto prefetchRow = [&](uint32_t r, uint32_t count) {
-        const uint32_t *cols = order.cols.data() + size_t(r) * across;
-        const uint32_t first = m_rowCursor[r], last = std::min(across, first + count);
-        const int by = static_cast<int>(r) * block, rows = std::min(block, h - by);
-        for (int y = 0; y < rows; ++y) {
-            const QRgb *t = toRow(by + y), *d = outRow(by + y);
-            for (uint32_t j = first; j < last; ++j) {
-                __builtin_prefetch(t + cols[j] * block, 0);
-                __builtin_prefetch(d + cols[j] * block, 1);
-            }
-        }
-    };
     uint32_t lastCount = 0;
     for (uint32_t r = 0; r < order.down; ++r) {
         const uint32_t *cols = order.cols.data() + size_t(r) * across;
         const int by = static_cast<int>(r) * block, rows = std::min(block, h - by);
-        if (r + kAhead < order.down)
-            prefetchRow(r + kAhead, lastCount);
+        if (r + kAhead < order.down) {
+            const uint32_t *next = order.cols.data() + size_t(r + kAhead) * across;
+            const uint32_t first = m_rowCursor[r + kAhead], last = std::min(across, first + lastCount);
+            const int ny = by + int(kAhead) * block, nrows = std::min(block, h - ny);
+            for (int y = 0; y < nrows; ++y) {
+                const QRgb *t = toRow(ny + y), *d = outRow(ny + y);
+                for (uint32_t j = first; j < last; ++j) {
+                    __builtin_prefetch(t + next[j] * block, 0);
+                    __builtin_prefetch(d + next[j] * block, 1);
+                }
+            }
+        }
         uint32_t k = m_rowCursor[r];
         const uint32_t start = k;
         if (block == 1) {
