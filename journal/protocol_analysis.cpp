@@ -226,18 +226,21 @@ int fieldValue(std::string_view piece, size_t from, size_t length)
     return value;
 }
 
-// "hh:mm:ss" read at once from its eight bytes; -1 when one of its six digits is none.
+// "hh:mm:ss" read at once from its eight bytes, its first colon included; -1 when one of
+// its six digits is none or its first colon is no colon.
 inline __attribute__((always_inline)) int packedTime(const char *s)
 {
     uint64_t x;
     std::memcpy(&x, s, 8);
-    constexpr uint64_t kDigits = 0xffff00ffff00ffffull; // bytes 0, 1, 3, 4, 6 and 7
-    constexpr uint64_t kZeros = 0x3030303030303030ull;
-    const uint64_t y = (x & kDigits) | (kZeros & ~kDigits);
-    if ((y & 0xf0f0f0f0f0f0f0f0ull) != kZeros || ((y + 0x0606060606060606ull) & 0xf0f0f0f0f0f0f0f0ull) != kZeros)
+    // Byte 5 (the second colon) is not read; each other byte must lie from its Low to 0x7f
+    // less its Above, so that neither sum below carries into a top bit.
+    constexpr uint64_t kRead = 0xffff00ffffffffffull;
+    constexpr uint64_t kLow = 0x30303030303a3030ull, kAbove = 0x4646464646454646ull;
+    const uint64_t y = (x & kRead) | (0x30ull << 40);
+    if ((((y - kLow) | (y + kAbove)) & 0x8080808080808080ull) != 0)
         return -1;
     // Each field's tens times ten plus its units lands in the field's first byte.
-    const uint64_t d = y - kZeros;
+    const uint64_t d = y - 0x3030303030303030ull;
     const uint64_t fields = d * 10 + (d >> 8);
     const auto field = [fields](int at) { return static_cast<int>((fields >> (8 * at)) & 0xff); };
     return (field(0) * 60 + field(3)) * 60 + field(6);
@@ -265,7 +268,7 @@ __attribute__((noinline)) int unusualRecordTime(std::string_view piece)
 inline __attribute__((always_inline)) int recordTime(std::string_view piece)
 {
     // Nearly every record is a line feed and "hh:mm:ss" (its digits are no colons).
-    if (piece.size() >= 9 && piece[0] != ':' && piece[3] == ':')
+    if (piece.size() >= 9 && piece[0] != ':')
         if (const int t = packedTime(piece.data() + 1); t >= 0) [[likely]]
             return t;
     return unusualRecordTime(piece);
@@ -361,14 +364,17 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
     const size_t size = text.size();
     ProtocolAnalysis r;
     // Every time is a whole number of seconds: the sums are kept in integers and are exact.
-    long long sessionStart = 0, sessionLength = 0, lastTime = 0, dayTotal = 0, total = 0, longestSession = 0,
-              longestDay = 0;
+    // An open session (its start above 0) has grown by each later time from the one before,
+    // so its length is its last time less its start; the last time never falls below the
+    // start while it is open.
+    long long sessionStart = 0, lastTime = 0, dayTotal = 0, total = 0, longestSession = 0, longestDay = 0;
     std::string_view currentDay; // empty at first, and after an entry with no date
 
     const auto closeSession = [&] {
-        longestSession = std::max(longestSession, sessionLength);
-        total += sessionLength;
-        dayTotal += sessionLength;
+        const long long length = lastTime - sessionStart;
+        longestSession = std::max(longestSession, length);
+        total += length;
+        dayTotal += length;
         ++r.Sessions;
         sessionStart = 0;
     };
@@ -405,7 +411,7 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
     // A record from begin up to (not with) its CR, with the texts found in it.
     const auto record = [&](size_t begin, size_t cr, unsigned found) __attribute__((always_inline))
     {
-        const std::string_view piece = text.substr(begin, cr - begin);
+        const std::string_view piece(text.data() + begin, cr - begin);
         const int t = recordTime(piece);
         if (t < 0)
             return;
@@ -413,14 +419,10 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
             enter(piece);
         if (sessionStart == 0) {
             sessionStart = t;
-            sessionLength = 0;
-            lastTime = t;
-        } else if (lastTime <= 0) {
             lastTime = t;
         } else if (t >= lastTime && !(found & (1u << kEndText))) {
             // Records of the same second go on with the session: a click often writes two,
             // and ending the session there split one sitting into many.
-            sessionLength += t - lastTime;
             lastTime = t;
         } else {
             closeSession();
@@ -460,7 +462,7 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
         const uint64_t starts = ~m.Cr & follows;
         uint64_t stops = m.Cr & ~follows;
         crBefore = m.Cr >> 63;
-        const auto last = [base](uint64_t bits) { return base + 63 - static_cast<size_t>(std::countl_zero(bits)); };
+        const auto last = [base](uint64_t bits) { return base + static_cast<size_t>(std::bit_width(bits)) - 1; };
         for (; stops != 0; stops &= stops - 1) {
             const int at = std::countr_zero(stops);
             const uint64_t before = (uint64_t{1} << at) - 1;
