@@ -3,7 +3,6 @@
 #include "platform/text/text.h"
 
 #include <QLocale>
-#include <QStringList>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -320,7 +319,10 @@ inline __attribute__((always_inline)) Marks marks(const uint8_t *bytes, size_t s
 
 } // namespace
 
-QString FormatHours(double seconds)
+namespace {
+
+// Hours of a number of seconds, with the decimal separator given.
+QString hoursText(double seconds, const QString &decimalPoint)
 {
     QString text = QString::number(seconds / 3600.0, 'f', 2);
     while (text.endsWith(QLatin1Char('0')))
@@ -329,29 +331,41 @@ QString FormatHours(double seconds)
         text.chop(1);
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
-    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return text.replace(QLatin1Char('.'), decimalPoint);
 }
+
+} // namespace
+
+QString FormatHours(double seconds) { return hoursText(seconds, QLocale().decimalPoint()); }
 
 namespace {
 
-// The figures as the teacher's report shows them, a line each.
+// The figures as the teacher's report shows them, a line each, built in one string (the
+// report costs as much as walking a tenth of a full protocol when built of parts).
 QString reportText(const ProtocolAnalysis &r)
 {
-    QStringList lines;
-    lines << QStringLiteral("Всего дней работы: ") + QString::number(r.Days)
-          << QStringLiteral("Общая продолжительность работы: ") + FormatHours(r.TotalSeconds) + QStringLiteral(" часов")
-          << QStringLiteral("Всего сеансов работы: ") + QString::number(r.Sessions)
-          << QStringLiteral("Аварийно завершенных сеансов: ") + QString::number(r.Interrupted)
-          << QStringLiteral("Максимальная длительность сеанса: ") + FormatHours(r.LongestSession)
-                 + QStringLiteral(" часов")
-          << QStringLiteral("Максимальная длительность работы за день: ") + FormatHours(r.LongestDay)
-                 + QStringLiteral(" часов")
-          << QStringLiteral("Средняя длительность работы за день: ") + FormatHours(r.TotalSeconds / r.Days)
-                 + QStringLiteral(" часов")
-          << QString();
+    const QString point = QLocale().decimalPoint();
+    QString text;
+    text.reserve(1024);
+    const auto line = [&text](QStringView label, const QString &value, QStringView unit = {}) {
+        text += label;
+        text += value;
+        text += unit;
+        text += u"\r\n";
+    };
+    const QStringView hours = u" часов";
+    line(u"Всего дней работы: ", QString::number(r.Days));
+    line(u"Общая продолжительность работы: ", hoursText(r.TotalSeconds, point), hours);
+    line(u"Всего сеансов работы: ", QString::number(r.Sessions));
+    line(u"Аварийно завершенных сеансов: ", QString::number(r.Interrupted));
+    line(u"Максимальная длительность сеанса: ", hoursText(r.LongestSession, point), hours);
+    line(u"Максимальная длительность работы за день: ", hoursText(r.LongestDay, point), hours);
+    line(u"Средняя длительность работы за день: ", hoursText(r.TotalSeconds / r.Days, point), hours);
+    text += u"\r\n";
     for (int i = 0; i < kProtocolPhrases; ++i)
-        lines << QString::fromUtf16(kPhrases[i].ReportLine) + QString::number(r.Phrases[i]);
-    return lines.join(QStringLiteral("\r\n"));
+        line(kPhrases[i].ReportLine, QString::number(r.Phrases[i]));
+    text.chop(2);
+    return text;
 }
 
 } // namespace
@@ -500,7 +514,7 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
     r.LongestSession = static_cast<double>(longestSession);
     r.LongestDay = static_cast<double>(longestDay);
     for (unsigned set = 1; set < phraseSets.size(); ++set)
-        for (int i = 0; i < kProtocolPhrases; ++i)
+        for (int i = 0; i < kProtocolPhrases && phraseSets[set] != 0; ++i)
             if (set & (1u << i))
                 r.Phrases[static_cast<size_t>(i)] += phraseSets[set];
 
