@@ -340,8 +340,8 @@ QString FormatHours(double seconds) { return hoursText(seconds, QLocale().decima
 
 namespace {
 
-// The figures as the teacher's report shows them, a line each, built in one string (the
-// report costs as much as walking a tenth of a full protocol when built of parts).
+// The figures as the teacher's report shows them, a line each, built in one string: built
+// of parts, the report cost a fortieth of a full protocol's walk.
 QString reportText(const ProtocolAnalysis &r)
 {
     const QString point = QLocale().decimalPoint();
