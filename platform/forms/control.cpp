@@ -363,80 +363,107 @@ bool ControlBase::relayEvent(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: {
-        auto *me = static_cast<QMouseEvent *>(event);
-        g_lastMouse = me->globalPosition().toPoint();
-        QPointer<QObject> alive(watched);
-        QPoint local = me->position().toPoint();
-        if (watched != m_self)
-            local = static_cast<QWidget *>(watched)->mapTo(m_self, local);
-        const double x = pixelsToTwips(local.x()), y = pixelsToTwips(local.y());
-        const int shift = vbShiftState(me->modifiers());
-        const bool press =
-            event->type() == QEvent::MouseButtonPress || (event->type() == QEvent::MouseButtonDblClick && !onDblClick);
-        if (press && (!m_self->isEnabled() || lastPress().same(*me))) {
-            // A disabled window takes no mouse input (a panel disabled while one of its
-            // buttons works keeps a second press from starting), and a press that has
-            // acted once does not act again on the form beneath.
-            event->accept();
-            return true;
-        }
-        if (press)
-            lastPress().take(*me);
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_pressed = true;
-            if (onMouseDown)
-                onMouseDown(vbButton(me->button()), shift, x, y);
-            if (alive && m_dragMode == 1 && me->button() == Qt::LeftButton && m_self->isVisible()) {
-                m_pressed = false; // the press became a drag: its release is no click
-                Drag(vbBeginDrag);
-            }
-        } else if (event->type() == QEvent::MouseMove) {
-            if (onMouseMove)
-                onMouseMove(vbButtons(me->buttons()), shift, x, y);
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            const bool wasPressed = m_pressed;
-            m_pressed = false;
-            if (onMouseUp)
-                onMouseUp(vbButton(me->button()), shift, x, y);
-            if (alive && m_clickOnRelease && wasPressed && me->button() == Qt::LeftButton
-                && m_self->rect().contains(local) && onClick)
-                onClick();
-        } else {
-            // A double click: the second press raises DblClick (not MouseDown) as the run
-            // time does.
-            m_pressed = true;
-            if (onDblClick)
-                onDblClick();
-            else if (onMouseDown)
-                onMouseDown(vbButton(me->button()), shift, x, y);
-        }
-        if (!alive)
-            return true; // a handler that unloaded the form ends the event here
-        if (watched != m_self)
-            return false;
-        // The control keeps its mouse events: a press on a picture is not also a press
-        // on the form beneath it.
-        watched->event(event);
-        event->accept();
-        return true;
-    }
+    case QEvent::MouseMove:
+        return handleMouse(watched, static_cast<QMouseEvent *>(event));
     case QEvent::Move:
     case QEvent::Resize:
-        if (!m_applying && watched == m_self && m_self->geometry() != placedRect()) {
-            // Resized or moved by other means (a window manager, AutoSize): follow it.
-            const int bar = placedRect().y() - twipsToPixelRect(m_left, m_top, m_width, m_height).y();
-            const QRect r = m_self->geometry().translated(0, -bar);
-
-            m_left = pixelsToTwips(r.x());
-            m_top = pixelsToTwips(r.y());
-            m_width = pixelsToTwips(r.width());
-            m_height = pixelsToTwips(r.height());
-        }
+        if (watched == m_self)
+            followGeometry();
         return false;
     default:
         return false;
     }
+}
+
+bool ControlBase::handleMouse(QObject *watched, QMouseEvent *me)
+{
+    g_lastMouse = me->globalPosition().toPoint();
+    QPointer<QObject> alive(watched);
+    QPoint local = me->position().toPoint();
+    if (watched != m_self)
+        local = static_cast<QWidget *>(watched)->mapTo(m_self, local);
+    if (!admitPress(*me)) {
+        me->accept();
+        return true;
+    }
+    raiseMouseEvent(*me, local, alive);
+    if (!alive)
+        return true; // a handler that unloaded the form ends the event here
+    if (watched != m_self)
+        return false;
+    // The control keeps its mouse events: a press on a picture is not also a press
+    // on the form beneath it.
+    watched->event(me);
+    me->accept();
+    return true;
+}
+
+bool ControlBase::admitPress(const QMouseEvent &me)
+{
+    const bool press =
+        me.type() == QEvent::MouseButtonPress || (me.type() == QEvent::MouseButtonDblClick && !onDblClick);
+    if (!press)
+        return true;
+    // A disabled window takes no mouse input (a panel disabled while one of its buttons
+    // works keeps a second press from starting), and a press that has acted once does not
+    // act again on the form beneath.
+    if (!m_self->isEnabled() || lastPress().same(me))
+        return false;
+    lastPress().take(me);
+    return true;
+}
+
+void ControlBase::raiseMouseEvent(const QMouseEvent &me, QPoint local, const QPointer<QObject> &alive)
+{
+    const double x = pixelsToTwips(local.x()), y = pixelsToTwips(local.y());
+    const int shift = vbShiftState(me.modifiers());
+    switch (me.type()) {
+    case QEvent::MouseButtonPress:
+        m_pressed = true;
+        if (onMouseDown)
+            onMouseDown(vbButton(me.button()), shift, x, y);
+        if (alive && m_dragMode == 1 && me.button() == Qt::LeftButton && m_self->isVisible()) {
+            m_pressed = false; // the press became a drag: its release is no click
+            Drag(vbBeginDrag);
+        }
+        break;
+    case QEvent::MouseMove:
+        if (onMouseMove)
+            onMouseMove(vbButtons(me.buttons()), shift, x, y);
+        break;
+    case QEvent::MouseButtonRelease: {
+        const bool wasPressed = m_pressed;
+        m_pressed = false;
+        if (onMouseUp)
+            onMouseUp(vbButton(me.button()), shift, x, y);
+        if (alive && m_clickOnRelease && wasPressed && me.button() == Qt::LeftButton && m_self->rect().contains(local)
+            && onClick)
+            onClick();
+        break;
+    }
+    default:
+        // A double click: the second press raises DblClick (not MouseDown) as the run
+        // time does.
+        m_pressed = true;
+        if (onDblClick)
+            onDblClick();
+        else if (onMouseDown)
+            onMouseDown(vbButton(me.button()), shift, x, y);
+        break;
+    }
+}
+
+void ControlBase::followGeometry()
+{
+    if (m_applying || m_self->geometry() == placedRect())
+        return;
+    // Resized or moved by other means (a window manager, AutoSize): follow it.
+    const int bar = placedRect().y() - twipsToPixelRect(m_left, m_top, m_width, m_height).y();
+    const QRect r = m_self->geometry().translated(0, -bar);
+    m_left = pixelsToTwips(r.x());
+    m_top = pixelsToTwips(r.y());
+    m_width = pixelsToTwips(r.width());
+    m_height = pixelsToTwips(r.height());
 }
 
 } // namespace plat

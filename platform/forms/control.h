@@ -144,6 +144,13 @@ protected:
 
 private:
     bool handleKey(QObject *watched, QEvent *event);
+    bool handleMouse(QObject *watched, QMouseEvent *event);
+    // False for a press the control swallows unseen; a press it takes is remembered.
+    bool admitPress(const QMouseEvent &event);
+    // Raises the control's handlers for one mouse event at `local` (pixels in the control).
+    void raiseMouseEvent(const QMouseEvent &event, QPoint local, const QPointer<QObject> &alive);
+    // Keeps the twips geometry with the widget's when something else moved or resized it.
+    void followGeometry();
     // Changes the widget's font and lets the control re-measure.
     void changeFont(const std::function<void(QFont &)> &change);
     QString m_tag;

@@ -110,8 +110,8 @@ public:
     void setKeyPreview(bool on) { m_keyPreview = on; }
 
     // Inner size in twips.
-    double ScaleWidth() const { return pixelsToTwipsF(width()); }
-    double ScaleHeight() const { return pixelsToTwipsF(height()); }
+    double ScaleWidth() const { return pixelsToTwips(width()); }
+    double ScaleHeight() const { return pixelsToTwips(height()); }
     // Measuring with the form's font, in twips.
     double TextWidth(const QString &text) const;
     double TextHeight(const QString &text) const;
@@ -134,7 +134,6 @@ protected:
     void geometryApplied() override;
 
 private:
-    static double pixelsToTwipsF(int px) { return px * 15.0; }
     void fitToHost();
     // Places the controls again (after the caption bar came or went).
     void placeControls();

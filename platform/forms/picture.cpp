@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace plat {
 
@@ -133,58 +134,71 @@ bool pictureSizeAllowed(qint64 width, qint64 height)
     return limitMb <= 0 || width * height * 4 <= limitMb * 1024 * 1024;
 }
 
-QImage decodePcx(const QByteArray &d, int *depthOut)
+namespace {
+// What a PCX header says about the pixels that follow it.
+struct PcxLayout {
+    int bits = 0, planes = 0, bytesPerLine = 0, width = 0, height = 0;
+    // All planes of a scan line follow each other.
+    qint64 lineBytes() const { return qint64(bytesPerLine) * planes; }
+};
+
+// The header's layout when it is one this reader draws and its file can hold, else none.
+std::optional<PcxLayout> pcxLayout(const QByteArray &d)
 {
     if (!isPcx(d))
-        return QImage();
-    const int bits = u8(d, 3);
+        return std::nullopt;
+    PcxLayout l;
+    l.bits = u8(d, 3);
     const int xmin = le16(d, 4), ymin = le16(d, 6), xmax = le16(d, 8), ymax = le16(d, 10);
-    const int planes = u8(d, 65);
-    const int bytesPerLine = le16(d, 66);
-    const int width = xmax - xmin + 1, height = ymax - ymin + 1;
+    l.planes = u8(d, 65);
+    l.bytesPerLine = le16(d, 66);
+    l.width = xmax - xmin + 1;
+    l.height = ymax - ymin + 1;
     // One plane of 1, 2, 4 or 8 bits; 2 to 4 planes of 1 bit; 3 or 4 planes of 8 bits.
-    const bool layoutKnown = planes == 1 || (planes <= 4 && bits == 1) || ((planes == 3 || planes == 4) && bits == 8);
+    const bool layoutKnown =
+        l.planes == 1 || (l.planes <= 4 && l.bits == 1) || ((l.planes == 3 || l.planes == 4) && l.bits == 8);
     // Every plane of a line holds `width` pixels of `bits` bits.
-    if (!layoutKnown || !pictureSizeAllowed(width, height) || bytesPerLine <= 0
-        || qint64(bytesPerLine) * 8 < qint64(width) * bits)
-        return QImage();
+    if (!layoutKnown || !pictureSizeAllowed(l.width, l.height) || l.bytesPerLine <= 0
+        || qint64(l.bytesPerLine) * 8 < qint64(l.width) * l.bits)
+        return std::nullopt;
     // A run of up to 63 bytes takes two bytes of the file: a header that claims more
     // than its file can hold is refused before anything is allocated.
-    const qint64 lineBytes = qint64(bytesPerLine) * planes;
-    if (lineBytes * height > (d.size() - 128) * 63 / 2 + 63)
-        return QImage();
-    if (depthOut)
-        *depthOut = bits * planes;
+    if (l.lineBytes() * l.height > (d.size() - 128) * 63 / 2 + 63)
+        return std::nullopt;
+    return l;
+}
 
-    // Run-length decode every scan line (all planes of a line follow each other).
-    QByteArray raw(lineBytes * height, Qt::Uninitialized);
-    {
-        const uchar *src = reinterpret_cast<const uchar *>(d.constData());
-        const qsizetype srcSize = d.size();
-        uchar *dst = reinterpret_cast<uchar *>(raw.data());
-        const qsizetype size = raw.size();
-        qsizetype in = 128, out = 0;
-        while (out < size && in < srcSize) {
-            uchar b = src[in++];
-            if ((b & 0xC0) != 0xC0) {
-                dst[out++] = b;
-                continue;
-            }
-            if (in >= srcSize)
-                break;
-            const qsizetype count = std::min<qsizetype>(b & 0x3F, size - out);
-            std::memset(dst + out, src[in++], static_cast<size_t>(count));
-            out += count;
+// The run-length coded data after the header, decoded to `size` bytes; empty when the
+// file ends first.
+QByteArray unpackPcx(const QByteArray &d, qsizetype size)
+{
+    QByteArray raw(size, Qt::Uninitialized);
+    const uchar *src = reinterpret_cast<const uchar *>(d.constData());
+    const qsizetype srcSize = d.size();
+    uchar *dst = reinterpret_cast<uchar *>(raw.data());
+    qsizetype in = 128, out = 0;
+    while (out < size && in < srcSize) {
+        uchar b = src[in++];
+        if ((b & 0xC0) != 0xC0) {
+            dst[out++] = b;
+            continue;
         }
-        if (out < size)
-            return QImage(); // truncated
+        if (in >= srcSize)
+            break;
+        const qsizetype count = std::min<qsizetype>(b & 0x3F, size - out);
+        std::memset(dst + out, src[in++], static_cast<size_t>(count));
+        out += count;
     }
+    return out < size ? QByteArray() : raw;
+}
 
-    // Palette: 16 colours in the header, 256 after the marker 12 at the end.
+// Palette: 16 colours in the header, 256 after the marker 12 at the end.
+QVector<QRgb> pcxPalette(const QByteArray &d, const PcxLayout &l)
+{
     QVector<QRgb> palette(256, qRgb(0, 0, 0));
     for (int i = 0; i < 16; ++i)
         palette[i] = qRgb(u8(d, 16 + 3 * i), u8(d, 17 + 3 * i), u8(d, 18 + 3 * i));
-    if (bits == 8 && planes == 1) {
+    if (l.bits == 8 && l.planes == 1) {
         if (d.size() >= 769 && u8(d, d.size() - 769) == 12) {
             const int base = static_cast<int>(d.size()) - 768;
             for (int i = 0; i < 256; ++i)
@@ -193,41 +207,60 @@ QImage decodePcx(const QByteArray &d, int *depthOut)
             for (int i = 0; i < 256; ++i)
                 palette[i] = qRgb(i, i, i);
         }
-    } else if (bits == 1 && planes == 1) {
+    } else if (l.bits == 1 && l.planes == 1) {
         palette[0] = qRgb(0, 0, 0);
         palette[1] = qRgb(255, 255, 255);
     }
+    return palette;
+}
 
-    QImage img(width, height, QImage::Format_RGB32);
+// One decoded scan line into pixels. One loop per layout: the layout is decided once a
+// line, not at every pixel.
+void expandPcxLine(const uchar *line, QRgb *dst, const PcxLayout &l, const QRgb *pal)
+{
+    const int width = l.width, bits = l.bits, planes = l.planes, bytesPerLine = l.bytesPerLine;
+    if (bits == 8 && planes > 1) {
+        const uchar *r = line, *g = line + bytesPerLine, *b = line + 2 * bytesPerLine;
+        for (int x = 0; x < width; ++x)
+            dst[x] = qRgb(r[x], g[x], b[x]);
+    } else if (bits == 8) {
+        for (int x = 0; x < width; ++x)
+            dst[x] = pal[line[x]];
+    } else if (planes > 1) { // 1 bit per plane: the planes give the bits of the index
+        for (int x = 0; x < width; ++x) {
+            int index = 0;
+            for (int p = 0; p < planes; ++p)
+                if (line[p * bytesPerLine + x / 8] & (0x80 >> (x % 8)))
+                    index |= 1 << p;
+            dst[x] = pal[index];
+        }
+    } else {
+        const int perByte = 8 / bits;
+        const int mask = (1 << bits) - 1;
+        for (int x = 0; x < width; ++x)
+            dst[x] = pal[(line[x / perByte] >> (8 - bits * (x % perByte + 1))) & mask];
+    }
+}
+} // namespace
+
+QImage decodePcx(const QByteArray &d, int *depthOut)
+{
+    const std::optional<PcxLayout> layout = pcxLayout(d);
+    if (!layout)
+        return QImage();
+    const PcxLayout &l = *layout;
+    if (depthOut)
+        *depthOut = l.bits * l.planes;
+    const QByteArray raw = unpackPcx(d, l.lineBytes() * l.height);
+    if (raw.isEmpty())
+        return QImage(); // truncated
+    const QVector<QRgb> palette = pcxPalette(d, l);
+    QImage img(l.width, l.height, QImage::Format_RGB32);
     if (img.isNull())
         return QImage();
-    // One loop per layout: the layout is decided once, not at every pixel.
-    const QRgb *pal = palette.constData();
-    for (int y = 0; y < height; ++y) {
-        const uchar *line = reinterpret_cast<const uchar *>(raw.constData()) + lineBytes * y;
-        QRgb *dst = reinterpret_cast<QRgb *>(img.scanLine(y));
-        if (bits == 8 && planes > 1) {
-            const uchar *r = line, *g = line + bytesPerLine, *b = line + 2 * bytesPerLine;
-            for (int x = 0; x < width; ++x)
-                dst[x] = qRgb(r[x], g[x], b[x]);
-        } else if (bits == 8) {
-            for (int x = 0; x < width; ++x)
-                dst[x] = pal[line[x]];
-        } else if (planes > 1) { // 1 bit per plane: the planes give the bits of the index
-            for (int x = 0; x < width; ++x) {
-                int index = 0;
-                for (int p = 0; p < planes; ++p)
-                    if (line[p * bytesPerLine + x / 8] & (0x80 >> (x % 8)))
-                        index |= 1 << p;
-                dst[x] = pal[index];
-            }
-        } else {
-            const int perByte = 8 / bits;
-            const int mask = (1 << bits) - 1;
-            for (int x = 0; x < width; ++x)
-                dst[x] = pal[(line[x / perByte] >> (8 - bits * (x % perByte + 1))) & mask];
-        }
-    }
+    for (int y = 0; y < l.height; ++y)
+        expandPcxLine(reinterpret_cast<const uchar *>(raw.constData()) + l.lineBytes() * y,
+                      reinterpret_cast<QRgb *>(img.scanLine(y)), l, palette.constData());
     return img;
 }
 

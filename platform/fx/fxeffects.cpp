@@ -202,134 +202,164 @@ struct RowSpans {
     {
         switch (e.family) {
         case F::Wipe:
-            switch (e.dir) {
-            case 0:
-                copy(0, p);
-                break;
-            case 1:
-                copy(w - p, w);
-                break;
-            case 2:
-                if (ry < p)
-                    copy(0, w);
-                break;
-            case 3:
-                if (ry >= h - p)
-                    copy(0, w);
-                break;
-            case 4:
-                copy(0, p - ry);
-                break; // from the top left corner
-            case 5:
-                copy(w - (p - ry), w);
-                break; // top right
-            case 6:
-                copy(0, p - (h - 1 - ry));
-                break; // bottom left
-            default:
-                copy(w - (p - (h - 1 - ry)), w);
-                break; // bottom right
-            }
-            break;
-        case F::Split: {
-            const int half = std::min(p, E);
-            if (e.dir == 0) {
-                const int span = std::min(w, 2 * half);
-                copy((w - span) / 2, (w - span) / 2 + span);
-            } else if (e.dir == 1) {
-                copy(0, half);
-                copy(w - half, w);
-            } else {
-                const int span = std::min(h, 2 * half);
-                const bool in =
-                    e.dir == 3 ? (ry < half || ry >= h - half) : (ry >= (h - span) / 2 && ry < (h - span) / 2 + span);
-                if (in)
-                    copy(0, w);
-            }
-            break;
-        }
+            return wipeRow(ry, copy);
+        case F::Split:
+            return splitRow(ry, copy);
         case F::DoubleWipe:
-            if (e.dir == 1) { // a cross growing from the middle lines
-                if (ry >= (h - crossH) / 2 && ry < (h - crossH) / 2 + crossH)
-                    copy(0, w);
-                else
-                    copy((w - crossW) / 2, (w - crossW) / 2 + crossW);
-            } else if (ry < cornerH || ry >= h - cornerH) { // four corners growing inwards
-                copy(0, cornerW);
-                copy(w - cornerW, w);
-            }
-            break;
-        case F::Box: {
-            const bool inBoxRow = ry >= (h - boxH) / 2 && ry < (h - boxH) / 2 + boxH;
-            if (e.dir == 1) { // explode: the box is new
-                if (inBoxRow)
-                    copy((w - boxW) / 2, (w - boxW) / 2 + boxW);
-            } else if (!inBoxRow) { // implode: everything outside the shrinking box
-                copy(0, w);
-            } else {
-                copy(0, (w - boxW) / 2);
-                copy((w - boxW) / 2 + boxW, w);
-            }
-            break;
-        }
-        case F::Iris: {
-            const double r = e.dir == 1 ? p : E - p;
-            const double dy = ry + 0.5 - cy;
-            const double span = r * r - dy * dy;
-            const double half = span > 0 ? std::sqrt(span) : -1;
-            const int a = half < 0 ? int(cx) : int(std::ceil(cx - half - 0.5));
-            const int b = half < 0 ? int(cx) : int(std::ceil(cx + half - 0.5));
-            if (e.dir == 1) {
-                copy(a, b);
-            } else {
-                copy(0, a);
-                copy(b, w);
-            }
-            break;
-        }
-        case F::Blinds: {
-            if (across(e.dir)) {
-                for (int k = 0; k < sweep.bands; ++k) {
-                    const int q = sweep.open(k, p);
-                    e.dir == 0 ? copy(k * sweep.band, k * sweep.band + q)
-                               : copy(k * sweep.band + sweep.band - q, k * sweep.band + sweep.band);
-                }
-            } else {
-                const int k = ry / sweep.band, off = ry % sweep.band, q = sweep.open(k, p);
-                if (e.dir == 2 ? off < q : off >= sweep.band - q)
-                    copy(0, w);
-            }
-            break;
-        }
+            return doubleWipeRow(ry, copy);
+        case F::Box:
+            return boxRow(ry, copy);
+        case F::Iris:
+            return irisRow(ry, copy);
+        case F::Blinds:
+            return blindsRow(ry, copy);
         case F::GrowingBlind:
-            if (across(e.dir)) {
-                for (int k = 0; k * band < w; ++k) {
-                    const int q = grown(k);
-                    if (e.dir == 0)
-                        copy(k * band, k * band + q);
-                    else
-                        copy(w - k * band - q, w - k * band);
-                }
-            } else {
-                const int k = e.dir == 2 ? ry / band : (h - 1 - ry) / band;
-                const int off = e.dir == 2 ? ry - k * band : (h - 1 - ry) - k * band;
-                if (off < grown(k))
-                    copy(0, w);
-            }
-            break;
-        case F::Checker: {
-            const int row = ry / cell, within = ry % cell;
-            for (int col = 0; col * cell < w; ++col) {
-                const int q = std::clamp(p - checkerStart(row, col, cell, e.dir == 1), 0, cell);
-                if (e.dir == 0)
-                    copy(col * cell, col * cell + q);
-                else if (within < q)
-                    copy(col * cell, col * cell + cell);
-            }
-            break;
-        }
+            return growingBlindRow(ry, copy);
+        case F::Checker:
+            return checkerRow(ry, copy);
         default:
+            return;
+        }
+    }
+
+    // An edge (dir 0..3) or a diagonal from a corner (4..7) moving across.
+    template <typename Copy> void wipeRow(int ry, Copy &copy) const
+    {
+        switch (e.dir) {
+        case 0:
+            copy(0, p);
             break;
+        case 1:
+            copy(w - p, w);
+            break;
+        case 2:
+            if (ry < p)
+                copy(0, w);
+            break;
+        case 3:
+            if (ry >= h - p)
+                copy(0, w);
+            break;
+        case 4:
+            copy(0, p - ry);
+            break; // from the top left corner
+        case 5:
+            copy(w - (p - ry), w);
+            break; // top right
+        case 6:
+            copy(0, p - (h - 1 - ry));
+            break; // bottom left
+        default:
+            copy(w - (p - (h - 1 - ry)), w);
+            break; // bottom right
+        }
+    }
+
+    // Two edges from the middle line outwards (dir 0, 2) or from the sides inwards (1, 3).
+    template <typename Copy> void splitRow(int ry, Copy &copy) const
+    {
+        const int half = std::min(p, E);
+        if (e.dir == 0) {
+            const int span = std::min(w, 2 * half);
+            copy((w - span) / 2, (w - span) / 2 + span);
+        } else if (e.dir == 1) {
+            copy(0, half);
+            copy(w - half, w);
+        } else {
+            const int span = std::min(h, 2 * half);
+            const bool in =
+                e.dir == 3 ? (ry < half || ry >= h - half) : (ry >= (h - span) / 2 && ry < (h - span) / 2 + span);
+            if (in)
+                copy(0, w);
+        }
+    }
+
+    template <typename Copy> void doubleWipeRow(int ry, Copy &copy) const
+    {
+        if (e.dir == 1) { // a cross growing from the middle lines
+            if (ry >= (h - crossH) / 2 && ry < (h - crossH) / 2 + crossH)
+                copy(0, w);
+            else
+                copy((w - crossW) / 2, (w - crossW) / 2 + crossW);
+        } else if (ry < cornerH || ry >= h - cornerH) { // four corners growing inwards
+            copy(0, cornerW);
+            copy(w - cornerW, w);
+        }
+    }
+
+    template <typename Copy> void boxRow(int ry, Copy &copy) const
+    {
+        const bool inBoxRow = ry >= (h - boxH) / 2 && ry < (h - boxH) / 2 + boxH;
+        if (e.dir == 1) { // explode: the box is new
+            if (inBoxRow)
+                copy((w - boxW) / 2, (w - boxW) / 2 + boxW);
+        } else if (!inBoxRow) { // implode: everything outside the shrinking box
+            copy(0, w);
+        } else {
+            copy(0, (w - boxW) / 2);
+            copy((w - boxW) / 2 + boxW, w);
+        }
+    }
+
+    // A circle growing from the middle (dir 1) or shrinking into it (0).
+    template <typename Copy> void irisRow(int ry, Copy &copy) const
+    {
+        const double r = e.dir == 1 ? p : E - p;
+        const double dy = ry + 0.5 - cy;
+        const double span = r * r - dy * dy;
+        const double half = span > 0 ? std::sqrt(span) : -1;
+        const int a = half < 0 ? int(cx) : int(std::ceil(cx - half - 0.5));
+        const int b = half < 0 ? int(cx) : int(std::ceil(cx + half - 0.5));
+        if (e.dir == 1) {
+            copy(a, b);
+        } else {
+            copy(0, a);
+            copy(b, w);
+        }
+    }
+
+    template <typename Copy> void blindsRow(int ry, Copy &copy) const
+    {
+        if (across(e.dir)) {
+            for (int k = 0; k < sweep.bands; ++k) {
+                const int q = sweep.open(k, p);
+                e.dir == 0 ? copy(k * sweep.band, k * sweep.band + q)
+                           : copy(k * sweep.band + sweep.band - q, k * sweep.band + sweep.band);
+            }
+        } else {
+            const int k = ry / sweep.band, off = ry % sweep.band, q = sweep.open(k, p);
+            if (e.dir == 2 ? off < q : off >= sweep.band - q)
+                copy(0, w);
+        }
+    }
+
+    template <typename Copy> void growingBlindRow(int ry, Copy &copy) const
+    {
+        if (across(e.dir)) {
+            for (int k = 0; k * band < w; ++k) {
+                const int q = grown(k);
+                if (e.dir == 0)
+                    copy(k * band, k * band + q);
+                else
+                    copy(w - k * band - q, w - k * band);
+            }
+        } else {
+            const int k = e.dir == 2 ? ry / band : (h - 1 - ry) / band;
+            const int off = e.dir == 2 ? ry - k * band : (h - 1 - ry) - k * band;
+            if (off < grown(k))
+                copy(0, w);
+        }
+    }
+
+    template <typename Copy> void checkerRow(int ry, Copy &copy) const
+    {
+        const int row = ry / cell, within = ry % cell;
+        for (int col = 0; col * cell < w; ++col) {
+            const int q = std::clamp(p - checkerStart(row, col, cell, e.dir == 1), 0, cell);
+            if (e.dir == 0)
+                copy(col * cell, col * cell + q);
+            else if (within < q)
+                copy(col * cell, col * cell + cell);
         }
     }
 
@@ -818,143 +848,182 @@ void FxTransitionFrames::paintSlide(QImage &out, int p) const
 
 void FxTransitionFrames::paintChange(QImage &out, int a, int b) const
 {
+    if (m_effect.family == F::Dissolve)
+        paintDissolve(out, a, b);
+    else if (m_effect.family == F::Checker)
+        paintChecker(out, a, b);
+    else
+        paintSpans(out, a, b);
+}
+
+namespace {
+// The share of the way (0..65536) a dissolve has reached after p of extent pixels.
+uint32_t dissolveThreshold(int p, int extent)
+{
+    return static_cast<uint32_t>((int64_t(p) * 65536 + extent - 1) / extent);
+}
+} // namespace
+
+void FxTransitionFrames::placeRowCursors(uint32_t rank) const
+{
+    const DissolveOrder &order = *m_dissolve;
+    m_rowCursor.resize(order.down);
+    for (uint32_t r = 0; r < order.down; ++r) {
+        const uint32_t *cols = order.cols.data() + size_t(r) * order.across;
+        m_rowCursor[r] = static_cast<uint32_t>(
+            std::partition_point(cols, cols + order.across,
+                                 [&](uint32_t c) { return dissolveRank(r * order.across + c) < rank; })
+            - cols);
+    }
+}
+
+void FxTransitionFrames::paintDissolve(QImage &out, int a, int b) const
+{
+    // The blocks whose rank lies between the two thresholds turn now.
     const int x0 = m_area.left(), y0 = m_area.top(), w = m_area.width(), h = m_area.height();
-    const FxEffect &e = m_effect;
-    auto dst = [&](int y) { return reinterpret_cast<QRgb *>(out.scanLine(y0 + y)) + x0; };
-    auto src = [&](int y) { return reinterpret_cast<const QRgb *>(m_to.constScanLine(y0 + y)) + x0; };
-    if (e.family == F::Dissolve) {
-        // The blocks whose rank lies between the two thresholds turn now.
-        const int block = std::max<int>(1, e.grain);
-        auto threshold = [&](int p) { return static_cast<uint32_t>((int64_t(p) * 65536 + m_extent - 1) / m_extent); };
-        const uint32_t lo = a > 0 ? threshold(a) : 0, hi = std::min<uint32_t>(65536, threshold(b));
-        const DissolveOrder &order = *m_dissolve;
-        const uint32_t across = order.across;
-        auto rankOf = [&](uint32_t row, uint32_t col) { return dissolveRank(row * across + col); };
-        if (m_rowCursor.size() != order.down || m_cursorRank != lo) {
-            m_rowCursor.resize(order.down);
-            for (uint32_t r = 0; r < order.down; ++r) {
-                const uint32_t *cols = order.cols.data() + size_t(r) * across;
-                m_rowCursor[r] = static_cast<uint32_t>(
-                    std::partition_point(cols, cols + across, [&](uint32_t c) { return rankOf(r, c) < lo; }) - cols);
-            }
-        }
-        // Row pointers from the bits once: scanLine() checks for sharing at every call.
-        uchar *outBits = out.bits();
-        const uchar *toBits = m_to.constBits();
-        const qsizetype outLine = out.bytesPerLine(), toLine = m_to.bytesPerLine();
-        // The blocks of one row lie anywhere in it, in no order a processor guesses: the
-        // pixels of the row a few ahead are asked for while this one is copied (as many
-        // as this row turned), which halves the cost of a frame of single pixels.
-        constexpr uint32_t kAhead = 2;
-        uint32_t lastCount = 0;
-        auto outRow = [&](int y) { return reinterpret_cast<QRgb *>(outBits + (y0 + y) * outLine) + x0; };
-        auto toRow = [&](int y) { return reinterpret_cast<const QRgb *>(toBits + (y0 + y) * toLine) + x0; };
-        for (uint32_t r = 0; r < order.down; ++r) {
-            const uint32_t *cols = order.cols.data() + size_t(r) * across;
-            const int by = static_cast<int>(r) * block, rows = std::min(block, h - by);
-            if (r + kAhead < order.down) {
-                const uint32_t *next = order.cols.data() + size_t(r + kAhead) * across;
-                const uint32_t first = m_rowCursor[r + kAhead], last = std::min(across, first + lastCount);
-                const int ny = by + int(kAhead) * block, nrows = std::min(block, h - ny);
-                for (int y = 0; y < nrows; ++y) {
-                    const QRgb *t = toRow(ny + y), *d = outRow(ny + y);
-                    for (uint32_t j = first; j < last; ++j) {
-                        __builtin_prefetch(t + next[j] * block, 0);
-                        __builtin_prefetch(d + next[j] * block, 1);
-                    }
+    const int block = std::max<int>(1, m_effect.grain);
+    const uint32_t lo = a > 0 ? dissolveThreshold(a, m_extent) : 0,
+                   hi = std::min<uint32_t>(65536, dissolveThreshold(b, m_extent));
+    const DissolveOrder &order = *m_dissolve;
+    const uint32_t across = order.across;
+    auto rankOf = [&](uint32_t row, uint32_t col) { return dissolveRank(row * across + col); };
+    if (m_rowCursor.size() != order.down || m_cursorRank != lo)
+        placeRowCursors(lo);
+    // Row pointers from the bits once: scanLine() checks for sharing at every call.
+    uchar *outBits = out.bits();
+    const uchar *toBits = m_to.constBits();
+    const qsizetype outLine = out.bytesPerLine(), toLine = m_to.bytesPerLine();
+    auto outRow = [&](int y) { return reinterpret_cast<QRgb *>(outBits + (y0 + y) * outLine) + x0; };
+    auto toRow = [&](int y) { return reinterpret_cast<const QRgb *>(toBits + (y0 + y) * toLine) + x0; };
+    // The blocks of one row lie anywhere in it, in no order a processor guesses: the
+    // pixels of the row a few ahead are asked for while this one is copied (as many
+    // as this row turned), which halves the cost of a frame of single pixels. The look
+    // ahead stays written out in the loop: made a step of its own (a lambda) it doubled
+    // the cost of a frame again.
+    constexpr uint32_t kAhead = 2;
+    uint32_t lastCount = 0;
+    for (uint32_t r = 0; r < order.down; ++r) {
+        const uint32_t *cols = order.cols.data() + size_t(r) * across;
+        const int by = static_cast<int>(r) * block, rows = std::min(block, h - by);
+        if (r + kAhead < order.down) {
+            const uint32_t *next = order.cols.data() + size_t(r + kAhead) * across;
+            const uint32_t first = m_rowCursor[r + kAhead], last = std::min(across, first + lastCount);
+            const int ny = by + int(kAhead) * block, nrows = std::min(block, h - ny);
+            for (int y = 0; y < nrows; ++y) {
+                const QRgb *t = toRow(ny + y), *d = outRow(ny + y);
+                for (uint32_t j = first; j < last; ++j) {
+                    __builtin_prefetch(t + next[j] * block, 0);
+                    __builtin_prefetch(d + next[j] * block, 1);
                 }
             }
-            uint32_t k = m_rowCursor[r];
-            const uint32_t start = k;
-            if (block == 1) {
-                QRgb *d = outRow(by);
-                const QRgb *t = toRow(by);
-                for (; k < across && rankOf(r, cols[k]) < hi; ++k)
-                    d[cols[k]] = t[cols[k]];
-            } else {
-                for (; k < across && rankOf(r, cols[k]) < hi; ++k) {
-                    const int bx = static_cast<int>(cols[k]) * block, n = std::min(block, w - bx);
-                    for (int y = 0; y < rows; ++y)
-                        std::memcpy(outRow(by + y) + bx, toRow(by + y) + bx, sizeof(QRgb) * n);
-                }
-            }
-            lastCount = k - start;
-            m_rowCursor[r] = k;
         }
-        m_cursorRank = hi;
-        return;
+        uint32_t k = m_rowCursor[r];
+        const uint32_t start = k;
+        if (block == 1) {
+            QRgb *d = outRow(by);
+            const QRgb *t = toRow(by);
+            for (; k < across && rankOf(r, cols[k]) < hi; ++k)
+                d[cols[k]] = t[cols[k]];
+        } else {
+            for (; k < across && rankOf(r, cols[k]) < hi; ++k) {
+                const int bx = static_cast<int>(cols[k]) * block, n = std::min(block, w - bx);
+                for (int y = 0; y < rows; ++y)
+                    std::memcpy(outRow(by + y) + bx, toRow(by + y) + bx, sizeof(QRgb) * n);
+            }
+        }
+        lastCount = k - start;
+        m_rowCursor[r] = k;
     }
-    if (e.family == F::Checker) {
-        // Only the cells the front passed over since the last frame change.
-        const int cell = std::max<int>(1, e.grain);
-        const bool down = e.dir == 1;
-        for (int ry = 0; ry < h; ++ry) {
-            const int row = ry / cell, within = ry % cell;
-            if (down && (row * cell >= b || (row + 2) * cell <= a))
-                continue; // the front is elsewhere
-            const int first = down ? 0 : std::max(0, a / cell - 2),
-                      last = down ? ceilDiv(w, cell) : ceilDiv(b, cell) + 1;
-            QRgb *d = dst(ry);
-            const QRgb *to = src(ry);
-            for (int col = first; col < last && col * cell < w; ++col) {
-                const int start = checkerStart(row, col, cell, down);
-                const int qa = std::clamp(a - start, 0, cell), qb = std::clamp(b - start, 0, cell);
-                if (qb <= qa)
+    m_cursorRank = hi;
+}
+
+void FxTransitionFrames::paintChecker(QImage &out, int a, int b) const
+{
+    // Only the cells the front passed over since the last frame change.
+    const int x0 = m_area.left(), y0 = m_area.top(), w = m_area.width(), h = m_area.height();
+    const int cell = std::max<int>(1, m_effect.grain);
+    const bool down = m_effect.dir == 1;
+    for (int ry = 0; ry < h; ++ry) {
+        const int row = ry / cell, within = ry % cell;
+        if (down && (row * cell >= b || (row + 2) * cell <= a))
+            continue; // the front is elsewhere
+        const int first = down ? 0 : std::max(0, a / cell - 2), last = down ? ceilDiv(w, cell) : ceilDiv(b, cell) + 1;
+        QRgb *d = reinterpret_cast<QRgb *>(out.scanLine(y0 + ry)) + x0;
+        const QRgb *to = reinterpret_cast<const QRgb *>(m_to.constScanLine(y0 + ry)) + x0;
+        for (int col = first; col < last && col * cell < w; ++col) {
+            const int start = checkerStart(row, col, cell, down);
+            const int qa = std::clamp(a - start, 0, cell), qb = std::clamp(b - start, 0, cell);
+            if (qb <= qa)
+                continue;
+            int x = col * cell, y = x;
+            if (down) {
+                if (within < qa || within >= qb)
                     continue;
-                int x = col * cell, y = x;
-                if (down) {
-                    if (within < qa || within >= qb)
-                        continue;
-                    y = x + cell;
-                } else {
-                    y = x + qb;
-                    x += qa;
-                }
-                y = std::min(y, w);
-                if (x < y)
-                    std::memcpy(d + x, to + x, sizeof(QRgb) * (y - x));
+                y = x + cell;
+            } else {
+                y = x + qb;
+                x += qa;
             }
-        }
-        return;
-    }
-    // Span families: copy each row's new runs minus the runs that were already new.
-    const RowSpans before(e, w, h, m_extent, a), after(e, w, h, m_extent, b);
-    std::vector<std::pair<int, int>> olds, news;
-    auto into = [w](std::vector<std::pair<int, int>> &runs) {
-        return [&runs, w](int x, int y) {
-            x = std::max(x, 0);
             y = std::min(y, w);
             if (x < y)
-                runs.emplace_back(x, y);
-        };
+                std::memcpy(d + x, to + x, sizeof(QRgb) * (y - x));
+        }
+    }
+}
+
+namespace {
+using Runs = std::vector<std::pair<int, int>>;
+
+// A copy(x, y) for RowSpans::row that keeps the runs, clipped to the width.
+auto runsInto(Runs &runs, int width)
+{
+    return [&runs, width](int x, int y) {
+        x = std::max(x, 0);
+        y = std::min(y, width);
+        if (x < y)
+            runs.emplace_back(x, y);
     };
+}
+
+// Copies the runs of `news` (sorted) minus the runs of `olds` (sorted) from one row to another.
+void copyNewRuns(QRgb *d, const QRgb *to, const Runs &news, const Runs &olds)
+{
+    auto copy = [&](int x, int y) {
+        if (x < y)
+            std::memcpy(d + x, to + x, sizeof(QRgb) * (y - x));
+    };
+    size_t j = 0;
+    for (const auto &[x, y] : news) {
+        while (j < olds.size() && olds[j].second <= x)
+            ++j;
+        int at = x;
+        for (size_t k = j; k < olds.size() && olds[k].first < y && at < y; ++k) {
+            copy(at, std::min(olds[k].first, y));
+            at = std::max(at, olds[k].second);
+        }
+        copy(at, y);
+    }
+}
+} // namespace
+
+void FxTransitionFrames::paintSpans(QImage &out, int a, int b) const
+{
+    // Copy each row's new runs minus the runs that were already new.
+    const int x0 = m_area.left(), y0 = m_area.top(), w = m_area.width(), h = m_area.height();
+    const RowSpans before(m_effect, w, h, m_extent, a), after(m_effect, w, h, m_extent, b);
+    Runs olds, news;
     for (int ry = 0; ry < h; ++ry) {
         news.clear();
-        after.row(ry, into(news));
+        after.row(ry, runsInto(news, w));
         if (news.empty())
             continue;
         olds.clear();
         if (a > 0)
-            before.row(ry, into(olds));
+            before.row(ry, runsInto(olds, w));
         std::sort(news.begin(), news.end());
         std::sort(olds.begin(), olds.end());
-        QRgb *d = reinterpret_cast<QRgb *>(out.scanLine(y0 + ry)) + x0;
-        const QRgb *to = reinterpret_cast<const QRgb *>(m_to.constScanLine(y0 + ry)) + x0;
-        auto copy = [&](int x, int y) {
-            if (x < y)
-                std::memcpy(d + x, to + x, sizeof(QRgb) * (y - x));
-        };
-        size_t j = 0;
-        for (const auto &[x, y] : news) {
-            while (j < olds.size() && olds[j].second <= x)
-                ++j;
-            int at = x;
-            for (size_t k = j; k < olds.size() && olds[k].first < y && at < y; ++k) {
-                copy(at, std::min(olds[k].first, y));
-                at = std::max(at, olds[k].second);
-            }
-            copy(at, y);
-        }
+        copyNewRuns(reinterpret_cast<QRgb *>(out.scanLine(y0 + ry)) + x0,
+                    reinterpret_cast<const QRgb *>(m_to.constScanLine(y0 + ry)) + x0, news, olds);
     }
 }
 

@@ -116,6 +116,13 @@ private:
     void dropBuffers();
     // Turns the pixels that become new between two points of the way (from < to).
     void paintChange(QImage &out, int from, int to) const;
+    // paintChange of each kind of family: a dissolve's blocks, a checker's cells, the
+    // others' runs of each row.
+    void paintDissolve(QImage &out, int from, int to) const;
+    void paintChecker(QImage &out, int from, int to) const;
+    void paintSpans(QImage &out, int from, int to) const;
+    // Sets each dissolve row's cursor on its first block whose rank is not below `rank`.
+    void placeRowCursors(uint32_t rank) const;
     void paintWand(QImage &out, int progress, const FxWand &wand) const;
     FxEffect m_effect;
     QImage m_from, m_to;

@@ -755,12 +755,21 @@ QImage FxLabel::renderPart(const QRect &part) const
     return img;
 }
 
-void FxLabel::drawText(QPainter &p) const
+// The caption as the label lays it out: with which font, where and how it is drawn.
+struct FxLabel::CaptionLayout {
+    QFont font;
+    QString text; // the lines that can show
+    QRectF place;
+    int flags = 0;
+    bool oneLine = false; // an unwrapped left-aligned line, drawn from m_line
+};
+
+FxLabel::CaptionLayout FxLabel::captionLayout() const
 {
-    QFont f = font();
+    CaptionLayout c;
+    c.font = font();
     if (flag(P(FxProp::LinkLook)))
-        f.setUnderline(true);
-    p.setFont(f);
+        c.font.setUnderline(true);
     QRect area = rect().adjusted(static_cast<int>(number(P(FxProp::TextOffsetX))),
                                  static_cast<int>(number(P(FxProp::TextOffsetY))), 0, 0);
     const int align = static_cast<int>(number(P(FxProp::Alignment)));
@@ -768,76 +777,85 @@ void FxLabel::drawText(QPainter &p) const
     // label's width (a running line starts right of the label's edge).
     if (!m_wordWrap && align != 6 && align != 1)
         area.setWidth(std::max(area.width(), 1 << 20));
-    int flags = m_wordWrap ? int(Qt::TextWordWrap) : 0;
-    flags |= align == 6   ? (Qt::AlignHCenter | Qt::AlignVCenter)
-             : align == 1 ? (Qt::AlignRight | Qt::AlignTop)
-                          : (Qt::AlignLeft | Qt::AlignTop);
-    QString text = displayLines(m_caption);
-    QRectF place(area);
-    visibleLines(height(), f, flags, text, place);
-    const bool oneLine = !m_wordWrap && align != 6 && align != 1 && !text.contains(QLatin1Char('\n'));
-    if (oneLine && (m_line.text() != text || m_lineFont != f)) {
+    c.flags = m_wordWrap ? int(Qt::TextWordWrap) : 0;
+    c.flags |= align == 6   ? (Qt::AlignHCenter | Qt::AlignVCenter)
+               : align == 1 ? (Qt::AlignRight | Qt::AlignTop)
+                            : (Qt::AlignLeft | Qt::AlignTop);
+    c.text = displayLines(m_caption);
+    c.place = QRectF(area);
+    visibleLines(height(), c.font, c.flags, c.text, c.place);
+    c.oneLine = !m_wordWrap && align != 6 && align != 1 && !c.text.contains(QLatin1Char('\n'));
+    if (c.oneLine && (m_line.text() != c.text || m_lineFont != c.font)) {
         m_line.setTextFormat(Qt::PlainText);
         m_line.setPerformanceHint(QStaticText::AggressiveCaching);
-        m_line.setText(text);
-        m_line.prepare(QTransform(), f);
-        m_lineFont = f;
+        m_line.setText(c.text);
+        m_line.prepare(QTransform(), c.font);
+        m_lineFont = c.font;
     }
-    const auto draw = [&](int dx, int dy) {
-        if (oneLine)
-            p.drawStaticText(place.topLeft() + QPointF(dx, dy), m_line);
-        else
-            p.drawText(place.translated(dx, dy), flags, text);
-    };
+    return c;
+}
+
+void FxLabel::drawCaption(QPainter &q, const CaptionLayout &c, int dx, int dy) const
+{
+    if (c.oneLine)
+        q.drawStaticText(c.place.topLeft() + QPointF(dx, dy), m_line);
+    else
+        q.drawText(c.place.translated(dx, dy), c.flags, c.text);
+}
+
+void FxLabel::drawText(QPainter &p) const
+{
+    const CaptionLayout c = captionLayout();
+    p.setFont(c.font);
     const QColor shadow = vbColor(static_cast<int32_t>(number(P(FxProp::ShadowColor))));
     const QColor ink = vbColor(static_cast<int32_t>(number(P(FxProp::TextColor))));
     const int style = static_cast<int>(number(P(FxProp::Text3D)));
     if (style == 4 || style == 5 || style == 6) {
-        // The shadow lies under the letters: it is cut away wherever a letter covers the
-        // label at all, so a thin letter's smoothed edge blends with the picture beneath,
-        // never with its own dark shadow (which made the shadow look drawn over the text).
-        QImage letters = fxTransparentImage(size());
-        QImage under = fxTransparentImage(size());
-        QPainter lp(&letters);
-        lp.setFont(f);
-        lp.setPen(ink);
-        QPainter sp(&under);
-        sp.setFont(f);
-        sp.setPen(shadow);
-        const auto drawOn = [&](QPainter &q, int dx, int dy) {
-            if (oneLine)
-                q.drawStaticText(place.topLeft() + QPointF(dx, dy), m_line);
-            else
-                q.drawText(place.translated(dx, dy), flags, text);
-        };
-        drawOn(lp, 0, 0);
-        lp.end();
-        if (style == 6) {
-            for (int d = static_cast<int>(number(P(FxProp::BlockDepth))); d >= 1; --d)
-                drawOn(sp, d, d);
-        } else {
-            drawOn(sp, static_cast<int>(number(P(FxProp::ShadowX))), static_cast<int>(number(P(FxProp::ShadowY))));
-        }
-        sp.end();
-        for (int y = 0; y < under.height(); ++y) {
-            const QRgb *l = reinterpret_cast<const QRgb *>(letters.constScanLine(y));
-            QRgb *u = reinterpret_cast<QRgb *>(under.scanLine(y));
-            for (int x = 0; x < under.width(); ++x)
-                if (qAlpha(l[x]) != 0)
-                    u[x] = 0;
-        }
-        p.drawImage(0, 0, under);
-        p.drawImage(0, 0, letters);
+        drawShadowUnderLetters(p, c, ink, shadow, style);
         return;
     }
     if (style == 1 || style == 2) { // raised, inset
         p.setPen(style == 1 ? Qt::white : shadow);
-        draw(-1, -1);
+        drawCaption(p, c, -1, -1);
         p.setPen(style == 1 ? shadow : Qt::white);
-        draw(1, 1);
+        drawCaption(p, c, 1, 1);
     }
     p.setPen(ink);
-    draw(0, 0);
+    drawCaption(p, c, 0, 0);
+}
+
+void FxLabel::drawShadowUnderLetters(QPainter &p, const CaptionLayout &c, const QColor &ink, const QColor &shadow,
+                                     int style) const
+{
+    // The shadow lies under the letters: it is cut away wherever a letter covers the
+    // label at all, so a thin letter's smoothed edge blends with the picture beneath,
+    // never with its own dark shadow (which made the shadow look drawn over the text).
+    QImage letters = fxTransparentImage(size());
+    QImage under = fxTransparentImage(size());
+    QPainter lp(&letters);
+    lp.setFont(c.font);
+    lp.setPen(ink);
+    drawCaption(lp, c, 0, 0);
+    lp.end();
+    QPainter sp(&under);
+    sp.setFont(c.font);
+    sp.setPen(shadow);
+    if (style == 6) { // a block: the letters repeated down to the block's depth
+        for (int d = static_cast<int>(number(P(FxProp::BlockDepth))); d >= 1; --d)
+            drawCaption(sp, c, d, d);
+    } else {
+        drawCaption(sp, c, static_cast<int>(number(P(FxProp::ShadowX))), static_cast<int>(number(P(FxProp::ShadowY))));
+    }
+    sp.end();
+    for (int y = 0; y < under.height(); ++y) {
+        const QRgb *l = reinterpret_cast<const QRgb *>(letters.constScanLine(y));
+        QRgb *u = reinterpret_cast<QRgb *>(under.scanLine(y));
+        for (int x = 0; x < under.width(); ++x)
+            if (qAlpha(l[x]) != 0)
+                u[x] = 0;
+    }
+    p.drawImage(0, 0, under);
+    p.drawImage(0, 0, letters);
 }
 
 QImage FxLabel::grabScreen(bool self, bool above) const

@@ -148,6 +148,14 @@ private:
     QRect updateArea() const;
     FxWand wand() const;
     void drawText(QPainter &p) const;
+    struct CaptionLayout;
+    // Lays the caption out (and the one-line caption's static text, when it changed).
+    CaptionLayout captionLayout() const;
+    // Draws the laid-out caption moved by (dx, dy) with the painter's pen.
+    void drawCaption(QPainter &q, const CaptionLayout &c, int dx, int dy) const;
+    // Text styles 4 and 5 (a shadow) and 6 (a block): the shadow beneath the letters only.
+    void drawShadowUnderLetters(QPainter &p, const CaptionLayout &c, const QColor &ink, const QColor &shadow,
+                                int style) const;
 
     QString m_caption;
     bool m_wordWrap = true;

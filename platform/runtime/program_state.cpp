@@ -3,6 +3,9 @@
 #include "platform/files/profile.h"
 #include "platform/runtime/trace.h"
 
+#include <QtGlobal>
+#include <cxxabi.h>
+
 namespace plat {
 
 std::size_t ProgramState::newSlot()
@@ -35,6 +38,13 @@ void traceStandIn(const char *subsystem)
 {
     if (traceOn(TraceTopic::StandIns))
         trace(TraceTopic::StandIns, QString::fromLatin1(subsystem));
+}
+
+void noServiceFor(const std::type_info &interface)
+{
+    int status = 0;
+    char *readable = abi::__cxa_demangle(interface.name(), nullptr, nullptr, &status);
+    qFatal("No implementation of %s is installed and none is registered", readable ? readable : interface.name());
 }
 
 } // namespace plat

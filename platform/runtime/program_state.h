@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace plat {
@@ -82,11 +83,18 @@ template <class Interface> void registerDefaultService(Interface &(*make)()) { D
 // Reports a call that lands on a stand-in (trace topic "stand-ins").
 void traceStandIn(const char *subsystem);
 
+// Ends the program with a message naming the interface (its C++ type name): a program
+// asked for a service that nobody installed or registered (a test program that did not
+// link the subsystem's stand-ins, code that runs before its subsystem is linked in).
+[[noreturn]] void noServiceFor(const std::type_info &interface);
+
 // The installed implementation, else the registered default.
 template <class Interface> Interface &service()
 {
     if (Interface *p = program().part<InstalledService<Interface>>().implementation)
         return *p;
+    if (!DefaultService<Interface>::make) [[unlikely]]
+        noServiceFor(typeid(Interface));
     return DefaultService<Interface>::make();
 }
 

@@ -29,6 +29,12 @@ Greeter &defaultGreeter()
 
 const bool g_registered = (plat::registerDefaultService<Greeter>(defaultGreeter), true);
 
+// An interface nobody installs and nobody registers a default for.
+struct Unserved {
+    virtual ~Unserved() = default;
+    virtual int answer() { return 0; }
+};
+
 TEST(ProgramState, OneResetGivesEveryPartItsFirstValueInPlace)
 {
     Counters &c = plat::program().part<Counters>();
@@ -55,6 +61,12 @@ TEST(ProgramState, AResetTakesAnInstalledImplementationAway)
     plat::resetProgramState();
 
     EXPECT_EQ(greeter().greet(), QStringLiteral("stand-in"));
+}
+
+TEST(ProgramStateDeathTest, AServiceNobodyInstalledOrRegisteredEndsWithItsInterfacesName)
+{
+    EXPECT_DEATH(plat::service<Unserved>().answer(),
+                 "No implementation of \\(anonymous namespace\\)::Unserved is installed and none is registered");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <array>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -395,35 +396,44 @@ TEST(DissolveFrames, SmallStepsTurnTheSamePixelsAsOneJump)
     }
 }
 
-} // namespace
-
-// Which pixels a dissolve turns at each point of the way is part of what a course shows
-// (the same dissolve every time): the frames of every block size, played in order inside
-// an update area off the image's corner, are pinned by a fingerprint of their pixels.
-// Both images differ at every pixel, so a block turned at the wrong place, too early, too
-// late or from the wrong image changes the fingerprint; outside the area the old image stays.
-TEST(DissolveFrames, EveryBlockSizeTurnsThePixelsItAlwaysTurned)
+// Two images of the size that differ at every pixel, so a pixel turned at the wrong place,
+// too early, too late or from the wrong image changes a frame's fingerprint.
+std::pair<QImage, QImage> gradientPair(QSize size)
 {
-    const QSize size(230, 120);
-    const QRect area(7, 5, 203, 101);
     QImage from(size, QImage::Format_ARGB32_Premultiplied), to(size, from.format());
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x) {
             from.setPixel(x, y, qRgb(x, y, 0));
             to.setPixel(x, y, qRgb(255 - y, 255 - x, 255));
         }
-    // FNV-1a over the pixels: a frame's fingerprint.
-    auto fingerprint = [](const QImage &img) {
-        uint64_t h = 14695981039346656037ull;
-        for (int y = 0; y < img.height(); ++y) {
-            const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-            for (int x = 0; x < img.width(); ++x) {
-                h ^= line[x];
-                h *= 1099511628211ull;
-            }
+    return {from, to};
+}
+
+// FNV-1a over the pixels, going on from `h` (the fingerprint of the frames before).
+constexpr uint64_t kFingerprintStart = 14695981039346656037ull;
+uint64_t fingerprint(const QImage &img, uint64_t h = kFingerprintStart)
+{
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            h ^= line[x];
+            h *= 1099511628211ull;
         }
-        return h;
-    };
+    }
+    return h;
+}
+
+} // namespace
+
+// Which pixels a dissolve turns at each point of the way is part of what a course shows
+// (the same dissolve every time): the frames of every block size, played in order inside
+// an update area off the image's corner, are pinned by a fingerprint of their pixels.
+// Outside the area the old image stays.
+TEST(DissolveFrames, EveryBlockSizeTurnsThePixelsItAlwaysTurned)
+{
+    const QSize size(230, 120);
+    const QRect area(7, 5, 203, 101);
+    const auto [from, to] = gradientPair(size);
     // The effect and the fingerprints of its frames at 1/5 .. 4/5 of the way.
     const std::vector<std::pair<int, std::array<uint64_t, 4>>> pinned = {
         {33, {0x716de5052a8b0b8ull, 0x469046a728585f6bull, 0xa31959358a3f3faaull, 0x986cb87a0d27c4daull}},
@@ -447,6 +457,64 @@ TEST(DissolveFrames, EveryBlockSizeTurnsThePixelsItAlwaysTurned)
             EXPECT_EQ(frame.copy(0, area.bottom() + 1, size.width(), 14),
                       from.copy(0, area.bottom() + 1, size.width(), 14));
         }
+    }
+}
+
+// Every transition shows the same frames every time: each effect played in steps of 7
+// pixels, every frame drawn on the one before, inside an update area off the image's
+// corner, is pinned by one fingerprint of all its frames.
+TEST(TransitionFrames, EveryEffectDrawsTheFramesItAlwaysDrew)
+{
+    const QSize size(230, 120);
+    const QRect area(7, 5, 203, 101);
+    const auto [from, to] = gradientPair(size);
+    const std::map<int, uint64_t> pinned = {
+        {1, 0x6a2706d6c553c05cull},   {2, 0x97ad055836f9b8b8ull},   {3, 0xa34cb4e7b12f47adull},
+        {4, 0xa719bc7493f2d2dull},    {5, 0xac5d5455b00d3bf5ull},   {6, 0xb798c9daa448aedull},
+        {7, 0xbdb350e8452087c5ull},   {8, 0x3af914a806dc521dull},   {9, 0xac1f9fda77c6c4f9ull},
+        {10, 0xc9a74cb64e1238edull},  {11, 0x557a55115d46a145ull},  {12, 0xe3628b4189f837a5ull},
+        {13, 0xb7224462a00aac5cull},  {14, 0x7a4e88a8e6ebecb8ull},  {15, 0x442b7ea4963547adull},
+        {16, 0xdc85fbe825532d2dull},  {17, 0xf96419dcd7dcac5cull},  {18, 0xf1b9edcdf26becb8ull},
+        {19, 0x83b48ecb8c5701adull},  {20, 0xa1aba00fa965192dull},  {21, 0xdb4f8a809ab943b6ull},
+        {22, 0x4c0fdf7fe0666cc5ull},  {23, 0xe4520fccc0a79a46ull},  {24, 0x5b5d22651282e03eull},
+        {25, 0x2a4442a0612e3d9bull},  {26, 0x280c71459ab4e78dull},  {27, 0x15d1a8293b0bd3f8ull},
+        {28, 0xed413daad75fdeb5ull},  {29, 0xb52a6671947358fbull},  {30, 0xee0944862af718ceull},
+        {31, 0x6f12c84dbe870676ull},  {32, 0x80f890c0743a360eull},  {33, 0x4c40f3cfc464e15full},
+        {34, 0x5861221811b66aa5ull},  {35, 0xf38ffa2cafd281e3ull},  {36, 0xda4e9759840ce2beull},
+        {37, 0x14a968310464e6cdull},  {38, 0xc3addee408279931ull},  {39, 0x41b7817f8a442c6full},
+        {40, 0x340269a4d3df3a86ull},  {41, 0xebe82ae5c8ba1f66ull},  {42, 0x795a998af76b60f9ull},
+        {43, 0x2d025f80c65cc435ull},  {44, 0xd868261d7a5c130eull},  {45, 0xd5f43e52b2a017cdull},
+        {46, 0x6432cf144effa296ull},  {47, 0x792211f0abd78c36ull},  {48, 0xdec8ff82f2d10075ull},
+        {49, 0x15d4d93795a4f5dfull},  {50, 0xf8a8ef90d1f01c10ull},  {51, 0x80417093e88fa695ull},
+        {52, 0x73af9636bb003256ull},  {53, 0x7d0b233522603660ull},  {54, 0xfabc3007d4991651ull},
+        {55, 0x8664659b5189688eull},  {56, 0x8831b3683b779fb5ull},  {57, 0xa33c7fd479967644ull},
+        {58, 0xd0c31a2c241e3a5eull},  {59, 0xefde70b6467ce4c6ull},  {60, 0x3ad1c106cedd0006ull},
+        {61, 0x642f9d290f0c22c0ull},  {62, 0xdbb5e8fc24eae296ull},  {63, 0xf91a478c13805dfeull},
+        {64, 0xa96bb48d962e7a86ull},  {65, 0x342fc4a7d9d81964ull},  {66, 0x4884bb401c3a2f45ull},
+        {67, 0x4d1c841a2eceeb7aull},  {68, 0x2c38341ba9939085ull},  {69, 0x9d3c37fb0625f4f0ull},
+        {70, 0xf6920805d5843e42ull},  {71, 0x1064cf024cc368f3ull},  {72, 0xeb853d1e7510d74eull},
+        {73, 0xc72961ad985c8e28ull},  {74, 0x926491e9345218e0ull},  {75, 0x999b66fd1efc79dull},
+        {76, 0x9895d4d38e3c552dull},  {77, 0x7eb5049b6a87a79full},  {78, 0x76964d86af075d7ull},
+        {79, 0xacab52d8bd47a58dull},  {80, 0x50938a3ba1826d3dull},  {81, 0xac1f9fda77c6c4f9ull},
+        {82, 0xc9a74cb64e1238edull},  {83, 0x557a55115d46a145ull},  {84, 0xe3628b4189f837a5ull},
+        {85, 0xb7224462a00aac5cull},  {86, 0x7a4e88a8e6ebecb8ull},  {87, 0x442b7ea4963547adull},
+        {88, 0xdc85fbe825532d2dull},  {89, 0xf96419dcd7dcac5cull},  {90, 0xf1b9edcdf26becb8ull},
+        {91, 0x83b48ecb8c5701adull},  {92, 0xa1aba00fa965192dull},  {93, 0x2f532694cb59dfe5ull},
+        {94, 0xe7028ed562b4184dull},  {95, 0xbb61ca92ae060dcdull},  {96, 0x9bbb0525fe5ce6e7ull},
+        {97, 0xbfc30e6ab38e832full},  {98, 0x71bd29ffa5065722ull},  {99, 0xd12c7698bc9a16e6ull},
+        {100, 0x6f97c859a12253f5ull}, {101, 0x1cdf3c22021cd275ull}, {102, 0x6a64d27cebf2b1afull},
+        {103, 0x34a1c24f4ad8d633ull}, {104, 0x8c32f1c9db7d2355ull}, {105, 0x88120af239224655ull},
+        {106, 0xe4520fccc0a79a46ull}, {107, 0xdb4f8a809ab943b6ull}, {108, 0x5b5d22651282e03eull},
+        {109, 0x4c0fdf7fe0666cc5ull}, {110, 0x2d025f80c65cc435ull}, {111, 0xd868261d7a5c130eull},
+        {112, 0xfdaa2e9fde14a23dull}, {113, 0x17f48c741924a211ull},
+    };
+    ASSERT_EQ(pinned.size(), size_t(plat::kFxLastEffect));
+    for (const auto &[id, print] : pinned) {
+        const plat::FxTransitionFrames frames(plat::fxEffect(id), from, to, area);
+        uint64_t h = kFingerprintStart;
+        for (int p = 1; p < frames.extent(); p += 7)
+            h = fingerprint(frames.frame(p), h);
+        EXPECT_EQ(h, print) << "effect " << id;
     }
 }
 
