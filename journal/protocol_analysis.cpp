@@ -3,7 +3,6 @@
 #include "platform/text/text.h"
 
 #include <QLocale>
-#include <QStringList>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -50,9 +49,10 @@ constexpr size_t kNone = std::string_view::npos;
 // record to the next.
 struct Needles {
     static constexpr size_t kSpan = 48; // every text fits
-    struct Text {
-        std::array<uint8_t, kSpan> Bytes{};
-        std::array<uint8_t, kSpan> Care{}; // 0xff for the bytes that belong to the text
+    // Aligned, so that the compare reads them as operands, and 128 bytes in all.
+    struct alignas(128) Text {
+        alignas(16) std::array<uint8_t, kSpan> Bytes{};
+        alignas(16) std::array<uint8_t, kSpan> Care{}; // 0xff for the bytes that belong to the text
         size_t Size = 0;
     };
     std::array<QByteArray, kTexts> Encoded;
@@ -67,6 +67,11 @@ struct Needles {
     uint64_t Multiplier = 0;
     std::array<uint8_t, 4> Capitals{};
     int CapitalCount = 0;
+#if defined(__SSE2__)
+    // The capitals in two pairs, each two bytes that differ in one bit at most: a byte is
+    // one of a pair when it equals All with that bit set. Two compares for four capitals.
+    __m128i PairBit[2], PairAll[2], CommaVector, CrVector;
+#endif
     size_t CommaAt = 0; // the comma's place in "не выставлена, "
 
     unsigned hash(const uint8_t *s) const
@@ -109,6 +114,26 @@ struct Needles {
             }
             Stops[first] = kCapital;
         }
+#if defined(__SSE2__)
+        for (int i = CapitalCount; i < 4; ++i)
+            Capitals[static_cast<size_t>(i)] = Capitals[0];
+        // The three ways to pair four capitals.
+        bool paired = false;
+        for (const auto &[a, b, c, d] : {std::array<int, 4>{0, 1, 2, 3}, {0, 2, 1, 3}, {0, 3, 1, 2}}) {
+            const uint8_t one = Capitals[a] ^ Capitals[b], other = Capitals[c] ^ Capitals[d];
+            if (paired || std::popcount(one) > 1 || std::popcount(other) > 1)
+                continue;
+            paired = true;
+            PairBit[0] = _mm_set1_epi8(static_cast<char>(one));
+            PairAll[0] = _mm_set1_epi8(static_cast<char>(Capitals[a] | Capitals[b]));
+            PairBit[1] = _mm_set1_epi8(static_cast<char>(other));
+            PairAll[1] = _mm_set1_epi8(static_cast<char>(Capitals[c] | Capitals[d]));
+        }
+        if (!paired)
+            qFatal("protocol analysis: the first letters do not pair");
+        CommaVector = _mm_set1_epi8(',');
+        CrVector = _mm_set1_epi8('\r');
+#endif
         // Texts of one first byte must be told apart by the bytes that first byte hashes.
         uint64_t seed = 0x9e3779b97f4a7c15ull;
         for (int tries = 0; Multiplier == 0; ++tries, seed = seed * 6364136223846793005ull + 1) {
@@ -131,30 +156,48 @@ struct Needles {
         }
     }
 
-    // The text found from the capital or the comma (fromComma) at pos: kTexts if none. A
-    // comma lies at least CommaAt bytes into the text.
-    unsigned at(const uint8_t *bytes, size_t size, size_t pos, bool fromComma) const
+    // Whether the 48 bytes at s hold text slot (kTexts: none), byte for byte under its mask;
+    // the same few instructions whatever the text.
+    bool holds(const uint8_t *s, unsigned slot) const
     {
-        const size_t start = fromComma ? pos - CommaAt : pos;
-        const uint8_t *s = bytes + start;
-        if (start + kSpan <= size) {
-            const unsigned slot = fromComma ? 1 : Slot[hash(s)];
-            const Text &x = Texts[slot];
+        const Text &x = Texts[slot];
 #if defined(__SSE2__)
-            const auto chunk = [&](size_t c) {
-                const auto load = [](const uint8_t *p) {
-                    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-                };
-                return _mm_and_si128(_mm_xor_si128(load(s + 16 * c), load(x.Bytes.data() + 16 * c)),
-                                     load(x.Care.data() + 16 * c));
-            };
-            const __m128i differ = _mm_or_si128(_mm_or_si128(chunk(0), chunk(1)), chunk(2));
-            return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xffff ? slot : kTexts;
+        const auto chunk = [&](size_t c) {
+            const auto aligned = [](const uint8_t *p) { return _mm_load_si128(reinterpret_cast<const __m128i *>(p)); };
+            return _mm_and_si128(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * c)),
+                                               aligned(x.Bytes.data() + 16 * c)),
+                                 aligned(x.Care.data() + 16 * c));
+        };
+        const __m128i differ = _mm_or_si128(_mm_or_si128(chunk(0), chunk(1)), chunk(2));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xffff;
 #else
-            return std::memcmp(s, x.Bytes.data(), x.Size) == 0 ? slot : kTexts;
+        return std::memcmp(s, x.Bytes.data(), x.Size) == 0;
 #endif
-        }
-        // Near the end: every text found from the same kind of byte.
+    }
+
+    // The text found from the capital at pos, or from the comma at pos: kTexts if none.
+    // The caller makes sure kSpan bytes from the text's start lie in the buffer.
+    unsigned inside(const uint8_t *bytes, size_t pos) const
+    {
+        // A branch, not a select: the compare need not wait for the byte.
+        if (bytes[pos] == ',')
+            return holds(bytes + pos - CommaAt, 1) ? 1 : kTexts;
+        const unsigned slot = Slot[hash(bytes + pos)];
+        return holds(bytes + pos, slot) ? slot : kTexts;
+    }
+
+    // The same anywhere in a buffer of size bytes: near its start and end every text found
+    // from the same kind of byte is compared.
+    unsigned at(const uint8_t *bytes, size_t size, size_t pos) const
+    {
+        const bool fromComma = bytes[pos] == ',';
+        // A comma closer to the start than the one of "не выставлена, " ends no text.
+        if (fromComma && pos < CommaAt)
+            return kTexts;
+        const size_t start = fromComma ? pos - CommaAt : pos;
+        if (start + kSpan <= size)
+            return inside(bytes, pos);
+        const uint8_t *s = bytes + start;
         for (unsigned t = 0; t < kTexts; ++t) {
             const Text &x = Texts[t];
             if ((t == 1) == fromComma && start + x.Size <= size && std::memcmp(s, x.Bytes.data(), x.Size) == 0)
@@ -185,18 +228,21 @@ int fieldValue(std::string_view piece, size_t from, size_t length)
     return value;
 }
 
-// "hh:mm:ss" read at once from its eight bytes; -1 when one of its six digits is none.
-double packedTime(const char *s)
+// "hh:mm:ss" read at once from its eight bytes, its first colon included; -1 when one of
+// its six digits is none or its first colon is no colon.
+inline __attribute__((always_inline)) int packedTime(const char *s)
 {
     uint64_t x;
     std::memcpy(&x, s, 8);
-    constexpr uint64_t kDigits = 0xffff00ffff00ffffull; // bytes 0, 1, 3, 4, 6 and 7
-    constexpr uint64_t kZeros = 0x3030303030303030ull;
-    const uint64_t y = (x & kDigits) | (kZeros & ~kDigits);
-    if ((y & 0xf0f0f0f0f0f0f0f0ull) != kZeros || ((y + 0x0606060606060606ull) & 0xf0f0f0f0f0f0f0f0ull) != kZeros)
+    // Byte 5 (the second colon) is not read; each other byte must lie from its Low to 0x7f
+    // less its Above, so that neither sum below carries into a top bit.
+    constexpr uint64_t kRead = 0xffff00ffffffffffull;
+    constexpr uint64_t kLow = 0x30303030303a3030ull, kAbove = 0x4646464646454646ull;
+    const uint64_t y = (x & kRead) | (0x30ull << 40);
+    if ((((y - kLow) | (y + kAbove)) & 0x8080808080808080ull) != 0)
         return -1;
     // Each field's tens times ten plus its units lands in the field's first byte.
-    const uint64_t d = y - kZeros;
+    const uint64_t d = y - 0x3030303030303030ull;
     const uint64_t fields = d * 10 + (d >> 8);
     const auto field = [fields](int at) { return static_cast<int>((fields >> (8 * at)) & 0xff); };
     return (field(0) * 60 + field(3)) * 60 + field(6);
@@ -204,12 +250,8 @@ double packedTime(const char *s)
 
 // The time of a record from the two digits before its first colon and the fields at 1
 // and 4 after it; -1 when it has none (no colon past its second character).
-double recordTime(std::string_view piece)
+__attribute__((noinline)) int unusualRecordTime(std::string_view piece)
 {
-    // Nearly every record is a line feed and "hh:mm:ss" (its digits are no colons).
-    if (piece.size() >= 9 && piece[0] != ':' && piece[3] == ':')
-        if (const double t = packedTime(piece.data() + 1); t >= 0)
-            return t;
     size_t colon = kNone;
     for (size_t i = 0; i < piece.size() && colon == kNone; ++i)
         if (piece[i] == ':')
@@ -219,10 +261,19 @@ double recordTime(std::string_view piece)
     if (colon == kNone || colon < 2)
         return -1;
     if (colon + 6 <= piece.size())
-        if (const double t = packedTime(piece.data() + colon - 2); t >= 0)
+        if (const int t = packedTime(piece.data() + colon - 2); t >= 0)
             return t;
-    return (fieldValue(piece, colon - 2, 2) * 60.0 + fieldValue(piece, colon + 1, 2)) * 60.0
+    return (fieldValue(piece, colon - 2, 2) * 60 + fieldValue(piece, colon + 1, 2)) * 60
            + fieldValue(piece, colon + 4, 2);
+}
+
+inline __attribute__((always_inline)) int recordTime(std::string_view piece)
+{
+    // Nearly every record is a line feed and "hh:mm:ss" (its digits are no colons).
+    if (piece.size() >= 9 && piece[0] != ':')
+        if (const int t = packedTime(piece.data() + 1); t >= 0) [[likely]]
+            return t;
+    return unusualRecordTime(piece);
 }
 
 std::string_view trimBlanks(std::string_view s)
@@ -239,37 +290,24 @@ struct Marks {
     uint64_t Cr = 0, Candidate = 0;
 };
 
-Marks marks(const uint8_t *bytes, size_t size, size_t base, const Needles &n)
+inline __attribute__((always_inline)) Marks marks(const uint8_t *bytes, size_t size, size_t base, const Needles &n)
 {
     Marks m;
 #if defined(__SSE2__)
     if (base + 64 <= size) {
-        struct Vectors {
-            __m128i Capital[4]; // a plain array: std::array drops the vector type's alignment attributes
-            __m128i Comma, Cr;
-        };
-        // Four compares whatever the number of capitals (unused ones repeat the first).
-        static const Vectors v = [&n] {
-            Vectors r;
-            for (int i = 0; i < 4; ++i)
-                r.Capital[i] =
-                    _mm_set1_epi8(static_cast<char>(n.Capitals[static_cast<size_t>(i < n.CapitalCount ? i : 0)]));
-            r.Comma = _mm_set1_epi8(',');
-            r.Cr = _mm_set1_epi8('\r');
-            return r;
-        }();
 #pragma GCC unroll 4
         for (int c = 0; c < 4; ++c) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + base + 16 * c));
-            const __m128i candidate = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, v.Capital[0]), _mm_cmpeq_epi8(block, v.Capital[1])),
-                             _mm_or_si128(_mm_cmpeq_epi8(block, v.Capital[2]), _mm_cmpeq_epi8(block, v.Capital[3]))),
-                _mm_cmpeq_epi8(block, v.Comma));
+            const auto capitals = [&](int pair) {
+                return _mm_cmpeq_epi8(_mm_or_si128(block, n.PairBit[pair]), n.PairAll[pair]);
+            };
+            const __m128i candidate =
+                _mm_or_si128(_mm_or_si128(capitals(0), capitals(1)), _mm_cmpeq_epi8(block, n.CommaVector));
             const auto bits = [c](__m128i hit) {
                 return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * c);
             };
             m.Candidate |= bits(candidate);
-            m.Cr |= bits(_mm_cmpeq_epi8(block, v.Cr));
+            m.Cr |= bits(_mm_cmpeq_epi8(block, n.CrVector));
         }
         return m;
     }
@@ -284,7 +322,10 @@ Marks marks(const uint8_t *bytes, size_t size, size_t base, const Needles &n)
 
 } // namespace
 
-QString FormatHours(double seconds)
+namespace {
+
+// Hours of a number of seconds, with the decimal separator given.
+QString hoursText(double seconds, const QString &decimalPoint)
 {
     QString text = QString::number(seconds / 3600.0, 'f', 2);
     while (text.endsWith(QLatin1Char('0')))
@@ -293,29 +334,41 @@ QString FormatHours(double seconds)
         text.chop(1);
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
-    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return text.replace(QLatin1Char('.'), decimalPoint);
 }
+
+} // namespace
+
+QString FormatHours(double seconds) { return hoursText(seconds, QLocale().decimalPoint()); }
 
 namespace {
 
-// The figures as the teacher's report shows them, a line each.
+// The figures as the teacher's report shows them, a line each, built in one string: built
+// of parts, the report cost a fortieth of a full protocol's walk.
 QString reportText(const ProtocolAnalysis &r)
 {
-    QStringList lines;
-    lines << QStringLiteral("Всего дней работы: ") + QString::number(r.Days)
-          << QStringLiteral("Общая продолжительность работы: ") + FormatHours(r.TotalSeconds) + QStringLiteral(" часов")
-          << QStringLiteral("Всего сеансов работы: ") + QString::number(r.Sessions)
-          << QStringLiteral("Аварийно завершенных сеансов: ") + QString::number(r.Interrupted)
-          << QStringLiteral("Максимальная длительность сеанса: ") + FormatHours(r.LongestSession)
-                 + QStringLiteral(" часов")
-          << QStringLiteral("Максимальная длительность работы за день: ") + FormatHours(r.LongestDay)
-                 + QStringLiteral(" часов")
-          << QStringLiteral("Средняя длительность работы за день: ") + FormatHours(r.TotalSeconds / r.Days)
-                 + QStringLiteral(" часов")
-          << QString();
+    const QString point = QLocale().decimalPoint();
+    QString text;
+    text.reserve(1024);
+    const auto line = [&text](QStringView label, const QString &value, QStringView unit = {}) {
+        text += label;
+        text += value;
+        text += unit;
+        text += u"\r\n";
+    };
+    const QStringView hours = u" часов";
+    line(u"Всего дней работы: ", QString::number(r.Days));
+    line(u"Общая продолжительность работы: ", hoursText(r.TotalSeconds, point), hours);
+    line(u"Всего сеансов работы: ", QString::number(r.Sessions));
+    line(u"Аварийно завершенных сеансов: ", QString::number(r.Interrupted));
+    line(u"Максимальная длительность сеанса: ", hoursText(r.LongestSession, point), hours);
+    line(u"Максимальная длительность работы за день: ", hoursText(r.LongestDay, point), hours);
+    line(u"Средняя длительность работы за день: ", hoursText(r.TotalSeconds / r.Days, point), hours);
+    text += u"\r\n";
     for (int i = 0; i < kProtocolPhrases; ++i)
-        lines << QString::fromUtf16(kPhrases[i].ReportLine) + QString::number(r.Phrases[i]);
-    return lines.join(QStringLiteral("\r\n"));
+        line(kPhrases[i].ReportLine, QString::number(r.Phrases[i]));
+    text.chop(2);
+    return text;
 }
 
 } // namespace
@@ -325,124 +378,146 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
     const Needles &n = needles();
     const std::string_view text(bytes.data(), static_cast<size_t>(bytes.size()));
     const uint8_t *bytesAt = reinterpret_cast<const uint8_t *>(text.data());
+    const size_t size = text.size();
     ProtocolAnalysis r;
-    double sessionStart = 0, sessionLength = 0, lastTime = 0, dayTotal = 0;
+    // Every time is a whole number of seconds: the sums are kept in integers and are exact.
+    // An open session (its start above 0) has grown by each later time from the one before,
+    // so its length is its last time less its start; the last time never falls below the
+    // start while it is open.
+    long long sessionStart = 0, lastTime = 0, dayTotal = 0, total = 0, longestSession = 0, longestDay = 0;
     std::string_view currentDay; // empty at first, and after an entry with no date
 
     const auto closeSession = [&] {
-        if (sessionLength > r.LongestSession)
-            r.LongestSession = sessionLength;
-        r.TotalSeconds += sessionLength;
-        dayTotal += sessionLength;
+        const long long length = lastTime - sessionStart;
+        longestSession = std::max(longestSession, length);
+        total += length;
+        dayTotal += length;
         ++r.Sessions;
         sessionStart = 0;
     };
 
-    // One record's piece, up to (not with) its CR: whether it holds the end of a session
-    // and the first entry phrase's place in the whole text.
-    const auto onPiece = [&](std::string_view piece, bool sessionEnd, size_t entryAt) {
-        const double t = recordTime(piece);
+    // An entry phrase in a timed record: a new day when its date differs, and the end of a
+    // session left open.
+    const auto enter = [&](std::string_view piece) __attribute__((always_inline))
+    {
+        const size_t entry = piece.find(
+            std::string_view(n.Encoded[kEntryText].constData(), static_cast<size_t>(n.Encoded[kEntryText].size())));
+        // The date: the 11 characters before the phrase's blank, trimmed; a record too short
+        // for them gives what there is.
+        const size_t from = entry >= 12 ? entry - 12 : 0;
+        const size_t to = entry >= 1 ? entry - 1 : 0;
+        std::string_view d = trimBlanks(piece.substr(from, to - from));
+        if (const size_t blank = d.find(' '); blank != kNone)
+            d = d.substr(blank + 1);
+        if (d != currentDay) {
+            if (currentDay.empty()) {
+                longestDay = 0;
+            } else {
+                longestDay = std::max(longestDay, dayTotal);
+                ++r.Days;
+            }
+            dayTotal = 0;
+            currentDay = d;
+        }
+        if (sessionStart > 0) {
+            ++r.Interrupted;
+            closeSession();
+        }
+    };
+
+    // A record from begin up to (not with) its CR, with the texts found in it.
+    const auto record = [&](size_t begin, size_t cr, unsigned found) __attribute__((always_inline))
+    {
+        const std::string_view piece(text.data() + begin, cr - begin);
+        const int t = recordTime(piece);
         if (t < 0)
             return;
-        if (entryAt != kNone) {
-            const size_t entry = entryAt - static_cast<size_t>(piece.data() - text.data());
-            // The date: the 11 characters before the phrase's blank, trimmed; a record too
-            // short for them gives what there is.
-            const size_t from = entry >= 12 ? entry - 12 : 0;
-            const size_t to = entry >= 1 ? entry - 1 : 0;
-            std::string_view d = trimBlanks(piece.substr(from, to - from));
-            if (const size_t blank = d.find(' '); blank != kNone)
-                d = d.substr(blank + 1);
-            if (d != currentDay) {
-                if (currentDay.empty()) {
-                    r.LongestDay = 0;
-                    dayTotal = 0;
-                } else {
-                    if (dayTotal > r.LongestDay)
-                        r.LongestDay = dayTotal;
-                    ++r.Days;
-                    dayTotal = 0;
-                }
-                currentDay = d;
-            }
-            if (sessionStart > 0) {
-                ++r.Interrupted;
-                closeSession();
-            }
-        }
+        if (found & (1u << kEntryText)) [[unlikely]]
+            enter(piece);
         if (sessionStart == 0) {
             sessionStart = t;
-            sessionLength = 0;
             lastTime = t;
-        } else if (lastTime <= 0) {
-            lastTime = t;
-        } else if (t >= lastTime && !sessionEnd) {
+        } else if (t >= lastTime && !(found & (1u << kEndText))) {
             // Records of the same second go on with the session: a click often writes two,
             // and ending the session there split one sitting into many.
-            sessionLength += t - lastTime;
             lastTime = t;
         } else {
             closeSession();
         }
     };
 
-    // How many pieces found each set of phrases: the counts are summed per phrase at the end.
+    // How many records found each set of phrases: the counts are summed per phrase at the end.
     std::array<int, 1u << kProtocolPhrases> phraseSets{};
-    // The texts found in the piece not yet taken (text t is bit t) and the first entry
-    // phrase's place.
+    // The texts found in the record not yet taken (text t is bit t).
     unsigned found = 0;
-    size_t entryAt = kNone;
-    // Inlined at both its calls: as a call of its own it cost a tenth of the walk.
-    const auto take = [&](size_t base, uint64_t candidates) __attribute__((always_inline))
-    {
-        for (; candidates != 0; candidates &= candidates - 1) {
-            const size_t pos = base + static_cast<size_t>(std::countr_zero(candidates));
-            const bool comma = text[pos] == ',';
-            // A comma closer to the start than the one of "не выставлена, " ends no text.
-            const unsigned t = comma && pos < n.CommaAt ? kTexts : n.at(bytesAt, text.size(), pos, comma);
-            found |= 1u << t;
-            if (t == kEntryText)
-                entryAt = std::min(entryAt, pos);
-        }
-    };
-
-    // Pieces end at each CR; the text after the last CR is not a finished record. The
-    // bytes are walked 64 at a time; at each CR of the window the texts found from the
-    // capitals and commas before it go to its piece (a text holds no CR, so one that starts
-    // in a piece lies in it), and the piece is taken.
-    // A CR right after a CR ends an empty piece (the CR CR LF of every record): the walk
-    // does not stop there, and the next piece starts after the run of CRs.
+    // Where the record being walked starts: the byte after the last run of CRs, the file's
+    // first byte at first (as if a CR came before it).
     size_t begin = 0;
-    uint64_t crBefore = 0; // the previous window's last byte was a CR
-    for (size_t base = 0; base < text.size(); base += 64) {
-        const Marks m = marks(bytesAt, text.size(), base, n);
+    uint64_t crBefore = 1; // the previous window's last byte was a CR
+
+    // Records end at each CR; the text after the last CR is not a finished record. The bytes
+    // are walked 64 at a time; at each CR of the window the texts found from the capitals
+    // and commas before it go to its record (a text holds no CR, so one that starts in a
+    // record lies in it), and the record is taken.
+    // A CR right after a CR ends an empty record (the CR CR LF of every record): the walk
+    // does not stop there, and the next record starts after the run of CRs. A record thus
+    // starts at the last byte before its CR that follows a CR.
+    // Where every text found lies whole in the buffer (Inside), the texts are compared
+    // without looking at the buffer's ends.
+    const auto window = [&]<bool Inside>(size_t base) __attribute__((always_inline))
+    {
+        const Marks m = marks(bytesAt, size, base, n);
         uint64_t candidates = m.Candidate;
-        const uint64_t stops = m.Cr & ~(m.Cr << 1 | crBefore);
+        const auto take = [&](uint64_t some) __attribute__((always_inline))
+        {
+            for (; some != 0; some &= some - 1) {
+                const size_t pos = base + static_cast<size_t>(std::countr_zero(some));
+                found |= 1u << (Inside ? n.inside(bytesAt, pos) : n.at(bytesAt, size, pos));
+            }
+        };
+        const uint64_t follows = m.Cr << 1 | crBefore;
+        const uint64_t starts = ~m.Cr & follows;
+        uint64_t stops = m.Cr & ~follows;
         crBefore = m.Cr >> 63;
-        for (uint64_t c = stops; c != 0; c &= c - 1) {
-            const int at = std::countr_zero(c);
+        const auto last = [base](uint64_t bits) { return base + static_cast<size_t>(std::bit_width(bits)) - 1; };
+        for (; stops != 0; stops &= stops - 1) {
+            const int at = std::countr_zero(stops);
             const uint64_t before = (uint64_t{1} << at) - 1;
-            take(base, candidates & before);
+            take(candidates & before);
             candidates &= ~before;
+            if (const uint64_t started = starts & before; started != 0)
+                begin = last(started);
             const size_t cr = base + static_cast<size_t>(at);
-            while (begin < cr && text[begin] == '\r')
-                ++begin;
             ++phraseSets[found & ((1u << kProtocolPhrases) - 1)];
             if (cr > begin)
-                onPiece(text.substr(begin, cr - begin), (found >> kEndText) & 1, entryAt);
+                record(begin, cr, found);
             found = 0;
-            entryAt = kNone;
-            begin = cr + 1;
         }
-        take(base, candidates);
+        take(candidates);
+        if (starts != 0)
+            begin = last(starts);
+    };
+    // The first window holds commas too close to the start for a text; in the last ones a
+    // text may run past the end.
+    size_t base = 0;
+    if (size > 0) {
+        window.template operator()<false>(0);
+        base = 64;
     }
+    for (; base + 64 + Needles::kSpan <= size; base += 64)
+        window.template operator()<true>(base);
+    for (; base < size; base += 64)
+        window.template operator()<false>(base);
+
     if (sessionStart > 0)
         closeSession();
-    if (dayTotal > r.LongestDay)
-        r.LongestDay = dayTotal;
+    longestDay = std::max(longestDay, dayTotal);
     ++r.Days;
+    r.TotalSeconds = static_cast<double>(total);
+    r.LongestSession = static_cast<double>(longestSession);
+    r.LongestDay = static_cast<double>(longestDay);
     for (unsigned set = 1; set < phraseSets.size(); ++set)
-        for (int i = 0; i < kProtocolPhrases; ++i)
+        for (int i = 0; i < kProtocolPhrases && phraseSets[set] != 0; ++i)
             if (set & (1u << i))
                 r.Phrases[static_cast<size_t>(i)] += phraseSets[set];
 

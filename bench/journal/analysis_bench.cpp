@@ -112,6 +112,11 @@ int main(int argc, char **argv)
         std::printf("AnalyzeLog (read and analysis), best / median: %.3f / %.3f ms: %.1f / %.1f x the read "
                     "(goal: at most 5)\n",
                     bestAnalysis * 1000, analysis * 1000, bestAnalysis / bestRead, analysis / read);
+        // Each turn's analysis against the read just before it: the two met the same load.
+        std::vector<double> ratios;
+        for (size_t i = 0; i < g_read.size(); ++i)
+            ratios.push_back(g_analysis[i] / g_read[i]);
+        std::printf("median of the turns' own ratios: %.1f x\n", median(ratios));
     }
     QFile::remove(benchFile());
     return 0;

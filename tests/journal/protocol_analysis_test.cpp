@@ -477,6 +477,27 @@ TEST(ProtocolAnalysisWalk, EdgeProtocolsCountAsWritten)
         {"an empty file", QByteArray(), {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, "0"},
         {"blank lines only", QByteArray("\r\n\r\n\r\n\r\r\n"), {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, "0"},
         {"CRs only", QByteArray(200, '\r'), {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, "0"},
+        {"CRs before the first record: it starts after them",
+         "\r\r\n10:00:00 " + entry + "\r\r\n10:30:00 " + term + "\r\r\n",
+         {0, 0, 0, 0, 1, 0, 0, 0, 0},
+         1,
+         "0.5"},
+        {"a record whose first colon comes late is timed from there",
+         "10:00:00 " + entry + "\r\r\n10.15:30:00 " + chronology + "\r\r\n",
+         {0, 0, 0, 0, 0, 0, 0, 0, 1},
+         1,
+         "5.5"},
+        {"a record with a minute past 59 counts its seconds as written",
+         "10:00:00 " + entry + "\r\r\n10:75:00 " + term + "\r\r\n11:00:00 " + end + "\r\r\n",
+         {0, 0, 0, 0, 1, 0, 0, 0, 0},
+         1,
+         "1.25"},
+        {"the same second twice, then time running backwards, then an end",
+         "10:00:00 " + entry + "\r\r\n10:20:00 " + term + "\r\r\n10:20:00 " + term + "\r\r\n10:10:00 " + chronology
+             + "\r\r\n10:40:00 " + term + "\r\r\n10:50:00 " + end + "\r\r\n",
+         {0, 0, 0, 0, 3, 0, 0, 0, 1},
+         2,
+         "0.33"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
