@@ -15,10 +15,9 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 namespace works {
-
-#endif
 
 WorkGrid::WorkGrid() : m_rows(kRows) {}
 
