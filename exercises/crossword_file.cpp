@@ -132,6 +132,119 @@ void ReadCrosswordDefaults(const QString &path)
     }
 }
 
+namespace {
+
+// The lines of a section set these for the lines after them.
+struct SectionPlace {
+    int columnOffset = 0;
+    int rowOffset = 0;
+    int16_t direction = 0; // of the words after the last heading
+    int headings = 0;
+};
+
+// The file read up to the header `name`; false when it has none.
+bool findSection(DefinitionFile &file, const QString &name)
+{
+    QString line;
+    int16_t r = kDefinitionEnd;
+    // A question without a crossword name would otherwise take a line of blanks for its
+    // header.
+    if (!name.isEmpty())
+        while ((r = file.next(line)) != kDefinitionEnd)
+            if (r == kDefinitionLine && head(line) == name)
+                break;
+    return r != kDefinitionEnd;
+}
+
+// A line with "=": an offset for the words after it, or a key of the entry. The fault
+// that refuses the section, or "".
+QString readKeyLine(const QString &line, CrosswordEntry &entry, SectionPlace &at)
+{
+    const Offset o = offsetLine(line);
+    if (!o.isOffset) {
+        if (!ApplyCrosswordKey(SplitFields(line, kCrosswordKeySeparators), entry))
+            return QStringLiteral("bad key line: ") + line;
+        return {};
+    }
+    if (!o.value)
+        return QStringLiteral("offset is no whole number: ") + line;
+    (o.vertical ? at.rowOffset : at.columnOffset) = *o.value;
+    return {};
+}
+
+// A word line "column;row;word;clue": the word's step, within the window and the caps.
+// The fault that refuses the section, or "".
+QString readWordLine(const QString &line, const QStringList &fields, CrosswordSection &s, const SectionPlace &at)
+{
+    if (fields.size() < 4)
+        return QStringLiteral("word line with fewer than four fields: ") + line;
+    const std::optional<int> column = wholeNumber(fields.at(0)), row = wholeNumber(fields.at(1));
+    if (!column || !row)
+        return QStringLiteral("column or row is no whole number: ") + line;
+    CrosswordStep step;
+    step.Text = plat::upperCase(fields.at(2));
+    if (step.Text.isEmpty())
+        return QStringLiteral("empty word: ") + line;
+    step.Direction = at.direction;
+    step.Column = *column + at.columnOffset;
+    step.Row = *row + at.rowOffset;
+    step.Clue = fields.at(3);
+    // A square outside the window would leave the word unseen and unsolvable.
+    const int last = static_cast<int>(step.Text.size()) - 1;
+    const int lastColumn = step.Column + (at.direction == 1 ? last : 0);
+    const int lastRow = step.Row + (at.direction == 1 ? 0 : last);
+    if (step.Column < 0 || step.Row < 0 || lastColumn >= kCrosswordColumns || lastRow >= kCrosswordRows)
+        return QStringLiteral("word outside the picture: ") + line;
+    ++s.Words;
+    s.Letters += static_cast<int>(step.Text.size());
+    if (s.Words > kMaxCrosswordWords)
+        return QStringLiteral("more than %1 words").arg(kMaxCrosswordWords);
+    if (s.Letters > kMaxCrosswordCells)
+        return QStringLiteral("more than %1 letters").arg(kMaxCrosswordCells);
+    s.Steps.push_back(std::move(step));
+    return {};
+}
+
+// A line without "=": a heading "[HORIZ]" or "[VERT]", which sets the direction of the
+// words after it, or a word. The fault that refuses the section, or "".
+QString readStepLine(const QString &line, CrosswordSection &s, SectionPlace &at)
+{
+    const QStringList fields = SplitFields(line, QStringLiteral(";"));
+    const QString first = plat::upperCase(fields.at(0));
+    if (first != u"[HORIZ]" && first != u"[VERT]")
+        return readWordLine(line, fields, s, at);
+    if (++at.headings > kMaxCrosswordHeadings)
+        return QStringLiteral("more than %1 headings").arg(kMaxCrosswordHeadings);
+    at.direction = first == u"[HORIZ]" ? 1 : 0;
+    CrosswordStep step;
+    step.kind = CrosswordStep::Heading;
+    step.Direction = at.direction;
+    step.Before = s.Entry;
+    s.Steps.push_back(std::move(step));
+    return {};
+}
+
+// The section's lines up to the next crossword's header or the end: the fault that
+// refuses the section, or "".
+QString readSectionLines(DefinitionFile &file, CrosswordSection &s)
+{
+    SectionPlace at;
+    QString line;
+    int16_t r = kDefinitionEnd;
+    while ((r = file.next(line)) != kDefinitionEnd) {
+        if (r != kDefinitionLine)
+            return QStringLiteral("bad condition line ") + line;
+        if (head(line).startsWith(u"[CROSS"))
+            break;
+        const QString fault = line.contains(u'=') ? readKeyLine(line, s.Entry, at) : readStepLine(line, s, at);
+        if (!fault.isEmpty())
+            return fault;
+    }
+    return s.Words == 0 ? QStringLiteral("no word") : QString();
+}
+
+} // namespace
+
 CrosswordSection ReadCrosswordSection(const QString &path, const QString &name)
 {
     CrosswordSection s;
@@ -141,87 +254,19 @@ CrosswordSection ReadCrosswordSection(const QString &path, const QString &name)
         s.Fault = kCantOpen;
         return s;
     }
-    QString line;
-    int16_t r = kDefinitionEnd;
-    // A question without a crossword name would otherwise take a line of blanks for its
-    // header.
-    if (!name.isEmpty())
-        while ((r = file.next(line)) != kDefinitionEnd)
-            if (r == kDefinitionLine && head(line) == name)
-                break;
-    if (r == kDefinitionEnd) {
+    if (!findSection(file, name)) {
         s.Fault = QStringLiteral("no section ") + name;
         return s;
     }
-
-    auto refuse = [&s](const QString &why) {
-        s.Steps.clear();
-        s.Fault = why;
-        return s;
-    };
     s.Entry = crosswordFile().DefaultCrosswordEntry;
     s.Entry.Name = name;
-    int columnOffset = 0, rowOffset = 0;
-    int16_t direction = 0;
-    int headings = 0;
-    while ((r = file.next(line)) != kDefinitionEnd) {
-        if (r != kDefinitionLine)
-            return refuse(QStringLiteral("bad condition line ") + line);
-        if (head(line).startsWith(u"[CROSS"))
-            break;
-        if (line.contains(u'=')) {
-            const Offset o = offsetLine(line);
-            if (o.isOffset) {
-                if (!o.value)
-                    return refuse(QStringLiteral("offset is no whole number: ") + line);
-                (o.vertical ? rowOffset : columnOffset) = *o.value;
-            } else if (!ApplyCrosswordKey(SplitFields(line, kCrosswordKeySeparators), s.Entry)) {
-                return refuse(QStringLiteral("bad key line: ") + line);
-            }
-            continue;
-        }
-        const QStringList fields = SplitFields(line, QStringLiteral(";"));
-        const QString first = plat::upperCase(fields.at(0));
-        if (first == u"[HORIZ]" || first == u"[VERT]") {
-            if (++headings > kMaxCrosswordHeadings)
-                return refuse(QStringLiteral("more than %1 headings").arg(kMaxCrosswordHeadings));
-            direction = first == u"[HORIZ]" ? 1 : 0;
-            CrosswordStep step;
-            step.kind = CrosswordStep::Heading;
-            step.Direction = direction;
-            step.Before = s.Entry;
-            s.Steps.push_back(std::move(step));
-            continue;
-        }
-        if (fields.size() < 4)
-            return refuse(QStringLiteral("word line with fewer than four fields: ") + line);
-        const std::optional<int> column = wholeNumber(fields.at(0)), row = wholeNumber(fields.at(1));
-        if (!column || !row)
-            return refuse(QStringLiteral("column or row is no whole number: ") + line);
-        CrosswordStep step;
-        step.Text = plat::upperCase(fields.at(2));
-        if (step.Text.isEmpty())
-            return refuse(QStringLiteral("empty word: ") + line);
-        step.Direction = direction;
-        step.Column = *column + columnOffset;
-        step.Row = *row + rowOffset;
-        step.Clue = fields.at(3);
-        // A square outside the window would leave the word unseen and unsolvable.
-        const int last = static_cast<int>(step.Text.size()) - 1;
-        const int lastColumn = step.Column + (direction == 1 ? last : 0);
-        const int lastRow = step.Row + (direction == 1 ? 0 : last);
-        if (step.Column < 0 || step.Row < 0 || lastColumn >= kCrosswordColumns || lastRow >= kCrosswordRows)
-            return refuse(QStringLiteral("word outside the picture: ") + line);
-        ++s.Words;
-        s.Letters += static_cast<int>(step.Text.size());
-        if (s.Words > kMaxCrosswordWords)
-            return refuse(QStringLiteral("more than %1 words").arg(kMaxCrosswordWords));
-        if (s.Letters > kMaxCrosswordCells)
-            return refuse(QStringLiteral("more than %1 letters").arg(kMaxCrosswordCells));
-        s.Steps.push_back(std::move(step));
+    const QString fault = readSectionLines(file, s);
+    if (!fault.isEmpty()) {
+        // Refused whole: no step of it is shown.
+        s.Steps.clear();
+        s.Fault = fault;
+        return s;
     }
-    if (s.Words == 0)
-        return refuse(QStringLiteral("no word"));
     s.Result = -1;
     return s;
 }

@@ -175,6 +175,122 @@ QSizeF TablesForm::measureCell(const TextStyleBlock &font, double width, const Q
     return {test->Width(), test->Height()};
 }
 
+namespace {
+
+// A row's cells: captions and tags from the sheet, the style and size of the columns shown.
+void fillRow(const std::array<plat::FxLabel *, 3> &row, const TableSheet &sheet, int i, int columns,
+             const TextStyleBlock &style)
+{
+    const double s = scale();
+    for (int k = 0; k < 3; ++k) {
+        row[k]->setCaption(sheet.Cells[i][k].Caption);
+        row[k]->setTag(sheet.Cells[i][k].Tag);
+    }
+    for (int k = 0; k < columns; ++k) {
+        plat::FxLabel &c = *row[k];
+        applyStyle(c, style);
+        c.setHeight(sheet.RowHeight);
+        c.setWidth(sheet.ColWidth[k]);
+        c.setProp(static_cast<FxProp>(kCellFrameProp), s);
+        c.setProp(FxProp::Border1Width, s);
+    }
+}
+
+// The sheet's rows laid out from the rectangle's top down, as far as the menu bar leaves
+// room; LaidRows counts them.
+void layRows(TablesForm &f, const TableEntry &e)
+{
+    const TableSheet &sheet = f.Sheet;
+    const double s = scale();
+    const int columns = sheet.ColCount == 3 ? 3 : 2;
+    const double menuTop = lecture::FR_Menu().Top();
+    double top = e.LayoutRect.Top;
+    for (int i = 0; i < sheet.RowCount; ++i) {
+        const std::array<plat::FxLabel *, 3> row = {f.col1[i], f.col2[i], f.col3[i]};
+        fillRow(row, sheet, i, columns, e.TextStyle);
+        // Neighbouring cells overlap by the frame, across and down.
+        row[0]->setLeft(e.LayoutRect.Left);
+        for (int k = 1; k < columns; ++k)
+            row[k]->setLeft(row[k - 1]->Left() + row[k - 1]->Width() - s * tppX());
+        for (int k = 0; k < columns; ++k)
+            row[k]->setTop(top);
+        top += sheet.RowHeight - s * tppY();
+        if (row[0]->Top() + row[0]->Height() > menuTop) {
+            plat::MsgBox(QStringLiteral("Не хватило высоты прямоугольника."), plat::vbExclamation);
+            // The rows from here on are left out, and so not judged: the pupil never
+            // sees them and could not put them right.
+            for (int k = 0; k < columns; ++k)
+                row[k]->setTop(kParked);
+            break;
+        }
+        for (int k = 0; k < columns; ++k) {
+            row[k]->ZOrder(0);
+            row[k]->setVisible(true);
+            row[k]->setDragIcon(f.drag_ico[0]);
+        }
+        f.LaidRows = i + 1;
+    }
+}
+
+// The background picture loaded into the hidden holder, at the scale.
+void loadFormPicture(TablesForm &f, const QString &file)
+{
+    const double s = scale();
+    f.Pict->setFileName(file);
+    f.FormPicturePath = file;
+    if (s != 1) {
+        f.Pict->setProp(plat::FxPicProp::AutoSize, 2);
+        f.Pict->setHeight(f.Pict->FXHeight() * s);
+        f.Pict->setWidth(f.Pict->FXWidth() * s);
+        f.Pict->setProp(plat::FxPicProp::Capture, 5);
+    }
+}
+
+// A run of rows with the same first-column text shows one tall cell; the hidden cells
+// keep their Tags for the check.
+void joinEqualFirstCells(TablesForm &f)
+{
+    const double s = scale();
+    const auto &col1 = f.col1;
+    for (int k = 0; k + 1 < f.LaidRows; ++k) {
+        if (col1[k]->Caption() != col1[k + 1]->Caption())
+            continue;
+        col1[k + 1]->setVisible(false);
+        for (int j = k; j >= 0; --j)
+            if (col1[j]->Visible()) {
+                col1[j]->setHeight(col1[j]->Height() + col1[k + 1]->Height() - s * tppY());
+                break;
+            }
+    }
+}
+
+// The background picture as the window's ground, and the test page's under it.
+void showFormPicture(TablesForm &f)
+{
+    const QImage picture = f.Pict->Picture();
+    f.Phon->Move(0, 0, f.Width(), f.Height());
+    f.Phon->setPicture(picture);
+    f.Phon->ZOrder(1);
+    if (CheckParaForm *page = CheckParaIfOpen()) {
+        page->Phon->setPicture(picture);
+        page->Phon->setVisible(!picture.isNull());
+    }
+}
+
+// The caption and the ready label, placed and shown.
+void showCaptionAndReady(TablesForm &f, const TableEntry &e)
+{
+    PlaceControl(*f.invis, e.HideBoxRect);
+    PlaceControl(*f.cap, e.CaptionStyle.Place);
+    applyStyle(*f.cap, e.CaptionStyle);
+    f.cap->setCaption(e.CaptionStyle.Text);
+    f.cap->setVisible(true);
+    f.invis->setFontSize(18 * scale() * tppX() / plat::kTwipsPerPixel);
+    f.invis->setVisible(true);
+}
+
+} // namespace
+
 void TablesForm::loadtable()
 {
     Sheet = TableSheet{};
@@ -198,85 +314,11 @@ void TablesForm::loadtable()
                                QStringLiteral("Контрольные вопросы"));
     }
 
-    const double s = scale();
-    const int columns = Sheet.ColCount == 3 ? 3 : 2;
-    const double menuTop = lecture::FR_Menu().Top();
-    double top = e.LayoutRect.Top;
-    for (int i = 0; i < Sheet.RowCount; ++i) {
-        const std::array<plat::FxLabel *, 3> row = {col1[i], col2[i], col3[i]};
-        for (int k = 0; k < 3; ++k) {
-            row[k]->setCaption(Sheet.Cells[i][k].Caption);
-            row[k]->setTag(Sheet.Cells[i][k].Tag);
-        }
-        for (int k = 0; k < columns; ++k) {
-            plat::FxLabel &c = *row[k];
-            applyStyle(c, e.TextStyle);
-            c.setHeight(Sheet.RowHeight);
-            c.setWidth(Sheet.ColWidth[k]);
-            c.setProp(static_cast<FxProp>(kCellFrameProp), s);
-            c.setProp(FxProp::Border1Width, s);
-        }
-        // Neighbouring cells overlap by the frame, across and down.
-        row[0]->setLeft(e.LayoutRect.Left);
-        for (int k = 1; k < columns; ++k)
-            row[k]->setLeft(row[k - 1]->Left() + row[k - 1]->Width() - s * tppX());
-        for (int k = 0; k < columns; ++k)
-            row[k]->setTop(top);
-        top += Sheet.RowHeight - s * tppY();
-        if (row[0]->Top() + row[0]->Height() > menuTop) {
-            plat::MsgBox(QStringLiteral("Не хватило высоты прямоугольника."), plat::vbExclamation);
-            // The rows from here on are left out, and so not judged: the pupil never
-            // sees them and could not put them right.
-            for (int k = 0; k < columns; ++k)
-                row[k]->setTop(kParked);
-            break;
-        }
-        for (int k = 0; k < columns; ++k) {
-            row[k]->ZOrder(0);
-            row[k]->setVisible(true);
-            row[k]->setDragIcon(drag_ico[0]);
-        }
-        LaidRows = i + 1;
-    }
-
-    Pict->setFileName(e.FormPicture);
-    FormPicturePath = e.FormPicture;
-    if (s != 1) {
-        Pict->setProp(plat::FxPicProp::AutoSize, 2);
-        Pict->setHeight(Pict->FXHeight() * s);
-        Pict->setWidth(Pict->FXWidth() * s);
-        Pict->setProp(plat::FxPicProp::Capture, 5);
-    }
-
-    // A run of rows with the same first-column text shows one tall cell; the hidden
-    // cells keep their Tags for the check.
-    for (int k = 0; k + 1 < LaidRows; ++k) {
-        if (col1[k]->Caption() != col1[k + 1]->Caption())
-            continue;
-        col1[k + 1]->setVisible(false);
-        for (int j = k; j >= 0; --j)
-            if (col1[j]->Visible()) {
-                col1[j]->setHeight(col1[j]->Height() + col1[k + 1]->Height() - s * tppY());
-                break;
-            }
-    }
-
-    const QImage picture = Pict->Picture();
-    Phon->Move(0, 0, Width(), Height());
-    Phon->setPicture(picture);
-    Phon->ZOrder(1);
-    if (CheckParaForm *page = CheckParaIfOpen()) {
-        page->Phon->setPicture(picture);
-        page->Phon->setVisible(!picture.isNull());
-    }
-
-    PlaceControl(*invis, e.HideBoxRect);
-    PlaceControl(*cap, e.CaptionStyle.Place);
-    applyStyle(*cap, e.CaptionStyle);
-    cap->setCaption(e.CaptionStyle.Text);
-    cap->setVisible(true);
-    invis->setFontSize(18 * s * tppX() / plat::kTwipsPerPixel);
-    invis->setVisible(true);
+    layRows(*this, e);
+    loadFormPicture(*this, e.FormPicture);
+    joinEqualFirstCells(*this);
+    showFormPicture(*this);
+    showCaptionAndReady(*this, e);
 
     ZOrder(0);
     invis->ZOrder(0);

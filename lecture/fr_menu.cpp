@@ -121,6 +121,42 @@ void showCaptionsOfPictures()
     }
 }
 
+// A press on the panel: the tip gone, the panel disabled under the hourglass, the pictures
+// drawing. It is the pupil's activity: the call sound stops and the idle count starts
+// again from now.
+void beginPanelPress(FR_MenuForm &menu)
+{
+    HideHelp();
+    FR_Help().Help->setCaption(QString());
+    plat::Screen::setMousePointer(plat::vbHourglass);
+    menu.setEnabled(false);
+    if (FR_AviForm *avi = FR_AviIfLoaded(); avi && avi->Visible())
+        avi->Video->Refresh();
+    setPicturesDrawing();
+    EndIdle();
+    idleState().IdleSince = plat::runtime().secondsSinceMidnight();
+    plat::DoEvents();
+}
+
+// The extra information (button 5) or the document (button 6), written to the protocol
+// with the Tag's tooltip when it has one: the Tag's "Call " line, else the reference window.
+void showExtraOrDocument(FR_MenuForm &menu, int index)
+{
+    const QString tag = menu.CommTag(index);
+    QString line =
+        index == 5 ? QStringLiteral("Просмотр дополнительной информации") : QStringLiteral("Просмотр документа");
+    QString tip;
+    if (tooltipOf(tag, tip))
+        line += QStringLiteral(" по бегущей строке: ") + tip;
+    journal::services().WriteProtocol(line);
+    if (tag.startsWith(QStringLiteral("Call ")))
+        menu.CallCall(int16_t(index));
+    else if (index == 5)
+        reference::services().ShowDop();
+    else
+        reference::services().ShowDoc();
+}
+
 } // namespace
 
 FR_MenuForm &FR_Menu() { return g_menu.get(); }
@@ -340,18 +376,7 @@ void FR_MenuForm::commMouseMove(int index)
 
 void FR_MenuForm::commClick(int index)
 {
-    HideHelp();
-    FR_Help().Help->setCaption(QString());
-    plat::Screen::setMousePointer(plat::vbHourglass);
-    setEnabled(false);
-    if (FR_AviForm *avi = FR_AviIfLoaded(); avi && avi->Visible())
-        avi->Video->Refresh();
-    setPicturesDrawing();
-    // A press on the panel is the pupil's activity: the call sound stops and the idle
-    // count starts again from now.
-    EndIdle();
-    idleState().IdleSince = plat::runtime().secondsSinceMidnight();
-    plat::DoEvents();
+    beginPanelPress(*this);
 
     bool restore = true; // step back to the stage, else only re-enable
     switch (index) {
@@ -381,22 +406,9 @@ void FR_MenuForm::commClick(int index)
         reference::services().ShowHron();
         break;
     case 5:
-    case 6: {
-        const QString tag = CommTag(index);
-        QString line =
-            index == 5 ? QStringLiteral("Просмотр дополнительной информации") : QStringLiteral("Просмотр документа");
-        QString tip;
-        if (tooltipOf(tag, tip))
-            line += QStringLiteral(" по бегущей строке: ") + tip;
-        journal::services().WriteProtocol(line);
-        if (tag.startsWith(QStringLiteral("Call ")))
-            CallCall(int16_t(index));
-        else if (index == 5)
-            reference::services().ShowDop();
-        else
-            reference::services().ShowDoc();
+    case 6:
+        showExtraOrDocument(*this, index);
         break;
-    }
     case 8:
         GoKonspekt();
         break;

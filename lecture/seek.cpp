@@ -194,99 +194,127 @@ struct SeekLanding {
     bool atClipLine = false;
 };
 
+// The scan starts again from the script's first line, before every clip.
+void restartScan(script::CallLevelEntry &level)
+{
+    rewind(level);
+    level.LevelClipIndex = 0;
+    script::engine().LectureTimeOffset = 0;
+}
+
+enum class ScanEnd { Landed, Again };
+enum class ClipLine { Beside, Reached, Passed };
+
+// A Video line on the scan's way: Beside for a side clip (off the lecture clock), Reached
+// when the target t lies in or before the clip (the landing at the line), else Passed,
+// the clip's length added to the lecture time T and the time before it in P.
+ClipLine passClipLine(script::CallLevelEntry &level, const QString &line, float t, int32_t &P, SeekLanding &landing)
+{
+    QString word;
+    script::CommandArgs args;
+    script::SplitCommand(line, word, args, 10);
+    if (level.LevelClipIndex >= kMaxLectureClips) {
+        // Ends through the quitting steps, as the Goto scan does.
+        plat::MsgBox(QStringLiteral("Слишком много видео в одной лекции!"), plat::vbCritical);
+        script::QuitProgram();
+    }
+    if (script::argNumber(args[6]) != 0)
+        return ClipLine::Beside;
+    const script::VideoClipRecord &rec = level.VideoTimeline[static_cast<size_t>(level.LevelClipIndex)];
+    if (t < static_cast<float>(rec.start) + rec.length) {
+        landing.T = whole(t); // in or before this clip
+        landing.clipArgs = args;
+        landing.atClipLine = true;
+        return ClipLine::Reached;
+    }
+    script::engine().LectureTimeOffset += rec.length;
+    P = landing.T;
+    landing.T = whole(rec.length + static_cast<float>(landing.T));
+    ++level.LevelClipIndex;
+    return ClipLine::Passed;
+}
+
+// A Time or Wait line on the scan's way: the lecture time T moves on to its mark, the time
+// before it kept in P.
+void passMark(script::CallLevelEntry &level, const QString &line, float t, int32_t &P, int32_t &T)
+{
+    const int32_t m = markMs(line);
+    if (m > level.LectureLength) {
+        // A mark beyond the measured lecture: stop here and run it again.
+        T = whole(t);
+        --level.LinesRead;
+    } else if (m > T) {
+        P = T;
+        T = m;
+    }
+}
+
+// The scan has reached or passed the target t at T: it lands there, or, between two marks,
+// goes back to the earlier one P, which becomes the target of another scan.
+ScanEnd settleAtTarget(script::CallLevelEntry &level, int32_t P, float &t, int32_t &T)
+{
+    script::EngineState &e = script::engine();
+    if (std::fabs(static_cast<float>(T) - t) > 1) {
+        // Between two marks: snap back to the earlier one and scan again.
+        e.SeekTarget = static_cast<float>(P) / 1000.0f;
+        if (e.SeekTarget > 0) {
+            t = e.SeekTarget * 1000.0f;
+            return ScanEnd::Again;
+        }
+        T = P;
+        restartScan(level);
+    } else if (T == 0) {
+        restartScan(level);
+    }
+    return ScanEnd::Landed;
+}
+
+// One scan from the script's start towards the target t (in ms).
+ScanEnd scanOnce(script::CallLevelEntry &level, int16_t handle, float &t, SeekLanding &landing)
+{
+    restartScan(level);
+    int32_t P = 0; // the lecture time before the last step of the scan
+    landing.T = 0;
+    landing.atClipLine = false;
+    int gotos = 0;
+    for (;;) {
+        QString line;
+        script::ReadScriptLine(line);
+        if (script::ReaderAtEnd(handle) || gotos > kMaxGotos) {
+            // Nothing more to find: land at 0 where the reader stands.
+            landing.T = 0;
+            return ScanEnd::Landed;
+        }
+        const LineKind kind = kindOf(line);
+        if (kind == LineKind::Other)
+            continue;
+        if (kind == LineKind::Goto) {
+            script::GotoLabel(line.mid(5));
+            ++gotos;
+            continue;
+        }
+        if (kind == LineKind::Video) {
+            const ClipLine clip = passClipLine(level, line, t, P, landing);
+            if (clip == ClipLine::Reached)
+                return ScanEnd::Landed;
+            if (clip == ClipLine::Beside)
+                continue;
+        } else {
+            passMark(level, line, t, P, landing.T);
+        }
+        if (t - static_cast<float>(landing.T) > 1)
+            continue;
+        return settleAtTarget(level, P, t, landing.T);
+    }
+}
+
 // Reads the script from its start to the line at the seek target (or the mark before it).
 SeekLanding scanToTarget(script::CallLevelEntry &level, int16_t handle)
 {
-    script::EngineState &e = script::engine();
-    float t = e.SeekTarget * 1000.0f;
+    float t = script::engine().SeekTarget * 1000.0f;
     SeekLanding landing;
-    int32_t &T = landing.T;                           // lecture time reached by the scan
-    script::CommandArgs &clipArgs = landing.clipArgs; // the Video line the scan stopped at, if any
-    bool &atClipLine = landing.atClipLine;
-    const auto restart = [&] {
-        rewind(level);
-        level.LevelClipIndex = 0;
-        e.LectureTimeOffset = 0;
-    };
-
-    bool scanning = true;
-    while (scanning) {
-        restart();
-        int32_t P = 0;
-        T = 0;
-        int gotos = 0;
-        atClipLine = false;
-        for (;;) {
-            QString line;
-            script::ReadScriptLine(line);
-            if (script::ReaderAtEnd(handle) || gotos > kMaxGotos) {
-                // Nothing more to find: land at 0 where the reader stands.
-                T = 0;
-                scanning = false;
-                break;
-            }
-            const LineKind kind = kindOf(line);
-            if (kind == LineKind::Other)
-                continue;
-            if (kind == LineKind::Goto) {
-                script::GotoLabel(line.mid(5));
-                ++gotos;
-                continue;
-            }
-            if (kind == LineKind::Video) {
-                QString word;
-                script::CommandArgs args;
-                script::SplitCommand(line, word, args, 10);
-                if (level.LevelClipIndex >= kMaxLectureClips) {
-                    // Ends through the quitting steps, as the Goto scan does.
-                    plat::MsgBox(QStringLiteral("Слишком много видео в одной лекции!"), plat::vbCritical);
-                    script::QuitProgram();
-                }
-                if (script::argNumber(args[6]) != 0)
-                    continue;
-                const script::VideoClipRecord &rec = level.VideoTimeline[static_cast<size_t>(level.LevelClipIndex)];
-                if (t < static_cast<float>(rec.start) + rec.length) {
-                    T = whole(t); // in or before this clip
-                    clipArgs = args;
-                    atClipLine = true;
-                    scanning = false;
-                    break;
-                }
-                e.LectureTimeOffset += rec.length;
-                P = T;
-                T = whole(rec.length + static_cast<float>(T));
-                ++level.LevelClipIndex;
-            } else {
-                const int32_t m = markMs(line);
-                if (m > level.LectureLength) {
-                    // A mark beyond the measured lecture: stop here and run it again.
-                    T = whole(t);
-                    --level.LinesRead;
-                } else if (m > T) {
-                    P = T;
-                    T = m;
-                }
-            }
-            if (t - static_cast<float>(T) > 1)
-                continue;
-            // The scan has reached or passed the target.
-            if (std::fabs(static_cast<float>(T) - t) > 1) {
-                // Between two marks: snap back to the earlier one and scan again.
-                e.SeekTarget = static_cast<float>(P) / 1000.0f;
-                if (e.SeekTarget > 0) {
-                    t = e.SeekTarget * 1000.0f;
-                    break;
-                }
-                T = P;
-                restart();
-            } else if (T == 0) {
-                restart();
-            }
-            scanning = false;
-            break;
-        }
+    while (scanOnce(level, handle, t, landing) == ScanEnd::Again) {
     }
-
     return landing;
 }
 

@@ -387,30 +387,14 @@ void armPrize(FR_KlassForm &form)
     FR_KlassForm::setZonePointer(*form.FXPriz, true);
 }
 
-} // namespace
-
-void ShowKlass()
+// The lecture screen behind the classroom carries the same picture: it is what the pupil
+// sees once the classroom has gone, under the journal's first boxes too. The background
+// may be hidden (no lecture picture yet) or no longer drawing since its last transition
+// ended, keeping the frame it showed: it shows this picture at once.
+void showPictureBehind(lecture::FR_PhotoForm &photo, const QImage &picture)
 {
-    const shell::ShellState &s = shell::state();
-    plat::Screen::setMousePointer(plat::vbHourglass);
-    plat::DoEvents();
-    stage::services().ShowTextPanel(QString(), 0, 0, 0, 0);
-    stage::LoadZastPicture(QStringLiteral("main.pic"));
-
-    auto *form = new FR_KlassForm;
-    g_open = form;
-    form->Load();
-    form->FXPhon->setProp(FxProp::Effect, 44); // the double wipe out
-    form->FXPhon->setProp(FxProp::Speed, 5.0 / s.ScaleFactor);
-    form->FXPhon->setProp(FxProp::Step, 10 * s.ScaleFactor);
-    plat::FxPic &holder = *stage::FR_Pic().FXPic1;
-    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    // The lecture screen behind the classroom carries the same picture: it is what the
-    // pupil sees once the classroom has gone, under the journal's first boxes too. The
-    // background may be hidden (no lecture picture yet) or no longer drawing since its
-    // last transition ended, keeping the frame it showed: it shows this picture at once.
     plat::FxLabel &back = *photo.PicE[0];
-    back.setProp(FxProp::Picture, holder.Picture());
+    back.setProp(FxProp::Picture, picture);
     if (!back.prop(FxProp::DrawSwitch).toBool()) {
         back.setProp(FxProp::Effect, 0);
         back.setProp(FxProp::Speed, 0);
@@ -418,6 +402,21 @@ void ShowKlass()
         back.setProp(FxProp::DrawSwitch, false);
     }
     back.setVisible(true);
+}
+
+// The classroom window made, still hidden: its entrance transition, the background it
+// shares with the lecture screen, the guide and the prize armed.
+FR_KlassForm *openClassroom()
+{
+    const shell::ShellState &s = shell::state();
+    auto *form = new FR_KlassForm;
+    g_open = form;
+    form->Load();
+    form->FXPhon->setProp(FxProp::Effect, 44); // the double wipe out
+    form->FXPhon->setProp(FxProp::Speed, 5.0 / s.ScaleFactor);
+    form->FXPhon->setProp(FxProp::Step, 10 * s.ScaleFactor);
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
+    showPictureBehind(photo, stage::FR_Pic().FXPic1->Picture());
     plat::DoEvents();
     form->FXPhon->setProp(FxProp::Picture, photo.PicE[0]->Picture());
     form->ImagePhon->ZOrder(1);
@@ -428,6 +427,12 @@ void ShowKlass()
     form->LExit->setTag(QString());
     form->ImagePhon->setPicture(form->FXPhon->Picture());
     form->ZOrder(0);
+    return form;
+}
+
+// The window shown with its entrance, the windows behind it hidden.
+void enterClassroom(FR_KlassForm *form, lecture::FR_PhotoForm &photo)
+{
     plat::Screen::setMousePointer(plat::vbDefault);
     form->setVisible(true);
     form->SetFocus();
@@ -439,9 +444,13 @@ void ShowKlass()
     shell::FR_R1().setVisible(false);
     if (lecture::FR_AviForm *avi = lecture::FR_AviIfLoaded())
         avi->setVisible(false);
+}
 
-    // The idle handler's sound, banner and demonstration work while the pupil chooses;
-    // the demonstration hides this window, which then shows itself again.
+// Waits while the pupil chooses; false when the window went away without a choice. The
+// idle handler's sound, banner and demonstration work meanwhile; the demonstration hides
+// this window, which then shows itself again.
+bool waitForChoice(FR_KlassForm *form)
+{
     lecture::IdleState &idle = lecture::idleState();
     idle.IdleSince = plat::runtime().secondsSinceMidnight();
     while (g_open == form && form->LExit->Tag().isEmpty()) {
@@ -458,10 +467,12 @@ void ShowKlass()
         }
     }
     lecture::EndIdle();
-    if (g_open != form)
-        return; // the window went away without a choice
-    const QString command = form->LExit->Tag();
-    const bool examination = command == form->FXTelvo->Tag();
+    return g_open == form;
+}
+
+// The window gone after the choice, the lecture screen back.
+void closeClassroom(FR_KlassForm *form, lecture::FR_PhotoForm &photo)
+{
     // The click that chose is not taken again as a lecture click in the same second.
     lecture::LastClickTime() = lecture::ClickSecond();
     photo.setVisible(true);
@@ -471,16 +482,40 @@ void ShowKlass()
         plat::Form::Unload(form);
     }
     g_open = nullptr;
-    // The examination is the work of the pupil who entered a section last (the episode is
-    // that section's): the pupil is logged in for it as at a section entry, so that its
-    // protocol lines and its mark are kept, and the work ends with it. A pupil turned away
-    // (working elsewhere, no password) is back in the classroom.
+}
+
+// Runs the command chosen. The examination is the work of the pupil who entered a section
+// last (the episode is that section's): the pupil is logged in for it as at a section
+// entry, so that its protocol lines and its mark are kept, and the work ends with it. A
+// pupil turned away (working elsewhere, no password) is back in the classroom.
+void runChoice(const QString &command, bool examination)
+{
     const bool logIn = examination && journal::currentUser().isEmpty();
     if (logIn && !journal::LogInRowPupil())
         return;
     script::ExecCommand(command);
     if (logIn)
         journal::services().EndUserSession();
+}
+
+} // namespace
+
+void ShowKlass()
+{
+    plat::Screen::setMousePointer(plat::vbHourglass);
+    plat::DoEvents();
+    stage::services().ShowTextPanel(QString(), 0, 0, 0, 0);
+    stage::LoadZastPicture(QStringLiteral("main.pic"));
+
+    FR_KlassForm *form = openClassroom();
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
+    enterClassroom(form, photo);
+    if (!waitForChoice(form))
+        return;
+    const QString command = form->LExit->Tag();
+    const bool examination = command == form->FXTelvo->Tag();
+    closeClassroom(form, photo);
+    runChoice(command, examination);
 }
 
 } // namespace reference

@@ -537,50 +537,42 @@ void LoadPersonIndex(FR_PersForm &window)
         combo.setListIndex(selected);
 }
 
-void ShowPerson(FR_PersForm &w)
+namespace {
+
+// The entry of the person chosen in the window's list, read and split; false when there is
+// none to show (the person shown already, no such entry, an entry without a title).
+bool readChosenPerson(FR_PersForm &w, PersonEntryRead &read, PersonEntryParts &parts)
 {
-    if (!w.FXT->Visible())
-        return;
-    plat::Screen::setMousePointer(plat::vbHourglass);
-    w.ComboPers->setVisible(false);
     const QString name = w.ComboPers->Text();
     const int index = w.ComboPers->ListIndex();
     const plat::ListBox &list = *shell::FR_R1().ListPers();
-    if (name == w.Pers->Caption() || index < 0 || index >= list.ListCount()) {
-        plat::Screen::setMousePointer(plat::vbDefault);
-        return;
-    }
+    if (name == w.Pers->Caption() || index < 0 || index >= list.ListCount())
+        return false;
     w.Pers->setCaption(name);
-    const PersonEntryRead read = ReadPersonEntry(name, list.ItemData(index));
+    read = ReadPersonEntry(name, list.ItemData(index));
     if (read.result == PersonEntryRead::NotFound)
         plat::MsgBox(QStringLiteral("Не найден ") + name, plat::vbOKOnly);
-    if (read.result != PersonEntryRead::Found) {
-        plat::Screen::setMousePointer(plat::vbDefault);
-        return;
-    }
+    if (read.result != PersonEntryRead::Found)
+        return false;
     journal::services().WriteProtocol(QStringLiteral("Просмотр персоналии ") + name);
 
-    const PersonEntryParts parts = SplitPersonEntry(read.entry, read.lifeDates);
-    if (!parts.titled) {
-        plat::Screen::setMousePointer(plat::vbDefault);
-        return;
-    }
+    parts = SplitPersonEntry(read.entry, read.lifeDates);
+    if (!parts.titled)
+        return false;
     if (parts.captionUnclosed) {
         plat::Beep();
         plat::MsgBox(QStringLiteral("Error: ") + read.entry, plat::vbOKOnly);
     }
-    w.Pers->ZOrder(0);
-    shell::ShellState &s = shell::state();
-    const bool longEntry = read.entry.size() > kShortEntry;
-    w.FXT->setProp(FxProp::TextOffsetY, longEntry ? 0 : static_cast<int>(25 * s.ScaleFactor));
-    w.FXTitle->setProp(FxProp::TextOffsetY, longEntry ? 0 : static_cast<int>(20 * s.ScaleFactor));
-    w.BTop->setVisible(longEntry);
+    return true;
+}
 
+// The portrait of the entry's code, when it has one, with its captions.
+void showPortrait(FR_PersForm &w, const PersonEntryParts &parts)
+{
     PersonState &ps = personState();
     ps.PortraitCaptions = parts.captions;
     w.Portret->setTag(PortraitCaption(parts.captions, 1));
     w.Portret->setVisible(false);
-    s.CurrentText = parts.text;
     if (!parts.code.isEmpty()) {
         ps.PortraitPath = QStringLiteral("\\Pers\\") + parts.code;
         w.Portret->setFileName(stage::ResolveMediaPath(ps.PortraitPath + QStringLiteral(".pic"), false));
@@ -589,37 +581,75 @@ void ShowPerson(FR_PersForm &w)
     } else {
         w.Portret->setFileName(QString());
     }
-    // Alternate portraits: the series of files with 2, 3... in place of the code's last
-    // character, up to the first missing one. Edition 20 has no buttons.
-    if (s.EditionNumber < 20) {
-        int last = 0;
-        for (int n = 2; n <= FR_PersForm::kPortraits && !parts.code.isEmpty(); ++n) {
-            if (stage::ResolveMediaPath(ps.PortraitPath.chopped(1) + QString::number(n) + QStringLiteral(".pic"), false)
-                    .isEmpty())
-                break;
-            last = n;
-        }
-        for (int j = 1; j <= FR_PersForm::kPortraits; ++j) {
-            plat::FxImage &b = *w.PicN[static_cast<size_t>(j)];
-            if (last < 2) {
-                b.setVisible(false);
-                b.setTag(QString());
-            } else if (j == 1) {
-                b.setProp(plat::FxImageProp::Picture, w.PicYes->Picture());
-                b.setTag(QStringLiteral("1"));
-                b.ZOrder(0);
-                b.setVisible(true);
-            } else {
-                if (b.Tag().isEmpty() || b.Tag() == QLatin1String("1")) {
-                    b.setProp(plat::FxImageProp::Picture, w.PicNo->Picture());
-                    b.setTag(QStringLiteral("0"));
-                }
-                if (j <= last && !b.Visible())
-                    b.ZOrder(0);
-                b.setVisible(j <= last);
+}
+
+// The last of the alternate portraits: the series of files with 2, 3... in place of the
+// code's last character, up to the first missing one (0 for none).
+int lastAlternatePortrait(const QString &code)
+{
+    const PersonState &ps = personState();
+    int last = 0;
+    for (int n = 2; n <= FR_PersForm::kPortraits && !code.isEmpty(); ++n) {
+        if (stage::ResolveMediaPath(ps.PortraitPath.chopped(1) + QString::number(n) + QStringLiteral(".pic"), false)
+                .isEmpty())
+            break;
+        last = n;
+    }
+    return last;
+}
+
+// A button a portrait up to the last alternate one, the first marked as shown; none
+// without alternates.
+void showPortraitButtons(FR_PersForm &w, int last)
+{
+    for (int j = 1; j <= FR_PersForm::kPortraits; ++j) {
+        plat::FxImage &b = *w.PicN[static_cast<size_t>(j)];
+        if (last < 2) {
+            b.setVisible(false);
+            b.setTag(QString());
+        } else if (j == 1) {
+            b.setProp(plat::FxImageProp::Picture, w.PicYes->Picture());
+            b.setTag(QStringLiteral("1"));
+            b.ZOrder(0);
+            b.setVisible(true);
+        } else {
+            if (b.Tag().isEmpty() || b.Tag() == QLatin1String("1")) {
+                b.setProp(plat::FxImageProp::Picture, w.PicNo->Picture());
+                b.setTag(QStringLiteral("0"));
             }
+            if (j <= last && !b.Visible())
+                b.ZOrder(0);
+            b.setVisible(j <= last);
         }
     }
+}
+
+} // namespace
+
+void ShowPerson(FR_PersForm &w)
+{
+    if (!w.FXT->Visible())
+        return;
+    plat::Screen::setMousePointer(plat::vbHourglass);
+    w.ComboPers->setVisible(false);
+    PersonEntryRead read;
+    PersonEntryParts parts;
+    if (!readChosenPerson(w, read, parts)) {
+        plat::Screen::setMousePointer(plat::vbDefault);
+        return;
+    }
+    w.Pers->ZOrder(0);
+    shell::ShellState &s = shell::state();
+    const bool longEntry = read.entry.size() > kShortEntry;
+    w.FXT->setProp(FxProp::TextOffsetY, longEntry ? 0 : static_cast<int>(25 * s.ScaleFactor));
+    w.FXTitle->setProp(FxProp::TextOffsetY, longEntry ? 0 : static_cast<int>(20 * s.ScaleFactor));
+    w.BTop->setVisible(longEntry);
+
+    s.CurrentText = parts.text;
+    showPortrait(w, parts);
+    // Edition 20 has no buttons for the alternate portraits.
+    if (s.EditionNumber < 20)
+        showPortraitButtons(w, lastAlternatePortrait(parts.code));
     w.Portret->ZOrder(0);
     w.Portret->setVisible(true);
     w.Back->setVisible(false);

@@ -49,6 +49,72 @@ bool anyCrop(const std::array<int16_t, 4> &crop)
     return false;
 }
 
+// Loads a ".pic" file into the viewer's FXPic1 with the crop's left and top taken off, and
+// reads what the measuring needs; true when the file could not be loaded, which is reported.
+bool readPicHolder(const QString &file, const std::array<int16_t, 4> &crop, int &variant, HolderReading &r)
+{
+    plat::FxPic &holder = *FR_Pic().FXPic1;
+    holder.setProp(plat::FxPicProp::FileName, ResolveMediaPath(file, false));
+    variant = pictureVariant();
+    bool reported = false;
+    const int error = holder.prop(plat::FxPicProp::FXError).toInt();
+    if (error != 0 || holder.prop(plat::FxPicProp::FileName).toString().isEmpty()) {
+        // This holder has no error text: its code is what there is to show.
+        if (error == -1 || error == 0)
+            shell::ReportMissingImage(file);
+        else
+            plat::MsgBox(QStringLiteral("Error ") + QString::number(error), plat::vbOKOnly);
+        reported = true;
+    }
+    holder.setProp(plat::FxPicProp::CropX, crop[kLeft] / double(variant));
+    holder.setProp(plat::FxPicProp::CropY, crop[kTop] / double(variant));
+    r.imageWidth = holder.prop(plat::FxPicProp::FXWidth).toDouble();
+    r.imageHeight = holder.prop(plat::FxPicProp::FXHeight).toDouble();
+    r.fileSize = holder.prop(plat::FxPicProp::IFilesize).toDouble();
+    return reported;
+}
+
+// The same for any other file, through the viewer's Pic99.
+bool readImageHolder(const QString &file, const std::array<int16_t, 4> &crop, int &variant, HolderReading &r)
+{
+    plat::FxImage &holder = *FR_Pic().Pic99;
+    holder.setProp(plat::FxImageProp::SizeMode, 1);
+    holder.setProp(plat::FxImageProp::FileName, ResolveMediaPath(file, false));
+    variant = pictureVariant();
+    holder.setProp(plat::FxImageProp::CropX, crop[kLeft] / double(variant));
+    holder.setProp(plat::FxImageProp::CropY, crop[kTop] / double(variant));
+    bool reported = false;
+    const int error = holder.prop(plat::FxImageProp::Error).toInt();
+    if (error != 0 || holder.prop(plat::FxImageProp::FileName).toString().isEmpty()) {
+        if (error == -1 || error == 0)
+            shell::ReportMissingImage(file);
+        else
+            plat::MsgBox(QStringLiteral("Error ") + holder.Err(), plat::vbOKOnly);
+        reported = true;
+    }
+    r.imageWidth = holder.prop(plat::FxImageProp::ImageWidth).toDouble();
+    r.imageHeight = holder.prop(plat::FxImageProp::ImageHeight).toDouble();
+    r.fileSize = holder.prop(plat::FxImageProp::FileSize).toDouble();
+    r.colorDepth = holder.prop(plat::FxImageProp::ColorDepth).toInt();
+    return reported;
+}
+
+// The crop margins cut off the picture in its holder.
+void cropHolderPicture(const LoadedPicture &picture, const HolderReading &r, const std::array<int16_t, 4> &crop,
+                       double tppX, double tppY)
+{
+    FR_PicForm &viewer = FR_Pic();
+    if (picture.picHolder) {
+        plat::FxPic &holder = *viewer.FXPic1;
+        holder.setProp(plat::FxPicProp::Picture,
+                       cropThroughLabel(holder.Picture(), r, picture.variant, crop, tppX, tppY));
+    } else {
+        plat::FxImage &holder = *viewer.Pic99;
+        holder.setProp(plat::FxImageProp::Picture,
+                       cropThroughLabel(holder.Picture(), r, picture.variant, crop, tppX, tppY));
+    }
+}
+
 } // namespace
 
 bool UsesPicHolder(const QString &file) { return file.right(3) == u"pic"; }
@@ -109,49 +175,10 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
     const std::array<int16_t, 4> crop = script::playerStyle().CropMargins;
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
-    const shell::ShellState &sh = shell::state();
-    FR_PicForm &viewer = FR_Pic();
     HolderReading r;
     r.picHolder = out.picHolder;
-    bool reported = false;
-    if (out.picHolder) {
-        plat::FxPic &holder = *viewer.FXPic1;
-        holder.setProp(plat::FxPicProp::FileName, ResolveMediaPath(file, false));
-        out.variant = pictureVariant();
-        const int error = holder.prop(plat::FxPicProp::FXError).toInt();
-        if (error != 0 || holder.prop(plat::FxPicProp::FileName).toString().isEmpty()) {
-            // This holder has no error text: its code is what there is to show.
-            if (error == -1 || error == 0)
-                shell::ReportMissingImage(file);
-            else
-                plat::MsgBox(QStringLiteral("Error ") + QString::number(error), plat::vbOKOnly);
-            reported = true;
-        }
-        holder.setProp(plat::FxPicProp::CropX, crop[kLeft] / double(out.variant));
-        holder.setProp(plat::FxPicProp::CropY, crop[kTop] / double(out.variant));
-        r.imageWidth = holder.prop(plat::FxPicProp::FXWidth).toDouble();
-        r.imageHeight = holder.prop(plat::FxPicProp::FXHeight).toDouble();
-        r.fileSize = holder.prop(plat::FxPicProp::IFilesize).toDouble();
-    } else {
-        plat::FxImage &holder = *viewer.Pic99;
-        holder.setProp(plat::FxImageProp::SizeMode, 1);
-        holder.setProp(plat::FxImageProp::FileName, ResolveMediaPath(file, false));
-        out.variant = pictureVariant();
-        holder.setProp(plat::FxImageProp::CropX, crop[kLeft] / double(out.variant));
-        holder.setProp(plat::FxImageProp::CropY, crop[kTop] / double(out.variant));
-        const int error = holder.prop(plat::FxImageProp::Error).toInt();
-        if (error != 0 || holder.prop(plat::FxImageProp::FileName).toString().isEmpty()) {
-            if (error == -1 || error == 0)
-                shell::ReportMissingImage(file);
-            else
-                plat::MsgBox(QStringLiteral("Error ") + holder.Err(), plat::vbOKOnly);
-            reported = true;
-        }
-        r.imageWidth = holder.prop(plat::FxImageProp::ImageWidth).toDouble();
-        r.imageHeight = holder.prop(plat::FxImageProp::ImageHeight).toDouble();
-        r.fileSize = holder.prop(plat::FxImageProp::FileSize).toDouble();
-        r.colorDepth = holder.prop(plat::FxImageProp::ColorDepth).toInt();
-    }
+    const bool reported =
+        out.picHolder ? readPicHolder(file, crop, out.variant, r) : readImageHolder(file, crop, out.variant, r);
     const double scalePic = script::playerStyle().ScalePic;
     if (!(scalePic > 0) && !reported) {
         // The file is there; the scale is what is wrong.
@@ -161,22 +188,13 @@ bool LoadPicture(const QString &file, LoadedPicture &out)
                      plat::vbOKOnly);
         return false;
     }
-    out.sizes = MeasurePicture(r, out.variant, crop, scalePic, sh.ScaleFactor, tppX, tppY, plat::Screen::Width(),
-                               plat::Screen::Height());
-    // A crop that leaves nothing of a picture shows nothing and waits for nothing.
-    if (anyCrop(crop) && r.imageWidth > 0 && r.imageHeight > 0 && (out.sizes.H <= 0 || out.sizes.W <= 0))
-        return false;
-
+    out.sizes = MeasurePicture(r, out.variant, crop, scalePic, shell::state().ScaleFactor, tppX, tppY,
+                               plat::Screen::Width(), plat::Screen::Height());
     if (anyCrop(crop)) {
-        if (out.picHolder) {
-            plat::FxPic &holder = *viewer.FXPic1;
-            holder.setProp(plat::FxPicProp::Picture,
-                           cropThroughLabel(holder.Picture(), r, out.variant, crop, tppX, tppY));
-        } else {
-            plat::FxImage &holder = *viewer.Pic99;
-            holder.setProp(plat::FxImageProp::Picture,
-                           cropThroughLabel(holder.Picture(), r, out.variant, crop, tppX, tppY));
-        }
+        // A crop that leaves nothing of a picture shows nothing and waits for nothing.
+        if (r.imageWidth > 0 && r.imageHeight > 0 && (out.sizes.H <= 0 || out.sizes.W <= 0))
+            return false;
+        cropHolderPicture(out, r, crop, tppX, tppY);
     }
     // A ".pic" picture with no height to show is as good as missing; a file already
     // reported is not reported twice.

@@ -15,10 +15,9 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 namespace works {
-
-#endif
 
 WorkGrid::WorkGrid() : m_rows(kRows) {}
 
@@ -255,6 +254,64 @@ bool plainWorkBytes(const QByteArray &bytes, uint8_t key, QByteArray &file)
     return true;
 }
 
+// Where the line after the one ending at `end` begins: past its CR LF, or a Linux
+// editor's LF alone.
+qsizetype nextLineStart(const char *plain, qsizetype end, qsizetype n)
+{
+    qsizetype pos = end;
+    if (pos < n && plain[pos] == '\r')
+        ++pos;
+    if (pos < n && plain[pos] == '\n')
+        ++pos;
+    return pos;
+}
+
+// The column and row of a "#" line from its first two "~": false for a line that is no
+// record (no two "~", column not 0..2, row not 0..2000).
+bool recordHead(const char *line, const char *firstTilde, const char *secondTilde, int &column, int &row)
+{
+    return secondTilde && recordNumber(line + 1, firstTilde - line - 1, 0, WorkGrid::kColumns - 1, column)
+           && recordNumber(firstTilde + 1, secondTilde - firstTilde - 1, 0, WorkGrid::kRows - 1, row);
+}
+
+// The current record's text, stored when the record ends: storing it at every line copied
+// and cleaned the whole text again each time, with the square of its lines. While its lines
+// follow one another with CR LF between them it is the bytes from `begin` to `end` of the
+// file, kept undecoded; else its pieces are joined in `joined` and stored decoded.
+struct RecordText {
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    QByteArray joined;
+    bool isJoined = false;
+    bool pending = false; // read and not stored yet
+
+    // The text part of a record's first line.
+    void start(const char *part, qsizetype size)
+    {
+        pending = true;
+        begin = part;
+        end = part + size;
+        isJoined = false;
+    }
+    // A further line of the record's text.
+    void add(const char *line, qsizetype size)
+    {
+        pending = true;
+        if (!isJoined && end + 2 == line && end[0] == '\r' && end[1] == '\n') {
+            end = line + size;
+            return;
+        }
+        if (!isJoined) {
+            joined.resize(0); // keeps its room from record to record
+            joined.append(begin, end - begin);
+            isJoined = true;
+        }
+        joined += "\r\n";
+        joined.append(line, size);
+    }
+    qsizetype size() const { return isJoined ? joined.size() : end - begin; }
+};
+
 } // namespace
 
 bool WorkGrid::readRecords(const char *plain, qsizetype n, WorkGrid &into)
@@ -263,24 +320,15 @@ bool WorkGrid::readRecords(const char *plain, qsizetype n, WorkGrid &into)
     int row = 0;
     int column = 0;
     bool skipping = false; // inside a "#" line that is no record and its further lines
-    // The current record's text, stored when the record ends: storing it at every line
-    // copied and cleaned the whole text again each time, with the square of its lines.
-    // While its lines follow one another with CR LF between them it is the bytes from
-    // `begin` to `end` of the file, kept undecoded; else its pieces are joined in
-    // `joined` and stored decoded.
-    const char *begin = nullptr;
-    const char *end = nullptr;
-    QByteArray joined;
-    bool isJoined = false;
-    bool pending = false;
+    RecordText text;
     const auto store = [&] {
         // No "~" and CR LF line ends: as setCell would clean it.
-        WorkGrid::Text &text = into.m_rows[row][column];
-        if (pending && isJoined)
-            into.setText(text, plat::fromCp1251(joined));
-        else if (pending)
-            text = {static_cast<qint32>(begin - plain), static_cast<qint32>(end - begin)};
-        pending = false;
+        WorkGrid::Text &cell = into.m_rows[row][column];
+        if (text.pending && text.isJoined)
+            into.setText(cell, plat::fromCp1251(text.joined));
+        else if (text.pending)
+            cell = {static_cast<qint32>(text.begin - plain), static_cast<qint32>(text.end - text.begin)};
+        text.pending = false;
     };
     qsizetype pos = 0;
     while (pos < n) {
@@ -292,28 +340,21 @@ bool WorkGrid::readRecords(const char *plain, qsizetype n, WorkGrid &into)
         const char *line = plain + pos;
         const qsizetype size = scanned.end - pos;
         const auto at = [&](int k) { return scanned.tilde[k] < 0 ? nullptr : plain + scanned.tilde[k]; };
-        pos = scanned.end;
-        if (pos < n && plain[pos] == '\r')
-            ++pos;
-        if (pos < n && plain[pos] == '\n') // CR LF, or a Linux editor's LF alone
-            ++pos;
+        pos = nextLineStart(plain, scanned.end, n);
 
         const char *part = line;
         const char *cut = at(0); // the first "~" of the text part: a link follows
         if (size > 0 && line[0] == '#') {
-            const char *p1 = at(0);
-            const char *p2 = at(1);
             int r = 0;
             int c = 0;
-            skipping = !p2 || !recordNumber(line + 1, p1 - line - 1, 0, WorkGrid::kColumns - 1, c)
-                       || !recordNumber(p1 + 1, p2 - p1 - 1, 0, WorkGrid::kRows - 1, r);
+            skipping = !recordHead(line, at(0), at(1), c, r);
             if (skipping)
                 continue;
             store();
             anyRecord = true;
             row = r;
             column = c;
-            part = p2 + 1;
+            part = at(1) + 1;
             cut = at(2);
         } else if (skipping) {
             continue;
@@ -324,23 +365,11 @@ bool WorkGrid::readRecords(const char *plain, qsizetype n, WorkGrid &into)
                                                  static_cast<qint32>(part + partSize - cut - 1)}; // one line
             partSize = cut - part;
         }
-        pending = true;
-        if (part != line) { // a record's first line
-            begin = part;
-            end = part + partSize;
-            isJoined = false;
-        } else if (!isJoined && end + 2 == line && end[0] == '\r' && end[1] == '\n') {
-            end = part + partSize;
-        } else {
-            if (!isJoined) {
-                joined.resize(0); // keeps its room from record to record
-                joined.append(begin, end - begin);
-                isJoined = true;
-            }
-            joined += "\r\n";
-            joined.append(part, partSize);
-        }
-        if ((isJoined ? joined.size() : end - begin) > kMaxWorkCellBytes)
+        if (part != line) // a record's first line
+            text.start(part, partSize);
+        else
+            text.add(line, partSize);
+        if (text.size() > kMaxWorkCellBytes)
             return false;
     }
     store();

@@ -123,6 +123,175 @@ bool timedOut(const HttpCall &call, const HttpLimits &limits, bool begun, qint64
     return false;
 }
 
+// One exchange in flight: its request, its reply and what the wait has seen of them.
+struct Exchange {
+    Exchange(const HttpCall &c, const QUrl &u, const HttpLimits &l, HttpOutcome &o, QNetworkReply &r)
+        : call(c), url(u), limits(l), out(o), reply(r)
+    {
+        clock.start();
+    }
+    const HttpCall &call;
+    const QUrl &url;
+    const HttpLimits &limits;
+    HttpOutcome &out;
+    QNetworkReply &reply;
+    QElapsedTimer clock;
+    qint64 lastActivity = 0;
+    qint64 lastBlock = 0; // when the reply began, or its last whole block came
+    qint64 delivered = 0; // body bytes handed over
+    bool begun = false;
+    bool finished = false;
+    bool closeDelimited = false; // a 2xx body that only the closing connection ends
+    QUrl refusedRedirect;
+};
+
+// The status, once the reply has begun.
+void readStatus(Exchange &x)
+{
+    const QVariant status = x.reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return;
+    if (!x.begun)
+        x.lastBlock = x.clock.elapsed();
+    x.out.status = status.toInt();
+    x.begun = true;
+    x.out.replied = true;
+    x.closeDelimited = statusIsSuccess(x.out.status) && !x.call.headersOnly
+                       && !x.reply.header(QNetworkRequest::ContentLengthHeader).isValid()
+                       && !x.reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
+}
+
+// Every move of the reply counts as activity; a redirect goes through only on the same
+// server.
+void watch(Exchange &x)
+{
+    QNetworkReply *reply = &x.reply;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, [&x] {
+        x.lastActivity = x.clock.elapsed();
+        readStatus(x);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, [&x] { x.lastActivity = x.clock.elapsed(); });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, [&x] { x.lastActivity = x.clock.elapsed(); });
+    QObject::connect(reply, &QNetworkReply::finished, [&x] { x.finished = true; });
+    QObject::connect(reply, &QNetworkReply::redirected, [&x](const QUrl &target) {
+        x.lastActivity = x.lastBlock = x.clock.elapsed();
+        const QUrl resolved = x.url.resolved(target);
+        if (sameServer(x.url, resolved))
+            Q_EMIT x.reply.redirectAllowed();
+        else
+            x.refusedRedirect = resolved;
+    });
+}
+
+// Hands over whole blocks, and with `all` what is left; false to stop (a cancel, or more
+// than the cap).
+bool deliver(Exchange &x, bool all)
+{
+    if (!statusIsSuccess(x.out.status))
+        return true;
+    while (x.reply.bytesAvailable() >= kHttpBlockSize || (all && x.reply.bytesAvailable() > 0)) {
+        const QByteArray block = x.reply.read(kHttpBlockSize);
+        if (block.isEmpty())
+            break;
+        x.delivered += block.size();
+        x.lastBlock = x.clock.elapsed();
+        if (x.call.maxBytes >= 0 && x.delivered > x.call.maxBytes) {
+            x.out.tooLarge = true;
+            return false;
+        }
+        if (x.call.onBlock && !x.call.onBlock(block))
+            return false;
+    }
+    return true;
+}
+
+bool declaredTooLarge(const Exchange &x)
+{
+    const QVariant length = x.reply.header(QNetworkRequest::ContentLengthHeader);
+    return x.call.maxBytes >= 0 && statusIsSuccess(x.out.status) && length.isValid()
+           && length.toLongLong() > x.call.maxBytes;
+}
+
+// Stopped by the caller's cancel or by the cap.
+void stop(Exchange &x)
+{
+    if (x.out.tooLarge)
+        x.out.error = QStringLiteral("more than %1 bytes").arg(x.call.maxBytes);
+    else
+        x.out.cancelled = true;
+}
+
+// The reply has ended: what is left of the body handed over, the outcome complete or why not.
+void finish(Exchange &x)
+{
+    readStatus(x);
+    if (x.reply.error() == QNetworkReply::NoError && !deliver(x, true)) {
+        stop(x);
+        return;
+    }
+    x.out.complete = x.reply.error() == QNetworkReply::NoError;
+    if (!x.out.complete)
+        x.out.error = x.reply.errorString();
+}
+
+// A reply that has begun: its status judged, its whole blocks handed over. True when that
+// ends the exchange.
+bool takeReply(Exchange &x)
+{
+    if (x.call.headersOnly)
+        return true;
+    // A redirect goes on to its target; an error status brings nothing we use.
+    if (x.out.status < 200 || x.out.status >= 400) {
+        x.out.error = QStringLiteral("status %1").arg(x.out.status);
+        return true;
+    }
+    if (declaredTooLarge(x)) {
+        x.out.tooLarge = true;
+        stop(x);
+        return true;
+    }
+    if (!deliver(x, false)) {
+        stop(x);
+        return true;
+    }
+    return false;
+}
+
+// A turn of the wait: the limits, the caller's word, then the network. True when one of
+// them ends the exchange.
+bool waitTurn(Exchange &x)
+{
+    const qint64 now = x.clock.elapsed();
+    if (timedOut(x.call, x.limits, x.begun, now, now - x.lastActivity, now - x.lastBlock, x.out))
+        return true;
+    if (x.closeDelimited)
+        paceReadBuffer(x.reply, now - x.lastActivity);
+    if (x.call.onWait && !x.call.onWait(x.begun, x.delivered + x.reply.bytesAvailable())) {
+        x.out.cancelled = true;
+        return true;
+    }
+    plat::DoEvents();
+    if (!x.finished && x.reply.bytesAvailable() < kHttpBlockSize)
+        waitForNetwork(&x.reply, 5);
+    return false;
+}
+
+// One step of the exchange; true when it is over.
+bool step(Exchange &x)
+{
+    if (!x.refusedRedirect.isEmpty()) {
+        x.out.error = QStringLiteral("redirect to %1 refused: another server").arg(x.refusedRedirect.toString());
+        return true;
+    }
+    if (x.finished) {
+        finish(x);
+        return true;
+    }
+    if (x.begun && takeReply(x))
+        return true;
+    return waitTurn(x);
+}
+
 } // namespace
 
 // One request to its end, a time-out or a cancel (HttpExchange has checked the address).
@@ -138,126 +307,11 @@ extern "C" Q_DECL_EXPORT void kronavHttpExchange(const HttpCall &call, const QUr
     QNetworkAccessManager manager;
     manager.setCache(nullptr);
     const std::unique_ptr<QNetworkReply> reply(send(manager, call, url));
-
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastActivity = 0;
-    bool begun = false;
-    bool finished = false;
-    qint64 lastBlock = 0;        // when the reply began, or its last whole block came
-    bool closeDelimited = false; // a 2xx body that only the closing connection ends
-    auto readStatus = [&] {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid()) {
-            if (!begun)
-                lastBlock = clock.elapsed();
-            out.status = status.toInt();
-            begun = true;
-            out.replied = true;
-            closeDelimited = statusIsSuccess(out.status) && !call.headersOnly
-                             && !reply->header(QNetworkRequest::ContentLengthHeader).isValid()
-                             && !reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
-        }
-    };
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
-        lastActivity = clock.elapsed();
-        readStatus();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] { lastActivity = clock.elapsed(); });
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, [&] { lastActivity = clock.elapsed(); });
-    QObject::connect(reply.get(), &QNetworkReply::finished, [&] { finished = true; });
-    QUrl refusedRedirect;
-    QObject::connect(reply.get(), &QNetworkReply::redirected, [&](const QUrl &target) {
-        lastActivity = lastBlock = clock.elapsed();
-        const QUrl resolved = url.resolved(target);
-        if (sameServer(url, resolved))
-            Q_EMIT reply->redirectAllowed();
-        else
-            refusedRedirect = resolved;
-    });
-
-    // Hands over whole blocks, and at the end what is left; false to stop (a cancel, or
-    // more than the cap).
-    qint64 delivered = 0;
-    auto deliver = [&](bool all) {
-        if (!statusIsSuccess(out.status))
-            return true;
-        while (reply->bytesAvailable() >= kHttpBlockSize || (all && reply->bytesAvailable() > 0)) {
-            const QByteArray block = reply->read(kHttpBlockSize);
-            if (block.isEmpty())
-                break;
-            delivered += block.size();
-            lastBlock = clock.elapsed();
-            if (call.maxBytes >= 0 && delivered > call.maxBytes) {
-                out.tooLarge = true;
-                return false;
-            }
-            if (call.onBlock && !call.onBlock(block))
-                return false;
-        }
-        return true;
-    };
-    auto declaredTooLarge = [&] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        return call.maxBytes >= 0 && statusIsSuccess(out.status) && length.isValid()
-               && length.toLongLong() > call.maxBytes;
-    };
-    auto stop = [&] {
-        if (out.tooLarge)
-            out.error = QStringLiteral("more than %1 bytes").arg(call.maxBytes);
-        else
-            out.cancelled = true;
-    };
-
-    for (;;) {
-        if (!refusedRedirect.isEmpty()) {
-            out.error = QStringLiteral("redirect to %1 refused: another server").arg(refusedRedirect.toString());
-            break;
-        }
-        if (finished) {
-            readStatus();
-            if (reply->error() == QNetworkReply::NoError && !deliver(true)) {
-                stop();
-                break;
-            }
-            out.complete = reply->error() == QNetworkReply::NoError;
-            if (!out.complete)
-                out.error = reply->errorString();
-            break;
-        }
-        if (begun) {
-            if (call.headersOnly)
-                break;
-            // A redirect goes on to its target; an error status brings nothing we use.
-            if (out.status < 200 || out.status >= 400) {
-                out.error = QStringLiteral("status %1").arg(out.status);
-                break;
-            }
-            if (declaredTooLarge()) {
-                out.tooLarge = true;
-                stop();
-                break;
-            }
-            if (!deliver(false)) {
-                stop();
-                break;
-            }
-        }
-        const qint64 now = clock.elapsed();
-        if (timedOut(call, limits, begun, now, now - lastActivity, now - lastBlock, out))
-            break;
-        if (closeDelimited)
-            paceReadBuffer(*reply, now - lastActivity);
-        if (call.onWait && !call.onWait(begun, delivered + reply->bytesAvailable())) {
-            out.cancelled = true;
-            break;
-        }
-        plat::DoEvents();
-        if (!finished && reply->bytesAvailable() < kHttpBlockSize)
-            waitForNetwork(reply.get(), 5);
+    Exchange x(call, url, limits, out, *reply);
+    watch(x);
+    while (!step(x)) {
     }
-
-    if (!finished) {
+    if (!x.finished) {
         QObject::disconnect(reply.get(), nullptr, nullptr, nullptr);
         reply->abort();
     }
