@@ -10,10 +10,9 @@
 #include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 namespace journal {
-
-#endif
 
 namespace {
 

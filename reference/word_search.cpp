@@ -10,10 +10,9 @@
 #include <string.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 namespace reference {
-
-#endif
 
 namespace {
 
