@@ -37,6 +37,8 @@ constexpr int kChoiceX = 200, kChoice120 = 257, kChoice200 = 417, kChoice240 = 4
 // crossword's first square.
 constexpr int kFirstAnswerX = 143, kFirstAnswerY = 266, kAnswerReadyX = 1079, kAnswerReadyY = 871;
 constexpr int kTypedAnswerX = 857, kTypedAnswerY = 178, kCrosswordX = 98, kCrosswordY = 176;
+// The examination's answer field, where the typed word shows.
+const QRect kTypedAnswerField(772, 162, 170, 32);
 // The journal's row 1: its cell of section 2.
 constexpr int kSectionTwoX = 730, kRowOneY = 244;
 // The lecture-text viewer of § 1: its link "вече".
@@ -644,8 +646,24 @@ void XDay::playTheSecondDay(bool withManager)
         click(kFirstAnswerX, kFirstAnswerY);
         ASSERT_NO_FATAL_FAILURE(answerReady());
     }
+    // On a busy machine the last answer's clip may still be ending: the word is typed once
+    // the answer field is up (white), and typed again only if it showed nowhere.
+    const auto fieldUp = [](const QImage &s) { return qGray(s.pixel(kTypedAnswerX, kTypedAnswerY)) > 240; };
+    const auto wordShown = [](const QImage &s) {
+        int dark = 0;
+        for (int y = kTypedAnswerField.top(); y <= kTypedAnswerField.bottom(); ++y)
+            for (int x = kTypedAnswerField.left(); x <= kTypedAnswerField.right(); ++x)
+                dark += qGray(s.pixel(x, y)) < 80;
+        return dark > 100;
+    };
+    ASSERT_FALSE(screenWhere(fieldUp, 60000).isNull()) << "no answer field";
     click(kTypedAnswerX, kTypedAnswerY);
     xdotool(posadnik);
+    if (screenWhere(wordShown).isNull()) {
+        click(kTypedAnswerX, kTypedAnswerY);
+        xdotool(posadnik);
+        ASSERT_FALSE(screenWhere(wordShown).isNull()) << "the typed answer shows nowhere";
+    }
     click(kAnswerReadyX, kAnswerReadyY);
     const QString box = windowShown(QStringLiteral("Кронавия"), 60000);
     ASSERT_FALSE(box.isEmpty()) << "no mark shown after the examination: " << m_trace.mid(m_mark).toStdString();
