@@ -649,13 +649,7 @@ void XDay::playTheSecondDay(bool withManager)
     // On a busy machine the last answer's clip may still be ending: the word is typed once
     // the answer field is up (white), and typed again only if it showed nowhere.
     const auto fieldUp = [](const QImage &s) { return qGray(s.pixel(kTypedAnswerX, kTypedAnswerY)) > 240; };
-    const auto wordShown = [](const QImage &s) {
-        int dark = 0;
-        for (int y = kTypedAnswerField.top(); y <= kTypedAnswerField.bottom(); ++y)
-            for (int x = kTypedAnswerField.left(); x <= kTypedAnswerField.right(); ++x)
-                dark += qGray(s.pixel(x, y)) < 80;
-        return dark > 100;
-    };
+    const auto wordShown = [](const QImage &s) { return darkPixels(s.copy(kTypedAnswerField)) > 100; };
     ASSERT_FALSE(screenWhere(fieldUp, 60000).isNull()) << "no answer field";
     click(kTypedAnswerX, kTypedAnswerY);
     xdotool(posadnik);
