@@ -240,11 +240,13 @@ inline __attribute__((always_inline)) int packedTime(const char *s)
     const uint64_t y = (x & kRead) | (0x30ull << 40);
     if ((((y - kLow) | (y + kAbove)) & 0x8080808080808080ull) != 0)
         return -1;
-    // Each field's tens times ten plus its units lands in the field's first byte.
+    // Each field's tens times ten plus its units lands in the field's first byte (0, 3, 6).
     const uint64_t d = y - 0x3030303030303030ull;
-    const uint64_t fields = d * 10 + (d >> 8);
-    const auto field = [fields](int at) { return static_cast<int>((fields >> (8 * at)) & 0xff); };
-    return (field(0) * 60 + field(3)) * 60 + field(6);
+    const uint64_t fields = (d * 10 + (d >> 8)) & 0x00ff0000ff0000ffull;
+    // One multiply weighs the three fields and adds them up in bits 48 to 71; the products
+    // of other pairs lie below bit 38 or from bit 72 on.
+    constexpr unsigned __int128 kWeights = (uint64_t{3600} << 48) | (uint64_t{60} << 24) | 1;
+    return static_cast<int>(static_cast<uint64_t>((fields * kWeights) >> 48) & 0xffffff);
 }
 
 // The time of a record from the two digits before its first colon and the fields at 1
@@ -283,6 +285,44 @@ std::string_view trimBlanks(std::string_view s)
         s.remove_suffix(1);
     return s;
 }
+
+// The figures of the sessions and days, kept apart from the walk over the records: they
+// change once a session, and out of line they leave the walk its registers.
+struct Tally {
+    long long DayTotal = 0, Total = 0, LongestSession = 0, LongestDay = 0;
+    int Days = 0, Sessions = 0, Interrupted = 0;
+    std::string_view CurrentDay; // empty at first, and after an entry with no date
+
+    __attribute__((noinline)) void close(long long length)
+    {
+        LongestSession = std::max(LongestSession, length);
+        Total += length;
+        DayTotal += length;
+        ++Sessions;
+    }
+
+    // An entry phrase at entry in a timed record: a new day when its date differs.
+    __attribute__((noinline)) void enter(std::string_view piece, size_t entry)
+    {
+        // The date: the 11 characters before the phrase's blank, trimmed; a record too short
+        // for them gives what there is.
+        const size_t from = entry >= 12 ? entry - 12 : 0;
+        const size_t to = entry >= 1 ? entry - 1 : 0;
+        std::string_view d = trimBlanks(piece.substr(from, to - from));
+        if (const size_t blank = d.find(' '); blank != kNone)
+            d = d.substr(blank + 1);
+        if (d == CurrentDay)
+            return;
+        if (CurrentDay.empty()) {
+            LongestDay = 0;
+        } else {
+            LongestDay = std::max(LongestDay, DayTotal);
+            ++Days;
+        }
+        DayTotal = 0;
+        CurrentDay = d;
+    }
+};
 
 // The CRs and the capitals and commas of the (up to) 64 bytes from base, one bit a byte.
 struct Marks {
@@ -383,118 +423,86 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
     // An open session (its start above 0) has grown by each later time from the one before,
     // so its length is its last time less its start; the last time never falls below the
     // start while it is open.
-    long long sessionStart = 0, lastTime = 0, dayTotal = 0, total = 0, longestSession = 0, longestDay = 0;
-    std::string_view currentDay; // empty at first, and after an entry with no date
-
+    long long sessionStart = 0, lastTime = 0;
+    Tally tally;
     const auto closeSession = [&] {
-        const long long length = lastTime - sessionStart;
-        longestSession = std::max(longestSession, length);
-        total += length;
-        dayTotal += length;
-        ++r.Sessions;
+        tally.close(lastTime - sessionStart);
         sessionStart = 0;
-    };
-
-    // An entry phrase in a timed record: a new day when its date differs, and the end of a
-    // session left open.
-    const auto enter = [&](std::string_view piece) __attribute__((always_inline))
-    {
-        const size_t entry = piece.find(
-            std::string_view(n.Encoded[kEntryText].constData(), static_cast<size_t>(n.Encoded[kEntryText].size())));
-        // The date: the 11 characters before the phrase's blank, trimmed; a record too short
-        // for them gives what there is.
-        const size_t from = entry >= 12 ? entry - 12 : 0;
-        const size_t to = entry >= 1 ? entry - 1 : 0;
-        std::string_view d = trimBlanks(piece.substr(from, to - from));
-        if (const size_t blank = d.find(' '); blank != kNone)
-            d = d.substr(blank + 1);
-        if (d != currentDay) {
-            if (currentDay.empty()) {
-                longestDay = 0;
-            } else {
-                longestDay = std::max(longestDay, dayTotal);
-                ++r.Days;
-            }
-            dayTotal = 0;
-            currentDay = d;
-        }
-        if (sessionStart > 0) {
-            ++r.Interrupted;
-            closeSession();
-        }
-    };
-
-    // A record from begin up to (not with) its CR, with the texts found in it.
-    const auto record = [&](size_t begin, size_t cr, unsigned found) __attribute__((always_inline))
-    {
-        const std::string_view piece(text.data() + begin, cr - begin);
-        const int t = recordTime(piece);
-        if (t < 0)
-            return;
-        if (found & (1u << kEntryText)) [[unlikely]]
-            enter(piece);
-        if (sessionStart == 0) {
-            sessionStart = t;
-            lastTime = t;
-        } else if (t >= lastTime && !(found & (1u << kEndText))) {
-            // Records of the same second go on with the session: a click often writes two,
-            // and ending the session there split one sitting into many.
-            lastTime = t;
-        } else {
-            closeSession();
-        }
     };
 
     // How many records found each set of phrases: the counts are summed per phrase at the end.
     std::array<int, 1u << kProtocolPhrases> phraseSets{};
-    // The texts found in the record not yet taken (text t is bit t).
+    // The texts found in the record being walked (text t is bit t), and where its first entry
+    // phrase starts.
     unsigned found = 0;
-    // Where the record being walked starts: the byte after the last run of CRs, the file's
-    // first byte at first (as if a CR came before it).
-    size_t begin = 0;
+    size_t entryAt = 0;
+    // Where the record being walked starts: after the last run of CRs (as if a CR came
+    // before the file's first byte).
+    const auto pastCrs = [&](size_t from) {
+        while (from < size && bytesAt[from] == '\r')
+            ++from;
+        return from;
+    };
+    size_t begin = pastCrs(0);
     uint64_t crBefore = 1; // the previous window's last byte was a CR
 
+    // The record from begin up to (not with) the CR at cr is taken, and the next one starts
+    // after the run of CRs from there: a CR right after a CR ends an empty record (the CR CR
+    // LF of every record), which has neither time nor texts.
+    const auto take = [&](size_t cr) __attribute__((always_inline))
+    {
+        ++phraseSets[found & ((1u << kProtocolPhrases) - 1)];
+        if (cr > begin) {
+            const std::string_view piece(text.data() + begin, cr - begin);
+            if (const int t = recordTime(piece); t >= 0) {
+                if (found & (1u << kEntryText)) [[unlikely]] {
+                    tally.enter(piece, entryAt - begin);
+                    if (sessionStart > 0) {
+                        ++tally.Interrupted;
+                        closeSession();
+                    }
+                }
+                if (sessionStart == 0) {
+                    sessionStart = t;
+                    lastTime = t;
+                } else if (t >= lastTime && !(found & (1u << kEndText))) {
+                    // Records of the same second go on with the session: a click often
+                    // writes two, and ending the session there split one sitting into many.
+                    lastTime = t;
+                } else {
+                    closeSession();
+                }
+            }
+        }
+        found = 0;
+    };
+
     // Records end at each CR; the text after the last CR is not a finished record. The bytes
-    // are walked 64 at a time; at each CR of the window the texts found from the capitals
-    // and commas before it go to its record (a text holds no CR, so one that starts in a
-    // record lies in it), and the record is taken.
-    // A CR right after a CR ends an empty record (the CR CR LF of every record): the walk
-    // does not stop there, and the next record starts after the run of CRs. A record thus
-    // starts at the last byte before its CR that follows a CR.
-    // Where every text found lies whole in the buffer (Inside), the texts are compared
-    // without looking at the buffer's ends.
+    // are walked 64 at a time, and in each window the capitals and commas a text may be found
+    // from and the CRs that end a record, in their order: a text holds no CR, so one found
+    // before a CR lies in the record it ends. Where every text found lies whole in the buffer
+    // (Inside), the texts are compared without looking at the buffer's ends.
     const auto window = [&]<bool Inside>(size_t base) __attribute__((always_inline))
     {
         const Marks m = marks(bytesAt, size, base, n);
-        uint64_t candidates = m.Candidate;
-        const auto take = [&](uint64_t some) __attribute__((always_inline))
-        {
-            for (; some != 0; some &= some - 1) {
-                const size_t pos = base + static_cast<size_t>(std::countr_zero(some));
-                found |= 1u << (Inside ? n.inside(bytesAt, pos) : n.at(bytesAt, size, pos));
-            }
-        };
-        const uint64_t follows = m.Cr << 1 | crBefore;
-        const uint64_t starts = ~m.Cr & follows;
-        uint64_t stops = m.Cr & ~follows;
+        const uint64_t stops = m.Cr & ~(m.Cr << 1 | crBefore);
         crBefore = m.Cr >> 63;
-        const auto last = [base](uint64_t bits) { return base + static_cast<size_t>(std::bit_width(bits)) - 1; };
-        for (; stops != 0; stops &= stops - 1) {
-            const int at = std::countr_zero(stops);
-            const uint64_t before = (uint64_t{1} << at) - 1;
-            take(candidates & before);
-            candidates &= ~before;
-            if (const uint64_t started = starts & before; started != 0)
-                begin = last(started);
-            const size_t cr = base + static_cast<size_t>(at);
-            ++phraseSets[found & ((1u << kProtocolPhrases) - 1)];
-            if (cr > begin)
-                record(begin, cr, found);
-            found = 0;
+        for (uint64_t events = m.Candidate | stops; events != 0; events &= events - 1) {
+            const int at = std::countr_zero(events);
+            const size_t pos = base + static_cast<size_t>(at);
+            if ((stops >> at) & 1) {
+                take(pos);
+                // The next record starts after the run of CRs from here (CR CR LF ends every
+                // record), read from the window's marks as far as they reach.
+                const int run = std::countr_one(m.Cr >> at);
+                begin = at + run < 64 ? pos + static_cast<size_t>(run) : pastCrs(pos);
+                continue;
+            }
+            const unsigned slot = Inside ? n.inside(bytesAt, pos) : n.at(bytesAt, size, pos);
+            if (slot == kEntryText && !(found & (1u << kEntryText))) [[unlikely]]
+                entryAt = pos;
+            found |= 1u << slot;
         }
-        take(candidates);
-        if (starts != 0)
-            begin = last(starts);
     };
     // The first window holds commas too close to the start for a text; in the last ones a
     // text may run past the end.
@@ -510,11 +518,13 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
 
     if (sessionStart > 0)
         closeSession();
-    longestDay = std::max(longestDay, dayTotal);
-    ++r.Days;
-    r.TotalSeconds = static_cast<double>(total);
-    r.LongestSession = static_cast<double>(longestSession);
-    r.LongestDay = static_cast<double>(longestDay);
+    tally.LongestDay = std::max(tally.LongestDay, tally.DayTotal);
+    r.Days = tally.Days + 1;
+    r.Sessions = tally.Sessions;
+    r.Interrupted = tally.Interrupted;
+    r.TotalSeconds = static_cast<double>(tally.Total);
+    r.LongestSession = static_cast<double>(tally.LongestSession);
+    r.LongestDay = static_cast<double>(tally.LongestDay);
     for (unsigned set = 1; set < phraseSets.size(); ++set)
         for (int i = 0; i < kProtocolPhrases && phraseSets[set] != 0; ++i)
             if (set & (1u << i))
