@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace journal {
@@ -70,6 +70,7 @@ struct Needles {
     // The capitals in two pairs, each two bytes that differ in one bit at most: a byte is
     // one of a pair when it equals All with that bit set. Two compares for four capitals.
     __m128i PairBit[2], PairAll[2], CommaVector, CrVector;
+    uint8_t PairBitByte[2] = {}, PairAllByte[2] = {}; // the same, a byte each
 #endif
     size_t CommaAt = 0; // the comma's place in "не выставлена, "
 
@@ -123,6 +124,10 @@ struct Needles {
             if (paired || std::popcount(one) > 1 || std::popcount(other) > 1)
                 continue;
             paired = true;
+            PairBitByte[0] = one;
+            PairBitByte[1] = other;
+            PairAllByte[0] = Capitals[a] | Capitals[b];
+            PairAllByte[1] = Capitals[c] | Capitals[d];
             PairBit[0] = _mm_set1_epi8(static_cast<char>(one));
             PairAll[0] = _mm_set1_epi8(static_cast<char>(Capitals[a] | Capitals[b]));
             PairBit[1] = _mm_set1_epi8(static_cast<char>(other));
@@ -359,6 +364,31 @@ inline __attribute__((always_inline)) Marks marks(const uint8_t *bytes, size_t s
     return m;
 }
 
+#if defined(__x86_64__)
+// The same marks 32 bytes at a time, for processors with AVX2.
+__attribute__((target("avx2"))) inline Marks marksAvx2(const uint8_t *bytes, size_t size, size_t base, const Needles &n)
+{
+    if (base + 64 > size)
+        return marks(bytes, size, base, n);
+    // No lambdas here: they would not share the function's instruction set.
+    const __m256i bit0 = _mm256_set1_epi8(static_cast<char>(n.PairBitByte[0]));
+    const __m256i all0 = _mm256_set1_epi8(static_cast<char>(n.PairAllByte[0]));
+    const __m256i bit1 = _mm256_set1_epi8(static_cast<char>(n.PairBitByte[1]));
+    const __m256i all1 = _mm256_set1_epi8(static_cast<char>(n.PairAllByte[1]));
+    Marks m;
+    for (int c = 0; c < 2; ++c) {
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + base + 32 * c));
+        const __m256i capitals = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(block, bit0), all0),
+                                                 _mm256_cmpeq_epi8(_mm256_or_si256(block, bit1), all1));
+        const __m256i candidate = _mm256_or_si256(capitals, _mm256_cmpeq_epi8(block, _mm256_set1_epi8(',')));
+        const __m256i cr = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\r'));
+        m.Candidate |= static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(candidate))) << (32 * c);
+        m.Cr |= static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(cr))) << (32 * c);
+    }
+    return m;
+}
+#endif
+
 } // namespace
 
 namespace {
@@ -412,26 +442,35 @@ QString reportText(const ProtocolAnalysis &r)
 
 } // namespace
 
-ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
+namespace {
+
+// What a walk over a protocol's bytes counts.
+struct Walked {
+    Tally Figures;
+    // How many records found each set of phrases: the counts are summed per phrase at the end.
+    std::array<int, 1u << kProtocolPhrases> PhraseSets{};
+};
+
+using Marker = Marks (*)(const uint8_t *bytes, size_t size, size_t base, const Needles &n);
+
+template <Marker mark> inline void walk(QByteArrayView bytes, Walked &walked)
 {
     const Needles &n = needles();
     const std::string_view text(bytes.data(), static_cast<size_t>(bytes.size()));
     const uint8_t *bytesAt = reinterpret_cast<const uint8_t *>(text.data());
     const size_t size = text.size();
-    ProtocolAnalysis r;
     // Every time is a whole number of seconds: the sums are kept in integers and are exact.
     // An open session (its start above 0) has grown by each later time from the one before,
     // so its length is its last time less its start; the last time never falls below the
     // start while it is open.
     long long sessionStart = 0, lastTime = 0;
-    Tally tally;
+    Tally &tally = walked.Figures;
     const auto closeSession = [&] {
         tally.close(lastTime - sessionStart);
         sessionStart = 0;
     };
 
-    // How many records found each set of phrases: the counts are summed per phrase at the end.
-    std::array<int, 1u << kProtocolPhrases> phraseSets{};
+    std::array<int, 1u << kProtocolPhrases> &phraseSets = walked.PhraseSets;
     // The texts found in the record being walked (text t is bit t), and where its first entry
     // phrase starts.
     unsigned found = 0;
@@ -484,7 +523,7 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
     // (Inside), the texts are compared without looking at the buffer's ends.
     const auto window = [&]<bool Inside>(size_t base) __attribute__((always_inline))
     {
-        const Marks m = marks(bytesAt, size, base, n);
+        const Marks m = mark(bytesAt, size, base, n);
         const uint64_t stops = m.Cr & ~(m.Cr << 1 | crBefore);
         crBefore = m.Cr >> 63;
         for (uint64_t events = m.Candidate | stops; events != 0; events &= events - 1) {
@@ -518,13 +557,40 @@ ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes)
 
     if (sessionStart > 0)
         closeSession();
-    tally.LongestDay = std::max(tally.LongestDay, tally.DayTotal);
+}
+
+// The walk for every processor of the family, and one that marks 32 bytes at a time where
+// the processor can: each is a function of its own with the whole walk inlined, so that the
+// wider instructions stay in the one that checked for them.
+__attribute__((flatten)) void walkBaseline(QByteArrayView bytes, Walked &walked) { walk<marks>(bytes, walked); }
+#if defined(__x86_64__)
+__attribute__((target("avx2"), flatten)) void walkAvx2(QByteArrayView bytes, Walked &walked)
+{
+    walk<marksAvx2>(bytes, walked);
+}
+#endif
+
+} // namespace
+
+ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes, ProtocolWalk how)
+{
+    Walked walked;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && how == ProtocolWalk::Widest)
+        walkAvx2(bytes, walked);
+    else
+#endif
+        walkBaseline(bytes, walked);
+    const Tally &tally = walked.Figures;
+    const std::array<int, 1u << kProtocolPhrases> &phraseSets = walked.PhraseSets;
+    ProtocolAnalysis r;
     r.Days = tally.Days + 1;
     r.Sessions = tally.Sessions;
     r.Interrupted = tally.Interrupted;
     r.TotalSeconds = static_cast<double>(tally.Total);
     r.LongestSession = static_cast<double>(tally.LongestSession);
-    r.LongestDay = static_cast<double>(tally.LongestDay);
+    r.LongestDay = static_cast<double>(std::max(tally.LongestDay, tally.DayTotal));
     for (unsigned set = 1; set < phraseSets.size(); ++set)
         for (int i = 0; i < kProtocolPhrases && phraseSets[set] != 0; ++i)
             if (set & (1u << i))

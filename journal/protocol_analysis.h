@@ -25,8 +25,12 @@ struct ProtocolAnalysis {
     QString Report; // 17 lines joined by CR LF, no final line end
 };
 
+// Which walk the analysis takes: the widest instructions the processor has, or those every
+// processor of the family has (the two give the same figures; tests compare them).
+enum class ProtocolWalk { Widest, Baseline };
+
 // Analyses a protocol's bytes (records "h:mm:ss text" CR CR LF in Windows-1251).
-ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes);
+ProtocolAnalysis AnalyzeProtocol(QByteArrayView bytes, ProtocolWalk how = ProtocolWalk::Widest);
 
 // Hours of a number of seconds as "###0.##": no grouping, at most two decimals, the
 // default locale's decimal separator and no separator without decimals.
