@@ -48,10 +48,10 @@ constexpr size_t kNone = std::string_view::npos;
 // record to the next.
 struct Needles {
     static constexpr size_t kSpan = 48; // every text fits
-    // Aligned, so that the compare reads them as operands, and 128 bytes in all.
+    // Aligned, so that the compares read them as operands, and 128 bytes in all.
     struct alignas(128) Text {
-        alignas(16) std::array<uint8_t, kSpan> Bytes{};
-        alignas(16) std::array<uint8_t, kSpan> Care{}; // 0xff for the bytes that belong to the text
+        alignas(32) std::array<uint8_t, kSpan> Bytes{};
+        alignas(32) std::array<uint8_t, kSpan> Care{}; // 0xff for the bytes that belong to the text
         size_t Size = 0;
     };
     std::array<QByteArray, kTexts> Encoded;
@@ -160,38 +160,9 @@ struct Needles {
         }
     }
 
-    // Whether the 48 bytes at s hold text slot (kTexts: none), byte for byte under its mask;
-    // the same few instructions whatever the text.
-    bool holds(const uint8_t *s, unsigned slot) const
-    {
-        const Text &x = Texts[slot];
-#if defined(__SSE2__)
-        const auto chunk = [&](size_t c) {
-            const auto aligned = [](const uint8_t *p) { return _mm_load_si128(reinterpret_cast<const __m128i *>(p)); };
-            return _mm_and_si128(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * c)),
-                                               aligned(x.Bytes.data() + 16 * c)),
-                                 aligned(x.Care.data() + 16 * c));
-        };
-        const __m128i differ = _mm_or_si128(_mm_or_si128(chunk(0), chunk(1)), chunk(2));
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xffff;
-#else
-        return std::memcmp(s, x.Bytes.data(), x.Size) == 0;
-#endif
-    }
-
-    // The text found from the capital at pos, or from the comma at pos: kTexts if none.
-    // The caller makes sure kSpan bytes from the text's start lie in the buffer.
-    unsigned inside(const uint8_t *bytes, size_t pos) const
-    {
-        // A branch, not a select: the compare need not wait for the byte.
-        if (bytes[pos] == ',')
-            return holds(bytes + pos - CommaAt, 1) ? 1 : kTexts;
-        const unsigned slot = Slot[hash(bytes + pos)];
-        return holds(bytes + pos, slot) ? slot : kTexts;
-    }
-
-    // The same anywhere in a buffer of size bytes: near its start and end every text found
-    // from the same kind of byte is compared.
+    // The text found from the capital or comma at pos anywhere in a buffer of size bytes
+    // (kTexts if none): every text found from the same kind of byte is compared, as far as
+    // the buffer goes.
     unsigned at(const uint8_t *bytes, size_t size, size_t pos) const
     {
         const bool fromComma = bytes[pos] == ',';
@@ -199,8 +170,6 @@ struct Needles {
         if (fromComma && pos < CommaAt)
             return kTexts;
         const size_t start = fromComma ? pos - CommaAt : pos;
-        if (start + kSpan <= size)
-            return inside(bytes, pos);
         const uint8_t *s = bytes + start;
         for (unsigned t = 0; t < kTexts; ++t) {
             const Text &x = Texts[t];
@@ -334,7 +303,29 @@ struct Marks {
     uint64_t Cr = 0, Candidate = 0;
 };
 
-inline __attribute__((always_inline)) Marks marks(const uint8_t *bytes, size_t size, size_t base, const Needles &n)
+// What the walk does with the processor's vector instructions: mark 64 bytes, and compare a
+// text at a place under its mask (kSpan bytes, the same few instructions whatever the text).
+struct Baseline {
+    static inline __attribute__((always_inline)) Marks marks(const uint8_t *bytes, size_t size, size_t base,
+                                                             const Needles &n);
+    static inline __attribute__((always_inline)) bool holds(const uint8_t *s, const Needles::Text &x)
+    {
+#if defined(__SSE2__)
+        const auto chunk = [&](size_t c) {
+            const auto aligned = [](const uint8_t *p) { return _mm_load_si128(reinterpret_cast<const __m128i *>(p)); };
+            return _mm_and_si128(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * c)),
+                                               aligned(x.Bytes.data() + 16 * c)),
+                                 aligned(x.Care.data() + 16 * c));
+        };
+        const __m128i differ = _mm_or_si128(_mm_or_si128(chunk(0), chunk(1)), chunk(2));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xffff;
+#else
+        return std::memcmp(s, x.Bytes.data(), x.Size) == 0;
+#endif
+    }
+};
+
+Marks Baseline::marks(const uint8_t *bytes, size_t size, size_t base, const Needles &n)
 {
     Marks m;
 #if defined(__SSE2__)
@@ -365,17 +356,32 @@ inline __attribute__((always_inline)) Marks marks(const uint8_t *bytes, size_t s
 }
 
 #if defined(__x86_64__)
-// The same marks 32 bytes at a time, for processors with AVX2.
-__attribute__((target("avx2"))) inline Marks marksAvx2(const uint8_t *bytes, size_t size, size_t base, const Needles &n)
+// The same 32 bytes at a time, for processors with AVX2. No lambdas here: they would not
+// share the functions' instruction set.
+struct Avx2 {
+    __attribute__((target("avx2"))) static inline Marks marks(const uint8_t *bytes, size_t size, size_t base,
+                                                              const Needles &n);
+    __attribute__((target("avx2"))) static inline bool holds(const uint8_t *s, const Needles::Text &x)
+    {
+        const __m256i head = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s)),
+                                              _mm256_load_si256(reinterpret_cast<const __m256i *>(x.Bytes.data())));
+        const __m128i tail = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 32)),
+                                           _mm_load_si128(reinterpret_cast<const __m128i *>(x.Bytes.data() + 32)));
+        return _mm256_testz_si256(head, _mm256_load_si256(reinterpret_cast<const __m256i *>(x.Care.data())))
+               & _mm_testz_si128(tail, _mm_load_si128(reinterpret_cast<const __m128i *>(x.Care.data() + 32)));
+    }
+};
+
+Marks Avx2::marks(const uint8_t *bytes, size_t size, size_t base, const Needles &n)
 {
     if (base + 64 > size)
-        return marks(bytes, size, base, n);
-    // No lambdas here: they would not share the function's instruction set.
+        return Baseline::marks(bytes, size, base, n);
     const __m256i bit0 = _mm256_set1_epi8(static_cast<char>(n.PairBitByte[0]));
     const __m256i all0 = _mm256_set1_epi8(static_cast<char>(n.PairAllByte[0]));
     const __m256i bit1 = _mm256_set1_epi8(static_cast<char>(n.PairBitByte[1]));
     const __m256i all1 = _mm256_set1_epi8(static_cast<char>(n.PairAllByte[1]));
     Marks m;
+#pragma GCC unroll 2
     for (int c = 0; c < 2; ++c) {
         const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + base + 32 * c));
         const __m256i capitals = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(block, bit0), all0),
@@ -388,6 +394,18 @@ __attribute__((target("avx2"))) inline Marks marksAvx2(const uint8_t *bytes, siz
     return m;
 }
 #endif
+
+// The text found from the capital at pos, or from the comma at pos: kTexts if none.
+// The caller makes sure kSpan bytes from the text's start lie in the buffer.
+template <class Isa>
+inline __attribute__((always_inline)) unsigned inside(const Needles &n, const uint8_t *bytes, size_t pos)
+{
+    // A branch, not a select: the compare need not wait for the byte.
+    if (bytes[pos] == ',')
+        return Isa::holds(bytes + pos - n.CommaAt, n.Texts[1]) ? 1 : kTexts;
+    const unsigned slot = n.Slot[n.hash(bytes + pos)];
+    return Isa::holds(bytes + pos, n.Texts[slot]) ? slot : kTexts;
+}
 
 } // namespace
 
@@ -451,9 +469,7 @@ struct Walked {
     std::array<int, 1u << kProtocolPhrases> PhraseSets{};
 };
 
-using Marker = Marks (*)(const uint8_t *bytes, size_t size, size_t base, const Needles &n);
-
-template <Marker mark> inline void walk(QByteArrayView bytes, Walked &walked)
+template <class Isa> inline void walk(QByteArrayView bytes, Walked &walked)
 {
     const Needles &n = needles();
     const std::string_view text(bytes.data(), static_cast<size_t>(bytes.size()));
@@ -523,7 +539,7 @@ template <Marker mark> inline void walk(QByteArrayView bytes, Walked &walked)
     // (Inside), the texts are compared without looking at the buffer's ends.
     const auto window = [&]<bool Inside>(size_t base) __attribute__((always_inline))
     {
-        const Marks m = mark(bytesAt, size, base, n);
+        const Marks m = Isa::marks(bytesAt, size, base, n);
         const uint64_t stops = m.Cr & ~(m.Cr << 1 | crBefore);
         crBefore = m.Cr >> 63;
         for (uint64_t events = m.Candidate | stops; events != 0; events &= events - 1) {
@@ -537,7 +553,7 @@ template <Marker mark> inline void walk(QByteArrayView bytes, Walked &walked)
                 begin = at + run < 64 ? pos + static_cast<size_t>(run) : pastCrs(pos);
                 continue;
             }
-            const unsigned slot = Inside ? n.inside(bytesAt, pos) : n.at(bytesAt, size, pos);
+            const unsigned slot = Inside ? inside<Isa>(n, bytesAt, pos) : n.at(bytesAt, size, pos);
             if (slot == kEntryText && !(found & (1u << kEntryText))) [[unlikely]]
                 entryAt = pos;
             found |= 1u << slot;
@@ -562,11 +578,11 @@ template <Marker mark> inline void walk(QByteArrayView bytes, Walked &walked)
 // The walk for every processor of the family, and one that marks 32 bytes at a time where
 // the processor can: each is a function of its own with the whole walk inlined, so that the
 // wider instructions stay in the one that checked for them.
-__attribute__((flatten)) void walkBaseline(QByteArrayView bytes, Walked &walked) { walk<marks>(bytes, walked); }
+__attribute__((flatten)) void walkBaseline(QByteArrayView bytes, Walked &walked) { walk<Baseline>(bytes, walked); }
 #if defined(__x86_64__)
 __attribute__((target("avx2"), flatten)) void walkAvx2(QByteArrayView bytes, Walked &walked)
 {
-    walk<marksAvx2>(bytes, walked);
+    walk<Avx2>(bytes, walked);
 }
 #endif
 
