@@ -53,16 +53,20 @@ struct Needles {
         alignas(32) std::array<uint8_t, kSpan> Bytes{};
         alignas(32) std::array<uint8_t, kSpan> Care{}; // 0xff for the bytes that belong to the text
         size_t Size = 0;
+        uint8_t Id = kTexts; // the text's number (kTexts: no text)
     };
     std::array<QByteArray, kTexts> Encoded;
-    // The last one, which cares for a byte no capital is, for slots with no text.
-    std::array<Text, kTexts + 1> Texts{};
+    std::array<Text, kTexts> Texts{};
+    // The texts found from a capital by the hash of their bytes 4 to 11; a slot with no
+    // text cares for a byte no capital is.
+    static constexpr int kHashBits = 5;
+    std::array<Text, 1u << kHashBits> ByHash{};
     enum Stop : uint8_t { kGo, kCapital, kComma, kCr };
     std::array<uint8_t, 256> Stops{};
-    // The bytes 4 to 11 that the hash reads, by the first byte: a text of 11 bytes ends
-    // before the 12th.
-    std::array<uint64_t, 256> Hashed{};
-    std::array<uint8_t, 1024> Slot{};
+    // The first byte of the texts of 11 bytes, which end before the 12th byte the hash reads,
+    // and the bytes it reads of them.
+    uint8_t ShortFirst = 0;
+    uint64_t ShortMask = ~uint64_t{0};
     uint64_t Multiplier = 0;
     std::array<uint8_t, 4> Capitals{};
     int CapitalCount = 0;
@@ -74,11 +78,14 @@ struct Needles {
 #endif
     size_t CommaAt = 0; // the comma's place in "не выставлена, "
 
-    unsigned hash(const uint8_t *s) const
+    // No table on the way from the bytes to the slot: the compare waits for the slot.
+    unsigned hash(const uint8_t *s) const { return hashWith(s, Multiplier); }
+    unsigned hashWith(const uint8_t *s, uint64_t multiplier) const
     {
         uint64_t x;
         std::memcpy(&x, s + 4, 8);
-        return static_cast<unsigned>(((x & Hashed[s[0]]) * Multiplier) >> 54);
+        const uint64_t read = s[0] == ShortFirst ? ShortMask : ~uint64_t{0};
+        return static_cast<unsigned>(((x & read) * multiplier) >> (64 - kHashBits));
     }
 
     Needles()
@@ -90,11 +97,12 @@ struct Needles {
         CommaAt = static_cast<size_t>(Encoded[1].indexOf(','));
         Stops[static_cast<uint8_t>(',')] = kComma;
         Stops[static_cast<uint8_t>('\r')] = kCr;
-        Hashed.fill(~uint64_t{0});
-        Texts[kTexts].Care[0] = 0xff; // its byte 0 is a NUL, no capital
+        for (Text &x : ByHash)
+            x.Care[0] = 0xff; // its byte 0 is a NUL, no capital
         for (unsigned t = 0; t < kTexts; ++t) {
             const QByteArray &e = Encoded[t];
             Text &x = Texts[t];
+            x.Id = static_cast<uint8_t>(t);
             x.Size = static_cast<size_t>(e.size());
             for (size_t b = 0; b < x.Size; ++b) {
                 x.Bytes[b] = static_cast<uint8_t>(e[static_cast<qsizetype>(b)]);
@@ -105,8 +113,12 @@ struct Needles {
             const uint8_t first = x.Bytes[0];
             if (x.Size < 11)
                 qFatal("protocol analysis: a text shorter than the hash reads");
-            if (x.Size < 12)
-                Hashed[first] = (uint64_t{1} << 8 * (x.Size - 4)) - 1;
+            if (x.Size < 12) {
+                if (ShortFirst != 0 && ShortFirst != first)
+                    qFatal("protocol analysis: short texts of two first letters");
+                ShortFirst = first;
+                ShortMask = (uint64_t{1} << 8 * (x.Size - 4)) - 1;
+            }
             if (Stops[first] != kCapital) {
                 if (CapitalCount == static_cast<int>(Capitals.size()))
                     qFatal("protocol analysis: too many first letters");
@@ -138,26 +150,25 @@ struct Needles {
         CommaVector = _mm_set1_epi8(',');
         CrVector = _mm_set1_epi8('\r');
 #endif
-        // Texts of one first byte must be told apart by the bytes that first byte hashes.
+        // The texts found from a capital must be told apart by the bytes the hash reads.
         uint64_t seed = 0x9e3779b97f4a7c15ull;
         for (int tries = 0; Multiplier == 0; ++tries, seed = seed * 6364136223846793005ull + 1) {
             if (tries == 100000)
                 qFatal("protocol analysis: no hash found");
             const uint64_t m = seed | 1;
-            Slot.fill(static_cast<uint8_t>(kTexts));
+            uint32_t used = 0;
             bool unique = true;
             for (unsigned t = 0; t < kTexts && unique; ++t) {
-                if (t == 1)
-                    continue;
-                uint64_t x;
-                std::memcpy(&x, Texts[t].Bytes.data() + 4, 8);
-                const unsigned h = static_cast<unsigned>(((x & Hashed[Texts[t].Bytes[0]]) * m) >> 54);
-                unique = Slot[h] == kTexts;
-                Slot[h] = static_cast<uint8_t>(t);
+                const uint32_t slot = uint32_t{1} << hashWith(Texts[t].Bytes.data(), m);
+                unique = t == 1 || !(used & slot);
+                used |= t == 1 ? 0 : slot;
             }
             if (unique)
                 Multiplier = m;
         }
+        for (unsigned t = 0; t < kTexts; ++t)
+            if (t != 1)
+                ByHash[hash(Texts[t].Bytes.data())] = Texts[t];
     }
 
     // The text found from the capital or comma at pos anywhere in a buffer of size bytes
@@ -403,8 +414,8 @@ inline __attribute__((always_inline)) unsigned inside(const Needles &n, const ui
     // A branch, not a select: the compare need not wait for the byte.
     if (bytes[pos] == ',')
         return Isa::holds(bytes + pos - n.CommaAt, n.Texts[1]) ? 1 : kTexts;
-    const unsigned slot = n.Slot[n.hash(bytes + pos)];
-    return Isa::holds(bytes + pos, n.Texts[slot]) ? slot : kTexts;
+    const Needles::Text &x = n.ByHash[n.hash(bytes + pos)];
+    return Isa::holds(bytes + pos, x) ? x.Id : kTexts;
 }
 
 } // namespace
