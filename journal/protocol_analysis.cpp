@@ -43,8 +43,8 @@ constexpr size_t kNone = std::string_view::npos;
 // which is found from its comma instead.
 //
 // At a capital, one text at most can match (none begins another): a hash of its bytes 4 to
-// 11 picks it, and its bytes are compared 16 at a time under a mask. The test costs the
-// same whatever the text: one that depended on the text would be mispredicted from one
+// 11 picks it, and its bytes are compared under a mask, 16 or 32 at a time. The test costs
+// the same whatever the text: one that depended on the text would be mispredicted from one
 // record to the next.
 struct Needles {
     static constexpr size_t kSpan = 48; // every text fits

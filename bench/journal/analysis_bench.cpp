@@ -1,6 +1,7 @@
 // The analysis of a full 500000-byte work protocol (read at once, walked once) against a
 // plain read of the same file, the two in turns. Prints both times and their ratio (goal:
-// at most 5).
+// at most 5), for the walk this processor takes and for the one every processor of the
+// family has.
 #include "journal/protocol_analysis.h"
 #include "platform/text/text.h"
 
@@ -62,8 +63,8 @@ QByteArray readAll()
 }
 
 // Each turn reads the file plainly, then reads and analyses it, so that both meet the
-// same machine load; the best and the median of the turns are printed.
-std::vector<double> g_read, g_analysis;
+// same machine load; the best and the median of the turns are printed. By walk.
+std::vector<double> g_read[2], g_analysis[2];
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -72,6 +73,8 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 
 void BM_PlainReadAndAnalysisInTurns(benchmark::State &state)
 {
+    const auto how = static_cast<ProtocolWalk>(state.range(0));
+    std::vector<double> &reads = g_read[state.range(0)], &analyses = g_analysis[state.range(0)];
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         {
@@ -79,15 +82,20 @@ void BM_PlainReadAndAnalysisInTurns(benchmark::State &state)
             QByteArray bytes = readAll();
             benchmark::DoNotOptimize(bytes);
         }
-        g_read.push_back(secondsSince(start));
+        reads.push_back(secondsSince(start));
         start = std::chrono::steady_clock::now();
-        ProtocolAnalysis r = AnalyzeProtocol(readAll());
+        ProtocolAnalysis r = AnalyzeProtocol(readAll(), how);
         benchmark::DoNotOptimize(r);
-        g_analysis.push_back(secondsSince(start));
-        state.SetIterationTime(g_analysis.back());
+        analyses.push_back(secondsSince(start));
+        state.SetIterationTime(analyses.back());
     }
 }
-BENCHMARK(BM_PlainReadAndAnalysisInTurns)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_PlainReadAndAnalysisInTurns)
+    ->Arg(static_cast<int>(ProtocolWalk::Widest))
+    ->Arg(static_cast<int>(ProtocolWalk::Baseline))
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 
 double median(std::vector<double> v)
 {
@@ -103,19 +111,24 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!g_read.empty()) {
-        const double read = median(g_read), analysis = median(g_analysis);
-        const double bestRead = *std::min_element(g_read.begin(), g_read.end());
-        const double bestAnalysis = *std::min_element(g_analysis.begin(), g_analysis.end());
+    for (const int walk : {0, 1}) {
+        const std::vector<double> &reads = g_read[walk], &analyses = g_analysis[walk];
+        if (reads.empty())
+            continue;
+        const double read = median(reads), analysis = median(analyses);
+        const double bestRead = *std::min_element(reads.begin(), reads.end());
+        const double bestAnalysis = *std::min_element(analyses.begin(), analyses.end());
+        std::printf("%s walk:\n", walk == static_cast<int>(ProtocolWalk::Widest) ? "this processor's widest"
+                                                                                 : "the family's baseline");
         std::printf("plain read of %lld bytes, best / median of %zu turns: %.3f / %.3f ms\n",
-                    static_cast<long long>(QFile(benchFile()).size()), g_read.size(), bestRead * 1000, read * 1000);
+                    static_cast<long long>(QFile(benchFile()).size()), reads.size(), bestRead * 1000, read * 1000);
         std::printf("AnalyzeLog (read and analysis), best / median: %.3f / %.3f ms: %.1f / %.1f x the read "
                     "(goal: at most 5)\n",
                     bestAnalysis * 1000, analysis * 1000, bestAnalysis / bestRead, analysis / read);
         // Each turn's analysis against the read just before it: the two met the same load.
         std::vector<double> ratios;
-        for (size_t i = 0; i < g_read.size(); ++i)
-            ratios.push_back(g_analysis[i] / g_read[i]);
+        for (size_t i = 0; i < reads.size(); ++i)
+            ratios.push_back(analyses[i] / reads[i]);
         std::printf("median of the turns' own ratios: %.1f x\n", median(ratios));
     }
     QFile::remove(benchFile());

@@ -445,6 +445,8 @@ void protocolFile(const uint8_t *data, size_t size)
     const QByteArray input = bytes(data, size);
     const journal::ProtocolAnalysis analysis = journal::AnalyzeProtocol(input);
     check(analysis.Report.count(QStringLiteral("\r\n")) == 16);
+    // The walk every processor of the family has gives the same figures.
+    check(journal::AnalyzeProtocol(input, journal::ProtocolWalk::Baseline).Report == analysis.Report);
     check(analysis.Days >= 1 && analysis.Sessions >= analysis.Interrupted && analysis.TotalSeconds >= 0);
     check(journal::ProtocolLines(input).size() <= static_cast<qsizetype>(size));
 }

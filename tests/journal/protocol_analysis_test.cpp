@@ -412,18 +412,27 @@ QByteArray randomProtocol(std::mt19937 &random)
 
 } // namespace
 
+// Both walks: the one with the processor's widest instructions and the one every processor
+// of the family has.
+constexpr ProtocolWalk kWalks[] = {ProtocolWalk::Widest, ProtocolWalk::Baseline};
+
 TEST(ProtocolAnalysisWalk, SameFiguresAsAPlainWalkOnRandomProtocols)
 {
     std::mt19937 random(20261215);
     for (int round = 0; round < 20000; ++round) {
         const QByteArray bytes = randomProtocol(random);
-        const ProtocolAnalysis fast = AnalyzeProtocol(bytes), plain = plainAnalysis(bytes);
-        const auto same = [&] {
-            return fast.Days == plain.Days && fast.Sessions == plain.Sessions && fast.Interrupted == plain.Interrupted
-                   && fast.TotalSeconds == plain.TotalSeconds && fast.LongestSession == plain.LongestSession
-                   && fast.LongestDay == plain.LongestDay && fast.Phrases == plain.Phrases;
-        };
-        ASSERT_TRUE(same()) << "round " << round << ": " << bytes.toHex().constData();
+        const ProtocolAnalysis plain = plainAnalysis(bytes);
+        for (const ProtocolWalk how : kWalks) {
+            const ProtocolAnalysis fast = AnalyzeProtocol(bytes, how);
+            const auto same = [&] {
+                return fast.Days == plain.Days && fast.Sessions == plain.Sessions
+                       && fast.Interrupted == plain.Interrupted && fast.TotalSeconds == plain.TotalSeconds
+                       && fast.LongestSession == plain.LongestSession && fast.LongestDay == plain.LongestDay
+                       && fast.Phrases == plain.Phrases;
+            };
+            ASSERT_TRUE(same()) << "round " << round << ", walk " << static_cast<int>(how) << ": "
+                                << bytes.toHex().constData();
+        }
     }
 }
 
@@ -500,15 +509,17 @@ TEST(ProtocolAnalysisWalk, EdgeProtocolsCountAsWritten)
          "0.33"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const ProtocolAnalysis r = AnalyzeProtocol(c.bytes), plain = plainAnalysis(c.bytes);
-        EXPECT_EQ(r.Phrases, c.phrases);
-        EXPECT_EQ(r.Days, 1);
-        EXPECT_EQ(r.Sessions, c.sessions);
-        EXPECT_EQ(FormatHours(r.TotalSeconds), QLatin1String(c.hours));
-        EXPECT_EQ(r.Phrases, plain.Phrases);
-        EXPECT_EQ(r.Sessions, plain.Sessions);
-        EXPECT_EQ(r.TotalSeconds, plain.TotalSeconds);
+        for (const ProtocolWalk how : kWalks) {
+            SCOPED_TRACE(std::string(c.name) + (how == ProtocolWalk::Baseline ? ", baseline walk" : ""));
+            const ProtocolAnalysis r = AnalyzeProtocol(c.bytes, how), plain = plainAnalysis(c.bytes);
+            EXPECT_EQ(r.Phrases, c.phrases);
+            EXPECT_EQ(r.Days, 1);
+            EXPECT_EQ(r.Sessions, c.sessions);
+            EXPECT_EQ(FormatHours(r.TotalSeconds), QLatin1String(c.hours));
+            EXPECT_EQ(r.Phrases, plain.Phrases);
+            EXPECT_EQ(r.Sessions, plain.Sessions);
+            EXPECT_EQ(r.TotalSeconds, plain.TotalSeconds);
+        }
     }
     QLocale::setDefault(QLocale::system());
 }
