@@ -4,6 +4,7 @@
 #include "lecture/idle.h"
 #include "lecture/fr_avi.h"
 #include "lecture/keys.h"
+#include "stage/clearing.h"
 #include "stage/fr_pic.h"
 #include "services/reference_services.h"
 #include "platform/forms/screen.h"
@@ -470,11 +471,15 @@ bool waitForChoice(FR_KlassForm *form)
     return g_open == form;
 }
 
-// The window gone after the choice, the lecture screen back.
+// The window gone after the choice, the lecture screen back with the classroom's picture
+// alone: the page the script showed before the classroom (a map with its caption) ends
+// while the classroom still covers it, so what the choice brings first (the journal's
+// boxes) stands over the classroom.
 void closeClassroom(FR_KlassForm *form, lecture::FR_PhotoForm &photo)
 {
     // The click that chose is not taken again as a lecture click in the same second.
     lecture::LastClickTime() = lecture::ClickSecond();
+    stage::ClearPage();
     photo.setVisible(true);
     plat::DoEvents();
     if (g_open == form) {

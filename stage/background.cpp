@@ -7,10 +7,10 @@
 #include "script/player_style.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
+#include "stage/clearing.h"
 #include "stage/fr_pic.h"
 #include "stage/picture_command.h"
 #include "services/stage_services.h"
-#include "stage/running_text.h"
 #include "stage/stage_state.h"
 
 #include <cmath>
@@ -49,35 +49,6 @@ void keepOldScreen(const PictureCommand &c)
         back.setProp(FxProp::DrawSwitch, false);
         back.setVisible(true);
     }
-}
-
-void clearPage(const PictureCommand &c)
-{
-    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    StageState &s = stageState();
-    for (int i = 1; i <= 9; ++i) {
-        plat::FxLabel &slot = *photo.PicE[static_cast<size_t>(i)];
-        if (slot.Visible() && (c.speed >= 0 || i < 9)) {
-            slot.setVisible(false);
-            slot.setProp(FxProp::Picture, QImage());
-            slot.setProp(FxProp::CaptureState, 2);
-            s.PictureDueTime += 0.07f;
-        }
-        plat::FxLabel &cap = *photo.Podpis[static_cast<size_t>(i)];
-        cap.setProp(FxProp::DrawSwitch, true);
-        cap.setVisible(false);
-        cap.setCaption(QString());
-        forgetPictureZone(i);
-    }
-    for (int i = 1; i <= textLabelCount() && i <= 48; ++i) {
-        plat::FxLabel &line = photo.TLine(i);
-        line.setVisible(false);
-        line.setProp(FxProp::CaptureState, 2);
-        line.setProp(FxProp::Picture, QImage());
-        line.setProp(FxProp::PicturePlacement, 9);
-    }
-    setTextLabelCount(0);
-    ClearTickerLines();
 }
 
 // The holder's picture, fitted to the whole frame where its size is a whole multiple of
@@ -127,7 +98,8 @@ bool ShowBackground(const PictureCommand &c)
     const shell::ShellState &sh = shell::state();
     const script::PlayerStyle &st = script::playerStyle();
     keepOldScreen(c);
-    clearPage(c);
+    // Each picture taken away costs the page a moment.
+    s.PictureDueTime += 0.07f * static_cast<float>(ClearPage(c.speed < 0));
 
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     plat::FxLabel &back = *photo.PicE[0];

@@ -10,6 +10,7 @@
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
 #include "services/stage_services.h"
+#include "stage/running_text.h"
 #include "stage/stage_state.h"
 
 #include <cmath>
@@ -186,6 +187,36 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
     after.PicE[static_cast<size_t>(slot)]->setProp(FxProp::Picture, QImage());
     after.Podpis[static_cast<size_t>(slot)]->setCaption(QString());
     after.PicE[static_cast<size_t>(slot)]->setProp(FxProp::UpdateArea, 0);
+}
+
+int ClearPage(bool keepFrozenScreen)
+{
+    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
+    int taken = 0;
+    for (int i = 1; i <= 9; ++i) {
+        plat::FxLabel &slot = *photo.PicE[static_cast<size_t>(i)];
+        if (slot.Visible() && (!keepFrozenScreen || i < 9)) {
+            slot.setVisible(false);
+            slot.setProp(FxProp::Picture, QImage());
+            slot.setProp(FxProp::CaptureState, 2);
+            ++taken;
+        }
+        plat::FxLabel &cap = *photo.Podpis[static_cast<size_t>(i)];
+        cap.setProp(FxProp::DrawSwitch, true);
+        cap.setVisible(false);
+        cap.setCaption(QString());
+        forgetPictureZone(i);
+    }
+    for (int i = 1; i <= textLabelCount() && i <= 48; ++i) {
+        plat::FxLabel &line = photo.TLine(i);
+        line.setVisible(false);
+        line.setProp(FxProp::CaptureState, 2);
+        line.setProp(FxProp::Picture, QImage());
+        line.setProp(FxProp::PicturePlacement, 9);
+    }
+    setTextLabelCount(0);
+    ClearTickerLines();
+    return taken;
 }
 
 void ClearTextLines()

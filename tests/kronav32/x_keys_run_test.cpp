@@ -625,6 +625,56 @@ TEST_F(XKeysRun, TheMapsZoneShowsTheMapWithItsCaptionAndEnlargesIt)
     EXPECT_GT(last - first, kScreenWidth * 3 / 4) << "the enlarged map is narrower than on the lecture screen";
 }
 
+// A first pupil looks at the map from the classroom, goes back with Esc and opens the
+// journal: the classroom comes back as it was, and the box that points to the registration
+// stands over the classroom, not over the map and its caption (the lecture screen the
+// classroom hands over must not keep the page shown before it).
+TEST_F(XKeysRun, TheJournalsHintAfterTheMapStandsOverTheClassroomNotTheMap)
+{
+    const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+    if (xwd.isEmpty())
+        GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
+    const QImage classroom = startInTheClassroom();
+    ASSERT_FALSE(classroom.isNull());
+    xdotool({"mousemove", "176", "800", "click", "1"});
+    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Select \"Назад\""), 30000)) << m_trace.toStdString();
+    ASSERT_FALSE(screenWhere([&](const QImage &s) {
+                     const auto [first, last] = columnsOfColour(s, 300, mapColour);
+                     return first >= 0 && last - first > 1000;
+                 }).isNull())
+        << "the map did not come";
+    settledScreen();
+    const qsizetype back = m_trace.size();
+    // The pointer waits over the classroom's background, where no zone shows its tip.
+    xdotool({"mousemove", "500", "550"});
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Klass"), 30000, back)) << m_trace.toStdString();
+    const QImage again = settledScreen();
+    grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_classroom_after_map.png"));
+    EXPECT_LT(changedBesideTheClock(classroom, again), 600) << "the classroom did not come back as it was";
+    ASSERT_NO_FATAL_FAILURE(clickTheJournalZoneUpToTheHint());
+    const QString box = windowOf(QStringLiteral("Кронавия"));
+    ASSERT_FALSE(box.isEmpty());
+    const QRect boxArea = geometry(box);
+    const QImage hint = grab();
+    hint.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_hint_after_map.png"));
+    ASSERT_EQ(hint.size(), classroom.size());
+    // Round the box, the screen is the classroom's as it was before the map: the box's
+    // rectangle is taken from the classroom, and then the two are compared.
+    QImage round = hint.copy();
+    int mapLike = 0;
+    for (int y = 0; y < round.height(); ++y)
+        for (int x = 0; x < round.width(); ++x) {
+            if (boxArea.contains(x, y))
+                round.setPixel(x, y, classroom.pixel(x, y));
+            else if (round.pixel(x, y) != classroom.pixel(x, y))
+                mapLike += mapColour(round.pixelColor(x, y));
+        }
+    EXPECT_LT(changedBesideTheClock(classroom, round), 600)
+        << "round the registration hint the screen is not the classroom (" << mapLike
+        << " changed pixels in the map's colour)";
+}
+
 // The classroom's tip over the prize zone ("Приз пока не заработан") goes as soon as the
 // pointer leaves the zone, with no window manager and under openbox: onto the background,
 // onto the tip itself where it stands beside the zone, across several zones at once, and
