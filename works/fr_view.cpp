@@ -26,6 +26,7 @@
 #include "services/works_services.h"
 #include "works/works_state.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -528,9 +529,16 @@ void FR_ViewForm::LKonsp_Click()
 void FR_ViewForm::GoToEntry(int32_t entry)
 {
     reference::setAlbumEntry(static_cast<int16_t>(entry));
+    // Disabled while the entry loads, the viewer hands the keyboard on to the next control
+    // of the program's window, under it, which keeps it: the viewer takes it back, or the
+    // pupil's Esc and page keys reach nothing.
+    const QWidget *focused = QApplication::focusWidget();
+    const bool hadKeyboard = focused && (focused == this || isAncestorOf(focused));
     setEnabled(false);
     reference::services().LoadAlbum(reference::lastAlbumFile());
     setEnabled(true);
+    if (hadKeyboard)
+        setFocus(Qt::OtherFocusReason);
     {
         const QSignalBlocker quiet(VScroll1);
         VScroll1->setValue(0);

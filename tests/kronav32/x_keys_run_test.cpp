@@ -714,3 +714,35 @@ TEST_F(XKeysRun, ThePrizesTipGoesWhenThePointerLeavesTheZone)
         m_program.waitForFinished(3000);
     });
 }
+
+// The album of § 1 in the viewer, with no window manager and under openbox: a click on
+// the heading "3. Мост через реку" shows that entry, and Esc then still closes the viewer
+// (the script goes on to its next line). While the entry loaded, the viewer was disabled
+// and handed the keyboard on to the lecture screen under it, which kept it: the pupil's
+// Esc went nowhere.
+TEST_F(XKeysRun, AfterAnAlbumsHeadingIsClickedEscStillClosesTheViewer)
+{
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
+    env.writeFile("course/main.scr", "Album \\ini\\p1.TXT\r\nText\r\nStop\r\n");
+    withAndWithoutWindowManager([&](bool withManager) {
+        freshStart(withManager ? 2 : 1);
+        m_trace.clear();
+        startProgram(QStringLiteral("Album"));
+        const QImage firstEntry = settledScreen();
+        // The heading's label in the list of the album's titles at the viewer's top.
+        xdotool({"mousemove", "80", "90", "click", "1"});
+        ASSERT_FALSE(
+            screenWhere([&](const QImage &s) { return changedBesideTheClock(firstEntry, s) > 300; }, 30000).isNull())
+            << "the heading's entry did not come";
+        settledScreen();
+        const qsizetype before = m_trace.size();
+        xdotool({"key", "Escape"});
+        const bool closed = traceReaches(QStringLiteral("kronav commands: Text"), 20000, before);
+        if (!closed)
+            grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_album_heading_esc%1.png")
+                            .arg(withManager ? "_wm" : ""));
+        EXPECT_TRUE(closed) << "Esc after the heading's click did not close the viewer";
+        m_program.kill();
+        m_program.waitForFinished(3000);
+    });
+}
