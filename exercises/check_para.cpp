@@ -592,6 +592,10 @@ void CheckParaForm::FXPod_Click(int index)
         lecture::FR_Photo().setEnabled(false);
     }
     ZOrder(0);
+    // The window the link opened had the keyboard and, gone, left it nowhere: the gap the
+    // pupil typed into last takes it back, and the letters go on there.
+    if (plat::TextBox &gap = *Inp[std::clamp(BlankFocus, 0, 12)]; gap.isVisible() && gap.isEnabled())
+        gap.SetFocus();
     stage::setLaunchedFromWindow(false);
     stage::setIllustrationMode(false);
     plat::Screen::setMousePointer(plat::vbDefault);

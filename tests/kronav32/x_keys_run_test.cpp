@@ -746,3 +746,58 @@ TEST_F(XKeysRun, AfterAnAlbumsHeadingIsClickedEscStillClosesTheViewer)
         m_program.waitForFinished(3000);
     });
 }
+
+// A test question with gaps and a link to the glossary, with no window manager and under
+// openbox: the pupil types into a gap, opens the glossary from the link, comes back with
+// Esc and types on: the letters go on into the gap (the glossary, gone, had left the
+// keyboard nowhere).
+TEST_F(XKeysRun, AfterTheGlossaryOfAQuestionsLinkTheLettersGoOnIntoTheGap)
+{
+    ASSERT_NO_FATAL_FAILURE(keysOfTheirOwn({"Cyrillic_ve", "Cyrillic_ie", "Cyrillic_che"}));
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
+    // The demo's control to § 1 with only its question of gaps.
+    env.writeText("course/ini/check1.ini",
+                  QString::fromUtf8("[PARAGRAPH1]\nTEXT=Народное собрание города называлось <a>вече,вечем</a>, а его "
+                                    "глава - <a>посадник</a>. Подсказка: <a1 Therm Вече+Посадник : "
+                                    "Therm>глоссарий</a>.\n?\n"));
+    env.writeFile("course/main.scr", "Test 1\r\nStop\r\n");
+    // At 1280 x 1024: the first gap (white, black letters) and the link "глоссарий".
+    const QRect gap(778, 162, 86, 32);
+    const QPoint link(585, 222);
+    const auto letters = [&](const QImage &s) {
+        int n = 0;
+        for (int y = gap.top(); y <= gap.bottom(); ++y)
+            for (int x = gap.left(); x <= gap.right(); ++x)
+                n += qGray(s.pixel(x, y)) < 100;
+        return n;
+    };
+    const auto gapUp = [&](const QImage &s) { return qGray(s.pixel(gap.right() - 4, gap.center().y())) > 240; };
+    withAndWithoutWindowManager([&](bool withManager) {
+        freshStart(withManager ? 2 : 1);
+        m_trace.clear();
+        startProgram(QStringLiteral("Test 1"));
+        ASSERT_FALSE(screenWhere(gapUp).isNull()) << "no gap";
+        xdotool({"mousemove", QString::number(gap.center().x()), QString::number(gap.center().y()), "click", "1"});
+        xdotool({"key", "--delay", "100", "Cyrillic_ve", "Cyrillic_ie"});
+        ASSERT_FALSE(screenWhere([&](const QImage &s) { return letters(s) > 40; }).isNull())
+            << "the letters typed show nowhere in the gap";
+        const int typed = letters(settledScreen());
+        const qsizetype before = m_trace.size();
+        xdotool({"mousemove", QString::number(link.x()), QString::number(link.y()), "click", "1"});
+        ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Therm Вече+Посадник"), 30000, before))
+            << m_trace.mid(before).toStdString();
+        ASSERT_FALSE(screenWhere([&](const QImage &s) { return !gapUp(s); }).isNull()) << "no glossary";
+        settledScreen();
+        xdotool({"key", "Escape"});
+        ASSERT_FALSE(screenWhere(gapUp).isNull()) << "Esc did not bring the question back";
+        settledScreen();
+        xdotool({"key", "--delay", "100", "Cyrillic_che", "Cyrillic_ie"});
+        const bool more = !screenWhere([&](const QImage &s) { return letters(s) > typed + 40; }, 10000).isNull();
+        if (!more)
+            grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_gap_after_glossary%1.png")
+                            .arg(withManager ? "_wm" : ""));
+        EXPECT_TRUE(more) << "after the glossary the letters typed did not reach the gap";
+        m_program.kill();
+        m_program.waitForFinished(3000);
+    });
+}
