@@ -137,6 +137,10 @@ public:
             auto role =
                 (r == vbCancel || r == vbNo || r == vbAbort) ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
             buttons.push_back(box.addButton(buttonText(r), role));
+            // Esc is Cancel where the box offers it: beside "Нет", Qt would find no escape
+            // button of its own, and Esc would do nothing.
+            if (r == vbCancel)
+                box.setEscapeButton(buttons.back());
         }
         const size_t def = static_cast<size_t>(request.defaultButton());
         box.setDefaultButton(buttons[def < buttons.size() ? def : 0]);

@@ -801,3 +801,43 @@ TEST_F(XKeysRun, AfterTheGlossaryOfAQuestionsLinkTheLettersGoOnIntoTheGap)
         m_program.waitForFinished(3000);
     });
 }
+
+// The works editor's question on leaving a changed work ("Работа изменена, сохранить её?",
+// with "Да", "Нет" and "Отмена"), with no window manager and under openbox: Esc is its
+// "Отмена", as in every box that offers one. The box goes, and the work stays open.
+TEST_F(XKeysRun, EscCancelsTheQuestionOnLeavingAChangedWork)
+{
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
+    env.writeFile("course/main.scr", "Album \\ini\\p1.TXT,0\r\nText\r\nStop\r\n");
+    const QString boxTitle = QStringLiteral("Кронавия");
+    withAndWithoutWindowManager([&](bool withManager) {
+        freshStart(withManager ? 2 : 1);
+        m_trace.clear();
+        startProgram(QStringLiteral("Album"), true);
+        const QImage frame = settledScreen();
+        // A line typed into the work's first text cell (the editor under the album's viewer).
+        xdotool({"mousemove", "669", "564", "click", "1"});
+        xdotool({"type", "--delay", "30", "Moya rabota"});
+        ASSERT_FALSE(
+            screenWhere([&](const QImage &s) { return changedBesideTheClock(frame, s) > 300; }, 30000).isNull())
+            << "the typing shows nowhere";
+        settledScreen();
+        // The editor's "Выход".
+        xdotool({"mousemove", "302", "511", "click", "1"});
+        const QString box = windowShown(boxTitle, 20000);
+        ASSERT_FALSE(box.isEmpty()) << "no question on leaving the changed work";
+        waitUntilDrawn(box);
+        const qsizetype before = m_trace.size();
+        xdotool({"key", "Escape"});
+        const bool gone = windowGoes(boxTitle, 10000);
+        if (!gone)
+            grab().save(
+                QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_leave_work_esc%1.png").arg(withManager ? "_wm" : ""));
+        EXPECT_TRUE(gone) << "Esc did not cancel the question";
+        readTrace();
+        EXPECT_LT(m_trace.indexOf(QStringLiteral("kronav commands: Text"), before), 0)
+            << "the work was left: " << m_trace.mid(before).toStdString();
+        m_program.kill();
+        m_program.waitForFinished(3000);
+    });
+}
