@@ -82,6 +82,18 @@ protected:
 
     // True when the program ended by itself within the time.
     bool endsWithin(int ms) { return m_program.waitForFinished(ms); }
+
+    // Fails with `why` unless `held`, keeping the screen as screenshots/<name>[_wm].png;
+    // then ends the program for the next run.
+    void expectAndEnd(bool held, const QString &name, bool withManager, const char *why)
+    {
+        if (!held)
+            grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/%1%2.png")
+                            .arg(name, withManager ? QStringLiteral("_wm") : QString()));
+        EXPECT_TRUE(held) << why;
+        m_program.kill();
+        m_program.waitForFinished(3000);
+    }
 };
 
 struct Case {
@@ -737,13 +749,9 @@ TEST_F(XKeysRun, AfterAnAlbumsHeadingIsClickedEscStillClosesTheViewer)
         settledScreen();
         const qsizetype before = m_trace.size();
         xdotool({"key", "Escape"});
-        const bool closed = traceReaches(QStringLiteral("kronav commands: Text"), 20000, before);
-        if (!closed)
-            grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_album_heading_esc%1.png")
-                            .arg(withManager ? "_wm" : ""));
-        EXPECT_TRUE(closed) << "Esc after the heading's click did not close the viewer";
-        m_program.kill();
-        m_program.waitForFinished(3000);
+        expectAndEnd(traceReaches(QStringLiteral("kronav commands: Text"), 20000, before),
+                     QStringLiteral("x_album_heading_esc"), withManager,
+                     "Esc after the heading's click did not close the viewer");
     });
 }
 
@@ -792,13 +800,9 @@ TEST_F(XKeysRun, AfterTheGlossaryOfAQuestionsLinkTheLettersGoOnIntoTheGap)
         ASSERT_FALSE(screenWhere(gapUp).isNull()) << "Esc did not bring the question back";
         settledScreen();
         xdotool({"key", "--delay", "100", "Cyrillic_che", "Cyrillic_ie"});
-        const bool more = !screenWhere([&](const QImage &s) { return letters(s) > typed + 40; }, 10000).isNull();
-        if (!more)
-            grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_gap_after_glossary%1.png")
-                            .arg(withManager ? "_wm" : ""));
-        EXPECT_TRUE(more) << "after the glossary the letters typed did not reach the gap";
-        m_program.kill();
-        m_program.waitForFinished(3000);
+        expectAndEnd(!screenWhere([&](const QImage &s) { return letters(s) > typed + 40; }, 10000).isNull(),
+                     QStringLiteral("x_gap_after_glossary"), withManager,
+                     "after the glossary the letters typed did not reach the gap");
     });
 }
 
@@ -830,14 +834,9 @@ TEST_F(XKeysRun, EscCancelsTheQuestionOnLeavingAChangedWork)
         const qsizetype before = m_trace.size();
         xdotool({"key", "Escape"});
         const bool gone = windowGoes(boxTitle, 10000);
-        if (!gone)
-            grab().save(
-                QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_leave_work_esc%1.png").arg(withManager ? "_wm" : ""));
-        EXPECT_TRUE(gone) << "Esc did not cancel the question";
         readTrace();
         EXPECT_LT(m_trace.indexOf(QStringLiteral("kronav commands: Text"), before), 0)
             << "the work was left: " << m_trace.mid(before).toStdString();
-        m_program.kill();
-        m_program.waitForFinished(3000);
+        expectAndEnd(gone, QStringLiteral("x_leave_work_esc"), withManager, "Esc did not cancel the question");
     });
 }
