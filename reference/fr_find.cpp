@@ -21,6 +21,7 @@
 #include "stage/modal_step.h"
 #include "stage/screen_pictures.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QPointer>
@@ -322,7 +323,7 @@ void FR_FindForm::LGoto_Click()
     const QString line = List1->List(i);
     if (line.startsWith(u'§') && !line.contains(QStringLiteral(" Документ "))) {
         plat::Screen::setMousePointer(plat::vbHourglass);
-        setVisible(false);
+        goAway();
         // The item ends at the line's first blank, so no " : " can reach the command line;
         // a comma, a quote or "~~" in it would shift or cut the arguments, and the heading
         // is found from its offset by any beginning of it.
@@ -341,7 +342,7 @@ void FR_FindForm::LGoto_Click()
     // The control panel stays as the search found it (disabled under it, when the search
     // came from the panel), as under the window the hit opens.
     const bool overPausedLecture = lecture::FR_MenuLoaded() && lecture::FR_Menu().Visible();
-    setVisible(false);
+    goAway();
     // The stored command runs as its commands, never split inside the course's text.
     for (const QString &command : HitCommandParts(hits.HitCommands[i]))
         if (script::ExecCommand(command))
@@ -355,12 +356,23 @@ void FR_FindForm::LGoto_Click()
         lecture::ClearPictures();
 }
 
+void FR_FindForm::goAway()
+{
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    m_keyboard = focused && isAncestorOf(focused) ? focused : nullptr;
+    setVisible(false);
+}
+
 void FR_FindForm::comeBack()
 {
     // The hit's window left the lecture screen (or its own kept window) on top: the search
     // comes back over it and takes the keyboard, so Esc closes the search and nothing else.
+    // The lecture-text viewer, gone, leaves it with the bare window: the hit list (or the
+    // query box) that had it takes it back, and the arrow keys move in the list again.
     setVisible(true);
     ComeToFront(*this);
+    if (m_keyboard && m_keyboard->isVisible() && m_keyboard->isEnabled())
+        m_keyboard->setFocus(Qt::OtherFocusReason);
 }
 
 void FR_FindForm::List1_DblClick()
@@ -398,7 +410,7 @@ void FR_FindForm::Form_KeyDown(int &keyCode, int shift)
 void FR_FindForm::RunAnekDemo()
 {
     const QPointer<FR_FindForm> alive(this);
-    setVisible(false);
+    goAway();
     const QString folder = shell::LocalPath(shell::state().ProgramFolder + QStringLiteral("\\ANEK"));
     QStringList names = QDir(folder).entryList({QStringLiteral("*.SCR")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     names = names.mid(0, kAnekScripts);

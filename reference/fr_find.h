@@ -17,6 +17,7 @@
 #include "reference/full_text_search.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 
 namespace reference {
 
@@ -45,7 +46,11 @@ public:
 
     void LFind_Click();
     void LGoto_Click();
-    // Shown again after a hit or a demonstration: on top, with the keyboard.
+    // Hidden for a hit's window or a demonstration; the control that had the keyboard is
+    // kept.
+    void goAway();
+    // Shown again after a hit or a demonstration: on top, the keyboard in the control that
+    // had it (the hit list, the query box).
     void comeBack();
     void List1_DblClick();
     void LExit_Click();
@@ -65,7 +70,8 @@ private:
     // Shift+F5: every "\ANEK\*.SCR" of the program folder (at most 30, by name), played in turn.
     void RunAnekDemo();
 
-    QElapsedTimer m_listedAt; // when hits last joined the list
+    QElapsedTimer m_listedAt;     // when hits last joined the list
+    QPointer<QWidget> m_keyboard; // the control that had the keyboard when the window went
 };
 
 // The window while ShowFind runs it, else nullptr.

@@ -840,3 +840,47 @@ TEST_F(XKeysRun, EscCancelsTheQuestionOnLeavingAChangedWork)
         expectAndEnd(gone, QStringLiteral("x_leave_work_esc"), withManager, "Esc did not cancel the question");
     });
 }
+
+// The search's hit list, with no window manager and under openbox: a hit of a lecture text
+// opened with a double click and its viewer closed with Esc, the down arrow selects the
+// next hit, as after a document's hit (the viewer, gone, had left the keyboard with the
+// bare window, which took Esc but moved nothing in the list).
+TEST_F(XKeysRun, AfterTheLectureTextOfAHitTheArrowKeysMoveInTheHitList)
+{
+    ASSERT_NO_FATAL_FAILURE(keysOfTheirOwn({"Cyrillic_em", "Cyrillic_o", "Cyrillic_es", "Cyrillic_te"}));
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
+    env.writeFile("course/main.scr", "Find\r\n");
+    // At 1280 x 1024, "мост": a text item of § 1 first, then documents 1 and 3 and a person.
+    constexpr int kLeft = 85, kRight = 520, kFirstLine = 272, kLine = 30;
+    const QRect secondLine(kLeft, kFirstLine + kLine + 4, kRight - kLeft, kLine - 8);
+    const auto lineLook = [&](const QImage &s) { return s.copy(secondLine); };
+    withAndWithoutWindowManager([&](bool withManager) {
+        freshStart(withManager ? 2 : 1);
+        m_trace.clear();
+        startProgram(QStringLiteral("Find"));
+        xdotool({"key", "--delay", "100", "Cyrillic_em", "Cyrillic_o", "Cyrillic_es", "Cyrillic_te", "Return"});
+        const QImage list =
+            screenWhere([&](const QImage &s) { return darkPixels(s, kLeft, kRight, kFirstLine, 4 * kLine) > 300; });
+        ASSERT_FALSE(list.isNull()) << "no hits listed";
+        settledScreen();
+        const qsizetype before = m_trace.size();
+        xdotool({"mousemove", "313", QString::number(kFirstLine + kLine / 2), "click", "--repeat", "2", "--delay", "80",
+                 "1"});
+        ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: ViewPar"), 30000, before))
+            << m_trace.mid(before).toStdString();
+        ASSERT_FALSE(screenWhere([&](const QImage &s) {
+                         return darkPixels(s, kLeft, kRight, kFirstLine, 4 * kLine) < 300;
+                     }).isNull())
+            << "the text viewer did not come over the list";
+        settledScreen();
+        xdotool({"key", "Escape"});
+        const QImage back =
+            screenWhere([&](const QImage &s) { return darkPixels(s, kLeft, kRight, kFirstLine, 4 * kLine) > 300; });
+        ASSERT_FALSE(back.isNull()) << "Esc did not bring the hit list back";
+        const QImage unselected = lineLook(settledScreen());
+        xdotool({"key", "Down"});
+        expectAndEnd(!screenWhere([&](const QImage &s) { return lineLook(s) != unselected; }, 10000).isNull(),
+                     QStringLiteral("x_search_list_keys"), withManager,
+                     "after the lecture text the down arrow did not move in the hit list");
+    });
+}
