@@ -137,6 +137,10 @@ public:
             auto role =
                 (r == vbCancel || r == vbNo || r == vbAbort) ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
             buttons.push_back(box.addButton(buttonText(r), role));
+            // Esc cancels a box that has "Отмена": beside "Нет" it is not the only button
+            // of its role, and the box would take Esc for none.
+            if (r == vbCancel)
+                box.setEscapeButton(buttons.back());
         }
         const size_t def = static_cast<size_t>(request.defaultButton());
         box.setDefaultButton(buttons[def < buttons.size() ? def : 0]);
