@@ -148,6 +148,9 @@ FR_JornForm::FR_JornForm() : plat::Form(plat::Form::Hosted)
     Help->setFontSize(7.8);
     Help->setFontBold(true);
     Help->setVisible(false);
+    // The hint may stand in the free row it names: a click on it is a click on what lies
+    // under it (the row), not lost on the hint.
+    Help->setAttribute(Qt::WA_TransparentForMouseEvents);
     TimerHelp = new plat::Timer(this);
     TimerHelp->setInterval(500);
     TimerHelp->onTick = [this] {

@@ -3,6 +3,7 @@
 #include "blkcode/blkcode32.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
+#include "platform/print/printer.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/modules.h"
@@ -181,6 +182,9 @@ void InstForm::OK_Click()
     MakeFolder(s.ProgramFolder + QStringLiteral("/INI"));
     MakeFolder(s.WorkFolder + QStringLiteral("/INI"));
     MakeFolder(s.WorkFolder + QStringLiteral("/USERS"));
+    // The start-up named the folder of printouts before this choice: without a printer a
+    // printout is a PDF in the work folder, never in the course's folder (a disc).
+    plat::setPrintFolder(s.WorkFolder);
     shell::TellUsersScrambleKey(); // the chosen folder may hold an older version's pupils
     Hide();
     CopyContentFolders();

@@ -89,12 +89,14 @@ void PrintWorkWithPictures(const WorkGrid &grid)
                 PrintText(text, page);
         }
         failed = p.Failed();
-        if (failed)
-            p.KillDoc();
-        else
-            p.EndDoc();
         refused = run.refusedRowsNote();
     }
+    // The job ends once the lecture screen is given back: a box it brings (the PDF's path
+    // where there is no printer) stands over that screen, not over the last row's picture.
+    if (failed)
+        p.KillDoc();
+    else
+        p.EndDoc();
     // A printout that did not happen is told, not left to be missed.
     if (failed)
         shell::ReportPrintFailure(kPrintFailed);

@@ -224,6 +224,54 @@ TEST_F(XKeysRun, TheJournalsFirstBoxesStandOverTheClassroomAndTakeTheKeyboard)
     EXPECT_TRUE(closed) << "Esc left the registration form open";
 }
 
+// The journal's yellow hint "Регистрация нового ученика" on the screen: its box in the
+// names' column (left of the cells), or an empty box.
+QRect registrationHint(const QImage &shot)
+{
+    QRect box;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < 640 && x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 240 && c.green() > 240 && c.blue() < 40)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+// A pupil in row 1 opens the journal, with no window manager and under openbox: the hint
+// "Регистрация нового ученика" stands in a free row, and a click on the hint itself (where
+// a pupil clicks first) opens the registration form, as a click on the row beside it does.
+TEST_F(XKeysRun, AClickOnTheRegistrationHintOpensTheForm)
+{
+    withAndWithoutWindowManager([&](bool withManager) {
+        const QImage classroom = startInTheClassroom(withManager ? 2 : 1, [] {
+            shell::state().ScrambledFiles = true;
+            shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
+            shell::WriteCommonValue("U1", "petrov");
+        });
+        ASSERT_FALSE(classroom.isNull());
+        xdotool({"mousemove", "808", "816", "click", "1"});
+        const QImage journal = screenWhere([](const QImage &s) { return registrationHint(s).width() > 100; });
+        ASSERT_FALSE(journal.isNull()) << "no registration hint in the journal";
+        const QPoint hint = registrationHint(journal).center();
+        xdotool({"mousemove", QString::number(hint.x()), QString::number(hint.y()), "click", "1"});
+        const QString form = QStringLiteral("Регистрация пользователя");
+        const bool opened = windowShows(form, 20000);
+        if (!opened)
+            grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_hint_clicked%1.png")
+                            .arg(withManager ? "_wm" : ""));
+        EXPECT_TRUE(opened) << "the click on the hint at " << hint.x() << "," << hint.y()
+                            << " opened no registration form";
+        if (opened) {
+            settledScreen();
+            xdotool({"key", "Escape"});
+            EXPECT_TRUE(windowGoes(form)) << "Esc left the registration form open";
+        }
+        m_program.kill();
+        m_program.waitForFinished(10000);
+    });
+}
+
 // A pupil with a password in row 1 opens section 1 from the journal, without a window
 // manager: a wrong password, the box that says so closed with Enter, then the right one
 // typed and Enter log the pupil in. The keys after the box reach the password box, not the

@@ -11,10 +11,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <cstdio>
 
@@ -114,6 +117,39 @@ TEST_F(RuntimeTest, ScriptedAnswersRecordEveryBox)
     EXPECT_EQ(first.request.buttons(), plat::vbOKCancel);
     EXPECT_EQ(first.request.icon(), plat::vbExclamation);
     EXPECT_EQ(env.answers.records()[1].line(), QStringLiteral("Журнал|292|Удалить?|7"));
+}
+
+// A real box answers Esc as a pupil expects: "Отмена" where the box has it (the editor's
+// "Работа изменена, сохранить её?" asks with "Да", "Нет" and "Отмена"), else "Нет".
+TEST_F(RuntimeTest, EscOnARealBoxCancelsItOrSaysNo)
+{
+    struct Case {
+        int style, answer;
+    };
+    for (const Case c : {Case{plat::vbYesNoCancel, plat::vbCancel}, Case{plat::vbOKCancel, plat::vbCancel},
+                         Case{plat::vbYesNo, plat::vbNo}}) {
+        SCOPED_TRACE(c.style);
+        plat::setMessageSink(nullptr); // the program's own boxes
+        bool escTaken = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            QWidget *keys = box->focusWidget() ? box->focusWidget() : box;
+            QTest::keyClick(keys, Qt::Key_Escape);
+            escTaken = !box->isVisible();
+            if (!escTaken) // the box must still go, or the test would wait for ever
+                box->buttons().constLast()->click();
+        });
+        poll.start();
+        const int answer = plat::MsgBox(QStringLiteral("Работа изменена, сохранить её?"), c.style);
+        plat::setMessageSink(&env.answers);
+        EXPECT_TRUE(escTaken) << "Esc left the box open";
+        EXPECT_EQ(answer, c.answer);
+    }
 }
 
 TEST(MessageStyles, ResultsOfEveryButtonSet)

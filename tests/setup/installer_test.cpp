@@ -2,6 +2,7 @@
 // the program group and desktop shortcut it writes.
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
+#include "platform/print/printer.h"
 #include "platform/runtime/messages.h"
 #include "setup/copying.h"
 #include "setup/inst.h"
@@ -157,6 +158,9 @@ TEST_F(Installing, AMinimalInstallationCopiesTheSectionFoldersAndMakesTheGroup)
     EXPECT_EQ(QDir(course).entryList({"ini"}, QDir::Dirs), QStringList{"INI"});
     EXPECT_EQ(setting("VDIR"), work);
     EXPECT_EQ(setting("Currdir"), course);
+    // Without a printer a printout of this first run is a PDF in the work folder chosen,
+    // not in the course's folder (a disc, as often as not).
+    EXPECT_EQ(plat::printFolder().toStdString(), work.toStdString());
     EXPECT_TRUE(QFile::exists(data("desktop-directories/kronavia.directory")));
     EXPECT_TRUE(QFile::exists(data("applications/kronavia20-course.desktop")));
     EXPECT_EQ(FR_WaitIfLoaded(), nullptr);

@@ -7,6 +7,7 @@
 #include "platform/forms/screen.h"
 #include "platform/print/printer.h"
 #include "script/player_style.h"
+#include "services/stage_services.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
@@ -119,6 +120,19 @@ protected:
         journal::setCurrentUser(QStringLiteral("ivanov"));
         ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivanov"), QStringLiteral("UN"), u("Иванов Пётр")));
     }
+
+    // The works opened from a section menu: the lecture screen shows the menu's picture
+    // (green) behind them.
+    static lecture::FR_PhotoForm &showMenuPicture()
+    {
+        QImage menuPicture(640, 480, QImage::Format_RGB32);
+        menuPicture.fill(kMenuGreen);
+        lecture::FR_PhotoForm &photo = lecture::FR_Photo();
+        photo.PicE[0]->setProp(plat::FxProp::Picture, menuPicture);
+        photo.PicE[0]->setVisible(true);
+        return photo;
+    }
+    static inline const QColor kMenuGreen{40, 160, 60};
 };
 
 TEST_F(WorkPrint, TheTitleLineNamesThePupil)
@@ -229,20 +243,41 @@ TEST_F(WorkPrint, APrinterThatFailsSaysSoAndRestoresTheStage)
 // picture that the printout played.
 TEST_F(WorkPrint, AfterAnIllustratedPrintoutTheLectureScreenShowsItsOwnBackgroundAgain)
 {
-    QImage menuPicture(640, 480, QImage::Format_RGB32);
-    menuPicture.fill(QColor(40, 160, 60));
-    lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    photo.PicE[0]->setProp(plat::FxProp::Picture, menuPicture);
-    photo.PicE[0]->setVisible(true);
+    lecture::FR_PhotoForm &photo = showMenuPicture();
     row(0, QStringLiteral("Pic1 \\red.bmp : Select"), u("Первая"));
     menu("Prnt", 1);
     ASSERT_FALSE(plat::lastPrintFile().isEmpty()) << messages().join(u'|').toStdString();
     expectRestored();
     QApplication::processEvents();
     const QImage screen = photo.grab(QRect(0, 0, 640, 480)).toImage(); // the picture frame
-    EXPECT_TRUE(worktest::mostly(screen, QColor(40, 160, 60)))
-        << "the screen after the printout is not the menu's picture";
+    EXPECT_TRUE(worktest::mostly(screen, kMenuGreen)) << "the screen after the printout is not the menu's picture";
     EXPECT_FALSE(photo.PicE[1]->Visible()) << "the row's picture stayed";
+}
+
+// Without a printer the box that names the PDF comes once the illustrated printout has
+// given the lecture screen back: it stands over the menu's picture, not over the black
+// background and the last row's picture that the printout played.
+TEST_F(WorkPrint, WithoutAPrinterTheBoxAfterAnIllustratedPrintoutStandsOverTheScreenGivenBack)
+{
+    plat::setPrintToPdfOnly(false);
+    plat::setNoPrinter(true);
+    lecture::FR_PhotoForm &photo = showMenuPicture();
+    row(0, QStringLiteral("Pic1 \\red.bmp : Select"), u("Первая"));
+    QImage under;
+    bool illustrating = true;
+    env.answers.onMessage = [&](const plat::MessageRequest &) {
+        QApplication::processEvents();
+        under = photo.grab(QRect(0, 0, 640, 480)).toImage();
+        illustrating = stage::illustrationMode();
+    };
+    menu("Prnt", 1);
+    env.answers.onMessage = nullptr;
+    plat::setNoPrinter(false);
+    plat::setPrintToPdfOnly(true);
+    ASSERT_EQ(messages(), QStringList{u("Принтер не установлен. Документ записан в файл ") + plat::lastPrintFile()});
+    EXPECT_FALSE(illustrating) << "the box came while the printout still played the work's links";
+    EXPECT_TRUE(worktest::mostly(under, kMenuGreen)) << "the box stands over the row's picture";
+    expectRestored();
 }
 
 // On a computer without a printer the printout is a PDF file in the work folder: the pupil
