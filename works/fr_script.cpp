@@ -273,6 +273,7 @@ void FR_ScriptForm::setCaption(const QString &caption)
 void FR_ScriptForm::StartEmptyWork()
 {
     m_grid.clear();
+    m_typedIn = nullptr; // a new work starts with the keyboard in no box
     worksState().WorkChanged = false;
     worksState().EditorOpen = true;
     m_selStart = m_selEnd = -1;
@@ -801,6 +802,7 @@ bool FR_ScriptForm::CloseWork(bool quitting)
         return false;
     }
     m_grid.clear();
+    m_typedIn = nullptr;
     worksState().WorkChanged = false;
     worksState().EditorOpen = false;
     return true;
@@ -939,13 +941,22 @@ bool FR_ScriptForm::eventFilter(QObject *watched, QEvent *event)
             keyDown(key);
             return true;
         }
-    } else if (event->type() == QEvent::FocusIn
-               && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason
-               && static_cast<QFocusEvent *>(event)->reason() != Qt::OtherFocusReason) {
-        // A box taking the focus selects its row as a press on its number would.
+    } else if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // A click on the menu bar or on the form's ground gives Qt's click focus to the form:
+        // the box the pupil typed in keeps the keyboard, and typing goes on there after a
+        // menu or a question.
+        if (watched == this && reason == Qt::MouseFocusReason && m_typedIn && m_typedIn->isVisible()
+            && m_typedIn->isEnabled()) {
+            m_typedIn->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
         for (int i = 0; i < 60; ++i)
             if (T[static_cast<size_t>(i)]->editor() == watched) {
-                SelectLabel(i % 20 + 1, 0);
+                m_typedIn = T[static_cast<size_t>(i)]->editor();
+                // A box taking the focus selects its row as a press on its number would.
+                if (reason != Qt::ActiveWindowFocusReason && reason != Qt::OtherFocusReason)
+                    SelectLabel(i % 20 + 1, 0);
                 break;
             }
     }

@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSplitter>
 #include <array>
 #include <functional>
@@ -121,6 +122,7 @@ private:
     void splitterMoved(int index);
 
     WorkGrid m_grid;
+    QPointer<QWidget> m_typedIn; // the text box that last had the keyboard
     int m_topRow = 0;
     int m_selStart = -1;
     int m_selEnd = -1;

@@ -856,7 +856,8 @@ TEST_F(XKeysRun, AfterTheGlossaryOfAQuestionsLinkTheLettersGoOnIntoTheGap)
 
 // The works editor's question on leaving a changed work ("Работа изменена, сохранить её?",
 // with "Да", "Нет" and "Отмена"), with no window manager and under openbox: Esc is its
-// "Отмена", as in every box that offers one. The box goes, and the work stays open.
+// "Отмена", as in every box that offers one. The box goes, the work stays open, and the
+// letters typed next go on into the cell typed in before.
 TEST_F(XKeysRun, EscCancelsTheQuestionOnLeavingAChangedWork)
 {
     ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
@@ -885,6 +886,14 @@ TEST_F(XKeysRun, EscCancelsTheQuestionOnLeavingAChangedWork)
         readTrace();
         EXPECT_LT(m_trace.indexOf(QStringLiteral("kronav commands: Text"), before), 0)
             << "the work was left: " << m_trace.mid(before).toStdString();
+        if (gone) {
+            // The pupil goes on typing where the line was: the cell still has the keyboard.
+            const QImage back = settledScreen();
+            xdotool({"type", "--delay", "30", " dalshe"});
+            EXPECT_FALSE(
+                screenWhere([&](const QImage &s) { return changedBesideTheClock(back, s) > 150; }, 15000).isNull())
+                << "the letters typed after the question went nowhere";
+        }
         expectAndEnd(gone, QStringLiteral("x_leave_work_esc"), withManager, "Esc did not cancel the question");
     });
 }
