@@ -358,8 +358,7 @@ void FR_FindForm::LGoto_Click()
 
 void FR_FindForm::goAway()
 {
-    const QPointer<QWidget> focused = QApplication::focusWidget();
-    m_keyboard = focused && isAncestorOf(focused) ? focused : nullptr;
+    m_keyboard = plat::holdsKeyboard(*this) ? QApplication::focusWidget() : nullptr;
     setVisible(false);
 }
 

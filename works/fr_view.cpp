@@ -532,8 +532,7 @@ void FR_ViewForm::GoToEntry(int32_t entry)
     // Disabled while the entry loads, the viewer hands the keyboard on to the next control
     // of the program's window, under it, which keeps it: the viewer takes it back, or the
     // pupil's Esc and page keys reach nothing.
-    const QWidget *focused = QApplication::focusWidget();
-    const bool hadKeyboard = focused && (focused == this || isAncestorOf(focused));
+    const bool hadKeyboard = plat::holdsKeyboard(*this);
     setEnabled(false);
     reference::services().LoadAlbum(reference::lastAlbumFile());
     setEnabled(true);

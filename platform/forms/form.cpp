@@ -88,14 +88,11 @@ QVector<Form *> Host::forms() const
     return list;
 }
 
-namespace {
-// Whether the keyboard is in this hosted form or one of its controls.
-bool holdsKeyboard(const Form &form)
+bool holdsKeyboard(const QWidget &widget)
 {
     const QWidget *focused = QApplication::focusWidget();
-    return !form.isWindow() && focused && (focused == &form || form.isAncestorOf(focused));
+    return focused && (focused == &widget || widget.isAncestorOf(focused));
 }
-} // namespace
 
 // A window of its own that closed held the keyboard: the window under it takes it back
 // (a modal window still up, which blocks the rest; else the one it was opened over, else
@@ -218,7 +215,7 @@ bool Form::Unload(Form *form)
     form->m_unloading = false;
     if (cancel)
         return false;
-    const bool hadKeyboard = holdsKeyboard(*form);
+    const bool hadKeyboard = !form->isWindow() && holdsKeyboard(*form);
     const bool wasActiveWindow = form->isWindow() && form->isVisible() && form->isActiveWindow();
     form->QWidget::setVisible(false);
     if (wasActiveWindow)
@@ -231,7 +228,7 @@ bool Form::Unload(Form *form)
 
 void Form::setVisible(bool on)
 {
-    if (!on && isVisible() && holdsKeyboard(*this)) {
+    if (!on && isVisible() && !isWindow() && holdsKeyboard(*this)) {
         // Qt would pass the focus on along its chain, to whatever widget comes next (the
         // lecture screen under a stack of windows): the window now on top takes it.
         QWidget::setVisible(false);

@@ -63,6 +63,9 @@ bool hostExists();
 // Deletes the host and every form on it (tests).
 void destroyHost();
 
+// Whether the keyboard is in this widget or one of its children.
+bool holdsKeyboard(const QWidget &widget);
+
 class Form : public QWidget, public ControlBase {
     Q_OBJECT
 public:

@@ -161,15 +161,50 @@ protected:
         manager.waitForFinished(3000);
     }
 
-    // "Ответ готов" on a test's question: the answer's clip plays out and the next
-    // question (or what follows the test) stands still.
+    // "Ответ готов" on a test's question: the answer's clip starts, plays out, and the next
+    // question (or what follows the test) stands still. On a busy machine the click can
+    // come before the button is up (the question still coming); it reaches the page then
+    // and starts no clip, and is given again. The answer is judged once, so a second
+    // click that comes late only beeps.
     void answerReady()
     {
-        mark();
-        click(kAnswerReadyX, kAnswerReadyY);
-        ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Video\n"), 60000, m_mark))
-            << "no clip after the answer: " << m_trace.mid(m_mark).toStdString();
+        const QString clip = QStringLiteral("kronav commands: Video \"\\zast\\anek");
+        for (int tries = 1;; ++tries) {
+            mark();
+            click(kAnswerReadyX, kAnswerReadyY);
+            if (traceReaches(clip, 30000, m_mark))
+                break;
+            ASSERT_LT(tries, 3) << "no clip after the answer: " << m_trace.mid(m_mark).toStdString();
+            settledScreen();
+        }
+        const qsizetype started = m_trace.indexOf(clip, m_mark);
+        ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Video\n"), 120000, started))
+            << "the answer's clip did not end: " << m_trace.mid(started).toStdString();
         settledScreen();
+    }
+
+    // Ticks the first answer of the question shown, once its box is up: a click before
+    // the question has come goes nowhere, and a second click on a tick would take it away,
+    // so the tick is waited for before the box is clicked again.
+    void tickFirstAnswer()
+    {
+        const QRect box(kFirstAnswerX - 20, kFirstAnswerY - 20, 40, 40);
+        const auto ticked = [&box](const QImage &s) {
+            int green = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QColor c = s.pixelColor(x, y);
+                    green += c.green() > 90 && c.red() < 60 && c.blue() < 60;
+                }
+            return green > 20;
+        };
+        for (int tries = 1;; ++tries) {
+            click(kFirstAnswerX, kFirstAnswerY);
+            if (!screenWhere(ticked, 30000).isNull())
+                return;
+            ASSERT_LT(tries, 3) << "the first answer shows no tick";
+            settledScreen();
+        }
     }
 
     QString m_variant;
@@ -598,7 +633,7 @@ void XDay::playTheSecondDay(bool withManager)
     click(240, 337);
     ASSERT_TRUE(next("Test 1")) << m_trace.mid(m_mark).toStdString();
     ASSERT_FALSE(leftAndSettled(sectionMenu).isNull()) << "no question";
-    click(kFirstAnswerX, kFirstAnswerY);
+    ASSERT_NO_FATAL_FAILURE(tickFirstAnswer());
     for (int question = 1; question <= 5; ++question) {
         SCOPED_TRACE(question);
         ASSERT_NO_FATAL_FAILURE(answerReady());
@@ -611,14 +646,18 @@ void XDay::playTheSecondDay(bool withManager)
     click(kAnswerReadyX, kAnswerReadyY);
     ASSERT_TRUE(next("Select \"Контроль к § 1\""))
         << "the test did not end in the section's menu: " << m_trace.mid(m_mark).toStdString();
-    const QImage marked = settledScreen();
-    int red = 0;
-    for (int y = 240; y < 288; ++y)
-        for (int x = 80; x < 128; ++x) {
-            const QColor c = marked.pixelColor(x, y);
-            red += c.red() > 150 && c.green() < 80 && c.blue() < 80;
-        }
-    EXPECT_GT(red, 500) << "no mark beside § 1 in the section's menu";
+    // The menu is drawn after its line has run: the mark is waited for.
+    const auto markShown = [](const QImage &s) {
+        int red = 0;
+        for (int y = 240; y < 288; ++y)
+            for (int x = 80; x < 128; ++x) {
+                const QColor c = s.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+            }
+        return red > 500;
+    };
+    EXPECT_FALSE(screenWhere(markShown).isNull()) << "no mark beside § 1 in the section's menu";
+    settledScreen();
     const QString log = env.root() + QStringLiteral("/work%1/USERS/petrov.log").arg(run);
     const auto protocol = [&] {
         QFile f(log);
@@ -643,7 +682,7 @@ void XDay::playTheSecondDay(bool withManager)
     settledScreen();
     for (int question = 1; question <= 2; ++question) {
         SCOPED_TRACE(question);
-        click(kFirstAnswerX, kFirstAnswerY);
+        ASSERT_NO_FATAL_FAILURE(tickFirstAnswer());
         ASSERT_NO_FATAL_FAILURE(answerReady());
     }
     // On a busy machine the last answer's clip may still be ending: the word is typed once
@@ -659,7 +698,7 @@ void XDay::playTheSecondDay(bool withManager)
         ASSERT_FALSE(screenWhere(wordShown).isNull()) << "the typed answer shows nowhere";
     }
     click(kAnswerReadyX, kAnswerReadyY);
-    const QString box = windowShown(QStringLiteral("Кронавия"), 60000);
+    const QString box = windowShown(QStringLiteral("Кронавия"), 120000);
     ASSERT_FALSE(box.isEmpty()) << "no mark shown after the examination: " << m_trace.mid(m_mark).toStdString();
     EXPECT_TRUE(protocol().contains(QStringLiteral("Начало итогового тестирования по курсу.")))
         << protocol().toStdString();

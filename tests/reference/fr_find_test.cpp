@@ -453,11 +453,6 @@ protected:
         QWidget *to = QApplication::focusWidget();
         QTest::keyClick(to ? to : static_cast<QWidget *>(&plat::host()), key);
     }
-    static bool holdsKeyboard(const QWidget &form)
-    {
-        const QWidget *fw = QApplication::focusWidget();
-        return fw && (fw == &form || form.isAncestorOf(fw));
-    }
     // The screen shows the form at the control's place: the form is on top there.
     static bool showsOnTop(QWidget &form, QWidget &control)
     {
@@ -478,7 +473,7 @@ protected:
                 return;
             escSent = true;
             glossaryOnTop = showsOnTop(*w, *w->LExit) && showsOnTop(*w, *w->Therm[0]);
-            glossaryKeyboard = holdsKeyboard(*w);
+            glossaryKeyboard = plat::holdsKeyboard(*w);
             glossaryShot = plat::host().grab().toImage();
             if (glossaryKeyboard)
                 press(Qt::Key_Escape);
@@ -498,7 +493,7 @@ protected:
         push([this](FR_FindForm &f) {
             watch = nullptr;
             searchOnTop = showsOnTop(f, *f.LExit) && showsOnTop(f, *f.List1);
-            searchKeyboard = holdsKeyboard(f);
+            searchKeyboard = plat::holdsKeyboard(f);
             searchShot = plat::host().grab().toImage();
             // Esc where the keyboard is: it must close the search, nothing else. Where the
             // keyboard is elsewhere (the lecture screen would run End), the test ends the

@@ -324,8 +324,7 @@ TEST_F(HronWindow, AChronologyLinkOpensTheNextWindowAndEscGoesBackToTheOneUnderI
         const QImage own = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QPoint at = f.LExit->mapTo(&f, f.LExit->rect().center());
         EXPECT_EQ(screen.pixel(f.mapTo(&plat::host(), at)), own.pixel(at));
-        const QWidget *focused = QApplication::focusWidget();
-        EXPECT_TRUE(focused && (focused == &f || f.isAncestorOf(focused)));
+        EXPECT_TRUE(plat::holdsKeyboard(f));
     };
     steps.push_back(back);
     run();

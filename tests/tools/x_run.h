@@ -262,7 +262,8 @@ protected:
         QProcessEnvironment e = xEnvironment();
         if (!realBoxes)
             e.insert("KRONAV_TEST_MESSAGES", env.root() + "/messages.txt");
-        e.insert("KRONAV_TRACE", "commands");
+        // The media lines say why a clip did not end, where a test waits for one in vain.
+        e.insert("KRONAV_TRACE", "commands,media");
         m_program.setProcessEnvironment(e);
         m_program.setWorkingDirectory(course);
         m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
