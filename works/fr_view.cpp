@@ -26,7 +26,6 @@
 #include "services/works_services.h"
 #include "works/works_state.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <iostream>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -85,7 +86,7 @@ protected:
 
     // Fails with `why` unless `held`, keeping the screen as screenshots/<name>[_wm].png;
     // then ends the program for the next run.
-    void expectAndEnd(bool held, const QString &name, bool withManager, const char *why)
+    void expectAndEnd(bool held, const QString &name, bool withManager, const std::string &why)
     {
         if (!held)
             grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/%1%2.png")
@@ -257,18 +258,14 @@ TEST_F(XKeysRun, AClickOnTheRegistrationHintOpensTheForm)
         xdotool({"mousemove", QString::number(hint.x()), QString::number(hint.y()), "click", "1"});
         const QString form = QStringLiteral("Регистрация пользователя");
         const bool opened = windowShows(form, 20000);
-        if (!opened)
-            grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_journal_hint_clicked%1.png")
-                            .arg(withManager ? "_wm" : ""));
-        EXPECT_TRUE(opened) << "the click on the hint at " << hint.x() << "," << hint.y()
-                            << " opened no registration form";
         if (opened) {
             settledScreen();
             xdotool({"key", "Escape"});
             EXPECT_TRUE(windowGoes(form)) << "Esc left the registration form open";
         }
-        m_program.kill();
-        m_program.waitForFinished(10000);
+        expectAndEnd(opened, QStringLiteral("x_journal_hint_clicked"), withManager,
+                     "the click on the hint at " + std::to_string(hint.x()) + "," + std::to_string(hint.y())
+                         + " opened no registration form");
     });
 }
 

@@ -14,7 +14,6 @@
 #include "tests/tools/stand_ins.h"
 #include "reference/reference_state.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
