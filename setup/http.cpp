@@ -65,6 +65,23 @@ bool IsLoopbackHost(const QString &hostAndPort)
     return false;
 }
 
+bool SameServer(const QUrl &from, const QUrl &to)
+{
+    const QString a = from.scheme().toLower();
+    const QString b = to.scheme().toLower();
+    const auto isHttp = [](const QString &scheme) {
+        return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    };
+    if (!isHttp(a) || !isHttp(b) || from.host().isEmpty() || to.host().compare(from.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    const auto defaultPort = [](const QString &scheme) { return scheme == QLatin1String("https") ? 443 : 80; };
+    if (a == b)
+        return to.port(defaultPort(b)) == from.port(defaultPort(a));
+    if (a != QLatin1String("http"))
+        return false; // never down from https
+    return to.port(443) == from.port(80) || (from.port(80) == 80 && to.port(443) == 443);
+}
+
 namespace {
 
 void traceNet(const QString &text) { plat::trace(plat::TraceTopic::Net, text); }

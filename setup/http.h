@@ -41,6 +41,11 @@ QString ExchangeHost();
 QString ExchangeUrl(const QString &path);
 // The host part of an ExchangeHost value names this computer (localhost, 127.x, ::1).
 bool IsLoopbackHost(const QString &hostAndPort);
+// `to` is on the server of `from`: the same host, and the same scheme and port, or the
+// server's own move from http to https (the same port, or the default port of each).
+// Pupils' files and updates never travel to a host the settings do not name, and never
+// from https back to plain http.
+bool SameServer(const QUrl &from, const QUrl &to);
 
 // The body of a reply is handed over in blocks of exactly this size but the last.
 constexpr int kHttpBlockSize = 4096;

@@ -8,6 +8,7 @@
 #include "tests/setup/net_helpers.h"
 
 #include <QElapsedTimer>
+#include <QUrl>
 
 using namespace setup;
 
@@ -56,6 +57,28 @@ TEST(ExchangeHostTest, TheLoopbackHostIsThisComputerInEveryWritingOfItsAddress)
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsLoopbackHost(QString::fromLatin1(c.value)), c.loopback) << c.value;
+}
+
+TEST(ExchangeHostTest, TheSameServerIsItsHostAndPortOrItsOwnMoveToHttps)
+{
+    const struct {
+        const char *from, *to;
+        bool same;
+    } cases[] = {
+        {"http://files.example.org/a", "http://FILES.example.org:80/b", true},
+        {"http://files.example.org/a", "https://files.example.org/a", true},
+        {"http://files.example.org:8080/a", "https://files.example.org:8080/a", true},
+        {"https://files.example.org/a", "https://files.example.org/b", true},
+        {"http://files.example.org/a", "http://files.example.org:8080/a", false},
+        {"http://files.example.org:8080/a", "https://files.example.org/a", false},
+        {"https://files.example.org/a", "http://files.example.org/a", false},
+        {"http://files.example.org/a", "http://other.example.org/a", false},
+        {"http://files.example.org/a", "ftp://files.example.org/a", false},
+        {"http://files.example.org/a", "/relative", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SameServer(QUrl(QString::fromLatin1(c.from)), QUrl(QString::fromLatin1(c.to))), c.same)
+            << c.from << " -> " << c.to;
 }
 
 // Without the network module (a copy of the program that lost it) every request fails
