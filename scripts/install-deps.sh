@@ -26,7 +26,8 @@ PACKAGES=(
   ripgrep  # the full-text search benchmark compares itself with rg
   desktop-file-utils  # desktop-file-validate checks the program group and shortcut files
   python3-gi gir1.2-glib-2.0  # GLib's own reader of desktop entries, as the desktops load them, in tests
-  libcurl4-openssl-dev  # the FTP client class clsFTP
+  libcurl4-openssl-dev  # HTTP to the exchange server (the network module) and the FTP client class clsFTP
+  openssl  # the https tests make a certificate of their own
   python3-pyftpdlib  # a local FTP server for the clsFTP tests
   libreoffice-writer-nogui libreoffice-impress-nogui python3-docx  # the export tests open our .docx and .pptx as a teacher's programs do
   clang libclang-rt-dev

@@ -5,8 +5,8 @@
 // start-up, and a server's slowness is real time even while tests run a virtual clock):
 // 10 s until the reply begins, 30 s without data once it has begun. A request waits by
 // polling like every other wait of the program, so events (a Cancel click, timers) keep
-// flowing while it runs. Every request stays on the server it was sent to: a redirect to
-// another host, port or scheme than http(s) is refused.
+// flowing while it runs. Every request stays on the server it was sent to (`SameServer`):
+// a redirect to another host or port, or from https down to http, is refused.
 //
 // The server is the setting `ExchangeHost`: "host" or "host:port", with no built-in value
 // (a name someone else could own would receive pupils' files and serve updates). An

@@ -196,3 +196,84 @@ TEST_F(DownloadTest, ARedirectIsFollowedOnlyOnTheSameServer)
     }
     EXPECT_EQ(other.paths(), QStringList{});
 }
+
+// A site that moved to https answers its old http address with a redirect to https on the
+// same host and port: the download follows it there, with the certificate checked, and
+// never back down from https to plain http.
+TEST_F(DownloadTest, ASiteThatMovedToHttpsIsFollowedThereAndNeverBack)
+{
+    env.folder(QStringLiteral("work"));
+    const nettest::TestCertificate certificate = nettest::MakeTestCertificate(env.folder(QStringLiteral("tls")));
+    if (!server.serveTlsToo(certificate))
+        GTEST_SKIP() << "no https server: " << certificate.why.toStdString();
+    const QByteArray https = "https://" + server.host().toLatin1();
+    const QByteArray http = "http://" + server.host().toLatin1();
+    Route moved{301, "moved"};
+    moved.headers = "Location: " + https + "/secure/20.txt\r\n";
+    Route back{302, "back"};
+    back.headers = "Location: " + http + "/plain.txt\r\n";
+    server.route(QStringLiteral("/20.txt"), moved);
+    server.route(QStringLiteral("/secure/20.txt"), Route{200, "over https"});
+    server.route(QStringLiteral("/secure/back.txt"), back);
+    server.route(QStringLiteral("/plain.txt"), Route{200, "over http"});
+    const struct {
+        const char *what;
+        QByteArray url;
+        bool trusted;       // the certificate's authority known to the system
+        QByteArray arrives; // empty: refused
+        QStringList paths;
+    } cases[] = {
+        {"moved to https", http + "/20.txt", true, "over https", {"/20.txt", "/secure/20.txt"}},
+        {"an unknown certificate", http + "/20.txt", false, {}, {"/20.txt"}},
+        {"back to http", https + "/secure/back.txt", true, {}, {"/secure/back.txt"}},
+    };
+    for (const auto &c : cases) {
+        const qsizetype before = server.requests().size();
+        if (c.trusted)
+            qputenv("SSL_CERT_FILE", certificate.certFile.toLocal8Bit());
+        else
+            qunsetenv("SSL_CERT_FILE");
+        EXPECT_EQ(DownloadFile(QString::fromLatin1(c.url), target(), kUpdateInfoDownload), !c.arrives.isEmpty())
+            << c.what;
+        EXPECT_EQ(readAll(target()), c.arrives) << c.what;
+        QStringList paths;
+        for (qsizetype i = before; i < server.requests().size(); ++i) {
+            const nettest::Request &r = server.requests()[i];
+            paths << QString::fromLatin1(r.path);
+            EXPECT_EQ(r.tls, r.path.startsWith("/secure/")) << c.what << " " << r.path.constData();
+        }
+        EXPECT_EQ(paths, c.paths) << c.what;
+        QFile::remove(target());
+    }
+    qunsetenv("SSL_CERT_FILE");
+}
+
+// Whatever a server sends without a length, the download holds no more than a small
+// buffer of it in memory: it streams to its file, loads whole up to the cap of an update
+// and stops there. The server runs in a thread of its own and sends as fast as the
+// loopback goes, as a real one does (tested in the old code: 598 MiB resident for 600).
+TEST_F(DownloadTest, AReplyWithoutALengthLoadsWholeOrStopsAtTheCapInLittleMemory)
+{
+    env.folder(QStringLiteral("work"));
+    env.clock.onDoEvents = nullptr; // the fixture's list of every progress line would grow
+    if (nettest::PeakMemoryKiB() == 0)
+        GTEST_SKIP() << "the system keeps no peak resident set";
+    constexpr qint64 kMiB = 1024 * 1024;
+    const struct {
+        qint64 size;
+        bool arrives;
+    } cases[] = {{1 * kMiB, true}, {100 * kMiB, true}, {600 * kMiB, false}};
+    for (const auto &c : cases) {
+        nettest::StreamingServer stream(c.size);
+        setSetting(QStringLiteral("ExchangeHost"), stream.host());
+        nettest::ResetPeakMemory();
+        const qint64 before = nettest::PeakMemoryKiB();
+        EXPECT_EQ(DownloadFile(ExchangeUrl(QStringLiteral("/LastUpdate.exe")), target(), kUpdateProgramDownload),
+                  c.arrives)
+            << c.size;
+        const qint64 grown = nettest::PeakMemoryKiB() - before;
+        EXPECT_LT(grown, 32 * 1024) << c.size << " bytes: the peak grew by " << grown << " KiB";
+        EXPECT_EQ(QFileInfo(target()).size(), c.arrives ? c.size : 0) << c.size;
+        QFile::remove(target());
+    }
+}

@@ -10,10 +10,17 @@
 #include "shell/settings.h"
 #include "shell/state.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <sys/socket.h>
 
 using namespace setup;
 
@@ -136,6 +143,8 @@ void LoopbackServer::accept()
             if (data->isEmpty() || !parseRequest(*data, r))
                 return;
             data->clear();
+            const auto *ssl = qobject_cast<QSslSocket *>(socket);
+            r.tls = ssl && ssl->isEncrypted();
             m_requests << r;
             Route route;
             route.status = 404;
@@ -147,6 +156,74 @@ void LoopbackServer::accept()
                 answer(socket, route);
         });
     }
+}
+
+void SniffingTcpServer::incomingConnection(qintptr fd)
+{
+    if (!tls()) {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(fd);
+        addPendingConnection(socket);
+        return;
+    }
+    // Nothing is read before the first byte says which of the two the client speaks.
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier, fd] {
+        notifier->deleteLater();
+        notifier->setEnabled(false);
+        char first = 0;
+        const bool handshake = ::recv(int(fd), &first, 1, MSG_PEEK) == 1 && first == 0x16;
+        QTcpSocket *socket = nullptr;
+        if (handshake) {
+            auto *ssl = new QSslSocket(this);
+            ssl->setSslConfiguration(m_tls);
+            ssl->setSocketDescriptor(fd);
+            ssl->startServerEncryption();
+            socket = ssl;
+        } else {
+            socket = new QTcpSocket(this);
+            socket->setSocketDescriptor(fd);
+        }
+        addPendingConnection(socket);
+        Q_EMIT newConnection();
+    });
+}
+
+TestCertificate MakeTestCertificate(const QString &folder)
+{
+    TestCertificate out{folder + QStringLiteral("/cert.pem"), folder + QStringLiteral("/key.pem"), {}};
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), out.keyFile,
+                   QStringLiteral("-out"), out.certFile});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
+        out.why = QStringLiteral("openssl could not make a certificate: ")
+                  + QString::fromLocal8Bit(openssl.readAllStandardError()) + openssl.errorString();
+        out.certFile.clear();
+        out.keyFile.clear();
+    }
+    return out;
+}
+
+bool LoopbackServer::serveTlsToo(const TestCertificate &certificate)
+{
+    if (!QSslSocket::supportsSsl() || certificate.certFile.isEmpty())
+        return false;
+    QFile cert(certificate.certFile), key(certificate.keyFile);
+    if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+        return false;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(cert.readAll(), QSsl::Pem));
+    tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec, QSsl::Pem));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    if (tls.localCertificate().isNull() || tls.privateKey().isNull())
+        return false;
+    m_server.setTls(tls);
+    return true;
 }
 
 QString deadHost()

@@ -5,6 +5,7 @@
 // headers). No outside network is touched. It runs in the test's own thread: it answers
 // while the code under test lets events run, as every wait of the program does.
 
+#include "tests/setup/stream_helpers.h"
 #include "tests/tools/testenv.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <ostream>
 
@@ -37,7 +39,29 @@ struct Request {
     QByteArray method, path, version;
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
+    bool tls = false; // came over https
 };
+
+// Takes each connection as plain HTTP or, once TLS is set, as TLS when its first byte opens
+// a TLS handshake: one port speaks both, as a site that moved to https on its own port.
+class SniffingTcpServer : public QTcpServer {
+public:
+    void setTls(const QSslConfiguration &tls) { m_tls = tls; }
+    bool tls() const { return !m_tls.localCertificate().isNull(); }
+
+protected:
+    void incomingConnection(qintptr fd) override;
+
+private:
+    QSslConfiguration m_tls;
+};
+
+// A certificate and key for 127.0.0.1, made at test time with openssl; the certificate is
+// also its own authority (SSL_CERT_FILE). Empty, with `why`, when it cannot be made.
+struct TestCertificate {
+    QString certFile, keyFile, why;
+};
+TestCertificate MakeTestCertificate(const QString &folder);
 
 class LoopbackServer : public QObject {
     Q_OBJECT
@@ -50,10 +74,13 @@ public:
     QStringList paths() const;
     const QList<Request> &requests() const { return m_requests; }
     void close() { m_server.close(); }
+    // From now on the port speaks https too; false (and no https) when the certificate or
+    // Qt's TLS cannot be had.
+    bool serveTlsToo(const TestCertificate &certificate);
 
 private:
     void accept();
-    QTcpServer m_server;
+    SniffingTcpServer m_server;
     QMap<QByteArray, Route> m_routes;
     QList<Request> m_requests;
 };
