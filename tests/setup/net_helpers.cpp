@@ -149,7 +149,7 @@ void LoopbackServer::accept()
             Route route;
             route.status = 404;
             route.body = "<html><body>Not here</body></html>";
-            route = m_routes.value(r.path, route);
+            route = r.tls && m_tlsRoutes.contains(r.path) ? m_tlsRoutes[r.path] : m_routes.value(r.path, route);
             if (route.delayMs > 0)
                 QTimer::singleShot(route.delayMs, socket, [socket, route] { answer(socket, route); });
             else

@@ -70,6 +70,8 @@ public:
     // "127.0.0.1:<port>", the ExchangeHost value for this server.
     QString host() const;
     void route(const QString &path, const Route &r) { m_routes[path.toUtf8()] = r; }
+    // What the path answers over https, where it differs from plain http.
+    void routeTls(const QString &path, const Route &r) { m_tlsRoutes[path.toUtf8()] = r; }
     // Paths requested so far, in order.
     QStringList paths() const;
     const QList<Request> &requests() const { return m_requests; }
@@ -81,7 +83,7 @@ public:
 private:
     void accept();
     SniffingTcpServer m_server;
-    QMap<QByteArray, Route> m_routes;
+    QMap<QByteArray, Route> m_routes, m_tlsRoutes;
     QList<Request> m_requests;
 };
 
