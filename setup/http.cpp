@@ -106,12 +106,12 @@ HttpOutcome HttpExchange(const HttpCall &call)
         exchange(call, url, httpLimits(), out);
     else
         out.error = QStringLiteral("no network module (%1)").arg(why);
+    // One arg() of strings: a "%2B" of the address is no place marker.
     traceNet(QStringLiteral("%1 %2: status %3%4%5%6")
-                 .arg(QString::fromLatin1(call.method), call.url)
-                 .arg(out.status)
-                 .arg(out.complete ? QStringLiteral(", complete") : QString())
-                 .arg(out.timedOut ? QStringLiteral(", timed out") : QString())
-                 .arg(out.cancelled ? QStringLiteral(", cancelled")
+                 .arg(QString::fromLatin1(call.method), call.url, QString::number(out.status),
+                      out.complete ? QStringLiteral(", complete") : QString(),
+                      out.timedOut ? QStringLiteral(", timed out") : QString(),
+                      out.cancelled ? QStringLiteral(", cancelled")
                                     : (out.error.isEmpty() ? QString() : QStringLiteral(", ") + out.error)));
     return out;
 }

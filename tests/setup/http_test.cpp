@@ -2,6 +2,7 @@
 // what a request carries, the time-outs on the real clock, and the probe's limits.
 
 #include "platform/runtime/modules.h"
+#include "platform/runtime/trace.h"
 #include "script/line_filter.h"
 #include "setup/http.h"
 #include "setup/online.h"
@@ -135,6 +136,23 @@ TEST_F(NetTest, ARequestNamesTheProgramAsksPastCachesAndSpeaksHttp11)
     EXPECT_EQ(r.version, "HTTP/1.1");
     EXPECT_EQ(r.headers.value("user-agent"), "kronav32");
     EXPECT_EQ(r.headers.value("cache-control"), "no-cache");
+}
+
+// The trace names the address as it was asked for: its percent signs are no place markers.
+TEST_F(NetTest, TheTraceNamesTheAddressAsAsked)
+{
+    QStringList lines;
+    plat::setTraceObserver([&lines](plat::TraceTopic topic, const QString &text) {
+        if (topic == plat::TraceTopic::Net)
+            lines << text;
+    });
+    HttpCall call;
+    call.url = ExchangeUrl(QStringLiteral("/files/a%2Bb%3Dc%25d.zip"));
+    HttpExchange(call);
+    plat::setTraceObserver(nullptr);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("GET ") + call.url + QStringLiteral(": status 404")))
+        << lines[0].toStdString();
 }
 
 TEST_F(NetTest, OtherSchemesAreRefusedWithoutARequest)
