@@ -9,6 +9,7 @@
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/trace.h"
 #include "script/line_filter.h"
 #include "setup/download.h"
 #include "setup/fr_waitftp.h"
@@ -30,18 +31,38 @@
 
 namespace setup {
 
-bool ExchangeableId(const QString &id)
+namespace {
+
+// Why the id may not go into a request; empty when it may. The id stands in the upload's
+// file name between double quotes and, percent-encoded, in the archives' URLs: an
+// apostrophe or a blank is harmless there, a double quote or a line break would end the
+// name or the header, a slash would make a path of it.
+QString idRefusal(const QString &id)
 {
     if (id.isEmpty())
-        return false;
+        return QStringLiteral("no pupil id");
     for (const QChar c : id) {
-        if (c.unicode() < 32 || c.unicode() == 127 || c == u'"' || c == u'\'' || c == u'/' || c == u'\\')
-            return false;
+        if (c.unicode() < 32 || c.unicode() == 127)
+            return QStringLiteral("its id holds the control character %1").arg(c.unicode());
+        if (c == u'"' || c == u'/' || c == u'\\')
+            return QStringLiteral("its id holds %1").arg(c);
     }
-    return true;
+    return QString();
 }
 
-namespace {
+// Whether the id may go into a request; the trace says why not.
+bool exchangeable(const QString &id)
+{
+    const QString why = idRefusal(id);
+    if (!why.isEmpty()) {
+        QString shown = id;
+        for (QChar &c : shown)
+            if (c.unicode() < 32 || c.unicode() == 127)
+                c = u'?'; // one trace line, whatever the id holds
+        plat::trace(plat::TraceTopic::Net, QStringLiteral("journal of \"%1\" not exchanged: %2").arg(shown, why));
+    }
+    return why.isEmpty();
+}
 
 // The id in a URL: percent-encoded from its single-byte form, as the server names the files.
 QString urlId(const QString &id) { return QString::fromLatin1(plat::toCp1251(id).toPercentEncoding()); }
@@ -93,10 +114,12 @@ void packAndPost(const QString &folder, const QString &source, const QString &en
 
 } // namespace
 
+bool ExchangeableId(const QString &id) { return idRefusal(id).isEmpty(); }
+
 void UploadJournal()
 {
     const QString id = journal::currentUser();
-    if (shell::state().ExchangeMode != 1 || !ExchangeableId(id) || !IsOnline())
+    if (shell::state().ExchangeMode != 1 || !exchangeable(id) || !IsOnline())
         return;
     plat::Screen::setMousePointer(plat::vbHourglass);
     // The upload runs whenever a pupil's work ends, quitting included: however the server
@@ -147,7 +170,7 @@ void endFetch()
 void FetchJournal(const QString &password)
 {
     const QString id = journal::currentUser();
-    if (shell::state().ExchangeMode != 1 || !ExchangeableId(id))
+    if (shell::state().ExchangeMode != 1 || !exchangeable(id))
         return;
     QString localText;
     shell::ReadUserIni(id, QStringLiteral("LW"), localText, QString());

@@ -4,13 +4,15 @@
 // "_<id>.zip" holding "<id>.log") to "/K<nn>/pd.php" ("/K<nn>/W/pd.php" under content
 // variants 3 and 4), and come back at the day's first section entry. The archives are made in a private folder (0700)
 // inside the work folder, never in USERS, where a leftover one would show as a pupil after a crash. A pupil id that
-// could change the request (a control character, a quote, a slash) is never sent.
+// could change the request (a control character, a double quote, a slash or backslash) is
+// never sent, and the trace (net) says why.
 
 #include <QString>
 
 namespace setup {
 
-// Whether an id may go into a request.
+// Whether an id may go into a request: an apostrophe or a blank may, a control
+// character, a double quote, a slash or a backslash may not.
 bool ExchangeableId(const QString &id);
 
 // Fetches the server's copy of the journal of CurrentUser at the day's first section

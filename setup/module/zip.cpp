@@ -11,6 +11,24 @@
 
 namespace setup {
 
+namespace {
+
+// The first entry whose stored name is `name`, byte for byte; -1 when none. libzip's own
+// lookup goes through its table of names converted to UTF-8, where a single-byte name
+// that is no UTF-8 (a pupil's "і", "ї", "є", "ґ" in Windows-1251) is never found.
+zip_int64_t entryNamed(zip_t *zip, const QByteArray &name)
+{
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *stored = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        if (stored && name == stored)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 extern "C" Q_DECL_EXPORT bool kronavZipAddBytes(const QString &archive, const QByteArray &data, const QString &entry)
 {
     QFile::remove(archive);
@@ -47,7 +65,7 @@ extern "C" Q_DECL_EXPORT bool kronavExtractExpectedEntry(const QString &archive,
         return false;
     bool ok = false;
     const QByteArray name = plat::toCp1251(entry);
-    const zip_int64_t index = zip_name_locate(zip, name.constData(), ZIP_FL_ENC_RAW);
+    const zip_int64_t index = entryNamed(zip, name);
     zip_stat_t st;
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;

@@ -2,8 +2,12 @@
 // archive, and the uploads carry exactly the pupil's files.
 
 #include "services/journal_services.h"
+#include "journal/journal_store.h"
 #include "journal/password.h"
+#include "journal/registration.h"
 #include "platform/runtime/modules.h"
+#include "platform/runtime/trace.h"
+#include "platform/text/text.h"
 #include "script/line_filter.h"
 #include "platform/runtime/endprogram.h"
 #include "setup/fr_waitftp.h"
@@ -13,6 +17,7 @@
 #include "setup/journal_zip.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "shell/textutil.h"
 #include "tests/setup/net_helpers.h"
 
 #include <QDir>
@@ -232,11 +237,43 @@ TEST_F(NetTest, AnIdThatCouldChangeTheRequestIsNeverSent)
 {
     for (const char *id : {"p\"1", "p/1", "p\\1", "p\r\n1", ""})
         EXPECT_FALSE(ExchangeableId(QString::fromLatin1(id))) << id;
-    EXPECT_TRUE(ExchangeableId(QStringLiteral("Иванов1")));
+    for (const QString &id : {QStringLiteral("Иванов1"), QStringLiteral("dem'ianenko1"), QStringLiteral("a b1")})
+        EXPECT_TRUE(ExchangeableId(id)) << id.toStdString();
     shell::state().WorkFolder = env.folder(QStringLiteral("work"));
     env.writeFile(QStringLiteral("work/USERS/a\"b.ini"), "x");
     journal::setCurrentUser(QStringLiteral("a\"b"));
     UploadJournal();
+    EXPECT_TRUE(server.paths().isEmpty());
+}
+
+// A pupil whose journal cannot travel is not left without a word: the trace says why, at
+// the end of the work and at the section entry alike.
+TEST_F(NetTest, TheTraceSaysWhyAnIdIsNotExchanged)
+{
+    shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+    QStringList traced;
+    plat::setTraceObserver([&traced](plat::TraceTopic topic, const QString &text) {
+        if (topic == plat::TraceTopic::Net)
+            traced << text;
+    });
+    const struct {
+        QString id, line;
+    } cases[] = {
+        {QStringLiteral("a\"b1"), QStringLiteral("journal of \"a\"b1\" not exchanged: its id holds \"")},
+        {QStringLiteral("a/b1"), QStringLiteral("journal of \"a/b1\" not exchanged: its id holds /")},
+        {QStringLiteral("a\\b1"), QStringLiteral("journal of \"a\\b1\" not exchanged: its id holds \\")},
+        {QStringLiteral("a\r\nb1"),
+         QStringLiteral("journal of \"a??b1\" not exchanged: its id holds the control character 13")},
+        {QString(), QStringLiteral("journal of \"\" not exchanged: no pupil id")},
+    };
+    for (const auto &c : cases) {
+        traced.clear();
+        journal::setCurrentUser(c.id);
+        UploadJournal();
+        FetchJournal(QString());
+        EXPECT_EQ(traced, QStringList(2, c.line)) << c.line.toStdString();
+    }
+    plat::setTraceObserver(nullptr);
     EXPECT_TRUE(server.paths().isEmpty());
 }
 
@@ -382,6 +419,77 @@ TEST_F(FetchTest, TheIdGoesIntoTheUrlFromItsSingleByteForm)
     FetchJournal(QString());
     EXPECT_TRUE(server.paths().contains(QStringLiteral("/K20/uploaded_files/files/%C8%E2%E0%ED.zip")))
         << server.paths().join(QLatin1Char(' ')).toStdString();
+}
+
+namespace {
+
+// The ids of pupils registered with every character the registration takes (every one the
+// pupil files can hold; control characters stay refused), one id for each kind: letters
+// the transliteration leaves as they are, letters it replaces, Latin letters and digits,
+// and the signs.
+QList<QPair<QString, QString>> idsOfEveryKindOfCharacter()
+{
+    QString kept, replaced, latin, signs;
+    for (int b = 32; b < 256; ++b) {
+        const QChar c = plat::fromCp1251Char(uchar(b));
+        if (b == 127 || !journal::CharactersOutsideCodePage(c).isEmpty())
+            continue;
+        const QString transliterated = shell::TransliterateName(c);
+        QString &kind = !c.isLetterOrNumber()                                           ? signs
+                        : c.unicode() < 128                                             ? latin
+                        : transliterated.isEmpty() || transliterated[0].unicode() < 128 ? replaced
+                                                                                        : kept;
+        kind += c;
+    }
+    QList<QPair<QString, QString>> ids;
+    for (const auto &[what, name] :
+         {std::pair{"letters the transliteration keeps", kept}, std::pair{"letters it replaces", replaced},
+          std::pair{"Latin letters and digits", latin}, std::pair{"signs", signs}})
+        ids.append({QString::fromLatin1(what), journal::MakePupilId(name, 1, 3, 1, 2010)});
+    return ids;
+}
+
+} // namespace
+
+// The journal goes up from one computer and comes back on a second, where the local copy
+// is older, whatever the pupil's id holds: letters of a Ukrainian name that the
+// transliteration keeps, an apostrophe, a blank, every character the registration takes.
+TEST_F(NetTest, AJournalComesBackOnASecondComputerWhateverItsIdHolds)
+{
+    server.keepUploads(QStringLiteral("/K20/pd.php"), QStringLiteral("/K20/uploaded_files/files/"));
+    QList<QPair<QString, QString>> ids = {
+        {QStringLiteral("і"), QStringLiteral("іvanova_marіia-olena301302010")},
+        {QStringLiteral("ї, є, ґ"), QStringLiteral("ґudz_їvga_єvgenіvna101012012")},
+        {QStringLiteral("an apostrophe"), QStringLiteral("dem'ianenko_ivan101012012")},
+        {QStringLiteral("a blank"), QStringLiteral("petrenko ivan101012012")},
+    };
+    ids += idsOfEveryKindOfCharacter();
+    // Writes the pupil's file and protocol on one computer; gives the file's bytes.
+    const auto pupilOn = [this](const QString &computer, const QString &id, const QString &lw,
+                                const QByteArray &protocol) {
+        shell::state().WorkFolder = env.folder(computer);
+        env.folder(computer + QStringLiteral("/USERS"));
+        shell::WriteUserValue(id, QStringLiteral("LW"), lw);
+        QFile log(shell::UserFilePath(id, QStringLiteral(".log")));
+        EXPECT_TRUE(log.open(QIODevice::WriteOnly) && log.write(protocol) == protocol.size());
+        return readAll(shell::UserFilePath(id));
+    };
+    for (const auto &[what, id] : ids) {
+        const std::string where = what.toStdString() + ": " + id.toStdString();
+        journal::setCurrentUser(id);
+        const QByteArray pupil = pupilOn(QStringLiteral("first"), id, QStringLiteral("05.03.2020"), "worked here\r\n");
+        UploadJournal();
+        pupilOn(QStringLiteral("second"), id, QStringLiteral("01.03.2020"), "older\r\n");
+        env.answers.clear();
+        env.answers.answer(plat::vbYes);
+        FetchJournal(QString());
+        QStringList boxes;
+        for (const auto &box : env.answers.records())
+            boxes << box.line();
+        EXPECT_EQ(boxes, QStringList{kAsk + QStringLiteral("6")}) << where;
+        EXPECT_EQ(readAll(shell::UserFilePath(id)), pupil) << where;
+        EXPECT_EQ(readAll(shell::UserFilePath(id, QStringLiteral(".log"))), "worked here\r\n") << where;
+    }
 }
 
 // A section entry against a server that gives nothing useful (silence, or a byte now and

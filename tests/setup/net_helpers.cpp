@@ -147,9 +147,12 @@ void LoopbackServer::accept()
             r.tls = ssl && ssl->isEncrypted();
             m_requests << r;
             Route route;
-            route.status = 404;
-            route.body = "<html><body>Not here</body></html>";
-            route = r.tls && m_tlsRoutes.contains(r.path) ? m_tlsRoutes[r.path] : m_routes.value(r.path, route);
+            if (!m_uploadScript.isEmpty() && r.method == "POST" && r.path == m_uploadScript)
+                route = keep(r);
+            else if (r.tls && m_tlsRoutes.contains(r.path))
+                route = m_tlsRoutes[r.path];
+            else
+                route = m_routes.value(r.path, kept(r));
             if (route.delayMs > 0)
                 QTimer::singleShot(route.delayMs, socket, [socket, route] { answer(socket, route); });
             else
@@ -224,6 +227,36 @@ bool LoopbackServer::serveTlsToo(const TestCertificate &certificate)
         return false;
     m_server.setTls(tls);
     return true;
+}
+
+void LoopbackServer::keepUploads(const QString &script, const QString &folder)
+{
+    m_uploadScript = script.toUtf8();
+    m_uploadFolder = folder.toUtf8();
+}
+
+Route LoopbackServer::keep(const Request &r)
+{
+    const QByteArray type = r.headers.value("content-type");
+    const qsizetype at = type.indexOf("boundary=");
+    const QByteArray boundary = at < 0 ? QByteArray() : type.mid(at + 9);
+    const QByteArray close = "\r\n--" + boundary + "--";
+    const qsizetype nameAt = r.body.indexOf("filename=\"") + 10;
+    const qsizetype nameEnd = nameAt < 10 ? -1 : r.body.indexOf('"', nameAt);
+    const qsizetype dataAt = r.body.indexOf("\r\n\r\n") + 4;
+    if (boundary.isEmpty() || !r.body.startsWith("--" + boundary + "\r\n") || !r.body.endsWith(close) || nameEnd < 0
+        || dataAt < nameEnd)
+        return Route{400, "bad upload"};
+    m_kept[r.body.mid(nameAt, nameEnd - nameAt)] = r.body.mid(dataAt, r.body.size() - close.size() - dataAt);
+    return Route{200, "ok"};
+}
+
+Route LoopbackServer::kept(const Request &r) const
+{
+    const QByteArray name = QByteArray::fromPercentEncoding(r.path).mid(m_uploadFolder.size());
+    if (!m_uploadFolder.isEmpty() && r.path.startsWith(m_uploadFolder) && m_kept.contains(name))
+        return Route{200, m_kept.value(name)};
+    return Route{404, "<html><body>Not here</body></html>"};
 }
 
 QString deadHost()

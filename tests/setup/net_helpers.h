@@ -2,8 +2,10 @@
 // A small HTTP/1.1 server on 127.0.0.1 for the online tests: it records every request
 // (line, headers, body) and answers each path as its route says: a status and body, after
 // a delay, in pieces with pauses, or stalling (never answering, or stopping after the
-// headers). No outside network is touched. It runs in the test's own thread: it answers
-// while the code under test lets events run, as every wait of the program does.
+// headers); it can also keep uploaded files and serve them back, as the maker's upload
+// script and file folder do. No outside network is touched. It runs in the test's own
+// thread: it answers while the code under test lets events run, as every wait of the
+// program does.
 
 #include "tests/setup/stream_helpers.h"
 #include "tests/tools/testenv.h"
@@ -72,6 +74,10 @@ public:
     void route(const QString &path, const Route &r) { m_routes[path.toUtf8()] = r; }
     // What the path answers over https, where it differs from plain http.
     void routeTls(const QString &path, const Route &r) { m_tlsRoutes[path.toUtf8()] = r; }
+    // Keeps the file of every multipart upload posted to `script` under its file name (the
+    // bytes between the quotes after "filename=") and serves it back, status 200, at
+    // `folder` + that name percent-encoded; a body not framed by its boundary gets 400.
+    void keepUploads(const QString &script, const QString &folder);
     // Paths requested so far, in order.
     QStringList paths() const;
     const QList<Request> &requests() const { return m_requests; }
@@ -82,9 +88,13 @@ public:
 
 private:
     void accept();
+    Route keep(const Request &r);
+    Route kept(const Request &r) const;
     SniffingTcpServer m_server;
     QMap<QByteArray, Route> m_routes, m_tlsRoutes;
     QList<Request> m_requests;
+    QByteArray m_uploadScript, m_uploadFolder;
+    QMap<QByteArray, QByteArray> m_kept; // file name -> bytes
 };
 
 // An ExchangeHost on which nothing listens (a port just freed).
