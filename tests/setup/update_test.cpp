@@ -306,7 +306,7 @@ TEST_F(UpdateTest, CancelDuringASlowUpdateDownloadEndsItAtOnceAndNothingStarts)
         if (lines.isEmpty() || lines.last() != line)
             lines << line;
         // Two bytes in: far from a whole block.
-        if (line == QStringLiteral("Загружено 2 байт") && !sinceClick.isValid()) {
+        if (line == QStringLiteral("Загружено 2 байта") && !sinceClick.isValid()) {
             QTest::mouseClick(wait->Cancel, Qt::LeftButton);
             EXPECT_EQ(wait->Cancel->Caption(), QStringLiteral("Ждите..."));
             sinceClick.start();
