@@ -40,6 +40,8 @@ const QString kUpdateCannotLoadMessage =
     QStringLiteral("Обновление не может быть загружено: его адрес не http или https.");
 const QString kUpdateNotLoadedMessage =
     QStringLiteral("Обновление не удалось загрузить с сайта техподдержки. Программа продолжит работу без него.");
+const QString kUpdateNotStartedMessage =
+    QStringLiteral("Загруженное обновление не удалось запустить. Программа продолжит работу без него.");
 
 BannerWeightsState &BannerWeights() { return plat::program().part<BannerWeightsState>(); }
 
@@ -270,6 +272,7 @@ void CheckForUpdate()
         plat::EndProgram(0);
     }
     traceNet(QStringLiteral("update %1 could not be started").arg(program));
+    plat::MsgBox(kUpdateNotStartedMessage, plat::vbCritical);
     finish();
 }
 

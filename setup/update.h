@@ -13,7 +13,7 @@
 // must verify against the setting `UpdateKey` (the public key, 64 hex digits; without a
 // key nothing verifies). Only then is it made executable for the user and started,
 // without a shell or arguments, and the program ends. A failed check deletes the files
-// and says so; the start-up goes on.
+// and says so, as does an update that passed but cannot be started; the start-up goes on.
 
 #include <QByteArray>
 #include <QDate>
@@ -53,5 +53,7 @@ extern const QString kUpdateNotVerifiedMessage;
 extern const QString kUpdateCannotLoadMessage;
 // The message when the update's download failed (not when the user cancelled it).
 extern const QString kUpdateNotLoadedMessage;
+// The message when the verified update could not be started (no program, say a zip).
+extern const QString kUpdateNotStartedMessage;
 
 } // namespace setup

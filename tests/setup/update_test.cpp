@@ -326,6 +326,24 @@ TEST_F(UpdateTest, CancelDuringASlowUpdateDownloadEndsItAtOnceAndNothingStarts)
     EXPECT_FALSE(updateRan());
 }
 
+// An update that passes its check but is no program the system can start (a signed zip)
+// is said to be so after "Да", is not left behind, and the start-up goes on without it.
+TEST_F(UpdateTest, AVerifiedUpdateThatCannotBeStartedIsSaidAndTheStartUpGoesOn)
+{
+    const QByteArray zip = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'); // an empty zip archive
+    server.route(QStringLiteral("/upd/setup.bin"), Route{200, zip});
+    offer(QStringLiteral("02.03.2020"));
+    setKey();
+    sign(zip);
+    env.answers.answer(plat::vbYes);
+    CheckForUpdate();
+    EXPECT_EQ(boxes(), (QStringList{yesNo(QStringLiteral("Желаете загрузить и установить?|6")),
+                                    QStringLiteral("Кронавия|16|") + kUpdateNotStartedMessage + QStringLiteral("|1")}));
+    EXPECT_TRUE(server.paths().contains(QStringLiteral("/upd/setup.bin.sig")));
+    EXPECT_EQ(leftInTemp(), QStringList{});
+    EXPECT_EQ(FR_WaitFTPIfLoaded(), nullptr);
+}
+
 // After "Да" an update that cannot be loaded is said to be so, however the download failed.
 TEST_F(UpdateTest, AFailedUpdateDownloadIsSaid)
 {
