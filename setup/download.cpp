@@ -1,6 +1,7 @@
 #include "setup/download.h"
 
 #include "platform/runtime/runtime.h"
+#include "platform/text/text.h"
 #include "setup/fr_waitftp.h"
 
 #include <QElapsedTimer>
@@ -22,6 +23,13 @@ void showProgressLine(FR_WaitFTPForm &wait, const QString &line)
     wait.List1->Clear();
     wait.List1->AddItem(line);
     wait.Refresh();
+}
+
+// The bytes come so far, in the word's form for the count: 1 байт, 2 байта, 5 байт.
+QString bytesLoadedLine(qint64 received)
+{
+    return QStringLiteral("Загружено ") + QString::number(received) + QLatin1Char(' ')
+           + plat::russianPlural(received, QStringLiteral("байт"), QStringLiteral("байта"), QStringLiteral("байт"));
 }
 
 } // namespace
@@ -84,9 +92,7 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
         if (!wait->Visible() && limits.showWaitAfterMs >= 0 && waited.elapsed() >= limits.showWaitAfterMs)
             wait->Show();
         if (!blockLineShown && wait->Visible())
-            showProgressLine(*wait, replied ? QStringLiteral("Загружено ") + QString::number(received)
-                                                  + QStringLiteral(" байт")
-                                            : QStringLiteral("Соединение с сервером..."));
+            showProgressLine(*wait, replied ? bytesLoadedLine(received) : QStringLiteral("Соединение с сервером..."));
         return true;
     };
     const HttpOutcome outcome = HttpExchange(call);

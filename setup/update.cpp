@@ -36,10 +36,10 @@ namespace setup {
 
 const QString kUpdateNotVerifiedMessage =
     QStringLiteral("Загруженное обновление не прошло проверку подлинности и не будет установлено.");
-const QString kUpdateCannotLoadMessage =
-    QStringLiteral("Обновление не может быть загружено: его адрес не http или https.");
 const QString kUpdateNotLoadedMessage =
     QStringLiteral("Обновление не удалось загрузить с сайта техподдержки. Программа продолжит работу без него.");
+const QString kUpdateNotStartedMessage =
+    QStringLiteral("Загруженное обновление не удалось запустить. Программа продолжит работу без него.");
 
 BannerWeightsState &BannerWeights() { return plat::program().part<BannerWeightsState>(); }
 
@@ -64,11 +64,11 @@ void traceNet(const QString &text) { plat::trace(plat::TraceTopic::Net, text); }
 
 } // namespace
 
-void ReadUpdateInfo(const QString &path, QString &date, QString &url, QString &size)
+bool ReadUpdateInfo(const QString &path, QString &date, QString &url, QString &size)
 {
     const int16_t h = shell::OpenTextFile(path, 64);
     if (h < 0)
-        return;
+        return false;
     shell::state().LineReaderOffsets[h] = 0;
     shell::state().LineReaderAtEnd[h] = false;
     QString line;
@@ -79,6 +79,8 @@ void ReadUpdateInfo(const QString &path, QString &date, QString &url, QString &s
     script::ReadFilteredLine(h, size);
     BannerWeightsState &weights = BannerWeights();
     script::ReadFilteredLine(h, line);
+    // A count line there means the size line ended with its line end: lines 5-7 are whole.
+    const bool whole = !shell::state().LineReaderAtEnd[h];
     toInt16Strict(line, weights.Count);
     for (int i = 1; i <= weights.Count; ++i) {
         script::ReadFilteredLine(h, line);
@@ -86,6 +88,7 @@ void ReadUpdateInfo(const QString &path, QString &date, QString &url, QString &s
             toInt16Strict(line, weights.Weight[size_t(i)]);
     }
     plat::closeFile(h);
+    return whole;
 }
 
 QDate ParseUpdateDate(const QString &text)
@@ -153,13 +156,6 @@ namespace {
 // False without a word when the user cancelled the download; a download that failed is said.
 bool fetchVerifiedUpdate(const QString &url, const QString &program)
 {
-    // Only http(s) loads; anything else would fail in silence after the pupil said yes.
-    const QString scheme = QUrl(url.trimmed()).scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        traceNet(QStringLiteral("update %1 is no http(s) address").arg(url));
-        plat::MsgBox(kUpdateCannotLoadMessage, plat::vbCritical);
-        return false;
-    }
     bool cancelled = false;
     if (!DownloadFile(url, program, kUpdateProgramDownload, &cancelled) || !QFileInfo::exists(program)) {
         QFile::remove(program);
@@ -188,6 +184,21 @@ bool fetchVerifiedUpdate(const QString &url, const QString &program)
     return true;
 }
 
+// Why the information read cannot be offered; empty when it can. A file cut on its way (a
+// dropped connection, a reply without a length) would offer half an update at every start.
+QString whyNotOffered(bool whole, const QDate &date, const QString &url, const QString &size)
+{
+    if (!whole)
+        return QStringLiteral("it is cut before its banner count");
+    if (!date.isValid())
+        return QStringLiteral("line 5 is no date");
+    if (!SameServer(QUrl(ExchangeUrl(QStringLiteral("/"))), QUrl(url.trimmed())))
+        return QStringLiteral("the address %1 is not on the exchange server").arg(url);
+    if (size.trimmed().isEmpty())
+        return QStringLiteral("line 7 gives no size");
+    return {};
+}
+
 void finish()
 {
     UnloadFR_WaitFTP();
@@ -214,14 +225,18 @@ void CheckForUpdate()
     if (!QFileInfo::exists(info))
         return finish();
     QString dateText, url, size;
-    ReadUpdateInfo(info, dateText, url, size);
+    const bool whole = ReadUpdateInfo(info, dateText, url, size);
+    const QDate updateDate = ParseUpdateDate(dateText);
+    if (const QString why = whyNotOffered(whole, updateDate, url, size); !why.isEmpty()) {
+        traceNet(QStringLiteral("update information %1 not offered: %2").arg(info, why));
+        return finish();
+    }
 
     const QString person = shell::FindFile(QStringLiteral("\\ini\\Person.txt"));
     if (person.isEmpty())
         return finish();
     const QDate courseDate = QFileInfo(person).lastModified().date();
-    const QDate updateDate = ParseUpdateDate(dateText);
-    if (!updateDate.isValid() || courseDate.daysTo(updateDate) <= 0)
+    if (courseDate.daysTo(updateDate) <= 0)
         return finish();
     // Without a key nothing could ever pass the check: the update is not offered at all.
     QString key;
@@ -270,6 +285,7 @@ void CheckForUpdate()
         plat::EndProgram(0);
     }
     traceNet(QStringLiteral("update %1 could not be started").arg(program));
+    plat::MsgBox(kUpdateNotStartedMessage, plat::vbCritical);
     finish();
 }
 

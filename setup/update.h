@@ -7,13 +7,16 @@
 // or yyyy-MM-dd); 6 the update program's http(s) URL; 7 its size, shown as written; 8 the
 // banner count n; 9 .. 8+n the banners' weights in percent (only the first ten kept).
 //
-// A newer date than that of the course file "\ini\Person.txt" is offered to the user.
+// A newer date than that of the course file "\ini\Person.txt" is offered to the user, but
+// only from a whole file: a date, an http(s) address on the ExchangeHost server, a size,
+// and the banner count after them (a file cut on its way offers nothing; the net trace
+// says why).
 // The update program is never started unchecked: it is downloaded into a fresh private
 // folder (0700) together with its Ed25519 signature (the URL + ".sig", 64 bytes), which
 // must verify against the setting `UpdateKey` (the public key, 64 hex digits; without a
 // key nothing verifies). Only then is it made executable for the user and started,
 // without a shell or arguments, and the program ends. A failed check deletes the files
-// and says so; the start-up goes on.
+// and says so, as does an update that passed but cannot be started; the start-up goes on.
 
 #include <QByteArray>
 #include <QDate>
@@ -31,8 +34,9 @@ struct BannerWeightsState {
 BannerWeightsState &BannerWeights();
 
 // Reads lines 5-7 into the three texts and fills BannerWeights; a file that cannot be
-// opened leaves everything as it was, a line that is no number leaves its value.
-void ReadUpdateInfo(const QString &path, QString &date, QString &url, QString &size);
+// opened leaves everything as it was, a line that is no number leaves its value. True
+// when the file holds the banner count line, so lines 5-7 are whole lines.
+bool ReadUpdateInfo(const QString &path, QString &date, QString &url, QString &size);
 
 // Line 5's date: dd.MM.yyyy or yyyy-MM-dd; an invalid date otherwise.
 QDate ParseUpdateDate(const QString &text);
@@ -49,9 +53,9 @@ void CheckForUpdate();
 
 // The message after an update that failed the check.
 extern const QString kUpdateNotVerifiedMessage;
-// The message when the update's address is no http(s) address.
-extern const QString kUpdateCannotLoadMessage;
 // The message when the update's download failed (not when the user cancelled it).
 extern const QString kUpdateNotLoadedMessage;
+// The message when the verified update could not be started (no program, say a zip).
+extern const QString kUpdateNotStartedMessage;
 
 } // namespace setup

@@ -209,6 +209,18 @@ QString formatZeros(qint64 value, int digits)
     return value < 0 ? u'-' + s : s;
 }
 
+QString russianPlural(qint64 count, const QString &one, const QString &few, const QString &many)
+{
+    const qint64 n = count < 0 ? -(count % 100) : count % 100;
+    if (n >= 11 && n <= 14)
+        return many; // 11-14 take the form of many, whatever their last digit
+    if (n % 10 == 1)
+        return one;
+    if (n % 10 >= 2 && n % 10 <= 4)
+        return few;
+    return many;
+}
+
 int compareListText(const QString &a, const QString &b)
 {
     static const QCollator collator = [] {

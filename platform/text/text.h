@@ -38,4 +38,8 @@ float textToSingle(const QString &text);
 // The value formatted with at least `digits` digits, zero-padded: formatZeros(5, 2) = "05".
 QString formatZeros(qint64 value, int digits);
 
+// The Russian word form for a count: `one` for 1, 21, 101 ..., `few` for 2-4, 22-24 ...,
+// `many` for 0, 5-20, 25-30, 111-114 ...: russianPlural(22, "байт", "байта", "байт").
+QString russianPlural(qint64 count, const QString &one, const QString &few, const QString &many);
+
 } // namespace plat

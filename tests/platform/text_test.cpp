@@ -73,4 +73,20 @@ TEST(Numbers, FormatZeros)
     EXPECT_EQ(plat::formatZeros(0, 3), QStringLiteral("000"));
 }
 
+TEST(Numbers, ACountTakesTheRussianWordFormOfItsLastTwoDigits)
+{
+    const struct {
+        qint64 count;
+        const char *word;
+    } cases[] = {{0, "файлов"},   {1, "файл"},     {2, "файла"},    {3, "файла"},   {4, "файла"},
+                 {5, "файлов"},   {10, "файлов"},  {11, "файлов"},  {12, "файлов"}, {14, "файлов"},
+                 {20, "файлов"},  {21, "файл"},    {22, "файла"},   {25, "файлов"}, {101, "файл"},
+                 {111, "файлов"}, {112, "файлов"}, {1022, "файла"}, {4091, "файл"}, {-3, "файла"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(
+            plat::russianPlural(c.count, QStringLiteral("файл"), QStringLiteral("файла"), QStringLiteral("файлов")),
+            QString::fromUtf8(c.word))
+            << c.count;
+}
+
 } // namespace

@@ -96,9 +96,10 @@ void answer(QTcpSocket *socket, const Route &route)
         stream(socket, route.streamBytes);
         return;
     }
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " Answer\r\n"
-                      + "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(route.body.size())
-                      + "\r\nConnection: close\r\n" + route.headers + "\r\n";
+    const QByteArray length =
+        route.noLength ? QByteArray() : "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " Answer\r\nContent-Type: text/html\r\n" + length
+                      + "Connection: close\r\n" + route.headers + "\r\n";
     if (route.stallAfterHeaders) {
         socket->write(head);
         socket->flush();

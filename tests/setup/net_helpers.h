@@ -35,6 +35,7 @@ struct Route {
     qint64 streamBytes = 0;         // > 0: instead of body, this many bytes with no declared
                                     // length, written as fast as the client takes them
     QByteArray headers = {};        // more header lines, each ending in CR LF ("Location: ...")
+    bool noLength = false;          // the body with no declared length, ended by closing
 };
 
 struct Request {

@@ -3,6 +3,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/trace.h"
 #include "script/line_filter.h"
 #include "setup/fr_waitftp.h"
 #include "setup/http.h"
@@ -29,12 +30,16 @@ namespace {
 const QString kOffer = QStringLiteral("На сайте техподдержки появилось обновление к учебнику (версия от 02.03.2020). "
                                       "Размер обновления - 3 Мб. ");
 
-QByteArray scrambled(const QStringList &lines)
+QString withLineEnds(const QStringList &lines) { return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"); }
+
+QByteArray scrambled(const QString &text)
 {
-    QByteArray bytes = plat::toCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    QByteArray bytes = plat::toCp1251(text);
     shell::ScrambleBuffer(bytes, int32_t(bytes.size()));
     return bytes;
 }
+
+QByteArray scrambled(const QStringList &lines) { return scrambled(withLineEnds(lines)); }
 
 class UpdateTest : public NetTest {
 protected:
@@ -61,18 +66,23 @@ protected:
     }
     ~UpdateTest() override { qunsetenv("KRONAV_TEST_UPDATE_MARKER"); }
 
+    // The information file's lines up to the banner count.
+    QStringList infoLines(const QString &date, const QString &url = {}, const QString &size = QStringLiteral("3 Мб"),
+                          int count = 0) const
+    {
+        return {QStringLiteral("Обновления"),
+                QStringLiteral("2"),
+                QStringLiteral("3"),
+                QStringLiteral("4"),
+                date,
+                url.isNull() ? QStringLiteral("http://") + server.host() + QStringLiteral("/upd/setup.bin") : url,
+                size,
+                QString::number(count)};
+    }
     void offer(const QString &date, const QStringList &weights = {})
     {
-        const QString url = QStringLiteral("http://") + server.host() + QStringLiteral("/upd/setup.bin");
-        QStringList lines{QStringLiteral("Обновления"),
-                          QStringLiteral("2"),
-                          QStringLiteral("3"),
-                          QStringLiteral("4"),
-                          date,
-                          url,
-                          QStringLiteral("3 Мб"),
-                          QString::number(weights.size())};
-        server.route(QStringLiteral("/20.txt"), Route{200, scrambled(lines + weights)});
+        server.route(QStringLiteral("/20.txt"),
+                     Route{200, scrambled(infoLines(date, {}, QStringLiteral("3 Мб"), int(weights.size())) + weights)});
     }
     void sign(const QByteArray &content)
     {
@@ -247,19 +257,62 @@ TEST_F(UpdateTest, WithoutAKeyNoUpdateIsOffered)
     EXPECT_FALSE(updateRan());
 }
 
-// An update address that is no http(s) address is said to be unloadable after "Да".
-TEST_F(UpdateTest, AnUpdateAddressThatIsNoWebAddressIsSaidToBeUnloadable)
+// The information file as a dropped connection leaves it, cut at every line end and inside
+// lines, with and without a declared length: only a whole file offers the update, with a
+// date, a size and an address on the exchange server. Anything else is passed over without
+// a word to the user, and the net trace says why.
+TEST_F(UpdateTest, OnlyAWholeInformationFileWithAnAddressOnTheServerIsOffered)
 {
     setKey();
-    QStringList lines{QStringLiteral("Обновления"), QStringLiteral("2"),
-                      QStringLiteral("3"),          QStringLiteral("4"),
-                      QStringLiteral("02.03.2020"), QStringLiteral("ftp://example.org/setup.bin"),
-                      QStringLiteral("3 Мб"),       QStringLiteral("0")};
-    server.route(QStringLiteral("/20.txt"), Route{200, scrambled(lines)});
-    env.answers.answer(plat::vbYes);
-    CheckForUpdate();
-    EXPECT_EQ(boxes(), (QStringList{yesNo(QStringLiteral("Желаете загрузить и установить?|6")),
-                                    QStringLiteral("Кронавия|16|") + kUpdateCannotLoadMessage + QStringLiteral("|1")}));
+    const QString date = QStringLiteral("02.03.2020");
+    const QStringList lines = infoLines(date);
+    const QString whole = withLineEnds(lines);
+    const auto upTo = [&](int n) { return n == 0 ? QString() : withLineEnds(lines.mid(0, n)); };
+    const auto at = [&](const QString &scheme, const QString &host) {
+        return withLineEnds(infoLines(date, scheme + QStringLiteral("://") + host + QStringLiteral("/upd/setup.bin")));
+    };
+    nettest::LoopbackServer other;
+    struct Case {
+        std::string what;
+        QString text;
+        bool noLength;
+        bool offered;
+    };
+    QList<Case> cases{{"whole", whole, false, true},
+                      {"whole without a length", whole, true, true},
+                      {"whole but its last line end", whole.chopped(2), false, true},
+                      {"https on the same server", at(QStringLiteral("https"), server.host()), false, true},
+                      {"inside the date", upTo(4) + QStringLiteral("02.03.20"), false, false},
+                      {"inside the address", upTo(5) + lines[5].chopped(4), false, false},
+                      {"inside the size", upTo(6) + QStringLiteral("3 М"), false, false},
+                      {"inside the size, no length", upTo(6) + QStringLiteral("3 М"), true, false},
+                      {"the size without its line end", upTo(6) + lines[6], false, false},
+                      {"no size", withLineEnds(infoLines(date, {}, {})), false, false},
+                      {"an ftp address", at(QStringLiteral("ftp"), server.host()), false, false},
+                      {"another server's address", at(QStringLiteral("http"), other.host()), false, false}};
+    for (int n = 0; n < int(lines.size()); ++n)
+        cases << Case{"after line " + std::to_string(n), upTo(n), false, false};
+    QStringList traced;
+    plat::setTraceObserver([&](plat::TraceTopic topic, const QString &text) {
+        if (topic == plat::TraceTopic::Net && text.contains(QStringLiteral("not offered")))
+            traced << text;
+    });
+    for (const Case &c : cases) {
+        env.answers.clear();
+        traced.clear();
+        Route route{200, scrambled(c.text)};
+        route.noLength = c.noLength;
+        server.route(QStringLiteral("/20.txt"), route);
+        env.answers.answer(plat::vbNo);
+        CheckForUpdate();
+        EXPECT_EQ(boxes(),
+                  c.offered ? QStringList{yesNo(QStringLiteral("Желаете загрузить и установить?|7"))} : QStringList{})
+            << c.what;
+        EXPECT_EQ(traced.size(), c.offered ? 0 : 1) << c.what << " " << traced.join(QLatin1Char('|')).toStdString();
+    }
+    plat::setTraceObserver(nullptr);
+    EXPECT_FALSE(server.paths().contains(QStringLiteral("/upd/setup.bin")));
+    EXPECT_EQ(other.paths(), QStringList{});
 }
 
 // Whatever the server does with the information file, the start-up goes on within
@@ -306,7 +359,7 @@ TEST_F(UpdateTest, CancelDuringASlowUpdateDownloadEndsItAtOnceAndNothingStarts)
         if (lines.isEmpty() || lines.last() != line)
             lines << line;
         // Two bytes in: far from a whole block.
-        if (line == QStringLiteral("Загружено 2 байт") && !sinceClick.isValid()) {
+        if (line == QStringLiteral("Загружено 2 байта") && !sinceClick.isValid()) {
             QTest::mouseClick(wait->Cancel, Qt::LeftButton);
             EXPECT_EQ(wait->Cancel->Caption(), QStringLiteral("Ждите..."));
             sinceClick.start();
@@ -324,6 +377,24 @@ TEST_F(UpdateTest, CancelDuringASlowUpdateDownloadEndsItAtOnceAndNothingStarts)
     EXPECT_EQ(FR_WaitFTPIfLoaded(), nullptr);
     QThread::msleep(300);
     EXPECT_FALSE(updateRan());
+}
+
+// An update that passes its check but is no program the system can start (a signed zip)
+// is said to be so after "Да", is not left behind, and the start-up goes on without it.
+TEST_F(UpdateTest, AVerifiedUpdateThatCannotBeStartedIsSaidAndTheStartUpGoesOn)
+{
+    const QByteArray zip = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'); // an empty zip archive
+    server.route(QStringLiteral("/upd/setup.bin"), Route{200, zip});
+    offer(QStringLiteral("02.03.2020"));
+    setKey();
+    sign(zip);
+    env.answers.answer(plat::vbYes);
+    CheckForUpdate();
+    EXPECT_EQ(boxes(), (QStringList{yesNo(QStringLiteral("Желаете загрузить и установить?|6")),
+                                    QStringLiteral("Кронавия|16|") + kUpdateNotStartedMessage + QStringLiteral("|1")}));
+    EXPECT_TRUE(server.paths().contains(QStringLiteral("/upd/setup.bin.sig")));
+    EXPECT_EQ(leftInTemp(), QStringList{});
+    EXPECT_EQ(FR_WaitFTPIfLoaded(), nullptr);
 }
 
 // After "Да" an update that cannot be loaded is said to be so, however the download failed.
