@@ -11,10 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +46,40 @@ bool readableFile(const QString &path)
         return false;
     QFile f(path);
     return f.open(QIODevice::ReadOnly);
+}
+
+// This computer in the name of a temporary copy: a process number tells a live writer only
+// on the computer that runs it, and a folder may be shared with other computers.
+QByteArray thisComputer()
+{
+    QByteArray id = QSysInfo::machineUniqueId();
+    if (id.isEmpty())
+        id = QSysInfo::bootUniqueId();
+    id.removeIf([](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+    return id.left(12);
+}
+
+// Removes the temporary copies "<prefix><pid>-XXXXXX" in the folder whose writer, a
+// process of this computer, no longer runs: it was killed halfway, and no later copy
+// would ever take them away. A live writer's file stays, whoever it is.
+void removeDeadWritersCopies(const QByteArray &folder, const QByteArray &prefix)
+{
+    DIR *d = ::opendir(folder.constData());
+    if (!d)
+        return;
+    while (const dirent *e = ::readdir(d)) {
+        if (std::strncmp(e->d_name, prefix.constData(), size_t(prefix.size())) != 0)
+            continue;
+        const char *number = e->d_name + prefix.size();
+        char *end = nullptr;
+        errno = 0;
+        const long pid = std::isdigit(static_cast<unsigned char>(*number)) ? std::strtol(number, &end, 10) : 0;
+        if (pid <= 0 || pid > INT_MAX || errno != 0 || *end != '-' || std::strlen(end + 1) != 6)
+            continue;
+        if (::kill(pid_t(pid), 0) == -1 && errno == ESRCH)
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
 }
 
 // Level 3 copies only the plain files; deeper folders stay behind.
@@ -174,8 +213,13 @@ bool CopyFileKeepingTime(const QString &source, const QString &target, CopyFailu
         return fail(errno, true);
     if (S_ISDIR(sourceInfo.st_mode))
         return fail(EISDIR, true);
-    QByteArray temp = QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(target).fileName()
-                                        + QStringLiteral(".copy-XXXXXX"));
+    // ".<name>.copy-<computer>-<pid>-XXXXXX": whose it is, so that a later copy can tell a
+    // killed writer's leftover from a file someone is writing now.
+    const QByteArray prefix =
+        QFile::encodeName(u'.' + QFileInfo(target).fileName() + QStringLiteral(".copy-")) + thisComputer() + '-';
+    const QByteArray folderName = QFile::encodeName(folder);
+    removeDeadWritersCopies(folderName, prefix);
+    QByteArray temp = folderName + '/' + prefix + QByteArray::number(::getpid()) + "-XXXXXX";
     const int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0)
         return fail(errno, false);

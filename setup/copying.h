@@ -47,7 +47,9 @@ QString CopyDestination(const QString &target);
 // mode is 0755 for a program or library (a run bit on the source, or an ELF or "#!" start),
 // else 0644, whatever the source's mode. False (target untouched, temporary file removed)
 // when the source cannot be read or the target folder cannot be written; `failure` (when
-// given) then says why.
+// given) then says why. The temporary file is ".<name>.copy-<computer>-<pid>-XXXXXX";
+// those of the target's name that a process of this computer left and that no longer
+// runs (killed halfway) are removed first, never one whose writer still runs.
 struct CopyFailure {
     int error = 0;         // the errno of the step that failed
     bool atSource = false; // reading the source failed (else writing the target)

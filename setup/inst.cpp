@@ -51,6 +51,9 @@ plat::TextBox *box(QWidget *parent, const QString &name, double top)
 
 QString joined(const QString &folder, const QString &name) { return folder + u'/' + name; }
 
+// The headline of the progress window while the course's files are copied.
+void showCopyHeadline() { FR_Wait().Label1->setCaption(QStringLiteral("Ждите. Идет копирование файлов...")); }
+
 // A section content folder: "R" and one more character, no dot.
 bool isSectionFolder(const QString &name) { return name.size() == 2 && name[0].toUpper() == u'R' && name[1] != u'.'; }
 
@@ -190,6 +193,7 @@ void InstForm::OK_Click()
     CopyContentFolders();
     if (full)
         InstallAllDiscs(source);
+    CopyRemover(CDDIR->Text());
     shell::FR_R1().showMessage(QStringLiteral("Ждите. Идет создание группы программ..."));
     setup::services().CreateProgramShortcuts();
     setTag(QStringLiteral("-1"));
@@ -213,6 +217,7 @@ void InstForm::closeEvent(QCloseEvent *event)
 void CopyContentFolders()
 {
     const shell::ShellState &s = shell::state();
+    showCopyHeadline();
     for (const QString &name : FolderEntries(s.ProgramFolder, true)) {
         if (!isSectionFolder(name))
             continue;
@@ -246,7 +251,7 @@ void CopyProgramFiles(const QString &sourceFolder)
     const shell::ShellState &s = shell::state();
     MakeFolder(s.WorkFolder);
     MakeFolder(s.WorkFolder + QStringLiteral("/lib"));
-    FR_Wait().Label1->setCaption(QStringLiteral("Ждите. Идет копирование файлов..."));
+    showCopyHeadline();
     for (const QString &name : FolderEntries(sourceFolder, false)) {
         const QString lower = name.toLower();
         if (lower == QStringLiteral("setup.exe") || lower.endsWith(QStringLiteral(".inf")))
@@ -262,6 +267,24 @@ void CopyProgramFiles(const QString &sourceFolder)
     for (const QString &name : RuntimeFileList())
         CopyIfNewer(runtimeFileSource(name), s.WorkFolder + QStringLiteral("/lib/") + name);
     UnloadFR_Wait();
+}
+
+void CopyRemover(const QString &discFolder)
+{
+    const shell::ShellState &s = shell::state();
+    const QString remover = QStringLiteral("remover");
+    for (const QString &folder : {s.WorkFolder, s.ProgramFolder})
+        if (shell::FileExists(joined(folder, remover)))
+            return;
+    for (const QString &folder : {joined(discFolder, QStringLiteral("Lib")), RuntimeFilesFolder()}) {
+        const QString source = shell::LocalPath(joined(folder, remover));
+        if (shell::FileExists(source)) {
+            showCopyHeadline();
+            CopyIfNewer(source, joined(s.WorkFolder, remover));
+            UnloadFR_Wait();
+            return;
+        }
+    }
 }
 
 void InstallAllDiscs(const QString &sourceFolder)

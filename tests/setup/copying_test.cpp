@@ -6,14 +6,19 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace setup;
@@ -226,6 +231,92 @@ TEST_F(Copying, AnInterruptedCopyLeavesTheOldTarget)
             ::_exit(4);
         },
         ::testing::ExitedWithCode(3), "target old same-time 1");
+}
+
+// A child process copying a file from a slow disc that the test feeds: it has begun to
+// write its temporary copy once started, and is killed when the test leaves early.
+class SlowDiscCopy {
+public:
+    SlowDiscCopy(const QString &pipe, const QString &target, const QByteArray &text)
+    {
+        const QByteArray path = QFile::encodeName(pipe);
+        if (::mkfifo(path.constData(), 0600) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0)
+            ::_exit(CopyFileKeepingTime(pipe, target) ? 0 : 1);
+        m_disc = ::open(path.constData(), O_WRONLY); // once the child reads
+        if (::write(m_disc, text.constData(), size_t(text.size())) != text.size())
+            std::perror("the slow disc");
+    }
+    ~SlowDiscCopy()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            end();
+        }
+    }
+    pid_t pid() const { return m_pid; }
+    // Ends the disc: the copy goes on to its end. The child's exit code.
+    int end()
+    {
+        ::close(m_disc);
+        int status = -1;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_disc = -1;
+};
+
+// Copies of one file by other processes (one still writing, one killed with kill -9
+// halfway) and this process copying the file meanwhile: the killed copy's temporary file
+// goes; the live writer's stays and its copy ends whole; another computer's stays.
+TEST_F(Copying, ALaterCopyRemovesAKilledCopysLeftoverButNoLiveWritersFile)
+{
+    const QString folder = env.folder("work");
+    const QString target = folder + "/plan.txt";
+    const auto temporaries = [&] {
+        return QDir(folder).entryList({".plan.txt.copy-*"}, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    const auto waitForTemporaries = [&](int n) {
+        QElapsedTimer t;
+        t.start();
+        while (temporaries().size() < n && t.elapsed() < 60000)
+            QThread::msleep(5);
+        return temporaries().size();
+    };
+    SlowDiscCopy live(env.root() + "/live-disc", target, "live writer");
+    ASSERT_EQ(waitForTemporaries(1), 1);
+    SlowDiscCopy killed(env.root() + "/killed-disc", target, "killed writer");
+    ASSERT_EQ(waitForTemporaries(2), 2) << "the second writer did not start";
+    const QString killedMark = QStringLiteral("-%1-").arg(killed.pid());
+    ::kill(killed.pid(), SIGKILL);
+    killed.end();
+    const QStringList leftovers = temporaries().filter(killedMark);
+    ASSERT_EQ(leftovers.size(), 1) << "no temporary file names its writer: " << temporaries().join(' ').toStdString();
+    const QString leftover = leftovers.first();
+    // The same file, had another computer's process of that number written it.
+    const qsizetype computerEnd = leftover.indexOf(killedMark);
+    const QString elsewhere = ".plan.txt.copy-elsewhere" + leftover.mid(computerEnd);
+    ASSERT_TRUE(QFile::copy(folder + '/' + leftover, folder + '/' + elsewhere));
+    const QStringList before = temporaries();
+    ASSERT_EQ(before.size(), 3);
+
+    const QString source = put("disc/plan.txt", "from this process", 10);
+    ASSERT_TRUE(CopyFileKeepingTime(source, target));
+    EXPECT_EQ(read(target), "from this process");
+    QStringList kept = before;
+    kept.removeAll(leftover);
+    EXPECT_EQ(temporaries(), kept) << "only the killed copy's temporary file goes";
+
+    // The live writer was never disturbed: its copy ends whole, under the target's name.
+    EXPECT_EQ(live.end(), 0);
+    EXPECT_EQ(read(target), "live writer");
+    EXPECT_EQ(temporaries(), QStringList{elsewhere});
 }
 
 TEST_F(Copying, TheWalkCopiesThreeLevelsAndNoDeeper)

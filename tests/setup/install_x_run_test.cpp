@@ -45,6 +45,27 @@ protected:
         }
         return QImage();
     }
+
+    // The demo disc as scripts/run-disc.sh lays it out: the course (its "ini" and "zast"
+    // beside the "INI" the installer makes and the disc's own "ZAST"), our programs and
+    // libraries in "Lib", the launcher in the root.
+    QString layOutDisc()
+    {
+        const QString disc = env.root() + "/disc";
+        testenv::copyTree(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), disc);
+        const QString lib = env.folder("disc/Lib");
+        QStringList files;
+        for (const char *program : {"kronav32", "Kronavru", "remover"})
+            files << QStringLiteral(KRONAV_BINARY_DIR "/bin/") + program;
+        for (const QFileInfo &so :
+             QDir(QStringLiteral(KRONAV_BINARY_DIR "/lib")).entryInfoList({"libkronavia*.so"}, QDir::Files))
+            files << so.filePath();
+        files << QStringLiteral(KRONAV_BINARY_DIR "/blkcode/libblkcode32.so");
+        for (const QString &file : files)
+            EXPECT_TRUE(QFile::copy(file, lib + '/' + QFileInfo(file).fileName())) << file.toStdString();
+        EXPECT_TRUE(QFile::copy(QStringLiteral(KRONAV_BINARY_DIR "/bin/Kronav20"), disc + "/Kronav20"));
+        return disc;
+    }
 };
 
 // Dark pixels (text) in an area of the screen.
@@ -54,6 +75,18 @@ int textPixels(const QImage &img, const QRect &area)
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             n += qGray(img.pixel(x, y)) < 100;
+    return n;
+}
+
+// The blue of the copy window's headline (its bold letters).
+int bluePixels(const QImage &img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.blue() > 150 && c.red() < 90 && c.green() < 90;
+        }
     return n;
 }
 
@@ -147,9 +180,11 @@ TEST_F(InstallOnX, TheCopyWindowListsTheFilesAsTheyAreCopied)
     const QRect frame = geometry(wait);
     // List1: 6900 x 1680 twips at 120, 540, inside its frame.
     const QRect list = QRect(frame.left() + 8 + 3, frame.top() + 36 + 3, 460 - 6 - 20, 112 - 6);
+    // Label1, the headline: 6900 x 330 twips at 120, 120.
+    const QRect headline = QRect(frame.left() + 8, frame.top() + 8, 460, 22);
 
     const auto filesThere = [&target] { return int(QDir(target).entryList(QDir::Files).size()); };
-    QList<QImage> rows;
+    QList<QImage> rows, headlines;
     QList<int> copied;
     for (int look = 0; look < 4; ++look) {
         const int before = filesThere();
@@ -167,12 +202,14 @@ TEST_F(InstallOnX, TheCopyWindowListsTheFilesAsTheyAreCopied)
         shot.copy(frame).save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/install_copy_%1.png").arg(look));
         copied << filesThere();
         rows << shot.copy(list);
+        headlines << shot.copy(headline);
     }
     ::kill(pid, SIGCONT);
     for (int i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(QStringLiteral("look %1, %2 files copied").arg(i + 1).arg(copied[i]).toStdString());
         EXPECT_LT(copied[i], kFiles) << "the copy ended before the look: nothing to judge";
         EXPECT_GT(textPixels(rows[i], rows[i].rect()), 200) << "the list shows no lines";
+        EXPECT_GT(bluePixels(headlines[i]), 100) << "no headline over the list";
         if (i > 0) {
             EXPECT_TRUE(rows[i] != rows[i - 1]) << "the list's lines did not move on with the copy";
         }
@@ -180,23 +217,14 @@ TEST_F(InstallOnX, TheCopyWindowListsTheFilesAsTheyAreCopied)
     m_program.waitForFinished(30000);
 }
 
-// The demo disc as scripts/run-disc.sh lays it out: the course (its "ini" and "zast" beside
-// the "INI" the installer makes and the disc's own "ZAST"), our programs and libraries in
-// "Lib", the launcher in the root. "Полная установка" into a program folder of its own:
-// the completion message, every file of the disc's three folder levels in the program
-// folder (a case-blind comparison), and the next start goes to the classroom.
+// The demo disc as scripts/run-disc.sh lays it out. "Полная установка" into a program
+// folder of its own: the completion message, every file of the disc's three folder levels
+// in the program folder (a case-blind comparison), and the next start goes to the
+// classroom.
 TEST_F(InstallOnX, TheFullInstallationOfTheDemoDiscCopiesEveryFileAndTheNextStartGoesToTheClassroom)
 {
-    const QString disc = env.root() + "/disc";
-    testenv::copyTree(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), disc);
-    const QString lib = env.folder("disc/Lib");
-    for (const char *program : {"kronav32", "Kronavru", "remover"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_BINARY_DIR "/bin/") + program, lib + "/" + program)) << program;
-    for (const QFileInfo &so :
-         QDir(QStringLiteral(KRONAV_BINARY_DIR "/lib")).entryInfoList({"libkronavia*.so"}, QDir::Files))
-        ASSERT_TRUE(QFile::copy(so.filePath(), lib + "/" + so.fileName()));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_BINARY_DIR "/blkcode/libblkcode32.so"), lib + "/libblkcode32.so"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_BINARY_DIR "/bin/Kronav20"), disc + "/Kronav20"));
+    const QString disc = layOutDisc();
+    ASSERT_FALSE(HasFailure());
     const QString home = env.folder("home");
     const QString program = home + "/Kronavia";
     const QString messages = env.root() + "/messages.txt";
@@ -263,6 +291,78 @@ TEST_F(InstallOnX, TheFullInstallationOfTheDemoDiscCopiesEveryFileAndTheNextStar
     QFile::remove(messages);
     EXPECT_TRUE(startAndReachTheClassroom([] {})) << trace.toStdString() << boxes().toStdString();
     EXPECT_EQ(boxes(), QString());
+}
+
+// The disc as scripts/run-disc.sh lays it out, and the main program as the start program
+// leaves it: a copy in the system folder beside our libraries, with no remover of ours
+// there. After "Минимальная установка" the group's item "Удаление программы", run as a
+// desktop runs it (its Exec in its Path), shows the remover's window, whose "Удалить"
+// takes the work folder, the remover in it and the item away.
+TEST_F(InstallOnX, TheMinimalInstallationOfTheDiscLeavesARemoverItemThatRemovesIt)
+{
+    const QString disc = layOutDisc();
+    ASSERT_FALSE(HasFailure());
+    const QString system = env.folder("system"); // the test's KRONAV_SYSTEM_DIR
+    for (const QFileInfo &file : QDir(disc + "/Lib").entryInfoList({"kronav32", "*.so"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(file.filePath(), system + '/' + file.fileName()));
+    const QString home = env.folder("home");
+    const QString work = home + "/KRONAV20"; // as offered
+    const QString messages = env.root() + "/messages.txt";
+    QProcessEnvironment e = xEnvironment();
+    e.insert("HOME", home);
+    e.insert("KRONAV_TEST_MESSAGES", messages);
+    e.insert("KRONAV_TRACE", "commands");
+    const auto boxes = [&messages] {
+        QFile f(messages);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    m_program.setProcessEnvironment(e);
+    m_program.setWorkingDirectory(disc);
+    m_program.start(system + "/kronav32", {"*" + disc + "#20"});
+    ASSERT_TRUE(m_program.waitForStarted(10000));
+    const QString inst = windowShown(QStringLiteral("Кронавия. Тарвион"));
+    ASSERT_FALSE(inst.isEmpty()) << "no installer window";
+    waitUntilDrawn(inst);
+    xdotool({"mousemove", "--window", inst, "120", "262", "click", "1"}); // "Начать установку"
+    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Klass"), 240000))
+        << m_trace.toStdString() << boxes().toStdString();
+    m_program.kill();
+    m_program.waitForFinished(10000);
+
+    const QString item = env.root() + "/xdg/data/applications/kronavia20-remover.desktop";
+    const auto value = [&item](const QString &key) {
+        QFile f(item);
+        f.open(QIODevice::ReadOnly);
+        for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n'))
+            if (line.startsWith(key + u'='))
+                return line.mid(key.size() + 1);
+        return QString();
+    };
+    const QStringList command = QProcess::splitCommand(value("Exec"));
+    ASSERT_EQ(command.join(u' ').toStdString(), (work + "/remover #20").toStdString());
+    ASSERT_EQ(value("Path").toStdString(), work.toStdString());
+    QProcess remover;
+    remover.setProcessEnvironment(e);
+    remover.setWorkingDirectory(value("Path"));
+    remover.start(command.first(), command.mid(1));
+    ASSERT_TRUE(remover.waitForStarted(10000));
+    const QString window = windowShown(QStringLiteral("Удаление программы"));
+    ASSERT_FALSE(window.isEmpty()) << "no remover window: " << remover.readAllStandardError().toStdString();
+    // "Удалить": 1335 x 375 twips at 2460, 1812; clicked once its caption is drawn.
+    const QRect removeButton(164, 121, 89, 25);
+    QElapsedTimer drawn;
+    drawn.start();
+    QImage shown;
+    do {
+        shown = grabOf(window);
+    } while ((shown.isNull() || textPixels(shown, removeButton) < 30) && drawn.elapsed() < 30000);
+    shown.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/install_remover.png"));
+    xdotool({"mousemove", "--window", window, "208", "133", "click", "1"});
+    ASSERT_TRUE(remover.waitForFinished(60000));
+    EXPECT_TRUE(boxes().contains("|Процедура удаления завершена.|")) << boxes().toStdString();
+    EXPECT_FALSE(boxes().contains("Не удалось")) << boxes().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_FALSE(QFileInfo::exists(item));
 }
 
 } // namespace

@@ -200,6 +200,35 @@ TEST_F(Installing, CancelAtTheFirstDiscPromptKeepsOneDisc)
     EXPECT_TRUE(QString::fromUtf8(shortcut.readAll()).contains("Exec=" + program + "/Kronav20\n"));
 }
 
+// Whatever is copied, the progress window says so in its headline while it shows.
+TEST_F(Installing, EveryCopyWindowOfAnInstallationHasItsHeadline)
+{
+    env.writeFile("disc/R1/P1.scr", "x");
+    env.writeFile("disc/Lib/remover", "remover");
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "minimal");
+        QDir(env.root() + "/home").removeRecursively();
+        shell::state().ProgramFolder = course;
+        QSet<QString> headlines;
+        env.clock.onDoEvents = [&] {
+            if (FR_WaitForm *wait = FR_WaitIfLoaded(); wait && wait->isVisible())
+                headlines << wait->Label1->Caption();
+        };
+        InstForm &inst = Inst();
+        inst.Show();
+        inst.WORKDIR->setText(work);
+        if (full) {
+            env.answers.answer(plat::vbCancel); // the next disc's prompt
+            click(inst.Option2);
+            inst.TCurdir->setText(env.root() + "/home/program");
+        }
+        click(inst.OK);
+        env.clock.onDoEvents = nullptr;
+        EXPECT_EQ(QStringList(headlines.values()).join(u'|').toStdString(), "Ждите. Идет копирование файлов...");
+        unloadQuietly();
+    }
+}
+
 TEST_F(Installing, ACourseOnOneDiscEndsWithTheCompletionMessage)
 {
     env.writeFile("disc/D3.SCR", "x");
@@ -411,6 +440,50 @@ TEST_F(Installing, TheRemoverItemNamesItsEdition)
     const QString exec = key(data("applications/kronavia18-remover.desktop"), "Exec");
     EXPECT_TRUE(exec.endsWith("\"#18\"")) << exec.toStdString();
     EXPECT_EQ(parseExec(exec), (QStringList{course + "/remover", "#18"}));
+}
+
+// A disc that keeps its programs in "Lib" (scripts/run-disc.sh lays it out so), or a
+// program started without the disc's remover: the installation leaves the remover in the
+// work folder, and the group's item starts it there with the edition. One in the root of
+// the course folder stays the one the item starts.
+TEST_F(Installing, TheRemoverItemStartsTheRemoverTheInstallationLeft)
+{
+    struct Case {
+        const char *name;
+        bool full;
+        const char *removerAt; // under the root
+        const char *itemFolder;
+    };
+    const Case cases[] = {
+        {"minimal, the disc's Lib", false, "disc/Lib/remover", "home/KRONAV20"},
+        {"full, the disc's Lib", true, "disc/Lib/remover", "home/KRONAV20"},
+        {"minimal, beside the program", false, "bin/remover", "home/KRONAV20"},
+        {"minimal, the disc's root", false, "disc/remover", "disc"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(env.root() + "/home").removeRecursively();
+        QDir(env.root() + "/xdg").removeRecursively();
+        shell::state().ProgramFolder = course;
+        const QString remover = env.writeFile(c.removerAt, QByteArray("remover of ") + c.name);
+        InstForm &inst = Inst();
+        inst.Show();
+        inst.WORKDIR->setText(work);
+        if (c.full) {
+            env.answers.answer(plat::vbCancel); // the next disc's prompt
+            click(inst.Option2);
+            inst.TCurdir->setText(env.root() + "/home/program");
+        }
+        click(inst.OK);
+        const QString item = data("applications/kronavia20-remover.desktop");
+        const QString started = env.root() + '/' + c.itemFolder + "/remover";
+        EXPECT_EQ(parseExec(key(item, "Exec")).join(u' ').toStdString(), (started + " #20").toStdString());
+        EXPECT_EQ(key(item, "Path").toStdString(), (env.root() + '/' + c.itemFolder).toStdString());
+        QFile file(started);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == QByteArray("remover of ") + c.name);
+        QFile::remove(remover);
+        unloadQuietly();
+    }
 }
 
 // A course folder with blanks, quotes, "%" and shell characters: every entry passes the
