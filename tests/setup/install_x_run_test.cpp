@@ -66,6 +66,23 @@ protected:
         EXPECT_TRUE(QFile::copy(QStringLiteral(KRONAV_BINARY_DIR "/bin/Kronav20"), disc + "/Kronav20"));
         return disc;
     }
+
+    // A first run's surroundings: a home of its own, the boxes written to messages.txt
+    // (read back by boxes()), the script's commands traced.
+    QProcessEnvironment firstRunEnvironment(const QString &home)
+    {
+        QProcessEnvironment e = xEnvironment();
+        e.insert("HOME", home);
+        e.insert("KRONAV_TEST_MESSAGES", messagesFile());
+        e.insert("KRONAV_TRACE", "commands");
+        return e;
+    }
+    QString messagesFile() const { return env.root() + "/messages.txt"; }
+    QString boxes() const
+    {
+        QFile f(messagesFile());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
 };
 
 // Dark pixels (text) in an area of the screen.
@@ -227,15 +244,7 @@ TEST_F(InstallOnX, TheFullInstallationOfTheDemoDiscCopiesEveryFileAndTheNextStar
     ASSERT_FALSE(HasFailure());
     const QString home = env.folder("home");
     const QString program = home + "/Kronavia";
-    const QString messages = env.root() + "/messages.txt";
-    QProcessEnvironment e = xEnvironment();
-    e.insert("HOME", home);
-    e.insert("KRONAV_TEST_MESSAGES", messages);
-    e.insert("KRONAV_TRACE", "commands");
-    const auto boxes = [&messages] {
-        QFile f(messages);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    };
+    QProcessEnvironment e = firstRunEnvironment(home);
     QString trace;
     // Starts the course from the disc and waits until its main script opens the classroom
     // (the commands trace says so), or until the program ends.
@@ -288,7 +297,7 @@ TEST_F(InstallOnX, TheFullInstallationOfTheDemoDiscCopiesEveryFileAndTheNextStar
     EXPECT_TRUE(QFileInfo(home + "/KRONAV20/lib/kronav32").isExecutable());
 
     // The next start counts as installed: no installer, straight to the classroom.
-    QFile::remove(messages);
+    QFile::remove(messagesFile());
     EXPECT_TRUE(startAndReachTheClassroom([] {})) << trace.toStdString() << boxes().toStdString();
     EXPECT_EQ(boxes(), QString());
 }
@@ -307,15 +316,7 @@ TEST_F(InstallOnX, TheMinimalInstallationOfTheDiscLeavesARemoverItemThatRemovesI
         ASSERT_TRUE(QFile::copy(file.filePath(), system + '/' + file.fileName()));
     const QString home = env.folder("home");
     const QString work = home + "/KRONAV20"; // as offered
-    const QString messages = env.root() + "/messages.txt";
-    QProcessEnvironment e = xEnvironment();
-    e.insert("HOME", home);
-    e.insert("KRONAV_TEST_MESSAGES", messages);
-    e.insert("KRONAV_TRACE", "commands");
-    const auto boxes = [&messages] {
-        QFile f(messages);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    };
+    QProcessEnvironment e = firstRunEnvironment(home);
     m_program.setProcessEnvironment(e);
     m_program.setWorkingDirectory(disc);
     m_program.start(system + "/kronav32", {"*" + disc + "#20"});
