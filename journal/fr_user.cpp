@@ -199,7 +199,8 @@ void FR_UserForm::OK_Click()
     e.Level = Ur->ListIndex() + 1;
     e.Password = Password1->Text();
     plat::Screen::setMousePointer(plat::vbHourglass);
-    const RegistrationResult result = RegisterPupil(e, journalState().JournalRow, now);
+    QString why;
+    const RegistrationResult result = RegisterPupil(e, journalState().JournalRow, now, nullptr, &why);
     if (result == RegistrationResult::RowTaken) {
         // The journal shows who took the row; the pupil picks another free one.
         plat::Screen::setMousePointer(plat::vbDefault);
@@ -211,8 +212,12 @@ void FR_UserForm::OK_Click()
     }
     if (result != RegistrationResult::Registered) {
         plat::Screen::setMousePointer(plat::vbDefault);
-        plat::MsgBox(QString::fromUtf16(result == RegistrationResult::AlreadyRegistered ? kAlreadyRegistered
-                                                                                        : kPupilDataNotWritten),
+        // A journal that cannot be locked says why: a bare "not written" left the class
+        // guessing at a planted lock name or a full disk.
+        plat::MsgBox(result == RegistrationResult::RowsNotLocked
+                         ? why
+                         : QString::fromUtf16(result == RegistrationResult::AlreadyRegistered ? kAlreadyRegistered
+                                                                                              : kPupilDataNotWritten),
                      plat::vbOKOnly);
         Surname->SetFocus();
         return;

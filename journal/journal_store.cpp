@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -272,6 +273,18 @@ void listUnplaced(JournalData &data)
 JournalRowsLock::JournalRowsLock()
     : m_lock(QFileInfo(shell::CommonUserFilePath()).dir().filePath(QStringLiteral("All.lck")))
 {
+}
+
+QString JournalRowsLock::whyNotHeld() const
+{
+    if (held())
+        return {};
+    const QString shown = plat::shownPath(m_lock.path());
+    if (m_lock.error() == EWOULDBLOCK)
+        return QStringLiteral("Журнал класса занят другой программой (файл ") + shown
+               + QStringLiteral("). Повторите регистрацию немного позже.");
+    return QStringLiteral("Не удалось записать данные ученика: нельзя создать файл ") + shown + QStringLiteral(". ")
+           + plat::fileFailureCause(m_lock.error(), QFileInfo(m_lock.path()).path(), false);
 }
 
 namespace {

@@ -92,11 +92,14 @@ constexpr int JournalCellIndex(int row, int section) { return 9 * row + 9 - sect
 // (USERS\All.lck): a registration (the pupil's file and its row) and a fill of the rows
 // (rows freed and filled) each run under it, so a fill never sees a pupil whose row is
 // still being written and seats her elsewhere. Not held when another program kept it
-// longer than a write waits.
+// longer than a write waits, or when no lock file can be made there; anything else another
+// account put at the name (a folder, a pipe, a link, an unreadable file) is replaced.
 class JournalRowsLock {
 public:
     JournalRowsLock();
     bool held() const { return m_lock.held(); }
+    // Why the lock is not held, for the user (empty while it is held).
+    QString whyNotHeld() const;
 
 private:
     plat::ExclusiveFileLock m_lock;

@@ -119,7 +119,8 @@ int RegistrationRowToFree(int journalRow, const QDateTime &now)
     return candidate;
 }
 
-RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QDateTime &now, QString *idOut)
+RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QDateTime &now, QString *idOut,
+                                 QString *why)
 {
     const QString name = RegistrationDisplayName(e.Surname, e.FirstName, e.SecondName);
     const QString id = MakePupilId(name, e.Level, e.Month, e.Day, e.Year);
@@ -134,8 +135,11 @@ RegistrationResult RegisterPupil(const PupilEntries &e, int journalRow, const QD
     // Another computer on the same users folder may register or fill its journal at this
     // moment: the row is taken, and the pupil's file written, while no fill can run.
     const JournalRowsLock rows;
-    if (!rows.held())
-        return RegistrationResult::Failed;
+    if (!rows.held()) {
+        if (why)
+            *why = rows.whyNotHeld();
+        return RegistrationResult::RowsNotLocked;
+    }
     QString known;
     shell::ReadUserIni(id, QStringLiteral("UN"), known, QString());
     if (!known.trimmed().isEmpty())

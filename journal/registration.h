@@ -33,16 +33,17 @@ enum class RegistrationResult {
     Registered,
     AlreadyRegistered, // a pupil file of that id holds a name: nothing was written
     RowTaken,          // another program put a pupil into the row meanwhile: nothing was written
+    RowsNotLocked,     // the journal's rows lock could not be had: nothing was written; `why` says why
     Failed,            // the password could not be hashed or the files not written (kPupilDataNotWritten)
 };
 
 // Writes U<journalRow> and the pupil's keys (PA as a hash, see journal/password.h) and
-// frees a row when none else is free, all under the journal's rows lock (Failed when it
-// cannot be had). The row clicked must still be free: never another one. A pupil whose file of the same id already
+// frees a row when none else is free, all under the journal's rows lock (RowsNotLocked
+// when it cannot be had, with the reason for the user in `why`). The row clicked must still be free: never another one. A pupil whose file of the same id already
 // holds a name is refused: anyone knowing a name, level and birth date could otherwise reset that pupil's password.
 // CurrentUser names the pupil while the keys are written and is empty afterwards. `id` receives the pupil's id.
 RegistrationResult RegisterPupil(const PupilEntries &entries, int journalRow, const QDateTime &now,
-                                 QString *id = nullptr);
+                                 QString *id = nullptr, QString *why = nullptr);
 
 // The characters of a text that the pupil files cannot hold (they are single-byte
 // Windows-1251), each once, in the order met; empty when every one can be stored.

@@ -204,9 +204,24 @@ void refuseSecondStart()
     shell::ShellState &s = shell::state();
     if (!g_commandLine.isEmpty())
         shell::Delay(1.0f);
-    if (plat::findWindow(plat::kFormWindowClass, s.CourseTitle)
-        || !plat::claimWindow(plat::kFormWindowClass, s.CourseTitle)) {
+    const plat::WindowClaim claim = plat::findWindow(plat::kFormWindowClass, s.CourseTitle)
+                                        ? plat::WindowClaim::HeldElsewhere
+                                        : plat::claimWindow(plat::kFormWindowClass, s.CourseTitle);
+    if (claim == plat::WindowClaim::HeldElsewhere) {
         plat::MsgBox(QStringLiteral("Программа ''") + s.CourseTitle + QStringLiteral("'' уже запущена!"),
+                     plat::vbCritical);
+        plat::EndProgram(0);
+    }
+    // Without a lock a second start of this account would run beside the first unseen,
+    // and the start program would take the course for ended: the user is told instead.
+    if (claim == plat::WindowClaim::NoLockPlace) {
+        QString places;
+        for (const QString &place : plat::lockPlaces())
+            places += s.LineEndCR + plat::shownPath(place);
+        plat::MsgBox(QStringLiteral("Программа ''") + s.CourseTitle
+                         + QStringLiteral("'' не может проверить, не запущена ли она уже, и будет закрыта: "
+                                          "не удалось создать ни один из каталогов")
+                         + places,
                      plat::vbCritical);
         plat::EndProgram(0);
     }

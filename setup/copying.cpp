@@ -278,41 +278,7 @@ bool CopyFileKeepingTime(const QString &source, const QString &target, CopyFailu
 
 bool CopyFailure::needsRights() const { return !atSource && (error == EACCES || error == EPERM); }
 
-QString CopyFailure::cause() const
-{
-    const QString shown = plat::shownPath(where);
-    switch (error) {
-    case ENOSPC:
-        return QStringLiteral("Вероятно, переполнен диск.");
-    case EDQUOT:
-        return QStringLiteral("Превышена дисковая квота.");
-    case ENOENT:
-        return atSource ? QStringLiteral("Файл не найден.") : QStringLiteral("Нет каталога ") + shown + u'.';
-    case ENOTDIR:
-        return QStringLiteral("Путь ") + shown + QStringLiteral(" не является каталогом.");
-    case EACCES:
-    case EPERM:
-        return atSource ? QStringLiteral("Нет прав на чтение файла.")
-                        : QStringLiteral("Нет прав на запись в каталог ") + shown + u'.';
-    case EROFS:
-        return QStringLiteral("Каталог ") + shown + QStringLiteral(" находится на диске только для чтения.");
-    case EISDIR:
-        return QStringLiteral("Это каталог, а не файл.");
-    case EIO:
-        return atSource ? QStringLiteral("Ошибка чтения (диск повреждён или извлечён).")
-                        : QStringLiteral("Ошибка записи на диск.");
-    case ENAMETOOLONG:
-        return QStringLiteral("Слишком длинное имя файла.");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("Открыто слишком много файлов.");
-    case EFBIG:
-        return QStringLiteral("Файл слишком велик для этого диска.");
-    default:
-        return QStringLiteral("Ошибка ") + QString::number(error) + QStringLiteral(" (")
-               + QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(").");
-    }
-}
+QString CopyFailure::cause() const { return plat::fileFailureCause(error, where, atSource); }
 
 void CopyIfNewer(const QString &source, const QString &target)
 {

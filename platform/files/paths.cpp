@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -369,6 +370,42 @@ int removeStaleRewrites(const QString &folder, const QStringList &names)
             ++removed;
     }
     return removed;
+}
+
+QString fileFailureCause(int error, const QString &where, bool atSource)
+{
+    const QString shown = shownPath(where);
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("Вероятно, переполнен диск.");
+    case EDQUOT:
+        return QStringLiteral("Превышена дисковая квота.");
+    case ENOENT:
+        return atSource ? QStringLiteral("Файл не найден.") : QStringLiteral("Нет каталога ") + shown + u'.';
+    case ENOTDIR:
+        return QStringLiteral("Путь ") + shown + QStringLiteral(" не является каталогом.");
+    case EACCES:
+    case EPERM:
+        return atSource ? QStringLiteral("Нет прав на чтение файла.")
+                        : QStringLiteral("Нет прав на запись в каталог ") + shown + u'.';
+    case EROFS:
+        return QStringLiteral("Каталог ") + shown + QStringLiteral(" находится на диске только для чтения.");
+    case EISDIR:
+        return QStringLiteral("Это каталог, а не файл.");
+    case EIO:
+        return atSource ? QStringLiteral("Ошибка чтения (диск повреждён или извлечён).")
+                        : QStringLiteral("Ошибка записи на диск.");
+    case ENAMETOOLONG:
+        return QStringLiteral("Слишком длинное имя файла.");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Открыто слишком много файлов.");
+    case EFBIG:
+        return QStringLiteral("Файл слишком велик для этого диска.");
+    default:
+        return QStringLiteral("Ошибка ") + QString::number(error) + QStringLiteral(" (")
+               + QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(").");
+    }
 }
 
 } // namespace plat

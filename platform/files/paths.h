@@ -24,6 +24,10 @@ QString joinPath(const QString &folder, const QString &relative);
 // are written "\ZAST\O1.bmp", which is no path here, so every "\" shows as "/". Only for
 // showing: stored and compared paths keep their own form.
 QString shownPath(const QString &path);
+// Why a file could not be read (`atSource`) or written, for a message: one Russian sentence
+// ("Вероятно, переполнен диск." for a full disk, "Нет прав на запись в каталог <where>."
+// and so on). `where` is the file read, or the folder written into.
+QString fileFailureCause(int error, const QString &where, bool atSource);
 // Forgets every cached directory listing.
 void clearPathCache();
 

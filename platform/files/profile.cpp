@@ -245,14 +245,8 @@ int lockCurrentFile(const QString &path)
             fd = openRegularFile(path, O_CREAT);
         if (fd < 0)
             return -1;
-        struct stat locked, now;
-        if (::fstat(fd, &locked) != 0) {
-            ::close(fd);
-            return -1;
-        }
         const bool taken = lockWithinLimit(fd, path);
-        if (taken && ::lstat(QFile::encodeName(path).constData(), &now) == 0 && now.st_ino == locked.st_ino
-            && now.st_dev == locked.st_dev)
+        if (taken && stillNamed(fd, QFile::encodeName(path)))
             return fd;
         const int error = errno;
         ::close(fd);
@@ -555,12 +549,29 @@ bool flushProfileWrites()
 }
 
 ExclusiveFileLock::ExclusiveFileLock(const QString &path)
+    : path_(resolvePath(path))
 {
-    const QString resolved = resolvePath(path);
-    fd_ = openRegularFile(resolved, O_CREAT);
-    if (fd_ >= 0 && !lockWithinLimit(fd_, resolved)) {
-        ::close(fd_);
-        fd_ = -1;
+    const QByteArray name = QFile::encodeName(path_);
+    // Any account sharing the folder must be able to open the lock, and whatever another
+    // one put at its name in its place is replaced. A lock file replaced after we opened it
+    // is locked again on the file that has the name now.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = openLockFile(name, O_RDONLY, 0666);
+        if (fd < 0) {
+            error_ = errno;
+            return;
+        }
+        if (!lockWithinLimit(fd, path_)) {
+            error_ = errno;
+            ::close(fd);
+            return;
+        }
+        if (stillNamed(fd, name)) {
+            fd_ = fd;
+            error_ = 0;
+            return;
+        }
+        ::close(fd);
     }
 }
 

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
+
 namespace plat {
 
 // The stored value of key in section, or `fallback` when the file, section or key is
@@ -61,7 +63,9 @@ bool flushProfileWrites();
 
 // An exclusive lock on a file of its own (made when missing), for changes of several keys
 // that must not interleave with another program's: waits for another holder as long as
-// a write does. The lock goes with the object.
+// a write does. Anything but a plain file that this account can open at the lock's name
+// (a folder, a pipe, a link, another account's unreadable file) is replaced, never
+// followed (regular_files.h). The lock goes with the object.
 class ExclusiveFileLock {
 public:
     explicit ExclusiveFileLock(const QString &path);
@@ -69,9 +73,15 @@ public:
     ExclusiveFileLock(const ExclusiveFileLock &) = delete;
     ExclusiveFileLock &operator=(const ExclusiveFileLock &) = delete;
     bool held() const { return fd_ >= 0; }
+    // Why the lock is not held: EWOULDBLOCK when another program kept it longer than a write
+    // waits, else the error that kept a lock file from being made (ENOSPC, EACCES...).
+    int error() const { return error_; }
+    const QString &path() const { return path_; }
 
 private:
+    QString path_;
     int fd_ = -1;
+    int error_ = EAGAIN;
 };
 
 // Drops every kept file (tests that change files behind the stamp's back).

@@ -109,4 +109,70 @@ bool appendToRegularFile(const QString &path, const QByteArray &bytes)
     return ok;
 }
 
+namespace {
+
+bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Clears the name of what `seen` described, only while the name still holds it (another
+// program may have put a good lock file there since): removed, or put aside when it is a
+// folder with content. False, with errno, when the name cannot be cleared.
+bool clearLockName(const QByteArray &path, const struct stat &seen)
+{
+    struct stat now {};
+    if (::lstat(path.constData(), &now) != 0)
+        return errno == ENOENT;
+    if (!sameFile(now, seen))
+        return true; // someone else cleared it; the caller looks again
+    if (!S_ISDIR(now.st_mode))
+        return ::unlink(path.constData()) == 0 || errno == ENOENT;
+    if (::rmdir(path.constData()) == 0 || errno == ENOENT)
+        return true;
+    const QByteArray aside = path + ".old-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(now.st_ino);
+    return ::rename(path.constData(), aside.constData()) == 0;
+}
+
+} // namespace
+
+int openLockFile(const QByteArray &path, int flags, mode_t mode, const std::function<bool(const struct stat &)> &trusted)
+{
+    const int how = flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        struct stat seen {};
+        if (::lstat(path.constData(), &seen) != 0) {
+            if (errno != ENOENT)
+                return -1;
+            // Made anew, never opened through whatever appeared at the name meanwhile.
+            const int fd = ::open(path.constData(), how | O_CREAT | O_EXCL, mode);
+            if (fd >= 0) {
+                (void)::fchmod(fd, mode); // the umask must not keep other accounts out
+                return fd;
+            }
+            if (errno != EEXIST)
+                return -1;
+            continue;
+        }
+        // Only a plain file is opened: opening a pipe or a device could wait or act.
+        if (S_ISREG(seen.st_mode)) {
+            const int fd = ::open(path.constData(), how);
+            struct stat info {};
+            if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (!trusted || trusted(info)))
+                return fd;
+            if (fd >= 0)
+                ::close(fd);
+            else if (errno == ENOENT || errno == ELOOP)
+                continue; // the name changed under us: look again
+        }
+        if (!clearLockName(path, seen))
+            return -1;
+    }
+    errno = EAGAIN; // the name kept changing
+    return -1;
+}
+
+bool stillNamed(int fd, const QByteArray &path)
+{
+    struct stat opened {}, named{};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && sameFile(opened, named);
+}
+
 } // namespace plat

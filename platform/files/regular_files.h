@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <sys/stat.h>
+
 namespace plat {
 
 // The descriptor of a regular file at `path` opened for reading (O_NOFOLLOW, never waiting
@@ -20,5 +23,18 @@ bool readAt(int fd, qint64 offset, qint64 length, QByteArray &content);
 // Appends to a regular file, creating it when missing; false for anything else. A write
 // that fails part-way leaves the file as it was.
 bool appendToRegularFile(const QString &path, const QByteArray &bytes);
+
+// Opens the lock file at `path` with `flags` (O_RDONLY or O_RDWR), made with `mode` when
+// missing (the mode is set as given, whatever the umask). Anything else standing at the
+// name is never followed nor opened: a folder, a pipe, a link (dangling or not), a device,
+// a file this account cannot open or one `trusted` refuses is removed (a folder with
+// content put aside) and a new file made in its place, so that nobody can jam a lock by
+// putting something at its name. The descriptor, or -1 with errno saying why no lock file
+// can be had there (EWOULDBLOCK never).
+int openLockFile(const QByteArray &path, int flags, mode_t mode,
+                 const std::function<bool(const struct stat &)> &trusted = {});
+// True while `path` names the very file open as `fd`: a lock taken on a file whose name
+// was given to another one meanwhile guards nothing, and is taken again on the new one.
+bool stillNamed(int fd, const QByteArray &path);
 
 } // namespace plat

@@ -1,6 +1,7 @@
 #include "platform/runtime/instance.h"
 
 #include "platform/files/paths.h"
+#include "platform/files/regular_files.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -68,30 +69,21 @@ bool ownPrivateFolder(const QByteArray &folder)
 }
 
 // The account's lock folder below `base`, made when missing and `create` is set: empty
-// when it is missing, cannot be made or is not the account's own (`untrusted` then).
-QByteArray privateFolderIn(const QString &base, bool create, bool &untrusted)
+// when it is missing, cannot be made or is not the account's own.
+QByteArray privateFolderIn(const QString &base, bool create)
 {
-    untrusted = false;
     const QByteArray folder = QFile::encodeName(base + QStringLiteral("/kronav-") + QString::number(::geteuid()));
-    if (create && ::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
-        untrusted = true;
+    if (create && ::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
         return {};
-    }
-    struct stat info {};
-    if (::lstat(folder.constData(), &info) != 0)
-        return {};
-    if (!ownPrivateFolder(folder)) {
-        untrusted = true;
-        return {};
-    }
-    return folder;
+    return ownPrivateFolder(folder) ? folder : QByteArray();
 }
 
-// The folder of this account's lock files. The test tree's KRONAV_TEMP_DIR wins over
-// XDG_RUNTIME_DIR, which wins over the temporary folder; when another account took the
-// name there first, the account's own settings folder stands in. A look (`create` false)
-// makes nothing: where the folder is missing no lock is held.
-QByteArray lockFolder(bool create)
+// The places of the account's lock folder, in the order a lock tries them. The test
+// tree's KRONAV_TEMP_DIR wins over XDG_RUNTIME_DIR, which wins over the temporary folder;
+// where the folder cannot be made in one (a full file system, a folder the account may
+// not write, another account's folder at the name) the next one serves, and the account's
+// own settings folder comes last.
+QStringList lockBases()
 {
     QStringList bases;
     const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -99,13 +91,19 @@ QByteArray lockFolder(bool create)
         && ownPrivateFolder(QFile::encodeName(runtimeDir)))
         bases << runtimeDir;
     bases << tempFolder() << windowsFolder();
-    for (const QString &base : std::as_const(bases)) {
-        bool untrusted = false;
-        const QByteArray folder = privateFolderIn(base, create, untrusted);
-        if (!untrusted)
-            return folder;
-    }
-    return {};
+    return bases;
+}
+
+// Every place where the account's lock folder stands; a look searches them all, and
+// makes nothing. A look that stopped at the first place while the lock had gone on to the
+// next one never found a running course.
+QList<QByteArray> standingLockFolders()
+{
+    QList<QByteArray> folders;
+    for (const QString &base : lockBases())
+        if (const QByteArray folder = privateFolderIn(base, false); !folder.isEmpty())
+            folders << folder;
+    return folders;
 }
 
 QByteArray lockPath(const QByteArray &folder, const QString &key)
@@ -136,79 +134,24 @@ struct flock wholeFile(short type)
 
 // Opens the lock file at `path` without ever waiting (a pipe planted there would block an
 // open) or following a link: the descriptor only when it is a plain file of this account.
-int openOwnLockFile(const QByteArray &path, int flags)
+int openOwnLockFile(const QByteArray &path)
 {
-    const int fd = ::open(path.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
         ::close(fd);
-        errno = EPERM;
         return -1;
     }
     return fd;
 }
 
-// Clears the name of something that is no lock file (a pipe, a link, a folder): removed,
-// or put aside when it is a folder with content.
-void clearName(const QByteArray &path)
+// True when a live process holds the pair's lock in `folder`. Asking takes no lock, so it
+// never disturbs a program that claims the pair at the same moment.
+bool heldIn(const QByteArray &folder, const QString &key)
 {
-    if (::unlink(path.constData()) == 0 || errno == ENOENT || ::rmdir(path.constData()) == 0)
-        return;
-    const QByteArray aside = path + ".old-" + QByteArray::number(::getpid());
-    ::rename(path.constData(), aside.constData());
-}
-
-enum class Lock { Taken, HeldElsewhere, Unavailable };
-
-// Takes the pair's lock once: Taken with `fd` the open descriptor that holds it,
-// HeldElsewhere when another live process of this account holds it, Unavailable when no
-// lock file can be made at all.
-Lock tryLock(const QString &key, int &fd, QByteArray &path)
-{
-    fd = -1;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const QByteArray folder = lockFolder(true);
-        if (folder.isEmpty())
-            return Lock::Unavailable;
-        path = lockPath(folder, key);
-        // Close-on-exec: a program this one starts must not keep the pair alive after it.
-        const int opened = openOwnLockFile(path, O_RDWR | O_CREAT);
-        if (opened < 0) {
-            // The folder went with another process's last lock, or something that is no
-            // lock file of ours stands at the name.
-            if (errno != ENOENT)
-                clearName(path);
-            continue;
-        }
-        struct flock lock = wholeFile(F_WRLCK);
-        if (::fcntl(opened, F_OFD_SETLK, &lock) != 0) {
-            ::close(opened);
-            return Lock::HeldElsewhere;
-        }
-        // A holder that ended between our open and our lock took the name away: the lock
-        // is on a file nobody else finds, so it is taken again on the file the name has now.
-        struct stat held {
-        }, named{};
-        if (::fstat(opened, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
-            && held.st_ino == named.st_ino) {
-            fd = opened;
-            return Lock::Taken;
-        }
-        ::close(opened);
-    }
-    return Lock::Unavailable;
-}
-
-// True when a live process holds the pair's lock. Asking takes no lock, so it never
-// disturbs a program that claims the pair at the same moment.
-bool heldElsewhere(const QString &key)
-{
-    const QByteArray folder = lockFolder(false);
-    if (folder.isEmpty())
-        return false;
-    const int fd = openOwnLockFile(lockPath(folder, key), O_RDONLY);
+    const int fd = openOwnLockFile(lockPath(folder, key));
     if (fd < 0)
         return false;
     struct flock lock = wholeFile(F_WRLCK);
@@ -217,15 +160,83 @@ bool heldElsewhere(const QString &key)
     return held;
 }
 
+// True when a live process holds the pair's lock in any place but `except`.
+bool heldElsewhere(const QString &key, const QByteArray &except = {})
+{
+    for (const QByteArray &folder : standingLockFolders())
+        if (folder != except && heldIn(folder, key))
+            return true;
+    return false;
+}
+
+enum class Lock { Taken, HeldElsewhere, Unavailable };
+
+// Takes the pair's lock once, in the first place of lockBases() where the account's
+// folder and a lock file in it can be had: Taken with `fd` the open descriptor that holds
+// it, HeldElsewhere when another live process of this account holds it, Unavailable when
+// no lock file can be made in any place.
+Lock tryLock(const QString &key, int &fd, QByteArray &path)
+{
+    fd = -1;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        bool again = false;
+        for (const QString &base : lockBases()) {
+            const QByteArray folder = privateFolderIn(base, true);
+            if (folder.isEmpty())
+                continue;
+            path = lockPath(folder, key);
+            // Read and write, as a write lock needs; close-on-exec, so that a program this
+            // one starts does not keep the pair alive after it. Anything at the name that is
+            // no lock file of this account is replaced.
+            const int opened =
+                openLockFile(path, O_RDWR, 0600, [](const struct stat &info) { return info.st_uid == ::geteuid(); });
+            if (opened < 0) {
+                // The folder went with another process's last lock: it is made again. Any
+                // other failure leaves this place to the next one.
+                again = errno == ENOENT;
+                if (again)
+                    break;
+                continue;
+            }
+            struct flock lock = wholeFile(F_WRLCK);
+            if (::fcntl(opened, F_OFD_SETLK, &lock) != 0) {
+                ::close(opened);
+                return Lock::HeldElsewhere;
+            }
+            // A holder that ended between our open and our lock took the name away: the
+            // lock is on a file nobody else finds, so it is taken again on the file the name
+            // has now.
+            if (!stillNamed(opened, path)) {
+                ::close(opened);
+                again = true;
+                break;
+            }
+            // A course that locked in a later place (this one could not be made when it
+            // started) still runs.
+            if (heldElsewhere(key, folder)) {
+                ::unlink(path.constData());
+                ::close(opened);
+                return Lock::HeldElsewhere;
+            }
+            fd = opened;
+            return Lock::Taken;
+        }
+        if (!again)
+            return Lock::Unavailable;
+    }
+    return Lock::Unavailable;
+}
+
 // Adds one registration of the pair. The first one takes the lock: `exclusive` then
-// refuses (false, nothing registered) when another live process holds it; otherwise the
-// registration waits a moment for the other holder and counts without the lock after that.
-bool addRegistration(const QString &windowClass, const QString &title, bool exclusive)
+// refuses (nothing registered) when another live process holds it or no lock file can be
+// made anywhere; otherwise the registration waits a moment for the other holder and
+// counts without the lock after that.
+WindowClaim addRegistration(const QString &windowClass, const QString &title, bool exclusive)
 {
     const QString key = keyOf(windowClass, title);
     if (auto it = registry().find(key); it != registry().end()) {
         ++it->second.count;
-        return true;
+        return WindowClaim::Claimed;
     }
     int fd = -1;
     QByteArray path;
@@ -238,14 +249,16 @@ bool addRegistration(const QString &windowClass, const QString &title, bool excl
             lock = tryLock(key, fd, path);
         }
     }
-    // Where no lock file can be made at all the course still runs, only unguarded.
     if (lock == Lock::HeldElsewhere && exclusive)
-        return false;
+        return WindowClaim::HeldElsewhere;
+    // Unguarded, a second start would go unnoticed: the claimant says so instead.
+    if (lock == Lock::Unavailable && exclusive)
+        return WindowClaim::NoLockPlace;
     Registered &r = registry()[key];
     r.count = 1;
     r.lockFd = fd;
     r.lockName = path;
-    return true;
+    return WindowClaim::Claimed;
 }
 
 } // namespace
@@ -256,9 +269,17 @@ void registerWindow(const QString &windowClass, const QString &title)
         addRegistration(windowClass, title, false);
 }
 
-bool claimWindow(const QString &windowClass, const QString &title)
+WindowClaim claimWindow(const QString &windowClass, const QString &title)
 {
-    return title.isEmpty() || addRegistration(windowClass, title, true);
+    return title.isEmpty() ? WindowClaim::Claimed : addRegistration(windowClass, title, true);
+}
+
+QStringList lockPlaces()
+{
+    QStringList places;
+    for (const QString &base : lockBases())
+        places << base + QStringLiteral("/kronav-") + QString::number(::geteuid());
+    return places;
 }
 
 void unregisterWindow(const QString &windowClass, const QString &title)

@@ -15,6 +15,7 @@
 #include "shell/course.h"
 #include "journal/registration.h"
 #include "tests/journal/journal_helpers.h"
+#include "tests/tools/as_owner.h"
 #include "tests/tools/full_disk.h"
 #include "tests/tools/modal_steps.h"
 #include "journal/journal_state.h"
@@ -27,6 +28,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <deque>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace journal;
 
@@ -386,6 +389,108 @@ TEST_F(JournalWindow, ARegistrationTheDiskCannotTakeSaysSoAndLeavesTheFilesAsThe
             },
             sizeLimit);
         EXPECT_EQ(run.failure, QString()) << (run.mounted ? "full tmpfs" : "size limit");
+    }
+}
+
+// Any account that can write the shared USERS folder can put something at the name of the
+// journal's rows lock (USERS/All.lck): a folder with content, a pipe, a link to
+// /etc/passwd, a dangling link, a file of its own that only it may read. Each used to
+// block every registration for good. Now the registration of another account replaces it,
+// never following it, and goes through; a link's target is left as it was. Where the name
+// cannot be cleared (a sticky USERS folder keeps another account's file) the registration
+// says why instead of only "Не удалось записать данные ученика.", and writes nothing.
+TEST_F(JournalWindow, AnythingButALockFileAtTheRowsLockIsReplacedAndTheRegistrationGoesThrough)
+{
+    const QString lock = users + QStringLiteral("/All.lck");
+    const QByteArray name = QFile::encodeName(lock);
+    const QString nowhere = env.root() + QStringLiteral("/nowhere/All.lck");
+    QFile passwd(QStringLiteral("/etc/passwd"));
+    ASSERT_TRUE(passwd.open(QIODevice::ReadOnly));
+    const QByteArray passwdBefore = passwd.readAll();
+    const QString cannotLock = QStringLiteral("Не удалось записать данные ученика: нельзя создать файл ")
+                               + plat::shownPath(lock) + QStringLiteral(". Нет прав на запись в каталог ")
+                               + plat::shownPath(users) + u'.';
+    struct Planting {
+        const char *what;
+        std::function<bool()> plant;
+        mode_t usersMode;     // 01777: a sticky folder, where only a file's owner may remove it
+        bool needsOtherOwner; // the thing must belong to an account other than the registering one
+    };
+    const Planting plantings[] = {
+        {"a folder with content",
+         [&] { return ::mkdir(name.constData(), 0777) == 0 && QFile(lock + QStringLiteral("/x")).open(QIODevice::WriteOnly); },
+         0777, false},
+        {"a pipe", [&] { return ::mkfifo(name.constData(), 0666) == 0; }, 0777, false},
+        {"a link to /etc/passwd", [&] { return ::symlink("/etc/passwd", name.constData()) == 0; }, 0777, false},
+        {"a dangling link", [&] { return ::symlink(QFile::encodeName(nowhere).constData(), name.constData()) == 0; },
+         0777, false},
+        {"another account's unreadable file",
+         [&] {
+             QFile f(lock);
+             return f.open(QIODevice::WriteOnly) && f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+         },
+         0777, true},
+        {"another account's unreadable file in a sticky folder",
+         [&] {
+             QFile f(lock);
+             return f.open(QIODevice::WriteOnly) && f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+         },
+         01777, true},
+    };
+    for (const Planting &p : plantings) {
+        SCOPED_TRACE(p.what);
+        if (p.needsOtherOwner && ::geteuid() != 0) {
+            ADD_FAILURE() << "needs root to plant a file of another account";
+            continue;
+        }
+        QDir(users).removeRecursively();
+        QDir().mkpath(users);
+        seat(QStringLiteral("keeper"), QStringLiteral("Яков"), 1);
+        ASSERT_TRUE(p.plant());
+        const QByteArray rowsBefore = fileBytes(QStringLiteral("All.txt"));
+        // The folder is shared, as the start program leaves it: everyone may write it.
+        ::chmod(QFile::encodeName(users).constData(), p.usersMode);
+        ::chmod(QFile::encodeName(env.root() + QStringLiteral("/work")).constData(), 0755);
+        for (const QString &file : QDir(users).entryList({QStringLiteral("*.ini"), QStringLiteral("*.txt")}))
+            ::chmod(QFile::encodeName(users + u'/' + file).constData(), 0666);
+        const bool sticky = p.usersMode & S_ISVTX;
+        const QStringList expected = sticky ? QStringList{cannotLock} : QStringList{};
+        // The registration runs as another account ("nobody" when the test runs as root).
+        alarm(120); // a registration that hangs on a pipe ends the test program
+        const bool asExpected =
+            testenv::asOwnerWith(env.root(), env.folder(QStringLiteral("elsewhere")), 0700,
+                                 env.root() + QStringLiteral("/elsewhere/x"), 0600, [&] {
+                                     bool closed = false;
+                                     whenShown(QStringLiteral("FR_User"), [&](QWidget *w) {
+                                         auto *u = static_cast<FR_UserForm *>(w);
+                                         QApplication::setActiveWindow(u);
+                                         fill(u, QStringLiteral("Петров"), QStringLiteral("Пётр"), QString(),
+                                              QStringLiteral("2001"));
+                                         click(u->OK);
+                                         closed = !u->isVisible();
+                                         if (!closed)
+                                             click(u->Cancel);
+                                     });
+                                     open();
+                                     click(form->Uchenik[2]);
+                                     return boxes() == expected && closed == !sticky;
+                                 });
+        alarm(0);
+        EXPECT_TRUE(asExpected) << "the registration said something else or its form stayed";
+        const QString id = MakePupilId(QStringLiteral("Петров Пётр"), 1, 3, 5, 2001);
+        if (sticky) {
+            EXPECT_EQ(fileBytes(QStringLiteral("All.txt")), rowsBefore);
+            EXPECT_FALSE(QFile::exists(shell::UserFilePath(id)));
+        } else {
+            EXPECT_EQ(common(QStringLiteral("U2")), id);
+            struct stat info {};
+            ASSERT_EQ(::lstat(name.constData(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode)) << "a plain lock file stands in its place";
+        }
+        EXPECT_FALSE(QFileInfo::exists(nowhere)) << "a dangling link is never followed";
+        ASSERT_TRUE(passwd.seek(0));
+        EXPECT_EQ(passwd.readAll(), passwdBefore) << "a link is never followed";
+        ::chmod(QFile::encodeName(users).constData(), 0700);
     }
 }
 

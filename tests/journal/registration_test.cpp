@@ -2,6 +2,7 @@
 // pupil, the refusal of a pupil already registered; password hashes and older plain ones.
 #include "journal/password.h"
 #include "journal/registration.h"
+#include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "tests/journal/journal_helpers.h"
 #include "tests/tools/child_processes.h"
@@ -171,7 +172,11 @@ TEST_F(RegistrationTest, ARowTakenMeanwhileOrARowsLockHeldElsewhereWritesNothing
     char c = 0;
     ASSERT_EQ(read(held[0], &c, 1), 1);
     EXPECT_EQ(c, '1');
-    EXPECT_EQ(RegisterPupil(e, 3, now, &id), RegistrationResult::Failed);
+    QString why;
+    EXPECT_EQ(RegisterPupil(e, 3, now, &id, &why), RegistrationResult::RowsNotLocked);
+    EXPECT_EQ(why, QStringLiteral("Журнал класса занят другой программой (файл ")
+                       + plat::shownPath(users + QStringLiteral("/All.lck"))
+                       + QStringLiteral("). Повторите регистрацию немного позже."));
     EXPECT_FALSE(QFile::exists(shell::UserFilePath(id)));
     EXPECT_EQ(fileBytes(QStringLiteral("All.txt")), rowsBefore);
     kill(holder, SIGKILL);

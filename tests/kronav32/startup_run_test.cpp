@@ -1,5 +1,6 @@
 // kronav32 started as a child process on the offscreen platform, on a small course in a
 // temporary folder, with its settings, work and temporary folders in the test's tree.
+#include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/runtime/instance.h"
 #include "shell/course.h"
@@ -10,6 +11,7 @@
 #include "tests/tools/lock_holder.h"
 #include "tests/tools/testenv.h"
 #include "tests/tools/child_run.h"
+#include "tests/tools/full_disk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -552,6 +554,108 @@ TEST_F(StartupRun, OneAccountsKilledOrRunningCourseNeverLocksAnotherAccountOut)
     for (QProcess *p : {&theirs, &again}) {
         p->kill();
         p->waitForFinished(10000);
+    }
+}
+
+// A classroom computer where the account's lock folder cannot be made where it normally
+// goes: XDG_RUNTIME_DIR on a full file system, or no runtime folder and a read-only
+// temporary folder. The course locks in the next place, and everything that looks for it
+// looks there too: the look finds it, a second start is refused, the remover refuses to
+// remove it, the start program ends at once and silently (it used to show a second start
+// form and, after "Да", set the display mode back while the course ran). Where no place
+// can be made at all, the course says so and does not run unguarded.
+TEST_F(StartupRun, WhereverTheLockFolderCouldBeMadeTheLookTheRemoverAndTheStartProgramFindTheCourse)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount file systems in a namespace of its own";
+    ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work));
+    env.writeText("course/main.scr", "Select \"Пункт\"\nStop\nSelect\n"); // waits for a choice that never comes
+    const QString title = QStringLiteral("Кронавия. Тарвион");
+    const QString run = env.folder("run"), tmp = env.folder("tmp"), windows = env.folder("windows");
+    struct Case {
+        const char *what;
+        bool runtimeDir; // XDG_RUNTIME_DIR names `run`
+        std::function<bool()> mounts;
+        bool noPlace;
+    };
+    const Case cases[] = {
+        {"a full runtime folder", true, [&] { return testenv::mountFullTmpfs(run); }, false},
+        {"a read-only temporary folder", false, [&] { return testenv::mountReadOnlyTmpfs(tmp); }, false},
+        {"no place at all", true,
+         [&] {
+             // The settings folder holds a plain file at the lock folder's name.
+             return testenv::mountFullTmpfs(run) && testenv::mountReadOnlyTmpfs(tmp)
+                    && QFile(windows + QStringLiteral("/kronav-0")).open(QIODevice::WriteOnly);
+         },
+         true},
+    };
+    const auto said = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(messages);
+        // The step runs in a child with a mount namespace of its own (its own full disk is
+        // not used); the programs it starts share that namespace.
+        const testenv::FullDiskResult result = testenv::onFullDisk(env.folder("scratch"), {}, [&]() -> QString {
+            if (!c.mounts())
+                return QStringLiteral("the folders could not be mounted");
+            qunsetenv("KRONAV_TEMP_DIR");
+            if (c.runtimeDir)
+                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+            else
+                qunsetenv("XDG_RUNTIME_DIR");
+            qputenv("TMPDIR", QFile::encodeName(tmp));
+            const QString line = "*" + course + "#20";
+            if (c.noPlace) {
+                if (this->run(line) != 0)
+                    return QStringLiteral("the course did not end by itself: ") + stderrText;
+                const QString told = said(messages);
+                return told.startsWith(QStringLiteral("Кронавия|16|Программа ''") + title
+                                       + QStringLiteral("'' не может проверить, не запущена ли она уже"))
+                               && told.contains(plat::shownPath(windows + QStringLiteral("/kronav-0")))
+                           ? QString()
+                           : QStringLiteral("it said: ") + told;
+            }
+            QProcess first;
+            first.setProcessEnvironment(childEnvironment(env.root() + "/first.txt", QString()));
+            first.setWorkingDirectory(course);
+            first.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {line});
+            if (!first.waitForStarted(10000))
+                return QStringLiteral("the course did not start");
+            QElapsedTimer waited;
+            waited.start();
+            while (!plat::findWindow(plat::kFormWindowClass, title) && first.state() == QProcess::Running
+                   && waited.elapsed() < 60000)
+                QThread::msleep(20);
+            QString failure;
+            if (!plat::findWindow(plat::kFormWindowClass, title))
+                failure = QStringLiteral("the look never found the running course; it said: ")
+                          + said(env.root() + "/first.txt");
+            else if (this->run(line) != 0 || said(messages) != QStringLiteral("Кронавия|16|Программа ''") + title
+                                                                    + QStringLiteral("'' уже запущена!|1"))
+                failure = QStringLiteral("a second start said: ") + said(messages);
+            else if (testenv::runChild(QStringLiteral(KRONAV_BINARY_DIR "/bin/remover"), {}, work,
+                                       testenv::headlessChild(env.root() + "/remover.txt"), 60000)
+                         != 0
+                     || said(env.root() + "/remover.txt")
+                            != QStringLiteral("Кронавия|16|Сначала надо программу закрыть, а потом - удалять!|1"))
+                failure = QStringLiteral("the remover ran beside the course: ") + said(env.root() + "/remover.txt");
+            else if (testenv::runChild(QStringLiteral(KRONAV_BINARY_DIR "/bin/Kronavru"), {"*" + course + "/#20"},
+                                       course, testenv::headlessChild(env.root() + "/start.txt"), 60000)
+                         != 0
+                     || QFile::exists(env.root() + "/start.txt"))
+                failure = QStringLiteral("the start program showed its form beside the course");
+            else if (first.state() != QProcess::Running)
+                failure = QStringLiteral("the course ended");
+            first.kill();
+            first.waitForFinished(10000);
+            return failure;
+        });
+        ASSERT_TRUE(result.mounted) << "no mount namespace";
+        EXPECT_EQ(result.failure, QString());
+        EXPECT_TRUE(QFileInfo::exists(ini(20))) << "the remover removed nothing";
     }
 }
 

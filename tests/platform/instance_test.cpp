@@ -1,5 +1,6 @@
 #include "platform/runtime/instance.h"
 #include "platform/files/paths.h"
+#include "tests/tools/full_disk.h"
 #include "tests/tools/testenv.h"
 
 #include <QCryptographicHash>
@@ -7,6 +8,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,7 +30,7 @@ pid_t holder(const QString &title, bool claim, bool *claimed = nullptr)
     if (child == 0) {
         bool held = true;
         if (claim)
-            held = plat::claimWindow(plat::kFormWindowClass, title);
+            held = plat::claimWindow(plat::kFormWindowClass, title) == plat::WindowClaim::Claimed;
         else
             plat::registerWindow(plat::kFormWindowClass, title);
         (void)!write(ready[1], held ? "1" : "0", 1);
@@ -129,7 +131,7 @@ TEST_F(InstanceTest, AHolderThatRunsNoEventLoopIsFoundByAThousandLooksInARow)
     for (int look = 0; look < 1000; ++look)
         found += plat::findWindow(plat::kFormWindowClass, title) ? 1 : 0;
     EXPECT_EQ(found, 1000);
-    EXPECT_FALSE(plat::claimWindow(plat::kFormWindowClass, title)) << "a second instance is still refused";
+    EXPECT_EQ(plat::claimWindow(plat::kFormWindowClass, title), plat::WindowClaim::HeldElsewhere) << "a second instance is still refused";
     end(child);
     EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title));
 }
@@ -137,14 +139,14 @@ TEST_F(InstanceTest, AHolderThatRunsNoEventLoopIsFoundByAThousandLooksInARow)
 TEST_F(InstanceTest, AGivenBackWindowLeavesNoFileAndALateClaimantTakesTheNameAfresh)
 {
     const QString title = QStringLiteral("Кронавия. Возврат");
-    ASSERT_TRUE(plat::claimWindow(plat::kFormWindowClass, title));
+    ASSERT_EQ(plat::claimWindow(plat::kFormWindowClass, title), plat::WindowClaim::Claimed);
     EXPECT_FALSE(QDir(ownLockFolder()).entryList({"kronav-*"}, QDir::Files | QDir::Hidden).isEmpty());
     plat::releaseAllWindows();
     // The lock file goes, and with the last one the account's lock folder.
     EXPECT_TRUE(
         QDir(plat::tempFolder()).entryList({"kronav-*"}, QDir::AllEntries | QDir::System | QDir::Hidden).isEmpty());
     EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title));
-    EXPECT_TRUE(plat::claimWindow(plat::kFormWindowClass, title));
+    EXPECT_EQ(plat::claimWindow(plat::kFormWindowClass, title), plat::WindowClaim::Claimed);
     plat::unregisterWindow(plat::kFormWindowClass, title);
     EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title));
 }
@@ -164,7 +166,7 @@ TEST_F(InstanceTest, OfTwoClaimsAtTheSameInstantExactlyOneSucceeds)
             if (child == 0) {
                 char c;
                 (void)!read(go[0], &c, 1); // both start together
-                const char result = plat::claimWindow(plat::kFormWindowClass, title) ? '1' : '0';
+                const char result = plat::claimWindow(plat::kFormWindowClass, title) == plat::WindowClaim::Claimed ? '1' : '0';
                 (void)!write(results[1], &result, 1);
                 pause(); // the winner holds its claim while the other looks
                 _exit(0);
@@ -176,7 +178,7 @@ TEST_F(InstanceTest, OfTwoClaimsAtTheSameInstantExactlyOneSucceeds)
         ASSERT_EQ(read(results[0], &got[1], 1), 1);
         EXPECT_EQ((got[0] == '1') + (got[1] == '1'), 1);
         // Neither this process nor a later one can claim what a live one holds.
-        EXPECT_FALSE(plat::claimWindow(plat::kFormWindowClass, title));
+        EXPECT_EQ(plat::claimWindow(plat::kFormWindowClass, title), plat::WindowClaim::HeldElsewhere);
         EXPECT_TRUE(plat::findWindow(plat::kFormWindowClass, title));
         for (pid_t child : children) {
             kill(child, SIGKILL);
@@ -185,7 +187,7 @@ TEST_F(InstanceTest, OfTwoClaimsAtTheSameInstantExactlyOneSucceeds)
         for (int fd : {go[0], go[1], results[0], results[1]})
             close(fd);
         // The holder died: the next claim succeeds.
-        EXPECT_TRUE(plat::claimWindow(plat::kFormWindowClass, title));
+        EXPECT_EQ(plat::claimWindow(plat::kFormWindowClass, title), plat::WindowClaim::Claimed);
         plat::unregisterWindow(plat::kFormWindowClass, title);
     }
 }
@@ -248,7 +250,7 @@ TEST_F(InstanceTest, AnotherAccountsCrashedOrRunningCourseOrPlantedFolderNeverBl
     // The temporary folder all accounts share.
     ::chmod(QFile::encodeName(env.root()).constData(), 0755);
     ::chmod(QFile::encodeName(plat::tempFolder()).constData(), 01777);
-    const auto claim = [&] { return plat::claimWindow(plat::kFormWindowClass, title); };
+    const auto claim = [&] { return plat::claimWindow(plat::kFormWindowClass, title) == plat::WindowClaim::Claimed; };
 
     // This account's course ended by kill -9: the other account starts.
     bool claimed = false;
@@ -294,6 +296,105 @@ TEST_F(InstanceTest, AnotherAccountsCrashedOrRunningCourseOrPlantedFolderNeverBl
     EXPECT_FALSE(mineAgain);
     end(refused);
     end(mine);
+}
+
+// Where the account's lock folder cannot be made in the first place (XDG_RUNTIME_DIR on a
+// full file system, an own runtime folder of mode 0500, an unwritable temporary folder),
+// the course locks in the next one: a look (the start program's, the remover's, a second
+// start's) must search there too. It used to stop at the first place and found a running
+// course 0 times of 1,000. Where no place can be made at all, the claim says so instead of
+// running unguarded.
+TEST_F(InstanceTest, ALookFindsTheCourseWhereverTheFirstLockPlaceCannotBeMade)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount file systems and to act as a second account";
+    const QString title = QStringLiteral("Кронавия. Место замка");
+    const QString run = env.folder(QStringLiteral("run")), tmp = env.folder(QStringLiteral("tmp"));
+    const QString windows = plat::windowsFolder();
+    QDir().mkpath(windows);
+    struct Case {
+        const char *what;
+        bool runtimeDir;                  // XDG_RUNTIME_DIR names `run`
+        std::function<bool()> mounts;     // in the child's own mount namespace
+        bool nobody;                      // the account is "nobody"
+        plat::WindowClaim claim;          // what a claim gets
+    };
+    const auto none = [] { return true; };
+    const Case cases[] = {
+        {"a full runtime folder", true, [&] { return testenv::mountFullTmpfs(run); }, false, plat::WindowClaim::Claimed},
+        {"an own runtime folder of mode 0500", true, none, true, plat::WindowClaim::Claimed},
+        {"a read-only temporary folder", false, [&] { return testenv::mountReadOnlyTmpfs(tmp); }, false,
+         plat::WindowClaim::Claimed},
+        {"another account's temporary folder", false, none, true, plat::WindowClaim::Claimed},
+        {"no place at all", true,
+         [&] {
+             // The settings folder holds a plain file at the lock folder's name.
+             return testenv::mountFullTmpfs(run) && testenv::mountReadOnlyTmpfs(tmp)
+                    && QFile(windows + QStringLiteral("/kronav-0")).open(QIODevice::WriteOnly);
+         },
+         false, plat::WindowClaim::NoLockPlace},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &folder : {run, tmp, windows})
+            QDir(folder).removeRecursively();
+        QDir().mkpath(run);
+        QDir().mkpath(tmp);
+        QDir().mkpath(windows);
+        ::chmod(QFile::encodeName(env.root()).constData(), 0711);
+        if (c.nobody) {
+            // The runtime folder is the account's own, but it may not write it. Without a
+            // runtime folder the temporary folder is root's, as a TMPDIR left pointing at
+            // another account's folder is.
+            for (const QString &folder : {run, windows})
+                (void)!::chown(QFile::encodeName(folder).constData(), 65534, 65534);
+            if (c.runtimeDir)
+                (void)!::chown(QFile::encodeName(tmp).constData(), 65534, 65534);
+            ::chmod(QFile::encodeName(run).constData(), 0500);
+            ::chmod(QFile::encodeName(tmp).constData(), 0755);
+        }
+        // The child's own mount namespace comes with a full disk of its own, which is not used.
+        const testenv::FullDiskResult result = testenv::onFullDisk(env.folder(QStringLiteral("scratch")), {}, [&]() -> QString {
+            if (!c.mounts())
+                return QStringLiteral("the folders could not be mounted");
+            if (c.nobody && (setgid(65534) != 0 || setuid(65534) != 0))
+                return QStringLiteral("could not become nobody");
+            qunsetenv("KRONAV_TEMP_DIR");
+            if (c.runtimeDir)
+                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+            else
+                qunsetenv("XDG_RUNTIME_DIR");
+            qputenv("TMPDIR", QFile::encodeName(tmp));
+            if (c.claim == plat::WindowClaim::NoLockPlace) {
+                if (plat::claimWindow(plat::kFormWindowClass, title) != plat::WindowClaim::NoLockPlace)
+                    return QStringLiteral("a claim without any lock place was not refused as such");
+                if (plat::lockPlaces().size() != 3)
+                    return QStringLiteral("places: ") + plat::lockPlaces().join(u' ');
+                return plat::findWindow(plat::kFormWindowClass, title) ? QStringLiteral("a look found a course")
+                                                                       : QString();
+            }
+            bool claimed = false;
+            const pid_t course = holder(title, true, &claimed);
+            if (!claimed)
+                return QStringLiteral("the course could not claim its title");
+            int found = 0;
+            for (int look = 0; look < 1000; ++look)
+                found += plat::findWindow(plat::kFormWindowClass, title) ? 1 : 0;
+            const plat::WindowClaim second = plat::claimWindow(plat::kFormWindowClass, title);
+            end(course);
+            if (found != 1000)
+                return QStringLiteral("the running course was found %1 times of 1000").arg(found);
+            if (second != plat::WindowClaim::HeldElsewhere)
+                return QStringLiteral("a second start was not refused");
+            if (plat::findWindow(plat::kFormWindowClass, title))
+                return QStringLiteral("a course that ended is still found");
+            return QString();
+        });
+        ASSERT_TRUE(result.mounted) << "no mount namespace";
+        EXPECT_EQ(result.failure, QString());
+        ::chmod(QFile::encodeName(run).constData(), 0700);
+        ::chmod(QFile::encodeName(env.root()).constData(), 0700);
+    }
 }
 
 } // namespace

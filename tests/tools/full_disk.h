@@ -10,10 +10,12 @@
 // that small files are written and larger ones are not.
 //
 // The step returns "" when all went as it should, else what went wrong; the parent gets
-// that text ("child ended without an answer" when the child crashed or hung for a minute).
+// that text ("child ended without an answer" when the child crashed or hung for three
+// minutes).
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -48,6 +50,28 @@ inline void fillFileSystem(const QString &folder)
     ::close(fd);
 }
 
+// Mounts a tmpfs over `folder` (in a namespace of its own, as onFullDisk's step has) whose
+// inodes are all used: nothing can be made in it, not even an empty folder or file, which a
+// tmpfs full of data still takes. False when it cannot be mounted.
+inline bool mountFullTmpfs(const QString &folder)
+{
+    const QByteArray where = QFile::encodeName(folder);
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k,nr_inodes=8,mode=0700") != 0)
+        return false;
+    for (int n = 0;; ++n) {
+        const int fd = ::open((where + "/filler" + QByteArray::number(n)).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return errno == ENOSPC;
+        ::close(fd);
+    }
+}
+
+// Mounts an empty read-only tmpfs over `folder`.
+inline bool mountReadOnlyTmpfs(const QString &folder)
+{
+    return ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+}
+
 inline FullDiskResult onFullDisk(const QString &folder, const std::function<void()> &prepare,
                                  const std::function<QString()> &step, long sizeLimit = -1)
 {
@@ -79,7 +103,7 @@ inline FullDiskResult onFullDisk(const QString &folder, const std::function<void
     QByteArray text;
     char buffer[4096];
     pollfd wait{answer[0], POLLIN, 0};
-    while (::poll(&wait, 1, 60000) > 0) {
+    while (::poll(&wait, 1, 180000) > 0) {
         const ssize_t n = ::read(answer[0], buffer, sizeof buffer);
         if (n <= 0)
             break;
