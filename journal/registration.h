@@ -39,9 +39,10 @@ enum class RegistrationResult {
 
 // Writes U<journalRow> and the pupil's keys (PA as a hash, see journal/password.h) and
 // frees a row when none else is free, all under the journal's rows lock (RowsNotLocked
-// when it cannot be had, with the reason for the user in `why`). The row clicked must still be free: never another one. A pupil whose file of the same id already
-// holds a name is refused: anyone knowing a name, level and birth date could otherwise reset that pupil's password.
-// CurrentUser names the pupil while the keys are written and is empty afterwards. `id` receives the pupil's id.
+// when it cannot be had, with the reason for the user in `why`). The row clicked must still be free: never another one.
+// A pupil whose file of the same id already holds a name is refused: anyone knowing a name, level and birth date could
+// otherwise reset that pupil's password. CurrentUser names the pupil while the keys are written and is empty
+// afterwards. `id` receives the pupil's id.
 RegistrationResult RegisterPupil(const PupilEntries &entries, int journalRow, const QDateTime &now,
                                  QString *id = nullptr, QString *why = nullptr);
 

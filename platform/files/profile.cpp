@@ -548,8 +548,7 @@ bool flushProfileWrites()
     return ok;
 }
 
-ExclusiveFileLock::ExclusiveFileLock(const QString &path)
-    : path_(resolvePath(path))
+ExclusiveFileLock::ExclusiveFileLock(const QString &path) : path_(resolvePath(path))
 {
     const QByteArray name = QFile::encodeName(path_);
     // Any account sharing the folder must be able to open the lock, and whatever another

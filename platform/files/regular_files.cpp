@@ -133,7 +133,8 @@ bool clearLockName(const QByteArray &path, const struct stat &seen)
 
 } // namespace
 
-int openLockFile(const QByteArray &path, int flags, mode_t mode, const std::function<bool(const struct stat &)> &trusted)
+int openLockFile(const QByteArray &path, int flags, mode_t mode,
+                 const std::function<bool(const struct stat &)> &trusted)
 {
     const int how = flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -171,7 +172,8 @@ int openLockFile(const QByteArray &path, int flags, mode_t mode, const std::func
 
 bool stillNamed(int fd, const QByteArray &path)
 {
-    struct stat opened {}, named{};
+    struct stat opened {
+    }, named{};
     return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && sameFile(opened, named);
 }
 

@@ -418,7 +418,10 @@ TEST_F(JournalWindow, AnythingButALockFileAtTheRowsLockIsReplacedAndTheRegistrat
     };
     const Planting plantings[] = {
         {"a folder with content",
-         [&] { return ::mkdir(name.constData(), 0777) == 0 && QFile(lock + QStringLiteral("/x")).open(QIODevice::WriteOnly); },
+         [&] {
+             return ::mkdir(name.constData(), 0777) == 0
+                    && QFile(lock + QStringLiteral("/x")).open(QIODevice::WriteOnly);
+         },
          0777, false},
         {"a pipe", [&] { return ::mkfifo(name.constData(), 0666) == 0; }, 0777, false},
         {"a link to /etc/passwd", [&] { return ::symlink("/etc/passwd", name.constData()) == 0; }, 0777, false},
@@ -457,24 +460,23 @@ TEST_F(JournalWindow, AnythingButALockFileAtTheRowsLockIsReplacedAndTheRegistrat
         const QStringList expected = sticky ? QStringList{cannotLock} : QStringList{};
         // The registration runs as another account ("nobody" when the test runs as root).
         alarm(120); // a registration that hangs on a pipe ends the test program
-        const bool asExpected =
-            testenv::asOwnerWith(env.root(), env.folder(QStringLiteral("elsewhere")), 0700,
-                                 env.root() + QStringLiteral("/elsewhere/x"), 0600, [&] {
-                                     bool closed = false;
-                                     whenShown(QStringLiteral("FR_User"), [&](QWidget *w) {
-                                         auto *u = static_cast<FR_UserForm *>(w);
-                                         QApplication::setActiveWindow(u);
-                                         fill(u, QStringLiteral("Петров"), QStringLiteral("Пётр"), QString(),
-                                              QStringLiteral("2001"));
-                                         click(u->OK);
-                                         closed = !u->isVisible();
-                                         if (!closed)
-                                             click(u->Cancel);
-                                     });
-                                     open();
-                                     click(form->Uchenik[2]);
-                                     return boxes() == expected && closed == !sticky;
-                                 });
+        const bool asExpected = testenv::asOwnerWith(env.root(), env.folder(QStringLiteral("elsewhere")), 0700,
+                                                     env.root() + QStringLiteral("/elsewhere/x"), 0600, [&] {
+                                                         bool closed = false;
+                                                         whenShown(QStringLiteral("FR_User"), [&](QWidget *w) {
+                                                             auto *u = static_cast<FR_UserForm *>(w);
+                                                             QApplication::setActiveWindow(u);
+                                                             fill(u, QStringLiteral("Петров"), QStringLiteral("Пётр"),
+                                                                  QString(), QStringLiteral("2001"));
+                                                             click(u->OK);
+                                                             closed = !u->isVisible();
+                                                             if (!closed)
+                                                                 click(u->Cancel);
+                                                         });
+                                                         open();
+                                                         click(form->Uchenik[2]);
+                                                         return boxes() == expected && closed == !sticky;
+                                                     });
         alarm(0);
         EXPECT_TRUE(asExpected) << "the registration said something else or its form stayed";
         const QString id = MakePupilId(QStringLiteral("Петров Пётр"), 1, 3, 5, 2001);

@@ -633,8 +633,10 @@ TEST_F(StartupRun, WhereverTheLockFolderCouldBeMadeTheLookTheRemoverAndTheStartP
             if (!plat::findWindow(plat::kFormWindowClass, title))
                 failure = QStringLiteral("the look never found the running course; it said: ")
                           + said(env.root() + "/first.txt");
-            else if (this->run(line) != 0 || said(messages) != QStringLiteral("Кронавия|16|Программа ''") + title
-                                                                    + QStringLiteral("'' уже запущена!|1"))
+            else if (this->run(line) != 0
+                     || said(messages)
+                            != QStringLiteral("Кронавия|16|Программа ''") + title
+                                   + QStringLiteral("'' уже запущена!|1"))
                 failure = QStringLiteral("a second start said: ") + said(messages);
             else if (testenv::runChild(QStringLiteral(KRONAV_BINARY_DIR "/bin/remover"), {}, work,
                                        testenv::headlessChild(env.root() + "/remover.txt"), 60000)

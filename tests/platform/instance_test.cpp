@@ -131,7 +131,8 @@ TEST_F(InstanceTest, AHolderThatRunsNoEventLoopIsFoundByAThousandLooksInARow)
     for (int look = 0; look < 1000; ++look)
         found += plat::findWindow(plat::kFormWindowClass, title) ? 1 : 0;
     EXPECT_EQ(found, 1000);
-    EXPECT_EQ(plat::claimWindow(plat::kFormWindowClass, title), plat::WindowClaim::HeldElsewhere) << "a second instance is still refused";
+    EXPECT_EQ(plat::claimWindow(plat::kFormWindowClass, title), plat::WindowClaim::HeldElsewhere)
+        << "a second instance is still refused";
     end(child);
     EXPECT_FALSE(plat::findWindow(plat::kFormWindowClass, title));
 }
@@ -166,7 +167,8 @@ TEST_F(InstanceTest, OfTwoClaimsAtTheSameInstantExactlyOneSucceeds)
             if (child == 0) {
                 char c;
                 (void)!read(go[0], &c, 1); // both start together
-                const char result = plat::claimWindow(plat::kFormWindowClass, title) == plat::WindowClaim::Claimed ? '1' : '0';
+                const char result =
+                    plat::claimWindow(plat::kFormWindowClass, title) == plat::WindowClaim::Claimed ? '1' : '0';
                 (void)!write(results[1], &result, 1);
                 pause(); // the winner holds its claim while the other looks
                 _exit(0);
@@ -314,14 +316,15 @@ TEST_F(InstanceTest, ALookFindsTheCourseWhereverTheFirstLockPlaceCannotBeMade)
     QDir().mkpath(windows);
     struct Case {
         const char *what;
-        bool runtimeDir;                  // XDG_RUNTIME_DIR names `run`
-        std::function<bool()> mounts;     // in the child's own mount namespace
-        bool nobody;                      // the account is "nobody"
-        plat::WindowClaim claim;          // what a claim gets
+        bool runtimeDir;              // XDG_RUNTIME_DIR names `run`
+        std::function<bool()> mounts; // in the child's own mount namespace
+        bool nobody;                  // the account is "nobody"
+        plat::WindowClaim claim;      // what a claim gets
     };
     const auto none = [] { return true; };
     const Case cases[] = {
-        {"a full runtime folder", true, [&] { return testenv::mountFullTmpfs(run); }, false, plat::WindowClaim::Claimed},
+        {"a full runtime folder", true, [&] { return testenv::mountFullTmpfs(run); }, false,
+         plat::WindowClaim::Claimed},
         {"an own runtime folder of mode 0500", true, none, true, plat::WindowClaim::Claimed},
         {"a read-only temporary folder", false, [&] { return testenv::mountReadOnlyTmpfs(tmp); }, false,
          plat::WindowClaim::Claimed},
@@ -354,42 +357,43 @@ TEST_F(InstanceTest, ALookFindsTheCourseWhereverTheFirstLockPlaceCannotBeMade)
             ::chmod(QFile::encodeName(tmp).constData(), 0755);
         }
         // The child's own mount namespace comes with a full disk of its own, which is not used.
-        const testenv::FullDiskResult result = testenv::onFullDisk(env.folder(QStringLiteral("scratch")), {}, [&]() -> QString {
-            if (!c.mounts())
-                return QStringLiteral("the folders could not be mounted");
-            if (c.nobody && (setgid(65534) != 0 || setuid(65534) != 0))
-                return QStringLiteral("could not become nobody");
-            qunsetenv("KRONAV_TEMP_DIR");
-            if (c.runtimeDir)
-                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
-            else
-                qunsetenv("XDG_RUNTIME_DIR");
-            qputenv("TMPDIR", QFile::encodeName(tmp));
-            if (c.claim == plat::WindowClaim::NoLockPlace) {
-                if (plat::claimWindow(plat::kFormWindowClass, title) != plat::WindowClaim::NoLockPlace)
-                    return QStringLiteral("a claim without any lock place was not refused as such");
-                if (plat::lockPlaces().size() != 3)
-                    return QStringLiteral("places: ") + plat::lockPlaces().join(u' ');
-                return plat::findWindow(plat::kFormWindowClass, title) ? QStringLiteral("a look found a course")
-                                                                       : QString();
-            }
-            bool claimed = false;
-            const pid_t course = holder(title, true, &claimed);
-            if (!claimed)
-                return QStringLiteral("the course could not claim its title");
-            int found = 0;
-            for (int look = 0; look < 1000; ++look)
-                found += plat::findWindow(plat::kFormWindowClass, title) ? 1 : 0;
-            const plat::WindowClaim second = plat::claimWindow(plat::kFormWindowClass, title);
-            end(course);
-            if (found != 1000)
-                return QStringLiteral("the running course was found %1 times of 1000").arg(found);
-            if (second != plat::WindowClaim::HeldElsewhere)
-                return QStringLiteral("a second start was not refused");
-            if (plat::findWindow(plat::kFormWindowClass, title))
-                return QStringLiteral("a course that ended is still found");
-            return QString();
-        });
+        const testenv::FullDiskResult result =
+            testenv::onFullDisk(env.folder(QStringLiteral("scratch")), {}, [&]() -> QString {
+                if (!c.mounts())
+                    return QStringLiteral("the folders could not be mounted");
+                if (c.nobody && (setgid(65534) != 0 || setuid(65534) != 0))
+                    return QStringLiteral("could not become nobody");
+                qunsetenv("KRONAV_TEMP_DIR");
+                if (c.runtimeDir)
+                    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+                else
+                    qunsetenv("XDG_RUNTIME_DIR");
+                qputenv("TMPDIR", QFile::encodeName(tmp));
+                if (c.claim == plat::WindowClaim::NoLockPlace) {
+                    if (plat::claimWindow(plat::kFormWindowClass, title) != plat::WindowClaim::NoLockPlace)
+                        return QStringLiteral("a claim without any lock place was not refused as such");
+                    if (plat::lockPlaces().size() != 3)
+                        return QStringLiteral("places: ") + plat::lockPlaces().join(u' ');
+                    return plat::findWindow(plat::kFormWindowClass, title) ? QStringLiteral("a look found a course")
+                                                                           : QString();
+                }
+                bool claimed = false;
+                const pid_t course = holder(title, true, &claimed);
+                if (!claimed)
+                    return QStringLiteral("the course could not claim its title");
+                int found = 0;
+                for (int look = 0; look < 1000; ++look)
+                    found += plat::findWindow(plat::kFormWindowClass, title) ? 1 : 0;
+                const plat::WindowClaim second = plat::claimWindow(plat::kFormWindowClass, title);
+                end(course);
+                if (found != 1000)
+                    return QStringLiteral("the running course was found %1 times of 1000").arg(found);
+                if (second != plat::WindowClaim::HeldElsewhere)
+                    return QStringLiteral("a second start was not refused");
+                if (plat::findWindow(plat::kFormWindowClass, title))
+                    return QStringLiteral("a course that ended is still found");
+                return QString();
+            });
         ASSERT_TRUE(result.mounted) << "no mount namespace";
         EXPECT_EQ(result.failure, QString());
         ::chmod(QFile::encodeName(run).constData(), 0700);

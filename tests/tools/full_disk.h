@@ -59,7 +59,8 @@ inline bool mountFullTmpfs(const QString &folder)
     if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k,nr_inodes=8,mode=0700") != 0)
         return false;
     for (int n = 0;; ++n) {
-        const int fd = ::open((where + "/filler" + QByteArray::number(n)).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        const int fd =
+            ::open((where + "/filler" + QByteArray::number(n)).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
         if (fd < 0)
             return errno == ENOSPC;
         ::close(fd);
