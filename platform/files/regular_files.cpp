@@ -145,7 +145,7 @@ int openLockFile(const QByteArray &path, int flags, mode_t mode,
             // Made anew, never opened through whatever appeared at the name meanwhile.
             const int fd = ::open(path.constData(), how | O_CREAT | O_EXCL, mode);
             if (fd >= 0) {
-                (void)::fchmod(fd, mode); // the umask must not keep other accounts out
+                (void)!::fchmod(fd, mode); // the umask must not keep other accounts out
                 return fd;
             }
             if (errno != EEXIST)

@@ -584,6 +584,7 @@ TEST_F(StartupRun, WhereverTheLockFolderCouldBeMadeTheLookTheRemoverAndTheStartP
         {"no place at all", true,
          [&] {
              // The settings folder holds a plain file at the lock folder's name.
+             QDir(windows + QStringLiteral("/kronav-0")).removeRecursively(); // what the course before left
              return testenv::mountFullTmpfs(run) && testenv::mountReadOnlyTmpfs(tmp)
                     && QFile(windows + QStringLiteral("/kronav-0")).open(QIODevice::WriteOnly);
          },
@@ -595,68 +596,71 @@ TEST_F(StartupRun, WhereverTheLockFolderCouldBeMadeTheLookTheRemoverAndTheStartP
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        QFile::remove(messages);
+        for (const QString &file : {messages, env.root() + "/first.txt", env.root() + "/remover.txt"})
+            QFile::remove(file);
         // The step runs in a child with a mount namespace of its own (its own full disk is
         // not used); the programs it starts share that namespace.
-        const testenv::FullDiskResult result = testenv::onFullDisk(env.folder("scratch"), {}, [&]() -> QString {
-            if (!c.mounts())
-                return QStringLiteral("the folders could not be mounted");
-            qunsetenv("KRONAV_TEMP_DIR");
-            if (c.runtimeDir)
-                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
-            else
-                qunsetenv("XDG_RUNTIME_DIR");
-            qputenv("TMPDIR", QFile::encodeName(tmp));
-            const QString line = "*" + course + "#20";
-            if (c.noPlace) {
-                if (this->run(line) != 0)
-                    return QStringLiteral("the course did not end by itself: ") + stderrText;
-                const QString told = said(messages);
-                return told.startsWith(QStringLiteral("Кронавия|16|Программа ''") + title
-                                       + QStringLiteral("'' не может проверить, не запущена ли она уже"))
-                               && told.contains(plat::shownPath(windows + QStringLiteral("/kronav-0")))
-                           ? QString()
-                           : QStringLiteral("it said: ") + told;
-            }
-            QProcess first;
-            first.setProcessEnvironment(childEnvironment(env.root() + "/first.txt", QString()));
-            first.setWorkingDirectory(course);
-            first.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {line});
-            if (!first.waitForStarted(10000))
-                return QStringLiteral("the course did not start");
-            QElapsedTimer waited;
-            waited.start();
-            while (!plat::findWindow(plat::kFormWindowClass, title) && first.state() == QProcess::Running
-                   && waited.elapsed() < 60000)
-                QThread::msleep(20);
-            QString failure;
-            if (!plat::findWindow(plat::kFormWindowClass, title))
-                failure = QStringLiteral("the look never found the running course; it said: ")
-                          + said(env.root() + "/first.txt");
-            else if (this->run(line) != 0
-                     || said(messages)
-                            != QStringLiteral("Кронавия|16|Программа ''") + title
-                                   + QStringLiteral("'' уже запущена!|1"))
-                failure = QStringLiteral("a second start said: ") + said(messages);
-            else if (testenv::runChild(QStringLiteral(KRONAV_BINARY_DIR "/bin/remover"), {}, work,
-                                       testenv::headlessChild(env.root() + "/remover.txt"), 60000)
-                         != 0
-                     || said(env.root() + "/remover.txt")
-                            != QStringLiteral("Кронавия|16|Сначала надо программу закрыть, а потом - удалять!|1"))
-                failure = QStringLiteral("the remover ran beside the course: ") + said(env.root() + "/remover.txt");
-            else if (testenv::runChild(QStringLiteral(KRONAV_BINARY_DIR "/bin/Kronavru"), {"*" + course + "/#20"},
-                                       course, testenv::headlessChild(env.root() + "/start.txt"), 60000)
-                         != 0
-                     || QFile::exists(env.root() + "/start.txt"))
-                failure = QStringLiteral("the start program showed its form beside the course");
-            else if (first.state() != QProcess::Running)
-                failure = QStringLiteral("the course ended");
-            first.kill();
-            first.waitForFinished(10000);
-            return failure;
-        });
+        const testenv::FullDiskResult result = testenv::onFullDisk(
+            env.folder("scratch"), [] {},
+            [&]() -> QString {
+                if (!c.mounts())
+                    return QStringLiteral("the folders could not be mounted");
+                qunsetenv("KRONAV_TEMP_DIR");
+                if (c.runtimeDir)
+                    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+                else
+                    qunsetenv("XDG_RUNTIME_DIR");
+                qputenv("TMPDIR", QFile::encodeName(tmp));
+                const QString line = "*" + course + "#20";
+                if (c.noPlace) {
+                    if (this->run(line) != 0)
+                        return QStringLiteral("the course did not end by itself: ") + stderrText;
+                    const QString told = said(messages);
+                    return told.startsWith(QStringLiteral("Кронавия|16|Программа ''") + title
+                                           + QStringLiteral("'' не может проверить, не запущена ли она уже"))
+                                   && told.contains(plat::shownPath(windows + QStringLiteral("/kronav-0")))
+                               ? QString()
+                               : QStringLiteral("it said: ") + told;
+                }
+                QProcess first;
+                first.setProcessEnvironment(childEnvironment(env.root() + "/first.txt", QString()));
+                first.setWorkingDirectory(course);
+                first.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {line});
+                if (!first.waitForStarted(10000))
+                    return QStringLiteral("the course did not start");
+                QElapsedTimer waited;
+                waited.start();
+                while (!plat::findWindow(plat::kFormWindowClass, title) && first.state() == QProcess::Running
+                       && waited.elapsed() < 60000)
+                    QThread::msleep(20);
+                QString failure;
+                if (!plat::findWindow(plat::kFormWindowClass, title))
+                    failure = QStringLiteral("the look never found the running course; it said: ")
+                              + said(env.root() + "/first.txt");
+                else if (this->run(line) != 0
+                         || said(messages)
+                                != QStringLiteral("Кронавия|16|Программа ''") + title
+                                       + QStringLiteral("'' уже запущена!|1"))
+                    failure = QStringLiteral("a second start said: ") + said(messages);
+                else if (testenv::runChild(QStringLiteral(KRONAV_BINARY_DIR "/bin/remover"), {}, work,
+                                           testenv::headlessChild(env.root() + "/remover.txt"), 60000)
+                             != 0
+                         || said(env.root() + "/remover.txt")
+                                != QStringLiteral("Кронавия|16|Сначала надо программу закрыть, а потом - удалять!|1"))
+                    failure = QStringLiteral("the remover ran beside the course: ") + said(env.root() + "/remover.txt");
+                else if (testenv::runChild(QStringLiteral(KRONAV_BINARY_DIR "/bin/Kronavru"), {"*" + course + "/#20"},
+                                           course, testenv::headlessChild(env.root() + "/start.txt"), 60000)
+                             != 0
+                         || QFile::exists(env.root() + "/start.txt"))
+                    failure = QStringLiteral("the start program showed its form beside the course");
+                else if (first.state() != QProcess::Running)
+                    failure = QStringLiteral("the course ended");
+                first.kill();
+                first.waitForFinished(10000);
+                return failure;
+            });
         ASSERT_TRUE(result.mounted) << "no mount namespace";
-        EXPECT_EQ(result.failure, QString());
+        EXPECT_EQ(result.failure.toStdString(), "");
         EXPECT_TRUE(QFileInfo::exists(ini(20))) << "the remover removed nothing";
     }
 }

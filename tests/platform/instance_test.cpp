@@ -357,8 +357,9 @@ TEST_F(InstanceTest, ALookFindsTheCourseWhereverTheFirstLockPlaceCannotBeMade)
             ::chmod(QFile::encodeName(tmp).constData(), 0755);
         }
         // The child's own mount namespace comes with a full disk of its own, which is not used.
-        const testenv::FullDiskResult result =
-            testenv::onFullDisk(env.folder(QStringLiteral("scratch")), {}, [&]() -> QString {
+        const testenv::FullDiskResult result = testenv::onFullDisk(
+            env.folder(QStringLiteral("scratch")), [] {},
+            [&]() -> QString {
                 if (!c.mounts())
                     return QStringLiteral("the folders could not be mounted");
                 if (c.nobody && (setgid(65534) != 0 || setuid(65534) != 0))
@@ -395,7 +396,7 @@ TEST_F(InstanceTest, ALookFindsTheCourseWhereverTheFirstLockPlaceCannotBeMade)
                 return QString();
             });
         ASSERT_TRUE(result.mounted) << "no mount namespace";
-        EXPECT_EQ(result.failure, QString());
+        EXPECT_EQ(result.failure.toStdString(), "");
         ::chmod(QFile::encodeName(run).constData(), 0700);
         ::chmod(QFile::encodeName(env.root()).constData(), 0700);
     }
