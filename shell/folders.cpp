@@ -235,10 +235,11 @@ QString UndecodableFolderMessage(const QString &path)
 
 namespace {
 
-// Why this account cannot make the folder or write into it, found by looking along the
-// path from the root (nothing is made): a name longer than a file system takes, a file or
-// a closed folder on the way, or no right to write where the folder is to be made. Empty
-// when nothing stands in the way.
+// Why this account cannot make the folder or use it, found by looking along the path from
+// the root (nothing is made): a name longer than a file system takes, a file or a closed
+// folder on the way, no right to write where the folder is to be made, or a folder there
+// that is closed to this account or can get no USERS. Empty when nothing stands in the
+// way.
 QString cannotBeMadeHere(const QString &local)
 {
     QByteArray reached = "/"; // the deepest folder of the path that is there
@@ -263,9 +264,17 @@ QString cannotBeMadeHere(const QString &local)
             there = false;
         }
     }
-    if (::access(reached.constData(), W_OK | X_OK) != 0)
-        return there ? QStringLiteral("нет прав на запись в него")
-                     : QStringLiteral("нет прав на создание каталога в ") + plat::shownPath(QFile::decodeName(reached));
+    if (!there)
+        return ::access(reached.constData(), W_OK | X_OK) == 0
+                   ? QString()
+                   : QStringLiteral("нет прав на создание каталога в ") + plat::shownPath(QFile::decodeName(reached));
+    if (::access(reached.constData(), R_OK | X_OK) != 0)
+        return QStringLiteral("нет доступа к нему");
+    // A classroom's shared folder may be closed to the pupils' accounts but for its USERS,
+    // which is all they write.
+    if (!QFileInfo(plat::resolvePath(QFile::decodeName(reached) + QStringLiteral("/USERS"))).isDir()
+        && ::access(reached.constData(), W_OK) != 0)
+        return QStringLiteral("нет прав на создание в нём каталога USERS");
     return {};
 }
 

@@ -150,13 +150,13 @@ TEST_F(BadPaths, AMissingCourseOrAnUnusableWorkFolderGetsItsMessageAndNothingIsM
 
 // One KRONAV20.INI copied into every account of a classroom: its work folder lies in the
 // teacher's own closed folder (0700). Started by another account ("nobody"), the course
-// says it cannot use that folder before anything else, and nothing lands in the folder.
+// says it cannot use that folder before anything else, and nothing lands anywhere.
 TEST_F(BadPaths, AnotherAccountsClosedWorkFolderIsRefusedBeforeAnythingElse)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to start the course as a second account";
-    const QString teacher = env.folder("teacher");
-    setting("VDIR", teacher + "/Kronav");
+    const QString closed = env.folder("teacher/Kronav");
+    setting("VDIR", closed);
     // Everything else of the test's tree is open to the other account, as a shared
     // course and a copied settings file are.
     QDirIterator all(env.root(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -166,7 +166,8 @@ TEST_F(BadPaths, AnotherAccountsClosedWorkFolderIsRefusedBeforeAnythingElse)
         const QString path = all.next();
         ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0777 : 0666);
     }
-    ::chmod(QFile::encodeName(teacher).constData(), 0700);
+    ::chmod(QFile::encodeName(closed).constData(), 0700);
+    const QStringList before = listing();
     QProcess p;
     QProcessEnvironment e = testenv::headlessChild(messages);
     e.insert("HOME", home);
@@ -181,11 +182,11 @@ TEST_F(BadPaths, AnotherAccountsClosedWorkFolderIsRefusedBeforeAnythingElse)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QStringList boxes = messageText().split(u'\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_TRUE(boxes.first().contains("|16|Рабочий каталог " + teacher
-                                       + "/Kronav нельзя использовать: нет доступа к каталогу " + teacher + "."))
+    EXPECT_TRUE(boxes.first().contains("|16|Рабочий каталог " + closed + " нельзя использовать: нет доступа к нему."))
         << messageText().toStdString();
     EXPECT_EQ(boxes.size(), 1) << "the refusal is the only message";
-    EXPECT_EQ(QDir(teacher).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(added(before, listing()), QStringList());
+    EXPECT_EQ(QDir(closed).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 // A settings file whose VDIR is 60 MB of an encoded name is refused as fast as 60 MB of a

@@ -200,8 +200,10 @@ TEST_F(Installing, AWorkFolderThatCannotBeMadeIsSaidAndTheFormStaysOpen)
         InstForm &inst = Inst();
         inst.Show();
         inst.WORKDIR->setText(c.folder);
-        const QString expected = QStringLiteral("Рабочий каталог ") + c.folder + QStringLiteral(" нельзя использовать: ")
-                                 + c.why + QStringLiteral(". Задайте другой рабочий каталог.");
+        QString expected = QStringLiteral("Рабочий каталог ") + c.folder + QStringLiteral(" нельзя использовать: ") + c.why
+                           + QStringLiteral(". Задайте другой рабочий каталог.");
+        if (expected.size() > 300) // a box cuts a longer line: the long name's advice is cut off
+            expected = expected.left(299) + QChar(0x2026);
         const auto refused = [&] {
             click(inst.OK);
             const auto &boxes = env.answers.records();
