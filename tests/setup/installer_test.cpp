@@ -3,6 +3,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/print/printer.h"
+#include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "setup/copying.h"
 #include "setup/inst.h"
@@ -24,6 +25,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <cstdio>
 
 using namespace setup;
 
@@ -175,6 +178,12 @@ TEST_F(Installing, AWorkFolderThatCannotBeMadeIsSaidAndTheFormStaysOpen)
     env.writeFile("disc/R1/P1.scr", "x");
     env.writeFile("disc/Kronav20", "launcher");
     env.writeFile("plain.txt", "a file");
+    // An installation that goes on into the copy ends the program when nothing is copied:
+    // that ends this test as failed, not as passed.
+    plat::addClosingStep([] {
+        std::fprintf(stderr, "the installation went on and ended the program\n");
+        std::_Exit(1);
+    });
     const QString teacher = env.folder("teacher");
     const QString longName = env.root() + "/" + QString(199 - env.root().size() - 1, QChar(0x44F));
     ASSERT_GT(longName.size() - env.root().size() - 1, 127) << "the test's folder leaves too few letters";
@@ -200,15 +209,15 @@ TEST_F(Installing, AWorkFolderThatCannotBeMadeIsSaidAndTheFormStaysOpen)
         InstForm &inst = Inst();
         inst.Show();
         inst.WORKDIR->setText(c.folder);
-        QString expected = QStringLiteral("Рабочий каталог ") + c.folder + QStringLiteral(" нельзя использовать: ") + c.why
-                           + QStringLiteral(". Задайте другой рабочий каталог.");
+        QString expected = QStringLiteral("Рабочий каталог ") + c.folder + QStringLiteral(" нельзя использовать: ")
+                           + c.why + QStringLiteral(". Задайте другой рабочий каталог.");
         if (expected.size() > 300) // a box cuts a longer line: the long name's advice is cut off
             expected = expected.left(299) + QChar(0x2026);
         const auto refused = [&] {
             click(inst.OK);
             const auto &boxes = env.answers.records();
-            return boxes.size() == 1 && boxes[0].request.text == expected
-                   && boxes[0].request.style == plat::vbCritical && inst.isVisible() && inst.Tag() == "0";
+            return boxes.size() == 1 && boxes[0].request.text == expected && boxes[0].request.style == plat::vbCritical
+                   && inst.isVisible() && inst.Tag() == "0";
         };
         if (c.asAnotherAccount) {
             ::chmod(QFile::encodeName(teacher).constData(), 0700);
