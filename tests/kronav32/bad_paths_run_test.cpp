@@ -189,9 +189,9 @@ TEST_F(BadPaths, AnotherAccountsClosedWorkFolderIsRefusedBeforeAnythingElse)
     EXPECT_EQ(QDir(closed).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
-// A settings file whose VDIR is 60 MB of an encoded name is refused as fast as 60 MB of a
-// plain one (about a second, where decoding it whole once took twenty), with the
-// beginning of the folder's own name.
+// A settings file whose VDIR is 60 MB of an encoded name is refused about as fast as 60 MB
+// of a plain one, naming the beginning of the folder's own (decoded) name. The bound is
+// loose for a busy machine; settings_test measures the read itself more closely.
 TEST_F(BadPaths, AHugeEncodedWorkFolderIsRefusedAsFastAsAPlainOne)
 {
     const auto refusalSeconds = [&](const QByteArray &stored) {
