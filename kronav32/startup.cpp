@@ -46,6 +46,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -143,6 +144,17 @@ double beginStartup()
     return startTime;
 }
 
+// A work folder the pupils' files cannot go to ends the start before anything is made or
+// shown in the course: every registration would fail later with a message that does not
+// say why.
+[[noreturn]] void refuseWorkFolder(const QString &stored, const QString &problem)
+{
+    plat::MsgBox(shell::UnusableWorkFolderMessage(stored, problem)
+                     + QStringLiteral(" Задайте рабочий каталог заново в программе запуска (\"Настройка программы\")."),
+                 plat::vbCritical);
+    plat::EndProgram(0);
+}
+
 // Command line, then the folders of the settings file; true when the work folder is the
 // course folder.
 bool readCommandLineAndFolders()
@@ -163,19 +175,13 @@ bool readCommandLineAndFolders()
         plat::EndProgram(0);
     }
     shell::ReadScrambleKey();
-    const QString storedWork = shell::ReadIniWhole(QStringLiteral("VDIR"), QString());
+    const QString storedWork = shell::ReadIniUpTo(QStringLiteral("VDIR"), QString(), 200);
     shell::ReadIni(QStringLiteral("VDIR1"), s.ExtraFolders, QString());
     // A work folder that cannot be used as it is given is not replaced by another one: the
     // pupils' files would go where nobody chose.
     if (const QString problem = storedWork.isEmpty() ? QString() : shell::WorkFolderProblem(storedWork);
         !problem.isEmpty()) {
-        plat::MsgBox(QStringLiteral("Рабочий каталог ") + plat::shownPath(storedWork.left(199))
-                         + (storedWork.size() > 199 ? QStringLiteral("...") : QString())
-                         + QStringLiteral(" нельзя использовать: ") + problem
-                         + QStringLiteral(". Задайте рабочий каталог заново в программе запуска (\"Настройка "
-                                          "программы\")."),
-                     plat::vbCritical);
-        plat::EndProgram(0);
+        refuseWorkFolder(storedWork, problem);
     }
     const bool workIsProgramFolder = storedWork.isEmpty();
     s.WorkFolder = workIsProgramFolder ? s.ProgramFolder : shell::LocalPath(storedWork);
@@ -259,6 +265,9 @@ void makeWorkFolders(bool workIsProgramFolder)
     if (workIsProgramFolder)
         s.WorkFolder = s.ProgramFolder;
     shell::MakeWorkFolder(s.WorkFolder);
+    // What the look before could not foresee (a full disc, a folder taken away meanwhile).
+    if (!s.WorkFolder.isEmpty() && !QFileInfo(s.WorkFolder).isDir())
+        refuseWorkFolder(s.WorkFolder, QStringLiteral("его не удалось создать"));
     if (!s.WorkFolder.isEmpty()) // never "/USERS"
         QDir().mkpath(s.WorkFolder + QStringLiteral("/USERS"));
     plat::setPrintFolder(s.WorkFolder);

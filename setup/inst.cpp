@@ -51,6 +51,18 @@ plat::TextBox *box(QWidget *parent, const QString &name, double top)
 
 QString joined(const QString &folder, const QString &name) { return folder + u'/' + name; }
 
+// Says why the work folder cannot be used, when there is a problem (the form then stays
+// open, with the default pointer); true when it said so.
+bool saidUnusable(const QString &folder, const QString &problem)
+{
+    if (problem.isEmpty())
+        return false;
+    plat::MsgBox(shell::UnusableWorkFolderMessage(folder, problem) + QStringLiteral(" Задайте другой рабочий каталог."),
+                 plat::vbCritical);
+    plat::Screen::setMousePointer(plat::vbDefault);
+    return true;
+}
+
 // The headline of the progress window while the course's files are copied.
 void showCopyHeadline() { FR_Wait().Label1->setCaption(QStringLiteral("Ждите. Идет копирование файлов...")); }
 
@@ -163,6 +175,11 @@ void InstForm::Option2_Click()
 void InstForm::OK_Click()
 {
     shell::ShellState &s = shell::state();
+    // A work folder that cannot be used is said before anything is written or copied, and
+    // the form stays for another one: the course must not start with nowhere to put the
+    // pupils' files.
+    if (saidUnusable(WORKDIR->Text(), shell::WorkFolderProblem(WORKDIR->Text())))
+        return;
     plat::Screen::setMousePointer(plat::vbHourglass);
     s.WorkFolder = WORKDIR->Text();
     shell::WriteIni(QStringLiteral("VDIR"), s.WorkFolder);
@@ -181,6 +198,9 @@ void InstForm::OK_Click()
     }
     shell::WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
     shell::MakeWorkFolder(s.WorkFolder);
+    // What the look before could not foresee: a full disc, a folder taken away meanwhile.
+    if (!QFileInfo(s.WorkFolder).isDir() && saidUnusable(s.WorkFolder, QStringLiteral("его не удалось создать")))
+        return;
     MakeFolder(s.ProgramFolder);
     MakeFolder(s.ProgramFolder + QStringLiteral("/INI"));
     MakeFolder(s.WorkFolder + QStringLiteral("/INI"));

@@ -11,6 +11,7 @@
 #include "shell/delay.h"
 
 #include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 namespace shell {
@@ -43,6 +44,16 @@ public:
     ArrowPointer &operator=(const ArrowPointer &) = delete;
 };
 
+// The folder the content prompt names: the course folder as given; for a command line
+// that gave none ("*" alone), the folder the look for "\main.scr" went to, the root, so
+// that the prompt never names nothing.
+QString promptedFolder(const QString &programFolder)
+{
+    if (!programFolder.isEmpty())
+        return plat::shownPath(programFolder);
+    return QFileInfo(LocalPath(QStringLiteral("\\main.scr"))).path();
+}
+
 } // namespace
 
 void CheckDiscPresent()
@@ -50,7 +61,7 @@ void CheckDiscPresent()
     for (;;) {
         if (FileListed(shell::state().ProgramFolder + QStringLiteral("\\main.scr")))
             return;
-        const int answer = plat::MsgBox(QStringLiteral("Нет доступа к ") + plat::shownPath(shell::state().ProgramFolder)
+        const int answer = plat::MsgBox(QStringLiteral("Нет доступа к ") + promptedFolder(shell::state().ProgramFolder)
                                             + QStringLiteral(". Установите диск с программой."),
                                         plat::vbOKCancel);
         if (answer == plat::vbCancel)

@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <cerrno>
+#include <climits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace shell {
 
@@ -230,6 +233,53 @@ QString UndecodableFolderMessage(const QString &path)
                             "каталог или скопируйте курс в каталог с именем в кодировке UTF-8.");
 }
 
+namespace {
+
+// Why this account cannot make the folder or use it, found by looking along the path from
+// the root (nothing is made): a name longer than a file system takes, a file or a closed
+// folder on the way, no right to write where the folder is to be made, or a folder there
+// that is closed to this account or can get no USERS. Empty when nothing stands in the
+// way.
+QString cannotBeMadeHere(const QString &local)
+{
+    QByteArray reached = "/"; // the deepest folder of the path that is there
+    bool there = true;
+    for (const QByteArray &name : QFile::encodeName(local).split('/')) {
+        if (name.isEmpty() || name == ".")
+            continue;
+        if (name.size() > NAME_MAX)
+            return QStringLiteral("имя каталога в пути длиннее %1 байт").arg(NAME_MAX);
+        if (!there)
+            continue; // the names further on are only measured
+        const QByteArray next = reached.endsWith('/') ? reached + name : reached + '/' + name;
+        struct stat info {};
+        if (::stat(next.constData(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return QStringLiteral("на пути к нему находится файл ") + plat::shownPath(QFile::decodeName(next))
+                       + QStringLiteral(", а не каталог");
+            reached = next;
+        } else if (errno == EACCES) {
+            return QStringLiteral("нет доступа к каталогу ") + plat::shownPath(QFile::decodeName(reached));
+        } else {
+            there = false;
+        }
+    }
+    if (!there)
+        return ::access(reached.constData(), W_OK | X_OK) == 0
+                   ? QString()
+                   : QStringLiteral("нет прав на создание каталога в ") + plat::shownPath(QFile::decodeName(reached));
+    if (::access(reached.constData(), R_OK | X_OK) != 0)
+        return QStringLiteral("нет доступа к нему");
+    // A classroom's shared folder may be closed to the pupils' accounts but for its USERS,
+    // which is all they write.
+    if (!QFileInfo(plat::resolvePath(QFile::decodeName(reached) + QStringLiteral("/USERS"))).isDir()
+        && ::access(reached.constData(), W_OK) != 0)
+        return QStringLiteral("нет прав на создание в нём каталога USERS");
+    return {};
+}
+
+} // namespace
+
 QString WorkFolderProblem(const QString &stored)
 {
     if (stored.size() > 199)
@@ -241,7 +291,14 @@ QString WorkFolderProblem(const QString &stored)
         return QStringLiteral("это не полный путь к каталогу");
     if (QFileInfo::exists(local) && !QFileInfo(local).isDir())
         return QStringLiteral("на этом месте находится файл, а не каталог");
-    return {};
+    return cannotBeMadeHere(local);
+}
+
+QString UnusableWorkFolderMessage(const QString &stored, const QString &problem)
+{
+    return QStringLiteral("Рабочий каталог ") + plat::shownPath(stored.left(199))
+           + (stored.size() > 199 ? QStringLiteral("...") : QString()) + QStringLiteral(" нельзя использовать: ")
+           + problem + u'.';
 }
 
 } // namespace shell

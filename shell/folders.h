@@ -74,9 +74,14 @@ void MakeWorkFolder(const QString &path);
 QString UndecodableFolderMessage(const QString &path);
 // Why the work folder as stored cannot be used as it is given, or empty when it can:
 // longer than a settings value is read (once cut it names another folder), not a full
-// path (it would land in whatever folder is current), a name that did not come whole, or
-// a file in its place.
+// path (it would land in whatever folder is current), a name that did not come whole, a
+// file in its place, or a folder that this account cannot make or use (a name longer than
+// the file system takes, a file or another account's closed folder on the way, another
+// account's closed folder itself). Only looks: nothing is made.
 QString WorkFolderProblem(const QString &stored);
+// The message for a work folder with that problem: "Рабочий каталог <folder> нельзя
+// использовать: <problem>." (a folder over 199 characters shown cut, with "...").
+QString UnusableWorkFolderMessage(const QString &stored, const QString &problem);
 // Makes the path the current folder; false when that fails.
 bool ChangeToFolder(const QString &path);
 

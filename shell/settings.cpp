@@ -67,28 +67,47 @@ QString encodedWord(const QString &text)
     return out + kEncodedEnd;
 }
 
-bool isHexDigit(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
-
-// The text of an encoded word; a word that does not decode whole stays as stored.
-QString decodedWord(const QString &stored)
+// The value of a hexadecimal digit, -1 for any other character.
+int hexValue(QChar c)
 {
-    const QString body = stored.mid(kEncodedStart.size(), stored.size() - kEncodedStart.size() - kEncodedEnd.size());
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+// The text of an encoded word, decoded only as far as its first limit + 1 characters: a
+// reader keeps at most `limit`, and one more tells a longer text, so a value of megabytes
+// costs no more than a short one. A word that does not decode that far stays as stored.
+QString decodedWord(const QString &stored, qsizetype limit)
+{
+    const qsizetype end = stored.size() - kEncodedEnd.size();
     QByteArray bytes;
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        const QChar c = body[i];
+    qsizetype begun = 0; // characters begun: bytes that do not go on a character's bytes
+    for (qsizetype i = kEncodedStart.size(); i < end; ++i) {
+        const char16_t c = stored[i].unicode();
+        char byte = 0;
         if (c == u'_') {
-            bytes += ' ';
+            byte = ' ';
         } else if (c == u'=') {
-            const QString hex = body.mid(i + 1, 2);
-            if (hex.size() != 2 || !isHexDigit(hex[0]) || !isHexDigit(hex[1]))
+            const int high = i + 2 < end ? hexValue(stored[i + 1]) : -1;
+            const int low = i + 2 < end ? hexValue(stored[i + 2]) : -1;
+            if (high < 0 || low < 0)
                 return stored;
-            bytes += char(hex.toInt(nullptr, 16));
+            byte = char(high * 16 + low);
             i += 2;
-        } else if (c.unicode() < 0x80) {
-            bytes += char(c.unicode());
+        } else if (c < 0x80) {
+            byte = char(c);
         } else {
             return stored;
         }
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80 && ++begun > limit + 1)
+            break;
+        bytes += byte;
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);
@@ -97,10 +116,10 @@ QString decodedWord(const QString &stored)
 
 } // namespace
 
-QString ReadIniWhole(const QString &key, const QString &defaultValue)
+QString ReadIniUpTo(const QString &key, const QString &defaultValue, qsizetype limit)
 {
     const QString stored = plat::readProfileString(SettingsFilePath(), kSection, key, defaultValue, 0);
-    return isEncodedWord(stored) ? decodedWord(stored) : stored;
+    return (isEncodedWord(stored) ? decodedWord(stored, limit) : stored).left(limit);
 }
 
 QString IniFile() { return QStringLiteral("KRONAV") + QString::number(shell::state().EditionNumber); }
@@ -111,7 +130,7 @@ void ReadIni(const QString &key, QString &value, const QString &defaultValue)
 {
     // The 199 characters of a read into a buffer of 200 are counted in the text itself,
     // not in its encoded form.
-    value = ReadIniWhole(key, defaultValue).left(199);
+    value = ReadIniUpTo(key, defaultValue, 199);
 }
 
 void ReadIni(const QString &key, int16_t &value, const QString &defaultValue)

@@ -18,9 +18,10 @@ QString SettingsFilePath();
 void ReadIni(const QString &key, QString &value, const QString &defaultValue);
 void ReadIni(const QString &key, int16_t &value, const QString &defaultValue);
 void ReadIni(const QString &key, float &value, const QString &defaultValue);
-// One key as stored, not cut: tells a value that ReadIni would cut (a folder longer than
-// 199 characters names another folder once cut).
-QString ReadIniWhole(const QString &key, const QString &defaultValue);
+// One key as ReadIni reads it, but cut after `limit` characters: a limit of 200 tells a
+// value that ReadIni would cut (a folder longer than 199 characters names another folder
+// once cut). A value stored encoded is decoded only that far.
+QString ReadIniUpTo(const QString &key, const QString &defaultValue, qsizetype limit);
 // Writes one key, creating the file, section or key. False when the file cannot be written
 // (the start-up ignores it, as the next start then reads the old values). The file is
 // Windows-1251: a text with a character outside it ("/home/josé") is written as an RFC

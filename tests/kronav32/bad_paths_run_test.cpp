@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -103,6 +104,10 @@ TEST_F(BadPaths, AMissingCourseOrAnUnusableWorkFolderGetsItsMessageAndNothingIsM
             p += "/folder" + QString::number(p.size());
         return p;
     }();
+    // A name that passes the length of a setting but not that of a file system's name.
+    const QString longName = env.root() + "/" + QString(199 - env.root().size() - 1, QChar(0x44F));
+    ASSERT_GT(longName.size() - env.root().size() - 1, 127) << "the test's folder leaves too few letters";
+    env.writeText("plain.txt", "a file\n");
     struct Case {
         const char *name;
         QString commandLine;
@@ -112,7 +117,13 @@ TEST_F(BadPaths, AMissingCourseOrAnUnusableWorkFolderGetsItsMessageAndNothingIsM
     const Case cases[] = {
         {"a course folder that is not there", "*" + env.root() + "/nonexistent/course#20", QString(),
          "|1|Нет доступа к " + env.root() + "/nonexistent/course. Установите диск с программой."},
-        {"no folder and an edition out of range", "*#-99999", QString(), "|1|Нет доступа к . "},
+        {"no folder and an edition out of range", "*#-99999", QString(),
+         "|1|Нет доступа к /. Установите диск с программой."},
+        {"a work folder below a plain file", "*" + course + "#20", env.root() + "/plain.txt/Kronav",
+         "|16|Рабочий каталог " + env.root() + "/plain.txt/Kronav нельзя использовать: на пути к нему находится файл "
+             + env.root() + "/plain.txt, а не каталог. Задайте рабочий каталог заново"},
+        {"a work folder whose name is longer than a file system takes", "*" + course + "#20", longName,
+         "|16|Рабочий каталог " + longName + " нельзя использовать: имя каталога в пути длиннее 255 байт."},
         {"a work folder longer than a setting is read", "*" + course + "#20", longFolder,
          "|16|Рабочий каталог " + longFolder.left(199) + "... нельзя использовать: путь длиннее 199 символов."},
         {"a work folder that is no full path", "*" + course + "#20", "pupils",
@@ -135,6 +146,74 @@ TEST_F(BadPaths, AMissingCourseOrAnUnusableWorkFolderGetsItsMessageAndNothingIsM
         EXPECT_EQ(made, QStringList()) << "the run made what nobody named";
         EXPECT_TRUE(messageText().contains(c.message)) << messageText().toStdString();
     }
+}
+
+// One KRONAV20.INI copied into every account of a classroom: its work folder lies in the
+// teacher's own closed folder (0700). Started by another account ("nobody"), the course
+// says it cannot use that folder before anything else, and nothing lands anywhere.
+TEST_F(BadPaths, AnotherAccountsClosedWorkFolderIsRefusedBeforeAnythingElse)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to start the course as a second account";
+    const QString closed = env.folder("teacher/Kronav");
+    setting("VDIR", closed);
+    // Everything else of the test's tree is open to the other account, as a shared
+    // course and a copied settings file are.
+    QDirIterator all(env.root(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    ::chmod(QFile::encodeName(env.root()).constData(), 0777);
+    while (all.hasNext()) {
+        const QString path = all.next();
+        ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0777 : 0666);
+    }
+    ::chmod(QFile::encodeName(closed).constData(), 0700);
+    const QStringList before = listing();
+    QProcess p;
+    QProcessEnvironment e = testenv::headlessChild(messages);
+    e.insert("HOME", home);
+    p.setProcessEnvironment(e);
+    p.setWorkingDirectory(course);
+    p.setChildProcessModifier([] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+    });
+    p.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QStringList boxes = messageText().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.first().contains("|16|Рабочий каталог " + closed + " нельзя использовать: нет доступа к нему."))
+        << messageText().toStdString();
+    EXPECT_EQ(boxes.size(), 1) << "the refusal is the only message";
+    EXPECT_EQ(added(before, listing()), QStringList());
+    EXPECT_EQ(QDir(closed).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A settings file whose VDIR is 60 MB of an encoded name is refused about as fast as 60 MB
+// of a plain one, naming the beginning of the folder's own (decoded) name. The bound is
+// loose for a busy machine; settings_test measures the read itself more closely.
+TEST_F(BadPaths, AHugeEncodedWorkFolderIsRefusedAsFastAsAPlainOne)
+{
+    const auto refusalSeconds = [&](const QByteArray &stored) {
+        env.writeFile("windows/KRONAV20.INI", "[VemraSoft]\r\nVDIR=" + stored + "\r\n");
+        QFile::remove(messages);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(run("*" + course + "#20"), 0) << stderrText.toStdString();
+        return clock.elapsed() / 1000.0;
+    };
+    constexpr qsizetype kBytes = 60'000'000;
+    const double plainSeconds = refusalSeconds("/home/" + QByteArray(kBytes, 'a'));
+    EXPECT_TRUE(messageText().contains("|16|Рабочий каталог /home/aaa")) << messageText().toStdString();
+    QByteArray encoded = "=?UTF-8?Q?/home/";
+    encoded.reserve(kBytes + 64);
+    while (encoded.size() < kBytes)
+        encoded += "=D1=8F"; // "я"
+    const double encodedSeconds = refusalSeconds(encoded + "?=");
+    EXPECT_TRUE(messageText().contains("|16|Рабочий каталог /home/" + QString(193, QChar(0x44F))
+                                       + "... нельзя использовать: путь длиннее 199 символов."))
+        << messageText().toStdString();
+    EXPECT_LT(encodedSeconds, 2 * plainSeconds + 2) << "plain " << plainSeconds << " s";
 }
 
 // A course folder whose name is not UTF-8 is named as such; no twin of it with U+FFFD in

@@ -157,6 +157,47 @@ TEST_F(InstallOnX, TheInstallerStandsDrawnOnTheScreenWithAndWithoutAWindowManage
     });
 }
 
+// A work folder typed below a plain file: "Начать установку" says the folder cannot be
+// used, and the installer stays on the screen for another one; the course is not entered
+// with no work folder.
+TEST_F(InstallOnX, AWorkFolderBelowAFileIsSaidAndTheInstallerStays)
+{
+    const QString course = env.folder("course");
+    env.writeFile("course/main.scr", "Klass\r\nEnd\r\n");
+    env.writeFile("course/R1/P1.scr", "x");
+    env.writeFile("plain.txt", "a file");
+    const QString folder = env.root() + "/plain.txt/KRONAV20";
+    QProcessEnvironment e = firstRunEnvironment(env.folder("home"));
+    const QString inst = startFirstRun(e, course);
+    ASSERT_FALSE(inst.isEmpty()) << "no installer window: " << m_program.readAllStandardError().toStdString();
+    // WORKDIR: 3900 x 330 twips at 2400, 960; its text replaced by the folder typed.
+    xdotool({"mousemove", "--window", inst, "290", "75", "click", "1"});
+    xdotool({"key", "--window", inst, "ctrl+a"});
+    xdotool({"type", "--window", inst, "--delay", "30", folder});
+    xdotool({"mousemove", "--window", inst, "120", "262", "click", "1"}); // "Начать установку"
+    const QString said = QStringLiteral("|16|Рабочий каталог ") + folder
+                         + QStringLiteral(" нельзя использовать: на пути к нему находится файл ") + env.root()
+                         + QStringLiteral("/plain.txt, а не каталог. Задайте другой рабочий каталог.|");
+    QElapsedTimer t;
+    t.start();
+    while (!boxes().contains(said) && t.elapsed() < 30000)
+        QThread::msleep(50);
+    EXPECT_TRUE(boxes().contains(said)) << boxes().toStdString();
+    // The form is still up and drawn where it stood; the course was not entered.
+    EXPECT_EQ(windowOf(QStringLiteral("Кронавия. Тарвион")), inst);
+    const QImage form = grabOf(inst);
+    ASSERT_FALSE(form.isNull());
+    form.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/install_unusable_work_folder.png"));
+    EXPECT_GT(textPixels(form, QRect(40, 248, 160, 28)), 30) << "the button's caption";
+    readTrace();
+    EXPECT_FALSE(m_trace.contains("kronav commands: Klass")) << m_trace.toStdString();
+    EXPECT_EQ(m_program.state(), QProcess::Running);
+    QFile settings(env.root() + "/windows/KRONAV20.INI");
+    EXPECT_FALSE(settings.open(QIODevice::ReadOnly) && settings.readAll().contains("VDIR=")) << "no work folder stored";
+    m_program.kill();
+    m_program.waitForFinished(10000);
+}
+
 // A slow disc: between two looks half a second apart the program runs only until two more
 // files are under way, and the screen is read in the pause, so the copy still runs at
 // every look whatever the speed and the load of this machine. The X server keeps what the

@@ -3,6 +3,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/print/printer.h"
+#include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "setup/copying.h"
 #include "setup/inst.h"
@@ -11,6 +12,7 @@
 #include "shell/course.h"
 #include "shell/settings.h"
 #include "shell/state.h"
+#include "tests/tools/as_owner.h"
 #include "tests/tools/testenv.h"
 
 #include <QDir>
@@ -23,6 +25,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <cstdio>
 
 using namespace setup;
 
@@ -164,6 +168,73 @@ TEST_F(Installing, AMinimalInstallationCopiesTheSectionFoldersAndMakesTheGroup)
     EXPECT_TRUE(QFile::exists(data("desktop-directories/kronavia.directory")));
     EXPECT_TRUE(QFile::exists(data("applications/kronavia20-course.desktop")));
     EXPECT_EQ(FR_WaitIfLoaded(), nullptr);
+}
+
+// A work folder this account cannot make: "Начать установку" says why and the form stays
+// for another folder; nothing is written, copied or made, so the course never starts with
+// no work folder. The closed folder of another account is looked at as "nobody".
+TEST_F(Installing, AWorkFolderThatCannotBeMadeIsSaidAndTheFormStaysOpen)
+{
+    env.writeFile("disc/R1/P1.scr", "x");
+    env.writeFile("disc/Kronav20", "launcher");
+    env.writeFile("plain.txt", "a file");
+    // An installation that goes on into the copy ends the program when nothing is copied:
+    // that ends this test as failed, not as passed.
+    plat::addClosingStep([] {
+        std::fprintf(stderr, "the installation went on and ended the program\n");
+        std::_Exit(1);
+    });
+    const QString teacher = env.folder("teacher");
+    const QString longName = env.root() + "/" + QString(199 - env.root().size() - 1, QChar(0x44F));
+    ASSERT_GT(longName.size() - env.root().size() - 1, 127) << "the test's folder leaves too few letters";
+    struct Case {
+        const char *name;
+        QString folder;
+        QString why;
+        bool asAnotherAccount;
+    };
+    const Case cases[] = {
+        {"below a plain file", env.root() + "/plain.txt/KRONAV20",
+         "на пути к нему находится файл " + env.root() + "/plain.txt, а не каталог", false},
+        {"a name longer than a file system takes", longName, "имя каталога в пути длиннее 255 байт", false},
+        {"in another account's closed folder", teacher + "/KRONAV20", "нет доступа к каталогу " + teacher, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asAnotherAccount && geteuid() != 0) {
+            std::printf("[ SKIPPED  ] %s: needs root to look as a second account\n", c.name);
+            continue;
+        }
+        env.answers.clear();
+        InstForm &inst = Inst();
+        inst.Show();
+        inst.WORKDIR->setText(c.folder);
+        QString expected = QStringLiteral("Рабочий каталог ") + c.folder + QStringLiteral(" нельзя использовать: ")
+                           + c.why + QStringLiteral(". Задайте другой рабочий каталог.");
+        if (expected.size() > 300) // a box cuts a longer line: the long name's advice is cut off
+            expected = expected.left(299) + QChar(0x2026);
+        const auto refused = [&] {
+            click(inst.OK);
+            const auto &boxes = env.answers.records();
+            return boxes.size() == 1 && boxes[0].request.text == expected && boxes[0].request.style == plat::vbCritical
+                   && inst.isVisible() && inst.Tag() == "0";
+        };
+        if (c.asAnotherAccount) {
+            ::chmod(QFile::encodeName(teacher).constData(), 0700);
+            EXPECT_TRUE(testenv::asOwnerWith(env.root(), env.folder("nobodys"), 0700,
+                                             env.writeFile("nobodys/file", "x"), 0600, refused));
+        } else {
+            EXPECT_TRUE(refused()) << (env.answers.records().empty()
+                                           ? std::string("no message")
+                                           : env.answers.records()[0].request.text.toStdString());
+        }
+        unloadQuietly();
+    }
+    EXPECT_EQ(setting("VDIR"), "<missing>");
+    EXPECT_EQ(setting("Currdir"), "<missing>");
+    EXPECT_EQ(QDir(teacher).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(longName));
+    EXPECT_FALSE(QFile::exists(data("applications/kronavia20-course.desktop")));
 }
 
 TEST_F(Installing, CancelAtTheFirstDiscPromptKeepsOneDisc)

@@ -5,6 +5,7 @@
 #include "tests/shell/shell_helpers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 using namespace shell;
@@ -114,15 +115,49 @@ TEST_F(SettingsTest, EveryTextReadsBackAsItselfAndPlainOnesAreStoredAsBefore)
         QString value;
         ReadIni(QStringLiteral("VDIR"), value, QString());
         EXPECT_EQ(value, c.text);
-        EXPECT_EQ(ReadIniWhole(QStringLiteral("VDIR"), QString()), c.text);
+        EXPECT_EQ(ReadIniUpTo(QStringLiteral("VDIR"), QString(), 200), c.text);
     }
-    // The 199 characters of a read count the text, not its stored form; the whole read
+    // The 199 characters of a read count the text, not its stored form; a read of 200
     // tells the longer one.
     WriteIni(QStringLiteral("VDIR"), long1);
     QString value;
     ReadIni(QStringLiteral("VDIR"), value, QString());
     EXPECT_EQ(value, long1.left(199));
-    EXPECT_EQ(ReadIniWhole(QStringLiteral("VDIR"), QString()), long1);
+    EXPECT_EQ(ReadIniUpTo(QStringLiteral("VDIR"), QString(), 200), long1.left(200));
+}
+
+// A settings file whose VDIR someone filled with 60 MB: stored encoded it is read about as
+// fast as stored plain (it once took seven times as long, all of it decoding what nobody
+// keeps), and either way the reads keep the first characters of the text.
+TEST_F(SettingsTest, AHugeEncodedValueCostsNoMoreThanAPlainOne)
+{
+    constexpr qsizetype kBytes = 60'000'000;
+    const QByteArray letter = "=D1=8F"; // "я" in UTF-8, encoded
+    QByteArray encoded = "=?UTF-8?Q?/home/";
+    encoded.reserve(kBytes + 64);
+    while (encoded.size() < kBytes)
+        encoded += letter;
+    encoded += "?=";
+    QByteArray plain = "/home/" + QByteArray(kBytes, 'a');
+    const QString expected = QStringLiteral("/home/") + QString(194, QChar(0x44F));
+    const auto secondsToRead = [&](const QByteArray &stored, const QString &expectedText) {
+        QFile f(SettingsFilePath());
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[VemraSoft]\r\nVDIR=" + stored + "\r\n");
+        f.close();
+        QElapsedTimer clock;
+        clock.start();
+        QString value;
+        ReadIni(QStringLiteral("VDIR"), value, QString());
+        const QString longer = ReadIniUpTo(QStringLiteral("VDIR"), QString(), 200);
+        const double seconds = clock.elapsed() / 1000.0;
+        EXPECT_EQ(value, expectedText.left(199));
+        EXPECT_EQ(longer.size(), 200);
+        return seconds;
+    };
+    const double plainSeconds = secondsToRead(plain, QString::fromLatin1(plain.left(200)));
+    const double encodedSeconds = secondsToRead(encoded, expected);
+    EXPECT_LT(encodedSeconds, 2 * plainSeconds + 0.5) << "plain " << plainSeconds << " s";
 }
 
 TEST_F(SettingsTest, NumbersTakeTheDefaultWhenTheTextIsNoNumber)
