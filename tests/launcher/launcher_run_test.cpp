@@ -190,7 +190,7 @@ TEST_F(LauncherRun, ALauncherKilledMidCopyLeavesNothingAfterTheNextRun)
             EXPECT_EQ(leftovers(system).size(), 1) << "each run takes away what the killed one before it left";
         }
         ::close(watch);
-        ASSERT_GT(killed, 0) << "no launcher was killed halfway";
+        ASSERT_GE(killed, 2) << "the launcher was not killed halfway again and again";
         if (kind == kinds[1]) {
             // Meanwhile a whole start program came into place (an administrator's run).
             const QString whole = put(QString(kind) + "/system/Kronavru", program);

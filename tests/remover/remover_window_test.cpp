@@ -340,8 +340,9 @@ TEST_F(RemoverWindow, AFolderMadeAnewWithTheOldInodeKeepsItsFilesUnderARestoredM
         struct stat now {};
         ASSERT_EQ(::stat(QFile::encodeName(work).constData(), &now), 0);
         reused = now.st_ino == old.st_ino && now.st_dev == old.st_dev;
-        if (!reused)
+        if (!reused) {
             ASSERT_TRUE(QDir().rename(work, env.root() + QStringLiteral("/aside%1").arg(i)));
+        }
     }
     if (!reused)
         GTEST_SKIP() << "this file system gave the old folder's inode to no new folder in 50 tries";

@@ -249,11 +249,11 @@ TEST_F(Installation, AnUpdateCopiesFilesWhoseNamesAreNotUtf8AndCountsThem)
     const QByteArray name = "\xcf\xf0\xe8\xec\xe5\xf0"; // "Пример" in Windows-1251
     const QList<QByteArray> folders = {"/" + name, "/" + name + "/" + name, "/R1/" + name, "/R1/a/" + name};
     const QList<QByteArray> files = {
-        "/" + name + ".txt",                       // top level
-        "/R1/" + name + ".scr",                    // in a folder
-        "/R1/" + name + "/a.txt",                  // in a folder so named
+        "/" + name + ".txt",                           // top level
+        "/R1/" + name + ".scr",                        // in a folder
+        "/R1/" + name + "/a.txt",                      // in a folder so named
         "/" + name + "/" + name + "/" + name + ".bmp", // two such folders down
-        "/R1/a/" + name + "/" + name + ".wav",     // the third level
+        "/R1/a/" + name + "/" + name + ".wav",         // the third level
     };
     const QByteArray from = QFile::encodeName(course);
     for (const QByteArray &folder : folders)
