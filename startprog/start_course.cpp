@@ -65,7 +65,7 @@ void copyFonts()
 
 // The course tree is walked by the file system's bytes: a name that is not UTF-8 (a
 // course written on a Windows computer) has no QString that names it again, and Qt's
-// listings leave it out, so it was never copied nor counted.
+// listings leave it out: a walk by them would neither copy nor count it.
 QByteArray joined(const QByteArray &folder, const QByteArray &name) { return folder + '/' + name; }
 
 // Where a copy of the tree goes: its part up to the first name that is not text as
