@@ -61,7 +61,9 @@ int runLauncher()
     const QString source = plat::resolvePath(own + QStringLiteral("lib/Kronavru"));
     const QString target = plat::systemFolder() + QStringLiteral("/Kronavru");
     // The new copy takes the old one's name in one step: a launcher killed halfway leaves
-    // the old start program, never none.
+    // the old start program, never none, and a temporary file that this or any later run
+    // removes, whether it copies again or not.
+    setup::RemoveKilledCopies(target);
     if (needsCopy(source, target))
         setup::CopyFileKeepingTime(source, target);
     if (!QFileInfo::exists(target)) {

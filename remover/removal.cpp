@@ -262,11 +262,11 @@ QString WorkFolderRefusal(const QString &stored, const QString &folder)
     if (lstat(QFile::encodeName(marker).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return QStringLiteral("no marker");
     // The marker must name this very folder. One copied here from another work folder
-    // names that one; one of the fixed text older versions wrote names none and could
-    // equally have been copied, so such a folder is kept too (and said why).
+    // names that one, one restored into a folder made anew in the old one's place has the
+    // old birth time; one of older versions cannot tell such a folder from its own, so
+    // such a folder is kept too (and said why).
     QByteArray text;
-    const QByteArray expected = shell::WorkFolderMarkerText(canonical);
-    if (!plat::readRegularFile(marker, text, 4096) || expected.isEmpty() || text != expected)
+    if (!plat::readRegularFile(marker, text, 4096) || !shell::WorkFolderMarkerNamesFolder(canonical, text))
         return QStringLiteral("foreign marker");
     return QString();
 }

@@ -8,7 +8,8 @@
 // folder is plainly one the course made: no link, on a local file system, not "/", not a
 // mount point, not the home folder, a standard user folder, a system folder or any folder
 // above one of them, and holding the marker file that the work folder got when it was
-// made, naming that folder (a marker copied in from elsewhere does not count).
+// made, naming that folder (a marker copied in from elsewhere, or restored into a folder
+// made anew in the old one's place, does not count).
 
 #include <QString>
 

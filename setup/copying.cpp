@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -80,6 +81,21 @@ void removeDeadWritersCopies(const QByteArray &folder, const QByteArray &prefix)
             ::unlinkat(::dirfd(d), e->d_name, 0);
     }
     ::closedir(d);
+}
+
+// The folder part of a path as bytes ("." for a bare name).
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+// ".<name>.copy-<computer>-": the temporary copies of a target carry whose they are (the
+// process number follows), so that a later copy can tell a killed writer's leftover from
+// a file someone is writing now.
+QByteArray temporaryPrefix(const QByteArray &target)
+{
+    return '.' + target.mid(target.lastIndexOf('/') + 1) + ".copy-" + thisComputer() + '-';
 }
 
 // Level 3 copies only the plain files; deeper folders stay behind.
@@ -184,6 +200,28 @@ QStringList FolderEntries(const QString &folder, bool folders)
     return names;
 }
 
+QList<QByteArray> FolderEntryNames(const QByteArray &folder, bool folders)
+{
+    QList<QByteArray> names;
+    DIR *d = ::opendir(folder.constData());
+    if (!d)
+        return names;
+    while (const dirent *e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        struct stat info {};
+        if (name == "." || name == ".." || name == shell::kWorkFolderMarker
+            || ::fstatat(::dirfd(d), e->d_name, &info, 0) != 0)
+            continue;
+        if (folders ? S_ISDIR(info.st_mode) : !S_ISDIR(info.st_mode))
+            names << name;
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool NameIsText(const QByteArray &name) { return QFile::encodeName(QFile::decodeName(name)) == name; }
+
 void MakeFolder(const QString &path)
 {
     // Making the missing parents too: with only the last level made, a work folder two
@@ -197,14 +235,19 @@ QString CopyDestination(const QString &target) { return plat::resolvePath(target
 
 bool CopyFileKeepingTime(const QString &source, const QString &target, CopyFailure *failure)
 {
-    const QString folder = QFileInfo(target).absolutePath();
+    return CopyFileKeepingTime(QFile::encodeName(source), QFile::encodeName(QFileInfo(target).absoluteFilePath()),
+                               failure);
+}
+
+bool CopyFileKeepingTime(const QByteArray &source, const QByteArray &target, CopyFailure *failure)
+{
+    const QByteArray folderName = folderOf(target);
     const auto fail = [&](int error, bool atSource) {
         if (failure)
-            *failure = CopyFailure{error, atSource, atSource ? source : folder};
+            *failure = CopyFailure{error, atSource, QFile::decodeName(atSource ? source : folderName)};
         return false;
     };
-    const QByteArray from = QFile::encodeName(source);
-    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return fail(errno, true);
     const FileCloser closeIn{in};
@@ -213,13 +256,8 @@ bool CopyFileKeepingTime(const QString &source, const QString &target, CopyFailu
         return fail(errno, true);
     if (S_ISDIR(sourceInfo.st_mode))
         return fail(EISDIR, true);
-    // ".<name>.copy-<computer>-<pid>-XXXXXX": whose it is, so that a later copy can tell a
-    // killed writer's leftover from a file someone is writing now.
-    const QByteArray prefix =
-        QFile::encodeName(u'.' + QFileInfo(target).fileName() + QStringLiteral(".copy-")) + thisComputer() + '-';
-    const QByteArray folderName = QFile::encodeName(folder);
-    removeDeadWritersCopies(folderName, prefix);
-    QByteArray temp = folderName + '/' + prefix + QByteArray::number(::getpid()) + "-XXXXXX";
+    removeDeadWritersCopies(folderName, temporaryPrefix(target));
+    QByteArray temp = folderName + '/' + temporaryPrefix(target) + QByteArray::number(::getpid()) + "-XXXXXX";
     const int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0)
         return fail(errno, false);
@@ -271,9 +309,15 @@ bool CopyFileKeepingTime(const QString &source, const QString &target, CopyFailu
     const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
     if (::futimens(out, times) != 0)
         return failOut(errno, false);
-    if (::rename(temp.constData(), QFile::encodeName(target).constData()) != 0)
+    if (::rename(temp.constData(), target.constData()) != 0)
         return failOut(errno, false);
     return true;
+}
+
+void RemoveKilledCopies(const QString &target)
+{
+    const QByteArray path = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+    removeDeadWritersCopies(folderOf(path), temporaryPrefix(path));
 }
 
 bool CopyFailure::needsRights() const { return !atSource && (error == EACCES || error == EPERM); }

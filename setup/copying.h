@@ -61,6 +61,13 @@ struct CopyFailure {
     bool needsRights() const;
 };
 bool CopyFileKeepingTime(const QString &source, const QString &target, CopyFailure *failure = nullptr);
+// The same for paths as the file system's bytes: a name that is not UTF-8 has no QString
+// that names it again.
+bool CopyFileKeepingTime(const QByteArray &source, const QByteArray &target, CopyFailure *failure = nullptr);
+// Removes what copies to `target` that were killed halfway left beside it (their temporary
+// files of this computer whose process no longer runs). CopyFileKeepingTime does it before
+// every copy; a program that finds nothing to copy calls it itself.
+void RemoveKilledCopies(const QString &target);
 
 // Copies source to target unless they are the same text, the target is newer than the
 // source, or the source's time cannot be read while a target exists. The copy goes to
@@ -83,5 +90,11 @@ void CopyFolderTree(const QString &source, const QString &target);
 // The entries of a folder in name order ("." and ".." left out): folders, or plain files.
 // The work-folder marker is never among them, so no copy carries it along.
 QStringList FolderEntries(const QString &folder, bool folders);
+// FolderEntries by the file system's own bytes: Qt's listings leave out every name that
+// is not UTF-8 (a course written on a Windows computer: "\xcf\xf0\xe8..."), so a copy that
+// must miss nothing lists this way. Links count as what they point to, as in FolderEntries.
+QList<QByteArray> FolderEntryNames(const QByteArray &folder, bool folders);
+// True when the bytes are a name Qt can give back: decoded and encoded again they are the same.
+bool NameIsText(const QByteArray &name);
 
 } // namespace setup

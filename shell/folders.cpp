@@ -5,15 +5,21 @@
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/program_state.h"
+#include "shell/settings.h"
 #include "shell/state.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
+
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace shell {
@@ -25,6 +31,35 @@ QString withSeparator(const QString &folder)
     if (folder.endsWith(u'/') || folder.endsWith(u'\\'))
         return folder;
     return folder + u'/';
+}
+
+// The marker's first line and the settings key of a marker's token.
+constexpr char kMarkerHead[] = "Kronavia work folder\n";
+constexpr char kMarkerTokenKey[] = "VDIRMark";
+
+// What tells a folder from any other: its device and inode ("device <n>\ninode <n>\n"),
+// which a folder made later in its place may get again, and its birth time ("<s>.<ns>"),
+// which it cannot; empty where the file system keeps none (or gives 0).
+struct FolderIdentity {
+    bool known = false;
+    QByteArray lines;
+    QByteArray born;
+};
+
+FolderIdentity folderIdentity(const QString &folder)
+{
+    struct statx info {};
+    FolderIdentity id;
+    if (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), 0, STATX_TYPE | STATX_INO | STATX_BTIME, &info) != 0
+        || !S_ISDIR(info.stx_mode))
+        return id;
+    id.known = true;
+    id.lines = "device " + QByteArray::number(quint64(makedev(info.stx_dev_major, info.stx_dev_minor))) + "\ninode "
+               + QByteArray::number(quint64(info.stx_ino)) + '\n';
+    if ((info.stx_mask & STATX_BTIME) && (info.stx_btime.tv_sec != 0 || info.stx_btime.tv_nsec != 0))
+        id.born = QByteArray::number(qint64(info.stx_btime.tv_sec)) + '.'
+                  + QByteArray::number(info.stx_btime.tv_nsec).rightJustified(9, '0');
+    return id;
 }
 
 } // namespace
@@ -212,16 +247,36 @@ void MakeWorkFolder(const QString &path)
         return;
     QFile marker(path + u'/' + QLatin1String(kWorkFolderMarker));
     if (marker.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        marker.write(WorkFolderMarkerText(path));
+        marker.write(NewWorkFolderMarkerText(path));
 }
 
-QByteArray WorkFolderMarkerText(const QString &folder)
+QByteArray NewWorkFolderMarkerText(const QString &folder)
 {
-    struct stat info {};
-    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+    const FolderIdentity id = folderIdentity(folder);
+    if (!id.known)
         return {};
-    return "Kronavia work folder\ndevice " + QByteArray::number(quint64(info.st_dev)) + "\ninode "
-           + QByteArray::number(quint64(info.st_ino)) + '\n';
+    QByteArray text = kMarkerHead + id.lines;
+    if (!id.born.isEmpty())
+        return text + "born " + id.born + '\n';
+    // No birth time to tell a folder made anew in the old one's place: a token that only
+    // this folder's marker and the settings file share. A new folder gets a new one.
+    const QByteArray token = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+                             + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    WriteIni(QString::fromLatin1(kMarkerTokenKey), QString::fromLatin1(token));
+    return text + "token " + token + '\n';
+}
+
+bool WorkFolderMarkerNamesFolder(const QString &folder, const QByteArray &text)
+{
+    const FolderIdentity id = folderIdentity(folder);
+    if (!id.known || !text.startsWith(kMarkerHead + id.lines))
+        return false;
+    const QByteArray binding = text.mid(qsizetype(std::strlen(kMarkerHead)) + id.lines.size());
+    if (!id.born.isEmpty())
+        return binding == "born " + id.born + '\n';
+    QString stored;
+    ReadIni(QString::fromLatin1(kMarkerTokenKey), stored, QString());
+    return !stored.isEmpty() && binding == "token " + stored.toLatin1() + '\n';
 }
 
 QString UndecodableFolderMessage(const QString &path)

@@ -23,6 +23,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 
+#include <sys/stat.h>
+
 namespace startprog {
 
 namespace {
@@ -61,11 +63,46 @@ void copyFonts()
     }
 }
 
-// Copies the plain files of a folder (level 3: nothing below it).
-void copyFiles(const QString &source, const QString &target)
+// The course tree is walked by the file system's bytes: a name that is not UTF-8 (a
+// course written on a Windows computer) has no QString that names it again, and Qt's
+// listings leave it out: a walk by them would neither copy nor count it.
+QByteArray joined(const QByteArray &folder, const QByteArray &name) { return folder + '/' + name; }
+
+// Where a copy of the tree goes: its part up to the first name that is not text as
+// CopyDestination finds it on the disk (in any letter case), the rest as it is.
+QByteArray destination(const QByteArray &target)
 {
-    for (const QString &name : setup::FolderEntries(source, false))
-        startprog::CopyIfNewer(joined(source, name), joined(target, name));
+    const QList<QByteArray> parts = target.split('/');
+    qsizetype text = 0;
+    while (text < parts.size() && setup::NameIsText(parts[text]))
+        ++text;
+    const QByteArray head = parts.mid(0, text).join('/');
+    if (head.isEmpty())
+        return target;
+    const QByteArray found = QFile::encodeName(setup::CopyDestination(QFile::decodeName(head)));
+    return text == parts.size() ? found : found + '/' + parts.mid(text).join('/');
+}
+
+void makeFolder(const QByteArray &path)
+{
+    if (setup::NameIsText(path)) {
+        setup::MakeFolder(QFile::decodeName(path));
+        return;
+    }
+    ::mkdir(destination(path).constData(), 0777); // its parents were made before it
+    plat::clearPathCache();
+}
+
+void copyFile(const QByteArray &source, const QByteArray &target)
+{
+    startprog::CopyIfNewer(source, destination(target));
+}
+
+// Copies the plain files of a folder (level 3: nothing below it).
+void copyFiles(const QByteArray &source, const QByteArray &target)
+{
+    for (const QByteArray &name : setup::FolderEntryNames(source, false))
+        copyFile(joined(source, name), joined(target, name));
 }
 
 } // namespace
@@ -98,35 +135,36 @@ QString MainProgramArgument()
 
 void CopySourceTree()
 {
-    const QString source = shell::LocalPath(shell::state().ProgramFolder);
-    const QString target = shell::LocalPath(shell::state().WorkFolder);
+    const QString sourceText = shell::LocalPath(shell::state().ProgramFolder);
+    const QString targetText = shell::LocalPath(shell::state().WorkFolder);
     // A work folder made here is marked, so the removal program may take it whole.
-    shell::MakeWorkFolder(target);
+    shell::MakeWorkFolder(targetText);
     // The course's own spelling of its program folder ("Lib" on our discs): a second
     // "lib" beside it would be an empty folder on a file system that tells case.
     QString lib = QStringLiteral("lib");
-    for (const QString &f : setup::FolderEntries(source, true))
+    for (const QString &f : setup::FolderEntries(sourceText, true))
         if (f.compare(lib, Qt::CaseInsensitive) == 0)
             lib = f;
-    setup::MakeFolder(plat::resolvePath(joined(target, lib)));
-    for (const QString &name : setup::FolderEntries(source, false)) {
-        const QString lower = name.toLower();
-        if (lower == u"setup.exe" || lower.endsWith(QStringLiteral(".inf")))
+    setup::MakeFolder(plat::resolvePath(joined(targetText, lib)));
+    const QByteArray source = QFile::encodeName(sourceText), target = QFile::encodeName(targetText);
+    for (const QByteArray &name : setup::FolderEntryNames(source, false)) {
+        const QByteArray lower = name.toLower();
+        if (lower == "setup.exe" || lower.endsWith(".inf"))
             continue;
-        startprog::CopyIfNewer(joined(source, name), joined(target, name));
+        copyFile(joined(source, name), joined(target, name));
     }
-    for (const QString &f : setup::FolderEntries(source, true)) {
-        if (f.contains(u'.'))
+    for (const QByteArray &f : setup::FolderEntryNames(source, true)) {
+        if (f.contains('.'))
             continue;
-        const QString s1 = joined(source, f), t1 = joined(target, f);
-        setup::MakeFolder(t1);
+        const QByteArray s1 = joined(source, f), t1 = joined(target, f);
+        makeFolder(t1);
         copyFiles(s1, t1);
-        for (const QString &n : setup::FolderEntries(s1, true)) {
-            const QString s2 = joined(s1, n), t2 = joined(t1, n);
-            setup::MakeFolder(t2);
+        for (const QByteArray &n : setup::FolderEntryNames(s1, true)) {
+            const QByteArray s2 = joined(s1, n), t2 = joined(t1, n);
+            makeFolder(t2);
             copyFiles(s2, t2);
-            for (const QString &m : setup::FolderEntries(s2, true)) {
-                setup::MakeFolder(joined(t2, m));
+            for (const QByteArray &m : setup::FolderEntryNames(s2, true)) {
+                makeFolder(joined(t2, m));
                 copyFiles(joined(s2, m), joined(t2, m));
             }
         }

@@ -21,6 +21,9 @@
 #include <QProcess>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace startprog {
 
@@ -32,7 +35,24 @@ namespace {
 
 // Times compared in whole seconds: the copy keeps the time to the millisecond, the file
 // system may hold nanoseconds, and a removable disc only seconds; equal is up to date.
-qint64 modifiedSeconds(const QString &path) { return QFileInfo(path).lastModified().toSecsSinceEpoch(); }
+qint64 modifiedSeconds(const QByteArray &path)
+{
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 ? qint64(info.st_mtim.tv_sec) : 0;
+}
+qint64 modifiedSeconds(const QString &path) { return modifiedSeconds(QFile::encodeName(path)); }
+
+// What the copy rule counts as an existing target: a file that can be opened for reading.
+bool readable(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool file = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    ::close(fd);
+    return file;
+}
 
 // The rest of the command line as the one argument it was (none when empty).
 QStringList lineArguments(const QString &line) { return line.isEmpty() ? QStringList() : QStringList{line}; }
@@ -115,14 +135,21 @@ bool CopyIfNewer(const QString &source, const QString &givenTarget)
 {
     // The installer's rule of where a file goes: a course's "zast" lands in the "ZAST"
     // already copied, not in a folder that was never made.
-    const QString target = setup::CopyDestination(givenTarget);
-    const QFileInfo sourceInfo(source);
-    setup::CopyFailure failure{sourceInfo.exists() ? EISDIR : ENOENT, true, source};
-    bool failed = !sourceInfo.isFile();
-    if (!failed && shell::FileExists(target)) {
+    return CopyIfNewer(QFile::encodeName(source), QFile::encodeName(setup::CopyDestination(givenTarget)));
+}
+
+bool CopyIfNewer(const QByteArray &source, const QByteArray &target)
+{
+    struct stat sourceInfo {};
+    const bool sourceThere = ::stat(source.constData(), &sourceInfo) == 0;
+    setup::CopyFailure failure{sourceThere ? EISDIR : ENOENT, true, QFile::decodeName(source)};
+    bool failed = !sourceThere || !S_ISREG(sourceInfo.st_mode);
+    if (!failed && readable(target)) {
         if (modifiedSeconds(source) <= modifiedSeconds(target))
             return true;
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+        struct stat targetInfo {};
+        if (::stat(target.constData(), &targetInfo) == 0)
+            ::chmod(target.constData(), targetInfo.st_mode | S_IWUSR);
     }
     setup::FR_WaitForm &wait = setup::FR_Wait();
     plat::DoEvents();
@@ -132,8 +159,8 @@ bool CopyIfNewer(const QString &source, const QString &givenTarget)
         failed = !setup::CopyFileKeepingTime(source, target, &failure);
         plat::DoEvents();
     }
-    if (!failed && shell::FileExists(target) && modifiedSeconds(target) >= modifiedSeconds(source)) {
-        wait.ShowCopied(target);
+    if (!failed && readable(target) && modifiedSeconds(target) >= modifiedSeconds(source)) {
+        wait.ShowCopied(QFile::decodeName(target));
         if (wait.List1->ListCount() > 7 && !wait.Visible()) {
             wait.Label1->setCaption(QStringLiteral("Ждите. Идт копирование файлов..."));
             wait.Show();
@@ -143,7 +170,8 @@ bool CopyIfNewer(const QString &source, const QString &givenTarget)
     }
     // Only missing rights on the target are mended by an administrator's run; any other
     // cause is named as it is.
-    const QString head = QStringLiteral("Не удалось скопировать файл ") + source + QStringLiteral(" в ") + target;
+    const QString head = QStringLiteral("Не удалось скопировать файл ") + QFile::decodeName(source)
+                         + QStringLiteral(" в ") + QFile::decodeName(target);
     if (!failed || failure.needsRights())
         TitledMsgBox(head
                      + QStringLiteral(". Вероятно, проблема в том, что программа запущено от имени пользователя. "

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 
 namespace {
@@ -126,6 +128,78 @@ TEST_F(LauncherRun, ABrokenOrOutdatedStartProgramIsMendedRunnableAndNeverWritabl
         }
         EXPECT_EQ(QDir(system).entryList(QDir::Files | QDir::Hidden), QStringList{"Kronavru"})
             << c.name << ": no temporary copy left";
+    }
+}
+
+// The temporary copies of the start program in the system folder (".Kronavru.copy-...").
+QStringList leftovers(const QString &system)
+{
+    return QDir(system).entryList({".Kronavru.copy-*"}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// A launcher killed while it copies a large start program (a slow disc, the user closing
+// the session) leaves its temporary copy; the next run takes it away, whether it copies
+// again or finds a whole start program in place, so the system folder never fills up.
+TEST_F(LauncherRun, ALauncherKilledMidCopyLeavesNothingAfterTheNextRun)
+{
+    const char *const kinds[] = {"the next run copies", "the next run finds the start program in place"};
+    for (const char *kind : kinds) {
+        SCOPED_TRACE(kind);
+        const QString root = env.folder(kind);
+        const QString disc = env.folder(QString(kind) + "/disc");
+        const QString system = env.folder(QString(kind) + "/system");
+        // 128 MB, sparse, so the test writes none of it: the copy writes every byte and
+        // syncs them, which leaves time to kill it halfway.
+        const qint64 size = 128LL << 20;
+        const QByteArray program = startProgram(root, 10) + "exit 0\n";
+        const QString lib = put(QString(kind) + "/disc/lib/Kronavru", program);
+        ASSERT_TRUE(QFile::resize(lib, size));
+        QFile::copy(QStringLiteral(KRONAV_BINARY_DIR "/bin/Kronav20"), disc + "/Kronav20");
+        QProcessEnvironment e = testenv::headlessChild(env.root() + "/messages.txt");
+        e.insert("KRONAV_SYSTEM_DIR", system);
+
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(system).constData(), IN_CREATE), 0);
+        int killed = 0;
+        for (int attempt = 0; attempt < 10 && killed < 4; ++attempt) {
+            QFile::remove(system + "/Kronavru"); // a copy that got through before the kill
+            QProcess launcher;
+            launcher.setProcessEnvironment(e);
+            launcher.setWorkingDirectory(root);
+            launcher.start(disc + "/Kronav20", {});
+            ASSERT_TRUE(launcher.waitForStarted(30000));
+            // Killed as soon as its temporary copy is there.
+            bool created = false;
+            pollfd ready{watch, POLLIN, 0};
+            while (!created && ::poll(&ready, 1, 60000) > 0) {
+                alignas(inotify_event) char events[4096];
+                const ssize_t n = ::read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < n;) {
+                    const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                    created = created || (event->len > 0 && QByteArray(event->name).startsWith(".Kronavru.copy-"));
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                }
+            }
+            ASSERT_TRUE(created) << "the launcher made no temporary copy";
+            launcher.kill();
+            launcher.waitForFinished(30000);
+            if (QFileInfo::exists(system + "/Kronavru"))
+                continue; // the copy was whole before the kill
+            ++killed;
+            EXPECT_EQ(leftovers(system).size(), 1) << "each run takes away what the killed one before it left";
+        }
+        ::close(watch);
+        ASSERT_GE(killed, 2) << "the launcher was not killed halfway again and again";
+        if (kind == kinds[1]) {
+            // Meanwhile a whole start program came into place (an administrator's run).
+            const QString whole = put(QString(kind) + "/system/Kronavru", program);
+            ASSERT_TRUE(QFile::resize(whole, size));
+        }
+        ASSERT_EQ(testenv::runChild(disc + "/Kronav20", {}, root, e, 60000), 0);
+        EXPECT_EQ(started(root), "*" + disc + "/#20\n");
+        EXPECT_EQ(leftovers(system), QStringList());
+        EXPECT_EQ(QFileInfo(system + "/Kronavru").size(), size);
     }
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -317,6 +318,53 @@ TEST_F(RemoverWindow, AFolderWhoseMarkerWasCopiedFromElsewhereIsKeptAndTheProgra
     EXPECT_FALSE(QFileInfo::exists(made));
 }
 
+// The work folder was deleted by hand and "Мои уроки" made at once in its place got the
+// old folder's inode again (as ext4 gives it); the teacher put eleven files there and
+// restored the old marker from a backup. The folder is not the one the program made: it
+// is kept, with its files, and the window says why.
+TEST_F(RemoverWindow, AFolderMadeAnewWithTheOldInodeKeepsItsFilesUnderARestoredMarker)
+{
+    const QString work = workTree("Мои уроки");
+    QFile made(work + "/.kronavia-work");
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    const QByteArray backup = made.readAll();
+    made.close();
+    struct stat old {};
+    ASSERT_EQ(::stat(QFile::encodeName(work).constData(), &old), 0);
+    ASSERT_TRUE(QDir(work).removeRecursively());
+    // The folder made again gets the freed inode where the file system hands it out at
+    // once; folders that got another one are put aside, so the next try gets a new one.
+    bool reused = false;
+    for (int i = 0; i < 50 && !reused; ++i) {
+        ASSERT_TRUE(QDir().mkdir(work));
+        struct stat now {};
+        ASSERT_EQ(::stat(QFile::encodeName(work).constData(), &now), 0);
+        reused = now.st_ino == old.st_ino && now.st_dev == old.st_dev;
+        if (!reused) {
+            ASSERT_TRUE(QDir().rename(work, env.root() + QStringLiteral("/aside%1").arg(i)));
+        }
+    }
+    if (!reused)
+        GTEST_SKIP() << "this file system gave the old folder's inode to no new folder in 50 tries";
+    for (int i = 1; i <= 11; ++i)
+        env.writeFile(QStringLiteral("Мои уроки/урок%1.doc").arg(i), "own");
+    env.writeFile("Мои уроки/.kronavia-work", backup);
+    settings(20, work);
+    auto form = open("#20");
+    ASSERT_FALSE(form->Ended());
+    EXPECT_EQ(form->WorkFolderRefusalReason(), "foreign marker");
+    EXPECT_FALSE(form->ChVDIR->isVisible());
+    EXPECT_EQ(form->LabelKept->Caption(),
+              QStringLiteral("Каталог не будет удалён: его метка .kronavia-work сделана не для этого каталога "
+                             "(скопирована из другого или записана прежней версией программы)."));
+    click(form->Command1);
+    EXPECT_TRUE(form->Ended());
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_EQ(env.answers.records()[0].request.text, "Процедура удаления завершена.");
+    for (int i = 1; i <= 11; ++i)
+        EXPECT_TRUE(QFileInfo(work + QStringLiteral("/урок%1.doc").arg(i)).isFile()) << i;
+}
+
 TEST_F(RemoverWindow, AKeptWorkFolderSaysWhichGuardKeptIt)
 {
     struct Case {
@@ -393,14 +441,15 @@ protected:
         if (!why.isEmpty())
             GTEST_SKIP() << why.toStdString();
     }
-    bool mountTmpfs(const QString &folder)
+    bool mountFileSystem(const QString &folder, const char *type)
     {
         QDir().mkpath(folder);
-        if (mount("none", QFile::encodeName(folder).constData(), "tmpfs", 0, nullptr) != 0)
+        if (mount("none", QFile::encodeName(folder).constData(), type, 0, nullptr) != 0)
             return false;
         m_mounts << folder;
         return true;
     }
+    bool mountTmpfs(const QString &folder) { return mountFileSystem(folder, "tmpfs"); }
     // The folder `outside` shown again at `folder` (same file system, same device).
     bool mountBind(const QString &outside, const QString &folder)
     {
@@ -422,6 +471,53 @@ protected:
 private:
     QStringList m_mounts;
 };
+
+// A file system that keeps no birth times (ramfs): the marker binds the folder by a token
+// that the settings file holds too. The program's own marker lets the folder go; the
+// marker of a folder made earlier in its place, restored over it with this folder's
+// device and inode (as a reused inode would give them), does not.
+TEST_F(MountedRemoverWindow, WithoutBirthTimesTheSettingsTokenTellsTheProgramsOwnMarker)
+{
+    const QString ramfs = env.root() + "/ramfs";
+    ASSERT_TRUE(mountFileSystem(ramfs, "ramfs"));
+    struct Case {
+        const char *name;
+        bool restoredOldToken;
+    };
+    const Case cases[] = {{"the program's own marker", false}, {"the old folder's marker restored", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString work = workTree("ramfs/work");
+        QFile first(work + "/.kronavia-work");
+        ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+        const QByteArray oldMarker = first.readAll();
+        first.close();
+        ASSERT_TRUE(oldMarker.contains("\ntoken ")) << oldMarker.constData();
+        EXPECT_FALSE(oldMarker.contains("\nborn "));
+        // Deleted by hand and made again by the program: a new token in marker and settings.
+        ASSERT_TRUE(QDir(work).removeRecursively());
+        workTree("ramfs/work");
+        if (c.restoredOldToken) {
+            QFile now(work + "/.kronavia-work");
+            ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+            QByteArray restored = now.readAll();
+            now.close();
+            restored = restored.left(restored.indexOf("token ")) + oldMarker.mid(oldMarker.indexOf("token "));
+            env.writeFile("ramfs/work/.kronavia-work", restored);
+        }
+        settings(20, work);
+        auto form = open("#20");
+        ASSERT_FALSE(form->Ended());
+        EXPECT_EQ(form->WorkFolderRefusalReason(), c.restoredOldToken ? "foreign marker" : "");
+        EXPECT_EQ(form->ChVDIR->isVisible(), !c.restoredOldToken);
+        clickBox(form->ChJourn); // the settings file (and its token) stays for the next case
+        click(form->Command1);
+        EXPECT_TRUE(form->Ended());
+        EXPECT_EQ(QFileInfo(work + "/USERS/P1.ini").isFile(), c.restoredOldToken);
+        QDir(work).removeRecursively();
+        env.answers.clear();
+    }
+}
 
 TEST_F(MountedRemoverWindow, AMountPointIsKeptAndAMountInsideTheTreeStaysAndIsNamed)
 {

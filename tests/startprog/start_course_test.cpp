@@ -20,7 +20,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 #include <QScreen>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -233,6 +238,50 @@ TEST_F(Installation, AnUpdateFromTheDemoDiscCopiesEveryFileWithoutAnErrorBox)
     EXPECT_EQ(testenv::missingCaseBlind(disc, work), QStringList());
     EXPECT_EQ(env.answers.texts(), QStringList{"Установка обновленной версии курса завершена. Всего обновлено "
                                                + QString::number(disc.size()) + " файлов."});
+}
+
+// A course written on a Windows computer keeps names in its code page, which are not UTF-8
+// ("Пример" as Windows-1251 bytes). The update copies them as they are, at every level and
+// inside folders of such names, and the count says how many were copied.
+TEST_F(Installation, AnUpdateCopiesFilesWhoseNamesAreNotUtf8AndCountsThem)
+{
+    course_files();
+    const QByteArray name = "\xcf\xf0\xe8\xec\xe5\xf0"; // "Пример" in Windows-1251
+    const QList<QByteArray> folders = {"/" + name, "/" + name + "/" + name, "/R1/" + name, "/R1/a/" + name};
+    const QList<QByteArray> files = {
+        "/" + name + ".txt",                           // top level
+        "/R1/" + name + ".scr",                        // in a folder
+        "/R1/" + name + "/a.txt",                      // in a folder so named
+        "/" + name + "/" + name + "/" + name + ".bmp", // two such folders down
+        "/R1/a/" + name + "/" + name + ".wav",         // the third level
+    };
+    const QByteArray from = QFile::encodeName(course);
+    for (const QByteArray &folder : folders)
+        ASSERT_EQ(::mkdir((from + folder).constData(), 0755), 0) << folder.constData();
+    for (const QByteArray &file : files) {
+        const int fd = ::open((from + file).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << file.toPercentEncoding().constData();
+        EXPECT_EQ(::write(fd, file.constData(), size_t(file.size())), file.size());
+        ::close(fd);
+    }
+    const QString work = env.root() + "/work";
+    plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work);
+    FR_Start().Form_Load("U");
+    EXPECT_EQ(ends, std::vector<int>{0});
+    const QByteArray to = QFile::encodeName(work);
+    for (const QByteArray &file : files) {
+        char copied[256] = {};
+        const int fd = ::open((to + file).constData(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd, 0) << file.toPercentEncoding().constData() << " was not copied";
+        if (fd >= 0) {
+            EXPECT_EQ(QByteArray(copied, int(::read(fd, copied, sizeof copied))), file);
+            ::close(fd);
+        }
+    }
+    EXPECT_EQ(env.answers.texts(),
+              QStringList{"Установка обновленной версии курса завершена. Всего обновлено 9 файлов."});
+    // Names Qt cannot remove: taken away with their bytes.
+    QProcess::execute("rm", {"-rf", course, work});
 }
 
 TEST_F(Installation, WithoutAnAnswerTheInstallationEndsAndWritesNothing)
