@@ -6,6 +6,7 @@
 #include "journal/protocol_analysis.h"
 #include "journal/teacher_panel.h"
 #include "lecture/idle.h"
+#include "platform/files/paths.h"
 #include "platform/files/regular_files.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
@@ -245,8 +246,14 @@ void FR_ProfForm::AnalyzeLog(const QString &id)
     constexpr qint64 kMaxAnalysed = 256 * 1024 * 1024;
     QByteArray bytes;
     bool absent = false;
-    if (!plat::readRegularFile(ProtocolPath(id), bytes, kMaxAnalysed, &absent) && absent) {
-        plat::MsgBox(QString::fromUtf16(kNoProtocol), plat::vbOKOnly);
+    const QString path = ProtocolPath(id);
+    if (!plat::readRegularFile(path, bytes, kMaxAnalysed, &absent)) {
+        // A link, a pipe or an oversized file is no protocol the program wrote: an analysis
+        // of nothing would say the pupil never worked.
+        plat::MsgBox(absent ? QString::fromUtf16(kNoProtocol)
+                            : QStringLiteral("Не удалось прочитать протокол работы ") + plat::shownPath(path)
+                                  + QLatin1Char('.'),
+                     plat::vbOKOnly);
         return;
     }
     const ProtocolAnalysis analysis = AnalyzeProtocol(bytes);

@@ -119,7 +119,7 @@ void MeasureLectureVideos()
         return;
     const int16_t handle = level.ScriptHandle;
     const int32_t savedOffset = script::ReaderOffset(handle);
-    const int16_t savedLines = level.LinesRead;
+    const int32_t savedLines = level.LinesRead;
     rewind(level);
     level.LectureLength = 0;
     int clipCount = 0;

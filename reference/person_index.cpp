@@ -2,6 +2,7 @@
 
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
+#include "platform/runtime/trace.h"
 #include "platform/text/list_order.h"
 #include "platform/text/text.h"
 #include "script/line_filter.h"
@@ -199,6 +200,12 @@ PersonEntryRead ReadPersonEntry(const QString &name, int32_t offset)
             script::ReadFilteredLine(handle, line);
             if (line.startsWith(u'\'') || FindLifeDates(line) > 0)
                 break;
+            if (r.entry.size() + cr.size() + line.size() > kMaxPersonEntryChars) {
+                plat::trace(plat::TraceTopic::Reference, QStringLiteral("the entry of %1 in %2 is cut at %3 characters")
+                                                             .arg(name, kPersonFile)
+                                                             .arg(r.entry.size()));
+                break;
+            }
             r.entry += cr + line;
         }
     }

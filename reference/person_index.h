@@ -67,6 +67,10 @@ struct PersonEntryRead {
     QString entry;
     int lifeDates = 0; // FindLifeDates of the name line
 };
+// The longest entry read: far above any biography a window pages through, and a file whose
+// entry runs on for gigabytes (no name line after it) is read no further. A longer entry is
+// cut at a whole line, and the trace says so.
+constexpr qsizetype kMaxPersonEntryChars = 1 << 18;
 PersonEntryRead ReadPersonEntry(const QString &name, int32_t offset);
 
 // An entry taken apart for the person window.

@@ -16,7 +16,7 @@ void ReadScriptLine(QString &line)
 {
     CallLevelEntry &level = engine().level();
     ReadFilteredLine(level.ScriptHandle, line);
-    if (level.LinesRead < std::numeric_limits<int16_t>::max())
+    if (level.LinesRead < std::numeric_limits<int32_t>::max())
         ++level.LinesRead;
 }
 

@@ -18,7 +18,8 @@ struct VideoClipRecord {
 struct CallLevelEntry {
     int16_t ScriptHandle = 0;   // open script file; 99 for a single-command level; -1 none
     QString ScriptName;         // name as called, without ".SCR"; "" for a single command
-    int16_t LinesRead = 0;      // lines read since the level's start or last rewind
+    int32_t LinesRead = 0;      // lines read since the level's start or last rewind; 32 bits:
+                                // a long script's return point must not wrap
     bool LevelContinue = false; // the user's continue action (or the level's end)
     int16_t LevelResult = 0;    // 1 heard to the end, 0 interrupted, 2..5 a test mark
     int16_t ChosenItem = -1;    // choice item picked on this level

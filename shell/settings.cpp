@@ -40,10 +40,12 @@ double numberOrDefault(const QString &text, const QString &defaultValue)
 const QLatin1StringView kEncodedStart("=?UTF-8?Q?");
 const QLatin1StringView kEncodedEnd("?=");
 
+// Held as it stands: every character in the code page, and no control character (a line
+// break would end the key's line and begin keys of its own).
 bool heldByCodePage(const QString &text)
 {
     for (const QChar c : text)
-        if (c != u'?' && plat::toCp1251Char(c) == '?')
+        if (c.unicode() < 0x20 || (c != u'?' && plat::toCp1251Char(c) == '?'))
             return false;
     return true;
 }

@@ -63,7 +63,7 @@ void WorkGrid::setCell(int row, int column, const QString &text)
 
 void WorkGrid::setLink(int row, const QString &link)
 {
-    QString l = link;
+    QString l = link.left(kMaxWorkCellChars); // so that the row's line reads back
     l.replace(u'\r', u' ');
     l.replace(u'\n', u' ');
     setText(m_rows[index(row)][kLink], l);
@@ -483,6 +483,9 @@ bool WriteWorkFile(const QString &path, const WorkGrid &grid)
         openError(path);
         return false;
     }
+    // A save killed before its rename left its unfinished copy beside the works: the next
+    // save in the folder clears those no program has touched for a minute.
+    plat::removeStaleRewrites(QFileInfo(shell::LocalPath(path)).absolutePath(), {QStringLiteral("*.rft")});
     return true;
 }
 

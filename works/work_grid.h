@@ -85,14 +85,15 @@ int ScrollMaximumFor(const WorkGrid &grid);
 enum class WorkFileForm { Empty, Plain, Scrambled, NotAWork };
 WorkFileForm DetectWorkFileForm(const QByteArray &bytes, uint8_t key);
 
-// The longest line a work file may hold, eight times the original's 8191 bytes and far
-// above any row a pupil types: a file with a longer one is broken (a 100 MB line once took
-// more than a gigabyte to read).
-constexpr qsizetype kMaxWorkLineBytes = 1 << 16;
 // The longest text a cell takes in the editor, twice the original's 32767 characters a
 // record: a box showed a text of 63 MiB at the cost of half a minute and half a gigabyte,
-// and its text box lays out a long text in more than linear time.
+// and its text box lays out a long text in more than linear time. A link is cut to it too.
 constexpr qsizetype kMaxWorkCellChars = 1 << 16;
+// The longest line a work file may hold: the longest the editor writes (a record's head,
+// a cell typed as one line and, after its "~", the row's link) with room to spare. A file
+// with a longer one is broken (a 100 MB line once took more than a gigabyte to read); a
+// cap below the editor's own lines refused works it had saved.
+constexpr qsizetype kMaxWorkLineBytes = 2 * kMaxWorkCellChars + 16;
 // The longest text of a cell a work file may hold: kMaxWorkCellChars characters, each a
 // byte in the code page, or two for a line end written CR LF. A file with a longer one was
 // not written by the editor and is refused as broken.

@@ -471,6 +471,11 @@ bool deleteKey(Lines &lines, const QString &section, const QString &key)
 
 bool writeProfileString(const QString &file, const QString &section, const QString &key, const QString &value)
 {
+    // A line break would end the key's line there, and what follows it would be read as
+    // keys of its own: a caller that may hold one encodes it first.
+    const auto breaks = [](const QString &text) { return text.contains(u'\r') || text.contains(u'\n'); };
+    if (breaks(section) || breaks(key) || breaks(value))
+        return false;
     // A value the file already holds writes nothing (the start-up writes back what it read).
     const Lines *now = cachedLines(file);
     if (!now)

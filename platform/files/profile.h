@@ -29,7 +29,8 @@ QString readProfileString(const QString &file, const QString &section, const QSt
 
 // Writes key=value into section, creating the file, section or key. False when the file
 // cannot be written, or when it exists but cannot be read (a rewrite would lose every
-// other key); the old file is then untouched.
+// other key), or when the section, key or value holds a line break; the old file is then
+// untouched.
 bool writeProfileString(const QString &file, const QString &section, const QString &key, const QString &value);
 
 // Removes one key; removes the whole section when key is empty. False, with the file

@@ -15,14 +15,15 @@ struct Topic {
     const char *name;
 };
 
-constexpr std::array<Topic, 8> kTopics = {{{TraceTopic::Commands, "commands"},
+constexpr std::array<Topic, 9> kTopics = {{{TraceTopic::Commands, "commands"},
                                            {TraceTopic::Levels, "levels"},
                                            {TraceTopic::Media, "media"},
                                            {TraceTopic::Waits, "waits"},
                                            {TraceTopic::StandIns, "stand-ins"},
                                            {TraceTopic::Platform, "platform"},
                                            {TraceTopic::Exercises, "exercises"},
-                                           {TraceTopic::Net, "net"}}};
+                                           {TraceTopic::Net, "net"},
+                                           {TraceTopic::Reference, "reference"}}};
 
 struct Switches {
     bool read = false;

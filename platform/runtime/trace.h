@@ -18,7 +18,7 @@
 
 namespace plat {
 
-enum class TraceTopic { Commands, Levels, Media, Waits, StandIns, Platform, Exercises, Net };
+enum class TraceTopic { Commands, Levels, Media, Waits, StandIns, Platform, Exercises, Net, Reference };
 
 // True when the topic is switched on (read from KRONAV_TRACE at the first question).
 bool traceOn(TraceTopic topic);

@@ -8,6 +8,7 @@
 #include "journal/grade_sheet.h"
 #include "journal/teacher_panel.h"
 #include "lecture/idle.h"
+#include "platform/files/paths.h"
 #include "platform/forms/screen.h"
 #include "platform/text/text.h"
 #include "services/reference_services.h"
@@ -25,6 +26,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <deque>
+#include <functional>
+#include <unistd.h>
 
 using namespace journal;
 
@@ -378,6 +381,41 @@ TEST_F(TeacherPanel, StatisticsShowTheAnalysisReportWithoutTheScrollBar)
     EXPECT_FALSE(bar);
     EXPECT_GT(text, 200);
     QLocale::setDefault(QLocale::system());
+}
+
+// A protocol the analysis cannot read (a link, a file over the reader's bound) is said to
+// be unreadable: an analysis of nothing would say the pupil had never worked.
+TEST_F(TeacherPanel, AProtocolThatCannotBeReadIsSaidSoAndNotAnalysedAsEmpty)
+{
+    addPupil(QStringLiteral("a"), QStringLiteral("Антонов Антон"));
+    const QString real = env.writeFile(QStringLiteral("elsewhere.log"), "15.12.2026 10:00:00 Вход в раздел 1\r\r\n");
+    const QString protocol = env.root() + QStringLiteral("/work/USERS/a.log");
+    const auto asLink = [&] {
+        ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(protocol).constData()), 0);
+    };
+    const auto oversized = [&] {
+        QFile f(protocol);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("15.12.2026 10:00:00 Вход в раздел 1\r\r\n");
+        ASSERT_TRUE(f.resize(qint64(300) << 20)); // a hole: 300 MB that take no disc
+    };
+    open();
+    for (const auto &make : {std::function<void()>(asLink), std::function<void()>(oversized)}) {
+        QFile::remove(protocol);
+        make();
+        int reports = 0;
+        modal.clear();
+        whenShown(QStringLiteral("FR_Log"), [&](QWidget *w) {
+            ++reports;
+            w->close();
+        });
+        env.answers.clear();
+        clickEntry(panel->UserList, 0);
+        click(panel->AnLOg);
+        EXPECT_EQ(reports, 0) << "no report of an analysis";
+        EXPECT_EQ(boxes(), QStringList{QStringLiteral("Не удалось прочитать протокол работы ")
+                                       + plat::shownPath(protocol) + QLatin1Char('.')});
+    }
 }
 
 // The grade sheet of the selected pupils in the list's order, whatever order they were

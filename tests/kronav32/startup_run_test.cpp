@@ -284,6 +284,29 @@ TEST_F(StartupRun, MissingMainScriptLeadsToTheContentPromptAndCancelEnds)
 }
 
 // Without VDIR the work folder is the program folder as it exists on disc, however the
+// A value with a line break is written as one key: a course folder whose name holds a line
+// feed, and a stored encoded value that decodes to CR LF, became keys of their own ("XORKEY",
+// the scrambling key) at the next start.
+TEST_F(StartupRun, AValueWithALineBreakStaysOneKeyOfTheSettings)
+{
+    const QString folder = env.root() + "/c\nXORKEY=3";
+    ASSERT_TRUE(QDir().rename(course, folder));
+    course = folder;
+    ASSERT_TRUE(plat::writeProfileString(ini(19), "VemraSoft", "VDIR", work));
+    ASSERT_TRUE(plat::writeProfileString(ini(19), "VemraSoft", "RolikStart", "=?UTF-8?Q?0=0D=0AXORKEY=3D17?="));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_EQ(run("*" + course + "#19"), 0) << stderrText.toStdString();
+        const QStringList keys = plat::profileKeys(ini(19), "VemraSoft");
+        EXPECT_FALSE(keys.contains("XORKEY", Qt::CaseInsensitive)) << keys.join(u',').toStdString();
+        EXPECT_TRUE(key(19, "Currdir").endsWith("/c=0AXORKEY=3D3?=")) << key(19, "Currdir").toStdString();
+        shell::resetShellState();
+        shell::state().EditionNumber = 19;
+        EXPECT_EQ(shell::ReadIniUpTo("Currdir", QString(), 200), course);
+        EXPECT_EQ(shell::ReadIniUpTo("RolikStart", QString(), 200), "0\r\nXORKEY=17");
+    }
+}
+
 // command line spells it: nothing is created beside the course, the pupils' files and
 // Currdir go to the course itself, and the next start is no first run.
 TEST_F(StartupRun, AProgramFolderInAnotherCaseOrWithADriveLetterIsTheCourse)

@@ -3,6 +3,7 @@
 
 #include "reference/person_index.h"
 
+#include "platform/runtime/trace.h"
 #include "platform/text/text.h"
 #include "tests/reference/reference_helpers.h"
 
@@ -231,6 +232,49 @@ TEST_F(PersonIndexFiles, AnIndexWhoseOffsetLiesBeyondThePersonFileIsRebuiltAndNe
     // Twins: the first of that name at or after the offset.
     EXPECT_TRUE(
         ReadPersonEntry(QStringLiteral("Юрий"), pastLine(fourPersons(), 2)).entry.contains(QStringLiteral("Другой")));
+}
+
+// An entry that runs on for megabytes or gigabytes (no name line after it) is read up to
+// its bound, cut at a whole line, in little memory, and the trace says so: a 2.1 GiB one
+// once ended the program for want of memory.
+TEST_F(PersonIndexFiles, AnEntryOfMegabytesOrGigabytesIsCutAtItsBoundInLittleMemory)
+{
+    QStringList traced;
+    plat::setTraceObserver([&](plat::TraceTopic topic, const QString &text) {
+        if (topic == plat::TraceTopic::Reference)
+            traced << text;
+    });
+    const QString path = writePersons({QStringLiteral("Юрий (1900-1980). Поэт.")});
+    for (const qint64 size : {qint64(16) << 20, (qint64(2150) << 20)}) {
+        SCOPED_TRACE(size);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        if (size < (qint64(1) << 30)) {
+            // Lines of text.
+            const QByteArray line = plat::toCp1251(QStringLiteral("Строка биографии. ").repeated(4)) + "\r\n";
+            file.seek(file.size());
+            while (file.size() < size)
+                file.write(line.repeated(1000));
+        } else {
+            ASSERT_TRUE(file.resize(size)); // a hole: gigabytes that take no disc
+        }
+        file.close();
+        traced.clear();
+        struct rusage before {};
+        ::getrusage(RUSAGE_SELF, &before);
+        const PersonEntryRead read = ReadPersonEntry(QStringLiteral("Юрий"), 0);
+        struct rusage after {};
+        ::getrusage(RUSAGE_SELF, &after);
+        EXPECT_EQ(read.result, PersonEntryRead::Found);
+        EXPECT_TRUE(read.entry.startsWith(QStringLiteral("Юрий (1900-1980). Поэт.\r")));
+        EXPECT_LE(read.entry.size(), kMaxPersonEntryChars);
+        EXPECT_GT(read.entry.size(), kMaxPersonEntryChars - 9000) << "cut at the last whole line";
+        EXPECT_EQ(traced.size(), 1);
+        EXPECT_TRUE(!traced.isEmpty() && traced[0].contains(QStringLiteral("Юрий"))) << traced.join(u'|').toStdString();
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes";
+        std::fprintf(stderr, "entry of %lld MiB: peak +%ld KiB\n", size >> 20, after.ru_maxrss - before.ru_maxrss);
+    }
+    plat::setTraceObserver(nullptr);
 }
 
 TEST_F(PersonIndexFiles, AnEntryRunsToTheNextNameLineOrCommentAndTheLastEndsWithAnEmptyParagraph)

@@ -63,4 +63,22 @@ TEST_F(HostileRunTest, HugeNumbersInTimesAndSizesRunToTheEnd)
         << r.lines.join(u'\n').toStdString();
 }
 
+TEST_F(HostileRunTest, ACallAfterAnyNumberOfLinesRunsOnceAndTheScriptGoesOn)
+{
+    // The return to the caller replays its lines up to the Call: a count that stopped (or
+    // wrapped) at 32767 returned before the Call, which then ran again for ever.
+    for (const int lines : {32766, 32767, 32768, 100000}) {
+        SCOPED_TRACE(lines);
+        QByteArray script;
+        for (int i = 0; i < lines; ++i)
+            script += "' a comment line\r\n";
+        script += "Call \\x\r\nPic1 \\P1\\after.pic\r\n";
+        env.writeFile(QStringLiteral("course/x.scr"), "Pic2 \\P1\\called.pic\r\n");
+        const runner::RunResult r = runMain(script, {}, 120000);
+        EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        EXPECT_EQ(r.starting(QStringLiteral("stage ShowPicture(2,\\P1\\called.pic")).size(), 1);
+        EXPECT_EQ(r.starting(QStringLiteral("stage ShowPicture(1,\\P1\\after.pic")).size(), 1);
+    }
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/files/profile.h"
 #include "platform/files/paths.h"
 #include "platform/text/text.h"
 #include "shell/course.h"
@@ -105,6 +106,8 @@ TEST_F(SettingsTest, EveryTextReadsBackAsItselfAndPlainOnesAreStoredAsBefore)
          "VDIR==?UTF-8?Q?=20a=5Fb=20=3D=3F=20=E6=BC=A2=E5=AD=97=20?="},
         {"a plain text that looks encoded", QStringLiteral("=?UTF-8?Q?x?="),
          "VDIR==?UTF-8?Q?=3D=3FUTF-8=3FQ=3Fx=3F=3D?="},
+        // A line break would end the key's line: what follows would be a key of its own.
+        {"line breaks and a tab", QStringLiteral("c\nXORKEY=3\r\n\tx"), "VDIR==?UTF-8?Q?c=0AXORKEY=3D3=0D=0A=09x?="},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,6 +120,15 @@ TEST_F(SettingsTest, EveryTextReadsBackAsItselfAndPlainOnesAreStoredAsBefore)
         EXPECT_EQ(value, c.text);
         EXPECT_EQ(ReadIniUpTo(QStringLiteral("VDIR"), QString(), 200), c.text);
     }
+    EXPECT_EQ(plat::profileKeys(SettingsFilePath(), QStringLiteral("VemraSoft")), QStringList{QStringLiteral("VDIR")});
+    // No caller writes a line break into any settings or pupil file.
+    for (const QString &broken : {QStringLiteral("a\nB=1"), QStringLiteral("a\rB=1")}) {
+        EXPECT_FALSE(
+            plat::writeProfileString(SettingsFilePath(), QStringLiteral("VemraSoft"), QStringLiteral("K"), broken));
+        EXPECT_FALSE(
+            plat::writeProfileString(SettingsFilePath(), QStringLiteral("VemraSoft"), broken, QStringLiteral("v")));
+    }
+    EXPECT_EQ(plat::profileKeys(SettingsFilePath(), QStringLiteral("VemraSoft")), QStringList{QStringLiteral("VDIR")});
     // The 199 characters of a read count the text, not its stored form; a read of 200
     // tells the longer one.
     WriteIni(QStringLiteral("VDIR"), long1);

@@ -263,7 +263,7 @@ TEST_F(Editor, TheLargestCellOpensAtTheCostOfItsBoxAndALongerTextIsCutToIt)
     for (const bool oneLine : {false, true}) {
         SCOPED_TRACE(oneLine ? "one line" : "many lines");
         QByteArray file = "#1~0~";
-        const QByteArray line = oneLine ? QByteArray(kMaxWorkLineBytes - 10, 'w')
+        const QByteArray line = oneLine ? QByteArray(kMaxWorkCellChars - 10, 'w')
                                         : plat::toCp1251(u("слово за словом ").repeated(6)) + "\r\n";
         do
             file += line;
@@ -296,7 +296,7 @@ TEST_F(Editor, TheLargestCellOpensAtTheCostOfItsBoxAndALongerTextIsCutToIt)
             alone = std::min(alone, plain());
         }
         EXPECT_FALSE(ed->grid().cell(0, 1).isEmpty());
-        EXPECT_GT(text.size(), kMaxWorkLineBytes - 100) << "the whole text is in the box";
+        EXPECT_GT(text.size(), kMaxWorkCellChars - 100) << "the whole text is in the box";
         EXPECT_LE(editor, 5 * alone) << editor << " ns against the box alone " << alone << " ns";
     }
     StartFresh();

@@ -12,7 +12,11 @@
 #include <QElapsedTimer>
 #include <cstdio>
 #include <sys/resource.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
 
 using namespace works;
 
@@ -136,29 +140,34 @@ TEST(WorkFile, ALineOverTheCapIsRefusedInEveryFormAUtf8OneBeforeTheRestIsDecoded
 {
     const QByteArray bom("\xEF\xBB\xBF");
     const QByteArray head("#1~0~");
-    const qsizetype room = kMaxWorkLineBytes - head.size(); // the text a line at the cap holds
-    const QByteArray zhe = QStringLiteral("ж").toUtf8();    // two bytes in UTF-8, one in the code page
+    const QByteArray zhe = QStringLiteral("ж").toUtf8(); // two bytes in UTF-8, one in the code page
+    // A line of the cap's length in the code page plus `over`: the longest text a cell
+    // takes, then its link.
+    const auto line = [&](const QByteArray &letter, qsizetype over) {
+        const qsizetype link = kMaxWorkLineBytes - head.size() - kMaxWorkCellChars - 1 + over;
+        return head + letter.repeated(kMaxWorkCellChars) + '~' + QByteArray(link, 'l');
+    };
     struct Case {
         const char *what;
         QByteArray file;
-        qsizetype textSize; // -1: refused
+        bool read;
     };
     const Case cases[] = {
-        {"plain at the cap", head + QByteArray(room, 'a') + "\r\n", room},
-        {"plain one over", head + QByteArray(room + 1, 'a') + "\r\n", -1},
-        {"plain one over as the last line", "#1~1~x\r\n" + head + QByteArray(room + 1, 'a'), -1},
-        {"scrambled one over", xored(head + QByteArray(room + 1, 'a'), 16), -1},
-        {"UTF-8 at the cap in the code page", bom + head + zhe.repeated(room) + "\r\n", room},
-        {"UTF-8 one over in the code page", bom + head + zhe.repeated(room + 1) + "\r\n", -1},
+        {"plain at the cap", line("a", 0) + "\r\n", true},
+        {"plain one over", line("a", 1) + "\r\n", false},
+        {"plain one over as the last line", "#1~1~x\r\n" + line("a", 1), false},
+        {"scrambled one over", xored(line("a", 1), 16), false},
+        {"UTF-8 at the cap in the code page", bom + line(zhe, 0) + "\r\n", true},
+        {"UTF-8 one over in the code page", bom + line(zhe, 1) + "\r\n", false},
         {"UTF-8 too long to be decoded, then a valid line",
-         bom + head + QByteArray(4 * kMaxWorkLineBytes + 1, 'a') + "\r\n#1~1~x\r\n", -1},
+         bom + head + QByteArray(4 * kMaxWorkLineBytes + 1, 'a') + "\r\n#1~1~x\r\n", false},
     };
     for (const Case &c : cases) {
         WorkGrid grid;
         grid.setCell(5, 2, u("bleibt"));
-        EXPECT_EQ(ParseWorkFile(c.file, 16, grid), c.textSize >= 0) << c.what;
-        if (c.textSize >= 0) {
-            EXPECT_EQ(grid.cell(0, 1).size(), c.textSize) << c.what;
+        EXPECT_EQ(ParseWorkFile(c.file, 16, grid), c.read) << c.what;
+        if (c.read) {
+            EXPECT_EQ(grid.cell(0, 1).size(), kMaxWorkCellChars) << c.what;
             EXPECT_EQ(grid.cell(5, 2), QString()) << c.what;
         } else {
             EXPECT_EQ(grid.cell(5, 2), u("bleibt")) << c.what << ": the grid stays";
@@ -443,5 +452,68 @@ TEST_F(WorkFiles, ASaveWritesInTheFormScrambledFilesGives)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), WorkFileBytes(grid, mode, shell::state().ScrambleKey));
     }
+}
+
+// Every work the editor saves opens again: cells of the editor's longest texts typed as one
+// line, beside the longest link, in every column and the last row, plain and scrambled.
+TEST_F(WorkFiles, AWorkWithTheEditorsLongestCellsAndLinkOpensAgain)
+{
+    const QString path = env.root() + QStringLiteral("/long.rft");
+    for (qsizetype chars = kMaxWorkCellChars - 5; chars <= kMaxWorkCellChars; ++chars) {
+        for (const bool scrambled : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 characters, scrambled %2").arg(chars).arg(scrambled).toStdString());
+            shell::state().ScrambledFiles = scrambled;
+            WorkGrid grid;
+            for (int column = 0; column < WorkGrid::kColumns; ++column)
+                grid.setCell(WorkGrid::kRows - 1, column, QString(chars, QChar(u'я')));
+            grid.setLink(WorkGrid::kRows - 1, QString(kMaxWorkCellChars + 10, u'l'));
+            ASSERT_TRUE(WriteWorkFile(path, grid));
+            WorkGrid back;
+            ASSERT_TRUE(ReadWorkFile(path, back));
+            for (int column = 0; column < WorkGrid::kColumns; ++column)
+                EXPECT_EQ(back.cell(WorkGrid::kRows - 1, column).size(), chars);
+            EXPECT_EQ(back.link(WorkGrid::kRows - 1).size(), kMaxWorkCellChars);
+        }
+    }
+}
+
+TEST_F(WorkFiles, ASaveKilledBeforeItsRenameLeavesACopyTheNextSaveClears)
+{
+    // A program killed while it saves: a child saves a large work again and again and is
+    // killed -9 the moment its unfinished copy is seen, until a kill leaves one behind.
+    WorkGrid grid;
+    for (int row = 0; row < 100; ++row)
+        grid.setCell(row, 1, QString(20'000, u'ж'));
+    const QString path = env.root() + QStringLiteral("/w.rft");
+    const auto leftovers = [&] {
+        return QDir(env.root()).entryList({QStringLiteral("w.rft.??????")}, QDir::Files | QDir::Hidden);
+    };
+    for (int round = 0; round < 50 && leftovers().isEmpty(); ++round) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (;;)
+                WriteWorkFile(path, grid);
+        }
+        ASSERT_GT(child, 0);
+        QElapsedTimer waited;
+        waited.start();
+        while (leftovers().isEmpty() && waited.elapsed() < 30000) {
+        }
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    const QStringList left = leftovers();
+    ASSERT_FALSE(left.isEmpty()) << "no kill fell between a copy's creation and its rename";
+    // Another program's save in progress (touched just now) stays; the killed one's, a
+    // minute old, goes with the next save.
+    const QString killed = env.root() + u'/' + left.first();
+    const struct utimbuf old = {::time(nullptr) - 120, ::time(nullptr) - 120};
+    ASSERT_EQ(::utime(QFile::encodeName(killed).constData(), &old), 0);
+    env.writeFile(QStringLiteral("w.rft.Zzzzzz"), "in progress");
+    ASSERT_TRUE(WriteWorkFile(path, grid));
+    EXPECT_FALSE(QFile::exists(killed));
+    EXPECT_TRUE(QFile::exists(env.root() + QStringLiteral("/w.rft.Zzzzzz")));
+    WorkGrid back;
+    EXPECT_TRUE(ReadWorkFile(path, back));
 }
 } // namespace
