@@ -258,16 +258,18 @@ TEST_F(SharedJournalRun, ARegistrationKilledAsItsPupilFileIsMadeLeavesNoEmptyFil
     const QString pupilFile = work + QStringLiteral("/USERS/") + id + QStringLiteral(".ini");
     QStringList actions = registration(1000, 2, QStringLiteral("Новая"));
     actions << QStringLiteral("5000 key 115");
-    // strace kills the program as it enters the first call that would put a file at the
-    // pupil file's name.
+    // strace kills the program as it enters its first call that puts a file at a name: the
+    // pupil file's first write (nothing before it renames or links a file), which its
+    // trace must show.
     const QString calls = QStringLiteral("rename,renameat,renameat2,link,linkat");
+    const QString trace = env.root() + QStringLiteral("/strace.txt");
     QProcess killed;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("QT_QPA_PLATFORM"), screen);
     killed.setProcessEnvironment(e);
     killed.setProgram(strace);
-    killed.setArguments(QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
-                                    QStringLiteral("/dev/null"), QStringLiteral("-P"), pupilFile, QStringLiteral("-e"),
+    killed.setArguments(QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-s"),
+                                    QStringLiteral("4096"), QStringLiteral("-o"), trace, QStringLiteral("-e"),
                                     QStringLiteral("trace=") + calls, QStringLiteral("-e"),
                                     QStringLiteral("inject=") + calls + QStringLiteral(":signal=KILL"),
                                     QStringLiteral("--"), runner::runnerProgram()}
@@ -278,6 +280,10 @@ TEST_F(SharedJournalRun, ARegistrationKilledAsItsPupilFileIsMadeLeavesNoEmptyFil
     if (log.contains(QStringLiteral("PTRACE")) || log.contains(QStringLiteral("ptrace")))
         GTEST_SKIP() << "strace cannot trace here: " << log.toStdString();
     ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit) << "never killed:\n" << log.toStdString();
+    QFile traced(trace);
+    ASSERT_TRUE(traced.open(QIODevice::ReadOnly));
+    const QString calledAt = QString::fromUtf8(traced.readAll()).section(u'\n', 0, 0);
+    ASSERT_TRUE(calledAt.contains(u'"' + pupilFile + u'"')) << "killed elsewhere: " << calledAt.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pupilFile)) << QFileInfo(pupilFile).size() << " bytes\n" << log.toStdString();
     EXPECT_EQ(rowValue(work, 1), QStringLiteral("first"));
     EXPECT_TRUE(rowValue(work, 2).isEmpty());
