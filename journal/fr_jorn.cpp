@@ -217,12 +217,12 @@ void FR_JornForm::applyStates()
     for (int r = 1; r < kRows; ++r) {
         const JournalRowData &row = m_data.Rows[static_cast<size_t>(r)];
         plat::Image &u = *Uchenik[static_cast<size_t>(r)];
-        u.setTag(row.State == RowState::Repeat ? QString() : row.Caption);
+        u.setTag(row.Caption);
         setPointer(u, row.State == RowState::Active ? plat::vbCustom : plat::vbDefault);
         for (int n = 1; n <= 9; ++n) {
             const JournalCell &cell = row.Cells[static_cast<size_t>(n - 1)];
             plat::Image &o = *Ocenka[static_cast<size_t>(JournalCellIndex(r, n))];
-            const bool usable = row.State != RowState::Repeat && row.State != RowState::Unreadable;
+            const bool usable = row.State != RowState::Unreadable;
             o.setTag(usable ? cell.Caption : QString());
             setPointer(o, !usable || cell.State == CellState::EmptyRow ? plat::vbDefault
                           : cell.State == CellState::AbsentSection     ? plat::vbArrow
@@ -338,7 +338,7 @@ bool FR_JornForm::cellEnterable(int index) const
     if (index < 9 || index >= kCells)
         return false;
     const JournalRowData &row = m_data.Rows[static_cast<size_t>(index / 9)];
-    if (row.State == RowState::Repeat || row.State == RowState::Unreadable)
+    if (row.State == RowState::Unreadable)
         return false;
     return row.Cells[static_cast<size_t>(8 - index % 9)].State == CellState::Enterable;
 }

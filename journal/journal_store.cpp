@@ -186,13 +186,6 @@ int fillRows(JournalData &data, bool write)
             for (int e = 1; e < r && !earlier; ++e)
                 if (data.Rows[e].Id.compare(id, Qt::CaseInsensitive) == 0)
                     earlier = e;
-            if (earlier && shell::StoredKeysCoincide(rowKey(earlier), rowKey(r))) {
-                // One stored entry under two names (a folder of the legacy key): writing
-                // this row would change the earlier one, so both are left alone.
-                row.Id = id;
-                row.State = RowState::Repeat;
-                continue;
-            }
             if (earlier) {
                 // The pupil has its row already: this one is freed for another.
                 freeRow(r);
@@ -345,7 +338,7 @@ JournalData FillJournal(int idleDemo, const std::function<void(int)> &clickRow)
     }
     if (!data.ListUsers.isEmpty())
         for (int r = 1; r < JournalData::kRows; ++r)
-            if (data.Rows[r].State != RowState::Unreadable && data.Rows[r].State != RowState::Repeat)
+            if (data.Rows[r].State != RowState::Unreadable)
                 data.Rows[r].State = RowState::Active;
     if (named == 0 && idleDemo == 0) {
         data.AskedRegistration = true;

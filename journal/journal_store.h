@@ -59,9 +59,6 @@ enum class RowState {
     Passive,    // a named row while the replacement list is empty: clicks are ignored
     Active,     // a free row, or any readable row while the list has entries
     Unreadable, // the pupil file exists but could not be read: kept, clicks ignored
-    Repeat,     // its key and an earlier row's are one stored entry (U1 and U10 in a folder
-                // of the legacy scrambling key): shows nothing, clicks ignored, never
-                // filled or freed
 };
 enum class CellState { EmptyRow, AbsentSection, Enterable };
 struct JournalCell {

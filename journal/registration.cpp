@@ -96,8 +96,8 @@ int RegistrationRowToFree(int journalRow, const QDateTime &now)
 {
     QDateTime oldest = now;
     int candidate = journalRow == 1 ? 2 : 1;
-    // Rows whose key repeats an earlier row's pupil (the stored keys U1 and U10 are one
-    // entry) are the same pupil: clearing one would clear the other, the new pupil too.
+    // A row that names a pupil of an earlier row (another program wrote it so) is that
+    // pupil: her work counts once.
     QStringList seen = {rowId(journalRow)};
     for (int r = 1; r <= kRows; ++r) {
         if (r == journalRow)

@@ -24,6 +24,7 @@ PACKAGES=(
   libxcb1-dev  # our windows take the X screen's own colormap (drawn in screenshots under a window manager)
   libacl1-dev acl  # the start program grants the local accounts rights on USERS (POSIX ACLs); getfacl in tests
   ripgrep  # the full-text search benchmark compares itself with rg
+  strace  # the journal's kill test ends kronrun by SIGKILL at a pupil file's first write
   desktop-file-utils  # desktop-file-validate checks the program group and shortcut files
   python3-gi gir1.2-glib-2.0  # GLib's own reader of desktop entries, as the desktops load them, in tests
   libcurl4-openssl-dev  # HTTP to the exchange server (the network module) and the FTP client class clsFTP

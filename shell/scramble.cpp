@@ -35,11 +35,30 @@ void scrambleUsersBytes(QByteArray &text, qsizetype count)
         text[i] = static_cast<char>(text[i] ^ key);
 }
 
-// The key name as it stands in the file: scrambled, armoured, "=" written as "W".
+// True for a key name the program stores in a pupil or the common file.
+bool isStoredName(const QString &name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> all;
+        for (const QString &n : PupilFileKeyNames() + CommonFileKeyNames())
+            all.insert(n.toUpper());
+        return all;
+    }();
+    return names.contains(name.toUpper());
+}
+
+// The key name as it stands in the file: scrambled, armoured, "=" written as "W". The
+// armour fills a name up with plain blanks, so a name whose last character the key makes
+// a blank would stand as the name without it (under 16, "U10" as "U1", and row 10 would
+// be row 1): when that shorter name is one the program stores too, the last character is
+// kept as it is. The shorter name's own entry stays where older versions wrote it.
 QString scrambledKey(const QString &key)
 {
-    QByteArray k = plat::toCp1251(key);
+    const QByteArray plain = plat::toCp1251(key);
+    QByteArray k = plain;
     scrambleUsersBytes(k, k.size());
+    if (!k.isEmpty() && k.size() % 3 != 1 && k.back() == ' ' && isStoredName(key.chopped(1)))
+        k.back() = plain.back();
     int16_t count = static_cast<int16_t>(std::min<qsizetype>(k.size(), 32767));
     ArmourEncode(k, count, k);
     k.replace('=', 'W');
@@ -165,11 +184,6 @@ bool WriteUserFileValue(const QString &user, const QString &key, const QString &
 bool WriteCommonValue(const QString &key, const QString &value)
 {
     return writeScrambled(CommonUserFilePath(), key, value);
-}
-
-bool StoredKeysCoincide(const QString &a, const QString &b)
-{
-    return scrambledKey(a).compare(scrambledKey(b), Qt::CaseInsensitive) == 0;
 }
 
 QStringList CommonFileKeyNames()

@@ -44,13 +44,12 @@ bool WriteCommonValue(const QString &key, const QString &value);
 QString UserFilePath(const QString &user, const QString &extension = QStringLiteral(".ini"));
 QString CommonUserFilePath();
 
-// True when two key names are one stored key of a pupil or common file.
-bool StoredKeysCoincide(const QString &a, const QString &b);
 // The key names the program stores in the common file and in a pupil file.
 QStringList CommonFileKeyNames();
 QStringList PupilFileKeyNames();
-// True when under `key` every name of each list above is a stored key of its own (the
-// armour fills a name up with plain blanks: under 16 or 17 "U1" and "U10" or "U11" are one).
+// True when under `key` every name of each list above is a stored key of its own. (The
+// armour fills a name up with plain blanks: under 16 "U10" would stand as "U1", so such a
+// name keeps its last character unscrambled.)
 bool KeyNamesStayApartUnder(uint8_t key);
 // Tells the key the work folder's USERS files were written with from the common file's key
 // names: the key of the settings when it finds one of them under it (or the file has

@@ -16,9 +16,9 @@ namespace shell {
 // The scrambling key of pupil, common and scrambled content files when the settings file
 // names none (key XORKEY of the settings file, see ReadScrambleKey). Under it no two key
 // names the program stores in a pupil or common file are one stored key: the armour fills
-// a key name up with plain blanks, so a key XOR blank must be no character of a key name
-// (16 made "U1" and "U10" one entry), and below 32 no letter or digit armours into a
-// leading "[" or a value into quotes.
+// a key name up with plain blanks, so a key XOR blank should be no character of a key name
+// (16 would make "U1" and "U10" one entry, had the stored names not kept them apart), and
+// below 32 no letter or digit armours into a leading "[" or a value into quotes.
 constexpr uint8_t kDefaultScrambleKey = 5;
 // The key of earlier versions: a work folder whose common file was written with it keeps
 // being read and written with it (TellUsersScrambleKey), and so are its works.

@@ -211,32 +211,52 @@ void syncFolder(const QByteArray &folder)
     }
 }
 
-} // namespace
+int moveOntoFreeName(const QByteArray &from, const QByteArray &to);
 
-bool writeWholeFile(const QString &path, const QByteArray &content, struct stat *written)
+// The new content goes to a file beside the old one and is moved onto the name only when
+// every byte is written and on the disk: a full disk, a size limit or an I/O error keeps
+// the old file whole (or no file at all). A link at the name is replaced, never written
+// through. `replace` renames over a file at the name; without it a taken name is left as
+// it stands. 1 written, 0 the name was taken, -1 failure (errno).
+int placeWholeFile(const QString &path, const QByteArray &content, struct stat *written, bool replace)
 {
-    // The new content goes to a file beside the old one and is renamed over it only when
-    // every byte is written and on the disk: a full disk, a size limit or an I/O error
-    // keeps the old file whole. A link at the name is replaced, never written through.
     const QByteArray target = QFile::encodeName(resolvePath(path));
     QByteArray temp;
     const int fd = createRewrite(target, temp);
     if (fd < 0)
-        return false;
+        return -1;
     struct stat old;
     if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
     bool ok = writeAll(fd, content) && ::fsync(fd) == 0 && (!written || ::fstat(fd, written) == 0);
     ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
+    int placed = -1;
+    if (ok)
+        placed =
+            replace ? (::rename(temp.constData(), target.constData()) == 0 ? 1 : -1) : moveOntoFreeName(temp, target);
+    if (placed <= 0 || !replace) {
+        // Left after a failure, or beside a hard link (gone already after a rename).
         const int saved = errno;
         ::unlink(temp.constData());
         errno = saved;
-        return false;
     }
+    if (placed <= 0)
+        return placed;
     const qsizetype slash = target.lastIndexOf('/');
     syncFolder(slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash));
-    return true;
+    return 1;
+}
+
+} // namespace
+
+bool writeWholeFile(const QString &path, const QByteArray &content, struct stat *written)
+{
+    return placeWholeFile(path, content, written, true) > 0;
+}
+
+int writeWholeNewFile(const QString &path, const QByteArray &content, struct stat *written)
+{
+    return placeWholeFile(path, content, written, false);
 }
 
 QString writeFailureText(const QString &path)

@@ -48,6 +48,10 @@ QString makeTempFile(const QString &folder, const QString &prefix);
 // cannot be written whole: a full disk, a size limit, no right to write. `written` (when
 // given) receives the new file's status as it is renamed into place.
 bool writeWholeFile(const QString &path, const QByteArray &content, struct stat *written = nullptr);
+// The same for a file that is not there yet: it appears with all of its content or not at
+// all (never empty), and only while its name is free. 1 written, 0 another program made
+// the file meanwhile (nothing written), -1 it cannot be written (errno telling why).
+int writeWholeNewFile(const QString &path, const QByteArray &content, struct stat *written = nullptr);
 // The message for a file that could not be written, with the reason errno gives:
 // "Не удалось записать файл <path>: на диске нет места."
 QString writeFailureText(const QString &path);

@@ -232,17 +232,15 @@ bool lockWithinLimit(int fd, const QString &path)
     }
 }
 
-// Takes the exclusive lock of the file at `path` (created empty when missing) and returns
-// its descriptor, or -1 when it cannot be opened, is no regular file or stays locked by
+// Takes the exclusive lock of the file at `path` and returns its descriptor, or -1 when
+// it is missing (errno ENOENT), cannot be opened, is no regular file or stays locked by
 // another program longer than kLockWait. Each rewrite renames a new file over the old
 // one, so a lock taken on a file that was replaced meanwhile is let go and taken again on
 // the file that stands there now.
 int lockCurrentFile(const QString &path)
 {
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        int fd = openRegularFile(path);
-        if (fd < 0 && errno == ENOENT)
-            fd = openRegularFile(path, O_CREAT);
+        const int fd = openRegularFile(path);
         if (fd < 0)
             return -1;
         const bool taken = lockWithinLimit(fd, path);
@@ -273,23 +271,47 @@ bool replaceFile(const QString &path, const QByteArray &bytes, Stamp &stamp)
 // now, the edit is applied and the result renamed over it; the lock goes when the old
 // file is closed. Another program writing other keys of the same file meanwhile waits
 // for the lock and then starts from this write, so writes of different keys never undo
-// each other, also between computers sharing one folder.
+// each other, also between computers sharing one folder. A missing file is made with
+// the edit at once, never first made empty to be locked: a program killed or stopped by
+// a full disk in between left an empty pupil file for good. When another program made
+// the file meanwhile, its file is locked and changed as any other.
 bool updateLocked(const QString &path, const Edit &edit)
 {
     ProfileCache &c = profileCache();
-    const int fd = lockCurrentFile(path);
-    if (fd < 0) {
-        c.files.remove(path);
-        return false;
-    }
-    // Stamped while locked: a later change by anyone is a new file with another stamp.
-    Stamp stamp = stampOf(fd);
+    Stamp stamp;
     QByteArray bytes;
-    bool ok = readOpenFile(fd, bytes);
-    Lines lines = splitLines(bytes);
-    if (ok && edit(lines))
-        ok = replaceFile(path, joinLines(lines), stamp);
-    ::close(fd);
+    Lines lines;
+    bool ok = false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = lockCurrentFile(path);
+        if (fd >= 0) {
+            // Stamped while locked: a later change by anyone is a new file with another stamp.
+            stamp = stampOf(fd);
+            ok = readOpenFile(fd, bytes);
+            lines = splitLines(bytes);
+            if (ok && edit(lines))
+                ok = replaceFile(path, joinLines(lines), stamp);
+            ::close(fd);
+            break;
+        }
+        if (errno != ENOENT)
+            break;
+        lines.clear();
+        bytes.clear();
+        stamp = Stamp();
+        if (!edit(lines)) { // nothing to write: the file stays missing
+            ok = true;
+            break;
+        }
+        struct stat written;
+        const int made = writeWholeNewFile(path, joinLines(lines), &written);
+        if (made != 0) {
+            ok = made > 0;
+            if (ok)
+                stamp = stampOf(written);
+            break;
+        }
+    }
     if (!ok) {
         c.files.remove(path);
         return false;

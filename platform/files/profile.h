@@ -7,7 +7,8 @@
 // would leave the file as it is writes nothing.
 // Each write reads the file anew under an exclusive lock on it (flock), changes its one
 // key and renames the new file over it, so programs on several computers sharing a folder
-// never undo each other's writes of other keys; the last writer of a key wins. A write
+// never undo each other's writes of other keys; the last writer of a key wins. A file
+// that is missing appears with its first keys at once, never empty. A write
 // waits a few seconds at most for a lock another program holds, then gives up (false,
 // errno EWOULDBLOCK) and leaves the file as it is; for half a minute after that, writes
 // of the same file try once without waiting. A link,

@@ -1,3 +1,4 @@
+#include "platform/files/profile.h"
 #include "platform/runtime/messages.h"
 #include "script/progress_digits.h"
 #include "tests/journal/journal_helpers.h"
@@ -127,25 +128,28 @@ TEST_F(FillJournalTest, APupilInTwoRowsKeepsTheFirstAndTheSecondIsFreed)
         << "the pupil stays registered";
 }
 
-// In a work folder of the older key 16 the stored keys of rows 1 and 10 are one entry: row
-// 10 repeats row 1 and is never written (that would change row 1 too), so nine rows are
-// named there and row 11 stays free.
-TEST_F(FillJournalTest, InAFolderOfTheOldKeyRowTenRepeatsRowOneAndIsNeverWritten)
+// A work folder of the older key 16 with nine pupils in rows 1-9 and two in no row, its
+// rows written as an older version wrote them (there rows 1 and 10 were one stored entry,
+// and row 10 showed row 1's pupil): rows 10 and 11 are free as in any folder, so the fill
+// seats the first of the two in row 10 and keeps row 11 free, and row 1 keeps its pupil.
+TEST_F(FillJournalTest, InAFolderOfTheOldKeyRowsOneAndTenAreTwoRows)
 {
     shell::state().UsersScrambleKey = shell::kLegacyScrambleKey;
     for (int i = 1; i < 12; ++i)
         addPupil(QStringLiteral("q%1").arg(i, 2, 10, QLatin1Char('0')),
                  QStringLiteral("Ученик %1").arg(i, 2, 10, QLatin1Char('0')));
+    for (int r = 1; r <= 9; ++r)
+        shell::WriteCommonValue(QStringLiteral("U%1").arg(r), QStringLiteral("q%1").arg(r, 2, 10, QLatin1Char('0')));
     const JournalData data = FillJournal();
-    int named = 0;
-    for (int r = 1; r <= 11; ++r)
-        named += data.Rows[r].Caption.isEmpty() ? 0 : 1;
-    EXPECT_EQ(named, 9);
-    EXPECT_EQ(data.Rows[10].State, RowState::Repeat);
-    EXPECT_EQ(data.Rows[10].Id, data.Rows[1].Id);
+    for (int r = 1; r <= 10; ++r)
+        EXPECT_EQ(data.Rows[r].Caption, QStringLiteral("Ученик %1, 1-й уровень").arg(r, 2, 10, QLatin1Char('0'))) << r;
     EXPECT_TRUE(data.Rows[11].Id.isEmpty());
     EXPECT_EQ(common(QStringLiteral("U1")), QStringLiteral("q01")) << "row 1 kept";
-    ASSERT_EQ(data.ListUsers.size(), 2);
+    EXPECT_EQ(common(QStringLiteral("U10")), QStringLiteral("q10"));
+    EXPECT_EQ(plat::profileKeys(shell::CommonUserFilePath(), QStringLiteral("VemraSoft")).size(), 10)
+        << "ten stored rows";
+    ASSERT_EQ(data.ListUsers.size(), 1);
+    EXPECT_EQ(data.ListUsers[0].FileName, QStringLiteral("q11.ini"));
 }
 
 TEST_F(FillJournalTest, MarksAreReadWithTheRowsOwnOffsetAndAbsentSectionsShowNothing)

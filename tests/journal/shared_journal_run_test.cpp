@@ -1,8 +1,8 @@
 // One work folder shared by several computers, as a classroom has it, through kronrun with
 // the real journal: two programs registering pupils at the same moment, each into the
-// rows it clicked, then each pupil entering section 1 and taking its test; and a work
-// folder of the older scrambling key, whose pupils log in and next to whom a new pupil
-// registers.
+// rows it clicked, then each pupil entering section 1 and taking its test; a work folder
+// of the older scrambling key, whose pupils log in and next to whom new pupils register;
+// and a registration killed at its pupil file's first write.
 #include "journal/journal_store.h"
 #include "journal/registration.h"
 #include "platform/files/profile.h"
@@ -15,7 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <fcntl.h>
@@ -190,42 +192,109 @@ TEST_F(SharedJournalRun, TwoProgramsRegisteringAtOnceKeepEachPupilInTheClickedRo
     EXPECT_EQ(taken, 0);
 }
 
-// A work folder of the older scrambling key 16 with nine pupils in rows 1-9 and a tenth in
-// no row: each of the nine logs in through kronrun, the tenth is seated by choosing her
-// name in the replacement list, and a new pupil registers into the free row 11, with the
-// folder's own key.
-TEST_F(SharedJournalRun, AFolderOfTheOlderKeyLogsItsPupilsInAndTakesANewRegistration)
+// A work folder of the older scrambling key 16 with nine pupils in rows 1-9, as an older
+// version left it (there rows 1 and 10 were one stored entry, so row 10 showed row 1's
+// pupil and a pupil clicking it got the replacement list): each of the nine logs in
+// through kronrun, then two new pupils register into rows 10 and 11 from the journal's
+// registration form. Both keep their rows, the second registration frees the row of one
+// old pupil (one row always stays free), who stays registered, and everything is written
+// with the folder's key.
+TEST_F(SharedJournalRun, AFolderOfTheOlderKeyKeepsRowsTenAndElevenForTwoNewPupils)
 {
     QMap<int, QPair<QString, QString>> rows;
     for (int r = 1; r <= 9; ++r)
         rows.insert(r, {QStringLiteral("old%1").arg(r), QStringLiteral("Старый %1").arg(r)});
-    rows.insert(0, {QStringLiteral("tenth"), QStringLiteral("Десятая Дарья")});
     const QString work = workWith(QStringLiteral("old"), rows, shell::kLegacyScrambleKey);
     QStringList actions;
     for (int r = 1; r <= 9; ++r)
         actions << entry(1000 + 3000 * r, r);
-    actions << QStringLiteral("40000 click FR_Jorn.Uchenik(3)")
-            << QStringLiteral("40500 choose FR_Jorn.ListUsers Десятая Дарья, 1-й уровень");
-    actions << registration(42000, 11, QStringLiteral("Новая"));
+    actions << registration(42000, 10, QStringLiteral("Новая"));
+    actions << registration(45000, 11, QStringLiteral("Вторая"));
     actions << QStringLiteral("50000 key 115");
     const runner::RunResult run = runner::runScript(arguments(work, actions), 120000, screen);
     const std::string log = run.lines.join(u'\n').toStdString();
     EXPECT_EQ(run.exitCode, 0) << log;
     EXPECT_TRUE(run.starting(QStringLiteral("box ")).isEmpty()) << log;
     EXPECT_TRUE(run.starting(QStringLiteral("action-error")).isEmpty()) << log;
+    int freed = 0;
     for (int r = 1; r <= 9; ++r) {
         const QString id = QStringLiteral("old%1").arg(r);
         EXPECT_EQ(protocol(work, id).count(QStringLiteral("Вход в раздел 1")), 1) << r;
         EXPECT_EQ(protocol(work, id).count(QStringLiteral("Конец тестирования. Оценка - 5.")), 1) << r;
         EXPECT_EQ(pupilValue(work, id, QStringLiteral("LOG"), shell::kLegacyScrambleKey), QStringLiteral("0"))
             << "the session's keys are written with the folder's key";
+        EXPECT_EQ(pupilValue(work, id, QStringLiteral("UN"), shell::kLegacyScrambleKey),
+                  QStringLiteral("Старый %1").arg(r));
+        const QString seated = rowValue(work, r, shell::kLegacyScrambleKey);
+        if (seated.isEmpty())
+            ++freed;
+        else
+            EXPECT_EQ(seated, id) << r;
     }
-    EXPECT_EQ(rowValue(work, 3, shell::kLegacyScrambleKey), QStringLiteral("tenth")) << log;
-    const QString added = registeredId(QStringLiteral("Новая"));
-    EXPECT_EQ(rowValue(work, 11, shell::kLegacyScrambleKey), added) << log;
-    EXPECT_EQ(pupilValue(work, added, QStringLiteral("UN"), shell::kLegacyScrambleKey), QStringLiteral("Ученик Новая"));
-    EXPECT_TRUE(pupilValue(work, added, QStringLiteral("UN")).isEmpty())
+    EXPECT_EQ(freed, 1) << "one row stays free after the second registration\n" << log;
+    const QStringList added = {registeredId(QStringLiteral("Новая")), registeredId(QStringLiteral("Вторая"))};
+    EXPECT_EQ(rowValue(work, 10, shell::kLegacyScrambleKey), added[0]) << log;
+    EXPECT_EQ(rowValue(work, 11, shell::kLegacyScrambleKey), added[1]) << log;
+    EXPECT_EQ(pupilValue(work, added[0], QStringLiteral("UN"), shell::kLegacyScrambleKey),
+              QStringLiteral("Ученик Новая"));
+    EXPECT_EQ(pupilValue(work, added[1], QStringLiteral("UN"), shell::kLegacyScrambleKey),
+              QStringLiteral("Ученик Вторая"));
+    EXPECT_TRUE(pupilValue(work, added[0], QStringLiteral("UN")).isEmpty())
         << "written with the folder's key, not the new one";
+}
+
+// A registration killed the moment its new pupil file takes its name (kronrun ended by
+// SIGKILL there, as a program killed or a computer switched off ends it) leaves no empty
+// pupil file behind (one used to stay for good), the rows as they were, and the next run
+// registers the same pupil whole.
+TEST_F(SharedJournalRun, ARegistrationKilledAsItsPupilFileIsMadeLeavesNoEmptyFile)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is needed to stop the program at that step";
+    const QString work =
+        workWith(QStringLiteral("work"), {{1, {QStringLiteral("first"), QStringLiteral("Первая Анна")}}});
+    const QString id = registeredId(QStringLiteral("Новая"));
+    const QString pupilFile = work + QStringLiteral("/USERS/") + id + QStringLiteral(".ini");
+    QStringList actions = registration(1000, 2, QStringLiteral("Новая"));
+    actions << QStringLiteral("5000 key 115");
+    // strace kills the program as it enters its first call that puts a file at a name: the
+    // pupil file's first write (nothing before it renames or links a file), which its
+    // trace must show.
+    const QString calls = QStringLiteral("rename,renameat,renameat2,link,linkat");
+    const QString trace = env.root() + QStringLiteral("/strace.txt");
+    QProcess killed;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), screen);
+    killed.setProcessEnvironment(e);
+    killed.setProgram(strace);
+    killed.setArguments(QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-s"),
+                                    QStringLiteral("4096"), QStringLiteral("-o"), trace, QStringLiteral("-e"),
+                                    QStringLiteral("trace=") + calls, QStringLiteral("-e"),
+                                    QStringLiteral("inject=") + calls + QStringLiteral(":signal=KILL"),
+                                    QStringLiteral("--"), runner::runnerProgram()}
+                        + arguments(work, actions));
+    killed.start();
+    ASSERT_TRUE(killed.waitForFinished(120000));
+    const QString log = QString::fromUtf8(killed.readAllStandardOutput() + killed.readAllStandardError());
+    if (log.contains(QStringLiteral("PTRACE")) || log.contains(QStringLiteral("ptrace")))
+        GTEST_SKIP() << "strace cannot trace here: " << log.toStdString();
+    ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit) << "never killed:\n" << log.toStdString();
+    QFile traced(trace);
+    ASSERT_TRUE(traced.open(QIODevice::ReadOnly));
+    const QString calledAt = QString::fromUtf8(traced.readAll()).section(u'\n', 0, 0);
+    ASSERT_TRUE(calledAt.contains(u'"' + pupilFile + u'"')) << "killed elsewhere: " << calledAt.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pupilFile)) << QFileInfo(pupilFile).size() << " bytes\n" << log.toStdString();
+    EXPECT_EQ(rowValue(work, 1), QStringLiteral("first"));
+    EXPECT_TRUE(rowValue(work, 2).isEmpty());
+
+    const runner::RunResult next = runner::runScript(arguments(work, actions), 120000, screen);
+    const std::string nextLog = next.lines.join(u'\n').toStdString();
+    EXPECT_EQ(next.exitCode, 0) << nextLog;
+    EXPECT_TRUE(next.starting(QStringLiteral("box ")).isEmpty()) << nextLog;
+    EXPECT_EQ(rowValue(work, 2), id) << nextLog;
+    EXPECT_EQ(pupilValue(work, id, QStringLiteral("UN")), QStringLiteral("Ученик Новая"));
+    EXPECT_EQ(rowValue(work, 1), QStringLiteral("first"));
 }
 
 // Another program holds the lock of the common file (All.txt) for as long as it likes:

@@ -3,6 +3,7 @@
 #include "platform/text/text.h"
 #include "tests/tools/as_owner.h"
 #include "tests/tools/child_processes.h"
+#include "tests/tools/full_disk.h"
 #include "tests/tools/lock_holder.h"
 #include "tests/tools/testenv.h"
 
@@ -198,6 +199,53 @@ TEST_F(ProfileTest, AnUnreadableFileIsNeitherRewrittenNorEmptied)
     EXPECT_EQ(f.readAll(), before);
     // A file that is merely absent is created.
     EXPECT_TRUE(plat::writeProfileString(folder + "/KRONAV19.INI", "VemraSoft", "Full", "-1"));
+}
+
+// A file's first write appears whole or not at all. A write of a new file that the disk
+// cannot take leaves no file (the file was once made empty first, to be locked, and stayed
+// empty: a pupil file that no run cleared); a delete of a key of a missing file makes none.
+TEST_F(ProfileTest, ANewFileIsNeverLeftEmpty)
+{
+    const QString folder = env.folder(QStringLiteral("disk"));
+    for (const long sizeLimit : {-1L, 0L}) {
+        const testenv::FullDiskResult run = testenv::onFullDisk(
+            folder, [] {},
+            [&]() -> QString {
+                const QString ini = folder + QStringLiteral("/pupil.ini");
+                if (plat::writeProfileString(ini, "VemraSoft", "UN", QString(100, QChar(u'я'))))
+                    return QStringLiteral("the write reported success");
+                const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+                if (left != QStringList{QStringLiteral(".filler")} && !left.isEmpty())
+                    return QStringLiteral("left behind: ") + left.join(u' ');
+                return QString();
+            },
+            sizeLimit);
+        EXPECT_EQ(run.failure, QString()) << (run.mounted ? "full tmpfs" : "size limit");
+    }
+    const QString missing = folder + QStringLiteral("/never.ini");
+    EXPECT_TRUE(plat::deleteProfileKey(missing, "S", "K"));
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+// Two programs make the same new files at the same moment, each writing its own key: one
+// makes the file, the other then writes into it, and neither key is lost.
+TEST_F(ProfileTest, TwoProgramsMakingOneNewFileKeepBothKeys)
+{
+    constexpr int kFiles = 200;
+    ASSERT_TRUE(testenv::inChildProcesses(2, [&](int program) {
+        for (int n = 0; n < kFiles; ++n)
+            if (!plat::writeProfileString(env.root() + QStringLiteral("/new%1.ini").arg(n), "S",
+                                          QStringLiteral("P%1").arg(program), QStringLiteral("v")))
+                return false;
+        return true;
+    }));
+    plat::forgetProfileFiles();
+    int lost = 0;
+    for (int n = 0; n < kFiles; ++n)
+        lost += plat::profileKeys(env.root() + QStringLiteral("/new%1.ini").arg(n), "S").size() != 2;
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(QDir(env.root()).entryList({QStringLiteral("new*.ini.*")}, QDir::Files | QDir::Hidden), QStringList())
+        << "no unfinished copy left";
 }
 
 TEST_F(ProfileTest, DeleteAndListKeys)

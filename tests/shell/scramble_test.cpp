@@ -213,28 +213,37 @@ QStringList collisions(const QStringList &names, const std::function<void(const 
     return found;
 }
 
+// A key name as an older version stored it under `key`: XORed, armoured (filled up with
+// plain blanks), "=" written as "W".
+QString olderStoredName(const QString &name, uint8_t key)
+{
+    QByteArray k = plat::toCp1251(name);
+    for (char &c : k)
+        c = static_cast<char>(c ^ key);
+    int16_t count = static_cast<int16_t>(k.size());
+    ArmourEncode(k, count, k);
+    k.replace('=', 'W');
+    return QString::fromLatin1(k);
+}
+
 } // namespace
 
 // The armour fills a key name up with plain blanks: under the key 16 "0" XOR 16 is that
-// blank, so "U1" and "U10" were one stored entry and the journal's tenth row was dead.
-// Under the default key no two names the program writes are one entry, in either file;
-// the check itself finds the old key's collisions. A setting of such a key (17 was taken
-// silently) is refused with a message, and the default key is used.
+// blank, so "U10" stood as "U1" and the journal's tenth row was its first (17 did the same
+// to "U11"). Such a name keeps its last character unscrambled, so under these keys, as
+// under the default one, no two names the program writes are one entry, in either file.
+// A setting of a key under which stored names would still not stand apart (160, for one)
+// is refused with a message, and the default key is used.
 TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
 {
     struct Case {
         const char *xorKey; // the setting; nullptr = none
         uint8_t forced;     // a key put in force without the setting; 0 = none
-        QStringList pupil;
-        QStringList common;
         bool refused;
     };
     const Case cases[] = {
-        {nullptr, 0, {}, {}, false},
-        {"16", 0, {}, {}, true},
-        {"17", 0, {}, {}, true},
-        {nullptr, 16, {}, {"U1/U10", "RAZ1/RAZ10", "PRZ1/PRZ10"}, false},
-        {nullptr, 17, {}, {"U1/U11", "RAZ1/RAZ11", "PRZ1/PRZ11"}, false},
+        {nullptr, 0, false}, {"16", 0, false},     {"17", 0, false},
+        {"160", 0, true},    {nullptr, 16, false}, {nullptr, 17, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.xorKey ? c.xorKey : c.forced ? "forced" : "default");
@@ -251,7 +260,7 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
                                                    "смешиваются. Используется ключ 5.")
                                         .arg(QString::fromLatin1(c.xorKey))}
                       : QStringList());
-        EXPECT_EQ(KeyNamesStayApartUnder(c.forced ? c.forced : shell::state().ScrambleKey), !c.forced);
+        EXPECT_TRUE(KeyNamesStayApartUnder(c.forced ? c.forced : shell::state().ScrambleKey));
         if (c.forced)
             shell::state().ScrambleKey = shell::state().UsersScrambleKey = c.forced;
         const QString user = QStringLiteral("Ivanov_I");
@@ -262,7 +271,7 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
                           ReadUserIni(user, k, v, QString());
                           return v;
                       }),
-                  c.pupil)
+                  QStringList())
             << (c.xorKey ? c.xorKey : "default");
         EXPECT_EQ(collisions(
                       commonKeyNames(), [](const QString &k, const QString &v) { WriteCommonValue(k, v); },
@@ -271,7 +280,7 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
                           ReadCommonValue(k, v, QString());
                           return v;
                       }),
-                  c.common)
+                  QStringList())
             << (c.xorKey ? c.xorKey : "default");
     }
     // The program's own list of common-file names, by which it tells a folder's key.
@@ -309,6 +318,25 @@ TEST_F(ScrambleTest, AFolderWrittenWithTheOldKeyIsToldFromItsCommonFileAndStaysR
     ReadCommonValue(QStringLiteral("VOLUME"), volume, QString());
     EXPECT_EQ(volume, QStringLiteral("40"));
     EXPECT_EQ(plat::profileKeys(CommonUserFilePath(), QStringLiteral("VemraSoft")).size(), 3);
+
+    // Every name keeps the entry an older version wrote, but for the three that stood as
+    // another there ("U10" as "U1", "RAZ10", "PRZ10"), which now have entries of their own.
+    const QStringList apart = {QStringLiteral("U10"), QStringLiteral("RAZ10"), QStringLiteral("PRZ10")};
+    for (const QString &name : CommonFileKeyNames())
+        WriteCommonValue(name, QStringLiteral("v"));
+    for (const QString &name : PupilFileKeyNames())
+        WriteUserValue(row, name, QStringLiteral("v"));
+    const QStringList common = plat::profileKeys(CommonUserFilePath(), QStringLiteral("VemraSoft"));
+    const QStringList pupil = plat::profileKeys(UserFilePath(row), QStringLiteral("VemraSoft"));
+    EXPECT_EQ(common.size(), CommonFileKeyNames().size());
+    EXPECT_EQ(pupil.size(), PupilFileKeyNames().size());
+    for (const QString &name : CommonFileKeyNames())
+        EXPECT_TRUE(apart.contains(name)
+                    || common.contains(olderStoredName(name, kLegacyScrambleKey), Qt::CaseInsensitive))
+            << name.toStdString();
+    for (const QString &name : PupilFileKeyNames())
+        EXPECT_TRUE(pupil.contains(olderStoredName(name, kLegacyScrambleKey), Qt::CaseInsensitive))
+            << name.toStdString();
 
     // Another work folder: a new one, then one written under the present key.
     shell::state().WorkFolder = env.folder(QStringLiteral("work2"));
