@@ -159,13 +159,7 @@ TEST_F(BadPaths, AnotherAccountsClosedWorkFolderIsRefusedBeforeAnythingElse)
     setting("VDIR", closed);
     // Everything else of the test's tree is open to the other account, as a shared
     // course and a copied settings file are.
-    QDirIterator all(env.root(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                     QDirIterator::Subdirectories);
-    ::chmod(QFile::encodeName(env.root()).constData(), 0777);
-    while (all.hasNext()) {
-        const QString path = all.next();
-        ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0777 : 0666);
-    }
+    testenv::openTreeToEveryAccount(env.root());
     ::chmod(QFile::encodeName(closed).constData(), 0700);
     const QStringList before = listing();
     QProcess p;

@@ -8,6 +8,7 @@
 #include "shell/settings.h"
 #include "kronav32/startup_logic.h"
 #include "shell/state.h"
+#include "tests/tools/file_trees.h"
 #include "tests/tools/lock_holder.h"
 #include "tests/tools/testenv.h"
 #include "tests/tools/child_run.h"
@@ -511,13 +512,7 @@ TEST_F(StartupRun, OneAccountsKilledOrRunningCourseNeverLocksAnotherAccountOut)
     const QString title = courseWaitingInItsMenu();
     // Everything the other account's program reads and writes is open to it; the shared
     // temporary folder is as /tmp is.
-    QDirIterator all(env.root(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                     QDirIterator::Subdirectories);
-    ::chmod(QFile::encodeName(env.root()).constData(), 0777);
-    while (all.hasNext()) {
-        const QString path = all.next();
-        ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0777 : 0666);
-    }
+    testenv::openTreeToEveryAccount(env.root());
     ::chmod(QFile::encodeName(env.folder("temp")).constData(), 01777);
     const auto start = [&](QProcess &p, bool other, const QString &messageFile) {
         p.setProcessEnvironment(childEnvironment(messageFile, QString()));
@@ -628,12 +623,7 @@ TEST_F(StartupRun, WhereverTheLockFolderCouldBeMadeTheLookTheRemoverAndTheStartP
             [&]() -> QString {
                 if (!c.mounts())
                     return QStringLiteral("the folders could not be mounted");
-                qunsetenv("KRONAV_TEMP_DIR");
-                if (c.runtimeDir)
-                    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
-                else
-                    qunsetenv("XDG_RUNTIME_DIR");
-                qputenv("TMPDIR", QFile::encodeName(tmp));
+                testenv::useLockPlaces(c.runtimeDir ? run : QString(), tmp);
                 const QString line = "*" + course + "#20";
                 if (c.noPlace) {
                     if (this->run(line) != 0)

@@ -364,12 +364,7 @@ TEST_F(InstanceTest, ALookFindsTheCourseWhereverTheFirstLockPlaceCannotBeMade)
                     return QStringLiteral("the folders could not be mounted");
                 if (c.nobody && (setgid(65534) != 0 || setuid(65534) != 0))
                     return QStringLiteral("could not become nobody");
-                qunsetenv("KRONAV_TEMP_DIR");
-                if (c.runtimeDir)
-                    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
-                else
-                    qunsetenv("XDG_RUNTIME_DIR");
-                qputenv("TMPDIR", QFile::encodeName(tmp));
+                testenv::useLockPlaces(c.runtimeDir ? run : QString(), tmp);
                 if (c.claim == plat::WindowClaim::NoLockPlace) {
                     if (plat::claimWindow(plat::kFormWindowClass, title) != plat::WindowClaim::NoLockPlace)
                         return QStringLiteral("a claim without any lock place was not refused as such");

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <sys/stat.h>
 
 namespace testenv {
 
@@ -52,6 +53,20 @@ inline QStringList missingCaseBlind(const QStringList &expected, const QString &
         if (!there.contains(file.toLower()))
             missing << file;
     return missing;
+}
+
+// Opens the whole tree under `root` to every account (folders 0777, files 0666), as a
+// shared course and a copied settings file are: a test's second account then meets only
+// the closed places the test makes.
+inline void openTreeToEveryAccount(const QString &root)
+{
+    QDirIterator all(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    ::chmod(QFile::encodeName(root).constData(), 0777);
+    while (all.hasNext()) {
+        const QString path = all.next();
+        ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0777 : 0666);
+    }
 }
 
 } // namespace testenv

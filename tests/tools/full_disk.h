@@ -73,6 +73,19 @@ inline bool mountReadOnlyTmpfs(const QString &folder)
     return ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
 }
 
+// Points this process's lock places (and the programs it starts) at the given folders: the
+// runtime folder when `runtime` is not empty (else none), the temporary folder `tmp`, and
+// no test-only temporary folder before them.
+inline void useLockPlaces(const QString &runtime, const QString &tmp)
+{
+    qunsetenv("KRONAV_TEMP_DIR");
+    if (!runtime.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+}
+
 inline FullDiskResult onFullDisk(const QString &folder, const std::function<void()> &prepare,
                                  const std::function<QString()> &step, long sizeLimit = -1)
 {
