@@ -333,9 +333,10 @@ TEST_F(RemoverWindow, AFolderMadeAnewWithTheOldInodeKeepsItsFilesUnderARestoredM
     ASSERT_EQ(::stat(QFile::encodeName(work).constData(), &old), 0);
     ASSERT_TRUE(QDir(work).removeRecursively());
     // The folder made again gets the freed inode where the file system hands it out at
-    // once; folders that got another one are put aside, so the next try gets a new one.
+    // once; folders that got another one are put aside, so the next try gets a new one. On
+    // a busy machine another program may take the inode first and free it again later.
     bool reused = false;
-    for (int i = 0; i < 50 && !reused; ++i) {
+    for (int i = 0; i < 2000 && !reused; ++i) {
         ASSERT_TRUE(QDir().mkdir(work));
         struct stat now {};
         ASSERT_EQ(::stat(QFile::encodeName(work).constData(), &now), 0);
@@ -345,7 +346,7 @@ TEST_F(RemoverWindow, AFolderMadeAnewWithTheOldInodeKeepsItsFilesUnderARestoredM
         }
     }
     if (!reused)
-        GTEST_SKIP() << "this file system gave the old folder's inode to no new folder in 50 tries";
+        GTEST_SKIP() << "this file system gave the old folder's inode to no new folder in 2000 tries";
     for (int i = 1; i <= 11; ++i)
         env.writeFile(QStringLiteral("Мои уроки/урок%1.doc").arg(i), "own");
     env.writeFile("Мои уроки/.kronavia-work", backup);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 
 using namespace shell;
 
@@ -167,8 +168,14 @@ TEST_F(SettingsTest, AHugeEncodedValueCostsNoMoreThanAPlainOne)
         EXPECT_EQ(longer.size(), 200);
         return seconds;
     };
-    const double plainSeconds = secondsToRead(plain, QString::fromLatin1(plain.left(200)));
-    const double encodedSeconds = secondsToRead(encoded, expected);
+    // The faster of two reads each, taken in turns: a busy machine's pause in one read does
+    // not decide.
+    double plainSeconds = 1e9;
+    double encodedSeconds = 1e9;
+    for (int turn = 0; turn < 2; ++turn) {
+        plainSeconds = std::min(plainSeconds, secondsToRead(plain, QString::fromLatin1(plain.left(200))));
+        encodedSeconds = std::min(encodedSeconds, secondsToRead(encoded, expected));
+    }
     EXPECT_LT(encodedSeconds, 2 * plainSeconds + 0.5) << "plain " << plainSeconds << " s";
 }
 
