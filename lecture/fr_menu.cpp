@@ -381,13 +381,14 @@ void FR_MenuForm::commClick(int index)
     bool restore = true; // step back to the stage, else only re-enable
     switch (index) {
     case 0:
-        if (!script::playerSettings().NonStopMode) {
-            if (FR_PhotoLoaded())
-                FR_Photo().setWindowState(1);
-            plat::Screen::setMousePointer(plat::vbDefault);
-            return; // the restore of the lecture screen brings the panel back
+        if (!script::playerSettings().NonStopMode && FR_PhotoLoaded()) {
+            FR_Photo().setWindowState(1);
+            if (FR_Photo().WindowState() == plat::vbMinimized) {
+                plat::Screen::setMousePointer(plat::vbDefault);
+                return; // the restore of the lecture screen brings the panel back
+            }
         }
-        break;
+        break; // nothing minimised (no window manager): the panel is back at once
     case 1:
         HideMenu();
         restore = false;

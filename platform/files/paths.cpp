@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -337,23 +336,29 @@ int moveOntoFreeName(const QByteArray &from, const QByteArray &to)
 QString writeNewFile(const QString &folder, const QString &base, const QString &extension, const QByteArray &content)
 {
     const QString dir = resolvePath(folder);
-    QTemporaryFile temp(dir + QStringLiteral("/.") + base + extension + QStringLiteral(".XXXXXX"));
-    if (!temp.open() || temp.write(content) != content.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
+    const auto nameFor = [&](int n) {
+        return dir + QLatin1Char('/') + base + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + extension;
+    };
+    // Made as the works are (0666 less the umask): another account that reads the works,
+    // the teacher's, reads their documents too.
+    QByteArray temp;
+    const int fd = createRewrite(QFile::encodeName(nameFor(1)), temp);
+    if (fd < 0)
         return QString();
-    const QByteArray from = QFile::encodeName(temp.fileName());
-    for (int n = 1; n < 10000; ++n) {
-        const QString name =
-            dir + QLatin1Char('/') + base + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + extension;
-        const int moved = moveOntoFreeName(from, QFile::encodeName(name));
+    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    QString written;
+    for (int n = 1; ok && written.isEmpty() && n < 10000; ++n) {
+        const int moved = moveOntoFreeName(temp, QFile::encodeName(nameFor(n)));
         if (moved < 0)
-            return QString();
-        if (moved > 0) {
-            temp.setAutoRemove(false);
-            ::unlink(from.constData()); // after a hard link; gone already after a rename
-            return name;
-        }
+            break;
+        if (moved > 0)
+            written = nameFor(n);
     }
-    return QString();
+    ::unlink(temp.constData()); // after a hard link or a failure; gone already after a rename
+    if (!written.isEmpty())
+        syncFolder(QFile::encodeName(dir));
+    return written;
 }
 
 bool readWholeFile(const QString &path, QByteArray &content, bool *absent)

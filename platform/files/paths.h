@@ -60,7 +60,8 @@ QString writeFailureText(const QString &path);
 QString readFailureText(const QString &path);
 // Writes a new file "<folder>/<base><extension>", or "<base> (2)<extension>", " (3)" ...
 // when that name is taken: never over an existing file, and complete or not at all (a
-// temporary file in the folder, moved onto the free name only when written and synced).
+// temporary file in the folder, moved onto the free name only when written and synced),
+// with the mode a whole-file write gives a new file (0666 less the umask).
 // Returns the path written, or "" when the folder takes no file.
 QString writeNewFile(const QString &folder, const QString &base, const QString &extension, const QByteArray &content);
 // Reads a whole file; false when it cannot be read. `absent` (when given) then tells a

@@ -73,6 +73,8 @@ void Host::showHost()
 
 void Host::minimize()
 {
+    if (!windowManagerRuns())
+        return;
     showMinimized();
     setMinimizedState(true);
 }

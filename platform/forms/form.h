@@ -24,6 +24,8 @@ public:
     // Shows the host full screen, its geometry set to the screen's (without a window
     // manager a full-screen request alone leaves the window at its natural size).
     void showHost();
+    // Iconifies the host, but only where a window manager runs: without one nothing
+    // would ever give the window back, and the screen would stay black.
     void minimize();
     void restore();
     bool isMinimizedState() const { return m_minimized; }
@@ -58,6 +60,9 @@ bool handleStrayKey(int keyCode);
 
 // The host, created on first use.
 Host &host();
+// False when the X display runs no window manager (nothing there iconifies a window or
+// gives it back); true where one runs or the display is not X.
+bool windowManagerRuns();
 // Whether the host exists (tests tear down between cases).
 bool hostExists();
 // Deletes the host and every form on it (tests).

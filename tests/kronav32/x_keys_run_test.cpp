@@ -35,6 +35,17 @@ constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 // The picture frame's top on that screen (scale 2: 1280 x 960, over the panel's place).
 constexpr int kFrameTop = 0;
 
+// Whether the lecture's control panel stands on the strip at the screen's bottom: its lit
+// buttons are light grey with dark letters.
+bool panelShown(const QImage &shot)
+{
+    int panel = 0;
+    for (int y = kScreenHeight - 40; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth / 2; ++x)
+            panel += qGray(shot.pixel(x, y)) > 180;
+    return panel > kScreenWidth / 2 * 40 / 3;
+}
+
 class XKeysRun : public testenv::XRun {
 protected:
     void SetUp() override
@@ -493,14 +504,6 @@ TEST_F(XKeysRun, AfterTheWebLinkErrorBoxTheLecturePanelIsThereAndGoesOn)
         // The click comes while the third picture's transition plays: the lecture ends
         // four seconds after that line.
         startProgram(QStringLiteral("Pic3"), true, false);
-        // The panel's lit buttons stand on the strip (light grey with dark letters).
-        const auto panelShown = [](const QImage &shot) {
-            int panel = 0;
-            for (int y = kScreenHeight - 40; y < kScreenHeight; ++y)
-                for (int x = 0; x < kScreenWidth / 2; ++x)
-                    panel += qGray(shot.pixel(x, y)) > 180;
-            return panel > kScreenWidth / 2 * 40 / 3;
-        };
         xdotool({"mousemove", "640", "300", "click", "1"});
         ASSERT_FALSE(screenWhere(panelShown).isNull()) << "the click brought no control panel";
         const QImage paused = settledScreen();
@@ -730,6 +733,46 @@ TEST_F(XKeysRun, TheJournalsHintAfterTheMapStandsOverTheClassroomNotTheMap)
     EXPECT_LT(changedBesideTheClock(classroom, round), 600)
         << "round the registration hint the screen is not the classroom (" << mapLike
         << " changed pixels in the map's colour)";
+}
+
+// The "_" of the lecture's panel, with no window manager and under openbox. Under openbox
+// it minimises the program. With none, nothing would ever give the window back (no task
+// bar, no icon): the paused lecture stays on the screen with its panel, and "Продолжить"
+// goes on. (The classroom's "_" minimises the same way.)
+TEST_F(XKeysRun, TheMinimiseButtonLeavesTheLectureWhereNoWindowManagerGivesItBack)
+{
+    const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+    if (xwd.isEmpty())
+        GTEST_SKIP() << "xwd is not installed (scripts/install-deps.sh brings it with x11-apps)";
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
+    env.writeFile("course/main.scr", "Call \\P1\\P1\r\nStop\r\n");
+    withAndWithoutWindowManager([&](bool withManager) {
+        freshStart(withManager ? 2 : 1);
+        m_trace.clear();
+        startProgram(QStringLiteral("Pic3"), true, false);
+        xdotool({"mousemove", "640", "300", "click", "1"});
+        ASSERT_FALSE(screenWhere(panelShown).isNull()) << "the click brought no control panel";
+        const QImage paused = settledScreen();
+        // The panel's "_", second from the right.
+        xdotool({"mousemove", "1231", "1005", "click", "1"});
+        if (withManager) {
+            const QImage minimised =
+                screenWhere([&](const QImage &s) { return changedBesideTheClock(paused, s) > 640 * 480; });
+            expectAndEnd(!minimised.isNull(), QStringLiteral("x_minimise"), withManager,
+                         "under openbox \"_\" did not minimise the program");
+            return;
+        }
+        xdotool({"mousemove", "640", "300"});
+        const QImage after = settledScreen();
+        if (!panelShown(after) || changedBesideTheClock(paused, after) >= 600)
+            after.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_minimise_without_manager.png"));
+        EXPECT_TRUE(panelShown(after)) << "the panel went with \"_\"";
+        EXPECT_LT(changedBesideTheClock(paused, after), 600) << "the paused lecture left the screen";
+        // "Продолжить": the lecture goes on to its end and the main script's Stop.
+        xdotool({"mousemove", "66", "1005", "click", "1"});
+        expectAndEnd(endsWithin(20000), QStringLiteral("x_minimise_continue"), withManager,
+                     "\"Продолжить\" after \"_\" did not go on");
+    });
 }
 
 // The classroom's tip over the prize zone ("Приз пока не заработан") goes as soon as the

@@ -13,32 +13,41 @@
 
 namespace testenv {
 
+// Runs a step as another account: as root (as CI runs) in a child that became "nobody";
+// otherwise as this account, who then stands for the other. Returns the step's result.
+inline bool asAnotherAccount(const std::function<bool()> &step)
+{
+    if (geteuid() != 0)
+        return step();
+    constexpr uid_t kNobody = 65534;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(2);
+        _exit(step() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << "could not become nobody";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
 inline bool asOwnerWith(const QString &root, const QString &folder, mode_t folderMode, const QString &file,
                         mode_t fileMode, const std::function<bool()> &step)
 {
     const QByteArray f = QFile::encodeName(folder), name = QFile::encodeName(file);
     ::chmod(name.constData(), fileMode);
     ::chmod(f.constData(), folderMode);
-    bool result = false;
-    if (geteuid() != 0) {
-        result = step();
-    } else {
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
         constexpr uid_t kNobody = 65534;
         ::chmod(QFile::encodeName(root).constData(), 0711);
         (void)!::chown(f.constData(), kNobody, kNobody);
         (void)!::chown(name.constData(), kNobody, kNobody);
-        const pid_t child = fork();
-        if (child == 0) {
-            if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
-                _exit(2);
-            _exit(step() ? 1 : 0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ::chmod(QFile::encodeName(root).constData(), 0700);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << "could not become nobody";
-        result = WIFEXITED(status) && WEXITSTATUS(status) == 1;
     }
+    const bool result = asAnotherAccount(step);
+    if (asRoot)
+        ::chmod(QFile::encodeName(root).constData(), 0700);
     ::chmod(f.constData(), 0700);
     return result;
 }

@@ -5,6 +5,9 @@
 
 #include "tests/works/illustrated_helpers.h"
 
+#include "tests/tools/as_owner.h"
+#include "tests/tools/file_trees.h"
+
 #include "platform/forms/screen.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
@@ -12,6 +15,7 @@
 #include "works/link_walk.h"
 #include "works/office_documents.h"
 #include "works/work_export.h"
+#include "works/work_grid.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +27,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace works;
 
@@ -299,6 +304,32 @@ TEST_F(WorkExport, TheFileGoesBesideTheWorkOrIntoTheWorkFolderAndIsNeverReplaced
     EXPECT_EQ(mine.readAll(), QByteArray("mine"));
     EXPECT_EQ(QDir(env.folder(QStringLiteral("works"))).entryList(QDir::Hidden | QDir::Files).size(), 3)
         << "no temporary file is left";
+}
+
+// A teacher's account opens the pupils' works on a shared folder: it reads their Word and
+// PowerPoint documents as it reads the works beside them.
+TEST_F(WorkExport, TheTeachersAccountReadsTheDocumentsAsItReadsTheWork)
+{
+    const mode_t oldMask = ::umask(022);
+    testenv::openTreeToEveryAccount(env.root());
+    const QString work = env.folder(QStringLiteral("works")) + u("/Моя работа.rft");
+    row(0, QStringLiteral("Pic1 \\red.bmp : Select"), u("Текст"));
+    ASSERT_TRUE(WriteWorkFile(work, ed->grid()));
+    menu("file1", 5);
+    menu("file1", 6);
+    ::umask(oldMask);
+    ASSERT_EQ(opened.size(), 2) << messages().join(u'|').toStdString();
+    struct stat workStat {};
+    ASSERT_EQ(::stat(QFile::encodeName(work).constData(), &workStat), 0);
+    for (const QString &document : opened) {
+        struct stat documentStat {};
+        ASSERT_EQ(::stat(QFile::encodeName(document).constData(), &documentStat), 0);
+        EXPECT_EQ(documentStat.st_mode & 07777, workStat.st_mode & 07777) << document.toStdString();
+        EXPECT_TRUE(testenv::asAnotherAccount([&] {
+            QFile f(document);
+            return f.open(QIODevice::ReadOnly) && f.readAll().size() == QFileInfo(document).size();
+        })) << document.toStdString();
+    }
 }
 
 TEST_F(WorkExport, TheClipsPlaceFollowsTheScreensTwips)
