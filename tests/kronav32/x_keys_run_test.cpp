@@ -92,6 +92,22 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput()).contains(hex);
     }
 
+    // The program started afresh on paragraph 1's lecture (main.scr calls it) and paused by
+    // a click while its third picture's transition plays: the paused screen with the control
+    // panel, or a null picture (the test failed) when no panel came.
+    QImage pausedLectureOfParagraphOne(bool withManager)
+    {
+        freshStart(withManager ? 2 : 1);
+        m_trace.clear();
+        startProgram(QStringLiteral("Pic3"), true, false);
+        xdotool({"mousemove", "640", "300", "click", "1"});
+        if (screenWhere(panelShown).isNull()) {
+            ADD_FAILURE() << "the click brought no control panel";
+            return {};
+        }
+        return settledScreen();
+    }
+
     // True when the program ended by itself within the time.
     bool endsWithin(int ms) { return m_program.waitForFinished(ms); }
 
@@ -499,14 +515,10 @@ TEST_F(XKeysRun, AfterTheWebLinkErrorBoxTheLecturePanelIsThereAndGoesOn)
     ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
     env.writeFile("course/main.scr", "Call \\P1\\P1\r\nStop\r\n");
     withAndWithoutWindowManager([&](bool withManager) {
-        freshStart(withManager ? 2 : 1);
-        m_trace.clear();
         // The click comes while the third picture's transition plays: the lecture ends
         // four seconds after that line.
-        startProgram(QStringLiteral("Pic3"), true, false);
-        xdotool({"mousemove", "640", "300", "click", "1"});
-        ASSERT_FALSE(screenWhere(panelShown).isNull()) << "the click brought no control panel";
-        const QImage paused = settledScreen();
+        const QImage paused = pausedLectureOfParagraphOne(withManager);
+        ASSERT_FALSE(paused.isNull());
         // "Документы" on the panel at the screen's bottom, then the link "статью в сети" on
         // the book's right page (places on the 1280 x 1024 screen at scale 2).
         xdotool({"mousemove", "611", "1005", "click", "1"});
@@ -747,12 +759,8 @@ TEST_F(XKeysRun, TheMinimiseButtonLeavesTheLectureWhereNoWindowManagerGivesItBac
     ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
     env.writeFile("course/main.scr", "Call \\P1\\P1\r\nStop\r\n");
     withAndWithoutWindowManager([&](bool withManager) {
-        freshStart(withManager ? 2 : 1);
-        m_trace.clear();
-        startProgram(QStringLiteral("Pic3"), true, false);
-        xdotool({"mousemove", "640", "300", "click", "1"});
-        ASSERT_FALSE(screenWhere(panelShown).isNull()) << "the click brought no control panel";
-        const QImage paused = settledScreen();
+        const QImage paused = pausedLectureOfParagraphOne(withManager);
+        ASSERT_FALSE(paused.isNull());
         // The panel's "_", second from the right.
         xdotool({"mousemove", "1231", "1005", "click", "1"});
         if (withManager) {
