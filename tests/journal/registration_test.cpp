@@ -13,6 +13,7 @@
 #include <QFile>
 #include <csignal>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace journal;
@@ -187,14 +188,19 @@ TEST_F(RegistrationTest, ARowTakenMeanwhileOrARowsLockHeldElsewhereWritesNothing
 
 // One computer registers pupils into the rows clicked (11, 10, ... 4) while another fills
 // its journal again and again: the fill never seats a pupil whose registration is under
-// way elsewhere, so each pupil ends in the row that was clicked and in no other.
+// way elsewhere, so each pupil ends in the row that was clicked and in no other. The other
+// computer draws its journal between fills, as a journal screen does: fills back to back
+// with nothing between would hold the rows lock nearly all the time, and on a busy machine
+// a registration then waits in vain and is told to try again later.
 TEST_F(RegistrationTest, AFillOnAnotherComputerNeverMovesAPupilBeingRegistered)
 {
     const QString done = env.root() + QStringLiteral("/registered");
     ASSERT_TRUE(testenv::inChildProcesses(2, [&](int program) {
         if (program == 1) {
-            while (!QFile::exists(done))
+            while (!QFile::exists(done)) {
                 FillJournal(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             return true;
         }
         bool ok = true;
