@@ -18,6 +18,7 @@
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/instance.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/program_state.h"
 #include "platform/text/text.h"
 #include "reference/reference_library.h"
 #include "script/call_levels.h"
@@ -55,7 +56,12 @@
 
 namespace {
 
-QString g_commandLine;
+// The command line the program was started with.
+struct MainCommandLine {
+    QString line;
+};
+
+QString &commandLine() { return plat::program().part<MainCommandLine>().line; }
 
 QString withoutTrailingBackslash(QString folder)
 {
@@ -109,7 +115,7 @@ void chooseOrCheckFonts(shell::FR_R1Form &r1)
 
 } // namespace
 
-void SetMainCommandLine(const QString &line) { g_commandLine = line; }
+void SetMainCommandLine(const QString &line) { commandLine() = line; }
 
 QElapsedTimer &StartupClock()
 {
@@ -161,7 +167,7 @@ bool readCommandLineAndFolders()
 {
     shell::ShellState &s = shell::state();
     s.OneDiscLayout = false;
-    shell::ParseMainCommandLine(g_commandLine);
+    shell::ParseMainCommandLine(commandLine());
     // The folder as it is on this file system: a course given in another letter case or
     // with a drive letter is the folder that exists, so the work folder defaulted from it
     // and the stored Currdir name that folder and no stray copy of it.
@@ -208,7 +214,7 @@ void setProgramIcon()
 void refuseSecondStart()
 {
     shell::ShellState &s = shell::state();
-    if (!g_commandLine.isEmpty())
+    if (!commandLine().isEmpty())
         shell::Delay(1.0f);
     const plat::WindowClaim claim = plat::findWindow(plat::kFormWindowClass, s.CourseTitle)
                                         ? plat::WindowClaim::HeldElsewhere

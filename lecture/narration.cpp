@@ -26,8 +26,6 @@ namespace {
 using plat::MediaCmd;
 using plat::SndProp;
 
-bool g_wired = false;
-
 // Whole milliseconds as the player's Long properties take them: halves to even.
 int32_t wholeMs(double ms) { return plat::toInt32(ms); }
 
@@ -47,22 +45,25 @@ void InstallNarrationHandlers()
     shell::FR_R1Form &r1 = shell::FR_R1();
     r1.FXSnd1->onStatusChange = FXSnd1_StatusChange;
     r1.Timer1->onTick = ResumeTimerTick;
-    g_wired = true;
 }
 
-plat::FxSnd &NarrationPlayer()
+namespace {
+
+// The handlers belong to the hidden form that holds the player and the timer: a form made
+// anew (after an unload, or in the next test) has none until they are set again.
+shell::FR_R1Form &wiredR1()
 {
-    if (!g_wired)
+    shell::FR_R1Form &r1 = shell::FR_R1();
+    if (!r1.Timer1->onTick)
         InstallNarrationHandlers();
-    return *shell::FR_R1().FXSnd1;
+    return r1;
 }
 
-plat::Timer &ResumeTimer()
-{
-    if (!g_wired)
-        InstallNarrationHandlers();
-    return *shell::FR_R1().Timer1;
-}
+} // namespace
+
+plat::FxSnd &NarrationPlayer() { return *wiredR1().FXSnd1; }
+
+plat::Timer &ResumeTimer() { return *wiredR1().Timer1; }
 
 double NarrationVolume(float scriptVolume, int16_t soundVolume)
 {

@@ -43,7 +43,9 @@ constexpr double kDragDistance = 80; // twips the pointer moves before a label i
 
 QPointer<FR_ViewForm> g_view;
 QPointer<QMdiSubWindow> g_viewWindow;
-bool g_loaded = false;
+
+// The viewer as loaded now, else nullptr.
+FR_ViewForm *loadedViewer() { return g_view && g_view->Loaded ? g_view.data() : nullptr; }
 
 class ViewerSubWindow : public QMdiSubWindow {
 public:
@@ -304,7 +306,7 @@ void FR_ViewForm::layOutClient()
 
 void FR_ViewForm::Form_Resize()
 {
-    if (!isVisible() || !g_loaded)
+    if (!isVisible() || !Loaded)
         return;
     RenderText(false);
     PlaceLabels();
@@ -485,7 +487,7 @@ void FR_ViewForm::ListenLecture()
         script::ExecCommandLine(line);
         lecture::FR_Photo().setEnabled(false);
     });
-    if (g_viewWindow && g_loaded) {
+    if (g_viewWindow && Loaded) {
         g_viewWindow->raise();
         MDIFrm().Area->setActiveSubWindow(g_viewWindow);
     }
@@ -590,7 +592,7 @@ void FR_ViewForm::Label_Click(int i)
         ShowLabels(true);
     }
     restorePointer();
-    if (g_viewWindow && g_loaded) {
+    if (g_viewWindow && Loaded) {
         g_viewWindow->raise();
         MDIFrm().Area->setActiveSubWindow(g_viewWindow);
     }
@@ -702,7 +704,6 @@ bool FR_ViewForm::eventFilter(QObject *watched, QEvent *event)
 FR_ViewForm &FR_View()
 {
     if (!g_view) {
-        g_loaded = false; // the frame went, and the viewer with it
         MDIFrmForm &frame = MDIFrm();
         g_view = new FR_ViewForm;
         auto *window = new ViewerSubWindow;
@@ -712,24 +713,24 @@ FR_ViewForm &FR_View()
         frame.Area->addSubWindow(window);
         g_viewWindow = window;
     }
-    if (!g_loaded) {
-        g_loaded = true;
+    if (!g_view->Loaded) {
+        g_view->Loaded = true;
         g_view->Load();
     }
     return *g_view;
 }
 
-FR_ViewForm *FR_ViewIfLoaded() { return g_loaded ? g_view.data() : nullptr; }
+FR_ViewForm *FR_ViewIfLoaded() { return loadedViewer(); }
 
-QMdiSubWindow *ViewerWindow() { return g_loaded && g_view ? g_viewWindow.data() : nullptr; }
+QMdiSubWindow *ViewerWindow() { return loadedViewer() ? g_viewWindow.data() : nullptr; }
 
 void UnloadViewer()
 {
-    if (!g_loaded)
+    if (!loadedViewer())
         return;
     // The window stays made and hidden: unloading it from its own menu or key handler
     // must not delete what is still handling the event.
-    g_loaded = false;
+    g_view->Loaded = false;
     if (g_viewWindow)
         g_viewWindow->hide();
     if (g_view) {

@@ -38,6 +38,8 @@ public:
 
     // The form's Load: font from the screen's width, size, place beside a loaded editor.
     void Load();
+    // Loaded and not unloaded since (UnloadViewer keeps the window made, hidden).
+    bool Loaded = false;
     // Lays the text out anew and shows it (the form's Resize when visible).
     void Form_Resize();
     void RenderText(bool transfer);
