@@ -130,8 +130,12 @@ function(kron_add_tests prefix)
     # Labels for a part of the suite: "x" runs programs on an X server of its own,
     # "run" runs programs as children and waits in real time, "unit" is the rest (about a
     # minute in all: ctest -L unit).
+    # A program on X plays whole lectures in their own time, which a machine busy with
+    # four times its cores stretches past five minutes.
+    set(timeout 300)
     if(name MATCHES "(^|_)x_")
       set(label x)
+      set(timeout 900)
     elseif(name MATCHES "_run_test$")
       set(label run)
     else()
@@ -140,7 +144,7 @@ function(kron_add_tests prefix)
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       # One value each: a list value would be split into further names and values.
-      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300 LABELS ${label})
+      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${timeout} LABELS ${label})
   endforeach()
 endfunction()
 

@@ -224,6 +224,9 @@ void XDay::playTheDay(bool withManager)
     // The first picture's iris takes 4 ms a step, well under half a second: a look at the
     // X screen takes that long on a busy machine and would miss it. Ten times slower it
     // still ends within the paragraph's first seconds, and the looks fall inside it.
+    // The lecture's last wait is where the click pauses it: eight seconds go by unseen
+    // while a machine busy with four times its cores reads the trace and starts xdotool,
+    // and the lecture has ended before the click comes. Thirty leave it running.
     {
         QFile script(course + "/P1/P1.SCR");
         ASSERT_TRUE(script.open(QIODevice::ReadOnly));
@@ -231,6 +234,8 @@ void XDay::playTheDay(bool withManager)
         script.close();
         ASSERT_EQ(text.count(",30,50,22,4\r\n"), 1);
         text.replace(",30,50,22,4\r\n", ",30,50,22,40\r\n");
+        ASSERT_TRUE(text.endsWith("\r\nWait 8\r\n"));
+        text.replace(text.size() - 8, 8, "Wait 30\r\n");
         ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
         script.write(text);
     }
@@ -315,9 +320,9 @@ void XDay::playTheDay(bool withManager)
         << counts.join(u' ').toStdString();
 
     // Paused once its three pictures stand: a click brings the control panel.
-    // The click comes at once: the pause lasts eight seconds, and a busy machine may spend
-    // them waiting for a still screen; the screen settles once the panel is up.
-    ASSERT_TRUE(next("Wait 8")) << m_trace.mid(m_mark).toStdString();
+    // The click comes at once, not after a still screen: the lecture's last wait is the
+    // time it has; the screen settles once the panel is up.
+    ASSERT_TRUE(next("Wait 30")) << m_trace.mid(m_mark).toStdString();
     click(640, 300);
     ASSERT_FALSE(screenWhere(panelShown).isNull()) << "the click brought no control panel";
     const QImage paused = settledScreen();

@@ -165,18 +165,20 @@ TEST_F(NetTest, OtherSchemesAreRefusedWithoutARequest)
     EXPECT_TRUE(server.paths().isEmpty());
 }
 
-// The limits are real time: the virtual clock of the test does not move meanwhile.
+// The limits are real time: the virtual clock of the test does not move meanwhile. The
+// patient server's pauses stay well under the limit (a machine busy with ten times its
+// cores once stretched 250 ms pauses past a 400 ms limit), its whole reply over it.
 TEST_F(NetTest, TimeOutsEndStalledRequestsOnTheRealClockAndSparePatientOnes)
 {
-    httpLimits().firstReplyMs = 400;
-    httpLimits().stallMs = 400;
+    httpLimits().firstReplyMs = 1500;
+    httpLimits().stallMs = 1500;
     Route silent;
     silent.neverAnswer = true;
     Route stalled{200, QByteArray(5000, 'x')};
     stalled.stallAfterHeaders = true;
     Route slow{200, QByteArray(3000, 'y')};
-    slow.pieceBytes = 1000;
-    slow.pieceGapMs = 250; // each pause below the limit, the whole above it
+    slow.pieceBytes = 500;
+    slow.pieceGapMs = 400; // each pause below the limit, the whole (2.4 s) above it
     server.route(QStringLiteral("/silent"), silent);
     server.route(QStringLiteral("/stalled"), stalled);
     server.route(QStringLiteral("/slow"), slow);
@@ -194,7 +196,7 @@ TEST_F(NetTest, TimeOutsEndStalledRequestsOnTheRealClockAndSparePatientOnes)
         const HttpOutcome out = HttpExchange(call);
         EXPECT_EQ(out.timedOut, c.timedOut) << c.path;
         EXPECT_EQ(out.succeeded(), c.succeeded) << c.path;
-        EXPECT_LT(real.elapsed(), 3000) << c.path;
+        EXPECT_LT(real.elapsed(), 10000) << c.path;
         EXPECT_EQ(env.clock.elapsedMs(), virtualStart) << c.path;
     }
 }
