@@ -48,6 +48,11 @@ const bool g_photoWired = (setLectureInputHandlers([](int button) { LectureClick
 const bool g_strayKeysWired =
     (plat::setStrayKeyHandler([](int keyCode) { LectureKeyDown(static_cast<int16_t>(keyCode)); }), true);
 
+// The window manager's close on the screen (Alt+F4) ends the program as F4 does: the
+// pupil's protocol closed, the work offered for saving, the instance lock freed. Only the
+// works frame answers it otherwise, as its editor's "Выход".
+const bool g_windowCloseWired = (plat::setWindowCloseHandler([] { script::QuitProgram(); }), true);
+
 bool menuVisible() { return FR_MenuLoaded() && FR_Menu().Visible(); }
 
 bool photoVisible() { return FR_PhotoLoaded() && FR_Photo().Visible(); }

@@ -139,6 +139,15 @@ MDIFrmForm::MDIFrmForm() : plat::Form(plat::Form::Hosted)
     Area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     Area->setGeometry(rect());
     onResize = [this] { Area->setGeometry(rect()); };
+    // The window manager's close on the works is the editor's "Выход" (a changed work is
+    // offered for saving, and the lecture under the works comes back), or the viewer's own
+    // exit while no work is open.
+    onWindowClose = [] {
+        if (g_editor && worksState().EditorOpen)
+            g_editor->Exit_Click();
+        else
+            UnloadViewer();
+    };
 }
 
 FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)

@@ -8,7 +8,9 @@
 #include "platform/runtime/runtime.h"
 
 #include <QFontMetricsF>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -16,6 +18,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
+
+#include <xcb/xcb.h>
 
 namespace plat {
 
@@ -27,7 +31,41 @@ std::function<void(int)> &strayKeyHandler()
     static std::function<void(int)> handler;
     return handler;
 }
+
+std::function<void()> &windowCloseHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+// A client that destroys the host's X window outright (xdotool windowclose, a window
+// manager's last resort) asks nothing: the window is gone, and the program ends as its own
+// exit does rather than run on with nothing on the screen. The exit runs from the event
+// loop: it may ask about a changed work in a box of its own.
+class HostWindowGone : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t" || !g_host || !g_host->testAttribute(Qt::WA_WState_Created))
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY
+            || reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window
+                   != xcb_window_t(g_host->internalWinId()))
+            return false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                if (const std::function<void()> exit = windowCloseHandler())
+                    exit();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
 } // namespace
+
+void setWindowCloseHandler(std::function<void()> handler) { windowCloseHandler() = std::move(handler); }
 
 void setStrayKeyHandler(std::function<void(int keyCode)> handler) { strayKeyHandler() = std::move(handler); }
 
@@ -47,6 +85,7 @@ Host::Host() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (auto *s = QGuiApplication::primaryScreen())
         setGeometry(s->geometry());
+    [[maybe_unused]] static const bool watched = (qApp->installNativeEventFilter(new HostWindowGone), true);
 }
 
 Host &host()
@@ -176,6 +215,16 @@ void Host::changeEvent(QEvent *event)
     if (event->type() == QEvent::WindowStateChange)
         setMinimizedState(windowState() & Qt::WindowMinimized);
     QWidget::changeEvent(event);
+}
+
+void Host::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    // Copies: the answer may end the program, unload the form or install another handler.
+    Form *f = activeForm();
+    const std::function<void()> answer = f && f->onWindowClose ? f->onWindowClose : windowCloseHandler();
+    if (answer)
+        answer();
 }
 
 void Host::paintEvent(QPaintEvent *) { QPainter(this).fillRect(rect(), Qt::black); }

@@ -36,6 +36,11 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // The window manager's close (Alt+F4, a close box) is a request to the program, never
+    // the window's end: the active form answers it through its `onWindowClose`, else the
+    // handler of `setWindowCloseHandler` does. Gone, the window would leave the program
+    // running with nothing on the screen.
+    void closeEvent(QCloseEvent *event) override;
     // A key that reaches the host itself (no form has the focus: the focused one was
     // hidden or disabled) goes to the active form, which takes the focus from then on.
     void keyPressEvent(QKeyEvent *event) override;
@@ -57,6 +62,11 @@ private:
 void setStrayKeyHandler(std::function<void(int keyCode)> handler);
 // Hands a key to that handler; false when none is installed.
 bool handleStrayKey(int keyCode);
+
+// What the window manager's close on the host does when the active form does not answer it
+// itself: the program's own way out (the lecture's keys install it, as F4). Without one the
+// close is refused and the host stays.
+void setWindowCloseHandler(std::function<void()> handler);
 
 // The host, created on first use.
 Host &host();
@@ -129,6 +139,10 @@ public:
     std::function<void()> onResize;
     std::function<void()> onActivate;
     std::function<void()> onGotFocus;
+    // A hosted form's answer to the window manager's close on the host while it is the
+    // active form (the works frame leaves as its editor's "Выход" does); unset, the close
+    // goes to the handler of setWindowCloseHandler.
+    std::function<void()> onWindowClose;
 
     // Used by the host when it is minimised or restored.
     void hostStateChanged();

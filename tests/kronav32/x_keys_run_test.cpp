@@ -989,3 +989,119 @@ TEST_F(XKeysRun, AfterTheLectureTextOfAHitTheArrowKeysMoveInTheHitList)
                      "after the lecture text the down arrow did not move in the hit list");
     });
 }
+
+// The window manager's close (Alt+F4 under openbox) asks the program and never takes its
+// window away from it. A pupil of the journal in paragraph 1's paused lecture opens the
+// works ("Конспект") and types a line: the close on the works asks "Работа изменена,
+// сохранить её?", as "Выход" does, and "Да" writes the pupil's 01.rft; the close on the
+// paused lecture then ends the program as F4 does: the protocol gets its "Конец работы",
+// and the next start is not refused as a program still running.
+TEST_F(XKeysRun, TheWindowManagersCloseAsksTheWorksAndEndsTheLectureAsItsExitDoes)
+{
+    QProcess manager;
+    if (!startWindowManager(manager))
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh brings it)";
+    const QString work = env.root() + "/work1";
+    ASSERT_FALSE(startInTheClassroom(1, [] {
+                     shell::state().ScrambledFiles = true;
+                     shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
+                     shell::WriteCommonValue("U1", "petrov");
+                 }).isNull());
+    // The journal, the pupil's section 1, its first item: the lecture, paused by a click.
+    xdotool({"mousemove", "808", "816", "click", "1"});
+    settledScreen();
+    xdotool({"mousemove", "673", QString::number(kFrameTop + 244), "click", "1"});
+    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Select \"§ 1. Первый параграф\"")))
+        << m_trace.toStdString();
+    settledScreen();
+    qsizetype mark = m_trace.size();
+    xdotool({"mousemove", "200", "257", "click", "1"});
+    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Select \"1. Город на реке\""), 30000, mark));
+    settledScreen();
+    mark = m_trace.size();
+    xdotool({"mousemove", "200", "257", "click", "1"});
+    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Pic3"), 60000, mark)) << m_trace.mid(mark).toStdString();
+    xdotool({"mousemove", "640", "300", "click", "1"});
+    ASSERT_FALSE(screenWhere(panelShown).isNull()) << "the click brought no control panel";
+    const QImage paused = settledScreen();
+
+    // "Конспект": the album's viewer above the pupil's work; a line typed into the work.
+    mark = m_trace.size();
+    xdotool({"mousemove", "185", "1005", "click", "1"});
+    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Album"), 30000, mark));
+    ASSERT_FALSE(screenWhere([&](const QImage &s) { return changedBesideTheClock(paused, s) > 500000; }).isNull())
+        << "no viewer and editor over the lecture";
+    const QImage frame = settledScreen();
+    xdotool({"mousemove", "669", "564", "click", "1"});
+    xdotool({"type", "--delay", "30", "Moya rabota"});
+    ASSERT_FALSE(screenWhere([&](const QImage &s) { return changedBesideTheClock(frame, s) > 300; }).isNull())
+        << "the typing shows nowhere";
+    settledScreen();
+
+    const QString boxTitle = QStringLiteral("Кронавия");
+    xdotool({"key", "alt+F4"});
+    const QString box = windowShown(boxTitle, 20000);
+    if (box.isEmpty())
+        grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_wm_close_works.png"));
+    ASSERT_FALSE(box.isEmpty()) << "the close on the changed work asked nothing; the program "
+                                << (m_program.state() == QProcess::Running ? "runs on" : "ended");
+    waitUntilDrawn(box);
+    xdotool({"key", "Return"}); // "Да", the box's first button
+    const QString saved = work + "/USERS/petrov/01.rft";
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!(QFileInfo(saved).size() > 0) && t.elapsed() < 20000)
+            QThread::msleep(100);
+    }
+    EXPECT_GT(QFileInfo(saved).size(), 0) << "\"Да\" did not save the work";
+    // As after "Выход": the paused lecture again, the program at work.
+    ASSERT_FALSE(screenWhere(panelShown).isNull()) << "the paused lecture did not come back";
+    settledScreen();
+    ASSERT_EQ(m_program.state(), QProcess::Running);
+
+    xdotool({"key", "alt+F4"});
+    const bool ended = endsWithin(20000);
+    if (!ended)
+        grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_wm_close_lecture.png"));
+    ASSERT_TRUE(ended) << "the close on the paused lecture left the program running";
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program.exitCode(), 0);
+    QFile log(work + "/USERS/petrov.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(plat::fromCp1251(log.readAll()).contains(QStringLiteral("Конец работы")))
+        << "the protocol was not closed";
+
+    // The next start comes up to the classroom: no "...уже запущена!".
+    m_trace.clear();
+    startProgram(QStringLiteral("Klass"));
+    QFile said(env.root() + "/messages.txt");
+    const QString messages = said.open(QIODevice::ReadOnly) ? QString::fromUtf8(said.readAll()) : QString();
+    EXPECT_FALSE(messages.contains(QStringLiteral("уже запущена"))) << messages.toStdString();
+    m_program.kill();
+    m_program.waitForFinished(3000);
+    manager.terminate();
+    manager.waitForFinished(3000);
+}
+
+// Another client that destroys the program's screen outright (xdotool windowclose: no
+// request, the X window is gone), with no window manager and under openbox: the program
+// does not run on without a window; it ends as its own exit does.
+TEST_F(XKeysRun, TheScreenDestroyedByAnotherClientEndsTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
+    env.writeFile("course/main.scr", "Call \\P1\\P1\r\nStop\r\n");
+    withAndWithoutWindowManager([&](bool withManager) {
+        ASSERT_FALSE(pausedLectureOfParagraphOne(withManager).isNull());
+        const QStringList screens =
+            xdotoolOutput({"search", "--onlyvisible", "--class", "kronav32"}).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(screens.size(), 1) << screens.join(u' ').toStdString();
+        xdotool({"windowclose", screens[0]});
+        const bool ended = endsWithin(20000);
+        if (ended) {
+            EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(m_program.exitCode(), 0);
+        }
+        expectAndEnd(ended, QStringLiteral("x_screen_destroyed"), withManager, "the program ran on without its screen");
+    });
+}
