@@ -989,3 +989,50 @@ TEST_F(XKeysRun, AfterTheLectureTextOfAHitTheArrowKeysMoveInTheHitList)
                      "after the lecture text the down arrow did not move in the hit list");
     });
 }
+
+// The demo's first paragraph paused, with no window manager and under openbox: the link of
+// the caption "Первая ярмарка" opens the person's window over the lecture, and the panel
+// stands disabled under it as under the windows it opens itself: "Термины" and
+// "Продолжить" clicked there do nothing (no glossary stacked on the person, the lecture
+// not going on behind). Esc then brings back the paused lecture with its panel, and
+// "Продолжить" goes on to the lecture's end.
+TEST_F(XKeysRun, TheWindowOfACaptionsLinkKeepsThePanelFromTheClicks)
+{
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
+    env.writeFile("course/main.scr", "Call \\P1\\P1\r\nStop\r\n");
+    // At 1280 x 1024: the caption under the second picture, and the panel's buttons.
+    const QPoint caption(963, 566), glossary(368, 1005), goOn(66, 1005);
+    const auto click = [&](QPoint p) {
+        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+    };
+    withAndWithoutWindowManager([&](bool withManager) {
+        const QImage paused = pausedLectureOfParagraphOne(withManager);
+        ASSERT_FALSE(paused.isNull());
+        const qsizetype before = m_trace.size();
+        click(caption);
+        ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Pers Мирон Кузнецов"), 30000, before))
+            << m_trace.mid(before).toStdString();
+        ASSERT_FALSE(screenWhere([&](const QImage &s) { return changedBesideTheClock(paused, s) > 10000; }).isNull())
+            << "no person's window over the lecture";
+        settledScreen();
+        click(glossary);
+        click(goOn);
+        xdotool({"key", "Escape"});
+        // The person's window gone, the paused lecture is back as it was, panel and all.
+        const QImage back = screenWhere([&](const QImage &s) { return changedBesideTheClock(paused, s) < 200; });
+        const QImage last = back.isNull() ? grab() : back;
+        if (back.isNull())
+            last.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_caption_link_panel%1.png")
+                          .arg(withManager ? "_wm" : ""));
+        EXPECT_FALSE(back.isNull()) << "after Esc the screen is not the paused lecture's: "
+                                    << changedBesideTheClock(paused, last) << " pixels differ";
+        EXPECT_TRUE(panelShown(last)) << "no control panel";
+        click(goOn);
+        const bool ended = endsWithin(30000);
+        if (!ended) {
+            m_program.kill();
+            m_program.waitForFinished(3000);
+        }
+        EXPECT_TRUE(ended) << "the panel's click did not go on: " << m_trace.mid(before).toStdString();
+    });
+}
