@@ -1036,3 +1036,54 @@ TEST_F(XKeysRun, TheWindowOfACaptionsLinkKeepsThePanelFromTheClicks)
         EXPECT_TRUE(ended) << "the panel's click did not go on: " << m_trace.mid(before).toStdString();
     });
 }
+
+// The works editor's "Передача работы в MS Word", with no window manager and under
+// openbox: after the message that names the document, closed with Enter, the editor is the
+// one window drawn active (its title bar lit, the viewer's above it not) and the letters
+// typed next go on into the cell typed in before. The viewer, brought back after the
+// export, had taken the activation and the keyboard: the letters went nowhere.
+TEST_F(XKeysRun, AfterTheWordExportsMessageTheLettersGoOnIntoTheCell)
+{
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        GTEST_SKIP() << "xdg-open is installed: the document would open instead of the message";
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
+    env.writeFile("course/main.scr", "Album \\ini\\p1.TXT,0\r\nText\r\nStop\r\n");
+    // At 1280 x 1024: the work's first text cell, the editor's menu "Работа" and its item,
+    // the middles of the viewer's and the editor's title bars.
+    const QPoint cell(669, 564), workMenu(34, 511), wordItem(125, 622);
+    const QPoint viewerTitle(300, 12), editorTitle(300, 490);
+    const auto lit = [](const QImage &s, QPoint p) {
+        const QColor c = s.pixelColor(p);
+        return c.blue() > c.red() + 60;
+    };
+    const auto click = [&](QPoint p) {
+        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+    };
+    withAndWithoutWindowManager([&](bool withManager) {
+        freshStart(withManager ? 2 : 1);
+        m_trace.clear();
+        startProgram(QStringLiteral("Album"), true);
+        const QImage frame = settledScreen();
+        click(cell);
+        xdotool({"type", "--delay", "30", "Moya rabota"});
+        ASSERT_FALSE(
+            screenWhere([&](const QImage &s) { return changedBesideTheClock(frame, s) > 300; }, 30000).isNull())
+            << "the typing shows nowhere";
+        settledScreen();
+        click(workMenu);
+        settledScreen();
+        click(wordItem);
+        const QString box = windowShown(QStringLiteral("Кронавия"), 30000);
+        ASSERT_FALSE(box.isEmpty()) << "no message after the export";
+        waitUntilDrawn(box);
+        xdotool({"key", "Return"});
+        ASSERT_TRUE(windowGoes(QStringLiteral("Кронавия"), 10000)) << "Enter left the message open";
+        const QImage back = settledScreen();
+        EXPECT_TRUE(lit(back, editorTitle)) << "the editor is not drawn active";
+        EXPECT_FALSE(lit(back, viewerTitle)) << "the viewer is drawn active too";
+        xdotool({"type", "--delay", "30", " dalshe"});
+        expectAndEnd(
+            !screenWhere([&](const QImage &s) { return changedBesideTheClock(back, s) > 150; }, 15000).isNull(),
+            QStringLiteral("x_word_export_keys"), withManager, "the letters typed after the message went nowhere");
+    });
+}
