@@ -372,6 +372,8 @@ const LeftLecture kLeftLectures[] = {
     {"heard to its end", nullptr, 1, 0},
 };
 
+void PrintTo(const LeftLecture &c, std::ostream *os) { *os << c.name; }
+
 class LeftLectureRun : public JournalRun, public ::testing::WithParamInterface<LeftLecture> {};
 
 TEST_P(LeftLectureRun, OneLectureGivesOneLineAndTheStatisticsCountIt)
