@@ -101,10 +101,10 @@ void closeChosenItem(int n, int result, const QString &itemText)
     }
     const QChar digit = script::EncodeProgress(result, paragraphNumber());
     progress[n] = digit;
-    if (result == 1 && subParagraph)
-        journal::services().WriteProtocol(QString::fromUtf16(kTickSetLine));
-    else
+    if (result != 1)
         progress[0] = digit;
+    else if (subParagraph)
+        journal::services().WriteProtocol(QString::fromUtf16(kTickSetLine));
     if (!(itemText.startsWith(QStringLiteral("§")) && result == 1))
         script::WritePupilValue(script::ParagraphKey(paragraphNumber()), progress);
     if (script::CallLevelEntry *above = levelAbove())
