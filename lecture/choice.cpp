@@ -88,18 +88,23 @@ void closeChosenItem(int n, int result, const QString &itemText)
             above->LevelResult = 0;
         return;
     }
+    // A paragraph of a section's menu whose level was the paragraph's own list is no
+    // sub-paragraph: its lectures wrote their lines as the list closed them, and the list
+    // level leaves no result of its own (its "Text" cleared it). A line here would count
+    // one lecture twice, or a lecture heard whole as not heard.
+    const bool subParagraph = script::ReadContentsItem(itemText).kind != script::ContentsItemKind::Paragraph;
     QString &progress = choiceState().ParagraphProgress;
     if (progress.size() < n + 1 || result <= 0) {
-        if (progress.size() >= n + 1)
+        if (progress.size() >= n + 1 && subParagraph)
             journal::services().WriteProtocol(QString::fromUtf16(kTickNotSetLine));
         return;
     }
     const QChar digit = script::EncodeProgress(result, paragraphNumber());
     progress[n] = digit;
-    if (result == 1)
-        journal::services().WriteProtocol(QString::fromUtf16(kTickSetLine));
-    else
+    if (result != 1)
         progress[0] = digit;
+    else if (subParagraph)
+        journal::services().WriteProtocol(QString::fromUtf16(kTickSetLine));
     if (!(itemText.startsWith(QStringLiteral("§")) && result == 1))
         script::WritePupilValue(script::ParagraphKey(paragraphNumber()), progress);
     if (script::CallLevelEntry *above = levelAbove())

@@ -438,10 +438,26 @@ void FR_MenuForm::commClick(int index)
     default:
         break;
     }
+    endPanelPress(restore);
+}
+
+void FR_MenuForm::endPanelPress(bool restore)
+{
     if (restore)
         restoreStage();
     setEnabled(true);
     plat::Screen::setMousePointer(plat::vbDefault);
+}
+
+void FR_MenuForm::RunOverPanel(const std::function<void()> &open)
+{
+    if (!Visible() || !Enabled()) {
+        open();
+        return;
+    }
+    beginPanelPress(*this);
+    open();
+    endPanelPress(true);
 }
 
 void FR_MenuForm::restoreStage()

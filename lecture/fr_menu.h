@@ -17,6 +17,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class TovrelButton;
 
@@ -57,6 +58,12 @@ public:
     void Cursor1_Save();
     void Cursor1_Change();
 
+    // A window that opens over the paused lecture from elsewhere than the panel (a
+    // caption's link): while `open` runs, the panel stands disabled under it as under the
+    // panel's own windows, and afterwards the stage and the panel come back as after
+    // those. A panel not on the screen is left alone.
+    void RunOverPanel(const std::function<void()> &open);
+
     // Event handling (also for tests and key handling).
     void commClick(int index);
     void commMouseMove(int index);
@@ -71,6 +78,9 @@ private:
     void openVolume();
     void openTime();
     void restoreStage();
+    // The end of a press that opened a window or ran a command: the stage back (`restore`),
+    // the panel enabled again.
+    void endPanelPress(bool restore);
     // The time slider inside the lecture clip on screen shows the clip at that moment.
     void showClipAt(double seconds);
     std::array<TovrelButton *, kButtons> m_comm{};

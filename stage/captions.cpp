@@ -1,5 +1,6 @@
 #include "stage/captions.h"
 
+#include "lecture/fr_menu.h"
 #include "lecture/fr_photo.h"
 #include "shell/form_scaling.h"
 
@@ -146,7 +147,13 @@ void Podpis_MouseDown(int index, int button, int shift)
         lecture::LectureClick(static_cast<int16_t>(button));
         return;
     }
-    lecture::RunLink(label.Tag(), lecture::kCaptionLinkRun);
+    // The window the link opens stands over the paused lecture as the panel's own do.
+    const QString tag = label.Tag();
+    const auto run = [&tag] { lecture::RunLink(tag, lecture::kCaptionLinkRun); };
+    if (lecture::FR_MenuLoaded())
+        lecture::FR_Menu().RunOverPanel(run);
+    else
+        run();
     if (g_labels.screen)
         lecture::FR_Photo().raiseScreen();
 }

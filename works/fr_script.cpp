@@ -904,9 +904,24 @@ void FR_ScriptForm::bringToFront()
         g_frame->ZOrder(0);
     if (viewerOpen())
         works::services().BringViewerToFront();
-    if (g_editorWindow)
+    // The viewer, brought back, took the activation and the keyboard: they go back to the
+    // editor, which the pupil was working in (else letters typed next went nowhere, and
+    // two windows were drawn active).
+    if (g_editorWindow) {
         g_editorWindow->raise();
+        MDIFrm().Area->setActiveSubWindow(g_editorWindow);
+    }
     activateWindow();
+    if (!giveKeyboardToTypedIn())
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool FR_ScriptForm::giveKeyboardToTypedIn()
+{
+    if (!m_typedIn || !m_typedIn->isVisible() || !m_typedIn->isEnabled())
+        return false;
+    m_typedIn->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void FR_ScriptForm::Find_Click()
@@ -955,11 +970,8 @@ bool FR_ScriptForm::eventFilter(QObject *watched, QEvent *event)
         // A click on the menu bar or on the form's ground gives Qt's click focus to the form:
         // the box the pupil typed in keeps the keyboard, and typing goes on there after a
         // menu or a question.
-        if (watched == this && reason == Qt::MouseFocusReason && m_typedIn && m_typedIn->isVisible()
-            && m_typedIn->isEnabled()) {
-            m_typedIn->setFocus(Qt::OtherFocusReason);
+        if (watched == this && reason == Qt::MouseFocusReason && giveKeyboardToTypedIn())
             return false;
-        }
         for (int i = 0; i < 60; ++i)
             if (T[static_cast<size_t>(i)]->editor() == watched) {
                 m_typedIn = T[static_cast<size_t>(i)]->editor();

@@ -103,8 +103,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The frame and the editor in front again (after the stage covered them).
+    // The frame and the editor in front again (after the stage covered them), the editor
+    // the active window with the keyboard back in its box.
     void bringToFront();
+    // The box the pupil typed in last takes the keyboard back, if it still can; else false.
+    bool giveKeyboardToTypedIn();
     void layOut();
     void layOutRows();
     void boxChanged(int box);

@@ -353,3 +353,80 @@ TEST_F(JournalRun, TheExaminationAfterSectionTwoLogsThePupilInAndKeepsTheMark)
 }
 
 } // namespace
+
+namespace {
+
+// A pupil in section 1 opens § 1 and its lecture "1. Город на реке", then leaves the
+// paragraph with "Выход", the section with "Назад" and the journal with Esc; the teacher's
+// statistics read the pupil's protocol. Broken off with Esc, the lecture gives exactly one
+// line "...галочка не выставлена..." and the statistics count one lecture not heard whole;
+// heard to its end, it gives its tick's line and none of those.
+struct LeftLecture {
+    const char *name;
+    const char *leftAt; // when Esc breaks the lecture off (nullptr: it is heard to its end)
+    int heard, unheard; // the lines of each kind, and the statistics' counts of them
+};
+
+const LeftLecture kLeftLectures[] = {
+    {"broken off with Esc", "27000 key 27", 0, 1},
+    {"heard to its end", nullptr, 1, 0},
+};
+
+void PrintTo(const LeftLecture &c, std::ostream *os) { *os << c.name; }
+
+class LeftLectureRun : public JournalRun, public ::testing::WithParamInterface<LeftLecture> {};
+
+TEST_P(LeftLectureRun, OneLectureGivesOneLineAndTheStatisticsCountIt)
+{
+    const LeftLecture &c = GetParam();
+    SCOPED_TRACE(c.name);
+    const QStringList options = {QStringLiteral("--real"),  QStringLiteral("exercises,stage,reference,journal"),
+                                 QStringLiteral("--set"),   QStringLiteral("HumorOff=0"),
+                                 QStringLiteral("--set"),   QStringLiteral("FullInstall=1"),
+                                 QStringLiteral("--limit"), QStringLiteral("300000")};
+    QStringList actions = kRegistration
+                          + QStringList{"12100 click FR_Jorn.Ocenka(17)", "13000 type FR_Login.txtPassword кот",
+                                        "13100 click FR_Login.cmdOK",
+                                        // Section 1's menu: § 1; there its lecture.
+                                        "20000 click FR_Photo.T(1)", "24000 click FR_Photo.T(1)"};
+    if (c.leftAt)
+        actions << QString::fromUtf8(c.leftAt);
+    // "Выход" of the paragraph, "Назад" of the section, Esc to the classroom; the statistics.
+    actions << QStringList{"40000 click FR_Photo.T(4)",
+                           "44000 click FR_Photo.T(2)",
+                           "48000 key 27",
+                           "52000 click FR_Klass.Jornal",
+                           "56000 click FR_Jorn.Uchenik(0)",
+                           "57000 choose FR_Prof.UserList 0",
+                           "57100 click FR_Prof.AnLOg",
+                           "58000 probe Text:FR_Log.Log",
+                           "58100 close FR_Log",
+                           "58200 click FR_Prof.LExit",
+                           "60000 key 27",
+                           "64000 key 115"};
+    last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                                               env.folder(QStringLiteral("work")), options, actions),
+                             180000, runner::offscreenScreen(env.root(), 640, 480));
+    EXPECT_TRUE(last.starting(QStringLiteral("action-error")).isEmpty()) << log();
+    // The lecture ran (level 4, under the paragraph's menu), then the menu was left.
+    const qsizetype back = last.find(QStringLiteral("level 4 closed \\P1\\P1"));
+    ASSERT_GT(back, 0) << log();
+    EXPECT_GT(last.find(QStringLiteral("level 3 closed \\P1\\Menu"), back), back) << log();
+    EXPECT_EQ(last.starting(QStringLiteral("protocol Работа с подпараграфом закончена. Выставлена")).size(), c.heard)
+        << log();
+    EXPECT_EQ(last.starting(QStringLiteral("protocol Работа с подпараграфом закончена, но")).size(), c.unheard)
+        << log();
+    const QStringList report = last.starting(QStringLiteral("probe Text:FR_Log.Log="));
+    ASSERT_EQ(report.size(), 1) << log();
+    EXPECT_TRUE(report[0].contains(QStringLiteral("Полностью прослушано лекций: %1\\r\\n").arg(c.heard)))
+        << report[0].toStdString();
+    EXPECT_TRUE(report[0].contains(QStringLiteral("Неполностью прослушано лекций: %1\\r\\n").arg(c.unheard)))
+        << report[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lectures, LeftLectureRun, ::testing::ValuesIn(kLeftLectures),
+                         [](const ::testing::TestParamInfo<LeftLecture> &info) {
+                             return info.index == 0 ? std::string("BrokenOff") : std::string("HeardWhole");
+                         });
+
+} // namespace

@@ -1105,3 +1105,101 @@ TEST_F(XKeysRun, TheScreenDestroyedByAnotherClientEndsTheProgram)
         expectAndEnd(ended, QStringLiteral("x_screen_destroyed"), withManager, "the program ran on without its screen");
     });
 }
+
+// The demo's first paragraph paused, with no window manager and under openbox: the link of
+// the caption "Первая ярмарка" opens the person's window over the lecture, and the panel
+// stands disabled under it as under the windows it opens itself: "Термины" and
+// "Продолжить" clicked there do nothing (no glossary stacked on the person, the lecture
+// not going on behind). Esc then brings back the paused lecture with its panel, and
+// "Продолжить" goes on to the lecture's end.
+TEST_F(XKeysRun, TheWindowOfACaptionsLinkKeepsThePanelFromTheClicks)
+{
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
+    env.writeFile("course/main.scr", "Call \\P1\\P1\r\nStop\r\n");
+    // At 1280 x 1024: the caption under the second picture, and the panel's buttons.
+    const QPoint caption(963, 566), glossary(368, 1005), goOn(66, 1005);
+    const auto click = [&](QPoint p) {
+        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+    };
+    withAndWithoutWindowManager([&](bool withManager) {
+        const QImage paused = pausedLectureOfParagraphOne(withManager);
+        ASSERT_FALSE(paused.isNull());
+        const qsizetype before = m_trace.size();
+        click(caption);
+        ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Pers Мирон Кузнецов"), 30000, before))
+            << m_trace.mid(before).toStdString();
+        ASSERT_FALSE(screenWhere([&](const QImage &s) { return changedBesideTheClock(paused, s) > 10000; }).isNull())
+            << "no person's window over the lecture";
+        settledScreen();
+        click(glossary);
+        click(goOn);
+        xdotool({"key", "Escape"});
+        // The person's window gone, the paused lecture is back as it was, panel and all.
+        const QImage back = screenWhere([&](const QImage &s) { return changedBesideTheClock(paused, s) < 200; });
+        const QImage last = back.isNull() ? grab() : back;
+        if (back.isNull())
+            last.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_caption_link_panel%1.png")
+                          .arg(withManager ? "_wm" : ""));
+        EXPECT_FALSE(back.isNull()) << "after Esc the screen is not the paused lecture's: "
+                                    << changedBesideTheClock(paused, last) << " pixels differ";
+        EXPECT_TRUE(panelShown(last)) << "no control panel";
+        click(goOn);
+        const bool ended = endsWithin(30000);
+        if (!ended) {
+            m_program.kill();
+            m_program.waitForFinished(3000);
+        }
+        EXPECT_TRUE(ended) << "the panel's click did not go on: " << m_trace.mid(before).toStdString();
+    });
+}
+
+// The works editor's "Передача работы в MS Word", with no window manager and under
+// openbox: after the message that names the document, closed with Enter, the editor is the
+// one window drawn active (its title bar lit, the viewer's above it not) and the letters
+// typed next go on into the cell typed in before. The viewer, brought back after the
+// export, had taken the activation and the keyboard: the letters went nowhere.
+TEST_F(XKeysRun, AfterTheWordExportsMessageTheLettersGoOnIntoTheCell)
+{
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        GTEST_SKIP() << "xdg-open is installed: the document would open instead of the message";
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
+    env.writeFile("course/main.scr", "Album \\ini\\p1.TXT,0\r\nText\r\nStop\r\n");
+    // At 1280 x 1024: the work's first text cell, the editor's menu "Работа" and its item,
+    // the middles of the viewer's and the editor's title bars.
+    const QPoint cell(669, 564), workMenu(34, 511), wordItem(125, 622);
+    const QPoint viewerTitle(300, 12), editorTitle(300, 490);
+    const auto lit = [](const QImage &s, QPoint p) {
+        const QColor c = s.pixelColor(p);
+        return c.blue() > c.red() + 60;
+    };
+    const auto click = [&](QPoint p) {
+        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+    };
+    withAndWithoutWindowManager([&](bool withManager) {
+        freshStart(withManager ? 2 : 1);
+        m_trace.clear();
+        startProgram(QStringLiteral("Album"), true);
+        const QImage frame = settledScreen();
+        click(cell);
+        xdotool({"type", "--delay", "30", "Moya rabota"});
+        ASSERT_FALSE(
+            screenWhere([&](const QImage &s) { return changedBesideTheClock(frame, s) > 300; }, 30000).isNull())
+            << "the typing shows nowhere";
+        settledScreen();
+        click(workMenu);
+        settledScreen();
+        click(wordItem);
+        const QString box = windowShown(QStringLiteral("Кронавия"), 30000);
+        ASSERT_FALSE(box.isEmpty()) << "no message after the export";
+        waitUntilDrawn(box);
+        xdotool({"key", "Return"});
+        ASSERT_TRUE(windowGoes(QStringLiteral("Кронавия"), 10000)) << "Enter left the message open";
+        const QImage back = settledScreen();
+        EXPECT_TRUE(lit(back, editorTitle)) << "the editor is not drawn active";
+        EXPECT_FALSE(lit(back, viewerTitle)) << "the viewer is drawn active too";
+        xdotool({"type", "--delay", "30", " dalshe"});
+        expectAndEnd(
+            !screenWhere([&](const QImage &s) { return changedBesideTheClock(back, s) > 150; }, 15000).isNull(),
+            QStringLiteral("x_word_export_keys"), withManager, "the letters typed after the message went nowhere");
+    });
+}
