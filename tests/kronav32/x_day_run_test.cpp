@@ -207,6 +207,41 @@ protected:
         }
     }
 
+    // The answers are typed in Russian: "посадник", its letters on keys of their own.
+    void keysForPosadnik()
+    {
+        ASSERT_NO_FATAL_FAILURE(keysOfTheirOwn({"Cyrillic_pe", "Cyrillic_o", "Cyrillic_es", "Cyrillic_a", "Cyrillic_de",
+                                                "Cyrillic_en", "Cyrillic_i", "Cyrillic_ka"}));
+    }
+    void typePosadnik()
+    {
+        xdotool({"key", "--delay", "100", "Cyrillic_pe", "Cyrillic_o", "Cyrillic_es", "Cyrillic_a", "Cyrillic_de",
+                 "Cyrillic_en", "Cyrillic_i", "Cyrillic_ka"});
+    }
+
+    // The demo's examination from its first question on: the two choices answered right
+    // and the last answer typed, its "Ответ готов" not yet clicked.
+    void answerTheExamination()
+    {
+        for (int question = 1; question <= 2; ++question) {
+            SCOPED_TRACE(question);
+            ASSERT_NO_FATAL_FAILURE(tickFirstAnswer());
+            ASSERT_NO_FATAL_FAILURE(answerReady());
+        }
+        // On a busy machine the last answer's clip may still be ending: the word is typed
+        // once the answer field is up (white), and typed again only if it showed nowhere.
+        const auto fieldUp = [](const QImage &s) { return qGray(s.pixel(kTypedAnswerX, kTypedAnswerY)) > 240; };
+        const auto wordShown = [](const QImage &s) { return darkPixels(s.copy(kTypedAnswerField)) > 100; };
+        ASSERT_FALSE(screenWhere(fieldUp, 60000).isNull()) << "no answer field";
+        click(kTypedAnswerX, kTypedAnswerY);
+        typePosadnik();
+        if (screenWhere(wordShown).isNull()) {
+            click(kTypedAnswerX, kTypedAnswerY);
+            typePosadnik();
+            ASSERT_FALSE(screenWhere(wordShown).isNull()) << "the typed answer shows nowhere";
+        }
+    }
+
     QString m_variant;
     qsizetype m_mark = 0;
 };
@@ -550,11 +585,7 @@ void XDay::playTheSecondDay(bool withManager)
         m_program.waitForFinished(10000);
     }
     m_variant = withManager ? QStringLiteral("_2_wm") : QStringLiteral("_2");
-    // The answers are typed in Russian: "посадник".
-    ASSERT_NO_FATAL_FAILURE(keysOfTheirOwn({"Cyrillic_pe", "Cyrillic_o", "Cyrillic_es", "Cyrillic_a", "Cyrillic_de",
-                                            "Cyrillic_en", "Cyrillic_i", "Cyrillic_ka"}));
-    const QStringList posadnik{"key",        "--delay",     "100",         "Cyrillic_pe", "Cyrillic_o", "Cyrillic_es",
-                               "Cyrillic_a", "Cyrillic_de", "Cyrillic_en", "Cyrillic_i",  "Cyrillic_ka"};
+    ASSERT_NO_FATAL_FAILURE(keysForPosadnik());
     const int run = withManager ? 2 : 1;
     const QImage classroom = startInTheClassroom(run, [] {
         shell::state().ScrambledFiles = true;
@@ -640,7 +671,7 @@ void XDay::playTheSecondDay(bool withManager)
     }
     const QImage crossword = grab();
     click(kCrosswordX, kCrosswordY);
-    xdotool(posadnik);
+    typePosadnik();
     EXPECT_FALSE(leftAndSettled(crossword, 300).isNull()) << "the word typed shows nowhere in the crossword";
     mark();
     click(kAnswerReadyX, kAnswerReadyY);
@@ -680,23 +711,7 @@ void XDay::playTheSecondDay(bool withManager)
     click(600, 64);
     ASSERT_TRUE(next("Test 100")) << m_trace.mid(m_mark).toStdString();
     settledScreen();
-    for (int question = 1; question <= 2; ++question) {
-        SCOPED_TRACE(question);
-        ASSERT_NO_FATAL_FAILURE(tickFirstAnswer());
-        ASSERT_NO_FATAL_FAILURE(answerReady());
-    }
-    // On a busy machine the last answer's clip may still be ending: the word is typed once
-    // the answer field is up (white), and typed again only if it showed nowhere.
-    const auto fieldUp = [](const QImage &s) { return qGray(s.pixel(kTypedAnswerX, kTypedAnswerY)) > 240; };
-    const auto wordShown = [](const QImage &s) { return darkPixels(s.copy(kTypedAnswerField)) > 100; };
-    ASSERT_FALSE(screenWhere(fieldUp, 60000).isNull()) << "no answer field";
-    click(kTypedAnswerX, kTypedAnswerY);
-    xdotool(posadnik);
-    if (screenWhere(wordShown).isNull()) {
-        click(kTypedAnswerX, kTypedAnswerY);
-        xdotool(posadnik);
-        ASSERT_FALSE(screenWhere(wordShown).isNull()) << "the typed answer shows nowhere";
-    }
+    ASSERT_NO_FATAL_FAILURE(answerTheExamination());
     click(kAnswerReadyX, kAnswerReadyY);
     const QString box = windowShown(QStringLiteral("Кронавия"), 120000);
     ASSERT_FALSE(box.isEmpty()) << "no mark shown after the examination: " << m_trace.mid(m_mark).toStdString();
@@ -745,10 +760,7 @@ double shareOfPicture(const QImage &screen, const QString &file, const QRect &as
 // used the persons window's background).
 TEST_F(XDay, TheExaminationsMarkStandsOverItsOwnScreen)
 {
-    ASSERT_NO_FATAL_FAILURE(keysOfTheirOwn({"Cyrillic_pe", "Cyrillic_o", "Cyrillic_es", "Cyrillic_a", "Cyrillic_de",
-                                            "Cyrillic_en", "Cyrillic_i", "Cyrillic_ka"}));
-    const QStringList posadnik{"key",        "--delay",     "100",         "Cyrillic_pe", "Cyrillic_o", "Cyrillic_es",
-                               "Cyrillic_a", "Cyrillic_de", "Cyrillic_en", "Cyrillic_i",  "Cyrillic_ka"};
+    ASSERT_NO_FATAL_FAILURE(keysForPosadnik());
     withAndWithoutWindowManager([&](bool withManager) {
         m_variant = withManager ? QStringLiteral("_exam_wm") : QStringLiteral("_exam");
         const QImage classroom = startInTheClassroom(withManager ? 2 : 1, [] {
@@ -772,21 +784,7 @@ TEST_F(XDay, TheExaminationsMarkStandsOverItsOwnScreen)
         xdotool({"key", "Return"});
         ASSERT_TRUE(next("Test 100")) << m_trace.mid(m_mark).toStdString();
         settledScreen();
-        for (int question = 1; question <= 2; ++question) {
-            SCOPED_TRACE(question);
-            ASSERT_NO_FATAL_FAILURE(tickFirstAnswer());
-            ASSERT_NO_FATAL_FAILURE(answerReady());
-        }
-        const auto fieldUp = [](const QImage &s) { return qGray(s.pixel(kTypedAnswerX, kTypedAnswerY)) > 240; };
-        const auto wordShown = [](const QImage &s) { return darkPixels(s.copy(kTypedAnswerField)) > 100; };
-        ASSERT_FALSE(screenWhere(fieldUp, 60000).isNull()) << "no answer field";
-        click(kTypedAnswerX, kTypedAnswerY);
-        xdotool(posadnik);
-        if (screenWhere(wordShown).isNull()) {
-            click(kTypedAnswerX, kTypedAnswerY);
-            xdotool(posadnik);
-            ASSERT_FALSE(screenWhere(wordShown).isNull()) << "the typed answer shows nowhere";
-        }
+        ASSERT_NO_FATAL_FAILURE(answerTheExamination());
         settledScreen();
         mark();
         click(kAnswerReadyX, kAnswerReadyY);
