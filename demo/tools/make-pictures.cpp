@@ -214,6 +214,34 @@ void foto(const QString &path)
     img.save(path, "JPEG", 90);
 }
 
+// The guide's studio, behind the guide's episodes and the prize clips: a dark blue wall
+// with a screen in the middle, where the episode's words stand in white, and the guide's desk.
+// A picture of its own, so that an episode never looks like a reference window.
+void studio(const QString &path)
+{
+    QImage img(640, 480, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 0, 480);
+    g.setColorAt(0, QColor(0x1d, 0x2b, 0x53));
+    g.setColorAt(1, QColor(0x0f, 0x17, 0x2e));
+    p.fillRect(img.rect(), g);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x8a, 0xa1, 0xd6));
+    p.drawRoundedRect(QRect(56, 150, 528, 150), 10, 10);
+    p.setBrush(QColor(0x2a, 0x44, 0x7a));
+    p.drawRoundedRect(QRect(64, 158, 512, 134), 6, 6);
+    p.setBrush(QColor(0x6b, 0x3e, 0x26));
+    p.drawRect(QRect(0, 400, 640, 80));
+    p.setBrush(QColor(0x8a, 0x55, 0x35));
+    p.drawRect(QRect(0, 400, 640, 10));
+    p.setFont(bold(QStringLiteral("DejaVu Sans"), 26));
+    p.setPen(QColor(0xf1, 0xc4, 0x0f));
+    p.drawText(QRect(0, 40, 640, 60), Qt::AlignCenter, QStringLiteral("Ведущий"));
+    p.end();
+    img.save(path, "JPEG", 90);
+}
+
 // A portrait of 190 x 260: a head and shoulders on a coloured ground, the caption below.
 void portrait(const QString &path, QColor ground, QColor coat, int age, const QString &caption)
 {
@@ -409,6 +437,7 @@ int main(int argc, char **argv)
     journal(c + QStringLiteral("/zast/jornal.pic"));
     lessonMenu(c + QStringLiteral("/zast/menu.pic"));
     foto(c + QStringLiteral("/zast/foto.pic"));
+    studio(c + QStringLiteral("/zast/studio.pic"));
     portraits(c);
     townPlan(c + QStringLiteral("/P2/plan.pic"), c + QStringLiteral("/P2/plan.hsp"));
     crosswordPage(c + QStringLiteral("/zast/cross.pic"));

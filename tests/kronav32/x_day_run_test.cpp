@@ -207,6 +207,41 @@ protected:
         }
     }
 
+    // The answers are typed in Russian: "посадник", its letters on keys of their own.
+    void keysForPosadnik()
+    {
+        ASSERT_NO_FATAL_FAILURE(keysOfTheirOwn({"Cyrillic_pe", "Cyrillic_o", "Cyrillic_es", "Cyrillic_a", "Cyrillic_de",
+                                                "Cyrillic_en", "Cyrillic_i", "Cyrillic_ka"}));
+    }
+    void typePosadnik()
+    {
+        xdotool({"key", "--delay", "100", "Cyrillic_pe", "Cyrillic_o", "Cyrillic_es", "Cyrillic_a", "Cyrillic_de",
+                 "Cyrillic_en", "Cyrillic_i", "Cyrillic_ka"});
+    }
+
+    // The demo's examination from its first question on: the two choices answered right
+    // and the last answer typed, its "Ответ готов" not yet clicked.
+    void answerTheExamination()
+    {
+        for (int question = 1; question <= 2; ++question) {
+            SCOPED_TRACE(question);
+            ASSERT_NO_FATAL_FAILURE(tickFirstAnswer());
+            ASSERT_NO_FATAL_FAILURE(answerReady());
+        }
+        // On a busy machine the last answer's clip may still be ending: the word is typed
+        // once the answer field is up (white), and typed again only if it showed nowhere.
+        const auto fieldUp = [](const QImage &s) { return qGray(s.pixel(kTypedAnswerX, kTypedAnswerY)) > 240; };
+        const auto wordShown = [](const QImage &s) { return darkPixels(s.copy(kTypedAnswerField)) > 100; };
+        ASSERT_FALSE(screenWhere(fieldUp, 60000).isNull()) << "no answer field";
+        click(kTypedAnswerX, kTypedAnswerY);
+        typePosadnik();
+        if (screenWhere(wordShown).isNull()) {
+            click(kTypedAnswerX, kTypedAnswerY);
+            typePosadnik();
+            ASSERT_FALSE(screenWhere(wordShown).isNull()) << "the typed answer shows nowhere";
+        }
+    }
+
     QString m_variant;
     qsizetype m_mark = 0;
 };
@@ -555,11 +590,7 @@ void XDay::playTheSecondDay(bool withManager)
         m_program.waitForFinished(10000);
     }
     m_variant = withManager ? QStringLiteral("_2_wm") : QStringLiteral("_2");
-    // The answers are typed in Russian: "посадник".
-    ASSERT_NO_FATAL_FAILURE(keysOfTheirOwn({"Cyrillic_pe", "Cyrillic_o", "Cyrillic_es", "Cyrillic_a", "Cyrillic_de",
-                                            "Cyrillic_en", "Cyrillic_i", "Cyrillic_ka"}));
-    const QStringList posadnik{"key",        "--delay",     "100",         "Cyrillic_pe", "Cyrillic_o", "Cyrillic_es",
-                               "Cyrillic_a", "Cyrillic_de", "Cyrillic_en", "Cyrillic_i",  "Cyrillic_ka"};
+    ASSERT_NO_FATAL_FAILURE(keysForPosadnik());
     const int run = withManager ? 2 : 1;
     const QImage classroom = startInTheClassroom(run, [] {
         shell::state().ScrambledFiles = true;
@@ -645,7 +676,7 @@ void XDay::playTheSecondDay(bool withManager)
     }
     const QImage crossword = grab();
     click(kCrosswordX, kCrosswordY);
-    xdotool(posadnik);
+    typePosadnik();
     EXPECT_FALSE(leftAndSettled(crossword, 300).isNull()) << "the word typed shows nowhere in the crossword";
     mark();
     click(kAnswerReadyX, kAnswerReadyY);
@@ -685,23 +716,7 @@ void XDay::playTheSecondDay(bool withManager)
     click(600, 64);
     ASSERT_TRUE(next("Test 100")) << m_trace.mid(m_mark).toStdString();
     settledScreen();
-    for (int question = 1; question <= 2; ++question) {
-        SCOPED_TRACE(question);
-        ASSERT_NO_FATAL_FAILURE(tickFirstAnswer());
-        ASSERT_NO_FATAL_FAILURE(answerReady());
-    }
-    // On a busy machine the last answer's clip may still be ending: the word is typed once
-    // the answer field is up (white), and typed again only if it showed nowhere.
-    const auto fieldUp = [](const QImage &s) { return qGray(s.pixel(kTypedAnswerX, kTypedAnswerY)) > 240; };
-    const auto wordShown = [](const QImage &s) { return darkPixels(s.copy(kTypedAnswerField)) > 100; };
-    ASSERT_FALSE(screenWhere(fieldUp, 60000).isNull()) << "no answer field";
-    click(kTypedAnswerX, kTypedAnswerY);
-    xdotool(posadnik);
-    if (screenWhere(wordShown).isNull()) {
-        click(kTypedAnswerX, kTypedAnswerY);
-        xdotool(posadnik);
-        ASSERT_FALSE(screenWhere(wordShown).isNull()) << "the typed answer shows nowhere";
-    }
+    ASSERT_NO_FATAL_FAILURE(answerTheExamination());
     click(kAnswerReadyX, kAnswerReadyY);
     const QString box = windowShown(QStringLiteral("Кронавия"), 120000);
     ASSERT_FALSE(box.isEmpty()) << "no mark shown after the examination: " << m_trace.mid(m_mark).toStdString();
@@ -720,6 +735,79 @@ void XDay::playTheSecondDay(bool withManager)
     click(143, 376);
     EXPECT_TRUE(m_program.waitForFinished(60000)) << "the classroom's exit did not end the program";
     EXPECT_EQ(m_program.exitCode(), 0);
+}
+
+// The share (0 to 1) of the picture frame's pixels, sampled every 4th and `aside` left
+// out, that show the course's 640 x 480 picture `file` as the frame shows it at scale 2
+// (each colour within a JPEG's and a scaling's error).
+double shareOfPicture(const QImage &screen, const QString &file, const QRect &aside)
+{
+    const QImage picture = QImage(file).scaled(1280, 960, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (picture.isNull() || screen.width() < 1280 || screen.height() < 960)
+        return 0;
+    int alike = 0, all = 0;
+    for (int y = 0; y < 960; y += 4)
+        for (int x = 0; x < 1280; x += 4) {
+            if (aside.contains(x, y))
+                continue;
+            const QColor a = screen.pixelColor(x, y), b = picture.pixelColor(x, y);
+            ++all;
+            alike += std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24
+                     && std::abs(a.blue() - b.blue()) < 24;
+        }
+    return all ? double(alike) / all : 0;
+}
+
+// The examination from the classroom by a pupil with a password, with no window manager
+// and under openbox: "Экзамен", the password, three answers and "Ответ готов". The mark's
+// box stands over the examination's own screen, the guide's studio that the test window
+// stood on, never over what looks like an empty persons window (the guide's episode once
+// used the persons window's background).
+TEST_F(XDay, TheExaminationsMarkStandsOverItsOwnScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(keysForPosadnik());
+    withAndWithoutWindowManager([&](bool withManager) {
+        m_variant = withManager ? QStringLiteral("_exam_wm") : QStringLiteral("_exam");
+        const QImage classroom = startInTheClassroom(withManager ? 2 : 1, [] {
+            shell::state().ScrambledFiles = true;
+            shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
+            shell::WriteUserValue("petrov", "UR", "2");
+            shell::WriteUserValue("petrov", "UM", "03");
+            shell::WriteUserValue("petrov", "PA", "CAT");
+            shell::WriteCommonValue("U1", "petrov");
+            // Row 1 entered section 1 last: the guide leads to its examination.
+            shell::WriteCommonValue("XYZ", "1");
+            shell::WriteCommonValue("RAZ1", "1");
+        });
+        ASSERT_FALSE(classroom.isNull());
+        m_mark = 0;
+        click(600, 64);
+        ASSERT_TRUE(windowShows(QStringLiteral("Ввод пароля"), 20000)) << "no password box";
+        settledScreen();
+        mark();
+        xdotool({"type", "--delay", "50", "cat"});
+        xdotool({"key", "Return"});
+        ASSERT_TRUE(next("Test 100")) << m_trace.mid(m_mark).toStdString();
+        settledScreen();
+        ASSERT_NO_FATAL_FAILURE(answerTheExamination());
+        settledScreen();
+        mark();
+        click(kAnswerReadyX, kAnswerReadyY);
+        const QString box = windowShown(QStringLiteral("Кронавия"), 120000);
+        ASSERT_FALSE(box.isEmpty()) << "no mark shown after the examination: " << m_trace.mid(m_mark).toStdString();
+        waitUntilDrawn(box);
+        const QImage marked = settledScreen();
+        // The box with a window manager's frame and shadow.
+        const QRect aside = geometry(box).adjusted(-40, -60, 40, 40);
+        const double studio = shareOfPicture(marked, course + "/zast/studio.pic", aside);
+        const double persons = shareOfPicture(marked, course + "/zast/foto.pic", aside);
+        if (studio < 0.8 || persons > 0.2)
+            marked.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_day%1_mark.png").arg(m_variant));
+        EXPECT_GT(studio, 0.8) << "round the mark the screen is not the guide's studio the examination stood on";
+        EXPECT_LT(persons, 0.2) << "the mark stands over the persons window's page";
+        m_program.kill();
+        m_program.waitForFinished(10000);
+    });
 }
 
 TEST_F(XDay, TheNextDaysMapsTextsTestAndExaminationComeBackDrawnWithoutAWindowManager) { playTheSecondDay(false); }

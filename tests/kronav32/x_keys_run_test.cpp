@@ -1203,3 +1203,45 @@ TEST_F(XKeysRun, AfterTheWordExportsMessageTheLettersGoOnIntoTheCell)
             QStringLiteral("x_word_export_keys"), withManager, "the letters typed after the message went nowhere");
     });
 }
+
+// The classroom's "Титры", with no window manager and under openbox: clicks on the screen
+// while the credits' lines run (on "Титры" itself, where the pupil clicked) bring no
+// lecture control panel over the classroom: the lines run on to their end and the
+// classroom comes back.
+TEST_F(XKeysRun, ClicksOnTheRunningCreditsBringNoControlPanel)
+{
+    withAndWithoutWindowManager([&](bool withManager) {
+        const QImage classroom = startInTheClassroom(withManager ? 2 : 1);
+        ASSERT_FALSE(classroom.isNull());
+        // The zone "Титры" at 1280 x 1024 (scale 2).
+        const QStringList onTheCredits{"mousemove", "1216", "240", "click", "1"};
+        readTrace();
+        const qsizetype chosen = m_trace.size();
+        xdotool(onTheCredits);
+        const QString line = QStringLiteral("kronav commands: MText \"");
+        ASSERT_TRUE(traceReaches(line, 30000, chosen)) << m_trace.mid(chosen).toStdString();
+        // The first line runs in: a click on it.
+        ASSERT_FALSE(screenWhere([&](const QImage &s) { return changedBesideTheClock(classroom, s) > 300; }).isNull())
+            << "no running line over the classroom";
+        xdotool(onTheCredits);
+        // The next line: another click (the first may have fallen in the second of the
+        // choosing one, which a lecture takes as one click).
+        const qsizetype first = m_trace.indexOf(line, chosen) + line.size();
+        const bool second = traceReaches(line, 30000, first);
+        if (second)
+            xdotool(onTheCredits);
+        // Until the classroom is back (or the time is up) no panel may show.
+        bool panel = false, back = false;
+        QElapsedTimer t;
+        t.start();
+        while (!back && !panel && t.elapsed() < 90000) {
+            panel = panelShown(grab());
+            readTrace();
+            back = m_trace.indexOf(QStringLiteral("kronav commands: Klass"), first) >= 0;
+        }
+        EXPECT_TRUE(second) << "the credits stopped at their first line";
+        EXPECT_TRUE(back) << "the credits did not lead back to the classroom";
+        expectAndEnd(!panel, QStringLiteral("x_credits_clicked"), withManager,
+                     "a click on the running credits brought the lecture's control panel");
+    });
+}
