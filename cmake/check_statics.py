@@ -72,19 +72,22 @@ def words(s):
     return re.findall(r"[A-Za-z_]\w*", s)
 
 
+def assigns(head):
+    """Whether the text gives a value with `=` outside brackets (no `==`, `<=`, `operator=`)."""
+    depth = 0
+    for i, c in enumerate(head):
+        depth += {"(": 1, ")": -1, "[": 1, "]": -1}.get(c, 0)
+        if depth == 0 and c == "=" and head[i + 1 : i + 2] != "=" and head[i - 1 : i] not in ("=", "!", "<", ">"):
+            if not head[:i].rstrip().endswith("operator"):
+                return True
+    return False
+
+
 def kind_of_block(head):
     """What a `{` opens, from the text before it since the last statement."""
     h = head.strip()
-    depth = 0
-    for i, c in enumerate(h):
-        depth += {"(": 1, ")": -1, "[": 1, "]": -1}.get(c, 0)
-        if depth == 0 and c == "=" and h[i + 1 : i + 2] != "=" and h[i - 1 : i] not in ("=", "!", "<", ">"):
-            if not h[:i].rstrip().endswith("operator"):
-                break
-    else:
-        i = -1
-    if i >= 0:
-        # A variable's initializer that holds a lambda: `static T *p = [] { ... }();`.
+    if assigns(h):
+        # A value that holds a lambda or a list: `static T *p = [] { ... }();`.
         return "init"
     if re.search(r"\bnamespace\b[\w:\s]*$", h) or re.match(r'^extern\s*""$', h):
         return "namespace"
