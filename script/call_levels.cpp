@@ -13,6 +13,7 @@
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
+#include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/trace.h"
 #include "shell/course.h"
@@ -49,7 +50,10 @@ struct ClosedScript {
     int32_t offset = 0;
     bool atEnd = false;
 };
-std::array<ClosedScript, EngineState::kLevels> g_closedScripts;
+struct ClosedScripts {
+    std::array<ClosedScript, EngineState::kLevels> level;
+};
+std::array<ClosedScript, EngineState::kLevels> &closedScripts() { return plat::program().part<ClosedScripts>().level; }
 
 // Characters 3 and 4 of a name read as a number: the paragraph of "\P12\P12" (a one-digit
 // number ends at the backslash).
@@ -322,8 +326,8 @@ void CloseLevelScript(CallLevelEntry &level)
     if (level.ScriptHandle < 0 || level.ScriptHandle == kSingleCommandHandle)
         return;
     const size_t index = static_cast<size_t>(&level - engine().CallLevelState.data());
-    if (index < g_closedScripts.size())
-        g_closedScripts[index] = {ReaderOffset(level.ScriptHandle), ReaderAtEnd(level.ScriptHandle)};
+    if (index < closedScripts().size())
+        closedScripts()[index] = {ReaderOffset(level.ScriptHandle), ReaderAtEnd(level.ScriptHandle)};
     closeScript(level.ScriptHandle);
 }
 
@@ -333,9 +337,9 @@ void ReopenLevelScript(CallLevelEntry &level)
         return;
     level.ScriptHandle = openScript(level.ScriptName);
     const size_t index = static_cast<size_t>(&level - engine().CallLevelState.data());
-    if (level.ScriptHandle >= 0 && index < g_closedScripts.size()) {
-        ReaderOffset(level.ScriptHandle) = g_closedScripts[index].offset;
-        ReaderAtEnd(level.ScriptHandle) = g_closedScripts[index].atEnd;
+    if (level.ScriptHandle >= 0 && index < closedScripts().size()) {
+        ReaderOffset(level.ScriptHandle) = closedScripts()[index].offset;
+        ReaderAtEnd(level.ScriptHandle) = closedScripts()[index].atEnd;
     }
 }
 

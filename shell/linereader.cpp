@@ -2,6 +2,7 @@
 
 #include "blkcode/blkcode32.h"
 #include "platform/files/handles.h"
+#include "platform/runtime/program_state.h"
 #include "platform/text/text.h"
 #include "shell/folders.h"
 #include "shell/scramble.h"
@@ -49,11 +50,13 @@ struct Window {
     int64_t position = -1;
 };
 
-std::vector<std::unique_ptr<Window>> &windows()
-{
-    static std::vector<std::unique_ptr<Window>> all;
-    return all;
-}
+// The windows by handle belong to the run, as the handles do: a reset program starts
+// with none.
+struct Windows {
+    std::vector<std::unique_ptr<Window>> all;
+};
+
+std::vector<std::unique_ptr<Window>> &windows() { return plat::program().part<Windows>().all; }
 
 Window &windowOf(int16_t handle)
 {
