@@ -28,6 +28,8 @@
 namespace {
 
 using testenv::columnsOfColour;
+using testenv::firstPicturePixels;
+using testenv::kFirstPictureSamples;
 using testenv::mapColour;
 using testenv::pagePixels;
 
@@ -988,4 +990,83 @@ TEST_F(XKeysRun, AfterTheLectureTextOfAHitTheArrowKeysMoveInTheHitList)
                      QStringLiteral("x_search_list_keys"), withManager,
                      "after the lecture text the down arrow did not move in the hit list");
     });
+}
+
+// Under openbox a pupil goes to another program's window with Alt+Tab while the first
+// picture of paragraph 1 comes in with its transition (its iris slowed down in this copy
+// of the demo, so that the keys surely come while it plays), and comes back with Alt+Tab.
+// The Alt pauses the lecture (any key does), and the screen is whole again: the picture
+// that was coming in stands in its place, and the control panel's buttons are drawn, "_"
+// too. "Продолжить" goes on with the picture still there.
+TEST_F(XKeysRun, AltTabAwayWhileAPictureComesInAndBackLeavesTheScreenWhole)
+{
+    const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+    const QString xlogo = QStandardPaths::findExecutable(QStringLiteral("xlogo"));
+    if (xwd.isEmpty() || xlogo.isEmpty())
+        GTEST_SKIP() << "xwd or xlogo is not installed (scripts/install-deps.sh brings them with x11-apps)";
+    QProcess manager;
+    if (!startWindowManager(manager))
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh brings it)";
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
+    env.writeFile("course/main.scr", "Call \\P1\\P1\r\nStop\r\n");
+    {
+        // The first picture's iris: 10 pixels every 400 ms instead of every 4 ms.
+        QFile script(course + "/P1/P1.SCR");
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        QByteArray text = script.readAll();
+        script.close();
+        ASSERT_TRUE(text.contains("1.pic,"));
+        text.replace(",30,50,22,4\r\n", ",30,50,22,400\r\n");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(text);
+        script.close();
+    }
+    // Another program's window to go to, away from the first picture.
+    QProcess other;
+    other.setProcessEnvironment(xEnvironment());
+    other.start(xlogo, {"-geometry", "200x200+900+600"});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    ASSERT_FALSE(windowShown(QStringLiteral("xlogo")).isEmpty()) << "no xlogo window";
+    freshStart(1);
+    m_trace.clear();
+    startProgram(QStringLiteral("Pic1"), true, false);
+    const QImage coming = screenWhere([](const QImage &s) {
+        const int n = firstPicturePixels(s);
+        return n > 0 && n < kFirstPictureSamples * 9 / 10;
+    });
+    ASSERT_FALSE(coming.isNull()) << "the first picture was never seen coming in";
+    xdotool({"key", "alt+Tab"});
+    ASSERT_FALSE(screenWhere(panelShown).isNull()) << "Alt brought no control panel";
+    xdotool({"key", "alt+Tab"});
+    // The panel's "_" (second from the right): its light face with its dark stroke.
+    const QRect minimise(1221, 992, 20, 26);
+    const auto minimiseDrawn = [&](const QImage &s) {
+        int light = 0, dark = 0;
+        for (int y = minimise.top(); y <= minimise.bottom(); ++y)
+            for (int x = minimise.left(); x <= minimise.right(); ++x) {
+                light += qGray(s.pixel(x, y)) > 170;
+                dark += qGray(s.pixel(x, y)) < 60;
+            }
+        return light > minimise.width() * minimise.height() / 2 && dark >= 6;
+    };
+    const QImage back = screenWhere([&](const QImage &s) {
+        return panelShown(s) && minimiseDrawn(s) && firstPicturePixels(s) > kFirstPictureSamples * 9 / 10;
+    });
+    const QImage last = back.isNull() ? settledScreen() : back;
+    last.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_alt_tab_back.png"));
+    EXPECT_GT(firstPicturePixels(last), kFirstPictureSamples * 9 / 10) << "the first picture is not whole";
+    EXPECT_TRUE(panelShown(last)) << "no control panel";
+    EXPECT_TRUE(minimiseDrawn(last)) << "the panel's \"_\" is not drawn";
+    // "Продолжить": the lecture goes on, the picture stays.
+    xdotool({"mousemove", "66", "1005", "click", "1"});
+    EXPECT_FALSE(screenWhere([](const QImage &s) {
+                     return !panelShown(s) && firstPicturePixels(s) > kFirstPictureSamples * 9 / 10;
+                 }).isNull())
+        << "after \"Продолжить\" the lecture did not go on with its first picture";
+    other.kill();
+    other.waitForFinished(3000);
+    m_program.kill();
+    m_program.waitForFinished(3000);
+    manager.terminate();
+    manager.waitForFinished(3000);
 }
