@@ -994,7 +994,8 @@ TEST_F(XKeysRun, AfterTheLectureTextOfAHitTheArrowKeysMoveInTheHitList)
 
 // Under openbox a pupil goes to another program's window with Alt+Tab while the first
 // picture of paragraph 1 comes in with its transition (its iris slowed down in this copy
-// of the demo, so that the keys surely come while it plays), and comes back with Alt+Tab.
+// of the demo, so that the keys surely come while it plays; it opens from the picture's
+// own middle), and comes back with Alt+Tab.
 // The Alt pauses the lecture (any key does), and the screen is whole again: the picture
 // that was coming in stands in its place, and the control panel's buttons are drawn, "_"
 // too. "Продолжить" goes on with the picture still there.
@@ -1035,6 +1036,15 @@ TEST_F(XKeysRun, AltTabAwayWhileAPictureComesInAndBackLeavesTheScreenWhole)
         return n > 0 && n < kFirstPictureSamples * 9 / 10;
     });
     ASSERT_FALSE(coming.isNull()) << "the first picture was never seen coming in";
+    coming.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_alt_tab_coming.png"));
+    // Its iris opens from the picture's own middle (340, 312), not from the screen's.
+    int middle = 0;
+    for (int y = 252; y <= 372; y += 4)
+        for (int x = 280; x <= 400; x += 4) {
+            const QColor c = coming.pixelColor(x, y);
+            middle += c.green() > c.red() + 15 && c.blue() > c.red();
+        }
+    EXPECT_GT(middle, 0) << "the first picture comes in elsewhere than from its middle";
     xdotool({"key", "alt+Tab"});
     ASSERT_FALSE(screenWhere(panelShown).isNull()) << "Alt brought no control panel";
     xdotool({"key", "alt+Tab"});
