@@ -573,7 +573,9 @@ TEST_F(XKeysRun, APictureComesInFromItsLeftEdgeWhileItsTransitionPlays)
     picture.fill(QColor(250, 250, 0));
     ASSERT_TRUE(picture.save(course + "/m.jpg"));
     env.writeFile("course/main.scr", "Phon \\bg.jpg\r\nPic1 \\m.jpg,,100,50,1,400\r\nPause 60\r\n");
-    startProgram(QStringLiteral("Pic1"));
+    // The looks start at once: the wipe changes the screen from its first step on, so a
+    // still screen would come only once it has ended.
+    startProgram(QStringLiteral("Pic1"), false, false);
     // At scale 2 the picture spans columns 200 to 799 at the frame's row 300; the wipe
     // crosses it in about 24 seconds (10 pixels every 400 ms), so that on a busy machine,
     // where one look at the screen can take seconds, several looks still fall inside it.
