@@ -95,6 +95,7 @@ public:
     FxTransitionFrames(const FxTransitionFrames &) = delete;
     FxTransitionFrames &operator=(const FxTransitionFrames &) = delete;
     int extent() const { return m_extent; }
+    const QRect &area() const { return m_area; }
     void setFrom(const QImage &from);
     void setTo(const QImage &to);
     const QImage &from() const { return m_from; }

@@ -352,6 +352,22 @@ void FxLabel::play(bool switchedOn)
     Shown from;
     if (!instant || flag(P(FxProp::UpdateArea)))
         from = captured ? Shown{m_fromCapture, QPoint(), false, QRegion()} : shownNow();
+    QRect frameArea = area;
+    // Where the frames may show anything: what the label showed, what it comes to show,
+    // and the place of a grab taken as the old image.
+    QRect framesBounds = rect();
+    if (!instant && !flag(P(FxProp::UpdateArea))) {
+        // A picture placed in a label the size of the frame (a slot) comes in over its own
+        // place: an iris opens from the picture's middle, a wipe crosses the picture, not
+        // the whole screen. Outside that place the label's own image does not change.
+        const Shown own = captured ? shownNow() : from;
+        const QRect before = ownBounds();
+        frameArea = transitionArea(before);
+        framesBounds = before | contentBounds() | (captured ? frameArea : QRect());
+        if (captured && frameArea != rect())
+            from =
+                Shown{screenWithin(m_fromCapture, frameArea, blankIfNull(wholeImage(own))), QPoint(), false, QRegion()};
+    }
     fxGiveBackBuffer(m_fromCapture); // kept for the next grab unless the old image is it
     if (instant) {
         // Effect 0, speed 0 and numbers outside the list (the callers report those) draw
@@ -377,10 +393,11 @@ void FxLabel::play(bool switchedOn)
         return;
     }
     auto frames =
-        std::make_unique<FxTransitionFrames>(fxEffect(effectId), blankIfNull(wholeImage(from)), render(), area);
+        std::make_unique<FxTransitionFrames>(fxEffect(effectId), blankIfNull(wholeImage(from)), render(), frameArea);
     m_dirty = false; // the frames head for the latest content
     timing.extent = frames->extent();
     m_frames = std::move(frames);
+    m_framesBounds = framesBounds;
     m_timing = timing;
     m_startMs = runtime().elapsedMs();
     m_frameTimer->setEnabled(false);
@@ -499,17 +516,55 @@ void FxLabel::announceLater()
         Qt::QueuedConnection);
 }
 
-void FxLabel::takeScreenAsOldImage()
+QImage FxLabel::screenWithin(const QImage &screen, const QRect &area, const QImage &own) const
 {
-    QImage from = blankIfNull(shownImage()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRect area = updateArea();
-    const QImage screen = grabScreen(true, true);
+    QImage from = own.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter p(&from);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(area.topLeft(), screen, area);
     p.end();
+    return from;
+}
+
+QRect FxLabel::ownBounds() const
+{
+    if (m_frames)
+        return m_framesBounds;
+    if (m_shown.image.isNull())
+        return QRect();
+    return m_shown.part ? QRect(m_shown.at, m_shown.image.size()) : rect();
+}
+
+QRect FxLabel::contentBounds() const
+{
+    if (showsNothing())
+        return QRect();
+    if (!onlyPicture() || pictureIsAll())
+        return rect();
+    return picturePlace(Picture(), number(P(FxProp::PictureX)), number(P(FxProp::PictureY)),
+                        static_cast<int>(number(P(FxProp::PicturePlacement))), height())
+               .toAlignedRect()
+           & rect();
+}
+
+QRect FxLabel::transitionArea(const QRect &old) const
+{
+    if (flag(P(FxProp::UpdateArea)))
+        return updateArea();
+    if (!onlyPicture() || pictureIsAll())
+        return rect();
+    // What the label showed of its own goes the same way (an old picture elsewhere in it).
+    const QRect area = contentBounds() | old;
+    return area.isEmpty() ? rect() : area;
+}
+
+void FxLabel::takeScreenAsOldImage()
+{
+    const QImage own = blankIfNull(shownImage());
+    const QImage from = screenWithin(grabScreen(true, true), updateArea(), own);
     if (m_frames) {
         m_frames->setFrom(from);
+        m_framesBounds |= updateArea();
     } else {
         m_fromCapture = from;
     }
@@ -530,7 +585,13 @@ void FxLabel::capture(int state)
         else
             m_beneath = QImage();
         if (m_frames) {
-            m_frames->setFrom(screen);
+            // A transition over a picture's own place takes the screen there only: outside
+            // it the label's own image stays as it is.
+            const QRect area = m_frames->area();
+            const bool ownPlace = !flag(P(FxProp::UpdateArea)) && area != rect();
+            m_frames->setFrom(ownPlace ? screenWithin(screen, area, m_frames->from()) : screen);
+            if (!ownPlace)
+                m_framesBounds = rect();
         } else {
             m_fromCapture = screen; // only a transition starts from it: no need to know where it is opaque
         }

@@ -146,6 +146,17 @@ private:
     void announceLater();
     void capture(int state);
     QRect updateArea() const;
+    // Where a transition plays: the update area when it is on; the place of a label's lone
+    // placed picture together with `old`, where the label showed something of its own
+    // before; else the whole label.
+    QRect transitionArea(const QRect &old) const;
+    // Where the label shows anything of its own now (outside it, it is transparent).
+    QRect ownBounds() const;
+    // Where the label's content draws anything (outside it, it is transparent).
+    QRect contentBounds() const;
+    // The old image of a transition over `area` from a grab of the screen: the grab inside
+    // the area, the label's own old image `own` outside it (nothing changes there).
+    QImage screenWithin(const QImage &screen, const QRect &area, const QImage &own) const;
     FxWand wand() const;
     void drawText(QPainter &p) const;
     struct CaptionLayout;
@@ -180,6 +191,7 @@ private:
     // Where the label's own picture is drawn opaque (label coordinates; empty if nowhere).
     QRect opaquePicture() const;
     std::unique_ptr<FxTransitionFrames> m_frames;
+    QRect m_framesBounds; // where the running transition's frames may show anything
     FxTiming m_timing;
     int64_t m_startMs = 0;
     Timer *m_frameTimer = nullptr;

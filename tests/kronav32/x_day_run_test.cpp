@@ -24,6 +24,10 @@
 
 namespace {
 
+using testenv::firstPicturePixels;
+using testenv::kFirstPicture;
+using testenv::kFirstPictureSamples;
+
 // Places on the 1280 x 1024 screen (scale 2) and in windows, as the demo lays them out.
 constexpr int kPanelY = 1005; // the lecture's control panel
 constexpr int kContinueX = 66, kNotesX = 185, kSearchX = 277;
@@ -43,21 +47,6 @@ const QRect kTypedAnswerField(772, 162, 170, 32);
 constexpr int kSectionTwoX = 730, kRowOneY = 244;
 // The lecture-text viewer of § 1: its link "вече".
 const QRect kVecheLink(255, 98, 50, 26);
-// The first picture of § 1 on the screen.
-const QRect kFirstPicture(63, 101, 564, 425);
-
-// Pixels of the first picture of § 1 (teal) in its place, sampled every 4th pixel.
-int firstPicturePixels(const QImage &shot)
-{
-    int n = 0;
-    for (int y = kFirstPicture.top(); y <= kFirstPicture.bottom(); y += 4)
-        for (int x = kFirstPicture.left(); x <= kFirstPicture.right(); x += 4) {
-            const QColor c = shot.pixelColor(x, y);
-            n += c.green() > c.red() + 15 && c.blue() > c.red();
-        }
-    return n;
-}
-constexpr int kFirstPictureSamples = (564 / 4 + 1) * (425 / 4 + 1);
 
 // Pixels of the second picture of § 1 (purple to red) in its place, sampled every 4th pixel.
 int secondPicturePixels(const QImage &shot)

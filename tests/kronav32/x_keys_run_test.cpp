@@ -28,6 +28,8 @@
 namespace {
 
 using testenv::columnsOfColour;
+using testenv::firstPicturePixels;
+using testenv::kFirstPictureSamples;
 using testenv::mapColour;
 using testenv::pagePixels;
 
@@ -571,7 +573,9 @@ TEST_F(XKeysRun, APictureComesInFromItsLeftEdgeWhileItsTransitionPlays)
     picture.fill(QColor(250, 250, 0));
     ASSERT_TRUE(picture.save(course + "/m.jpg"));
     env.writeFile("course/main.scr", "Phon \\bg.jpg\r\nPic1 \\m.jpg,,100,50,1,400\r\nPause 60\r\n");
-    startProgram(QStringLiteral("Pic1"));
+    // The looks start at once: the wipe changes the screen from its first step on, so a
+    // still screen would come only once it has ended.
+    startProgram(QStringLiteral("Pic1"), false, false);
     // At scale 2 the picture spans columns 200 to 799 at the frame's row 300; the wipe
     // crosses it in about 24 seconds (10 pixels every 400 ms), so that on a busy machine,
     // where one look at the screen can take seconds, several looks still fall inside it.
@@ -1078,6 +1082,95 @@ TEST_F(XKeysRun, TheWindowManagersCloseAsksTheWorksAndEndsTheLectureAsItsExitDoe
     QFile said(env.root() + "/messages.txt");
     const QString messages = said.open(QIODevice::ReadOnly) ? QString::fromUtf8(said.readAll()) : QString();
     EXPECT_FALSE(messages.contains(QStringLiteral("уже запущена"))) << messages.toStdString();
+    m_program.kill();
+    m_program.waitForFinished(3000);
+    manager.terminate();
+    manager.waitForFinished(3000);
+}
+
+// Under openbox a pupil goes to another program's window with Alt+Tab while the first
+// picture of paragraph 1 comes in with its transition (its iris slowed down in this copy
+// of the demo, so that the keys surely come while it plays; it opens from the picture's
+// own middle), and comes back with Alt+Tab.
+// The Alt pauses the lecture (any key does), and the screen is whole again: the picture
+// that was coming in stands in its place, and the control panel's buttons are drawn, "_"
+// too. "Продолжить" goes on with the picture still there.
+TEST_F(XKeysRun, AltTabAwayWhileAPictureComesInAndBackLeavesTheScreenWhole)
+{
+    const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
+    const QString xlogo = QStandardPaths::findExecutable(QStringLiteral("xlogo"));
+    if (xwd.isEmpty() || xlogo.isEmpty())
+        GTEST_SKIP() << "xwd or xlogo is not installed (scripts/install-deps.sh brings them with x11-apps)";
+    QProcess manager;
+    if (!startWindowManager(manager))
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh brings it)";
+    ASSERT_NO_FATAL_FAILURE(copyDemoCourse());
+    env.writeFile("course/main.scr", "Call \\P1\\P1\r\nStop\r\n");
+    {
+        // The first picture's iris: 10 pixels every 400 ms instead of every 4 ms.
+        QFile script(course + "/P1/P1.SCR");
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        QByteArray text = script.readAll();
+        script.close();
+        ASSERT_TRUE(text.contains("1.pic,"));
+        text.replace(",30,50,22,4\r\n", ",30,50,22,400\r\n");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(text);
+        script.close();
+    }
+    // Another program's window to go to, away from the first picture.
+    QProcess other;
+    other.setProcessEnvironment(xEnvironment());
+    other.start(xlogo, {"-geometry", "200x200+900+600"});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    ASSERT_FALSE(windowShown(QStringLiteral("xlogo")).isEmpty()) << "no xlogo window";
+    freshStart(1);
+    m_trace.clear();
+    startProgram(QStringLiteral("Pic1"), true, false);
+    const QImage coming = screenWhere([](const QImage &s) {
+        const int n = firstPicturePixels(s);
+        return n > 0 && n < kFirstPictureSamples * 9 / 10;
+    });
+    ASSERT_FALSE(coming.isNull()) << "the first picture was never seen coming in";
+    coming.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_alt_tab_coming.png"));
+    // Its iris opens from the picture's own middle (340, 312), not from the screen's.
+    int middle = 0;
+    for (int y = 252; y <= 372; y += 4)
+        for (int x = 280; x <= 400; x += 4) {
+            const QColor c = coming.pixelColor(x, y);
+            middle += c.green() > c.red() + 15 && c.blue() > c.red();
+        }
+    EXPECT_GT(middle, 0) << "the first picture comes in elsewhere than from its middle";
+    xdotool({"key", "alt+Tab"});
+    ASSERT_FALSE(screenWhere(panelShown).isNull()) << "Alt brought no control panel";
+    xdotool({"key", "alt+Tab"});
+    // The panel's "_" (second from the right): its light face with its dark stroke.
+    const QRect minimise(1221, 992, 20, 26);
+    const auto minimiseDrawn = [&](const QImage &s) {
+        int light = 0, dark = 0;
+        for (int y = minimise.top(); y <= minimise.bottom(); ++y)
+            for (int x = minimise.left(); x <= minimise.right(); ++x) {
+                light += qGray(s.pixel(x, y)) > 170;
+                dark += qGray(s.pixel(x, y)) < 60;
+            }
+        return light > minimise.width() * minimise.height() / 2 && dark >= 6;
+    };
+    const QImage back = screenWhere([&](const QImage &s) {
+        return panelShown(s) && minimiseDrawn(s) && firstPicturePixels(s) > kFirstPictureSamples * 9 / 10;
+    });
+    const QImage last = back.isNull() ? settledScreen() : back;
+    last.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_alt_tab_back.png"));
+    EXPECT_GT(firstPicturePixels(last), kFirstPictureSamples * 9 / 10) << "the first picture is not whole";
+    EXPECT_TRUE(panelShown(last)) << "no control panel";
+    EXPECT_TRUE(minimiseDrawn(last)) << "the panel's \"_\" is not drawn";
+    // "Продолжить": the lecture goes on, the picture stays.
+    xdotool({"mousemove", "66", "1005", "click", "1"});
+    EXPECT_FALSE(screenWhere([](const QImage &s) {
+                     return !panelShown(s) && firstPicturePixels(s) > kFirstPictureSamples * 9 / 10;
+                 }).isNull())
+        << "after \"Продолжить\" the lecture did not go on with its first picture";
+    other.kill();
+    other.waitForFinished(3000);
     m_program.kill();
     m_program.waitForFinished(3000);
     manager.terminate();

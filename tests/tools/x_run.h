@@ -53,6 +53,22 @@ inline std::pair<int, int> columnsOfColour(const QImage &img, int y, const std::
     return {first, last};
 }
 
+// The first picture of the demo's § 1 on the 1280 x 1024 screen (scale 2).
+inline const QRect kFirstPicture(63, 101, 564, 425);
+
+// Pixels of the first picture of § 1 (teal) in its place, sampled every 4th pixel.
+inline int firstPicturePixels(const QImage &shot)
+{
+    int n = 0;
+    for (int y = kFirstPicture.top(); y <= kFirstPicture.bottom(); y += 4)
+        for (int x = kFirstPicture.left(); x <= kFirstPicture.right(); x += 4) {
+            const QColor c = shot.pixelColor(x, y);
+            n += c.green() > c.red() + 15 && c.blue() > c.red();
+        }
+    return n;
+}
+inline constexpr int kFirstPictureSamples = (564 / 4 + 1) * (425 / 4 + 1);
+
 // The demo's map of the town's surroundings (its light parchment).
 inline bool mapColour(QColor c) { return c.red() > 190 && c.green() > 170 && c.blue() > 120 && c.blue() < 190; }
 

@@ -202,6 +202,58 @@ TEST_F(Transition, UpdateAreaConfinesTheTransition)
     EXPECT_EQ(count(end, kBlack, end.rect()), outside);
 }
 
+// A picture placed off the middle of a label the size of the frame (a slot), revealed in
+// the picture command's order (the transition starts, then the screen is taken as its old
+// image): the effect plays over the picture's own place. An iris and a box open from the
+// picture's middle, a wipe starts at its left edge; outside the picture the screen beneath
+// shows throughout.
+TEST_F(Transition, APlacedPicturesEffectPlaysOverThePicturesOwnPlace)
+{
+    const QRect place(20, 20, 80, 60); // in a label of 400 x 300, its middle far from the label's
+    const QRgb green = qRgb(0, 160, 0);
+    QImage picture(place.size(), QImage::Format_RGB32);
+    picture.fill(green);
+    const struct {
+        int effect;
+        QPoint lit, dark; // after 10 pixels of the way
+    } cases[] = {
+        {22, place.center(), place.topLeft()},                    // iris out
+        {21, place.center(), place.topLeft()},                    // box out
+        {1, place.topLeft() + QPoint(2, 30), place.center()},     // wipe left to right
+        {4, place.bottomLeft() + QPoint(40, -2), place.center()}, // wipe bottom up
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.effect);
+        auto *l = label(0, 0, 6000, 4500);
+        l->setVisible(false);
+        l->setProp(FxProp::DrawSwitch, false);
+        l->setProp(FxProp::Picture, picture);
+        l->setProp(FxProp::PictureX, place.x());
+        l->setProp(FxProp::PictureY, place.y());
+        l->setProp(FxProp::Effect, c.effect);
+        l->setProp(FxProp::Speed, 10);
+        l->setProp(FxProp::Step, 1);
+        l->setProp(FxProp::DrawSwitch, true);
+        l->setProp(FxProp::CaptureState, 2);
+        l->setProp(FxProp::CaptureState, 1);
+        l->setVisible(true);
+        plat::Sleep(100);
+        ASSERT_TRUE(l->transitionRunning());
+        const QImage early = grab(form);
+        EXPECT_EQ(early.pixel(c.lit), green);
+        EXPECT_EQ(early.pixel(c.dark), kWhite);
+        EXPECT_EQ(count(early, kWhite, QRect(0, 0, 400, 300)) + count(early, green, place), 400 * 300);
+        if (c.effect == 22) {
+            ASSERT_TRUE(fxtest::saveScreenshot(early, "fx_iris_placed_picture.png"));
+        }
+        runOut(l);
+        const QImage end = grab(form);
+        EXPECT_EQ(count(end, green, place), 80 * 60);
+        EXPECT_EQ(count(end, kWhite, QRect(0, 0, 400, 300)), 400 * 300 - 80 * 60);
+        delete l;
+    }
+}
+
 TEST_F(Transition, FreezingHaltsTheFrameAndResumingWithoutEffectDrawsAtOnce)
 {
     auto *l = blackToWhite(200, 100, 1, 10, 10, true);
