@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 
 using namespace shell;
@@ -355,10 +358,14 @@ TEST_F(ScrambleTest, TwoProcessesWritingDistinctKeysIntoPupilAndCommonFilesLoseN
     constexpr int kKeys = 500;
     const auto key = [](int program, int n) { return QStringLiteral("K%1_%2").arg(program).arg(n); };
     ASSERT_TRUE(testenv::inChildProcesses(2, [&](int program) {
-        for (int n = 0; n < kKeys; ++n)
-            if (!WriteUserValue(QStringLiteral("Ivanov_I"), key(program, n), QString::number(n))
-                || !WriteCommonValue(key(program, n), QString::number(n)))
+        for (int n = 0; n < kKeys; ++n) {
+            const bool pupil = WriteUserValue(QStringLiteral("Ivanov_I"), key(program, n), QString::number(n));
+            if (!pupil || !WriteCommonValue(key(program, n), QString::number(n))) {
+                std::fprintf(stderr, "program %d: key %d not written into the %s file: %s\n", program, n,
+                             pupil ? "common" : "pupil", std::strerror(errno));
                 return false;
+            }
+        }
         return true;
     }));
     plat::forgetProfileFiles();

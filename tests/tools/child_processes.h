@@ -2,6 +2,7 @@
 // Runs a step in several child processes at once, as programs on several computers
 // sharing one folder would: every child starts its step at the same moment (they wait on
 // one pipe that the parent closes) and ends with the step's result.
+#include <cstdio>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,10 +32,16 @@ inline bool inChildProcesses(int count, const std::function<bool(int)> &step)
     ::close(start[0]);
     ::close(start[1]); // go
     bool ok = static_cast<int>(children.size()) == count;
-    for (pid_t child : children) {
+    for (std::size_t i = 0; i < children.size(); ++i) {
         int status = 0;
-        ::waitpid(child, &status, 0);
-        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ::waitpid(children[i], &status, 0);
+        const bool done = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        // Which child failed and how, for a failure seen once on a busy machine.
+        if (!done)
+            std::fprintf(stderr, "child %zu of %d %s %d\n", i, count,
+                         WIFSIGNALED(status) ? "ended by signal" : "returned false, exit code",
+                         WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+        ok = ok && done;
     }
     return ok;
 }
