@@ -138,9 +138,7 @@ void MeasureLectureVideos()
         }
         if (kind != LineKind::Video)
             continue;
-        QString word;
-        script::CommandArgs args;
-        script::SplitCommand(line, word, args, 10);
+        const script::CommandArgs args = script::SplitCommand(line).args;
         if (script::argNumber(args[6]) != 0)
             continue; // a side clip plays beside the narration, off the lecture clock
         const QString path = stage::services().ResolveMediaPath(args[1], false);
@@ -210,9 +208,7 @@ enum class ClipLine { Beside, Reached, Passed };
 // the clip's length added to the lecture time T and the time before it in P.
 ClipLine passClipLine(script::CallLevelEntry &level, const QString &line, float t, int32_t &P, SeekLanding &landing)
 {
-    QString word;
-    script::CommandArgs args;
-    script::SplitCommand(line, word, args, 10);
+    const script::CommandArgs args = script::SplitCommand(line).args;
     if (level.LevelClipIndex >= kMaxLectureClips) {
         // Ends through the quitting steps, as the Goto scan does.
         plat::MsgBox(QStringLiteral("Слишком много видео в одной лекции!"), plat::vbCritical);

@@ -58,6 +58,13 @@ void SplitCommand(const QString &line, QString &command, CommandArgs &args, int 
     }
 }
 
+SplitLine SplitCommand(const QString &line)
+{
+    SplitLine split;
+    SplitCommand(line, split.word, split.args, 10);
+    return split;
+}
+
 void ExecCommandLine(QString &text)
 {
     for (qsizetype s = shell::links::nextCommandSeparator(text); s >= 0; s = shell::links::nextCommandSeparator(text)) {
@@ -100,9 +107,7 @@ void GotoLabel(const QString &label)
             return;
         if (!line.startsWith(QLatin1String("Video ")))
             continue;
-        QString word;
-        CommandArgs args;
-        SplitCommand(line, word, args, 10);
+        const CommandArgs args = SplitCommand(line).args;
         if (level.LevelClipIndex >= 60) {
             // Ends through the quitting steps, so the pupil's session and a changed work
             // are not lost.

@@ -15,6 +15,13 @@ namespace script {
 // кавычки: ") stops splitting; a quote not followed by a comma ("Нет запятой: ") does not.
 void SplitCommand(const QString &line, QString &command, CommandArgs &args, int count = 10);
 
+// A whole line taken apart: its word and all ten arguments (fresh slots).
+struct SplitLine {
+    QString word;
+    CommandArgs args;
+};
+SplitLine SplitCommand(const QString &line);
+
 // Runs the commands of a " : " list in order through ExecCommand and stops at the first
 // unknown one. A separator between "<a" and the next ">" belongs to a link. The text is
 // consumed: afterwards it holds what was left when the list stopped.

@@ -42,9 +42,7 @@ bool ExecCommand(const QString &line)
     if (text.isEmpty())
         return false;
 
-    QString word;
-    CommandArgs args;
-    SplitCommand(text, word, args, 10);
+    const auto [word, args] = SplitCommand(text);
     if (const CommandSpec *command = FindCommand(word)) {
         if (plat::traceOn(plat::TraceTopic::Commands)) {
             const int n = ArgumentCount(args);
@@ -72,10 +70,7 @@ bool IsUnknownCommand(const QString &line)
     const QString text = commandText(line);
     if (text.isEmpty() || !isCommandLine(text))
         return false;
-    QString word;
-    CommandArgs args;
-    SplitCommand(text, word, args, 10);
-    return FindCommand(word) == nullptr;
+    return FindCommand(SplitCommand(text).word) == nullptr;
 }
 
 void QuitProgram(int exitCode)
