@@ -549,8 +549,6 @@ QRect FxLabel::contentBounds() const
 
 QRect FxLabel::transitionArea(const QRect &old) const
 {
-    if (flag(P(FxProp::UpdateArea)))
-        return updateArea();
     if (!onlyPicture() || pictureIsAll())
         return rect();
     // What the label showed of its own goes the same way (an old picture elsewhere in it).

@@ -146,9 +146,9 @@ private:
     void announceLater();
     void capture(int state);
     QRect updateArea() const;
-    // Where a transition plays: the update area when it is on; the place of a label's lone
-    // placed picture together with `old`, where the label showed something of its own
-    // before; else the whole label.
+    // Where a transition without an update area plays: the place of a label's lone placed
+    // picture together with `old`, where the label showed something of its own before;
+    // else the whole label.
     QRect transitionArea(const QRect &old) const;
     // Where the label shows anything of its own now (outside it, it is transparent).
     QRect ownBounds() const;
