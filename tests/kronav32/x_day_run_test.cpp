@@ -248,9 +248,6 @@ void XDay::playTheDay(bool withManager)
     // The first picture's iris takes 4 ms a step, well under half a second: a look at the
     // X screen takes that long on a busy machine and would miss it. Ten times slower it
     // still ends within the paragraph's first seconds, and the looks fall inside it.
-    // The lecture's last wait is where the click pauses it: eight seconds go by unseen
-    // while a machine busy with four times its cores reads the trace and starts xdotool,
-    // and the lecture has ended before the click comes. Thirty leave it running.
     {
         QFile script(course + "/P1/P1.SCR");
         ASSERT_TRUE(script.open(QIODevice::ReadOnly));
@@ -258,11 +255,11 @@ void XDay::playTheDay(bool withManager)
         script.close();
         ASSERT_EQ(text.count(",30,50,22,4\r\n"), 1);
         text.replace(",30,50,22,4\r\n", ",30,50,22,40\r\n");
-        ASSERT_TRUE(text.endsWith("\r\nWait 8\r\n"));
-        text.replace(text.size() - 8, 8, "Wait 30\r\n");
         ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
         script.write(text);
     }
+    // The lecture's last wait is where the click pauses it.
+    ASSERT_NO_FATAL_FAILURE(lengthenParagraphOnesLastWait(course));
     const QString home = env.folder("home_" + name);
     // The Cyrillic letters the search is typed with get keys of their own first.
     ASSERT_NO_FATAL_FAILURE(keysOfTheirOwn({"Cyrillic_em", "Cyrillic_o", "Cyrillic_es", "Cyrillic_te"}));
@@ -348,7 +345,10 @@ void XDay::playTheDay(bool withManager)
     // time it has; the screen settles once the panel is up.
     ASSERT_TRUE(next("Wait 30")) << m_trace.mid(m_mark).toStdString();
     click(640, 300);
-    ASSERT_FALSE(screenWhere(panelShown).isNull()) << "the click brought no control panel";
+    if (screenWhere(panelShown).isNull()) {
+        grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_day_no_panel%1.png").arg(m_variant));
+        FAIL() << "the click brought no control panel: " << m_trace.mid(m_mark).toStdString();
+    }
     const QImage paused = settledScreen();
 
     // The reference windows of the panel, each closed with Esc: the paused lecture again.

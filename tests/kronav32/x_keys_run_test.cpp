@@ -36,6 +36,9 @@ using testenv::pagePixels;
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 // The picture frame's top on that screen (scale 2: 1280 x 960, over the panel's place).
 constexpr int kFrameTop = 0;
+// How long paragraph 1's lecture, paused in its last wait, may take to its end once it goes
+// on: the thirty seconds of that wait and the main script's Stop, on a busy machine.
+constexpr int kRestOfTheLectureMs = 60000;
 
 // Whether the lecture's control panel stands on the strip at the screen's bottom: its lit
 // buttons are light grey with dark letters.
@@ -95,11 +98,15 @@ protected:
     }
 
     // The program started afresh on paragraph 1's lecture (main.scr calls it) and paused by
-    // a click while its third picture's transition plays: the paused screen with the control
-    // panel, or a null picture (the test failed) when no panel came.
+    // a click once its third picture has come, in the lecture's last wait (made long enough
+    // for a busy machine): the paused screen with the control panel, or a null picture (the
+    // test failed) when no panel came.
     QImage pausedLectureOfParagraphOne(bool withManager)
     {
+        lengthenParagraphOnesLastWait(course);
         freshStart(withManager ? 2 : 1);
+        if (HasFatalFailure())
+            return {};
         m_trace.clear();
         startProgram(QStringLiteral("Pic3"), true, false);
         xdotool({"mousemove", "640", "300", "click", "1"});
@@ -546,7 +553,7 @@ TEST_F(XKeysRun, AfterTheWebLinkErrorBoxTheLecturePanelIsThereAndGoesOn)
         EXPECT_TRUE(panelShown(last)) << "no control panel";
         // "Продолжить": the lecture goes on to its end and the main script's Stop.
         xdotool({"mousemove", "66", "1005", "click", "1"});
-        const bool ended = endsWithin(20000);
+        const bool ended = endsWithin(kRestOfTheLectureMs);
         if (!ended) {
             m_program.kill();
             m_program.waitForFinished(3000);
@@ -782,7 +789,7 @@ TEST_F(XKeysRun, TheMinimiseButtonLeavesTheLectureWhereNoWindowManagerGivesItBac
         EXPECT_LT(changedBesideTheClock(paused, after), 600) << "the paused lecture left the screen";
         // "Продолжить": the lecture goes on to its end and the main script's Stop.
         xdotool({"mousemove", "66", "1005", "click", "1"});
-        expectAndEnd(endsWithin(20000), QStringLiteral("x_minimise_continue"), withManager,
+        expectAndEnd(endsWithin(kRestOfTheLectureMs), QStringLiteral("x_minimise_continue"), withManager,
                      "\"Продолжить\" after \"_\" did not go on");
     });
 }

@@ -74,6 +74,10 @@ inline bool mapColour(QColor c) { return c.red() > 190 && c.green() > 170 && c.b
 
 class XRun : public Test {
 protected:
+    // How long a program may take from its start to the line a test waits for: a few
+    // seconds on a quiet machine, many more beside a parallel suite and busy loops.
+    static constexpr int kStartMs = 90000;
+
     void SetUp() override
     {
         m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
@@ -252,6 +256,25 @@ protected:
         ASSERT_EQ(copy.exitCode(), 0);
     }
 
+    // Paragraph 1's lecture in the course copy at `dir` ends in "Wait 8", where tests click
+    // it to a pause: eight seconds go by unseen while a machine busy with four times its
+    // cores reads the trace and starts xdotool, and the lecture has ended before the click
+    // comes. Thirty leave it running. A second call leaves the script as it is.
+    static void lengthenParagraphOnesLastWait(const QString &dir)
+    {
+        QFile script(dir + QStringLiteral("/P1/P1.SCR"));
+        ASSERT_TRUE(script.open(QIODevice::ReadWrite));
+        QByteArray text = script.readAll();
+        if (text.endsWith("\r\nWait 30\r\n"))
+            return;
+        ASSERT_TRUE(text.endsWith("\r\nWait 8\r\n"));
+        text.chop(8);
+        text += "Wait 30\r\n";
+        ASSERT_TRUE(script.resize(0));
+        ASSERT_TRUE(script.seek(0));
+        ASSERT_EQ(script.write(text), text.size());
+    }
+
     // An installed program on a settings file and a work folder of run `run`'s own (the
     // first start after the installation: it leaves the start-up form enabled behind the
     // lecture, with the keyboard).
@@ -282,9 +305,11 @@ protected:
         e.insert("KRONAV_TRACE", "commands,media");
         m_program.setProcessEnvironment(e);
         m_program.setWorkingDirectory(course);
+        // What a program ended before left unread is not this one's trace.
+        m_program.readAllStandardError();
         m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
         ASSERT_TRUE(m_program.waitForStarted(10000));
-        ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: ") + reached)) << m_trace.toStdString();
+        ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: ") + reached, kStartMs)) << m_trace.toStdString();
         // The line has run; the keyboard comes once the screen has settled.
         if (settle)
             settledScreen();

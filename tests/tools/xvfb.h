@@ -3,7 +3,6 @@
 // the object. start() says why when no server could be started (the test then skips).
 // grabScreen() reads the X screen's pixels as the server holds them (xwd -root).
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,7 +11,6 @@
 #include <QtEndian>
 
 #include <cstring>
-#include <unistd.h>
 
 namespace testenv {
 
@@ -34,35 +32,33 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return QStringLiteral("Xvfb is not installed (scripts/install-deps.sh brings it)");
-        for (int n = 0; n < 40; ++n) {
-            const int display = 180 + (getpid() + n * 7) % 600;
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))
-                || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-                continue;
-            m_server.setProgram(xvfb);
-            m_server.setArguments({QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                                   QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"),
-                                   QStringLiteral("tcp")});
-            // Nobody reads the server's notices; a pipe left full would stall it.
-            m_server.setStandardOutputFile(QProcess::nullDevice());
-            m_server.setStandardErrorFile(QProcess::nullDevice());
-            m_server.start();
-            if (!m_server.waitForStarted(5000))
-                return QStringLiteral("Xvfb does not start");
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 10000 && m_server.state() == QProcess::Running) {
-                if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))) {
-                    m_display = QStringLiteral(":%1").arg(display);
-                    return QString();
-                }
-                m_server.waitForFinished(50);
-            }
-            if (m_server.state() == QProcess::Running)
-                return QStringLiteral("Xvfb started but opened no socket");
-            // Another server took the number meanwhile: try the next.
+        // The server takes the first display number nobody holds and says which once it
+        // listens: two tests starting at once never end up on one server (a number picked
+        // here could be taken by the other's server in between, and this test would then
+        // talk to a display that goes away with the other test).
+        m_server.setProgram(xvfb);
+        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        // Nobody reads the server's notices; a pipe left full would stall it.
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start();
+        if (!m_server.waitForStarted(5000))
+            return QStringLiteral("Xvfb does not start");
+        QByteArray said;
+        QElapsedTimer t;
+        t.start();
+        while (!said.contains('\n') && t.elapsed() < 20000 && m_server.state() == QProcess::Running) {
+            m_server.waitForReadyRead(100);
+            said += m_server.readAllStandardOutput();
         }
-        return QStringLiteral("no free X display number for Xvfb");
+        bool ok = false;
+        const int display = said.trimmed().toInt(&ok);
+        if (!ok || !said.contains('\n'))
+            return m_server.state() == QProcess::Running ? QStringLiteral("Xvfb gave no display number")
+                                                         : QStringLiteral("Xvfb ended before it listened");
+        m_display = QStringLiteral(":%1").arg(display);
+        return QString();
     }
 
     QString display() const { return m_display; }

@@ -3,6 +3,7 @@
 #include "platform/media/mediabackend.h"
 
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/trace.h"
 
 #include <QAudioOutput>
 #include <QElapsedTimer>
@@ -55,15 +56,99 @@ const bool g_gstreamerChosen = (chooseGStreamer(), true);
 
 class QtBackend : public MediaBackend {
 public:
-    explicit QtBackend(bool video)
+    explicit QtBackend(bool video) : m_video(video)
     {
         chooseGStreamer();
+        makePlayer();
+    }
+
+    bool load(const QString &path, QString *error) override
+    {
+        ++m_commands;
+        return loadFile(path, error);
+    }
+
+    // Loads the clip again into a new player and plays it on from where it broke off.
+    // The broken pipeline goes with its own player, so none of its late messages can
+    // fail the new load or end the clip that plays on. A command given meanwhile (the
+    // clip closed, held or another opened) has the last word.
+    void restart()
+    {
+        if (!m_running || m_path.isEmpty())
+            return;
+        const qint64 at = m_player->position();
+        const QString path = m_path;
+        trace(TraceTopic::Media, QStringLiteral("playing broke off, started once more: ") + m_error);
+        dropPlayer();
+        makePlayer();
+        const quint64 commands = m_commands;
+        QString error;
+        const bool loaded = loadFile(path, &error);
+        if (commands != m_commands)
+            return;
+        if (!loaded) {
+            trace(TraceTopic::Media, QStringLiteral("the clip started once more did not load: ") + error);
+            emit brokeOff(error);
+            return;
+        }
+        m_restarted = true;
+        m_running = true;
+        if (at > 0)
+            m_player->setPosition(at);
+        m_player->play();
+    }
+
+    void unload() override
+    {
+        ++m_commands;
+        clear();
+    }
+
+    bool run() override
+    {
+        m_running = true;
+        m_player->play();
+        return true;
+    }
+
+    void hold() override
+    {
+        ++m_commands;
+        m_running = false;
+        if (m_player->playbackState() == QMediaPlayer::PlayingState)
+            m_player->pause();
+    }
+
+    void seek(qint64 ms) override { m_player->setPosition(ms); }
+    qint64 position() const override { return m_player->source().isEmpty() ? 0 : m_player->position(); }
+    qint64 length() const override { return m_length; }
+    QSize pictureSize() const override { return m_size; }
+    void setVolume(double linear) override
+    {
+        m_volume = linear;
+        m_audio->setVolume(static_cast<float>(linear));
+    }
+    void setMuted(bool muted) override
+    {
+        m_muted = muted;
+        m_audio->setMuted(muted);
+    }
+    QImage picture() const override { return m_picture; }
+
+private:
+    // A player of its own with its sound output and picture sink; the volume and muting
+    // set so far go over to it.
+    void makePlayer()
+    {
         m_player = new QMediaPlayer(this);
-        // Without an audio output GStreamer refuses files that carry sound.
-        m_audio = new QAudioOutput(this);
+        // Without an audio output GStreamer refuses files that carry sound. The output
+        // and the sink go with their player, after it has let go of them.
+        m_audio = new QAudioOutput(m_player);
+        m_audio->setVolume(m_volume);
+        m_audio->setMuted(m_muted);
         m_player->setAudioOutput(m_audio);
-        if (video) {
-            m_sink = new QVideoSink(this);
+        if (m_video) {
+            m_sink = new QVideoSink(m_player);
             m_player->setVideoSink(m_sink);
             connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &f) {
                 if (!f.isValid())
@@ -96,73 +181,8 @@ public:
         });
     }
 
-    bool load(const QString &path, QString *error) override
-    {
-        unload();
-        m_restarted = false;
-        m_path = path;
-        if (!QFileInfo(path).isFile()) {
-            *error = QStringLiteral("File not found: ") + path;
-            return false;
-        }
-        m_error.clear();
-        m_player->setSource(QUrl::fromLocalFile(path));
-        const bool settled = waitReal(
-            [this] {
-                const auto s = m_player->mediaStatus();
-                return !m_error.isEmpty() || s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia
-                       || s == QMediaPlayer::InvalidMedia;
-            },
-            kLoadTimeoutMs);
-        if (!settled || !m_error.isEmpty() || m_player->mediaStatus() == QMediaPlayer::InvalidMedia) {
-            *error = QStringLiteral("Cannot open the media file %1: %2")
-                         .arg(path, m_error.isEmpty() ? QStringLiteral("time-out") : m_error);
-            unload();
-            return false;
-        }
-        m_length = m_player->duration();
-        if (m_sink && m_player->hasVideo()) {
-            // The picture size is known once the first frame is decoded: preroll paused.
-            m_player->pause();
-            waitReal([this] { return !m_picture.isNull() || !m_error.isEmpty(); }, kFirstPictureTimeoutMs);
-            if (!m_error.isEmpty()) { // e.g. no decoder for its pictures
-                *error = QStringLiteral("Cannot open the media file %1: %2").arg(path, m_error);
-                unload();
-                return false;
-            }
-            m_size = m_picture.size();
-        }
-        return true;
-    }
-
-    // Loads the clip again and plays it on from where it broke off.
-    void restart()
-    {
-        if (!m_running || m_path.isEmpty())
-            return;
-        const qint64 at = m_player->position();
-        const QString path = m_path;
-        // The broken pipeline's late messages pass first, so that they do not fail the load.
-        m_player->stop();
-        m_player->setSource(QUrl());
-        QElapsedTimer settle;
-        settle.start();
-        waitReal([&settle] { return settle.elapsed() >= 200; }, 1000);
-        if (!m_running)
-            return; // closed or held meanwhile
-        QString error;
-        if (!load(path, &error) && !load(path, &error)) {
-            emit brokeOff(error);
-            return;
-        }
-        m_restarted = true;
-        m_running = true;
-        if (at > 0)
-            m_player->setPosition(at);
-        m_player->play();
-    }
-
-    void unload() override
+    // Stops the player and forgets the clip.
+    void clear()
     {
         m_running = false;
         m_player->stop();
@@ -172,29 +192,75 @@ public:
         m_length = 0;
     }
 
-    bool run() override
+    // Loads the file and waits until its length (and picture size) are known; stops
+    // waiting, false, when a command comes meanwhile and has loaded or closed another.
+    bool loadFile(const QString &path, QString *error)
     {
-        m_running = true;
-        m_player->play();
+        const quint64 commands = m_commands;
+        const auto superseded = [this, commands] { return commands != m_commands; };
+        clear();
+        m_restarted = false;
+        m_path = path;
+        if (!QFileInfo(path).isFile()) {
+            *error = QStringLiteral("File not found: ") + path;
+            return false;
+        }
+        m_error.clear();
+        m_player->setSource(QUrl::fromLocalFile(path));
+        const bool settled = waitReal(
+            [this, &superseded] {
+                const auto s = m_player->mediaStatus();
+                return superseded() || !m_error.isEmpty() || s == QMediaPlayer::LoadedMedia
+                       || s == QMediaPlayer::BufferedMedia || s == QMediaPlayer::InvalidMedia;
+            },
+            kLoadTimeoutMs);
+        if (superseded()) {
+            *error = QStringLiteral("Another media command came first");
+            return false;
+        }
+        if (!settled || !m_error.isEmpty() || m_player->mediaStatus() == QMediaPlayer::InvalidMedia) {
+            *error = QStringLiteral("Cannot open the media file %1: %2")
+                         .arg(path, m_error.isEmpty() ? QStringLiteral("time-out") : m_error);
+            clear();
+            return false;
+        }
+        m_length = m_player->duration();
+        if (m_sink && m_player->hasVideo()) {
+            // The picture size is known once the first frame is decoded: preroll paused.
+            m_player->pause();
+            waitReal([this, &superseded] { return superseded() || !m_picture.isNull() || !m_error.isEmpty(); },
+                     kFirstPictureTimeoutMs);
+            if (superseded()) {
+                *error = QStringLiteral("Another media command came first");
+                return false;
+            }
+            if (!m_error.isEmpty()) { // e.g. no decoder for its pictures
+                *error = QStringLiteral("Cannot open the media file %1: %2").arg(path, m_error);
+                clear();
+                return false;
+            }
+            m_size = m_picture.size();
+        }
         return true;
     }
 
-    void hold() override
+    // Cuts the player off from this back end and lets it go once its own signals are out.
+    void dropPlayer()
     {
-        m_running = false;
-        if (m_player->playbackState() == QMediaPlayer::PlayingState)
-            m_player->pause();
+        for (QObject *o :
+             {static_cast<QObject *>(m_player), static_cast<QObject *>(m_audio), static_cast<QObject *>(m_sink)})
+            if (o)
+                o->disconnect(this);
+        m_player->stop();
+        m_player->deleteLater();
+        m_player = nullptr;
+        m_audio = nullptr;
+        m_sink = nullptr;
     }
 
-    void seek(qint64 ms) override { m_player->setPosition(ms); }
-    qint64 position() const override { return m_player->source().isEmpty() ? 0 : m_player->position(); }
-    qint64 length() const override { return m_length; }
-    QSize pictureSize() const override { return m_size; }
-    void setVolume(double linear) override { m_audio->setVolume(static_cast<float>(linear)); }
-    void setMuted(bool muted) override { m_audio->setMuted(muted); }
-    QImage picture() const override { return m_picture; }
-
-private:
+    bool m_video = false;
+    double m_volume = 1.0;
+    bool m_muted = false;
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_audio = nullptr;
     QVideoSink *m_sink = nullptr;
@@ -204,6 +270,7 @@ private:
     qint64 m_length = 0;
     bool m_running = false;
     bool m_restarted = false; // this clip was started again after an error
+    quint64 m_commands = 0;   // commands given from outside, counted
     QString m_path;
 };
 
