@@ -43,31 +43,24 @@ void ReportAnswer(bool right, const QString &picture)
     TestState &t = testState();
     const QString &comment = answerReport().FragmentComment;
     if (!right && t.TestParagraph != 0) {
-        lecture::ChoiceState &c = lecture::choiceState();
-        // The record of the paragraph entered is the lecture's ParagraphProgress; the record
-        // of a test chosen outside a paragraph is read, changed and written on its own.
-        const lecture::TestRecord test = lecture::TestRecordOf(t.TestParagraph);
-        const int paragraph = test.Paragraph;
-        QString own;
-        QString &progress = test.Entered ? c.ParagraphProgress : own;
-        shell::ReadUserIni(journal::currentUser(), script::ParagraphKey(paragraph), progress,
-                           script::EmptyParagraphRecord());
-        QString line = QStringLiteral("Неверный ответ. ") + t.AnswerLogText;
-        if (!comment.isEmpty() && paragraph >= 60) {
-            line += QStringLiteral(" Комментарий: ") + comment;
-        } else if (!comment.isEmpty()) {
-            line += QStringLiteral(" Сняты \"галочки\": ") + comment;
-            if (progress.size() < script::kParagraphRecordLength)
-                progress += QString(script::kParagraphRecordLength - progress.size(), u'0');
-            for (const QString &item : comment.split(u';')) {
-                bool ok = false;
-                const int b = item.trimmed().toInt(&ok);
-                if (ok && b >= 1 && b <= 20)
-                    progress[b] = script::EncodeProgress(0, paragraph);
+        // The ticks the comment names come off the paragraph's record as the file holds it.
+        lecture::ChangeTestRecord(t.TestParagraph, true, [&](QString &progress, int paragraph) {
+            QString line = QStringLiteral("Неверный ответ. ") + t.AnswerLogText;
+            if (!comment.isEmpty() && paragraph >= 60) {
+                line += QStringLiteral(" Комментарий: ") + comment;
+            } else if (!comment.isEmpty()) {
+                line += QStringLiteral(" Сняты \"галочки\": ") + comment;
+                if (progress.size() < script::kParagraphRecordLength)
+                    progress += QString(script::kParagraphRecordLength - progress.size(), u'0');
+                for (const QString &item : comment.split(u';')) {
+                    bool ok = false;
+                    const int b = item.trimmed().toInt(&ok);
+                    if (ok && b >= 1 && b <= 20)
+                        progress[b] = script::EncodeProgress(0, paragraph);
+                }
             }
-        }
-        journal::services().WriteProtocol(line);
-        script::WritePupilValue(script::ParagraphKey(paragraph), progress);
+            journal::services().WriteProtocol(line);
+        });
         script::ExecCommand(withClips() ? clipLine(QStringLiteral("anek6.avi"), x, y) : kErrorSound);
     } else if (!right) {
         script::ExecCommand(kErrorSound);

@@ -56,14 +56,13 @@ void storeMark(int mark, int test)
     const int item = stage::currentContentsItem();
     if (record.Entered && (item < 0 || item >= script::kParagraphRecordLength))
         return;
-    QString own = script::ReadPupilValue(script::ParagraphKey(record.Paragraph), script::EmptyParagraphRecord());
-    QString &progress = record.Entered ? lecture::choiceState().ParagraphProgress : own;
-    if (progress.size() < script::kParagraphRecordLength)
-        progress += QString(script::kParagraphRecordLength - progress.size(), u'0');
-    progress[0] = script::EncodeProgress(mark, record.Paragraph);
-    if (record.Entered)
-        progress[item] = progress.at(0);
-    script::WritePupilValue(script::ParagraphKey(record.Paragraph), progress);
+    lecture::ChangeTestRecord(test, false, [&](QString &progress, int paragraph) {
+        if (progress.size() < script::kParagraphRecordLength)
+            progress += QString(script::kParagraphRecordLength - progress.size(), u'0');
+        progress[0] = script::EncodeProgress(mark, paragraph);
+        if (record.Entered)
+            progress[item] = progress.at(0);
+    });
 }
 
 // The prize clips of the section in one folder, sorted without regard to case.

@@ -354,7 +354,7 @@ void FR_ProfForm::Form_Resize()
 void FR_ProfForm::Form_Unload()
 {
     // The journal fills itself again once TeacherPanelOpen is 0 (deleted pupils vanish).
-    lecture::idleState().IdleSince = plat::runtime().secondsSinceMidnight();
+    lecture::StartIdleCount();
     reference::setAppMinimized(false);
     journalState().TeacherPanelOpen = 0;
 }

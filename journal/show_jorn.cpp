@@ -62,13 +62,11 @@ QString showJournalOnce()
         shell::Delay(kHintSeconds);
     }
     plat::Screen::setMousePointer(plat::vbDefault);
-    lecture::IdleState &idle = lecture::idleState();
-    idle.IdleSince = plat::runtime().secondsSinceMidnight();
+    lecture::StartIdleCount();
     if (g_open == form && !form->Help->Visible())
         form->PointToFirstFreeRow();
     while (g_open == form && form->LExit->Tag().isEmpty()) {
-        if (idle.IdleSince == 0)
-            idle.IdleSince = plat::runtime().secondsSinceMidnight();
+        lecture::StartIdleCountIfStopped();
         plat::DoEvents();
         plat::Sleep(5);
         lecture::CheckIdle();

@@ -181,6 +181,26 @@ TestRecord TestRecordOf(int test)
     return {final ? 60 + test - 100 : test, false};
 }
 
+void EnterRecord(const QString &key)
+{
+    ChoiceState &c = choiceState();
+    c.CurrentParagraph = key;
+    c.ParagraphProgress = script::ReadPupilValue(key, script::EmptyParagraphRecord());
+    c.ParagraphLevel = script::engine().CallLevel;
+}
+
+void ChangeTestRecord(int test, bool reread, const std::function<void(QString &record, int paragraph)> &change)
+{
+    const TestRecord record = TestRecordOf(test);
+    const QString key = script::ParagraphKey(record.Paragraph);
+    QString own;
+    QString &progress = record.Entered ? choiceState().ParagraphProgress : own;
+    if (!record.Entered || reread)
+        progress = script::ReadPupilValue(key, script::EmptyParagraphRecord());
+    change(progress, record.Paragraph);
+    script::WritePupilValue(key, progress);
+}
+
 void AddSelectItem(const script::CommandArgs &args)
 {
     script::EngineState &e = script::engine();

@@ -13,6 +13,7 @@
 #include "lecture/lecture_side.h"
 
 #include <QString>
+#include <functional>
 #include <cstdint>
 
 namespace lecture {
@@ -40,6 +41,13 @@ struct TestRecord {
     bool Entered = false; // the paragraph was entered: ParagraphProgress is its record
 };
 TestRecord TestRecordOf(int test);
+// The pupil enters a paragraph or a final test: its record (`key`) becomes the current one.
+void EnterRecord(const QString &key);
+// Changes the progress record of test `test`'s paragraph with `change` (given the record
+// and the paragraph) and writes it to the pupil's file. A paragraph entered from the lecture
+// keeps its record in ParagraphProgress, which changes with it; with `reread` that record is
+// first read from the file, as another paragraph's always is.
+void ChangeTestRecord(int test, bool reread, const std::function<void(QString &record, int paragraph)> &change);
 
 // AddSelectItem and the commands RunTest, RunQuestion, ViewParagraph, RunTraining and
 // ShowAlbum: lecture/lecture_side.h.

@@ -135,6 +135,14 @@ void CheckIdle()
     runDemo();
 }
 
+void StartIdleCount() { idleState().IdleSince = plat::runtime().secondsSinceMidnight(); }
+
+void StartIdleCountIfStopped()
+{
+    if (idleState().IdleSince == 0)
+        StartIdleCount();
+}
+
 void EndIdle()
 {
     if (idleState().IdleSoundOn != 0)

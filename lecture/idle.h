@@ -18,6 +18,10 @@ struct IdleState {
 
 IdleState &idleState();
 
+// Counts the pupil's idle time from now (they acted, or a wait for them begins).
+void StartIdleCount();
+// Counts from now where counting had stopped (a turn of a wait after an action).
+void StartIdleCountIfStopped();
 // One turn of a user wait: banner timer, call sound, demonstration.
 void CheckIdle();
 // Ends the idle state: the call sound stops, counting stops, the banner goes.

@@ -452,19 +452,17 @@ void enterClassroom(FR_KlassForm *form, lecture::FR_PhotoForm &photo)
 // this window, which then shows itself again.
 bool waitForChoice(FR_KlassForm *form)
 {
-    lecture::IdleState &idle = lecture::idleState();
-    idle.IdleSince = plat::runtime().secondsSinceMidnight();
+    lecture::StartIdleCount();
     while (g_open == form && form->LExit->Tag().isEmpty()) {
         plat::DoEvents();
         plat::Sleep(5);
         lecture::CheckIdle();
         if (g_open != form)
             break;
-        if (idle.IdleSince == 0)
-            idle.IdleSince = plat::runtime().secondsSinceMidnight();
+        lecture::StartIdleCountIfStopped();
         if (!form->Visible()) {
             form->setVisible(true);
-            idle.IdleSince = plat::runtime().secondsSinceMidnight();
+            lecture::StartIdleCount();
         }
     }
     lecture::EndIdle();

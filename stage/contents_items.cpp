@@ -30,15 +30,6 @@ namespace {
 constexpr int kLines = 48;
 constexpr int kGrowingBlindUp = 95; // the background's transition while a list goes
 
-// The pupil enters a paragraph or a final test: its record becomes the current one.
-void enterRecord(const QString &key)
-{
-    lecture::ChoiceState &c = lecture::choiceState();
-    c.CurrentParagraph = key;
-    c.ParagraphProgress = script::ReadPupilValue(key, script::EmptyParagraphRecord());
-    c.ParagraphLevel = script::engine().CallLevel;
-}
-
 // A right click on a paragraph or numbered item: the question, and the printout on Yes.
 void offerPrint(const QString &heading)
 {
@@ -106,7 +97,7 @@ void T_MouseDown(int index, int button, int shift)
         phon.setProp(FxProp::Effect, kGrowingBlindUp);
         phon.setProp(FxProp::Speed, 10.0 / shell::state().ScaleFactor);
         if (!item.key.isEmpty())
-            enterRecord(item.key);
+            lecture::EnterRecord(item.key);
         // Only the lecture's own contents enter a paragraph in the protocol; a list run
         // from a window's link (its items carry no command) is no way into a lecture.
         if (item.kind == script::ContentsItemKind::Paragraph && !launchedFromWindow())
