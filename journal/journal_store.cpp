@@ -1,5 +1,6 @@
 #include "journal/journal_store.h"
 
+#include "journal/journal_state.h"
 #include "platform/files/paths.h"
 #include "platform/files/regular_files.h"
 #include "platform/runtime/messages.h"
@@ -409,41 +410,42 @@ bool append(const QString &path, const QByteArray &bytes) { return plat::appendT
 void JournalStore::openSession()
 {
     const QString &user = currentUser();
-    m_path = shell::UserFilePath(user, QStringLiteral(".log"));
+    journalState().ProtocolPath = shell::UserFilePath(user, QStringLiteral(".log"));
     // Only the part that can be kept is read: a protocol may have grown to gigabytes.
     QByteArray tail;
     qint64 size = 0;
-    if (plat::readRegularFileTail(m_path, kProtocolLimit + kProtocolEndLength, tail, &size) && size > kProtocolLimit) {
+    if (plat::readRegularFileTail(journalState().ProtocolPath, kProtocolLimit + kProtocolEndLength, tail, &size)
+        && size > kProtocolLimit) {
         QByteArray kept;
         if (CutProtocolTail(tail, size, kept))
-            pupilFiles().Replace(m_path, kept); // on failure the old protocol stays whole
+            pupilFiles().Replace(journalState().ProtocolPath, kept); // on failure the old protocol stays whole
     }
-    m_open = true;
+    journalState().ProtocolOpen = true;
     tellNextWriteFailure();
     writeLog(user, timerText()); // the record that opened the session tells how this went
 }
 
 bool JournalStore::closeFile()
 {
-    const bool written = !m_open || append(m_path, QByteArrayLiteral("\r\n"));
-    m_open = false;
+    const bool written = !journalState().ProtocolOpen || append(journalState().ProtocolPath, QByteArrayLiteral("\r\n"));
+    journalState().ProtocolOpen = false;
     return written;
 }
 
 int JournalStore::WriteProtocolRecord(const QString &text)
 {
     if (currentUser().isEmpty()) {
-        if (m_open)
+        if (journalState().ProtocolOpen)
             JournalWritten(closeFile());
         return 0;
     }
     const QString user = currentUser();
     if (!text.isEmpty()) {
-        if (!m_open)
+        if (!journalState().ProtocolOpen)
             openSession();
         const QString time = plat::runtime().now().time().toString(QStringLiteral("hh:mm:ss"));
-        const bool appended =
-            append(m_path, plat::toCp1251(time + QLatin1Char(' ') + text + QLatin1Char('\r')) + "\r\n");
+        const bool appended = append(journalState().ProtocolPath,
+                                     plat::toCp1251(time + QLatin1Char(' ') + text + QLatin1Char('\r')) + "\r\n");
         JournalWritten(writeLog(user, timerText()) && appended);
     } else {
         const bool closed = closeFile();
@@ -464,6 +466,8 @@ void JournalStore::EndUserSession()
     setup::services().UploadJournal();
     setCurrentUser(QString());
 }
+
+bool JournalStore::ProtocolOpen() const { return journalState().ProtocolOpen; }
 
 void JournalStore::StoreLastWork()
 {

@@ -124,13 +124,12 @@ public:
     // The journal screen's loop (show_jorn.cpp).
     void ShowJorn() override;
     void HideForIdleDemo() override;
-    bool ProtocolOpen() const { return m_open; }
+    bool ProtocolOpen() const;
 
 private:
+    // The session itself lives in the journal's part of the program state.
     void openSession();
     bool closeFile(); // false when the session's closing line could not be written
-    bool m_open = false;
-    QString m_path;
 };
 
 // A protocol longer than this is cut when a session opens.
