@@ -38,8 +38,10 @@ bool writeEntry(const QString &path, const QString &text, bool executable = fals
     const QByteArray content = text.toUtf8();
     QByteArray onDisk;
     const QFileDevice::Permissions launcher = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    if (plat::readWholeFile(path, onDisk) && onDisk == content
-        && (!executable || (QFile::permissions(path) & launcher) == launcher))
+    // Only a plain file of the same size is read: anything else is replaced unread.
+    const QFileInfo existing(path);
+    if (existing.isFile() && existing.size() == content.size() && plat::readWholeFile(path, onDisk) && onDisk == content
+        && (!executable || (existing.permissions() & launcher) == launcher))
         return true;
     QDir().mkpath(path.left(path.lastIndexOf(u'/')));
     if (!plat::writeWholeFile(path, content))
@@ -210,7 +212,7 @@ bool InstallCourseIcon()
     // not decoded, scaled and encoded again.
     const QString made = QString::fromLatin1(QCryptographicHash::hash(sourceBytes, QCryptographicHash::Sha256).toHex());
     const QString target = CourseIconPath();
-    if (QImageReader(target, "PNG").text(QLatin1String(kIconSourceKey)) == made)
+    if (QFileInfo(target).isFile() && QImageReader(target, "PNG").text(QLatin1String(kIconSourceKey)) == made)
         return true;
     const QImage picture = plat::loadPictureFile(source).image;
     if (picture.isNull())
