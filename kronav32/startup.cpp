@@ -239,24 +239,32 @@ void refuseSecondStart()
     }
 }
 
-// The course moved: make the program group anew for the new folder, or fall back to
-// the folder of the last start.
-void followMovedCourse()
+// The course moved: its program group is made anew for the new folder once the first
+// screen is drawn (true), or the folder of the last start is taken instead.
+bool followMovedCourse()
 {
     shell::ShellState &s = shell::state();
-    shell::FR_R1Form &r1 = shell::FR_R1();
     QString lastFolder;
     shell::ReadIni(QStringLiteral("Currdir"), lastFolder, QString());
     lastFolder = shell::LocalPath(lastFolder);
     if (lastFolder != s.ProgramFolder) {
         if (shell::FileExists(s.ProgramFolder + QStringLiteral("\\main.scr"))) {
-            r1.setEnabled(true);
-            setup::services().CreateProgramShortcuts();
-            r1.setEnabled(false);
+            return true;
         } else if (!lastFolder.isEmpty()) {
             s.ProgramFolder = lastFolder;
         } // with no folder of a last start the given one stays, and the disc prompt names it
     }
+    return false;
+}
+
+// The program group of a moved course: written after the first frame, so that encoding
+// the icon and writing the entries do not keep the screen waiting.
+void writeMovedCourseShortcuts()
+{
+    shell::FR_R1Form &r1 = shell::FR_R1();
+    r1.setEnabled(true);
+    setup::services().CreateProgramShortcuts();
+    r1.setEnabled(false);
 }
 
 // The course's disc, then the work folder with its USERS folder.
@@ -478,10 +486,12 @@ void RunStartup()
     const bool workIsProgramFolder = readCommandLineAndFolders();
     setProgramIcon();
     refuseSecondStart();
-    followMovedCourse();
+    const bool courseMoved = followMovedCourse();
     makeWorkFolders(workIsProgramFolder);
     readDisplaySettings();
     showFirstScreen();
+    if (courseMoved)
+        writeMovedCourseShortcuts();
 
     // The settings the start-up writes back (a dozen keys, the fonts, the launch count)
     // are written once, together, each file atomically, not rewritten key by key.

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QBuffer>
 #include <QStandardPaths>
@@ -29,14 +31,23 @@ const char *const kCategories = "Education;X-Kronavia;";
 
 QString entryPrefix() { return QStringLiteral("kronavia") + QString::number(shell::state().EditionNumber); }
 
+// An entry that already says the same is left as it is: desktops watching the folders
+// reread every file written, and a rerun (a start after a move) changes only what moved.
 bool writeEntry(const QString &path, const QString &text, bool executable = false)
 {
+    const QByteArray content = text.toUtf8();
+    QByteArray onDisk;
+    const QFileDevice::Permissions launcher = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    // Only a plain file of the same size is read: anything else is replaced unread.
+    const QFileInfo existing(path);
+    if (existing.isFile() && existing.size() == content.size() && plat::readWholeFile(path, onDisk) && onDisk == content
+        && (!executable || (existing.permissions() & launcher) == launcher))
+        return true;
     QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-    if (!plat::writeWholeFile(path, text.toUtf8()))
+    if (!plat::writeWholeFile(path, content))
         return false;
     if (executable) // desktops start only launchers marked as programs
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeGroup
-                                        | QFileDevice::ExeOther);
+        QFile::setPermissions(path, QFile::permissions(path) | launcher);
     return true;
 }
 
@@ -45,6 +56,8 @@ const char *const kDocumentIcon = "x-office-document";
 // Where the course brings no icon of its own: the generic one the icon naming rules give.
 const char *const kGenericIcon = "applications-other";
 constexpr int kIconSide = 48; // a size every icon theme has a folder for
+// The text of the themed picture that holds the hash of the course icon it was made from.
+const char *const kIconSourceKey = "Kronavia-Source";
 
 QString applicationEntry(const QString &name, const QStringList &command, const QString &workingFolder,
                          const QString &comment, const QString &icon)
@@ -192,8 +205,15 @@ QString CourseIconName()
 bool InstallCourseIcon()
 {
     const QString source = shell::FindFile(QStringLiteral("\\ini\\Ico.Ico"));
-    if (source.isEmpty())
+    QByteArray sourceBytes;
+    if (source.isEmpty() || !plat::readWholeFile(source, sourceBytes))
         return false;
+    // The themed picture names the bytes it was made from: made from the same ones, it is
+    // not decoded, scaled and encoded again.
+    const QString made = QString::fromLatin1(QCryptographicHash::hash(sourceBytes, QCryptographicHash::Sha256).toHex());
+    const QString target = CourseIconPath();
+    if (QFileInfo(target).isFile() && QImageReader(target, "PNG").text(QLatin1String(kIconSourceKey)) == made)
+        return true;
     const QImage picture = plat::loadPictureFile(source).image;
     if (picture.isNull())
         return false;
@@ -206,7 +226,7 @@ bool InstallCourseIcon()
         QPainter p(&icon);
         p.drawImage((kIconSide - fitted.width()) / 2, (kIconSide - fitted.height()) / 2, fitted);
     }
-    const QString target = CourseIconPath();
+    icon.setText(QLatin1String(kIconSourceKey), made);
     QDir().mkpath(folderOf(target));
     QByteArray png;
     QBuffer out(&png);

@@ -1,7 +1,9 @@
 // The analysis of a full 500000-byte work protocol (read at once, walked once) against a
-// plain read of the same file, the two in turns. Prints both times and their ratio (goal:
-// at most 5), for the walk this processor takes and for the one every processor of the
-// family has.
+// plain read of the same file, and the analysis of the bytes in memory against a plain
+// memchr pass over them that finds every line feed (the least a line scan does), all in turns.
+// Prints the times and the turns' own ratios, min / median / max (goals: at most 4 x the
+// read, at most 1.5 x the memchr pass), for the walk this processor takes and for the one
+// every processor of the family has.
 #include "journal/protocol_analysis.h"
 #include "platform/text/text.h"
 
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace journal;
@@ -62,19 +65,38 @@ QByteArray readAll()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Each turn reads the file plainly, then reads and analyses it, so that both meet the
-// same machine load; the best and the median of the turns are printed. By walk.
-std::vector<double> g_read[2], g_analysis[2];
+// Each turn reads the file plainly, then reads and analyses it, then passes memchr over the
+// bytes read and analyses them in memory, so that all four meet the same machine load. By
+// walk.
+struct Turns {
+    std::vector<double> read, analysis, memchrPass, walk;
+};
+Turns g_turns[2];
+long long g_records = 0;
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The line feeds of the bytes, found by memchr one after another: one a record.
+__attribute__((noinline)) long long memchrPass(QByteArrayView bytes)
+{
+    long long lines = 0;
+    const char *p = bytes.data(), *end = p + bytes.size();
+    while ((p = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
+        ++lines;
+        ++p;
+    }
+    return lines;
+}
+
 void BM_PlainReadAndAnalysisInTurns(benchmark::State &state)
 {
     const auto how = static_cast<ProtocolWalk>(state.range(0));
-    std::vector<double> &reads = g_read[state.range(0)], &analyses = g_analysis[state.range(0)];
+    Turns &turns = g_turns[state.range(0)];
+    const QByteArray inMemory = readAll();
+    g_records = inMemory.count("\r\r\n");
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         {
@@ -82,12 +104,23 @@ void BM_PlainReadAndAnalysisInTurns(benchmark::State &state)
             QByteArray bytes = readAll();
             benchmark::DoNotOptimize(bytes);
         }
-        reads.push_back(secondsSince(start));
+        turns.read.push_back(secondsSince(start));
         start = std::chrono::steady_clock::now();
-        ProtocolAnalysis r = AnalyzeProtocol(readAll(), how);
-        benchmark::DoNotOptimize(r);
-        analyses.push_back(secondsSince(start));
-        state.SetIterationTime(analyses.back());
+        {
+            ProtocolAnalysis r = AnalyzeProtocol(readAll(), how);
+            benchmark::DoNotOptimize(r);
+        }
+        turns.analysis.push_back(secondsSince(start));
+        state.SetIterationTime(turns.analysis.back());
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(memchrPass(inMemory));
+        turns.memchrPass.push_back(secondsSince(start));
+        start = std::chrono::steady_clock::now();
+        {
+            ProtocolAnalysis r = AnalyzeProtocol(inMemory, how);
+            benchmark::DoNotOptimize(r);
+        }
+        turns.walk.push_back(secondsSince(start));
     }
 }
 BENCHMARK(BM_PlainReadAndAnalysisInTurns)
@@ -103,6 +136,17 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// "min / median / max" of the turns' own ratios: each pair met the same load.
+void printRatios(const char *what, const std::vector<double> &num, const std::vector<double> &den, double goal)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < num.size(); ++i)
+        ratios.push_back(num[i] / den[i]);
+    std::printf("  %s, the turns' own ratios min / median / max: %.2f / %.2f / %.2f x (goal: at most %g)\n", what,
+                *std::min_element(ratios.begin(), ratios.end()), median(ratios),
+                *std::max_element(ratios.begin(), ratios.end()), goal);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -112,24 +156,20 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const int walk : {0, 1}) {
-        const std::vector<double> &reads = g_read[walk], &analyses = g_analysis[walk];
-        if (reads.empty())
+        const Turns &t = g_turns[walk];
+        if (t.read.empty())
             continue;
-        const double read = median(reads), analysis = median(analyses);
-        const double bestRead = *std::min_element(reads.begin(), reads.end());
-        const double bestAnalysis = *std::min_element(analyses.begin(), analyses.end());
-        std::printf("%s walk:\n", walk == static_cast<int>(ProtocolWalk::Widest) ? "this processor's widest"
-                                                                                 : "the family's baseline");
-        std::printf("plain read of %lld bytes, best / median of %zu turns: %.3f / %.3f ms\n",
-                    static_cast<long long>(QFile(benchFile()).size()), reads.size(), bestRead * 1000, read * 1000);
-        std::printf("AnalyzeLog (read and analysis), best / median: %.3f / %.3f ms: %.1f / %.1f x the read "
-                    "(goal: at most 5)\n",
-                    bestAnalysis * 1000, analysis * 1000, bestAnalysis / bestRead, analysis / read);
-        // Each turn's analysis against the read just before it: the two met the same load.
-        std::vector<double> ratios;
-        for (size_t i = 0; i < reads.size(); ++i)
-            ratios.push_back(analyses[i] / reads[i]);
-        std::printf("median of the turns' own ratios: %.1f x\n", median(ratios));
+        const auto ms = [](const std::vector<double> &v) { return median(v) * 1000; };
+        const auto ns = [](const std::vector<double> &v) { return median(v) * 1e9 / double(g_records); };
+        std::printf("%s walk, %zu turns, %lld records of %lld bytes:\n",
+                    walk == static_cast<int>(ProtocolWalk::Widest) ? "this processor's widest"
+                                                                   : "the family's baseline",
+                    t.read.size(), g_records, static_cast<long long>(QFile(benchFile()).size()));
+        std::printf("  medians: plain read %.3f ms, read and analysis %.3f ms, memchr pass %.3f ms (%.1f ns a "
+                    "record), analysis in memory %.3f ms (%.1f ns a record)\n",
+                    ms(t.read), ms(t.analysis), ms(t.memchrPass), ns(t.memchrPass), ms(t.walk), ns(t.walk));
+        printRatios("read and analysis against the plain read", t.analysis, t.read, 4);
+        printRatios("analysis in memory against the memchr pass", t.walk, t.memchrPass, 1.5);
     }
     QFile::remove(benchFile());
     return 0;

@@ -10,8 +10,9 @@
 // full-screen window (bare_window.cpp), the two started in turns: the CPU time of each
 // process until its first frame is drawn (libraries loaded, the first frame painted), as
 // each reports it, and the time on the clock from the start as this bench sees it. Goal:
-// kronav32 at most 1.3 x the bare window. The page faults of each are printed too: most of
-// either's time goes to new pages here, and their count does not vary with the load.
+// kronav32 at most 1.2 x the bare window in 9 of 10 pairs. The page faults of each are
+// printed too: most of either's time goes to new pages here, and their count does not vary
+// with the load.
 #include "shell/scramble.h"
 #include "shell/state.h"
 
@@ -151,7 +152,7 @@ void BM_FirstFrameAgainstABareWindow(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_FirstFrameAgainstABareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_FirstFrameAgainstABareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 double median(std::vector<double> v)
 {
@@ -173,7 +174,7 @@ int main(int argc, char **argv)
         const FirstFrames &k = runs.at("kronav32"), &b = runs.at("bare window");
         const auto least = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
         std::printf("first frame at 2560 x 1440, CPU ms min / median: kronav32 %.0f / %.0f, a bare Qt full-screen "
-                    "window %.0f / %.0f: %.2f / %.2f x (goal: at most 1.3 x)\n",
+                    "window %.0f / %.0f: %.2f / %.2f x\n",
                     least(k.cpu) * 1e3, median(k.cpu) * 1e3, least(b.cpu) * 1e3, median(b.cpu) * 1e3,
                     least(k.cpu) / least(b.cpu), median(k.cpu) / median(b.cpu));
         std::printf("  on the clock from the start, ms min / median: kronav32 %.0f / %.0f, the bare window "
@@ -182,6 +183,19 @@ int main(int argc, char **argv)
                     least(k.wall) / least(b.wall), median(k.wall) / median(b.wall));
         std::printf("  page faults until then, median: kronav32 %.0f, the bare window %.0f: %.2f x\n", median(k.faults),
                     median(b.faults), median(k.faults) / median(b.faults));
+        // Each start against the bare window's right after it: the two met the same load.
+        std::vector<double> pairs;
+        std::printf("  pairs, CPU ms kronav32 / bare window:");
+        for (size_t i = 0; i < k.cpu.size() && i < b.cpu.size(); ++i) {
+            pairs.push_back(k.cpu[i] / b.cpu[i]);
+            std::printf(" %.0f/%.0f=%.2f", k.cpu[i] * 1e3, b.cpu[i] * 1e3, pairs.back());
+        }
+        std::printf(
+            "\n  the pairs' ratios min / median / max: %.2f / %.2f / %.2f x; within 1.2 x: %lld of %zu "
+            "(goal: 9 of 10)\n",
+            *std::min_element(pairs.begin(), pairs.end()), median(pairs), *std::max_element(pairs.begin(), pairs.end()),
+            static_cast<long long>(std::count_if(pairs.begin(), pairs.end(), [](double r) { return r <= 1.2; })),
+            pairs.size());
     }
     return 0;
 }

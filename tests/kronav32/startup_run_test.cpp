@@ -14,7 +14,9 @@
 #include "tests/tools/child_run.h"
 #include "tests/tools/full_disk.h"
 
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QFileInfo>
 #include <QDir>
 #include <QDateTime>
@@ -27,6 +29,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -332,6 +335,76 @@ TEST_F(StartupRun, AProgramFolderInAnotherCaseOrWithADriveLetterIsTheCourse)
         EXPECT_TRUE(QFile::exists(course + "/USERS/All.txt")) << c.name;
         EXPECT_EQ(QDir(env.root()).entryList({"COURSE", "C:*"}, QDir::AllEntries | QDir::CaseSensitive), QStringList())
             << c.name;
+    }
+}
+
+// A start in a new or moved course folder writes the program group; a start where the
+// course was before leaves every file of it as it is (a desktop that watches the folders
+// reloads nothing). A move rewrites only the entries that name the folder, and the icon is
+// made again only from a changed picture.
+TEST_F(StartupRun, TheProgramGroupIsRewrittenOnlyWhereWhatItSaysChanged)
+{
+    ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work));
+    env.writeText("course/Kronav20", "x");
+    ASSERT_TRUE(QFile::copy(KRONAV_SOURCE_DIR "/demo/course/ini/Ico.Ico", env.folder("course/ini") + "/Ico.Ico"));
+    const QString xdg = env.root() + "/xdg";
+    // Each file of the group with its inode and modification time: a rewrite renames a new
+    // file over the old one.
+    const auto group = [&] {
+        std::map<QString, std::pair<ino_t, long long>> seen;
+        QDirIterator it(xdg, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat st {};
+            if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+                seen[path] = {st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+        }
+        return seen;
+    };
+    const QString item = xdg + "/data/applications/kronavia20-course.desktop";
+    const QString icon = xdg + "/data/icons/hicolor/48x48/apps/kronavia20.png";
+    const QString menu = xdg + "/config/menus/applications-merged/kronavia.menu";
+    const auto itemText = [&] {
+        QFile f(item);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+
+    ASSERT_EQ(run(QString()), 0) << stderrText.toStdString();
+    const auto first = group();
+    for (const QString &path : {item, icon, menu})
+        ASSERT_TRUE(first.count(path)) << path.toStdString();
+    EXPECT_TRUE(itemText().contains(course + "/Kronav20"));
+
+    ASSERT_EQ(run(QString()), 0) << stderrText.toStdString();
+    EXPECT_EQ(group(), first) << "a start where the course was touched its group";
+
+    struct Move {
+        const char *name;
+        QString to;
+        QColor icon; // a new picture for the course's icon, if valid
+    };
+    for (const Move &m : {Move{"moved", env.root() + "/moved", QColor()},
+                          Move{"moved with a new icon", env.root() + "/again", QColor(Qt::red)}}) {
+        SCOPED_TRACE(m.name);
+        const auto before = group();
+        ASSERT_TRUE(QDir().rename(course, m.to));
+        course = m.to;
+        if (m.icon.isValid()) {
+            QImage picture(32, 32, QImage::Format_ARGB32);
+            picture.fill(m.icon);
+            ASSERT_TRUE(picture.save(course + "/ini/Ico.Ico", "ICO"));
+        }
+        ASSERT_EQ(run(QString()), 0) << stderrText.toStdString();
+        const auto after = group();
+        EXPECT_TRUE(itemText().contains(course + "/Kronav20")) << itemText().toStdString();
+        EXPECT_NE(after.at(item), before.at(item));
+        EXPECT_EQ(after.at(menu), before.at(menu));
+        EXPECT_EQ(after.at(icon) != before.at(icon), m.icon.isValid());
+        const QImage themed(icon, "PNG");
+        ASSERT_EQ(themed.size(), QSize(48, 48));
+        if (m.icon.isValid()) {
+            EXPECT_EQ(themed.pixelColor(24, 24), m.icon);
+        }
     }
 }
 
