@@ -10,6 +10,7 @@
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "services/setup_services.h"
+#include "shell/course.h"
 #include "shell/folders.h"
 #include "shell/fr_r1.h"
 #include "shell/layout.h"
@@ -312,7 +313,7 @@ bool LogInPupil(const QString &id)
     setMarkShift(static_cast<int16_t>(ok ? month : 0));
     const QString level = readUser(id, QStringLiteral("UR"), QString());
     if (!level.isEmpty())
-        shell::state().CurrentLevel = level.left(1);
+        shell::ChooseLevel(level.left(1));
     return true;
 }
 
@@ -349,11 +350,11 @@ void FR_JornForm::Ocenka_Click(int index)
         return;
     plat::Screen::setMousePointer(plat::vbHourglass);
     JournalState &js = journalState();
-    shell::ShellState &sh = shell::state();
+    const shell::ShellState &sh = shell::state();
     const int row = index / 9;
     const int section = 9 - index % 9;
     js.JournalRow = static_cast<int16_t>(row);
-    sh.CurrentSection = static_cast<int16_t>(section);
+    shell::ChooseSection(static_cast<int16_t>(section));
     QString id;
     shell::ReadCommonValue(QStringLiteral("U%1").arg(row), id, QString());
     if (id.isEmpty() || !IsBarePupilId(id)) {

@@ -27,11 +27,9 @@ QString SectionDiscText(int n)
 
 QString SectionCellTip(int n)
 {
-    shell::ShellState &sh = shell::state();
-    sh.CurrentSection = static_cast<int16_t>(n);
-    QString title;
-    shell::SectionTitle(title);
-    QString tip = title + sh.LineEndCR
+    const shell::ShellState &sh = shell::state();
+    // The tip names the section under the pointer; the section chosen stays as it is.
+    QString tip = shell::SectionTitleOf(n) + sh.LineEndCR
                   + QStringLiteral("§%1-%2")
                         .arg(sh.SectionStart[static_cast<size_t>(n - 1)])
                         .arg(sh.SectionStart[static_cast<size_t>(n)] - 1);

@@ -8,6 +8,7 @@
 #include "platform/runtime/runtime.h"
 #include "stage/fr_pic.h"
 #include "script/dispatcher.h"
+#include "shell/course.h"
 #include "shell/delay.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
@@ -105,7 +106,7 @@ void ShowJorn()
             break;
         script::ExecCommand(command); // the journal shows again when the lecture ends
     }
-    shell::state().CurrentLevel = QStringLiteral("3");
+    shell::ChooseLevel(QStringLiteral("3"));
     plat::DoEvents();
 }
 

@@ -83,14 +83,24 @@ void SetCourseTables()
     s.FullInstallMB = e->fullMB;
 }
 
-void SectionTitle(QString &title)
+QString SectionTitleOf(int section)
 {
     const Edition *e = currentEdition();
-    const int section = shell::state().CurrentSection;
     if (!e || section < 1 || section > 9 || !e->sectionTitles[section - 1])
-        return;
-    title = QString::fromUtf16(e->sectionTitles[section - 1]);
+        return QString();
+    return QString::fromUtf16(e->sectionTitles[section - 1]);
 }
+
+void SectionTitle(QString &title)
+{
+    const QString found = SectionTitleOf(shell::state().CurrentSection);
+    if (!found.isEmpty())
+        title = found;
+}
+
+void ChooseSection(int16_t section) { shell::state().CurrentSection = section; }
+
+void ChooseLevel(const QString &level) { shell::state().CurrentLevel = level; }
 
 int16_t DiscOfParagraph(int16_t paragraph)
 {

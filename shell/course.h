@@ -14,6 +14,11 @@ void SetCourseTables();
 // The title of section CurrentSection of the edition into `title`; a section the edition
 // lacks (or an unknown edition) leaves `title` unchanged.
 void SectionTitle(QString &title);
+// The title of section `section` (1..9) of the course's edition; empty where it has none.
+QString SectionTitleOf(int section);
+// The section and the difficulty level the pupil chose in the journal.
+void ChooseSection(int16_t section);
+void ChooseLevel(const QString &level);
 // The disc (1..ExtraDiscCount + 1) that holds a paragraph; 1 with OneDiscLayout.
 int16_t DiscOfParagraph(int16_t paragraph);
 // The section (1..9) that holds a paragraph, 0 beyond the last section.
