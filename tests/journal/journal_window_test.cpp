@@ -239,11 +239,14 @@ TEST_F(JournalWindow, CellTipsNameTheSectionItsParagraphsAndItsDiscs)
 
     seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
     open();
+    shell::state().CurrentSection = 5;
     form->Ocenka_MouseMove(JournalCellIndex(1, 2));
     EXPECT_FALSE(form->Help->Visible()) << "shown 500 ms later";
     plat::Sleep(600);
     EXPECT_TRUE(form->Help->Visible());
     EXPECT_EQ(form->Help->Caption(), QStringLiteral("1917-1927\r§12-24\rДиски 1 и 2"));
+    // The pointer passing over a cell chooses nothing: the section chosen stays.
+    EXPECT_EQ(shell::state().CurrentSection, 5);
     shell::state().OneDiscLayout = true;
     form->Ocenka_MouseMove(JournalCellIndex(1, 3));
     EXPECT_EQ(form->Help->Caption(), QStringLiteral("1928-1938\r§25-29"));
