@@ -1,5 +1,6 @@
 #include "stage/screen_pictures.h"
 
+#include "platform/files/handles.h"
 #include "platform/forms/screen.h"
 #include "platform/fx/fxpicture.h"
 #include "platform/runtime/runtime.h"
@@ -11,7 +12,9 @@
 #include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace stage {
 
@@ -72,25 +75,79 @@ void ShowPictureEnlarged(const QString &file)
         exitWindow->setEnabled(false);
 }
 
+namespace {
+
+// A screen picture as LoadZastPicture scaled it. At scale 3 the scaled copy is 11 MB whose
+// making (and first touch) was most of a window's opening; the windows that open again
+// (and the classroom the pupil comes back to) show the same pixels from here. Only the
+// last two are kept: a window and the one opened before or from it. The file's stamp
+// (device, inode, size, modification time) and the scale are part of the key, so a
+// changed file is read and scaled again.
+struct ScaledScreenPicture {
+    QString path;
+    plat::FileStamp stamp;
+    int scale = 0;
+    plat::FxPictureHolder::Loaded loaded;
+};
+constexpr size_t kScaledScreenPicturesKept = 2;
+
+std::deque<ScaledScreenPicture> &scaledScreenPictures()
+{
+    static std::deque<ScaledScreenPicture> kept;
+    return kept;
+}
+
+} // namespace
+
 void LoadZastPicture(const QString &name)
 {
     const shell::ShellState &s = shell::state();
     plat::FxPic &holder = *FR_Pic().FXPic1;
+    QString path;
     int factor = s.ScaleFactor;
     if (s.ScaleFactor == 1 || s.EditionNumber >= 20) {
-        holder.setFileName(shell::FindFile(QStringLiteral("\\zast\\") + name));
+        path = shell::FindFile(QStringLiteral("\\zast\\") + name);
         factor = 1;
     } else {
-        holder.setFileName(stage::services().ResolveMediaPath(QStringLiteral("\\zast\\x4\\") + name, false));
+        path = stage::services().ResolveMediaPath(QStringLiteral("\\zast\\x4\\") + name, false);
         // The plain picture taken for a missing large one is drawn for the design size.
         factor = pictureVariant() == 2 ? 1 : s.ScaleFactor;
     }
-    if (factor == s.ScaleFactor)
+    if (factor == s.ScaleFactor) {
+        holder.setFileName(path);
         return;
+    }
+    std::deque<ScaledScreenPicture> &kept = scaledScreenPictures();
+    plat::FileStamp stamp;
+    const bool stamped = plat::fileStamp(path, stamp);
+    const auto same = [&](const ScaledScreenPicture &p) {
+        return p.path == path && p.stamp == stamp && p.scale == s.ScaleFactor;
+    };
+    const auto found = stamped ? std::find_if(kept.begin(), kept.end(), same) : kept.end();
+    if (found != kept.end()) {
+        const ScaledScreenPicture hit = *found;
+        kept.erase(found);
+        kept.push_front(hit);
+        holder.setProp(plat::FxPicProp::AutoSize, kScaledToControl);
+        holder.setHeight(hit.loaded.naturalHeight * s.ScaleFactor);
+        holder.setWidth(hit.loaded.naturalWidth * s.ScaleFactor);
+        holder.setLoaded(hit.loaded);
+        return;
+    }
+    holder.setFileName(path);
     holder.setProp(plat::FxPicProp::AutoSize, kScaledToControl);
     holder.setHeight(holder.FXHeight() * s.ScaleFactor);
     holder.setWidth(holder.FXWidth() * s.ScaleFactor);
     holder.setProp(plat::FxPicProp::Capture, kCaptureScaled);
+    // What was kept of an earlier state of the file is stale now.
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const ScaledScreenPicture &p) { return p.path == path; }),
+               kept.end());
+    // A file changed just now may change again unseen under the same stamp.
+    if (!stamped || plat::changedJustNow(stamp.modifiedNs) || holder.Picture().isNull())
+        return;
+    kept.push_front({path, stamp, s.ScaleFactor, holder.loaded()});
+    if (kept.size() > kScaledScreenPicturesKept)
+        kept.pop_back();
 }
 
 void FitPortrait(plat::FxPic &portrait)

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <map>
 #include <memory>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace plat {
@@ -111,16 +112,43 @@ int64_t fileLength(int32_t handle)
     return f ? f->size() : -1;
 }
 
+namespace {
+FileStamp stampOf(const struct stat &st)
+{
+    FileStamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+} // namespace
+
 bool fileStamp(int32_t handle, FileStamp &stamp)
 {
     QFile *f = fileOf(handle);
     struct stat st;
     if (!f || f->handle() < 0 || ::fstat(f->handle(), &st) != 0)
         return false;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.size = st.st_size;
-    stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp = stampOf(st);
+    return true;
+}
+
+bool changedJustNow(int64_t modifiedNs)
+{
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t nowNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    constexpr int64_t kTickMarginNs = 50 * 1000000;
+    return nowNs - modifiedNs < kTickMarginNs;
+}
+
+bool fileStamp(const QString &path, FileStamp &stamp)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(resolvePath(path)).constData(), &st) != 0)
+        return false;
+    stamp = stampOf(st);
     return true;
 }
 

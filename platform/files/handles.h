@@ -40,6 +40,13 @@ struct FileStamp {
 };
 // False for a bad handle.
 bool fileStamp(int32_t handle, FileStamp &stamp);
+// The same of a file by its name ("\" and any case, resolved); false when no file is there.
+bool fileStamp(const QString &path, FileStamp &stamp);
+// File times move in ticks of the kernel's coarse clock (a few milliseconds): a file
+// changed in place twice within one tick, to the same size, keeps its stamp. True for a
+// modification time that recent: what was read from such a file may be stale under the
+// same stamp, so it is read again (as git treats its "racy" entries).
+bool changedJustNow(int64_t modifiedNs);
 // Closes every open handle (used when the program ends).
 void closeAllFiles();
 // Count of open handles, for tests.

@@ -1,5 +1,6 @@
 #include "platform/files/profile.h"
 
+#include "platform/files/handles.h"
 #include "platform/files/paths.h"
 #include "platform/files/regular_files.h"
 #include "platform/text/text.h"
@@ -99,17 +100,7 @@ bool readOpenFile(int fd, QByteArray &bytes)
     return ::fstat(fd, &info) == 0 && info.st_size <= kMaxProfileBytes && readAt(fd, 0, info.st_size, bytes);
 }
 
-// File times move in ticks of the kernel's coarse clock (a few milliseconds): a file
-// changed in place twice within one tick, to the same size, keeps its stamp. One that
-// changed that recently is therefore read again, as git treats its "racy" entries.
-bool changedJustNow(const Stamp &st)
-{
-    struct timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-    constexpr qint64 kTickMarginNs = 50 * 1000000;
-    return st.exists && nowNs - st.mtimeNs < kTickMarginNs;
-}
+bool changedJustNow(const Stamp &st) { return st.exists && plat::changedJustNow(st.mtimeNs); }
 
 struct ProfileCache {
     QHash<QString, CachedFile> files; // by resolved path

@@ -57,6 +57,25 @@ void FxPictureHolder::capture(int mode)
     }
 }
 
+FxPictureHolder::Loaded FxPictureHolder::loaded() const
+{
+    return {m_fileName, m_picture, m_naturalWidth, m_naturalHeight, m_fileSize, m_depth};
+}
+
+void FxPictureHolder::setLoaded(const Loaded &loaded)
+{
+    m_cropX = m_cropY = 0;
+    m_error = 0;
+    m_errorText.clear();
+    m_fileSize = loaded.fileSize;
+    m_depth = loaded.depth;
+    setPicture(loaded.picture);
+    // A captured picture is larger than the file's: the natural size stays the file's.
+    m_naturalWidth = loaded.naturalWidth;
+    m_naturalHeight = loaded.naturalHeight;
+    m_fileName = loaded.picture.isNull() ? QString() : loaded.fileName;
+}
+
 void FxPictureHolder::setCrop(double x, double y)
 {
     m_cropX = x;

@@ -33,6 +33,18 @@ public:
     void setCrop(double x, double y);
     double cropX() const { return m_cropX; }
     double cropY() const { return m_cropY; }
+    // What a load (and a capture after it) left in the control: taken after a load and
+    // given back later, it shows the same unchanged file again without decoding (or
+    // scaling) it once more. The size mode and the control's place are not part of it.
+    struct Loaded {
+        QString fileName;
+        QImage picture;
+        double naturalWidth = 0, naturalHeight = 0;
+        qint64 fileSize = 0;
+        int depth = 0;
+    };
+    Loaded loaded() const;
+    void setLoaded(const Loaded &loaded);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

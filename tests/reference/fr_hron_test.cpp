@@ -14,8 +14,11 @@
 #include "tests/tools/stand_ins.h"
 #include "reference/reference_state.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -350,6 +353,72 @@ TEST_F(HronWindow, TheDemoCourseOpensAtTheLecturesEventUnderItsYear)
     });
     run();
     EXPECT_TRUE(QFile::exists(env.root() + QStringLiteral("/work/ini/hronolog.ndx")));
+}
+
+} // namespace
+
+namespace {
+
+// The background is its picture file as the file is at each opening: an unchanged file
+// shows the very picture shown before (no new scaled copy), a file rewritten in place in
+// between (same size, same file) shows its new pixels on the screen.
+TEST_F(HronWindow, TheBackgroundFollowsItsPictureFileFromOneOpeningToTheNext)
+{
+    shell::state().EditionNumber = 20;
+    shell::state().ScaleFactor = 2; // the design-size picture is stretched to the scale
+    const QString file = env.root() + QStringLiteral("/course/zast/kalend.pic");
+    const QColor before(200, 30, 30), after(30, 30, 200);
+    const auto writePicture = [&](const QColor &colour) {
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(colour);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(picture.save(&f, "BMP"));
+    };
+    writePicture(before);
+    {
+        // Written long ago, as a course's pictures are.
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    const qint64 size = QFileInfo(file).size();
+    struct Seen {
+        qint64 picture;
+        int before, after, all;
+    };
+    std::vector<Seen> seen;
+    std::function<void(FR_HronForm &)> look = [&](FR_HronForm &f) {
+        if (f.FXPhon->transitionRunning()) { // the opening blinds still run
+            steps.push_front(look);
+            return;
+        }
+        const QRect place = f.FXPhon->geometry().translated(f.mapTo(&plat::host(), QPoint()));
+        const QImage shown = plat::host().grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        Seen s{f.FXPhon->Picture().cacheKey(), 0, 0, shown.width() * shown.height()};
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb p = shown.pixel(x, y);
+                s.before += p == before.rgb();
+                s.after += p == after.rgb();
+            }
+        seen.push_back(s);
+    };
+    for (int opening = 0; opening < 3; ++opening) {
+        if (opening == 2)
+            writePicture(after);
+        steps.push_back(look);
+        run();
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(QFileInfo(file).size(), size) << "rewritten to the same size";
+    for (int opening = 0; opening < 2; ++opening) {
+        EXPECT_GT(seen[opening].before, seen[opening].all / 2) << "opening " << opening << " of " << seen[opening].all;
+        EXPECT_EQ(seen[opening].after, 0) << "opening " << opening;
+    }
+    EXPECT_EQ(seen[1].picture, seen[0].picture) << "the unchanged file's picture is the one shown before";
+    EXPECT_EQ(seen[2].before, 0) << "the old picture after the file changed";
+    EXPECT_GT(seen[2].after, seen[2].all / 2) << "of " << seen[2].all;
 }
 
 } // namespace
