@@ -1,6 +1,7 @@
 #include "stage/screen_pictures.h"
 
 #include "platform/files/handles.h"
+#include "platform/runtime/program_state.h"
 #include "platform/forms/screen.h"
 #include "platform/fx/fxpicture.h"
 #include "platform/runtime/runtime.h"
@@ -91,11 +92,11 @@ struct ScaledScreenPicture {
 };
 constexpr size_t kScaledScreenPicturesKept = 2;
 
-std::deque<ScaledScreenPicture> &scaledScreenPictures()
-{
-    static std::deque<ScaledScreenPicture> kept;
-    return kept;
-}
+struct ScaledScreenPictures {
+    std::deque<ScaledScreenPicture> kept;
+};
+
+std::deque<ScaledScreenPicture> &scaledScreenPictures() { return plat::program().part<ScaledScreenPictures>().kept; }
 
 } // namespace
 
