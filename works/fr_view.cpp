@@ -707,7 +707,7 @@ FR_ViewForm &FR_View()
         MDIFrmForm &frame = MDIFrm();
         g_view = new FR_ViewForm;
         auto *window = new ViewerSubWindow;
-        window->setObjectName(QStringLiteral("FR_ViewWindow"));
+        window->setObjectName(QLatin1String(kViewerWindowName));
         window->setWidget(g_view);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         frame.Area->addSubWindow(window);
@@ -721,8 +721,6 @@ FR_ViewForm &FR_View()
 }
 
 FR_ViewForm *FR_ViewIfLoaded() { return loadedViewer(); }
-
-QMdiSubWindow *ViewerWindow() { return loadedViewer() ? g_viewWindow.data() : nullptr; }
 
 void UnloadViewer()
 {
