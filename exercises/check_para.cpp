@@ -1,5 +1,6 @@
 #include "exercises/check_para.h"
 
+#include "lecture/keys.h"
 #include "exercises/answer_report.h"
 #include "exercises/crosswrd.h"
 #include "exercises/question_markup.h"
@@ -151,10 +152,7 @@ CheckParaForm::CheckParaForm() : plat::Form(plat::Form::Hosted)
     RefuseStrayCellDrags({this, Phon});
     for (plat::FxLabel *a : answ)
         RefuseStrayCellDrags({a});
-    onKeyDown = [](int &keyCode, int) {
-        if (keyCode == plat::vbKeyF4)
-            script::QuitProgram();
-    };
+    onKeyDown = [](int &keyCode, int) { lecture::QuitOnF4(keyCode); };
     onLoad = [this] { Form_Load(); };
 }
 

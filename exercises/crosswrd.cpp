@@ -1,5 +1,6 @@
 #include "exercises/crosswrd.h"
 
+#include "lecture/keys.h"
 #include "exercises/answer_report.h"
 #include "exercises/check_para.h"
 #include "exercises/styled_controls.h"
@@ -118,10 +119,7 @@ CrossWrdForm::CrossWrdForm() : plat::Form(plat::Form::Hosted)
     invis->onClick = [this] { invis_Click(); };
 
     onClick = [this] { Form_Click(); };
-    onKeyDown = [](int &keyCode, int) {
-        if (keyCode == plat::vbKeyF4)
-            script::QuitProgram();
-    };
+    onKeyDown = [](int &keyCode, int) { lecture::QuitOnF4(keyCode); };
     RefuseStrayCellDrags({this, Phon}); // the crossword has nothing to drag of its own
     onLoad = [this] { Form_Load(); };
     g_open = this;
@@ -344,8 +342,7 @@ int CrossWrdForm::cellTaking(int i, const QString &typed)
 
 void CrossWrdForm::W_KeyDown(int i, int &keyCode, int)
 {
-    if (keyCode == plat::vbKeyF4)
-        script::QuitProgram(); // as in the test and table windows
+    lecture::QuitOnF4(keyCode); // as in the test and table windows
     if (keyCode != plat::vbKeyF1)
         return;
     keyCode = 0;

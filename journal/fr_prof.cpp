@@ -1,5 +1,6 @@
 #include "journal/fr_prof.h"
 
+#include "lecture/keys.h"
 #include "journal/fr_log.h"
 #include "journal/grade_sheet.h"
 #include "services/journal_services.h"
@@ -160,9 +161,8 @@ FR_ProfForm::FR_ProfForm() : plat::Form(plat::Form::Windowed)
         if (keyCode == plat::vbKeyEscape) {
             keyCode = 0;
             LExit_Click();
-        } else if (keyCode == plat::vbKeyF4) {
-            keyCode = 0;
-            script::QuitProgram();
+        } else {
+            lecture::QuitOnF4(keyCode);
         }
     };
     onLoad = [this] { Form_Load(); };

@@ -288,8 +288,8 @@ void FR_KlassForm::Form_KeyDown(int &keyCode)
 {
     if (keyCode == plat::vbKeyEscape)
         Zone_Click(*LExit);
-    else if (keyCode == plat::vbKeyF4)
-        script::QuitProgram();
+    else
+        lecture::QuitOnF4(keyCode);
 }
 
 void FR_KlassForm::Zone_Click(plat::Image &zone)

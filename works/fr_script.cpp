@@ -1,5 +1,6 @@
 #include "works/fr_script.h"
 
+#include "lecture/keys.h"
 #include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/files/handles.h"
@@ -656,9 +657,8 @@ void FR_ScriptForm::keyDown(int &keyCode)
     if (keyCode == Qt::Key_Escape) {
         keyCode = 0;
         Exit_Click();
-    } else if (keyCode == Qt::Key_F4) {
-        keyCode = 0;
-        script::QuitProgram(0);
+    } else {
+        lecture::QuitOnF4(plat::vbKeyCode(keyCode));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "works/fr_view.h"
 
+#include "lecture/keys.h"
 #include "lecture/choice.h"
 #include "lecture/fr_menu.h"
 #include "platform/forms/form.h"
@@ -684,9 +685,8 @@ void FR_ViewForm::KeyDown(int &keyCode)
     } else if (keyCode == plat::vbKeyF3) {
         keyCode = 0;
         runEditorOnText();
-    } else if (keyCode == plat::vbKeyF4) {
-        keyCode = 0;
-        script::QuitProgram(0);
+    } else {
+        lecture::QuitOnF4(keyCode);
     }
 }
 
