@@ -35,7 +35,7 @@ namespace {
 
 using plat::FxProp;
 
-QPointer<CheckParaForm> g_open;
+plat::FormSlot<CheckParaForm> g_open;
 
 constexpr double kParked = -10000;
 
@@ -606,7 +606,7 @@ void CheckParaForm::Form_Click()
     script::ExecCommand(QStringLiteral("Video"));
 }
 
-CheckParaForm *CheckParaIfOpen() { return g_open.data(); }
+CheckParaForm *CheckParaIfOpen() { return g_open.peek(); }
 
 namespace {
 
@@ -621,7 +621,7 @@ public:
     void Open() override
     {
         m_form = new CheckParaForm;
-        g_open = m_form;
+        g_open.hold(m_form);
         m_form->invis->setFontSize(scale() * 18 * tppX() / plat::kTwipsPerPixel);
         m_form->Load();
     }

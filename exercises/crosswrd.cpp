@@ -33,7 +33,7 @@ namespace {
 
 using plat::FxProp;
 
-QPointer<CrossWrdForm> g_open;
+plat::FormSlot<CrossWrdForm> g_open;
 
 const QString kCrossFile = QStringLiteral("ini\\cross.ini");
 constexpr int32_t kYellow = 0x00FFFF; // RGB(255, 255, 0) as 0x00BBGGRR
@@ -122,7 +122,7 @@ CrossWrdForm::CrossWrdForm() : plat::Form(plat::Form::Hosted)
     onKeyDown = [](int &keyCode, int) { lecture::QuitOnF4(keyCode); };
     RefuseStrayCellDrags({this, Phon}); // the crossword has nothing to drag of its own
     onLoad = [this] { Form_Load(); };
-    g_open = this;
+    g_open.hold(this);
 }
 
 CrosswordGeometry CrossWrdForm::geometry() const
@@ -435,12 +435,12 @@ bool CrossWrdForm::eventFilter(QObject *watched, QEvent *event)
     return plat::Form::eventFilter(watched, event);
 }
 
-CrossWrdForm *CrossWrdIfOpen() { return g_open.data(); }
+CrossWrdForm *CrossWrdIfOpen() { return g_open.peek(); }
 
 CrossWrdForm &OpenCrossword(int16_t entry)
 {
     plat::Screen::setMousePointer(plat::vbHourglass);
-    CrossWrdForm *form = g_open ? g_open.data() : new CrossWrdForm;
+    CrossWrdForm *form = g_open.loaded() ? g_open.peek() : new CrossWrdForm;
     form->Load();
     form->ExerciseEntry = entry;
     form->display->setValue(1 - form->display->Value());

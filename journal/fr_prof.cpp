@@ -33,7 +33,7 @@ namespace journal {
 
 namespace {
 
-QPointer<FR_ProfForm> g_panel;
+plat::FormSlot<FR_ProfForm> g_panel;
 
 constexpr int32_t kGrey = 0xC0C0C0;
 
@@ -359,19 +359,18 @@ void FR_ProfForm::Form_Unload()
     journalState().TeacherPanelOpen = 0;
 }
 
-FR_ProfForm *FR_ProfIfOpen() { return g_panel.data(); }
+FR_ProfForm *FR_ProfIfOpen() { return g_panel.peek(); }
 
 void OpenTeacherPanel()
 {
     auto *panel = new FR_ProfForm;
-    g_panel = panel;
+    g_panel.hold(panel);
     panel->Load();
     panel->Show();
     panel->Refresh();
-    plat::waitUntil([&] { return !g_panel || g_panel->isHidden(); });
-    if (g_panel)
-        plat::Form::Unload(g_panel.data());
-    g_panel = nullptr;
+    plat::waitUntil([&] { return !g_panel.loaded() || g_panel.peek()->isHidden(); });
+    g_panel.unload();
+    g_panel.hold(nullptr);
     journalState().TeacherPanelOpen = 0;
 }
 
