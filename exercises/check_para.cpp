@@ -1,5 +1,6 @@
 #include "exercises/check_para.h"
 
+#include "lecture/keys.h"
 #include "exercises/answer_report.h"
 #include "exercises/crosswrd.h"
 #include "exercises/question_markup.h"
@@ -34,7 +35,7 @@ namespace {
 
 using plat::FxProp;
 
-QPointer<CheckParaForm> g_open;
+plat::FormSlot<CheckParaForm> g_open;
 
 constexpr double kParked = -10000;
 
@@ -151,10 +152,7 @@ CheckParaForm::CheckParaForm() : plat::Form(plat::Form::Hosted)
     RefuseStrayCellDrags({this, Phon});
     for (plat::FxLabel *a : answ)
         RefuseStrayCellDrags({a});
-    onKeyDown = [](int &keyCode, int) {
-        if (keyCode == plat::vbKeyF4)
-            script::QuitProgram();
-    };
+    onKeyDown = [](int &keyCode, int) { lecture::QuitOnF4(keyCode); };
     onLoad = [this] { Form_Load(); };
 }
 
@@ -608,7 +606,7 @@ void CheckParaForm::Form_Click()
     script::ExecCommand(QStringLiteral("Video"));
 }
 
-CheckParaForm *CheckParaIfOpen() { return g_open.data(); }
+CheckParaForm *CheckParaIfOpen() { return g_open.peek(); }
 
 namespace {
 
@@ -623,7 +621,7 @@ public:
     void Open() override
     {
         m_form = new CheckParaForm;
-        g_open = m_form;
+        g_open.hold(m_form);
         m_form->invis->setFontSize(scale() * 18 * tppX() / plat::kTwipsPerPixel);
         m_form->Load();
     }

@@ -85,8 +85,11 @@ Offset offsetLine(const QString &line)
     return o;
 }
 
-} // namespace
-
+// Applies one key line, already split (parts[0] the key), to the entry. Keys outside the
+// crossword's table are ignored; only blanks are trimmed from a key, so a TAB beside it
+// makes such a key.
+// False for a format error: a value that is no number where a length or size is due, or
+// FORMPICTURE without a value.
 bool ApplyCrosswordKey(const QStringList &parts, CrosswordEntry &entry)
 {
     if (parts.isEmpty())
@@ -101,6 +104,8 @@ bool ApplyCrosswordKey(const QStringList &parts, CrosswordEntry &entry)
         return ApplySchemeKey(parts, entry.Layout);
     return true; // not a key of the table
 }
+
+} // namespace
 
 void ReadCrosswordDefaults(const QString &path)
 {

@@ -46,13 +46,6 @@ constexpr int kMaxCrosswordHeadings = 100;
 // The separators of a crossword key line: "=" and ","; a TAB is an ordinary character.
 inline const QString kCrosswordKeySeparators = QStringLiteral("=,");
 
-// Applies one key line, already split (parts[0] the key), to the entry. Keys outside the
-// crossword's table are ignored; only blanks are trimmed from a key, so a TAB beside it
-// makes such a key.
-// False for a format error: a value that is no number where a length or size is due, or
-// FORMPICTURE without a value.
-bool ApplyCrosswordKey(const QStringList &parts, CrosswordEntry &entry);
-
 // Reads [DEFAULT] of the file at the full path into crosswordFile(). A file that cannot
 // be opened shows "Couldn't open CrossWord's file." and leaves the defaults as they were.
 // A key line in error is passed over.

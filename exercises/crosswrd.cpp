@@ -1,5 +1,6 @@
 #include "exercises/crosswrd.h"
 
+#include "lecture/keys.h"
 #include "exercises/answer_report.h"
 #include "exercises/check_para.h"
 #include "exercises/styled_controls.h"
@@ -32,7 +33,7 @@ namespace {
 
 using plat::FxProp;
 
-QPointer<CrossWrdForm> g_open;
+plat::FormSlot<CrossWrdForm> g_open;
 
 const QString kCrossFile = QStringLiteral("ini\\cross.ini");
 constexpr int32_t kYellow = 0x00FFFF; // RGB(255, 255, 0) as 0x00BBGGRR
@@ -118,13 +119,10 @@ CrossWrdForm::CrossWrdForm() : plat::Form(plat::Form::Hosted)
     invis->onClick = [this] { invis_Click(); };
 
     onClick = [this] { Form_Click(); };
-    onKeyDown = [](int &keyCode, int) {
-        if (keyCode == plat::vbKeyF4)
-            script::QuitProgram();
-    };
+    onKeyDown = [](int &keyCode, int) { lecture::QuitOnF4(keyCode); };
     RefuseStrayCellDrags({this, Phon}); // the crossword has nothing to drag of its own
     onLoad = [this] { Form_Load(); };
-    g_open = this;
+    g_open.hold(this);
 }
 
 CrosswordGeometry CrossWrdForm::geometry() const
@@ -344,8 +342,7 @@ int CrossWrdForm::cellTaking(int i, const QString &typed)
 
 void CrossWrdForm::W_KeyDown(int i, int &keyCode, int)
 {
-    if (keyCode == plat::vbKeyF4)
-        script::QuitProgram(); // as in the test and table windows
+    lecture::QuitOnF4(keyCode); // as in the test and table windows
     if (keyCode != plat::vbKeyF1)
         return;
     keyCode = 0;
@@ -438,12 +435,12 @@ bool CrossWrdForm::eventFilter(QObject *watched, QEvent *event)
     return plat::Form::eventFilter(watched, event);
 }
 
-CrossWrdForm *CrossWrdIfOpen() { return g_open.data(); }
+CrossWrdForm *CrossWrdIfOpen() { return g_open.peek(); }
 
 CrossWrdForm &OpenCrossword(int16_t entry)
 {
     plat::Screen::setMousePointer(plat::vbHourglass);
-    CrossWrdForm *form = g_open ? g_open.data() : new CrossWrdForm;
+    CrossWrdForm *form = g_open.loaded() ? g_open.peek() : new CrossWrdForm;
     form->Load();
     form->ExerciseEntry = entry;
     form->display->setValue(1 - form->display->Value());

@@ -69,6 +69,13 @@ bool percentIsRead(const QString &line)
 
 int16_t &LastDefinitionAlternation() { return plat::program().part<DefinitionReaderState>().LastAlternation; }
 
+namespace {
+
+// Reads the next content line of the file open under `handle`, starting at `offset` (0
+// for the first call; moved past every line read, condition lines included). `line` gets
+// the content line exactly as stored. On kDefinitionFormatError `line` is the offending
+// condition line (a P percentage that is no decimal number, or a Z, V or X number outside
+// 16 bits) and `offset` lies past it, so a caller may report it and read on.
 int16_t ReadDefinitionLine(int16_t handle, int32_t &offset, QString &line)
 {
     script::LineSource &source = script::lineSource();
@@ -104,6 +111,8 @@ int16_t ReadDefinitionLine(int16_t handle, int32_t &offset, QString &line)
             return kDefinitionLine;
     }
 }
+
+} // namespace
 
 DefinitionFile::DefinitionFile(const QString &path)
 {

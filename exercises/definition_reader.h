@@ -16,13 +16,6 @@ constexpr int16_t kDefinitionLine = -1;       // a content line was found
 constexpr int16_t kDefinitionEnd = 0;         // end of the file
 constexpr int16_t kDefinitionFormatError = 1; // a condition line that is no valid number
 
-// Reads the next content line of the file open under `handle`, starting at `offset` (0
-// for the first call; moved past every line read, condition lines included). `line` gets
-// the content line exactly as stored. On kDefinitionFormatError `line` is the offending
-// condition line (a P percentage that is no decimal number, or a Z, V or X number outside
-// 16 bits) and `offset` lies past it, so a caller may report it and read on.
-int16_t ReadDefinitionLine(int16_t handle, int32_t &offset, QString &line);
-
 // The reader's own memory of its last alternation decision (apart from the script
 // reader's), for the "P *" lines that follow a decided block.
 int16_t &LastDefinitionAlternation();

@@ -1,5 +1,6 @@
 #include "exercises/tables.h"
 
+#include "lecture/keys.h"
 #include "exercises/answer_report.h"
 #include "exercises/check_para.h"
 #include "exercises/styled_controls.h"
@@ -140,10 +141,7 @@ TablesForm::TablesForm() : plat::Form(plat::Form::Hosted)
         plat::Screen::setMousePointer(plat::vbDefault);
     };
     onDragDrop = [](plat::ControlBase &, double, double) { return false; };
-    onKeyDown = [](int &keyCode, int) {
-        if (keyCode == plat::vbKeyF4)
-            script::QuitProgram();
-    };
+    onKeyDown = [](int &keyCode, int) { lecture::QuitOnF4(keyCode); };
     onLoad = [this] { Form_Load(); };
 }
 
@@ -433,11 +431,17 @@ void RunTableExercise(int entry)
     }
 }
 
+namespace {
+
+// The other exercise windows take no drops: a table cell dragged over them (an effect
+// label, the only thing the exercises drag) stops being dragged and stays where it was.
 void CancelStrayCellDrag(plat::ControlBase &source)
 {
     if (dynamic_cast<plat::FxLabel *>(&source))
         source.Drag(plat::vbCancelDrag);
 }
+
+} // namespace
 
 void RefuseStrayCellDrags(std::initializer_list<plat::ControlBase *> controls)
 {

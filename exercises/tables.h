@@ -68,9 +68,6 @@ void UnloadTables();
 // it and the window has hidden itself.
 void RunTableExercise(int entry);
 
-// The other exercise windows take no drops: a table cell dragged over them (an effect
-// label, the only thing the exercises drag) stops being dragged and stays where it was.
-void CancelStrayCellDrag(plat::ControlBase &source);
 // Sets that on the controls given (a window and the controls covering its surface).
 void RefuseStrayCellDrags(std::initializer_list<plat::ControlBase *> controls);
 

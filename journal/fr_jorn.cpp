@@ -1,5 +1,6 @@
 #include "journal/fr_jorn.h"
 
+#include "lecture/keys.h"
 #include "journal/fr_login.h"
 #include "journal/fr_user.h"
 #include "journal/journal_tips.h"
@@ -289,6 +290,12 @@ void FR_JornForm::Repaint()
     FXPhon->setPicture(page);
 }
 
+namespace {
+
+// Logs a pupil in as a section entry does: the previous pupil's work ends, a pupil working
+// elsewhere (LOG within 300 s) is turned away with the message, the password is asked
+// (FR_Login), the journal fetched, and MarkShift and CurrentLevel are the pupil's. False
+// when the pupil was turned away or gave no right password.
 bool LogInPupil(const QString &id)
 {
     if (id == currentUser())
@@ -316,6 +323,8 @@ bool LogInPupil(const QString &id)
         shell::ChooseLevel(level.left(1));
     return true;
 }
+
+} // namespace
 
 bool LogInRowPupil()
 {
@@ -557,9 +566,8 @@ void FR_JornForm::Form_KeyDown(int &keyCode)
 {
     if (keyCode == plat::vbKeyEscape) {
         LExit_Click();
-    } else if (keyCode == plat::vbKeyF4) {
-        keyCode = 0;
-        script::QuitProgram();
+    } else {
+        lecture::QuitOnF4(keyCode);
     }
 }
 

@@ -66,11 +66,6 @@ private:
     int m_fills = 0; // a fill run inside another (a registration it asked for) wins
 };
 
-// Logs a pupil in as a section entry does: the previous pupil's work ends, a pupil working
-// elsewhere (LOG within 300 s) is turned away with the message, the password is asked
-// (FR_Login), the journal fetched, and MarkShift and CurrentLevel are the pupil's. False
-// when the pupil was turned away or gave no right password.
-bool LogInPupil(const QString &id);
 // The same for the pupil of the row entered last (the common file's XYZ), for work begun
 // outside the journal (the classroom's examination). True when that row holds nobody
 // (nobody is logged in then).

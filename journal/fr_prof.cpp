@@ -1,5 +1,6 @@
 #include "journal/fr_prof.h"
 
+#include "lecture/keys.h"
 #include "journal/fr_log.h"
 #include "journal/grade_sheet.h"
 #include "services/journal_services.h"
@@ -32,7 +33,7 @@ namespace journal {
 
 namespace {
 
-QPointer<FR_ProfForm> g_panel;
+plat::FormSlot<FR_ProfForm> g_panel;
 
 constexpr int32_t kGrey = 0xC0C0C0;
 
@@ -160,9 +161,8 @@ FR_ProfForm::FR_ProfForm() : plat::Form(plat::Form::Windowed)
         if (keyCode == plat::vbKeyEscape) {
             keyCode = 0;
             LExit_Click();
-        } else if (keyCode == plat::vbKeyF4) {
-            keyCode = 0;
-            script::QuitProgram();
+        } else {
+            lecture::QuitOnF4(keyCode);
         }
     };
     onLoad = [this] { Form_Load(); };
@@ -359,19 +359,18 @@ void FR_ProfForm::Form_Unload()
     journalState().TeacherPanelOpen = 0;
 }
 
-FR_ProfForm *FR_ProfIfOpen() { return g_panel.data(); }
+FR_ProfForm *FR_ProfIfOpen() { return g_panel.peek(); }
 
 void OpenTeacherPanel()
 {
     auto *panel = new FR_ProfForm;
-    g_panel = panel;
+    g_panel.hold(panel);
     panel->Load();
     panel->Show();
     panel->Refresh();
-    plat::waitUntil([&] { return !g_panel || g_panel->isHidden(); });
-    if (g_panel)
-        plat::Form::Unload(g_panel.data());
-    g_panel = nullptr;
+    plat::waitUntil([&] { return !g_panel.loaded() || g_panel.peek()->isHidden(); });
+    g_panel.unload();
+    g_panel.hold(nullptr);
     journalState().TeacherPanelOpen = 0;
 }
 

@@ -22,7 +22,7 @@ namespace journal {
 
 namespace {
 
-QPointer<FR_JornForm> g_open;
+plat::FormSlot<FR_JornForm> g_open;
 
 // How long a hint the journal opens with stays before the pupil can act.
 constexpr float kHintSeconds = 7;
@@ -39,7 +39,7 @@ QString showJournalOnce()
     reference::services().FreeChronology(); // the chronology's records are not kept while the journal is used
     stage::LoadZastPicture(QStringLiteral("jornal.pic"));
     auto *form = new FR_JornForm;
-    g_open = form;
+    g_open.hold(form);
     form->Load();
     plat::FxPic &holder = *stage::FR_Pic().FXPic1;
     form->Uchenik[0]->setTag(QString::fromUtf16(kSampleRow));
@@ -48,7 +48,7 @@ QString showJournalOnce()
     form->ZOrder(1);
     form->FXPhon->setVisible(true);
     plat::DoEvents();
-    if (g_open != form)
+    if (g_open.peek() != form)
         return QStringLiteral("1");
     form->setVisible(true);
     form->LExit->setVisible(true);
@@ -64,31 +64,31 @@ QString showJournalOnce()
     }
     plat::Screen::setMousePointer(plat::vbDefault);
     lecture::StartIdleCount();
-    if (g_open == form && !form->Help->Visible())
+    if (g_open.peek() == form && !form->Help->Visible())
         form->PointToFirstFreeRow();
-    while (g_open == form && form->LExit->Tag().isEmpty()) {
+    while (g_open.peek() == form && form->LExit->Tag().isEmpty()) {
         lecture::StartIdleCountIfStopped();
         plat::DoEvents();
         plat::Sleep(5);
         lecture::CheckIdle();
-        if (g_open != form)
+        if (g_open.peek() != form)
             break;
         form->setVisible(true); // the idle demonstration may have hidden it
     }
     lecture::EndIdle();
-    const QString command = g_open == form ? form->LExit->Tag() : QStringLiteral("1");
+    const QString command = g_open.peek() == form ? form->LExit->Tag() : QStringLiteral("1");
     lecture::FR_Photo().setVisible(true);
-    if (g_open == form) {
+    if (g_open.peek() == form) {
         form->setVisible(false);
         plat::Form::Unload(form);
     }
-    g_open = nullptr;
+    g_open.hold(nullptr);
     return command;
 }
 
 } // namespace
 
-FR_JornForm *FR_JornIfOpen() { return g_open.data(); }
+FR_JornForm *FR_JornIfOpen() { return g_open.peek(); }
 
 void JournalStore::ShowJorn() { journal::ShowJorn(); }
 

@@ -40,7 +40,7 @@
 #include "stage/fr_leg.h"
 #include "lecture/fr_photo.h"
 #include "services/stage_services.h"
-#include "works/fr_script.h"
+#include "works/works_editor.h"
 #include "services/works_services.h"
 #include "works/works_state.h"
 #include "reference/reference_state.h"

@@ -149,7 +149,8 @@ void LectureKeyDown(int16_t keyCode)
             stepSlider(+1);
         break;
     case kKeyF4:
-        script::QuitProgram();
+        QuitOnF4(keyCode);
+        break;
     case kKeyF3:
         editScript();
         break;
@@ -190,6 +191,12 @@ void LectureClick(int16_t button)
     } else if (menuVisible() || e.LectureOnHold != 0) {
         HideMenu();
     }
+}
+
+void QuitOnF4(int keyCode)
+{
+    if (keyCode == kKeyF4)
+        script::QuitProgram();
 }
 
 } // namespace lecture

@@ -19,6 +19,9 @@ inline constexpr int16_t kKeyF3 = 114;
 inline constexpr int16_t kKeyF4 = 115;
 
 void LectureKeyDown(int16_t keyCode);
+// F4 ends the program (script::QuitProgram) from every window that takes keys; any other
+// key returns.
+void QuitOnF4(int keyCode);
 // button: 1 left, 2 right, 4 middle.
 void LectureClick(int16_t button);
 

@@ -75,6 +75,9 @@ bool ReadChronoIndex(const QString &path, QByteArray &table)
     return true;
 }
 
+namespace {
+
+// Writes the table as an index file, atomically (a failed write leaves the old file).
 bool WriteChronoIndex(const QString &path, const QByteArray &table)
 {
     const auto count = static_cast<uint16_t>(table.size() / kChronoRecordSize);
@@ -85,6 +88,8 @@ bool WriteChronoIndex(const QString &path, const QByteArray &table)
     file.append(table.left(qsizetype(count) * kChronoRecordSize));
     return plat::writeWholeFile(path, file);
 }
+
+} // namespace
 
 void LoadChronologyIndex()
 {

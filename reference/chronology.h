@@ -33,8 +33,6 @@ const QByteArray &ChronoRecords();
 // Reads an index file into `table`; false (table untouched) when the file cannot be read
 // or its size and count do not agree.
 bool ReadChronoIndex(const QString &path, QByteArray &table);
-// Writes the table as an index file, atomically (a failed write leaves the old file).
-bool WriteChronoIndex(const QString &path, const QByteArray &table);
 
 // Fills the table from the index when it is at least as new as the text (or the text is
 // gone), else rebuilds it from the text through the filtered line reader and writes the

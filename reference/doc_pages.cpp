@@ -52,12 +52,20 @@ DocTarget ReadDocTarget(const QString &tag)
     return target;
 }
 
+namespace {
+
+// The number of a header line: its leading digits as a number (no leading zeros), then
+// the rest as text without blanks or a closing point ("ДОКУМЕНТ 03" gives "3", "ДОКУМЕНТ
+// 3а." gives "3а"); nullopt when the line is no header. A header without a number has
+// the number "".
 std::optional<QString> DocumentNumber(const QString &line)
 {
     if (plat::upperCase(line.left(kHeaderWord.size())) != kHeaderWord)
         return std::nullopt;
     return numberKey(line.mid(kHeaderWord.size()));
 }
+
+} // namespace
 
 DocNumberList::DocNumberList(const QString &list)
 {

@@ -29,12 +29,6 @@ struct DocTarget {
 };
 DocTarget ReadDocTarget(const QString &tag);
 
-// The number of a header line: its leading digits as a number (no leading zeros), then
-// the rest as text without blanks or a closing point ("ДОКУМЕНТ 03" gives "3", "ДОКУМЕНТ
-// 3а." gives "3а"); nullopt when the line is no header. A header without a number has
-// the number "".
-std::optional<QString> DocumentNumber(const QString &line);
-
 // A list of document numbers ("3;5;"): the texts before each ";" (so in ";3;5" the 5 is
 // not an entry), each read as DocumentNumber reads a header. Read once, asked often.
 class DocNumberList {

@@ -33,7 +33,7 @@ namespace reference {
 
 namespace {
 
-QPointer<FR_DopForm> g_open;
+plat::FormSlot<FR_DopForm> g_open;
 
 using plat::FxProp;
 
@@ -212,7 +212,7 @@ void FR_DopForm::Form_KeyDown(int &keyCode)
                           shell::state().WorkFolder + referenceState().DopFile});
 }
 
-FR_DopForm *FR_DopIfOpen() { return g_open.data(); }
+FR_DopForm *FR_DopIfOpen() { return g_open.peek(); }
 
 void ShowDop()
 {
@@ -241,7 +241,7 @@ void ShowDop()
     script::ReaderOffset(handle) = 0;
     s.CurrentText.clear();
     auto *form = new FR_DopForm;
-    g_open = form;
+    g_open.hold(form);
     form->Load();
     form->FXT->setCaption(QString());
     while (!script::ReaderAtEnd(handle)) {
@@ -281,7 +281,7 @@ void ShowDop()
     }
     plat::Screen::setMousePointer(plat::vbDefault);
     form->SetFocus();
-    FR_DopForm *window = g_open.data();
+    FR_DopForm *window = g_open.peek();
     stage::RunFormModal(window);
 }
 

@@ -31,7 +31,7 @@ namespace reference {
 
 namespace {
 
-QPointer<FR_FindForm> g_open;
+plat::FormSlot<FR_FindForm> g_open;
 
 using plat::FxProp;
 
@@ -421,7 +421,7 @@ void FR_FindForm::RunAnekDemo()
     comeBack();
 }
 
-FR_FindForm *FR_FindIfOpen() { return g_open.data(); }
+FR_FindForm *FR_FindIfOpen() { return g_open.peek(); }
 
 void ShowFind()
 {
@@ -430,7 +430,7 @@ void ShowFind()
     plat::DoEvents();
     setFindOpen(true);
     auto *form = new FR_FindForm;
-    g_open = form;
+    g_open.hold(form);
     form->Load();
     form->FXPhon->setProp(FxProp::CaptureState, 1);
     stage::LoadZastPicture(QStringLiteral("lupa.pic"));
@@ -442,7 +442,7 @@ void ShowFind()
     form->FXPhon->setProp(FxProp::Speed, 1);
     form->FXPhon->setProp(FxProp::Picture, holder.Picture());
     plat::DoEvents();
-    if (g_open == form) {
+    if (g_open.peek() == form) {
         form->LExit->setVisible(true);
         form->LFind->setVisible(true);
         form->FXLabel1->setVisible(true);
@@ -453,7 +453,7 @@ void ShowFind()
         form->Text1->SetFocus();
     }
     holder.setFileName(QString());
-    FR_FindForm *window = g_open.data();
+    FR_FindForm *window = g_open.peek();
     stage::RunFormModal(window);
     setFindOpen(false);
     plat::DoEvents();

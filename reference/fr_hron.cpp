@@ -31,7 +31,7 @@ namespace reference {
 
 namespace {
 
-QPointer<FR_HronForm> g_open;
+plat::FormSlot<FR_HronForm> g_open;
 
 using plat::FxProp;
 
@@ -401,7 +401,7 @@ void FR_HronForm::pageStep(plat::FxLabel *button, bool down)
     m_busy = false;
 }
 
-FR_HronForm *FR_HronIfOpen() { return g_open.data(); }
+FR_HronForm *FR_HronIfOpen() { return g_open.peek(); }
 
 void ShowHron()
 {
@@ -409,9 +409,9 @@ void ShowHron()
     QString query = script::engine().MenuButtonTag[7];
     // Every call opens a window of its own, also from a link inside an open chronology:
     // Esc then closes the one on top and the one under it shows what it showed.
-    const QPointer<FR_HronForm> outer = g_open;
+    const QPointer<FR_HronForm> outer = g_open.peek();
     auto *form = new FR_HronForm;
-    g_open = form;
+    g_open.hold(form);
     form->Load();
 
     form->FXPhon->setProp(FxProp::CaptureState, 1);
@@ -430,7 +430,7 @@ void ShowHron()
     form->setVisible(true);
     form->ZOrder(0);
     plat::DoEvents();
-    if (g_open == form) {
+    if (g_open.peek() == form) {
         form->FXPhon->setProp(FxProp::CaptureState, 2);
         form->FXT->ZOrder(0);
         form->FXT->setVisible(true);
@@ -438,12 +438,12 @@ void ShowHron()
         form->SetFocus();
         plat::DoEvents();
     }
-    if (g_open == form)
+    if (g_open.peek() == form)
         form->ShowVisibleChronoEntries();
     stage::FR_Pic().FXPic1->setPicture(QImage());
-    FR_HronForm *window = g_open.data();
+    FR_HronForm *window = g_open.peek();
     stage::RunFormModal(window);
-    g_open = outer;
+    g_open.hold(outer);
 }
 
 } // namespace reference

@@ -26,7 +26,7 @@ namespace reference {
 
 namespace {
 
-QPointer<FR_KlassForm> g_open;
+plat::FormSlot<FR_KlassForm> g_open;
 
 using plat::FxProp;
 
@@ -288,8 +288,8 @@ void FR_KlassForm::Form_KeyDown(int &keyCode)
 {
     if (keyCode == plat::vbKeyEscape)
         Zone_Click(*LExit);
-    else if (keyCode == plat::vbKeyF4)
-        script::QuitProgram();
+    else
+        lecture::QuitOnF4(keyCode);
 }
 
 void FR_KlassForm::Zone_Click(plat::Image &zone)
@@ -355,7 +355,7 @@ void FR_KlassForm::TimerHelp_Timer()
     Help->Refresh();
 }
 
-FR_KlassForm *FR_KlassIfOpen() { return g_open.data(); }
+FR_KlassForm *FR_KlassIfOpen() { return g_open.peek(); }
 
 namespace {
 
@@ -411,7 +411,7 @@ FR_KlassForm *openClassroom()
 {
     const shell::ShellState &s = shell::state();
     auto *form = new FR_KlassForm;
-    g_open = form;
+    g_open.hold(form);
     form->Load();
     form->FXPhon->setProp(FxProp::Effect, 44); // the double wipe out
     form->FXPhon->setProp(FxProp::Speed, 5.0 / s.ScaleFactor);
@@ -438,7 +438,7 @@ void enterClassroom(FR_KlassForm *form, lecture::FR_PhotoForm &photo)
     form->setVisible(true);
     form->SetFocus();
     plat::DoEvents(); // the entrance transition plays
-    if (g_open)
+    if (g_open.loaded())
         form->FXPhon->setVisible(false);
     plat::DoEvents();
     photo.setVisible(false);
@@ -453,11 +453,11 @@ void enterClassroom(FR_KlassForm *form, lecture::FR_PhotoForm &photo)
 bool waitForChoice(FR_KlassForm *form)
 {
     lecture::StartIdleCount();
-    while (g_open == form && form->LExit->Tag().isEmpty()) {
+    while (g_open.peek() == form && form->LExit->Tag().isEmpty()) {
         plat::DoEvents();
         plat::Sleep(5);
         lecture::CheckIdle();
-        if (g_open != form)
+        if (g_open.peek() != form)
             break;
         lecture::StartIdleCountIfStopped();
         if (!form->Visible()) {
@@ -466,7 +466,7 @@ bool waitForChoice(FR_KlassForm *form)
         }
     }
     lecture::EndIdle();
-    return g_open == form;
+    return g_open.peek() == form;
 }
 
 // The window gone after the choice, the lecture screen back with the classroom's picture
@@ -480,11 +480,11 @@ void closeClassroom(FR_KlassForm *form, lecture::FR_PhotoForm &photo)
     stage::ClearPage();
     photo.setVisible(true);
     plat::DoEvents();
-    if (g_open == form) {
+    if (g_open.peek() == form) {
         form->setVisible(false);
         plat::Form::Unload(form);
     }
-    g_open = nullptr;
+    g_open.hold(nullptr);
 }
 
 // Runs the command chosen. The examination is the work of the pupil who entered a section

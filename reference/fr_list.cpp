@@ -19,7 +19,7 @@ namespace reference {
 
 namespace {
 
-QPointer<FR_ListForm> g_open;
+plat::FormSlot<FR_ListForm> g_open;
 
 using plat::FxProp;
 
@@ -152,13 +152,13 @@ void FR_ListForm::Form_KeyDown(int &keyCode)
                           shell::state().WorkFolder + QStringLiteral("\\ini\\Liter1.txt")});
 }
 
-FR_ListForm *FR_ListIfOpen() { return g_open.data(); }
+FR_ListForm *FR_ListIfOpen() { return g_open.peek(); }
 
 void ShowList()
 {
     const shell::ShellState &s = shell::state();
     auto *form = new FR_ListForm;
-    g_open = form;
+    g_open.hold(form);
     form->Load();
     plat::FxPic &holder = *stage::FR_Pic().FXPic1;
     form->FXPhon->setProp(FxProp::CaptureState, 1);
@@ -170,7 +170,7 @@ void ShowList()
     form->setVisible(true);
     form->ZOrder(0);
     plat::DoEvents();
-    if (g_open == form) {
+    if (g_open.peek() == form) {
         for (plat::FxLabel *page : {form->FXT, form->FXR}) {
             page->setProp(FxProp::CaptureState, 1);
             page->setVisible(true);
@@ -181,7 +181,7 @@ void ShowList()
     }
     holder.setProp(plat::FxPicProp::Capture, 2);
     holder.setFileName(QString());
-    FR_ListForm *window = g_open.data();
+    FR_ListForm *window = g_open.peek();
     stage::RunFormModal(window);
 }
 

@@ -123,11 +123,16 @@ std::vector<PersonListItem> DecodePersonIndex(const QByteArray &bytes)
     return items;
 }
 
+namespace {
+
+// Sorts by PersonNameLess, twins in the order they came.
 void SortPersonList(std::vector<PersonListItem> &items)
 {
     std::stable_sort(items.begin(), items.end(),
                      [](const PersonListItem &a, const PersonListItem &b) { return PersonNameLess(a.name, b.name); });
 }
+
+} // namespace
 
 std::vector<PersonListItem> LoadPersonList()
 {

@@ -43,8 +43,6 @@ QByteArray EncodePersonIndex(const std::vector<PersonListItem> &items);
 // The items of an index file: a line without "#" is skipped; the name is everything after
 // the first "#", the offset the number before it.
 std::vector<PersonListItem> DecodePersonIndex(const QByteArray &bytes);
-// Sorts by PersonNameLess, twins in the order they came.
-void SortPersonList(std::vector<PersonListItem> &items);
 
 // The person list in name order (PersonNameLess): from the index file when it is no older
 // than the person file and every offset lies inside the person file; else read from the

@@ -1,5 +1,6 @@
 #include "reference/reading_window.h"
 
+#include "lecture/keys.h"
 #include "platform/forms/form.h"
 #include "platform/forms/vb.h"
 #include "platform/fx/fxlabel.h"
@@ -43,10 +44,8 @@ void ReadingWindowKeyDown(plat::Form &window, plat::ControlBase &exitLabel, int 
         exitLabel.setTag(QStringLiteral("1"));
         window.ZOrder(0);
         break;
-    case plat::vbKeyF4:
-        script::QuitProgram();
-        break;
     default:
+        lecture::QuitOnF4(keyCode);
         break;
     }
 }

@@ -61,6 +61,9 @@ int16_t &ThermCount() { return referenceState().ThermCount; }
 
 void ForgetGlossary() { ThermCount() = 0; }
 
+namespace {
+
+// The terms an edition's term file may hold twice without a warning.
 QStringList RepeatableTerms(int16_t edition)
 {
     switch (edition) {
@@ -74,6 +77,8 @@ QStringList RepeatableTerms(int16_t edition)
         return {};
     }
 }
+
+} // namespace
 
 TermLine ParseTermLine(const QString &line)
 {

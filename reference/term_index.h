@@ -37,9 +37,6 @@ int16_t &ThermCount();
 // The glossary counts as not loaded: the next glossary window reads it again.
 void ForgetGlossary();
 
-// The terms an edition's term file may hold twice without a warning.
-QStringList RepeatableTerms(int16_t edition);
-
 // One line of the term file taken apart.
 struct TermLine {
     enum Kind {

@@ -1,5 +1,6 @@
 #include "reference/window_keys.h"
 
+#include "lecture/keys.h"
 #include "platform/forms/form.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
@@ -30,9 +31,8 @@ bool HandleReferenceWindowKey(int keyCode, plat::Form &window, plat::ControlBase
             exitLabel.setTag(QStringLiteral("1"));
         return true;
     }
-    case plat::vbKeyF4:
-        script::QuitProgram();
     default:
+        lecture::QuitOnF4(keyCode);
         return false;
     }
 }

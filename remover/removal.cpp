@@ -299,6 +299,9 @@ QString WorkFolderKeptText(const QString &refusal)
     return QStringLiteral("Каталог не будет удалён: ") + why + u'.';
 }
 
+namespace {
+
+// Removes one file (a link as the link); a missing file is no failure.
 void RemoveFileLogged(const QString &path, RemovalLog &log)
 {
     struct stat st {};
@@ -308,6 +311,8 @@ void RemoveFileLogged(const QString &path, RemovalLog &log)
     if (unlink(name.constData()) != 0)
         log.failed(path);
 }
+
+} // namespace
 
 void DeleteProgramItems(RemovalLog &log)
 {

@@ -37,9 +37,6 @@ QString WorkFolderRefusal(const QString &stored, const QString &folder);
 // of the refusal in words, or empty for no refusal.
 QString WorkFolderKeptText(const QString &refusal);
 
-// Removes one file (a link as the link); a missing file is no failure.
-void RemoveFileLogged(const QString &path, RemovalLog &log);
-
 // The current edition's four program-group items ("course", "readme", "remover",
 // "metod", in this order) and their icon; then the desktop shortcut of CourseTitle.
 void DeleteProgramItems(RemovalLog &log);

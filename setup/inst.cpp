@@ -266,6 +266,8 @@ QString RuntimeFilesFolder()
     return own.isEmpty() ? QCoreApplication::applicationDirPath() : own;
 }
 
+namespace {
+
 void CopyProgramFiles(const QString &sourceFolder)
 {
     const shell::ShellState &s = shell::state();
@@ -288,6 +290,8 @@ void CopyProgramFiles(const QString &sourceFolder)
         CopyIfNewer(runtimeFileSource(name), s.WorkFolder + QStringLiteral("/lib/") + name);
     UnloadFR_Wait();
 }
+
+} // namespace
 
 void CopyRemover(const QString &discFolder)
 {

@@ -48,7 +48,6 @@ void UnloadInst();
 // The copy steps of an installation, on WorkFolder, ProgramFolder and the disc folder.
 void CopyContentFolders();
 void InstallAllDiscs(const QString &sourceFolder);
-void CopyProgramFiles(const QString &sourceFolder);
 // The removal program where the program group's item finds it: when neither the work
 // folder nor the program folder holds one (a disc that keeps its programs in "Lib"), ours
 // from the disc's "Lib", else from beside the running program, is copied into the work

@@ -14,6 +14,9 @@
 
 namespace setup {
 
+namespace {
+
+// n characters from "A".."Z", "a".."z", "0".."9", uniformly (QRandomGenerator).
 QString RandomAlnum(int n)
 {
     static const QByteArray alphabet =
@@ -24,6 +27,8 @@ QString RandomAlnum(int n)
         out += QLatin1Char(alphabet.at(QRandomGenerator::global()->bounded(int(alphabet.size()))));
     return out;
 }
+
+} // namespace
 
 QByteArray BuildMultipart(const QByteArray &data, QByteArray &contentType, const QString &fieldName,
                           const QString &uploadName, const QString &fileContentType, const QString &boundary)
@@ -42,6 +47,10 @@ QByteArray BuildMultipart(const QByteArray &data, QByteArray &contentType, const
     return body;
 }
 
+namespace {
+
+// The whole file; false with the description of the error when it cannot be read
+// ("Не удалось прочитать файл <path>: нет такого файла.").
 bool ReadFileBytes(const QString &path, QByteArray &data, QString &error)
 {
     QFile f(path);
@@ -58,6 +67,8 @@ bool ReadFileBytes(const QString &path, QByteArray &data, QString &error)
     }
     return true;
 }
+
+} // namespace
 
 bool UploadFile(const QString &serverPath, const QString &localFile, const QString &uploadName, int limitMs)
 {

@@ -17,16 +17,9 @@
 
 namespace setup {
 
-// n characters from "A".."Z", "a".."z", "0".."9", uniformly (QRandomGenerator).
-QString RandomAlnum(int n);
-
 // The body, and the header line's value ("multipart/form-data, boundary=" + boundary).
 QByteArray BuildMultipart(const QByteArray &data, QByteArray &contentType, const QString &fieldName,
                           const QString &uploadName, const QString &fileContentType, const QString &boundary);
-
-// The whole file; false with the description of the error when it cannot be read
-// ("Не удалось прочитать файл <path>: нет такого файла.").
-bool ReadFileBytes(const QString &path, QByteArray &data, QString &error);
 
 // Posts the local file under the upload name to "http://<ExchangeHost><serverPath>".
 // No valid ExchangeHost: no request. A file that cannot be read shows its error in a

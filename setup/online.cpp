@@ -17,8 +17,7 @@ bool systemSaysDisconnected()
     return ask && ask();
 }
 
-} // namespace
-
+// The probe alone (no look at the system's network state).
 bool ProbeSupportSite()
 {
     const QString url = ExchangeUrl(QStringLiteral("/test.html"));
@@ -30,6 +29,8 @@ bool ProbeSupportSite()
     call.limitMs = script::lineFilter().ContentVariant == 3 ? 30000 : 2000;
     return HttpExchange(call).replied;
 }
+
+} // namespace
 
 bool IsOnline()
 {

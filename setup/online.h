@@ -11,7 +11,4 @@ namespace setup {
 
 bool IsOnline();
 
-// The probe alone (no look at the system's network state).
-bool ProbeSupportSite();
-
 } // namespace setup

@@ -197,11 +197,17 @@ QString CourseIconPath()
            + QStringLiteral(".png");
 }
 
+namespace {
+
+// The Icon value of the course's entries: "kronavia<nn>" once its icon is installed, else
+// the generic application icon of the icon naming rules.
 QString CourseIconName()
 {
     return QFileInfo::exists(CourseIconPath()) ? entryPrefix() : QString::fromLatin1(kGenericIcon);
 }
 
+// Writes the course's "\ini\Ico.Ico" (found along the course's folders) there as PNG,
+// fitted into 48 x 48; false (nothing written) when the course has no readable icon.
 bool InstallCourseIcon()
 {
     const QString source = shell::FindFile(QStringLiteral("\\ini\\Ico.Ico"));
@@ -232,6 +238,8 @@ bool InstallCourseIcon()
     QBuffer out(&png);
     return out.open(QIODevice::WriteOnly) && icon.save(&out, "PNG") && plat::writeWholeFile(target, png);
 }
+
+} // namespace
 
 void AddProgramItem(const QString &id, const QString &caption, const QStringList &command, const QString &workingFolder,
                     const QString &icon)

@@ -36,12 +36,6 @@ QString DesktopShortcutPath();
 // The course's icon in the user's icon theme:
 // "<XDG_DATA_HOME>/icons/hicolor/48x48/apps/kronavia<nn>.png".
 QString CourseIconPath();
-// Writes the course's "\ini\Ico.Ico" (found along the course's folders) there as PNG,
-// fitted into 48 x 48; false (nothing written) when the course has no readable icon.
-bool InstallCourseIcon();
-// The Icon value of the course's entries: "kronavia<nn>" once its icon is installed, else
-// the generic application icon of the icon naming rules.
-QString CourseIconName();
 // One item of the group: file "kronavia<nn>-<id>.desktop" in the applications folder, with
 // that icon (the course's when empty).
 void AddProgramItem(const QString &id, const QString &caption, const QStringList &command,

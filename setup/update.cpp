@@ -132,6 +132,9 @@ bool VerifyUpdateSignature(const QByteArray &content, const QByteArray &signatur
                           keyHex);
 }
 
+namespace {
+
+// VerifyUpdateSignature for the file at `path`, checked without reading it into memory.
 bool VerifyUpdateFile(const QString &path, const QByteArray &signature, const QString &keyHex)
 {
     QFile f(path);
@@ -148,8 +151,6 @@ bool VerifyUpdateFile(const QString &path, const QByteArray &signature, const QS
     f.unmap(content);
     return ok;
 }
-
-namespace {
 
 // Downloads the update and its signature into `folder` and checks them. True when the
 // update program there may be started; a failed check deletes both files and says so.

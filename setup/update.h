@@ -44,8 +44,6 @@ QDate ParseUpdateDate(const QString &text);
 // True when `signature` (64 bytes) is an Ed25519 signature of `content` by the key
 // `keyHex` (64 hex digits). A malformed key or signature verifies nothing.
 bool VerifyUpdateSignature(const QByteArray &content, const QByteArray &signature, const QString &keyHex);
-// The same for the file at `path`, checked without reading it into memory.
-bool VerifyUpdateFile(const QString &path, const QByteArray &signature, const QString &keyHex);
 
 // The check itself (once, at start-up, while ExchangeMode is 1). Without a valid
 // UpdateKey nothing is offered. Ends the program when it starts a verified update.

@@ -13,13 +13,14 @@
 
 namespace stage {
 
+namespace {
+
+// The program's one lecture stage.
 LectureStage &lectureStage()
 {
     static LectureStage s;
     return s;
 }
-
-namespace {
 
 // stage::services() is the lecture stage unless a test installs its own.
 const bool g_registered =

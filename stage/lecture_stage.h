@@ -26,7 +26,4 @@ public:
     void ResetPictureTransitions() override;
 };
 
-// The program's one lecture stage.
-LectureStage &lectureStage();
-
 } // namespace stage

@@ -294,6 +294,10 @@ std::unique_ptr<DisplayModes> makeRandrDisplayModes(const QByteArray &name)
     return nullptr;
 }
 
+namespace {
+
+// The platform's modes: RandR where the application runs on X11 and the server has it,
+// else the current mode alone.
 std::unique_ptr<DisplayModes> makePlatformDisplayModes()
 {
     if (QGuiApplication::platformName() == u"xcb") {
@@ -302,6 +306,8 @@ std::unique_ptr<DisplayModes> makePlatformDisplayModes()
     }
     return std::make_unique<CurrentModeOnly>();
 }
+
+} // namespace
 
 DisplayModes &displayModes()
 {

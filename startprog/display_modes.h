@@ -41,9 +41,6 @@ DisplayModes &displayModes();
 // Installs the modes tests see (not owned); nullptr gives the platform's back.
 void setDisplayModes(DisplayModes *modes);
 
-// The platform's modes: RandR where the application runs on X11 and the server has it,
-// else the current mode alone.
-std::unique_ptr<DisplayModes> makePlatformDisplayModes();
 // The RandR modes of an X display (":1"; empty: $DISPLAY); nullptr when it cannot be opened
 // or has no RandR 1.3.
 std::unique_ptr<DisplayModes> makeRandrDisplayModes(const QByteArray &display = QByteArray());

@@ -123,6 +123,9 @@ QString InstallTrueTypeFont(const QString &fileName, const QString &folder)
     return face;
 }
 
+namespace {
+
+// The main program's argument: "W#<nn>" in the mode "W", else "*<ProgramFolder>#<nn>".
 QString MainProgramArgument()
 {
     const shell::ShellState &s = shell::state();
@@ -133,6 +136,8 @@ QString MainProgramArgument()
     return QStringLiteral("*") + s.ProgramFolder + QStringLiteral("#") + nn;
 }
 
+// Copies the course tree: top-level files (not setup.exe, not *.inf), then three folder
+// levels below it; top-level folders with a dot in the name stay behind.
 void CopySourceTree()
 {
     const QString sourceText = shell::LocalPath(shell::state().ProgramFolder);
@@ -171,6 +176,8 @@ void CopySourceTree()
     }
 }
 
+// Installs or updates the course from ProgramFolder into WorkFolder (asking for the work
+// folder when none is set), builds the program group, reports the count and ends.
 void InstallCourse()
 {
     shell::ShellState &s = shell::state();
@@ -203,6 +210,8 @@ void InstallCourse()
                         : QStringLiteral("Установка завершена. Всего установлено ") + n + QStringLiteral(" файлов."));
     End(0);
 }
+
+} // namespace
 
 void PrepareAndStartCourse(FR_StartForm &start)
 {

@@ -15,13 +15,5 @@ void PrepareAndStartCourse(FR_StartForm &start);
 // its path) with the family the file names (its base name when it cannot be read); the
 // family.
 QString InstallTrueTypeFont(const QString &fileName, const QString &folder);
-// The main program's argument: "W#<nn>" in the mode "W", else "*<ProgramFolder>#<nn>".
-QString MainProgramArgument();
-// Installs or updates the course from ProgramFolder into WorkFolder (asking for the work
-// folder when none is set), builds the program group, reports the count and ends.
-void InstallCourse();
-// Copies the course tree: top-level files (not setup.exe, not *.inf), then three folder
-// levels below it; top-level folders with a dot in the name stay behind.
-void CopySourceTree();
 
 } // namespace startprog

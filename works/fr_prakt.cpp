@@ -1,5 +1,6 @@
 #include "works/fr_prakt.h"
 
+#include "lecture/keys.h"
 #include "controls/tovrelbutton/propertybag.h"
 #include "controls/tovrelbutton/tovrelbutton.h"
 #include "services/journal_services.h"
@@ -26,7 +27,7 @@ namespace works {
 
 namespace {
 
-QPointer<FR_PraktForm> g_prakt;
+plat::FormSlot<FR_PraktForm> g_prakt;
 
 using plat::kTwipsPerPixel;
 
@@ -124,9 +125,8 @@ FR_PraktForm::FR_PraktForm() : plat::Form(plat::Form::Hosted)
         if (keyCode == plat::vbKeyEscape) {
             keyCode = 0;
             LExit_Click();
-        } else if (keyCode == plat::vbKeyF4) {
-            keyCode = 0;
-            script::QuitProgram();
+        } else {
+            lecture::QuitOnF4(keyCode);
         }
     };
     onLoad = [this] { Form_Load(); };
@@ -270,21 +270,10 @@ void FR_PraktForm::Teacher_Click(int index)
 
 void FR_PraktForm::LExit_Click() { Hide(); }
 
-FR_PraktForm *FR_PraktIfLoaded() { return g_prakt.data(); }
+FR_PraktForm *FR_PraktIfLoaded() { return g_prakt.peek(); }
 
-FR_PraktForm &FR_Prakt()
-{
-    if (!g_prakt) {
-        g_prakt = new FR_PraktForm;
-        g_prakt->Load();
-    }
-    return *g_prakt;
-}
+FR_PraktForm &FR_Prakt() { return g_prakt.get(); }
 
-void UnloadPrakt()
-{
-    if (g_prakt)
-        plat::Form::Unload(g_prakt.data());
-}
+void UnloadPrakt() { g_prakt.unload(); }
 
 } // namespace works

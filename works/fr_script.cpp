@@ -1,8 +1,6 @@
 #include "works/fr_script.h"
 
-#include "works/fr_prakt.h"
-#include "works/run_editor.h"
-
+#include "lecture/keys.h"
 #include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/files/handles.h"
@@ -25,11 +23,8 @@
 #include "shell/textutil.h"
 #include "lecture/fr_photo.h"
 #include "stage/illustration.h"
-#include "works/fr_prakt.h"
-#include "works/fr_view.h"
-#include "works/run_editor.h"
-#include "works/work_export.h"
-#include "works/work_print.h"
+#include "works/work_files.h"
+#include "works/works_frame.h"
 #include "works/works_state.h"
 
 #include <QCloseEvent>
@@ -49,7 +44,6 @@ namespace works {
 
 namespace {
 
-const QString kNewWork = QStringLiteral("Новая работа");
 constexpr uint32_t kLabelBack = 0xC0C0C0;
 constexpr uint32_t kLabelSelected = 0x808080;
 constexpr int kNumberWidth = 40;  // 600 twips
@@ -57,7 +51,6 @@ constexpr int kHeaderHeight = 20; // 300 twips, the least
 constexpr int kMinRowHeight = 40; // 600 twips
 constexpr int kScrollWidth = 16;  // 240 twips
 
-QPointer<MDIFrmForm> g_frame;
 QPointer<FR_ScriptForm> g_editor;
 QPointer<QMdiSubWindow> g_editorWindow;
 
@@ -76,79 +69,7 @@ QString sourceCaption(plat::ControlBase &source)
     return source.widget()->property("Caption").toString();
 }
 
-// Where a work kept at the end of the program goes: "<base name>.unsaved.rft" beside its
-// file, else (and for a new work) in the work folder. Both places, in that order.
-QStringList recoveryPlaces(const QString &caption)
-{
-    const QString workFolder = shell::LocalPath(shell::state().WorkFolder);
-    if (caption == kNewWork)
-        return {workFolder + QLatin1Char('/') + kNewWork + QStringLiteral(".unsaved.rft")};
-    const QFileInfo file(shell::LocalPath(caption));
-    const QString name = file.completeBaseName() + QStringLiteral(".unsaved.rft");
-    return {file.absolutePath() + QLatin1Char('/') + name, workFolder + QLatin1Char('/') + name};
-}
-
-// Keeps the work in its recovery file and tells the pupil where (the program ends next).
-void writeRecoveryFile(const QString &caption, const WorkGrid &grid)
-{
-    const QByteArray bytes = WorkFileBytes(grid, shell::state().ScrambledFiles, shell::state().ScrambleKey);
-    for (const QString &place : recoveryPlaces(caption)) {
-        QDir().mkpath(QFileInfo(place).absolutePath());
-        if (plat::writeWholeFile(place, bytes)) {
-            plat::MsgBox(QStringLiteral("Работа не сохранена. Её копия записана в файл ") + place, plat::vbInformation);
-            return;
-        }
-    }
-    plat::MsgBox(QStringLiteral("Работа не сохранена, и её копию записать не удалось."), plat::vbCritical);
-}
-
-// The copy of the work at `caption` that an earlier end of the program kept, or "".
-QString keptCopyOf(const QString &caption)
-{
-    for (const QString &place : recoveryPlaces(caption))
-        if (QFileInfo(place).isFile())
-            return place;
-    return QString();
-}
-
-// Where the open and save dialogs start: the pupil's own folder, where the pupil's works
-// lie (the notes button's work among them); the work folder for nobody logged in.
-QString worksFolder()
-{
-    const QString work = shell::LocalPath(shell::state().WorkFolder);
-    const QString pupil = journal::currentUser();
-    if (!pupil.isEmpty()) {
-        const QString own = shell::LocalPath(shell::state().WorkFolder + QStringLiteral("\\USERS\\") + pupil);
-        if (QDir().mkpath(own))
-            return own;
-    }
-    return work;
-}
-
 } // namespace
-
-MDIFrmForm::MDIFrmForm() : plat::Form(plat::Form::Hosted)
-{
-    setName(QStringLiteral("MDIFrm"));
-    setVisible(false);
-    Move(0, 0, plat::host().width() * plat::kTwipsPerPixel, plat::host().height() * plat::kTwipsPerPixel);
-    Area = new QMdiArea(this);
-    Area->setObjectName(QStringLiteral("Area"));
-    // Viewer and editor keep the places they were given: a click into one never
-    // maximises it because the other was maximised.
-    Area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-    Area->setGeometry(rect());
-    onResize = [this] { Area->setGeometry(rect()); };
-    // The window manager's close on the works is the editor's "Выход" (a changed work is
-    // offered for saving, and the lecture under the works comes back), or the viewer's own
-    // exit while no work is open.
-    onWindowClose = [] {
-        if (g_editor && worksState().EditorOpen)
-            g_editor->Exit_Click();
-        else
-            UnloadViewer();
-    };
-}
 
 FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)
 {
@@ -197,7 +118,7 @@ FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)
         QAction *a = action(view, QString::fromUtf8(viewItems[i]), QStringLiteral("SS1"), i, [this, i] {
             if (i >= 4)
                 ChangeFontSize(i == 4);
-            else if (FR_ViewForm *viewer = FR_ViewIfLoaded())
+            else if (ViewerPane *viewer = LoadedViewerPane())
                 viewer->Lett_Click(i); // the view modes are the viewer's
         });
         a->setCheckable(i == 1 || i == 2);
@@ -705,203 +626,10 @@ void FR_ScriptForm::TransferRow(int row, const QString &link, const QString &tex
     Refill();
 }
 
-bool FR_ScriptForm::ImpRef(const QString &path)
-{
-    if (!ReadWorkFile(path, m_grid))
-        return false;
-    m_refilling = true;
-    VScroll1->setMaximum(ScrollMaximumFor(m_grid));
-    VScroll1->setValue(0);
-    m_refilling = false;
-    Refill();
-    worksState().WorkChanged = false;
-    return true;
-}
-
-bool FR_ScriptForm::OpenWork(const QString &path)
-{
-    if (askSaveChanges())
-        return false;
-    if (path.isEmpty() || QFileInfo::exists(shell::LocalPath(path))) {
-        if (!ImpRef(path))
-            return false; // no work: the editor keeps its own, and no save can overwrite the file
-    } else {
-        StartEmptyWork(); // a new work that its first Save writes there
-    }
-    setCaption(path.isEmpty() ? path : shell::LocalPath(path)); // the platform's form of the path
-    const QString kept = keptCopyOf(path);
-    if (kept.isEmpty())
-        return true;
-    // Offered once: taken in, the copy lives on in the editor (and in the question at the end).
-    if (plat::MsgBox(QStringLiteral("Найдена несохранённая версия работы ") + shell::LocalPath(path)
-                         + QStringLiteral(". Открыть её?"),
-                     plat::vbYesNo + plat::vbQuestion)
-        == plat::vbYes) {
-        if (!ImpRef(kept))
-            return true;
-        worksState().WorkChanged = true;
-    }
-    QFile::remove(kept);
-    return true;
-}
-
-bool FR_ScriptForm::saveWorkAs()
-{
-    plat::FileDialogRequest request;
-    request.save = true;
-    request.title = QStringLiteral("Запись работы");
-    request.folder = worksFolder();
-    request.filter = QStringLiteral("Работы (*.rft)|*.rft");
-    request.fileName = QStringLiteral("*.rft");
-    const QString name = plat::FileDialog(request);
-    if (name.isEmpty() || plat::upperCase(name) == QStringLiteral("*.RFT"))
-        return false;
-    QString file = name;
-    // "&Открыть" lists "*.rft" only: a name typed without it would never be offered again.
-    if (QFileInfo(file).suffix().isEmpty()) {
-        file += QStringLiteral(".rft");
-        // The dialog asked about the name typed, not about this one.
-        if (QFileInfo::exists(file)
-            && plat::MsgBox(QStringLiteral("Файл ") + file + QStringLiteral(" уже существует. Заменить его?"),
-                            plat::vbYesNo + plat::vbExclamation)
-                   != plat::vbYes)
-            return false;
-    }
-    if (!WriteWorkFile(file, m_grid))
-        return false;
-    setCaption(file);
-    worksState().WorkChanged = false;
-    return true;
-}
-
-bool FR_ScriptForm::saveWork()
-{
-    if (caption() == kNewWork)
-        return saveWorkAs();
-    if (!WriteWorkFile(caption(), m_grid))
-        return false;
-    worksState().WorkChanged = false;
-    return true;
-}
-
-bool FR_ScriptForm::askSaveChanges(bool *givenUp)
-{
-    if (givenUp)
-        *givenUp = false;
-    if (!worksState().WorkChanged)
-        return false;
-    const int answer =
-        plat::MsgBox(QStringLiteral("Работа изменена, сохранить её?"), plat::vbYesNoCancel + plat::vbExclamation);
-    if (answer == plat::vbYes)
-        return !saveWork(); // a save that did not happen keeps the work, as Cancel
-    if (answer == plat::vbNo) {
-        worksState().WorkChanged = false;
-        if (givenUp)
-            *givenUp = true;
-        return false;
-    }
-    return true;
-}
-
-bool FR_ScriptForm::CloseWork(bool quitting)
-{
-    if (askSaveChanges()) {
-        if (quitting)
-            writeRecoveryFile(caption(), m_grid);
-        return false;
-    }
-    m_grid.clear();
-    m_typedIn = nullptr;
-    worksState().WorkChanged = false;
-    worksState().EditorOpen = false;
-    return true;
-}
-
-void FR_ScriptForm::File1_Click(int index)
-{
-    switch (index) {
-    case 0:
-        if (askSaveChanges())
-            return;
-        StartEmptyWork();
-        works::services().ShowScript();
-        return;
-    case 1: {
-        bool givenUp = false;
-        if (askSaveChanges(&givenUp))
-            return;
-        plat::FileDialogRequest request;
-        request.title = QStringLiteral("Открытие работы");
-        request.folder = worksFolder();
-        request.filter = QStringLiteral("Работы (*.rft)|*.rft");
-        request.fileName = QStringLiteral("*.rft");
-        const QString name = plat::FileDialog(request);
-        if (name.isEmpty() || plat::upperCase(name) == QStringLiteral("*.RFT")) {
-            // No other work chosen: the open one stays as it was, its changes given up for
-            // another work marked again (a close asks about them).
-            if (givenUp)
-                worksState().WorkChanged = true;
-            return;
-        }
-        works::services().ShowScript();
-        OpenWork(name); // a work that cannot be read leaves the open one in the editor
-        return;
-    }
-    case 2:
-        saveWork();
-        return;
-    case 3:
-        saveWorkAs();
-        return;
-    case 5:
-        ExportToWord(m_grid, caption());
-        break;
-    case 6:
-    case 7:
-        PPTRef(m_grid, caption(), index == 7 ? -1 : 0);
-        break;
-    case 9:
-        if (FR_ViewForm *viewer = FR_ViewIfLoaded())
-            viewer->Ill2Doc();
-        return;
-    default:
-        return;
-    }
-    bringToFront();
-}
-
-void FR_ScriptForm::Prnt_Click(int index)
-{
-    switch (index) {
-    case 0:
-        PrintWorkText(m_grid);
-        return;
-    case 1:
-        PrintWorkWithPictures(m_grid);
-        bringToFront();
-        return;
-    case 3: {
-        // The lecture text is printed even while the viewer shows the album: the view goes
-        // to the text for the print and back (not when it could not leave the album).
-        FR_ViewForm *viewer = FR_ViewIfLoaded();
-        const bool album = viewer && !viewer->lectureTextShown();
-        if (album)
-            viewer->LKonsp_Click();
-        const bool switched = album && viewer->lectureTextShown();
-        PrintViewerText();
-        if (switched)
-            viewer->LKonsp_Click();
-        return;
-    }
-    default:
-        return;
-    }
-}
-
 void FR_ScriptForm::bringToFront()
 {
-    if (g_frame && g_frame->Visible())
-        g_frame->ZOrder(0);
+    if (MDIFrm().Visible())
+        MDIFrm().ZOrder(0);
     if (viewerOpen())
         works::services().BringViewerToFront();
     // The viewer, brought back, took the activation and the keyboard: they go back to the
@@ -924,36 +652,13 @@ bool FR_ScriptForm::giveKeyboardToTypedIn()
     return true;
 }
 
-void FR_ScriptForm::Find_Click()
-{
-    UnloadViewer();
-    reference::services().ShowFind();
-    setViewerOpen(true);
-    lecture::FR_Photo().setEnabled(false);
-    ShowWorksFrame();
-    reference::services().LoadAlbum(QString());
-    works::services().BringViewerToFront();
-}
-
-void FR_ScriptForm::Exit_Click()
-{
-    if (!CloseWork(false))
-        return;
-    if (g_editorWindow)
-        g_editorWindow->hide();
-    UnloadViewer();
-    setViewerOpen(false); // the Album command's wait ends and enables the stage
-    MDIFrm().Hide();
-}
-
 void FR_ScriptForm::keyDown(int &keyCode)
 {
     if (keyCode == Qt::Key_Escape) {
         keyCode = 0;
         Exit_Click();
-    } else if (keyCode == Qt::Key_F4) {
-        keyCode = 0;
-        script::QuitProgram(0);
+    } else {
+        lecture::QuitOnF4(plat::vbKeyCode(keyCode));
     }
 }
 
@@ -984,14 +689,9 @@ bool FR_ScriptForm::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-MDIFrmForm &MDIFrm()
-{
-    if (!g_frame)
-        g_frame = new MDIFrmForm;
-    return *g_frame;
-}
-
 FR_ScriptForm *ScriptEditorIfLoaded() { return g_editor.data(); }
+
+QMdiSubWindow *ScriptEditorWindow() { return g_editorWindow.data(); }
 
 namespace {
 
@@ -1017,7 +717,7 @@ FR_ScriptForm &FR_Script()
         MDIFrmForm &frame = MDIFrm();
         g_editor = new FR_ScriptForm;
         auto *window = new EditorWindow;
-        window->setObjectName(QStringLiteral("FR_ScriptWindow"));
+        window->setObjectName(QLatin1String(kEditorWindowName));
         window->setWidget(g_editor);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         frame.Area->addSubWindow(window);
@@ -1031,151 +731,8 @@ void UnloadScriptEditor()
 {
     if (g_editorWindow)
         delete g_editorWindow.data();
-    if (g_frame)
-        plat::Form::Unload(g_frame.data());
+    UnloadWorksFrame();
     worksState().EditorOpen = false;
 }
-
-void HideWorksFrame()
-{
-    if (g_frame)
-        g_frame->Hide();
-}
-
-void ShowWorksFrame()
-{
-    MDIFrmForm &frame = MDIFrm();
-    // Set at every showing, so it names the pupil working now.
-    QString name;
-    if (!journal::currentUser().isEmpty())
-        shell::ReadUserIni(journal::currentUser(), QStringLiteral("UN"), name, QString());
-    frame.setCaption(shell::state().CourseTitle + QStringLiteral("   ") + name);
-    frame.Show();
-    frame.ZOrder(0);
-}
-
-void PlayOnTheStage(const std::function<void()> &play)
-{
-    // What plays stands on a black background; the screen under the works (a section's
-    // menu on its picture) comes back with its own when they close.
-    const stage::KeptStageBackground background;
-    lecture::FR_Photo().Show();
-    HideWorksFrame();
-    play();
-    background.restore();
-    ShowWorksFrame();
-    lecture::FR_Photo().Hide();
-}
-
-void WorksEditor::ShowScript()
-{
-    MDIFrmForm &frame = MDIFrm();
-    FR_ScriptForm &editor = FR_Script();
-    if (!worksState().EditorOpen)
-        editor.StartEmptyWork();
-    // The viewer on top, the editor below it, both as high as half the screen less 495 twips.
-    const int w = frame.width();
-    const int half = std::max(100, frame.height() / 2 - 33);
-    g_editorWindow->showNormal();
-    g_editorWindow->setGeometry(0, half, w, half);
-    g_editorWindow->show();
-    ShowWorksFrame();
-    if (QMdiSubWindow *viewer = ViewerWindow()) {
-        viewer->showNormal();
-        viewer->setGeometry(0, 0, w, half);
-        viewer->raise();
-    }
-    frame.Area->setActiveSubWindow(g_editorWindow);
-    editor.setFocus(); // the window, not a box: a focused box would select its row
-}
-
-void WorksEditor::OpenWork(const QString &path) { FR_Script().OpenWork(path); }
-
-void WorksEditor::MaximizeEditor()
-{
-    FR_Script();
-    g_editorWindow->showMaximized();
-    MDIFrm().ZOrder(0);
-}
-
-void WorksEditor::UnloadEditor(int16_t &cancel)
-{
-    if (!g_editor || !worksState().EditorOpen)
-        return;
-    if (!g_editor->CloseWork(true))
-        cancel = -1;
-}
-
-void WorksEditor::SetFrameVisible(bool visible)
-{
-    if (!visible) {
-        HideWorksFrame();
-        return;
-    }
-    const bool editor = g_editor && worksState().EditorOpen;
-    if (!editor && !FR_ViewIfLoaded())
-        return;
-    ShowWorksFrame();
-    if (QMdiSubWindow *viewer = ViewerWindow(); viewer && !(editor && g_editorWindow->isMaximized()))
-        viewer->raise();
-}
-
-void WorksEditor::SetViewerContent(const QString &caption, ViewerContent content)
-{
-    worksState().ViewerCaption = caption;
-    worksState().ViewerShows = content;
-    // Setting the caption loads the viewer and its frame.
-    FR_ViewForm &viewer = FR_View();
-    viewer.setCaption(caption);
-    viewer.UpdateViewChecks();
-}
-
-void WorksEditor::ShowViewer()
-{
-    FR_ViewForm &viewer = FR_View();
-    viewer.ScrollToTop();
-    BringViewerToFront();
-}
-
-void WorksEditor::BringViewerToFront()
-{
-    FR_ViewForm &viewer = FR_View();
-    ShowWorksFrame();
-    if (QMdiSubWindow *window = ViewerWindow()) {
-        window->show();
-        window->raise();
-        MDIFrm().Area->setActiveSubWindow(window);
-    }
-    viewer.Form_Resize(); // the text may have changed under it
-    viewer.setFocus();
-}
-
-void WorksEditor::ShowTraining() { FR_Prakt().Show(); }
-
-bool WorksEditor::TrainingVisible()
-{
-    const FR_PraktForm *window = FR_PraktIfLoaded();
-    return window && window->Visible();
-}
-
-void WorksEditor::UnloadTraining() { UnloadPrakt(); }
-
-void WorksEditor::RunEditor(const QString &file, const QString &position) { works::RunEditor(file, position); }
-
-namespace {
-
-WorksEditor &worksEditor()
-{
-    static WorksEditor editor;
-    return editor;
-}
-
-// works::services() serves the editor while nothing is installed (the start-up installs it too).
-const bool g_registered =
-    (plat::registerDefaultService<WorksServices>([]() -> WorksServices & { return worksEditor(); }), true);
-
-} // namespace
-
-void InstallWorks() { works::setServices(&worksEditor()); }
 
 } // namespace works

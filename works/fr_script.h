@@ -1,37 +1,24 @@
 #pragma once
-// The works editor: the frame MDIFrm (a hosted form holding a QMdiArea, where the lecture
-// and album viewer joins it) and FR_Script, its child window, which shows twenty rows of
-// the WorkGrid (works/work_grid.h) as a row number and three multi-line boxes: link
-// caption (blue, underlined), text, tasks and comments (red). Rows are selected by their
-// numbers and copied, cut, pasted, deleted and inserted through a row clipboard; the
-// viewer's link labels are dropped onto the boxes; a double-click shows a row's link on
-// the lecture stage. "&Работа" creates, opens and saves works.
+// The works editor FR_Script, a child window of the frame MDIFrm (works/works_frame.h),
+// which shows twenty rows of the WorkGrid (works/work_grid.h) as a row number and three
+// multi-line boxes: link caption (blue, underlined), text, tasks and comments (red). Rows
+// are selected by their numbers and copied, cut, pasted, deleted and inserted through a
+// row clipboard; the viewer's link labels are dropped onto the boxes; a double-click shows
+// a row's link on the lecture stage. The form is works/fr_script.cpp; its "&Работа",
+// "П&ечать", "П&оиск" and "&Выход" (open, save, print, find, close) are
+// works/script_commands.cpp.
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "works/work_grid.h"
-#include "services/works_services.h"
 
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSplitter>
 #include <array>
-#include <functional>
 
 namespace works {
-
-class FR_ScriptForm;
-
-// The frame: a hosted form over the whole screen whose MDI area holds the editor (and the
-// viewer once it is one of its windows).
-class MDIFrmForm : public plat::Form {
-    Q_OBJECT
-public:
-    MDIFrmForm();
-    QMdiArea *Area = nullptr;
-};
 
 class FR_ScriptForm : public QWidget {
     Q_OBJECT
@@ -139,41 +126,13 @@ private:
     double m_fontSize = 8.25;
 };
 
-// The frame and the editor, made on first use.
-MDIFrmForm &MDIFrm();
+// The editor in its window in the frame, made (with the frame) on first use.
+FR_ScriptForm &FR_Script();
 // The editor when it is loaded, else nullptr.
 FR_ScriptForm *ScriptEditorIfLoaded();
-FR_ScriptForm &FR_Script();
+// The editor's window inside the frame while the editor is loaded, else nullptr.
+QMdiSubWindow *ScriptEditorWindow();
 // Unloads the editor window and its frame (the work is dropped unasked).
 void UnloadScriptEditor();
-// Hides the frame (the viewer's close does).
-void HideWorksFrame();
-// Shows the frame in front, its caption naming the course and the pupil working now.
-void ShowWorksFrame();
-// Runs `play` on the lecture screen in place of the frame: the screen is shown for it (the
-// Album command hid it), the frame hidden meanwhile; then the frame comes back in front and
-// the screen is hidden behind it with its own background back (the viewer's close shows
-// it again: a section's menu on its picture, not on the black one links play over).
-void PlayOnTheStage(const std::function<void()> &play);
-
-// The works subsystem as the engine sees it: the viewer, the editor and their frame.
-class WorksEditor : public WorksServices {
-public:
-    void ShowScript() override;
-    void SetViewerContent(const QString &caption, ViewerContent content) override;
-    void ShowViewer() override;
-    void BringViewerToFront() override;
-    void OpenWork(const QString &path) override;
-    void MaximizeEditor() override;
-    void UnloadEditor(int16_t &cancel) override;
-    void SetFrameVisible(bool visible) override;
-    void ShowTraining() override;
-    bool TrainingVisible() override;
-    void UnloadTraining() override;
-    void RunEditor(const QString &file, const QString &position) override;
-};
-
-// Installs the editor behind works::services().
-void InstallWorks();
 
 } // namespace works

@@ -1,5 +1,6 @@
 #include "works/fr_view.h"
 
+#include "lecture/keys.h"
 #include "lecture/choice.h"
 #include "lecture/fr_menu.h"
 #include "platform/forms/form.h"
@@ -684,9 +685,8 @@ void FR_ViewForm::KeyDown(int &keyCode)
     } else if (keyCode == plat::vbKeyF3) {
         keyCode = 0;
         runEditorOnText();
-    } else if (keyCode == plat::vbKeyF4) {
-        keyCode = 0;
-        script::QuitProgram(0);
+    } else {
+        lecture::QuitOnF4(keyCode);
     }
 }
 
@@ -707,7 +707,7 @@ FR_ViewForm &FR_View()
         MDIFrmForm &frame = MDIFrm();
         g_view = new FR_ViewForm;
         auto *window = new ViewerSubWindow;
-        window->setObjectName(QStringLiteral("FR_ViewWindow"));
+        window->setObjectName(QLatin1String(kViewerWindowName));
         window->setWidget(g_view);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         frame.Area->addSubWindow(window);
@@ -721,8 +721,6 @@ FR_ViewForm &FR_View()
 }
 
 FR_ViewForm *FR_ViewIfLoaded() { return loadedViewer(); }
-
-QMdiSubWindow *ViewerWindow() { return loadedViewer() ? g_viewWindow.data() : nullptr; }
 
 void UnloadViewer()
 {

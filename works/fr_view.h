@@ -11,6 +11,7 @@
 #include "platform/forms/controls.h"
 #include "platform/fx/fxlabel.h"
 #include "works/view_layout.h"
+#include "works/works_frame.h"
 
 #include <QMenuBar>
 #include <QWidget>
@@ -18,11 +19,9 @@
 
 class QAction;
 
-class QMdiSubWindow;
-
 namespace works {
 
-class FR_ViewForm : public QWidget {
+class FR_ViewForm : public QWidget, public ViewerPane {
     Q_OBJECT
 public:
     explicit FR_ViewForm(QWidget *parent = nullptr);
@@ -40,6 +39,7 @@ public:
     void Load();
     // Loaded and not unloaded since (UnloadViewer keeps the window made, hidden).
     bool Loaded = false;
+    bool loaded() const override { return Loaded; }
     // Lays the text out anew and shows it (the form's Resize when visible).
     void Form_Resize();
     void RenderText(bool transfer);
@@ -49,9 +49,9 @@ public:
     void SyncFontSize();
     int32_t FirstPP() const { return works::FirstPP(m_layout.Anchors); }
     // Every link of the text into the work, after its last used row.
-    void Ill2Doc();
-    void Lett_Click(int index);
-    void LKonsp_Click();
+    void Ill2Doc() override;
+    void Lett_Click(int index) override;
+    void LKonsp_Click() override;
     void ListenLecture();
     void GoToEntry(int32_t entry);
     void FontBigger();
@@ -67,7 +67,7 @@ public:
     const ViewLayout &layout() const { return m_layout; }
     int layoutCount() const { return m_layoutCount; }
     double formFontSize() const { return m_formFontSize; }
-    bool lectureTextShown() const;
+    bool lectureTextShown() const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,7 +97,5 @@ FR_ViewForm *FR_ViewIfLoaded();
 // The viewer's Unload: hides it and the frame, gives the lecture screen back, shows the
 // search window again when it is open, and ends the wait of Album and ViewPar.
 void UnloadViewer();
-// The viewer's window inside the frame (for placing it), or nullptr.
-QMdiSubWindow *ViewerWindow();
 
 } // namespace works

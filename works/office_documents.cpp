@@ -8,6 +8,30 @@ namespace works {
 
 namespace {
 
+// Text as XML character data: markup characters escaped, characters XML cannot hold left
+// out.
+QString xmlText(const QString &text)
+{
+    QString x;
+    x.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'&')
+            x += QStringLiteral("&amp;");
+        else if (u == u'<')
+            x += QStringLiteral("&lt;");
+        else if (u == u'>')
+            x += QStringLiteral("&gt;");
+        else if (u == u'"')
+            x += QStringLiteral("&quot;");
+        else if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+            continue; // no XML 1.0 character
+        else
+            x += c;
+    }
+    return x;
+}
+
 const QString kXmlHead = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
 const QString kNsA = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/main");
 const QString kNsR = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
@@ -29,7 +53,7 @@ QByteArray relsXml(const QList<Rel> &rels)
     QString x = kXmlHead + QStringLiteral("<Relationships xmlns=\"") + kPackageRels + QStringLiteral("\">");
     for (const Rel &r : rels) {
         x += QStringLiteral("<Relationship Id=\"%1\" Type=\"%2%3\" Target=\"%4\"%5/>")
-                 .arg(r.id, kRelBase, r.type, XmlText(r.target),
+                 .arg(r.id, kRelBase, r.type, xmlText(r.target),
                       r.external ? QStringLiteral(" TargetMode=\"External\"") : QString());
     }
     x += QStringLiteral("</Relationships>");
@@ -82,7 +106,7 @@ QString textRuns(const QString &text)
         if (i > 0)
             x += QStringLiteral("<w:r><w:br/></w:r>");
         if (!lines[i].isEmpty())
-            x += QStringLiteral("<w:r><w:t xml:space=\"preserve\">") + XmlText(lines[i])
+            x += QStringLiteral("<w:r><w:t xml:space=\"preserve\">") + xmlText(lines[i])
                  + QStringLiteral("</w:t></w:r>");
     }
     return x;
@@ -184,28 +208,6 @@ QByteArray slideXml(const SlideContent &slide)
 }
 
 } // namespace
-
-QString XmlText(const QString &text)
-{
-    QString x;
-    x.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'&')
-            x += QStringLiteral("&amp;");
-        else if (u == u'<')
-            x += QStringLiteral("&lt;");
-        else if (u == u'>')
-            x += QStringLiteral("&gt;");
-        else if (u == u'"')
-            x += QStringLiteral("&quot;");
-        else if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
-            continue; // no XML 1.0 character
-        else
-            x += c;
-    }
-    return x;
-}
 
 QByteArray DocxBytes(const QList<DocParagraph> &paragraphs)
 {

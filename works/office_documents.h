@@ -45,8 +45,4 @@ constexpr int64_t kEmuPerPoint = 12700;
 QByteArray DocxBytes(const QList<DocParagraph> &paragraphs);
 QByteArray PptxBytes(const QList<SlideContent> &slides);
 
-// Text as XML character data: markup characters escaped, characters XML cannot hold left
-// out.
-QString XmlText(const QString &text);
-
 } // namespace works

@@ -45,18 +45,12 @@ QString rowText(const WorkGrid &grid, int row)
 // A further sentence of a message: after a blank, or nothing.
 QString noteAfter(const QString &note) { return note.isEmpty() ? note : QLatin1Char(' ') + note; }
 
-} // namespace
-
-ClipPlace ClipPlaceFor(const QString &x, const QString &y, double twipsPerPixel)
-{
-    // Points a design pixel, in single precision as the position was always computed.
-    const float k = 0.9f * static_cast<float>(plat::kTwipsPerPixel) / static_cast<float>(twipsPerPixel);
-    const auto emu = [](float points) { return static_cast<int64_t>(std::llround(double(points) * kEmuPerPoint)); };
-    return ClipPlace{emu(static_cast<float>(script::argNumber(x)) * k),
-                     emu(static_cast<float>(script::argNumber(y)) * k), emu(320 * k), emu(240 * k)};
-}
-
-QString SaveExport(const QByteArray &bytes, const QString &workCaption, const QString &extension)
+// Where an export goes: the work's folder (the work folder for a new work, "Новая работа",
+// or when the work's folder takes no file), the work's base name and the extension, " (2)",
+// " (3)" ... when taken. Writes the bytes there (never over a file) and opens the file;
+// when nothing opens it: "Документ записан в файл <path>". "" when it could not be written
+// (the user is told).
+QString saveExport(const QByteArray &bytes, const QString &workCaption, const QString &extension)
 {
     const QString workFolder = shell::LocalPath(shell::state().WorkFolder);
     QString folder = workFolder;
@@ -79,6 +73,17 @@ QString SaveExport(const QByteArray &bytes, const QString &workCaption, const QS
     if (!plat::openWrittenFile(path))
         plat::MsgBox(QStringLiteral("Документ записан в файл ") + path, plat::vbInformation);
     return path;
+}
+
+} // namespace
+
+ClipPlace ClipPlaceFor(const QString &x, const QString &y, double twipsPerPixel)
+{
+    // Points a design pixel, in single precision as the position was always computed.
+    const float k = 0.9f * static_cast<float>(plat::kTwipsPerPixel) / static_cast<float>(twipsPerPixel);
+    const auto emu = [](float points) { return static_cast<int64_t>(std::llround(double(points) * kEmuPerPoint)); };
+    return ClipPlace{emu(static_cast<float>(script::argNumber(x)) * k),
+                     emu(static_cast<float>(script::argNumber(y)) * k), emu(320 * k), emu(240 * k)};
 }
 
 void ExportToWord(const WorkGrid &grid, const QString &workCaption)
@@ -113,7 +118,7 @@ void ExportToWord(const WorkGrid &grid, const QString &workCaption)
                      plat::vbInformation);
         return;
     }
-    if (!SaveExport(DocxBytes(document), workCaption, QStringLiteral(".docx")).isEmpty() && !refused.isEmpty())
+    if (!saveExport(DocxBytes(document), workCaption, QStringLiteral(".docx")).isEmpty() && !refused.isEmpty())
         plat::MsgBox(refused, plat::vbExclamation);
 }
 
@@ -161,7 +166,7 @@ void PPTRef(const WorkGrid &grid, const QString &workCaption, int addAvi)
                      plat::vbInformation);
         return;
     }
-    if (SaveExport(PptxBytes(slides), workCaption, QStringLiteral(".pptx")).isEmpty())
+    if (saveExport(PptxBytes(slides), workCaption, QStringLiteral(".pptx")).isEmpty())
         return;
     QString note = refused;
     if (leftOut > 0)

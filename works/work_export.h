@@ -24,13 +24,6 @@ ClipPlace ClipPlaceFor(const QString &x, const QString &y, double twipsPerPixel)
 // At most this many slides a presentation; later captures make none.
 constexpr int kMaxSlides = 200;
 
-// Where an export goes: the work's folder (the work folder for a new work, "Новая работа",
-// or when the work's folder takes no file), the work's base name and the extension, " (2)",
-// " (3)" ... when taken. Writes the bytes there (never over a file) and opens the file;
-// when nothing opens it: "Документ записан в файл <path>". "" when it could not be written
-// (the user is told).
-QString SaveExport(const QByteArray &bytes, const QString &workCaption, const QString &extension);
-
 // "Передача работы в MS Word": per row its captures (a capture at the last piece after one
 // blank), then its text (CR removed) as a paragraph. A work with neither writes nothing and
 // says so; rows whose links were refused are named in a closing message.

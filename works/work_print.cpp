@@ -41,6 +41,14 @@ void printStagePicture(int16_t &page)
     p.CurrentY += h;
 }
 
+// Prints text from the printer's position on the open document, wrapped and paged as the
+// course's printouts are (a page begun here carries the next number of `page`); the text
+// is consumed.
+void printText(QString &text, int16_t &page)
+{
+    shell::PrintRunningParagraphs(text, page, QString(), shell::RunningText::AsWritten);
+}
+
 } // namespace
 
 QString WorkTitleLine()
@@ -50,11 +58,6 @@ QString WorkTitleLine()
     if (!user.isEmpty())
         shell::ReadUserIni(user, QStringLiteral("UN"), name, QString());
     return QStringLiteral("              Работа                         Автор: ") + name + shell::state().LineEndCRLF;
-}
-
-void PrintText(QString &text, int16_t &page)
-{
-    shell::PrintRunningParagraphs(text, page, QString(), shell::RunningText::AsWritten);
 }
 
 void PrintWorkText(const WorkGrid &grid)
@@ -81,12 +84,12 @@ void PrintWorkWithPictures(const WorkGrid &grid)
         p.FontBold = false;
         shell::PrintPageHeader(page, QString());
         QString title = WorkTitleLine();
-        PrintText(title, page);
+        printText(title, page);
         for (int row = 0; row < WorkGrid::kRows && !p.Failed(); ++row) {
             run.walkRow(row, grid.link(row), false, [&](const QString &, bool) { printStagePicture(page); });
             QString text = rowText(grid, row);
             if (!text.isEmpty())
-                PrintText(text, page);
+                printText(text, page);
         }
         failed = p.Failed();
         refused = run.refusedRowsNote();

@@ -15,11 +15,6 @@ namespace works {
 // (key "UN" of the pupil's file; nothing when nobody works), then CR LF.
 QString WorkTitleLine();
 
-// Prints text from the printer's position on the open document, wrapped and paged as the
-// course's printouts are (a page begun here carries the next number of `page`); the text
-// is consumed.
-void PrintText(QString &text, int16_t &page);
-
 // "Печать &текста работы": the title line, then every row's text as a paragraph of its own.
 void PrintWorkText(const WorkGrid &grid);
 // "Печать работы с &иллюстрациями": per row the stage picture at each capture point of its

@@ -173,7 +173,7 @@ private:
 };
 
 // A form kind used as one global instance: loaded on first use, gone after Unload,
-// loaded anew by the next use.
+// loaded anew by the next use. The one way to hold the single open form of a kind.
 template <class F> class FormSlot {
 public:
     F *operator->() { return &get(); }
@@ -189,6 +189,9 @@ public:
     // The form when loaded, else nullptr (no load).
     F *peek() const { return m_form.data(); }
     bool unload() { return m_form ? Form::Unload(m_form.data()) : true; }
+    // Holds a form its caller made (with arguments, or set up before its Load) as the one of
+    // its kind; nullptr holds none. The slot forgets a form that is deleted.
+    void hold(F *form) { m_form = form; }
 
 private:
     QPointer<F> m_form;

@@ -3,7 +3,7 @@
 #include "platform/forms/vb.h"
 #include "shell/state.h"
 #include "shell/textutil.h"
-#include "works/fr_script.h"
+#include "works/works_frame.h"
 #include "services/works_services.h"
 #include "works/works_state.h"
 

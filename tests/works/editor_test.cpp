@@ -12,6 +12,8 @@
 #include "tests/tools/testenv.h"
 #include "works/fr_script.h"
 #include "works/work_grid.h"
+#include "works/works_editor.h"
+#include "works/works_frame.h"
 #include "works/works_state.h"
 
 #include <QAction>

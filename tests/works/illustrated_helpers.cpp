@@ -1,5 +1,7 @@
 #include "tests/works/illustrated_helpers.h"
 
+#include "works/works_editor.h"
+
 #include "platform/forms/form.h"
 #include "platform/print/printer.h"
 #include "platform/runtime/shellopen.h"

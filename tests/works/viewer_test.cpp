@@ -17,6 +17,8 @@
 #include "tests/tools/testenv.h"
 #include "works/fr_script.h"
 #include "works/fr_view.h"
+#include "works/works_editor.h"
+#include "works/works_frame.h"
 #include "works/works_state.h"
 #include "reference/album.h"
 
@@ -381,6 +383,36 @@ TEST_F(Viewer, EscUnloadsF3StartsTheEditorAndTheFrameNamesThePupil)
     EXPECT_EQ(FR_ViewIfLoaded(), nullptr);
     EXPECT_FALSE(viewerOpen());
     EXPECT_FALSE(MDIFrm().isVisible());
+}
+
+// The window manager's close on the frame is the editor's "Выход" while a work is open (the
+// work and the viewer go, the frame hides), else the viewer's own exit; with the work open
+// the frame's close of a hidden viewer still unloads it.
+TEST_F(Viewer, TheFramesCloseIsTheEditorsExitWhileAWorkIsOpenElseTheViewersExit)
+{
+    struct Case {
+        const char *name;
+        bool editor;
+        bool viewerHidden;
+    };
+    for (const Case c : {Case{"viewer alone", false, false}, Case{"viewer over the work", true, false},
+                         Case{"hidden viewer under the work", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.editor)
+            works::services().ShowScript();
+        openAlbum();
+        ASSERT_NE(FR_ViewIfLoaded(), nullptr);
+        if (c.viewerHidden)
+            ViewerWindow()->hide();
+        ASSERT_TRUE(MDIFrm().onWindowClose);
+        MDIFrm().onWindowClose();
+        QApplication::processEvents();
+        EXPECT_EQ(FR_ViewIfLoaded(), nullptr);
+        EXPECT_FALSE(viewerOpen());
+        EXPECT_FALSE(MDIFrm().isVisible());
+        EXPECT_FALSE(worksState().EditorOpen);
+        UnloadScriptEditor();
+    }
 }
 
 TEST_F(Viewer, ListeningPlaysTheItemsScriptOfTheCaption)

@@ -13,7 +13,7 @@
 #include "services/setup_services.h"
 #include "shell/folders.h"
 #include "stage/lecture_stage.h"
-#include "works/fr_script.h"
+#include "works/works_editor.h"
 #include "services/works_services.h"
 #include "tests/tools/stand_ins.h"
 
