@@ -14,6 +14,7 @@
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
+#include "platform/fx/fxeffects.h"
 #include "platform/print/printer.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/instance.h"
@@ -375,6 +376,8 @@ double readSettingsAndPlaceFrames()
     readAndWriteBack(QStringLiteral("Mouse"), s.MouseOnly, QStringLiteral("0"));
     for (int i = 1; i <= 9; ++i)
         photo.PicE[i]->Move(frame.Left(), frame.Top(), s.BasePicWidth, s.BasePicHeight);
+    // The memory of the first transition's frames is filled meanwhile, not when it comes.
+    plat::fxPrepareFrameMemory(frame.size());
 
     s.OneDiscLayout = shell::FileExists(s.ProgramFolder + QStringLiteral("\\D3.SCR"));
 

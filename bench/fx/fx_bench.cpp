@@ -216,10 +216,14 @@ BENCHMARK(BM_OurPcx)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // The first transition of a process, the frame buffers all new: its preparation (making it
 // and drawing its first frame, before its clock starts) and that of a second one of the same
-// effect after it, in ms on standard output. As on the stage, the buffers are prepared when
-// its picture starts loading, and the picture (a 1920 x 1440 ".pic") loads before it starts.
+// effect after it, in ms on standard output. As in the program, the memory of the frames
+// starts filling when the process knows its frame size (kronav32 at start-up, long before
+// its first transition; here only the two pictures are made meanwhile), the buffers are
+// asked for when its picture starts loading, and the picture (a 1920 x 1440 ".pic") loads
+// before it starts.
 int firstTransitionChild(int id)
 {
+    plat::fxPrepareFrameMemory(kFrame);
     const QImage from = picture(Qt::black, Qt::darkGreen), to = picture(Qt::darkBlue, Qt::yellow);
     plat::fxPrepareTransition(id, kFrame);
     plat::FxPic page;
@@ -237,10 +241,12 @@ int firstTransitionChild(int id)
 }
 
 // A wipe and a push, each the first transition of a new process, in turns: the median and
-// the worst of their preparations against the second transition's in the same process
-// (goal: the first at most 20 ms).
+// the worst of their preparations against the second transition's in the same process, and
+// the worst of all the processes (goal: the first at most 20 ms in every one of 60).
 int firstTransitions(int turns)
 {
+    double worst = 0;
+    int processes = 0;
     const std::pair<int, const char *> effects[] = {{1, "wipe (1)"}, {17, "push (17)"}};
     std::map<int, std::vector<double>> first, second;
     for (int turn = 0; turn < turns; ++turn) {
@@ -253,6 +259,8 @@ int firstTransitions(int turns)
             const QStringList ms = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(u' ');
             first[id].push_back(ms.value(0).toDouble());
             second[id].push_back(ms.value(1).toDouble());
+            worst = std::max(worst, first[id].back());
+            ++processes;
         }
     }
     for (const auto &[id, name] : effects) {
@@ -267,6 +275,8 @@ int firstTransitions(int turns)
                     name, kFrame.width(), kFrame.height(), f[f.size() / 2], f.back(), s[s.size() / 2],
                     f[f.size() / 2] / s[s.size() / 2]);
     }
+    std::printf("the worst first transition of all %d new processes: %.1f ms (goal: at most 20 ms)\n", processes,
+                worst);
     return 0;
 }
 
@@ -280,7 +290,7 @@ int main(int argc, char **argv)
         return firstTransitionChild(std::atoi(argv[2]));
     picture(Qt::darkBlue, Qt::yellow).convertToFormat(QImage::Format_RGB32).save(picFile(), "JPG", 85);
     if (argc >= 2 && std::strcmp(argv[1], "--first-transitions") == 0)
-        return firstTransitions(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 7);
+        return firstTransitions(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 30); // 60 processes
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 #include <array>
 #include <cmath>
@@ -412,6 +414,36 @@ public:
         return img;
     }
 
+    // Fills a new block of the bytes on a helper thread and keeps it once its pages are
+    // paid for; take() of a buffer it fits waits for it meanwhile rather than paying for
+    // the pages of another one.
+    void fillLater(size_t bytes)
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_filling.push_back(bytes);
+        }
+        std::thread([this, bytes] {
+            Block block = fresh(bytes);
+            if (block.data)
+                std::memset(block.data, 0, block.bytes);
+            {
+                std::lock_guard lock(m_lock);
+                m_filling.erase(std::find(m_filling.begin(), m_filling.end(), bytes));
+            }
+            keep(block);
+            m_filled.notify_all();
+        }).detach();
+    }
+
+    // Whether a block that fits the bytes is kept or being filled.
+    bool holds(size_t bytes)
+    {
+        std::lock_guard lock(m_lock);
+        return std::any_of(m_kept.begin(), m_kept.end(), [&](const Block &b) { return fits(b.bytes, bytes); })
+               || std::any_of(m_filling.begin(), m_filling.end(), [&](size_t b) { return fits(b, bytes); });
+    }
+
 private:
     struct Block {
         void *data = nullptr;
@@ -420,22 +452,36 @@ private:
     static constexpr size_t kSmall = size_t(256) << 10;
     static constexpr size_t kKeptBytes = size_t(32) << 20;
 
+    // A block serves a buffer it holds without wasting more than the buffer uses (but for
+    // the rounding to large pages: one for two frames side by side serves one frame).
+    static bool fits(size_t block, size_t bytes) { return block >= bytes && block <= 2 * bytes + kLargePage; }
+
     Block take(size_t bytes)
     {
         {
-            // The smallest kept block that holds the buffer without wasting more than it uses.
-            std::lock_guard lock(m_lock);
-            auto best = m_kept.end();
-            for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
-                if (it->bytes >= bytes && it->bytes <= 2 * bytes && (best == m_kept.end() || it->bytes < best->bytes))
-                    best = it;
-            if (best != m_kept.end()) {
-                const Block found = *best;
-                m_kept.erase(best);
-                m_keptBytes -= found.bytes;
-                return found;
+            // The smallest kept block that fits the buffer.
+            std::unique_lock lock(m_lock);
+            for (;;) {
+                auto best = m_kept.end();
+                for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+                    if (fits(it->bytes, bytes) && (best == m_kept.end() || it->bytes < best->bytes))
+                        best = it;
+                if (best != m_kept.end()) {
+                    const Block found = *best;
+                    m_kept.erase(best);
+                    m_keptBytes -= found.bytes;
+                    return found;
+                }
+                if (std::none_of(m_filling.begin(), m_filling.end(), [&](size_t b) { return fits(b, bytes); }))
+                    break;
+                m_filled.wait(lock);
             }
         }
+        return fresh(bytes);
+    }
+
+    static Block fresh(size_t bytes)
+    {
         // Some megabytes go on the system's large pages where it has them (2 MiB: a new
         // 11 MB frame then takes a few page faults instead of 2,700, and its first writes
         // cost a fraction of the time on the school machines).
@@ -476,8 +522,10 @@ private:
     }
 
     std::mutex m_lock;
+    std::condition_variable m_filled;
     std::vector<Block> m_kept; // the oldest first
     size_t m_keptBytes = 0;
+    std::vector<size_t> m_filling; // the blocks being filled
 };
 
 QImage newBuffer(QSize size) { return PixelMemory::instance().image(size); }
@@ -523,7 +571,8 @@ void fxPrepareTransition(int effect, QSize size)
     collectPrepared(QSize());
     const auto &kept = spareBuffers();
     if (std::any_of(kept.begin(), kept.end(), [&](const QImage &img) { return img.size() == wanted; })
-        || std::any_of(coming().begin(), coming().end(), [&](const Coming &c) { return c.size == wanted; }))
+        || std::any_of(coming().begin(), coming().end(), [&](const Coming &c) { return c.size == wanted; })
+        || PixelMemory::instance().holds(size_t(wanted.width()) * size_t(wanted.height()) * 4))
         return;
     coming().push_back({wanted, std::async(std::launch::async, [wanted] {
                             QImage img = newBuffer(wanted);
@@ -531,6 +580,12 @@ void fxPrepareTransition(int effect, QSize size)
                                         static_cast<size_t>(img.sizeInBytes())); // its pages paid for here
                             return img;
                         })});
+}
+
+void fxPrepareFrameMemory(QSize frame)
+{
+    if (!frame.isEmpty())
+        PixelMemory::instance().fillLater(size_t(2 * frame.width()) * size_t(frame.height()) * 4);
 }
 
 QImage fxTakeBuffer(QSize size)
@@ -627,10 +682,49 @@ int FxTiming::progressAt(int64_t elapsedMs) const
 
 QImage fxTransparentImage(QSize size)
 {
-    QImage img(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
+    const int w = std::max(1, size.width()), h = std::max(1, size.height());
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    if (bytes < kLargePage) {
+        QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        return img;
+    }
+    // New memory of the system reads as zeros, transparent black, and costs nothing until
+    // it is written: the old image of a label that showed nothing (11 MB at scale 3) only
+    // ever gets read.
+    struct Mapping {
+        void *data;
+        size_t bytes;
+    };
+    void *data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED)
+        return QImage();
+    const auto unmap = [](void *info) {
+        auto *m = static_cast<Mapping *>(info);
+        munmap(m->data, m->bytes);
+        delete m;
+    };
+    auto *mapping = new Mapping{data, bytes};
+    QImage img(static_cast<uchar *>(data), w, h, qsizetype(w) * 4, QImage::Format_ARGB32_Premultiplied, unmap, mapping);
+    if (img.isNull())
+        unmap(mapping);
     return img;
 }
+
+namespace {
+// The image as premultiplied ARGB, sharing the pixels where they are the same already: an
+// opaque RGB32 picture's pixels (0xffRRGGBB) read the same in both formats, so a read-only
+// view keeps the picture instead of a converted copy of it (a background at scale 3 is 11 MB).
+QImage premultipliedPixels(const QImage &img)
+{
+    if (img.isNull() || img.format() != QImage::Format_RGB32)
+        return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    auto *held = new QImage(img);
+    return QImage(
+        held->constBits(), held->width(), held->height(), held->bytesPerLine(), QImage::Format_ARGB32_Premultiplied,
+        [](void *info) { delete static_cast<QImage *>(info); }, held);
+}
+} // namespace
 
 struct FxTransitionFrames::DissolveOrder {
     uint32_t across = 0, down = 0;
@@ -640,7 +734,7 @@ struct FxTransitionFrames::DissolveOrder {
 FxTransitionFrames::FxTransitionFrames(const FxEffect &effect, const QImage &from, const QImage &to, const QRect &area)
     : m_effect(effect)
 {
-    m_to = to.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_to = premultipliedPixels(to);
     setFrom(from);
     m_area = area & m_to.rect();
     m_extent = fxEffectExtent(effect, m_area.size());
@@ -673,19 +767,23 @@ void FxTransitionFrames::setFrom(const QImage &from)
     dropBuffers();
     // The old image is whatever was shown: another size (a resized label) or none at all
     // counts as transparent.
+    m_fromNothing = from.isNull();
     if (from.size() == m_to.size()) {
-        m_from = from.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_from = premultipliedPixels(from);
     } else {
         m_from = fxTransparentImage(m_to.size());
-        QPainter(&m_from).drawImage(0, 0, from);
+        if (!m_fromNothing)
+            QPainter(&m_from).drawImage(0, 0, from);
     }
 }
 
 void FxTransitionFrames::setTo(const QImage &to)
 {
     dropBuffers();
-    if (to.size() == m_to.size())
-        m_to = to.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (to.size() == m_to.size()) {
+        m_to = QImage(); // the old one goes before the new one comes
+        m_to = premultipliedPixels(to);
+    }
 }
 
 QImage FxTransitionFrames::finalImage() const
@@ -699,8 +797,20 @@ QImage FxTransitionFrames::finalImage() const
 
 QImage FxTransitionFrames::frame(int progress, const FxWand &wand) const
 {
-    if (progress >= m_extent || m_effect.family == F::None)
-        return finalImage();
+    if (progress >= m_extent || m_effect.family == F::None) {
+        // The last frame is drawn in the frame buffer where nothing else holds it, not in
+        // a copy of the old image: the label hands it on as the image it shows.
+        if (m_effect.family == F::None || m_effect.family == F::Push || m_work.isNull() || !m_work.isDetached())
+            return finalImage();
+        if (m_workProgress < m_extent) {
+            QPainter p(&m_work);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(m_area.topLeft(), m_to, m_area);
+            p.end();
+            m_workProgress = m_extent;
+        }
+        return m_work;
+    }
     if (m_effect.family != F::Push) {
         // The way only goes forward while a transition runs; a step back (a new old or new
         // image) starts again from the old image.
@@ -751,7 +861,7 @@ void FxTransitionFrames::startFromOld() const
         m_pushMade = 0;
         uchar *old = m_stripBits + (newFirst ? (sideways ? px * w : line * h) : 0);
         for (int y = 0; y < h; ++y)
-            std::memcpy(old + line * y, m_from.constScanLine(y), px * w);
+            copyOldRow(old + line * y, y);
         return;
     }
     // Into a kept buffer unless the caller still holds the last frame drawn in it.
@@ -760,13 +870,22 @@ void FxTransitionFrames::startFromOld() const
         m_work = fxTakeBuffer(m_from.size());
     }
     for (int y = 0; y < h; ++y)
-        std::memcpy(m_work.scanLine(y), m_from.constScanLine(y), px * w);
+        copyOldRow(m_work.scanLine(y), y);
     m_workProgress = 0;
     if (m_dissolve) {
         // Nothing has turned yet: every row starts at its first block.
         m_rowCursor.assign(m_dissolve->down, 0);
         m_cursorRank = 0;
     }
+}
+
+void FxTransitionFrames::copyOldRow(uchar *to, int y) const
+{
+    const size_t bytes = sizeof(QRgb) * size_t(m_from.width());
+    if (m_fromNothing)
+        std::memset(to, 0, bytes); // its pages are never touched
+    else
+        std::memcpy(to, m_from.constScanLine(y), bytes);
 }
 
 QImage FxTransitionFrames::pushView(int p) const

@@ -63,6 +63,11 @@ void fxGiveBackBuffer(QImage &img);
 // finds it paid for: it joins the kept ones at the next fxTakeBuffer, which waits for it
 // when it asks for its size.
 void fxPrepareTransition(int effect, QSize size);
+// Fills, on a helper thread, the memory of the buffers a transition over the whole frame of
+// the size takes (a push's strip of two frames, which also holds any other's work frame) and
+// keeps it for them: started when the frame size is known at start-up, so that the first
+// transition of the process finds its pages paid for long before it comes.
+void fxPrepareFrameMemory(QSize frame);
 
 // Pixels the effect travels across an area of the given size (at least 1).
 int fxEffectExtent(const FxEffect &effect, QSize area);
@@ -113,6 +118,8 @@ private:
     // (a push's strip, the others' work frame). The constructor does it, before the
     // transition's clock starts, so that the first frame costs what the later ones do.
     void startFromOld() const;
+    // Copies row y of the old image to `to` (transparent where there was none).
+    void copyOldRow(uchar *to, int y) const;
     // Gives the frame buffers back for the next transition to reuse.
     void dropBuffers();
     // Turns the pixels that become new between two points of the way (from < to).
@@ -127,6 +134,9 @@ private:
     void paintWand(QImage &out, int progress, const FxWand &wand) const;
     FxEffect m_effect;
     QImage m_from, m_to;
+    // No old image was given: m_from is transparent and never read where that can be
+    // avoided, so its pages are never paid for.
+    bool m_fromNothing = false;
     QRect m_area;
     int m_extent = 1;
     // Dissolve: each block row's columns in the order they turn (by rank, the share of

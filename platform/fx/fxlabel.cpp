@@ -278,7 +278,7 @@ FxLabel::Shown FxLabel::endImage(const FxTransitionFrames &frames)
     // a covering picture instead of holding a converted copy of it.
     if (!flag(P(FxProp::UpdateArea)))
         return showsNothing() ? Shown() : renderShown();
-    return {frames.finalImage(), QPoint(), false, QRegion()};
+    return {frames.frame(frames.extent()), QPoint(), false, QRegion()}; // the last frame itself, not a copy
 }
 
 QImage FxLabel::blankIfNull(const QImage &image) const
@@ -392,9 +392,9 @@ void FxLabel::play(bool switchedOn)
             announceLater();
         return;
     }
-    auto frames =
-        std::make_unique<FxTransitionFrames>(fxEffect(effectId), blankIfNull(wholeImage(from)), render(), frameArea);
-    m_dirty = false; // the frames head for the latest content
+    auto frames = std::make_unique<FxTransitionFrames>(fxEffect(effectId), wholeImage(from), render(),
+                                                       frameArea); // none: transparent
+    m_dirty = false;                                               // the frames head for the latest content
     timing.extent = frames->extent();
     m_frames = std::move(frames);
     m_framesBounds = framesBounds;

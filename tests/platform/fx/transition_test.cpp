@@ -684,8 +684,11 @@ TEST(PreparedFrameBuffers, ATransitionMadeOnBuffersPreparedAheadShowsOnlyItsOwnI
     // The buffers a transition takes may be made and written on a helper thread while its
     // picture loads; they come from the same store. A small image, and one whose buffers
     // ask for large pages.
-    for (const QSize size : {QSize(97, 61), QSize(1100, 960)}) {
+    // The memory of a frame size's buffers may also be filling since start-up.
+    for (const QSize size : {QSize(97, 61), QSize(1100, 960), QSize(1300, 700)}) {
         const auto [from, to] = patternedPair(size);
+        if (size.width() == 1300)
+            plat::fxPrepareFrameMemory(size);
         for (int id : {1, 17, 18, 19}) {
             SCOPED_TRACE(std::to_string(size.width()) + " effect " + std::to_string(id));
             plat::fxPrepareTransition(id, size);
@@ -725,3 +728,45 @@ TEST(PushFrames, APushUpOrDownOverTheWholeImageShowsWhatItShowsInsideAnArea)
 }
 
 } // namespace
+
+TEST(TransitionFrames, TheLastFrameIsDrawnInTheFrameBufferAndEndsOnTheTargetFromOpaquePictures)
+{
+    // Opaque pictures (RGB32, as pictures load) are read where they lie, and the last frame
+    // is drawn in the buffer the frames were drawn in, not in a copy of the old image: at
+    // scale 3 each copy was 11 MB. Outside the area the old image stays. Every effect but
+    // the pushes (each of their frames is a view or drawn anew).
+    const QSize size(230, 120);
+    const QRect area(7, 5, 203, 101);
+    const auto [fromArgb, toArgb] = patternedPair(size);
+    const QImage from = fromArgb.convertToFormat(QImage::Format_RGB32),
+                 to = toArgb.convertToFormat(QImage::Format_RGB32);
+    QImage expected = fromArgb.copy();
+    QPainter(&expected).drawImage(area.topLeft(), toArgb, area);
+    for (int id = 1; id <= plat::kFxLastEffect; ++id) {
+        SCOPED_TRACE("effect " + std::to_string(id));
+        const plat::FxEffect e = plat::fxEffect(id);
+        const plat::FxTransitionFrames frames(e, from, to, area);
+        const plat::FxTransitionFrames premultiplied(e, fromArgb, toArgb, area);
+        const int middle = frames.extent() / 2;
+        ASSERT_EQ(frames.frame(middle), premultiplied.frame(middle));
+        const uchar *buffer = frames.frame(frames.extent() - 1).constBits();
+        const QImage last = frames.frame(frames.extent());
+        ASSERT_EQ(last, expected);
+        if (e.family != plat::FxFamily::Push) {
+            EXPECT_EQ(last.constBits(), buffer);
+        }
+    }
+}
+
+TEST(TransitionFrames, ALargeEmptyOldImageIsTransparentAndTakesDrawing)
+{
+    // A label that showed nothing starts its transition from a transparent image of its
+    // size; a large one is memory the system hands out as zeros.
+    QImage blank = plat::fxTransparentImage(QSize(1920, 1440));
+    ASSERT_EQ(blank.format(), QImage::Format_ARGB32_Premultiplied);
+    for (const QPoint at : {QPoint(0, 0), QPoint(1919, 1439), QPoint(960, 700)})
+        EXPECT_EQ(blank.pixel(at), 0u);
+    QPainter(&blank).fillRect(QRect(10, 10, 5, 5), Qt::red);
+    EXPECT_EQ(blank.pixel(12, 12), qRgb(255, 0, 0));
+    EXPECT_EQ(blank.pixel(9, 9), 0u);
+}
