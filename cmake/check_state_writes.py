@@ -13,22 +13,14 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cpp_source import strip  # noqa: E402
+from cpp_source import allowlist, sources, strip  # noqa: E402
 
 root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else ".")
 allow_path = sys.argv[2] if len(sys.argv) > 2 else os.path.join(root, "cmake", "state_writes_allowed.txt")
 outside = re.compile(r"^(tests|bench|demo|cmake|scripts|docs|build[^/]*)/")
 
-files = {}
-for folder, dirs, names in os.walk(root):
-    rel = os.path.relpath(folder, root)
-    dirs[:] = sorted(d for d in dirs if not d.startswith(".") and not outside.match(os.path.join(rel, d) + "/"))
-    for name in sorted(names):
-        if name.endswith((".cpp", ".h")):
-            path = os.path.normpath(os.path.join(rel, name))
-            if not outside.match(path) and "/" in path:
-                with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
-                    files[path] = strip(f.read())
+# Files at the tree's root belong to no folder.
+files = {p: strip(t) for p, t in sources(root, outside).items() if "/" in p}
 
 
 def folder_of(path):
@@ -94,16 +86,7 @@ for path, code in sorted(files.items()):
                     seen.add(alias)
                     targets.append(r"(?<![\w.>:])" + alias)
 
-allowed = {}
-if os.path.exists(allow_path):
-    with open(allow_path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            if line.strip() and not line.startswith("#"):
-                parts = line.split(None, 2)
-                if len(parts) < 3:
-                    print(f"{allow_path}:{number}: a line needs the path, the owner folder and why it may stay")
-                    sys.exit(1)
-                allowed[(parts[0], parts[1])] = False
+allowed = allowlist(allow_path, "the path, the owner folder")
 
 unlisted = []
 for key, places in sorted(faults.items()):

@@ -13,7 +13,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cpp_source import strip  # noqa: E402
+from cpp_source import allowlist, sources, strip  # noqa: E402
 
 root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else ".")
 allow_path = sys.argv[2] if len(sys.argv) > 2 else os.path.join(root, "cmake", "statics_allowed.txt")
@@ -213,28 +213,10 @@ def holds_no_data(name, classes, seen=()):
     return not members and all(holds_no_data(b, classes, seen + (name,)) for b in bases)
 
 
-files = {}
-for folder, dirs, names in os.walk(root):
-    rel = os.path.relpath(folder, root)
-    dirs[:] = sorted(d for d in dirs if not d.startswith(".") and not outside.match(os.path.join(rel, d) + "/"))
-    for name in sorted(names):
-        if name.endswith((".cpp", ".h")):
-            path = os.path.normpath(os.path.join(rel, name))
-            if not outside.match(path):
-                with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
-                    files[path] = f.read()
+files = sources(root, outside)
 classes = data_members({p: strip(t) for p, t in files.items()})
 
-allowed = {}
-if os.path.exists(allow_path):
-    with open(allow_path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            if line.strip() and not line.startswith("#"):
-                parts = line.split(None, 2)
-                if len(parts) < 3:
-                    print(f"{allow_path}:{number}: a line needs the path, the name and why it may stay")
-                    sys.exit(1)
-                allowed[(parts[0], parts[1])] = False
+allowed = allowlist(allow_path, "the path, the name")
 
 faults = []
 total = 0

@@ -1,5 +1,8 @@
-# What the tree checks read of a C++ source: its code without comments and literals.
+# What the tree checks read: the C++ sources of the tree, a source's code without comments
+# and literals, and an allowlist of places a check lets stay.
+import os
 import re
+import sys
 
 
 def strip(text):
@@ -39,3 +42,35 @@ def strip(text):
             out.append(c)
             i += 1
     return "".join(out)
+
+
+def sources(root, outside):
+    """Every .cpp and .h under `root` whose path (from the root) `outside` does not match:
+    {path: text}."""
+    files = {}
+    for folder, dirs, names in os.walk(root):
+        rel = os.path.relpath(folder, root)
+        dirs[:] = sorted(d for d in dirs if not d.startswith(".") and not outside.match(os.path.join(rel, d) + "/"))
+        for name in sorted(names):
+            if name.endswith((".cpp", ".h")):
+                path = os.path.normpath(os.path.join(rel, name))
+                if not outside.match(path):
+                    with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+                        files[path] = f.read()
+    return files
+
+
+def allowlist(path, fields):
+    """The lines of an allowlist (`fields` names its two keys, then why), each key pair mapped
+    to False until a check finds it in use. Exits with a message on a line without a reason."""
+    allowed = {}
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            for number, line in enumerate(f, 1):
+                if line.strip() and not line.startswith("#"):
+                    parts = line.split(None, 2)
+                    if len(parts) < 3:
+                        print(f"{path}:{number}: a line needs {fields} and why it may stay")
+                        sys.exit(1)
+                    allowed[(parts[0], parts[1])] = False
+    return allowed
