@@ -7,7 +7,7 @@
 //   commands   every script command run, and every unknown command word
 //   levels     every call level opened and closed
 //   media      every media command that failed, with the player's reason, and every
-//              clip that broke off and was started once more
+//              clip that broke off or stood still and was started once more
 //   waits      every wait of the lecture for its clock, and every pause
 //   stand-ins  every call that lands on a test program's stand-in of a subsystem
 //   platform   notices of Qt that are expected on a machine without a desktop session

@@ -9,6 +9,7 @@
 #include "platform/forms/screen.h"
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/trace.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QStringList>
 #include <QTimer>
 
 using namespace lecture;
@@ -116,6 +118,58 @@ TEST_F(VideoPlayTest, TheDemoClipPlaysBetweenNarrationAndTheScriptGoesOn)
     // The script goes on: the next command closes the window at once.
     script::ExecCommand(QStringLiteral("Video"));
     EXPECT_FALSE(avi.Visible());
+}
+
+// A clip whose pipeline stands still while it says it plays (no error and no end, met on
+// a busy machine without a sound device) does not hold the lecture: after ten seconds of a
+// position that does not move the clip is started once more and plays out; where it stands
+// still again it ends. Either way the narration and the script go on.
+TEST_F(VideoPlayTest, AClipThatStandsStillDoesNotHoldTheLecture)
+{
+    struct Case {
+        const char *stall;
+        QStringList traced; // the media lines, in their order
+    };
+    const Case cases[] = {
+        {"1500", {"the clip stood still at", ", started once more"}},
+        {"1500,always",
+         {"the clip stood still at", ", started once more", "the clip stood still at", " once more",
+          "playing broke off: the clip stood still at", " ms"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stall);
+        qputenv("KRONAV_TEST_MEDIA_STANDS_AT", c.stall);
+        QStringList media;
+        plat::setTraceObserver([&media](plat::TraceTopic topic, const QString &text) {
+            if (topic == plat::TraceTopic::Media && text.contains(QStringLiteral("stood still")))
+                media << text;
+        });
+        // Where the clip is never let go, the test says so and closes it.
+        bool heldForGood = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&heldForGood] {
+            heldForGood = true;
+            script::ExecCommand(QStringLiteral("Video"));
+        });
+        guard.start(120000);
+        for (const char *line : {"Wav \\P1\\P1.wav", "Time 1", "Video \\P2\\P2.avi"})
+            script::ExecCommand(QString::fromLatin1(line));
+        guard.stop();
+        plat::setTraceObserver(nullptr);
+        qunsetenv("KRONAV_TEST_MEDIA_STANDS_AT");
+
+        EXPECT_FALSE(heldForGood) << "the lecture stood on the clip for two minutes";
+        EXPECT_TRUE(env.answers.records().empty());
+        EXPECT_TRUE(FR_Avi().Video->prop(plat::VidProp::FileName).toString().isEmpty());
+        EXPECT_TRUE(IsPlaying(shell::FR_R1().FXSnd1));
+        const QString seen = media.join(QLatin1Char('|'));
+        ASSERT_EQ(media.size(), c.traced.size() / 2) << seen.toStdString();
+        for (qsizetype i = 0; i < media.size(); ++i) {
+            EXPECT_TRUE(media[i].startsWith(c.traced[2 * i])) << seen.toStdString();
+            EXPECT_TRUE(media[i].endsWith(c.traced[2 * i + 1])) << seen.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -23,6 +24,28 @@ namespace {
 // clock even when a test has put the program's runtime on a virtual one.
 constexpr int kLoadTimeoutMs = 15000;
 constexpr int kFirstPictureTimeoutMs = 5000;
+
+// A pipeline can stand still while it says it plays (seen on a busy machine without a
+// sound device: no error, no end, the position fixed for good). The clip's position is
+// looked at each second on the real clock; one that has not moved for this long has
+// stalled. A clip that stands at its last half second has played out.
+constexpr int kWatchStepMs = 1000;
+constexpr int kStandStillMs = 10000;
+constexpr qint64 kEndSlackMs = 500;
+
+// Tests hold the pipeline quietly once a clip passes this position, as a stalled one
+// stands: "<ms>" once a clip (started once more, it plays on), "<ms>,always" each time.
+struct TestStall {
+    qint64 at = -1;
+    bool always = false;
+};
+TestStall testStall()
+{
+    const QStringList parts = qEnvironmentVariable("KRONAV_TEST_MEDIA_STANDS_AT").split(QLatin1Char(','));
+    bool ok = false;
+    const qint64 at = parts.value(0).toLongLong(&ok);
+    return ok ? TestStall{at, parts.value(1) == QLatin1String("always")} : TestStall{};
+}
 
 bool waitReal(const std::function<bool()> &done, int timeoutMs)
 {
@@ -60,11 +83,15 @@ public:
     {
         chooseGStreamer();
         makePlayer();
+        m_watch.setInterval(kWatchStepMs);
+        connect(&m_watch, &QTimer::timeout, this, [this] { watchPosition(); });
     }
 
     bool load(const QString &path, QString *error) override
     {
         ++m_commands;
+        m_testStall = testStall();
+        m_testStallDone = false;
         return loadFile(path, error);
     }
 
@@ -72,13 +99,13 @@ public:
     // The broken pipeline goes with its own player, so none of its late messages can
     // fail the new load or end the clip that plays on. A command given meanwhile (the
     // clip closed, held or another opened) has the last word.
-    void restart()
+    void restart(const QString &why)
     {
         if (!m_running || m_path.isEmpty())
             return;
         const qint64 at = m_player->position();
         const QString path = m_path;
-        trace(TraceTopic::Media, QStringLiteral("playing broke off, started once more: ") + m_error);
+        trace(TraceTopic::Media, why + QStringLiteral(", started once more"));
         dropPlayer();
         makePlayer();
         const quint64 commands = m_commands;
@@ -96,6 +123,7 @@ public:
         if (at > 0)
             m_player->setPosition(at);
         m_player->play();
+        watchFromNow();
     }
 
     void unload() override
@@ -108,6 +136,7 @@ public:
     {
         m_running = true;
         m_player->play();
+        watchFromNow();
         return true;
     }
 
@@ -119,7 +148,11 @@ public:
             m_player->pause();
     }
 
-    void seek(qint64 ms) override { m_player->setPosition(ms); }
+    void seek(qint64 ms) override
+    {
+        m_player->setPosition(ms);
+        m_watchedSince.start();
+    }
     qint64 position() const override { return m_player->source().isEmpty() ? 0 : m_player->position(); }
     qint64 length() const override { return m_length; }
     QSize pictureSize() const override { return m_size; }
@@ -167,7 +200,7 @@ private:
                 // stream error"), and works from then on: the clip starts once more.
                 m_restarted = true;
                 QMetaObject::invokeMethod(
-                    this, [this] { restart(); }, Qt::QueuedConnection);
+                    this, [this] { restart(QStringLiteral("playing broke off: ") + m_error); }, Qt::QueuedConnection);
                 return;
             }
             m_running = false;
@@ -179,6 +212,52 @@ private:
                 emit reachedEnd();
             }
         });
+    }
+
+    // Starts looking at the position of the clip that runs from now on.
+    void watchFromNow()
+    {
+        m_watchedAt = m_player->position();
+        m_watchedSince.start();
+        m_watch.start();
+    }
+
+    // A clip whose position has stood still too long while it runs is ended as the
+    // pipeline cannot: at its end it has played out; else it is started once more (a new
+    // pipeline), and breaks off when it stands still again.
+    void watchPosition()
+    {
+        if (!m_running) {
+            m_watch.stop();
+            return;
+        }
+        const qint64 at = m_player->position();
+        if (m_testStall.at >= 0 && at >= m_testStall.at && !m_testStallDone) {
+            m_testStallDone = !m_testStall.always;
+            m_player->pause();
+        }
+        if (at != m_watchedAt) {
+            m_watchedAt = at;
+            m_watchedSince.start();
+            return;
+        }
+        if (m_watchedSince.elapsed() < kStandStillMs)
+            return;
+        const QString why = QStringLiteral("the clip stood still at %1 of %2 ms").arg(at).arg(m_length);
+        if (m_length > 0 && at >= m_length - kEndSlackMs) {
+            trace(TraceTopic::Media, why + QStringLiteral(", taken as its end"));
+            m_running = false;
+            m_player->pause();
+            emit reachedEnd();
+        } else if (!m_restarted) {
+            m_restarted = true;
+            restart(why);
+        } else {
+            trace(TraceTopic::Media, why + QStringLiteral(" once more"));
+            m_running = false;
+            m_player->pause();
+            emit brokeOff(why);
+        }
     }
 
     // Stops the player and forgets the clip.
@@ -272,6 +351,11 @@ private:
     bool m_restarted = false; // this clip was started again after an error
     quint64 m_commands = 0;   // commands given from outside, counted
     QString m_path;
+    QTimer m_watch; // the position of a running clip, each second
+    qint64 m_watchedAt = 0;
+    QElapsedTimer m_watchedSince;
+    TestStall m_testStall;
+    bool m_testStallDone = false;
 };
 
 } // namespace
