@@ -311,6 +311,7 @@ void XDay::playTheDay(bool withManager)
     click(kChoiceX, kChoice120);
     ASSERT_TRUE(next("Pic1 \\P1\\1.pic", 30000)) << m_trace.mid(m_mark).toStdString();
     QList<QImage> looks;
+    QList<qint64> lookedAt; // ms after the command line, for the message
     {
         QElapsedTimer t;
         t.start();
@@ -319,26 +320,28 @@ void XDay::playTheDay(bool withManager)
             if (shot.isNull())
                 break;
             looks << shot.copy(kFirstPicture);
+            lookedAt << t.elapsed();
             if (firstPicturePixels(shot) > kFirstPictureSamples * 9 / 10)
                 break;
         }
     }
     QStringList counts;
     int part = 0;
-    for (const QImage &look : looks) {
+    for (qsizetype i = 0; i < looks.size(); ++i) {
+        const QImage &look = looks[i];
         int n = 0;
         for (int y = 0; y < look.height(); y += 4)
             for (int x = 0; x < look.width(); x += 4) {
                 const QColor c = look.pixelColor(x, y);
                 n += c.green() > c.red() + 15 && c.blue() > c.red();
             }
-        counts << QString::number(n);
+        counts << QStringLiteral("%1 at %2 ms").arg(n).arg(lookedAt[i]);
         part += n > 0 && n < kFirstPictureSamples * 9 / 10;
     }
     ASSERT_FALSE(looks.isEmpty());
     EXPECT_GT(part, 0)
         << "the first picture came whole at once, no part of its transition seen; teal samples of the looks: "
-        << counts.join(u' ').toStdString();
+        << counts.join(QStringLiteral(", ")).toStdString();
 
     // Paused once its three pictures stand: a click brings the control panel.
     // The click comes at once, not after a still screen: the lecture's last wait is the
