@@ -501,6 +501,28 @@ TEST(ProtocolAnalysisWalk, EdgeProtocolsCountAsWritten)
          {0, 0, 0, 0, 1, 0, 0, 0, 0},
          1,
          "1.25"},
+        {"phrases inside a record, not right after its time, count as well",
+         "10:00:00 " + entry + "\r\r\n10:10:00 "
+             + plat::toCp1251(QStringLiteral("Работа с подпараграфом закончена. Выставлена \"\"галочка\"\"."))
+             + "\r\r\n10:20:00 "
+             + plat::toCp1251(QStringLiteral("Неверный ответ. Просмотр термина Дума Просмотр хронологии"))
+             + "\r\r\n10:30:00 "
+             + plat::toCp1251(QStringLiteral("Работа с подпараграфом закончена, но \"\"галочка\"\" не выставлена, т.к. "
+                                             "лекция прослушана не полностью."))
+             + "\r\r\n",
+         {1, 1, 0, 0, 1, 0, 0, 0, 1},
+         1,
+         "0.5"},
+        {"a record without a time counts its phrases only",
+         "10:00:00 " + entry + "\r\r\n" + chronology + "\r\r\n10:30:00 " + term + "\r\r\n",
+         {0, 0, 0, 0, 1, 0, 0, 0, 1},
+         1,
+         "0.5"},
+        {"LF line ends: the lines up to the last CR are one record, timed by its first time",
+         "10:00:00 " + entry + "\n10:10:00 " + term + "\n10:30:00 " + chronology + "\r",
+         {0, 0, 0, 0, 1, 0, 0, 0, 1},
+         1,
+         "0"},
         {"the same second twice, then time running backwards, then an end",
          "10:00:00 " + entry + "\r\r\n10:20:00 " + term + "\r\r\n10:20:00 " + term + "\r\r\n10:10:00 " + chronology
              + "\r\r\n10:40:00 " + term + "\r\r\n10:50:00 " + end + "\r\r\n",
