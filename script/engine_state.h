@@ -140,7 +140,8 @@ void AddLectureTime(float ms);
 // Where the running level's script reads on: the file offset and the lines counted to it
 // (a scan of the script puts its reader back).
 void SetLevelReadPlace(int32_t offset, int32_t linesRead);
-// The last line read is read again next (a scan stops before it).
+// The last line read is no longer counted: the screen rebuilt up to the level's place
+// stops before it, and it runs again (a scan that stops at a line).
 void StepBackOneLine();
 
 // Reads the next line of the current level's script through the condition lines and
