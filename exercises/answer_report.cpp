@@ -35,10 +35,9 @@ void ReportAnswer(bool right, const QString &picture)
     const QString name = picture.toLower();
     const int x = name.contains(u"fon3") ? 196 : name.contains(u"fon4") ? 390 : 190;
     const int y = name.contains(u"fon3") ? 290 : name.contains(u"fon4") ? 208 : -20;
-    script::PlayerStyle &style = script::playerStyle();
+    const script::PlayerStyle &style = script::playerStyle();
     const int16_t border = style.BorderWidth, grain = style.Grain;
-    style.BorderWidth = 0;
-    style.Grain = 5;
+    script::SetClipFrame(0, 5);
 
     TestState &t = testState();
     const QString &comment = answerReport().FragmentComment;
@@ -71,8 +70,7 @@ void ReportAnswer(bool right, const QString &picture)
         script::ExecCommand(clipLine(QStringLiteral("anek5.avi"), x, y));
     }
     t.AnswerLogText.clear();
-    style.BorderWidth = border;
-    style.Grain = grain;
+    script::SetClipFrame(border, grain);
     plat::DoEvents();
 }
 

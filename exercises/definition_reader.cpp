@@ -94,12 +94,7 @@ int16_t ReadDefinitionLine(int16_t handle, int32_t &offset, QString &line)
         }
         // The level, scale and variant test comes first: a P line in a rejected block
         // changes nothing.
-        script::LineFilterState &f = script::lineFilter();
-        const int16_t skip = f.PBlockSkip;
-        f.PBlockSkip = 0;
-        const bool rejected = script::LineIsSkipped();
-        f.PBlockSkip = skip;
-        if (rejected)
+        if (script::LineIsSkippedBesidesAlternation())
             continue;
         if (isP) {
             if (percentIsRead(line) && !conditionLineIsValid(line))
@@ -107,7 +102,7 @@ int16_t ReadDefinitionLine(int16_t handle, int32_t &offset, QString &line)
             script::ApplyConditionLine(line, offset, LastDefinitionAlternation());
             continue;
         }
-        if (f.PBlockSkip == 0)
+        if (script::lineFilter().PBlockSkip == 0)
             return kDefinitionLine;
     }
 }
@@ -119,8 +114,7 @@ DefinitionFile::DefinitionFile(const QString &path)
     m_handle = shell::OpenTextFile(path, plat::OpenRead);
     if (m_handle < 0)
         return;
-    m_savedSkip = script::lineFilter().PBlockSkip;
-    script::lineFilter().PBlockSkip = 0;
+    m_savedSkip = script::LeaveAlternationBlock();
 }
 
 DefinitionFile::~DefinitionFile() { close(); }
@@ -138,7 +132,7 @@ void DefinitionFile::close()
         return;
     plat::closeFile(m_handle);
     m_handle = -1;
-    script::lineFilter().PBlockSkip = m_savedSkip;
+    script::ResumeAlternationBlock(m_savedSkip);
 }
 
 } // namespace exercises

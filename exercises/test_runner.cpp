@@ -39,15 +39,6 @@ struct RunnerState {
 };
 RunnerState &runner() { return plat::program().part<RunnerState>(); }
 
-// The result slot that the contents list of the running level reads, where it exists.
-void setNextLevelResult(int16_t mark)
-{
-    script::EngineState &e = script::engine();
-    const int next = e.CallLevel + 1;
-    if (next >= 0 && next < script::EngineState::kLevels)
-        e.CallLevelState[static_cast<size_t>(next)].LevelResult = mark;
-}
-
 // The mark goes into the test's record: the paragraph's own mark, and the entered item's
 // tick when the test was entered from the paragraph's contents.
 void storeMark(int mark, int test)
@@ -170,7 +161,7 @@ void awardPrize(int test)
         return;
     journal::JournalWritten(shell::WriteCommonValue(key, file));
     script::ExecCommand(QStringLiteral("Call \\ANEK\\") + file.left(file.size() - 4));
-    setNextLevelResult(5);
+    script::SetLevelResultAbove(5);
 }
 
 void playPendingPrize()
@@ -291,7 +282,7 @@ void FinishTest(int16_t paragraph)
     int16_t c = 0, r = 0;
     RunParagraphCheck(paragraph, c, r, QString());
     const int mark = MarkFor(c, r);
-    setNextLevelResult(static_cast<int16_t>(mark));
+    script::SetLevelResultAbove(static_cast<int16_t>(mark));
     storeMark(mark, paragraph);
     const QString result =
         QStringLiteral("Конец тестирования. Оценка - %1. Правильных ответов - %2. Число заданий - %3.")

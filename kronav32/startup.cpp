@@ -147,7 +147,7 @@ double beginStartup()
 
     works::ForgetWorkChanges();
     s.SavedSoundVolume = r1.FXSnd1->prop(plat::SndProp::Volume).toInt();
-    script::lineFilter().AlternationMemory = {};
+    script::ForgetAlternations();
     return startTime;
 }
 
@@ -294,15 +294,7 @@ void makeWorkFolders(bool workIsProgramFolder)
 void readDisplaySettings()
 {
     shell::ShellState &s = shell::state();
-    script::EngineState &e = script::engine();
-    e.IdleDemo = 0;
-    script::playerSettings().NonStopMode = 0;
-    script::LineFilterState &filter = script::lineFilter();
-    filter.ContentVariant = 0;
-    filter.ZBlockVariant = -1;
-    filter.VValue = 0;
-    filter.VBlockValue = -1;
-    filter.XBlockScale = -1;
+    script::SetStartValues();
     stage::setIllustrationMode(false);
 
     const double tppX = plat::Screen::TwipsPerPixelX();
@@ -325,7 +317,6 @@ void showFirstScreen()
 {
     shell::ShellState &s = shell::state();
     shell::FR_R1Form &r1 = shell::FR_R1();
-    script::LineFilterState &filter = script::lineFilter();
     r1.setWindowState(2);
     r1.Show();
     reference::setFindOpen(false);
@@ -338,7 +329,7 @@ void showFirstScreen()
                               {QStringLiteral("*.ini"), QStringLiteral("All.txt")});
     stage::setLaunchedFromWindow(false);
     s.CurrentLevel = QStringLiteral("3");
-    filter.PBlockSkip = 0;
+    script::LeaveAlternationBlock();
 }
 
 // The settings written back with the start-up's others; the picture frames placed. The
@@ -408,20 +399,16 @@ void warnAboutFewColours()
 void resetLecture()
 {
     shell::ShellState &s = shell::state();
-    script::EngineState &e = script::engine();
     shell::FR_R1Form &r1 = shell::FR_R1();
     r1.showMessage(QString());
     script::SeedAlternation(static_cast<uint32_t>(plat::runtime().secondsSinceMidnight() * 1000));
 
-    e.CallLevelState[0].LevelClipIndex = 0;
-    e.LectureTimeOffset = 0;
+    script::ResetLevels();
 
     QString volume;
     shell::ReadCommonValue(QStringLiteral("VOLUME"), volume, QStringLiteral("100"));
     s.SoundVolume = plat::textToInt(volume);
 
-    e.CallLevel = -1;
-    e.ScriptJump = false;
     stage::services().ResetMovingTextLines();
     stage::setTextLabelCount(0);
     script::ResetPlayerDefaults();
@@ -430,9 +417,9 @@ void resetLecture()
         ++s.LaunchCount;
     shell::WriteCommonValue(QStringLiteral("FIRSTLOAD"), QString::number(s.LaunchCount));
 
-    e.LectureOnHold = 0;
-    e.SuppressInteractive = 0;
-    e.ClickMode = 0;
+    script::ReleaseLecture();
+    script::SetSuppressInteractive(false);
+    script::SetClickMode(0);
     lecture::FR_Avi(); // the video window, loaded hidden
     stage::FR_Leg();   // the legend window, loaded hidden
 

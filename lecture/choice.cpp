@@ -48,7 +48,7 @@ int paragraphNumber() { return static_cast<int>(plat::leadingNumber(choiceState(
 
 // The level above the current one, where the sub-level that ran last left its result;
 // none above level 10.
-script::CallLevelEntry *levelAbove()
+const script::CallLevelEntry *levelAbove()
 {
     const int above = script::engine().CallLevel + 1;
     return above >= 0 && above < script::EngineState::kLevels ? &script::engine().CallLevelState[above] : nullptr;
@@ -84,8 +84,7 @@ bool closeParagraphLecture(const QString &itemText, const script::CallLevelEntry
 void closeChosenItem(int n, int result, const QString &itemText)
 {
     if (closeParagraphLecture(itemText, levelAbove(), result)) {
-        if (script::CallLevelEntry *above = levelAbove())
-            above->LevelResult = 0;
+        script::SetLevelResultAbove(0);
         return;
     }
     // A paragraph of a section's menu whose level was the paragraph's own list is no
@@ -107,8 +106,7 @@ void closeChosenItem(int n, int result, const QString &itemText)
         journal::services().WriteProtocol(QString::fromUtf16(kTickSetLine));
     if (!(itemText.startsWith(QStringLiteral("§")) && result == 1))
         script::WritePupilValue(script::ParagraphKey(paragraphNumber()), progress);
-    if (script::CallLevelEntry *above = levelAbove())
-        above->LevelResult = 0;
+    script::SetLevelResultAbove(0);
 }
 
 // Items that stand for a whole paragraph or a final test show the mark of their own
@@ -162,7 +160,7 @@ void endOfList()
     choiceState().UnfinishedItem = false;
     stage::services().SetLabelsRunState(true);
     FR_Photo().ZOrder(0);
-    script::engine().LectureOnHold = -1;
+    script::HoldLecture();
     WaitForChoice();
     FR_Photo().PicE[0]->setProp(plat::FxProp::Notify, true);
 }
@@ -203,8 +201,8 @@ void ChangeTestRecord(int test, bool reread, const std::function<void(QString &r
 
 void AddSelectItem(const script::CommandArgs &args)
 {
-    script::EngineState &e = script::engine();
-    e.level().LevelSoundFile.clear(); // after a choice list the narration is not reopened
+    const script::EngineState &e = script::engine();
+    script::SetLevelSoundFile(QString()); // after a choice list the narration is not reopened
     if (args[1].isEmpty()) {
         endOfList();
         return;
@@ -227,7 +225,7 @@ void AddSelectItem(const script::CommandArgs &args)
     const QString &text = args[1];
 
     if (e.level().ChosenItem == n) {
-        e.level().ChosenItem = -1;
+        script::ChooseItem(-1);
         closeChosenItem(n, result, text);
     }
 
@@ -266,9 +264,9 @@ void AddSelectItem(const script::CommandArgs &args)
 void WaitForChoice()
 {
     plat::Screen::setMousePointer(plat::vbDefault);
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     IdleState &idle = idleState();
-    e.level().LevelContinue = false;
+    script::ResetLevelWait();
     idle.IdleSince = timeOfDay();
     stage::services().ShowMinimizeLabel();
     // The click that ends the wait may run a whole deeper level inside the event pump; the
@@ -281,7 +279,7 @@ void WaitForChoice()
         CheckIdle();
     }
     EndIdle();
-    e.level().LevelContinue = false;
+    script::ResetLevelWait();
 }
 
 void ShowTextLabels()
@@ -357,19 +355,17 @@ void RunTest(const script::CommandArgs &args)
 
 void RunQuestion(const script::CommandArgs &args)
 {
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     if (shell::state().SoundVolume == 0 || e.IdleDemo != 0)
         return;
     plat::FxSnd &snd = *shell::FR_R1().FXSnd1;
-    script::CallLevelEntry &level = e.level();
+    const script::CallLevelEntry &level = e.level();
     // Hold the narration; the stops below must not reach its status handler.
     snd.setProp(plat::SndProp::StatusNotify, false);
     snd.command(plat::MediaCmd::Pause);
     const QString saved = level.LevelSoundFile;
-    level.LevelSoundFile.clear();
-    const int32_t position = snd.prop(plat::SndProp::Position).toInt();
-    if (level.LevelSoundPos < position)
-        level.LevelSoundPos = position;
+    script::SetLevelSoundFile(QString());
+    script::RaiseLevelSoundPos(snd.prop(plat::SndProp::Position).toInt());
     plat::DoEvents();
     snd.command(plat::MediaCmd::Stop);
     snd.command(plat::MediaCmd::Close);
@@ -386,7 +382,7 @@ void RunQuestion(const script::CommandArgs &args)
         wrong = questions != right;
     }
 
-    level.LevelSoundFile = saved;
+    script::SetLevelSoundFile(saved);
     snd.setProp(plat::SndProp::FileName, saved);
     if (!wrong) {
         snd.command(plat::MediaCmd::Open);
@@ -394,17 +390,17 @@ void RunQuestion(const script::CommandArgs &args)
         plat::DoEvents();
         snd.setProp(plat::SndProp::StatusNotify, true);
         snd.command(plat::MediaCmd::PlayFrom);
-        e.LectureOnHold = 0;
+        script::ReleaseLecture();
         plat::DoEvents();
         return;
     }
     // A wrong answer: the lecture goes back to the replay time and rebuilds its screen.
     // The level's line loop measures the clips and seeks as soon as this command returns.
     script::ResetPlayerDefaults();
-    level.LevelSoundFile = saved;
+    script::SetLevelSoundFile(saved);
     snd.setProp(plat::SndProp::FileName, saved);
-    e.SeekTarget = script::argSingle(args[2]);
-    e.LectureOnHold = 0;
+    script::SetSeekTarget(script::argSingle(args[2]));
+    script::ReleaseLecture();
     plat::DoEvents();
 }
 
@@ -447,8 +443,7 @@ QString albumBaseName(const QString &album)
 
 void ShowAlbum(const script::CommandArgs &args)
 {
-    script::EngineState &e = script::engine();
-    e.ClickMode = 1;
+    script::SetClickMode(1);
     reference::setAlbumEntry(1);
     reference::setShowAllLinks(true);
 
@@ -492,7 +487,7 @@ void ShowAlbum(const script::CommandArgs &args)
     FR_Photo().setEnabled(true);
     FR_Photo().Show();
     reference::setShowAllLinks(false);
-    e.ScriptJump = false; // a Goto or End run from a link of the album does not move the lecture
+    script::CancelScriptJump(); // a Goto or End run from a link of the album does not move the lecture
 }
 
 } // namespace lecture

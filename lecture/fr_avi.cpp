@@ -109,9 +109,9 @@ void FR_AviForm::Video_Notify()
         // The switch goes off before the count, so the poll and the notification,
         // whichever comes second, find nothing left to count.
         Video->setProp(VidProp::NotifySwitch, false);
-        script::CallLevelEntry &level = script::engine().level();
+        const script::CallLevelEntry &level = script::engine().level();
         if (Video->prop(VidProp::NotifyValue).toInt() == 1 && !level.LevelSoundFile.isEmpty()) {
-            ++level.LevelClipIndex;
+            script::CountLectureClip();
             if (level.LevelClipIndex > kMaxLectureClips) {
                 plat::MsgBox(QStringLiteral("Слишком много видео в одной лекции!"), plat::vbCritical);
                 // Through the orderly way out, so the session end and a changed work are
@@ -120,7 +120,7 @@ void FR_AviForm::Video_Notify()
             }
             const int index = level.LevelClipIndex - 1;
             if (index >= 0 && index < script::CallLevelEntry::kMaxClips)
-                script::engine().LectureTimeOffset += level.VideoTimeline[static_cast<size_t>(index)].length;
+                script::AddLectureTime(level.VideoTimeline[static_cast<size_t>(index)].length);
         }
     }
     Video->command(MediaCmd::Close);

@@ -48,7 +48,7 @@ FR_ExitForm::FR_ExitForm() : plat::Form(plat::Form::Hosted)
     onKeyDown = [](int &keyCode, int) { LectureKeyDown(static_cast<int16_t>(keyCode)); };
 }
 
-void FR_ExitForm::Exit_Click() { script::engine().level().LevelContinue = true; }
+void FR_ExitForm::Exit_Click() { script::EndLevelWait(); }
 
 // The label looks like a link once the mouse has been over it (and stays so).
 void FR_ExitForm::Exit_MouseMove() { Exit->setFontUnderline(true); }

@@ -335,7 +335,7 @@ void FR_MenuForm::moveComm(int n, double left, double top, double width, double 
 
 QString FR_MenuForm::CommTag(int n) const { return script::engine().MenuButtonTag.at(size_t(n)); }
 
-void FR_MenuForm::setCommTag(int n, const QString &tag) { script::engine().MenuButtonTag.at(size_t(n)) = tag; }
+void FR_MenuForm::setCommTag(int n, const QString &tag) { script::SetMenuButtonTag(n, tag); }
 
 void FR_MenuForm::setLoadTags()
 {
@@ -416,7 +416,7 @@ void FR_MenuForm::commClick(int index)
     case 9:
         // The panel stays, disabled, under the search as under every reference window.
         reference::services().ShowFind();
-        script::engine().SuppressInteractive = -1;
+        script::SetSuppressInteractive(true);
         ShowControlPanel();
         break;
     case 10:
@@ -468,7 +468,7 @@ void FR_MenuForm::restoreStage()
     idleState().IdleSince = plat::runtime().secondsSinceMidnight();
     Show();
     ZOrder(0);
-    script::engine().SuppressInteractive = 0;
+    script::SetSuppressInteractive(false);
 }
 
 void FR_MenuForm::CallCall(int16_t index)
@@ -498,7 +498,7 @@ void FR_MenuForm::GoKonspekt()
     // leave the pupil a paused lecture with its background alone.
     script::CallScript(QStringLiteral(":Album ") + album + QStringLiteral(",\"0\""));
     Show();
-    script::engine().SuppressInteractive = -1;
+    script::SetSuppressInteractive(true);
     ShowControlPanel();
 }
 
@@ -524,7 +524,7 @@ void FR_MenuForm::openVolume()
 
 void FR_MenuForm::openTime()
 {
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     const bool photo = FR_PhotoLoaded();
     if (photo)
         FR_Photo().setEnabled(false);
@@ -532,7 +532,7 @@ void FR_MenuForm::openTime()
     Cursor1->setMin(0);
     Cursor1->setValue(0);
     if (e.SliderTime < 1)
-        e.SliderTime = 1.0;
+        script::SetSliderTime(1.0);
     MeasureLectureVideos();
     int top = plat::toInt32(e.level().LectureLength / 1000.0);
     if (e.SliderTime > top)
@@ -555,7 +555,7 @@ void FR_MenuForm::Cursor1_Change()
         shell::state().SoundVolume = int16_t(Cursor1->Value());
         m_comm[10]->setCaption(QString::number(shell::state().SoundVolume) + QStringLiteral("%"));
     } else if (mode == QLatin1String("Time")) {
-        script::engine().SliderTime = Cursor1->Value();
+        script::SetSliderTime(Cursor1->Value());
         m_comm[11]->setCaption(secondsCaption(script::engine().SliderTime));
         showClipAt(script::engine().SliderTime);
     }
@@ -607,7 +607,7 @@ void FR_MenuForm::Cursor1_Save()
         shell::WriteCommonValue(QStringLiteral("VOLUME"), QString::number(shell::state().SoundVolume));
         m_comm[10]->setCaption(QString::number(shell::state().SoundVolume) + QStringLiteral("%"));
     } else if (mode == QLatin1String("Time")) {
-        script::engine().SliderTime = Cursor1->Value();
+        script::SetSliderTime(Cursor1->Value());
         m_comm[11]->setCaption(secondsCaption(script::engine().SliderTime));
     }
     Comment->setVisible(false);

@@ -67,29 +67,24 @@ void stopCallSound()
 
 void runDemo()
 {
-    script::EngineState &e = script::engine();
-    e.IdleDemo = 1;
+    script::SetIdleDemo(1);
     // A disc prompt during the demonstration ends the demonstration instead.
     shell::state().InterruptIdleDemo = [] {
-        script::EngineState &en = script::engine();
-        if (en.IdleDemo == 0)
+        if (script::engine().IdleDemo == 0)
             return false;
-        if (en.IdleDemo > 0)
-            en.IdleDemo = static_cast<int16_t>(-en.IdleDemo);
+        script::InterruptIdleDemo();
         return true;
     };
     reference::services().HideForIdleDemo();
     journal::services().HideForIdleDemo();
     if (FR_Menu().Visible())
         FR_Menu().Hide();
-    e.level().LevelContinue = true; // the wait that called us ends afterwards
+    script::EndLevelWait(); // the wait that called us ends afterwards
     ClearTextLabels();
     script::CallScript(QString::fromUtf16(kIdleDemoScript));
     // The demonstration counts as nothing heard.
-    const int above = e.CallLevel + 1;
-    if (above >= 0 && above < script::EngineState::kLevels)
-        e.CallLevelState[above].LevelResult = 0;
-    e.IdleDemo = 0;
+    script::SetLevelResultAbove(0);
+    script::SetIdleDemo(0);
 }
 
 } // namespace

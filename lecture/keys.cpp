@@ -83,9 +83,8 @@ void interruptLevel()
     }
     stage::services().SetLabelsRunState(false);
     script::ExecCommand(QStringLiteral("End"));
-    script::CallLevelEntry &level = script::engine().level();
-    level.LevelResult = 0;
-    level.LevelContinue = true;
+    script::SetLevelResult(0);
+    script::EndLevelWait();
 }
 
 // One step of the panel's slider; a value that does not move still counts as a change.
@@ -118,7 +117,7 @@ void editScript()
     if (FR_AviForm *avi = visibleClipWindow())
         avi->setEnabled(true);
     if (menuVisible())
-        script::engine().SliderTime -= 1;
+        script::SetSliderTime(script::engine().SliderTime - 1);
 }
 
 } // namespace
@@ -162,7 +161,7 @@ void LectureKeyDown(int16_t keyCode)
 
 void LectureClick(int16_t button)
 {
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     if (script::playerSettings().NoPauseMode == 1)
         return;
     IdleState &idle = idleState();
@@ -171,7 +170,7 @@ void LectureClick(int16_t button)
     if (!photoVisible())
         return;
     if (e.ClickMode != 1)
-        e.TimeMark = 0; // a pending Time mark is dropped
+        script::ClearTimeMark(); // a pending Time mark is dropped
     plat::Form *legend = lectureNeighbours().legendWindow;
     if (button == 1 && legend && legend->Visible()) {
         plat::DoEvents();
@@ -186,8 +185,7 @@ void LectureClick(int16_t button)
 
     if (button == 1) {
         PauseLecture(0);
-        if (e.IdleDemo > 0)
-            e.IdleDemo = static_cast<int16_t>(-e.IdleDemo); // the demo counts as interrupted
+        script::InterruptIdleDemo(); // the demo counts as interrupted
     } else if (menuVisible() || e.LectureOnHold != 0) {
         HideMenu();
     }

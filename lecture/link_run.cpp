@@ -34,26 +34,25 @@ void RunLink(const QString &tag, const LinkRunOptions &options)
     plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
 
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     if (tag.startsWith(QLatin1String("Call "))) {
-        script::PlayerStyle &style = script::playerStyle();
+        const script::PlayerStyle &style = script::playerStyle();
         const double position = plat::roundHalfEven(e.SliderTime);
         const int16_t bold = style.TextFontBold;
         const QString font = style.TextFontName;
-        style.TextFontBold = 1;
+        script::SetTextFontBold(1);
         const bool panel = options.hidePanelDuringCall && FR_Menu().Visible();
         if (panel)
             FR_Menu().Hide();
         script::ExecCommand(tag);
         if (panel)
             FR_Menu().Show();
-        style.TextFontBold = bold;
-        style.TextFontName = font;
-        e.SliderTime = position;
+        script::SetTextFont(font, bold);
+        script::SetSliderTime(position);
         ClearPictures();
     } else {
         if (options.clearSuppression)
-            e.SuppressInteractive = 0;
+            script::SetSuppressInteractive(false);
         QString line = tag;
         script::ExecCommandLine(line);
     }

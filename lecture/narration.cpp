@@ -72,23 +72,17 @@ double NarrationVolume(float scriptVolume, int16_t soundVolume)
 
 bool NarrationPlaying() { return plat::isPlayingMode(NarrationPlayer().mode()); }
 
-void RaiseLevelSoundPos()
-{
-    const int32_t pos = playerPosition();
-    script::CallLevelEntry &lv = script::engine().level();
-    if (pos > lv.LevelSoundPos)
-        lv.LevelSoundPos = pos;
-}
+void RaiseLevelSoundPos() { script::RaiseLevelSoundPos(playerPosition()); }
 
 void PlayWav(const QString &path, float start, int16_t flags)
 {
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     plat::FxSnd &p = NarrationPlayer();
 
     setLectureScreenEnabled(false);
     plat::Screen::setMousePointer(plat::vbDefault);
     if (shell::state().SoundVolume == 0)
-        e.level().LevelResult = 0;
+        script::SetLevelResult(0);
 
     if (!p.prop(SndProp::FileName).toString().isEmpty()) {
         p.setProp(SndProp::StatusNotify, false);
@@ -101,14 +95,13 @@ void PlayWav(const QString &path, float start, int16_t flags)
 
     if (start == 0) {
         // A narration from its beginning starts the level's clock afresh.
-        script::CallLevelEntry &lv = e.level();
-        lv.LevelClipIndex = 0;
-        lv.VideoTimeline.fill(script::VideoClipRecord{});
-        e.LectureTimeOffset = 0;
+        script::SetLevelClipIndex(0);
+        script::ClearLectureClips();
+        script::SetLectureTimeOffset(0);
         MeasureLectureVideos();
     }
     if (start < 0.01f)
-        e.LectureTimeOffset = 0;
+        script::SetLectureTimeOffset(0);
     plat::Screen::setMousePointer(plat::vbDefault);
 
     if (p.prop(SndProp::VolumeAvailable).toBool())
@@ -122,12 +115,11 @@ void PlayWav(const QString &path, float start, int16_t flags)
     bool ok = p.command(MediaCmd::Open);
     if (ok) {
         p.setProp(SndProp::StartPosition, wholeMs(start * 1000.0f - e.LectureTimeOffset));
-        script::CallLevelEntry &lv = e.level();
-        if (lv.LevelSoundFile.isEmpty())
-            lv.LevelSoundFile = p.prop(SndProp::FileName).toString();
+        if (e.level().LevelSoundFile.isEmpty())
+            script::SetLevelSoundFile(p.prop(SndProp::FileName).toString());
         const int32_t from = p.prop(SndProp::StartPosition).toInt();
         if (from > 0)
-            lv.LevelSoundPos = from;
+            script::SetLevelSoundPos(from);
         plat::DoEvents();
         if (e.level().LectureLength == 0)
             MeasureLectureVideos();
@@ -142,7 +134,7 @@ void PlayWav(const QString &path, float start, int16_t flags)
     }
     plat::DoEvents();
     plat::DoEvents();
-    e.LectureOnHold = 0;
+    script::ReleaseLecture();
     setLectureScreenEnabled(true);
 }
 
@@ -161,15 +153,15 @@ void FlushNarrationResume()
 void WaitSoundTime(float seconds)
 {
     plat::trace(plat::TraceTopic::Waits, QStringLiteral("wait ") + QString::number(seconds));
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     plat::FxSnd &p = NarrationPlayer();
 
     if (shell::state().SoundVolume == 0) {
         // Silent mode waits for nothing: the narration start moves to the waited time.
-        script::CallLevelEntry &lv = e.level();
+        const script::CallLevelEntry &lv = e.level();
         const float target = seconds * 1000.0f - e.LectureTimeOffset;
         if (target > lv.LevelSoundPos)
-            lv.LevelSoundPos = wholeMs(target);
+            script::SetLevelSoundPos(wholeMs(target));
         p.setProp(SndProp::StartPosition, lv.LevelSoundPos);
         plat::DoEvents();
         return;
@@ -196,13 +188,13 @@ void WaitSoundTime(float seconds)
 
 void ResumeTimerTick()
 {
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     plat::Timer &t = ResumeTimer();
     t.setInterval(0);
     t.setEnabled(false);
     if (e.LectureOnHold != 0 || e.SuppressInteractive != 0)
         return;
-    script::CallLevelEntry &lv = e.level();
+    const script::CallLevelEntry &lv = e.level();
     if (lv.LevelSoundPos <= 0)
         return;
 
@@ -218,7 +210,7 @@ void ResumeTimerTick()
         p.command(MediaCmd::PlayFrom);
         plat::DoEvents();
     }
-    e.LectureOnHold = 0;
+    script::ReleaseLecture();
 }
 
 void FXSnd1_StatusChange()

@@ -34,20 +34,20 @@ void closeSlider(FR_MenuForm &menu)
 void ShowControlPanel()
 {
     FR_MenuForm &menu = FR_Menu();
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     const script::PlayerStyle &style = script::playerStyle();
     closeSlider(menu);
     menu.setEnabled(true);
     menu.setTop(plat::Screen::Height() - menu.Height());
     menu.setWidth(plat::Screen::Width());
-    e.PanelStartTime = PanelClockSeconds();
+    script::SetPanelStartTime(PanelClockSeconds());
     menu.Comment->setProp(plat::FxProp::BackColor, style.MenuBackColor);
     menu.Comment->setProp(plat::FxProp::TextColor, style.MenuFontColor);
     for (int i = 0; i < FR_MenuForm::kButtons; ++i) {
         menu.Comm(i)->setForeColor(uint32_t(style.MenuFontColor));
         menu.Comm(i)->setBackColor(uint32_t(style.MenuBackColor));
     }
-    e.SliderTime = e.PanelStartTime;
+    script::SetSliderTime(e.PanelStartTime);
     menu.Comm(9)->setEnabled(!reference::findOpen());
     menu.Comm(5)->setVisible(!menu.CommTag(5).isEmpty());
     menu.Panel->setProp(plat::FxProp::TextColor, style.MenuFontColor);
@@ -85,7 +85,7 @@ void StopLecture()
     plat::Screen::setMousePointer(plat::vbHourglass);
     closeSlider(menu);
     menu.Hide();
-    script::engine().level().LectureLength = 0;
+    script::SetLectureLength(0);
     plat::DoEvents();
     menu.setTag(kPanelStopped);
     script::ExecCommand(QStringLiteral("End"));

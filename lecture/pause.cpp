@@ -81,18 +81,17 @@ void holdNarration()
 // Step of a timed pause: the narration goes silent and the resume timer is armed.
 void timedPause(float seconds)
 {
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     plat::FxSnd &p = NarrationPlayer();
     p.setProp(SndProp::StatusNotify, false);
     if (NarrationPlaying()) {
         p.command(MediaCmd::Pause);
         plat::DoEvents();
         const int32_t pos = p.prop(SndProp::Position).toInt();
-        script::CallLevelEntry &lv = e.level();
-        if (pos > lv.LevelSoundPos)
-            lv.LevelSoundPos = pos;
+        if (pos > e.level().LevelSoundPos)
+            script::SetLevelSoundPos(pos);
         else if (pos == 0)
-            lv.LevelSoundPos = 1; // something to resume from
+            script::SetLevelSoundPos(1); // something to resume from
         p.command(MediaCmd::Stop);
         p.command(MediaCmd::Close);
     }
@@ -101,7 +100,7 @@ void timedPause(float seconds)
         return;
     }
     plat::DoEvents();
-    e.LectureOnHold = -1;
+    script::HoldLecture();
     if (seconds > kLongestPause) {
         plat::MsgBox(LongPauseMessage(seconds), plat::vbOKOnly);
         seconds = kLongestPause;
@@ -109,7 +108,7 @@ void timedPause(float seconds)
     plat::Timer &t = ResumeTimer();
     t.setInterval(static_cast<int>(std::nearbyint(seconds * 1000.0f)));
     t.setEnabled(true);
-    e.LectureOnHold = 0;
+    script::ReleaseLecture();
     p.setProp(SndProp::StatusNotify, true);
 }
 
@@ -117,7 +116,7 @@ void timedPause(float seconds)
 // the lecture already waits for the user).
 bool stopForUser()
 {
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     plat::FxVid *clip = lectureNeighbours().clipPlayer;
     if (NarrationPlaying()) {
         holdNarration();
@@ -145,10 +144,10 @@ bool stopForUser()
 // Waits at the panel until the user leaves it (its Tag is no longer "-1").
 void waitAtPanel()
 {
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     const LectureNeighbours &n = lectureNeighbours();
     NarrationPlayer().setProp(SndProp::StatusNotify, false);
-    e.LectureOnHold = -1;
+    script::HoldLecture();
     ShowControlPanel();
 
     // The captions prepared since the last pause come into view with their effects.
@@ -234,7 +233,7 @@ void leavePause()
 
 void stopped()
 {
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     plat::FxVid *clip = lectureNeighbours().clipPlayer;
     if (ClipLoaded()) {
         clip->command(MediaCmd::Close);
@@ -247,7 +246,7 @@ void stopped()
         p.setProp(SndProp::FileName, QString());
     }
     HideClipWindow();
-    e.level().LevelResult = 0;
+    script::SetLevelResult(0);
     plat::DoEvents();
 }
 
@@ -264,16 +263,15 @@ void resumeClip(MediaCmd how)
     n.clipPlayer->command(how);
     plat::DoEvents();
     n.clipPlayer->setProp(VidProp::NotifySwitch, true);
-    script::engine().LectureOnHold = 0;
+    script::ReleaseLecture();
 }
 
 void requestSeek()
 {
-    script::EngineState &e = script::engine();
-    e.SuppressInteractive = -1;
+    script::SetSuppressInteractive(true);
     plat::Screen::setMousePointer(plat::vbHourglass);
-    if (e.SeekTarget <= 0)
-        e.SeekTarget = 0.0001f;
+    if (script::engine().SeekTarget <= 0)
+        script::SetSeekTarget(0.0001f);
     if (clipWindowVisible())
         PlayVideo(QString(), QStringLiteral("0"), QStringLiteral("0"), 0, 0, 0, 0);
     plat::DoEvents();
@@ -282,11 +280,11 @@ void requestSeek()
 // Continue from the panel: resume where the lecture stood, or ask for a seek.
 void continueLecture()
 {
-    script::EngineState &e = script::engine();
-    script::CallLevelEntry &lv = e.level();
+    const script::EngineState &e = script::engine();
+    const script::CallLevelEntry &lv = e.level();
     plat::FxSnd &p = NarrationPlayer();
     if (shell::state().SoundVolume == 0)
-        lv.LevelResult = 0;
+        script::SetLevelResult(0);
     p.setProp(SndProp::FileName, lv.LevelSoundFile);
     if (!lv.LevelSoundFile.isEmpty()) {
         p.command(MediaCmd::Open);
@@ -294,7 +292,7 @@ void continueLecture()
     }
     const bool lectureClip = ClipLoaded() && CurrentClipMode() == 0;
     if (e.SliderTime != e.PanelStartTime) {
-        e.SeekTarget = static_cast<float>(e.SliderTime);
+        script::SetSeekTarget(static_cast<float>(e.SliderTime));
         if (e.ZeroPauseActive || lectureClip) {
             const int idx = std::clamp<int>(lv.LevelClipIndex, 0, script::CallLevelEntry::kMaxClips - 1);
             const script::VideoClipRecord &rec = lv.VideoTimeline[idx];
@@ -303,9 +301,9 @@ void continueLecture()
                 // The target lies inside the current clip: it restarts there.
                 lectureNeighbours().clipPlayer->setProp(VidProp::StartPosition, offset);
                 if (e.SliderTime > e.PanelStartTime)
-                    lv.LevelResult = 0;
+                    script::SetLevelResult(0);
                 resumeClip(MediaCmd::PlayFrom);
-                e.SeekTarget = 0;
+                script::SetSeekTarget(0);
                 return;
             }
         }
@@ -318,12 +316,12 @@ void continueLecture()
             p.command(MediaCmd::PlayFrom);
             plat::DoEvents();
             p.setProp(SndProp::StatusNotify, true);
-            e.LectureOnHold = 0;
+            script::ReleaseLecture();
             return;
         }
     } else {
         // A click pause re-enters the lecture one second before where it stood.
-        e.SeekTarget = static_cast<float>(e.SliderTime - 1);
+        script::SetSeekTarget(static_cast<float>(e.SliderTime - 1));
     }
     requestSeek();
 }
@@ -339,7 +337,7 @@ QString LongPauseMessage(float seconds)
 void PauseLecture(float seconds)
 {
     plat::trace(plat::TraceTopic::Waits, QStringLiteral("pause ") + QString::number(seconds));
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     const LectureNeighbours &n = lectureNeighbours();
     if ((seconds == 0 && e.ClickMode == 1) || e.SuppressInteractive != 0)
         return;
@@ -353,7 +351,7 @@ void PauseLecture(float seconds)
                 plat::DoEvents();
                 plat::Sleep(5);
             }
-            e.TimeMark = 0;
+            script::ClearTimeMark();
         } else {
             t.setEnabled(false);
         }
@@ -365,7 +363,7 @@ void PauseLecture(float seconds)
     } else {
         if (e.TimeMark > 0) {
             WaitSoundTime(e.TimeMark);
-            e.TimeMark = 0;
+            script::ClearTimeMark();
             if (e.LectureOnHold != 0)
                 return;
         }
@@ -393,7 +391,7 @@ void PauseLecture(float seconds)
         stopped();
     else
         continueLecture();
-    e.LectureOnHold = 0;
+    script::ReleaseLecture();
     plat::DoEvents();
 }
 

@@ -67,12 +67,8 @@ bool hasScript(const script::CallLevelEntry &level)
            && level.ScriptHandle != script::kSingleCommandHandle;
 }
 
-void rewind(script::CallLevelEntry &level)
-{
-    script::ReaderOffset(level.ScriptHandle) = 0;
-    script::ReaderAtEnd(level.ScriptHandle) = false;
-    level.LinesRead = 0;
-}
+// The running level's script reads again from its first line.
+void rewind() { script::SetLevelReadPlace(0, 0); }
 
 // The clips are measured on a player of their own: the video window's player may hold
 // the clip on screen (a pause inside a clip), which the time slider still has to show.
@@ -113,15 +109,14 @@ double narrationLength(const script::CallLevelEntry &level)
 
 void MeasureLectureVideos()
 {
-    script::EngineState &e = script::engine();
-    script::CallLevelEntry &level = e.level();
+    const script::CallLevelEntry &level = script::engine().level();
     if (!hasScript(level))
         return;
     const int16_t handle = level.ScriptHandle;
     const int32_t savedOffset = script::ReaderOffset(handle);
     const int32_t savedLines = level.LinesRead;
-    rewind(level);
-    level.LectureLength = 0;
+    rewind();
+    script::SetLectureLength(0);
     int clipCount = 0;
     int32_t clipTotal = 0;
     bool complete = true;
@@ -133,7 +128,7 @@ void MeasureLectureVideos()
             break;
         const LineKind kind = kindOf(line);
         if (kind == LineKind::Mark) {
-            level.LectureLength = std::max(level.LectureLength, markMs(line));
+            script::SetLectureLength(std::max(level.LectureLength, markMs(line)));
             continue;
         }
         if (kind != LineKind::Video)
@@ -152,12 +147,13 @@ void MeasureLectureVideos()
             continue;
         plat::FxVid &v = measuringPlayer();
         v.setProp(VidProp::FileName, path);
-        script::VideoClipRecord &rec = level.VideoTimeline[static_cast<size_t>(clipCount)];
-        rec.start = level.LectureLength;
+        const script::VideoClipRecord &rec = level.VideoTimeline[static_cast<size_t>(clipCount)];
+        script::SetLectureClipStart(clipCount, level.LectureLength);
         v.command(MediaCmd::Open);
         plat::DoEvents();
-        rec.length = static_cast<float>(v.prop(VidProp::Length).toDouble() - script::argNumber(args[7]) * 1000.0);
-        level.LectureLength = whole(rec.length + static_cast<float>(level.LectureLength));
+        script::SetLectureClipLength(
+            clipCount, static_cast<float>(v.prop(VidProp::Length).toDouble() - script::argNumber(args[7]) * 1000.0));
+        script::SetLectureLength(whole(rec.length + static_cast<float>(level.LectureLength)));
         clipTotal = whole(rec.length + static_cast<float>(clipTotal));
         v.command(MediaCmd::Close);
         v.setProp(VidProp::FileName, QString());
@@ -168,17 +164,16 @@ void MeasureLectureVideos()
         // Marks beyond the end of the narration do not lengthen the lecture.
         const double narration = narrationLength(level);
         if (level.LectureLength - clipTotal > narration)
-            level.LectureLength = whole(clipTotal + narration);
+            script::SetLectureLength(whole(clipTotal + narration));
     }
-    script::ReaderOffset(handle) = savedOffset;
-    script::ReaderAtEnd(handle) = false;
-    level.LinesRead = savedLines;
+    script::SetLevelReadPlace(savedOffset, savedLines);
 
     // A lecture that is one clip and nothing else lasts as long as that clip.
     const FR_AviForm *avi = FR_AviIfLoaded();
     if (level.LectureLength == 0 && avi && !avi->Video->prop(VidProp::FileName).toString().isEmpty()) {
-        level.LectureLength = whole(avi->Video->prop(VidProp::Length).toDouble());
-        level.VideoTimeline[0] = {0, static_cast<float>(level.LectureLength)};
+        script::SetLectureLength(whole(avi->Video->prop(VidProp::Length).toDouble()));
+        script::SetLectureClipStart(0, 0);
+        script::SetLectureClipLength(0, static_cast<float>(level.LectureLength));
     }
 }
 
@@ -193,11 +188,11 @@ struct SeekLanding {
 };
 
 // The scan starts again from the script's first line, before every clip.
-void restartScan(script::CallLevelEntry &level)
+void restartScan()
 {
-    rewind(level);
-    level.LevelClipIndex = 0;
-    script::engine().LectureTimeOffset = 0;
+    rewind();
+    script::SetLevelClipIndex(0);
+    script::SetLectureTimeOffset(0);
 }
 
 enum class ScanEnd { Landed, Again };
@@ -206,7 +201,8 @@ enum class ClipLine { Beside, Reached, Passed };
 // A Video line on the scan's way: Beside for a side clip (off the lecture clock), Reached
 // when the target t lies in or before the clip (the landing at the line), else Passed,
 // the clip's length added to the lecture time T and the time before it in P.
-ClipLine passClipLine(script::CallLevelEntry &level, const QString &line, float t, int32_t &P, SeekLanding &landing)
+ClipLine passClipLine(const script::CallLevelEntry &level, const QString &line, float t, int32_t &P,
+                      SeekLanding &landing)
 {
     const script::CommandArgs args = script::SplitCommand(line).args;
     if (level.LevelClipIndex >= kMaxLectureClips) {
@@ -223,22 +219,22 @@ ClipLine passClipLine(script::CallLevelEntry &level, const QString &line, float 
         landing.atClipLine = true;
         return ClipLine::Reached;
     }
-    script::engine().LectureTimeOffset += rec.length;
+    script::AddLectureTime(rec.length);
     P = landing.T;
     landing.T = whole(rec.length + static_cast<float>(landing.T));
-    ++level.LevelClipIndex;
+    script::CountLectureClip();
     return ClipLine::Passed;
 }
 
 // A Time or Wait line on the scan's way: the lecture time T moves on to its mark, the time
 // before it kept in P.
-void passMark(script::CallLevelEntry &level, const QString &line, float t, int32_t &P, int32_t &T)
+void passMark(const script::CallLevelEntry &level, const QString &line, float t, int32_t &P, int32_t &T)
 {
     const int32_t m = markMs(line);
     if (m > level.LectureLength) {
         // A mark beyond the measured lecture: stop here and run it again.
         T = whole(t);
-        --level.LinesRead;
+        script::StepBackOneLine();
     } else if (m > T) {
         P = T;
         T = m;
@@ -247,28 +243,28 @@ void passMark(script::CallLevelEntry &level, const QString &line, float t, int32
 
 // The scan has reached or passed the target t at T: it lands there, or, between two marks,
 // goes back to the earlier one P, which becomes the target of another scan.
-ScanEnd settleAtTarget(script::CallLevelEntry &level, int32_t P, float &t, int32_t &T)
+ScanEnd settleAtTarget(int32_t P, float &t, int32_t &T)
 {
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     if (std::fabs(static_cast<float>(T) - t) > 1) {
         // Between two marks: snap back to the earlier one and scan again.
-        e.SeekTarget = static_cast<float>(P) / 1000.0f;
+        script::SetSeekTarget(static_cast<float>(P) / 1000.0f);
         if (e.SeekTarget > 0) {
             t = e.SeekTarget * 1000.0f;
             return ScanEnd::Again;
         }
         T = P;
-        restartScan(level);
+        restartScan();
     } else if (T == 0) {
-        restartScan(level);
+        restartScan();
     }
     return ScanEnd::Landed;
 }
 
 // One scan from the script's start towards the target t (in ms).
-ScanEnd scanOnce(script::CallLevelEntry &level, int16_t handle, float &t, SeekLanding &landing)
+ScanEnd scanOnce(const script::CallLevelEntry &level, int16_t handle, float &t, SeekLanding &landing)
 {
-    restartScan(level);
+    restartScan();
     int32_t P = 0; // the lecture time before the last step of the scan
     landing.T = 0;
     landing.atClipLine = false;
@@ -300,12 +296,12 @@ ScanEnd scanOnce(script::CallLevelEntry &level, int16_t handle, float &t, SeekLa
         }
         if (t - static_cast<float>(landing.T) > 1)
             continue;
-        return settleAtTarget(level, P, t, landing.T);
+        return settleAtTarget(P, t, landing.T);
     }
 }
 
 // Reads the script from its start to the line at the seek target (or the mark before it).
-SeekLanding scanToTarget(script::CallLevelEntry &level, int16_t handle)
+SeekLanding scanToTarget(const script::CallLevelEntry &level, int16_t handle)
 {
     float t = script::engine().SeekTarget * 1000.0f;
     SeekLanding landing;
@@ -316,24 +312,21 @@ SeekLanding scanToTarget(script::CallLevelEntry &level, int16_t handle)
 
 // Landing at T: the screen as the script left it there, the narration from its place,
 // the clip from its offset.
-void landAt(script::CallLevelEntry &level, const SeekLanding &landing)
+void landAt(const script::CallLevelEntry &level, const SeekLanding &landing)
 {
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     const int32_t T = landing.T;
     if (e.PanelStartTime * 1000.0 < T)
-        level.LevelResult = 0; // a seek forward past the pause: not heard out
-    e.PanelStartTime = 0;
+        script::SetLevelResult(0); // a seek forward past the pause: not heard out
+    script::SetPanelStartTime(0);
     script::ReplayScreenState();
 
     plat::Screen::setMousePointer(plat::vbHourglass);
-    e.SuppressInteractive = -1;
+    script::SetSuppressInteractive(true);
     const script::VideoClipRecord clip = level.VideoTimeline[static_cast<size_t>(level.LevelClipIndex)];
     const bool insideClip = clip.start<T &&static_cast<float>(clip.start) + clip.length> static_cast<float>(T);
-    level.LevelSoundPos = whole(static_cast<float>(T) - e.LectureTimeOffset);
-    if (insideClip)
-        level.LevelSoundPos = whole(static_cast<float>(clip.start) - e.LectureTimeOffset);
-    if (level.LevelSoundPos < 0)
-        level.LevelSoundPos = 0;
+    const int32_t soundPos = whole(static_cast<float>(insideClip ? clip.start : T) - e.LectureTimeOffset);
+    script::SetLevelSoundPos(std::max(soundPos, 0));
 
     plat::DoEvents();
     if (FR_MenuLoaded() && FR_Menu().Visible())
@@ -348,8 +341,8 @@ void landAt(script::CallLevelEntry &level, const SeekLanding &landing)
         p.command(MediaCmd::Open);
         p.command(MediaCmd::PlayFrom);
     }
-    e.SuppressInteractive = 0;
-    e.LectureOnHold = 0;
+    script::SetSuppressInteractive(false);
+    script::ReleaseLecture();
 
     if (insideClip && landing.atClipLine) {
         float offset = static_cast<float>(T - clip.start);
@@ -364,14 +357,13 @@ void landAt(script::CallLevelEntry &level, const SeekLanding &landing)
 
 void SeekLecture()
 {
-    script::EngineState &e = script::engine();
-    script::CallLevelEntry &level = e.level();
+    const script::CallLevelEntry &level = script::engine().level();
     if (!hasScript(level))
         return;
     const int16_t handle = level.ScriptHandle;
 
     plat::Screen::setMousePointer(plat::vbHourglass);
-    e.SuppressInteractive = -1;
+    script::SetSuppressInteractive(true);
     stage::services().ShowTextPanel(QString(), 0, 0, 0, 0);
     PlayVideo(QString(), QStringLiteral("0"), QStringLiteral("0"), 0, 0, 0, 0);
 

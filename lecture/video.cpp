@@ -210,7 +210,7 @@ void placeClip(FR_AviForm &avi, const QString &x, const QString &y, int16_t xi, 
 // and keeps its place. False when the clip was closed meanwhile.
 bool takeOverFromNarration(plat::FxVid &video, plat::FxSnd &narration, float clipStart)
 {
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     plat::Timer &resume = *shell::FR_R1().Timer1;
     if (resume.enabled()) {
         resume.setEnabled(false);
@@ -218,17 +218,16 @@ bool takeOverFromNarration(plat::FxVid &video, plat::FxSnd &narration, float cli
     }
     if (e.TimeMark > 0) {
         WaitSoundTime(e.TimeMark);
-        e.TimeMark = 0;
+        script::ClearTimeMark();
     } else {
         // The narration runs on until the lecture clock is just past the clip's start.
         WaitSoundTime(clipStart + 0.1f);
     }
     if (!hasFile(video))
         return false; // closed meanwhile
-    script::CallLevelEntry &level = e.level();
     narration.setProp(SndProp::StatusNotify, false);
     narration.command(MediaCmd::Pause);
-    level.LevelSoundPos = std::max(level.LevelSoundPos, narration.prop(SndProp::Position).toInt());
+    script::RaiseLevelSoundPos(narration.prop(SndProp::Position).toInt());
     plat::DoEvents();
     narration.command(MediaCmd::Stop);
     narration.command(MediaCmd::Close);
@@ -256,8 +255,8 @@ void waitForClipEnd(FR_AviForm &avi)
 // The lecture's narration goes on where the clip took over.
 void resumeNarration(const FR_AviForm &avi, plat::FxSnd &narration)
 {
-    script::EngineState &e = script::engine();
-    script::CallLevelEntry &level = e.level();
+    const script::EngineState &e = script::engine();
+    const script::CallLevelEntry &level = e.level();
     if (level.LevelSoundFile.isEmpty() || !avi.Visible() || e.SuppressInteractive != 0)
         return;
     if (narration.prop(SndProp::VolumeAvailable).toBool())
@@ -268,7 +267,7 @@ void resumeNarration(const FR_AviForm &avi, plat::FxSnd &narration)
     FR_Photo().ZOrder(0);
     narration.setProp(SndProp::StatusNotify, true);
     narration.command(MediaCmd::PlayFrom);
-    e.LectureOnHold = 0;
+    script::ReleaseLecture();
 }
 
 } // namespace
@@ -292,14 +291,14 @@ void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t 
 
 void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int16_t speed, int16_t mode, float start)
 {
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     const shell::ShellState &s = shell::state();
 
     plat::Screen::setMousePointer(plat::vbDefault);
     // Both empty: centred. One of them given: the other counts 0.
     const int16_t xi = plat::textToInt(x);
     const int16_t yi = plat::textToInt(y);
-    e.ClipMode = mode;
+    script::SetClipMode(mode);
 
     FR_AviForm &avi = FR_Avi();
     plat::FxVid &video = *avi.Video;
@@ -342,7 +341,7 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
         video.setProp(VidProp::SideClip, mode >= 2);
         if (e.TimeMark > 0) {
             WaitSoundTime(e.TimeMark);
-            e.TimeMark = 0;
+            script::ClearTimeMark();
         }
     }
     if (narration.prop(SndProp::VolumeAvailable).toBool())

@@ -93,8 +93,7 @@ public:
             shell::TextLineSpan span;
             if (at >= m_length
                 || !shell::SplitTextLine(m_data + at, std::min<int64_t>(shell::kTextLineBlock, m_length - at), span)) {
-                script::lineFilter().VBlockValue = -1;
-                script::lineFilter().XBlockScale = -1;
+                script::EndFileConditions();
                 return false;
             }
             m_line = at + span.first;

@@ -94,9 +94,7 @@ void GotoLabel(const QString &label)
         return; // no script runs: there is no reading position to move
     const QString target = (label.isEmpty() ? e.LastCallLabel : label) + QLatin1Char(':');
     CallLevelEntry &level = e.level();
-    ReaderOffset(level.ScriptHandle) = 0;
-    ReaderAtEnd(level.ScriptHandle) = false;
-    level.LinesRead = 0;
+    SetLevelReadPlace(0, 0);
     e.LectureTimeOffset = 0;
     level.LevelClipIndex = 0;
 

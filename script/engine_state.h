@@ -64,12 +64,85 @@ struct EngineState {
 
     // The level now running; level 0 while no script runs.
     CallLevelEntry &level() { return CallLevelState[CallLevel < 0 ? 0 : CallLevel]; }
+    const CallLevelEntry &level() const { return CallLevelState[CallLevel < 0 ? 0 : CallLevel]; }
 };
 
-// The engine's part of the program state (platform/runtime/program_state.h).
+// The engine's part of the program state (platform/runtime/program_state.h). Other
+// folders read it and change it only through the functions below.
 EngineState &engine();
 // Back to the start values (start-up, tests).
 void resetEngineState();
+
+// The start of the program: no idle demonstration, no non-stop play and the condition
+// lines' variants and values as no command line or setting has given them.
+void SetStartValues();
+// Before the first script: no level, no clip passed on level 0, no jump pending.
+void ResetLevels();
+
+// The lecture's narration waits (a legend, a pause, a choice list stands) or goes on.
+void HoldLecture();
+void ReleaseLecture();
+// Interactive pauses and the panel's controls are suppressed (a seek, a replay) or not.
+void SetSuppressInteractive(bool suppressed);
+// How the waits of the running level end: 0 on a click, 1 not at all, 2 aborted.
+void SetClickMode(int16_t mode);
+// The window flag kept around a link command run from a window (1 while such a link plays).
+void SetLinkPlaybackSave(int16_t value);
+// The current level goes on after the command that asked to end it.
+void CancelScriptJump();
+// Running text scrolls (the waits of the stage hold till it stops) or has stopped.
+void SetTextRunning(bool running);
+// The idle demonstration: >0 it runs, <0 it was interrupted, 0 none.
+void SetIdleDemo(int16_t state);
+// A running idle demonstration counts as interrupted.
+void InterruptIdleDemo();
+// The Time mark has been waited for, or is dropped.
+void ClearTimeMark();
+// The mode of the last Video: 0 a lecture clip, else a side clip.
+void SetClipMode(int16_t mode);
+// A seek to this lecture time (seconds) is asked for; 0 none.
+void SetSeekTarget(float seconds);
+// The control panel: the lecture time when it was shown, and its time slider (seconds).
+void SetPanelStartTime(double seconds);
+void SetSliderTime(double seconds);
+// The Tag of menu button Comm(n): a reference target of the paragraph.
+void SetMenuButtonTag(int n, const QString &tag);
+
+// The running level's result (1 heard to the end, 0 interrupted, 2..5 a test mark).
+void SetLevelResult(int16_t result);
+// The result slot of the level a Call from the running level opens, where it exists: a
+// test's mark goes there for the contents list that called it.
+void SetLevelResultAbove(int16_t result);
+// The choice item picked on the running level (-1 none).
+void ChooseItem(int16_t item);
+// The running level's wait ends (the user's continue action, a choice, the exit), or the
+// level waits again.
+void EndLevelWait();
+void ResetLevelWait();
+
+// The running level's narration: its file and its furthest position (ms); Raise moves the
+// position only forwards.
+void SetLevelSoundFile(const QString &file);
+void SetLevelSoundPos(int32_t ms);
+void RaiseLevelSoundPos(int32_t ms);
+
+// The running level's lecture clock: its length (ms, 0 = not measured), its clips on the
+// clock, how many of them were passed and the lecture time they took.
+void SetLectureLength(int32_t ms);
+void SetLectureClipStart(int index, int32_t ms);
+void SetLectureClipLength(int index, float ms);
+void ClearLectureClips();
+void SetLevelClipIndex(int16_t index);
+void CountLectureClip();
+void SetLectureTimeOffset(float ms);
+void AddLectureTime(float ms);
+
+// Where the running level's script reads on: the file offset and the lines counted to it
+// (a scan of the script puts its reader back).
+void SetLevelReadPlace(int32_t offset, int32_t linesRead);
+// The last line read is no longer counted: the screen rebuilt up to the level's place
+// stops before it, and it runs again (a scan that stops at a line).
+void StepBackOneLine();
 
 // Reads the next line of the current level's script through the condition lines and
 // counts it in LinesRead. At the end of the file: an empty line and the end flag set.

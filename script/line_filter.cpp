@@ -95,7 +95,7 @@ bool ApplyConditionLine(const QString &line, int32_t offsetAfter, int16_t &lastS
     return true;
 }
 
-bool LineIsSkipped()
+bool LineIsSkippedBesidesAlternation()
 {
     const LineFilterState &s = lineFilter();
     const shell::ShellState &sh = shell::state();
@@ -107,10 +107,27 @@ bool LineIsSkipped()
         return true;
     if (s.XBlockScale == 1 && sh.ScaleFactor > 1)
         return true;
-    if (s.VBlockValue >= 0 && s.VValue != s.VBlockValue)
-        return true;
-    return s.PBlockSkip != 0;
+    return s.VBlockValue >= 0 && s.VValue != s.VBlockValue;
 }
+
+bool LineIsSkipped() { return LineIsSkippedBesidesAlternation() || lineFilter().PBlockSkip != 0; }
+
+int16_t LeaveAlternationBlock()
+{
+    const int16_t skip = lineFilter().PBlockSkip;
+    lineFilter().PBlockSkip = 0;
+    return skip;
+}
+
+void ResumeAlternationBlock(int16_t savedSkip) { lineFilter().PBlockSkip = savedSkip; }
+
+void EndFileConditions()
+{
+    lineFilter().VBlockValue = -1;
+    lineFilter().XBlockScale = -1;
+}
+
+void ForgetAlternations() { lineFilter().AlternationMemory = {}; }
 
 void ReadFilteredLine(int16_t handle, QString &line)
 {
@@ -121,8 +138,7 @@ void ReadFilteredLine(int16_t handle, QString &line)
             line.clear();
             offset = 0;
             ReaderAtEnd(handle) = true;
-            lineFilter().VBlockValue = -1;
-            lineFilter().XBlockScale = -1;
+            EndFileConditions();
             return;
         }
         if (ApplyConditionLine(line, offset, lineFilter().PLastSkip))

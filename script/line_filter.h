@@ -54,6 +54,17 @@ bool ApplyConditionLine(const QString &line, int32_t offsetAfter, int16_t &lastS
 
 // True when the current conditions skip an ordinary line.
 bool LineIsSkipped();
+// The same without the alternation block: the level, scale, variant and value conditions.
+bool LineIsSkippedBesidesAlternation();
+
+// Out of the current alternation block: its skip decision is given back, so that a reader
+// with P blocks of its own (the exercise definitions) can resume it afterwards.
+int16_t LeaveAlternationBlock();
+void ResumeAlternationBlock(int16_t savedSkip);
+// The V and X conditions end with the file they stand in.
+void EndFileConditions();
+// The alternation decisions of earlier readings are forgotten (a new start).
+void ForgetAlternations();
 
 // Decides an alternation block taken with the given probability (0 to 1) at the line
 // whose following offset is position: a second reading of the same line gives the

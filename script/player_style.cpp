@@ -79,6 +79,20 @@ int16_t ShadowDrop(double pixels, int frameDesignPixels, int scaleFactor)
 PlayerStyle &playerStyle() { return plat::program().part<PlayerStyle>(); }
 PlayerSettings &playerSettings() { return plat::program().part<PlayerSettings>(); }
 
+void SetClipFrame(int16_t borderWidth, int16_t grain)
+{
+    playerStyle().BorderWidth = borderWidth;
+    playerStyle().Grain = grain;
+}
+
+void SetTextFontBold(int16_t bold) { playerStyle().TextFontBold = bold; }
+
+void SetTextFont(const QString &name, int16_t bold)
+{
+    playerStyle().TextFontBold = bold;
+    playerStyle().TextFontName = name;
+}
+
 int16_t HexDigitValue(const QString &c)
 {
     if (c.isEmpty())

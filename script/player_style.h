@@ -69,6 +69,12 @@ struct PlayerSettings {
 PlayerStyle &playerStyle();
 PlayerSettings &playerSettings();
 
+// The frame of the clips played from now: border in screen pixels, grain in design pixels.
+void SetClipFrame(int16_t borderWidth, int16_t grain);
+// The text panel's, running text's and choice items' font from now.
+void SetTextFontBold(int16_t bold);
+void SetTextFont(const QString &name, int16_t bold);
+
 // The colour of a colour argument: a name (Russian or English, exact case, the text
 // trimmed), "#rrggbb" or "r/g/b". Anything else shows "Неверный цвет <text>" and gives 0.
 int32_t ParseColor(const QString &text);

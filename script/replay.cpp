@@ -66,13 +66,6 @@ const WordSet &closesBackgroundRun()
     return s;
 }
 
-void rewind(CallLevelEntry &level)
-{
-    ReaderOffset(level.ScriptHandle) = 0;
-    ReaderAtEnd(level.ScriptHandle) = false;
-    level.LinesRead = 0;
-}
-
 QString readTrimmed()
 {
     QString line;
@@ -97,9 +90,8 @@ void ReplayScreenState()
     e.SuppressInteractive = -1;
     lecture::services().ShowBusyPointer(true);
 
-    CallLevelEntry &level = e.level();
-    const int n = level.LinesRead;
-    rewind(level);
+    const int n = e.level().LinesRead;
+    SetLevelReadPlace(0, 0);
 
     // First pass: the state lines, and where the last background was drawn.
     int background = 0;
@@ -136,7 +128,7 @@ void ReplayScreenState()
         if (!stage::illustrationMode())
             run(backgroundLine);
 
-        rewind(level);
+        SetLevelReadPlace(0, 0);
         for (int i = 1; i <= n; ++i) {
             const QString line = readTrimmed();
             const QString word = ScriptLineWord(line);

@@ -108,13 +108,13 @@ void setTransition(plat::FxLabel &other, int16_t effect, int16_t speed)
 
 void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
 {
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     StageState &s = stageState();
     if (slot < 0 || slot > 9)
         return;
     if (e.TimeMark > 0) {
         lecture::WaitSoundTime(e.TimeMark);
-        e.TimeMark = 0;
+        script::ClearTimeMark();
         s.PictureDueTime = 0;
     }
     if (pictureAborted())
@@ -226,9 +226,8 @@ void ClearTextLines()
         photo.TLine(i).setTag(QString());
         photo.TLine(i).setProp(FxProp::PicturePlacement, 9);
     }
-    script::EngineState &e = script::engine();
-    if (e.CallLevel >= 0)
-        e.level().LevelResult = 0;
+    if (script::engine().CallLevel >= 0)
+        script::SetLevelResult(0);
 }
 
 void ShowMinimizeLabel()

@@ -81,16 +81,15 @@ void T_MouseDown(int index, int button, int shift)
     if (!illustrationMode())
         setCurrentContentsItem(static_cast<int16_t>(index));
     plat::DoEvents();
-    script::EngineState &e = script::engine();
-    e.LectureOnHold = 0;
+    script::ReleaseLecture();
     plat::FxSnd &narration = lecture::NarrationPlayer();
     narration.command(plat::MediaCmd::Stop);
     narration.command(plat::MediaCmd::Close);
     stage::services().SetLabelsRunState(false);
 
     QString command = t.Tag();
-    e.level().ChosenItem =
-        static_cast<int16_t>(paragraphOrNumbered || item.kind == script::ContentsItemKind::Control ? index : -1);
+    script::ChooseItem(
+        static_cast<int16_t>(paragraphOrNumbered || item.kind == script::ContentsItemKind::Control ? index : -1));
     t.setTag(QString());
     plat::FxLabel &phon = *photo.PicE[0];
     if (item.kind != script::ContentsItemKind::Exit) {
@@ -126,7 +125,7 @@ void T_MouseDown(int index, int button, int shift)
         journal::services().WriteProtocol(caption);
     photo.setEnabled(true);
     script::ExecCommandLine(command);
-    e.level().LevelContinue = true;
+    script::EndLevelWait();
     lecture::FR_Photo().setEnabled(true);
 }
 

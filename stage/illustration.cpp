@@ -106,7 +106,6 @@ bool RunCommandInPhoto(const QString &line, LineOrigin origin)
         }
     }
 
-    script::EngineState &e = script::engine();
     plat::Screen::setMousePointer(plat::vbHourglass);
     if (line.contains(QLatin1String("Legenda")) || line.contains(QLatin1String("Select")))
         setLaunchedFromWindow(true); // the legend and the choice list behave as opened from a window
@@ -114,23 +113,23 @@ bool RunCommandInPhoto(const QString &line, LineOrigin origin)
     setIllustrationMode(true);
     script::ExecCommand(QStringLiteral("Phon \"\\Black.pcx\""));
     script::ResetPlayerDefaults();
-    script::playerStyle().TextFontBold = 1;
-    e.ClickMode = 1;
+    script::SetTextFontBold(1);
+    script::SetClickMode(1);
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     photo.setEnabled(true);
     photo.ZOrder(0);
-    e.LectureOnHold = 0;
+    script::ReleaseLecture();
 
     script::CallScript(QLatin1Char(':') + line);
 
-    e.LectureOnHold = -1;
-    e.SuppressInteractive = 0;
-    e.ScriptJump = false;
+    script::HoldLecture();
+    script::SetSuppressInteractive(false);
+    script::CancelScriptJump();
     setIllustrationMode(false);
     // Every call level starts with ClickMode 0; the illustration leaves it at 1.
-    e.ClickMode = 1;
+    script::SetClickMode(1);
     photo.setEnabled(false);
-    script::playerStyle().TextFontBold = bold;
+    script::SetTextFontBold(bold);
     setLaunchedFromWindow(false);
     return true;
 }

@@ -102,7 +102,7 @@ void showLabel(const QString &text, int16_t x, int16_t y)
     win.setVisible(true);
     win.ZOrder(0);
     stage::services().SetLabelsRunState(true);
-    script::engine().LectureOnHold = -1;
+    script::HoldLecture();
     lecture::WaitForChoice();
     if (lecture::FR_ExitForm *w = lecture::FR_ExitIfLoaded())
         w->setVisible(false);

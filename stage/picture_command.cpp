@@ -135,10 +135,10 @@ void prepareTransitionBuffers(int16_t slot, int16_t effect, int16_t speed)
 
 bool WaitForPictureTime(float margin)
 {
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     if (e.TimeMark > 0) {
         lecture::WaitSoundTime(e.TimeMark);
-        e.TimeMark = 0;
+        script::ClearTimeMark();
     } else {
         lecture::WaitSoundTime(stageState().PictureDueTime + margin);
     }
@@ -151,7 +151,7 @@ void ShowPicture(int16_t slot, const QString &file, const QString &caption, cons
     if (slot < 0 || slot > 9)
         return;
     StageState &s = stageState();
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     setPictureAborted(false);
 
     PictureCommand c;

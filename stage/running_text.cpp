@@ -113,7 +113,7 @@ int wrapText(const QString &text, int16_t x, int first)
 void finishLine()
 {
     TickerTimer().setEnabled(false);
-    script::engine().TextRunning = 0;
+    script::SetTextRunning(false);
     const int j = tickerState().TickerLine;
     if (tickerState().TickerStays[static_cast<size_t>(j)] != 0)
         return;
@@ -201,7 +201,7 @@ void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t speed)
         plat::DoEvents();
         return;
     }
-    script::EngineState &e = script::engine();
+    const script::EngineState &e = script::engine();
     if (e.SuppressInteractive != 0 || !g_lines.frame)
         return;
     if (tickerState().TickerLineCount >= kLastLine)
@@ -231,7 +231,7 @@ void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t speed)
         f.setProp(plat::FxProp::CaptureMode, 1);
         f.setVisible(true);
         tickerState().TickerLine = static_cast<int16_t>(j);
-        e.TextRunning = -1;
+        script::SetTextRunning(true);
         TickerTimer().setEnabled(true);
         while (e.TextRunning != 0) {
             plat::DoEvents();
@@ -244,7 +244,7 @@ void TickerTimerTick()
 {
     TickerTimer().setEnabled(false);
     if (!g_lines.frame || tickerState().TickerLine < 1) {
-        script::engine().TextRunning = 0;
+        script::SetTextRunning(false);
         return;
     }
     plat::FxLabel &f = line(tickerState().TickerLine);

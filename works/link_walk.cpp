@@ -73,9 +73,9 @@ IllustrationRun::~IllustrationRun()
 {
     stage::setIllustrationMode(m_illustrationMode);
     stage::setLaunchedFromWindow(m_launchedFromWindow);
-    script::engine().LinkPlaybackSave = m_linkPlaybackSave;
-    script::engine().ClickMode = m_clickMode;
-    script::playerStyle().TextFontBold = m_textFontBold;
+    script::SetLinkPlaybackSave(m_linkPlaybackSave);
+    script::SetClickMode(m_clickMode);
+    script::SetTextFontBold(m_textFontBold);
     if (lecture::FR_PhotoLoaded()) {
         // The pupil goes back to the screen the works were opened from (a section menu on
         // its picture), not to the black background and the last row's pictures.
@@ -99,9 +99,9 @@ QString IllustrationRun::walkRow(int row, const QString &link, bool withVideo, c
         stage::setLaunchedFromWindow(true);
     script::ResetPlayerDefaults();
     lecture::ClearTextLabels();
-    script::playerStyle().TextFontBold = 1;
-    script::engine().LinkPlaybackSave = 1;
-    script::engine().ClickMode = 1; // no waiting for clicks
+    script::SetTextFontBold(1);
+    script::SetLinkPlaybackSave(1);
+    script::SetClickMode(1); // no waiting for clicks
     lecture::FR_Photo().raiseScreen();
 
     const QStringList pieces = LinkPieces(link);

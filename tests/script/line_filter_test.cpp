@@ -175,6 +175,25 @@ TEST_F(LineFilterTest, TheDefinitionReaderKeepsItsOwnLastDecision)
     EXPECT_FALSE(ApplyConditionLine(QStringLiteral("Text a"), 60, ownLast));
 }
 
+// The exercise definitions decide their own P blocks: they leave the script's block while
+// they read and give it back after; the other conditions hold for them all the same.
+TEST_F(LineFilterTest, AReaderWithBlocksOfItsOwnLeavesTheScriptsAlternationAndResumesIt)
+{
+    int16_t last = 0;
+    ApplyConditionLine(QStringLiteral("P 0"), 40, last);
+    EXPECT_TRUE(LineIsSkipped());
+    EXPECT_FALSE(LineIsSkippedBesidesAlternation());
+    const int16_t saved = LeaveAlternationBlock();
+    EXPECT_EQ(saved, -1);
+    EXPECT_FALSE(LineIsSkipped());
+    ApplyConditionLine(QStringLiteral("V 2"), 50, last);
+    EXPECT_TRUE(LineIsSkippedBesidesAlternation());
+    ApplyConditionLine(QStringLiteral("V"), 60, last);
+    ResumeAlternationBlock(saved);
+    EXPECT_TRUE(LineIsSkipped());
+    EXPECT_FALSE(LineIsSkippedBesidesAlternation());
+}
+
 TEST_F(LineFilterTest, TheTwoHundredFiftyFirstAlternationEndsTheProgram)
 {
     EXPECT_EXIT(
