@@ -13,6 +13,7 @@
 #include "shell/folders.h"
 #include "shell/settings.h"
 #include "shell/state.h"
+#include "startprog/fr_black.h"
 #include "startprog/fr_newsize.h"
 #include "startprog/fr_start.h"
 #include "startprog/offers.h"
