@@ -29,6 +29,7 @@
 namespace startprog {
 
 namespace {
+QString InstallTrueTypeFont(const QString &fileName, const QString &folder);
 
 QString joined(const QString &folder, const QString &name) { return folder + u'/' + name; }
 
@@ -106,8 +107,9 @@ void copyFiles(const QByteArray &source, const QByteArray &target)
         copyFile(joined(source, name), joined(target, name));
 }
 
-} // namespace
-
+// Enters a font file of the folder into WIN.INI (section "fonts", "<family> (TrueType)" =
+// its path) with the family the file names (its base name when it cannot be read); the
+// family.
 QString InstallTrueTypeFont(const QString &fileName, const QString &folder)
 {
     const QString path = joined(folder, fileName);
@@ -123,8 +125,6 @@ QString InstallTrueTypeFont(const QString &fileName, const QString &folder)
                              face + QStringLiteral(" (TrueType)"), path);
     return face;
 }
-
-namespace {
 
 // The main program's argument: "W#<nn>" in the mode "W", else "*<ProgramFolder>#<nn>".
 QString MainProgramArgument()
