@@ -209,6 +209,16 @@ void CrossWrdForm::display_Click()
     for (plat::TextBox *w : W)
         w->setTop(0);
 
+    const CrosswordSection section = readSection();
+    Entry = section.Entry;
+    placeSteps(section);
+    showGroundAndReady();
+}
+
+// The section of the crossword's entry in the crossword file; a section that cannot be read
+// ends the program with the file's message.
+CrosswordSection CrossWrdForm::readSection() const
+{
     const TestState &t = testState();
     const QString name = ExerciseEntry >= 1 && ExerciseEntry <= static_cast<int>(t.CrosswordRegistry.size())
                              ? t.CrosswordRegistry[static_cast<size_t>(ExerciseEntry - 1)].Name
@@ -222,8 +232,13 @@ void CrossWrdForm::display_Click()
         script::EndWithMessage(QStringLiteral("Ошибкa чтения файла ") + kCrossFile, plat::vbCritical,
                                QStringLiteral("Контрольные вопросы"));
     }
+    return section;
+}
 
-    Entry = section.Entry;
+// The headings and the words in the order the section gives them, then the two clue lists
+// in their rectangles.
+void CrossWrdForm::placeSteps(const CrosswordSection &section)
+{
     // A heading moves its rectangle's Top below itself; a later key line of the section
     // that sets the rectangle again wins, as it came after.
     struct Moved {
@@ -256,7 +271,12 @@ void CrossWrdForm::display_Click()
         PlaceControl(*quest[k], rect);
         quest[k]->setVisible(true);
     }
+}
 
+// The background picture (under the test page too), the ready label and the caption; the
+// form comes up with the first word's box holding the keyboard.
+void CrossWrdForm::showGroundAndReady()
+{
     Pict->setFileName(Entry.Layout.FormPicture);
     PicturePath = Entry.Layout.FormPicture;
     const QImage background = Pict->Picture();

@@ -57,6 +57,10 @@ private:
     // A heading over its clue list; the rectangle's Top moves below it.
     void showHeading(int direction, const CrosswordEntry &before, PlaceRect &rect);
     void placeWordControls(int firstCell, int number);
+    // The steps of display_Click.
+    CrosswordSection readSection() const;
+    void placeSteps(const CrosswordSection &section);
+    void showGroundAndReady();
     void giveFocus(int i);
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The cell a letter typed or chosen on cell i goes to (the focus then goes there).

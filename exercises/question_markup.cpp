@@ -8,6 +8,37 @@ namespace {
 
 int16_t round16(double v) { return static_cast<int16_t>(std::lround(v)); }
 
+enum Marked { None, Blank, Link };
+
+// A blank "<a>answers</a>" or a link "<a tag>caption</a>" at the line's start gives way to
+// its placeholder (dots as wide as the answer, the caption with dots for blanks; the plain
+// caption once every link label is taken): marked, place and width (the placeholder's) say
+// what stood there. A line without both ends of the markup is left as it is.
+void takeMarkup(QString &line, Marked &marked, MarkupPlace &place, double &width, bool linkLabelLeft,
+                const MarkupMetrics &m)
+{
+    const qsizetype p = line.indexOf(u'>');
+    const qsizetype q = line.indexOf(u"</a>");
+    if (p < 0 || q < 0)
+        return;
+    QString placeholder;
+    if (p == 2) {
+        place.tag = line.mid(3, q - 3);
+        placeholder = QString(BlankDots(place.tag), u'.');
+        marked = Blank;
+    } else {
+        place.tag = line.mid(3, p - 3);
+        place.caption = line.mid(p + 1, q - p - 1);
+        placeholder = place.caption;
+        placeholder.replace(u' ', u'.');
+        marked = linkLabelLeft ? Link : None;
+        if (marked == None)
+            placeholder = place.caption; // no label left: plain caption text
+    }
+    width = std::round(m.textWidth(placeholder));
+    line = placeholder + line.mid(q + 4);
+}
+
 } // namespace
 
 int BlankDots(const QString &answers)
@@ -36,32 +67,12 @@ MarkupLayout LayoutQuestionMarkup(const QString &text, double left, double top, 
             out.display += u'\r';
             continue;
         }
-        enum { None, Blank, Link } marked = None;
+        Marked marked = None;
         MarkupPlace place;
         double c = 0;
         while (!line.isEmpty()) {
-            if (line.startsWith(u"<a")) {
-                const qsizetype p = line.indexOf(u'>');
-                const qsizetype q = line.indexOf(u"</a>");
-                if (p >= 0 && q >= 0) {
-                    QString placeholder;
-                    if (p == 2) {
-                        place.tag = line.mid(3, q - 3);
-                        placeholder = QString(BlankDots(place.tag), u'.');
-                        marked = Blank;
-                    } else {
-                        place.tag = line.mid(3, p - 3);
-                        place.caption = line.mid(p + 1, q - p - 1);
-                        placeholder = place.caption;
-                        placeholder.replace(u' ', u'.');
-                        marked = out.links.size() < kMaxLinks ? Link : None;
-                        if (marked == None)
-                            placeholder = place.caption; // no label left: plain caption text
-                    }
-                    c = std::round(m.textWidth(placeholder));
-                    line = placeholder + line.mid(q + 4);
-                }
-            }
+            if (line.startsWith(u"<a"))
+                takeMarkup(line, marked, place, c, out.links.size() < kMaxLinks, m);
             QString word;
             const qsizetype blank = line.indexOf(u' ');
             if (blank < 0) {

@@ -17,6 +17,10 @@
 
 namespace exercises {
 
+namespace {
+bool ApplyTableKey(const QStringList &parts, TableEntry &entry);
+} // namespace
+
 TableFileState &tableFile() { return plat::program().part<TableFileState>(); }
 
 namespace {
@@ -206,8 +210,9 @@ private:
     const CellMeasure &m_measure;
 };
 
-} // namespace
-
+// Applies one layout key line, already split at "=" and "," (parts[0] the key). Unknown
+// keys are ignored. False for a structure error: a value that should be a number and is
+// none (an empty one included), or FORMPICTURE without a value.
 bool ApplyTableKey(const QStringList &parts, TableEntry &e)
 {
     if (parts.isEmpty())
@@ -256,6 +261,7 @@ bool ApplyTableKey(const QStringList &parts, TableEntry &e)
     ok = applyFontKey(key, QStringLiteral("TEXT"), QStringLiteral("TEXTCOLOR"), parts, e.TextStyle, matched);
     return matched ? ok : true;
 }
+} // namespace
 
 bool ReadTableDefaults(const QString &path)
 {

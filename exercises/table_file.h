@@ -65,11 +65,6 @@ using CellMeasure = std::function<QSizeF(const TextStyleBlock &font, double widt
 // The separators of a layout key line.
 inline const QString kTableKeySeparators = QStringLiteral("=,");
 
-// Applies one layout key line, already split at "=" and "," (parts[0] the key). Unknown
-// keys are ignored. False for a structure error: a value that should be a number and is
-// none (an empty one included), or FORMPICTURE without a value.
-bool ApplyTableKey(const QStringList &parts, TableEntry &entry);
-
 // Reads the [DEFAULT] section into tableFile().DefaultTableEntry. A file that cannot be
 // opened shows "Couldn't open Table's file."; a line with a structure error stops the
 // reading there without a message (the keys before it stay), and is traced. False after

@@ -143,6 +143,10 @@ void FR_AviForm::ClipEndPoll()
     WasPlaying = false;
 }
 
+namespace {
+// Whether a clip counts as small, so that a click enlarges it to the picture frame:
+// heightTwips is the player's height, frameOn whether it draws its frame (property 24),
+// borderWidth the frame width in screen pixels, tppX the screen's twips per pixel.
 bool ClipIsSmall(double heightTwips, bool frameOn, int borderWidth, int scale, double tppX, int16_t clipMode)
 {
     const float h = static_cast<float>(heightTwips);
@@ -153,6 +157,7 @@ bool ClipIsSmall(double heightTwips, bool frameOn, int borderWidth, int scale, d
         return h - 2.0f * b * p == 240.0f * s * p;
     return (h == 240.0f * s * p || h == 260.0f * s * p) && clipMode == 0;
 }
+} // namespace
 
 void FR_AviForm::ClipClick(int button, int, double, double)
 {

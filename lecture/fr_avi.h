@@ -48,9 +48,4 @@ FR_AviForm &FR_Avi();
 // The window when it is loaded, else nullptr (nothing is loaded).
 FR_AviForm *FR_AviIfLoaded();
 
-// Whether a clip counts as small, so that a click enlarges it to the picture frame:
-// heightTwips is the player's height, frameOn whether it draws its frame (property 24),
-// borderWidth the frame width in screen pixels, tppX the screen's twips per pixel.
-bool ClipIsSmall(double heightTwips, bool frameOn, int borderWidth, int scale, double tppX, int16_t clipMode);
-
 } // namespace lecture

@@ -22,6 +22,8 @@
 namespace lecture {
 
 namespace {
+void FXSnd1_StatusChange();
+void ResumeTimerTick();
 
 using plat::MediaCmd;
 using plat::SndProp;
@@ -186,6 +188,8 @@ void WaitSoundTime(float seconds)
     RaiseLevelSoundPos();
 }
 
+namespace {
+// Handler of FR_R1.Timer1: the timed pause has run out, the narration goes on.
 void ResumeTimerTick()
 {
     const script::EngineState &e = script::engine();
@@ -213,6 +217,7 @@ void ResumeTimerTick()
     script::ReleaseLecture();
 }
 
+// Handler of the status event of FR_R1.FXSnd1: playing has stopped.
 void FXSnd1_StatusChange()
 {
     if (NarrationPlaying())
@@ -225,6 +230,7 @@ void FXSnd1_StatusChange()
     p.command(MediaCmd::Close);
     p.setProp(SndProp::FileName, QString());
 }
+} // namespace
 
 void RestoreSoundVolume(int32_t volume) { NarrationPlayer().setProp(SndProp::Volume, static_cast<double>(volume)); }
 

@@ -24,11 +24,8 @@ plat::Timer &ResumeTimer();
 
 // PlayWav, FlushNarrationResume, WaitSoundTime and RestoreSoundVolume: lecture/lecture_side.h.
 
-// Handler of FR_R1.Timer1: the timed pause has run out, the narration goes on.
-void ResumeTimerTick();
-// Handler of the status event of FR_R1.FXSnd1: playing has stopped.
-void FXSnd1_StatusChange();
-// Wires the two handlers above to FR_R1 (start-up; idempotent).
+// Wires the narration's handlers (the resume timer's tick, the player's end of playing) to
+// FR_R1 (start-up; idempotent).
 void InstallNarrationHandlers();
 
 // The player volume for a script volume (percent) and the user's volume (0..100):

@@ -27,6 +27,7 @@
 namespace lecture {
 
 namespace {
+QString LongPauseMessage(float seconds);
 
 using plat::MediaCmd;
 using plat::SndProp;
@@ -326,13 +327,13 @@ void continueLecture()
     requestSeek();
 }
 
-} // namespace
-
+// The message of a timed pause beyond 65 seconds.
 QString LongPauseMessage(float seconds)
 {
     return QStringLiteral("Слишком большая пауза (") + QString::number(seconds)
            + QStringLiteral(") Паузы большие 65 секунд надо набирать несколькими командами Pause.");
 }
+} // namespace
 
 void PauseLecture(float seconds)
 {

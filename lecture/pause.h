@@ -11,7 +11,4 @@ namespace lecture {
 
 // PauseLecture: lecture/lecture_side.h.
 
-// The message of a timed pause beyond 65 seconds.
-QString LongPauseMessage(float seconds);
-
 } // namespace lecture

@@ -38,6 +38,7 @@
 namespace reference {
 
 namespace {
+void ShowPerson(FR_PersForm &window);
 
 using plat::FxProp;
 
@@ -103,6 +104,17 @@ FR_PersForm::FR_PersForm() : plat::Form(plat::Form::Hosted)
     setKeyPreview(true);
     setBackColor(0);
 
+    makePage();
+    makeNavigation();
+    makePortraits();
+
+    onKeyDown = [this](int &keyCode, int) { Form_KeyDown(keyCode); };
+    onLoad = [this] { Form_Load(); };
+}
+
+// The background, the text page with its title and the link labels laid over it.
+void FR_PersForm::makePage()
+{
     FXPhon = label(this, QStringLiteral("FXPhon"), 240, 480, 612, 792);
     FXPhon->setVisible(true);
     FXPhon->setProp(FxProp::Notify, true);
@@ -133,7 +145,11 @@ FR_PersForm::FR_PersForm() : plat::Form(plat::Form::Hosted)
     pod->setWordWrap(false);
     FXPod.add(0, pod);
     FXPod.onClick = [this](int i) { FXPod_Click(i); };
+}
 
+// The person's name with its list of persons, the arrows, "Печать" and "Выход".
+void FR_PersForm::makeNavigation()
+{
     Pers = label(this, QStringLiteral("Pers"), 510, 6210, 3465, 460);
     Pers->setFontName(QStringLiteral("Arial"));
     Pers->setFontBold(true);
@@ -171,7 +187,11 @@ FR_PersForm::FR_PersForm() : plat::Form(plat::Form::Hosted)
         l->setFontUnderline(true);
         l->setCursor(Qt::PointingHandCursor);
     }
+}
 
+// The portrait, the portrait buttons PicN above it, the answer marks and the help sign.
+void FR_PersForm::makePortraits()
+{
     Portret = new plat::FxPic(this);
     Portret->setName(QStringLiteral("Portret"));
     Portret->Move(792, 1800, 852, 1452);
@@ -191,9 +211,6 @@ FR_PersForm::FR_PersForm() : plat::Form(plat::Form::Hosted)
     PicNo = image(this, QStringLiteral("PicNo"), 660, 6000, 192, 192);
     Help = label(this, QStringLiteral("Help"), 1995, 540, 135, 195);
     Help->setFontName(QStringLiteral("Arial"));
-
-    onKeyDown = [this](int &keyCode, int) { Form_KeyDown(keyCode); };
-    onLoad = [this] { Form_Load(); };
 }
 
 void FR_PersForm::Form_Load()
@@ -624,8 +641,9 @@ void showPortraitButtons(FR_PersForm &w, int last)
     }
 }
 
-} // namespace
-
+// Shows the person chosen in the window's list: title, biography, portrait and, below
+// edition 20, the portrait buttons. Nothing while FXT is hidden (the opener is still
+// preparing the window) or when the person is shown already.
 void ShowPerson(FR_PersForm &w)
 {
     if (!w.FXT->Visible())
@@ -661,6 +679,7 @@ void ShowPerson(FR_PersForm &w)
     w.ShowPersonText();
     plat::Screen::setMousePointer(plat::vbDefault);
 }
+} // namespace
 
 void ShowPers()
 {

@@ -76,6 +76,10 @@ public:
     void ShowPersonText();
 
 private:
+    // The constructor's steps.
+    void makePage();
+    void makeNavigation();
+    void makePortraits();
     void Form_Load();
     plat::FxLabel *link(int i) const { return FXPod(i); }
     void moveText(plat::FxImage &arrow, bool forward, int clicks);
@@ -91,10 +95,6 @@ void FillPersonList();
 // the same order, and selects the person the persons button targets (its Tag up to "~~";
 // with none the edition's default person): the last of that name, else the first.
 void LoadPersonIndex(FR_PersForm &window);
-// Shows the person chosen in the window's list: title, biography, portrait and, below
-// edition 20, the portrait buttons. Nothing while FXT is hidden (the opener is still
-// preparing the window) or when the person is shown already.
-void ShowPerson(FR_PersForm &window);
 // The person window's opener (script command Pers, the panel's persons button).
 void ShowPers();
 

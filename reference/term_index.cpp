@@ -24,6 +24,7 @@
 namespace reference {
 
 namespace {
+bool DecodeTermIndex(const QByteArray &bytes, std::vector<QString> &records);
 
 const QString kTermFile = QStringLiteral("\\ini\\therm.ini");
 const QString kIndexFile = QStringLiteral("\\ini\\therm.ndx");
@@ -142,6 +143,9 @@ QByteArray EncodeTermIndex(const std::vector<QString> &records, int count)
     return out;
 }
 
+namespace {
+// Reads an index file's bytes into records[1..N] (records[0] unused). False, with records
+// untouched, unless the size is exactly 2 + 1700 x N with N from 0 to 2600.
 bool DecodeTermIndex(const QByteArray &bytes, std::vector<QString> &records)
 {
     if (bytes.size() < 2)
@@ -157,6 +161,7 @@ bool DecodeTermIndex(const QByteArray &bytes, std::vector<QString> &records)
     records = std::move(read);
     return true;
 }
+} // namespace
 
 TermRecordBuilder::TermRecordBuilder(int16_t edition) : m_repeatable(RepeatableTerms(edition)) {}
 

@@ -59,9 +59,6 @@ QString TermOfRecord(const QString &record);
 
 // The index file's bytes for records[1..count].
 QByteArray EncodeTermIndex(const std::vector<QString> &records, int count);
-// Reads an index file's bytes into records[1..N] (records[0] unused). False, with records
-// untouched, unless the size is exactly 2 + 1700 x N with N from 0 to 2600.
-bool DecodeTermIndex(const QByteArray &bytes, std::vector<QString> &records);
 
 // Loads the table unless it is loaded (ThermCount not 0): from the index file when one is
 // found that is no older than the term file, else by reading the term file and writing the

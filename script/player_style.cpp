@@ -58,8 +58,8 @@ int32_t colourOrNone(const QString &a) { return a.isEmpty() ? -1 : ParseColor(a)
 
 int32_t named(const char16_t *name) { return ParseColor(QString::fromUtf16(name)); }
 
-} // namespace
-
+// The BorderWidth command's value in screen pixels: the design pixels times the scale,
+// clamped to 0 .. half the design frame's height (240 x scale).
 int16_t FrameBorderWidth(double designPixels, int scaleFactor)
 {
     // The frame goes round a picture inside the 480-pixel-high design frame: a border
@@ -70,11 +70,16 @@ int16_t FrameBorderWidth(double designPixels, int scaleFactor)
     return plat::toInt16(std::isfinite(pixels) ? std::clamp(pixels, 0.0, widest) : 0.0);
 }
 
+// The ShadowDropX / ShadowDropY value in pixels, clamped to the design frame's width or
+// height (640 or 480) times the scale either way: a shadow further off than the frame
+// would show nothing more, and "ShadowDropX -32768" would make a composed picture of
+// gigabytes.
 int16_t ShadowDrop(double pixels, int frameDesignPixels, int scaleFactor)
 {
     const double widest = double(frameDesignPixels) * std::max(scaleFactor, 1);
     return plat::toInt16(std::isfinite(pixels) ? std::clamp(pixels, -widest, widest) : 0.0);
 }
+} // namespace
 
 PlayerStyle &playerStyle() { return plat::program().part<PlayerStyle>(); }
 PlayerSettings &playerSettings() { return plat::program().part<PlayerSettings>(); }

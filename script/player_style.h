@@ -85,16 +85,6 @@ int16_t HexDigitValue(const QString &c);
 // Every field back to its default, with the stage's, the filter's and the engine's share.
 void ResetPlayerDefaults();
 
-// The BorderWidth command's value in screen pixels: the design pixels times the scale,
-// clamped to 0 .. half the design frame's height (240 x scale).
-int16_t FrameBorderWidth(double designPixels, int scaleFactor);
-
-// The ShadowDropX / ShadowDropY value in pixels, clamped to the design frame's width or
-// height (640 or 480) times the scale either way: a shadow further off than the frame
-// would show nothing more, and "ShadowDropX -32768" would make a composed picture of
-// gigabytes.
-int16_t ShadowDrop(double pixels, int frameDesignPixels, int scaleFactor);
-
 // The setter words with what each stores: the style group of the command table.
 const std::vector<CommandSpec> &StyleCommands();
 

@@ -30,6 +30,12 @@
 namespace setup {
 
 namespace {
+QString RuntimeFilesFolder();
+
+void CopyRemover(const QString &discFolder);
+void InstallAllDiscs(const QString &sourceFolder);
+void CopyContentFolders();
+
 plat::FormSlot<InstForm> g_inst;
 
 plat::Label *caption(QWidget *parent, const QString &text, double top)
@@ -234,6 +240,8 @@ void InstForm::closeEvent(QCloseEvent *event)
     Command1_Click();
 }
 
+namespace {
+// The copy steps of an installation, on WorkFolder, ProgramFolder and the disc folder.
 void CopyContentFolders()
 {
     const shell::ShellState &s = shell::state();
@@ -246,6 +254,7 @@ void CopyContentFolders()
     }
     UnloadFR_Wait();
 }
+} // namespace
 
 QStringList RuntimeFileList()
 {
@@ -260,13 +269,14 @@ QStringList RuntimeFileList()
             QStringLiteral("Kronavru")};
 }
 
+namespace {
+// Where they are taken from: the folder of the running program (KRONAV_RUNTIME_FILES_DIR
+// when set).
 QString RuntimeFilesFolder()
 {
     const QString own = qEnvironmentVariable("KRONAV_RUNTIME_FILES_DIR");
     return own.isEmpty() ? QCoreApplication::applicationDirPath() : own;
 }
-
-namespace {
 
 void CopyProgramFiles(const QString &sourceFolder)
 {
@@ -291,8 +301,10 @@ void CopyProgramFiles(const QString &sourceFolder)
     UnloadFR_Wait();
 }
 
-} // namespace
-
+// The removal program where the program group's item finds it: when neither the work
+// folder nor the program folder holds one (a disc that keeps its programs in "Lib"), ours
+// from the disc's "Lib", else from beside the running program, is copied into the work
+// folder, which it removes along with itself.
 void CopyRemover(const QString &discFolder)
 {
     const shell::ShellState &s = shell::state();
@@ -337,6 +349,7 @@ void InstallAllDiscs(const QString &sourceFolder)
         shell::WriteIni(QStringLiteral("Full"), QStringLiteral("-1"));
     }
 }
+} // namespace
 
 void RunFirstInstallation()
 {

@@ -45,19 +45,8 @@ InstForm &Inst();
 InstForm *InstIfLoaded();
 void UnloadInst();
 
-// The copy steps of an installation, on WorkFolder, ProgramFolder and the disc folder.
-void CopyContentFolders();
-void InstallAllDiscs(const QString &sourceFolder);
-// The removal program where the program group's item finds it: when neither the work
-// folder nor the program folder holds one (a disc that keeps its programs in "Lib"), ours
-// from the disc's "Lib", else from beside the running program, is copied into the work
-// folder, which it removes along with itself.
-void CopyRemover(const QString &discFolder);
 // Our own run-time files a full installation puts into "<WorkFolder>/lib", in this order.
 QStringList RuntimeFileList();
-// Where they are taken from: the folder of the running program (KRONAV_RUNTIME_FILES_DIR
-// when set).
-QString RuntimeFilesFolder();
 
 // First run: shows Inst and waits until it is hidden (leaving it without installing ends
 // the program), then unloads it.

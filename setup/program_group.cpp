@@ -18,6 +18,7 @@
 namespace setup {
 
 namespace {
+QString DesktopString(const QString &value);
 
 QString environmentFolder(const char *name, const QString &fallback)
 {
@@ -99,6 +100,9 @@ QString DesktopFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
+namespace {
+// Text for a string value of a desktop entry (Name, Path...): "\" doubled, line breaks as
+// "\n", "\r", "\t".
 QString DesktopString(const QString &value)
 {
     QString out;
@@ -123,6 +127,7 @@ QString DesktopString(const QString &value)
     }
     return out;
 }
+} // namespace
 
 QString DesktopExec(const QStringList &programAndArguments)
 {

@@ -17,9 +17,6 @@ QString DataHome();
 QString ConfigHome();
 QString DesktopFolder();
 
-// Text for a string value of a desktop entry (Name, Path...): "\" doubled, line breaks as
-// "\n", "\r", "\t".
-QString DesktopString(const QString &value);
 // An Exec value running the program with the arguments, each quoted where the entry rules
 // reserve a character, "%" doubled, then escaped as a string value. A program path with
 // "%" is started through "env", so that GLib-based desktops find the program.

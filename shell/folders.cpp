@@ -25,6 +25,7 @@
 namespace shell {
 
 namespace {
+QByteArray NewWorkFolderMarkerText(const QString &folder);
 
 QString withSeparator(const QString &folder)
 {
@@ -250,6 +251,14 @@ void MakeWorkFolder(const QString &path)
         marker.write(NewWorkFolderMarkerText(path));
 }
 
+namespace {
+// What a new marker of the folder holds: a first line, the folder's own device and inode
+// numbers, and what binds it to this folder and no later one in its place: the folder's
+// birth time where the file system keeps one ("born <s>.<ns>"), else a random token
+// ("token <hex>") that is also stored in the settings file (key `VDIRMark`). A marker that
+// "cp -r" or a restored backup carried into another folder, or into a folder made anew
+// where the old one was (a reused inode), does not name that folder. Empty when the folder
+// cannot be looked at.
 QByteArray NewWorkFolderMarkerText(const QString &folder)
 {
     const FolderIdentity id = folderIdentity(folder);
@@ -265,6 +274,7 @@ QByteArray NewWorkFolderMarkerText(const QString &folder)
     WriteIni(QString::fromLatin1(kMarkerTokenKey), QString::fromLatin1(token));
     return text + "token " + token + '\n';
 }
+} // namespace
 
 bool WorkFolderMarkerNamesFolder(const QString &folder, const QByteArray &text)
 {

@@ -58,14 +58,6 @@ QString GetTempDir();
 // The marker file of a work folder the course made (".kronavia-work"). Only
 // MakeWorkFolder writes it: a copy of a course never carries it into another folder.
 inline constexpr char kWorkFolderMarker[] = ".kronavia-work";
-// What a new marker of the folder holds: a first line, the folder's own device and inode
-// numbers, and what binds it to this folder and no later one in its place: the folder's
-// birth time where the file system keeps one ("born <s>.<ns>"), else a random token
-// ("token <hex>") that is also stored in the settings file (key `VDIRMark`). A marker that
-// "cp -r" or a restored backup carried into another folder, or into a folder made anew
-// where the old one was (a reused inode), does not name that folder. Empty when the folder
-// cannot be looked at.
-QByteArray NewWorkFolderMarkerText(const QString &folder);
 // True when the marker text names this very folder: its device and inode, and its birth
 // time, or where the file system keeps none the token of the settings file. A marker of
 // older versions (the fixed text alone, or device and inode alone) cannot tell the folder

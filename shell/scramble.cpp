@@ -4,7 +4,9 @@
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/text/text.h"
+#include "platform/runtime/messages.h"
 #include "shell/folders.h"
+#include "shell/settings.h"
 #include "shell/state.h"
 
 #include <QSet>
@@ -241,6 +243,24 @@ void TellUsersScrambleKey()
     };
     if (!writtenWith(s.ScrambleKey) && !writtenWith(kLegacyScrambleKey))
         s.UsersScrambleKey = s.ScrambleKey;
+}
+
+void ReadScrambleKey()
+{
+    QString text;
+    ReadIni(QStringLiteral("XORKEY"), text, QString::number(kDefaultScrambleKey));
+    bool ok = false;
+    const int key = text.trimmed().toInt(&ok);
+    shell::state().ScrambleKey = (ok && key >= 1 && key <= 255) ? static_cast<uint8_t>(key) : kDefaultScrambleKey;
+    if (!KeyNamesStayApartUnder(shell::state().ScrambleKey)) {
+        plat::MsgBox(QStringLiteral("Ключ шифрования XORKEY=%1 не подходит: при нём записи журнала смешиваются. "
+                                    "Используется ключ %2.")
+                         .arg(key)
+                         .arg(kDefaultScrambleKey),
+                     plat::vbExclamation);
+        shell::state().ScrambleKey = kDefaultScrambleKey;
+    }
+    shell::state().UsersScrambleKey = shell::state().ScrambleKey;
 }
 
 } // namespace shell

@@ -3,8 +3,6 @@
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/text/text.h"
-#include "platform/runtime/messages.h"
-#include "shell/scramble.h"
 #include "shell/state.h"
 
 #include <QDir>
@@ -183,24 +181,6 @@ void ParseMainCommandLine(const QString &line)
     // One trailing separator goes ("C:\" gives "C:"); a Linux folder may end in "/".
     if (s.ProgramFolder.endsWith(u'\\') || s.ProgramFolder.endsWith(u'/'))
         s.ProgramFolder.chop(1);
-}
-
-void ReadScrambleKey()
-{
-    QString text;
-    ReadIni(QStringLiteral("XORKEY"), text, QString::number(kDefaultScrambleKey));
-    bool ok = false;
-    const int key = text.trimmed().toInt(&ok);
-    shell::state().ScrambleKey = (ok && key >= 1 && key <= 255) ? static_cast<uint8_t>(key) : kDefaultScrambleKey;
-    if (!KeyNamesStayApartUnder(shell::state().ScrambleKey)) {
-        plat::MsgBox(QStringLiteral("Ключ шифрования XORKEY=%1 не подходит: при нём записи журнала смешиваются. "
-                                    "Используется ключ %2.")
-                         .arg(key)
-                         .arg(kDefaultScrambleKey),
-                     plat::vbExclamation);
-        shell::state().ScrambleKey = kDefaultScrambleKey;
-    }
-    shell::state().UsersScrambleKey = shell::state().ScrambleKey;
 }
 
 } // namespace shell

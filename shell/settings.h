@@ -34,11 +34,4 @@ bool WriteIni(const QString &key, const QString &text);
 // ProgramFolder and CurrentFolderMode.
 void ParseMainCommandLine(const QString &line);
 
-// Reads the scrambling key of pupil, common and scrambled content files from the setting
-// XORKEY (a byte 1..255 in decimal; missing or invalid: kDefaultScrambleKey), for the
-// pupil files too until TellUsersScrambleKey looks at the work folder. A key under which
-// the stored key names run together (KeyNamesStayApartUnder) is refused with a message and
-// the default used. The start-up calls it once the edition is known.
-void ReadScrambleKey();
-
 } // namespace shell

@@ -9,7 +9,7 @@
 #include "lecture/fr_photo.h"
 #include "stage/clearing.h"
 #include "stage/fr_pic.h"
-#include "stage/picture_command.h"
+#include "stage/picture_steps.h"
 #include "services/stage_services.h"
 #include "stage/stage_state.h"
 

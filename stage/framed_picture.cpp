@@ -8,7 +8,7 @@
 #include "shell/state.h"
 #include "stage/clearing.h"
 #include "lecture/fr_photo.h"
-#include "stage/picture_command.h"
+#include "stage/picture_steps.h"
 #include "services/stage_services.h"
 #include "stage/stage_state.h"
 

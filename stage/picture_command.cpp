@@ -16,6 +16,7 @@
 #include "stage/framed_picture.h"
 #include "lecture/fr_photo.h"
 #include "stage/picture_helpers.h"
+#include "stage/picture_steps.h"
 #include "services/stage_services.h"
 #include "stage/stage_state.h"
 
@@ -132,18 +133,6 @@ void prepareTransitionBuffers(int16_t slot, int16_t effect, int16_t speed)
 }
 
 } // namespace
-
-bool WaitForPictureTime(float margin)
-{
-    const script::EngineState &e = script::engine();
-    if (e.TimeMark > 0) {
-        lecture::WaitSoundTime(e.TimeMark);
-        script::ClearTimeMark();
-    } else {
-        lecture::WaitSoundTime(stageState().PictureDueTime + margin);
-    }
-    return !aborted();
-}
 
 void ShowPicture(int16_t slot, const QString &file, const QString &caption, const QString &x, const QString &y,
                  int16_t effect, int16_t speed, const QString &captionX, const QString &captionY)

@@ -115,9 +115,10 @@ void cropHolderPicture(const LoadedPicture &picture, const HolderReading &r, con
     }
 }
 
-} // namespace
-
+// True when the file name selects the ".pic" holder (the last three characters "pic",
+// exactly so).
 bool UsesPicHolder(const QString &file) { return file.right(3) == u"pic"; }
+} // namespace
 
 float LoadEstimate(const HolderReading &r, double W, double H)
 {

@@ -54,10 +54,6 @@ struct LoadedPicture {
     PictureSizes sizes;
 };
 
-// True when the file name selects the ".pic" holder (the last three characters "pic",
-// exactly so).
-bool UsesPicHolder(const QString &file);
-
 // Loads and measures the command's file (messages for a file that cannot be loaded; the
 // command goes on with what the holder holds) and adds the estimate to the due time.
 // False when the user paused meanwhile: the command returns.

@@ -20,6 +20,7 @@
 namespace stage {
 
 namespace {
+void TickerTimerTick();
 
 constexpr int kLastLine = 8;
 using plat::kTwipsPerPixel;
@@ -240,6 +241,8 @@ void ShowMovingText(const QString &text, int16_t x, int16_t y, int16_t speed)
     }
 }
 
+namespace {
+// One tick of the running text's timer.
 void TickerTimerTick()
 {
     TickerTimer().setEnabled(false);
@@ -266,5 +269,6 @@ void TickerTimerTick()
     }
     finishLine();
 }
+} // namespace
 
 } // namespace stage

@@ -70,7 +70,5 @@ void ResetTickerLineCount();
 
 // The running-text clock: TimerMtxt of the lecture screen (1 ms, off until a line runs).
 plat::Timer &TickerTimer();
-// One tick of it (public for the lecture screen's end-of-effect handler and tests).
-void TickerTimerTick();
 
 } // namespace stage

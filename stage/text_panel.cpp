@@ -21,6 +21,10 @@
 
 namespace stage {
 
+namespace {
+void StyleTextLine(int16_t x, int index);
+} // namespace
+
 using plat::FxProp;
 
 namespace {
@@ -149,8 +153,9 @@ bool waitForLine(lecture::FR_PhotoForm &photo, int j)
     return t.Visible();
 }
 
-} // namespace
-
+// Places and styles the line T(index) from the player style: at x design pixels right of
+// the frame's edge, one text line high plus room for the shadow and the underline, never
+// lower than a choice item's mark picture.
 void StyleTextLine(int16_t x, int index)
 {
     const script::PlayerStyle &ps = script::playerStyle();
@@ -191,6 +196,7 @@ void StyleTextLine(int16_t x, int index)
         height = mark.Height();
     t.setHeight(height);
 }
+} // namespace
 
 void ShowTextPanel(QString text, int16_t x, int16_t y, int16_t effect, int16_t speed)
 {

@@ -22,9 +22,4 @@ namespace stage {
 // transitions at most 16 seconds each, the last one not at all.
 void ShowTextPanel(QString text, int16_t x, int16_t y, int16_t effect, int16_t speed);
 
-// Places and styles the line T(index) from the player style: at x design pixels right of
-// the frame's edge, one text line high plus room for the shadow and the underline, never
-// lower than a choice item's mark picture.
-void StyleTextLine(int16_t x, int index);
-
 } // namespace stage

@@ -14,8 +14,6 @@
 #include "shell/layout.h"
 #include "shell/settings.h"
 #include "shell/state.h"
-#include "startprog/fr_newsize.h"
-#include "startprog/start_course.h"
 #include "startprog/start_program.h"
 
 #include <QApplication>
@@ -23,8 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +30,6 @@ namespace startprog {
 namespace {
 plat::FormSlot<FR_StartForm> g_start;
 plat::FormSlot<FR_LicenForm> g_licen;
-plat::FormSlot<FR_BlackForm> g_black;
 
 // The run time's face colour of forms and labels where the edition brings no colours.
 constexpr int32_t kButtonFace = 0xC8D0D4;
@@ -69,20 +64,6 @@ TovrelButton *makeButton(plat::Form *form, const QString &name, const QString &c
     return b;
 }
 
-// The modal wait of the start form: disabled while the window is shown, then back in front.
-void waitWhileShown(FR_StartForm &start, plat::Form &window)
-{
-    window.Show();
-    start.setEnabled(false);
-    while (window.Visible() && window.isLoaded()) {
-        plat::DoEvents();
-        plat::Sleep(10);
-    }
-    start.setEnabled(true);
-    start.raise();
-    start.activateWindow();
-}
-
 // The modification date of the main program for the about box: the system-folder copy,
 // else the installed one; empty when there is none.
 QString mainProgramDate()
@@ -95,6 +76,19 @@ QString mainProgramDate()
     return QFileInfo(file).lastModified().toString(QStringLiteral("dd.MM.yyyy"));
 }
 } // namespace
+
+void WaitWhileShown(FR_StartForm &start, plat::Form &window)
+{
+    window.Show();
+    start.setEnabled(false);
+    while (window.Visible() && window.isLoaded()) {
+        plat::DoEvents();
+        plat::Sleep(10);
+    }
+    start.setEnabled(true);
+    start.raise();
+    start.activateWindow();
+}
 
 void End(int code)
 {
@@ -189,43 +183,13 @@ void FR_StartForm::Form_Load(const QString &commandLine)
     plat::DoEvents();
 }
 
-void FR_StartForm::Command1_Click()
-{
-    if (const auto &yes = startState().yes) {
-        yes();
-        return;
-    }
-    PrepareAndStartCourse(*this);
-}
-
-void FR_StartForm::Command2_Click()
-{
-    StartState &st = startState();
-    if (st.InitialModeIndex != st.CurrentModeIndex && st.InitialModeIndex >= 0 && st.CurrentModeIndex >= 0) {
-        const int initial = st.InitialModeIndex;
-        FR_NewSize().RestoreMode(initial);
-    }
-    End(0);
-}
-
 void FR_StartForm::Command3_Click()
 {
     const QString date = mainProgramDate();
     FR_LicenForm &licen = g_licen.get();
     licen.Label1->setCaption(shell::state().CourseTitle + (date.isEmpty() ? QString() : QStringLiteral(", ") + date));
-    waitWhileShown(*this, licen);
+    WaitWhileShown(*this, licen);
     g_licen.unload();
-}
-
-void FR_StartForm::Command4_Click()
-{
-    FR_NewSizeForm &dialog = FR_NewSize();
-    dialog.setCaption(Caption() + QStringLiteral(". Настройка программы"));
-    dialog.setBackColor(BackColor());
-    dialog.setForeColor(ForeColor());
-    dialog.paintControls(BackColor(), ForeColor());
-    waitWhileShown(*this, dialog);
-    UnloadFR_NewSize();
 }
 
 FR_LicenForm::FR_LicenForm() : plat::Form(plat::Form::Windowed)
@@ -281,27 +245,7 @@ void FR_LicenForm::closeEvent(QCloseEvent *event)
 FR_StartForm &FR_Start() { return g_start.get(); }
 FR_StartForm *FR_StartIfLoaded() { return g_start.peek(); }
 FR_LicenForm *FR_LicenIfLoaded() { return g_licen.peek(); }
-
-FR_BlackForm::FR_BlackForm() : plat::Form(plat::Form::Windowed)
-{
-    setName(QStringLiteral("FR_Black"));
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setBackColor(0);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->geometry()); // without a window manager "maximised" alone sizes nothing
-    setWindowState(2);
-    setEnabled(false);
-}
-
-FR_BlackForm &FR_Black() { return g_black.get(); }
-FR_BlackForm *FR_BlackIfLoaded() { return g_black.peek(); }
-
-void UnloadStartForms()
-{
-    UnloadFR_NewSize();
-    g_licen.unload();
-    g_black.unload();
-    g_start.unload();
-}
+void UnloadFR_Start() { g_start.unload(); }
+void UnloadFR_Licen() { g_licen.unload(); }
 
 } // namespace startprog

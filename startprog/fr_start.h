@@ -53,20 +53,17 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 };
 
-// The black cover of the whole screen while the display mode changes and the main program
-// starts: borderless, maximised, disabled, above every window, not in the task bar.
-class FR_BlackForm : public plat::Form {
-    Q_OBJECT
-public:
-    FR_BlackForm();
-};
-
 FR_StartForm &FR_Start();
-FR_BlackForm &FR_Black();
-FR_BlackForm *FR_BlackIfLoaded();
 FR_StartForm *FR_StartIfLoaded();
 FR_LicenForm *FR_LicenIfLoaded();
+void UnloadFR_Start();
+void UnloadFR_Licen();
+// Every form of the start program, the settings dialog and the black cover too
+// (start_answers.cpp, which stands above them all).
 void UnloadStartForms();
+
+// The modal wait of the start form: disabled while the window is shown, then back in front.
+void WaitWhileShown(FR_StartForm &start, plat::Form &window);
 
 // Ends the start program (tests put a recorder in its place: startState().end).
 void End(int code = 0);

@@ -18,6 +18,7 @@
 namespace startprog {
 
 namespace {
+void GrantAccess(const QString &account, const QString &path);
 
 void say(const QString &text) { TitledMsgBox(text); }
 
@@ -147,6 +148,11 @@ void UnlockF(const QString &path, const QStringList &accounts)
         GrantAccess(account.trimmed(), target);
 }
 
+namespace {
+// Gives the account read and write (and search on a folder, also as its default entry) on
+// a folder or plain file, replacing that account's earlier entries and keeping the
+// others'. A link or anything else is left alone. An unknown account or a failing step
+// shows the step's message (in English, as the system's own).
 void GrantAccess(const QString &account, const QString &path)
 {
     const passwd *pw = getpwnam(account.toLocal8Bit().constData());
@@ -184,6 +190,7 @@ void GrantAccess(const QString &account, const QString &path)
     if (acl_set_file(self.constData(), ACL_TYPE_ACCESS, h.next) == 0 && folder)
         acl_set_file(self.constData(), ACL_TYPE_DEFAULT, h.nextDefault);
 }
+} // namespace
 
 void GrantRightsOnUsers()
 {

@@ -20,11 +20,6 @@ QStringList GetLocalUsers();
 // GrantAccess for each account (names trimmed) on the path (trimmed); failures speak for
 // themselves and the next account follows.
 void UnlockF(const QString &path, const QStringList &accounts);
-// Gives the account read and write (and search on a folder, also as its default entry) on
-// a folder or plain file, replacing that account's earlier entries and keeping the
-// others'. A link or anything else is left alone. An unknown account or a failing step
-// shows the step's message (in English, as the system's own).
-void GrantAccess(const QString &account, const QString &path);
 // After the main program has started: the rights on "<WorkFolder>/USERS" and each file in
 // it (each file followed by a box naming it), when the work folder is a local path and
 // USERS holds the marker "All1.txt".

@@ -13,6 +13,7 @@
 #include "shell/folders.h"
 #include "shell/settings.h"
 #include "shell/state.h"
+#include "startprog/fr_black.h"
 #include "startprog/fr_newsize.h"
 #include "startprog/fr_start.h"
 #include "startprog/offers.h"
@@ -28,6 +29,7 @@
 namespace startprog {
 
 namespace {
+QString InstallTrueTypeFont(const QString &fileName, const QString &folder);
 
 QString joined(const QString &folder, const QString &name) { return folder + u'/' + name; }
 
@@ -105,8 +107,9 @@ void copyFiles(const QByteArray &source, const QByteArray &target)
         copyFile(joined(source, name), joined(target, name));
 }
 
-} // namespace
-
+// Enters a font file of the folder into WIN.INI (section "fonts", "<family> (TrueType)" =
+// its path) with the family the file names (its base name when it cannot be read); the
+// family.
 QString InstallTrueTypeFont(const QString &fileName, const QString &folder)
 {
     const QString path = joined(folder, fileName);
@@ -122,8 +125,6 @@ QString InstallTrueTypeFont(const QString &fileName, const QString &folder)
                              face + QStringLiteral(" (TrueType)"), path);
     return face;
 }
-
-namespace {
 
 // The main program's argument: "W#<nn>" in the mode "W", else "*<ProgramFolder>#<nn>".
 QString MainProgramArgument()

@@ -11,9 +11,5 @@ class FR_StartForm;
 
 // The whole answer "Да". Ends the program on every path.
 void PrepareAndStartCourse(FR_StartForm &start);
-// Enters a font file of the folder into WIN.INI (section "fonts", "<family> (TrueType)" =
-// its path) with the family the file names (its base name when it cannot be read); the
-// family.
-QString InstallTrueTypeFont(const QString &fileName, const QString &folder);
 
 } // namespace startprog

@@ -13,7 +13,7 @@
 #include "shell/delay.h"
 #include "shell/folders.h"
 #include "shell/state.h"
-#include "startprog/fr_start.h"
+#include "startprog/fr_black.h"
 
 #include <QDir>
 #include <QFile>

@@ -78,6 +78,26 @@ FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     installEventFilter(this); // Esc and F4 on the form itself
 
+    makeMenu();
+    makeGrid();
+
+    // The pupil's splitter positions; defaults for a guest.
+    const QString user = journal::currentUser();
+    if (!user.isEmpty()) {
+        QString v;
+        shell::ReadUserIni(user, QStringLiteral("Splitter1"), v, QStringLiteral("23"));
+        m_split1 = std::clamp(static_cast<int>(plat::leadingNumber(v)), 1, 98);
+        shell::ReadUserIni(user, QStringLiteral("Splitter2"), v, QStringLiteral("75"));
+        m_split2 = std::clamp(static_cast<int>(plat::leadingNumber(v)), 1, 98);
+    }
+    m_fontSize = 8.25 * std::sqrt(screenHeightPx() / 480.0);
+    applyFont();
+    StartEmptyWork();
+}
+
+// The menu bar: "Работа", "Правка", "Поиск", "Вид", "Печать", "Выход".
+void FR_ScriptForm::makeMenu()
+{
     Menu = new QMenuBar(this);
     auto action = [this](QMenu *menu, const QString &text, const QString &name, int index, std::function<void()> run) {
         return plat::AddMenuItem(*Menu, menu, text, name, index, run);
@@ -132,7 +152,12 @@ FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)
             action(print, QString::fromUtf8(printItems[i]), QStringLiteral("Prnt"), i, [this, i] { Prnt_Click(i); });
     }
     action(nullptr, QStringLiteral("&Выход"), QStringLiteral("Exit"), -1, [this] { Exit_Click(); });
+}
 
+// The grid: the border labels with the column headers on a splitter, the 60 boxes of
+// 20 rows by 3 columns, and the scroll bar.
+void FR_ScriptForm::makeGrid()
+{
     for (int k = 0; k < 24; ++k) {
         auto *b = new plat::Label(this);
         b->setName(QStringLiteral("Border"));
@@ -178,19 +203,6 @@ FR_ScriptForm::FR_ScriptForm(QWidget *parent) : QWidget(parent)
         if (!m_refilling)
             Refill();
     });
-
-    // The pupil's splitter positions; defaults for a guest.
-    const QString user = journal::currentUser();
-    if (!user.isEmpty()) {
-        QString v;
-        shell::ReadUserIni(user, QStringLiteral("Splitter1"), v, QStringLiteral("23"));
-        m_split1 = std::clamp(static_cast<int>(plat::leadingNumber(v)), 1, 98);
-        shell::ReadUserIni(user, QStringLiteral("Splitter2"), v, QStringLiteral("75"));
-        m_split2 = std::clamp(static_cast<int>(plat::leadingNumber(v)), 1, 98);
-    }
-    m_fontSize = 8.25 * std::sqrt(screenHeightPx() / 480.0);
-    applyFont();
-    StartEmptyWork();
 }
 
 void FR_ScriptForm::setCaption(const QString &caption)

@@ -90,6 +90,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The constructor's steps.
+    void makeMenu();
+    void makeGrid();
     // The frame and the editor in front again (after the stage covered them), the editor
     // the active window with the keyboard back in its box.
     void bringToFront();

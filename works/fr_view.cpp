@@ -96,10 +96,15 @@ FR_ViewForm::FR_ViewForm(QWidget *parent) : QWidget(parent)
     installEventFilter(this);
 
     Menu = new QMenuBar(this);
-    const auto add = [this](QMenu *menu, const QString &text, const QString &name, int index,
-                            std::function<void()> run) {
-        return plat::AddMenuItem(*Menu, menu, text, name, index, run);
-    };
+    addWorkMenu();
+    addEditAndViewMenus();
+    addPrintMenu();
+    makeClient();
+}
+
+// "Работа": the editor's file items, its exports greyed here as there.
+void FR_ViewForm::addWorkMenu()
+{
     QMenu *work = Menu->addMenu(QStringLiteral("&Работа"));
     const char *fileItems[] = {"Новая",
                                "Открыть",
@@ -116,7 +121,7 @@ FR_ViewForm::FR_ViewForm(QWidget *parent) : QWidget(parent)
             work->addSeparator();
             continue;
         }
-        add(work, QString::fromUtf8(fileItems[i]), QStringLiteral("File1"), i, [i] {
+        plat::AddMenuItem(*Menu, work, QString::fromUtf8(fileItems[i]), QStringLiteral("File1"), i, [i] {
             // The export items belong to the editor; they act when it offers them.
             if (i >= 5 && i <= 7) {
                 if (QAction *a = editorAction(QStringLiteral("file1"), i); a && a->isEnabled())
@@ -135,13 +140,23 @@ FR_ViewForm::FR_ViewForm(QWidget *parent) : QWidget(parent)
                 a->setEnabled(e && e->isEnabled());
             }
     });
+}
+
+// "Правка" and "Поиск" act on the editor; "Вид" on the viewer itself.
+void FR_ViewForm::addEditAndViewMenus()
+{
     QMenu *edit = Menu->addMenu(QStringLiteral("Правка"));
-    add(edit, QStringLiteral("Вырезать\tShift+Del"), QStringLiteral("Edt2"), 0, [] { FR_Script().Cut_Click(); });
-    add(edit, QStringLiteral("Копировать\tCtrl+Ins"), QStringLiteral("Edt2"), 1, [] { FR_Script().Cop_Click(); });
-    add(edit, QStringLiteral("Вставить\tShift+Ins"), QStringLiteral("Edt2"), 2, [] { FR_Script().Inser_Click(); });
-    add(edit, QStringLiteral("Удалить строку"), QStringLiteral("Edt2"), 3, [] { FR_Script().DelLin_Click(); });
-    add(edit, QStringLiteral("Вставить строку"), QStringLiteral("Edt2"), 4, [] { FR_Script().InsLine_Click(); });
-    add(nullptr, QStringLiteral("П&оиск"), QStringLiteral("Find"), -1, [] {
+    plat::AddMenuItem(*Menu, edit, QStringLiteral("Вырезать\tShift+Del"), QStringLiteral("Edt2"), 0,
+                      [] { FR_Script().Cut_Click(); });
+    plat::AddMenuItem(*Menu, edit, QStringLiteral("Копировать\tCtrl+Ins"), QStringLiteral("Edt2"), 1,
+                      [] { FR_Script().Cop_Click(); });
+    plat::AddMenuItem(*Menu, edit, QStringLiteral("Вставить\tShift+Ins"), QStringLiteral("Edt2"), 2,
+                      [] { FR_Script().Inser_Click(); });
+    plat::AddMenuItem(*Menu, edit, QStringLiteral("Удалить строку"), QStringLiteral("Edt2"), 3,
+                      [] { FR_Script().DelLin_Click(); });
+    plat::AddMenuItem(*Menu, edit, QStringLiteral("Вставить строку"), QStringLiteral("Edt2"), 4,
+                      [] { FR_Script().InsLine_Click(); });
+    plat::AddMenuItem(*Menu, nullptr, QStringLiteral("П&оиск"), QStringLiteral("Find"), -1, [] {
         works::services().ShowScript();
         FR_Script().Find_Click();
     });
@@ -152,11 +167,16 @@ FR_ViewForm::FR_ViewForm(QWidget *parent) : QWidget(parent)
             view->addSeparator();
             continue;
         }
-        QAction *a =
-            add(view, QString::fromUtf8(viewItems[i]), QStringLiteral("Lett"), i, [this, i] { Lett_Click(i); });
+        QAction *a = plat::AddMenuItem(*Menu, view, QString::fromUtf8(viewItems[i]), QStringLiteral("Lett"), i,
+                                       [this, i] { Lett_Click(i); });
         a->setCheckable(i == 1 || i == 2);
         m_lett[static_cast<size_t>(i)] = a;
     }
+}
+
+// "Печать", the editor's items, and "Выход".
+void FR_ViewForm::addPrintMenu()
+{
     QMenu *print = Menu->addMenu(QStringLiteral("&Печать"));
     const char *printItems[] = {"Печать текста работы", "Печать работы с иллюстрациями", "-", "Печать текста лекции"};
     for (int i = 0; i < 4; ++i) {
@@ -164,7 +184,7 @@ FR_ViewForm::FR_ViewForm(QWidget *parent) : QWidget(parent)
             print->addSeparator();
             continue;
         }
-        add(print, QString::fromUtf8(printItems[i]), QStringLiteral("Prn"), i, [i] {
+        plat::AddMenuItem(*Menu, print, QString::fromUtf8(printItems[i]), QStringLiteral("Prn"), i, [i] {
             if (QAction *a = editorAction(QStringLiteral("Prnt"), i); a && a->isEnabled())
                 a->trigger();
         });
@@ -177,8 +197,12 @@ FR_ViewForm::FR_ViewForm(QWidget *parent) : QWidget(parent)
                 a->setEnabled(e && e->isEnabled());
             }
     });
-    add(nullptr, QStringLiteral("&Выход"), QStringLiteral("Exit"), -1, [] { UnloadViewer(); });
+    plat::AddMenuItem(*Menu, nullptr, QStringLiteral("&Выход"), QStringLiteral("Exit"), -1, [] { UnloadViewer(); });
+}
 
+// The lecture text, the link labels laid over it, and its scroll bar.
+void FR_ViewForm::makeClient()
+{
     Client = new QWidget(this);
     Client->setObjectName(QStringLiteral("Client"));
     FXText = new plat::FxLabel(Client);

@@ -75,6 +75,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The constructor's steps: the menu bar's menus, then the client area.
+    void addWorkMenu();
+    void addEditAndViewMenus();
+    void addPrintMenu();
+    void makeClient();
     void layOutClient();
     QFont formFont() const;
     void changeFont(bool bigger);

@@ -1,15 +1,11 @@
 #include "platform/forms/control.h"
 
-#include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/program_state.h"
 
 #include <QApplication>
-#include <QCursor>
-#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QResizeEvent>
 
 namespace plat {
@@ -53,31 +49,6 @@ private:
 
 QPoint lastMousePosition() { return g_lastMouse; }
 
-QCursor cursorFor(int pointer, const QImage &icon)
-{
-    switch (pointer) {
-    case vbHourglass:
-        return QCursor(Qt::WaitCursor);
-    case vbIbeam:
-        return QCursor(Qt::IBeamCursor);
-    case 2:
-        return QCursor(Qt::CrossCursor);
-    case 13:
-        return QCursor(Qt::BusyCursor);
-    case 5:
-    case 15:
-        return QCursor(Qt::SizeAllCursor);
-    case vbSizeNS:
-        return QCursor(Qt::SizeVerCursor);
-    case 99:
-        if (!icon.isNull())
-            return QCursor(QPixmap::fromImage(icon));
-        return QCursor(Qt::ArrowCursor);
-    default:
-        return QCursor(Qt::ArrowCursor);
-    }
-}
-
 ControlBase::ControlBase(QWidget *self) : m_self(self)
 {
     const QRect r = self->geometry();
@@ -92,14 +63,6 @@ ControlBase::ControlBase(QWidget *self) : m_self(self)
 }
 
 ControlBase::~ControlBase() = default;
-
-Form *ControlBase::form() const
-{
-    for (QWidget *w = m_self; w; w = w->parentWidget())
-        if (auto *f = dynamic_cast<Form *>(w))
-            return f;
-    return nullptr;
-}
 
 void ControlBase::applyGeometry()
 {
@@ -117,16 +80,6 @@ void ControlBase::applyGeometry()
         QCoreApplication::sendEvent(m_self, &resized);
     }
     geometryApplied();
-}
-
-QRect ControlBase::placedRect() const
-{
-    QRect r = twipsToPixelRect(m_left, m_top, m_width, m_height);
-    // Controls of a window with a caption bar sit below the bar.
-    if (!m_self->isWindow())
-        if (const auto *owner = dynamic_cast<const Form *>(m_self->parentWidget()))
-            r.translate(0, owner->clientTopPixels());
-    return r;
 }
 
 void ControlBase::setLeft(double t)
@@ -295,64 +248,6 @@ void ControlBase::copyBaseFrom(const ControlBase &o)
 }
 
 void ControlBase::relayFrom(QWidget *inner) { inner->installEventFilter(new EventRelay(inner, this)); }
-
-bool ControlBase::handleKey(QObject *watched, QEvent *event)
-{
-    auto *ke = static_cast<QKeyEvent *>(event);
-    const bool down = event->type() == QEvent::KeyPress;
-    int code = vbKeyCode(ke->key());
-    const int shift = vbShiftState(ke->modifiers());
-    Form *owner = form();
-    auto *self = dynamic_cast<ControlBase *>(owner) == this ? nullptr : this;
-    QPointer<QObject> alive(watched);
-    // The form previews every key of its controls; a form with the focus itself sees
-    // its own keys.
-    if (owner && (self == nullptr || owner->KeyPreview())) {
-        auto &handler = down ? owner->onKeyDown : owner->onKeyUp;
-        if (handler && code)
-            handler(code, shift);
-        if (!alive)
-            return true;
-        if (code == 0 && vbKeyCode(ke->key()) != 0) {
-            event->accept();
-            return true;
-        }
-    }
-    if (self) {
-        auto &handler = down ? onKeyDown : onKeyUp;
-        if (handler && code)
-            handler(code, shift);
-        if (!alive)
-            return true;
-        if (code == 0 && vbKeyCode(ke->key()) != 0) {
-            event->accept();
-            return true;
-        }
-    }
-    if (down) {
-        int ascii = vbKeyAscii(*ke);
-        if (ascii) {
-            if (owner && self && owner->KeyPreview() && owner->onKeyPress) {
-                owner->onKeyPress(ascii);
-                if (!alive)
-                    return true;
-            }
-            if (ascii && self && onKeyPress) {
-                onKeyPress(ascii);
-                if (!alive)
-                    return true;
-            }
-            if (ascii == 0) {
-                event->accept();
-                return true;
-            }
-        }
-    }
-    // Let the widget have the key itself, and stop it there: the form has seen it already.
-    watched->event(event);
-    event->accept();
-    return true;
-}
 
 bool ControlBase::relayEvent(QObject *watched, QEvent *event)
 {

@@ -169,9 +169,6 @@ private:
 // mouse is inside them even when another shape above them got the event).
 QPoint lastMousePosition();
 
-// The cursor for a pointer number (99 uses the icon given).
-QCursor cursorFor(int pointer, const QImage &icon = QImage());
-
 // The control being dragged now, else nullptr.
 ControlBase *draggedControl();
 // The two drag icons of the program: a drop is taken here (Qt's move cursor, also every

@@ -1,6 +1,5 @@
 #include "platform/forms/screen.h"
 
-#include "platform/forms/control.h"
 #include "platform/forms/vb.h"
 
 #include <QApplication>
@@ -15,6 +14,7 @@
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QMimeData>
+#include <QPixmap>
 
 #include <cstdlib>
 
@@ -77,6 +77,31 @@ QString matchedFamily(const QString &name)
     return QString();
 }
 } // namespace
+
+QCursor cursorFor(int pointer, const QImage &icon)
+{
+    switch (pointer) {
+    case vbHourglass:
+        return QCursor(Qt::WaitCursor);
+    case vbIbeam:
+        return QCursor(Qt::IBeamCursor);
+    case 2:
+        return QCursor(Qt::CrossCursor);
+    case 13:
+        return QCursor(Qt::BusyCursor);
+    case 5:
+    case 15:
+        return QCursor(Qt::SizeAllCursor);
+    case vbSizeNS:
+        return QCursor(Qt::SizeVerCursor);
+    case 99:
+        if (!icon.isNull())
+            return QCursor(QPixmap::fromImage(icon));
+        return QCursor(Qt::ArrowCursor);
+    default:
+        return QCursor(Qt::ArrowCursor);
+    }
+}
 
 double Screen::Width() { return pixelsToTwips(screenPixels().width()); }
 double Screen::Height() { return pixelsToTwips(screenPixels().height()); }

@@ -2,6 +2,7 @@
 // The Screen, Clipboard and Beep of the run time, the installed fonts with the design
 // names the course uses, and a fixed screen size for tests.
 
+#include <QCursor>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,10 @@ void setMouseIcon(const QImage &icon);
 // and "Georgia" where an installed family stands in for them.
 QStringList Fonts();
 } // namespace Screen
+
+// The cursor for a pointer number (99 uses the icon given); the screen's pointer and every
+// control's are drawn with it.
+QCursor cursorFor(int pointer, const QImage &icon = QImage());
 
 // The installed family a design font name is drawn with ("Arial Cyr" -> the family that
 // stands in for Arial); an installed family comes back as it is, an unknown one too.

@@ -1,5 +1,6 @@
 #include "platform/fx/fxcontrol.h"
 
+#include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/fx/fxpointer.h"
 

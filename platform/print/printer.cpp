@@ -63,7 +63,9 @@ void setPrintToPdfOnly(bool on) { printState().pdfOnly = on; }
 
 void setNoPrinter(bool on) { printState().noPrinter = on; }
 
+namespace {
 bool printToPdfOnly() { return printState().pdfOnly || qEnvironmentVariableIntValue("KRONAV_PRINT_TO_PDF") != 0; }
+} // namespace
 
 QString lastPrintFile() { return printState().lastFile; }
 

@@ -25,7 +25,6 @@ QString printFolder();
 // Every printout goes to a PDF file even where a printer exists (tests; also the
 // environment variable KRONAV_PRINT_TO_PDF=1).
 void setPrintToPdfOnly(bool on);
-bool printToPdfOnly();
 // Tests: the computer has no printer, whatever the print system says. A document printed
 // without a printer (and not forced to PDF) goes to a PDF file in the print folder, and
 // EndDoc names that file to the user: "Принтер не установлен. Документ записан в файл <path>".

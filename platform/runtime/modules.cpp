@@ -19,6 +19,7 @@
 namespace plat {
 
 namespace {
+QString moduleFolder();
 
 struct ModuleState {
     QString folder;     // set by tests; empty: beside libkronavia.so
@@ -71,8 +72,8 @@ QString unloadableReason(const QString &path)
     return reason;
 }
 
-} // namespace
-
+// The folder the modules are loaded from: the folder of libkronavia.so, where the build
+// and every installed copy put them. Tests point it elsewhere (an empty string restores it).
 QString moduleFolder()
 {
     const QString &own = moduleState().folder;
@@ -81,6 +82,7 @@ QString moduleFolder()
     static const QString beside = libraryFolder();
     return beside;
 }
+} // namespace
 
 void setModuleFolder(const QString &folder) { moduleState().folder = folder; }
 

@@ -30,9 +30,8 @@ inline constexpr ModuleName kZipModule{"libkronavia_zip.so", "архивов zip
 // is also in *why (when given).
 void *moduleEntry(const ModuleName &module, const char *entry, QString *why = nullptr);
 
-// The folder the modules are loaded from: the folder of libkronavia.so, where the build
-// and every installed copy put them. Tests point it elsewhere (an empty string restores it).
-QString moduleFolder();
+// Tests load the modules from another folder (an empty string restores the folder of
+// libkronavia.so).
 void setModuleFolder(const QString &folder);
 
 } // namespace plat

@@ -2,6 +2,7 @@
 #include "platform/files/paths.h"
 #include "platform/text/text.h"
 #include "shell/course.h"
+#include "shell/scramble.h"
 #include "shell/settings.h"
 #include "tests/shell/shell_helpers.h"
 

@@ -8,6 +8,7 @@
 #include "remover/removal.h"
 #include "setup/copying.h"
 #include "shell/state.h"
+#include "startprog/fr_black.h"
 #include "startprog/fr_newsize.h"
 #include "startprog/fr_start.h"
 #include "startprog/offers.h"
