@@ -234,7 +234,6 @@ void leavePause()
 
 void stopped()
 {
-    const script::EngineState &e = script::engine();
     plat::FxVid *clip = lectureNeighbours().clipPlayer;
     if (ClipLoaded()) {
         clip->command(MediaCmd::Close);
