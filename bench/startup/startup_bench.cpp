@@ -12,7 +12,9 @@
 // each reports it, and the time on the clock from the start as this bench sees it. Goal:
 // kronav32 at most 1.2 x the bare window in 9 of 10 pairs. The page faults of each are
 // printed too: most of either's time goes to new pages here, and their count does not vary
-// with the load.
+// with the load. kronav32's first frame draws a caption, which the bare window does not:
+// the same window drawing one line of text, started in the same turns, shows what the font
+// database's first load (fontconfig reading its configuration) costs of the gap.
 #include "shell/scramble.h"
 #include "shell/state.h"
 
@@ -83,7 +85,7 @@ struct DemoStart {
 
     // Starts the program and stops it once it printed the report; the number the report
     // carries and the time on the clock until then (both in seconds; 0 without a report).
-    std::pair<double, double> start(const QString &program, const QString &pattern)
+    std::pair<double, double> start(const QString &program, const QString &pattern, const QStringList &args = {})
     {
         rusage before{};
         getrusage(RUSAGE_CHILDREN, &before);
@@ -93,7 +95,7 @@ struct DemoStart {
         p.setReadChannel(QProcess::StandardError);
         QElapsedTimer clock;
         clock.start();
-        p.start(program, {});
+        p.start(program, args);
         // The demo's main menu then waits for a pupil: stop the program once it reported.
         const QRegularExpression report(pattern);
         QString err;
@@ -141,9 +143,11 @@ void BM_FirstFrameAgainstABareWindow(benchmark::State &state)
     const QString frame = "first-frame-cpu-ms ([0-9.]+)";
     for (auto _ : state) {
         // In turns, so that a change in the machine's load falls on both.
-        for (const auto &[name, program] : {std::pair{"kronav32", KRONAV_BINARY_DIR "/bin/kronav32"},
-                                            std::pair{"bare window", KRONAV_BINARY_DIR "/bench/startup/bare_window"}}) {
-            const auto [cpu, wall] = demo.start(program, frame);
+        const char *bare = KRONAV_BINARY_DIR "/bench/startup/bare_window";
+        for (const auto &[name, program, args] :
+             {std::tuple{"kronav32", KRONAV_BINARY_DIR "/bin/kronav32", QStringList()},
+              std::tuple{"bare window", bare, QStringList()}, std::tuple{"text window", bare, QStringList{"text"}}}) {
+            const auto [cpu, wall] = demo.start(program, frame, args);
             firstFrames()[name].cpu.push_back(cpu);
             firstFrames()[name].wall.push_back(wall);
             firstFrames()[name].faults.push_back(double(demo.faults));
@@ -160,6 +164,23 @@ double median(std::vector<double> v)
         return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// Each start of kronav32 against the anchor's started right after it: the two met the same
+// load.
+void printPairs(const FirstFrames &k, const FirstFrames &anchor, const char *name, const char *goal)
+{
+    std::vector<double> pairs;
+    std::printf("  pairs, CPU ms kronav32 / %s:", name);
+    for (size_t i = 0; i < k.cpu.size() && i < anchor.cpu.size(); ++i) {
+        pairs.push_back(k.cpu[i] / anchor.cpu[i]);
+        std::printf(" %.0f/%.0f=%.2f", k.cpu[i] * 1e3, anchor.cpu[i] * 1e3, pairs.back());
+    }
+    std::printf("\n  the pairs' ratios min / median / max: %.2f / %.2f / %.2f x; within 1.2 x: %lld of %zu %s\n",
+                *std::min_element(pairs.begin(), pairs.end()), median(pairs),
+                *std::max_element(pairs.begin(), pairs.end()),
+                static_cast<long long>(std::count_if(pairs.begin(), pairs.end(), [](double r) { return r <= 1.2; })),
+                pairs.size(), goal);
 }
 
 } // namespace
@@ -183,19 +204,10 @@ int main(int argc, char **argv)
                     least(k.wall) / least(b.wall), median(k.wall) / median(b.wall));
         std::printf("  page faults until then, median: kronav32 %.0f, the bare window %.0f: %.2f x\n", median(k.faults),
                     median(b.faults), median(k.faults) / median(b.faults));
-        // Each start against the bare window's right after it: the two met the same load.
-        std::vector<double> pairs;
-        std::printf("  pairs, CPU ms kronav32 / bare window:");
-        for (size_t i = 0; i < k.cpu.size() && i < b.cpu.size(); ++i) {
-            pairs.push_back(k.cpu[i] / b.cpu[i]);
-            std::printf(" %.0f/%.0f=%.2f", k.cpu[i] * 1e3, b.cpu[i] * 1e3, pairs.back());
-        }
-        std::printf(
-            "\n  the pairs' ratios min / median / max: %.2f / %.2f / %.2f x; within 1.2 x: %lld of %zu "
-            "(goal: 9 of 10)\n",
-            *std::min_element(pairs.begin(), pairs.end()), median(pairs), *std::max_element(pairs.begin(), pairs.end()),
-            static_cast<long long>(std::count_if(pairs.begin(), pairs.end(), [](double r) { return r <= 1.2; })),
-            pairs.size());
+        printPairs(k, b, "bare window", "(goal: 9 of 10)");
+        if (runs.count("text window"))
+            printPairs(k, runs.at("text window"), "window with a line of text",
+                       "(the font database's first load on both)");
     }
     return 0;
 }
