@@ -40,8 +40,9 @@ bool ControlBase::handleKey(QObject *watched, QEvent *event)
     QPointer<QObject> alive(watched);
     // The form previews every key of its controls; a form with the focus itself sees
     // its own keys.
-    if (owner && (self == nullptr || owner->KeyPreview())) {
-        auto &handler = down ? owner->onKeyDown : owner->onKeyUp;
+    // A handler that zeroes the code takes the key; one that closed the window took it too.
+    const auto taken = [&](ControlBase &by) {
+        auto &handler = down ? by.onKeyDown : by.onKeyUp;
         if (handler && code)
             handler(code, shift);
         if (!alive)
@@ -50,18 +51,12 @@ bool ControlBase::handleKey(QObject *watched, QEvent *event)
             event->accept();
             return true;
         }
-    }
-    if (self) {
-        auto &handler = down ? onKeyDown : onKeyUp;
-        if (handler && code)
-            handler(code, shift);
-        if (!alive)
-            return true;
-        if (code == 0 && vbKeyCode(ke->key()) != 0) {
-            event->accept();
-            return true;
-        }
-    }
+        return false;
+    };
+    if (owner && (self == nullptr || owner->KeyPreview()) && taken(*owner))
+        return true;
+    if (self && taken(*self))
+        return true;
     if (down) {
         int ascii = vbKeyAscii(*ke);
         if (ascii) {
