@@ -87,31 +87,17 @@ double screenColorCount()
 
 void chooseOrCheckFonts(shell::FR_R1Form &r1)
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     const QStringList installed = plat::Screen::Fonts();
     if (s.LaunchCount > 0) {
         r1.showMessage(QStringLiteral("Ждите. Идет проверка шрифтов..."));
-        shell::ReadIni(QStringLiteral("ARIAL"), s.FontArial, QStringLiteral("Arial Cyr"));
-        shell::ReadIni(QStringLiteral("SSERIF"), s.FontSansSerif, QStringLiteral("MS Sans Serif"));
-        shell::ReadIni(QStringLiteral("COURIER"), s.FontCourier, QStringLiteral("Courier New Cyr"));
-        shell::ReadIni(QStringLiteral("TIMES"), s.FontTimes, QStringLiteral("Times New Roman Cyr"));
+        shell::ReadCourseFonts();
         if (CourseFontsPresent({s.FontArial, s.FontSansSerif, s.FontCourier, s.FontTimes}, installed))
             return;
     }
-    s.FontArial.clear();
-    s.FontSansSerif.clear();
-    s.FontCourier.clear();
-    s.FontTimes.clear();
     r1.showMessage(QStringLiteral("Ждите. Идет подбор шрифтов..."));
     const CourseFonts chosen = ChooseCourseFonts(installed);
-    s.FontArial = chosen.arial;
-    s.FontSansSerif = chosen.sansSerif;
-    s.FontCourier = chosen.courier;
-    s.FontTimes = chosen.times;
-    shell::WriteIni(QStringLiteral("ARIAL"), s.FontArial);
-    shell::WriteIni(QStringLiteral("SSERIF"), s.FontSansSerif);
-    shell::WriteIni(QStringLiteral("COURIER"), s.FontCourier);
-    shell::WriteIni(QStringLiteral("TIMES"), s.FontTimes);
+    shell::StoreCourseFonts(chosen.arial, chosen.sansSerif, chosen.courier, chosen.times);
 }
 
 } // namespace
@@ -128,7 +114,6 @@ namespace {
 
 double beginStartup()
 {
-    shell::ShellState &s = shell::state();
     shell::FR_R1Form &r1 = shell::FR_R1();
     plat::Runtime &rt = plat::runtime();
 
@@ -137,7 +122,7 @@ double beginStartup()
     const double startTime = rt.secondsSinceMidnight();
     r1.showMessage(QStringLiteral("Ждите. Идет загрузка программы..."));
 
-    s.TempFolder = shell::GetTempDir();
+    shell::UseSystemTempFolder();
     reference::setAppMinimized(false);
     reference::setShowAllLinks(false);
 
@@ -146,7 +131,7 @@ double beginStartup()
     r1.Message->setVisible(true);
 
     works::ForgetWorkChanges();
-    s.SavedSoundVolume = r1.FXSnd1->prop(plat::SndProp::Volume).toInt();
+    shell::RememberPlayerVolume(r1.FXSnd1->prop(plat::SndProp::Volume).toInt());
     script::ForgetAlternations();
     return startTime;
 }
@@ -166,14 +151,13 @@ double beginStartup()
 // course folder.
 bool readCommandLineAndFolders()
 {
-    shell::ShellState &s = shell::state();
-    s.OneDiscLayout = false;
+    const shell::ShellState &s = shell::state();
     shell::ParseMainCommandLine(commandLine());
     // The folder as it is on this file system: a course given in another letter case or
     // with a drive letter is the folder that exists, so the work folder defaulted from it
     // and the stored Currdir name that folder and no stray copy of it.
     if (!s.ProgramFolder.isEmpty())
-        s.ProgramFolder = shell::LocalPath(s.ProgramFolder);
+        shell::SetProgramFolder(shell::LocalPath(s.ProgramFolder));
     shell::SetCourseTitle();
     // A course folder whose name did not come whole names a folder that is not there: the
     // real cause, and nothing made in its name.
@@ -183,7 +167,7 @@ bool readCommandLineAndFolders()
     }
     shell::ReadScrambleKey();
     const QString storedWork = shell::ReadIniUpTo(QStringLiteral("VDIR"), QString(), 200);
-    shell::ReadIni(QStringLiteral("VDIR1"), s.ExtraFolders, QString());
+    shell::ReadExtraFolders();
     // A work folder that cannot be used as it is given is not replaced by another one: the
     // pupils' files would go where nobody chose.
     if (const QString problem = storedWork.isEmpty() ? QString() : shell::WorkFolderProblem(storedWork);
@@ -191,8 +175,8 @@ bool readCommandLineAndFolders()
         refuseWorkFolder(storedWork, problem);
     }
     const bool workIsProgramFolder = storedWork.isEmpty();
-    s.WorkFolder = workIsProgramFolder ? s.ProgramFolder : shell::LocalPath(storedWork);
-    s.WorkFolder = withoutTrailingBackslash(s.WorkFolder);
+    shell::SetWorkFolder(
+        withoutTrailingBackslash(workIsProgramFolder ? s.ProgramFolder : shell::LocalPath(storedWork)));
     return workIsProgramFolder;
 }
 
@@ -214,7 +198,7 @@ void setProgramIcon()
 // running.
 void refuseSecondStart()
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     if (!commandLine().isEmpty())
         shell::Delay(1.0f);
     const plat::WindowClaim claim = plat::findWindow(plat::kFormWindowClass, s.CourseTitle)
@@ -244,7 +228,7 @@ void refuseSecondStart()
 // screen is drawn (true), or the folder of the last start is taken instead.
 bool followMovedCourse()
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     QString lastFolder;
     shell::ReadIni(QStringLiteral("Currdir"), lastFolder, QString());
     lastFolder = shell::LocalPath(lastFolder);
@@ -252,7 +236,7 @@ bool followMovedCourse()
         if (shell::FileExists(s.ProgramFolder + QStringLiteral("\\main.scr"))) {
             return true;
         } else if (!lastFolder.isEmpty()) {
-            s.ProgramFolder = lastFolder;
+            shell::SetProgramFolder(lastFolder);
         } // with no folder of a last start the given one stays, and the disc prompt names it
     }
     return false;
@@ -271,14 +255,14 @@ void writeMovedCourseShortcuts()
 // The course's disc, then the work folder with its USERS folder.
 void makeWorkFolders(bool workIsProgramFolder)
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     shell::CheckDiscPresent();
 
     // Only now is the course folder known to be there: a work folder that is the course
     // folder follows it to the folder of the last start, and none is made for a course
     // that is missing.
     if (workIsProgramFolder)
-        s.WorkFolder = s.ProgramFolder;
+        shell::WorkInProgramFolder();
     shell::MakeWorkFolder(s.WorkFolder);
     // What the look before could not foresee (a full disc, a folder taken away meanwhile).
     if (!s.WorkFolder.isEmpty() && !QFileInfo(s.WorkFolder).isDir())
@@ -293,29 +277,20 @@ void makeWorkFolders(bool workIsProgramFolder)
 // scale of the screen.
 void readDisplaySettings()
 {
-    shell::ShellState &s = shell::state();
     script::SetStartValues();
     stage::setIllustrationMode(false);
 
+    shell::ReadLectureChoices();
+    shell::ReadLaunchCount();
+
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
-    s.BasePicWidth = static_cast<float>(640 * tppX);
-    s.BasePicHeight = static_cast<float>(480 * tppY);
-
-    shell::ReadIni(QStringLiteral("Test"), s.SkipQuestions, QStringLiteral("0"));
-    shell::ReadIni(QStringLiteral("Humor"), s.HumorOff, QStringLiteral("0"));
-    shell::ReadIni(QStringLiteral("NoAnim"), s.NoAnimation, QStringLiteral("1"));
-
-    QString launches;
-    shell::ReadCommonValue(QStringLiteral("FIRSTLOAD"), launches, QString());
-    s.LaunchCount = plat::textToInt(launches);
-
-    s.ScaleFactor = ComputeScaleFactor(plat::Screen::Width(), plat::Screen::Height(), tppX, tppY);
+    shell::SetScreenScale(ComputeScaleFactor(plat::Screen::Width(), plat::Screen::Height(), tppX, tppY), tppX, tppY);
 }
 
 void showFirstScreen()
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     shell::FR_R1Form &r1 = shell::FR_R1();
     r1.setWindowState(2);
     r1.Show();
@@ -328,7 +303,7 @@ void showFirstScreen()
     plat::removeStaleRewrites(s.WorkFolder + QStringLiteral("/USERS"),
                               {QStringLiteral("*.ini"), QStringLiteral("All.txt")});
     stage::setLaunchedFromWindow(false);
-    s.CurrentLevel = QStringLiteral("3");
+    shell::ChooseLevel(QStringLiteral("3"));
     script::LeaveAlternationBlock();
 }
 
@@ -341,8 +316,6 @@ double readSettingsAndPlaceFrames()
     shell::SetCourseTables();
     readAndWriteBack(QStringLiteral("Udvoen"), s.DoubleVideo, QStringLiteral("0"));
     readAndWriteBack(QStringLiteral("Full"), s.FullInstall, QStringLiteral("0"));
-    s.BasePicHeight *= s.ScaleFactor;
-    s.BasePicWidth *= s.ScaleFactor;
     readAndWriteBack(QStringLiteral("WAIT"), s.IdleMinutes, QStringLiteral("10"));
 
     // The lecture picture frame: reading the panel's height loads the control panel, the
@@ -352,13 +325,7 @@ double readSettingsAndPlaceFrames()
     plat::FxLabel &frame = *photo.PicE[0];
     frame.setTop(PictureFrameTop(plat::Screen::Height(), s.BasePicHeight, panelHeight, tppY));
 
-    QString hour;
-    shell::ReadIni(QStringLiteral("RolikStart"), hour, QStringLiteral("0"));
-    shell::WriteIni(QStringLiteral("RolikStart"), hour);
-    s.BannerFromHour = plat::textToSingle(hour);
-    shell::ReadIni(QStringLiteral("RolikStop"), hour, QStringLiteral("24"));
-    shell::WriteIni(QStringLiteral("RolikStop"), hour);
-    s.BannerToHour = plat::textToSingle(hour);
+    shell::ReadBannerHours();
 
     frame.setLeft((plat::Screen::Width() - s.BasePicWidth) / 2);
     readAndWriteBack(QStringLiteral("Extern"), s.ExternSetting, QStringLiteral("0"));
@@ -370,13 +337,8 @@ double readSettingsAndPlaceFrames()
     // The memory of the first transition's frames is filled meanwhile, not when it comes.
     plat::fxPrepareFrameMemory(frame.size());
 
-    s.OneDiscLayout = shell::FileExists(s.ProgramFolder + QStringLiteral("\\D3.SCR"));
-
-    shell::ReadIni(QStringLiteral("FTP"), s.ExchangeMode, QStringLiteral("2"));
-    if (s.ExchangeMode == 2) {
-        s.ExchangeMode = 1;
-        shell::WriteIni(QStringLiteral("FTP"), QStringLiteral("1"));
-    }
+    shell::LookForOneDiscLayout();
+    shell::ReadExchangeMode();
     // The zip component needs no registration here: archives are written by our own code.
     return panelHeight;
 }
@@ -398,24 +360,19 @@ void warnAboutFewColours()
 // The script engine, the stage and the reference start from nothing; the launch is counted.
 void resetLecture()
 {
-    shell::ShellState &s = shell::state();
     shell::FR_R1Form &r1 = shell::FR_R1();
     r1.showMessage(QString());
     script::SeedAlternation(static_cast<uint32_t>(plat::runtime().secondsSinceMidnight() * 1000));
 
     script::ResetLevels();
 
-    QString volume;
-    shell::ReadCommonValue(QStringLiteral("VOLUME"), volume, QStringLiteral("100"));
-    s.SoundVolume = plat::textToInt(volume);
+    shell::ReadSoundVolume();
 
     stage::services().ResetMovingTextLines();
     stage::setTextLabelCount(0);
     script::ResetPlayerDefaults();
 
-    if (s.LaunchCount < 30000)
-        ++s.LaunchCount;
-    shell::WriteCommonValue(QStringLiteral("FIRSTLOAD"), QString::number(s.LaunchCount));
+    shell::CountLaunch();
 
     script::ReleaseLecture();
     script::SetSuppressInteractive(false);
@@ -428,20 +385,20 @@ void resetLecture()
 
 void lookForUpdates()
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     shell::FR_R1Form &r1 = shell::FR_R1();
     plat::DoEvents();
     if (s.ExchangeMode == 1)
         r1.showMessage(QStringLiteral("Поиск обновлений к курсу на сайте техподдержки..."));
     plat::DoEvents();
 
-    s.ScrambledFiles = true;
+    shell::SetScrambledFiles(true);
     setup::services().CheckForUpdate();
 }
 
 void endStartupMessage(double panelHeight)
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     shell::FR_R1Form &r1 = shell::FR_R1();
     const plat::FxLabel &frame = *lecture::FR_Photo().PicE[0];
     plat::Screen::setMousePointer(plat::vbDefault);
@@ -469,7 +426,7 @@ void installSubsystems()
 
 void RunStartup()
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     shell::FR_R1Form &r1 = shell::FR_R1();
     const double startTime = beginStartup();
 
@@ -507,9 +464,7 @@ void RunStartup()
     shell::WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
     settingsWrites.commit();
 
-    s.StartupSeconds = plat::runtime().secondsSinceMidnight() - startTime;
-    if (s.StartupSeconds > 2.0 || s.StartupSeconds < 0)
-        s.StartupSeconds = 2.0;
+    shell::SetStartupSeconds(plat::runtime().secondsSinceMidnight() - startTime);
 
     lookForUpdates();
     endStartupMessage(panelHeight);

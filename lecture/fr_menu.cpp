@@ -552,7 +552,7 @@ void FR_MenuForm::Cursor1_Change()
     if (mode == QLatin1String("Snd")) {
         if (Cursor1->Value() > 100)
             return;
-        shell::state().SoundVolume = int16_t(Cursor1->Value());
+        shell::SetSoundVolume(int16_t(Cursor1->Value()));
         m_comm[10]->setCaption(QString::number(shell::state().SoundVolume) + QStringLiteral("%"));
     } else if (mode == QLatin1String("Time")) {
         script::SetSliderTime(Cursor1->Value());
@@ -593,7 +593,7 @@ void FR_MenuForm::Cursor1_Save()
     const QString mode = Cursor1->Tag();
     if (mode == QLatin1String("Snd")) {
         if (Cursor1->Value() <= 100)
-            shell::state().SoundVolume = int16_t(Cursor1->Value());
+            shell::SetSoundVolume(int16_t(Cursor1->Value()));
         // The players take the volume now only where the sound player can set one (as
         // the narration start tests); the video player follows the sound player.
         plat::FxSnd &snd = *shell::FR_R1().FXSnd1;

@@ -11,6 +11,7 @@
 #include "services/journal_services.h"
 #include "services/reference_services.h"
 #include "services/setup_services.h"
+#include "shell/discs.h"
 #include "shell/folders.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
@@ -69,12 +70,12 @@ void runDemo()
 {
     script::SetIdleDemo(1);
     // A disc prompt during the demonstration ends the demonstration instead.
-    shell::state().InterruptIdleDemo = [] {
+    shell::SetIdleDemoInterrupter([] {
         if (script::engine().IdleDemo == 0)
             return false;
         script::InterruptIdleDemo();
         return true;
-    };
+    });
     reference::services().HideForIdleDemo();
     journal::services().HideForIdleDemo();
     if (FR_Menu().Visible())

@@ -70,9 +70,8 @@ FR_RemoverallForm::FR_RemoverallForm(const QString &commandLine)
 
 void FR_RemoverallForm::Form_Load()
 {
-    shell::ShellState &s = shell::state();
-    s.EditionNumber = m_command.EditionNumber;
-    shell::SetCourseTitle();
+    shell::SetEdition(m_command.EditionNumber);
+    const shell::ShellState &s = shell::state();
     m_startFolder = QDir::currentPath();
     shell::ReadIni(QStringLiteral("VDIR"), m_storedWorkFolder, QString());
     m_workFolder = ReadWorkFolder();

@@ -21,6 +21,7 @@
 #include "shell/folders.h"
 #include "shell/relative_path.h"
 #include "shell/linereader.h"
+#include "shell/scramble.h"
 #include "shell/state.h"
 
 #include <algorithm>
@@ -83,14 +84,13 @@ void saveCallingLevel(CallLevelEntry &caller)
 // level is not to run.
 bool openLevel(CallLevelEntry &level, const QString &name)
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     for (;;) {
         if (isParagraphPart(name)) {
             bool onDisc = true;
             if (s.FullInstall == 0 && !s.CurrentFolderMode) {
-                if (s.PresentDisc == 0)
-                    s.PresentDisc = shell::GetDiscNumber();
-                onDisc = shell::DiscOfParagraph(paragraphOf(name)) == s.PresentDisc;
+                const int16_t present = shell::PresentDiscNumber();
+                onDisc = shell::DiscOfParagraph(paragraphOf(name)) == present;
             }
             // Without the program folder (no disc in the drive) the lookup fails.
             if (onDisc && !s.FullInstall && !plat::pathExists(shell::LocalPath(s.ProgramFolder)))
@@ -137,7 +137,7 @@ bool bannerOutOfHours(const EngineState &e, const shell::ShellState &s)
 void runLines(CallLevelEntry &level)
 {
     EngineState &e = engine();
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     const int16_t handle = level.ScriptHandle;
     const int32_t startOffset = ReaderOffset(handle);
     int retries = 0;
@@ -155,7 +155,7 @@ void runLines(CallLevelEntry &level)
         // says so in one line instead of showing the garbled text as an unknown word.
         if (level.LinesRead == 1 && retries < 2 && IsUnknownCommand(line)) {
             ++retries;
-            s.ScrambledFiles = !s.ScrambledFiles;
+            shell::SetScrambledFiles(!s.ScrambledFiles);
             plat::trace(plat::TraceTopic::Commands,
                         level.ScriptName
                             + (s.ScrambledFiles
@@ -172,7 +172,7 @@ void runLines(CallLevelEntry &level)
                 // more reading, then the line is reported.
                 ++retries;
                 if (retries <= 3)
-                    s.ScrambledFiles = !s.ScrambledFiles;
+                    shell::SetScrambledFiles(!s.ScrambledFiles);
                 if (retries <= 2) {
                     level.LinesRead = 0;
                     ReaderOffset(handle) = startOffset;

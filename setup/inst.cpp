@@ -12,6 +12,7 @@
 #include "setup/copying.h"
 #include "services/setup_services.h"
 #include "shell/delay.h"
+#include "shell/discs.h"
 #include "shell/folders.h"
 #include "shell/fr_r1.h"
 #include "shell/layout.h"
@@ -180,29 +181,26 @@ void InstForm::Option2_Click()
 
 void InstForm::OK_Click()
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     // A work folder that cannot be used is said before anything is written or copied, and
     // the form stays for another one: the course must not start with nowhere to put the
     // pupils' files.
     if (saidUnusable(WORKDIR->Text(), shell::WorkFolderProblem(WORKDIR->Text())))
         return;
     plat::Screen::setMousePointer(plat::vbHourglass);
-    s.WorkFolder = WORKDIR->Text();
-    shell::WriteIni(QStringLiteral("VDIR"), s.WorkFolder);
+    shell::ChooseWorkFolder(WORKDIR->Text());
     const bool full = Option2->Value();
     QString source;
     if (full) {
-        s.ProgramFolder = TCurdir->Text();
         source = CDDIR->Text();
-        if (s.ProgramFolder == source) {
+        // A copy onto itself is refused before the course folder is taken.
+        if (TCurdir->Text() == source) {
             plat::MsgBox(QStringLiteral("Каталоги совпадают!"), plat::vbCritical);
             plat::Screen::setMousePointer(plat::vbDefault);
             return;
         }
-    } else {
-        s.ProgramFolder = CDDIR->Text();
     }
-    shell::WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
+    shell::ChooseProgramFolder(full ? TCurdir->Text() : CDDIR->Text());
     shell::MakeWorkFolder(s.WorkFolder);
     // What the look before could not foresee: a full disc, a folder taken away meanwhile.
     if (!QFileInfo(s.WorkFolder).isDir() && saidUnusable(s.WorkFolder, QStringLiteral("его не удалось создать")))
@@ -325,7 +323,7 @@ void CopyRemover(const QString &discFolder)
 
 void InstallAllDiscs(const QString &sourceFolder)
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     plat::Screen::setMousePointer(plat::vbHourglass);
     CopyProgramFiles(sourceFolder);
     for (int disc = 1; disc <= s.ExtraDiscCount; ++disc) {
@@ -345,8 +343,7 @@ void InstallAllDiscs(const QString &sourceFolder)
                 break; // the disc is there
         }
         CopyProgramFiles(sourceFolder);
-        s.FullInstall = -1;
-        shell::WriteIni(QStringLiteral("Full"), QStringLiteral("-1"));
+        shell::MarkFullInstall();
     }
 }
 } // namespace

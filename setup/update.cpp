@@ -69,8 +69,7 @@ bool ReadUpdateInfo(const QString &path, QString &date, QString &url, QString &s
     const int16_t h = shell::OpenTextFile(path, 64);
     if (h < 0)
         return false;
-    shell::state().LineReaderOffsets[h] = 0;
-    shell::state().LineReaderAtEnd[h] = false;
+    shell::RewindLineReader(h);
     QString line;
     for (int i = 0; i < 4; ++i)
         script::ReadFilteredLine(h, line);
@@ -210,7 +209,7 @@ void finish()
 
 void CheckForUpdate()
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     if (s.ExchangeMode != 1)
         return;
     if (!IsOnline())

@@ -69,6 +69,12 @@ void SetCourseTitle()
     shell::state().CourseTitle = QStringLiteral("Кронавия. ") + (e ? QString::fromUtf16(e->name) : QString());
 }
 
+void SetEdition(int16_t edition)
+{
+    shell::state().EditionNumber = edition;
+    SetCourseTitle();
+}
+
 void SetCourseTables()
 {
     const Edition *e = currentEdition();

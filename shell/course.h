@@ -9,6 +9,8 @@ namespace shell {
 
 // CourseTitle := "Кронавия. " and the edition's name (nothing more for an unknown edition).
 void SetCourseTitle();
+// The course is this edition: EditionNumber, and CourseTitle with it.
+void SetEdition(int16_t edition);
 // Fills the course tables for editions 18, 19 and 20; any other edition changes nothing.
 void SetCourseTables();
 // The title of section CurrentSection of the edition into `title`; a section the edition

@@ -6,6 +6,7 @@
 #include "platform/runtime/runtime.h"
 #include "shell/course.h"
 #include "shell/folders.h"
+#include "shell/settings.h"
 #include "shell/state.h"
 
 #include "shell/delay.h"
@@ -103,6 +104,31 @@ int16_t AskForDisc(int16_t paragraph)
         if (shell::state().PresentDisc == disc)
             return 1;
     }
+}
+
+int16_t PresentDiscNumber()
+{
+    ShellState &s = shell::state();
+    if (s.PresentDisc == 0)
+        s.PresentDisc = GetDiscNumber();
+    return s.PresentDisc;
+}
+
+void MarkFullInstall()
+{
+    shell::state().FullInstall = -1;
+    WriteIni(QStringLiteral("Full"), QStringLiteral("-1"));
+}
+
+void LookForOneDiscLayout()
+{
+    ShellState &s = shell::state();
+    s.OneDiscLayout = FileExists(s.ProgramFolder + QStringLiteral("\\D3.SCR"));
+}
+
+void SetIdleDemoInterrupter(std::function<bool()> interrupt)
+{
+    shell::state().InterruptIdleDemo = std::move(interrupt);
 }
 
 } // namespace shell

@@ -3,6 +3,7 @@
 // and marker files tell which disc of the course it holds.
 
 #include <cstdint>
+#include <functional>
 
 namespace shell {
 
@@ -16,5 +17,18 @@ int16_t GetDiscNumber();
 // 2 when the user cancelled, 0 without asking while the idle demonstration runs (which is
 // then marked interrupted). Sets PresentDisc after every try.
 int16_t AskForDisc(int16_t paragraph);
+
+// The course disc in the drive: the one found last, or, while none is known, the one
+// GetDiscNumber finds (and the shell keeps).
+int16_t PresentDiscNumber();
+// The whole course is on the disk now: no disc is asked for, and the settings file keeps
+// it (Full = -1).
+void MarkFullInstall();
+// Whether the course folder holds the content of every disc (its D3.SCR is there):
+// OneDiscLayout then puts each paragraph on disc 1.
+void LookForOneDiscLayout();
+// The idle demonstration's way of being interrupted by a disc prompt: it returns true when
+// a demonstration ran and is now marked interrupted (AskForDisc then asks nothing).
+void SetIdleDemoInterrupter(std::function<bool()> interrupt);
 
 } // namespace shell

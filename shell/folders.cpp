@@ -366,4 +366,26 @@ QString UnusableWorkFolderMessage(const QString &stored, const QString &problem)
            + problem + u'.';
 }
 
+void SetProgramFolder(const QString &folder) { shell::state().ProgramFolder = folder; }
+
+void SetWorkFolder(const QString &folder) { shell::state().WorkFolder = folder; }
+
+void ChooseProgramFolder(const QString &folder)
+{
+    SetProgramFolder(folder);
+    WriteIni(QStringLiteral("Currdir"), folder);
+}
+
+void ChooseWorkFolder(const QString &folder)
+{
+    SetWorkFolder(folder);
+    WriteIni(QStringLiteral("VDIR"), folder);
+}
+
+void WorkInProgramFolder() { SetWorkFolder(shell::state().ProgramFolder); }
+
+void UseSystemTempFolder() { shell::state().TempFolder = GetTempDir(); }
+
+void ReadExtraFolders() { ReadIni(QStringLiteral("VDIR1"), shell::state().ExtraFolders, QString()); }
+
 } // namespace shell

@@ -85,4 +85,23 @@ QString UnusableWorkFolderMessage(const QString &stored, const QString &problem)
 // Makes the path the current folder; false when that fails.
 bool ChangeToFolder(const QString &path);
 
+// The course folder for this run (no trailing separator); nothing is stored.
+void SetProgramFolder(const QString &folder);
+// The work folder for this run (no trailing separator); nothing is stored.
+void SetWorkFolder(const QString &folder);
+// The folder becomes the course folder, and the settings file keeps it (Currdir) for the
+// next start.
+void ChooseProgramFolder(const QString &folder);
+// The folder becomes the work folder, and the settings file keeps it (VDIR) for the next
+// start.
+void ChooseWorkFolder(const QString &folder);
+// The pupils' files go to the course folder itself: the work folder is the program folder.
+void WorkInProgramFolder();
+// Temporary files go to the system's temporary folder (TempFolder).
+void UseSystemTempFolder();
+
+// The folders looked in after the program folder become those the settings file lists
+// (VDIR1, each ended by ";").
+void ReadExtraFolders();
+
 } // namespace shell

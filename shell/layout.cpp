@@ -159,4 +159,13 @@ void FillAbc(plat::Form &form)
     abc->setVisible(true);
 }
 
+void SetScreenScale(int16_t scaleFactor, double twipsPerPixelX, double twipsPerPixelY)
+{
+    ShellState &s = shell::state();
+    s.ScaleFactor = scaleFactor;
+    // In float, as the picture's size is kept, before the scale multiplies it.
+    s.BasePicWidth = static_cast<float>(640 * twipsPerPixelX) * scaleFactor;
+    s.BasePicHeight = static_cast<float>(480 * twipsPerPixelY) * scaleFactor;
+}
+
 } // namespace shell

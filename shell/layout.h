@@ -58,4 +58,8 @@ QSizeF OneLineLabelSize(const QWidget &label, const QString &caption);
 // the capital letters А to Я and is shown. Otherwise nothing happens.
 void FillAbc(plat::Form &form);
 
+// The screen's scale (the whole 640 x 480 designs it holds across and down, 1..3): the base
+// picture is the design's 640 x 480 pixels in this screen's twips, that many times over.
+void SetScreenScale(int16_t scaleFactor, double twipsPerPixelX, double twipsPerPixelY);
+
 } // namespace shell

@@ -263,4 +263,28 @@ void ReadScrambleKey()
     shell::state().UsersScrambleKey = shell::state().ScrambleKey;
 }
 
+void SetScrambledFiles(bool on) { shell::state().ScrambledFiles = on; }
+
+void ReadSoundVolume()
+{
+    QString volume;
+    ReadCommonValue(QStringLiteral("VOLUME"), volume, QStringLiteral("100"));
+    shell::state().SoundVolume = plat::textToInt(volume);
+}
+
+void ReadLaunchCount()
+{
+    QString launches;
+    ReadCommonValue(QStringLiteral("FIRSTLOAD"), launches, QString());
+    shell::state().LaunchCount = plat::textToInt(launches);
+}
+
+void CountLaunch()
+{
+    ShellState &s = shell::state();
+    if (s.LaunchCount < 30000)
+        ++s.LaunchCount;
+    WriteCommonValue(QStringLiteral("FIRSTLOAD"), QString::number(s.LaunchCount));
+}
+
 } // namespace shell

@@ -64,4 +64,15 @@ void TellUsersScrambleKey();
 // the default used. The start-up calls it once the edition is known.
 void ReadScrambleKey();
 
+// From now on the line reader descrambles what it reads and scrambles what it writes
+// (on), or takes files as they are (off).
+void SetScrambledFiles(bool on);
+
+// The sound volume becomes the one the common file keeps (VOLUME; 100 where it has none).
+void ReadSoundVolume();
+// LaunchCount becomes the number of starts the common file counts (FIRSTLOAD).
+void ReadLaunchCount();
+// This start counts: LaunchCount grows by one (up to 30000), and the common file keeps it.
+void CountLaunch();
+
 } // namespace shell

@@ -183,4 +183,56 @@ void ParseMainCommandLine(const QString &line)
         s.ProgramFolder.chop(1);
 }
 
+void ReadCourseFonts()
+{
+    ShellState &s = shell::state();
+    ReadIni(QStringLiteral("ARIAL"), s.FontArial, QStringLiteral("Arial Cyr"));
+    ReadIni(QStringLiteral("SSERIF"), s.FontSansSerif, QStringLiteral("MS Sans Serif"));
+    ReadIni(QStringLiteral("COURIER"), s.FontCourier, QStringLiteral("Courier New Cyr"));
+    ReadIni(QStringLiteral("TIMES"), s.FontTimes, QStringLiteral("Times New Roman Cyr"));
+}
+
+void StoreCourseFonts(const QString &arial, const QString &sansSerif, const QString &courier, const QString &times)
+{
+    ShellState &s = shell::state();
+    s.FontArial = arial;
+    s.FontSansSerif = sansSerif;
+    s.FontCourier = courier;
+    s.FontTimes = times;
+    WriteIni(QStringLiteral("ARIAL"), s.FontArial);
+    WriteIni(QStringLiteral("SSERIF"), s.FontSansSerif);
+    WriteIni(QStringLiteral("COURIER"), s.FontCourier);
+    WriteIni(QStringLiteral("TIMES"), s.FontTimes);
+}
+
+void ReadLectureChoices()
+{
+    ShellState &s = shell::state();
+    ReadIni(QStringLiteral("Test"), s.SkipQuestions, QStringLiteral("0"));
+    ReadIni(QStringLiteral("Humor"), s.HumorOff, QStringLiteral("0"));
+    ReadIni(QStringLiteral("NoAnim"), s.NoAnimation, QStringLiteral("1"));
+}
+
+void ReadBannerHours()
+{
+    ShellState &s = shell::state();
+    QString hour;
+    ReadIni(QStringLiteral("RolikStart"), hour, QStringLiteral("0"));
+    WriteIni(QStringLiteral("RolikStart"), hour);
+    s.BannerFromHour = plat::textToSingle(hour);
+    ReadIni(QStringLiteral("RolikStop"), hour, QStringLiteral("24"));
+    WriteIni(QStringLiteral("RolikStop"), hour);
+    s.BannerToHour = plat::textToSingle(hour);
+}
+
+void ReadExchangeMode()
+{
+    ShellState &s = shell::state();
+    ReadIni(QStringLiteral("FTP"), s.ExchangeMode, QStringLiteral("2"));
+    if (s.ExchangeMode == 2) {
+        s.ExchangeMode = 1;
+        WriteIni(QStringLiteral("FTP"), QStringLiteral("1"));
+    }
+}
+
 } // namespace shell

@@ -34,4 +34,19 @@ bool WriteIni(const QString &key, const QString &text);
 // ProgramFolder and CurrentFolderMode.
 void ParseMainCommandLine(const QString &line);
 
+// The course's four fonts become those the settings file keeps (ARIAL, SSERIF, COURIER,
+// TIMES), each the first version's font where the file has none.
+void ReadCourseFonts();
+// The fonts chosen for this machine become the course's fonts, and the settings file keeps
+// them for the next start.
+void StoreCourseFonts(const QString &arial, const QString &sansSerif, const QString &courier, const QString &times);
+// The pupil's choices for the lecture: questions skipped (Test), no humour (Humor), no
+// animation (NoAnim; on where the file has none).
+void ReadLectureChoices();
+// The hours of the day between which the idle banner may run (RolikStart, RolikStop; 0
+// and 24 where the file has none), written back as read.
+void ReadBannerHours();
+// How the journal is exchanged (FTP); the old default 2 becomes 1, and the file says so.
+void ReadExchangeMode();
+
 } // namespace shell

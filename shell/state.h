@@ -1,6 +1,7 @@
 #pragma once
 // The start-up globals that every part of the program reads. The start-up sets them
-// (command line, settings, screen, common file); other code reads them through shell::state().
+// (command line, settings, screen, common file); other code reads them through shell::state()
+// and changes them only through the shell's named functions.
 
 #include <QString>
 #include <array>
@@ -117,6 +118,14 @@ struct ShellState {
 
 // The shell's part of the program state (platform/runtime/program_state.h).
 ShellState &state();
+
+// The volume, in percent, the course's sound plays at.
+void SetSoundVolume(int16_t percent);
+// The sound player's volume before the course changed it, given back when the course ends.
+void RememberPlayerVolume(int32_t volume);
+// How long the start took, in seconds; a start longer than 2 seconds, or one across
+// midnight, counts 2 (the pictures' waits allow for it).
+void SetStartupSeconds(double seconds);
 // Back to the values above (tests).
 void resetShellState();
 

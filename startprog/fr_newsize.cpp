@@ -176,14 +176,16 @@ void FR_NewSizeForm::closeEvent(QCloseEvent *event)
 
 void FR_NewSizeForm::Form_Load()
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     plat::Screen::setMousePointer(plat::vbHourglass);
     if (FR_StartForm *start = FR_StartIfLoaded()) {
         setTop(start->Top() + (start->Height() - Height()) / 2);
         setLeft(start->Left() + (start->Width() - Width()) / 2);
     }
     loadModes();
-    shell::ReadIni(QStringLiteral("Currdir"), s.ProgramFolder, s.ProgramFolder);
+    QString programFolder;
+    shell::ReadIni(QStringLiteral("Currdir"), programFolder, s.ProgramFolder);
+    shell::SetProgramFolder(programFolder);
 
     QString fonts[4];
     for (int i : {1, 0, 3, 2})
@@ -216,7 +218,7 @@ void FR_NewSizeForm::Form_Load()
     CRolik->setValue(wait < 0 ? 1 : 0);
 
     if (s.WorkFolder.isEmpty())
-        s.WorkFolder = s.ProgramFolder;
+        shell::WorkInProgramFolder();
     WDIR->setText(s.WorkFolder);
     CDDIR->setText(s.ProgramFolder);
     for (size_t i = 0; i < std::size(kOptions); ++i)
@@ -328,7 +330,7 @@ void FR_NewSizeForm::RestoreMode(int index)
 
 void FR_NewSizeForm::LSave_Click()
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     StartState &st = startState();
     if (Check1->Value() == 1 && cboMode->ListIndex() >= 0)
         st.AutoModeIndex = int16_t(cboMode->ListIndex());
@@ -349,16 +351,14 @@ void FR_NewSizeForm::LSave_Click()
         if (!native)
             typed.replace(u'/', u'\\');
         WDIR->setText(typed);
-        s.WorkFolder = withoutTrailing(typed, native ? u'/' : u'\\');
-        shell::WriteIni(QStringLiteral("VDIR"), s.WorkFolder);
+        shell::ChooseWorkFolder(withoutTrailing(typed, native ? u'/' : u'\\'));
         shell::MakeWorkFolder(shell::LocalPath(s.WorkFolder));
     }
 
     if (CDDIR->Text() != s.ProgramFolder) {
         const QString folder = withoutTrailing(CDDIR->Text(), u'\\');
         if (!folder.isEmpty() && shell::FileListed(folder + QStringLiteral("\\main.scr"))) {
-            s.ProgramFolder = folder;
-            shell::WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
+            shell::ChooseProgramFolder(folder);
             CreateStartProgramShortcuts();
         } else {
             TitledMsgBox(CDDIR->Text() + QStringLiteral(" не может быть стартовым каталогом, т.к. там нет программы."));

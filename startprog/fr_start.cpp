@@ -139,7 +139,7 @@ void FR_StartForm::closeEvent(QCloseEvent *event)
 
 void FR_StartForm::Form_Load(const QString &commandLine)
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     StartState &st = startState();
     plat::Screen::setMousePointer(plat::vbHourglass);
     QString line = commandLine;
@@ -151,16 +151,17 @@ void FR_StartForm::Form_Load(const QString &commandLine)
     st.InitialModeIndex = -1;
     st.CurrentModeIndex = -1;
     const StartLine parsed = ParseStartCommandLine(line, QDir::currentPath());
-    s.EditionNumber = parsed.EditionNumber;
+    shell::SetEdition(parsed.EditionNumber);
     st.StartMode = parsed.StartMode;
     for (QObject *target :
          {static_cast<QObject *>(Command1), static_cast<QObject *>(Command2), static_cast<QObject *>(Command3),
           static_cast<QObject *>(Command4), static_cast<QObject *>(this), static_cast<QObject *>(Label1)})
         PaintEditionColours(target);
     st.InstallRun = parsed.InstallRun;
-    s.ProgramFolder = parsed.ProgramFolder;
-    shell::SetCourseTitle();
-    shell::ReadIni(QStringLiteral("VDIR"), s.WorkFolder, QString());
+    shell::SetProgramFolder(parsed.ProgramFolder);
+    QString workFolder;
+    shell::ReadIni(QStringLiteral("VDIR"), workFolder, QString());
+    shell::SetWorkFolder(workFolder);
     st.OwnWindowClass = plat::kFormWindowClass;
     if (!line.isEmpty())
         WaitSeconds(1);

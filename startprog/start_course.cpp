@@ -181,7 +181,7 @@ void CopySourceTree()
 // folder when none is set), builds the program group, reports the count and ends.
 void InstallCourse()
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     const bool update = startState().StartMode == u"U";
     if (FR_StartForm *start = FR_StartIfLoaded())
         start->Hide();
@@ -196,8 +196,7 @@ void InstallCourse()
             End(0);
             return;
         }
-        shell::WriteIni(QStringLiteral("VDIR"), answer);
-        s.WorkFolder = answer;
+        shell::ChooseWorkFolder(answer);
     }
     CopySourceTree();
     CreateStartProgramShortcuts();
@@ -216,7 +215,7 @@ void InstallCourse()
 
 void PrepareAndStartCourse(FR_StartForm &start)
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     StartState &st = startState();
     start.setEnabled(false);
     start.Command1->setEnabled(false);

@@ -577,8 +577,7 @@ bool FR_ScriptForm::DropOnBox(int box, const QString &tag, const QString &captio
             const int16_t h = shell::OpenTextFile(shell::FindFile(file), 64);
             if (h >= 0) {
                 // The cell's text goes only once the documents can be read.
-                shell::state().LineReaderOffsets[static_cast<size_t>(h)] = 0;
-                shell::state().LineReaderAtEnd[static_cast<size_t>(h)] = false;
+                shell::RewindLineReader(h);
                 QString text;
                 bool taken = false;
                 for (;;) {

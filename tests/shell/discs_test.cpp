@@ -71,15 +71,38 @@ TEST_F(DiscsTest, AskForDiscUntilTheRightOneIsIn)
     EXPECT_EQ(env.answers.texts(), QStringList({QStringLiteral("Установите диск № 4 и выберите \"ОК\"")}));
 }
 
+TEST_F(DiscsTest, ThePresentDiscIsLookedForOnlyWhileNoneIsKnown)
+{
+    insertDisc(3);
+    EXPECT_EQ(PresentDiscNumber(), 3);
+    insertDisc(2); // not looked at again: the disc found stays the present one
+    EXPECT_EQ(PresentDiscNumber(), 3);
+    shell::state().PresentDisc = 0;
+    EXPECT_EQ(PresentDiscNumber(), 2);
+    EXPECT_TRUE(env.answers.records().empty());
+}
+
+TEST_F(DiscsTest, ACourseFolderWithTheThirdDiscHoldsTheWholeCourse)
+{
+    for (bool whole : {true, false}) {
+        insertDisc(1);
+        if (whole)
+            env.writeFile(QStringLiteral("course/D3.SCR"), "Pic 1\r\n");
+        LookForOneDiscLayout();
+        EXPECT_EQ(shell::state().OneDiscLayout, whole);
+        EXPECT_EQ(DiscOfParagraph(45), whole ? 1 : 4);
+    }
+}
+
 TEST_F(DiscsTest, AskForDiscDuringTheIdleDemoAsksNothing)
 {
     int idleDemo = 1;
-    shell::state().InterruptIdleDemo = [&] {
+    SetIdleDemoInterrupter([&] {
         if (idleDemo <= 0)
             return false;
         idleDemo = -idleDemo;
         return true;
-    };
+    });
     EXPECT_EQ(AskForDisc(45), 0);
     EXPECT_EQ(idleDemo, -1);
     EXPECT_TRUE(env.answers.records().empty());

@@ -1,5 +1,6 @@
 #include "platform/files/paths.h"
 #include "shell/folders.h"
+#include "shell/settings.h"
 #include "tests/shell/shell_helpers.h"
 
 #include <QDir>
@@ -175,6 +176,23 @@ TEST_F(FoldersTest, ChangeToFolder)
     EXPECT_EQ(QDir::currentPath(), env.root());
     EXPECT_FALSE(ChangeToFolder(QStringLiteral("D:\\none")));
     QDir::setCurrent(before);
+}
+
+TEST_F(FoldersTest, ChosenFoldersAreKeptForTheNextStartAndSetOnesForThisRunOnly)
+{
+    ChooseWorkFolder(QStringLiteral("/home/pupil/kurs"));
+    ChooseProgramFolder(QStringLiteral("D:\\Kronav"));
+    SetWorkFolder(QStringLiteral("/tmp/elsewhere"));
+    SetProgramFolder(QStringLiteral("/media/disc"));
+    EXPECT_EQ(shell::state().WorkFolder, QStringLiteral("/tmp/elsewhere"));
+    EXPECT_EQ(shell::state().ProgramFolder, QStringLiteral("/media/disc"));
+    QString work, program;
+    ReadIni(QStringLiteral("VDIR"), work, QString());
+    ReadIni(QStringLiteral("Currdir"), program, QString());
+    EXPECT_EQ(work, QStringLiteral("/home/pupil/kurs"));
+    EXPECT_EQ(program, QStringLiteral("D:\\Kronav"));
+    WorkInProgramFolder();
+    EXPECT_EQ(shell::state().WorkFolder, QStringLiteral("/media/disc"));
 }
 
 } // namespace

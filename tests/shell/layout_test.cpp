@@ -113,6 +113,23 @@ TEST_F(LayoutTest, TextHeightIsInPixelsAndCaptionWidthInTwips)
     EXPECT_EQ(FR_R1().FontSize(), 12);
 }
 
+TEST_F(LayoutTest, TheBasePictureIsTheDesignTimesTheScreensScale)
+{
+    struct Case {
+        int16_t scale;
+        double tppX, tppY;
+        float width, height;
+    };
+    const Case cases[] = {{1, 15, 15, 9600, 7200}, {2, 15, 15, 19200, 14400}, {3, 12, 10, 23040, 14400}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scale);
+        SetScreenScale(c.scale, c.tppX, c.tppY);
+        EXPECT_EQ(shell::state().ScaleFactor, c.scale);
+        EXPECT_FLOAT_EQ(shell::state().BasePicWidth, c.width);
+        EXPECT_FLOAT_EQ(shell::state().BasePicHeight, c.height);
+    }
+}
+
 TEST_F(LayoutTest, FillAbcShowsTheAlphabetOnlyForMouseInput)
 {
     plat::Form form;

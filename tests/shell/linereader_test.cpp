@@ -153,6 +153,13 @@ TEST_F(LineReaderTest, InterleavedFilesKeepTheirOwnOffsets)
     EXPECT_EQ(seen.join(u' '), QStringLiteral("a1 b1 a2 b2 a3 end"));
     EXPECT_EQ(offsets[a], 12);
     EXPECT_EQ(offsets[b], 8);
+    // A rewound handle starts its file again; the other keeps its place.
+    shell::state().LineReaderAtEnd[a] = true;
+    RewindLineReader(a);
+    EXPECT_FALSE(shell::state().LineReaderAtEnd[a]);
+    ASSERT_TRUE(ReadTextLine(a, offsets[a], text));
+    EXPECT_EQ(text, QStringLiteral("a1"));
+    EXPECT_EQ(offsets[b], 8);
     plat::closeFile(a);
     plat::closeFile(b);
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 #include <algorithm>
 
 using namespace shell;
@@ -290,3 +291,77 @@ TEST_F(SettingsTest, UnknownEditionLeavesTheTablesAtZero)
 }
 
 } // namespace
+
+TEST_F(SettingsTest, ChosenFontsAreReadBackAtTheNextStartAndMissingOnesAreTheFirstVersions)
+{
+    ReadCourseFonts(); // nothing stored yet
+    const ShellState defaults;
+    EXPECT_EQ(shell::state().FontArial, defaults.FontArial);
+    EXPECT_EQ(shell::state().FontTimes, defaults.FontTimes);
+
+    StoreCourseFonts(QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+                     QStringLiteral("DejaVu Sans Mono"), QStringLiteral("DejaVu Serif"));
+    shell::resetShellState();
+    ReadCourseFonts();
+    const ShellState &s = shell::state();
+    EXPECT_EQ(QStringList({s.FontArial, s.FontSansSerif, s.FontCourier, s.FontTimes}),
+              QStringList({"DejaVu Sans", "Liberation Sans", "DejaVu Sans Mono", "DejaVu Serif"}));
+}
+
+TEST_F(SettingsTest, StartSettingsAreWrittenBackAsTheyAreTaken)
+{
+    struct Case {
+        const char *storedFtp; // nullptr: no key
+        int16_t mode;
+        const char *writtenFtp;
+    };
+    const Case cases[] = {{nullptr, 1, "1"}, {"2", 1, "1"}, {"0", 0, "0"}, {"1", 1, "1"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.storedFtp ? c.storedFtp : "none");
+        QFile::remove(SettingsFilePath());
+        if (c.storedFtp)
+            WriteIni(QStringLiteral("FTP"), QString::fromLatin1(c.storedFtp));
+        ReadExchangeMode();
+        EXPECT_EQ(shell::state().ExchangeMode, c.mode);
+        QString written;
+        ReadIni(QStringLiteral("FTP"), written, QStringLiteral("missing"));
+        EXPECT_EQ(written, QString::fromLatin1(c.writtenFtp));
+    }
+
+    WriteIni(QStringLiteral("RolikStart"), QStringLiteral("8.5"));
+    ReadBannerHours();
+    EXPECT_FLOAT_EQ(shell::state().BannerFromHour, 8.5f);
+    EXPECT_FLOAT_EQ(shell::state().BannerToHour, 24.0f);
+    QString stop;
+    ReadIni(QStringLiteral("RolikStop"), stop, QString());
+    EXPECT_EQ(stop, QStringLiteral("24"));
+}
+
+TEST_F(SettingsTest, LaunchesAreCountedInTheCommonFileUpTo30000)
+{
+    struct Case {
+        const char *stored;
+        int16_t after;
+    };
+    const Case cases[] = {{"", 1}, {"7", 8}, {"29999", 30000}, {"30000", 30000}};
+    env.folder(QStringLiteral("work/USERS")); // made by the start-up
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteCommonValue(QStringLiteral("FIRSTLOAD"), QString::fromLatin1(c.stored));
+        ReadLaunchCount();
+        CountLaunch();
+        EXPECT_EQ(shell::state().LaunchCount, c.after);
+        shell::state().LaunchCount = -1;
+        ReadLaunchCount();
+        EXPECT_EQ(shell::state().LaunchCount, c.after);
+    }
+}
+
+TEST_F(SettingsTest, AStartCountsAtMostTwoSeconds)
+{
+    const double cases[][2] = {{0.5, 0.5}, {2.0, 2.0}, {2.5, 2.0}, {-86000.0, 2.0}};
+    for (const auto &c : cases) {
+        SetStartupSeconds(c[0]);
+        EXPECT_DOUBLE_EQ(shell::state().StartupSeconds, c[1]) << c[0];
+    }
+}
