@@ -287,16 +287,16 @@ void CheckParaForm::ShowFragmentControls()
     invis->ZOrder(0);
 }
 
-void CheckParaForm::layOutMarkup()
+QString CheckParaForm::layOutMarkup(const QString &markup)
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     if (quest->FontName() == s.FontSansSerif)
         quest->setFontName(s.FontArial);
     const reference::TextMeasure measure = reference::MeasureIn(quest->font());
     MarkupMetrics m;
     m.textWidth = [measure](const QString &text) { return measure(text); };
     m.lineHeight = reference::LinePitchOf(quest->font());
-    const MarkupLayout layout = LayoutQuestionMarkup(s.CurrentText, quest->Left(), quest->Top(), quest->Width(),
+    const MarkupLayout layout = LayoutQuestionMarkup(markup, quest->Left(), quest->Top(), quest->Width(),
                                                      quest->propInt(FxProp::TextOffsetY) * tppY(), tppX(), m);
     for (plat::FxLabel *l : FXPod) {
         l->setVisible(false);
@@ -328,29 +328,27 @@ void CheckParaForm::layOutMarkup()
         FXPod[k]->Move(p.left, p.top, p.width, FXPod[k]->Height());
     }
     quest->setCaption(layout.display);
-    s.CurrentText = layout.display;
+    return layout.display;
 }
 
 void CheckParaForm::choiceLayout(TestFragment &f)
 {
-    shell::ShellState &s = shell::state();
     const double gap = f.RectDistance > 0 ? f.RectDistance : defaultGap();
-    s.CurrentText = f.QuestionText();
-    layOutMarkup();
+    // The question's box is sized to the text as shown, markup resolved.
+    const QString shown = layOutMarkup(f.QuestionText());
     const PlaceRect &tp = f.TextStyle.Place;
     StyleLabel(*test, f.TextStyle);
     if (tp.Left == 0 && tp.Top == 0 && tp.Width == 0 && tp.Height == 0) {
-        placeTextInRect(*test, 0, f.LayoutRect, s.CurrentText, gap);
+        placeTextInRect(*test, 0, f.LayoutRect, shown, gap);
     } else {
         // The scheme places the question itself: its left, top and width; the height
         // follows the wrapped text, and the answers stack from the rectangle's top.
         PlaceRect own = tp;
-        placeTextInRect(*test, 0, own, s.CurrentText, 0);
+        placeTextInRect(*test, 0, own, shown, 0);
     }
     copyLabelLayout(*test, *quest);
     StyleLabel(*quest, f.TextStyle);
-    s.CurrentText = f.QuestionText();
-    layOutMarkup();
+    layOutMarkup(f.QuestionText());
 
     for (int i = 0; i < f.AnswerCount && i < 15; ++i) {
         plat::FxLabel &a = *answ[i];

@@ -54,7 +54,9 @@ private:
     void HideFragmentControls();
     void ResetFragmentControls();
     void ShowFragmentControls();
-    void layOutMarkup();
+    // Lays the question's markup out into quest with its blanks and links; returns the
+    // text shown (the markup's display form).
+    QString layOutMarkup(const QString &markup);
     void choiceLayout(TestFragment &f);
     void termLayout(TestFragment &f);
     void endTest();

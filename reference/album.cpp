@@ -27,10 +27,9 @@ QString AlbumEntryTitle(const QString &heading)
 void LoadAlbum(const QString &name)
 {
     ReferenceState &r = referenceState();
-    shell::ShellState &s = shell::state();
     const QString file = name.isEmpty() ? lastAlbumFile() : name;
     setLastAlbumFile(file);
-    const QString cr = s.LineEndCR;
+    const QString cr = shell::state().LineEndCR;
     QString list;
     QString collected;
     QString caption;
@@ -63,8 +62,7 @@ void LoadAlbum(const QString &name)
         }
         plat::closeFile(handle);
     }
-    s.CurrentText = list + collected + cr;
-    works::services().SetViewerContent(caption, works::ViewerContent::Album);
+    works::services().SetViewerContent(caption, works::ViewerContent::Album, list + collected + cr);
 }
 
 int32_t AlbumEntryOffset() { return referenceState().AlbumEntryOffset; }

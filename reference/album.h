@@ -13,15 +13,14 @@ namespace reference {
 // right after the "#" lists an empty title.
 QString AlbumEntryTitle(const QString &heading);
 
-// Reads the album `name` ("" reads lastAlbumFile() again; a name given
-// becomes it) into shell::state().CurrentText for the viewer: for every entry CR + "§" + its
-// title, then, each after a CR, the preamble's lines and, for entry
-// albumEntry(), its heading, its lines and the next entry's heading, and
-// a final CR. Sets AlbumEntryOffset (the length + 2 of every line before that entry's
-// heading, title lines left out), the viewer's caption "§<title> (альбом)" and its
-// "Альбом" view, and writes "Просмотр альбома §<title>" to the protocol for every title
-// line. A file that cannot be opened gives the text CR, an empty caption, and keeps
-// AlbumEntryOffset.
+// Reads the album `name` ("" reads lastAlbumFile() again; a name given becomes it) and
+// hands the viewer its text: for every entry CR + "§" + its title, then, each after a CR,
+// the preamble's lines and, for entry albumEntry(), its heading, its lines and the next
+// entry's heading, and a final CR. Sets AlbumEntryOffset (the length + 2 of every line
+// before that entry's heading, title lines left out), the viewer's caption "§<title>
+// (альбом)" and its "Альбом" view, and writes "Просмотр альбома §<title>" to the protocol
+// for every title line. A file that cannot be opened gives the text CR, an empty caption,
+// and keeps AlbumEntryOffset.
 void LoadAlbum(const QString &name);
 // The AlbumEntryOffset of the album read last.
 int32_t AlbumEntryOffset();

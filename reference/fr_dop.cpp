@@ -130,7 +130,7 @@ void FR_DopForm::Form_Load()
 void FR_DopForm::SetPod()
 {
     const shell::ShellState &s = shell::state();
-    const double points = s.CurrentText.size() < kShortText ? 18 : 12;
+    const double points = Text.size() < kShortText ? 18 : 12;
     FXT->setFontSize(points * s.ScaleFactor * tppX() / plat::kTwipsPerPixel);
     LinePitch = LinePitchOf(FXT->font());
 
@@ -141,7 +141,7 @@ void FR_DopForm::SetPod()
     params.lineEnd = s.LineEndCR;
     params.userLevel = s.CurrentLevel;
     params.showAllLinks = showAllLinks();
-    layout = LayOutLinkedText(s.CurrentText, params, MeasureIn(FXT->font()));
+    layout = LayOutLinkedText(Text, params, MeasureIn(FXT->font()));
     LinkCount = layout.linkCount;
     FXT->setCaption(layout.caption);
     const auto link = [this](int i) { return i >= 0 && i < kLinkLabels ? FXPod[static_cast<size_t>(i)] : nullptr; };
@@ -223,7 +223,7 @@ void ShowDop()
         return;
     plat::Screen::setMousePointer(plat::vbHourglass);
     plat::DoEvents();
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     QString file = target;
     if (const qsizetype tip = file.indexOf(QLatin1String("~~")); tip >= 0)
         file.truncate(tip);
@@ -239,7 +239,6 @@ void ShowDop()
     }
     script::ReaderAtEnd(handle) = false;
     script::ReaderOffset(handle) = 0;
-    s.CurrentText.clear();
     auto *form = new FR_DopForm;
     g_open.hold(form);
     form->Load();
@@ -247,7 +246,7 @@ void ShowDop()
     while (!script::ReaderAtEnd(handle)) {
         QString line;
         script::ReadFilteredLine(handle, line);
-        s.CurrentText += line + s.LineEndCR;
+        form->Text += line + s.LineEndCR;
     }
     plat::closeFile(handle);
 

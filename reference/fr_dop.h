@@ -10,6 +10,7 @@
 #include "platform/fx/fxpicture.h"
 #include "reference/linked_layout.h"
 
+#include <QString>
 #include <array>
 
 namespace reference {
@@ -30,11 +31,12 @@ public:
     plat::FxLabel *LPrint = nullptr;
     plat::FxLabel *LExit = nullptr; // its Tag is the window's result
 
+    QString Text;         // the file's lines, each ended by a CR, links in their markup
     LinkedLayout layout;  // the text as laid out last
     double LinePitch = 0; // twips
     int LinkCount = 0;
 
-    // Lays shell::state().CurrentText out into FXT with its links (the opener calls it).
+    // Lays Text out into FXT with its links (the opener calls it).
     void SetPod();
     void Back_Click();
     void BTop_Click();

@@ -291,7 +291,7 @@ void FR_PersForm::ShowPersonText()
     p.userLevel = s.CurrentLevel;
     p.showAllLinks = showAllLinks();
     // The biography's last paragraph has no line end of its own.
-    layout = LayOutLinkedText(s.CurrentText + s.LineEndCR, p, MeasureIn(FXT->font()));
+    layout = LayOutLinkedText(Biography + s.LineEndCR, p, MeasureIn(FXT->font()));
     PersLinkCount = layout.linkCount;
     const LinkLabelAt at = [this](int i) { return link(i); };
     PlaceLinkLabels(layout, *FXT, at, kLinkLabels, PersLinePitch - s.ScaleFactor * tppX());
@@ -657,13 +657,13 @@ void ShowPerson(FR_PersForm &w)
         return;
     }
     w.Pers->ZOrder(0);
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     const bool longEntry = read.entry.size() > kShortEntry;
     w.FXT->setProp(FxProp::TextOffsetY, longEntry ? 0 : static_cast<int>(25 * s.ScaleFactor));
     w.FXTitle->setProp(FxProp::TextOffsetY, longEntry ? 0 : static_cast<int>(20 * s.ScaleFactor));
     w.BTop->setVisible(longEntry);
 
-    s.CurrentText = parts.text;
+    w.Biography = parts.text;
     showPortrait(w, parts);
     // Edition 20 has no buttons for the alternate portraits.
     if (s.EditionNumber < 20)

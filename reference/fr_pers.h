@@ -55,6 +55,7 @@ public:
 
     // (list index, text offset) of the persons left through "Pers" links, latest last.
     std::vector<std::pair<int, int>> PersBackStack;
+    QString Biography;        // the person's text, links in their markup
     LinkedLayout layout;      // the biography as laid out last
     double PersLinePitch = 0; // twips
     int PersLinkCount = 0;
@@ -72,7 +73,7 @@ public:
     void Portret_MouseDown();
     void Portret_MouseMove();
     void FXPhon_MouseMove();
-    // Lays shell::state().CurrentText out into FXT with its links at the current offset.
+    // Lays Biography out into FXT with its links at the current offset.
     void ShowPersonText();
 
 private:

@@ -180,14 +180,13 @@ void FR_ThermForm::ComboTherm_Click(int pane)
     // Short definitions get the larger type.
     const double points = shell::StripLinks(definition).size() <= kShortDefinition ? 9.75 : 8.25;
     FXT[pane]->setFontSize(tppX() * points * shell::state().ScaleFactor / plat::kTwipsPerPixel);
-    shell::state().CurrentText = definition;
-    ShowTermText(pane);
+    ShowTermText(pane, definition);
     plat::Screen::setMousePointer(plat::vbDefault);
 }
 
-void FR_ThermForm::ShowTermText(int pane)
+void FR_ThermForm::ShowTermText(int pane, const QString &definition)
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     plat::FxLabel *text = FXT[pane];
     const LinkLabelAt link = [this, pane](int i) { return paneLink(pane, i); };
     const QFont font = text->font();
@@ -200,7 +199,7 @@ void FR_ThermForm::ShowTermText(int pane)
     p.lineEnd = s.LineEndCR;
     p.userLevel = s.CurrentLevel;
     p.showAllLinks = showAllLinks();
-    const LinkedLayout laid = LayOutLinkedText(s.CurrentText, p, MeasureIn(font));
+    const LinkedLayout laid = LayOutLinkedText(definition, p, MeasureIn(font));
     LinkCount = laid.linkCount;
     PlaceLinkLabels(laid, *text, link, kLinksPerPane, LinePitch - s.ScaleFactor * tppX());
     text->setCaption(laid.caption);

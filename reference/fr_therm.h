@@ -12,6 +12,7 @@
 #include "platform/fx/fxlabel.h"
 #include "platform/fx/fxpicture.h"
 
+#include <QString>
 #include <array>
 #include <utility>
 #include <vector>
@@ -42,8 +43,9 @@ public:
     // Shows the term chosen in ComboTherm(pane) in that pane (also raised by setting the
     // chooser's ListIndex).
     void ComboTherm_Click(int pane);
-    // Lays shell::state().CurrentText out into FXT(pane) with the pane's link labels.
-    void ShowTermText(int pane);
+    // Lays a definition (links in their markup) out into FXT(pane) with the pane's link
+    // labels.
+    void ShowTermText(int pane, const QString &definition);
     void FXPod_Click(int index);
     void LExit_Click();
     void Therm_Click(int pane);

@@ -89,11 +89,10 @@ void LoadParagraphText(const QString &prefix, int16_t section, int32_t start)
         }
         QString heading;
         if (findHeading(handle, heading, matches)) {
-            shell::ShellState &s = shell::state();
-            s.CurrentText = headingText(handle, prefix) + s.LineEndCR;
+            const QString text = headingText(handle, prefix) + shell::state().LineEndCR;
             plat::closeFile(handle);
             works::services().SetViewerContent(heading + QStringLiteral(" (текст лекции)"),
-                                               works::ViewerContent::LectureText);
+                                               works::ViewerContent::LectureText, text);
             works::services().ShowViewer();
             works::setViewerOpen(true);
             works::services().BringViewerToFront();

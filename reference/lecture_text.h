@@ -14,10 +14,10 @@ namespace reference {
 
 // Finds the first heading that begins with prefix (exact, case-sensitive: callers end a
 // paragraph prefix with "." so that "§1" cannot match "§12.") in the file of section 1 to
-// 9, or in R1, R2, ... R9 in turn for section 0, reading from byte offset start; puts its
-// text into shell::state().CurrentText (CR before every line, one more at the end; the heading
-// line left out) and shows it in the lecture viewer, captioned "<heading> (текст
-// лекции)", with viewerOpen() set. A section or start given limits the search to one file.
+// 9, or in R1, R2, ... R9 in turn for section 0, reading from byte offset start; hands its
+// text (CR before every line, one more at the end; the heading line left out) to the
+// lecture viewer, captioned "<heading> (текст лекции)", and shows it with viewerOpen()
+// set. A section or start given limits the search to one file.
 // Not found, or a file missing on the way: "Ошибка в оглавлении <prefix> не найден",
 // and neither the text nor the viewer changes.
 void LoadParagraphText(const QString &prefix, int16_t section, int32_t start);

@@ -24,9 +24,10 @@ public:
     virtual ~WorksServices() = default;
     // Viewer in the upper half, editor below it, shown and focused.
     virtual void ShowScript() = 0;
-    // The viewer FR_View lays shell::state().CurrentText out itself whenever it is shown. A loader
-    // gives it the caption and checks the view item of what it loaded.
-    virtual void SetViewerContent(const QString &caption, ViewerContent content) = 0;
+    // A loader hands the viewer FR_View what it loaded: the caption, the view item to check,
+    // and the text (lines each after a CR, a final CR, links in their markup), which the
+    // viewer keeps and lays out itself whenever it is shown.
+    virtual void SetViewerContent(const QString &caption, ViewerContent content, const QString &text) = 0;
     // The viewer at the top of its text, visible and in front.
     virtual void ShowViewer() = 0;
     virtual void BringViewerToFront() = 0;

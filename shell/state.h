@@ -70,7 +70,6 @@ struct ShellState {
     QString LineEndLF = QStringLiteral("\n");
     QString LineEndCRLF = QStringLiteral("\r\n");
     QString CurrentLevel = QStringLiteral("3");
-    QString CurrentText; // the text a loader fills and a reference window lays out
 
     QString FontArial = QStringLiteral("Arial Cyr");
     QString FontSansSerif = QStringLiteral("MS Sans Serif");

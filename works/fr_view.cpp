@@ -372,7 +372,7 @@ void FR_ViewForm::RenderText(bool transfer)
     if (reference::searchQuery().SearchWordCount > 0)
         in.searchHit = [](const QString &word) { return reference::FindWord(word) > 0; };
     in.transfer = transfer;
-    m_layout = LayOutViewText(shell::state().CurrentText, in, measure);
+    m_layout = LayOutViewText(worksState().ViewerText, in, measure);
 
     FXText->setCaption(QString());
     FXText->Move(m_layout.TextLeft, m_layout.TextTop, std::max(0.0, m_layout.TextWidth),
@@ -602,13 +602,7 @@ void FR_ViewForm::Label_Click(int i)
     if (tag.isEmpty())
         return;
     if (!tag.startsWith(QLatin1String("GoLabel"))) {
-        // The windows a link opens (the glossary, the persons) lay their own texts out in
-        // the shared text: the viewer's comes back with it, or the viewer is laid out blank.
-        const QString shown = shell::state().CurrentText;
-        PlayOnTheStage([&tag, &shown] {
-            stage::RunCommandInPhoto(tag, stage::LineOrigin::Course);
-            shell::state().CurrentText = shown; // before the frame comes back and lays the viewer out
-        });
+        PlayOnTheStage([&tag] { stage::RunCommandInPhoto(tag, stage::LineOrigin::Course); });
         if (l->propInt(plat::FxProp::TextColor) == static_cast<int>(kViewLinkBlue))
             l->setProp(plat::FxProp::TextColor, static_cast<int>(kViewVisitedRed));
     } else {
@@ -684,7 +678,7 @@ void FR_ViewForm::runEditorOnText()
         if (find.size() > 25)
             break;
     }
-    const qsizetype pos = find.isEmpty() ? 1 : shell::state().CurrentText.indexOf(find) + 1;
+    const qsizetype pos = find.isEmpty() ? 1 : worksState().ViewerText.indexOf(find) + 1;
     const int64_t offset = std::max<int64_t>(pos, sum) + reference::AlbumEntryOffset();
     HideWorksFrame();
     lecture::FR_Photo().Hide();

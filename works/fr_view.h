@@ -1,6 +1,6 @@
 #pragma once
 // The lecture and album viewer FR_View: a child window of the works frame MDIFrm, above
-// the editor FR_Script when both show. It shows shell::state().CurrentText laid out by
+// the editor FR_Script when both show. It shows the text its loader handed it laid out by
 // works/view_layout.h in its text label FXText, with labels FXPod(0..80) over the links,
 // headings and search hits in view. A click on a link shows it on the lecture stage, a
 // heading goes to its album entry, and a label with a Tag dragged more than 80 twips

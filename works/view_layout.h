@@ -1,6 +1,6 @@
 #pragma once
 // The layout of the lecture and album viewer (works/fr_view.h), free of widgets: the
-// shared text CurrentText (lines each after a CR, a final CR) broken into display lines,
+// viewer's text (lines each after a CR, a final CR) broken into display lines,
 // and the places that act (links, "§" and "#" headings, words of the last full-text
 // search) found and measured as anchors for the viewer's labels. Scrolling never lays out
 // again: it shifts the anchors arithmetically (ScrollViewLayout). The window applies the

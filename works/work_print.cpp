@@ -109,8 +109,8 @@ void PrintWorkWithPictures(const WorkGrid &grid)
 
 void PrintViewerText()
 {
-    const shell::ShellState &s = shell::state();
-    reference::PrintParagraphText(QString(), worksState().ViewerCaption + s.LineEndCR + s.CurrentText);
+    const WorksState &w = worksState();
+    reference::PrintParagraphText(QString(), w.ViewerCaption + shell::state().LineEndCR + w.ViewerText);
 }
 
 } // namespace works

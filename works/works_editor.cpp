@@ -65,10 +65,11 @@ void WorksEditor::SetFrameVisible(bool visible)
         viewer->raise();
 }
 
-void WorksEditor::SetViewerContent(const QString &caption, ViewerContent content)
+void WorksEditor::SetViewerContent(const QString &caption, ViewerContent content, const QString &text)
 {
     worksState().ViewerCaption = caption;
     worksState().ViewerShows = content;
+    worksState().ViewerText = text;
     // Setting the caption loads the viewer and its frame.
     FR_ViewForm &viewer = FR_View();
     viewer.setCaption(caption);

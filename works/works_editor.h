@@ -9,7 +9,7 @@ namespace works {
 class WorksEditor : public WorksServices {
 public:
     void ShowScript() override;
-    void SetViewerContent(const QString &caption, ViewerContent content) override;
+    void SetViewerContent(const QString &caption, ViewerContent content, const QString &text) override;
     void ShowViewer() override;
     void BringViewerToFront() override;
     void OpenWork(const QString &path) override;

@@ -14,6 +14,7 @@ struct WorksState {
     bool EditorOpen = false;  // the editor is open
     QString ViewerCaption;    // FR_View's caption, set by the text and album loaders
     ViewerContent ViewerShows = ViewerContent::LectureText;
+    QString ViewerText; // what FR_View lays out, as its loader handed it
 };
 
 WorksState &worksState();

@@ -69,7 +69,7 @@ TEST_F(Album, ListsTheEntriesAndShowsThePreambleAndTheChosenEntry)
         viewer.calls.clear();
         protocol.lines.clear();
         LoadAlbum(QStringLiteral("\\ini\\P1.txt"));
-        EXPECT_EQ(shell::state().CurrentText, c.text);
+        EXPECT_EQ(viewer.text, c.text);
         EXPECT_EQ(referenceState().AlbumEntryOffset, c.offset);
         EXPECT_EQ(viewer.calls, QStringList{QStringLiteral("album §Второе название (альбом)")})
             << "the later title line gives the caption";
@@ -83,14 +83,14 @@ TEST_F(Album, AnEmptyNameReadsTheLastAlbumAgainAndAMissingOneShowsNothing)
 {
     setAlbumEntry(2);
     LoadAlbum(QStringLiteral("\\ini\\p1.TXT"));
-    const QString first = shell::state().CurrentText;
+    const QString first = viewer.text;
     LoadAlbum(QString());
-    EXPECT_EQ(shell::state().CurrentText, first);
+    EXPECT_EQ(viewer.text, first);
 
     viewer.calls.clear();
     protocol.lines.clear();
     LoadAlbum(QStringLiteral("\\ini\\p9.TXT"));
-    EXPECT_EQ(shell::state().CurrentText, QStringLiteral("\r"));
+    EXPECT_EQ(viewer.text, QStringLiteral("\r"));
     EXPECT_EQ(referenceState().AlbumEntryOffset, 78) << "kept from the last album read";
     EXPECT_EQ(viewer.calls, QStringList{QStringLiteral("album ")});
     EXPECT_TRUE(protocol.lines.isEmpty());

@@ -97,7 +97,7 @@ TEST_F(DopWindow, ALongTextWithTwentyFiveLinksScrollsEightLinesAKeyAndStopsAtIts
     int textHeight = 0;
     run.push([&](FR_DopForm &f) {
         textHeight = f.FXT->height();
-        EXPECT_GT(shell::state().CurrentText.size(), 130);
+        EXPECT_GT(f.Text.size(), 130);
         EXPECT_NEAR(f.FXT->FontSize(), 12, 0.01) << "a long text takes the smaller type";
         EXPECT_EQ(f.LinkCount, 20) << "twenty links of twenty-five become active";
         EXPECT_TRUE(f.FXT->Caption().contains(QStringLiteral("ссылкой.номер.25")));

@@ -181,7 +181,7 @@ TEST_F(PersonWindow, ShowsTitleCaptionFieldPortraitAndTheAlternateButtonsBelowEd
          {[&](FR_PersForm &w) {
               EXPECT_EQ(w.Pers->Caption(), QStringLiteral("Ратибор"));
               EXPECT_EQ(w.FXTitle->Caption(), QStringLiteral("Ратибор (р. 1850)"));
-              EXPECT_EQ(shell::state().CurrentText, QStringLiteral("Основал город на мысу."));
+              EXPECT_EQ(w.Biography, QStringLiteral("Основал город на мысу."));
               EXPECT_EQ(personState().PortraitPath, QStringLiteral("\\Pers\\P_rat1"));
               EXPECT_EQ(personState().PortraitCaptions, QStringLiteral("Юный+Посадник+Старый"));
               EXPECT_EQ(w.Portret->Tag(), QStringLiteral("Юный"));
@@ -225,7 +225,7 @@ TEST_F(PersonWindow, ShowsTitleCaptionFieldPortraitAndTheAlternateButtonsBelowEd
               EXPECT_EQ(w.Portret->Tag(), QString());
               choose(w, QStringLiteral("Летописец"));
               EXPECT_TRUE(w.Portret->FileName().isEmpty());
-              EXPECT_EQ(shell::state().CurrentText, QStringLiteral("Написал летопись.\r"));
+              EXPECT_EQ(w.Biography, QStringLiteral("Написал летопись.\r"));
               EXPECT_EQ(personState().PortraitPath, QStringLiteral("\\Pers\\P_mir1")) << "kept without a code";
               for (int i = 1; i <= 9; ++i)
                   EXPECT_FALSE(w.PicN[i]->Visible()) << i;
@@ -446,7 +446,7 @@ TEST_F(PersonWindow, TwinsSelectTheLaterAndAnUnclosedCaptionFieldIsReported)
              EXPECT_EQ(w.FXTitle->Caption(), QStringLiteral("Юрий (ум. 1700)"));
              choose(w, QStringLiteral("Вера"));
              EXPECT_EQ(w.FXTitle->Caption(), QStringLiteral("Вера (р. 1900)"));
-             EXPECT_EQ(shell::state().CurrentText, QStringLiteral("(Без скобки P_v Текст.\r"));
+             EXPECT_EQ(w.Biography, QStringLiteral("(Без скобки P_v Текст.\r"));
              EXPECT_TRUE(w.Portret->FileName().isEmpty());
          }});
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Error: Вера (р. 1900). (Без скобки P_v Текст.\r")});

@@ -69,7 +69,7 @@ TEST_F(LectureText, FindsAHeadingAndItsTextAsTheViewerShowsIt)
     struct Case {
         const char *prefix;
         int16_t section;
-        QString text; // CurrentText, "" = not found
+        QString text; // handed to the viewer, "" = not found
         QString caption;
     };
     const Case cases[] = {
@@ -94,7 +94,7 @@ TEST_F(LectureText, FindsAHeadingAndItsTextAsTheViewerShowsIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.prefix + std::string(" in ") + std::to_string(c.section));
-        shell::state().CurrentText = QStringLiteral("before");
+        viewer.text = QStringLiteral("before");
         viewer.calls.clear();
         env.answers.clear();
         works::setViewerOpen(false);
@@ -103,12 +103,12 @@ TEST_F(LectureText, FindsAHeadingAndItsTextAsTheViewerShowsIt)
             EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Ошибка в оглавлении ")
                                                        + QString::fromUtf8(c.prefix) + QStringLiteral(" не найден")});
             EXPECT_EQ(env.answers.records()[0].request.icon(), plat::vbCritical);
-            EXPECT_EQ(shell::state().CurrentText, QStringLiteral("before"));
+            EXPECT_EQ(viewer.text, QStringLiteral("before"));
             EXPECT_TRUE(viewer.calls.isEmpty()) << "no viewer with the earlier text";
             EXPECT_FALSE(works::viewerOpen());
         } else {
             EXPECT_TRUE(env.answers.texts().isEmpty());
-            EXPECT_EQ(shell::state().CurrentText, c.text);
+            EXPECT_EQ(viewer.text, c.text);
             EXPECT_EQ(viewer.calls, (QStringList{QStringLiteral("text ") + c.caption, QStringLiteral("show"),
                                                  QStringLiteral("front")}));
             EXPECT_TRUE(works::viewerOpen());
@@ -121,7 +121,7 @@ TEST_F(LectureText, AStartOffsetSearchesOneFileFromThere)
     writeCourse();
     // "§12. Двенадцатый" + CR LF is 18 bytes: from there on the heading is behind us.
     LoadParagraphText(QStringLiteral("#12.1"), 2, 18);
-    EXPECT_EQ(shell::state().CurrentText, cr({"Строка 1."}));
+    EXPECT_EQ(viewer.text, cr({"Строка 1."}));
     EXPECT_TRUE(env.answers.texts().isEmpty());
     LoadParagraphText(QStringLiteral("§12."), 2, 18);
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Ошибка в оглавлении §12. не найден")});
@@ -136,9 +136,9 @@ TEST_F(LectureText, AScrambledFileReadsAsItsPlainTwin)
         shell::state().ScrambledFiles = QString::fromLatin1(kind) == QStringLiteral("scrambled");
         LoadParagraphText(QStringLiteral("§1."), 1, 0);
         if (plain.isEmpty())
-            plain = shell::state().CurrentText;
+            plain = viewer.text;
         else
-            EXPECT_EQ(shell::state().CurrentText, plain);
+            EXPECT_EQ(viewer.text, plain);
     }
     EXPECT_TRUE(plain.contains(QStringLiteral("\r§1.2 Ярмарка\r")));
     EXPECT_TRUE(env.answers.texts().isEmpty());

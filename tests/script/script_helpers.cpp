@@ -124,7 +124,7 @@ void RecordingJournal::StoreLastWork() { log(QStringLiteral("StoreLastWork")); }
 void RecordingJournal::ShowJorn() { log(QStringLiteral("ShowJorn")); }
 void RecordingJournal::HideForIdleDemo() { log(QStringLiteral("HideForIdleDemo")); }
 void RecordingWorks::ShowScript() { log(QStringLiteral("ShowScript")); }
-void RecordingWorks::SetViewerContent(const QString &caption, works::ViewerContent content)
+void RecordingWorks::SetViewerContent(const QString &caption, works::ViewerContent content, const QString &)
 {
     log(QStringLiteral("SetViewerContent"), {caption, n(content == works::ViewerContent::Album)});
 }

@@ -96,7 +96,7 @@ public:
 class RecordingWorks : public works::WorksServices {
 public:
     void ShowScript() override;
-    void SetViewerContent(const QString &caption, works::ViewerContent content) override;
+    void SetViewerContent(const QString &caption, works::ViewerContent content, const QString &text) override;
     void ShowViewer() override;
     void BringViewerToFront() override;
     void OpenWork(const QString &path) override;

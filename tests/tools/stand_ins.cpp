@@ -4,10 +4,11 @@
 #include "tests/tools/viewer_standin.h"
 #include "works/works_state.h"
 
-void PlaceholderWorks::SetViewerContent(const QString &caption, works::ViewerContent content)
+void PlaceholderWorks::SetViewerContent(const QString &caption, works::ViewerContent content, const QString &text)
 {
     works::worksState().ViewerCaption = caption;
     works::worksState().ViewerShows = content;
+    works::worksState().ViewerText = text;
 }
 
 void PlaceholderWorks::ShowViewer() { ShowViewerStandIn(); }

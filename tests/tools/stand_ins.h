@@ -72,13 +72,13 @@ public:
     void ShowFullInstallation() override {}
 };
 
-// No editor window opens. The viewer is a plain read-only window that shows
-// shell::state().CurrentText under its caption; Esc or its exit label closes it and clears
+// No editor window opens. The viewer is a plain read-only window that shows the text a
+// loader handed it under its caption; Esc or its exit label closes it and clears
 // viewerOpen() (tests/tools/viewer_standin.h).
 class PlaceholderWorks : public works::WorksServices {
 public:
     void ShowScript() override {}
-    void SetViewerContent(const QString &caption, works::ViewerContent content) override;
+    void SetViewerContent(const QString &caption, works::ViewerContent content, const QString &text) override;
     void ShowViewer() override;
     void BringViewerToFront() override;
     void OpenWork(const QString &) override {}

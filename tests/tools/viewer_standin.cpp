@@ -1,7 +1,6 @@
 #include "tests/tools/viewer_standin.h"
 
 #include "platform/forms/vb.h"
-#include "shell/state.h"
 #include "shell/textutil.h"
 #include "works/works_frame.h"
 #include "services/works_services.h"
@@ -63,7 +62,7 @@ FR_ViewStandIn::FR_ViewStandIn() : plat::Form(plat::Form::Hosted)
 void FR_ViewStandIn::ShowText()
 {
     Title->setCaption(works::worksState().ViewerCaption);
-    QString text = shell::StripLinks(shell::state().CurrentText);
+    QString text = shell::StripLinks(works::worksState().ViewerText);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', u'\n');
     // Loaders begin the text with a line end of their own.

@@ -1,9 +1,8 @@
 #pragma once
 // The lecture and album viewer of the works stand-in (tests/tools/stand_ins.h): a plain
-// read-only window over the lecture screen with the loader's caption, the text of
-// shell::state().CurrentText (link markup shown as its captions) and an exit label. Esc or the
-// exit label closes it; its unload clears viewerOpen(), which ends the wait of the
-// ViewPar and Album commands.
+// read-only window over the lecture screen with the loader's caption and text (link
+// markup shown as its captions) and an exit label. Esc or the exit label closes it; its
+// unload clears viewerOpen(), which ends the wait of the ViewPar and Album commands.
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -16,7 +15,7 @@ public:
     plat::TextBox *Text = nullptr; // the text, read-only
     plat::Label *LExit = nullptr;  // "Выход"
 
-    // Shows the caption and shell::state().CurrentText from its first line.
+    // Shows the loader's caption and text from its first line.
     void ShowText();
     void LExit_Click();
 };

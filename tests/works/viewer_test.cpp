@@ -1,7 +1,8 @@
 // The lecture and album viewer in its frame: what an album and a lecture text show (the
 // labels' pixels), the switch between them, headings, the type size, drags into the
-// editor, the transfer of all links, the place beside the editor, the keys and the
-// lecture item played. Real clicks and drags of the forms layer.
+// editor, the transfer of all links, the place beside the editor, the keys, the lecture
+// item played, and the text its loader gave it kept as its own. Real clicks and drags of
+// the forms layer.
 
 #include "services/journal_services.h"
 #include "platform/forms/control.h"
@@ -21,6 +22,7 @@
 #include "works/works_frame.h"
 #include "works/works_state.h"
 #include "reference/album.h"
+#include "reference/fr_therm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -233,6 +235,19 @@ TEST_F(Viewer, AHeadingLabelOfTheTextOpensTheLastAlbumAtItsEntry)
     EXPECT_EQ(v.FirstPP(), 2);
 }
 
+TEST_F(Viewer, ItLaysOutTheTextItsLoaderGaveItWhateverAGlossaryPaneLaidOutSince)
+{
+    FR_ViewForm &v = openAlbum();
+    reference::FR_ThermForm glossary;
+    glossary.ShowTermText(0, u("Чужое определение со <a2 Pic1 s.jpg>своей ссылкой</a>.\r"));
+    ASSERT_TRUE(glossary.FXT[0]->Caption().contains(u("Чужое определение")));
+    v.Form_Resize();
+    EXPECT_TRUE(v.FXText->Caption().contains(u("Текст о кремле"))) << v.FXText->Caption().toStdString();
+    EXPECT_FALSE(v.FXText->Caption().contains(u("Чужое")));
+    EXPECT_NE(label(u("Фото кремля")), nullptr);
+    EXPECT_EQ(label(u("своей ссылкой")), nullptr);
+}
+
 TEST_F(Viewer, ScrollingLaysNothingOutAgainAndAVisitedLinkIsBlueAgain)
 {
     QImage picture(8, 8, QImage::Format_RGB32);
@@ -242,7 +257,7 @@ TEST_F(Viewer, ScrollingLaysNothingOutAgainAndAVisitedLinkIsBlueAgain)
     QString text = QStringLiteral("\r");
     for (int i = 0; i < 200; ++i)
         text += QStringLiteral("Строка %1 <a2 Pic1 \\k.jpg>ссылка %1</a>\r").arg(i);
-    shell::state().CurrentText = text;
+    works::worksState().ViewerText = text;
     v.Form_Resize();
     ASSERT_TRUE(v.VScroll1->isVisible());
     plat::FxLabel *first = label(u("ссылка 0"));
@@ -425,7 +440,8 @@ TEST_F(Viewer, ListeningPlaysTheItemsScriptOfTheCaption)
     env.writeText("course/P3_4/P3_4_3.SCR", u("' пункт 3\n"));
     shell::state().FullInstall = 1; // the whole course is on the disc: no disc to ask for
     FR_ViewForm &v = openAlbum();
-    works::services().SetViewerContent(u("#3-4.3. Реформы (текст лекции)"), ViewerContent::LectureText);
+    works::services().SetViewerContent(u("#3-4.3. Реформы (текст лекции)"), ViewerContent::LectureText,
+                                       worksState().ViewerText);
     item(&v, "Lett", 0)->trigger();
     plat::setTraceObserver(nullptr);
     EXPECT_TRUE(commands.filter(u("Call \\P3_4\\P3_4_3")).size() > 0) << commands.join(u'\n').toStdString();

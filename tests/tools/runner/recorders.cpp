@@ -201,11 +201,11 @@ public:
         if (real)
             editor.ShowScript();
     }
-    void SetViewerContent(const QString &caption, works::ViewerContent content) override
+    void SetViewerContent(const QString &caption, works::ViewerContent content, const QString &text) override
     {
         rec("works", "SetViewerContent", {caption, num(content == works::ViewerContent::Album)});
         if (real)
-            editor.SetViewerContent(caption, content);
+            editor.SetViewerContent(caption, content, text);
     }
     void ShowViewer() override
     {
