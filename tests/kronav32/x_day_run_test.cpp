@@ -271,7 +271,10 @@ void XDay::playTheDay(bool withManager)
     m_mark = 0;
     // The first run: the installer, "Начать установку" (the minimal installation).
     const QString inst = startFirstRun(e, course);
-    ASSERT_FALSE(inst.isEmpty()) << "no installer window";
+    ASSERT_FALSE(inst.isEmpty()) << "no installer window; the program "
+                                 << (m_program.state() == QProcess::NotRunning ? "ended" : "runs")
+                                 << ", its trace: " << m_trace.toStdString()
+                                 << m_program.readAllStandardError().toStdString();
     xdotool({"mousemove", "--window", inst, "120", "262", "click", "1"}); // 2400 x 420 twips at 600, 3720
     ASSERT_TRUE(next("Klass")) << "the installation did not lead to the classroom: " << m_trace.toStdString();
     settledScreen();

@@ -360,7 +360,9 @@ protected:
         m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
         if (!m_program.waitForStarted(10000))
             return QString();
-        const QString inst = windowShown(QStringLiteral("Кронавия. Тарвион"));
+        // A first start does the most before its first window: on a machine busy with three
+        // times its cores it can take half a minute.
+        const QString inst = windowShown(QStringLiteral("Кронавия. Тарвион"), 90000);
         if (!inst.isEmpty())
             waitUntilDrawn(inst);
         return inst;
