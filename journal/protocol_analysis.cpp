@@ -253,12 +253,13 @@ __attribute__((noinline)) int unusualRecordTime(std::string_view piece)
            + fieldValue(piece, colon + 4, 2);
 }
 
-inline __attribute__((always_inline)) int recordTime(std::string_view piece)
+template <class Isa> inline __attribute__((always_inline)) int recordTime(std::string_view piece)
 {
     // Nearly every record is a line feed and "hh:mm:ss" (its digits are no colons).
     if (piece.size() >= 9 && piece[0] != ':')
         if (const int t = packedTime(piece.data() + 1); t >= 0) [[likely]]
             return t;
+    Isa::leave();
     return unusualRecordTime(piece);
 }
 
@@ -317,6 +318,8 @@ struct Marks {
 // What the walk does with the processor's vector instructions: mark 64 bytes, and compare a
 // text at a place under its mask (kSpan bytes, the same few instructions whatever the text).
 struct Baseline {
+    // Called before each call out of the walk (see Avx2::leave).
+    static void leave() {}
     static inline __attribute__((always_inline)) Marks marks(const uint8_t *bytes, size_t size, size_t base,
                                                              const Needles &n);
     static inline __attribute__((always_inline)) bool holds(const uint8_t *s, const Needles::Text &x)
@@ -370,6 +373,12 @@ Marks Baseline::marks(const uint8_t *bytes, size_t size, size_t base, const Need
 // The same 32 bytes at a time, for processors with AVX2. No lambdas here: they would not
 // share the functions' instruction set.
 struct Avx2 {
+    // Before each call out of the walk: the functions called are compiled for every processor
+    // of the family, and SSE code run with the upper halves of the wide registers in use
+    // stalls (on an AMD EPYC, some 100 ns a session's close: the wider walk took 1.5 times
+    // as long as the baseline). The compiler does not clear them before every such call by
+    // itself, so the walk says where.
+    __attribute__((target("avx2"))) static inline void leave() { _mm256_zeroupper(); }
     __attribute__((target("avx2"))) static inline Marks marks(const uint8_t *bytes, size_t size, size_t base,
                                                               const Needles &n);
     __attribute__((target("avx2"))) static inline bool holds(const uint8_t *s, const Needles::Text &x)
@@ -493,6 +502,7 @@ template <class Isa> inline void walk(QByteArrayView bytes, Walked &walked)
     long long sessionStart = 0, lastTime = 0;
     Tally &tally = walked.Figures;
     const auto closeSession = [&] {
+        Isa::leave();
         tally.close(lastTime - sessionStart);
         sessionStart = 0;
     };
@@ -520,8 +530,9 @@ template <class Isa> inline void walk(QByteArrayView bytes, Walked &walked)
         ++phraseSets[found & ((1u << kProtocolPhrases) - 1)];
         if (cr > begin) {
             const std::string_view piece(text.data() + begin, cr - begin);
-            if (const int t = recordTime(piece); t >= 0) {
+            if (const int t = recordTime<Isa>(piece); t >= 0) {
                 if (found & (1u << kEntryText)) [[unlikely]] {
+                    Isa::leave();
                     tally.enter(piece, entryAt - begin);
                     if (sessionStart > 0) {
                         ++tally.Interrupted;
