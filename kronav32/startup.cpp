@@ -71,13 +71,6 @@ QString withoutTrailingBackslash(QString folder)
     return folder;
 }
 
-// Reads a numeric key and writes it back at once as its number.
-void readAndWriteBack(const QString &key, int16_t &value, const QString &defaultValue)
-{
-    shell::ReadIni(key, value, defaultValue);
-    shell::WriteIni(key, QString::number(value));
-}
-
 // The start-up's bound on the colour count: the depth of the screen the program runs on.
 double screenColorCount()
 {
@@ -311,12 +304,10 @@ void showFirstScreen()
 // control panel's height.
 double readSettingsAndPlaceFrames()
 {
-    shell::ShellState &s = shell::state();
+    const shell::ShellState &s = shell::state();
     const double tppY = plat::Screen::TwipsPerPixelY();
     shell::SetCourseTables();
-    readAndWriteBack(QStringLiteral("Udvoen"), s.DoubleVideo, QStringLiteral("0"));
-    readAndWriteBack(QStringLiteral("Full"), s.FullInstall, QStringLiteral("0"));
-    readAndWriteBack(QStringLiteral("WAIT"), s.IdleMinutes, QStringLiteral("10"));
+    shell::ReadStartSettings();
 
     // The lecture picture frame: reading the panel's height loads the control panel, the
     // first touch of the frame loads the lecture screen.
@@ -328,10 +319,9 @@ double readSettingsAndPlaceFrames()
     shell::ReadBannerHours();
 
     frame.setLeft((plat::Screen::Width() - s.BasePicWidth) / 2);
-    readAndWriteBack(QStringLiteral("Extern"), s.ExternSetting, QStringLiteral("0"));
     frame.setHeight(s.BasePicHeight);
     frame.setWidth(s.BasePicWidth);
-    readAndWriteBack(QStringLiteral("Mouse"), s.MouseOnly, QStringLiteral("0"));
+    shell::ReadPointerSettings();
     for (int i = 1; i <= 9; ++i)
         photo.PicE[i]->Move(frame.Left(), frame.Top(), s.BasePicWidth, s.BasePicHeight);
     // The memory of the first transition's frames is filled meanwhile, not when it comes.

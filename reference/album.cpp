@@ -35,8 +35,7 @@ void LoadAlbum(const QString &name)
     QString caption;
     const int16_t handle = shell::OpenTextFile(shell::FindFile(file), plat::OpenShareDenyNone);
     if (handle >= 0) {
-        script::ReaderAtEnd(handle) = false;
-        script::ReaderOffset(handle) = 0;
+        script::RewindReader(handle);
         r.AlbumEntryOffset = 0;
         int entry = 0;
         while (!script::ReaderAtEnd(handle)) {

@@ -109,8 +109,7 @@ void LoadChronologyIndex()
     const int16_t handle = shell::OpenTextFile(source, plat::OpenShareDenyNone);
     if (handle < 0)
         return;
-    script::ReaderOffset(handle) = 0;
-    script::ReaderAtEnd(handle) = false;
+    script::RewindReader(handle);
     QByteArray table;
     QByteArray records;
     QString line;

@@ -82,8 +82,7 @@ std::optional<QStringList> ReadDocumentFile(const QString &file)
     const int16_t handle = shell::OpenTextFile(shell::FindFile(file), plat::OpenShareDenyNone);
     if (handle < 0)
         return std::nullopt;
-    script::ReaderAtEnd(handle) = false;
-    script::ReaderOffset(handle) = 0;
+    script::RewindReader(handle);
     QStringList lines;
     while (!script::ReaderAtEnd(handle)) {
         QString line;

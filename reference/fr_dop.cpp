@@ -237,8 +237,7 @@ void ShowDop()
         plat::MsgBox(QStringLiteral("Не найден дополнительный текст ") + plat::shownPath(file), plat::vbExclamation);
         return;
     }
-    script::ReaderAtEnd(handle) = false;
-    script::ReaderOffset(handle) = 0;
+    script::RewindReader(handle);
     auto *form = new FR_DopForm;
     g_open.hold(form);
     form->Load();

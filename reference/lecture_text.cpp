@@ -25,10 +25,8 @@ QString lectureTextFile(int n) { return QStringLiteral("\\ini\\R") + QString::nu
 int16_t openLectureText(int n, int32_t start)
 {
     const int16_t handle = shell::OpenTextFile(shell::FindFile(lectureTextFile(n)), plat::OpenRead);
-    if (handle >= 0) {
-        script::ReaderAtEnd(handle) = false;
-        script::ReaderOffset(handle) = start;
-    }
+    if (handle >= 0)
+        script::RewindReader(handle, start);
     return handle;
 }
 

@@ -43,8 +43,7 @@ std::vector<QString> ReadLiterature(double pageWidth, const TextMeasure &width)
         const int16_t handle = shell::OpenTextFile(shell::FindFile(name), plat::OpenShareDenyNone);
         if (handle < 0)
             break;
-        script::ReaderAtEnd(handle) = false;
-        script::ReaderOffset(handle) = 0;
+        script::RewindReader(handle);
         while (!script::ReaderAtEnd(handle)) {
             QString line;
             script::ReadFilteredLine(handle, line);

@@ -34,8 +34,7 @@ bool readPersonFile(const QString &path, std::vector<PersonListItem> &items)
     const int16_t handle = shell::OpenTextFile(path, plat::OpenShareDenyNone);
     if (handle < 0)
         return false;
-    script::ReaderAtEnd(handle) = false;
-    script::ReaderOffset(handle) = 0;
+    script::RewindReader(handle);
     int32_t previous = 0;
     QString line;
     while (!script::ReaderAtEnd(handle) && items.size() < kMaxPersons) {
@@ -167,8 +166,7 @@ namespace {
 // Reads forward from `offset` to the first name line of `name`; false at the file's end.
 bool findNameLine(int16_t handle, const QString &name, int32_t offset, QString &line, int &lifeDates)
 {
-    script::ReaderAtEnd(handle) = false;
-    script::ReaderOffset(handle) = offset;
+    script::RewindReader(handle, offset);
     while (!script::ReaderAtEnd(handle)) {
         script::ReadFilteredLine(handle, line);
         const int d = FindLifeDates(line);

@@ -213,8 +213,7 @@ void LoadTermTable()
     const int16_t handle = shell::OpenTextFile(termFile, plat::OpenRead);
     if (handle < 0)
         return;
-    script::ReaderAtEnd(handle) = false;
-    script::ReaderOffset(handle) = 0;
+    script::RewindReader(handle);
     TermRecordBuilder builder(shell::state().EditionNumber);
     bool stopped = false;
     while (!script::ReaderAtEnd(handle)) {

@@ -292,8 +292,7 @@ void CallScript(const QString &called)
                     .arg(e.CallLevel)
                     .arg(opened ? QStringLiteral("opened") : QStringLiteral("not opened"), name));
     if (opened) {
-        ReaderOffset(level.ScriptHandle) = 0;
-        ReaderAtEnd(level.ScriptHandle) = false;
+        RewindReader(level.ScriptHandle);
         level.LevelResult = 1;
         level.LinesRead = 0;
         ResetPlayerDefaults();

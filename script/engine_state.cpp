@@ -122,8 +122,7 @@ void AddLectureTime(float ms) { engine().LectureTimeOffset += ms; }
 void SetLevelReadPlace(int32_t offset, int32_t linesRead)
 {
     CallLevelEntry &level = engine().level();
-    ReaderOffset(level.ScriptHandle) = offset;
-    ReaderAtEnd(level.ScriptHandle) = false;
+    RewindReader(level.ScriptHandle, offset);
     level.LinesRead = linesRead;
 }
 

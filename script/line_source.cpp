@@ -53,4 +53,14 @@ bool &ReaderAtEnd(int16_t handle)
     return inRange(handle) ? shell::state().LineReaderAtEnd[static_cast<size_t>(handle)] : state().scratchAtEnd;
 }
 
+void RewindReader(int16_t handle, int32_t offset)
+{
+    if (inRange(handle)) {
+        shell::RewindLineReader(handle, offset);
+        return;
+    }
+    state().scratchOffset = offset;
+    state().scratchAtEnd = false;
+}
+
 } // namespace script

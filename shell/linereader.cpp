@@ -240,10 +240,10 @@ bool WriteTextBlock(int16_t handle, int32_t offset, const QString &text, int32_t
     return plat::writeFile(handle, bytes.constData(), count) == count;
 }
 
-void RewindLineReader(int16_t handle)
+void RewindLineReader(int16_t handle, int32_t offset)
 {
     ShellState &s = shell::state();
-    s.LineReaderOffsets[static_cast<size_t>(handle)] = 0;
+    s.LineReaderOffsets[static_cast<size_t>(handle)] = offset;
     s.LineReaderAtEnd[static_cast<size_t>(handle)] = false;
 }
 

@@ -27,9 +27,9 @@ int16_t OpenTextFile(const QString &path, int style);
 // modification time or the file itself), at offset 0, and when the handle is opened.
 bool ReadTextLine(int16_t handle, int32_t &offset, QString &text);
 
-// The handle's next line is the file's first: its offset goes to 0 and its end mark is
-// taken away (LineReaderOffsets, LineReaderAtEnd).
-void RewindLineReader(int16_t handle);
+// The handle's next line is read from byte offset (the file's first line at 0) and its end
+// mark is taken away (LineReaderOffsets, LineReaderAtEnd).
+void RewindLineReader(int16_t handle, int32_t offset = 0);
 
 // The bytes a line is looked for in, from its offset.
 constexpr int64_t kTextLineBlock = 8192;

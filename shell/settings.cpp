@@ -15,6 +15,13 @@ namespace {
 
 const QString kSection = QStringLiteral("VemraSoft");
 
+// Reads a numeric key and writes it back at once as its number.
+void readAndWriteBack(const QString &key, int16_t &value, const QString &defaultValue)
+{
+    ReadIni(key, value, defaultValue);
+    WriteIni(key, QString::number(value));
+}
+
 // The number a whole text holds, as the run time converts a text into a number variable;
 // false for a text that is no number.
 bool wholeNumber(const QString &text, double &number)
@@ -223,6 +230,21 @@ void ReadBannerHours()
     ReadIni(QStringLiteral("RolikStop"), hour, QStringLiteral("24"));
     WriteIni(QStringLiteral("RolikStop"), hour);
     s.BannerToHour = plat::textToSingle(hour);
+}
+
+void ReadStartSettings()
+{
+    ShellState &s = shell::state();
+    readAndWriteBack(QStringLiteral("Udvoen"), s.DoubleVideo, QStringLiteral("0"));
+    readAndWriteBack(QStringLiteral("Full"), s.FullInstall, QStringLiteral("0"));
+    readAndWriteBack(QStringLiteral("WAIT"), s.IdleMinutes, QStringLiteral("10"));
+}
+
+void ReadPointerSettings()
+{
+    ShellState &s = shell::state();
+    readAndWriteBack(QStringLiteral("Extern"), s.ExternSetting, QStringLiteral("0"));
+    readAndWriteBack(QStringLiteral("Mouse"), s.MouseOnly, QStringLiteral("0"));
 }
 
 void ReadExchangeMode()

@@ -48,5 +48,11 @@ void ReadLectureChoices();
 void ReadBannerHours();
 // How the journal is exchanged (FTP); the old default 2 becomes 1, and the file says so.
 void ReadExchangeMode();
+// The start's numeric settings, each written back at once as its number: double-size video
+// (Udvoen), a full installation (Full) and the idle minutes before the demonstration (WAIT).
+void ReadStartSettings();
+// The outside-player setting (Extern) and pointer-only control (Mouse), written back the
+// same way. The start reads them once the lecture screens are loaded.
+void ReadPointerSettings();
 
 } // namespace shell

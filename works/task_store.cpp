@@ -52,7 +52,7 @@ std::vector<TaskEntry> ListTasks(int section)
         if (handle == -1)
             break; // the tasks found before it are listed
         QString line;
-        script::ReaderOffset(handle) = 0;
+        script::RewindReader(handle);
         script::ReadFilteredLine(handle, line);
         plat::closeFile(handle);
         tasks.push_back({line.isEmpty() ? kNewTaskTitle : line, baseNameOf(file)});

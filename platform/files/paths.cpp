@@ -233,8 +233,9 @@ int placeWholeFile(const QString &path, const QByteArray &content, struct stat *
     if (ok)
         placed =
             replace ? (::rename(temp.constData(), target.constData()) == 0 ? 1 : -1) : moveOntoFreeName(temp, target);
-    if (placed <= 0 || !replace) {
-        // Left after a failure, or beside a hard link (gone already after a rename).
+    if (placed <= 0) {
+        // Left after a failure or on a taken name. Once moved, the name is free again and
+        // may already be another program's new file: it is never removed then.
         const int saved = errno;
         ::unlink(temp.constData());
         errno = saved;
@@ -316,7 +317,8 @@ QString readFailureText(const QString &path)
 namespace {
 
 // Moves `from` onto `to` unless `to` exists (atomically: no other program's file is ever
-// replaced). 1 moved, 0 the name is taken, -1 another failure.
+// replaced). 1 moved (`from` is gone), 0 the name is taken, -1 another failure; after
+// these two `from` is still the caller's to remove.
 int moveOntoFreeName(const QByteArray &from, const QByteArray &to)
 {
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
@@ -326,8 +328,10 @@ int moveOntoFreeName(const QByteArray &from, const QByteArray &to)
     if (errno != EINVAL && errno != ENOSYS)
         return -1;
     // A file system without the no-replace rename: a hard link fails on a taken name too.
-    if (::link(from.constData(), to.constData()) == 0)
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
         return 1;
+    }
     return errno == EEXIST ? 0 : -1;
 }
 
@@ -355,8 +359,9 @@ QString writeNewFile(const QString &folder, const QString &base, const QString &
         if (moved > 0)
             written = nameFor(n);
     }
-    ::unlink(temp.constData()); // after a hard link or a failure; gone already after a rename
-    if (!written.isEmpty())
+    if (written.isEmpty())
+        ::unlink(temp.constData()); // after a failure; once moved the name may be another's
+    else
         syncFolder(QFile::encodeName(dir));
     return written;
 }

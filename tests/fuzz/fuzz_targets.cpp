@@ -122,8 +122,7 @@ void scriptLines(const uint8_t *data, size_t size)
     const QString path = asFile(QStringLiteral("main.scr"), data, size);
     const int16_t h = shell::OpenTextFile(path, 0);
     check(h >= 0);
-    script::ReaderOffset(h) = 0;
-    script::ReaderAtEnd(h) = false;
+    script::RewindReader(h);
     for (size_t lines = 0; !script::ReaderAtEnd(h); ++lines) {
         check(lines <= size + 1); // every pass reads a line or ends
         // The memory of alternation decisions ends the program when full: start it over.

@@ -648,16 +648,14 @@ TEST_F(XKeysRun, TheSearchsHitsOpenTheTextViewerAndThenTheDocumentAndComeBack)
     };
     const QImage list = screenWhere(listShown, 30000);
     ASSERT_FALSE(list.isNull()) << "no hits listed";
-    xdotool(
-        {"mousemove", "313", QString::number(kFirstLine + kLine / 2), "click", "--repeat", "2", "--delay", "80", "1"});
-    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: ViewPar"), 30000)) << m_trace.toStdString();
+    ASSERT_TRUE(doubleClickUntilTrace(313, kFirstLine + kLine / 2, QStringLiteral("kronav commands: ViewPar")))
+        << m_trace.toStdString();
     ASSERT_FALSE(screenWhere([&](const QImage &s) { return !listShown(s); }, 30000).isNull())
         << "the text viewer did not come over the list";
     xdotool({"key", "Escape"});
     ASSERT_FALSE(screenWhere(listShown, 30000).isNull()) << "Esc did not bring the hit list back";
-    xdotool(
-        {"mousemove", "313", QString::number(kSecondLine + kLine / 2), "click", "--repeat", "2", "--delay", "80", "1"});
-    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Doc \"\\P1\\Doc.txt,2;\""), 30000))
+    ASSERT_TRUE(doubleClickUntilTrace(313, kSecondLine + kLine / 2,
+                                      QStringLiteral("kronav commands: Doc \"\\P1\\Doc.txt,2;\"")))
         << m_trace.toStdString();
     const QImage doc = screenWhere([](const QImage &s) { return pagePixels(s) > 1500; }, 30000);
     grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_search_document.png"));
@@ -980,9 +978,7 @@ TEST_F(XKeysRun, AfterTheLectureTextOfAHitTheArrowKeysMoveInTheHitList)
         ASSERT_FALSE(list.isNull()) << "no hits listed";
         settledScreen();
         const qsizetype before = m_trace.size();
-        xdotool({"mousemove", "313", QString::number(kFirstLine + kLine / 2), "click", "--repeat", "2", "--delay", "80",
-                 "1"});
-        ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: ViewPar"), 30000, before))
+        ASSERT_TRUE(doubleClickUntilTrace(313, kFirstLine + kLine / 2, QStringLiteral("kronav commands: ViewPar")))
             << m_trace.mid(before).toStdString();
         ASSERT_FALSE(screenWhere([&](const QImage &s) {
                          return darkPixels(s, kLeft, kRight, kFirstLine, 4 * kLine) < 300;

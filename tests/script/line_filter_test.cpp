@@ -19,8 +19,7 @@ using LineFilterTest = ScriptTest;
 QString readAll(scripttest::MemoryScripts &scripts, const QStringList &lines, int16_t handle = 3)
 {
     scripts.setFile(handle, lines);
-    ReaderOffset(handle) = 0;
-    ReaderAtEnd(handle) = false;
+    RewindReader(handle);
     QStringList out;
     QString line;
     for (;;) {
@@ -109,8 +108,7 @@ TEST_F(LineFilterTest, ReadsRealFilesThroughTheShellsLineReader)
         env.writeText(QStringLiteral("p1.scr"), QStringLiteral("Pic а.jpg\nU 1\nhidden\nU\nText конец\n"));
     const int16_t h = shell::OpenTextFile(path, plat::OpenShareDenyNone);
     ASSERT_GE(h, 0);
-    ReaderOffset(h) = 0;
-    ReaderAtEnd(h) = false;
+    RewindReader(h);
     QStringList out;
     QString line;
     for (ReadFilteredLine(h, line); !ReaderAtEnd(h); ReadFilteredLine(h, line))

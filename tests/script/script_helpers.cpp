@@ -191,8 +191,7 @@ void ScriptTest::runLevel(const QStringList &lines, int16_t level, int16_t handl
     EngineState &e = engine();
     e.CallLevel = level;
     e.CallLevelState[level].ScriptHandle = handle;
-    ReaderOffset(handle) = 0;
-    ReaderAtEnd(handle) = false;
+    RewindReader(handle);
 }
 
 } // namespace scripttest

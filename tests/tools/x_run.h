@@ -169,6 +169,23 @@ protected:
         return m_trace.indexOf(line, from) >= 0;
     }
 
+    // Double-clicks at (x, y) until the trace holds `line` after the click. On a machine
+    // busy with three times its cores the X server may stamp the two clicks too far apart
+    // for one double click (a single click only chooses a line); the pupil then double-clicks
+    // again. False when three double clicks brought no such line.
+    bool doubleClickUntilTrace(int x, int y, const QString &line, int ms = 30000)
+    {
+        readTrace();
+        const qsizetype from = m_trace.size();
+        for (int tries = 0; tries < 3; ++tries) {
+            xdotool(
+                {"mousemove", QString::number(x), QString::number(y), "click", "--repeat", "2", "--delay", "80", "1"});
+            if (traceReaches(line, ms / 3, from))
+                return true;
+        }
+        return false;
+    }
+
     // xdotool's output for `args` (its exit code aside).
     QString xdotoolOutput(const QStringList &args) const
     {
