@@ -1126,7 +1126,10 @@ TEST_F(XKeysRun, AltTabAwayWhileAPictureComesInAndBackLeavesTheScreenWhole)
     other.setProcessEnvironment(xEnvironment());
     other.start(xlogo, {"-geometry", "200x200+900+600"});
     ASSERT_TRUE(other.waitForStarted(10000));
-    ASSERT_FALSE(windowShown(QStringLiteral("xlogo")).isEmpty()) << "no xlogo window";
+    ASSERT_FALSE(windowShown(QStringLiteral("xlogo")).isEmpty())
+        << "no xlogo window; xlogo " << (other.state() == QProcess::Running ? "runs" : "ended")
+        << " and says: " << other.readAllStandardError().toStdString()
+        << "; visible windows: " << xdotoolOutput({"search", "--onlyvisible", "--name", ""}).split(u'\n').size();
     freshStart(1);
     m_trace.clear();
     startProgram(QStringLiteral("Pic1"), true, false);
