@@ -3,6 +3,7 @@
 #include "kronav32/first_frame.h"
 #include "kronav32/startup.h"
 
+#include "platform/forms/form.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/translations.h"
 #include "platform/runtime/trace.h"
@@ -29,6 +30,8 @@ int main(int argc, char **argv)
     QStringList args = QApplication::arguments();
     args.removeFirst();
     SetMainCommandLine(args.join(u' '));
+    // The black screen first: the start-up form's design font loads the font database.
+    plat::host().showFirstFrame();
     shell::FR_R1().Load();
     RunStartup();
 }

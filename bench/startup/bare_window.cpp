@@ -1,7 +1,8 @@
 // The start-up bench's anchor: a bare Qt program that shows one black full-screen window,
 // as kronav32's host window is, and reports its first frame as kronav32 does. With the
-// argument "text" it also draws one line of text, as kronav32's first frame draws a caption:
-// the font database's first load (fontconfig reading its configuration) then falls on both.
+// argument "text" it also draws one line of text: the font database's first load
+// (fontconfig reading its configuration), which kronav32 makes after its first frame, then
+// falls before this window's.
 #include "kronav32/first_frame.h"
 
 #include <QApplication>

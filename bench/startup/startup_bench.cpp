@@ -12,9 +12,9 @@
 // each reports it, and the time on the clock from the start as this bench sees it. Goal:
 // kronav32 at most 1.2 x the bare window in 9 of 10 pairs. The page faults of each are
 // printed too: most of either's time goes to new pages here, and their count does not vary
-// with the load. kronav32's first frame draws a caption, which the bare window does not:
-// the same window drawing one line of text, started in the same turns, shows what the font
-// database's first load (fontconfig reading its configuration) costs of the gap.
+// with the load. kronav32's first frame is its black host, drawn before the start-up form's
+// font loads the font database; the same window drawing one line of text, started in the
+// same turns, shows what that first load (fontconfig reading its configuration) costs.
 #include "shell/scramble.h"
 #include "shell/state.h"
 
@@ -207,7 +207,7 @@ int main(int argc, char **argv)
         printPairs(k, b, "bare window", "(goal: 9 of 10)");
         if (runs.count("text window"))
             printPairs(k, runs.at("text window"), "window with a line of text",
-                       "(the font database's first load on both)");
+                       "(the font database's first load on the text window only)");
     }
     return 0;
 }

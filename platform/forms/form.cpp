@@ -12,11 +12,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <xcb/xcb.h>
@@ -108,6 +111,31 @@ void Host::showHost()
     // Without a window manager nobody else gives the window the keyboard.
     activateWindow();
     setMinimizedState(false);
+}
+
+void Host::showFirstFrame()
+{
+    showHost();
+    QWindow *window = windowHandle();
+    if (!window || window->isExposed())
+        return;
+    // Under a window manager the window is exposed only once the manager has framed it.
+    QEventLoop wait;
+    struct Exposed : QObject {
+        QEventLoop *loop;
+        explicit Exposed(QEventLoop *l) : loop(l) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            // Quit after this event: the exposure is drawn on its way to the window.
+            if (event->type() == QEvent::Expose)
+                loop->quit();
+            return false;
+        }
+    } exposed(&wait);
+    window->installEventFilter(&exposed);
+    QTimer::singleShot(200, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    window->removeEventFilter(&exposed);
 }
 
 void Host::minimize()

@@ -24,6 +24,10 @@ public:
     // Shows the host full screen, its geometry set to the screen's (without a window
     // manager a full-screen request alone leaves the window at its natural size).
     void showHost();
+    // Shows the host and waits, a fifth of a second at most, until the window system has
+    // it on the screen and it is drawn: black, before the start-up's first text loads the
+    // font database (a tenth of a second on an old computer), so that a start is seen at once.
+    void showFirstFrame();
     // Iconifies the host, but only where a window manager runs: without one nothing
     // would ever give the window back, and the screen would stay black.
     void minimize();
