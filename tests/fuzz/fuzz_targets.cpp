@@ -566,6 +566,11 @@ void prepareFuzzing()
     if (g_scratch)
         return;
     g_scratch = new QTemporaryDir;
+    // Removed when the run ends: a fuzzer ends through exit(), past every destructor.
+    std::atexit([] {
+        delete g_scratch;
+        g_scratch = nullptr;
+    });
     shell::resetShellState();
     g_answers = new plat::ScriptedAnswers;
     plat::setMessageSink(g_answers);

@@ -174,7 +174,8 @@ TEST(EndProgramDeathTest, RunsClosingStepsLatestFirstAndExitsWithCode)
 
 TEST(EndProgramDeathTest, FlushesWrittenFiles)
 {
-    const QString path = QDir::tempPath() + QStringLiteral("/kronav_endprogram_flush.txt");
+    // A place the test and its child agree on: the child has temporary folders of its own.
+    const QString path = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/kronav_endprogram_flush.txt");
     QFile::remove(path);
     EXPECT_EXIT(
         {

@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +28,18 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     // Death tests fork; "threadsafe" re-runs the test binary, which Qt tolerates better.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A death test's child (this binary run again for one test) ends inside its test,
+    // before the fixture's tear-down: the temporary folders it made would stay behind in
+    // /tmp after every run. Its temporary folders go into one its parent removes when it
+    // ends, open to every account as /tmp is.
+    std::optional<QTemporaryDir> childrenTemp;
+    if (GTEST_FLAG_GET(internal_run_death_test).empty()) {
+        childrenTemp.emplace(QDir::tempPath() + QStringLiteral("/kronav-death-tests-XXXXXX"));
+        if (childrenTemp->isValid() && chmod(QFile::encodeName(childrenTemp->path()).constData(), 01777) == 0)
+            qputenv("KRONAV_DEATH_TEST_TEMP", QFile::encodeName(childrenTemp->path()));
+    } else if (!qEnvironmentVariableIsEmpty("KRONAV_DEATH_TEST_TEMP")) {
+        qputenv("TMPDIR", qgetenv("KRONAV_DEATH_TEST_TEMP"));
+    }
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
