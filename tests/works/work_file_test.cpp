@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <csignal>
+#include <ctime>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -391,9 +392,10 @@ TEST_F(WorkFiles, APipeOrALinkIsRefusedAndNamed)
 
 // A work of one cell of 63 MiB, under the file cap (once 36 s and 480 MB, half that with a
 // UTF-8 mark), is refused with the open message at about the cost of reading its bytes:
-// at most a few times a plain read of the same file into fresh memory (where fresh pages are
-// dear, as on this virtual machine, both pay for them), and the peak memory grows by far
-// less than 300 MiB.
+// a few times a plain read of the same file into fresh memory (where fresh pages are dear,
+// as on this virtual machine, both pay for them; decoding the UTF-8 makes it some 6 times),
+// and the peak memory grows by far less than 300 MiB. Both are timed in this thread's CPU
+// time, which a machine busy with other work does not stretch as it does the clock.
 TEST_F(WorkFiles, AHugeCellIsRefusedWithTheMessageAtTheCostOfAReadInBoundedMemory)
 {
     for (const bool bom : {false, true}) {
@@ -405,21 +407,24 @@ TEST_F(WorkFiles, AHugeCellIsRefusedWithTheMessageAtTheCostOfAReadInBoundedMemor
             file += line;
         const QString path = env.writeFile(QStringLiteral("huge.rft"), file);
         file = QByteArray();
+        const auto cpuNs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+        };
         const auto plainRead = [&] {
-            QElapsedTimer timer;
-            timer.start();
+            const qint64 start = cpuNs();
             QFile f(path);
             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
             EXPECT_EQ(f.readAll().size(), QFileInfo(path).size());
-            return timer.nsecsElapsed();
+            return cpuNs() - start;
         };
         const auto refuse = [&] {
             env.answers.clear();
             WorkGrid grid;
-            QElapsedTimer timer;
-            timer.start();
+            const qint64 start = cpuNs();
             EXPECT_FALSE(ReadWorkFile(path, grid));
-            const qint64 ns = timer.nsecsElapsed();
+            const qint64 ns = cpuNs() - start;
             EXPECT_EQ(env.answers.texts(), QStringList{u("Ошибка при открытии файла ") + path});
             return ns;
         };
@@ -433,7 +438,9 @@ TEST_F(WorkFiles, AHugeCellIsRefusedWithTheMessageAtTheCostOfAReadInBoundedMemor
             read = std::min(read, plainRead());
         }
         EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 300 * 1024) << "kilobytes";
-        EXPECT_LE(refused, 8 * read) << refused << " ns against a plain read's " << read << " ns";
+        // The fault this guards against cost hundreds of reads; twice the usual ratio is room
+        // enough for a machine whose other work shares its caches.
+        EXPECT_LE(refused, 16 * read) << refused << " ns against a plain read's " << read << " ns";
         std::fprintf(stderr, "63 MiB cell (%s): refused in %.1f ms, a plain read %.1f ms, peak +%ld MiB\n",
                      bom ? "UTF-8" : "code page", refused / 1e6, read / 1e6,
                      (after.ru_maxrss - before.ru_maxrss) / 1024);
