@@ -111,7 +111,11 @@ protected:
         startProgram(QStringLiteral("Pic3"), true, false);
         xdotool({"mousemove", "640", "300", "click", "1"});
         if (screenWhere(panelShown).isNull()) {
-            ADD_FAILURE() << "the click brought no control panel";
+            readTrace();
+            grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_click_no_panel.png"));
+            ADD_FAILURE() << "the click brought no control panel; the program "
+                          << (m_program.state() == QProcess::Running ? "runs" : "ended")
+                          << ", its trace since the start: " << m_trace.right(2000).toStdString();
             return {};
         }
         return settledScreen();
