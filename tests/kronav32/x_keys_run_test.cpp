@@ -110,12 +110,18 @@ protected:
         m_trace.clear();
         startProgram(QStringLiteral("Pic3"), true, false);
         xdotool({"mousemove", "640", "300", "click", "1"});
+        const QImage clicked = grab();
+        const QString under = xdotoolOutput({"getmouselocation"}).trimmed();
         if (screenWhere(panelShown).isNull()) {
             readTrace();
-            grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_click_no_panel.png"));
+            clicked.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_click_no_panel.png"));
             ADD_FAILURE() << "the click brought no control panel; the program "
-                          << (m_program.state() == QProcess::Running ? "runs" : "ended")
-                          << ", its trace since the start: " << m_trace.right(2000).toStdString();
+                          << (m_program.state() == QProcess::Running ? "runs" : "ended") << "; after the click "
+                          << under.toStdString() << ", the program's windows: "
+                          << xdotoolOutput({"search", "--pid", QString::number(m_program.processId()), "--name", ""})
+                                 .simplified()
+                                 .toStdString()
+                          << "; its trace since the start: " << m_trace.right(2000).toStdString();
             return {};
         }
         return settledScreen();
@@ -823,7 +829,10 @@ TEST_F(XKeysRun, ThePrizesTipGoesWhenThePointerLeavesTheZone)
             SCOPED_TRACE(away.name);
             xdotool({"mousemove", "150", "529", "mousemove", "297", "529"});
             const QImage tip = screenWhere([&](const QImage &s) { return changedPixels(classroom, s) > 1000; }, 30000);
-            ASSERT_FALSE(tip.isNull()) << "no tip over the prize zone";
+            if (tip.isNull())
+                grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_prize_no_tip.png"));
+            ASSERT_FALSE(tip.isNull()) << "no tip over the prize zone; the pointer "
+                                       << xdotoolOutput({"getmouselocation"}).trimmed().toStdString();
             xdotool(away.moves);
             const QImage gone = screenWhere([&](const QImage &s) { return changedPixels(classroom, s) < 50; }, 10000);
             if (gone.isNull())
