@@ -121,6 +121,7 @@ protected:
                           << xdotoolOutput({"search", "--pid", QString::number(m_program.processId()), "--name", ""})
                                  .simplified()
                                  .toStdString()
+                          << "; " << windowManagerState()
                           << "; its trace since the start: " << m_trace.right(2000).toStdString();
             return {};
         }
@@ -832,7 +833,8 @@ TEST_F(XKeysRun, ThePrizesTipGoesWhenThePointerLeavesTheZone)
             if (tip.isNull())
                 grab().save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_prize_no_tip.png"));
             ASSERT_FALSE(tip.isNull()) << "no tip over the prize zone; the pointer "
-                                       << xdotoolOutput({"getmouselocation"}).trimmed().toStdString();
+                                       << xdotoolOutput({"getmouselocation"}).trimmed().toStdString() << "; "
+                                       << windowManagerState();
             xdotool(away.moves);
             const QImage gone = screenWhere([&](const QImage &s) { return changedPixels(classroom, s) < 50; }, 10000);
             if (gone.isNull())
@@ -992,7 +994,7 @@ TEST_F(XKeysRun, AfterTheLectureTextOfAHitTheArrowKeysMoveInTheHitList)
         settledScreen();
         const qsizetype before = m_trace.size();
         ASSERT_TRUE(doubleClickUntilTrace(313, kFirstLine + kLine / 2, QStringLiteral("kronav commands: ViewPar")))
-            << m_trace.mid(before).toStdString();
+            << windowManagerState() << "; " << m_trace.mid(before).toStdString();
         ASSERT_FALSE(screenWhere([&](const QImage &s) {
                          return darkPixels(s, kLeft, kRight, kFirstLine, 4 * kLine) < 300;
                      }).isNull())
@@ -1142,7 +1144,8 @@ TEST_F(XKeysRun, AltTabAwayWhileAPictureComesInAndBackLeavesTheScreenWhole)
     ASSERT_FALSE(windowShown(QStringLiteral("xlogo")).isEmpty())
         << "no xlogo window; xlogo " << (other.state() == QProcess::Running ? "runs" : "ended")
         << " and says: " << other.readAllStandardError().toStdString()
-        << "; visible windows: " << xdotoolOutput({"search", "--onlyvisible", "--name", ""}).split(u'\n').size();
+        << "; visible windows: " << xdotoolOutput({"search", "--onlyvisible", "--name", ""}).split(u'\n').size() << "; "
+        << windowManagerState();
     freshStart(1);
     m_trace.clear();
     startProgram(QStringLiteral("Pic1"), true, false);

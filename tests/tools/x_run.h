@@ -23,7 +23,9 @@
 #include <QThread>
 
 #include <functional>
+#include <string>
 #include <utility>
+#include <unistd.h>
 
 namespace testenv {
 
@@ -415,6 +417,7 @@ protected:
         manager.start(openbox, {});
         if (!manager.waitForStarted(5000))
             return false;
+        m_managerPid = manager.processId();
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 20000) {
@@ -448,6 +451,24 @@ protected:
         }
     }
 
+    // How the window manager stood: its process state, its CPU time and where it waits in
+    // the kernel (for a test whose pointer or window reached nothing under it).
+    std::string windowManagerState() const
+    {
+        if (m_managerPid <= 0)
+            return "no window manager";
+        const QString proc = QStringLiteral("/proc/%1/").arg(m_managerPid);
+        QFile stat(proc + "stat"), wchan(proc + "wchan");
+        if (!stat.open(QIODevice::ReadOnly))
+            return "the window manager is gone";
+        // After the name in parentheses: state, then utime and stime as the 12th and 13th.
+        const QList<QByteArray> f = stat.readAll().split(')').last().trimmed().split(' ');
+        const double ticks = f.size() > 12 ? f[11].toDouble() + f[12].toDouble() : 0;
+        return "openbox state " + (f.isEmpty() ? std::string("?") : f[0].toStdString()) + ", CPU "
+               + std::to_string(ticks / double(sysconf(_SC_CLK_TCK))) + " s, waiting in "
+               + (wchan.open(QIODevice::ReadOnly) ? wchan.readAll().toStdString() : std::string("?"));
+    }
+
     QProcess m_program;
     QString m_trace;
     QString course; // the course the program runs
@@ -455,6 +476,7 @@ protected:
 private:
     Xvfb m_x;
     QString m_xdotool, m_xwd;
+    mutable qint64 m_managerPid = 0;
 };
 
 } // namespace testenv
