@@ -131,6 +131,12 @@ void FR_RemoverallForm::Command1_Click()
 {
     plat::Screen::setMousePointer(plat::vbHourglass);
     RemovalLog log;
+    // Whether the work folder goes is decided before anything is removed: what proves the
+    // folder the course's own (where the file system keeps no birth times, the token in the
+    // settings file) may go with the settings file below. Asked again at the click: the
+    // folder may have changed while the window was open.
+    const bool removeWork = ChVDIR->Value() == 1 && m_refusal.isEmpty() && !m_workFolder.isEmpty();
+    const bool workProven = removeWork && WorkFolderRefusal(m_storedWorkFolder, m_workFolder).isEmpty();
     const bool prog = ChProg->Value() == 1;
     if (prog) {
         DeleteProgramItems(log);
@@ -144,13 +150,10 @@ void FR_RemoverallForm::Command1_Click()
         RemoveSystemPrograms(log);
     if (ChJourn->Value() == 1)
         DeleteSettingsFile(log);
-    if (ChVDIR->Value() == 1 && m_refusal.isEmpty() && !m_workFolder.isEmpty()) {
-        // Asked again: the folder may have changed while the window was open.
-        if (WorkFolderRefusal(m_storedWorkFolder, m_workFolder).isEmpty())
-            RemoveWorkTree(m_workFolder, plat::windowsFolder(), log);
-        else
-            log.failed(m_workFolder);
-    }
+    if (workProven)
+        RemoveWorkTree(m_workFolder, plat::windowsFolder(), log);
+    else if (removeWork)
+        log.failed(m_workFolder);
     plat::Screen::setMousePointer(plat::vbDefault);
     Hide();
     // The run says what stayed: a removal that failed is not reported as done.

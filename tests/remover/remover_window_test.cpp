@@ -520,6 +520,38 @@ TEST_F(MountedRemoverWindow, WithoutBirthTimesTheSettingsTokenTellsTheProgramsOw
     }
 }
 
+// Without birth times the token that proves the folder lies in the settings file, which
+// the boxes as they come remove too, before the folder: the folder is proven first, and
+// the settings file, the whole tree and the folder itself all go, the work folder being the
+// current folder as the item starts the remover.
+TEST_F(MountedRemoverWindow, WithoutBirthTimesTheBoxesAsTheyComeRemoveTheSettingsAndTheWholeWorkFolder)
+{
+    const QString ramfs = env.root() + "/ramfs";
+    ASSERT_TRUE(mountFileSystem(ramfs, "ramfs"));
+    const QString work = workTree("ramfs/work");
+    env.writeFile("ramfs/work/INI/Klass.ini", "k");
+    env.writeFile("ramfs/work/lib/libkronavia.so", "l");
+    env.writeFile("ramfs/work/remover", "r");
+    QFile marker(work + "/.kronavia-work");
+    ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(marker.readAll().contains("\ntoken ")) << "ramfs keeps no birth times";
+    const QString ini = settings(20, work);
+    QDir::setCurrent(work);
+    auto form = open("#20");
+    ASSERT_FALSE(form->Ended());
+    EXPECT_EQ(form->WorkFolderRefusalReason(), "");
+    for (const plat::CheckBox *box : {form->ChProg, form->ChVDIR, form->ChJourn})
+        EXPECT_EQ(box->Value(), 1) << box->objectName().toStdString();
+    click(form->Command1);
+    EXPECT_TRUE(form->Ended());
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_EQ(env.answers.records()[0].line().toStdString(), "Кронавия|0|Процедура удаления завершена.|1");
+    EXPECT_FALSE(QFileInfo::exists(ini));
+    EXPECT_FALSE(QFileInfo::exists(work))
+        << QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString();
+    EXPECT_TRUE(QFileInfo(ramfs).isDir());
+}
+
 TEST_F(MountedRemoverWindow, AMountPointIsKeptAndAMountInsideTheTreeStaysAndIsNamed)
 {
     const QString mounted = env.root() + "/mounted";
