@@ -1,6 +1,7 @@
 // Kronav20, the launcher: puts the start program into the system folder when it is missing
-// there, cannot run, or is older than the copy in "lib" beside the launcher, starts it with the
-// launcher's folder and edition 20 ("*<folder>/#20") and ends without waiting. No window,
+// there, cannot run, or is older than the copy in "lib" beside the launcher, and our
+// libraries of "lib" beside it, starts it with the launcher's folder and edition 20
+// ("*<folder>/#20") and ends without waiting. No window,
 // no settings; its own command line is ignored; it ends with 0 on every path.
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
@@ -38,6 +39,22 @@ bool needsCopy(const QString &source, const QString &target)
     return !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll();
 }
 
+// Our libraries of "lib" go beside the start program in the system folder, where it looks for
+// them first: a computer that never had the build has them nowhere else. Each goes when it
+// is missing there, and all go with a start program copied now, so that the start program
+// never runs on the libraries of an older one.
+void copyLibraries(const QString &lib, bool withNewStartProgram)
+{
+    for (const QString &name : setup::FolderEntries(lib, false)) {
+        if (!name.endsWith(QStringLiteral(".so"), Qt::CaseInsensitive))
+            continue;
+        const QString target = plat::systemFolder() + u'/' + name;
+        setup::RemoveKilledCopies(target);
+        if (withNewStartProgram || !QFileInfo(target).isFile())
+            setup::CopyFileKeepingTime(lib + u'/' + name, target);
+    }
+}
+
 // The launcher's folder from the file system's own bytes, decoded as every path is.
 QString ownFolderAsText()
 {
@@ -64,8 +81,8 @@ int runLauncher()
     // the old start program, never none, and a temporary file that this or any later run
     // removes, whether it copies again or not.
     setup::RemoveKilledCopies(target);
-    if (needsCopy(source, target))
-        setup::CopyFileKeepingTime(source, target);
+    const bool copied = needsCopy(source, target) && setup::CopyFileKeepingTime(source, target);
+    copyLibraries(QFileInfo(source).path(), copied);
     if (!QFileInfo::exists(target)) {
         plat::messageSink().message({QStringLiteral("Первый раз программу надо запустить от имени администратора!"),
                                      plat::vbOKOnly, QString()});

@@ -267,6 +267,8 @@ QStringList RuntimeFileList()
             QStringLiteral("Kronavru")};
 }
 
+QStringList RemoverLibraryList() { return {QStringLiteral("libblkcode32.so"), QStringLiteral("libkronavia.so")}; }
+
 namespace {
 // Where they are taken from: the folder of the running program (KRONAV_RUNTIME_FILES_DIR
 // when set).
@@ -302,23 +304,35 @@ void CopyProgramFiles(const QString &sourceFolder)
 // The removal program where the program group's item finds it: when neither the work
 // folder nor the program folder holds one (a disc that keeps its programs in "Lib"), ours
 // from the disc's "Lib", else from beside the running program, is copied into the work
-// folder, which it removes along with itself.
+// folder, which it removes along with itself. The libraries it runs on go into the work
+// folder's "lib", where it looks for them: after a minimal installation nothing else put
+// them there, and the computer may never have had them anywhere else.
 void CopyRemover(const QString &discFolder)
 {
     const shell::ShellState &s = shell::state();
     const QString remover = QStringLiteral("remover");
-    for (const QString &folder : {s.WorkFolder, s.ProgramFolder})
-        if (shell::FileExists(joined(folder, remover)))
-            return;
-    for (const QString &folder : {joined(discFolder, QStringLiteral("Lib")), RuntimeFilesFolder()}) {
-        const QString source = shell::LocalPath(joined(folder, remover));
-        if (shell::FileExists(source)) {
-            showCopyHeadline();
-            CopyIfNewer(source, joined(s.WorkFolder, remover));
-            UnloadFR_Wait();
-            return;
+    const QString installed = joined(s.WorkFolder, remover);
+    QString source;
+    if (!shell::FileExists(installed)) {
+        if (shell::FileExists(joined(s.ProgramFolder, remover)))
+            return; // the course folder's own, which runs on the course's libraries
+        for (const QString &folder : {joined(discFolder, QStringLiteral("Lib")), RuntimeFilesFolder()}) {
+            const QString candidate = shell::LocalPath(joined(folder, remover));
+            if (shell::FileExists(candidate)) {
+                source = candidate;
+                break;
+            }
         }
+        if (source.isEmpty())
+            return;
     }
+    showCopyHeadline();
+    if (!source.isEmpty())
+        CopyIfNewer(source, installed);
+    MakeFolder(s.WorkFolder + QStringLiteral("/lib"));
+    for (const QString &name : RemoverLibraryList())
+        CopyIfNewer(runtimeFileSource(name), s.WorkFolder + QStringLiteral("/lib/") + name);
+    UnloadFR_Wait();
 }
 
 void InstallAllDiscs(const QString &sourceFolder)

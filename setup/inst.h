@@ -47,6 +47,8 @@ void UnloadInst();
 
 // Our own run-time files a full installation puts into "<WorkFolder>/lib", in this order.
 QStringList RuntimeFileList();
+// The libraries the removal program runs on, which go with it into "<WorkFolder>/lib".
+QStringList RemoverLibraryList();
 
 // First run: shows Inst and waits until it is hidden (leaving it without installing ends
 // the program), then unloads it.

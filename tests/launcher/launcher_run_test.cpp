@@ -85,6 +85,51 @@ TEST_F(LauncherRun, TheStartProgramIsCopiedWhenMissingOrSmallerAndStarted)
     EXPECT_FALSE(QFile::exists(env.root() + "/messages.txt"));
 }
 
+// The start program needs our libraries beside it in the system folder (a computer that
+// never had the build has them nowhere else): each library of "lib" goes there when it is
+// missing, and all of them with a start program copied in this run; a start program left
+// in place keeps the libraries it runs with. Other files of "lib" stay where they are.
+TEST_F(LauncherRun, OurLibrariesGoBesideTheStartProgramWhenMissingOrWithANewStartProgram)
+{
+    struct Case {
+        const char *name;
+        int systemPadding;    // the system folder's start program; -1: none
+        bool systemLibraries; // the system folder already holds older libraries
+        bool librariesCopied;
+    };
+    const Case cases[] = {
+        {"first run", -1, false, true},
+        {"start program in place, libraries missing", 10, false, true},
+        {"start program in place with its libraries", 10, true, false},
+        {"a larger start program on the disc", 5, true, true},
+    };
+    const QStringList libraries = {QStringLiteral(KRONAV_BINARY_DIR "/lib/libkronavia.so"),
+                                   QStringLiteral(KRONAV_BINARY_DIR "/blkcode/libblkcode32.so")};
+    for (const Case &c : cases) {
+        const QString root = env.folder(c.name);
+        const QString disc = env.folder(QString(c.name) + "/disc");
+        const QString system = env.folder(QString(c.name) + "/system");
+        put(QString(c.name) + "/disc/Lib/Kronavru", startProgram(root, 10));
+        // The libraries the launcher itself runs on, as the disc's "Lib" holds them.
+        for (const QString &library : libraries)
+            ASSERT_TRUE(QFile::copy(library, disc + "/Lib/" + QFileInfo(library).fileName()));
+        env.writeFile(QString(c.name) + "/disc/Lib/Readme.txt", "no library");
+        if (c.systemPadding >= 0)
+            put(QString(c.name) + "/system/Kronavru", startProgram(root, c.systemPadding, 's'));
+        if (c.systemLibraries) {
+            for (const QString &library : libraries)
+                env.writeFile(QString(c.name) + "/system/" + QFileInfo(library).fileName(), "old");
+        }
+        ASSERT_EQ(run(disc, system), 0) << c.name;
+        EXPECT_EQ(started(root), "*" + disc + "/#20\n") << c.name;
+        for (const QString &library : libraries)
+            EXPECT_EQ(read(system + '/' + QFileInfo(library).fileName()),
+                      c.librariesCopied ? read(library) : QByteArray("old"))
+                << c.name << ' ' << library.toStdString();
+        EXPECT_FALSE(QFile::exists(system + "/Readme.txt")) << c.name;
+    }
+}
+
 TEST_F(LauncherRun, ABrokenOrOutdatedStartProgramIsMendedRunnableAndNeverWritableByOthers)
 {
     struct Case {

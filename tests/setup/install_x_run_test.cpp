@@ -2,9 +2,11 @@
 // manager): while the course's files are copied, the progress window's list shows the
 // files as they go, on the screen's pixels as the X server holds them (xwd), not as a
 // fresh render of the widgets would show them; and the full installation of the demo disc
-// as scripts/run-disc.sh lays it out. Skips, saying why, where Xvfb, xdotool or
-// xwd is missing or no X server can be started.
+// as scripts/run-disc.sh lays it out, also on a computer that never had the build (the
+// build folder hidden). Skips, saying why, where Xvfb, xdotool or xwd is missing or no X
+// server can be started.
 #include "tests/tools/file_trees.h"
+#include "tests/tools/hidden_build.h"
 #include "tests/tools/x_run.h"
 
 #include <QDir>
@@ -405,6 +407,159 @@ TEST_F(InstallOnX, TheMinimalInstallationOfTheDiscLeavesARemoverItemThatRemovesI
     EXPECT_FALSE(boxes().contains("Не удалось")) << boxes().toStdString();
     EXPECT_FALSE(QFileInfo::exists(work));
     EXPECT_FALSE(QFileInfo::exists(item));
+}
+
+// The disc and what its installation leaves, on a computer that never had the build: each
+// program runs in a namespace of its own where an empty file system lies over the build
+// folder, so our libraries are found only where the disc and the installation put them.
+class DiscWithoutTheBuild : public InstallOnX {
+protected:
+    void SetUp() override
+    {
+        InstallOnX::SetUp();
+        if (IsSkipped())
+            return;
+        const QString why = testenv::buildCannotBeHidden();
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
+
+    // A value of a desktop entry.
+    static QString entryValue(const QString &file, const QString &key)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n'))
+            if (line.startsWith(key + u'='))
+                return line.mid(key.size() + 1);
+        return QString();
+    }
+
+    // The start program's form, then "Да": the first visible window of the course's title,
+    // drawn. Its id, or empty when none came.
+    QString answerTheStartForm()
+    {
+        const QString start = windowShown(kTitle, 90000);
+        if (start.isEmpty())
+            return QString();
+        waitUntilDrawn(start);
+        xdotool({"mousemove", "--window", start, "76", "108", "click", "1"}); // "Да": 1812 x 612 twips at 240, 1320
+        return start;
+    }
+
+    // Runs the command of a desktop entry (its Exec in its Path) or the disc's launcher with
+    // the build hidden, says "Да" on the start form and, on the first run, installs as
+    // `install` does in the installer's window; true once the main script opens the
+    // classroom. The run is ended then.
+    bool reachTheClassroom(const QStringList &command, const QString &folder,
+                           const std::function<void(const QString &installer)> &install = {})
+    {
+        QFile::remove(m_traceFile);
+        if (!m_run.start(command.first(), command.mid(1), folder, m_environment)) {
+            ADD_FAILURE() << "not started: " << command.join(u' ').toStdString();
+            return false;
+        }
+        const QString start = answerTheStartForm();
+        if (start.isEmpty()) {
+            ADD_FAILURE() << "no start form: " << m_run.failure().toStdString() << m_run.trace().toStdString();
+            return false;
+        }
+        if (install) {
+            // The installer has the course's title too; the start form is gone by then.
+            QString installer;
+            QElapsedTimer t;
+            t.start();
+            while (installer.isEmpty() && t.elapsed() < 90000) {
+                for (const QString &id : windowsOf(kTitle))
+                    if (id != start)
+                        installer = id;
+                QThread::msleep(200);
+            }
+            if (installer.isEmpty()) {
+                ADD_FAILURE() << "no installer window: " << m_run.trace().toStdString() << boxes().toStdString();
+                return false;
+            }
+            waitUntilDrawn(installer);
+            install(installer);
+        }
+        const bool reached = m_run.traceReaches(QStringLiteral("kronav commands: Klass"), 240000);
+        EXPECT_TRUE(reached) << command.join(u' ').toStdString() << ": " << m_run.trace().toStdString()
+                             << boxes().toStdString();
+        m_run.end();
+        return reached;
+    }
+
+    // The whole way of a school's computer: the disc's launcher to the classroom through
+    // the installation (minimal or full), the course's menu item and the desktop shortcut
+    // to the classroom, and the remover's item, which removes what it should.
+    void installAndUseTheItems(bool full)
+    {
+        const QString disc = layOutDisc();
+        ASSERT_FALSE(HasFailure());
+        const QString home = env.folder("home");
+        const QString work = home + "/KRONAV20"; // as offered; a full installation's program folder too
+        const QString system = env.root() + "/system";
+        m_environment = firstRunEnvironment(home);
+
+        ASSERT_TRUE(reachTheClassroom({disc + "/Kronav20"}, disc, [&](const QString &installer) {
+            if (full)
+                xdotool({"mousemove", "--window", installer, "20", "130", "click", "1"}); // Option2
+            xdotool({"mousemove", "--window", installer, "120", "262", "click", "1"}); // "Начать установку"
+        }));
+        EXPECT_EQ(boxes().contains("|Полная установка завершена.|"), full) << boxes().toStdString();
+        // What the chain put into the system folder: the start program, the main program and
+        // our libraries beside them.
+        for (const char *file : {"Kronavru", "kronav32", "libkronavia.so", "libblkcode32.so"})
+            EXPECT_TRUE(QFileInfo(system + '/' + file).isFile()) << file;
+
+        const QString apps = env.root() + "/xdg/data/applications/";
+        const QString launcher = (full ? work : disc) + "/Kronav20";
+        const QString shortcut = env.root() + "/xdg/desktop/" + kTitle + ".desktop";
+        for (const QString &entry : {apps + "kronavia20-course.desktop", shortcut}) {
+            SCOPED_TRACE(entry.toStdString());
+            const QStringList command = QProcess::splitCommand(entryValue(entry, "Exec"));
+            ASSERT_EQ(command, QStringList{launcher});
+            EXPECT_TRUE(reachTheClassroom(command, entryValue(entry, "Path")));
+        }
+
+        const QString item = apps + "kronavia20-remover.desktop";
+        const QStringList command = QProcess::splitCommand(entryValue(item, "Exec"));
+        ASSERT_EQ(command, (QStringList{work + "/remover", "#20"}));
+        QFile::remove(messagesFile());
+        ASSERT_TRUE(m_run.start(command.first(), command.mid(1), entryValue(item, "Path"), m_environment));
+        const QString window = windowShown(QStringLiteral("Удаление программы"), 90000);
+        ASSERT_FALSE(window.isEmpty()) << "no remover window: " << m_run.failure().toStdString()
+                                       << m_run.trace().toStdString();
+        waitUntilDrawn(window);
+        xdotool({"mousemove", "--window", window, "208", "133", "click", "1"}); // "Удалить"
+        QElapsedTimer t;
+        t.start();
+        while (!boxes().contains("|Процедура удаления завершена.") && t.elapsed() < 60000)
+            QThread::msleep(100);
+        m_run.end();
+        EXPECT_TRUE(boxes().contains("|Процедура удаления завершена.|")) << boxes().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(work)) << "the work folder, its remover and its libraries";
+        for (const QString &gone : {item, apps + "kronavia20-course.desktop", shortcut, system + "/Kronavru",
+                                    system + "/kronav32", env.root() + "/windows/KRONAV20.INI"})
+            EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+        EXPECT_TRUE(QFileInfo(disc + "/Kronav20").isFile()) << "the disc is never touched";
+    }
+
+    const QString kTitle = QStringLiteral("Кронавия. Тарвион");
+    QString m_traceFile = env.root() + "/trace.txt";
+    testenv::HiddenBuildRun m_run{m_traceFile};
+    QProcessEnvironment m_environment;
+};
+
+TEST_F(DiscWithoutTheBuild, TheDiscTheMinimalInstallationsItemsAndItsRemoverRunWithoutTheBuild)
+{
+    installAndUseTheItems(false);
+}
+
+TEST_F(DiscWithoutTheBuild, TheDiscTheFullInstallationsItemsAndItsRemoverRunWithoutTheBuild)
+{
+    installAndUseTheItems(true);
 }
 
 } // namespace

@@ -515,8 +515,8 @@ TEST_F(Installing, TheRemoverItemNamesItsEdition)
 
 // A disc that keeps its programs in "Lib" (scripts/run-disc.sh lays it out so), or a
 // program started without the disc's remover: the installation leaves the remover in the
-// work folder, and the group's item starts it there with the edition. One in the root of
-// the course folder stays the one the item starts.
+// work folder with the libraries it runs on, and the group's item starts it there with the
+// edition. One in the root of the course folder stays the one the item starts.
 TEST_F(Installing, TheRemoverItemStartsTheRemoverTheInstallationLeft)
 {
     struct Case {
@@ -552,6 +552,12 @@ TEST_F(Installing, TheRemoverItemStartsTheRemoverTheInstallationLeft)
         EXPECT_EQ(key(item, "Path").toStdString(), (env.root() + '/' + c.itemFolder).toStdString());
         QFile file(started);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == QByteArray("remover of ") + c.name);
+        // The remover in the work folder finds its libraries in the work folder's "lib",
+        // on a computer that has them nowhere else.
+        if (QString(c.itemFolder) == "home/KRONAV20") {
+            for (const QString &library : RemoverLibraryList())
+                EXPECT_TRUE(QFileInfo(work + "/lib/" + library).size() > 0) << library.toStdString();
+        }
         QFile::remove(remover);
         unloadQuietly();
     }
