@@ -42,13 +42,15 @@ void closeClip(FR_AviForm &avi)
 }
 
 // A step of the clip that failed is reported once per Video, and the clip goes on: a
-// clip that cannot be opened still gets its window, and its end still comes.
+// clip that cannot be opened still gets its window, and its end still comes. A step cut
+// short because the clip was closed meanwhile (a click on the test window as its
+// reaction clip starts, a stop key) is no failure of the clip.
 class StepErrors {
 public:
-    explicit StepErrors(const QString &file) : m_file(file) {}
+    StepErrors(const QString &file, const plat::FxVid &video) : m_file(file), m_video(video) {}
     void check(bool ok)
     {
-        if (ok || m_shown)
+        if (ok || m_shown || !hasFile(m_video))
             return;
         m_shown = true;
         plat::MsgBox(QStringLiteral("Error Video ") + plat::shownPath(m_file), plat::vbOKOnly);
@@ -56,6 +58,7 @@ public:
 
 private:
     QString m_file;
+    const plat::FxVid &m_video;
     bool m_shown = false;
 };
 
@@ -308,7 +311,7 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
         closeVideo(avi);
         return;
     }
-    StepErrors errors(file);
+    StepErrors errors(file, video);
 
     const float clipStart = closePreviousClip(avi, narration);
 
@@ -328,6 +331,8 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
 
     prepareClip(video, path, effect, speed);
     errors.check(video.command(MediaCmd::Open));
+    if (!hasFile(video))
+        return; // closed while it opened: nothing left to show or to wait for
 
     sizeClip(avi, k, x, y);
     placeClip(avi, x, y, xi, yi);

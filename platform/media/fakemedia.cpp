@@ -40,12 +40,22 @@ public:
             *error = QStringLiteral("Cannot open the media file: ") + path;
             return false;
         }
-        m_clip = *clip;
+        const FakeClip found = *clip;
+        if (found.whileLoading) {
+            const quint64 commands = m_commands;
+            found.whileLoading();
+            if (commands != m_commands) {
+                *error = QStringLiteral("Another media command came first");
+                return false;
+            }
+        }
+        m_clip = found;
         return true;
     }
 
     void unload() override
     {
+        ++m_commands;
         hold();
         m_clip = FakeClip{};
         m_pos = 0;
@@ -110,6 +120,7 @@ private:
     qint64 m_pos = 0;
     qint64 m_from = 0;
     bool m_running = false;
+    quint64 m_commands = 0; // loads and unloads, counted
     Timer m_end;
 };
 

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 namespace plat {
 
 struct FakeClip {
@@ -13,6 +15,9 @@ struct FakeClip {
     int width = 0; // 0 x 0 for sound
     int height = 0;
     bool neverStarts = false; // opens, but Play never gets it running
+    // Runs while the clip loads, as events do while a real one loads (a click that closes
+    // it); a command given to the player meanwhile fails the load as it does there.
+    std::function<void()> whileLoading = nullptr;
 };
 
 class FakeMedia {

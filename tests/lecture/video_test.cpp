@@ -313,6 +313,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, VideoFailureTest,
                                            FailingCase{"NeverStarts", true, true, ""}),
                          [](const ::testing::TestParamInfo<FailingCase> &i) { return std::string(i.param.name); });
 
+// A click on the test window as its reaction clip starts closes the clip while it still
+// opens (a Video without a file): the clip is cut short, with no box saying it failed,
+// and the lecture's wait ends; a clip opened meanwhile by another Video is no failure
+// of the first either.
+TEST_F(VideoTest, AClipClosedWhileItOpensIsCutShortWithoutAnError)
+{
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        narrate(1000);
+        plat::FakeClip reaction{5000, 320, 240};
+        int closes = 0;
+        reaction.whileLoading = [&] {
+            ++closes;
+            PlayVideo(QString(), QString(), QString(), 0, 0, 0, 0);
+        };
+        const QString path = clip(QStringLiteral("zast/anek5.avi"), reaction);
+        const int64_t before = plat::runtime().elapsedMs();
+
+        PlayVideo(path, QStringLiteral("190"), QStringLiteral("-20"), 35, 20, static_cast<int16_t>(mode), 0);
+
+        EXPECT_EQ(closes, 1);
+        EXPECT_EQ(env.answers.texts(), QStringList()) << "no \"Error Video\" box";
+        EXPECT_LT(plat::runtime().elapsedMs() - before, 1000) << "the wait ended with the clip";
+        EXPECT_TRUE(FR_Avi().Video->prop(VidProp::FileName).toString().isEmpty());
+        EXPECT_FALSE(FR_Avi().Visible());
+        EXPECT_TRUE(IsPlaying(shell::FR_R1().FXSnd1)) << "the narration went on";
+        env.answers.clear();
+    }
+}
+
 TEST_F(VideoTest, AMissingFileIsReportedAsWrittenAndThePreviousClipIsGone)
 {
     const QString side = clip(QStringLiteral("Avi/P1.avi"), {20000, 320, 240});
