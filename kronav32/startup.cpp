@@ -11,6 +11,7 @@
 #include "lecture/narration.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
+#include "platform/forms/form.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
@@ -47,6 +48,7 @@
 #include "reference/reference_state.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -105,6 +107,38 @@ QElapsedTimer &StartupClock()
 
 namespace {
 
+const QString kLoadingMessage = QStringLiteral("Ждите. Идет загрузка программы...");
+
+// Takes the start-up's words off the black screen once the main script shows its first
+// window (the classroom, a lecture, a box): until then the screen is the start-up's, and a
+// person waiting there is told why, however long the first screen takes to load.
+class MessageUntilFirstWindow : public QObject {
+public:
+    explicit MessageUntilFirstWindow(plat::FxLabel &message) : QObject(&message), m_message(message)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        const bool form = dynamic_cast<plat::Form *>(watched) && watched != &shell::FR_R1();
+        if (!widget || !(form || (widget->isWindow() && widget != &plat::host())))
+            return false;
+        qApp->removeEventFilter(this);
+        m_message.setCaption(QString());
+        m_message.setVisible(false);
+        deleteLater();
+        return false;
+    }
+
+private:
+    plat::FxLabel &m_message;
+};
+
 double beginStartup()
 {
     shell::FR_R1Form &r1 = shell::FR_R1();
@@ -113,7 +147,7 @@ double beginStartup()
     plat::Screen::setMousePointer(plat::vbHourglass);
     setup::InstallSetup();
     const double startTime = rt.secondsSinceMidnight();
-    r1.showMessage(QStringLiteral("Ждите. Идет загрузка программы..."));
+    r1.showMessage(kLoadingMessage);
 
     shell::UseSystemTempFolder();
     reference::setAppMinimized(false);
@@ -122,6 +156,12 @@ double beginStartup()
     plat::host().showHost();
     r1.Message->Move(0, plat::Screen::Height() / 2, plat::Screen::Width(), 600);
     r1.Message->setVisible(true);
+    // The screen is already black (the host's first frame): the form comes onto it now, so
+    // the words stand there from the start-up's first drawn frame on, not only once the
+    // folders are read and the second start waited for (a second or more).
+    r1.setWindowState(2);
+    r1.Show();
+    plat::DoEvents();
 
     works::ForgetWorkChanges();
     shell::RememberPlayerVolume(r1.FXSnd1->prop(plat::SndProp::Volume).toInt());
@@ -351,7 +391,9 @@ void warnAboutFewColours()
 void resetLecture()
 {
     shell::FR_R1Form &r1 = shell::FR_R1();
-    r1.showMessage(QString());
+    // The font messages are over; the program still loads: the words say so again rather
+    // than leave the black screen without any.
+    r1.showMessage(kLoadingMessage);
     script::SeedAlternation(static_cast<uint32_t>(plat::runtime().secondsSinceMidnight() * 1000));
 
     script::ResetLevels();
@@ -392,8 +434,9 @@ void endStartupMessage(double panelHeight)
     shell::FR_R1Form &r1 = shell::FR_R1();
     const plat::FxLabel &frame = *lecture::FR_Photo().PicE[0];
     plat::Screen::setMousePointer(plat::vbDefault);
-    r1.Message->setCaption(QString());
-    r1.Message->setVisible(false);
+    // The words stay on the black screen until the main script's first window comes.
+    r1.showMessage(kLoadingMessage);
+    new MessageUntilFirstWindow(*r1.Message);
 
     if (qEnvironmentVariableIsSet("KRONAV_TRACE_STARTUP")) {
         std::fprintf(stderr, "scale-factor %d frame-top %g panel-height %g\n", s.ScaleFactor, frame.Top(), panelHeight);

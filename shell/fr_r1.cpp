@@ -21,7 +21,10 @@ FR_R1Form::FR_R1Form() : plat::Form(plat::Form::Hosted)
     Message = new plat::FxLabel(this);
     Message->setName(QStringLiteral("Message"));
     Message->setVisible(false);
-    Message->setForeColor(0xFFFFFF);
+    // White letters across the middle of the black screen: the label draws its caption
+    // in its text colour (black, as it comes, shows nothing there).
+    Message->setProp(plat::FxProp::TextColor, 0xFFFFFF);
+    Message->setProp(plat::FxProp::Alignment, 6);
     Message->setProp(plat::FxProp::DrawSwitch, true);
     FXSnd1 = new plat::FxSnd(this);
     Timer1 = new plat::Timer(this);

@@ -20,6 +20,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -803,6 +804,125 @@ TEST_F(XDay, TheExaminationsMarkStandsOverItsOwnScreen)
         m_program.kill();
         m_program.waitForFinished(10000);
     });
+}
+
+// The start-up's words on its black screen: looks at the X screen while the program starts
+// show the wait message in white across the middle of the black screen, with nothing else
+// on it, and once it has come every look shows it until the classroom does: never a black
+// screen without a word.
+TEST_F(XDay, TheStartUpsMessageStandsOnTheBlackScreenUntilTheClassroom)
+{
+    copyDemoCourse();
+    ASSERT_NO_FATAL_FAILURE(freshStart(1));
+    QProcessEnvironment e = xEnvironment();
+    e.insert("KRONAV_TRACE", "commands");
+    m_program.setProcessEnvironment(e);
+    m_program.setWorkingDirectory(course);
+    m_trace.clear();
+    m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
+    ASSERT_TRUE(m_program.waitForStarted(10000));
+    // The message's place: a 40-pixel line from the middle of the screen down.
+    const QRect line(0, 512, 1280, 40);
+    enum class Look { Black, Message, Other };
+    const auto look = [&line](const QImage &s) {
+        int white = 0, elsewhere = 0, first = s.width(), last = -1;
+        for (int y = 0; y < s.height(); y += 2)
+            for (int x = 0; x < s.width(); x += 2) {
+                const QColor c = s.pixelColor(x, y);
+                if (!line.contains(x, y)) {
+                    elsewhere += c.red() + c.green() + c.blue() > 30;
+                } else if (c.red() > 200 && c.green() > 200 && c.blue() > 200) {
+                    ++white;
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        if (elsewhere > 0)
+            return Look::Other;
+        // Letters, centred.
+        return white > 60 && first > 320 && last < 960 ? Look::Message : white == 0 ? Look::Black : Look::Other;
+    };
+    QImage message;
+    int blackAfterMessage = 0, looks = 0;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < kStartMs && m_program.state() == QProcess::Running) {
+        const QImage shot = grab();
+        if (shot.isNull())
+            continue;
+        ++looks;
+        const Look seen = look(shot);
+        if (seen == Look::Message && message.isNull())
+            message = shot;
+        else if (seen == Look::Black && !message.isNull())
+            ++blackAfterMessage;
+        else if (seen == Look::Other && !message.isNull())
+            break; // the classroom comes
+        else if (seen == Look::Other) {
+            readTrace(); // the classroom without a message before it
+            if (m_trace.contains(QStringLiteral("kronav commands: Klass")))
+                break;
+        }
+    }
+    if (!message.isNull())
+        message.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/x_day_startup_message.png"));
+    ASSERT_FALSE(message.isNull()) << "no look of " << looks << " at the starting screen showed its message";
+    EXPECT_EQ(blackAfterMessage, 0) << "the screen went black without a word before the classroom";
+    EXPECT_TRUE(traceReaches(QStringLiteral("kronav commands: Klass"), kStartMs)) << m_trace.toStdString();
+}
+
+// "Ответ готов" on the examination's first question, then clicks on the test window as
+// its reaction clip starts (every fifth of a second for a second and a half, given with
+// the answer in one run of xdotool, so that some come while the clip still opens): the
+// clip is cut short with no box saying it failed, and the next question comes and takes
+// its answer.
+TEST_F(XDay, AClickAsTheExaminationsFirstClipStartsIsNoClipError)
+{
+    const QImage classroom = startInTheClassroom(1, [] {
+        shell::state().ScrambledFiles = true;
+        shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
+        shell::WriteUserValue("petrov", "UR", "2");
+        shell::WriteUserValue("petrov", "UM", "03");
+        shell::WriteUserValue("petrov", "PA", "CAT");
+        shell::WriteCommonValue("U1", "petrov");
+        shell::WriteCommonValue("XYZ", "1");
+        shell::WriteCommonValue("RAZ1", "1");
+    });
+    ASSERT_FALSE(classroom.isNull());
+    m_mark = 0;
+    click(600, 64);
+    ASSERT_TRUE(windowShows(QStringLiteral("Ввод пароля"), 20000)) << "no password box";
+    settledScreen();
+    mark();
+    xdotool({"type", "--delay", "50", "cat"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(next("Test 100")) << m_trace.mid(m_mark).toStdString();
+    settledScreen();
+    ASSERT_NO_FATAL_FAILURE(tickFirstAnswer());
+    mark();
+    QStringList clicks{"mousemove", QString::number(kAnswerReadyX), QString::number(kAnswerReadyY), "click", "1"};
+    for (int i = 0; i < 8; ++i)
+        clicks << "sleep"
+               << "0.2"
+               << "mousemove"
+               << "640"
+               << "700"
+               << "click"
+               << "1";
+    xdotool(clicks);
+    ASSERT_TRUE(next("Video \"\\zast\\anek")) << "no clip after the answer: " << m_trace.mid(m_mark).toStdString();
+    // The next question takes its answer: no box stands over the examination.
+    settledScreen();
+    ASSERT_NO_FATAL_FAILURE(tickFirstAnswer());
+    EXPECT_EQ(windowOf(QStringLiteral("^Кронавия$")), QString()) << "a box stands over the examination";
+    readTrace();
+    EXPECT_FALSE(m_trace.mid(m_mark).contains(QStringLiteral("Error Video"))) << m_trace.mid(m_mark).toStdString();
+    // Whether a click came while the clip still opened (the media trace says so) is
+    // the machine's timing: said, not required.
+    std::printf("a click came while the clip opened: %s\n",
+                m_trace.mid(m_mark).contains(QStringLiteral("Another media command came first")) ? "yes" : "no");
+    m_program.kill();
+    m_program.waitForFinished(10000);
 }
 
 TEST_F(XDay, TheNextDaysMapsTextsTestAndExaminationComeBackDrawnWithoutAWindowManager) { playTheSecondDay(false); }
