@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 namespace setup {
@@ -32,6 +33,15 @@ QString bytesLoadedLine(qint64 received)
            + plat::russianPlural(received, QStringLiteral("байт"), QStringLiteral("байта"), QStringLiteral("байт"));
 }
 
+// The kilobytes come so far, in the word's form for the count (4 килобайта, 5 килобайт).
+QString kilobytesLoadedLine(qint64 bytes)
+{
+    const qint64 kilobytes = std::llround(double(bytes) / 1024.0);
+    return QStringLiteral("Загружено ") + QString::number(kilobytes) + QLatin1Char(' ')
+           + plat::russianPlural(kilobytes, QStringLiteral("килобайт"), QStringLiteral("килобайта"),
+                                 QStringLiteral("килобайт"));
+}
+
 } // namespace
 
 bool DownloadFile(const QString &url, const QString &path, const DownloadLimits &limits, bool *cancelled)
@@ -50,6 +60,7 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
     bool writeFailed = false;
     bool userCancelled = false;
     bool blockLineShown = false;
+    qint64 bytesSaid = 0;
     QElapsedTimer waited;
     waited.start();
     HttpCall call;
@@ -66,8 +77,9 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
         }
         if (total > 0) {
             FR_WaitFTPForm &wait = FR_WaitFTP();
-            showProgressLine(wait, QStringLiteral("Загружено ") + QString::number(std::llround(double(total) / 1024.0))
-                                       + QStringLiteral(" килобайт"));
+            // Never fewer than the bytes already said: the byte line counts what arrived,
+            // this one what was written before the block.
+            showProgressLine(wait, kilobytesLoadedLine(std::max(total, bytesSaid)));
             blockLineShown = true;
             for (int i = 0; i < 5; ++i)
                 plat::DoEvents();
@@ -91,8 +103,11 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
         }
         if (!wait->Visible() && limits.showWaitAfterMs >= 0 && waited.elapsed() >= limits.showWaitAfterMs)
             wait->Show();
-        if (!blockLineShown && wait->Visible())
+        if (!blockLineShown && wait->Visible()) {
+            if (replied)
+                bytesSaid = received;
             showProgressLine(*wait, replied ? bytesLoadedLine(received) : QStringLiteral("Соединение с сервером..."));
+        }
         return true;
     };
     const HttpOutcome outcome = HttpExchange(call);

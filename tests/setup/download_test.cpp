@@ -63,7 +63,7 @@ TEST_F(DownloadTest, TheWholeBodyArrivesWithALineFromTheSecondBlockOn)
         int size;
         QStringList lines;
     } cases[] = {
-        {10000, {QStringLiteral("Загружено 4 килобайт"), QStringLiteral("Загружено 8 килобайт")}},
+        {10000, {QStringLiteral("Загружено 4 килобайта"), QStringLiteral("Загружено 8 килобайт")}},
         {4096, {}},
         {0, {}},
     };
@@ -92,7 +92,7 @@ TEST_F(DownloadTest, AFailedStalledOrCancelledDownloadLeavesNoFile)
     const struct {
         const char *path;
         const char *cancelAt;
-    } cases[] = {{"/missing", ""}, {"/stalled", ""}, {"/paced", "Загружено 4 килобайт"}};
+    } cases[] = {{"/missing", ""}, {"/stalled", ""}, {"/paced", "Загружено 4 килобайта"}};
     for (const auto &c : cases) {
         QFile old(target());
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -105,7 +105,7 @@ TEST_F(DownloadTest, AFailedStalledOrCancelledDownloadLeavesNoFile)
         EXPECT_FALSE(QFile::exists(target())) << c.path;
     }
     // The cancel came at the line of the second block: no third block was asked for.
-    EXPECT_EQ(lines, QStringList{QStringLiteral("Загружено 4 килобайт")});
+    EXPECT_EQ(lines, QStringList{QStringLiteral("Загружено 4 килобайта")});
     EXPECT_EQ(QDir(env.root() + QStringLiteral("/work")).entryList(QDir::Files), QStringList{});
 }
 
