@@ -207,15 +207,27 @@ namespace {
 // text longer than this is cut and ends with "…", so that a box never outgrows the screen.
 constexpr qsizetype kMessageLineLimit = 300;
 
+// A line ends at CR as well as at LF: the system joins the lines of a label's text with CR
+// alone, and a list joined so (the folders a message names) is cut line by line.
 QString cutLongLines(const QString &text)
 {
     if (text.size() <= kMessageLineLimit)
         return text;
-    QStringList lines = text.split(u'\n');
-    for (QString &line : lines)
+    QString cut;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        const QStringView line = QStringView(text).mid(start, i - start);
         if (line.size() > kMessageLineLimit)
-            line = line.left(kMessageLineLimit - 1) + u'…';
-    return lines.join(u'\n');
+            cut += line.left(kMessageLineLimit - 1).toString() + u'…';
+        else
+            cut += line;
+        if (i < text.size())
+            cut += text[i];
+        start = i + 1;
+    }
+    return cut;
 }
 
 } // namespace

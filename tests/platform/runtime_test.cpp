@@ -103,6 +103,22 @@ TEST(RealRuntime, TimerFiresInsideDoEventsSleepLoop)
     EXPECT_EQ(ticks, 1);
 }
 
+// A box cuts each line longer than 300 characters, whether its lines end at LF, CR LF or
+// CR alone (a list of folders joined with CR): the short lines of a long text stay whole.
+TEST_F(RuntimeTest, ABoxCutsEachLongLineWhateverEndsIt)
+{
+    const QString longLine(400, QChar(u'д')), cutLine = QString(299, QChar(u'д')) + u'…';
+    for (const QString &end : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
+        env.answers.clear();
+        plat::MsgBox(QStringLiteral("Не удалось создать ни один из каталогов") + end + longLine + end
+                     + QStringLiteral("/run/user/0") + end + QStringLiteral("/tmp"));
+        ASSERT_EQ(env.answers.texts().size(), 1);
+        EXPECT_EQ(env.answers.texts().front(), QStringLiteral("Не удалось создать ни один из каталогов") + end + cutLine
+                                                   + end + QStringLiteral("/run/user/0") + end + QStringLiteral("/tmp"))
+            << end.size();
+    }
+}
+
 TEST_F(RuntimeTest, ScriptedAnswersRecordEveryBox)
 {
     env.answers.answer(plat::vbCancel);
