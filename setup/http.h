@@ -56,6 +56,7 @@ struct HttpCall {
     QByteArray body;           // POST only
     QByteArray contentType;    // POST only
     int limitMs = -1;          // the whole exchange, real time; -1 = only the time-outs
+    int firstReplyMs = -1;     // > 0: this call's own wait for the reply to begin (else the general one)
     qint64 maxBytes = -1;      // the most body bytes taken; a larger reply fails (-1: no cap)
     bool headersOnly = false;  // done as soon as the reply begins (its status is enough)
     // > 0: the reply must begin, and then each whole block (or the end) arrive, within this

@@ -26,7 +26,10 @@ bool ProbeSupportSite()
     HttpCall call;
     call.url = url;
     call.headersOnly = true;
+    // The probe's own time, also for the reply to begin: under variant 3 a slow server
+    // has its 30 s, not only the general first-reply wait.
     call.limitMs = script::lineFilter().ContentVariant == 3 ? 30000 : 2000;
+    call.firstReplyMs = call.limitMs;
     return HttpExchange(call).replied;
 }
 

@@ -36,9 +36,10 @@ bool timedOut(const HttpCall &call, const HttpLimits &limits, bool begun, qint64
         out.error = QStringLiteral("no answer within %1 ms").arg(call.limitMs);
         return true;
     }
-    if (!begun && idleMs >= limits.firstReplyMs) {
+    const int firstReplyMs = call.firstReplyMs > 0 ? call.firstReplyMs : limits.firstReplyMs;
+    if (!begun && idleMs >= firstReplyMs) {
         out.timedOut = true;
-        out.error = QStringLiteral("no reply within %1 ms").arg(limits.firstReplyMs);
+        out.error = QStringLiteral("no reply within %1 ms").arg(firstReplyMs);
         return true;
     }
     if (begun && idleMs >= limits.stallMs) {

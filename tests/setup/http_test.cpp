@@ -216,7 +216,9 @@ TEST_F(NetTest, AnyReplyToTheProbeWithinItsLimitMeansOnline)
         {"reply after 2.5 s, variant 4", true, late, 4, false}, {"reply after 2.5 s, variant 3", true, late, 3, true},
         {"nothing listening", false, Route{}, 0, false},
     };
-    httpLimits().firstReplyMs = 10000; // the probe's own limit decides
+    // Shorter than the reply after 2.5 s: the probe's own limit decides, also under
+    // variant 3, whose 30 s include the wait for the reply to begin.
+    httpLimits().firstReplyMs = 1500;
     for (const auto &c : cases) {
         nettest::LoopbackServer own;
         own.route(QStringLiteral("/test.html"), c.route);
