@@ -60,9 +60,9 @@ QByteArray thisComputer()
     return id.left(12);
 }
 
-// Removes the temporary copies "<prefix><pid>-XXXXXX" in the folder whose writer, a
-// process of this computer, no longer runs: it was killed halfway, and no later copy
-// would ever take them away. A live writer's file stays, whoever it is.
+// Removes the temporary copies "<prefix><pid>-XXXXXX" (files, or a run's private folders)
+// in the folder whose writer, a process of this computer, no longer runs: it was killed
+// halfway, and no later run would ever take them away. A live writer's stays, whoever it is.
 void removeDeadWritersCopies(const QByteArray &folder, const QByteArray &prefix)
 {
     DIR *d = ::opendir(folder.constData());
@@ -77,7 +77,13 @@ void removeDeadWritersCopies(const QByteArray &folder, const QByteArray &prefix)
         const long pid = std::isdigit(static_cast<unsigned char>(*number)) ? std::strtol(number, &end, 10) : 0;
         if (pid <= 0 || pid > INT_MAX || errno != 0 || *end != '-' || std::strlen(end + 1) != 6)
             continue;
-        if (::kill(pid_t(pid), 0) == -1 && errno == ESRCH)
+        if (::kill(pid_t(pid), 0) != -1 || errno != ESRCH)
+            continue;
+        // A run's private folder goes with all it holds (never through a link).
+        struct stat st {};
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+            QDir(QFile::decodeName(folder + '/' + e->d_name)).removeRecursively();
+        else
             ::unlinkat(::dirfd(d), e->d_name, 0);
     }
     ::closedir(d);
@@ -312,6 +318,17 @@ bool CopyFileKeepingTime(const QByteArray &source, const QByteArray &target, Cop
     if (::rename(temp.constData(), target.constData()) != 0)
         return failOut(errno, false);
     return true;
+}
+
+QString MakeRunFolder(const QString &folder, const QString &prefix)
+{
+    const QByteArray where = QFile::encodeName(folder);
+    const QByteArray runs = QFile::encodeName(prefix) + thisComputer() + '-';
+    removeDeadWritersCopies(where, runs);
+    QByteArray made = where + '/' + runs + QByteArray::number(::getpid()) + "-XXXXXX";
+    if (!::mkdtemp(made.data()))
+        return QString();
+    return QFile::decodeName(made);
 }
 
 void RemoveKilledCopies(const QString &target)

@@ -11,6 +11,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/trace.h"
 #include "script/line_filter.h"
+#include "setup/copying.h"
 #include "setup/download.h"
 #include "setup/fr_waitftp.h"
 #include "setup/http.h"
@@ -26,7 +27,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
-#include <QTemporaryDir>
 #include <QUrl>
 
 namespace setup {
@@ -75,20 +75,28 @@ QString serverFolder()
 }
 
 // A private folder for one exchange inside the work folder. It goes on every way out: at
-// the end of the exchange, and with the program when it ends during a slow one.
+// the end of the exchange, and with the program when it ends during a slow one; one that a
+// killed program left (a pupil's archive in it) goes at the next exchange on this computer.
 class ExchangeFolder {
 public:
-    ExchangeFolder() : m_dir(shell::state().WorkFolder + QStringLiteral("/.kronav-exchange-XXXXXX"))
+    ExchangeFolder() : m_path(MakeRunFolder(shell::state().WorkFolder, QStringLiteral(".kronav-exchange-")))
     {
-        if (m_dir.isValid())
-            plat::addClosingStep([path = m_dir.path()] { QDir(path).removeRecursively(); });
+        if (!m_path.isEmpty())
+            plat::addClosingStep([path = m_path] { QDir(path).removeRecursively(); });
     }
-    bool isValid() const { return m_dir.isValid(); }
-    QString path() const { return m_dir.path(); }
-    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    ~ExchangeFolder()
+    {
+        if (!m_path.isEmpty())
+            QDir(m_path).removeRecursively();
+    }
+    ExchangeFolder(const ExchangeFolder &) = delete;
+    ExchangeFolder &operator=(const ExchangeFolder &) = delete;
+    bool isValid() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+    QString filePath(const QString &name) const { return m_path + u'/' + name; }
 
 private:
-    QTemporaryDir m_dir;
+    QString m_path;
 };
 
 // Packs one file into an archive in `folder` and posts it under the upload name, within

@@ -319,6 +319,46 @@ TEST_F(Copying, ALaterCopyRemovesAKilledCopysLeftoverButNoLiveWritersFile)
     EXPECT_EQ(temporaries(), QStringList{elsewhere});
 }
 
+// A run's private folder (an exchange's, with a pupil's archive in it) that a killed
+// program left goes when a later run of this computer makes its own; a live run's stays,
+// and so does one of another computer or of another name, and a link to a folder goes
+// as a link only.
+TEST_F(Copying, ARunFolderTakesAwayTheFoldersOfKilledRunsOnly)
+{
+    const QString work = env.folder("work");
+    const QString own = MakeRunFolder(work, ".kronav-exchange-");
+    ASSERT_FALSE(own.isEmpty());
+    const QString name = QFileInfo(own).fileName();
+    const QString pidMark = QStringLiteral("-%1-").arg(::getpid());
+    ASSERT_TRUE(name.startsWith(".kronav-exchange-") && name.contains(pidMark)) << name.toStdString();
+    EXPECT_EQ(QFileInfo(own).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+    // A pid that no longer runs: a child that has ended.
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    QString computerPart = name.left(name.indexOf(pidMark) + 1);
+    const QString killed = computerPart + QString::number(dead) + "-a1b2c3";
+    const QString elsewhere = ".kronav-exchange-elsewhere-" + QString::number(dead) + "-d4e5f6";
+    const QString other = ".kronav-other-" + computerPart.mid(QStringLiteral(".kronav-exchange-").size())
+                          + QString::number(dead) + "-g7h8i9";
+    for (const QString &folder : {killed, elsewhere, other})
+        env.writeFile("work/" + folder + "/p1.zip", "archive");
+    const QString outside = env.folder("outside");
+    env.writeFile("outside/keep.txt", "keep");
+    ASSERT_TRUE(QFile::link(outside, work + '/' + computerPart + QString::number(dead) + "-j0k1l2"));
+
+    const QString next = MakeRunFolder(work, ".kronav-exchange-");
+    ASSERT_FALSE(next.isEmpty());
+    EXPECT_NE(next, own);
+    EXPECT_FALSE(QFileInfo::exists(work + '/' + killed));
+    EXPECT_FALSE(QFileInfo(work + '/' + computerPart + QString::number(dead) + "-j0k1l2").isSymLink());
+    EXPECT_TRUE(QFileInfo(outside + "/keep.txt").isFile()) << "a link is never followed";
+    for (const QString &kept : {own, work + '/' + elsewhere, work + '/' + other})
+        EXPECT_TRUE(QFileInfo(kept).isDir()) << kept.toStdString();
+}
+
 TEST_F(Copying, TheWalkCopiesThreeLevelsAndNoDeeper)
 {
     for (const char *file : {"src/a.txt", "src/README", "src/F/b.txt", "src/F/LICENSE", "src/F/G/c.txt",
