@@ -232,6 +232,34 @@ protected:
         }
     }
 
+    // The classroom of run `run` with the pupil "Петров Пётр" (password "cat") in row 1,
+    // who entered section 1 last, so that the guide leads to the examination; then
+    // "Экзамен", the password, and the examination's first question standing still.
+    void enterTheExaminationAsPetrov(int run)
+    {
+        const QImage classroom = startInTheClassroom(run, [] {
+            shell::state().ScrambledFiles = true;
+            shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
+            shell::WriteUserValue("petrov", "UR", "2");
+            shell::WriteUserValue("petrov", "UM", "03");
+            shell::WriteUserValue("petrov", "PA", "CAT");
+            shell::WriteCommonValue("U1", "petrov");
+            // Row 1 entered section 1 last: the guide leads to its examination.
+            shell::WriteCommonValue("XYZ", "1");
+            shell::WriteCommonValue("RAZ1", "1");
+        });
+        ASSERT_FALSE(classroom.isNull());
+        m_mark = 0;
+        click(600, 64);
+        ASSERT_TRUE(windowShows(QStringLiteral("Ввод пароля"), 20000)) << "no password box";
+        settledScreen();
+        mark();
+        xdotool({"type", "--delay", "50", "cat"});
+        xdotool({"key", "Return"});
+        ASSERT_TRUE(next("Test 100")) << m_trace.mid(m_mark).toStdString();
+        settledScreen();
+    }
+
     QString m_variant;
     qsizetype m_mark = 0;
 };
@@ -764,27 +792,7 @@ TEST_F(XDay, TheExaminationsMarkStandsOverItsOwnScreen)
     ASSERT_NO_FATAL_FAILURE(keysForPosadnik());
     withAndWithoutWindowManager([&](bool withManager) {
         m_variant = withManager ? QStringLiteral("_exam_wm") : QStringLiteral("_exam");
-        const QImage classroom = startInTheClassroom(withManager ? 2 : 1, [] {
-            shell::state().ScrambledFiles = true;
-            shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
-            shell::WriteUserValue("petrov", "UR", "2");
-            shell::WriteUserValue("petrov", "UM", "03");
-            shell::WriteUserValue("petrov", "PA", "CAT");
-            shell::WriteCommonValue("U1", "petrov");
-            // Row 1 entered section 1 last: the guide leads to its examination.
-            shell::WriteCommonValue("XYZ", "1");
-            shell::WriteCommonValue("RAZ1", "1");
-        });
-        ASSERT_FALSE(classroom.isNull());
-        m_mark = 0;
-        click(600, 64);
-        ASSERT_TRUE(windowShows(QStringLiteral("Ввод пароля"), 20000)) << "no password box";
-        settledScreen();
-        mark();
-        xdotool({"type", "--delay", "50", "cat"});
-        xdotool({"key", "Return"});
-        ASSERT_TRUE(next("Test 100")) << m_trace.mid(m_mark).toStdString();
-        settledScreen();
+        ASSERT_NO_FATAL_FAILURE(enterTheExaminationAsPetrov(withManager ? 2 : 1));
         ASSERT_NO_FATAL_FAILURE(answerTheExamination());
         settledScreen();
         mark();
@@ -814,13 +822,8 @@ TEST_F(XDay, TheStartUpsMessageStandsOnTheBlackScreenUntilTheClassroom)
 {
     copyDemoCourse();
     ASSERT_NO_FATAL_FAILURE(freshStart(1));
-    QProcessEnvironment e = xEnvironment();
-    e.insert("KRONAV_TRACE", "commands");
-    m_program.setProcessEnvironment(e);
-    m_program.setWorkingDirectory(course);
     m_trace.clear();
-    m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
-    ASSERT_TRUE(m_program.waitForStarted(10000));
+    ASSERT_NO_FATAL_FAILURE(launchProgram());
     // The message's place: a 40-pixel line from the middle of the screen down.
     const QRect line(0, 512, 1280, 40);
     enum class Look { Black, Message, Other };
@@ -878,26 +881,7 @@ TEST_F(XDay, TheStartUpsMessageStandsOnTheBlackScreenUntilTheClassroom)
 // its answer.
 TEST_F(XDay, AClickAsTheExaminationsFirstClipStartsIsNoClipError)
 {
-    const QImage classroom = startInTheClassroom(1, [] {
-        shell::state().ScrambledFiles = true;
-        shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
-        shell::WriteUserValue("petrov", "UR", "2");
-        shell::WriteUserValue("petrov", "UM", "03");
-        shell::WriteUserValue("petrov", "PA", "CAT");
-        shell::WriteCommonValue("U1", "petrov");
-        shell::WriteCommonValue("XYZ", "1");
-        shell::WriteCommonValue("RAZ1", "1");
-    });
-    ASSERT_FALSE(classroom.isNull());
-    m_mark = 0;
-    click(600, 64);
-    ASSERT_TRUE(windowShows(QStringLiteral("Ввод пароля"), 20000)) << "no password box";
-    settledScreen();
-    mark();
-    xdotool({"type", "--delay", "50", "cat"});
-    xdotool({"key", "Return"});
-    ASSERT_TRUE(next("Test 100")) << m_trace.mid(m_mark).toStdString();
-    settledScreen();
+    ASSERT_NO_FATAL_FAILURE(enterTheExaminationAsPetrov(1));
     ASSERT_NO_FATAL_FAILURE(tickFirstAnswer());
     mark();
     QStringList clicks{"mousemove", QString::number(kAnswerReadyX), QString::number(kAnswerReadyY), "click", "1"};

@@ -79,6 +79,17 @@ protected:
         e.insert("KRONAV_TRACE", "commands");
         return e;
     }
+    // A value of a desktop entry.
+    static QString entryValue(const QString &file, const QString &key)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n'))
+            if (line.startsWith(key + u'='))
+                return line.mid(key.size() + 1);
+        return QString();
+    }
     QString messagesFile() const { return env.root() + "/messages.txt"; }
     QString boxes() const
     {
@@ -374,14 +385,7 @@ TEST_F(InstallOnX, TheMinimalInstallationOfTheDiscLeavesARemoverItemThatRemovesI
     m_program.waitForFinished(10000);
 
     const QString item = env.root() + "/xdg/data/applications/kronavia20-remover.desktop";
-    const auto value = [&item](const QString &key) {
-        QFile f(item);
-        f.open(QIODevice::ReadOnly);
-        for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n'))
-            if (line.startsWith(key + u'='))
-                return line.mid(key.size() + 1);
-        return QString();
-    };
+    const auto value = [&item](const QString &key) { return entryValue(item, key); };
     const QStringList command = QProcess::splitCommand(value("Exec"));
     ASSERT_EQ(command.join(u' ').toStdString(), (work + "/remover #20").toStdString());
     ASSERT_EQ(value("Path").toStdString(), work.toStdString());
@@ -422,18 +426,6 @@ protected:
         const QString why = testenv::buildCannotBeHidden();
         if (!why.isEmpty())
             GTEST_SKIP() << why.toStdString();
-    }
-
-    // A value of a desktop entry.
-    static QString entryValue(const QString &file, const QString &key)
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return QString();
-        for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n'))
-            if (line.startsWith(key + u'='))
-                return line.mid(key.size() + 1);
-        return QString();
     }
 
     // The start program's form, then "Да": the first visible window of the course's title,

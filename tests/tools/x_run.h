@@ -310,12 +310,9 @@ protected:
         shell::resetShellState();
     }
 
-    // Starts kronav32 on `course` and waits until the main script has run the line that
-    // begins with `reached` (the commands trace says so). Message boxes go to a file unless
-    // `realBoxes`. With `settle` it then waits until the screen stands still; a test that
-    // must act while a short lecture still plays does not: on a busy machine the lecture
-    // may end meanwhile.
-    void startProgram(const QString &reached, bool realBoxes = false, bool settle = true)
+    // Starts kronav32 on `course`, its commands and media traced, and returns at once.
+    // Message boxes go to a file unless `realBoxes`.
+    void launchProgram(bool realBoxes = false)
     {
         QProcessEnvironment e = xEnvironment();
         if (!realBoxes)
@@ -328,6 +325,16 @@ protected:
         m_program.readAllStandardError();
         m_program.start(QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32"), {"*" + course + "#20"});
         ASSERT_TRUE(m_program.waitForStarted(10000));
+    }
+
+    // Starts kronav32 on `course` and waits until the main script has run the line that
+    // begins with `reached` (the commands trace says so). Message boxes go to a file unless
+    // `realBoxes`. With `settle` it then waits until the screen stands still; a test that
+    // must act while a short lecture still plays does not: on a busy machine the lecture
+    // may end meanwhile.
+    void startProgram(const QString &reached, bool realBoxes = false, bool settle = true)
+    {
+        ASSERT_NO_FATAL_FAILURE(launchProgram(realBoxes));
         ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: ") + reached, kStartMs)) << m_trace.toStdString();
         // The line has run; the keyboard comes once the screen has settled.
         if (settle)
