@@ -293,7 +293,7 @@ void FR_JornForm::Repaint()
 namespace {
 
 // Logs a pupil in as a section entry does: the previous pupil's work ends, a pupil working
-// elsewhere (LOG within 300 s) is turned away with the message, the password is asked
+// elsewhere (LOG within 300 s, today) is turned away with the message, the password is asked
 // (FR_Login), the journal fetched, and MarkShift and CurrentLevel are the pupil's. False
 // when the pupil was turned away or gave no right password.
 bool LogInPupil(const QString &id)
@@ -302,8 +302,8 @@ bool LogInPupil(const QString &id)
         return true;
     journal::services().EndUserSession();
     const QString log = readUser(id, QStringLiteral("LOG"), QStringLiteral("0")).trimmed();
-    if (log != QLatin1String("0")
-        && std::abs(plat::runtime().secondsSinceMidnight() - LogSeconds(log)) < kBusySeconds) {
+    if (StampIsRecent(log, readUser(id, QStringLiteral("LOGDATE"), QString()), plat::runtime().secondsSinceMidnight(),
+                      kBusySeconds)) {
         plat::Screen::setMousePointer(plat::vbDefault);
         plat::MsgBox(QString::fromUtf16(kBusy), plat::vbOKOnly);
         return false;

@@ -2,6 +2,7 @@
 
 #include "journal/journal_state.h"
 #include "platform/files/paths.h"
+#include "platform/files/profile.h"
 #include "platform/files/regular_files.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/program_state.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +128,14 @@ QString GetLastWorkDate(const QString &id)
 {
     const QString date = readUser(id, QStringLiteral("LW"), QString());
     return date.isEmpty() ? today() : date;
+}
+
+bool StampIsRecent(const QString &log, const QString &logDate, double secondsSinceMidnight, double window)
+{
+    const double stamp = LogSeconds(log);
+    if (stamp == 0 || (!logDate.trimmed().isEmpty() && logDate.trimmed() != today()))
+        return false;
+    return std::fabs(secondsSinceMidnight - stamp) < window;
 }
 
 double LogSeconds(const QString &value)
@@ -393,9 +403,16 @@ bool CutProtocolTail(const QByteArray &tail, qint64 size, QByteArray &kept)
 
 namespace {
 
+// LOG stays as older versions read it; the day of a stamp is stored beside it (LOGDATE),
+// in the same rewrite of the file, so that a stamp a crash left is never taken for work on
+// a later day.
 bool writeLog(const QString &user, const QString &value)
 {
-    return shell::WriteUserValue(user, QStringLiteral("LOG"), value);
+    plat::ProfileWriteBatch together;
+    bool written = shell::WriteUserValue(user, QStringLiteral("LOG"), value);
+    if (value != QLatin1String("0"))
+        written = shell::WriteUserValue(user, QStringLiteral("LOGDATE"), today()) && written;
+    return together.commit() && written;
 }
 
 QString timerText() { return QString::number(plat::runtime().secondsSinceMidnight(), 'f', 2); }

@@ -52,6 +52,10 @@ void AppendLevelText(const QString &id, QString &name);
 QString GetLastWorkDate(const QString &id);
 // The seconds of a LOG value, written with "." or ","; 0 for anything else.
 double LogSeconds(const QString &value);
+// Whether a pupil's LOG stamp lies within `window` seconds of now (seconds since midnight):
+// never for an ended session ("0") or a stamp whose LOGDATE is another day than today (a
+// file of an older version has none: its stamp counts as today's).
+bool StampIsRecent(const QString &log, const QString &logDate, double secondsSinceMidnight, double window);
 
 // What FillJournal gives the journal window: rows 1..11 with their cells, and the list of
 // pupils in no row. Row 0 (the teacher row) is left as it is.

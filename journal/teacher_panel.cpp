@@ -8,10 +8,9 @@
 
 namespace journal {
 
-bool WorksNow(const QString &log, double secondsSinceMidnight)
+bool WorksNow(const QString &log, double secondsSinceMidnight, const QString &logDate)
 {
-    const double stamp = LogSeconds(log);
-    return stamp != 0 && std::fabs(secondsSinceMidnight - stamp) < kWorkingSeconds;
+    return StampIsRecent(log, logDate, secondsSinceMidnight, kWorkingSeconds);
 }
 
 QList<PanelPupil> ListPanelPupils(double secondsSinceMidnight)
@@ -22,9 +21,10 @@ QList<PanelPupil> ListPanelPupils(double secondsSinceMidnight)
         p.Id = file.left(file.size() - 4);
         shell::ReadUserIni(p.Id, QStringLiteral("UN"), p.Text, QString());
         AppendLevelText(p.Id, p.Text);
-        QString log;
+        QString log, logDate;
         shell::ReadUserIni(p.Id, QStringLiteral("LOG"), log, QStringLiteral("0"));
-        p.WorksNow = WorksNow(log, secondsSinceMidnight);
+        shell::ReadUserIni(p.Id, QStringLiteral("LOGDATE"), logDate, QString());
+        p.WorksNow = WorksNow(log, secondsSinceMidnight, logDate);
         pupils << p;
     }
     return pupils;

@@ -18,7 +18,7 @@ struct PanelPupil {
 // A pupil works now when his LOG is not 0 and lies less than this many seconds from the
 // time of day (either way: another computer's clock may run ahead).
 constexpr double kWorkingSeconds = 2400;
-bool WorksNow(const QString &log, double secondsSinceMidnight);
+bool WorksNow(const QString &log, double secondsSinceMidnight, const QString &logDate = QString());
 
 // The pupils of the users folder in the order the folder lists their files.
 QList<PanelPupil> ListPanelPupils(double secondsSinceMidnight);

@@ -198,11 +198,11 @@ QStringList CommonFileKeyNames()
 
 QStringList PupilFileKeyNames()
 {
-    QStringList names{QStringLiteral("UN"),  QStringLiteral("UR"),        QStringLiteral("PA"),
-                      QStringLiteral("SN"),  QStringLiteral("FN"),        QStringLiteral("SEN"),
-                      QStringLiteral("UM"),  QStringLiteral("UD"),        QStringLiteral("UY"),
-                      QStringLiteral("LOG"), QStringLiteral("LW"),        QStringLiteral("R"),
-                      QStringLiteral("XYZ"), QStringLiteral("Splitter1"), QStringLiteral("Splitter2")};
+    QStringList names{
+        QStringLiteral("UN"), QStringLiteral("UR"),  QStringLiteral("PA"),        QStringLiteral("SN"),
+        QStringLiteral("FN"), QStringLiteral("SEN"), QStringLiteral("UM"),        QStringLiteral("UD"),
+        QStringLiteral("UY"), QStringLiteral("LOG"), QStringLiteral("LOGDATE"),   QStringLiteral("LW"),
+        QStringLiteral("R"),  QStringLiteral("XYZ"), QStringLiteral("Splitter1"), QStringLiteral("Splitter2")};
     for (int paragraph = 0; paragraph <= 99; ++paragraph)
         names << QStringLiteral("%1").arg(paragraph, 2, 10, QLatin1Char('0'));
     return names;

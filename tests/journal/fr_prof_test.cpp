@@ -181,7 +181,7 @@ TEST_F(TeacherPanel, ALongNameWrapsWithinItsEntryAndShowsWhole)
 }
 
 // LOG within 2400 s of the time of day either way lists the pupil as working; "0" (a
-// finished session) and a stamp from before midnight do not.
+// finished session), a stamp from before midnight and one dated another day do not.
 TEST_F(TeacherPanel, WorkingNowMeansALogLineWithinFortyMinutesOfTheTimeOfDay)
 {
     struct Case {
@@ -192,8 +192,16 @@ TEST_F(TeacherPanel, WorkingNowMeansALogLineWithinFortyMinutesOfTheTimeOfDay)
     const Case cases[] = {{"33601.00", 36000, true}, {"33600", 36000, false}, {"0", 36000, false},
                           {"38399,5", 36000, true},  {"38400", 36000, false}, {"85800", 600, false},
                           {"abc", 36000, false},     {"", 36000, false}};
-    for (const Case &c : cases)
+    const QDate day = plat::runtime().now().date();
+    for (const Case &c : cases) {
         EXPECT_EQ(WorksNow(QString::fromLatin1(c.log), c.now), c.works) << c.log << " at " << c.now;
+        // Dated today it is the same; dated another day (a crash's stamp) it is no work now.
+        EXPECT_EQ(WorksNow(QString::fromLatin1(c.log), c.now, day.toString(QStringLiteral("dd.MM.yyyy"))), c.works)
+            << c.log << " at " << c.now << " today";
+        EXPECT_FALSE(
+            WorksNow(QString::fromLatin1(c.log), c.now, day.addDays(-1).toString(QStringLiteral("dd.MM.yyyy"))))
+            << c.log << " at " << c.now << " yesterday";
+    }
 
     addPupil(QStringLiteral("a"), QStringLiteral("Антонов Антон"), QStringLiteral("2"));
     addPupil(QStringLiteral("b"), QStringLiteral("Борисов Борис"));

@@ -147,6 +147,29 @@ TEST_F(JournalWindow, APupilWorkingElsewhereWithinFiveMinutesCannotEnter)
     EXPECT_TRUE(protocol(QStringLiteral("ivan")).contains(QStringLiteral(" Вход в раздел 1\r\r\n")));
 }
 
+// A stamp a crash left the day before, within five minutes of the same time of day, is no
+// work now: the pupil enters. The entry stores today's date beside the new stamp, so the
+// same stamp dated today turns a second entry away.
+TEST_F(JournalWindow, AStampOfAnotherDayIsNoWorkNowAndAnEntryDatesItsOwn)
+{
+    seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
+    const double now = plat::runtime().secondsSinceMidnight();
+    const QString today = plat::runtime().now().date().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString yesterday = plat::runtime().now().date().addDays(-1).toString(QStringLiteral("dd.MM.yyyy"));
+    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOG"), QString::number(now - 100, 'f', 2));
+    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOGDATE"), yesterday);
+    open();
+    click(cell(1, 1));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
+    EXPECT_EQ(currentUser(), QStringLiteral("ivan"));
+    QString stored;
+    shell::ReadUserIni(QStringLiteral("ivan"), QStringLiteral("LOGDATE"), stored, QString());
+    EXPECT_EQ(stored, today);
+    shell::ReadUserIni(QStringLiteral("ivan"), QStringLiteral("LOG"), stored, QString());
+    EXPECT_NE(stored, QStringLiteral("0")) << "LOG keeps its form: the seconds of the day";
+    EXPECT_GT(LogSeconds(stored), 0);
+}
+
 TEST_F(JournalWindow, TheSamePupilBackFromALectureEndsTheSectionAndEntersWithoutPasswordOrFetch)
 {
     seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);

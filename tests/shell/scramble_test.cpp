@@ -185,8 +185,8 @@ namespace {
 // with their last section and pending prize, the volume and the launch count).
 QStringList pupilKeyNames()
 {
-    QStringList names = {"UN", "UR",  "PA", "SN", "FN",  "SEN",       "UM",       "UD",
-                         "UY", "LOG", "LW", "R",  "XYZ", "Splitter1", "Splitter2"};
+    QStringList names = {"UN", "UR",  "PA",      "SN", "FN", "SEN", "UM",        "UD",
+                         "UY", "LOG", "LOGDATE", "LW", "R",  "XYZ", "Splitter1", "Splitter2"};
     for (int paragraph = 0; paragraph <= 99; ++paragraph)
         names << QStringLiteral("%1").arg(paragraph, 2, 10, QLatin1Char('0'));
     return names;
