@@ -24,7 +24,13 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -44,6 +50,28 @@ int16_t openScript(const QString &name)
     if (handle == -1)
         handle = shell::OpenTextFile(shell::LocalPath(shell::state().ProgramFolder + file), plat::OpenShareDenyNone);
     return handle;
+}
+
+// The path of the script's file in the work or the program folder when one is there but
+// cannot be opened (another account's closed file, a folder at its name): no disc brings
+// that one back. `error` tells why.
+QString unopenableScript(const QString &name, int &error)
+{
+    const QString file = name + QStringLiteral(".SCR");
+    if (shell::LeavesItsFolder(file))
+        return {};
+    for (const QString &folder : {shell::state().WorkFolder, shell::state().ProgramFolder}) {
+        const QByteArray path = QFile::encodeName(shell::LocalPath(folder + file));
+        struct stat info;
+        if (::stat(path.constData(), &info) != 0)
+            continue;
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        error = fd < 0 ? errno : EINVAL;
+        if (fd >= 0)
+            ::close(fd);
+        return QFile::decodeName(path);
+    }
+    return {};
 }
 
 // Where a closed level's script had got to, so that it reopens there.
@@ -113,6 +141,12 @@ bool openLevel(CallLevelEntry &level, const QString &name)
             return true;
         }
         level.ScriptHandle = -1;
+        int error = 0;
+        if (const QString unreadable = unopenableScript(name, error); !unreadable.isEmpty()) {
+            errno = error;
+            plat::MsgBox(plat::readFailureText(unreadable), plat::vbOKOnly);
+            return false;
+        }
         if (shell::AskForDisc(paragraphOf(name)) != 1)
             return false;
     }
