@@ -16,6 +16,7 @@
 #include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/trace.h"
+#include "platform/text/text.h"
 #include "shell/course.h"
 #include "shell/discs.h"
 #include "shell/folders.h"
@@ -72,6 +73,17 @@ QString unopenableScript(const QString &name, int &error)
         return QFile::decodeName(path);
     }
     return {};
+}
+
+// True when the script's file starts with a byte-order mark: an editor saved it as
+// "Unicode" (UTF-16 or UTF-8). No script starts so in either form: a command word's first
+// two letters, a capital and a small one, never scramble into such a mark.
+bool savedAsUnicode(int16_t handle)
+{
+    char head[3] = {};
+    const int64_t got = plat::seekFile(handle, 0, 0) == 0 ? plat::readFile(handle, head, 3) : 0;
+    plat::seekFile(handle, 0, 0);
+    return plat::storedTextForm(QByteArray(head, int(std::max<int64_t>(got, 0)))) != plat::TextFileForm::Cp1251;
 }
 
 // Where a closed level's script had got to, so that it reopens there.
@@ -135,6 +147,15 @@ bool openLevel(CallLevelEntry &level, const QString &name)
             return true;
         }
         const int16_t handle = openScript(name);
+        if (handle != -1 && savedAsUnicode(handle)) {
+            // Read as the code page, every line would be one box of garbage.
+            closeScript(handle);
+            level.ScriptHandle = -1;
+            plat::MsgBox(QStringLiteral("Сценарий ") + plat::shownPath(name + QStringLiteral(".SCR"))
+                             + QStringLiteral(" сохранён в Юникоде, а сценарии читаются в кодировке Windows-1251."),
+                         plat::vbOKOnly);
+            return false;
+        }
         if (handle != -1) {
             level.ScriptHandle = handle;
             level.ScriptName = name;

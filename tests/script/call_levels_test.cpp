@@ -247,6 +247,30 @@ TEST_F(CallLevelsRun, BlanksAndTabsAroundACommandAreNotPartOfIt)
     expectInOrder(r, {picture(1, "\\first.pic"), picture(2, "\\sub.pic"), picture(3, "\\last.pic")});
 }
 
+// A script an editor saved as "Unicode" is said to be so, once, instead of a box of
+// garbage for its first line; the caller goes on.
+TEST_F(CallLevelsRun, AScriptSavedAsUnicodeIsSaidSo)
+{
+    const QString text = cp1251Lines({"Pic2 \\unicode.pic"});
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    env.writeFile(QStringLiteral("course/Uni.SCR"), utf16);
+    env.writeFile(QStringLiteral("course/Utf8.SCR"), "\xEF\xBB\xBF" + text.toUtf8());
+    env.writeFile(QStringLiteral("course/Main.SCR"),
+                  plat::toCp1251(cp1251Lines({"Call \\Uni", "Call \\Utf8", "Pic3 \\last.pic"})));
+    const runner::RunResult r = run(contentWith(), QStringLiteral("\\Main"),
+                                    {QStringLiteral("--work"), env.folder(QStringLiteral("work")),
+                                     QStringLiteral("--set"), QStringLiteral("ScrambledFiles=0")});
+    EXPECT_EQ(r.exitCode, 0);
+    const QString said = QStringLiteral(" сохранён в Юникоде, а сценарии читаются в кодировке Windows-1251. -> OK");
+    EXPECT_EQ(r.starting(QStringLiteral("box ")),
+              (QStringList{QStringLiteral("box OK | Кронавия | Сценарий /Uni.SCR") + said,
+                           QStringLiteral("box OK | Кронавия | Сценарий /Utf8.SCR") + said}))
+        << r.lines.join(u'\n').toStdString();
+    expectInOrder(r, {QStringLiteral("level 1 not opened \\Uni"), QStringLiteral("level 1 not opened \\Utf8"),
+                      picture(3, "\\last.pic")});
+}
+
 // A script that is there but cannot be read (another account's closed file) is said to be
 // unreadable, once; no disc is asked for, since none would bring it back.
 TEST_F(CallLevelsRun, AScriptThatCannotBeReadIsSaidSoInsteadOfAskingForADisc)
