@@ -68,10 +68,6 @@ bool CopyFileKeepingTime(const QByteArray &source, const QByteArray &target, Cop
 // files of this computer whose process no longer runs). CopyFileKeepingTime does it before
 // every copy; a program that finds nothing to copy calls it itself.
 void RemoveKilledCopies(const QString &target);
-// Makes a private folder for this run in `folder`, "<prefix><computer>-<pid>-XXXXXX", after
-// removing the same folders of runs of this computer that were killed (no way out of the
-// program ran to take them away); its path, or empty when it cannot be made.
-QString MakeRunFolder(const QString &folder, const QString &prefix);
 
 // Copies source to target unless they are the same text, the target is newer than the
 // source, or the source's time cannot be read while a target exists. The copy goes to

@@ -11,7 +11,6 @@
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/trace.h"
 #include "script/line_filter.h"
-#include "setup/copying.h"
 #include "setup/download.h"
 #include "setup/fr_waitftp.h"
 #include "setup/http.h"
@@ -79,7 +78,7 @@ QString serverFolder()
 // killed program left (a pupil's archive in it) goes at the next exchange on this computer.
 class ExchangeFolder {
 public:
-    ExchangeFolder() : m_path(MakeRunFolder(shell::state().WorkFolder, QStringLiteral(".kronav-exchange-")))
+    ExchangeFolder() : m_path(plat::makeRunFolder(shell::state().WorkFolder, QStringLiteral("exchange")))
     {
         if (!m_path.isEmpty())
             plat::addClosingStep([path = m_path] { QDir(path).removeRecursively(); });
@@ -197,9 +196,17 @@ void FetchJournal(const QString &password)
     const QString archive = folder.filePath(id + QStringLiteral(".zip"));
     const QString copy = folder.filePath(QStringLiteral("__") + id + QStringLiteral(".ini"));
     prepareJournalWait();
-    if (!DownloadFile(files + urlId(id) + QStringLiteral(".zip"), archive, kJournalArchiveDownload)
-        || !ExtractExpectedEntry(archive, QStringLiteral("__") + id + QStringLiteral(".ini"), copy, kJournalEntryLimit))
+    if (!DownloadFile(files + urlId(id) + QStringLiteral(".zip"), archive, kJournalArchiveDownload))
         return endFetch();
+    if (!ExtractExpectedEntry(archive, QStringLiteral("__") + id + QStringLiteral(".ini"), copy, kJournalEntryLimit)) {
+        // The server had a copy, but not one this program can take: the pupil keeps the
+        // local journal and is told why no newer one came.
+        endFetch();
+        plat::MsgBox(QStringLiteral("Журнал из интернет-архива не удалось прочитать: архив повреждён. "
+                                    "Используется журнал с жесткого диска."),
+                     plat::vbOKOnly);
+        return;
+    }
 
     QString serverText;
     shell::ReadUserFileAt(copy, QStringLiteral("LW"), serverText, QString());

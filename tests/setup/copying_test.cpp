@@ -280,7 +280,7 @@ TEST_F(Copying, ALaterCopyRemovesAKilledCopysLeftoverButNoLiveWritersFile)
     const QString folder = env.folder("work");
     const QString target = folder + "/plan.txt";
     const auto temporaries = [&] {
-        return QDir(folder).entryList({".plan.txt.copy-*"}, QDir::Files | QDir::Hidden, QDir::Name);
+        return QDir(folder).entryList({".plan.txt.kronav-*"}, QDir::Files | QDir::Hidden, QDir::Name);
     };
     const auto waitForTemporaries = [&](int n) {
         QElapsedTimer t;
@@ -301,7 +301,7 @@ TEST_F(Copying, ALaterCopyRemovesAKilledCopysLeftoverButNoLiveWritersFile)
     const QString leftover = leftovers.first();
     // The same file, had another computer's process of that number written it.
     const qsizetype computerEnd = leftover.indexOf(killedMark);
-    const QString elsewhere = ".plan.txt.copy-elsewhere" + leftover.mid(computerEnd);
+    const QString elsewhere = ".plan.txt.kronav-elsewhere" + leftover.mid(computerEnd);
     ASSERT_TRUE(QFile::copy(folder + '/' + leftover, folder + '/' + elsewhere));
     const QStringList before = temporaries();
     ASSERT_EQ(before.size(), 3);
@@ -317,46 +317,6 @@ TEST_F(Copying, ALaterCopyRemovesAKilledCopysLeftoverButNoLiveWritersFile)
     EXPECT_EQ(live.end(), 0);
     EXPECT_EQ(read(target), "live writer");
     EXPECT_EQ(temporaries(), QStringList{elsewhere});
-}
-
-// A run's private folder (an exchange's, with a pupil's archive in it) that a killed
-// program left goes when a later run of this computer makes its own; a live run's stays,
-// and so does one of another computer or of another name, and a link to a folder goes
-// as a link only.
-TEST_F(Copying, ARunFolderTakesAwayTheFoldersOfKilledRunsOnly)
-{
-    const QString work = env.folder("work");
-    const QString own = MakeRunFolder(work, ".kronav-exchange-");
-    ASSERT_FALSE(own.isEmpty());
-    const QString name = QFileInfo(own).fileName();
-    const QString pidMark = QStringLiteral("-%1-").arg(::getpid());
-    ASSERT_TRUE(name.startsWith(".kronav-exchange-") && name.contains(pidMark)) << name.toStdString();
-    EXPECT_EQ(QFileInfo(own).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
-              QFileDevice::Permissions());
-    // A pid that no longer runs: a child that has ended.
-    const pid_t dead = ::fork();
-    if (dead == 0)
-        ::_exit(0);
-    ::waitpid(dead, nullptr, 0);
-    QString computerPart = name.left(name.indexOf(pidMark) + 1);
-    const QString killed = computerPart + QString::number(dead) + "-a1b2c3";
-    const QString elsewhere = ".kronav-exchange-elsewhere-" + QString::number(dead) + "-d4e5f6";
-    const QString other = ".kronav-other-" + computerPart.mid(QStringLiteral(".kronav-exchange-").size())
-                          + QString::number(dead) + "-g7h8i9";
-    for (const QString &folder : {killed, elsewhere, other})
-        env.writeFile("work/" + folder + "/p1.zip", "archive");
-    const QString outside = env.folder("outside");
-    env.writeFile("outside/keep.txt", "keep");
-    ASSERT_TRUE(QFile::link(outside, work + '/' + computerPart + QString::number(dead) + "-j0k1l2"));
-
-    const QString next = MakeRunFolder(work, ".kronav-exchange-");
-    ASSERT_FALSE(next.isEmpty());
-    EXPECT_NE(next, own);
-    EXPECT_FALSE(QFileInfo::exists(work + '/' + killed));
-    EXPECT_FALSE(QFileInfo(work + '/' + computerPart + QString::number(dead) + "-j0k1l2").isSymLink());
-    EXPECT_TRUE(QFileInfo(outside + "/keep.txt").isFile()) << "a link is never followed";
-    for (const QString &kept : {own, work + '/' + elsewhere, work + '/' + other})
-        EXPECT_TRUE(QFileInfo(kept).isDir()) << kept.toStdString();
 }
 
 TEST_F(Copying, TheWalkCopiesThreeLevelsAndNoDeeper)
