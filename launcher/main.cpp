@@ -1,7 +1,8 @@
 // Kronav20, the launcher: puts the start program into the system folder when it is missing
 // there, cannot run, or is older than the copy in "lib" beside the launcher, starts it with the
 // launcher's folder and edition 20 ("*<folder>/#20") and ends without waiting. No window,
-// no settings; its own command line is ignored (but for "--help"); it ends with 0 on every path.
+// no settings; its own command line is ignored (but for "--help" and "-h"); it ends with 0
+// on every path.
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/translations.h"

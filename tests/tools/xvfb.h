@@ -75,8 +75,9 @@ private:
     {
         m_server.setProgram(xvfb);
         m_server.setArguments(display
-                              + QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+                              + QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                            QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("%1x%2x24").arg(width).arg(height),
                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         // Nobody reads the server's notices; a pipe left full would stall it.
         m_server.setStandardErrorFile(QProcess::nullDevice());
