@@ -71,10 +71,10 @@ private:
     static constexpr int kDisplaysTried = 200;
 
     // Starts the server, on the display given or the lowest free one; empty when it listens.
-    QString startOn(const QString &xvfb, const QStringList &display, int width, int height)
+    QString startOn(const QString &xvfb, const QStringList &displayGiven, int width, int height)
     {
         m_server.setProgram(xvfb);
-        m_server.setArguments(display
+        m_server.setArguments(displayGiven
                               + QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
                                             QStringLiteral("-screen"), QStringLiteral("0"),
                                             QStringLiteral("%1x%2x24").arg(width).arg(height),
