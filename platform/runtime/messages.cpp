@@ -204,18 +204,34 @@ void setMessageSink(MessageSink *sink) { g_sink = sink; }
 namespace {
 
 // A message names what a file or a user gave it (a term, a line, a path): a line of its
-// text longer than this is cut and ends with "…", so that a box never outgrows the screen.
+// text longer than this is cut to its beginning and its end with "…" between them, so that
+// a box never outgrows the screen and still says what it asks of the user (often at the
+// end, after a long path).
 constexpr qsizetype kMessageLineLimit = 300;
+constexpr qsizetype kMessageLineHead = (kMessageLineLimit - 1) / 2;
+constexpr qsizetype kMessageLineTail = kMessageLineLimit - 1 - kMessageLineHead;
 
+// A line ends at a CR as well as at an LF: the program's own texts break their lines with
+// CR (a list of folders, one a line, is not one long line to cut).
 QString cutLongLines(const QString &text)
 {
     if (text.size() <= kMessageLineLimit)
         return text;
-    QStringList lines = text.split(u'\n');
-    for (QString &line : lines)
+    QString cut;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        const QStringView line = QStringView(text).mid(start, end - start);
         if (line.size() > kMessageLineLimit)
-            line = line.left(kMessageLineLimit - 1) + u'…';
-    return lines.join(u'\n');
+            cut.append(line.left(kMessageLineHead)).append(u'…').append(line.right(kMessageLineTail));
+        else
+            cut.append(line);
+        if (end < text.size())
+            cut.append(text[end]);
+        start = end + 1;
+    }
+    return cut;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // to its owner again afterwards.
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,8 +21,15 @@ inline bool asAnotherAccount(const std::function<bool()> &step)
     if (geteuid() != 0)
         return step();
     constexpr uid_t kNobody = 65534;
+    // Qt wants a runtime folder the account owns; without one it makes "runtime-nobody" in
+    // the temporary folder, which nobody removes. The child's own goes with this call.
+    QTemporaryDir runtime;
+    const QByteArray runtimePath = QFile::encodeName(runtime.path());
+    const bool ownRuntime = runtime.isValid() && ::chown(runtimePath.constData(), kNobody, kNobody) == 0;
     const pid_t child = fork();
     if (child == 0) {
+        if (ownRuntime)
+            qputenv("XDG_RUNTIME_DIR", runtimePath);
         if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
             _exit(2);
         _exit(step() ? 1 : 0);
