@@ -204,12 +204,8 @@ void setMessageSink(MessageSink *sink) { g_sink = sink; }
 namespace {
 
 // A message names what a file or a user gave it (a term, a line, a path): a line of its
-// text longer than this is cut to its beginning and its end with "…" between them, so that
-// a box never outgrows the screen and still says what it asks of the user (often at the
-// end, after a long path).
+// text longer than this is cut and ends with "…", so that a box never outgrows the screen.
 constexpr qsizetype kMessageLineLimit = 300;
-constexpr qsizetype kMessageLineHead = (kMessageLineLimit - 1) / 2;
-constexpr qsizetype kMessageLineTail = kMessageLineLimit - 1 - kMessageLineHead;
 
 // A line ends at a CR as well as at an LF: the program's own texts break their lines with
 // CR (a list of folders, one a line, is not one long line to cut).
@@ -224,7 +220,7 @@ QString cutLongLines(const QString &text)
             ++end;
         const QStringView line = QStringView(text).mid(start, end - start);
         if (line.size() > kMessageLineLimit)
-            cut.append(line.left(kMessageLineHead)).append(u'…').append(line.right(kMessageLineTail));
+            cut.append(line.left(kMessageLineLimit - 1)).append(u'…');
         else
             cut.append(line);
         if (end < text.size())

@@ -119,14 +119,13 @@ TEST_F(RuntimeTest, ScriptedAnswersRecordEveryBox)
     EXPECT_EQ(env.answers.records()[1].line(), QStringLiteral("Журнал|292|Удалить?|7"));
 }
 
-// A line of a box longer than 300 characters keeps its first 149 and its last 150 with "…"
-// between them (the advice after a long path stays); a line ends at LF, CR LF or CR alone,
-// so that lines of folders broken with CR are each kept whole.
+// A line of a box longer than 300 characters is cut and ends with "…"; a line ends at LF,
+// CR LF or CR alone, so that lines of folders broken with CR are each kept whole.
 TEST_F(RuntimeTest, ABoxCutsEachLongLineAndKeepsItsLineEnds)
 {
     const QString folder = QStringLiteral("/") + QString(120, u'f');
-    const QString cut = QString(149, u'x') + u'…' + QString(150, u'y');
-    const QString cutNow = QString(200, u'x') + QString(200, u'y'); // cut as `cut` shows it
+    const QString cut = QString(299, u'x') + u'…';
+    const QString cutNow = QString(299, u'x') + QString(101, u'y'); // cut as `cut` shows it
     const struct {
         const char *what;
         QString text, shown;
@@ -137,7 +136,7 @@ TEST_F(RuntimeTest, ABoxCutsEachLongLineAndKeepsItsLineEnds)
          folder + QStringLiteral("\r\n") + folder + QStringLiteral("\r\n") + folder},
         {"a long line between lines broken with LF", folder + u'\n' + cutNow + u'\n' + folder,
          folder + u'\n' + cut + u'\n' + folder},
-        {"a long line after a CR", folder + u'\r' + QString(151, u'x') + QString(150, u'y'), folder + u'\r' + cut},
+        {"a long line after a CR", folder + u'\r' + QString(299, u'x') + QStringLiteral("yy"), folder + u'\r' + cut},
         {"a long last line ended by a line end", cutNow + u'\n', cut + u'\n'},
         {"a line of 300 characters", QString(300, u'x') + u'\n' + folder, QString(300, u'x') + u'\n' + folder},
     };

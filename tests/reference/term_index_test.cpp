@@ -103,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {}}),
     [](const ::testing::TestParamInfo<ReadCase> &i) { return std::string(i.param.name); });
 
-// A term of 10 KB repeated: its message names it cut to a line a box can show, and still
-// says what is wrong with it.
+// A term of 10 KB repeated: its message names it cut to a line a box can show.
 TEST_F(TermIndexTest, ARepeatedTermTooLongForABoxIsCutInItsMessage)
 {
     shell::state().EditionNumber = 18;
@@ -112,8 +111,7 @@ TEST_F(TermIndexTest, ARepeatedTermTooLongForABoxIsCutInItsMessage)
     writeTerms({"1,a," + term + ",-.first", "2,b," + term + ",-.second"});
     LoadTermTable();
     ASSERT_EQ(env.answers.texts().size(), 1);
-    EXPECT_EQ(env.answers.texts().front(),
-              QString(149, QChar(u'ж')) + u'…' + QString(133, QChar(u'ж')) + QStringLiteral(" введен повторно!"));
+    EXPECT_EQ(env.answers.texts().front(), QString(299, QChar(u'ж')) + u'…');
 }
 
 // An index the work folder's full disk cannot take: the table serves from the term file,

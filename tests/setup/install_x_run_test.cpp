@@ -88,6 +88,22 @@ protected:
         e.insert("KRONAV_TRACE", "commands");
         return e;
     }
+    // The first start's installer, which the program just started shows: "Начать
+    // установку" with what it offers (the minimal installation), until the classroom; then
+    // the program is ended.
+    void installAsOfferedToTheClassroom()
+    {
+        const QString inst = windowShown(QStringLiteral("Кронавия. Тарвион"), kStartMs);
+        ASSERT_FALSE(inst.isEmpty()) << "no installer window: " << m_program.readAllStandardOutput().toStdString()
+                                     << m_program.readAllStandardError().toStdString();
+        waitUntilDrawn(inst);
+        xdotool({"mousemove", "--window", inst, "120", "262", "click", "1"}); // "Начать установку"
+        ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Klass"), 240000))
+            << m_trace.toStdString() << boxes().toStdString();
+        m_program.kill();
+        m_program.waitForFinished(10000);
+    }
+
     // The group's item "Удаление программы", run as a desktop runs it (its Exec in its
     // Path), shows the remover's window, whose "Удалить" takes the work folder, the
     // remover in it and the item away. The window is saved as build/screenshots/<shot>.png.
@@ -401,15 +417,8 @@ TEST_F(InstallOnX, TheMinimalInstallationOfTheDiscLeavesARemoverItemThatRemovesI
     m_program.setWorkingDirectory(disc);
     m_program.start(system + "/kronav32", {"*" + disc + "#20"});
     ASSERT_TRUE(m_program.waitForStarted(10000));
-    const QString inst = windowShown(QStringLiteral("Кронавия. Тарвион"));
-    ASSERT_FALSE(inst.isEmpty()) << "no installer window";
-    waitUntilDrawn(inst);
-    xdotool({"mousemove", "--window", inst, "120", "262", "click", "1"}); // "Начать установку"
-    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Klass"), 240000))
-        << m_trace.toStdString() << boxes().toStdString();
-    m_program.kill();
-    m_program.waitForFinished(10000);
-
+    installAsOfferedToTheClassroom();
+    ASSERT_FALSE(HasFatalFailure());
     removeThroughTheItem(e, work, QStringLiteral("install_remover"));
 }
 
@@ -444,15 +453,8 @@ TEST_F(InstallOnX, TheRunScriptsFirstStartInstallsARemoverItemThatRemovesIt)
     m_program.setProcessEnvironment(e);
     m_program.start(QStringLiteral("bash"), {QStringLiteral(KRONAV_SOURCE_DIR "/scripts/start-demo.sh")});
     ASSERT_TRUE(m_program.waitForStarted(10000));
-    const QString inst = windowShown(QStringLiteral("Кронавия. Тарвион"), kStartMs);
-    ASSERT_FALSE(inst.isEmpty()) << "no installer window: " << m_program.readAllStandardOutput().toStdString()
-                                 << m_program.readAllStandardError().toStdString();
-    waitUntilDrawn(inst);
-    xdotool({"mousemove", "--window", inst, "120", "262", "click", "1"}); // "Начать установку"
-    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Klass"), 240000))
-        << m_trace.toStdString() << boxes().toStdString();
-    m_program.kill();
-    m_program.waitForFinished(10000);
+    installAsOfferedToTheClassroom();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(boxes().contains("Не удалось")) << boxes().toStdString();
     EXPECT_TRUE(QFileInfo(work + "/remover").isExecutable());
 

@@ -14,6 +14,22 @@
 
 namespace testenv {
 
+// A runtime folder that "nobody" owns, as Qt wants of a program that runs as that account:
+// without one Qt makes "runtime-nobody" in the temporary folder, and nobody removes it.
+// Goes with the object; path() is empty where it could not be given to nobody.
+class NobodysRuntimeFolder {
+public:
+    NobodysRuntimeFolder()
+    {
+        m_given = m_folder.isValid() && ::chown(QFile::encodeName(m_folder.path()).constData(), 65534, 65534) == 0;
+    }
+    QString path() const { return m_given ? m_folder.path() : QString(); }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_given = false;
+};
+
 // Runs a step as another account: as root (as CI runs) in a child that became "nobody";
 // otherwise as this account, who then stands for the other. Returns the step's result.
 inline bool asAnotherAccount(const std::function<bool()> &step)
@@ -21,14 +37,11 @@ inline bool asAnotherAccount(const std::function<bool()> &step)
     if (geteuid() != 0)
         return step();
     constexpr uid_t kNobody = 65534;
-    // Qt wants a runtime folder the account owns; without one it makes "runtime-nobody" in
-    // the temporary folder, which nobody removes. The child's own goes with this call.
-    QTemporaryDir runtime;
+    const NobodysRuntimeFolder runtime;
     const QByteArray runtimePath = QFile::encodeName(runtime.path());
-    const bool ownRuntime = runtime.isValid() && ::chown(runtimePath.constData(), kNobody, kNobody) == 0;
     const pid_t child = fork();
     if (child == 0) {
-        if (ownRuntime)
+        if (!runtimePath.isEmpty())
             qputenv("XDG_RUNTIME_DIR", runtimePath);
         if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
             _exit(2);
