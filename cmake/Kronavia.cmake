@@ -144,7 +144,9 @@ function(kron_add_tests prefix)
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       # One value each: a list value would be split into further names and values.
-      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${timeout} LABELS ${label})
+      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${timeout} LABELS ${label}
+      # The suite's own temporary folder, checked empty after the run (tests/CMakeLists.txt).
+      ENVIRONMENT_MODIFICATION TMPDIR=set:${KRON_TEST_TMPDIR} FIXTURES_REQUIRED kron_tmpdir)
   endforeach()
 endfunction()
 

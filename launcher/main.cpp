@@ -1,11 +1,12 @@
 // Kronav20, the launcher: puts the start program into the system folder when it is missing
 // there, cannot run, or is older than the copy in "lib" beside the launcher, and our
 // libraries of "lib" beside it, starts it with the launcher's folder and edition 20
-// ("*<folder>/#20") and ends without waiting. No window,
-// no settings; its own command line is ignored; it ends with 0 on every path.
+// ("*<folder>/#20") and ends without waiting. No window, no settings; its own command line
+// is ignored (but for "--help" and "-h"); it ends with 0 on every path.
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/translations.h"
+#include "platform/runtime/usage.h"
 #include "setup/copying.h"
 #include "shell/folders.h"
 
@@ -19,6 +20,15 @@
 #include <unistd.h>
 
 namespace {
+
+const char kUsage[] = "Использование: Kronav20\n"
+                      "Программа запуска курса с диска (или из каталога установленного курса): кладёт\n"
+                      "программу запуска Kronavru из каталога lib рядом с собой в системный каталог, если её\n"
+                      "там нет или она старее, и запускает её как: Kronavru '*<свой каталог>/#20'.\n"
+                      "Других аргументов нет: командная строка не читается.\n"
+                      "\n"
+                      "  Kronav20             запустить курс\n"
+                      "  Kronav20 --help, -h  эта справка\n";
 
 // Whether the system folder's start program is to be replaced by the one in "lib": when it
 // is missing or cannot run (no run bit: a broken copy would otherwise stay for ever), when
@@ -97,6 +107,9 @@ int runLauncher()
 
 int main(int argc, char **argv)
 {
+    // Before the display is opened: the rest of the command line is ignored.
+    if (plat::printUsageWhenAsked(argc, argv, kUsage))
+        return 0;
     QApplication app(argc, argv);
     plat::installMessageSinkFromEnvironment();
     plat::loadQtTranslations();

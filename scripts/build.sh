@@ -14,14 +14,13 @@ if command -v ccache >/dev/null 2>&1; then
   LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 # A first build says what it costs: measured CPU minutes of a build without a compiler
-# cache (docs/TESTING.md), spread over this machine's cores.
+# cache (docs/TESTING.md), spread over this machine's cores and stretched by its load.
 if [ ! -f "$BUILD_DIR/.ninja_log" ]; then
   if [ $# -eq 0 ]; then cpu_minutes=${KRONAV_BUILD_CPU_MINUTES:-60}; what="everything (the program, the tests, the benchmarks)"
   else cpu_minutes=${KRONAV_PROGRAM_CPU_MINUTES:-18}; what="$*"; fi
-  cores=$(nproc)
-  echo "First build of $what into $BUILD_DIR/: about $cpu_minutes CPU minutes," \
-       "so roughly $(( (cpu_minutes + cores - 1) / cores )) minutes on these $cores cores" \
-       "(less with ccache, more on a busy machine). Later builds take only what changed."
+  source scripts/estimate.sh
+  echo "First build of $what into $BUILD_DIR/: $(estimate "$cpu_minutes")" \
+       "(less with ccache's hits). Later builds take only what changed."
 fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" >/dev/null
 # Targets given as arguments build only those (and what they need); none builds everything.

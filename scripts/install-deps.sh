@@ -35,11 +35,15 @@ PACKAGES=(
   clang-format  # the house format (.clang-format, CONTRIBUTING.md)
 )
 
+# One dpkg-query for them all (a call each took seconds): the names whose status ends in
+# "installed"; a package dpkg has never seen is only named on standard error.
+declare -A installed=()
+while read -r name status; do
+  [ "${status##* }" = installed ] && installed["${name%%:*}"]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

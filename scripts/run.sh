@@ -3,27 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh kronav32 # only the program: the tests and benchmarks are built by scripts/test.sh
-ROOT=$(pwd)
-BIN="${BUILD_DIR:-build}/bin/kronav32"
-if [ ! -x "$BIN" ]; then
-  echo "kronav32 was not built: see the build output above."
-  exit 1
-fi
-# What the program writes (pupils, protocols, works) goes to the user's data folder, not
-# into the course: the settings file names it as the work folder on the first run.
-DATA="${XDG_DATA_HOME:-$HOME/.local/share}/kronavia"
-SETTINGS="${KRONAV_WINDOWS_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}/kronavia}/KRONAV20.INI"
-mkdir -p "$DATA/work" "$(dirname "$SETTINGS")"
-if ! grep -qi '^VDIR=' "$SETTINGS" 2>/dev/null; then
-  if grep -qi '^\[VemraSoft\]' "$SETTINGS" 2>/dev/null; then
-    sed -i "s|^\[VemraSoft\]\r\?$|&\nVDIR=$DATA/work\r|I" "$SETTINGS"
-  else
-    printf '[VemraSoft]\r\nVDIR=%s\r\n' "$DATA/work" >> "$SETTINGS"
-  fi
-fi
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
-  echo "No display: run it under Xvfb, e.g.  xvfb-run -s '-screen 0 1280x1024x24' bash scripts/run.sh (README: screen sizes and scale)"
-  exit 1
-fi
-exec "$BIN" "*$ROOT/demo/course#20"
+# Only the programs, and all that the first start's installation copies: the start program,
+# and the remover, which becomes the menu's "Удаление программы" item. The tests and
+# benchmarks are built by scripts/test.sh.
+bash scripts/build.sh kronav32 Kronavru remover
+exec bash scripts/start-demo.sh

@@ -107,6 +107,9 @@ FR_WaitForm::FR_WaitForm() : plat::Form(plat::Form::Windowed)
     List1->setBackColor(0xFFFFFF);
     List1->setForeColor(0);
     List1->setUniformItemSizes(true); // one line a path: laying out thousands stays cheap
+    // A long folder is cut in its middle: each line still ends with the file it names.
+    List1->setTextElideMode(Qt::ElideMiddle);
+    List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     List1->Move(120, 540, 6900, 1680);
     Cancel = new plat::CommandButton(this);
     Cancel->setName(QStringLiteral("Cancel"));

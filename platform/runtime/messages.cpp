@@ -207,25 +207,25 @@ namespace {
 // text longer than this is cut and ends with "…", so that a box never outgrows the screen.
 constexpr qsizetype kMessageLineLimit = 300;
 
-// A line ends at CR as well as at LF: the system joins the lines of a label's text with CR
-// alone, and a list joined so (the folders a message names) is cut line by line.
+// A line ends at a CR as well as at an LF: the program's own texts break their lines with
+// CR (a list of folders, one a line, is not one long line to cut).
 QString cutLongLines(const QString &text)
 {
     if (text.size() <= kMessageLineLimit)
         return text;
     QString cut;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != u'\r' && text[i] != u'\n')
-            continue;
-        const QStringView line = QStringView(text).mid(start, i - start);
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        const QStringView line = QStringView(text).mid(start, end - start);
         if (line.size() > kMessageLineLimit)
-            cut += line.left(kMessageLineLimit - 1).toString() + u'…';
+            cut.append(line.left(kMessageLineLimit - 1)).append(u'…');
         else
-            cut += line;
-        if (i < text.size())
-            cut += text[i];
-        start = i + 1;
+            cut.append(line);
+        if (end < text.size())
+            cut.append(text[end]);
+        start = end + 1;
     }
     return cut;
 }

@@ -266,6 +266,8 @@ TEST_F(SharedJournalRun, ARegistrationKilledAsItsPupilFileIsMadeLeavesNoEmptyFil
     QProcess killed;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("QT_QPA_PLATFORM"), screen);
+    // The killed run never removes its temporary tree: it goes with the test's folder.
+    e.insert(QStringLiteral("TMPDIR"), env.folder(QStringLiteral("tmp")));
     killed.setProcessEnvironment(e);
     killed.setProgram(strace);
     killed.setArguments(QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-s"),

@@ -7,6 +7,7 @@
 #include "shell/state.h"
 #include "tests/tools/child_run.h"
 #include "tests/tools/file_trees.h"
+#include "tests/tools/as_owner.h"
 #include "tests/tools/testenv.h"
 
 #include <QDir>
@@ -165,6 +166,9 @@ TEST_F(BadPaths, AnotherAccountsClosedWorkFolderIsRefusedBeforeAnythingElse)
     QProcess p;
     QProcessEnvironment e = testenv::headlessChild(messages);
     e.insert("HOME", home);
+    const testenv::NobodysRuntimeFolder runtime;
+    if (!runtime.path().isEmpty())
+        e.insert("XDG_RUNTIME_DIR", runtime.path());
     p.setProcessEnvironment(e);
     p.setWorkingDirectory(course);
     p.setChildProcessModifier([] {

@@ -11,6 +11,7 @@
 #include "shell/state.h"
 #include "tests/tools/file_trees.h"
 #include "tests/tools/lock_holder.h"
+#include "tests/tools/as_owner.h"
 #include "tests/tools/testenv.h"
 #include "tests/tools/child_run.h"
 #include "tests/tools/child_processes.h"
@@ -642,8 +643,12 @@ TEST_F(StartupRun, OneAccountsKilledOrRunningCourseNeverLocksAnotherAccountOut)
     // temporary folder is as /tmp is.
     testenv::openTreeToEveryAccount(env.root());
     ::chmod(QFile::encodeName(env.folder("temp")).constData(), 01777);
+    const testenv::NobodysRuntimeFolder runtime;
     const auto start = [&](QProcess &p, bool other, const QString &messageFile) {
-        p.setProcessEnvironment(childEnvironment(messageFile, QString()));
+        QProcessEnvironment e = childEnvironment(messageFile, QString());
+        if (other && !runtime.path().isEmpty())
+            e.insert("XDG_RUNTIME_DIR", runtime.path());
+        p.setProcessEnvironment(e);
         p.setWorkingDirectory(course);
         if (other)
             p.setChildProcessModifier([] {

@@ -135,6 +135,36 @@ TEST_F(RuntimeTest, ScriptedAnswersRecordEveryBox)
     EXPECT_EQ(env.answers.records()[1].line(), QStringLiteral("Журнал|292|Удалить?|7"));
 }
 
+// A line of a box longer than 300 characters is cut and ends with "…"; a line ends at LF,
+// CR LF or CR alone, so that lines of folders broken with CR are each kept whole.
+TEST_F(RuntimeTest, ABoxCutsEachLongLineAndKeepsItsLineEnds)
+{
+    const QString folder = QStringLiteral("/") + QString(120, u'f');
+    const QString cut = QString(299, u'x') + u'…';
+    const QString cutNow = QString(299, u'x') + QString(101, u'y'); // cut as `cut` shows it
+    const struct {
+        const char *what;
+        QString text, shown;
+    } cases[] = {
+        {"short lines broken with CR", QStringLiteral("Каталоги:") + folder + u'\r' + folder + u'\r' + folder,
+         QStringLiteral("Каталоги:") + folder + u'\r' + folder + u'\r' + folder},
+        {"short lines broken with CR LF", folder + QStringLiteral("\r\n") + folder + QStringLiteral("\r\n") + folder,
+         folder + QStringLiteral("\r\n") + folder + QStringLiteral("\r\n") + folder},
+        {"a long line between lines broken with LF", folder + u'\n' + cutNow + u'\n' + folder,
+         folder + u'\n' + cut + u'\n' + folder},
+        {"a long line after a CR", folder + u'\r' + QString(299, u'x') + QStringLiteral("yy"), folder + u'\r' + cut},
+        {"a long last line ended by a line end", cutNow + u'\n', cut + u'\n'},
+        {"a line of 300 characters", QString(300, u'x') + u'\n' + folder, QString(300, u'x') + u'\n' + folder},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        env.answers.answer(plat::vbOK);
+        plat::MsgBox(c.text);
+        ASSERT_FALSE(env.answers.records().empty());
+        EXPECT_EQ(env.answers.records().back().request.text.toStdString(), c.shown.toStdString());
+    }
+}
+
 // A real box answers Esc as a pupil expects: "Отмена" where the box has it (the editor's
 // "Работа изменена, сохранить её?" asks with "Да", "Нет" and "Отмена"), else "Нет".
 TEST_F(RuntimeTest, EscOnARealBoxCancelsItOrSaysNo)

@@ -10,6 +10,7 @@
 #include "tests/tools/x_run.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -24,6 +25,16 @@ namespace {
 
 constexpr int kFiles = 60;
 constexpr qint64 kFileSize = 4'000'000;
+
+// Dark pixels (text) in an area of the screen.
+int textPixels(const QImage &img, const QRect &area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += qGray(img.pixel(x, y)) < 100;
+    return n;
+}
 
 class InstallOnX : public testenv::XRun {
 protected:
@@ -90,6 +101,55 @@ protected:
                 return line.mid(key.size() + 1);
         return QString();
     }
+    // The first start's installer, which the program just started shows: "Начать
+    // установку" with what it offers (the minimal installation), until the classroom; then
+    // the program is ended.
+    void installAsOfferedToTheClassroom()
+    {
+        const QString inst = windowShown(QStringLiteral("Кронавия. Тарвион"), kStartMs);
+        ASSERT_FALSE(inst.isEmpty()) << "no installer window: " << m_program.readAllStandardOutput().toStdString()
+                                     << m_program.readAllStandardError().toStdString();
+        waitUntilDrawn(inst);
+        xdotool({"mousemove", "--window", inst, "120", "262", "click", "1"}); // "Начать установку"
+        ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Klass"), 240000))
+            << m_trace.toStdString() << boxes().toStdString();
+        m_program.kill();
+        m_program.waitForFinished(10000);
+    }
+
+    // The group's item "Удаление программы", run as a desktop runs it (its Exec in its
+    // Path), shows the remover's window, whose "Удалить" takes the work folder, the
+    // remover in it and the item away. The window is saved as build/screenshots/<shot>.png.
+    void removeThroughTheItem(const QProcessEnvironment &e, const QString &work, const QString &shot)
+    {
+        const QString item = env.root() + "/xdg/data/applications/kronavia20-remover.desktop";
+        const auto value = [&item](const QString &key) { return entryValue(item, key); };
+        const QStringList command = QProcess::splitCommand(value("Exec"));
+        ASSERT_EQ(command.join(u' ').toStdString(), (work + "/remover #20").toStdString());
+        ASSERT_EQ(value("Path").toStdString(), work.toStdString());
+        QProcess remover;
+        remover.setProcessEnvironment(e);
+        remover.setWorkingDirectory(value("Path"));
+        remover.start(command.first(), command.mid(1));
+        ASSERT_TRUE(remover.waitForStarted(10000));
+        const QString window = windowShown(QStringLiteral("Удаление программы"));
+        ASSERT_FALSE(window.isEmpty()) << "no remover window: " << remover.readAllStandardError().toStdString();
+        // "Удалить": 1335 x 375 twips at 2460, 1812; clicked once its caption is drawn.
+        const QRect removeButton(164, 121, 89, 25);
+        QElapsedTimer drawn;
+        drawn.start();
+        QImage shown;
+        do {
+            shown = grabOf(window);
+        } while ((shown.isNull() || textPixels(shown, removeButton) < 30) && drawn.elapsed() < 30000);
+        shown.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/") + shot + QStringLiteral(".png"));
+        xdotool({"mousemove", "--window", window, "208", "133", "click", "1"});
+        ASSERT_TRUE(remover.waitForFinished(60000));
+        EXPECT_TRUE(boxes().contains("|Процедура удаления завершена.|")) << boxes().toStdString();
+        EXPECT_FALSE(boxes().contains("Не удалось")) << boxes().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(work));
+        EXPECT_FALSE(QFileInfo::exists(item));
+    }
     QString messagesFile() const { return env.root() + "/messages.txt"; }
     QString boxes() const
     {
@@ -97,16 +157,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 };
-
-// Dark pixels (text) in an area of the screen.
-int textPixels(const QImage &img, const QRect &area)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += qGray(img.pixel(x, y)) < 100;
-    return n;
-}
 
 // The blue of the copy window's headline (its bold letters).
 int bluePixels(const QImage &img)
@@ -358,9 +408,7 @@ TEST_F(InstallOnX, TheFullInstallationOfTheDemoDiscCopiesEveryFileAndTheNextStar
 
 // The disc as scripts/run-disc.sh lays it out, and the main program as the start program
 // leaves it: a copy in the system folder beside our libraries, with no remover of ours
-// there. After "Минимальная установка" the group's item "Удаление программы", run as a
-// desktop runs it (its Exec in its Path), shows the remover's window, whose "Удалить"
-// takes the work folder, the remover in it and the item away.
+// there. After "Минимальная установка" the group's item "Удаление программы" removes it.
 TEST_F(InstallOnX, TheMinimalInstallationOfTheDiscLeavesARemoverItemThatRemovesIt)
 {
     const QString disc = layOutDisc();
@@ -375,42 +423,49 @@ TEST_F(InstallOnX, TheMinimalInstallationOfTheDiscLeavesARemoverItemThatRemovesI
     m_program.setWorkingDirectory(disc);
     m_program.start(system + "/kronav32", {"*" + disc + "#20"});
     ASSERT_TRUE(m_program.waitForStarted(10000));
-    const QString inst = windowShown(QStringLiteral("Кронавия. Тарвион"));
-    ASSERT_FALSE(inst.isEmpty()) << "no installer window";
-    waitUntilDrawn(inst);
-    xdotool({"mousemove", "--window", inst, "120", "262", "click", "1"}); // "Начать установку"
-    ASSERT_TRUE(traceReaches(QStringLiteral("kronav commands: Klass"), 240000))
-        << m_trace.toStdString() << boxes().toStdString();
-    m_program.kill();
-    m_program.waitForFinished(10000);
+    installAsOfferedToTheClassroom();
+    ASSERT_FALSE(HasFatalFailure());
+    removeThroughTheItem(e, work, QStringLiteral("install_remover"));
+}
 
-    const QString item = env.root() + "/xdg/data/applications/kronavia20-remover.desktop";
-    const auto value = [&item](const QString &key) { return entryValue(item, key); };
-    const QStringList command = QProcess::splitCommand(value("Exec"));
-    ASSERT_EQ(command.join(u' ').toStdString(), (work + "/remover #20").toStdString());
-    ASSERT_EQ(value("Path").toStdString(), work.toStdString());
-    QProcess remover;
-    remover.setProcessEnvironment(e);
-    remover.setWorkingDirectory(value("Path"));
-    remover.start(command.first(), command.mid(1));
-    ASSERT_TRUE(remover.waitForStarted(10000));
-    const QString window = windowShown(QStringLiteral("Удаление программы"));
-    ASSERT_FALSE(window.isEmpty()) << "no remover window: " << remover.readAllStandardError().toStdString();
-    // "Удалить": 1335 x 375 twips at 2460, 1812; clicked once its caption is drawn.
-    const QRect removeButton(164, 121, 89, 25);
-    QElapsedTimer drawn;
-    drawn.start();
-    QImage shown;
-    do {
-        shown = grabOf(window);
-    } while ((shown.isNull() || textPixels(shown, removeButton) < 30) && drawn.elapsed() < 30000);
-    shown.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/install_remover.png"));
-    xdotool({"mousemove", "--window", window, "208", "133", "click", "1"});
-    ASSERT_TRUE(remover.waitForFinished(60000));
-    EXPECT_TRUE(boxes().contains("|Процедура удаления завершена.|")) << boxes().toStdString();
+// The README's way: scripts/run.sh, once it has built, starts the program from the build
+// folder on the demo course in the source tree through scripts/start-demo.sh, which this
+// test runs. The first start's installer, "Начать установку" with the minimal
+// installation and the work folder the script named, copies the remover from beside the
+// program, so the group gets its item "Удаление программы", which removes the work
+// folder and itself; the course in the source tree stays as it was.
+TEST_F(InstallOnX, TheRunScriptsFirstStartInstallsARemoverItemThatRemovesIt)
+{
+    const QString demo = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    const auto listing = [&demo] {
+        QStringList entries; // every file and folder, a file with its time
+        QDirIterator it(demo, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo entry(it.next());
+            entries << entry.filePath()
+                           + (entry.isFile() ? u' ' + QString::number(entry.lastModified().toMSecsSinceEpoch())
+                                             : QString());
+        }
+        entries.sort();
+        return entries;
+    };
+    const QStringList before = listing();
+    ASSERT_GT(before.size(), 100);
+    const QString home = env.folder("home");
+    QProcessEnvironment e = firstRunEnvironment(home);
+    e.insert("BUILD_DIR", QStringLiteral(KRONAV_BINARY_DIR));
+    const QString work = e.value("XDG_DATA_HOME") + "/kronavia/work"; // as the script names it
+    ASSERT_TRUE(work.startsWith(env.root())) << work.toStdString();
+    m_program.setProcessEnvironment(e);
+    m_program.start(QStringLiteral("bash"), {QStringLiteral(KRONAV_SOURCE_DIR "/scripts/start-demo.sh")});
+    ASSERT_TRUE(m_program.waitForStarted(10000));
+    installAsOfferedToTheClassroom();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(boxes().contains("Не удалось")) << boxes().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(work));
-    EXPECT_FALSE(QFileInfo::exists(item));
+    EXPECT_TRUE(QFileInfo(work + "/remover").isExecutable());
+
+    removeThroughTheItem(e, work, QStringLiteral("install_run_remover"));
+    EXPECT_EQ(listing(), before) << "the first start changed the course in the source tree";
 }
 
 // The disc and what its installation leaves, on a computer that never had the build: each

@@ -152,14 +152,19 @@ TEST_F(SelfUpdating, ADollarRunThatCannotCopyGoesOnItselfInsteadOfRestarting)
 {
     file("disc/Lib/Kronavru", "new", 10);
     file(system.mid(env.root().size() + 1), "old", 100);
+    // Missing rights are the one cause an administrator's run mends. The box cuts a line
+    // longer than 300 characters (a long temporary folder): the advice then goes too.
+    QString said = "Не удалось скопировать файл " + disc + "/Lib/Kronavru в " + system
+                   + ". Вероятно, проблема в том, что программа запущено от имени пользователя. Для решения "
+                     "проблемы следует один раз запустить программу от имени администратора.";
+    if (said.size() > 300)
+        said = said.left(299) + QChar(0x2026);
     // The system folder is not writable for the user running the start program.
     const bool carriesOn = testenv::asOwnerWith(env.root(), plat::systemFolder(), 0500, system, 0400, [&] {
         QString line = "$*D:\\#20";
         const bool ends = SelfUpdate(line);
         return !ends && started.empty() && line == "*D:\\#20" && env.answers.records().size() == 1
-               && env.answers.records()[0].request.text.startsWith("Не удалось скопировать файл ") &&
-               // Missing rights are the one cause an administrator's run mends.
-               env.answers.records()[0].request.text.endsWith("один раз запустить программу от имени администратора.");
+               && env.answers.records()[0].request.text == said;
     });
     EXPECT_TRUE(carriesOn);
     EXPECT_EQ(read(system), "old");

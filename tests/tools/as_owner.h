@@ -5,6 +5,7 @@
 // to its owner again afterwards.
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +14,22 @@
 
 namespace testenv {
 
+// A runtime folder that "nobody" owns, as Qt wants of a program that runs as that account:
+// without one Qt makes "runtime-nobody" in the temporary folder, and nobody removes it.
+// Goes with the object; path() is empty where it could not be given to nobody.
+class NobodysRuntimeFolder {
+public:
+    NobodysRuntimeFolder()
+    {
+        m_given = m_folder.isValid() && ::chown(QFile::encodeName(m_folder.path()).constData(), 65534, 65534) == 0;
+    }
+    QString path() const { return m_given ? m_folder.path() : QString(); }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_given = false;
+};
+
 // Runs a step as another account: as root (as CI runs) in a child that became "nobody";
 // otherwise as this account, who then stands for the other. Returns the step's result.
 inline bool asAnotherAccount(const std::function<bool()> &step)
@@ -20,8 +37,12 @@ inline bool asAnotherAccount(const std::function<bool()> &step)
     if (geteuid() != 0)
         return step();
     constexpr uid_t kNobody = 65534;
+    const NobodysRuntimeFolder runtime;
+    const QByteArray runtimePath = QFile::encodeName(runtime.path());
     const pid_t child = fork();
     if (child == 0) {
+        if (!runtimePath.isEmpty())
+            qputenv("XDG_RUNTIME_DIR", runtimePath);
         if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
             _exit(2);
         _exit(step() ? 1 : 0);

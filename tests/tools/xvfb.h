@@ -32,33 +32,26 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return QStringLiteral("Xvfb is not installed (scripts/install-deps.sh brings it)");
-        // The server takes the first display number nobody holds and says which once it
-        // listens: two tests starting at once never end up on one server (a number picked
-        // here could be taken by the other's server in between, and this test would then
-        // talk to a display that goes away with the other test).
-        m_server.setProgram(xvfb);
-        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                               QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
-                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        // Nobody reads the server's notices; a pipe left full would stall it.
-        m_server.setStandardErrorFile(QProcess::nullDevice());
-        m_server.start();
-        if (!m_server.waitForStarted(5000))
-            return QStringLiteral("Xvfb does not start");
-        QByteArray said;
-        QElapsedTimer t;
-        t.start();
-        while (!said.contains('\n') && t.elapsed() < 20000 && m_server.state() == QProcess::Running) {
-            m_server.waitForReadyRead(100);
-            said += m_server.readAllStandardOutput();
+        // The server says its display number once it listens. Without a first number it
+        // takes the lowest one nobody holds; from KRONAV_TEST_FIRST_DISPLAY on, each number
+        // is tried in turn, and a server that finds its number held (its lock file there)
+        // ends at once. Either way two tests starting at once never end up on one server
+        // (a number merely picked as free could be taken by the other's server in between,
+        // and this test would then talk to a display that goes away with the other test).
+        bool given = false;
+        const int first = qEnvironmentVariableIntValue("KRONAV_TEST_FIRST_DISPLAY", &given);
+        if (!given)
+            return startOn(xvfb, {}, width, height);
+        QString why;
+        for (int display = first; display < first + kDisplaysTried; ++display) {
+            why = startOn(xvfb, {QStringLiteral(":%1").arg(display)}, width, height);
+            if (why.isEmpty())
+                return why;
         }
-        bool ok = false;
-        const int display = said.trimmed().toInt(&ok);
-        if (!ok || !said.contains('\n'))
-            return m_server.state() == QProcess::Running ? QStringLiteral("Xvfb gave no display number")
-                                                         : QStringLiteral("Xvfb ended before it listened");
-        m_display = QStringLiteral(":%1").arg(display);
-        return QString();
+        return QStringLiteral("no display from :%1 to :%2 was free (KRONAV_TEST_FIRST_DISPLAY): ")
+                   .arg(first)
+                   .arg(first + kDisplaysTried - 1)
+               + why;
     }
 
     QString display() const { return m_display; }
@@ -75,6 +68,42 @@ public:
     }
 
 private:
+    static constexpr int kDisplaysTried = 200;
+
+    // Starts the server, on the display given or the lowest free one; empty when it listens.
+    QString startOn(const QString &xvfb, const QStringList &displayGiven, int width, int height)
+    {
+        m_server.setProgram(xvfb);
+        m_server.setArguments(displayGiven
+                              + QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                            QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("%1x%2x24").arg(width).arg(height),
+                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        // Nobody reads the server's notices; a pipe left full would stall it.
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start();
+        if (!m_server.waitForStarted(5000))
+            return QStringLiteral("Xvfb does not start");
+        QByteArray said;
+        QElapsedTimer t;
+        t.start();
+        while (!said.contains('\n') && t.elapsed() < 20000 && m_server.state() == QProcess::Running) {
+            m_server.waitForReadyRead(100);
+            said += m_server.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int display = said.trimmed().toInt(&ok);
+        if (!ok || !said.contains('\n')) {
+            const bool running = m_server.state() == QProcess::Running;
+            m_server.kill(); // the next number gets a server of its own
+            m_server.waitForFinished(3000);
+            return running ? QStringLiteral("Xvfb gave no display number")
+                           : QStringLiteral("Xvfb ended before it listened");
+        }
+        m_display = QStringLiteral(":%1").arg(display);
+        return QString();
+    }
+
     QProcess m_server;
     QString m_display;
 };

@@ -26,6 +26,7 @@
 #include "services/stage_services.h"
 
 #include "platform/runtime/trace.h"
+#include "platform/runtime/usage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,6 +42,7 @@
 namespace {
 
 const char *const kUsage = "usage: kronrun --content <folder> [options]\n"
+                           "  --help, -h             this usage\n"
                            "  --content <folder>     the course as a disc holds it (ProgramFolder)\n"
                            "  --work <folder>        the work folder (default: a new temporary folder)\n"
                            "  --extra <folder>       an extra folder (repeatable; ExtraFolders)\n"
@@ -174,6 +176,8 @@ void ensureEnvFolder(const char *variable, const QString &path)
 
 int main(int argc, char **argv)
 {
+    if (plat::printUsageWhenAsked(argc, argv, kUsage))
+        return 0;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::routeQtNoticesToTrace();
