@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <fcntl.h>
 #include <cmath>
 
 namespace setup {
@@ -36,6 +37,17 @@ QString bytesLoadedLine(qint64 received)
            + plat::russianPlural(received, QStringLiteral("байт"), QStringLiteral("байта"), QStringLiteral("байт"));
 }
 
+// The file is made durable before it takes its name (the commit syncs it); its pages go
+// to the disk while the rest still comes, not all at that end.
+void startWriteBack(QSaveFile &file, qint64 &from, qint64 written)
+{
+    constexpr qint64 kWriteBackEvery = 16 * 1024 * 1024;
+    if (written - from < kWriteBackEvery || !file.flush())
+        return;
+    ::sync_file_range(file.handle(), from, written - from, SYNC_FILE_RANGE_WRITE);
+    from = written;
+}
+
 } // namespace
 
 bool DownloadFile(const QString &url, const QString &path, const DownloadLimits &limits, bool *cancelled)
@@ -50,6 +62,7 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
         return false;
 
     qint64 total = 0;
+    qint64 writtenBack = 0; // bytes of the file whose write to the disk has begun
     bool anyBlock = false;
     bool writeFailed = false;
     bool userCancelled = false;
@@ -83,6 +96,7 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
             writeFailed = true;
             return false;
         }
+        startWriteBack(file, writtenBack, total + piece.size());
         const qint64 first = std::max<qint64>(total, kHttpBlockSize);
         total += piece.size();
         const qint64 last = (total - 1) / kHttpBlockSize * kHttpBlockSize;
