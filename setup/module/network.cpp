@@ -67,18 +67,23 @@ bool timedOut(const HttpCall &call, const HttpLimits &limits, bool begun, qint64
     return false;
 }
 
-// What the transfer's thread has seen, guarded by Exchange::lock.
-struct Seen {
+// What is known of the reply: what the transfer's thread has seen, and what the program's
+// thread took of it at a turn.
+struct ReplyState {
     bool begun = false; // the final status and its headers are here
     int status = 0;
     curl_off_t length = -1; // declared, -1 without
     QByteArray location;    // a 3xx reply's Location, as it came
-    QByteArray body;        // 2xx body bytes not yet taken by the program's thread
     qint64 received = 0;    // 2xx body bytes come so far
-    bool paused = false;    // the network is not read until the program took some
     bool finished = false;
     CURLcode result = CURLE_OK;
     QString why; // curl's word on a failed transfer
+};
+
+// What the transfer's thread has seen, guarded by Exchange::lock.
+struct Seen : ReplyState {
+    QByteArray body;     // 2xx body bytes not yet taken by the program's thread
+    bool paused = false; // the network is not read until the program took some
 };
 
 // One request on its way: the curl handles, the transfer's thread and what the two threads
@@ -287,16 +292,7 @@ bool start(Exchange &x, const QUrl &url)
 
 // What the program's thread learns at one turn; the body's whole blocks (all of it at the
 // end) move into `taken`.
-struct Turn {
-    bool begun = false;
-    int status = 0;
-    curl_off_t length = -1;
-    QByteArray location;
-    qint64 received = 0;
-    bool finished = false;
-    CURLcode result = CURLE_OK;
-    QString why;
-};
+using Turn = ReplyState;
 
 // Waits until the reply begins, enough body came or the transfer ended, a turn at most.
 Turn waitForNetwork(Exchange &x)
@@ -309,15 +305,7 @@ Turn waitForNetwork(Exchange &x)
         x.arrived.wait_for(hold, kTurn, [&x, judged] {
             return x.seen.finished || (x.seen.begun && !judged) || x.seen.body.size() >= kWakeBytes;
         });
-        const Seen &s = x.seen;
-        t.begun = s.begun;
-        t.status = s.status;
-        t.length = s.length;
-        t.location = s.location;
-        t.received = s.received;
-        t.finished = s.finished;
-        t.result = s.result;
-        t.why = s.why;
+        t = x.seen;
         // The two buffers change places: no copy of the body, and a tail short of a block
         // (until the end) goes back to wait for the rest of its block.
         x.taken.resize(0);
