@@ -31,8 +31,12 @@ double curlDownload(const QString &url, const QString &target)
 {
     const QByteArray u = url.toLocal8Bit();
     const QByteArray t = target.toLocal8Bit();
-    char *argv[] = {const_cast<char *>("curl"), const_cast<char *>("-s"), const_cast<char *>("-f"),
-                    const_cast<char *>("-o"),   const_cast<char *>(t.constData()), const_cast<char *>(u.constData()),
+    char *argv[] = {const_cast<char *>("curl"),
+                    const_cast<char *>("-s"),
+                    const_cast<char *>("-f"),
+                    const_cast<char *>("-o"),
+                    const_cast<char *>(t.constData()),
+                    const_cast<char *>(u.constData()),
                     nullptr};
     QElapsedTimer clock;
     clock.start();
@@ -83,8 +87,7 @@ int main(int argc, char **argv)
     const QString ours = folder.filePath(QStringLiteral("LastUpdate.exe"));
     const QString theirs = folder.filePath(QStringLiteral("curl.out"));
     std::printf("%d turns; times in ms, min/median/max\n", turns);
-    std::printf("%6s %7s %22s %22s %20s %10s %11s\n", "MiB", "length", "download", "curl", "ratio", "peak+KiB",
-                "load");
+    std::printf("%6s %7s %22s %22s %20s %10s %11s\n", "MiB", "length", "download", "curl", "ratio", "peak+KiB", "load");
     bool allWhole = true;
     for (const qint64 mib : sizes) {
         for (const bool declared : {false, true}) {
