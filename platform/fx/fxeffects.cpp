@@ -414,10 +414,12 @@ public:
         return img;
     }
 
-    // Fills a new block of the bytes on a helper thread and keeps it once its pages are
-    // paid for. Nobody waits for it: on a busy machine the helper may get no processor for
-    // a long while, and a buffer asked for meanwhile is made by its asker (the fill is then
-    // given up if it has not begun).
+    // Fills a new block of the bytes on a helper thread and keeps it. Nobody waits for it: on
+    // a busy machine the helper may get no processor for a long while, and a buffer asked
+    // for meanwhile is made by its asker (the fill is then given up if it has not begun).
+    // Where the system pays for pages without writing them, the block is kept at once and
+    // its pages paid for after, a piece at a time, so that an asker who comes meanwhile
+    // takes it and pays only for the pages not yet paid for; else it is kept once written.
     void fillLater(size_t bytes)
     {
         Filling *filling = nullptr;
@@ -434,14 +436,22 @@ public:
                 }
                 filling->begun = true;
             }
-            Block block = fresh(filling->bytes);
-            if (block.data)
-                std::memset(block.data, 0, block.bytes);
+            const Block block = fresh(filling->bytes);
+            auto *bytes = static_cast<char *>(block.data);
+            const size_t piece = std::min(block.bytes, kLargePage);
+            const bool paysAhead = bytes && madvise(bytes, piece, MADV_POPULATE_WRITE) == 0;
+            if (bytes && !paysAhead)
+                std::memset(bytes, 0, block.bytes);
             {
                 std::lock_guard lock(m_lock);
                 forget(filling);
             }
             keep(block);
+            // The asker may write in the block now: this only maps its pages, never writes
+            // them, and stops where the block has gone back to the system.
+            for (size_t at = piece; paysAhead && at < block.bytes; at += kLargePage)
+                if (madvise(bytes + at, std::min(kLargePage, block.bytes - at), MADV_POPULATE_WRITE) != 0)
+                    break;
         }).detach();
     }
 
