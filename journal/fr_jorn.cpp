@@ -370,7 +370,7 @@ void FR_JornForm::Ocenka_Click(int index)
         plat::Screen::setMousePointer(plat::vbDefault);
         return;
     }
-    if (id.compare(m_data.Rows[static_cast<size_t>(row)].Id, Qt::CaseInsensitive) != 0) {
+    if (!SamePupil(id, m_data.Rows[static_cast<size_t>(row)].Id)) {
         // Another computer changed the row since the journal showed it: the pupil who
         // clicked is not the one it holds now. The journal shows the rows as they are.
         hideTip();

@@ -25,9 +25,10 @@
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <cerrno>
+#include <unistd.h>
 
 namespace journal {
 
@@ -41,6 +42,11 @@ const char16_t *const kEmptyList = u"Список пользователей п�
 const char16_t *const kSelectFirst = u"Сначала надо выделить одного или нескольких учеников.";
 // Stored with its misspelling: pupils and teachers know the message as it is.
 const char16_t *const kNoProtocol = u"Нет протокола. Скорее всего, данный пользоватьель еще ни разу не работал.";
+
+QString unreadableProtocolText(const QString &path)
+{
+    return QStringLiteral("Не удалось прочитать протокол работы ") + plat::shownPath(path) + QLatin1Char('.');
+}
 
 void setPanelFont(plat::ControlBase &c)
 {
@@ -226,10 +232,14 @@ void FR_ProfForm::ShowUserLog(plat::ListBox &list)
         return;
     }
     const QString path = ProtocolPath(idOf(list));
-    if (!QFileInfo(path).isFile()) {
-        plat::MsgBox(QString::fromUtf16(kNoProtocol), plat::vbOKOnly);
+    // A link, another account's closed file or a folder is no protocol this program wrote:
+    // an empty viewer would say the pupil never worked.
+    const int fd = plat::openRegularFile(path);
+    if (fd < 0) {
+        plat::MsgBox(errno == ENOENT ? QString::fromUtf16(kNoProtocol) : unreadableProtocolText(path), plat::vbOKOnly);
         return;
     }
+    ::close(fd);
     auto *log = new FR_LogForm(path);
     log->Load();
     log->setCaption(list.Text() + QStringLiteral(". Протокол работы"));
@@ -250,10 +260,7 @@ void FR_ProfForm::AnalyzeLog(const QString &id)
     if (!plat::readRegularFile(path, bytes, kMaxAnalysed, &absent)) {
         // A link, a pipe or an oversized file is no protocol the program wrote: an analysis
         // of nothing would say the pupil never worked.
-        plat::MsgBox(absent ? QString::fromUtf16(kNoProtocol)
-                            : QStringLiteral("Не удалось прочитать протокол работы ") + plat::shownPath(path)
-                                  + QLatin1Char('.'),
-                     plat::vbOKOnly);
+        plat::MsgBox(absent ? QString::fromUtf16(kNoProtocol) : unreadableProtocolText(path), plat::vbOKOnly);
         return;
     }
     const ProtocolAnalysis analysis = AnalyzeProtocol(bytes);

@@ -68,6 +68,18 @@ QString MakePupilId(const QString &name, int level, int month, int day, int year
 
 bool IsBarePupilId(const QString &id) { return !shell::BareFileName(id).isEmpty(); }
 
+bool SamePupil(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    return a.compare(b, Qt::CaseInsensitive) == 0 && shell::UserFilePath(a) == shell::UserFilePath(b);
+}
+
+QString UnreadablePupilFileText(const QString &id)
+{
+    return QStringLiteral("Не удалось прочитать файл ") + id + QStringLiteral(".ini");
+}
+
 QStringList PupilFileAccess::List()
 {
     const QFileInfo users(shell::CommonUserFilePath());
@@ -91,6 +103,16 @@ PupilFileAccess::NameRead PupilFileAccess::ReadName(const QString &id, QString &
         return ::lstat(QFile::encodeName(path).constData(), &info) != 0 ? NameRead::Missing : NameRead::Failed;
     ::close(fd);
     name = readUser(id, QStringLiteral("UN"), QString());
+    if (!name.isEmpty())
+        return NameRead::Read;
+    // A file that is no text this program or a text editor writes (zero bytes: UTF-16
+    // without its mark, a damaged copy) may still hold marks: it is unreadable, never a
+    // file without a name, which would be deleted.
+    QByteArray bytes;
+    constexpr qint64 kMaxPupilFile = 64 * 1024 * 1024;
+    if (!plat::readRegularFile(path, bytes, kMaxPupilFile)
+        || (plat::storedTextForm(bytes) == plat::TextFileForm::Cp1251 && bytes.contains('\0')))
+        return NameRead::Failed;
     return NameRead::Read;
 }
 
@@ -185,7 +207,7 @@ int fillRows(JournalData &data, bool write)
         if (!id.isEmpty()) {
             int earlier = 0;
             for (int e = 1; e < r && !earlier; ++e)
-                if (data.Rows[e].Id.compare(id, Qt::CaseInsensitive) == 0)
+                if (SamePupil(data.Rows[e].Id, id))
                     earlier = e;
             if (earlier) {
                 // The pupil has its row already: this one is freed for another.
@@ -198,9 +220,11 @@ int fillRows(JournalData &data, bool write)
             } else {
                 switch (files.ReadName(id, name)) {
                 case PupilFileAccess::NameRead::Failed:
-                    // The file may hold marks: keep it and the row until it reads again.
+                    // The file may hold marks: keep it and the row until it reads again, and
+                    // tell the teacher which file it is.
                     row.Id = id;
                     row.State = RowState::Unreadable;
+                    row.Caption = UnreadablePupilFileText(id);
                     continue;
                 case PupilFileAccess::NameRead::Missing:
                     freeRow(r);
@@ -234,7 +258,7 @@ int fillRows(JournalData &data, bool write)
 bool hasRowWithId(const JournalData &data, const QString &id)
 {
     for (int r = 1; r < JournalData::kRows; ++r)
-        if (!data.Rows[r].Id.isEmpty() && data.Rows[r].Id.compare(id, Qt::CaseInsensitive) == 0)
+        if (!data.Rows[r].Id.isEmpty() && SamePupil(data.Rows[r].Id, id))
             return true;
     return false;
 }
@@ -295,7 +319,7 @@ bool seat(const ReplacementEntry &entry, int row)
     for (int r = 1; r < JournalData::kRows; ++r) {
         QString seated;
         shell::ReadCommonValue(rowKey(r), seated, QString());
-        if (seated.compare(id, Qt::CaseInsensitive) == 0)
+        if (!seated.isEmpty() && SamePupil(seated, id))
             return false;
     }
     return JournalWritten(shell::WriteCommonValue(rowKey(row), id));

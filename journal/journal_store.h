@@ -25,6 +25,13 @@ QString MakePupilId(const QString &name, int level, int month, int day, int year
 // True for a name that can only name a file in the users folder: not empty, no "\", "/",
 // ":" and no "..". Ids read from the common file are used only when they pass.
 bool IsBarePupilId(const QString &id);
+// True when two ids name one pupil: the same, or the same but for case and naming one
+// file (a folder that tells case apart may hold "PETROV.INI" and "petrov.ini", two pupils).
+bool SamePupil(const QString &a, const QString &b);
+
+// The caption of a row whose pupil file exists but cannot be read: the file stays, and
+// the teacher learns which one it is ("Не удалось прочитать файл <id>.ini").
+QString UnreadablePupilFileText(const QString &id);
 
 // The listing, reading and deleting of pupil files; replaceable for tests.
 class PupilFileAccess {

@@ -6,6 +6,7 @@
 #include "shell/scramble.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 
@@ -105,7 +106,7 @@ int RegistrationRowToFree(int journalRow, const QDateTime &now)
         const QString id = rowId(r);
         if (id.isEmpty())
             return 0;
-        if (seen.contains(id, Qt::CaseInsensitive))
+        if (std::any_of(seen.begin(), seen.end(), [&](const QString &other) { return SamePupil(other, id); }))
             continue;
         seen << id;
         const QDate date = workDate(GetLastWorkDate(id));

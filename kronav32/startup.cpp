@@ -158,6 +158,12 @@ bool readCommandLineAndFolders()
         plat::MsgBox(undecodable, plat::vbCritical);
         plat::EndProgram(0);
     }
+    // A settings file that is there but cannot be read is no first start: the installer
+    // would write new folders over the ones it holds.
+    if (const QString settings = shell::SettingsFilePath(); !plat::profileReadable(settings)) {
+        plat::MsgBox(plat::readFailureText(settings), plat::vbCritical);
+        plat::EndProgram(0);
+    }
     shell::ReadScrambleKey();
     const QString storedWork = shell::ReadIniUpTo(QStringLiteral("VDIR"), QString(), 200);
     shell::ReadExtraFolders();
@@ -292,9 +298,8 @@ void showFirstScreen()
     // A program killed while it rewrote a settings, pupil or common file left the
     // unfinished copy beside it. Nothing before reads those copies: the folders are
     // scanned once the first screen is drawn, before the first of the start-up's writes.
-    plat::removeStaleRewrites(plat::windowsFolder(), {QStringLiteral("KRONAV*.INI")});
-    plat::removeStaleRewrites(s.WorkFolder + QStringLiteral("/USERS"),
-                              {QStringLiteral("*.ini"), QStringLiteral("All.txt")});
+    plat::removeDeadWritersFiles(plat::windowsFolder());
+    plat::removeDeadWritersFiles(s.WorkFolder + QStringLiteral("/USERS"));
     stage::setLaunchedFromWindow(false);
     shell::ChooseLevel(QStringLiteral("3"));
     script::LeaveAlternationBlock();

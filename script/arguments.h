@@ -57,4 +57,19 @@ inline QString TrimBlanks(const QString &text)
     return text.mid(b, e - b);
 }
 
+// Blanks and tabs cut at both ends, as a script line is taken for its command: an editor
+// indents with tabs, and a tab after the last argument is none of its letters.
+inline QString TrimCommandLine(const QString &line)
+{
+    const auto blank = [&line](qsizetype i) {
+        return line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t');
+    };
+    qsizetype b = 0, e = line.size();
+    while (b < e && blank(b))
+        ++b;
+    while (e > b && blank(e - 1))
+        --e;
+    return line.mid(b, e - b);
+}
+
 } // namespace script

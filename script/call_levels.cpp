@@ -16,6 +16,7 @@
 #include "platform/runtime/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/trace.h"
+#include "platform/text/text.h"
 #include "shell/course.h"
 #include "shell/discs.h"
 #include "shell/folders.h"
@@ -24,7 +25,13 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -44,6 +51,39 @@ int16_t openScript(const QString &name)
     if (handle == -1)
         handle = shell::OpenTextFile(shell::LocalPath(shell::state().ProgramFolder + file), plat::OpenShareDenyNone);
     return handle;
+}
+
+// The path of the script's file in the work or the program folder when one is there but
+// cannot be opened (another account's closed file, a folder at its name): no disc brings
+// that one back. `error` tells why.
+QString unopenableScript(const QString &name, int &error)
+{
+    const QString file = name + QStringLiteral(".SCR");
+    if (shell::LeavesItsFolder(file))
+        return {};
+    for (const QString &folder : {shell::state().WorkFolder, shell::state().ProgramFolder}) {
+        const QByteArray path = QFile::encodeName(shell::LocalPath(folder + file));
+        struct stat info;
+        if (::stat(path.constData(), &info) != 0)
+            continue;
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        error = fd < 0 ? errno : EINVAL;
+        if (fd >= 0)
+            ::close(fd);
+        return QFile::decodeName(path);
+    }
+    return {};
+}
+
+// True when the script's file starts with a byte-order mark: an editor saved it as
+// "Unicode" (UTF-16 or UTF-8). No script starts so in either form: a command word's first
+// two letters, a capital and a small one, never scramble into such a mark.
+bool savedAsUnicode(int16_t handle)
+{
+    char head[3] = {};
+    const int64_t got = plat::seekFile(handle, 0, 0) == 0 ? plat::readFile(handle, head, 3) : 0;
+    plat::seekFile(handle, 0, 0);
+    return plat::storedTextForm(QByteArray(head, int(std::max<int64_t>(got, 0)))) != plat::TextFileForm::Cp1251;
 }
 
 // Where a closed level's script had got to, so that it reopens there.
@@ -107,12 +147,27 @@ bool openLevel(CallLevelEntry &level, const QString &name)
             return true;
         }
         const int16_t handle = openScript(name);
+        if (handle != -1 && savedAsUnicode(handle)) {
+            // Read as the code page, every line would be one box of garbage.
+            closeScript(handle);
+            level.ScriptHandle = -1;
+            plat::MsgBox(QStringLiteral("Сценарий ") + plat::shownPath(name + QStringLiteral(".SCR"))
+                             + QStringLiteral(" сохранён в Юникоде, а сценарии читаются в кодировке Windows-1251."),
+                         plat::vbOKOnly);
+            return false;
+        }
         if (handle != -1) {
             level.ScriptHandle = handle;
             level.ScriptName = name;
             return true;
         }
         level.ScriptHandle = -1;
+        int error = 0;
+        if (const QString unreadable = unopenableScript(name, error); !unreadable.isEmpty()) {
+            errno = error;
+            plat::MsgBox(plat::readFailureText(unreadable), plat::vbOKOnly);
+            return false;
+        }
         if (shell::AskForDisc(paragraphOf(name)) != 1)
             return false;
     }

@@ -17,11 +17,11 @@ namespace script {
 
 namespace {
 
-// The line as it is run: trimmed and cut before its comment ("~~" after a command; the
-// blank before it stays).
+// The line as it is run: blanks and tabs around it cut, and cut before its comment ("~~"
+// after a command; the blank before it stays).
 QString commandText(const QString &line)
 {
-    QString text = TrimBlanks(line);
+    QString text = TrimCommandLine(line);
     const qsizetype p = text.indexOf(QLatin1String("~~"));
     if (p > 0)
         text.truncate(p);

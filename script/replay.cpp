@@ -70,7 +70,7 @@ QString readTrimmed()
 {
     QString line;
     ReadScriptLine(line);
-    return TrimBlanks(line);
+    return TrimCommandLine(line); // as the line was run
 }
 
 void run(QString line) { ExecCommandLine(line); }

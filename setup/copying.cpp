@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSysInfo>
 
 #include <algorithm>
 #include <cctype>
@@ -49,53 +48,11 @@ bool readableFile(const QString &path)
     return f.open(QIODevice::ReadOnly);
 }
 
-// This computer in the name of a temporary copy: a process number tells a live writer only
-// on the computer that runs it, and a folder may be shared with other computers.
-QByteArray thisComputer()
-{
-    QByteArray id = QSysInfo::machineUniqueId();
-    if (id.isEmpty())
-        id = QSysInfo::bootUniqueId();
-    id.removeIf([](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
-    return id.left(12);
-}
-
-// Removes the temporary copies "<prefix><pid>-XXXXXX" in the folder whose writer, a
-// process of this computer, no longer runs: it was killed halfway, and no later copy
-// would ever take them away. A live writer's file stays, whoever it is.
-void removeDeadWritersCopies(const QByteArray &folder, const QByteArray &prefix)
-{
-    DIR *d = ::opendir(folder.constData());
-    if (!d)
-        return;
-    while (const dirent *e = ::readdir(d)) {
-        if (std::strncmp(e->d_name, prefix.constData(), size_t(prefix.size())) != 0)
-            continue;
-        const char *number = e->d_name + prefix.size();
-        char *end = nullptr;
-        errno = 0;
-        const long pid = std::isdigit(static_cast<unsigned char>(*number)) ? std::strtol(number, &end, 10) : 0;
-        if (pid <= 0 || pid > INT_MAX || errno != 0 || *end != '-' || std::strlen(end + 1) != 6)
-            continue;
-        if (::kill(pid_t(pid), 0) == -1 && errno == ESRCH)
-            ::unlinkat(::dirfd(d), e->d_name, 0);
-    }
-    ::closedir(d);
-}
-
 // The folder part of a path as bytes ("." for a bare name).
 QByteArray folderOf(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
-// ".<name>.copy-<computer>-": the temporary copies of a target carry whose they are (the
-// process number follows), so that a later copy can tell a killed writer's leftover from
-// a file someone is writing now.
-QByteArray temporaryPrefix(const QByteArray &target)
-{
-    return '.' + target.mid(target.lastIndexOf('/') + 1) + ".copy-" + thisComputer() + '-';
 }
 
 // Level 3 copies only the plain files; deeper folders stay behind.
@@ -256,8 +213,8 @@ bool CopyFileKeepingTime(const QByteArray &source, const QByteArray &target, Cop
         return fail(errno, true);
     if (S_ISDIR(sourceInfo.st_mode))
         return fail(EISDIR, true);
-    removeDeadWritersCopies(folderName, temporaryPrefix(target));
-    QByteArray temp = folderName + '/' + temporaryPrefix(target) + QByteArray::number(::getpid()) + "-XXXXXX";
+    plat::removeDeadWritersFiles(QFile::decodeName(folderName));
+    QByteArray temp = plat::temporaryPrefixFor(target) + "XXXXXX";
     const int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0)
         return fail(errno, false);
@@ -314,11 +271,7 @@ bool CopyFileKeepingTime(const QByteArray &source, const QByteArray &target, Cop
     return true;
 }
 
-void RemoveKilledCopies(const QString &target)
-{
-    const QByteArray path = QFile::encodeName(QFileInfo(target).absoluteFilePath());
-    removeDeadWritersCopies(folderOf(path), temporaryPrefix(path));
-}
+void RemoveKilledCopies(const QString &target) { plat::removeDeadWritersFiles(QFileInfo(target).absolutePath()); }
 
 bool CopyFailure::needsRights() const { return !atSource && (error == EACCES || error == EPERM); }
 

@@ -484,8 +484,8 @@ bool WriteWorkFile(const QString &path, const WorkGrid &grid)
         return false;
     }
     // A save killed before its rename left its unfinished copy beside the works: the next
-    // save in the folder clears those no program has touched for a minute.
-    plat::removeStaleRewrites(QFileInfo(shell::LocalPath(path)).absolutePath(), {QStringLiteral("*.rft")});
+    // save in the folder clears those whose writer no longer runs.
+    plat::removeDeadWritersFiles(QFileInfo(shell::LocalPath(path)).absolutePath());
     return true;
 }
 

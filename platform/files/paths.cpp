@@ -5,14 +5,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QRandomGenerator>
+#include <QSysInfo>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <csignal>
 #include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,12 +189,13 @@ bool writeAll(int fd, const QByteArray &content)
     return true;
 }
 
-// A new file "<path>.XXXXXX" (six random letters, the form removeStaleRewrites knows)
-// opened for writing, or -1.
+// A new file beside `path`, named by temporaryPrefixFor with six random letters, opened
+// for writing, or -1.
 int createRewrite(const QByteArray &path, QByteArray &name)
 {
+    const QByteArray prefix = temporaryPrefixFor(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = path + '.';
+        name = prefix;
         for (int i = 0; i < 6; ++i) {
             const quint32 r = QRandomGenerator::global()->bounded(52);
             name += char(r < 26 ? 'A' + r : 'a' + r - 26);
@@ -378,28 +385,100 @@ bool readWholeFile(const QString &path, QByteArray &content, bool *absent)
     return file.error() == QFileDevice::NoError;
 }
 
-int removeStaleRewrites(const QString &folder, const QStringList &names)
+namespace {
+
+constexpr char kTemporaryMark[] = ".kronav-";
+constexpr qsizetype kComputerLength = 12;
+constexpr qsizetype kRandomLength = 6;
+
+// This computer in a temporary file's name: a process number tells a live writer only on
+// the computer that runs it, and a folder may be shared with other computers.
+const QByteArray &thisComputer()
 {
-    // writeWholeFile (the settings files' rewrite too) writes the new content under the
-    // file's name plus "." and six random letters, then renames it over the file.
-    static const QRegularExpression unfinished(QStringLiteral("^(.+)\\.[A-Za-z]{6}$"));
-    QList<QRegularExpression> ours;
-    for (const QString &name : names)
-        ours << QRegularExpression(QRegularExpression::wildcardToRegularExpression(name),
-                                   QRegularExpression::CaseInsensitiveOption);
-    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-60);
+    static const QByteArray id = [] {
+        QByteArray raw = QSysInfo::machineUniqueId();
+        if (raw.isEmpty())
+            raw = QSysInfo::bootUniqueId();
+        raw.removeIf([](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+        return raw.isEmpty() ? QByteArray("unknown") : raw.left(kComputerLength);
+    }();
+    return id;
+}
+
+// The writer's process number when `name` is a temporary file's name of this computer,
+// else 0.
+long writerOf(const char *name)
+{
+    const std::string_view n(name);
+    const size_t mark = n.rfind(kTemporaryMark);
+    if (n.empty() || n.front() != '.' || mark == std::string_view::npos || mark == 0)
+        return 0;
+    const std::string_view rest = n.substr(mark + std::strlen(kTemporaryMark));
+    const QByteArray &computer = thisComputer();
+    if (rest.size() <= size_t(computer.size()) + 2 + kRandomLength
+        || rest.substr(0, size_t(computer.size())) != std::string_view(computer.constData(), size_t(computer.size()))
+        || rest[size_t(computer.size())] != '-')
+        return 0;
+    const std::string_view number = rest.substr(size_t(computer.size()) + 1);
+    const std::string_view random = number.substr(number.size() - kRandomLength);
+    const std::string_view digits = number.substr(0, number.size() - kRandomLength - 1);
+    if (number[number.size() - kRandomLength - 1] != '-' || digits.empty() || digits.size() > 9
+        || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })
+        || !std::all_of(random.begin(), random.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        return 0;
+    return std::strtol(std::string(digits).c_str(), nullptr, 10);
+}
+
+} // namespace
+
+QByteArray temporaryPrefixFor(const QByteArray &target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    QByteArray name = target.mid(slash + 1);
+    // A name near the file system's limit still leaves room for the mark; the leftover is
+    // found by its mark, not by the name it was for. Cut between characters, not inside one.
+    constexpr qsizetype kRoom = 255 - 1 - 8 - kComputerLength - 1 - 10 - 1 - kRandomLength;
+    if (name.size() > kRoom) {
+        qsizetype cut = kRoom;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.truncate(cut);
+    }
+    return folder + '.' + name + kTemporaryMark + thisComputer() + '-' + QByteArray::number(qint64(::getpid())) + '-';
+}
+
+int removeDeadWritersFiles(const QString &folder)
+{
+    DIR *d = ::opendir(QFile::encodeName(folder).constData());
+    if (!d)
+        return 0;
     int removed = 0;
-    const QFileInfoList entries = QDir(resolvePath(folder)).entryInfoList(QDir::Files | QDir::Hidden);
-    for (const QFileInfo &entry : entries) {
-        const QRegularExpressionMatch m = unfinished.match(entry.fileName());
-        if (!m.hasMatch() || entry.lastModified().toUTC() >= stale)
+    while (const dirent *e = ::readdir(d)) {
+        const long pid = writerOf(e->d_name);
+        if (pid <= 0 || pid > INT_MAX)
             continue;
-        const bool isOurs = std::any_of(
-            ours.begin(), ours.end(), [&](const QRegularExpression &re) { return re.match(m.captured(1)).hasMatch(); });
-        if (isOurs && QFile::remove(entry.filePath()))
+        // A process that runs (another account's too: EPERM) may still be writing it.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat info;
+        if (::fstatat(::dirfd(d), e->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        // A run's private folder goes with what it holds; a link inside is removed, never followed.
+        if (S_ISDIR(info.st_mode) ? QDir(folder + u'/' + QFile::decodeName(e->d_name)).removeRecursively()
+                                  : S_ISREG(info.st_mode) && ::unlinkat(::dirfd(d), e->d_name, 0) == 0)
             ++removed;
     }
+    ::closedir(d);
     return removed;
+}
+
+QString makeRunFolder(const QString &folder, const QString &name)
+{
+    removeDeadWritersFiles(folder);
+    QByteArray made = temporaryPrefixFor(QFile::encodeName(folder + u'/' + name)) + "XXXXXX";
+    return ::mkdtemp(made.data()) ? QFile::decodeName(made) : QString();
 }
 
 QString fileFailureCause(int error, const QString &where, bool atSource)

@@ -67,11 +67,21 @@ QString writeNewFile(const QString &folder, const QString &base, const QString &
 // Reads a whole file; false when it cannot be read. `absent` (when given) then tells a
 // file that does not exist from one that exists but could not be read.
 bool readWholeFile(const QString &path, QByteArray &content, bool *absent = nullptr);
-// Removes what whole-file rewrites of a killed program left in `folder`: the unfinished
-// new contents "<name>.XXXXXX" (six random letters) that were never renamed over their
-// file, for names that match one of `names` (wildcards, any case: "KRONAV*.INI"). Only
-// ones untouched for a minute go, so a rewrite in progress in another program is left
-// alone. Returns how many were removed.
-int removeStaleRewrites(const QString &folder, const QStringList &names);
+// The start of the name of a temporary file this program writes beside `target` (a path
+// as bytes) before it moves it onto the target's name: ".<name>.kronav-<computer>-<process>-",
+// six random letters or digits follow. No person picks such a name, and it says who wrote
+// it, so a later run tells a killed writer's leftover from a file being written now, and
+// from a user's own file that merely looks like a copy ("w.rft.backup").
+QByteArray temporaryPrefixFor(const QByteArray &target);
+// Removes in `folder` the plain files and folders named as temporaryPrefixFor makes them
+// whose writer, a process of this computer, no longer runs (killed before it moved its
+// file into place or took its private folder away). Everything else stays, whatever its
+// name or age: another computer's leftover too, since no process number tells whether it
+// still writes, and a link, which this program never makes. Returns how many went.
+int removeDeadWritersFiles(const QString &folder);
+// A private folder for this run in `folder` (0700), named by temporaryPrefixFor after
+// `name`, once the folders and files of killed runs there are gone; its path, or empty
+// when it cannot be made. The caller removes it when done.
+QString makeRunFolder(const QString &folder, const QString &name);
 
 } // namespace plat

@@ -77,7 +77,8 @@ using Edit = std::function<bool(Lines &)>;
 
 struct CachedFile {
     Stamp stamp;
-    QByteArray bytes; // what the lines read from the file refer into
+    TextFileForm form = TextFileForm::Cp1251; // how the file stores its text (a rewrite keeps it)
+    QByteArray bytes;                         // what the lines read from the file refer into (Windows-1251)
     Lines lines;
     bool pending = false;
     QList<Edit> edits; // what an open batch changed, applied again to the file at its end
@@ -150,14 +151,18 @@ const Lines *cachedLines(const QString &file)
     QByteArray bytes;
     bool absent = false;
     if (!readProfileBytes(path, bytes, absent) && !absent) {
+        const int error = errno;
         c.files.remove(path);
+        errno = error;
         return nullptr;
     }
     CachedFile &entry = c.files[path];
     entry.stamp = now;
     entry.racy = changedJustNow(now);
     entry.lines.clear(); // before the bytes they refer into go
-    entry.bytes = bytes;
+    // A file a teacher opened and saved as "Unicode" in a text editor is read as it was.
+    entry.form = storedTextForm(bytes);
+    entry.bytes = cp1251FromStored(bytes, entry.form);
     entry.lines = splitLines(entry.bytes);
     return &entry.lines;
 }
@@ -270,6 +275,7 @@ bool updateLocked(const QString &path, const Edit &edit)
 {
     ProfileCache &c = profileCache();
     Stamp stamp;
+    TextFileForm form = TextFileForm::Cp1251;
     QByteArray bytes;
     Lines lines;
     bool ok = false;
@@ -279,9 +285,11 @@ bool updateLocked(const QString &path, const Edit &edit)
             // Stamped while locked: a later change by anyone is a new file with another stamp.
             stamp = stampOf(fd);
             ok = readOpenFile(fd, bytes);
+            form = storedTextForm(bytes);
+            bytes = cp1251FromStored(bytes, form);
             lines = splitLines(bytes);
             if (ok && edit(lines))
-                ok = replaceFile(path, joinLines(lines), stamp);
+                ok = replaceFile(path, storedFromCp1251(joinLines(lines), form), stamp);
             ::close(fd);
             break;
         }
@@ -289,6 +297,7 @@ bool updateLocked(const QString &path, const Edit &edit)
             break;
         lines.clear();
         bytes.clear();
+        form = TextFileForm::Cp1251;
         stamp = Stamp();
         if (!edit(lines)) { // nothing to write: the file stays missing
             ok = true;
@@ -310,6 +319,7 @@ bool updateLocked(const QString &path, const Edit &edit)
     CachedFile &entry = c.files[path];
     entry.stamp = stamp;
     entry.racy = changedJustNow(entry.stamp);
+    entry.form = form;
     entry.lines.clear(); // before the bytes they refer into go
     entry.bytes = bytes;
     entry.lines = lines;
@@ -509,6 +519,8 @@ bool deleteProfileKey(const QString &file, const QString &section, const QString
         return true;
     return applyEdit(file, [=](Lines &lines) { return deleteKey(lines, section, key); });
 }
+
+bool profileReadable(const QString &file) { return cachedLines(file) != nullptr; }
 
 QStringList profileKeys(const QString &file, const QString &section)
 {

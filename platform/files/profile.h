@@ -2,6 +2,8 @@
 // Private-profile (INI) files as the Windows functions treat them: section and key names
 // compare case-insensitively, a line splits at its first '=', values are trimmed, lines
 // the call does not touch are kept. Files are Windows-1251 with CR LF; rewrites are atomic.
+// A file a text editor saved as "Unicode" (UTF-16 or UTF-8 behind a byte-order mark) is
+// read as well, and rewritten in that form.
 // A file is parsed once and kept while its size, modification time and inode stay the
 // same (a change by another program or by hand is read at the next call); a write that
 // would leave the file as it is writes nothing.
@@ -37,6 +39,10 @@ bool writeProfileString(const QString &file, const QString &section, const QStri
 // Removes one key; removes the whole section when key is empty. False, with the file
 // untouched, when it cannot be read or written.
 bool deleteProfileKey(const QString &file, const QString &section, const QString &key);
+
+// False when the file exists but cannot be read (errno telling why): its keys then read
+// as their fallbacks, and nothing may be written in its place.
+bool profileReadable(const QString &file);
 
 // The key names of a section, in file order.
 QStringList profileKeys(const QString &file, const QString &section);

@@ -109,6 +109,65 @@ QString fromCp1251(const char *data, qsizetype size)
 
 QString fromCp1251(const QByteArray &bytes) { return fromCp1251(bytes.constData(), bytes.size()); }
 
+TextFileForm storedTextForm(const QByteArray &stored)
+{
+    if (stored.startsWith("\xFF\xFE"))
+        return TextFileForm::Utf16LE;
+    if (stored.startsWith("\xFE\xFF"))
+        return TextFileForm::Utf16BE;
+    if (stored.startsWith("\xEF\xBB\xBF"))
+        return TextFileForm::Utf8Bom;
+    return TextFileForm::Cp1251;
+}
+
+QByteArray cp1251FromStored(const QByteArray &stored, TextFileForm form)
+{
+    switch (form) {
+    case TextFileForm::Cp1251:
+        return stored;
+    case TextFileForm::Utf8Bom:
+        return toCp1251(QString::fromUtf8(stored.constData() + 3, stored.size() - 3));
+    case TextFileForm::Utf16LE:
+    case TextFileForm::Utf16BE: {
+        const bool little = form == TextFileForm::Utf16LE;
+        QString text;
+        text.reserve((stored.size() - 2) / 2);
+        for (qsizetype i = 2; i + 1 < stored.size(); i += 2) {
+            const auto lo = static_cast<unsigned char>(stored[little ? i : i + 1]);
+            const auto hi = static_cast<unsigned char>(stored[little ? i + 1 : i]);
+            text += QChar(char16_t(lo | hi << 8));
+        }
+        return toCp1251(text);
+    }
+    }
+    return stored;
+}
+
+QByteArray storedFromCp1251(const QByteArray &cp1251, TextFileForm form)
+{
+    switch (form) {
+    case TextFileForm::Cp1251:
+        return cp1251;
+    case TextFileForm::Utf8Bom:
+        return "\xEF\xBB\xBF" + fromCp1251(cp1251).toUtf8();
+    case TextFileForm::Utf16LE:
+    case TextFileForm::Utf16BE: {
+        const bool little = form == TextFileForm::Utf16LE;
+        const QString text = fromCp1251(cp1251);
+        QByteArray out;
+        out.reserve(2 + 2 * text.size());
+        out += little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            out += little ? lo : hi;
+            out += little ? hi : lo;
+        }
+        return out;
+    }
+    }
+    return cp1251;
+}
+
 QByteArray toCp1251(const QString &text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);

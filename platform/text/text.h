@@ -16,6 +16,17 @@ QByteArray toCp1251(const QString &text);
 char toCp1251Char(QChar c); // '?' when not in the code page
 QChar fromCp1251Char(unsigned char b);
 
+// How a text file is stored: in the code page, as this system writes its files, or as a
+// text editor saves "Unicode" (UTF-16 behind its byte-order mark, or UTF-8 behind its own).
+enum class TextFileForm { Cp1251, Utf16LE, Utf16BE, Utf8Bom };
+// The form of stored bytes, told by their byte-order mark.
+TextFileForm storedTextForm(const QByteArray &stored);
+// Stored bytes as Windows-1251 (the same bytes for a code-page file). A file an editor
+// turned into Unicode from the code page comes back byte for byte.
+QByteArray cp1251FromStored(const QByteArray &stored, TextFileForm form);
+// Windows-1251 bytes in the given form, with its byte-order mark.
+QByteArray storedFromCp1251(const QByteArray &cp1251, TextFileForm form);
+
 // Upper and lower case as the code page has them (Cyrillic including Ё/ё).
 QString upperCase(const QString &text);
 QString lowerCase(const QString &text);

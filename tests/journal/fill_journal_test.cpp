@@ -1,9 +1,12 @@
+#include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/runtime/messages.h"
+#include "platform/text/text.h"
 #include "script/progress_digits.h"
 #include "tests/journal/journal_helpers.h"
 
 #include <QFile>
+#include <functional>
 
 using namespace journal;
 
@@ -60,6 +63,87 @@ TEST_F(FillJournalTest, ARowWhosePupilHasNoNameIsFreedAndOnlyItsReadFileDeleted)
     EXPECT_EQ(data.Rows[3].State, RowState::Active);
     EXPECT_EQ(data.Rows[3].Cells[0].State, CellState::EmptyRow);
     EXPECT_TRUE(env.answers.records().empty());
+}
+
+// The bytes a text editor saves when it turns a code-page file into "Unicode".
+QByteArray asUtf16(const QString &text, bool little)
+{
+    QByteArray out = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        out += little ? lo : hi;
+        out += little ? hi : lo;
+    }
+    return out;
+}
+
+// A seated pupil's file that a teacher opened and saved in another text form keeps its
+// row, its marks and every byte; one that is no text at all (UTF-16 without its mark) is
+// kept too, its row taken and named as a file that cannot be read, and never deleted.
+TEST_F(FillJournalTest, APupilFileSavedByATextEditorKeepsItsRowAndMarksAndIsNeverDeleted)
+{
+    occupyRowOne();
+    struct Case {
+        const char *form;
+        std::function<QByteArray(const QByteArray &)> save;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"UTF-16 LE", [](const QByteArray &b) { return asUtf16(plat::fromCp1251(b), true); }, true},
+        {"UTF-16 BE", [](const QByteArray &b) { return asUtf16(plat::fromCp1251(b), false); }, true},
+        {"UTF-8", [](const QByteArray &b) { return "\xEF\xBB\xBF" + plat::fromCp1251(b).toUtf8(); }, true},
+        {"UTF-16 without its mark", [](const QByteArray &b) { return asUtf16(plat::fromCp1251(b), true).mid(2); },
+         false},
+    };
+    for (const bool scrambled : {true, false}) {
+        shell::state().ScrambledFiles = scrambled;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.form) + (scrambled ? ", scrambled" : ", plain"));
+            QFile::remove(users + QStringLiteral("/petrov.ini"));
+            addPupil(QStringLiteral("petrov"), QStringLiteral("Петров Пётр"), QStringLiteral("2"));
+            const int offset = script::SectionMarkOffset(1); // of UM "01"
+            shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("R"),
+                                  QString::number(4 + offset) + QString::number(5 + offset));
+            shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("petrov"));
+            QFile f(users + QStringLiteral("/petrov.ini"));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            const QByteArray saved = c.save(f.readAll());
+            ASSERT_TRUE(f.resize(0) && f.seek(0) && f.write(saved) == saved.size());
+            f.close();
+
+            const JournalData data = FillJournal();
+            EXPECT_EQ(common(QStringLiteral("U2")), QStringLiteral("petrov"));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), saved) << "the file as the editor left it";
+            f.close();
+            const JournalRowData &row = data.Rows[2];
+            EXPECT_EQ(row.Id, QStringLiteral("petrov"));
+            if (c.readable) {
+                EXPECT_EQ(row.Caption, QStringLiteral("Петров Пётр, 2-й уровень"));
+                EXPECT_EQ(row.Cells[0].Caption, QStringLiteral("4"));
+                EXPECT_EQ(row.Cells[1].Caption, QStringLiteral("5"));
+            } else {
+                EXPECT_EQ(row.State, RowState::Unreadable);
+                EXPECT_EQ(row.Caption, QStringLiteral("Не удалось прочитать файл petrov.ini"));
+            }
+            EXPECT_TRUE(env.answers.records().empty());
+        }
+    }
+    // A mark written into the editor's file keeps the file's form and every other key.
+    shell::state().ScrambledFiles = true;
+    QFile::remove(users + QStringLiteral("/petrov.ini"));
+    addPupil(QStringLiteral("petrov"), QStringLiteral("Петров Пётр"), QStringLiteral("2"));
+    QFile f(users + QStringLiteral("/petrov.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray saved = asUtf16(plat::fromCp1251(f.readAll()), true);
+    ASSERT_TRUE(f.resize(0) && f.seek(0) && f.write(saved) == saved.size());
+    f.close();
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("R"),
+                                      QString::number(3 + script::SectionMarkOffset(1))));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("\xFF\xFE"));
+    EXPECT_EQ(FillJournal().Rows[2].Cells[0].Caption, QStringLiteral("3"));
+    EXPECT_EQ(FillJournal().Rows[2].Caption, QStringLiteral("Петров Пётр, 2-й уровень"));
 }
 
 TEST_F(FillJournalTest, AnIdThatIsNoBareFileNameFreesTheRowAndTouchesNothing)
@@ -126,6 +210,33 @@ TEST_F(FillJournalTest, APupilInTwoRowsKeepsTheFirstAndTheSecondIsFreed)
     EXPECT_EQ(data.Rows[5].State, RowState::Active);
     EXPECT_EQ(pupil(QStringLiteral("p1"), QStringLiteral("UN")), QStringLiteral("Борис"))
         << "the pupil stays registered";
+}
+
+// Case twins ("PETROV.INI" and "petrov.ini", as a folder copied from two computers may
+// hold) are two pupils with two rows; an id in another case than its only file is the
+// same pupil, whose second row is freed.
+TEST_F(FillJournalTest, CaseTwinsAreTwoPupilsAndAnIdInAnotherCaseIsTheSameOne)
+{
+    // The program finds a name whatever its case, so each twin is made alone.
+    addPupil(QStringLiteral("petrov"), QStringLiteral("Петрова Анна"));
+    ASSERT_TRUE(QFile::rename(users + QStringLiteral("/petrov.ini"), users + QStringLiteral("/aside")));
+    plat::clearPathCache();
+    addPupil(QStringLiteral("PETROV"), QStringLiteral("Петров Пётр"));
+    ASSERT_TRUE(QFile::rename(users + QStringLiteral("/aside"), users + QStringLiteral("/petrov.ini")));
+    plat::clearPathCache();
+    addPupil(QStringLiteral("sidorov"), QStringLiteral("Сидоров Иван"));
+    ASSERT_TRUE(exists(QStringLiteral("PETROV.ini")) && exists(QStringLiteral("petrov.ini")));
+    const char *const rows[] = {"PETROV", "petrov", "sidorov", "Sidorov"};
+    for (int r = 0; r < 4; ++r)
+        shell::WriteCommonValue(QStringLiteral("U%1").arg(r + 1), QString::fromLatin1(rows[r]));
+    const JournalData data = FillJournal();
+    EXPECT_EQ(data.Rows[1].Caption, QStringLiteral("Петров Пётр, 1-й уровень"));
+    EXPECT_EQ(data.Rows[2].Caption, QStringLiteral("Петрова Анна, 1-й уровень"));
+    EXPECT_EQ(data.Rows[3].Caption, QStringLiteral("Сидоров Иван, 1-й уровень"));
+    EXPECT_EQ(common(QStringLiteral("U2")), QStringLiteral("petrov"));
+    EXPECT_EQ(common(QStringLiteral("U4")), QString()) << "the same pupil's second row freed";
+    EXPECT_TRUE(data.ListUsers.isEmpty());
+    EXPECT_TRUE(exists(QStringLiteral("PETROV.ini")) && exists(QStringLiteral("petrov.ini")));
 }
 
 // A work folder of the older key 16 with nine pupils in rows 1-9 and two in no row, its

@@ -16,6 +16,7 @@
 #include "tests/journal/journal_helpers.h"
 #include "tests/tools/modal_steps.h"
 #include "tests/tools/caption_ink.h"
+#include "tests/tools/file_trees.h"
 #include "journal/journal_state.h"
 
 #include <QApplication>
@@ -383,38 +384,74 @@ TEST_F(TeacherPanel, StatisticsShowTheAnalysisReportWithoutTheScrollBar)
     QLocale::setDefault(QLocale::system());
 }
 
-// A protocol the analysis cannot read (a link, a file over the reader's bound) is said to
-// be unreadable: an analysis of nothing would say the pupil had never worked.
-TEST_F(TeacherPanel, AProtocolThatCannotBeReadIsSaidSoAndNotAnalysedAsEmpty)
+// Another account than the one that made the files, for as long as it lives: as root the
+// process's effective account is "nobody" meanwhile.
+struct TeacherAccount {
+    explicit TeacherAccount(bool switchAccount) : switched(switchAccount && ::seteuid(65534) == 0) {}
+    ~TeacherAccount()
+    {
+        if (switched)
+            (void)!::seteuid(0);
+    }
+    const bool switched;
+};
+
+// A protocol that cannot be read (a link, another account's closed file, a file over the
+// reader's bound) is said to be unreadable by the viewer and the analysis alike: an empty
+// viewer or an analysis of nothing would say the pupil had never worked.
+TEST_F(TeacherPanel, AProtocolThatCannotBeReadIsSaidSoByTheViewerAndTheAnalysis)
 {
     addPupil(QStringLiteral("a"), QStringLiteral("Антонов Антон"));
-    const QString real = env.writeFile(QStringLiteral("elsewhere.log"), "15.12.2026 10:00:00 Вход в раздел 1\r\r\n");
+    const QByteArray line = plat::toCp1251(QStringLiteral("15.12.2026 10:00:00 Вход в раздел 1\r\r\n"));
+    const QString real = env.writeFile(QStringLiteral("elsewhere.log"), line);
     const QString protocol = env.root() + QStringLiteral("/work/USERS/a.log");
-    const auto asLink = [&] {
-        ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(protocol).constData()), 0);
-    };
-    const auto oversized = [&] {
+    const auto write = [&] {
         QFile f(protocol);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("15.12.2026 10:00:00 Вход в раздел 1\r\r\n");
-        ASSERT_TRUE(f.resize(qint64(300) << 20)); // a hole: 300 MB that take no disc
+        return f.open(QIODevice::WriteOnly) && f.write(line) == line.size();
+    };
+    // The teacher's account reads the panel; as root (as CI runs) it is "nobody" for the
+    // clicks, so that a root-owned 0600 protocol is another account's.
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char *what;
+        std::function<bool()> make;
+        bool analysedOnly; // the viewer pages a huge file without reading it whole
+    };
+    const Case cases[] = {
+        {"a link",
+         [&] { return ::symlink(QFile::encodeName(real).constData(), QFile::encodeName(protocol).constData()) == 0; },
+         false},
+        {"another account's closed file",
+         [&] { return write() && ::chmod(QFile::encodeName(protocol).constData(), root ? 0600 : 0000) == 0; }, false},
+        {"an oversized file",
+         [&] {
+             QFile f(protocol);
+             return write() && f.resize(qint64(300) << 20); // a hole: 300 MB that take no disc
+         },
+         true},
     };
     open();
-    for (const auto &make : {std::function<void()>(asLink), std::function<void()>(oversized)}) {
+    testenv::openTreeToEveryAccount(env.root()); // the teacher reaches every folder
+    for (const Case &c : cases) {
         QFile::remove(protocol);
-        make();
-        int reports = 0;
+        ASSERT_TRUE(c.make()) << c.what;
+        int windows = 0;
         modal.clear();
         whenShown(QStringLiteral("FR_Log"), [&](QWidget *w) {
-            ++reports;
+            ++windows;
             w->close();
         });
         env.answers.clear();
         clickEntry(panel->UserList, 0);
-        click(panel->AnLOg);
-        EXPECT_EQ(reports, 0) << "no report of an analysis";
-        EXPECT_EQ(boxes(), QStringList{QStringLiteral("Не удалось прочитать протокол работы ")
-                                       + plat::shownPath(protocol) + QLatin1Char('.')});
+        {
+            const TeacherAccount teacher(root);
+            if (!c.analysedOnly)
+                click(panel->CLog);
+            click(panel->AnLOg);
+        }
+        const QString said = QStringLiteral("Не удалось прочитать протокол работы ") + plat::shownPath(protocol) + u'.';
+        EXPECT_EQ(windows, 0) << c.what << ": neither a viewer nor a report";
+        EXPECT_EQ(boxes(), c.analysedOnly ? QStringList{said} : (QStringList{said, said})) << c.what;
     }
 }
 

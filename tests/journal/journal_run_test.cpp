@@ -143,6 +143,72 @@ TEST_F(JournalRun, APupilRegistersLogsInHearsTheLectureTakesItsTestAndSeesTheMar
 
 namespace {
 
+// A seated pupil's file that a teacher opened in a text editor and saved as "Unicode": the
+// journal shows her row and mark exactly as before, and the file stays as the editor left
+// it. One that is no text at all (UTF-16 without its mark) keeps its row, which names the
+// file that cannot be read; the file is never deleted.
+TEST_F(JournalRun, APupilFileSavedAsUnicodeShowsAsBeforeAndOneThatIsNoTextIsNamedAndKept)
+{
+    const QString work = env.folder(QStringLiteral("work"));
+    env.folder(QStringLiteral("work/USERS"));
+    shell::state().WorkFolder = work;
+    shell::state().ScrambledFiles = true;
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UN"), QStringLiteral("Петров Пётр")));
+    shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UM"), QStringLiteral("03"));
+    shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("R"),
+                          QString::number(4 + script::SectionMarkOffset(3)));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivanova"), QStringLiteral("UN"), QStringLiteral("Иванова Ия")));
+    shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("petrov"));
+    shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("ivanova"));
+    const QString file = work + QStringLiteral("/USERS/petrov.ini");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = plat::fromCp1251(f.readAll());
+    f.close();
+    QByteArray utf16;
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    struct Form {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Form forms[] = {{"code page", plat::toCp1251(text)}, {"unicode", "\xFF\xFE" + utf16}, {"no mark", utf16}};
+    QImage shots[3];
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(forms[i].name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(forms[i].bytes), forms[i].bytes.size());
+        f.close();
+        const QString shot = env.root() + QStringLiteral("/journal-%1.png").arg(i);
+        const QStringList options = {QStringLiteral("--real"), QStringLiteral("exercises,stage,reference,journal"),
+                                     QStringLiteral("--set"), QStringLiteral("FullInstall=1")};
+        last = runner::runScript(runner::courseRun(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), work, options,
+                                                   {"1500 click FR_Klass.Jornal", "4000 shot " + shot + " FR_Jorn",
+                                                    "4100 key 27", "7000 key 115"}),
+                                 120000, runner::offscreenScreen(env.root(), 640, 480));
+        EXPECT_EQ(last.exitCode, 0) << log();
+        EXPECT_TRUE(last.starting(QStringLiteral("box ")).isEmpty()) << log();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), forms[i].bytes) << "the file as it was left";
+        f.close();
+        QString seated;
+        shell::ReadCommonValue(QStringLiteral("U1"), seated, QString());
+        EXPECT_EQ(seated, QStringLiteral("petrov"));
+        shots[i] = QImage(shot);
+        ASSERT_FALSE(shots[i].isNull()) << log();
+    }
+    EXPECT_EQ(shots[1], shots[0]) << "the row and the mark as before";
+    // Row 1 (top 110) names the file from x 56; its cell of section 1 (left 324) has no mark.
+    const QRect name(56, 110, 240, 20), cell(324, 108, 26, 26);
+    EXPECT_GT(count(shots[0], QColor(255, 0, 0), cell), 20) << "the mark 4";
+    EXPECT_GT(count(shots[2], Qt::white, name), 60) << "the row names the file";
+    EXPECT_NE(shots[2].copy(name), shots[0].copy(name));
+    EXPECT_LT(count(shots[2], QColor(255, 0, 0), cell), 3);
+    QDir().mkpath(QStringLiteral(KRONAV_BINARY_DIR "/screenshots"));
+    QFile::remove(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/journal_unreadable_pupil_file.png"));
+    QFile::copy(env.root() + QStringLiteral("/journal-2.png"),
+                QStringLiteral(KRONAV_BINARY_DIR "/screenshots/journal_unreadable_pupil_file.png"));
+}
+
 // The guide's episode of the section the pupil entered last is the classroom's "Экзамен":
 // after the journal's introduction of section 1 (the same script, read in the journal),
 // the zone leads to the examination's first question, not to that introduction again.

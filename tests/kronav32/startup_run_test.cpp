@@ -3,6 +3,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/runtime/instance.h"
+#include "platform/text/text.h"
 #include "shell/course.h"
 #include "shell/scramble.h"
 #include "shell/settings.h"
@@ -12,6 +13,7 @@
 #include "tests/tools/lock_holder.h"
 #include "tests/tools/testenv.h"
 #include "tests/tools/child_run.h"
+#include "tests/tools/child_processes.h"
 #include "tests/tools/full_disk.h"
 
 #include <QColor>
@@ -147,23 +149,76 @@ TEST_F(StartupRun, FirstAndSecondStartWriteTheirSettings)
     EXPECT_FALSE(QFile::exists(course + "/USERS"));
 }
 
-TEST_F(StartupRun, UnfinishedRewritesOfAKilledRunAreRemoved)
+// A start clears what a killed run's rewrites left, and nothing else: a teacher's copies
+// "All.txt.backup" or "KRONAV20.INI.backup" (a USB stick's, a year old) stay for good.
+TEST_F(StartupRun, AStartRemovesWhatAKilledRunLeftAndKeepsTheUsersOwnCopies)
 {
     ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work));
-    const QDateTime old = QDateTime::currentDateTime().addSecs(-600);
-    const QStringList leftovers = {ini(20) + ".xKzQwP", work + "/USERS/All.txt.AbCdEf",
-                                   work + "/USERS/pupil.ini.QrStUv"};
-    for (const QString &path : leftovers) {
-        QDir().mkpath(QFileInfo(path).path());
+    QStringList leftovers;
+    for (const QString &target : {ini(20), work + "/USERS/All.txt", work + "/USERS/pupil.ini"})
+        leftovers << testenv::leftoverOfAKilledWriter(target);
+    ASSERT_FALSE(leftovers.contains(QString())) << leftovers.join(' ').toStdString();
+    const QStringList own = {ini(20) + ".backup",
+                             env.root() + "/windows/KRONAV19.INI.AbCdEf",
+                             work + "/USERS/All.txt.backup",
+                             work + "/USERS/All.txt.AbCdEf",
+                             work + "/USERS/petrov.ini.backup",
+                             work + "/USERS/Klass5.INI.Zapasn"};
+    const QDateTime old = QDateTime::currentDateTime().addYears(-1);
+    for (const QString &path : own) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(1 << 20, 'x'));
+        f.write("[VemraSoft]\r\nUN=Копия\r\n");
         ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
     }
-    ASSERT_EQ(run(QString()), 0) << stderrText.toStdString();
-    for (const QString &path : leftovers)
-        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (int start = 1; start <= 2; ++start) {
+        ASSERT_EQ(run(QString()), 0) << stderrText.toStdString();
+        for (const QString &path : leftovers)
+            EXPECT_FALSE(QFile::exists(path)) << start << ": " << path.toStdString();
+        for (const QString &path : own)
+            EXPECT_TRUE(QFile::exists(path)) << start << ": " << path.toStdString();
+    }
     EXPECT_EQ(key(20, "VDIR"), work);
+}
+
+// A settings file a teacher saved as "Unicode" in a text editor is read as it stands: its
+// work folder is used and no installation starts; the start's write-backs keep its form.
+// One that is there but cannot be read is said to be so, and nothing is installed over it.
+TEST_F(StartupRun, ASettingsFileSavedAsUnicodeIsReadAndAnUnreadableOneIsNeverInstalledOver)
+{
+    ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work));
+    ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "Примечание", "кабинет 5"));
+    QFile settings(ini(20));
+    ASSERT_TRUE(settings.open(QIODevice::ReadWrite));
+    const QString text = plat::fromCp1251(settings.readAll());
+    QByteArray unicode("\xFF\xFE");
+    unicode.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    ASSERT_TRUE(settings.resize(0) && settings.seek(0) && settings.write(unicode) == unicode.size());
+    settings.close();
+
+    ASSERT_EQ(run(QString()), 0) << stderrText.toStdString();
+    EXPECT_TRUE(messageLines().isEmpty()) << messageLines().join('\n').toStdString();
+    EXPECT_EQ(commonValue("FIRSTLOAD"), QStringLiteral("2")) << "the installed work folder was used";
+    plat::forgetProfileFiles();
+    EXPECT_EQ(key(20, "VDIR"), work);
+    EXPECT_EQ(plat::readProfileString(ini(20), "VemraSoft", "Примечание", ""), QStringLiteral("кабинет 5"));
+    EXPECT_EQ(key(20, "WAIT"), QStringLiteral("10")) << "written back";
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().startsWith("\xFF\xFE"));
+    settings.close();
+
+    // A link at the settings file's name is none this program reads or writes through.
+    const QString elsewhere = env.root() + "/elsewhere.ini";
+    ASSERT_TRUE(QFile::rename(ini(20), elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, ini(20)));
+    ASSERT_EQ(run(QString()), 0) << stderrText.toStdString();
+    const QStringList said = messageLines();
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("Не удалось прочитать файл ") + ini(20) + ": это не обычный файл."))
+        << said[0].toStdString();
+    EXPECT_TRUE(QFileInfo(ini(20)).isSymLink());
+    EXPECT_EQ(commonValue("FIRSTLOAD"), QStringLiteral("2")) << "nothing installed";
+    EXPECT_FALSE(QFile::exists(course + "/USERS"));
 }
 
 TEST_F(StartupRun, ScreenSizeGivesTheScaleAndThePictureFrame)

@@ -131,10 +131,10 @@ TEST_F(LauncherRun, ABrokenOrOutdatedStartProgramIsMendedRunnableAndNeverWritabl
     }
 }
 
-// The temporary copies of the start program in the system folder (".Kronavru.copy-...").
+// The temporary copies of the start program in the system folder (".Kronavru.kronav-...").
 QStringList leftovers(const QString &system)
 {
-    return QDir(system).entryList({".Kronavru.copy-*"}, QDir::Files | QDir::Hidden | QDir::System);
+    return QDir(system).entryList({".Kronavru.kronav-*"}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
 // A launcher killed while it copies a large start program (a slow disc, the user closing
@@ -177,7 +177,7 @@ TEST_F(LauncherRun, ALauncherKilledMidCopyLeavesNothingAfterTheNextRun)
                 const ssize_t n = ::read(watch, events, sizeof events);
                 for (ssize_t at = 0; at < n;) {
                     const auto *event = reinterpret_cast<const inotify_event *>(events + at);
-                    created = created || (event->len > 0 && QByteArray(event->name).startsWith(".Kronavru.copy-"));
+                    created = created || (event->len > 0 && QByteArray(event->name).startsWith(".Kronavru.kronav-"));
                     at += ssize_t(sizeof(inotify_event) + event->len);
                 }
             }

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using PathsTest = testenv::Test;
@@ -135,36 +138,82 @@ TEST_F(PathsTest, AWholeFileRewriteKeepsTheRightsAndReplacesALink)
     EXPECT_EQ(back, QByteArray("through?"));
 }
 
-TEST_F(PathsTest, StaleRewritesOfOurFilesAreRemovedAndNothingElse)
+// The process number of a program that ran and is gone, as a killed writer's is.
+long deadProcess()
 {
-    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return long(child);
+}
+
+// What a run leaves beside its files is told by the mark in its name, never by a name's
+// shape or age: a user's "w.rft.backup" or "All.txt.AbCdEf" stays whatever its date.
+TEST_F(PathsTest, OnlyTemporaryFilesOfGoneWritersOfThisComputerAreRemoved)
+{
+    const QString win = env.folder("win");
+    const QByteArray target = QFile::encodeName(win + "/KRONAV20.INI");
+    // ".KRONAV20.INI.kronav-<computer>-<process>-": this process runs.
+    const QByteArray ownPrefix = plat::temporaryPrefixFor(target);
+    ASSERT_TRUE(ownPrefix.startsWith(QFile::encodeName(win + "/.KRONAV20.INI.kronav-"))) << ownPrefix.constData();
+    const QByteArray own = ownPrefix.mid(ownPrefix.lastIndexOf('/') + 1);
+    const QByteArray pid = '-' + QByteArray::number(qint64(::getpid())) + '-';
+    ASSERT_TRUE(own.endsWith(pid));
+    const QByteArray deadName =
+        own.left(own.size() - pid.size()) + '-' + QByteArray::number(qint64(deadProcess())) + '-';
+    const qsizetype computerAt = own.indexOf(".kronav-") + 8;
+    QByteArray elsewhere = deadName;
+    elsewhere.replace(computerAt, own.indexOf('-', computerAt) - computerAt, "otherPC");
     struct Case {
-        const char *name;
-        bool old;
+        QByteArray name;
         bool removed;
     };
     const Case cases[] = {
-        {"KRONAV20.INI.aBcDeF", true, true},   // a rewrite cut off by a kill
-        {"kronav19.ini.QwErTy", true, true},   // any case
-        {"KRONAV20.INI.GhIjKl", false, false}, // a rewrite that may still be running
-        {"KRONAV20.INI", true, false},         // the file itself
-        {"KRONAV20.INI.bak", true, false},     // not six letters
-        {"KRONAV20.INI.a1b2c3", true, false},  // not letters only
-        {"notes.txt.AbCdEf", true, false},     // not one of ours
+        {deadName + "aBcDeF", true},   // a killed writer's
+        {deadName + "a1b2C3", true},   // mkstemp's letters too
+        {own + "QwErTy", false},       // still writing
+        {elsewhere + "QwErTy", false}, // no way to tell
+        {"KRONAV20.INI", false},        {"KRONAV20.INI.backup", false},
+        {"KRONAV20.INI.AbCdEf", false}, // the shape older versions used: a user may pick it
+        {"Klass5.INI.Zapasn", false},   {"w.rft.Kopija", false},
+        {"Essay.RFT.former", false},    {deadName + "aBcDe", false}, // not six
     };
+    const QDateTime old = QDateTime::currentDateTime().addYears(-1);
     for (const Case &c : cases) {
-        const QString path =
-            env.writeFile(QStringLiteral("win/") + QString::fromLatin1(c.name), QByteArray(1 << 20, 'x'));
-        if (c.old) {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
-        }
+        const QString path = env.writeFile(QStringLiteral("win/") + QFile::decodeName(c.name), "x");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
     }
-    EXPECT_EQ(plat::removeStaleRewrites(env.root() + "/win", {"KRONAV*.INI"}), 2);
+    // A killed run's private folder goes with what it holds, a link in it never followed; a
+    // link named like a leftover is none this program made.
+    const QString runFolder = win + "/" + QString::fromUtf8(deadName) + "Folder";
+    ASSERT_TRUE(QDir().mkpath(runFolder));
+    const QString outside = env.writeFile("outside/keep.txt", "keep");
+    ASSERT_TRUE(QFile::link(env.root() + "/outside", runFolder + "/linked"));
+    ASSERT_TRUE(QFile::link(win + "/KRONAV20.INI", win + "/" + QString::fromUtf8(deadName) + "Linked"));
+    EXPECT_EQ(plat::removeDeadWritersFiles(win), 3);
     for (const Case &c : cases)
-        EXPECT_EQ(QFile::exists(env.root() + "/win/" + QString::fromLatin1(c.name)), !c.removed) << c.name;
-    EXPECT_EQ(plat::removeStaleRewrites(env.root() + "/missing", {"*"}), 0);
+        EXPECT_EQ(QFileInfo::exists(win + "/" + QFile::decodeName(c.name)), !c.removed) << c.name.constData();
+    EXPECT_FALSE(QFileInfo::exists(runFolder));
+    EXPECT_TRUE(QFileInfo(outside).isFile());
+    EXPECT_TRUE(QFileInfo(win + "/" + QString::fromUtf8(deadName) + "Linked").isSymLink());
+    EXPECT_EQ(plat::removeDeadWritersFiles(env.root() + "/missing"), 0);
+}
+
+// A name at the file system's limit is still written whole: its temporary file's name is
+// cut, and a leftover of it is found by its mark.
+TEST_F(PathsTest, AFileWithTheLongestNameIsRewritten)
+{
+    const QString path = env.folder("w") + "/" + QString(125, u'ж') + ".rft"; // 254 bytes
+    ASSERT_TRUE(plat::writeWholeFile(path, "one"));
+    ASSERT_TRUE(plat::writeWholeFile(path, "two"));
+    QByteArray back;
+    ASSERT_TRUE(plat::readWholeFile(path, back));
+    EXPECT_EQ(back, QByteArray("two"));
+    EXPECT_EQ(QDir(env.root() + "/w").entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(PathsTest, HandlesLowestFreeFirstWithOriginalResults)

@@ -2,6 +2,7 @@
 // and the level bookkeeping in process.
 
 #include "tests/script/script_helpers.h"
+#include "tests/tools/file_trees.h"
 #include "tests/tools/runner/runner_client.h"
 
 #include "platform/media/fakemedia.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace script;
 
@@ -175,9 +177,9 @@ TEST_F(CallLevelsRun, TheWorkFolderComesFirstAndAnExtraFolderIsNotSearched)
     EXPECT_LT(r.find(picture(1, "\\extra.pic")), 0);
 }
 
-// A pipe at a called script's name is no script: "Call" asks for it as for a missing one
-// instead of waiting for ever for a writer to the pipe, and the caller goes on.
-TEST_F(CallLevelsRun, APipeAsACalledScriptIsRefusedLikeAMissingOne)
+// A pipe at a called script's name is no script, and no disc would bring one: "Call" says
+// so instead of waiting for ever for a writer to the pipe, and the caller goes on.
+TEST_F(CallLevelsRun, APipeAsACalledScriptIsRefusedAsNoFile)
 {
     const QString content = contentWith();
     env.writeText(QStringLiteral("course/Caller.SCR"), QStringLiteral("Call \\Fifo\nPic2 \\goes-on.pic\n"));
@@ -188,7 +190,8 @@ TEST_F(CallLevelsRun, APipeAsACalledScriptIsRefusedLikeAMissingOne)
              QStringLiteral("ScrambledFiles=0"), QStringLiteral("--do"), QStringLiteral("answer Cancel")});
     EXPECT_EQ(r.exitCode, 0) << r.lines.join(u'\n').toStdString();
     expectInOrder(r, {QStringLiteral("command Call \\Fifo"),
-                      QStringLiteral("box OKCancel | Кронавия | Установите диск № 1 и выберите \"ОК\" -> Cancel"),
+                      QStringLiteral("box OK | Кронавия | Не удалось прочитать файл ") + content
+                          + QStringLiteral("/Fifo.SCR: это не обычный файл. -> Cancel"),
                       QStringLiteral("level 1 not opened \\Fifo"), picture(2, "\\goes-on.pic")});
 }
 
@@ -227,6 +230,76 @@ TEST_F(CallLevelsRun, AScriptInTheOtherFormRunsAndTheSettingStaysInverted)
         expectInOrder(r, {picture(1, "\\p1.pic"), QStringLiteral("stage ShowLegend(Текст,1,2)"), picture(2, "\\p2.pic"),
                           QStringLiteral("state ScrambledFiles=") + QLatin1String(c.endSetting)});
     }
+}
+
+// A script an editor indented with tabs, or left a blank and a tab after a Call's name in:
+// the blanks and tabs around a command are none of its letters.
+TEST_F(CallLevelsRun, BlanksAndTabsAroundACommandAreNotPartOfIt)
+{
+    env.writeFile(QStringLiteral("course/Sub.SCR"), plat::toCp1251(cp1251Lines({"\tPic2 \\sub.pic"})));
+    env.writeFile(QStringLiteral("course/Tabs.SCR"),
+                  plat::toCp1251(cp1251Lines({"\tPic1 \\first.pic", " \t Call \\Sub \t", "Pic3 \\last.pic\t"})));
+    const runner::RunResult r = run(contentWith(), QStringLiteral("\\Tabs"),
+                                    {QStringLiteral("--work"), env.folder(QStringLiteral("work")),
+                                     QStringLiteral("--set"), QStringLiteral("ScrambledFiles=0")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << r.lines.join(u'\n').toStdString();
+    expectInOrder(r, {picture(1, "\\first.pic"), picture(2, "\\sub.pic"), picture(3, "\\last.pic")});
+}
+
+// A script an editor saved as "Unicode" is said to be so, once, instead of a box of
+// garbage for its first line; the caller goes on.
+TEST_F(CallLevelsRun, AScriptSavedAsUnicodeIsSaidSo)
+{
+    const QString text = cp1251Lines({"Pic2 \\unicode.pic"});
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    env.writeFile(QStringLiteral("course/Uni.SCR"), utf16);
+    env.writeFile(QStringLiteral("course/Utf8.SCR"), "\xEF\xBB\xBF" + text.toUtf8());
+    env.writeFile(QStringLiteral("course/Main.SCR"),
+                  plat::toCp1251(cp1251Lines({"Call \\Uni", "Call \\Utf8", "Pic3 \\last.pic"})));
+    const runner::RunResult r = run(contentWith(), QStringLiteral("\\Main"),
+                                    {QStringLiteral("--work"), env.folder(QStringLiteral("work")),
+                                     QStringLiteral("--set"), QStringLiteral("ScrambledFiles=0")});
+    EXPECT_EQ(r.exitCode, 0);
+    const QString said = QStringLiteral(" сохранён в Юникоде, а сценарии читаются в кодировке Windows-1251. -> OK");
+    EXPECT_EQ(r.starting(QStringLiteral("box ")),
+              (QStringList{QStringLiteral("box OK | Кронавия | Сценарий /Uni.SCR") + said,
+                           QStringLiteral("box OK | Кронавия | Сценарий /Utf8.SCR") + said}))
+        << r.lines.join(u'\n').toStdString();
+    expectInOrder(r, {QStringLiteral("level 1 not opened \\Uni"), QStringLiteral("level 1 not opened \\Utf8"),
+                      picture(3, "\\last.pic")});
+}
+
+// A script that is there but cannot be read (another account's closed file) is said to be
+// unreadable, once; no disc is asked for, since none would bring it back.
+TEST_F(CallLevelsRun, AScriptThatCannotBeReadIsSaidSoInsteadOfAskingForADisc)
+{
+    const QString content = contentWith();
+    env.writeFile(QStringLiteral("course/Closed.SCR"), plat::toCp1251(cp1251Lines({"Pic2 \\closed.pic"})));
+    env.writeFile(QStringLiteral("course/Main.SCR"),
+                  plat::toCp1251(cp1251Lines({"Pic1 \\first.pic", "Call \\Closed", "Pic3 \\last.pic"})));
+    // As root (as CI runs) the course is read by "nobody", to whom a 0600 file of root's is closed.
+    const bool root = ::geteuid() == 0;
+    const QString work = env.folder(QStringLiteral("work"));
+    testenv::openTreeToEveryAccount(env.root());
+    ASSERT_EQ(::chmod(QFile::encodeName(content + QStringLiteral("/Closed.SCR")).constData(), root ? 0600 : 0), 0);
+    const runner::RunResult r = runner::runScript(
+        QStringList{QStringLiteral("--content"), content, QStringLiteral("--script"), QStringLiteral("\\Main"),
+                    QStringLiteral("--work"), work, QStringLiteral("--set"), QStringLiteral("ScrambledFiles=0")},
+        60000, QStringLiteral("offscreen"), [root] {
+            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(3);
+        });
+    ::chmod(QFile::encodeName(content + QStringLiteral("/Closed.SCR")).constData(), 0600);
+    const std::string all = r.lines.join(u'\n').toStdString() + r.errors.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << all;
+    EXPECT_EQ(r.starting(QStringLiteral("box ")),
+              QStringList{QStringLiteral("box OK | Кронавия | Не удалось прочитать файл ") + content
+                          + QStringLiteral("/Closed.SCR: чтение запрещено. -> OK")})
+        << all;
+    expectInOrder(r, {picture(1, "\\first.pic"), picture(3, "\\last.pic")});
+    EXPECT_LT(r.find(picture(2, "\\closed.pic")), 0) << all;
 }
 
 TEST_F(CallLevelsRun, AFirstLineUnknownInBothFormsGivesOneMessageAndTheRestRuns)

@@ -280,7 +280,7 @@ TEST_F(Copying, ALaterCopyRemovesAKilledCopysLeftoverButNoLiveWritersFile)
     const QString folder = env.folder("work");
     const QString target = folder + "/plan.txt";
     const auto temporaries = [&] {
-        return QDir(folder).entryList({".plan.txt.copy-*"}, QDir::Files | QDir::Hidden, QDir::Name);
+        return QDir(folder).entryList({".plan.txt.kronav-*"}, QDir::Files | QDir::Hidden, QDir::Name);
     };
     const auto waitForTemporaries = [&](int n) {
         QElapsedTimer t;
@@ -301,7 +301,7 @@ TEST_F(Copying, ALaterCopyRemovesAKilledCopysLeftoverButNoLiveWritersFile)
     const QString leftover = leftovers.first();
     // The same file, had another computer's process of that number written it.
     const qsizetype computerEnd = leftover.indexOf(killedMark);
-    const QString elsewhere = ".plan.txt.copy-elsewhere" + leftover.mid(computerEnd);
+    const QString elsewhere = ".plan.txt.kronav-elsewhere" + leftover.mid(computerEnd);
     ASSERT_TRUE(QFile::copy(folder + '/' + leftover, folder + '/' + elsewhere));
     const QStringList before = temporaries();
     ASSERT_EQ(before.size(), 3);

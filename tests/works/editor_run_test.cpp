@@ -4,9 +4,11 @@
 
 #include "platform/text/text.h"
 #include "shell/state.h"
+#include "tests/tools/child_processes.h"
 #include "tests/tools/runner/runner_client.h"
 #include "works/work_grid.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,6 +32,19 @@ void writeAll(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+QStringList workRun(const QString &course, const QString &work, const QStringList &actions,
+                    const QStringList &options = {})
+{
+    QStringList args = {QStringLiteral("--content"), course,
+                        QStringLiteral("--work"),    work,
+                        QStringLiteral("--extra"),   QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
+                        QStringLiteral("--real"),    QStringLiteral("works")};
+    args << options;
+    for (const QString &a : actions)
+        args << QStringLiteral("--do") << a;
+    return args << QStringLiteral("--limit") << QStringLiteral("60000");
+}
+
 // A course whose main script opens the album with the work "\w.rft" (the grid, written
 // scrambled by an older version, under its key 16) from the course folder, and an empty
 // work folder, in a temporary folder.
@@ -40,6 +55,14 @@ struct AlbumWorkCourse {
         writeAll(course + QStringLiteral("/main.scr"),
                  plat::toCp1251(QStringLiteral("Album \\ini\\p1.TXT,\\w.rft\r\n")));
         writeAll(course + QStringLiteral("/w.rft"), WorkFileBytes(grid, true, shell::kLegacyScrambleKey));
+    }
+    // kronrun with the real editor on this course; `actions` are "<ms> <action>".
+    runner::RunResult run(const QStringList &actions) const
+    {
+        QStringList at;
+        for (const QString &action : actions)
+            at << QStringLiteral("at ") + action;
+        return runner::runScript(workRun(course, work, at));
     }
     QTemporaryDir dir;
     const QString course = dir.filePath(QStringLiteral("course"));
@@ -52,21 +75,12 @@ TEST(EditorRun, AWorkSavedFromTheMenuAndOneKeptAtF4GoesToItsRecoveryFile)
     grid.setCell(0, 0, QStringLiteral("Alt"));
     grid.setLink(0, QStringLiteral("Pic1 a.jpg"));
     const AlbumWorkCourse folders(grid);
-    const QString &course = folders.course, &work = folders.work;
+    const QString &work = folders.work;
     const QString saved = work + QStringLiteral("/saved.rft");
 
     const runner::RunResult r =
-        runner::runScript({QStringLiteral("--content"), course,
-                           QStringLiteral("--work"),    work,
-                           QStringLiteral("--extra"),   QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
-                           QStringLiteral("--real"),    QStringLiteral("works"),
-                           QStringLiteral("--do"),      QStringLiteral("at 100 type FR_Script.T(20) Erste"),
-                           QStringLiteral("--do"),      QStringLiteral("at 200 file ") + saved,
-                           QStringLiteral("--do"),      QStringLiteral("at 300 menu FR_Script.file1(3)"),
-                           QStringLiteral("--do"),      QStringLiteral("at 400 type FR_Script.T(21) Zweite"),
-                           QStringLiteral("--do"),      QStringLiteral("at 500 answer Cancel"),
-                           QStringLiteral("--do"),      QStringLiteral("at 600 key 115 FR_Script.T(21)"),
-                           QStringLiteral("--limit"),   QStringLiteral("60000")});
+        folders.run({"100 type FR_Script.T(20) Erste", "200 file " + saved, "300 menu FR_Script.file1(3)",
+                     "400 type FR_Script.T(21) Zweite", "500 answer Cancel", "600 key 115 FR_Script.T(21)"});
     ASSERT_EQ(r.exitCode, 0) << r.lines.join(QLatin1Char('\n')).toStdString() << r.errors.toStdString();
     EXPECT_GE(r.find(QStringLiteral("action menu FR_Script.file1(3)")), 0);
     // The question, then where the kept work went.
@@ -94,6 +108,50 @@ TEST(EditorRun, AWorkSavedFromTheMenuAndOneKeptAtF4GoesToItsRecoveryFile)
               WorkFileBytes(kept, DetectWorkFileForm(recovery, shell::kDefaultScrambleKey) == WorkFileForm::Scrambled,
                             shell::kDefaultScrambleKey));
     EXPECT_EQ(readAll(saved), savedBytes); // the saved work stays as it was saved
+}
+
+// Two saves of a work, one after a retyping: a teacher's copies beside it, whatever their
+// age and however much their names look like the editor's own ("w.rft.backup",
+// "Essay.RFT.former"), stay; what a save killed halfway left is cleared.
+TEST(EditorRun, SavesKeepEveryFileBesideTheWorkAndClearOnlyAKilledSavesLeftover)
+{
+    WorkGrid grid;
+    grid.setCell(0, 0, QStringLiteral("Alt"));
+    const AlbumWorkCourse folders(grid);
+    const QString &work = folders.work;
+    const QString saved = work + QStringLiteral("/w.rft");
+    const QStringList own = {work + QStringLiteral("/w.rft.backup"), work + QStringLiteral("/w.rft.Kopija"),
+                             work + QStringLiteral("/w.rft.AbCdEf"), work + QStringLiteral("/Essay.RFT.former")};
+    const QDateTime old = QDateTime::currentDateTime().addYears(-1);
+    for (const QString &path : own) {
+        writeAll(path, "a teacher's copy");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    const QString leftover = testenv::leftoverOfAKilledWriter(saved);
+    ASSERT_FALSE(leftover.isEmpty());
+
+    const runner::RunResult r =
+        folders.run({"100 type FR_Script.T(20) Erste", "200 file " + saved, "300 menu FR_Script.file1(3)",
+                     "400 type FR_Script.T(21) Zweite", "500 menu FR_Script.file1(2)", "600 key 115 FR_Script.T(21)"});
+    const std::string all = r.lines.join(u'\n').toStdString();
+    ASSERT_EQ(r.exitCode, 0) << all << r.errors.toStdString();
+    EXPECT_TRUE(r.starting(QStringLiteral("box ")).isEmpty()) << all;
+    EXPECT_GE(r.find(QStringLiteral("action menu FR_Script.file1(2)")), 0) << all;
+    for (const QString &path : own)
+        EXPECT_EQ(readAll(path), QByteArray("a teacher's copy")) << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(leftover)) << leftover.toStdString();
+    WorkGrid twice = grid;
+    twice.setCell(0, 1, QStringLiteral("Erste"));
+    twice.setCell(1, 1, QStringLiteral("Zweite"));
+    const QByteArray bytes = readAll(saved);
+    EXPECT_EQ(bytes,
+              WorkFileBytes(twice, DetectWorkFileForm(bytes, shell::kDefaultScrambleKey) == WorkFileForm::Scrambled,
+                            shell::kDefaultScrambleKey));
+    // Nothing else is left in the folder: the two saves' own temporary files went.
+    EXPECT_EQ(QDir(work).entryList(QDir::Files | QDir::Hidden).size(), own.size() + 1)
+        << QDir(work).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
 }
 
 } // namespace
@@ -184,13 +242,9 @@ TEST(EditorRun, AnExportFromTheMenuIsWrittenBesideTheWorkAndOpened)
     WorkGrid grid;
     grid.setCell(0, 1, QStringLiteral("Erste Zeile"));
     const AlbumWorkCourse folders(grid);
-    const QString &course = folders.course, &work = folders.work;
+    const QString &course = folders.course;
 
-    const runner::RunResult r = runner::runScript(
-        {QStringLiteral("--content"), course, QStringLiteral("--work"), work, QStringLiteral("--extra"),
-         QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), QStringLiteral("--real"), QStringLiteral("works"),
-         QStringLiteral("--do"), QStringLiteral("at 100 menu FR_Script.file1(5)"), QStringLiteral("--do"),
-         QStringLiteral("at 200 key 115 FR_Script.T(21)"), QStringLiteral("--limit"), QStringLiteral("60000")});
+    const runner::RunResult r = folders.run({"100 menu FR_Script.file1(5)", "200 key 115 FR_Script.T(21)"});
     const std::string all = r.lines.join(u'\n').toStdString();
     ASSERT_EQ(r.exitCode, 0) << all << r.errors.toStdString();
     const QString docx = QDir(course).absoluteFilePath(QStringLiteral("w.docx"));
@@ -202,19 +256,6 @@ TEST(EditorRun, AnExportFromTheMenuIsWrittenBesideTheWorkAndOpened)
 } // namespace
 
 namespace {
-
-QStringList workRun(const QString &course, const QString &work, const QStringList &actions,
-                    const QStringList &options = {})
-{
-    QStringList args = {QStringLiteral("--content"), course,
-                        QStringLiteral("--work"),    work,
-                        QStringLiteral("--extra"),   QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"),
-                        QStringLiteral("--real"),    QStringLiteral("works")};
-    args << options;
-    for (const QString &a : actions)
-        args << QStringLiteral("--do") << a;
-    return args << QStringLiteral("--limit") << QStringLiteral("60000");
-}
 
 // A course whose main script is `script` and a work folder, holding the work `name` (its
 // row 0 text "Alt", written scrambled) when one is named.

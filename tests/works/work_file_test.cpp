@@ -1,6 +1,7 @@
 // The work file: its bytes for a grid and the grid for its bytes, plain and scrambled, and
 // the load and save of the program's files.
 
+#include "platform/files/paths.h"
 #include "platform/text/text.h"
 #include "shell/state.h"
 #include "tests/tools/testenv.h"
@@ -493,7 +494,7 @@ TEST_F(WorkFiles, ASaveKilledBeforeItsRenameLeavesACopyTheNextSaveClears)
         grid.setCell(row, 1, QString(20'000, u'ж'));
     const QString path = env.root() + QStringLiteral("/w.rft");
     const auto leftovers = [&] {
-        return QDir(env.root()).entryList({QStringLiteral("w.rft.??????")}, QDir::Files | QDir::Hidden);
+        return QDir(env.root()).entryList({QStringLiteral(".w.rft.kronav-*")}, QDir::Files | QDir::Hidden);
     };
     for (int round = 0; round < 50 && leftovers().isEmpty(); ++round) {
         const pid_t child = ::fork();
@@ -511,14 +512,15 @@ TEST_F(WorkFiles, ASaveKilledBeforeItsRenameLeavesACopyTheNextSaveClears)
     }
     const QStringList left = leftovers();
     ASSERT_FALSE(left.isEmpty()) << "no kill fell between a copy's creation and its rename";
-    // Another program's save in progress (touched just now) stays; the killed one's, a
-    // minute old, goes with the next save.
+    // A save in progress in a program that runs (this one) stays, and so does a teacher's
+    // copy of any name; the killed one's goes with the next save.
     const QString killed = env.root() + u'/' + left.first();
-    const struct utimbuf old = {::time(nullptr) - 120, ::time(nullptr) - 120};
-    ASSERT_EQ(::utime(QFile::encodeName(killed).constData(), &old), 0);
-    env.writeFile(QStringLiteral("w.rft.Zzzzzz"), "in progress");
+    const QString live = QFile::decodeName(plat::temporaryPrefixFor(QFile::encodeName(path))) + "Zzzzzz";
+    env.writeFile(QFileInfo(live).fileName(), "in progress");
+    env.writeFile(QStringLiteral("w.rft.Zzzzzz"), "a teacher's copy");
     ASSERT_TRUE(WriteWorkFile(path, grid));
     EXPECT_FALSE(QFile::exists(killed));
+    EXPECT_TRUE(QFile::exists(live));
     EXPECT_TRUE(QFile::exists(env.root() + QStringLiteral("/w.rft.Zzzzzz")));
     WorkGrid back;
     EXPECT_TRUE(ReadWorkFile(path, back));

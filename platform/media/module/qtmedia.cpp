@@ -7,6 +7,7 @@
 
 #include <QAudioOutput>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QThread>
@@ -45,6 +46,25 @@ TestStall testStall()
     bool ok = false;
     const qint64 at = parts.value(0).toLongLong(&ok);
     return ok ? TestStall{at, parts.value(1) == QLatin1String("always")} : TestStall{};
+}
+
+// A RIFF clip (AVI, WAV) whose header list is cut off by the file's end cannot play a
+// single frame, yet the framework waits for the rest of it until the load time-out runs
+// out: a copy broken off or a header that lies about its size. Told at once instead.
+bool riffHeaderCut(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(24);
+    const auto le32 = [&head](int at) {
+        return quint32(quint8(head[at])) | quint32(quint8(head[at + 1])) << 8 | quint32(quint8(head[at + 2])) << 16
+               | quint32(quint8(head[at + 3])) << 24;
+    };
+    if (head.size() < 20 || !head.startsWith("RIFF"))
+        return false;
+    // The first chunk after "RIFF <size> <form>": its header and body must be in the file.
+    return 12 + 8 + qint64(le32(16)) > file.size();
 }
 
 bool waitReal(const std::function<bool()> &done, int timeoutMs)
@@ -282,6 +302,10 @@ private:
         m_path = path;
         if (!QFileInfo(path).isFile()) {
             *error = QStringLiteral("File not found: ") + path;
+            return false;
+        }
+        if (riffHeaderCut(path)) {
+            *error = QStringLiteral("Cannot open the media file %1: its header is cut off").arg(path);
             return false;
         }
         m_error.clear();

@@ -204,16 +204,28 @@ TEST_F(QtMediaTest, TheFirstClipPlaysItsWholeLength)
     EXPECT_TRUE(vid.lastError().isEmpty()) << vid.lastError().toStdString();
 }
 
+// A missing clip, garbage, and a clip of 300 bytes whose header claims megabytes (a copy
+// broken off): each fails to open well before the load time-out (such a header used to
+// freeze the lecture for half a minute) and still notifies its end.
 TEST_F(QtMediaTest, MissingOrBrokenClipStillNotifiesSoNoWaitHangs)
 {
     const QString garbage = s_dir->filePath(QStringLiteral("garbage.avi"));
     ASSERT_TRUE(mediatest::writeBytes(garbage, QByteArray(4000, 'x')));
-    for (const QString &file : {s_dir->filePath(QStringLiteral("missing.avi")), garbage}) {
+    const QString lying = s_dir->filePath(QStringLiteral("lying.avi"));
+    QByteArray header = QByteArray("RIFF") + QByteArray("\x00\x00\xa0\x00", 4) + "AVI LIST"
+                        + QByteArray("\x00\x00\x01\x00", 4) + "hdrlavih" + QByteArray("\x38\x00\x00\x00", 4);
+    header.append(300 - header.size(), '\0');
+    ASSERT_TRUE(mediatest::writeBytes(lying, header));
+    for (const QString &file : {s_dir->filePath(QStringLiteral("missing.avi")), garbage, lying}) {
+        SCOPED_TRACE(file.toStdString());
         plat::FxVid vid;
         int notifies = 0;
         vid.onNotify = [&] { ++notifies; };
         vid.setProp(VidProp::FileName, file);
+        QElapsedTimer opening;
+        opening.start();
         EXPECT_FALSE(vid.command(MediaCmd::Open));
+        EXPECT_LT(opening.elapsed(), 10000) << "the load time-out is 15 s";
         EXPECT_EQ(vid.prop(VidProp::Length).toInt(), 0);
         EXPECT_EQ(vid.prop(VidProp::ClipWidth).toInt(), 0);
         vid.command(MediaCmd::Play);

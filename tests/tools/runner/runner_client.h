@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #ifndef KRONAV_BINARY_DIR
 #error "runner_client.h is for test programs (KRONAV_BINARY_DIR)"
@@ -65,11 +66,15 @@ inline QString runnerProgram() { return QStringLiteral(KRONAV_BINARY_DIR "/bin/k
 
 // Runs kronrun with the arguments; waits at most timeoutMs of real time. `platform` is the
 // child's QT_QPA_PLATFORM (an offscreen screen of a given size: "offscreen:configfile=...").
+// `inChild` runs in the child before kronrun starts (another account's run sets its ids).
 inline RunResult runScript(const QStringList &arguments, int timeoutMs = 60000,
-                           const QString &platform = QStringLiteral("offscreen"))
+                           const QString &platform = QStringLiteral("offscreen"),
+                           const std::function<void()> &inChild = {})
 {
     QProcess p;
     p.setProgram(runnerProgram());
+    if (inChild)
+        p.setChildProcessModifier(inChild);
     p.setArguments(arguments);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
