@@ -8,11 +8,15 @@
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <fcntl.h>
 #include <cmath>
 
 namespace setup {
 
 namespace {
+
+// The progress line is rewritten no more often than this while blocks stream in.
+constexpr int kLineEveryMs = 40;
 
 bool cancelAsked(const FR_WaitFTPForm &wait) { return wait.Tag() == QLatin1String("1"); }
 
@@ -42,6 +46,17 @@ QString kilobytesLoadedLine(qint64 bytes)
                                  QStringLiteral("килобайт"));
 }
 
+// The file is made durable before it takes its name (the commit syncs it); its pages go
+// to the disk while the rest still comes, not all at that end.
+void startWriteBack(QSaveFile &file, qint64 &from, qint64 written)
+{
+    constexpr qint64 kWriteBackEvery = 16 * 1024 * 1024;
+    if (written - from < kWriteBackEvery || !file.flush())
+        return;
+    ::sync_file_range(file.handle(), from, written - from, SYNC_FILE_RANGE_WRITE);
+    from = written;
+}
+
 } // namespace
 
 bool DownloadFile(const QString &url, const QString &path, const DownloadLimits &limits, bool *cancelled)
@@ -56,35 +71,53 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
         return false;
 
     qint64 total = 0;
+    qint64 writtenBack = 0; // bytes of the file whose write to the disk has begun
     bool anyBlock = false;
     bool writeFailed = false;
     bool userCancelled = false;
-    bool blockLineShown = false;
-    qint64 bytesSaid = 0;
     QElapsedTimer waited;
     waited.start();
+    // The line of a block says what came before it. At the network's pace a block comes
+    // far more often than anyone can read a line: the first line shows at once, then the
+    // latest block's at most every kLineEveryMs, and the last one before the window goes.
+    QElapsedTimer sinceLine;
+    qint64 shownFor = 0;  // where the block of the line shown begins; 0: none yet
+    qint64 latestFor = 0; // where the latest block past the first begins
+    qint64 bytesSaid = 0; // what the byte line said last
+    const auto showLineFor = [&](qint64 blockStart) {
+        FR_WaitFTPForm &wait = FR_WaitFTP();
+        // Never fewer than the bytes already said: the byte line counts what arrived, this
+        // one what was written before the block.
+        showProgressLine(wait, kilobytesLoadedLine(std::max(blockStart, bytesSaid)));
+        shownFor = blockStart;
+        sinceLine.start();
+        for (int i = 0; i < 5; ++i)
+            plat::DoEvents();
+    };
     HttpCall call;
     call.url = url;
     call.maxBytes = limits.maxBytes;
     call.limitMs = limits.limitMs;
     call.blockWaitMs = limits.blockWaitMs;
-    call.onBlock = [&](const QByteArray &block) {
+    // A piece is whole blocks (the last piece maybe shorter), as many as came since the last.
+    call.onBlock = [&](const QByteArray &piece) {
         anyBlock = true;
         plat::DoEvents();
-        if (file.write(block) != block.size()) {
+        if (file.write(piece) != piece.size()) {
             writeFailed = true;
             return false;
         }
-        if (total > 0) {
-            FR_WaitFTPForm &wait = FR_WaitFTP();
-            // Never fewer than the bytes already said: the byte line counts what arrived,
-            // this one what was written before the block.
-            showProgressLine(wait, kilobytesLoadedLine(std::max(total, bytesSaid)));
-            blockLineShown = true;
-            for (int i = 0; i < 5; ++i)
-                plat::DoEvents();
+        startWriteBack(file, writtenBack, total + piece.size());
+        const qint64 first = std::max<qint64>(total, kHttpBlockSize);
+        total += piece.size();
+        const qint64 last = (total - 1) / kHttpBlockSize * kHttpBlockSize;
+        if (last >= first) {
+            latestFor = last;
+            if (shownFor == 0)
+                showLineFor(first);
+            if (latestFor > shownFor && sinceLine.elapsed() >= kLineEveryMs)
+                showLineFor(latestFor);
         }
-        total += block.size();
         if (FR_WaitFTPForm *wait = FR_WaitFTPIfLoaded(); wait && cancelAsked(*wait)) {
             userCancelled = true;
             return false;
@@ -103,7 +136,7 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
         }
         if (!wait->Visible() && limits.showWaitAfterMs >= 0 && waited.elapsed() >= limits.showWaitAfterMs)
             wait->Show();
-        if (!blockLineShown && wait->Visible()) {
+        if (shownFor == 0 && wait->Visible()) {
             if (replied)
                 bytesSaid = received;
             showProgressLine(*wait, replied ? bytesLoadedLine(received) : QStringLiteral("Соединение с сервером..."));
@@ -111,6 +144,8 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
         return true;
     };
     const HttpOutcome outcome = HttpExchange(call);
+    if (outcome.succeeded() && !writeFailed && !userCancelled && latestFor > shownFor)
+        showLineFor(latestFor);
     // A click that came with the last bytes still counts: what the user cancelled is no
     // download to go on with.
     if (FR_WaitFTPForm *wait = FR_WaitFTPIfLoaded(); wait && cancelAsked(*wait))

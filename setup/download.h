@@ -1,10 +1,13 @@
 #pragma once
 // The program's one download routine. The whole resource at an http(s) URL goes into the
-// file at a local path, replacing it, in blocks of 4096 bytes. From the second block on
-// FR_WaitFTP's list shows "Загружено <n> килобайт" for what arrived before the block;
-// while the window is up and that line is not there yet, the list says what is going on
-// (the connection, the bytes come so far). A Cancel there stops the download within
-// moments, whether a block is complete or not: a slow server cannot hold it.
+// file at a local path, replacing it, at the network's pace: the bytes arrive in blocks of
+// 4096 bytes, written as many at a time as have come. From the second block on
+// FR_WaitFTP's list shows "Загружено <n> килобайт" for what arrived before a block: the
+// second block's line at once, then the latest block's at most a few dozen times a
+// second, and the last block's at the end. While the window is up and that line is not
+// there yet, the list says what is going on (the connection, the bytes come so far). A
+// Cancel there stops the download within moments, whether a block is complete or not: a
+// slow server cannot hold it.
 //
 // True only for a 2xx reply that arrived whole and was not cancelled; an empty 200 gives
 // true and an empty file. Anything else (an error status, a broken connection, a time-out,

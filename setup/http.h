@@ -1,6 +1,7 @@
 #pragma once
-// The program's one way to the maker's file server: HTTP/1.1 requests on QtNetwork with
-// the agent "kronav32", never answered from a cache, through the system's proxy. Every
+// The program's one way to the maker's file server: HTTP/1.1 requests on libcurl with
+// the agent "kronav32", never answered from a cache, through the system's proxy; the
+// network is read in a thread of its own, as fast as it goes. Every
 // request has time-outs on the real monotonic clock (a stalled server must not hang the
 // start-up, and a server's slowness is real time even while tests run a virtual clock):
 // 10 s until the reply begins, 30 s without data once it has begun. A request waits by
@@ -47,7 +48,8 @@ bool IsLoopbackHost(const QString &hostAndPort);
 // from https back to plain http.
 bool SameServer(const QUrl &from, const QUrl &to);
 
-// The body of a reply is handed over in blocks of exactly this size but the last.
+// The body of a reply is handed over in whole blocks of this size, as many at a time as
+// have come (up to a few MiB), and at the end what is left.
 constexpr int kHttpBlockSize = 4096;
 
 struct HttpCall {
@@ -62,7 +64,7 @@ struct HttpCall {
     // > 0: the reply must begin, and then each whole block (or the end) arrive, within this
     // time, or the request fails: a server that trickles gives nothing worth the wait.
     int blockWaitMs = -1;
-    // Gets a 2xx reply's body block by block; returning false cancels the request.
+    // Gets a 2xx reply's body, whole blocks at a time; returning false cancels the request.
     std::function<bool(const QByteArray &block)> onBlock;
     // Called at every turn of the wait, a few milliseconds apart, also before the reply
     // begins and while a block is still short: whether the reply has begun and how many body

@@ -6,8 +6,8 @@
 // FxPic against a bare QImage load of the same bytes (goal: at most 1.2 x); the picture reader's true-colour BMP
 // against Qt's own load of the same bytes, and its 256-colour PCX against that load (Qt has no PCX reader; both give a
 // true-colour picture of the same size).
-// "--first-transitions [turns]" times instead the first transition of new processes
-// (firstTransitions below).
+// "--first-transitions [turns [busy loops]]" times instead the first transition of new
+// processes beside busy loops (firstTransitions below).
 #include "platform/forms/picture.h"
 #include "platform/fx/fxeffects.h"
 #include "platform/fx/fxpicture.h"
@@ -22,12 +22,15 @@
 #include <QProcess>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -214,6 +217,14 @@ void BM_OurPcx(benchmark::State &state)
 }
 BENCHMARK(BM_OurPcx)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// The processor time of the calling thread: beside the real time, it tells work from a wait.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The first transition of a process, the frame buffers all new: its preparation (making it
 // and drawing its first frame, before its clock starts) and that of a second one of the same
 // effect after it, in ms on standard output. As in the program, the memory of the frames
@@ -229,23 +240,44 @@ int firstTransitionChild(int id)
     plat::FxPic page;
     page.setProp(plat::FxPicProp::FileName, picFile());
     benchmark::DoNotOptimize(page.Picture().constBits());
-    double ms[2];
+    double ms[2], cpuMs = 0;
     for (double &m : ms) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMs();
         const plat::FxTransitionFrames frames(plat::fxEffect(id), from, to, QRect(QPoint(), kFrame));
         benchmark::DoNotOptimize(frames.frame(frames.extent() / 61).constBits());
         m = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (&m == ms)
+            cpuMs = threadCpuMs() - cpuStart;
     }
-    std::printf("%.3f %.3f\n", ms[0], ms[1]);
+    std::printf("%.3f %.3f %.3f\n", ms[0], ms[1], cpuMs);
     return 0;
+}
+
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0;
 }
 
 // A wipe and a push, each the first transition of a new process, in turns: the median and
 // the worst of their preparations against the second transition's in the same process, and
-// the worst of all the processes (goal: the first at most 20 ms in every one of 60).
-int firstTransitions(int turns)
+// the worst of all the processes (goal: the first at most 20 ms in every one of 60), beside
+// `busy` threads that spin all the while (a machine busy that many times over its cores'
+// count: its helper threads may then wait long for a processor).
+int firstTransitions(int turns, int busy)
 {
-    double worst = 0;
+    std::atomic<bool> spinning{true};
+    std::vector<std::thread> loops;
+    for (int i = 0; i < busy; ++i)
+        loops.emplace_back([&spinning] {
+            volatile unsigned long n = 0;
+            while (spinning.load(std::memory_order_relaxed))
+                n = n + 1;
+        });
+    const double loadBefore = loadAverage();
+    double worst = 0, worstCpu = 0;
+    int over = 0;
     int processes = 0;
     const std::pair<int, const char *> effects[] = {{1, "wipe (1)"}, {17, "push (17)"}};
     std::map<int, std::vector<double>> first, second;
@@ -259,7 +291,11 @@ int firstTransitions(int turns)
             const QStringList ms = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(u' ');
             first[id].push_back(ms.value(0).toDouble());
             second[id].push_back(ms.value(1).toDouble());
-            worst = std::max(worst, first[id].back());
+            over += first[id].back() > 20 ? 1 : 0;
+            if (first[id].back() > worst) {
+                worst = first[id].back();
+                worstCpu = ms.value(2).toDouble();
+            }
             ++processes;
         }
     }
@@ -275,8 +311,13 @@ int firstTransitions(int turns)
                     name, kFrame.width(), kFrame.height(), f[f.size() / 2], f.back(), s[s.size() / 2],
                     f[f.size() / 2] / s[s.size() / 2]);
     }
-    std::printf("the worst first transition of all %d new processes: %.1f ms (goal: at most 20 ms)\n", processes,
-                worst);
+    const double loadAfter = loadAverage();
+    spinning = false;
+    for (std::thread &t : loops)
+        t.join();
+    std::printf("the worst first transition of all %d new processes: %.1f ms (goal: at most 20 ms), of it %.2f ms on "
+                "the processor; %d over 20 ms; beside %d busy loops, load %.1f-%.1f\n",
+                processes, worst, worstCpu, over, busy, loadBefore, loadAfter);
     return 0;
 }
 
@@ -289,8 +330,10 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], "--first-transition") == 0)
         return firstTransitionChild(std::atoi(argv[2]));
     picture(Qt::darkBlue, Qt::yellow).convertToFormat(QImage::Format_RGB32).save(picFile(), "JPG", 85);
-    if (argc >= 2 && std::strcmp(argv[1], "--first-transitions") == 0)
-        return firstTransitions(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 30); // 60 processes
+    if (argc >= 2 && std::strcmp(argv[1], "--first-transitions") == 0) // 60 processes, 3 busy loops a core
+        return firstTransitions(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 30,
+                                argc >= 4 ? std::max(0, std::atoi(argv[3]))
+                                          : 3 * int(std::max(1u, std::thread::hardware_concurrency())));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
+#include <list>
 #include <cstdlib>
 #include <future>
 #include <mutex>
@@ -414,25 +414,44 @@ public:
         return img;
     }
 
-    // Fills a new block of the bytes on a helper thread and keeps it once its pages are
-    // paid for; take() of a buffer it fits waits for it meanwhile rather than paying for
-    // the pages of another one.
+    // Fills a new block of the bytes on a helper thread and keeps it. Nobody waits for it: on
+    // a busy machine the helper may get no processor for a long while, and a buffer asked
+    // for meanwhile is made by its asker (the fill is then given up if it has not begun).
+    // Where the system pays for pages without writing them, the block is kept at once and
+    // its pages paid for after, a piece at a time, so that an asker who comes meanwhile
+    // takes it and pays only for the pages not yet paid for; else it is kept once written.
     void fillLater(size_t bytes)
     {
+        Filling *filling = nullptr;
         {
             std::lock_guard lock(m_lock);
-            m_filling.push_back(bytes);
+            filling = &m_filling.emplace_back(Filling{bytes});
         }
-        std::thread([this, bytes] {
-            Block block = fresh(bytes);
-            if (block.data)
-                std::memset(block.data, 0, block.bytes);
+        std::thread([this, filling] {
             {
                 std::lock_guard lock(m_lock);
-                m_filling.erase(std::find(m_filling.begin(), m_filling.end(), bytes));
+                if (filling->givenUp) {
+                    forget(filling);
+                    return;
+                }
+                filling->begun = true;
+            }
+            const Block block = fresh(filling->bytes);
+            auto *bytes = static_cast<char *>(block.data);
+            const size_t piece = std::min(block.bytes, kLargePage);
+            const bool paysAhead = bytes && madvise(bytes, piece, MADV_POPULATE_WRITE) == 0;
+            if (bytes && !paysAhead)
+                std::memset(bytes, 0, block.bytes);
+            {
+                std::lock_guard lock(m_lock);
+                forget(filling);
             }
             keep(block);
-            m_filled.notify_all();
+            // The asker may write in the block now: this only maps its pages, never writes
+            // them, and stops where the block has gone back to the system.
+            for (size_t at = piece; paysAhead && at < block.bytes; at += kLargePage)
+                if (madvise(bytes + at, std::min(kLargePage, block.bytes - at), MADV_POPULATE_WRITE) != 0)
+                    break;
         }).detach();
     }
 
@@ -441,13 +460,19 @@ public:
     {
         std::lock_guard lock(m_lock);
         return std::any_of(m_kept.begin(), m_kept.end(), [&](const Block &b) { return fits(b.bytes, bytes); })
-               || std::any_of(m_filling.begin(), m_filling.end(), [&](size_t b) { return fits(b, bytes); });
+               || std::any_of(m_filling.begin(), m_filling.end(),
+                              [&](const Filling &f) { return !f.givenUp && fits(f.bytes, bytes); });
     }
 
 private:
     struct Block {
         void *data = nullptr;
         size_t bytes = 0;
+    };
+    struct Filling {
+        size_t bytes = 0;
+        bool begun = false;   // the helper has the processor and makes the block
+        bool givenUp = false; // the block was made by its asker meanwhile
     };
     static constexpr size_t kSmall = size_t(256) << 10;
     static constexpr size_t kKeptBytes = size_t(32) << 20;
@@ -460,22 +485,24 @@ private:
     {
         {
             // The smallest kept block that fits the buffer.
-            std::unique_lock lock(m_lock);
-            for (;;) {
-                auto best = m_kept.end();
-                for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
-                    if (fits(it->bytes, bytes) && (best == m_kept.end() || it->bytes < best->bytes))
-                        best = it;
-                if (best != m_kept.end()) {
-                    const Block found = *best;
-                    m_kept.erase(best);
-                    m_keptBytes -= found.bytes;
-                    return found;
-                }
-                if (std::none_of(m_filling.begin(), m_filling.end(), [&](size_t b) { return fits(b, bytes); }))
-                    break;
-                m_filled.wait(lock);
+            std::lock_guard lock(m_lock);
+            auto best = m_kept.end();
+            for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+                if (fits(it->bytes, bytes) && (best == m_kept.end() || it->bytes < best->bytes))
+                    best = it;
+            if (best != m_kept.end()) {
+                const Block found = *best;
+                m_kept.erase(best);
+                m_keptBytes -= found.bytes;
+                return found;
             }
+            // The buffer is made here and now: a fill for it that has not begun would only
+            // make a second one.
+            for (Filling &f : m_filling)
+                if (!f.begun && !f.givenUp && fits(f.bytes, bytes)) {
+                    f.givenUp = true;
+                    break;
+                }
         }
         return fresh(bytes);
     }
@@ -521,11 +548,16 @@ private:
             std::free(data);
     }
 
+    // Under m_lock.
+    void forget(const Filling *filling)
+    {
+        m_filling.remove_if([filling](const Filling &f) { return &f == filling; });
+    }
+
     std::mutex m_lock;
-    std::condition_variable m_filled;
     std::vector<Block> m_kept; // the oldest first
     size_t m_keptBytes = 0;
-    std::vector<size_t> m_filling; // the blocks being filled
+    std::list<Filling> m_filling; // the blocks being filled (their places do not move)
 };
 
 QImage newBuffer(QSize size) { return PixelMemory::instance().image(size); }
@@ -543,13 +575,13 @@ std::vector<Coming> &coming()
     return c;
 }
 
-// Prepared buffers join the kept ones once they are there; one of the size asked for is
-// waited for.
-void collectPrepared(QSize wanted)
+// Prepared buffers join the kept ones once they are there. None is waited for: one still
+// being made is no use to a transition that starts now, which makes its own.
+void collectPrepared()
 {
     auto &c = coming();
     for (auto it = c.begin(); it != c.end();) {
-        if (it->size != wanted && it->image.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (it->image.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             ++it;
             continue;
         }
@@ -568,7 +600,7 @@ void fxPrepareTransition(int effect, QSize size)
     // A push over the whole image draws from its strip of the two images side by side
     // (whatever its direction); the others into a work frame.
     const QSize wanted = e.family == F::Push ? QSize(2 * size.width(), size.height()) : size;
-    collectPrepared(QSize());
+    collectPrepared();
     const auto &kept = spareBuffers();
     if (std::any_of(kept.begin(), kept.end(), [&](const QImage &img) { return img.size() == wanted; })
         || std::any_of(coming().begin(), coming().end(), [&](const Coming &c) { return c.size == wanted; })
@@ -590,7 +622,7 @@ void fxPrepareFrameMemory(QSize frame)
 
 QImage fxTakeBuffer(QSize size)
 {
-    collectPrepared(size);
+    collectPrepared();
     for (QImage &img : spareBuffers())
         if (img.size() == size)
             return std::exchange(img, QImage());

@@ -60,13 +60,14 @@ void fxGiveBackBuffer(QImage &img);
 // Makes the buffer a transition of the effect over a whole image of the size takes (its
 // work frame; a push its strip of the two images side by side), unless one is kept or
 // coming already, and writes it once on a helper thread, so that a transition coming soon
-// finds it paid for: it joins the kept ones at the next fxTakeBuffer, which waits for it
-// when it asks for its size.
+// finds it paid for: it joins the kept ones at the next fxTakeBuffer once it is there. No
+// one waits for it: a transition that comes first makes its own buffer.
 void fxPrepareTransition(int effect, QSize size);
 // Fills, on a helper thread, the memory of the buffers a transition over the whole frame of
 // the size takes (a push's strip of two frames, which also holds any other's work frame) and
 // keeps it for them: started when the frame size is known at start-up, so that the first
-// transition of the process finds its pages paid for long before it comes.
+// transition of the process finds its pages paid for long before it comes. One that comes
+// before the helper had the processor makes its own, never waits.
 void fxPrepareFrameMemory(QSize frame);
 
 // Pixels the effect travels across an area of the given size (at least 1).

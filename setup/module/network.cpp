@@ -1,9 +1,10 @@
 // The network module (platform/runtime/modules.h): HTTP on libcurl and the system's word on
 // the network (QtNetwork), the only code of the program that speaks to a server.
 //
-// libcurl runs in this thread, driven by the wait below: the program reads the network
-// only as fast as it takes the blocks, so whatever a server sends (no length, gigabytes)
-// at most kReadAhead bytes of it wait in memory.
+// libcurl runs in a thread of its own for each request, so a download goes at the network's
+// pace while the program's thread writes what came and lets events run. The two meet in a
+// bounded buffer: whatever a server sends (no length, gigabytes), at most kReadAhead bytes
+// of it wait in memory, and the network is not read further until the program took them.
 #include "setup/http.h"
 
 #include "platform/runtime/runtime.h"
@@ -11,9 +12,14 @@
 #include <QElapsedTimer>
 #include <QNetworkInformation>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <curl/curl.h>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace setup {
 
@@ -21,8 +27,14 @@ namespace {
 
 bool statusIsSuccess(int status) { return status >= 200 && status < 300; }
 
-// The network is read no further ahead than this while a block is handled.
-constexpr qint64 kReadAhead = 256 * 1024;
+// The network is read no further ahead than this of what the program has taken.
+constexpr qsizetype kReadAhead = 4 * 1024 * 1024;
+// What curl reads from the socket at a time.
+constexpr long kCurlBuffer = 256 * 1024;
+// The program's thread is woken once this much has come; less it takes at its next turn.
+constexpr qsizetype kWakeBytes = 256 * 1024;
+// The longest the program's thread waits for the network before events run again.
+constexpr std::chrono::milliseconds kTurn{5};
 // Redirects followed at most, all on the same server.
 constexpr int kMaxRedirects = 10;
 
@@ -56,29 +68,27 @@ bool timedOut(const HttpCall &call, const HttpLimits &limits, bool begun, qint64
     return false;
 }
 
-// The body bytes taken from the network and not yet handed over, read from the front.
-class Pending {
-public:
-    qint64 size() const { return m_bytes.size() - m_read; }
-    void append(const char *data, size_t n) { m_bytes.append(data, qsizetype(n)); }
-    QByteArray take(qint64 n)
-    {
-        const QByteArray out = m_bytes.mid(m_read, n);
-        m_read += out.size();
-        if (m_read >= m_bytes.size() / 2) { // the front dropped now and then, not at every block
-            m_bytes.remove(0, m_read);
-            m_read = 0;
-        }
-        return out;
-    }
-
-private:
-    QByteArray m_bytes;
-    qsizetype m_read = 0;
+// What is known of the reply: what the transfer's thread has seen, and what the program's
+// thread took of it at a turn.
+struct ReplyState {
+    bool begun = false; // the final status and its headers are here
+    int status = 0;
+    curl_off_t length = -1; // declared, -1 without
+    QByteArray location;    // a 3xx reply's Location, as it came
+    qint64 received = 0;    // 2xx body bytes come so far
+    bool finished = false;
+    CURLcode result = CURLE_OK;
+    QString why; // curl's word on a failed transfer
 };
 
-// One request on its way: the curl handles and what the wait has seen of them. A redirect
-// ends it; the next request goes to the target.
+// What the transfer's thread has seen, guarded by Exchange::lock.
+struct Seen : ReplyState {
+    QByteArray body;     // 2xx body bytes not yet taken by the program's thread
+    bool paused = false; // the network is not read until the program took some
+};
+
+// One request on its way: the curl handles, the transfer's thread and what the two threads
+// share. A redirect ends it; the next request goes to the target.
 struct Exchange {
     Exchange(const HttpCall &c, const HttpLimits &l, HttpOutcome &o, QElapsedTimer &k)
         : call(c), limits(l), out(o), clock(k)
@@ -86,6 +96,11 @@ struct Exchange {
     }
     ~Exchange()
     {
+        if (transfer.joinable()) {
+            stop = true;
+            curl_multi_wakeup(multi);
+            transfer.join();
+        }
         if (multi && easy)
             curl_multi_remove_handle(multi, easy);
         if (easy)
@@ -102,34 +117,51 @@ struct Exchange {
     CURL *easy = nullptr;
     curl_slist *headers = nullptr;
     char curlError[CURL_ERROR_SIZE] = {};
-    Pending pending;
-    qint64 lastActivity = 0;
+    std::thread transfer;
+    std::atomic<bool> stop{false};       // the program's thread gave the request up
+    std::atomic<qint64> lastActivity{0}; // ms on the clock: a byte came or went
+    curl_off_t sent = 0;                 // body bytes of the request sent (transfer's thread)
+    QByteArray location;                 // the Location header of this reply (transfer's thread)
+    std::mutex lock;
+    std::condition_variable arrived; // a reply began, kWakeBytes came, or the end
+    Seen seen;
+    // The program's thread alone:
+    QByteArray taken;     // whole blocks taken from `seen.body`, handed over from here
     qint64 lastBlock = 0; // when the reply began, or its last whole block came
     qint64 delivered = 0; // body bytes handed over
-    curl_off_t sent = 0;  // body bytes of the request sent
-    bool begun = false;   // the final status and its headers are here
-    bool paused = false;  // the network is not read until the caller has taken blocks
-    bool finished = false;
-    CURLcode result = CURLE_OK;
-    QUrl redirect; // where a 3xx reply sends the request
+    bool judged = false;  // the reply's status and length were looked at
+    QUrl redirect;        // where a 3xx reply sends the request
 };
 
-// A status is final once its headers end; 1xx replies ("100 Continue") come before one.
+// A status is final once its headers end; 1xx replies ("100 Continue") come before one. The
+// Location of a 3xx reply is taken from its header as it comes: curl gives its own view of
+// it only once the whole reply is over.
 size_t onHeader(char *data, size_t size, size_t count, void *self)
 {
     auto &x = *static_cast<Exchange *>(self);
     const size_t n = size * count;
     x.lastActivity = x.clock.elapsed();
-    if (n > 2 || (n == 2 && data[0] != '\r') || (n == 1 && data[0] != '\n'))
+    const QByteArray line = QByteArray::fromRawData(data, qsizetype(n)).trimmed();
+    if (line.startsWith("HTTP/"))
+        x.location.clear();
+    else if (line.size() > 9 && line.first(9).compare("location:", Qt::CaseInsensitive) == 0)
+        x.location = line.mid(9).trimmed();
+    if (!line.isEmpty())
         return n;
     long status = 0;
     curl_easy_getinfo(x.easy, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200)
         return n;
-    x.begun = true;
-    x.lastBlock = x.clock.elapsed();
-    x.out.replied = true;
-    x.out.status = int(status);
+    curl_off_t length = -1;
+    curl_easy_getinfo(x.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    {
+        const std::lock_guard<std::mutex> hold(x.lock);
+        x.seen.begun = true;
+        x.seen.status = int(status);
+        x.seen.length = length;
+        x.seen.location = x.location;
+    }
+    x.arrived.notify_one();
     return n;
 }
 
@@ -138,14 +170,25 @@ size_t onBody(char *data, size_t size, size_t count, void *self)
     auto &x = *static_cast<Exchange *>(self);
     const size_t n = size * count;
     x.lastActivity = x.clock.elapsed();
-    // Only a 2xx body is taken: the wait ends the others once their status is known.
-    if (!statusIsSuccess(x.out.status))
-        return n;
-    if (x.pending.size() >= kReadAhead) {
-        x.paused = true;
-        return CURL_WRITEFUNC_PAUSE; // curl keeps this piece and gives it again on resume
+    if (x.stop)
+        return 0; // curl ends the transfer
+    bool wake = false;
+    {
+        const std::lock_guard<std::mutex> hold(x.lock);
+        // Only a 2xx body is taken: the program's thread ends the others once their status is known.
+        if (!statusIsSuccess(x.seen.status))
+            return n;
+        if (x.seen.body.size() >= kReadAhead) {
+            x.seen.paused = true;
+            return CURL_WRITEFUNC_PAUSE; // curl keeps this piece and gives it again on resume
+        }
+        const qsizetype before = x.seen.body.size();
+        x.seen.body.append(data, qsizetype(n));
+        x.seen.received += qint64(n);
+        wake = before < kWakeBytes && x.seen.body.size() >= kWakeBytes;
     }
-    x.pending.append(data, n);
+    if (wake)
+        x.arrived.notify_one();
     return n;
 }
 
@@ -156,7 +199,42 @@ int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
         x.sent = sent;
         x.lastActivity = x.clock.elapsed();
     }
-    return 0;
+    return x.stop ? 1 : 0;
+}
+
+// The transfer's thread: curl moves the request until it ends or the program gives it up,
+// and reads on once the program has taken half of what waits.
+void transferLoop(Exchange &x)
+{
+    while (!x.stop) {
+        int running = 0;
+        curl_multi_perform(x.multi, &running);
+        int left = 0;
+        while (CURLMsg *msg = curl_multi_info_read(x.multi, &left)) {
+            if (msg->msg != CURLMSG_DONE || msg->easy_handle != x.easy)
+                continue;
+            {
+                const std::lock_guard<std::mutex> hold(x.lock);
+                x.seen.finished = true;
+                x.seen.result = msg->data.result;
+                x.seen.why = QString::fromLocal8Bit(*x.curlError ? x.curlError : curl_easy_strerror(msg->data.result));
+            }
+            x.arrived.notify_one();
+            return;
+        }
+        bool resume = false;
+        {
+            const std::lock_guard<std::mutex> hold(x.lock);
+            if (x.seen.paused && x.seen.body.size() < kReadAhead / 2) {
+                x.seen.paused = false;
+                resume = true;
+            }
+        }
+        if (resume)
+            curl_easy_pause(x.easy, CURLPAUSE_CONT); // may hand the kept piece to onBody at once
+        else
+            curl_multi_poll(x.multi, nullptr, 0, 1000, nullptr);
+    }
 }
 
 // The request as every exchange sends it: HTTP/1.1, never from a cache, redirects left to
@@ -177,6 +255,7 @@ bool start(Exchange &x, const QUrl &url)
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kCurlBuffer);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, x.curlError);
     // The system's certificates; a school's own store where the usual variables name one.
     if (const char *file = std::getenv("SSL_CERT_FILE"); file && *file)
@@ -204,49 +283,63 @@ bool start(Exchange &x, const QUrl &url)
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &x);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_multi_add_handle(x.multi, e);
-    x.lastActivity = x.lastBlock = x.clock.elapsed();
+    x.lastActivity = x.clock.elapsed();
+    x.lastBlock = x.clock.elapsed();
+    x.seen.body.reserve(kReadAhead + kCurlBuffer);
+    x.taken.reserve(kReadAhead + kCurlBuffer);
+    x.transfer = std::thread(transferLoop, std::ref(x));
     return true;
 }
 
-// Lets curl move the transfer; notes its end.
-void perform(Exchange &x)
+// What the program's thread learns at one turn; the body's whole blocks (all of it at the
+// end) move into `taken`.
+using Turn = ReplyState;
+
+// Waits until the reply begins, enough body came or the transfer ended, a turn at most.
+Turn waitForNetwork(Exchange &x)
 {
-    int running = 0;
-    curl_multi_perform(x.multi, &running);
-    int left = 0;
-    while (CURLMsg *msg = curl_multi_info_read(x.multi, &left)) {
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == x.easy) {
-            x.finished = true;
-            x.result = msg->data.result;
-        }
+    Turn t;
+    bool wasPaused = false;
+    {
+        std::unique_lock<std::mutex> hold(x.lock);
+        const bool judged = x.judged;
+        x.arrived.wait_for(hold, kTurn, [&x, judged] {
+            return x.seen.finished || (x.seen.begun && !judged) || x.seen.body.size() >= kWakeBytes;
+        });
+        t = x.seen;
+        // The two buffers change places: no copy of the body, and a tail short of a block
+        // (until the end) goes back to wait for the rest of its block.
+        x.taken.resize(0);
+        x.taken.swap(x.seen.body);
+        const qsizetype whole = t.finished ? x.taken.size() : x.taken.size() / kHttpBlockSize * kHttpBlockSize;
+        x.seen.body.append(x.taken.constData() + whole, x.taken.size() - whole);
+        x.taken.resize(whole);
+        wasPaused = x.seen.paused;
     }
+    if (wasPaused) { // the waiting was ours, not the server's
+        x.lastActivity = x.clock.elapsed();
+        curl_multi_wakeup(x.multi);
+    }
+    return t;
 }
 
-// Hands over whole blocks, and with `all` what is left; false to stop (a cancel, or more
-// than the cap).
-bool deliver(Exchange &x, bool all)
+// Hands over what was taken, in blocks of whole kHttpBlockSize multiples (the last maybe
+// shorter); false to stop (a cancel, or more than the cap).
+bool deliver(Exchange &x)
 {
-    while (x.pending.size() >= kHttpBlockSize || (all && x.pending.size() > 0)) {
-        const QByteArray block = x.pending.take(kHttpBlockSize);
-        x.delivered += block.size();
-        x.lastBlock = x.clock.elapsed();
-        if (x.call.maxBytes >= 0 && x.delivered > x.call.maxBytes) {
-            x.out.tooLarge = true;
-            return false;
-        }
-        if (x.call.onBlock && !x.call.onBlock(block))
-            return false;
+    if (x.taken.isEmpty())
+        return true;
+    x.lastBlock = x.clock.elapsed();
+    if (x.call.maxBytes >= 0 && x.delivered + x.taken.size() > x.call.maxBytes) {
+        x.out.tooLarge = true;
+        return false;
     }
-    // Taken: the network may be read again.
-    if (x.paused && x.pending.size() < kReadAhead / 2) {
-        x.paused = false;
-        curl_easy_pause(x.easy, CURLPAUSE_CONT);
-    }
-    return true;
+    x.delivered += x.taken.size();
+    return !x.call.onBlock || x.call.onBlock(x.taken);
 }
 
 // Stopped by the caller's cancel or by the cap.
-void stop(Exchange &x)
+void stopped(Exchange &x)
 {
     if (x.out.tooLarge)
         x.out.error = QStringLiteral("more than %1 bytes").arg(x.call.maxBytes);
@@ -254,65 +347,57 @@ void stop(Exchange &x)
         x.out.cancelled = true;
 }
 
-QString curlWhy(const Exchange &x)
-{
-    return QString::fromLocal8Bit(*x.curlError ? x.curlError : curl_easy_strerror(x.result));
-}
-
 // A reply that has begun: its status judged, a redirect noted, its whole blocks handed
 // over. True when that ends the request.
-bool takeReply(Exchange &x, const QUrl &url)
+bool takeReply(Exchange &x, const Turn &t, const QUrl &url)
 {
-    if (x.call.headersOnly)
-        return true;
-    const int status = x.out.status;
-    if (status >= 300 && status < 400) {
-        char *location = nullptr;
-        curl_easy_getinfo(x.easy, CURLINFO_REDIRECT_URL, &location);
-        if (location) {
-            x.redirect = url.resolved(QUrl::fromEncoded(QByteArray(location)));
+    if (!x.judged) {
+        x.judged = true;
+        x.out.replied = true;
+        x.out.status = t.status;
+        x.lastBlock = x.clock.elapsed();
+        if (x.call.headersOnly)
+            return true;
+        if (t.status >= 300 && t.status < 400 && !t.location.isEmpty()) {
+            x.redirect = url.resolved(QUrl::fromEncoded(t.location));
+            return true;
+        }
+        // Nothing of another status is of use: its body is never read.
+        if (!statusIsSuccess(t.status)) {
+            x.out.error = QStringLiteral("status %1").arg(t.status);
+            return true;
+        }
+        if (x.call.maxBytes >= 0 && t.length > x.call.maxBytes) {
+            x.out.tooLarge = true;
+            stopped(x);
             return true;
         }
     }
-    // Nothing of another status is of use: its body is never read.
-    if (!statusIsSuccess(status)) {
-        x.out.error = QStringLiteral("status %1").arg(status);
+    if (!deliver(x)) {
+        stopped(x);
         return true;
     }
-    curl_off_t length = -1;
-    curl_easy_getinfo(x.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (x.call.maxBytes >= 0 && length > x.call.maxBytes) {
-        x.out.tooLarge = true;
-        stop(x);
-        return true;
-    }
-    if (!deliver(x, x.finished)) {
-        stop(x);
-        return true;
-    }
-    if (x.finished) {
-        x.out.complete = x.result == CURLE_OK;
+    if (t.finished) {
+        x.out.complete = t.result == CURLE_OK;
         if (!x.out.complete)
-            x.out.error = curlWhy(x);
+            x.out.error = t.why;
         return true;
     }
     return false;
 }
 
-// A turn of the wait: the limits, the caller's word, the program's events, then the
-// network for a few milliseconds unless a block is waiting. True when it ends the request.
-bool waitTurn(Exchange &x)
+// The rest of a turn: the limits, the caller's word, the program's events. True when it
+// ends the request.
+bool waitTurn(Exchange &x, const Turn &t)
 {
     const qint64 now = x.clock.elapsed();
-    if (timedOut(x.call, x.limits, x.begun, now, now - x.lastActivity, now - x.lastBlock, x.out))
+    if (timedOut(x.call, x.limits, t.begun, now, now - x.lastActivity, now - x.lastBlock, x.out))
         return true;
-    if (x.call.onWait && !x.call.onWait(x.begun, x.delivered + x.pending.size())) {
+    if (x.call.onWait && !x.call.onWait(t.begun, t.received)) {
         x.out.cancelled = true;
         return true;
     }
     plat::DoEvents();
-    if (!x.finished && x.pending.size() < kHttpBlockSize)
-        curl_multi_poll(x.multi, nullptr, 0, 5, nullptr);
     return false;
 }
 
@@ -322,14 +407,14 @@ void request(Exchange &x, const QUrl &url)
     if (!start(x, url))
         return;
     for (;;) {
-        perform(x);
-        if (x.begun && takeReply(x, url))
+        const Turn t = waitForNetwork(x);
+        if (t.begun && takeReply(x, t, url))
             return;
-        if (x.finished) { // ended before a final status: no connection, no reply
-            x.out.error = curlWhy(x);
+        if (t.finished && !t.begun) { // ended before a final status: no connection, no reply
+            x.out.error = t.why;
             return;
         }
-        if (waitTurn(x))
+        if (waitTurn(x, t))
             return;
     }
 }

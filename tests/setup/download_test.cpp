@@ -277,3 +277,58 @@ TEST_F(DownloadTest, AReplyWithoutALengthLoadsWholeOrStopsAtTheCapInLittleMemory
         QFile::remove(target());
     }
 }
+
+// At the network's pace the line still begins at the second block and ends at the last,
+// always growing, but it is rewritten only as often as a person can read it.
+TEST_F(DownloadTest, AFastDownloadShowsTheSecondBlockTheLastAndAReadablePaceBetween)
+{
+    env.folder(QStringLiteral("work"));
+    constexpr qint64 kBytes = 20 * 1024 * 1024;
+    nettest::StreamingServer stream(kBytes, true);
+    setSetting(QStringLiteral("ExchangeHost"), stream.host());
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(DownloadFile(ExchangeUrl(QStringLiteral("/LastUpdate.exe")), target(), kUpdateProgramDownload));
+    const qint64 took = clock.elapsed();
+    EXPECT_EQ(QFileInfo(target()).size(), kBytes);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.first(), QStringLiteral("Загружено 4 килобайт"));
+    EXPECT_EQ(lines.last(), QStringLiteral("Загружено %1 килобайт").arg((kBytes - 4096) / 1024));
+    qint64 before = 0;
+    for (const QString &line : lines) {
+        const qint64 kib = line.split(QLatin1Char(' ')).value(1).toLongLong();
+        EXPECT_GT(kib, before) << line.toStdString();
+        before = kib;
+    }
+    // The first and the last, and between them one line per 40 ms at most.
+    EXPECT_LE(lines.size(), 2 + took / 40) << took << " ms";
+}
+
+// A Cancel while the bytes come as fast as the loopback goes ends the download within a
+// second, with nothing left behind and the window gone.
+TEST_F(DownloadTest, ACancelDuringAFastDownloadEndsItWithinASecond)
+{
+    env.folder(QStringLiteral("work"));
+    nettest::StreamingServer stream(qint64(3) << 30);
+    setSetting(QStringLiteral("ExchangeHost"), stream.host());
+    QElapsedTimer sinceClick;
+    env.clock.onDoEvents = [&] {
+        FR_WaitFTPForm *wait = FR_WaitFTPIfLoaded();
+        if (sinceClick.isValid() || !wait || wait->List1->ListCount() != 1)
+            return;
+        // Some megabytes in, while they still stream.
+        if (wait->List1->List(0).split(QLatin1Char(' ')).value(1).toLongLong() >= 8 * 1024) {
+            QTest::mouseClick(wait->Cancel, Qt::LeftButton);
+            sinceClick.start();
+        }
+    };
+    bool cancelled = false;
+    EXPECT_FALSE(
+        DownloadFile(ExchangeUrl(QStringLiteral("/LastUpdate.exe")), target(), kUpdateProgramDownload, &cancelled));
+    ASSERT_TRUE(sinceClick.isValid());
+    EXPECT_LT(sinceClick.elapsed(), 1000);
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(QFile::exists(target()));
+    EXPECT_EQ(QDir(env.root() + QStringLiteral("/work")).entryList(QDir::Files), QStringList{});
+    EXPECT_EQ(FR_WaitFTPIfLoaded(), nullptr);
+}

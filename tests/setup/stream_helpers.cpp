@@ -11,7 +11,7 @@
 
 namespace nettest {
 
-StreamingServer::StreamingServer(qint64 bytes) : m_bytes(bytes)
+StreamingServer::StreamingServer(qint64 bytes, bool declareLength) : m_bytes(bytes), m_declareLength(declareLength)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -56,8 +56,10 @@ void StreamingServer::serve()
                 break;
             request.append(buffer, n);
         }
+        const QByteArray length =
+            m_declareLength ? "Content-Length: " + QByteArray::number(m_bytes) + "\r\n" : QByteArray();
         const QByteArray head =
-            "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+            "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n" + length + "Connection: close\r\n\r\n";
         bool open = ::send(client, head.constData(), size_t(head.size()), MSG_NOSIGNAL) == head.size();
         for (qint64 left = m_bytes; open && left > 0 && !m_stop;) {
             pollfd out{client, POLLOUT, 0};

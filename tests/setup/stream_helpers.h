@@ -10,17 +10,18 @@
 namespace nettest {
 
 // A server in a thread of its own, as fast as the loopback lets it: every request gets a
-// 200 reply of `bytes` bytes of 'x' without a length, ended by closing the connection, so
-// the client alone decides how much of it waits in its memory.
+// 200 reply of `bytes` bytes of 'x', ended by closing the connection, so the client alone
+// decides how much of it waits in its memory; without a length unless `declareLength`.
 class StreamingServer {
 public:
-    explicit StreamingServer(qint64 bytes);
+    explicit StreamingServer(qint64 bytes, bool declareLength = false);
     ~StreamingServer();
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
 private:
     void serve();
     qint64 m_bytes;
+    bool m_declareLength;
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
