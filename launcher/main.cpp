@@ -65,7 +65,9 @@ int runLauncher()
     // removes, whether it copies again or not.
     setup::RemoveKilledCopies(target);
     if (needsCopy(source, target))
-        setup::CopyFileKeepingTime(source, target);
+        // A copy that fails leaves the old start program whole, which then runs; without one
+        // the lines below say what to do.
+        (void)setup::CopyFileKeepingTime(source, target);
     if (!QFileInfo::exists(target)) {
         plat::messageSink().message({QStringLiteral("Первый раз программу надо запустить от имени администратора!"),
                                      plat::vbOKOnly, QString()});
