@@ -189,9 +189,17 @@ void FetchJournal(const QString &password)
     const QString archive = folder.filePath(id + QStringLiteral(".zip"));
     const QString copy = folder.filePath(QStringLiteral("__") + id + QStringLiteral(".ini"));
     prepareJournalWait();
-    if (!DownloadFile(files + urlId(id) + QStringLiteral(".zip"), archive, kJournalArchiveDownload)
-        || !ExtractExpectedEntry(archive, QStringLiteral("__") + id + QStringLiteral(".ini"), copy, kJournalEntryLimit))
+    if (!DownloadFile(files + urlId(id) + QStringLiteral(".zip"), archive, kJournalArchiveDownload))
         return endFetch();
+    if (!ExtractExpectedEntry(archive, QStringLiteral("__") + id + QStringLiteral(".ini"), copy, kJournalEntryLimit)) {
+        // The server had a copy, but not one this program can take: the pupil keeps the
+        // local journal and is told why no newer one came.
+        endFetch();
+        plat::MsgBox(QStringLiteral("Журнал из интернет-архива не удалось прочитать: архив повреждён. "
+                                    "Используется журнал с жесткого диска."),
+                     plat::vbOKOnly);
+        return;
+    }
 
     QString serverText;
     shell::ReadUserFileAt(copy, QStringLiteral("LW"), serverText, QString());

@@ -463,13 +463,22 @@ int removeDeadWritersFiles(const QString &folder)
         if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
             continue;
         struct stat info;
-        if (::fstatat(::dirfd(d), e->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        if (::fstatat(::dirfd(d), e->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        if (::unlinkat(::dirfd(d), e->d_name, 0) == 0)
+        // A run's private folder goes with what it holds; a link inside is removed, never followed.
+        if (S_ISDIR(info.st_mode) ? QDir(folder + u'/' + QFile::decodeName(e->d_name)).removeRecursively()
+                                  : S_ISREG(info.st_mode) && ::unlinkat(::dirfd(d), e->d_name, 0) == 0)
             ++removed;
     }
     ::closedir(d);
     return removed;
+}
+
+QString makeRunFolder(const QString &folder, const QString &name)
+{
+    removeDeadWritersFiles(folder);
+    QByteArray made = temporaryPrefixFor(QFile::encodeName(folder + u'/' + name)) + "XXXXXX";
+    return ::mkdtemp(made.data()) ? QFile::decodeName(made) : QString();
 }
 
 QString fileFailureCause(int error, const QString &where, bool atSource)

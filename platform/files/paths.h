@@ -74,10 +74,15 @@ bool readWholeFile(const QString &path, QByteArray &content, bool *absent = null
 // it, so a later run tells a killed writer's leftover from a file being written now, and
 // from a user's own file that merely looks like a copy ("w.rft.backup").
 QByteArray temporaryPrefixFor(const QByteArray &target);
-// Removes in `folder` the plain files named as temporaryPrefixFor makes them whose writer,
-// a process of this computer, no longer runs (killed before it moved its file into
-// place). Every other file stays, whatever its name or age: another computer's leftover
-// too, since no process number tells whether it still writes. Returns how many went.
+// Removes in `folder` the plain files and folders named as temporaryPrefixFor makes them
+// whose writer, a process of this computer, no longer runs (killed before it moved its
+// file into place or took its private folder away). Everything else stays, whatever its
+// name or age: another computer's leftover too, since no process number tells whether it
+// still writes, and a link, which this program never makes. Returns how many went.
 int removeDeadWritersFiles(const QString &folder);
+// A private folder for this run in `folder` (0700), named by temporaryPrefixFor after
+// `name`, once the folders and files of killed runs there are gone; its path, or empty
+// when it cannot be made. The caller removes it when done.
+QString makeRunFolder(const QString &folder, const QString &name);
 
 } // namespace plat

@@ -187,13 +187,18 @@ TEST_F(PathsTest, OnlyTemporaryFilesOfGoneWritersOfThisComputerAreRemoved)
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
     }
-    // A folder or a link named like a leftover is no file this program wrote.
-    ASSERT_TRUE(QDir().mkpath(win + "/" + QString::fromUtf8(deadName) + "Folder"));
+    // A killed run's private folder goes with what it holds, a link in it never followed; a
+    // link named like a leftover is none this program made.
+    const QString runFolder = win + "/" + QString::fromUtf8(deadName) + "Folder";
+    ASSERT_TRUE(QDir().mkpath(runFolder));
+    const QString outside = env.writeFile("outside/keep.txt", "keep");
+    ASSERT_TRUE(QFile::link(env.root() + "/outside", runFolder + "/linked"));
     ASSERT_TRUE(QFile::link(win + "/KRONAV20.INI", win + "/" + QString::fromUtf8(deadName) + "Linked"));
-    EXPECT_EQ(plat::removeDeadWritersFiles(win), 2);
+    EXPECT_EQ(plat::removeDeadWritersFiles(win), 3);
     for (const Case &c : cases)
         EXPECT_EQ(QFileInfo::exists(win + "/" + QFile::decodeName(c.name)), !c.removed) << c.name.constData();
-    EXPECT_TRUE(QFileInfo(win + "/" + QString::fromUtf8(deadName) + "Folder").isDir());
+    EXPECT_FALSE(QFileInfo::exists(runFolder));
+    EXPECT_TRUE(QFileInfo(outside).isFile());
     EXPECT_TRUE(QFileInfo(win + "/" + QString::fromUtf8(deadName) + "Linked").isSymLink());
     EXPECT_EQ(plat::removeDeadWritersFiles(env.root() + "/missing"), 0);
 }

@@ -392,7 +392,9 @@ TEST_F(FetchTest, AnotherPasswordIsRefusedAndYesReplacesBothFilesWhole)
               (QStringList{QStringLiteral("p1.ini"), QStringLiteral("p1.log")}));
 }
 
-TEST_F(FetchTest, AHostileArchiveChangesNothing)
+// An archive from the server that holds no pupil copy this program can take (other names,
+// a way out of the folder, or no archive at all) changes nothing, and the pupil is told.
+TEST_F(FetchTest, AHostileOrBrokenArchiveChangesNothingAndIsSaidSo)
 {
     local(pupilFile(QStringLiteral("01.03.2020"), QString()), "local protocol");
     const QByteArray common = "common";
@@ -405,12 +407,22 @@ TEST_F(FetchTest, AHostileArchiveChangesNothing)
                                    {{"All.txt", "x"}, {"p2.ini", newer}, {"../p1.ini", newer}, {"p1.ini", newer}}))});
     const QByteArray before = localPupil();
     FetchJournal(QString());
-    EXPECT_TRUE(env.answers.records().empty());
+    ASSERT_EQ(env.answers.records().size(), 1u);
+    EXPECT_EQ(env.answers.records()[0].request.text,
+              QStringLiteral("Журнал из интернет-архива не удалось прочитать: архив повреждён. "
+                             "Используется журнал с жесткого диска."));
     EXPECT_EQ(localPupil(), before);
     EXPECT_EQ(readAll(shell::state().WorkFolder + QStringLiteral("/USERS/All.txt")), common);
     EXPECT_EQ(QDir(shell::state().WorkFolder + QStringLiteral("/USERS")).entryList(QDir::Files),
               (QStringList{QStringLiteral("All.txt"), QStringLiteral("p1.ini"), QStringLiteral("p1.log")}));
     EXPECT_EQ(workEntries(), QStringList{QStringLiteral("USERS")});
+
+    // An archive that is no archive at all (cut on the way, or another file) is said the same.
+    server.route(QStringLiteral("/K20/uploaded_files/files/p1.zip"), Route{200, QByteArray("PK\x03\x04 cut")});
+    FetchJournal(QString());
+    ASSERT_EQ(env.answers.records().size(), 2u);
+    EXPECT_EQ(env.answers.records()[1].request.text, env.answers.records()[0].request.text);
+    EXPECT_EQ(localPupil(), before);
 }
 
 TEST_F(FetchTest, TheIdGoesIntoTheUrlFromItsSingleByteForm)
