@@ -199,7 +199,7 @@ protected:
     }
     QString prizeAfterFiveAt(int paragraph)
     {
-        ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("PRZ4"), QString()));
+        EXPECT_TRUE(shell::WriteCommonValue(QStringLiteral("PRZ4"), QString()));
         enter(paragraph, 2);
         FinishTest(static_cast<int16_t>(paragraph));
         return common(QStringLiteral("PRZ4"));

@@ -54,9 +54,9 @@ protected:
         s.UsersScrambleKey = key;
         for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
             EXPECT_TRUE(shell::WriteUserValue(it.value().first, QStringLiteral("UN"), it.value().second));
-            ASSERT_TRUE(shell::WriteUserValue(it.value().first, QStringLiteral("UM"), QStringLiteral("01")));
+            EXPECT_TRUE(shell::WriteUserValue(it.value().first, QStringLiteral("UM"), QStringLiteral("01")));
             if (it.key() > 0)
-                ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U%1").arg(it.key()), it.value().first));
+                EXPECT_TRUE(shell::WriteCommonValue(QStringLiteral("U%1").arg(it.key()), it.value().first));
         }
         s.UsersScrambleKey = shell::kDefaultScrambleKey;
         return work;

@@ -294,11 +294,11 @@ protected:
     static QByteArray pupilFile(const QString &lw, const QString &pa)
     {
         const QString scratch = QStringLiteral("scratch");
-        ASSERT_TRUE(shell::WriteUserValue(scratch, QStringLiteral("NM"), QStringLiteral("Иванов")));
+        EXPECT_TRUE(shell::WriteUserValue(scratch, QStringLiteral("NM"), QStringLiteral("Иванов")));
         if (!lw.isEmpty())
-            ASSERT_TRUE(shell::WriteUserValue(scratch, QStringLiteral("LW"), lw));
+            EXPECT_TRUE(shell::WriteUserValue(scratch, QStringLiteral("LW"), lw));
         if (!pa.isEmpty())
-            ASSERT_TRUE(shell::WriteUserValue(scratch, QStringLiteral("PA"), pa));
+            EXPECT_TRUE(shell::WriteUserValue(scratch, QStringLiteral("PA"), pa));
         const QByteArray bytes = readAll(shell::UserFilePath(scratch));
         QFile::remove(shell::UserFilePath(scratch));
         return bytes;
@@ -481,7 +481,7 @@ TEST_F(NetTest, AJournalComesBackOnASecondComputerWhateverItsIdHolds)
                                 const QByteArray &protocol) {
         shell::state().WorkFolder = env.folder(computer);
         env.folder(computer + QStringLiteral("/USERS"));
-        ASSERT_TRUE(shell::WriteUserValue(id, QStringLiteral("LW"), lw));
+        EXPECT_TRUE(shell::WriteUserValue(id, QStringLiteral("LW"), lw));
         QFile log(shell::UserFilePath(id, QStringLiteral(".log")));
         EXPECT_TRUE(log.open(QIODevice::WriteOnly) && log.write(protocol) == protocol.size());
         return readAll(shell::UserFilePath(id));
