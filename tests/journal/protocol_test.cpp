@@ -226,8 +226,9 @@ TEST_F(ProtocolTest, LastWorkDateAndLevelText)
         const char16_t *text;
     } levels[] = {{nullptr, u"Оля, 1-й уровень"}, {"2", u"Оля, 2-й уровень"}, {"7", u"Оля, 3-й уровень"}};
     for (const auto &l : levels) {
-        if (l.level)
+        if (l.level) {
             ASSERT_TRUE(shell::WriteUserValue(id, QStringLiteral("UR"), QString::fromLatin1(l.level)));
+        }
         QString name = QStringLiteral("Оля");
         AppendLevelText(id, name);
         EXPECT_EQ(name, QString::fromUtf16(l.text));

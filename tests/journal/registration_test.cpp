@@ -98,8 +98,9 @@ TEST_F(RegistrationTest, TheLastFreeRowTakenFreesTheRowOfTheOldestWork)
         QDir(users).removeRecursively();
         QDir().mkpath(users);
         fillRows(c.lastWork);
-        if (c.freeRow > 0)
+        if (c.freeRow > 0) {
             ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U%1").arg(c.freeRow), QString()));
+        }
         EXPECT_EQ(RegistrationRowToFree(11, now), c.expected);
     }
     // Through the registration into row 1, the last free one (the new pupil's, never a

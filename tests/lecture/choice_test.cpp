@@ -144,10 +144,11 @@ TEST_F(ChoiceTest, ASectionMenuWithEveryParagraphMarkedStoresTheRoundedMean)
         QStringList script;
         for (size_t i = 0; i < c.marks.size(); ++i) {
             const int p = static_cast<int>(i) + 1;
-            if (c.marks[i] > 0)
+            if (c.marks[i] > 0) {
                 ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("pupil"), script::ParagraphKey(p),
                                                   QString(script::EncodeProgress(c.marks[i], p))
                                                       + script::EmptyParagraphRecord().mid(1)));
+            }
             script << QStringLiteral("Select \"§ %1. Параграф\"").arg(p) << QStringLiteral("Call \\P%1\\P%1").arg(p);
         }
         if (c.courseTestUnmarked)

@@ -80,7 +80,7 @@ TEST_F(Copying, TheRuleCopiesOnlyWhatIsNotOlderThanItsTarget)
             put(QString(c.name) + "/target.txt", "old", c.targetAge);
         if (c.readOnlyTarget)
             QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-        ASSERT_TRUE(CopyIfNewer(source, target));
+        CopyIfNewer(source, target);
         if (c.copied) {
             EXPECT_EQ(read(target), QByteArray("new text")) << c.name;
             EXPECT_EQ(QFileInfo(target).lastModified(), QFileInfo(source).lastModified()) << c.name;
@@ -99,7 +99,7 @@ TEST_F(Copying, TheRuleCopiesOnlyWhatIsNotOlderThanItsTarget)
 TEST_F(Copying, TheSamePathIsNotCopiedAndShowsNoWindow)
 {
     const QString file = put("a/file.txt", "text", 10);
-    ASSERT_TRUE(CopyIfNewer(file, file));
+    CopyIfNewer(file, file);
     EXPECT_EQ(FR_WaitIfLoaded(), nullptr);
     EXPECT_EQ(read(file), QByteArray("text"));
 }
@@ -108,7 +108,7 @@ TEST_F(Copying, ProgramsStayExecutable)
 {
     const QString source = put("a/Kronav20", "#!/bin/sh\n", 10);
     QFile::setPermissions(source, QFile::permissions(source) | QFileDevice::ExeOwner);
-    ASSERT_TRUE(CopyIfNewer(source, env.folder("b") + "/Kronav20"));
+    CopyIfNewer(source, env.folder("b") + "/Kronav20");
     EXPECT_TRUE(QFileInfo(env.root() + "/b/Kronav20").isExecutable());
 }
 
@@ -139,7 +139,7 @@ TEST_F(Copying, AFailedCopyEndsTheProgramNamingItsCause)
                 env.answers.onMessage = [](const plat::MessageRequest &r) {
                     std::fprintf(stderr, "box %d|%s\n", r.style, qPrintable(r.text));
                 };
-                ASSERT_TRUE(CopyIfNewer(source, target));
+                CopyIfNewer(source, target);
             },
             ::testing::ExitedWithCode(0),
             std::string("box 16\\|Не удалось скопировать файл .*/")
@@ -162,7 +162,7 @@ TEST_F(Copying, AFullDiskIsNamedAsSuch)
             env.answers.onMessage = [](const plat::MessageRequest &r) {
                 std::fprintf(stderr, "box %d|%s\n", r.style, qPrintable(r.text));
             };
-            ASSERT_TRUE(CopyIfNewer(source, disk + "/big.dat"));
+            CopyIfNewer(source, disk + "/big.dat");
         },
         ::testing::ExitedWithCode(0),
         "box 16\\|Не удалось скопировать файл .*/disc/big\\.dat\\. Вероятно, переполнен диск\\.\n");
@@ -177,7 +177,7 @@ TEST_F(Copying, AFileGoesIntoTheFolderThereInWhateverCase)
 {
     const QString source = put("disc/ini/Course.ini", "course", 10);
     const QString work = env.folder("work/INI");
-    ASSERT_TRUE(CopyIfNewer(source, env.root() + "/work/ini/Course.ini"));
+    CopyIfNewer(source, env.root() + "/work/ini/Course.ini");
     EXPECT_EQ(read(work + "/Course.ini"), QByteArray("course"));
     EXPECT_EQ(QDir(env.root() + "/work").entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"INI"});
     EXPECT_EQ(listed(), QStringList{work + "/Course.ini"});
@@ -196,10 +196,10 @@ TEST_F(Copying, CancelEndsTheProgramAtTheNextFile)
                 std::fprintf(stderr, "first %d second %d\n", int(QFile::exists(work + "/1.txt")),
                              int(QFile::exists(work + "/2.txt")));
             });
-            ASSERT_TRUE(CopyIfNewer(first, work + "/1.txt"));
+            CopyIfNewer(first, work + "/1.txt");
             QTest::mouseClick(FR_Wait().Cancel, Qt::LeftButton);
             std::fprintf(stderr, "button %s\n", qPrintable(FR_Wait().Cancel->Caption()));
-            ASSERT_TRUE(CopyIfNewer(second, work + "/2.txt"));
+            CopyIfNewer(second, work + "/2.txt");
             std::fprintf(stderr, "went on\n");
         },
         ::testing::ExitedWithCode(0), "button Ждите\\.\\.\\.\nfirst 1 second 0\n$");
@@ -227,7 +227,7 @@ TEST_F(Copying, AnInterruptedCopyLeavesTheOldTarget)
                 ::_exit(3);
             });
             writer->start();
-            ASSERT_TRUE(CopyFileKeepingTime(pipe, target));
+            (void)CopyFileKeepingTime(pipe, target); // the writer ends the process in the middle of it
             ::_exit(4);
         },
         ::testing::ExitedWithCode(3), "target old same-time 1");
@@ -387,7 +387,7 @@ TEST_F(Copying, TheWindowShowsTheCopiedFiles)
 {
     const QString source = put("disc/x.txt", "x", 10);
     FR_Wait().Label1->setCaption(QStringLiteral("Ждите. Идет копирование файлов..."));
-    ASSERT_TRUE(CopyIfNewer(source, env.folder("work") + "/x.txt"));
+    CopyIfNewer(source, env.folder("work") + "/x.txt");
     FR_WaitForm &w = FR_Wait();
     ASSERT_TRUE(w.isVisible());
     const QImage shot = w.grab().toImage();

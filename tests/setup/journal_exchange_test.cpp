@@ -295,10 +295,12 @@ protected:
     {
         const QString scratch = QStringLiteral("scratch");
         EXPECT_TRUE(shell::WriteUserValue(scratch, QStringLiteral("NM"), QStringLiteral("Иванов")));
-        if (!lw.isEmpty())
+        if (!lw.isEmpty()) {
             EXPECT_TRUE(shell::WriteUserValue(scratch, QStringLiteral("LW"), lw));
-        if (!pa.isEmpty())
+        }
+        if (!pa.isEmpty()) {
             EXPECT_TRUE(shell::WriteUserValue(scratch, QStringLiteral("PA"), pa));
+        }
         const QByteArray bytes = readAll(shell::UserFilePath(scratch));
         QFile::remove(shell::UserFilePath(scratch));
         return bytes;

@@ -254,8 +254,9 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
         QFile::remove(userFile());
         QFile::remove(CommonUserFilePath());
         ASSERT_TRUE(plat::deleteProfileKey(SettingsFilePath(), QStringLiteral("VemraSoft"), QStringLiteral("XORKEY")));
-        if (c.xorKey)
+        if (c.xorKey) {
             ASSERT_TRUE(WriteIni(QStringLiteral("XORKEY"), QString::fromLatin1(c.xorKey)));
+        }
         env.answers.clear();
         ReadScrambleKey();
         EXPECT_EQ(env.answers.texts(),
@@ -269,7 +270,8 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
             shell::state().ScrambleKey = shell::state().UsersScrambleKey = c.forced;
         const QString user = QStringLiteral("Ivanov_I");
         EXPECT_EQ(collisions(
-                      pupilKeyNames(), [&](const QString &k, const QString &v) { WriteUserValue(user, k, v); },
+                      pupilKeyNames(),
+                      [&](const QString &k, const QString &v) { EXPECT_TRUE(WriteUserValue(user, k, v)); },
                       [&](const QString &k) {
                           QString v;
                           ReadUserIni(user, k, v, QString());
@@ -278,7 +280,7 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
                   QStringList())
             << (c.xorKey ? c.xorKey : "default");
         EXPECT_EQ(collisions(
-                      commonKeyNames(), [](const QString &k, const QString &v) { WriteCommonValue(k, v); },
+                      commonKeyNames(), [](const QString &k, const QString &v) { EXPECT_TRUE(WriteCommonValue(k, v)); },
                       [](const QString &k) {
                           QString v;
                           ReadCommonValue(k, v, QString());

@@ -213,8 +213,9 @@ TEST_F(SettingsTest, ScrambleKeyComesFromTheSettings)
                           {"300", kDefaultScrambleKey},
                           {"abc", kDefaultScrambleKey}};
     for (const Case &c : cases) {
-        if (c.stored)
+        if (c.stored) {
             ASSERT_TRUE(WriteIni(QStringLiteral("XORKEY"), QString::fromLatin1(c.stored)));
+        }
         shell::state().ScrambleKey = 1;
         ReadScrambleKey();
         EXPECT_EQ(shell::state().ScrambleKey, c.key) << (c.stored ? c.stored : "missing");
@@ -319,8 +320,9 @@ TEST_F(SettingsTest, StartSettingsAreWrittenBackAsTheyAreTaken)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.storedFtp ? c.storedFtp : "none");
         QFile::remove(SettingsFilePath());
-        if (c.storedFtp)
+        if (c.storedFtp) {
             ASSERT_TRUE(WriteIni(QStringLiteral("FTP"), QString::fromLatin1(c.storedFtp)));
+        }
         ReadExchangeMode();
         EXPECT_EQ(shell::state().ExchangeMode, c.mode);
         QString written;
