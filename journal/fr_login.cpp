@@ -135,7 +135,8 @@ bool AskPupilPassword(const QString &id, const QString &stored, QString *typed)
     const QString upgraded = login->UpgradedPassword;
     plat::Form::Unload(login);
     if (ok && !upgraded.isEmpty())
-        shell::WriteUserValue(id, QStringLiteral("PA"), upgraded);
+        // The old form still opens the pupil's file; the next login upgrades it again.
+        (void)shell::WriteUserValue(id, QStringLiteral("PA"), upgraded);
     return ok;
 }
 

@@ -140,7 +140,7 @@ public:
 private:
     // The session itself lives in the journal's part of the program state.
     void openSession();
-    bool closeFile(); // false when the session's closing line could not be written
+    [[nodiscard]] bool closeFile(); // false when the session's closing line could not be written
 };
 
 // A protocol longer than this is cut when a session opens.

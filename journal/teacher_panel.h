@@ -32,6 +32,6 @@ QString ProtocolPath(const QString &id);
 // Deletes the pupil's file, then his protocol when there is one. False when either
 // stays; the pupil file is kept whole when it cannot go (the protocol is then not
 // touched), and the pupil's own folder USERS\<id>\ is left in place.
-bool DeletePupilFiles(const QString &id);
+[[nodiscard]] bool DeletePupilFiles(const QString &id);
 
 } // namespace journal

@@ -499,8 +499,11 @@ void RunStartup()
 
     resetLecture();
 
-    shell::WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
-    settingsWrites.commit();
+    // Inside the batch a write only changes the kept contents. The batch holds the start-up's
+    // write-backs of what it read and the folder it runs from, which holds for this run; a
+    // settings file that takes none of them loses nothing, and the next start writes them again.
+    (void)shell::WriteIni(QStringLiteral("Currdir"), s.ProgramFolder);
+    (void)settingsWrites.commit();
 
     shell::SetStartupSeconds(plat::runtime().secondsSinceMidnight() - startTime);
 

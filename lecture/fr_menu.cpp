@@ -604,7 +604,9 @@ void FR_MenuForm::Cursor1_Save()
                 avi->Video->setProp(plat::VidProp::Volume,
                                     static_cast<int32_t>(std::nearbyint(snd.prop(plat::SndProp::Volume).toDouble())));
         }
-        shell::WriteCommonValue(QStringLiteral("VOLUME"), QString::number(shell::state().SoundVolume));
+        // The volume holds for this run; a settings file that takes no write keeps the old
+        // one for the next, which is no loss worth a message at every move of the slider.
+        (void)shell::WriteCommonValue(QStringLiteral("VOLUME"), QString::number(shell::state().SoundVolume));
         m_comm[10]->setCaption(QString::number(shell::state().SoundVolume) + QStringLiteral("%"));
     } else if (mode == QLatin1String("Time")) {
         script::SetSliderTime(Cursor1->Value());

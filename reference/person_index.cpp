@@ -157,7 +157,7 @@ std::vector<PersonListItem> LoadPersonList()
     QDir().mkpath(QFileInfo(path).path());
     // Derived data: a work folder that cannot take it leaves the list serving this run and
     // the old index whole, without a message (the person window opens as usual).
-    plat::writeWholeFile(path, EncodePersonIndex(items));
+    (void)plat::writeWholeFile(path, EncodePersonIndex(items));
     return items;
 }
 

@@ -42,10 +42,6 @@ int DecodeProgress(QChar digit, int paragraph) { return decode(digit, ParagraphM
 
 QChar EncodeProgress(int value, int paragraph) { return encode(value, ParagraphMarkOffset(paragraph)); }
 
-int DecodeSectionMark(QChar digit) { return decode(digit, SectionMarkOffset()); }
-
-int DecodeSectionMark(QChar digit, int markShift) { return decode(digit, SectionMarkOffset(markShift)); }
-
 QChar EncodeSectionMark(int value) { return encode(value, SectionMarkOffset()); }
 
 QString ParagraphKey(int paragraph) { return QStringLiteral("%1").arg(paragraph, 2, 10, QLatin1Char('0')); }

@@ -32,9 +32,6 @@ int16_t SectionMarkOffset();
 // for a digit that does not decode to 1..5.
 int DecodeProgress(QChar digit, int paragraph);
 QChar EncodeProgress(int value, int paragraph);
-int DecodeSectionMark(QChar digit);
-// A section mark digit of the pupil whose MarkShift is given.
-int DecodeSectionMark(QChar digit, int markShift);
 QChar EncodeSectionMark(int value);
 
 // The key of a paragraph record: the number with at least two digits ("05", "12").

@@ -60,10 +60,11 @@ struct CopyFailure {
     // Missing rights on the target's folder: the one failure running as an administrator mends.
     bool needsRights() const;
 };
-bool CopyFileKeepingTime(const QString &source, const QString &target, CopyFailure *failure = nullptr);
+[[nodiscard]] bool CopyFileKeepingTime(const QString &source, const QString &target, CopyFailure *failure = nullptr);
 // The same for paths as the file system's bytes: a name that is not UTF-8 has no QString
 // that names it again.
-bool CopyFileKeepingTime(const QByteArray &source, const QByteArray &target, CopyFailure *failure = nullptr);
+[[nodiscard]] bool CopyFileKeepingTime(const QByteArray &source, const QByteArray &target,
+                                       CopyFailure *failure = nullptr);
 // Removes what copies to `target` that were killed halfway left beside it (their temporary
 // files of this computer whose process no longer runs). CopyFileKeepingTime does it before
 // every copy; a program that finds nothing to copy calls it itself.

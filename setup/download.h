@@ -43,6 +43,7 @@ constexpr DownloadLimits kJournalArchiveDownload{8 * 1024 * 1024, kJournalExchan
 constexpr DownloadLimits kUpdateProgramDownload{qint64(512) * 1024 * 1024, 30 * 60 * 1000};
 
 // `cancelled`, when given, tells a Cancel of the user apart from a failure.
-bool DownloadFile(const QString &url, const QString &path, const DownloadLimits &limits, bool *cancelled = nullptr);
+[[nodiscard]] bool DownloadFile(const QString &url, const QString &path, const DownloadLimits &limits,
+                                bool *cancelled = nullptr);
 
 } // namespace setup

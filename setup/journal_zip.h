@@ -16,13 +16,14 @@
 namespace setup {
 
 // Creates `archive` (replacing it) holding the bytes `data` under the entry name `entry`.
-bool ZipAddBytes(const QString &archive, const QByteArray &data, const QString &entry);
+[[nodiscard]] bool ZipAddBytes(const QString &archive, const QByteArray &data, const QString &entry);
 
 // Extracts the entry named exactly `entry` of `archive` into the file `target` (through
 // a temporary file, renamed when whole). False, and no file at `target`, when the archive
 // cannot be read, has no such entry, the entry is a link or a folder, is larger than
 // maxBytes, or its bytes do not match their checksum.
-bool ExtractExpectedEntry(const QString &archive, const QString &entry, const QString &target, qint64 maxBytes);
+[[nodiscard]] bool ExtractExpectedEntry(const QString &archive, const QString &entry, const QString &target,
+                                        qint64 maxBytes);
 
 // The limit for a pupil file or protocol from the server (the protocol is cut to 500000
 // bytes when a session opens; a pupil file is far smaller).

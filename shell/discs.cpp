@@ -117,7 +117,9 @@ int16_t PresentDiscNumber()
 void MarkFullInstall()
 {
     shell::state().FullInstall = -1;
-    WriteIni(QStringLiteral("Full"), QStringLiteral("-1"));
+    // This run knows it; a settings file that takes no write only lets the next start
+    // look for the disc's files again.
+    (void)WriteIni(QStringLiteral("Full"), QStringLiteral("-1"));
 }
 
 void LookForOneDiscLayout()

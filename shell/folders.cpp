@@ -271,7 +271,9 @@ QByteArray NewWorkFolderMarkerText(const QString &folder)
     // this folder's marker and the settings file share. A new folder gets a new one.
     const QByteArray token = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
                              + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
-    WriteIni(QString::fromLatin1(kMarkerTokenKey), QString::fromLatin1(token));
+    // A token the settings file did not take loses nothing: the marker then names no folder,
+    // and the remover keeps the work folder in place and says why.
+    (void)WriteIni(QString::fromLatin1(kMarkerTokenKey), QString::fromLatin1(token));
     return text + "token " + token + '\n';
 }
 } // namespace
@@ -373,13 +375,17 @@ void SetWorkFolder(const QString &folder) { shell::state().WorkFolder = folder; 
 void ChooseProgramFolder(const QString &folder)
 {
     SetProgramFolder(folder);
-    WriteIni(QStringLiteral("Currdir"), folder);
+    // Unwritten, the next start would not find the course.
+    if (!WriteIni(QStringLiteral("Currdir"), folder))
+        plat::MsgBox(plat::writeFailureText(SettingsFilePath()), plat::vbExclamation);
 }
 
 void ChooseWorkFolder(const QString &folder)
 {
     SetWorkFolder(folder);
-    WriteIni(QStringLiteral("VDIR"), folder);
+    // Unwritten, the next start would not find the pupils' files.
+    if (!WriteIni(QStringLiteral("VDIR"), folder))
+        plat::MsgBox(plat::writeFailureText(SettingsFilePath()), plat::vbExclamation);
 }
 
 void WorkInProgramFolder() { SetWorkFolder(shell::state().ProgramFolder); }

@@ -68,12 +68,6 @@ Window &windowOf(int16_t handle)
     return *all[handle];
 }
 
-Window *existingWindow(int16_t handle)
-{
-    auto &all = windows();
-    return handle >= 0 && static_cast<size_t>(handle) < all.size() ? all[handle].get() : nullptr;
-}
-
 // The window's buffer keeps its room: a reader that opens file after file, or holds
 // the lines it got while reading on, then reuses it instead of growing and trimming the
 // heap at every fill.
@@ -219,25 +213,6 @@ bool SplitTextLine(const char *block, int64_t n, TextLineSpan &span)
     span.length = last - first;
     span.next = last;
     return true;
-}
-
-bool WriteTextBlock(int16_t handle, int32_t offset, const QString &text, int32_t byteCount)
-{
-    if (handle < 0)
-        return false;
-    if (Window *w = existingWindow(handle)) {
-        // The file pointer stands behind the last line read, not behind the chunk read ahead.
-        if (w->valid && w->position >= 0 && plat::seekFile(handle, w->position, 0) < 0)
-            return false;
-        forget(*w);
-    }
-    QByteArray bytes = plat::toCp1251(text);
-    const int64_t count = std::clamp<int64_t>(byteCount, 0, bytes.size());
-    if (shell::state().ScrambledFiles)
-        ScrambleBuffer(bytes.data(), static_cast<int32_t>(count));
-    if (count == 0)
-        return true;
-    return plat::writeFile(handle, bytes.constData(), count) == count;
 }
 
 void RewindLineReader(int16_t handle, int32_t offset)

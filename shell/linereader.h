@@ -45,9 +45,4 @@ struct TextLineSpan {
 };
 bool SplitTextLine(const char *block, int64_t n, TextLineSpan &span);
 
-// Writes the first byteCount bytes (Windows-1251) of the text at the handle's current
-// position: behind the last line read, or where the last write ended. The offset is not
-// used. Scrambles the bytes first while ScrambledFiles is on. False when the write fails.
-bool WriteTextBlock(int16_t handle, int32_t offset, const QString &text, int32_t byteCount);
-
 } // namespace shell

@@ -284,7 +284,8 @@ void CountLaunch()
     ShellState &s = shell::state();
     if (s.LaunchCount < 30000)
         ++s.LaunchCount;
-    WriteCommonValue(QStringLiteral("FIRSTLOAD"), QString::number(s.LaunchCount));
+    // Only a count of starts: an unwritten one counts this start again next time.
+    (void)WriteCommonValue(QStringLiteral("FIRSTLOAD"), QString::number(s.LaunchCount));
 }
 
 } // namespace shell

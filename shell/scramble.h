@@ -36,9 +36,10 @@ void ReadCommonValue(const QString &key, QString &value, const QString &defaultV
 void ReadUserFileAt(const QString &path, const QString &key, QString &value, const QString &defaultValue);
 // Writes one key (values up to 147 characters read back whole). False when the file
 // cannot be written.
-bool WriteUserValue(const QString &user, const QString &key, const QString &value);
-bool WriteUserFileValue(const QString &user, const QString &key, const QString &value, const QString &extension);
-bool WriteCommonValue(const QString &key, const QString &value);
+[[nodiscard]] bool WriteUserValue(const QString &user, const QString &key, const QString &value);
+[[nodiscard]] bool WriteUserFileValue(const QString &user, const QString &key, const QString &value,
+                                      const QString &extension);
+[[nodiscard]] bool WriteCommonValue(const QString &key, const QString &value);
 
 // The paths of a pupil file and of the common file.
 QString UserFilePath(const QString &user, const QString &extension = QStringLiteral(".ini"));

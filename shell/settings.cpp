@@ -2,6 +2,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
+#include "platform/runtime/messages.h"
 #include "platform/text/text.h"
 #include "shell/state.h"
 
@@ -19,7 +20,8 @@ const QString kSection = QStringLiteral("VemraSoft");
 void readAndWriteBack(const QString &key, int16_t &value, const QString &defaultValue)
 {
     ReadIni(key, value, defaultValue);
-    WriteIni(key, QString::number(value));
+    // Only the stored number's form: the value holds for this run whether it is written or not.
+    (void)WriteIni(key, QString::number(value));
 }
 
 // The number a whole text holds, as the run time converts a text into a number variable;
@@ -206,10 +208,13 @@ void StoreCourseFonts(const QString &arial, const QString &sansSerif, const QStr
     s.FontSansSerif = sansSerif;
     s.FontCourier = courier;
     s.FontTimes = times;
-    WriteIni(QStringLiteral("ARIAL"), s.FontArial);
-    WriteIni(QStringLiteral("SSERIF"), s.FontSansSerif);
-    WriteIni(QStringLiteral("COURIER"), s.FontCourier);
-    WriteIni(QStringLiteral("TIMES"), s.FontTimes);
+    // The fonts chosen hold for this run; unwritten, the next start would show the old ones.
+    bool stored = WriteIni(QStringLiteral("ARIAL"), s.FontArial);
+    stored = WriteIni(QStringLiteral("SSERIF"), s.FontSansSerif) && stored;
+    stored = WriteIni(QStringLiteral("COURIER"), s.FontCourier) && stored;
+    stored = WriteIni(QStringLiteral("TIMES"), s.FontTimes) && stored;
+    if (!stored)
+        plat::MsgBox(plat::writeFailureText(SettingsFilePath()), plat::vbExclamation);
 }
 
 void ReadLectureChoices()
@@ -225,10 +230,11 @@ void ReadBannerHours()
     ShellState &s = shell::state();
     QString hour;
     ReadIni(QStringLiteral("RolikStart"), hour, QStringLiteral("0"));
-    WriteIni(QStringLiteral("RolikStart"), hour);
+    // Written back only to show the keys in the file; the hours hold for this run either way.
+    (void)WriteIni(QStringLiteral("RolikStart"), hour);
     s.BannerFromHour = plat::textToSingle(hour);
     ReadIni(QStringLiteral("RolikStop"), hour, QStringLiteral("24"));
-    WriteIni(QStringLiteral("RolikStop"), hour);
+    (void)WriteIni(QStringLiteral("RolikStop"), hour);
     s.BannerToHour = plat::textToSingle(hour);
 }
 
@@ -253,7 +259,8 @@ void ReadExchangeMode()
     ReadIni(QStringLiteral("FTP"), s.ExchangeMode, QStringLiteral("2"));
     if (s.ExchangeMode == 2) {
         s.ExchangeMode = 1;
-        WriteIni(QStringLiteral("FTP"), QStringLiteral("1"));
+        // Unwritten, the next start makes the same change again.
+        (void)WriteIni(QStringLiteral("FTP"), QStringLiteral("1"));
     }
 }
 

@@ -27,7 +27,7 @@ QString ReadIniUpTo(const QString &key, const QString &defaultValue, qsizetype l
 // Windows-1251: a text with a character outside it ("/home/josé") is written as an RFC
 // 2047 encoded word of its UTF-8 ("=?UTF-8?Q?/home/jos=C3=A9?="), which the reads turn
 // back into the same text; every other text is written as it is.
-bool WriteIni(const QString &key, const QString &text);
+[[nodiscard]] bool WriteIni(const QString &key, const QString &text);
 
 // Reads the command line (the text after the program name): "*<folder>", "W", a folder
 // or nothing, each optionally followed by "#<edition>". Sets EditionNumber,

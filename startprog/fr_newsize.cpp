@@ -1,5 +1,6 @@
 #include "startprog/fr_newsize.h"
 
+#include "platform/files/paths.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
@@ -212,7 +213,7 @@ void FR_NewSizeForm::Form_Load()
     QString waitText;
     shell::ReadIni(QStringLiteral("WAIT"), waitText, QStringLiteral("10"));
     const int wait = WholeNumberOr(waitText, 10);
-    shell::WriteIni(QStringLiteral("WAIT"), QString::number(wait));
+    (void)shell::WriteIni(QStringLiteral("WAIT"), QString::number(wait)); // only the number's form
     Hrap->setText(QString::number(std::abs(wait)));
     CHrap->setValue(wait > 0 ? 1 : 0);
     CRolik->setValue(wait < 0 ? 1 : 0);
@@ -322,7 +323,8 @@ void FR_NewSizeForm::RestoreMode(int index)
 {
     if (index < 0 || index >= cboMode->ListCount()) {
         TitledMsgBox(QStringLiteral("Попытка переключения в недопустимый режим."));
-        shell::WriteIni(QStringLiteral("NewIndex"), QStringLiteral("-1"));
+        // Unwritten, the next start tries the same mode and says this again.
+        (void)shell::WriteIni(QStringLiteral("NewIndex"), QStringLiteral("-1"));
         return;
     }
     switchTo(cboMode->ItemData(index));
@@ -336,12 +338,14 @@ void FR_NewSizeForm::LSave_Click()
         st.AutoModeIndex = int16_t(cboMode->ListIndex());
     else
         st.AutoModeIndex = -1;
-    shell::WriteIni(QStringLiteral("NewIndex"), QString::number(st.AutoModeIndex));
+    // What the settings window saves is the person's choice: a key the file does not take
+    // is said once at the end.
+    bool saved = shell::WriteIni(QStringLiteral("NewIndex"), QString::number(st.AutoModeIndex));
 
     for (int i : kFontWriteOrder)
-        shell::WriteIni(QString::fromLatin1(kFontKeys[i]), FontCombo[size_t(i)]->Text());
+        saved = shell::WriteIni(QString::fromLatin1(kFontKeys[i]), FontCombo[size_t(i)]->Text()) && saved;
 
-    shell::WriteIni(QStringLiteral("VDIR"), s.WorkFolder);
+    saved = shell::WriteIni(QStringLiteral("VDIR"), s.WorkFolder) && saved;
     if (WDIR->Text() != s.WorkFolder) {
         // A folder of this system ("/home/teacher/wd/") is kept as typed: with backslashes it
         // would be no path here. Any other ("C:/Kurs/", "//server/share") gets the
@@ -377,11 +381,14 @@ void FR_NewSizeForm::LSave_Click()
             wait = 0;
             Hrap->setText(QStringLiteral("0"));
         }
-        shell::WriteIni(QStringLiteral("WAIT"), QString::number(wait));
+        saved = shell::WriteIni(QStringLiteral("WAIT"), QString::number(wait)) && saved;
     }
 
     for (const OptionKey &option : kOptions)
-        shell::WriteIni(QString::fromLatin1(option.key), QString::number((this->*option.box)->Value()));
+        saved =
+            shell::WriteIni(QString::fromLatin1(option.key), QString::number((this->*option.box)->Value())) && saved;
+    if (!saved)
+        TitledMsgBox(plat::writeFailureText(shell::SettingsFilePath()));
 }
 
 void FR_NewSizeForm::LExit_Click() { Hide(); }

@@ -42,12 +42,12 @@ void copyProgramFiles(const QString &system)
             continue;
         const QString main = plat::resolvePath(shell::LocalPath(folder) + QStringLiteral("/Lib/kronav32"));
         if (shell::FileExists(main))
-            startprog::CopyIfNewer(main, system + QStringLiteral("kronav32"));
+            (void)startprog::CopyIfNewer(main, system + QStringLiteral("kronav32")); // says a failure itself
     }
     const QString lib = plat::resolvePath(shell::LocalPath(s.ProgramFolder) + QStringLiteral("/Lib"));
     for (const QString &name : setup::FolderEntries(lib, false))
         if (name.endsWith(QStringLiteral(".so"), Qt::CaseInsensitive))
-            startprog::CopyIfNewer(joined(lib, name), system + name);
+            (void)startprog::CopyIfNewer(joined(lib, name), system + name); // says a failure itself
 }
 
 // The course's TrueType fonts that the user's font folder lacks go there, where every
@@ -97,7 +97,7 @@ void makeFolder(const QByteArray &path)
 
 void copyFile(const QByteArray &source, const QByteArray &target)
 {
-    startprog::CopyIfNewer(source, destination(target));
+    (void)startprog::CopyIfNewer(source, destination(target)); // says a failure itself
 }
 
 // Copies the plain files of a folder (level 3: nothing below it).
@@ -121,8 +121,10 @@ QString InstallTrueTypeFont(const QString &fileName, const QString &folder)
             face = families.first();
         QFontDatabase::removeApplicationFont(id);
     }
-    plat::writeProfileString(plat::windowsFolder() + QStringLiteral("/WIN.INI"), QStringLiteral("fonts"),
-                             face + QStringLiteral(" (TrueType)"), path);
+    // Only a record of the font, which this run has already: unwritten, the next start
+    // enters it again.
+    (void)plat::writeProfileString(plat::windowsFolder() + QStringLiteral("/WIN.INI"), QStringLiteral("fonts"),
+                                   face + QStringLiteral(" (TrueType)"), path);
     return face;
 }
 
@@ -227,7 +229,7 @@ void PrepareAndStartCourse(FR_StartForm &start)
     if (st.InstallRun) {
         const QString own = plat::resolvePath(shell::LocalPath(s.ProgramFolder) + QStringLiteral("/Kronavru"));
         if (shell::FileListed(own))
-            startprog::CopyIfNewer(own, system + QStringLiteral("Kronavru"));
+            (void)startprog::CopyIfNewer(own, system + QStringLiteral("Kronavru")); // says a failure itself
         InstallCourse();
         return;
     }

@@ -74,10 +74,10 @@ QString FindInstalledFile(const QString &relativePath);
 // window, which shows after the seventh; a failure names both paths and its cause (the
 // advice to run as an administrator only for missing rights) and returns. True when the target is up to date
 // afterwards. Cancel in the window ends the program before the next copy.
-bool CopyIfNewer(const QString &source, const QString &target);
+[[nodiscard]] bool CopyIfNewer(const QString &source, const QString &target);
 // The same for paths as the file system's bytes (a name that is not UTF-8), the target
 // already where the copy goes; what it shows and says names the paths as text.
-bool CopyIfNewer(const QByteArray &source, const QByteArray &target);
+[[nodiscard]] bool CopyIfNewer(const QByteArray &source, const QByteArray &target);
 
 // The system-folder copy brought up to date from "<current folder>/Lib". `line` is the
 // whole command line. Returns true when this process is to end (another one was started);

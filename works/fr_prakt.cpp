@@ -239,7 +239,8 @@ void FR_PraktForm::Teacher_Click(int index)
         ZOrder(0);
         break;
     case 1:
-        CreateTask(section());
+        if (CreateTask(section()).isEmpty())
+            plat::MsgBox(plat::writeFailureText(shell::LocalPath(folder)), plat::vbExclamation);
         FillListPr();
         break;
     case 2:

@@ -427,8 +427,9 @@ void FR_ScriptForm::splitterMoved(int index)
     // A guest has no file to keep them in.
     const QString user = journal::currentUser();
     if (!user.isEmpty())
-        shell::WriteUserValue(user, index == 1 ? QStringLiteral("Splitter1") : QStringLiteral("Splitter2"),
-                              QString::number(index == 1 ? m_split1 : m_split2));
+        // Only a layout: an unwritten one opens as before next time.
+        (void)shell::WriteUserValue(user, index == 1 ? QStringLiteral("Splitter1") : QStringLiteral("Splitter2"),
+                                    QString::number(index == 1 ? m_split1 : m_split2));
     layOutRows();
 }
 

@@ -103,8 +103,8 @@ private:
     void boxChanged(int box);
     void fitRowHeight(int v);
     int headerHeight() const; // pixels
-    bool saveWork();
-    bool saveWorkAs();
+    [[nodiscard]] bool saveWork();
+    [[nodiscard]] bool saveWorkAs();
     // `givenUp` (when given) says whether the pupil answered No, giving the changes up.
     bool askSaveChanges(bool *givenUp = nullptr);
     void keyDown(int &keyCode);

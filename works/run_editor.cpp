@@ -109,7 +109,9 @@ void RunEditor(const QString &file, const QString &position)
     if (const QString at = position.trimmed(); !at.isEmpty())
         command << at;
     // Written before the start: an editor that ends at once writes its end after ours.
-    shell::WriteIni(kEditingKey, QStringLiteral("1"));
+    // Unwritten, the wait below may end at once and the course go on beside the editor,
+    // which loses nothing of the work being edited.
+    (void)shell::WriteIni(kEditingKey, QStringLiteral("1"));
     // Owned by nobody once the wait is over: an editor that said it has finished may still
     // be running, and deleting its process object would kill it.
     auto *editor = new QProcess;
@@ -118,7 +120,7 @@ void RunEditor(const QString &file, const QString &position)
     editor->start(program, command);
     if (!editor->waitForStarted()) {
         editor->deleteLater();
-        shell::WriteIni(kEditingKey, QStringLiteral("0"));
+        (void)shell::WriteIni(kEditingKey, QStringLiteral("0")); // the next start writes it anew
         plat::Screen::setMousePointer(plat::vbDefault);
         plat::MsgBox(QStringLiteral("Не удалось запустить редактор: ") + program, plat::vbCritical);
         restoreAfterEditing();
@@ -130,7 +132,7 @@ void RunEditor(const QString &file, const QString &position)
     while (editingGoesOn()) {
         if (!watched || watched->state() == QProcess::NotRunning) {
             // It ended without saying so (a crash, or an editor that never writes the key).
-            shell::WriteIni(kEditingKey, QStringLiteral("0"));
+            (void)shell::WriteIni(kEditingKey, QStringLiteral("0")); // the next start writes it anew
             break;
         }
         shell::Delay(0.5f);

@@ -164,11 +164,12 @@ void FR_ScriptForm::File1_Click(int index)
         OpenWork(name); // a work that cannot be read leaves the open one in the editor
         return;
     }
+    // Each says a failed write itself (the work stays changed and in the editor).
     case 2:
-        saveWork();
+        (void)saveWork();
         return;
     case 3:
-        saveWorkAs();
+        (void)saveWorkAs();
         return;
     case 5:
         ExportToWord(m_grid, caption());

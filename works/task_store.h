@@ -27,7 +27,7 @@ std::vector<TaskEntry> ListTasks(int section);
 // The first free "Task_<k>" (k = 0, 1, ...): its text and template are created empty (an
 // existing template of that name is emptied). Returns the name, empty when the folder
 // cannot be written.
-QString CreateTask(int section);
+[[nodiscard]] QString CreateTask(int section);
 
 // Deletes the task's text and template; one already gone is no error. Pupils' copies stay.
 void DeleteTask(int section, const QString &name);

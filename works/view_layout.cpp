@@ -35,7 +35,10 @@ ViewAnchor emptyAnchor() { return ViewAnchor{}; }
 // One layout: the state its steps share.
 class Layouter {
 public:
-    Layouter(const ViewLayoutInput &in, const ViewMeasure &m, ViewLayout &out) : in(in), m(m), out(out) {}
+    Layouter(const ViewLayoutInput &input, const ViewMeasure &measure, ViewLayout &result)
+        : in(input), m(measure), out(result)
+    {
+    }
 
     void run(const QString &text);
 

@@ -121,6 +121,6 @@ QByteArray WorkFileBytes(const WorkGrid &grid, bool scrambled, uint8_t key);
 // temporary file renamed over the old one, so a failed save keeps the old file (same
 // message, false).
 bool ReadWorkFile(const QString &path, WorkGrid &grid);
-bool WriteWorkFile(const QString &path, const WorkGrid &grid);
+[[nodiscard]] bool WriteWorkFile(const QString &path, const WorkGrid &grid);
 
 } // namespace works

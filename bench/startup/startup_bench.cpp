@@ -75,7 +75,9 @@ struct DemoStart {
             env.insert(xdg, dir.path() + "/xdg/" + xdg);
         shell::state().WorkFolder = dir.path() + "/work";
         QDir().mkpath(shell::state().WorkFolder + "/USERS");
-        shell::WriteCommonValue("FIRSTLOAD", "1");
+        // Without it the program takes this for a first run and waits for the installer.
+        if (!shell::WriteCommonValue("FIRSTLOAD", "1"))
+            qFatal("the settings of the temporary tree cannot be written");
         start(KRONAV_BINARY_DIR "/bin/kronav32", "startup-ms (\\d+)");
     }
 

@@ -34,7 +34,8 @@ void writeWork(const QString &path)
                          .arg(r));
         grid.setCell(r, 2, QStringLiteral("Задание %1: сравните с картой и подпишите").arg(r));
     }
-    plat::writeWholeFile(path, WorkFileBytes(grid, false, 0));
+    // An unwritten work is found by the reads, which skip with an error.
+    (void)plat::writeWholeFile(path, WorkFileBytes(grid, false, 0));
 }
 
 void BM_PlainRead(benchmark::State &state)

@@ -41,17 +41,17 @@ QString systemFolder();
 QString tempFolder();
 
 // A unique file "<folder>/<prefix up to 3 chars><hex>.tmp", created empty. Empty on failure.
-QString makeTempFile(const QString &folder, const QString &prefix);
+[[nodiscard]] QString makeTempFile(const QString &folder, const QString &prefix);
 
 // Replaces a whole file at once: the new content is written beside it, synced and renamed
 // over it, and the folder synced. False (the old file untouched, errno telling why) when it
 // cannot be written whole: a full disk, a size limit, no right to write. `written` (when
 // given) receives the new file's status as it is renamed into place.
-bool writeWholeFile(const QString &path, const QByteArray &content, struct stat *written = nullptr);
+[[nodiscard]] bool writeWholeFile(const QString &path, const QByteArray &content, struct stat *written = nullptr);
 // The same for a file that is not there yet: it appears with all of its content or not at
 // all (never empty), and only while its name is free. 1 written, 0 another program made
 // the file meanwhile (nothing written), -1 it cannot be written (errno telling why).
-int writeWholeNewFile(const QString &path, const QByteArray &content, struct stat *written = nullptr);
+[[nodiscard]] int writeWholeNewFile(const QString &path, const QByteArray &content, struct stat *written = nullptr);
 // The message for a file that could not be written, with the reason errno gives:
 // "Не удалось записать файл <path>: на диске нет места."
 QString writeFailureText(const QString &path);
@@ -63,7 +63,8 @@ QString readFailureText(const QString &path);
 // temporary file in the folder, moved onto the free name only when written and synced),
 // with the mode a whole-file write gives a new file (0666 less the umask).
 // Returns the path written, or "" when the folder takes no file.
-QString writeNewFile(const QString &folder, const QString &base, const QString &extension, const QByteArray &content);
+[[nodiscard]] QString writeNewFile(const QString &folder, const QString &base, const QString &extension,
+                                   const QByteArray &content);
 // Reads a whole file; false when it cannot be read. `absent` (when given) then tells a
 // file that does not exist from one that exists but could not be read.
 bool readWholeFile(const QString &path, QByteArray &content, bool *absent = nullptr);

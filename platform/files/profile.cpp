@@ -541,8 +541,10 @@ ProfileWriteBatch::ProfileWriteBatch() { ++profileCache().batchDepth; }
 
 ProfileWriteBatch::~ProfileWriteBatch()
 {
+    // Nobody is left to tell: a file that could not be written keeps its old keys whole,
+    // and the kept contents are dropped so the next read sees it as it is.
     if (open_)
-        commit();
+        (void)commit();
 }
 
 bool ProfileWriteBatch::commit()

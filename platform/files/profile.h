@@ -34,11 +34,12 @@ QString readProfileString(const QString &file, const QString &section, const QSt
 // cannot be written, or when it exists but cannot be read (a rewrite would lose every
 // other key), or when the section, key or value holds a line break; the old file is then
 // untouched.
-bool writeProfileString(const QString &file, const QString &section, const QString &key, const QString &value);
+[[nodiscard]] bool writeProfileString(const QString &file, const QString &section, const QString &key,
+                                      const QString &value);
 
 // Removes one key; removes the whole section when key is empty. False, with the file
 // untouched, when it cannot be read or written.
-bool deleteProfileKey(const QString &file, const QString &section, const QString &key);
+[[nodiscard]] bool deleteProfileKey(const QString &file, const QString &section, const QString &key);
 
 // False when the file exists but cannot be read (errno telling why): its keys then read
 // as their fallbacks, and nothing may be written in its place.
@@ -59,7 +60,7 @@ public:
     ProfileWriteBatch &operator=(const ProfileWriteBatch &) = delete;
     // Ends the batch; false when a file could not be written (its kept contents are
     // dropped, so the next read sees the file as it is).
-    bool commit();
+    [[nodiscard]] bool commit();
 
 private:
     bool open_ = true;
@@ -67,7 +68,7 @@ private:
 
 // Writes what open batches hold now (the program's end does, so nothing pending is lost).
 // False when a file could not be written.
-bool flushProfileWrites();
+[[nodiscard]] bool flushProfileWrites();
 
 // An exclusive lock on a file of its own (made when missing), for changes of several keys
 // that must not interleave with another program's: waits for another holder as long as

@@ -22,7 +22,7 @@ bool readRegularFileTail(const QString &path, qint64 maxBytes, QByteArray &conte
 bool readAt(int fd, qint64 offset, qint64 length, QByteArray &content);
 // Appends to a regular file, creating it when missing; false for anything else. A write
 // that fails part-way leaves the file as it was.
-bool appendToRegularFile(const QString &path, const QByteArray &bytes);
+[[nodiscard]] bool appendToRegularFile(const QString &path, const QByteArray &bytes);
 
 // Opens the lock file at `path` with `flags` (O_RDONLY or O_RDWR), made with `mode` when
 // missing (the mode is set as given, whatever the umask). Anything else standing at the

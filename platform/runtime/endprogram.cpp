@@ -32,7 +32,9 @@ void EndProgram(int exitCode)
     releaseAllWindows();
     for (auto it = pending.rbegin(); it != pending.rend(); ++it)
         (*it)();
-    flushProfileWrites(); // settings a batch still held
+    // Settings a batch still held. The windows are gone, so a failure cannot be said; a file
+    // that could not be written keeps its old keys whole.
+    (void)flushProfileWrites();
     closeAllFiles();
     std::fflush(nullptr);
     // Qt's objects are not torn down: the process ends here, as the original's End did.

@@ -93,7 +93,7 @@ TEST_F(AnswerReport, AWrongAnswerTakesBackTheTicksItsQuestionNames)
 {
     shell::state().HumorOff = 1;
     const QString ticked = QString(script::EncodeProgress(4, 5)) + QString(35, script::EncodeProgress(1, 5));
-    shell::WriteUserValue(QStringLiteral("ivan"), script::ParagraphKey(5), ticked);
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivan"), script::ParagraphKey(5), ticked));
     report(false, QString(), 5, QStringLiteral("11;12"));
     const QString after = record(5);
     EXPECT_EQ(after.at(11), u'0');
@@ -103,14 +103,14 @@ TEST_F(AnswerReport, AWrongAnswerTakesBackTheTicksItsQuestionNames)
     EXPECT_EQ(journalDouble.protocol.value(0), QStringLiteral("Неверный ответ.  Вопрос: q Сняты \"галочки\": 11;12"));
 
     // No number from 1 to 20: nothing is removed, the whole list is logged.
-    shell::WriteUserValue(QStringLiteral("ivan"), script::ParagraphKey(5), ticked);
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivan"), script::ParagraphKey(5), ticked));
     report(false, QString(), 5, QStringLiteral("a;25;x"));
     EXPECT_EQ(record(5), ticked);
     EXPECT_EQ(journalDouble.protocol.value(0), QStringLiteral("Неверный ответ.  Вопрос: q Сняты \"галочки\": a;25;x"));
 
     // A final test logs the remark as a comment and changes no tick.
     const QString final61 = QString(script::EncodeProgress(3, 61)) + QString(35, script::EncodeProgress(1, 61));
-    shell::WriteUserValue(QStringLiteral("ivan"), script::ParagraphKey(61), final61);
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivan"), script::ParagraphKey(61), final61));
     report(false, QString(), 61, QStringLiteral("11;12"));
     EXPECT_EQ(record(61), final61);
     EXPECT_EQ(journalDouble.protocol.value(0), QStringLiteral("Неверный ответ.  Вопрос: q Комментарий: 11;12"));
@@ -135,7 +135,7 @@ TEST_F(AnswerReport, AWrongAnswerOutsideAParagraphGoesWithTheTestsOwnRecord)
         SCOPED_TRACE(c.test);
         journalDouble.protocol.clear();
         const QString before = QStringLiteral("311") + QString(33, u'0');
-        shell::WriteUserValue(QStringLiteral("ivan"), script::ParagraphKey(c.record), before);
+        ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivan"), script::ParagraphKey(c.record), before));
         journal::setMarkShift(0);
         lecture::choiceState().CurrentParagraph.clear();
         lecture::choiceState().ParagraphProgress = QStringLiteral("kept");

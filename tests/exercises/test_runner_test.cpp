@@ -194,12 +194,12 @@ protected:
     }
     void five(int paragraph)
     {
-        shell::WriteUserValue(journal::currentUser(), script::ParagraphKey(paragraph),
-                              QString(script::EncodeProgress(5, paragraph)) + QString(35, u'0'));
+        ASSERT_TRUE(shell::WriteUserValue(journal::currentUser(), script::ParagraphKey(paragraph),
+                                          QString(script::EncodeProgress(5, paragraph)) + QString(35, u'0')));
     }
     QString prizeAfterFiveAt(int paragraph)
     {
-        shell::WriteCommonValue(QStringLiteral("PRZ4"), QString());
+        EXPECT_TRUE(shell::WriteCommonValue(QStringLiteral("PRZ4"), QString()));
         enter(paragraph, 2);
         FinishTest(static_cast<int16_t>(paragraph));
         return common(QStringLiteral("PRZ4"));
@@ -242,7 +242,7 @@ TEST_F(Prizes, TheNeighbourSearchSkipsUnvisitedParagraphsButNeverLeavesTheSectio
 TEST_F(Prizes, TestZeroPlaysThePendingPrizeOnlyFromItsOwnFolder)
 {
     clips(3);
-    shell::WriteCommonValue(QStringLiteral("XYZ"), QStringLiteral("4"));
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("XYZ"), QStringLiteral("4")));
     struct Case {
         const char *pending;
         bool plays;
@@ -252,7 +252,7 @@ TEST_F(Prizes, TestZeroPlaysThePendingPrizeOnlyFromItsOwnFolder)
                           Case{"..\\ANEK\\A3_1.scr", false, "..\\ANEK\\A3_1.scr"}, Case{"", false, ""}}) {
         SCOPED_TRACE(c.pending);
         trace.clear();
-        shell::WriteCommonValue(QStringLiteral("PRZ4"), QString::fromLatin1(c.pending));
+        ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("PRZ4"), QString::fromLatin1(c.pending)));
         FinishTest(0);
         EXPECT_EQ(ran(QStringLiteral("ANEK")), c.plays);
         EXPECT_EQ(common(QStringLiteral("PRZ4")), QString::fromLatin1(c.after));

@@ -397,11 +397,13 @@ void journalFiles(const uint8_t *data, size_t size)
     asFile(QStringLiteral("USERS/All.txt"), data, size);
     asFile(QStringLiteral("USERS/raw.ini"), data, size);
     const QStringList lines = plat::fromCp1251(bytes(data, size)).split(u'\n').mid(0, 16);
+    // A line the data makes unstorable (a CR in it) is refused and its key reads as before;
+    // the journal must take whatever the files then hold.
     for (int i = 0; i < lines.size() && i < 11; ++i)
-        shell::WriteCommonValue(QStringLiteral("U%1").arg(i + 1), lines[i].left(140));
+        (void)shell::WriteCommonValue(QStringLiteral("U%1").arg(i + 1), lines[i].left(140));
     const char *keys[] = {"UN", "UR", "UM", "R"};
     for (int i = 0; i < lines.size() && i < 4; ++i)
-        shell::WriteUserValue(QStringLiteral("raw"), QString::fromLatin1(keys[i]), lines[i].left(140));
+        (void)shell::WriteUserValue(QStringLiteral("raw"), QString::fromLatin1(keys[i]), lines[i].left(140));
     const journal::JournalData journal = journal::FillJournal(1);
     check(journal.ListUsers.size() <= 16);
     const QByteArray cut = journal::CutProtocol(bytes(data, size));
@@ -429,8 +431,9 @@ void pupilKeys(const uint8_t *data, size_t size)
     }
     for (int r = 1; r <= 11; ++r) {
         const QString id = QStringLiteral("p%1").arg(r);
-        shell::WriteCommonValue(QStringLiteral("U%1").arg(r), id);
-        shell::WriteUserValue(id, QStringLiteral("LW"), lines.value(r - 1).left(140));
+        check(shell::WriteCommonValue(QStringLiteral("U%1").arg(r), id));
+        // A date the data makes unstorable (a CR in it) leaves the key unset, which reads as no date.
+        (void)shell::WriteUserValue(id, QStringLiteral("LW"), lines.value(r - 1).left(140));
     }
     const int row = journal::RegistrationRowToFree(11, QDateTime(QDate(2026, 12, 15), QTime(12, 0)));
     check(row >= 0 && row <= 10);

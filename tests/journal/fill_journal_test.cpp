@@ -31,7 +31,7 @@ protected:
     void occupyRowOne()
     {
         addPupil(QStringLiteral("keeper"), QStringLiteral("Яков"));
-        shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("keeper"));
+        ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("keeper")));
     }
 };
 
@@ -42,9 +42,9 @@ const QString kHint =
 TEST_F(FillJournalTest, ARowWhosePupilHasNoNameIsFreedAndOnlyItsReadFileDeleted)
 {
     occupyRowOne();
-    shell::WriteUserValue(QStringLiteral("nameless"), QStringLiteral("UR"), QStringLiteral("2"));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("nameless"), QStringLiteral("UR"), QStringLiteral("2")));
     env.writeFile(QStringLiteral("work/USERS/nameless.log"), "protocol");
-    shell::WriteCommonValue(QStringLiteral("U3"), QStringLiteral("nameless"));
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U3"), QStringLiteral("nameless")));
 
     // The file cannot be read: row and file stay, the row ignores clicks.
     files.failReads.insert(QStringLiteral("nameless"));
@@ -102,9 +102,9 @@ TEST_F(FillJournalTest, APupilFileSavedByATextEditorKeepsItsRowAndMarksAndIsNeve
             QFile::remove(users + QStringLiteral("/petrov.ini"));
             addPupil(QStringLiteral("petrov"), QStringLiteral("Петров Пётр"), QStringLiteral("2"));
             const int offset = script::SectionMarkOffset(1); // of UM "01"
-            shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("R"),
-                                  QString::number(4 + offset) + QString::number(5 + offset));
-            shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("petrov"));
+            ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("R"),
+                                              QString::number(4 + offset) + QString::number(5 + offset)));
+            ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("petrov")));
             QFile f(users + QStringLiteral("/petrov.ini"));
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
             const QByteArray saved = c.save(f.readAll());
@@ -153,7 +153,7 @@ TEST_F(FillJournalTest, AnIdThatIsNoBareFileNameFreesTheRowAndTouchesNothing)
     for (const QString &id :
          {QStringLiteral("..\\x"), QStringLiteral("../x"), QStringLiteral("c:x"), QStringLiteral("a\\..\\..\\x")}) {
         SCOPED_TRACE(id.toStdString());
-        shell::WriteCommonValue(QStringLiteral("U2"), id);
+        ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U2"), id));
         const JournalData data = FillJournal();
         EXPECT_EQ(common(QStringLiteral("U2")), QString());
         EXPECT_TRUE(data.Rows[2].Id.isEmpty());
@@ -200,8 +200,8 @@ TEST_F(FillJournalTest, APupilInTwoRowsKeepsTheFirstAndTheSecondIsFreed)
 {
     addPupil(QStringLiteral("p1"), QStringLiteral("Борис"));
     addPupil(QStringLiteral("p2"), QStringLiteral("Вера"));
-    shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("p1"));
-    shell::WriteCommonValue(QStringLiteral("U5"), QStringLiteral("p1"));
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("p1")));
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U5"), QStringLiteral("p1")));
     const JournalData data = FillJournal();
     EXPECT_EQ(data.Rows[2].Caption, QStringLiteral("Борис, 1-й уровень"));
     EXPECT_EQ(common(QStringLiteral("U5")), QString()) << "the second row freed";
@@ -228,7 +228,7 @@ TEST_F(FillJournalTest, CaseTwinsAreTwoPupilsAndAnIdInAnotherCaseIsTheSameOne)
     ASSERT_TRUE(exists(QStringLiteral("PETROV.ini")) && exists(QStringLiteral("petrov.ini")));
     const char *const rows[] = {"PETROV", "petrov", "sidorov", "Sidorov"};
     for (int r = 0; r < 4; ++r)
-        shell::WriteCommonValue(QStringLiteral("U%1").arg(r + 1), QString::fromLatin1(rows[r]));
+        ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U%1").arg(r + 1), QString::fromLatin1(rows[r])));
     const JournalData data = FillJournal();
     EXPECT_EQ(data.Rows[1].Caption, QStringLiteral("Петров Пётр, 1-й уровень"));
     EXPECT_EQ(data.Rows[2].Caption, QStringLiteral("Петрова Анна, 1-й уровень"));
@@ -250,7 +250,8 @@ TEST_F(FillJournalTest, InAFolderOfTheOldKeyRowsOneAndTenAreTwoRows)
         addPupil(QStringLiteral("q%1").arg(i, 2, 10, QLatin1Char('0')),
                  QStringLiteral("Ученик %1").arg(i, 2, 10, QLatin1Char('0')));
     for (int r = 1; r <= 9; ++r)
-        shell::WriteCommonValue(QStringLiteral("U%1").arg(r), QStringLiteral("q%1").arg(r, 2, 10, QLatin1Char('0')));
+        ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U%1").arg(r),
+                                            QStringLiteral("q%1").arg(r, 2, 10, QLatin1Char('0'))));
     const JournalData data = FillJournal();
     for (int r = 1; r <= 10; ++r)
         EXPECT_EQ(data.Rows[r].Caption, QStringLiteral("Ученик %1, 1-й уровень").arg(r, 2, 10, QLatin1Char('0'))) << r;
@@ -266,12 +267,12 @@ TEST_F(FillJournalTest, InAFolderOfTheOldKeyRowsOneAndTenAreTwoRows)
 TEST_F(FillJournalTest, MarksAreReadWithTheRowsOwnOffsetAndAbsentSectionsShowNothing)
 {
     addPupil(QStringLiteral("may"), QStringLiteral("Майя"), QStringLiteral("3"), QStringLiteral("05"));
-    shell::WriteUserValue(QStringLiteral("may"), QStringLiteral("R"), QStringLiteral("412"));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("may"), QStringLiteral("R"), QStringLiteral("412")));
     addPupil(QStringLiteral("odd"), QStringLiteral("Остап"), QStringLiteral("1"), QStringLiteral("zz"));
-    shell::WriteUserValue(QStringLiteral("odd"), QStringLiteral("R"),
-                          QStringLiteral("5x") + QString(500, QLatin1Char('9')));
-    shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("may"));
-    shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("odd"));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("odd"), QStringLiteral("R"),
+                                      QStringLiteral("5x") + QString(500, QLatin1Char('9'))));
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("may")));
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("odd")));
     setMarkShift(2); // another pupil's value does not change the rows
 
     ASSERT_EQ(script::SectionMarkOffset(5), 1);
@@ -345,8 +346,8 @@ TEST_F(FillJournalTest, AChosenEntryPutsItsOwnPupilIntoTheRow)
 
 TEST_F(FillJournalTest, GarbageInTheCommonFileNeverCrashes)
 {
-    shell::WriteCommonValue(QStringLiteral("U1"), QString(140, QChar(0x44f)));
-    shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("*?<>|"));
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U1"), QString(140, QChar(0x44f))));
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("*?<>|")));
     env.writeFile(QStringLiteral("work/USERS/broken.ini"), QByteArray(5000, '\xff'));
     const JournalData data = FillJournal(1);
     EXPECT_TRUE(data.Rows[1].Id.isEmpty());

@@ -112,7 +112,7 @@ protected:
     void working(const QString &id, double ago)
     {
         const double now = plat::runtime().secondsSinceMidnight();
-        shell::WriteUserValue(id, QStringLiteral("LOG"), QString::number(now - ago, 'f', 2));
+        ASSERT_TRUE(shell::WriteUserValue(id, QStringLiteral("LOG"), QString::number(now - ago, 'f', 2)));
     }
     QString writeProtocol(const QString &id, const QByteArray &bytes)
     {
@@ -210,7 +210,7 @@ TEST_F(TeacherPanel, WorkingNowMeansALogLineWithinFortyMinutesOfTheTimeOfDay)
     addPupil(QStringLiteral("d"), QStringLiteral("Григорьев Григорий"));
     working(QStringLiteral("a"), 2399);
     working(QStringLiteral("b"), 2400);
-    shell::WriteUserValue(QStringLiteral("c"), QStringLiteral("LOG"), QStringLiteral("0"));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("c"), QStringLiteral("LOG"), QStringLiteral("0")));
     open();
     ASSERT_EQ(panel->UL->ListCount(), 4);
     for (int i = 0; i < 4; ++i) {
@@ -223,7 +223,7 @@ TEST_F(TeacherPanel, WorkingNowMeansALogLineWithinFortyMinutesOfTheTimeOfDay)
     plat::Form::Unload(panel);
 
     // Written at 23:50, the panel opened at 00:10 of the next day: 85200 s apart.
-    shell::WriteUserValue(QStringLiteral("d"), QStringLiteral("LOG"), QStringLiteral("85800"));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("d"), QStringLiteral("LOG"), QStringLiteral("85800")));
     env.clock.advance((24 * 3600 - 36000 + 600) * 1000LL);
     ASSERT_EQ(plat::runtime().secondsSinceMidnight(), 600);
     open();
@@ -494,8 +494,8 @@ TEST_F(TeacherPanel, TheJournalsTeacherRowOpensThePanelAndItsExitRefillsTheJourn
     setTeacherPanelHook(OpenTeacherPanel);
     addPupil(QStringLiteral("a"), QStringLiteral("Антонов Антон"));
     addPupil(QStringLiteral("b"), QStringLiteral("Борисов Борис"));
-    shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("a"));
-    shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("b"));
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("a")));
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("b")));
     working(QStringLiteral("b"), 5);
     lecture::idleState().IdleSince = 0;
     journal = new FR_JornForm;

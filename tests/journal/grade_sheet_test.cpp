@@ -23,13 +23,13 @@ protected:
 TEST_F(GradeSheetTest, HeadingMarksLineAndEmptyLinePerPupil)
 {
     addPupil(QStringLiteral("a"), QStringLiteral("Иванов Иван"), QStringLiteral("2"), QStringLiteral("05"));
-    shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("LW"), QStringLiteral("03.12.2026"));
-    shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("03"), QStringLiteral("4000"));
-    shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("04"), QStringLiteral("1000"));
-    shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("12"), QStringLiteral("6000"));
-    shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("13"), QStringLiteral("x000"));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("LW"), QStringLiteral("03.12.2026")));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("03"), QStringLiteral("4000")));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("04"), QStringLiteral("1000")));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("12"), QStringLiteral("6000")));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("13"), QStringLiteral("x000")));
     addPupil(QStringLiteral("b"), QStringLiteral("Петров Пётр"));
-    shell::WriteUserValue(QStringLiteral("b"), QStringLiteral("LW"), QStringLiteral("01.12.2026"));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("b"), QStringLiteral("LW"), QStringLiteral("01.12.2026")));
 
     const QString a = QStringLiteral("Иванов Иван, 2-й уровень. Последний сеанс: 03.12.2026\r"
                                      "§3  4       §12  5       \r\r");
@@ -66,7 +66,7 @@ TEST_F(GradeSheetTest, PrintWrapsAtBlanksUnderTheHeaderOnEveryPage)
         const QString id = QStringLiteral("p%1").arg(i);
         addPupil(id, QStringLiteral("Ученик %1").arg(i), QStringLiteral("1"), QStringLiteral("04"));
         for (int n = 1; n <= 99; ++n) // UM "04": offset n mod 4, every grade 2 to 5
-            shell::WriteUserValue(id, script::ParagraphKey(n), QStringLiteral("5"));
+            ASSERT_TRUE(shell::WriteUserValue(id, script::ParagraphKey(n), QStringLiteral("5")));
         ids << id;
     }
     ShowGradeSheet(false, ids);

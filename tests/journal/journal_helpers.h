@@ -69,9 +69,9 @@ protected:
     void addPupil(const QString &id, const QString &name, const QString &level = QStringLiteral("1"),
                   const QString &month = QStringLiteral("01"))
     {
-        shell::WriteUserValue(id, QStringLiteral("UN"), name);
-        shell::WriteUserValue(id, QStringLiteral("UR"), level);
-        shell::WriteUserValue(id, QStringLiteral("UM"), month);
+        ASSERT_TRUE(shell::WriteUserValue(id, QStringLiteral("UN"), name));
+        ASSERT_TRUE(shell::WriteUserValue(id, QStringLiteral("UR"), level));
+        ASSERT_TRUE(shell::WriteUserValue(id, QStringLiteral("UM"), month));
     }
     QString common(const QString &key) const
     {

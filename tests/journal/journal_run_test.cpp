@@ -154,12 +154,12 @@ TEST_F(JournalRun, APupilFileSavedAsUnicodeShowsAsBeforeAndOneThatIsNoTextIsName
     shell::state().WorkFolder = work;
     shell::state().ScrambledFiles = true;
     ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UN"), QStringLiteral("Петров Пётр")));
-    shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UM"), QStringLiteral("03"));
-    shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("R"),
-                          QString::number(4 + script::SectionMarkOffset(3)));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UM"), QStringLiteral("03")));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("R"),
+                                      QString::number(4 + script::SectionMarkOffset(3))));
     ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivanova"), QStringLiteral("UN"), QStringLiteral("Иванова Ия")));
-    shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("petrov"));
-    shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("ivanova"));
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("petrov")));
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("ivanova")));
     const QString file = work + QStringLiteral("/USERS/petrov.ini");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

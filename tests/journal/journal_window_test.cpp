@@ -112,7 +112,7 @@ protected:
     void seat(const QString &id, const QString &name, int row)
     {
         addPupil(id, name);
-        shell::WriteCommonValue(QStringLiteral("U%1").arg(row), id);
+        ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U%1").arg(row), id));
     }
     QString protocol(const QString &id) const { return plat::fromCp1251(fileBytes(id + QStringLiteral(".log"))); }
     QStringList boxes() const { return env.answers.texts(); }
@@ -127,7 +127,8 @@ TEST_F(JournalWindow, APupilWorkingElsewhereWithinFiveMinutesCannotEnter)
 {
     seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
     const double now = plat::runtime().secondsSinceMidnight();
-    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOG"), QString::number(now - 100, 'f', 2));
+    ASSERT_TRUE(
+        shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOG"), QString::number(now - 100, 'f', 2)));
     open();
     click(cell(1, 1));
     EXPECT_EQ(boxes(), QStringList{kBusy});
@@ -136,8 +137,8 @@ TEST_F(JournalWindow, APupilWorkingElsewhereWithinFiveMinutesCannotEnter)
     EXPECT_EQ(plat::Screen::MousePointer(), plat::vbDefault);
 
     env.answers.clear();
-    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOG"),
-                          QString::number(now - 301, 'f', 2).replace(u'.', u','));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOG"),
+                                      QString::number(now - 301, 'f', 2).replace(u'.', u',')));
     click(cell(1, 1));
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(form->LExit->Tag(), QStringLiteral("Call \\R1"));
@@ -173,7 +174,8 @@ TEST_F(JournalWindow, AStampOfAnotherDayIsNoWorkNowAndAnEntryDatesItsOwn)
 TEST_F(JournalWindow, TheSamePupilBackFromALectureEndsTheSectionAndEntersWithoutPasswordOrFetch)
 {
     seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
-    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), HashPassword(QStringLiteral("кот")));
+    ASSERT_TRUE(
+        shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), HashPassword(QStringLiteral("кот"))));
     int prompts = 0;
     whenShown(QStringLiteral("FR_Login"), [&](QWidget *w) {
         ++prompts;
@@ -381,7 +383,7 @@ TEST_F(JournalWindow, ARegistrationTheDiskCannotTakeSaysSoAndLeavesTheFilesAsThe
             [&] {
                 seat(QStringLiteral("keeper"), QStringLiteral("Яков"), 1);
                 for (int r = 1; r <= 11; ++r) // prizes pending: a common file over 1 KiB
-                    shell::WriteCommonValue(QStringLiteral("PRZ%1").arg(r), QString(120, QChar(u'п')));
+                    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("PRZ%1").arg(r), QString(120, QChar(u'п'))));
             },
             [&]() -> QString {
                 const QByteArray all = fileBytes(QStringLiteral("All.txt"));
@@ -624,7 +626,7 @@ TEST_F(JournalWindow, EveryJournalWriteTheDiskCannotTakeSaysSoAndKeepsTheFilesWh
 TEST_F(JournalWindow, AnOlderPlainPasswordIsAcceptedInCapitalsAndStoredAsAHash)
 {
     seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
-    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), QStringLiteral("кот"));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), QStringLiteral("кот")));
     whenShown(QStringLiteral("FR_Login"), [&](QWidget *w) {
         auto *login = static_cast<FR_LoginForm *>(w);
         EXPECT_EQ(login->Caption(), QStringLiteral("Ввод пароля"));
@@ -643,7 +645,8 @@ TEST_F(JournalWindow, AnOlderPlainPasswordIsAcceptedInCapitalsAndStoredAsAHash)
 TEST_F(JournalWindow, WrongPasswordsAreAskedAgainUntilCancelAndNobodyIsLoggedIn)
 {
     seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
-    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), HashPassword(QStringLiteral("кот")));
+    ASSERT_TRUE(
+        shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), HashPassword(QStringLiteral("кот"))));
     bool succeeded = true;
     whenShown(QStringLiteral("FR_Login"), [&](QWidget *w) {
         auto *login = static_cast<FR_LoginForm *>(w);
@@ -675,7 +678,8 @@ TEST_F(JournalWindow, WrongPasswordsAreAskedAgainUntilCancelAndNobodyIsLoggedIn)
 TEST_F(JournalWindow, ThePasswordCaptionStandsOnTheDialogsFace)
 {
     seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
-    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), HashPassword(QStringLiteral("кот")));
+    ASSERT_TRUE(
+        shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("PA"), HashPassword(QStringLiteral("кот"))));
     QImage dialog;
     QRect caption;
     whenShown(QStringLiteral("FR_Login"), [&](QWidget *w) {

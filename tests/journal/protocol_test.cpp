@@ -167,7 +167,7 @@ TEST_F(ProtocolTest, LinksAndPipesInTheUsersFolderAreNeverWrittenThrough)
     ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(QDir(users).filePath(id + ".log")).constData()), 0);
     ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(QDir(users).filePath(id + ".ini")).constData()), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(users).filePath(QStringLiteral("pipe.ini"))).constData(), 0600), 0);
-    shell::WriteCommonValue(QStringLiteral("U3"), QStringLiteral("pipe"));
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U3"), QStringLiteral("pipe")));
     store.WriteProtocolRecord(kEntry); // appends a record, writes LOG
     store.EndUserSession();
     EXPECT_EQ(QFile(outside).size(), secret.size());
@@ -216,7 +216,7 @@ TEST_F(ProtocolTest, LastWorkDateAndLevelText)
 {
     const QString today = plat::runtime().now().date().toString(QStringLiteral("dd.MM.yyyy"));
     EXPECT_EQ(GetLastWorkDate(id), today);
-    shell::WriteUserValue(id, QStringLiteral("LW"), QStringLiteral("01.02.2025"));
+    ASSERT_TRUE(shell::WriteUserValue(id, QStringLiteral("LW"), QStringLiteral("01.02.2025")));
     EXPECT_EQ(GetLastWorkDate(id), QStringLiteral("01.02.2025"));
     store.StoreLastWork();
     EXPECT_EQ(pupil(id, QStringLiteral("LW")), today);
@@ -226,8 +226,9 @@ TEST_F(ProtocolTest, LastWorkDateAndLevelText)
         const char16_t *text;
     } levels[] = {{nullptr, u"Оля, 1-й уровень"}, {"2", u"Оля, 2-й уровень"}, {"7", u"Оля, 3-й уровень"}};
     for (const auto &l : levels) {
-        if (l.level)
-            shell::WriteUserValue(id, QStringLiteral("UR"), QString::fromLatin1(l.level));
+        if (l.level) {
+            ASSERT_TRUE(shell::WriteUserValue(id, QStringLiteral("UR"), QString::fromLatin1(l.level)));
+        }
         QString name = QStringLiteral("Оля");
         AppendLevelText(id, name);
         EXPECT_EQ(name, QString::fromUtf16(l.text));

@@ -69,8 +69,9 @@ protected:
         for (int r = 1; r <= 11; ++r) {
             const QString id = QStringLiteral("p%1").arg(r);
             addPupil(id, QStringLiteral("Ученик %1").arg(r));
-            shell::WriteUserValue(id, QStringLiteral("LW"), lastWork.value(r, QStringLiteral("01.06.2026")));
-            shell::WriteCommonValue(QStringLiteral("U%1").arg(r), id);
+            ASSERT_TRUE(
+                shell::WriteUserValue(id, QStringLiteral("LW"), lastWork.value(r, QStringLiteral("01.06.2026"))));
+            ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U%1").arg(r), id));
         }
     }
 };
@@ -97,8 +98,9 @@ TEST_F(RegistrationTest, TheLastFreeRowTakenFreesTheRowOfTheOldestWork)
         QDir(users).removeRecursively();
         QDir().mkpath(users);
         fillRows(c.lastWork);
-        if (c.freeRow > 0)
-            shell::WriteCommonValue(QStringLiteral("U%1").arg(c.freeRow), QString());
+        if (c.freeRow > 0) {
+            ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U%1").arg(c.freeRow), QString()));
+        }
         EXPECT_EQ(RegistrationRowToFree(11, now), c.expected);
     }
     // Through the registration into row 1, the last free one (the new pupil's, never a
@@ -106,7 +108,7 @@ TEST_F(RegistrationTest, TheLastFreeRowTakenFreesTheRowOfTheOldestWork)
     QDir(users).removeRecursively();
     QDir().mkpath(users);
     fillRows({{4, "01.01.2020"}});
-    shell::WriteCommonValue(QStringLiteral("U1"), QString());
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U1"), QString()));
     PupilEntries e{QStringLiteral("Новиков"), QStringLiteral("Олег"), QString(), 5, 3, 2010, 2, QString()};
     QString id;
     ASSERT_EQ(RegisterPupil(e, 1, now, &id), RegistrationResult::Registered);
@@ -153,7 +155,7 @@ TEST_F(RegistrationTest, KeysAsWrittenAndAnExistingPupilIsRefusedUntouched)
 TEST_F(RegistrationTest, ARowTakenMeanwhileOrARowsLockHeldElsewhereWritesNothing)
 {
     addPupil(QStringLiteral("other"), QStringLiteral("Другой Ученик"));
-    shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("other"));
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U2"), QStringLiteral("other")));
     const QByteArray rowsBefore = fileBytes(QStringLiteral("All.txt"));
     PupilEntries e{QStringLiteral("Петров"), QStringLiteral("Пётр"), QString(), 7, 11, 2011, 1, QString()};
     QString id;
@@ -244,9 +246,9 @@ TEST_F(RegistrationTest, ARegistrationTheDiskCannotTakeWholeLeavesNoTrace)
             users,
             [&] {
                 addPupil(QStringLiteral("p1"), QStringLiteral("Ученик 1"));
-                shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("p1"));
+                ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("p1")));
                 for (int r = 1; r <= 11; ++r) // prizes pending: a common file over 1 KiB
-                    shell::WriteCommonValue(QStringLiteral("PRZ%1").arg(r), QString(120, QChar(u'п')));
+                    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("PRZ%1").arg(r), QString(120, QChar(u'п'))));
             },
             [&]() -> QString {
                 const QByteArray common = fileBytes(QStringLiteral("All.txt"));

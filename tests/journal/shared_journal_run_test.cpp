@@ -54,9 +54,10 @@ protected:
         s.UsersScrambleKey = key;
         for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
             EXPECT_TRUE(shell::WriteUserValue(it.value().first, QStringLiteral("UN"), it.value().second));
-            shell::WriteUserValue(it.value().first, QStringLiteral("UM"), QStringLiteral("01"));
-            if (it.key() > 0)
-                shell::WriteCommonValue(QStringLiteral("U%1").arg(it.key()), it.value().first);
+            EXPECT_TRUE(shell::WriteUserValue(it.value().first, QStringLiteral("UM"), QStringLiteral("01")));
+            if (it.key() > 0) {
+                EXPECT_TRUE(shell::WriteCommonValue(QStringLiteral("U%1").arg(it.key()), it.value().first));
+            }
         }
         s.UsersScrambleKey = shell::kDefaultScrambleKey;
         return work;

@@ -31,9 +31,9 @@ TEST_F(TeacherRun, TheTeacherOpensThePanelFromTheJournalAndReadsAPupilsProtocol)
     shell::state().WorkFolder = work;
     shell::state().ScrambledFiles = true;
     ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UN"), QStringLiteral("Петров Пётр")));
-    shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UR"), QStringLiteral("2"));
-    shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UM"), QStringLiteral("03"));
-    shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("petrov"));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UR"), QStringLiteral("2")));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UM"), QStringLiteral("03")));
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("petrov")));
     QByteArray protocol;
     protocol += plat::toCp1251(QStringLiteral("14.12.2026 10:00:00 Вход в раздел 1\r\r\n"));
     for (int n = 1; n <= 20; ++n)
@@ -108,7 +108,7 @@ TEST_F(TeacherRun, SeveralPupilsSelectedForDeletionAndTheStatisticsReportRead)
     for (int i = 0; i < names.size(); ++i) {
         const QString id = QStringLiteral("p%1").arg(i);
         ASSERT_TRUE(shell::WriteUserValue(id, QStringLiteral("UN"), names[i]));
-        shell::WriteCommonValue(QStringLiteral("U%1").arg(i + 1), id);
+        ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U%1").arg(i + 1), id));
     }
     // Each pupil's protocol holds one session with one document viewed (the list shows the
     // pupils in the folder's order).
@@ -181,7 +181,7 @@ TEST_F(TeacherRun, TheRegistrationHintStandsInTheFirstFreeRowAlsoAfterADeletion)
     for (int i = 0; i < names.size(); ++i) {
         const QString id = QStringLiteral("p%1").arg(i);
         ASSERT_TRUE(shell::WriteUserValue(id, QStringLiteral("UN"), names[i]));
-        shell::WriteCommonValue(QStringLiteral("U%1").arg(i + 1), id);
+        ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U%1").arg(i + 1), id));
     }
     const QString opened = env.root() + QStringLiteral("/opened.png");
     const QString after = env.root() + QStringLiteral("/after.png");

@@ -239,14 +239,14 @@ protected:
     {
         const QImage classroom = startInTheClassroom(run, [] {
             shell::state().ScrambledFiles = true;
-            shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
-            shell::WriteUserValue("petrov", "UR", "2");
-            shell::WriteUserValue("petrov", "UM", "03");
-            shell::WriteUserValue("petrov", "PA", "CAT");
-            shell::WriteCommonValue("U1", "petrov");
+            ASSERT_TRUE(shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр")));
+            ASSERT_TRUE(shell::WriteUserValue("petrov", "UR", "2"));
+            ASSERT_TRUE(shell::WriteUserValue("petrov", "UM", "03"));
+            ASSERT_TRUE(shell::WriteUserValue("petrov", "PA", "CAT"));
+            ASSERT_TRUE(shell::WriteCommonValue("U1", "petrov"));
             // Row 1 entered section 1 last: the guide leads to its examination.
-            shell::WriteCommonValue("XYZ", "1");
-            shell::WriteCommonValue("RAZ1", "1");
+            ASSERT_TRUE(shell::WriteCommonValue("XYZ", "1"));
+            ASSERT_TRUE(shell::WriteCommonValue("RAZ1", "1"));
         });
         ASSERT_FALSE(classroom.isNull());
         m_mark = 0;
@@ -618,10 +618,10 @@ void XDay::playTheSecondDay(bool withManager)
     const int run = withManager ? 2 : 1;
     const QImage classroom = startInTheClassroom(run, [] {
         shell::state().ScrambledFiles = true;
-        shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
-        shell::WriteUserValue("petrov", "UR", "2");
-        shell::WriteUserValue("petrov", "UM", "03");
-        shell::WriteCommonValue("U1", "petrov");
+        ASSERT_TRUE(shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр")));
+        ASSERT_TRUE(shell::WriteUserValue("petrov", "UR", "2"));
+        ASSERT_TRUE(shell::WriteUserValue("petrov", "UM", "03"));
+        ASSERT_TRUE(shell::WriteCommonValue("U1", "petrov"));
     });
     ASSERT_FALSE(classroom.isNull());
     m_mark = 0;

@@ -294,8 +294,8 @@ TEST_F(XKeysRun, AClickOnTheRegistrationHintOpensTheForm)
     withAndWithoutWindowManager([&](bool withManager) {
         const QImage classroom = startInTheClassroom(withManager ? 2 : 1, [] {
             shell::state().ScrambledFiles = true;
-            shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
-            shell::WriteCommonValue("U1", "petrov");
+            ASSERT_TRUE(shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр")));
+            ASSERT_TRUE(shell::WriteCommonValue("U1", "petrov"));
         });
         ASSERT_FALSE(classroom.isNull());
         xdotool({"mousemove", "808", "816", "click", "1"});
@@ -325,11 +325,12 @@ TEST_F(XKeysRun, AfterAWrongPasswordTheRightOneTypedAndEnterLogIn)
     const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
     const QImage classroom = startInTheClassroom(1, [] {
         shell::state().ScrambledFiles = true;
-        shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
-        shell::WriteUserValue("petrov", "UR", "2");
-        shell::WriteUserValue("petrov", "UM", "03");
-        shell::WriteUserValue("petrov", "PA", "CAT"); // kept from an old version: compared as typed in capitals
-        shell::WriteCommonValue("U1", "petrov");
+        ASSERT_TRUE(shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр")));
+        ASSERT_TRUE(shell::WriteUserValue("petrov", "UR", "2"));
+        ASSERT_TRUE(shell::WriteUserValue("petrov", "UM", "03"));
+        ASSERT_TRUE(
+            shell::WriteUserValue("petrov", "PA", "CAT")); // kept from an old version: compared as typed in capitals
+        ASSERT_TRUE(shell::WriteCommonValue("U1", "petrov"));
     });
     ASSERT_FALSE(classroom.isNull());
     xdotool({"mousemove", "808", "816", "click", "1"});
@@ -383,10 +384,10 @@ TEST_F(XKeysRun, EscClosesTheProtocolViewerAndThePanelUnderIt)
         const int run = withManager ? 2 : 1;
         ASSERT_FALSE(startInTheClassroom(run, [&] {
                          shell::state().ScrambledFiles = true;
-                         shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
-                         shell::WriteUserValue("petrov", "UR", "2");
-                         shell::WriteUserValue("petrov", "UM", "03");
-                         shell::WriteCommonValue("U1", "petrov");
+                         ASSERT_TRUE(shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр")));
+                         ASSERT_TRUE(shell::WriteUserValue("petrov", "UR", "2"));
+                         ASSERT_TRUE(shell::WriteUserValue("petrov", "UM", "03"));
+                         ASSERT_TRUE(shell::WriteCommonValue("U1", "petrov"));
                          env.writeFile(
                              QStringLiteral("work%1/USERS/petrov.log").arg(run),
                              plat::toCp1251(QStringLiteral(
@@ -1026,8 +1027,8 @@ TEST_F(XKeysRun, TheWindowManagersCloseAsksTheWorksAndEndsTheLectureAsItsExitDoe
     const QString work = env.root() + "/work1";
     ASSERT_FALSE(startInTheClassroom(1, [] {
                      shell::state().ScrambledFiles = true;
-                     shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр"));
-                     shell::WriteCommonValue("U1", "petrov");
+                     ASSERT_TRUE(shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр")));
+                     ASSERT_TRUE(shell::WriteCommonValue("U1", "petrov"));
                  }).isNull());
     // The journal, the pupil's section 1, its first item: the lecture, paused by a click.
     xdotool({"mousemove", "808", "816", "click", "1"});

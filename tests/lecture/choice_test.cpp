@@ -144,10 +144,11 @@ TEST_F(ChoiceTest, ASectionMenuWithEveryParagraphMarkedStoresTheRoundedMean)
         QStringList script;
         for (size_t i = 0; i < c.marks.size(); ++i) {
             const int p = static_cast<int>(i) + 1;
-            if (c.marks[i] > 0)
-                shell::WriteUserValue(QStringLiteral("pupil"), script::ParagraphKey(p),
-                                      QString(script::EncodeProgress(c.marks[i], p))
-                                          + script::EmptyParagraphRecord().mid(1));
+            if (c.marks[i] > 0) {
+                ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("pupil"), script::ParagraphKey(p),
+                                                  QString(script::EncodeProgress(c.marks[i], p))
+                                                      + script::EmptyParagraphRecord().mid(1)));
+            }
             script << QStringLiteral("Select \"§ %1. Параграф\"").arg(p) << QStringLiteral("Call \\P%1\\P%1").arg(p);
         }
         if (c.courseTestUnmarked)
@@ -201,8 +202,8 @@ TEST_F(ChoiceTest, ATestItemBelowAnUnfinishedBoldPartIsInactiveForALevelOnePupil
 
 TEST_F(ChoiceTest, IllustrationModeShowsNoMarksAndAWindowLinkTakesNoCommandLine)
 {
-    shell::WriteUserValue(QStringLiteral("pupil"), QStringLiteral("01"),
-                          QStringLiteral("3") + script::EmptyParagraphRecord().mid(1));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("pupil"), QStringLiteral("01"),
+                                      QStringLiteral("3") + script::EmptyParagraphRecord().mid(1)));
     stage::setIllustrationMode(true);
     stage::setLaunchedFromWindow(true);
     runLevel({QStringLiteral("Select \"§ 1. Параграф\""), QStringLiteral("Pers Пётр")});
@@ -234,7 +235,7 @@ TEST_F(ChoiceTest, ClearingResetsTheLinesAndThePictureZones)
 TEST_F(ChoiceTest, EnteringAParagraphItemLoadsItsRecord)
 {
     const QString record = QStringLiteral("0200") + script::EmptyParagraphRecord().mid(4);
-    shell::WriteUserValue(QStringLiteral("pupil"), QStringLiteral("03"), record);
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("pupil"), QStringLiteral("03"), record));
     runLevel({QStringLiteral("Select \"§ 3. Третий\""), QStringLiteral("Call \\P3\\P3")});
     writeScript(QStringLiteral("\\P3\\P3"), {});
     runScript();

@@ -335,9 +335,9 @@ TEST_F(Classroom, TheJournalRepeatsUntilThePupilLeavesAndThenTheLevelIsThree)
     shell::state().CurrentLevel = QStringLiteral("1");
     shell::SetCourseTables(); // the edition's sections, so that row 1's cells can be entered
     env.folder(QStringLiteral("work/USERS"));
-    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("UN"), QStringLiteral("Петров Иван"));
-    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("UR"), QStringLiteral("2"));
-    shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("ivan"));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("UN"), QStringLiteral("Петров Иван")));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("UR"), QStringLiteral("2")));
+    ASSERT_TRUE(shell::WriteCommonValue(QStringLiteral("U1"), QStringLiteral("ivan")));
     int shown = 0;
     const auto choose = [&] {
         journal::FR_JornForm &j = *journal::FR_JornIfOpen();

@@ -44,7 +44,7 @@ protected:
     QString settings(int edition, const QString &workFolder) const
     {
         const QString path = env.root() + "/windows/KRONAV" + QString::number(edition) + ".INI";
-        plat::writeProfileString(path, "VemraSoft", "VDIR", workFolder);
+        EXPECT_TRUE(plat::writeProfileString(path, "VemraSoft", "VDIR", workFolder));
         return path;
     }
     std::unique_ptr<FR_RemoverallForm> open(const QString &commandLine) const

@@ -227,7 +227,7 @@ TEST_F(Copying, AnInterruptedCopyLeavesTheOldTarget)
                 ::_exit(3);
             });
             writer->start();
-            CopyFileKeepingTime(pipe, target);
+            (void)CopyFileKeepingTime(pipe, target); // the writer ends the process in the middle of it
             ::_exit(4);
         },
         ::testing::ExitedWithCode(3), "target old same-time 1");

@@ -294,11 +294,13 @@ protected:
     static QByteArray pupilFile(const QString &lw, const QString &pa)
     {
         const QString scratch = QStringLiteral("scratch");
-        shell::WriteUserValue(scratch, QStringLiteral("NM"), QStringLiteral("Иванов"));
-        if (!lw.isEmpty())
-            shell::WriteUserValue(scratch, QStringLiteral("LW"), lw);
-        if (!pa.isEmpty())
-            shell::WriteUserValue(scratch, QStringLiteral("PA"), pa);
+        EXPECT_TRUE(shell::WriteUserValue(scratch, QStringLiteral("NM"), QStringLiteral("Иванов")));
+        if (!lw.isEmpty()) {
+            EXPECT_TRUE(shell::WriteUserValue(scratch, QStringLiteral("LW"), lw));
+        }
+        if (!pa.isEmpty()) {
+            EXPECT_TRUE(shell::WriteUserValue(scratch, QStringLiteral("PA"), pa));
+        }
         const QByteArray bytes = readAll(shell::UserFilePath(scratch));
         QFile::remove(shell::UserFilePath(scratch));
         return bytes;
@@ -481,7 +483,7 @@ TEST_F(NetTest, AJournalComesBackOnASecondComputerWhateverItsIdHolds)
                                 const QByteArray &protocol) {
         shell::state().WorkFolder = env.folder(computer);
         env.folder(computer + QStringLiteral("/USERS"));
-        shell::WriteUserValue(id, QStringLiteral("LW"), lw);
+        EXPECT_TRUE(shell::WriteUserValue(id, QStringLiteral("LW"), lw));
         QFile log(shell::UserFilePath(id, QStringLiteral(".log")));
         EXPECT_TRUE(log.open(QIODevice::WriteOnly) && log.write(protocol) == protocol.size());
         return readAll(shell::UserFilePath(id));

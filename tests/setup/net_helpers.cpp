@@ -284,6 +284,6 @@ NetTest::~NetTest()
     plat::Screen::setMousePointer(plat::vbDefault);
 }
 
-void NetTest::setSetting(const QString &key, const QString &value) { shell::WriteIni(key, value); }
+void NetTest::setSetting(const QString &key, const QString &value) { ASSERT_TRUE(shell::WriteIni(key, value)); }
 
 } // namespace nettest

@@ -200,43 +200,6 @@ TEST_F(LineReaderTest, SwitchingScrambledFilesBetweenLines)
     plat::closeFile(h);
 }
 
-TEST_F(LineReaderTest, WriteBlocksAndReadThemBack)
-{
-    const QString path = env.root() + QStringLiteral("/work/work.rft");
-    int16_t h = OpenTextFile(path, 4096);
-    ASSERT_GE(h, 0);
-    shell::state().ScrambledFiles = true;
-    const QString record = QStringLiteral("#0~1~Опыт~Call \\R1\r\n");
-    EXPECT_TRUE(WriteTextBlock(h, 0, record, static_cast<int32_t>(record.size())));
-    EXPECT_TRUE(WriteTextBlock(h, 0, QStringLiteral("#1~2~ab\r\nnot this"), 9));
-    plat::closeFile(h);
-    QFile stored(path);
-    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-    QByteArray bytes = stored.readAll();
-    ASSERT_EQ(bytes.size(), record.size() + 9);
-    for (char &c : bytes)
-        c = static_cast<char>(c ^ kDefaultScrambleKey);
-    EXPECT_EQ(bytes, plat::toCp1251(record) + "#1~2~ab\r\n");
-    std::vector<Line> lines = readAll(path);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1].text, QByteArray("#1~2~ab"));
-}
-
-TEST_F(LineReaderTest, WriteAfterReadingGoesBehindTheLastLineRead)
-{
-    const QString path = write(QStringLiteral("log.txt"), "first\r\nsecond\r\nthird\r\n");
-    const int16_t h = OpenTextFile(path, 2);
-    ASSERT_GE(h, 0);
-    int32_t offset = 0;
-    QString text;
-    ASSERT_TRUE(ReadTextLine(h, offset, text));
-    EXPECT_TRUE(WriteTextBlock(h, offset, QStringLiteral("SECOND"), 6));
-    plat::closeFile(h);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("first\r\nSECOND\r\nthird\r\n"));
-}
-
 TEST_F(LineReaderTest, FailuresAreReported)
 {
     EXPECT_EQ(OpenTextFile(env.root() + QStringLiteral("/work/missing.txt"), 0), -1);
@@ -246,11 +209,6 @@ TEST_F(LineReaderTest, FailuresAreReported)
     EXPECT_FALSE(ReadTextLine(999, offset, text));
     EXPECT_EQ(text, QStringLiteral("kept"));
     EXPECT_EQ(offset, 0);
-    // A handle open for reading cannot be written: the write is reported as failed.
-    const int16_t h = OpenTextFile(write(QStringLiteral("ro.txt"), "x\r\n"), 0);
-    EXPECT_FALSE(WriteTextBlock(h, 0, QStringLiteral("y"), 1));
-    EXPECT_FALSE(WriteTextBlock(-1, 0, QStringLiteral("y"), 1));
-    plat::closeFile(h);
 }
 
 TEST_F(LineReaderTest, ReadingFromTheStartAgainSeesARewrittenFile)

@@ -75,7 +75,7 @@ protected:
 
 TEST_F(ScrambleTest, PupilFileMatchesTheFormat)
 {
-    WriteUserValue(QStringLiteral("Ivanov_I"), QStringLiteral("UR"), QStringLiteral("1"));
+    ASSERT_TRUE(WriteUserValue(QStringLiteral("Ivanov_I"), QStringLiteral("UR"), QStringLiteral("1")));
     const auto [key, stored] = storedEntry(userFile());
     // "UR": two bytes XORed, a plain blank, 4 characters; "1" and two scrambled blanks.
     EXPECT_EQ(key, QString::fromLatin1(armour(xorWith("UR", kDefaultScrambleKey) + ' ')));
@@ -105,14 +105,14 @@ TEST_F(ScrambleTest, StoredLengthsAndValuesReadBack)
     };
     for (const Case &c : cases) {
         QFile::remove(CommonUserFilePath());
-        WriteCommonValue(QStringLiteral("VOLUME"), c.value);
+        ASSERT_TRUE(WriteCommonValue(QStringLiteral("VOLUME"), c.value));
         EXPECT_EQ(storedEntry(CommonUserFilePath()).second.size(), c.storedLength) << c.value.size();
         QString value = QStringLiteral("old");
         ReadCommonValue(QStringLiteral("VOLUME"), value, QStringLiteral("1"));
         EXPECT_EQ(value, c.readBack);
     }
     // 148 characters take 200 armoured characters, one more than a read returns.
-    WriteCommonValue(QStringLiteral("VOLUME"), v147 + u'я');
+    ASSERT_TRUE(WriteCommonValue(QStringLiteral("VOLUME"), v147 + u'я'));
     QString value;
     ReadCommonValue(QStringLiteral("VOLUME"), value, QString());
     EXPECT_NE(value, v147 + u'я');
@@ -126,7 +126,7 @@ TEST_F(ScrambleTest, DefaultsComeBackUndecoded)
     EXPECT_EQ(value, QStringLiteral("0000000000"));
     ReadUserIni(QStringLiteral("nobody"), QStringLiteral("R"), value, QStringLiteral(" 7 "));
     EXPECT_EQ(value, QStringLiteral("7"));
-    WriteCommonValue(QStringLiteral("FIRSTLOAD"), QStringLiteral("12"));
+    ASSERT_TRUE(WriteCommonValue(QStringLiteral("FIRSTLOAD"), QStringLiteral("12")));
     ReadCommonValue(QStringLiteral("FIRSTLOAD"), value, QString());
     EXPECT_EQ(value, QStringLiteral("12"));
 }
@@ -136,7 +136,8 @@ TEST_F(ScrambleTest, EqualsSignInAnArmouredKeyIsWrittenW)
     // 'q' XOR 5 = 't' (116): its top six bits are 29, the armour character "=".
     const QByteArray armoured = armour(xorWith("qq", kDefaultScrambleKey) + ' ');
     ASSERT_TRUE(armoured.contains('='));
-    WriteUserFileValue(QStringLiteral("Ivanov_I"), QStringLiteral("qq"), QStringLiteral("x"), QStringLiteral(".ini"));
+    ASSERT_TRUE(WriteUserFileValue(QStringLiteral("Ivanov_I"), QStringLiteral("qq"), QStringLiteral("x"),
+                                   QStringLiteral(".ini")));
     const auto [key, stored] = storedEntry(userFile());
     EXPECT_EQ(key, QString::fromLatin1(QByteArray(armoured).replace('=', 'W')));
     EXPECT_FALSE(key.contains(u'='));
@@ -147,9 +148,9 @@ TEST_F(ScrambleTest, EqualsSignInAnArmouredKeyIsWrittenW)
 
 TEST_F(ScrambleTest, KeyFromTheSettingsScramblesTheFiles)
 {
-    WriteIni(QStringLiteral("XORKEY"), QStringLiteral("77"));
+    ASSERT_TRUE(WriteIni(QStringLiteral("XORKEY"), QStringLiteral("77")));
     ReadScrambleKey();
-    WriteUserValue(QStringLiteral("Ivanov_I"), QStringLiteral("PASS"), QStringLiteral("Сирень"));
+    ASSERT_TRUE(WriteUserValue(QStringLiteral("Ivanov_I"), QStringLiteral("PASS"), QStringLiteral("Сирень")));
     const auto [key, stored] = storedEntry(userFile());
     EXPECT_EQ(key, QString::fromLatin1(armour(xorWith("PASS", 77))));
     EXPECT_EQ(plat::fromCp1251(xorWith(unarmour(stored.toLatin1()), 77)), QStringLiteral("Сирень"));
@@ -252,9 +253,10 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
         SCOPED_TRACE(c.xorKey ? c.xorKey : c.forced ? "forced" : "default");
         QFile::remove(userFile());
         QFile::remove(CommonUserFilePath());
-        plat::deleteProfileKey(SettingsFilePath(), QStringLiteral("VemraSoft"), QStringLiteral("XORKEY"));
-        if (c.xorKey)
-            WriteIni(QStringLiteral("XORKEY"), QString::fromLatin1(c.xorKey));
+        ASSERT_TRUE(plat::deleteProfileKey(SettingsFilePath(), QStringLiteral("VemraSoft"), QStringLiteral("XORKEY")));
+        if (c.xorKey) {
+            ASSERT_TRUE(WriteIni(QStringLiteral("XORKEY"), QString::fromLatin1(c.xorKey)));
+        }
         env.answers.clear();
         ReadScrambleKey();
         EXPECT_EQ(env.answers.texts(),
@@ -268,7 +270,8 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
             shell::state().ScrambleKey = shell::state().UsersScrambleKey = c.forced;
         const QString user = QStringLiteral("Ivanov_I");
         EXPECT_EQ(collisions(
-                      pupilKeyNames(), [&](const QString &k, const QString &v) { WriteUserValue(user, k, v); },
+                      pupilKeyNames(),
+                      [&](const QString &k, const QString &v) { EXPECT_TRUE(WriteUserValue(user, k, v)); },
                       [&](const QString &k) {
                           QString v;
                           ReadUserIni(user, k, v, QString());
@@ -277,7 +280,7 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
                   QStringList())
             << (c.xorKey ? c.xorKey : "default");
         EXPECT_EQ(collisions(
-                      commonKeyNames(), [](const QString &k, const QString &v) { WriteCommonValue(k, v); },
+                      commonKeyNames(), [](const QString &k, const QString &v) { EXPECT_TRUE(WriteCommonValue(k, v)); },
                       [](const QString &k) {
                           QString v;
                           ReadCommonValue(k, v, QString());
@@ -301,12 +304,12 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
 TEST_F(ScrambleTest, AFolderWrittenWithTheOldKeyIsToldFromItsCommonFileAndStaysReadable)
 {
     shell::state().ScrambleKey = shell::state().UsersScrambleKey = kLegacyScrambleKey; // as the older version wrote
-    WriteCommonValue(QStringLiteral("FIRSTLOAD"), QStringLiteral("7"));
-    WriteCommonValue(QStringLiteral("U2"), QStringLiteral("Ivanov_I"));
-    WriteUserValue(QStringLiteral("Ivanov_I"), QStringLiteral("UN"), QStringLiteral("Иванов Иван"));
+    ASSERT_TRUE(WriteCommonValue(QStringLiteral("FIRSTLOAD"), QStringLiteral("7")));
+    ASSERT_TRUE(WriteCommonValue(QStringLiteral("U2"), QStringLiteral("Ivanov_I")));
+    ASSERT_TRUE(WriteUserValue(QStringLiteral("Ivanov_I"), QStringLiteral("UN"), QStringLiteral("Иванов Иван")));
     ASSERT_TRUE(QFile::exists(CommonUserFilePath()));
 
-    plat::deleteProfileKey(SettingsFilePath(), QStringLiteral("VemraSoft"), QStringLiteral("XORKEY"));
+    ASSERT_TRUE(plat::deleteProfileKey(SettingsFilePath(), QStringLiteral("VemraSoft"), QStringLiteral("XORKEY")));
     ReadScrambleKey();
     EXPECT_EQ(shell::state().ScrambleKey, kDefaultScrambleKey);
     TellUsersScrambleKey();
@@ -317,7 +320,7 @@ TEST_F(ScrambleTest, AFolderWrittenWithTheOldKeyIsToldFromItsCommonFileAndStaysR
     EXPECT_EQ(row, QStringLiteral("Ivanov_I"));
     EXPECT_EQ(name, QStringLiteral("Иванов Иван"));
     // Writes go on in the folder's key: a new value reads back, the old ones stay.
-    WriteCommonValue(QStringLiteral("VOLUME"), QStringLiteral("40"));
+    ASSERT_TRUE(WriteCommonValue(QStringLiteral("VOLUME"), QStringLiteral("40")));
     ReadCommonValue(QStringLiteral("VOLUME"), volume, QString());
     EXPECT_EQ(volume, QStringLiteral("40"));
     EXPECT_EQ(plat::profileKeys(CommonUserFilePath(), QStringLiteral("VemraSoft")).size(), 3);
@@ -326,9 +329,9 @@ TEST_F(ScrambleTest, AFolderWrittenWithTheOldKeyIsToldFromItsCommonFileAndStaysR
     // another there ("U10" as "U1", "RAZ10", "PRZ10"), which now have entries of their own.
     const QStringList apart = {QStringLiteral("U10"), QStringLiteral("RAZ10"), QStringLiteral("PRZ10")};
     for (const QString &name : CommonFileKeyNames())
-        WriteCommonValue(name, QStringLiteral("v"));
+        ASSERT_TRUE(WriteCommonValue(name, QStringLiteral("v")));
     for (const QString &name : PupilFileKeyNames())
-        WriteUserValue(row, name, QStringLiteral("v"));
+        ASSERT_TRUE(WriteUserValue(row, name, QStringLiteral("v")));
     const QStringList common = plat::profileKeys(CommonUserFilePath(), QStringLiteral("VemraSoft"));
     const QStringList pupil = plat::profileKeys(UserFilePath(row), QStringLiteral("VemraSoft"));
     EXPECT_EQ(common.size(), CommonFileKeyNames().size());
@@ -346,7 +349,7 @@ TEST_F(ScrambleTest, AFolderWrittenWithTheOldKeyIsToldFromItsCommonFileAndStaysR
     env.folder(QStringLiteral("work2/USERS"));
     TellUsersScrambleKey();
     EXPECT_EQ(shell::state().UsersScrambleKey, kDefaultScrambleKey) << "a new folder";
-    WriteCommonValue(QStringLiteral("FIRSTLOAD"), QStringLiteral("1"));
+    ASSERT_TRUE(WriteCommonValue(QStringLiteral("FIRSTLOAD"), QStringLiteral("1")));
     TellUsersScrambleKey();
     EXPECT_EQ(shell::state().UsersScrambleKey, kDefaultScrambleKey);
 }

@@ -53,9 +53,9 @@ TEST_F(SettingsTest, FileNameFollowsTheEditionAndLiesInTheWindowsFolder)
 {
     shell::state().EditionNumber = 19;
     EXPECT_EQ(IniFile(), QStringLiteral("KRONAV19"));
-    WriteIni(QStringLiteral("WAIT"), QStringLiteral("5"));
+    ASSERT_TRUE(WriteIni(QStringLiteral("WAIT"), QStringLiteral("5")));
     shell::state().EditionNumber = 20;
-    WriteIni(QStringLiteral("WAIT"), QStringLiteral("7"));
+    ASSERT_TRUE(WriteIni(QStringLiteral("WAIT"), QStringLiteral("7")));
     EXPECT_TRUE(QFile::exists(env.root() + QStringLiteral("/windows/KRONAV19.INI")));
     EXPECT_EQ(SettingsFilePath(), env.root() + QStringLiteral("/windows/KRONAV20.INI"));
     shell::state().EditionNumber = 19;
@@ -69,10 +69,10 @@ TEST_F(SettingsTest, FileNameFollowsTheEditionAndLiesInTheWindowsFolder)
 TEST_F(SettingsTest, ValuesReadBack)
 {
     const QString v199 = QString(199, u'д');
-    WriteIni(QStringLiteral("Empty"), QString());
-    WriteIni(QStringLiteral("Long"), v199 + QStringLiteral("xyz"));
-    WriteIni(QStringLiteral("Exact"), v199);
-    WriteIni(QStringLiteral("Blanks"), QStringLiteral("Times  New   Roman"));
+    ASSERT_TRUE(WriteIni(QStringLiteral("Empty"), QString()));
+    ASSERT_TRUE(WriteIni(QStringLiteral("Long"), v199 + QStringLiteral("xyz")));
+    ASSERT_TRUE(WriteIni(QStringLiteral("Exact"), v199));
+    ASSERT_TRUE(WriteIni(QStringLiteral("Blanks"), QStringLiteral("Times  New   Roman")));
     struct Case {
         const char *key;
         const char *fallback;
@@ -134,7 +134,7 @@ TEST_F(SettingsTest, EveryTextReadsBackAsItselfAndPlainOnesAreStoredAsBefore)
     EXPECT_EQ(plat::profileKeys(SettingsFilePath(), QStringLiteral("VemraSoft")), QStringList{QStringLiteral("VDIR")});
     // The 199 characters of a read count the text, not its stored form; a read of 200
     // tells the longer one.
-    WriteIni(QStringLiteral("VDIR"), long1);
+    ASSERT_TRUE(WriteIni(QStringLiteral("VDIR"), long1));
     QString value;
     ReadIni(QStringLiteral("VDIR"), value, QString());
     EXPECT_EQ(value, long1.left(199));
@@ -183,10 +183,10 @@ TEST_F(SettingsTest, AHugeEncodedValueCostsNoMoreThanAPlainOne)
 
 TEST_F(SettingsTest, NumbersTakeTheDefaultWhenTheTextIsNoNumber)
 {
-    WriteIni(QStringLiteral("WAIT"), QStringLiteral("-3"));
-    WriteIni(QStringLiteral("Mouse"), QStringLiteral("yes"));
-    WriteIni(QStringLiteral("RolikStart"), QStringLiteral("7.5"));
-    WriteIni(QStringLiteral("Full"), QStringLiteral("99999"));
+    ASSERT_TRUE(WriteIni(QStringLiteral("WAIT"), QStringLiteral("-3")));
+    ASSERT_TRUE(WriteIni(QStringLiteral("Mouse"), QStringLiteral("yes")));
+    ASSERT_TRUE(WriteIni(QStringLiteral("RolikStart"), QStringLiteral("7.5")));
+    ASSERT_TRUE(WriteIni(QStringLiteral("Full"), QStringLiteral("99999")));
     int16_t wait = 0, mouse = 5, full = 1;
     float from = 0, to = 0;
     ReadIni(QStringLiteral("WAIT"), wait, QStringLiteral("10"));
@@ -213,8 +213,9 @@ TEST_F(SettingsTest, ScrambleKeyComesFromTheSettings)
                           {"300", kDefaultScrambleKey},
                           {"abc", kDefaultScrambleKey}};
     for (const Case &c : cases) {
-        if (c.stored)
-            WriteIni(QStringLiteral("XORKEY"), QString::fromLatin1(c.stored));
+        if (c.stored) {
+            ASSERT_TRUE(WriteIni(QStringLiteral("XORKEY"), QString::fromLatin1(c.stored)));
+        }
         shell::state().ScrambleKey = 1;
         ReadScrambleKey();
         EXPECT_EQ(shell::state().ScrambleKey, c.key) << (c.stored ? c.stored : "missing");
@@ -319,8 +320,9 @@ TEST_F(SettingsTest, StartSettingsAreWrittenBackAsTheyAreTaken)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.storedFtp ? c.storedFtp : "none");
         QFile::remove(SettingsFilePath());
-        if (c.storedFtp)
-            WriteIni(QStringLiteral("FTP"), QString::fromLatin1(c.storedFtp));
+        if (c.storedFtp) {
+            ASSERT_TRUE(WriteIni(QStringLiteral("FTP"), QString::fromLatin1(c.storedFtp)));
+        }
         ReadExchangeMode();
         EXPECT_EQ(shell::state().ExchangeMode, c.mode);
         QString written;
@@ -328,7 +330,7 @@ TEST_F(SettingsTest, StartSettingsAreWrittenBackAsTheyAreTaken)
         EXPECT_EQ(written, QString::fromLatin1(c.writtenFtp));
     }
 
-    WriteIni(QStringLiteral("RolikStart"), QStringLiteral("8.5"));
+    ASSERT_TRUE(WriteIni(QStringLiteral("RolikStart"), QStringLiteral("8.5")));
     ReadBannerHours();
     EXPECT_FLOAT_EQ(shell::state().BannerFromHour, 8.5f);
     EXPECT_FLOAT_EQ(shell::state().BannerToHour, 24.0f);
@@ -347,7 +349,7 @@ TEST_F(SettingsTest, LaunchesAreCountedInTheCommonFileUpTo30000)
     env.folder(QStringLiteral("work/USERS")); // made by the start-up
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);
-        WriteCommonValue(QStringLiteral("FIRSTLOAD"), QString::fromLatin1(c.stored));
+        ASSERT_TRUE(WriteCommonValue(QStringLiteral("FIRSTLOAD"), QString::fromLatin1(c.stored)));
         ReadLaunchCount();
         CountLaunch();
         EXPECT_EQ(shell::state().LaunchCount, c.after);

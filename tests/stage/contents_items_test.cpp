@@ -123,7 +123,7 @@ TEST_F(ContentsItems, EachKindOfItemEntersWritesAndRunsAsItsCaptionSays)
         {6, Qt::RightButton, QString(), QString(), {}, -1}, // taken like a left click
         {5, Qt::RightButton, QString(), QString(), {}, 5},
     };
-    shell::WriteUserValue(QStringLiteral("pupil"), QStringLiteral("63"), stored);
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("pupil"), QStringLiteral("63"), stored));
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << kItems[c.item - 1].toStdString() << " button " << int(c.button));
         lecture::choiceState() = lecture::ChoiceState();

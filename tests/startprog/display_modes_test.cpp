@@ -24,7 +24,7 @@ protected:
     }
     void setNewIndex(const QString &value)
     {
-        plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "NewIndex", value);
+        ASSERT_TRUE(plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "NewIndex", value));
     }
     QStringList texts() const { return env.answers.texts(); }
 };

@@ -39,7 +39,7 @@ protected:
         QDir().mkpath(work + "/USERS");
         ASSERT_TRUE(shell::WriteCommonValue("FIRSTLOAD", "1"));
         shell::resetShellState();
-        plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work);
+        ASSERT_TRUE(plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work));
         enterFolder(course);
     }
     void TearDown() override
@@ -94,7 +94,7 @@ TEST_F(MainStart, TheDisplayModeComesBackOnlyAfterTheMainProgramEndedHoweverLong
 {
     fake.modes = {{800, 600, 24, 60}, {1280, 1024, 24, 60}};
     fake.currentIndex = 1;
-    plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "NewIndex", "0");
+    ASSERT_TRUE(plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "NewIndex", "0"));
     const QString title = shell::state().CourseTitle;
     startState().startProgram = [&](const QString &program, const QStringList &arguments) {
         child.setProcessEnvironment(testenv::headlessChild(env.root() + "/messages.txt"));

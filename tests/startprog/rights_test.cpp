@@ -142,7 +142,7 @@ protected:
             return;
         enterFolder(env.folder("course"));
         shellWork = env.root() + "/work";
-        plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", shellWork);
+        ASSERT_TRUE(plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", shellWork));
         env.writeFile("work/USERS/Jorn.ini", "x");
         env.folder("work/USERS/sub");
     }
@@ -192,7 +192,7 @@ TEST_F(RightsOnYes, TheWorkFolderInEitherFormOfThisSystemGetsTheRightsAndAnUnusa
         QString stored = c.relative ? "../" + QString(c.folder) : folder;
         if (c.backslashes)
             stored.replace('/', '\\');
-        plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", stored);
+        ASSERT_TRUE(plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", stored));
         started.clear();
         env.answers.clear();
         UnloadStartForms();

@@ -161,7 +161,7 @@ TEST_F(SettingsDialog, TheIdleMinutesFollowTheTwoBoxes)
         {"beyond 16 bits: kept", 1, 0, "40000", "<kept>", "40000"},
     };
     for (const Case &c : cases) {
-        plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "WAIT", "9");
+        ASSERT_TRUE(plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "WAIT", "9"));
         inDialog([&](FR_NewSizeForm &d) {
             d.CHrap->setValue(c.hrap);
             d.CRolik->setValue(c.rolik);
@@ -172,7 +172,7 @@ TEST_F(SettingsDialog, TheIdleMinutesFollowTheTwoBoxes)
         EXPECT_EQ(setting("WAIT"), QString(c.wait) == "<kept>" ? QString("9") : QString(c.wait)) << c.name;
     }
     // The stored negative number ticks the demo box at the next load.
-    plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "WAIT", "-3");
+    ASSERT_TRUE(plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "WAIT", "-3"));
     inDialog([&](FR_NewSizeForm &d) {
         EXPECT_EQ(d.CRolik->Value(), 1);
         EXPECT_EQ(d.CHrap->Value(), 0);
@@ -183,10 +183,10 @@ TEST_F(SettingsDialog, TheIdleMinutesFollowTheTwoBoxes)
 TEST_F(SettingsDialog, StrangeStoredValuesShowTheirDefaults)
 {
     const QString ini = plat::windowsFolder() + "/KRONAV20.INI";
-    plat::writeProfileString(ini, "VemraSoft", "WAIT", "soon");
-    plat::writeProfileString(ini, "VemraSoft", "NewIndex", "x");
-    plat::writeProfileString(ini, "VemraSoft", "Humor", "7");
-    plat::writeProfileString(ini, "VemraSoft", "Test", "2");
+    ASSERT_TRUE(plat::writeProfileString(ini, "VemraSoft", "WAIT", "soon"));
+    ASSERT_TRUE(plat::writeProfileString(ini, "VemraSoft", "NewIndex", "x"));
+    ASSERT_TRUE(plat::writeProfileString(ini, "VemraSoft", "Humor", "7"));
+    ASSERT_TRUE(plat::writeProfileString(ini, "VemraSoft", "Test", "2"));
     inDialog([&](FR_NewSizeForm &d) {
         EXPECT_EQ(d.Hrap->Text(), "10");
         EXPECT_EQ(d.CHrap->Value(), 1);
@@ -264,7 +264,7 @@ TEST_F(SettingsDialog, AStoredFontThatIsNotInstalledIsKeptAndAnInstalledOneChose
 {
     const QString installed = plat::Screen::Fonts().value(0);
     ASSERT_FALSE(installed.isEmpty());
-    plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "TIMES", installed);
+    ASSERT_TRUE(plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "TIMES", installed));
     inDialog([&](FR_NewSizeForm &d) {
         EXPECT_EQ(d.FontCombo[1]->Text(), "Arial Cyr");
         EXPECT_EQ(d.FontCombo[2]->Text(), installed);

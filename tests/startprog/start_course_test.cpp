@@ -102,7 +102,7 @@ TEST_F(Yes, TheCoursesFontsGoIntoTheUsersFontFolderOnceWithTheirWinIniEntries)
     EXPECT_EQ(plat::readProfileString(winIni, "fonts", "DejaVu Sans (TrueType)", "<missing>"), fonts + "KURS.TTF");
     EXPECT_EQ(plat::readProfileString(winIni, "fonts", "BROKEN (TrueType)", "<missing>"), fonts + "BROKEN.ttf");
     // Present already: neither copied nor entered again.
-    plat::writeProfileString(winIni, "fonts", "DejaVu Sans (TrueType)", "kept");
+    ASSERT_TRUE(plat::writeProfileString(winIni, "fonts", "DejaVu Sans (TrueType)", "kept"));
     UnloadStartForms();
     FR_Start().Form_Load("");
     click(FR_Start().Command1);
@@ -113,7 +113,7 @@ TEST_F(Yes, AnAutomaticModeIsSetForTheCourseAndTheInitialOneSetBackAfterIt)
 {
     fake.modes = {{800, 600, 32, 60}, {1024, 768, 32, 60}, {1280, 1024, 32, 60}};
     fake.currentIndex = 0;
-    plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "NewIndex", "2");
+    ASSERT_TRUE(plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "NewIndex", "2"));
     FR_StartForm &start = FR_Start();
     start.Form_Load("#20");
     // The course's window stands for 3 s after the start program's 5 s.
@@ -179,7 +179,7 @@ TEST_F(Installation, AnUpdateWithAWorkFolderAsksNothingAndCountsTheCopies)
 {
     course_files();
     const QString work = env.root() + "/work";
-    plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work);
+    ASSERT_TRUE(plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work));
     FR_Start().Form_Load("U");
     EXPECT_FALSE(FR_Start().isVisible());
     EXPECT_EQ(ends, std::vector<int>{0});
@@ -202,7 +202,7 @@ TEST_F(Installation, AnUpdateFromAMarkedFolderIntoATeachersFolderLeavesNoMarkerS
     env.writeFile("my course/R1/.kronavia-work", "Kronavia work folder\n");
     const QString work = env.root() + "/teacher";
     env.writeFile("teacher/Документы/plan.doc", "the teacher's own");
-    plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work);
+    ASSERT_TRUE(plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work));
     FR_Start().Form_Load("U");
     EXPECT_EQ(ends, std::vector<int>{0});
     EXPECT_TRUE(QFileInfo::exists(work + "/main.scr")) << "the update was copied";
@@ -217,7 +217,7 @@ TEST_F(Installation, TheProgramFolderKeepsTheCoursesSpellingAndIsNotMadeTwice)
     course_files();
     env.writeFile("my course/Lib/libblkcode32.so", "x");
     const QString work = env.root() + "/work";
-    plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work);
+    ASSERT_TRUE(plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work));
     FR_Start().Form_Load("U");
     const QStringList libs = QDir(work).entryList({"lib"}, QDir::Dirs); // any case
     EXPECT_EQ(libs, QStringList{"Lib"});
@@ -231,7 +231,7 @@ TEST_F(Installation, AnUpdateFromTheDemoDiscCopiesEveryFileWithoutAnErrorBox)
 {
     testenv::copyTree(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course"), course);
     const QString work = env.root() + "/work";
-    plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work);
+    ASSERT_TRUE(plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work));
     FR_Start().Form_Load("U");
     EXPECT_EQ(ends, std::vector<int>{0});
     const QStringList disc = testenv::filesUnder(course, 4); // the root and three levels below
@@ -266,7 +266,7 @@ TEST_F(Installation, AnUpdateCopiesFilesWhoseNamesAreNotUtf8AndCountsThem)
         ::close(fd);
     }
     const QString work = env.root() + "/work";
-    plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work);
+    ASSERT_TRUE(plat::writeProfileString(plat::windowsFolder() + "/KRONAV20.INI", "VemraSoft", "VDIR", work));
     FR_Start().Form_Load("U");
     EXPECT_EQ(ends, std::vector<int>{0});
     const QByteArray to = QFile::encodeName(work);

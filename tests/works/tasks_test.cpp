@@ -383,9 +383,9 @@ TEST_F(Editor, TheProgramFromTheSettingsAndAWorkFolderThatIsTheProgramFolderStay
 {
     const QString bin = env.folder(QStringLiteral("bin"));
     fakeEditor(editingDone(), bin);
-    shell::WriteIni(kEditorKey, bin + QStringLiteral("/Opus --ru"));
+    ASSERT_TRUE(shell::WriteIni(kEditorKey, bin + QStringLiteral("/Opus --ru")));
     shell::state().ProgramFolder = shell::state().WorkFolder;
-    shell::WriteIni(QStringLiteral("VDIR"), shell::state().WorkFolder);
+    ASSERT_TRUE(shell::WriteIni(QStringLiteral("VDIR"), shell::state().WorkFolder));
     RunEditor(shell::state().WorkFolder + QStringLiteral("\\ini\\x.txt"), QString());
     EXPECT_EQ(args().value(0), u("--ru"));
     EXPECT_EQ(setting(QStringLiteral("VDIR")), shell::state().WorkFolder);

@@ -379,7 +379,7 @@ TEST_F(Viewer, EscUnloadsF3StartsTheEditorAndTheFrameNamesThePupil)
 {
     env.folder(QStringLiteral("work/USERS"));
     journal::setCurrentUser(QStringLiteral("pupil1"));
-    shell::WriteUserValue(QStringLiteral("pupil1"), QStringLiteral("UN"), u("Иван Петров"));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("pupil1"), QStringLiteral("UN"), u("Иван Петров")));
     FR_ViewForm &v = openAlbum(2);
     EXPECT_EQ(MDIFrm().Caption(), u("Кронавия. Тарвион   Иван Петров"));
     QTest::keyClick(&v, Qt::Key_F3);

@@ -500,7 +500,7 @@ TEST_F(WorkFiles, ASaveKilledBeforeItsRenameLeavesACopyTheNextSaveClears)
         const pid_t child = ::fork();
         if (child == 0) {
             for (;;)
-                WriteWorkFile(path, grid);
+                ASSERT_TRUE(WriteWorkFile(path, grid));
         }
         ASSERT_GT(child, 0);
         QElapsedTimer waited;
