@@ -60,8 +60,10 @@ void copyLibraries(const QString &lib, bool withNewStartProgram)
             continue;
         const QString target = plat::systemFolder() + u'/' + name;
         setup::RemoveKilledCopies(target);
+        // A library that cannot be copied leaves the one there (or none): the start program
+        // then says what is missing when it cannot start.
         if (withNewStartProgram || !QFileInfo(target).isFile())
-            setup::CopyFileKeepingTime(lib + u'/' + name, target);
+            (void)setup::CopyFileKeepingTime(lib + u'/' + name, target);
     }
 }
 

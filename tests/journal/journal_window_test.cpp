@@ -157,8 +157,9 @@ TEST_F(JournalWindow, AStampOfAnotherDayIsNoWorkNowAndAnEntryDatesItsOwn)
     const double now = plat::runtime().secondsSinceMidnight();
     const QString today = plat::runtime().now().date().toString(QStringLiteral("dd.MM.yyyy"));
     const QString yesterday = plat::runtime().now().date().addDays(-1).toString(QStringLiteral("dd.MM.yyyy"));
-    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOG"), QString::number(now - 100, 'f', 2));
-    shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOGDATE"), yesterday);
+    ASSERT_TRUE(
+        shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOG"), QString::number(now - 100, 'f', 2)));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("LOGDATE"), yesterday));
     open();
     click(cell(1, 1));
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
