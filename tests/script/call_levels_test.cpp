@@ -2,6 +2,7 @@
 // and the level bookkeeping in process.
 
 #include "tests/script/script_helpers.h"
+#include "tests/tools/as_owner.h"
 #include "tests/tools/file_trees.h"
 #include "tests/tools/runner/runner_client.h"
 
@@ -284,6 +285,12 @@ TEST_F(CallLevelsRun, AScriptThatCannotBeReadIsSaidSoInsteadOfAskingForADisc)
     const QString work = env.folder(QStringLiteral("work"));
     testenv::openTreeToEveryAccount(env.root());
     ASSERT_EQ(::chmod(QFile::encodeName(content + QStringLiteral("/Closed.SCR")).constData(), root ? 0600 : 0), 0);
+    // Its runtime folder is its own, as a session gives every account one.
+    const testenv::NobodysRuntimeFolder runtime;
+    const bool runtimeWasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    if (root)
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     const runner::RunResult r = runner::runScript(
         QStringList{QStringLiteral("--content"), content, QStringLiteral("--script"), QStringLiteral("\\Main"),
                     QStringLiteral("--work"), work, QStringLiteral("--set"), QStringLiteral("ScrambledFiles=0")},
@@ -291,6 +298,10 @@ TEST_F(CallLevelsRun, AScriptThatCannotBeReadIsSaidSoInsteadOfAskingForADisc)
             if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
                 ::_exit(3);
         });
+    if (runtimeWasSet)
+        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
     ::chmod(QFile::encodeName(content + QStringLiteral("/Closed.SCR")).constData(), 0600);
     const std::string all = r.lines.join(u'\n').toStdString() + r.errors.toStdString();
     EXPECT_EQ(r.exitCode, 0) << all;

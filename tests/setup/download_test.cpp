@@ -292,7 +292,7 @@ TEST_F(DownloadTest, AFastDownloadShowsTheSecondBlockTheLastAndAReadablePaceBetw
     const qint64 took = clock.elapsed();
     EXPECT_EQ(QFileInfo(target()).size(), kBytes);
     ASSERT_GE(lines.size(), 2);
-    EXPECT_EQ(lines.first(), QStringLiteral("Загружено 4 килобайт"));
+    EXPECT_EQ(lines.first(), QStringLiteral("Загружено 4 килобайта"));
     EXPECT_EQ(lines.last(), QStringLiteral("Загружено %1 килобайт").arg((kBytes - 4096) / 1024));
     qint64 before = 0;
     for (const QString &line : lines) {
