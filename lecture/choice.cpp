@@ -4,6 +4,7 @@
 #include "lecture/idle.h"
 #include "script/command_line.h"
 #include "script/engine_state.h"
+#include "script/line_filter.h"
 #include "script/player_style.h"
 #include "script/progress_digits.h"
 
@@ -293,12 +294,6 @@ void ShowTextLabels()
         plat::DoEvents();
         t.Refresh();
     }
-}
-
-void ClearTextLabels()
-{
-    for (int i = 1; i <= kTextLines; ++i)
-        ResetTextLine(line(i));
 }
 
 void ClearPictures()

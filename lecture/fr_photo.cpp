@@ -6,8 +6,6 @@
 #include "platform/fx/fxpointer.h"
 #include "services/reference_services.h"
 #include "script/engine_state.h"
-#include "lecture/fr_exit.h"
-#include "lecture/fr_menu.h"
 #include "lecture/lecture_clock.h"
 #include "shell/folders.h"
 #include "shell/state.h"
@@ -26,12 +24,6 @@ LectureScreenParts g_parts;
 
 constexpr int32_t kRegionWhite = 16777215;
 constexpr int32_t kRegionRed = 255;
-
-void lectureClick(int button)
-{
-    if (g_lectureMouseDown)
-        g_lectureMouseDown(button);
-}
 
 template <class C> C *makeControl(QWidget *parent, const char *name, int index)
 {
@@ -57,10 +49,29 @@ void ResetTextLine(plat::FxLabel &t)
     t.setProp(plat::FxProp::Picture, QImage());
 }
 
+void ClearTextLabels()
+{
+    FR_PhotoForm &photo = FR_Photo();
+    for (size_t i = 1; i < photo.T.size(); ++i)
+        ResetTextLine(*photo.T[i]);
+}
+
 void setLectureInputHandlers(LectureInputHandler mouseDown, LectureInputHandler keyDown)
 {
     g_lectureMouseDown = mouseDown;
     g_lectureKeyDown = keyDown;
+}
+
+void PassLectureClick(int button)
+{
+    if (g_lectureMouseDown)
+        g_lectureMouseDown(button);
+}
+
+void PassLectureKey(int keyCode)
+{
+    if (g_lectureKeyDown)
+        g_lectureKeyDown(keyCode);
 }
 
 FR_PhotoForm &FR_Photo() { return g_photo.get(); }
@@ -105,7 +116,7 @@ FR_PhotoForm::FR_PhotoForm() : plat::Form(plat::Form::Hosted)
     }
     for (size_t i = 0; i < F.size(); ++i) {
         plat::FxLabel *line = F[i] = makeControl<plat::FxLabel>(this, "F", static_cast<int>(i));
-        line->onMouseDown = [](int button, int, double, double) { lectureClick(button); };
+        line->onMouseDown = [](int button, int, double, double) { PassLectureClick(button); };
     }
     for (size_t k = 0; k < POK.size(); ++k) {
         POK[k] = makeControl<plat::FxImage>(this, "POK", static_cast<int>(k));
@@ -119,12 +130,9 @@ FR_PhotoForm::FR_PhotoForm() : plat::Form(plat::Form::Hosted)
     if (g_parts.attach)
         TimerMtxt = g_parts.attach(*this);
 
-    onMouseDown = [](int button, int, double, double) { lectureClick(button); };
+    onMouseDown = [](int button, int, double, double) { PassLectureClick(button); };
     setKeyPreview(true);
-    onKeyDown = [](int &keyCode, int) {
-        if (g_lectureKeyDown)
-            g_lectureKeyDown(keyCode);
-    };
+    onKeyDown = [](int &keyCode, int) { PassLectureKey(keyCode); };
     onLoad = [this] { Form_Load(); };
     onResize = [this] { Form_Resize(); };
     onGotFocus = [this] { Form_GotFocus(); };
@@ -149,8 +157,8 @@ void FR_PhotoForm::raiseScreen()
 {
     ZOrder(0);
     // A paused lecture keeps its control panel over the screen.
-    if (FR_MenuLoaded() && FR_Menu().Visible())
-        FR_Menu().ZOrder(0);
+    if (plat::Form *panel = lectureNeighbours().panelWindow; panel && panel->Visible())
+        panel->ZOrder(0);
     raiseLegends();
 }
 
@@ -158,7 +166,7 @@ void FR_PhotoForm::raiseLegends()
 {
     if (plat::Form *legend = lectureNeighbours().legendWindow; legend && legend->Visible())
         legend->ZOrder(0);
-    if (FR_ExitForm *exit = FR_ExitIfLoaded(); exit && exit->Visible())
+    if (plat::Form *exit = lectureNeighbours().exitWindow; exit && exit->Visible())
         exit->ZOrder(0);
 }
 
@@ -191,7 +199,7 @@ void FR_PhotoForm::Form_Resize()
     plat::Form *video = lectureNeighbours().clipWindow;
     plat::Form *legend = lectureNeighbours().legendWindow;
     // The menu bar takes part once it exists; a resize never loads it.
-    plat::Form *menu = FR_MenuLoaded() ? &FR_Menu() : nullptr;
+    plat::Form *menu = lectureNeighbours().panelWindow;
     if (WindowState() == plat::vbMinimized) {
         reference::setAppMinimized(true);
         // A companion window hidden here is left disabled: that marks it to come back.
@@ -225,9 +233,10 @@ void FR_PhotoForm::Form_Resize()
 
 void FR_PhotoForm::Form_GotFocus()
 {
-    if (FR_MenuLoaded() && FR_Menu().Enabled() && FR_Menu().Visible())
-        FR_Menu().ZOrder(0);
-    else if (FR_ExitForm *exit = FR_ExitIfLoaded(); exit && exit->Visible())
+    plat::Form *panel = lectureNeighbours().panelWindow;
+    if (panel && panel->Enabled() && panel->Visible())
+        panel->ZOrder(0);
+    else if (plat::Form *exit = lectureNeighbours().exitWindow; exit && exit->Visible())
         exit->ZOrder(0);
 }
 
@@ -236,7 +245,7 @@ void FR_PhotoForm::PicE_MouseDown(int, int button, int, double x, double y)
     if (plat::Screen::MousePointer() == plat::vbHourglass)
         return; // a command is busy
     if (button != 1 || script::engine().LectureOnHold == 0) {
-        lectureClick(button);
+        PassLectureClick(button);
         return;
     }
     plat::Screen::setMousePointer(plat::vbHourglass);
@@ -248,12 +257,14 @@ void FR_PhotoForm::PicE_MouseDown(int, int button, int, double x, double y)
     }
     if (g_parts.prepareEnlarged)
         g_parts.prepareEnlarged(stage::pictureZone(slot).File);
-    FR_MenuForm &menu = FR_Menu();
-    menu.setEnabled(false);
+    plat::Form *panel = lectureNeighbours().panelWindow;
+    if (panel)
+        panel->setEnabled(false);
     plat::DoEvents();
     if (g_parts.showEnlarged)
         g_parts.showEnlarged();
-    menu.setEnabled(true);
+    if (panel)
+        panel->setEnabled(true);
     stage::services().SetLabelsRunState(true);
     plat::Screen::setMousePointer(plat::vbDefault);
     Hide(); // the viewer shows the lecture screen again when it closes

@@ -99,12 +99,18 @@ void setLectureScreenParts(const LectureScreenParts &parts);
 // A text line leaves the panel: no command, hidden, no link look, text offset or mark
 // picture.
 void ResetTextLine(plat::FxLabel &line);
+// Resets all 48 text lines T(1..48).
+void ClearTextLabels();
 
 // What a mouse press (button 1 left, 2 right, 4 middle) on the lecture screen or its
 // picture slots and a key press on it do: the script engine installs the lecture's one
 // key and click policy.
 using LectureInputHandler = void (*)(int code);
 void setLectureInputHandlers(LectureInputHandler mouseDown, LectureInputHandler keyDown);
+// A press or a key handed to that policy (nothing happens before it is wired): the
+// lecture's other windows hand theirs here too, so one policy holds on all of them.
+void PassLectureClick(int button);
+void PassLectureKey(int keyCode);
 
 // The lecture screen, loaded at its first use.
 FR_PhotoForm &FR_Photo();

@@ -3,9 +3,15 @@
 // behind lecture::services(), registered as the library loads.
 #include "lecture/lecture_side.h"
 
+#include "lecture/choice.h"
 #include "lecture/fr_avi.h"
 #include "lecture/fr_menu.h"
+#include "lecture/narration.h"
+#include "lecture/narration_start.h"
 #include "lecture/panel.h"
+#include "lecture/pause.h"
+#include "lecture/seek.h"
+#include "lecture/video.h"
 
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"

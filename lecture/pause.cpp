@@ -6,7 +6,7 @@
 #include "lecture/narration.h"
 #include "lecture/panel.h"
 #include "script/dispatcher.h"
-#include "lecture/lecture_side.h"
+#include "lecture/video.h"
 #include "script/engine_state.h"
 
 #include "platform/forms/screen.h"

@@ -9,7 +9,7 @@
 #include "platform/media/fxvid.h"
 #include "platform/runtime/messages.h"
 #include "platform/text/text.h"
-#include "lecture/lecture_side.h"
+#include "lecture/narration.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/folders.h"
@@ -274,15 +274,6 @@ void resumeNarration(const FR_AviForm &avi, plat::FxSnd &narration)
 }
 
 } // namespace
-
-bool IsPlaying(const plat::FxVid *player) { return player && plat::isPlayingMode(player->mode()); }
-
-bool IsPlaying(const plat::FxSnd *player) { return player && plat::isPlayingMode(player->mode()); }
-
-void SetVideoInterval()
-{
-    FR_Avi().Video->setProp(VidProp::NotifyInterval, shell::state().SoundVolume != 0 ? 1000 : 3000);
-}
 
 void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect, int16_t speed, int16_t mode,
                float start)

@@ -3,7 +3,7 @@
 #include "platform/forms/screen.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
-#include "lecture/lecture_side.h"
+#include "lecture/narration.h"
 #include "script/engine_state.h"
 #include "lecture/lecture_clock.h"
 #include "script/player_style.h"

@@ -15,7 +15,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "services/reference_services.h"
-#include "script/command_line.h"
+#include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/progress_digits.h"
 #include "shell/links.h"

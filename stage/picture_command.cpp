@@ -5,7 +5,6 @@
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
-#include "lecture/lecture_side.h"
 #include "script/engine_state.h"
 #include "lecture/narration.h"
 #include "script/player_style.h"

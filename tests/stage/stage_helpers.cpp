@@ -3,6 +3,8 @@
 #include "services/exercise_services.h"
 #include "lecture/fr_menu.h"
 #include "lecture/lecture_clock.h"
+#include "lecture/narration.h"
+#include "lecture/narration_start.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/trace.h"
 #include "shell/folders.h"
