@@ -179,7 +179,7 @@ void FR_AviForm::ClipClick(int button, int, double, double)
     Video->setProp(VidProp::FrameStyle, 0);
     Video->setTop(0);
     Video->setLeft(0);
-    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    const plat::FxLabel &frame = FR_Photo().PicE(0);
     setHeight(frame.Height());
     Video->setHeight(Height());
     setWidth(frame.Width());

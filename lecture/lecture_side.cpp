@@ -73,7 +73,7 @@ double RestoreLevelMedia(const LevelReturn &r)
     if (r.calledLevel) {
         FR_PhotoForm &photo = FR_Photo();
         for (int i = 1; i <= 48; ++i)
-            photo.T[static_cast<size_t>(i)]->setProp(plat::FxProp::PicturePlacement, 9);
+            photo.TLine(i).setProp(plat::FxProp::PicturePlacement, 9);
     } else {
         stage::services().ClearTextLines();
     }

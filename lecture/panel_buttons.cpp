@@ -58,7 +58,7 @@ void setPicturesDrawing()
 {
     if (!FR_PhotoLoaded())
         return;
-    for (plat::FxLabel *pic : FR_Photo().PicE)
+    for (plat::FxLabel *pic : FR_Photo().PictureSlots())
         if (pic->Visible())
             pic->setProp(plat::FxProp::DrawSwitch, true);
 }
@@ -72,13 +72,13 @@ void showCaptionsOfPictures()
         return;
     FR_PhotoForm &photo = FR_Photo();
     const auto drawPictures = [&photo](bool on) {
-        for (plat::FxLabel *pic : photo.PicE)
+        for (plat::FxLabel *pic : photo.PictureSlots())
             if (pic->Visible())
                 pic->setProp(plat::FxProp::DrawSwitch, on);
     };
-    for (size_t i = 1; i < photo.PicE.size() && i < photo.Podpis.size(); ++i) {
-        plat::FxLabel &caption = *photo.Podpis[i];
-        if (!photo.PicE[i]->Visible() || caption.Caption().isEmpty())
+    for (size_t i = 1; i < photo.PictureSlots().size() && i < photo.Captions().size(); ++i) {
+        plat::FxLabel &caption = photo.Podpis(i);
+        if (!photo.PicE(i).Visible() || caption.Caption().isEmpty())
             continue;
         drawPictures(false);
         if (!caption.Visible()) {

@@ -152,7 +152,7 @@ void sizeClip(FR_AviForm &avi, int k, QString &x, QString &y)
     video.setHeight(tpy * (k * h - (2 * k - 2) * b));
     video.setWidth(tpx * (k * w - (2 * k - 2) * b));
 
-    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    const plat::FxLabel &frame = FR_Photo().PicE(0);
     const bool frameOn = video.prop(VidProp::FrameStyle2).toInt() != 0;
     const bool stretch =
         s.DoubleVideo != 0
@@ -192,7 +192,7 @@ void sizeClip(FR_AviForm &avi, int k, QString &x, QString &y)
 void placeClip(FR_AviForm &avi, const QString &x, const QString &y, int16_t xi, int16_t yi)
 {
     const plat::FxVid &video = *avi.Video;
-    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    const plat::FxLabel &frame = FR_Photo().PicE(0);
     const int scale = shell::state().ScaleFactor;
     const double tpx = plat::Screen::TwipsPerPixelX();
     const double tpy = plat::Screen::TwipsPerPixelY();
