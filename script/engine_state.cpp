@@ -2,7 +2,7 @@
 
 #include "script/line_source.h"
 
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 
 namespace script {
 
