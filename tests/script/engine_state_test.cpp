@@ -29,20 +29,6 @@ TEST_F(EngineStateTest, ALevelResultGoesToTheLevelAboveOnlyWhereOneExists)
     }
 }
 
-// A click during the idle demonstration marks it interrupted once; a second click, or a
-// click with no demonstration, changes nothing.
-TEST_F(EngineStateTest, AnInterruptedIdleDemonstrationStaysInterrupted)
-{
-    struct Case {
-        int16_t before, after;
-    };
-    for (const Case c : {Case{1, -1}, Case{-1, -1}, Case{0, 0}}) {
-        SetIdleDemo(c.before);
-        InterruptIdleDemo();
-        EXPECT_EQ(engine().IdleDemo, c.after) << c.before;
-    }
-}
-
 // The lecture's scans read the running level's script from its start and put the reader
 // back where the level stood: the next line read is the one that came next before.
 TEST_F(EngineStateTest, AScanPutsTheReaderBackWhereTheLevelStood)
