@@ -9,7 +9,7 @@
 #include "platform/media/fxvid.h"
 #include "platform/runtime/messages.h"
 #include "platform/text/text.h"
-#include "lecture/lecture_side.h"
+#include "lecture/narration.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/folders.h"
@@ -152,7 +152,7 @@ void sizeClip(FR_AviForm &avi, int k, QString &x, QString &y)
     video.setHeight(tpy * (k * h - (2 * k - 2) * b));
     video.setWidth(tpx * (k * w - (2 * k - 2) * b));
 
-    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    const plat::FxLabel &frame = FR_Photo().PicE(0);
     const bool frameOn = video.prop(VidProp::FrameStyle2).toInt() != 0;
     const bool stretch =
         s.DoubleVideo != 0
@@ -192,7 +192,7 @@ void sizeClip(FR_AviForm &avi, int k, QString &x, QString &y)
 void placeClip(FR_AviForm &avi, const QString &x, const QString &y, int16_t xi, int16_t yi)
 {
     const plat::FxVid &video = *avi.Video;
-    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    const plat::FxLabel &frame = FR_Photo().PicE(0);
     const int scale = shell::state().ScaleFactor;
     const double tpx = plat::Screen::TwipsPerPixelX();
     const double tpy = plat::Screen::TwipsPerPixelY();
@@ -304,15 +304,6 @@ bool showClipWindow(FR_AviForm &avi)
 }
 
 } // namespace
-
-bool IsPlaying(const plat::FxVid *player) { return player && plat::isPlayingMode(player->mode()); }
-
-bool IsPlaying(const plat::FxSnd *player) { return player && plat::isPlayingMode(player->mode()); }
-
-void SetVideoInterval()
-{
-    FR_Avi().Video->setProp(VidProp::NotifyInterval, shell::state().SoundVolume != 0 ? 1000 : 3000);
-}
 
 void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect, int16_t speed, int16_t mode,
                float start)

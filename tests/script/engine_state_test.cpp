@@ -1,4 +1,5 @@
 #include "script/engine_state.h"
+#include "script/line_filter.h"
 
 #include "script/line_source.h"
 #include "tests/script/script_helpers.h"
