@@ -23,6 +23,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
+#include <cstring>
 
 namespace journal {
 
@@ -235,15 +236,39 @@ void FR_JornForm::applyStates()
 
 void FR_JornForm::setBackground(const QImage &picture)
 {
-    m_background = picture;
+    m_background = picture.convertToFormat(QImage::Format_RGB32);
+    m_page = QImage();
+    m_inked.clear();
     Repaint();
+}
+
+QImage &FR_JornForm::cleanPage()
+{
+    if (m_page.size() != m_background.size()) {
+        m_page = m_background.copy();
+        m_inked.clear();
+        return m_page;
+    }
+    // The picture box lets go of the page, so that drawing on it copies nothing (a copy of
+    // a full-screen picture at every drawing was most of the journal's own time).
+    FXPhon->setPicture(QImage());
+    const QRect whole = m_page.rect();
+    for (const QRect &inked : std::as_const(m_inked)) {
+        const QRect r = inked & whole;
+        const qsizetype bytes = qsizetype(r.width()) * 4;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(m_page.scanLine(y) + qsizetype(r.left()) * 4, m_background.constScanLine(y) + qsizetype(r.left()) * 4,
+                        static_cast<size_t>(bytes));
+    }
+    m_inked.clear();
+    return m_page;
 }
 
 void FR_JornForm::Repaint()
 {
     if (m_background.isNull())
         return;
-    QImage page = m_background.convertToFormat(QImage::Format_RGB32);
+    QImage &page = cleanPage();
     QPainter p(&page);
     QFont font(plat::resolveFontFamily(QStringLiteral("Arial")));
     font.setBold(true);
@@ -258,6 +283,14 @@ void FR_JornForm::Repaint()
         return QPointF((c.Left() - FXPhon->Left()) / plat::kTwipsPerPixel,
                        (c.Top() - FXPhon->Top()) / plat::kTwipsPerPixel);
     };
+    // A text's ink may reach past the box its lines take (an italic's slant, a smoothed
+    // edge): that box grown by the font's size on every side is what the next drawing puts back.
+    const auto draw = [&](const QRectF &box, const QString &text, const QFont &f) {
+        QRectF lines;
+        p.drawText(box, Qt::AlignLeft | Qt::AlignTop, text, &lines);
+        const double m = f.pixelSize();
+        m_inked << lines.adjusted(-m, -m, m, m).toAlignedRect();
+    };
     for (int i = 0; i < kRows; ++i) {
         const plat::Image &row = *Uchenik[static_cast<size_t>(i)];
         if (!row.Tag().isEmpty()) {
@@ -267,9 +300,8 @@ void FR_JornForm::Repaint()
             const QString shown = fittedCaption(row.Tag(), QFontMetricsF(font), row.Width() / plat::kTwipsPerPixel);
             // The whole name stays readable in the row's tooltip.
             Uchenik[static_cast<size_t>(i)]->setToolTip(shown == row.Tag() ? QString() : row.Tag());
-            p.drawText(
-                QRectF(corner, QSizeF(row.Width() / plat::kTwipsPerPixel, row.Height() / plat::kTwipsPerPixel * 2)),
-                Qt::AlignLeft | Qt::AlignTop, shown);
+            draw(QRectF(corner, QSizeF(row.Width() / plat::kTwipsPerPixel, row.Height() / plat::kTwipsPerPixel * 2)),
+                 shown, font);
         } else {
             Uchenik[static_cast<size_t>(i)]->setToolTip(QString());
         }
@@ -281,9 +313,8 @@ void FR_JornForm::Repaint()
                 continue;
             const QPointF corner =
                 at(cell) + QPointF(shell::ScaleDesignLength(5 * plat::kTwipsPerPixel) / plat::kTwipsPerPixel, 0);
-            p.drawText(
-                QRectF(corner, QSizeF(cell.Width() / plat::kTwipsPerPixel, cell.Height() / plat::kTwipsPerPixel * 1.5)),
-                Qt::AlignLeft | Qt::AlignTop, cell.Tag());
+            draw(QRectF(corner, QSizeF(cell.Width() / plat::kTwipsPerPixel, cell.Height() / plat::kTwipsPerPixel * 1.5)),
+                 cell.Tag(), markFont);
         }
     }
     p.end();

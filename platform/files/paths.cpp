@@ -87,12 +87,15 @@ QString resolvePath(const QString &path)
     const bool absolute = p.startsWith(u'/');
     QString current = absolute ? QStringLiteral("/") : QStringLiteral(".");
     const QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
+    // A path that is there as written has every component as written: one look at the
+    // disk, not one a component (the pupils' files are read key by key).
+    const bool asWritten = QFileInfo::exists(p);
     bool found = true;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString &part = parts[i];
         QString real;
         if (found && part != u"." && part != u"..")
-            real = findComponent(current, part);
+            real = asWritten ? part : findComponent(current, part);
         else if (found)
             real = part;
         if (real.isEmpty()) {
