@@ -264,12 +264,43 @@ QImage &FR_JornForm::cleanPage()
     return m_page;
 }
 
+QList<FR_JornForm::Ink> FR_JornForm::inksToDraw(const QFont &font)
+{
+    const auto at = [this](const plat::ControlBase &c) {
+        return QPointF((c.Left() - FXPhon->Left()) / plat::kTwipsPerPixel,
+                       (c.Top() - FXPhon->Top()) / plat::kTwipsPerPixel);
+    };
+    QList<Ink> inks;
+    for (int i = 0; i < kRows; ++i) {
+        plat::Image &row = *Uchenik[static_cast<size_t>(i)];
+        if (!row.Tag().isEmpty()) {
+            const QString shown = fittedCaption(row.Tag(), QFontMetricsF(font), row.Width() / plat::kTwipsPerPixel);
+            // The whole name stays readable in the row's tooltip.
+            row.setToolTip(shown == row.Tag() ? QString() : row.Tag());
+            inks << Ink{QRectF(at(row), QSizeF(row.Width() / plat::kTwipsPerPixel,
+                                               row.Height() / plat::kTwipsPerPixel * 2)),
+                        shown, false};
+        } else {
+            row.setToolTip(QString());
+        }
+        for (int j = 0; j < 9; ++j) {
+            const plat::Image &cell = *Ocenka[static_cast<size_t>(9 * i + j)];
+            if (cell.Tag().isEmpty())
+                continue;
+            const QPointF corner =
+                at(cell) + QPointF(shell::ScaleDesignLength(5 * plat::kTwipsPerPixel) / plat::kTwipsPerPixel, 0);
+            inks << Ink{QRectF(corner, QSizeF(cell.Width() / plat::kTwipsPerPixel,
+                                              cell.Height() / plat::kTwipsPerPixel * 1.5)),
+                        cell.Tag(), true};
+        }
+    }
+    return inks;
+}
+
 void FR_JornForm::Repaint()
 {
     if (m_background.isNull())
         return;
-    QImage &page = cleanPage();
-    QPainter p(&page);
     QFont font(plat::resolveFontFamily(QStringLiteral("Arial")));
     font.setBold(true);
     // Points of a 96-dpi screen as pixels of the picture.
@@ -279,45 +310,30 @@ void FR_JornForm::Repaint()
     markFont.setItalic(true);
     markFont.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels * 1.5))));
     const QColor ink = shell::state().EditionNumber == 20 ? QColor(Qt::white) : QColor(Qt::black);
-    const auto at = [this](const plat::ControlBase &c) {
-        return QPointF((c.Left() - FXPhon->Left()) / plat::kTwipsPerPixel,
-                       (c.Top() - FXPhon->Top()) / plat::kTwipsPerPixel);
-    };
-    // A text's ink may reach past the box its lines take (an italic's slant, a smoothed
-    // edge): that box grown by the font's size on every side is what the next drawing puts back.
-    const auto draw = [&](const QRectF &box, const QString &text, const QFont &f) {
+    const QList<Ink> inks = inksToDraw(font);
+    // The journal filled again with the same rows (the teacher's panel closed, nothing
+    // changed) shows the page it has.
+    if (inks == m_drawn && font == m_drawnFont && ink == m_drawnColor && m_page.size() == m_background.size()
+        && FXPhon->Picture().cacheKey() == m_page.cacheKey())
+        return;
+    QImage &page = cleanPage();
+    QPainter p(&page);
+    for (const Ink &text : inks) {
+        const QFont &f = text.Mark ? markFont : font;
+        p.setFont(f);
+        p.setPen(text.Mark ? QColor(255, 0, 0) : ink);
+        // A text's ink may reach past the box its lines take (an italic's slant, a smoothed
+        // edge): that box grown by the font's size on every side is what the next drawing
+        // puts back.
         QRectF lines;
-        p.drawText(box, Qt::AlignLeft | Qt::AlignTop, text, &lines);
+        p.drawText(text.Box, Qt::AlignLeft | Qt::AlignTop, text.Text, &lines);
         const double m = f.pixelSize();
         m_inked << lines.adjusted(-m, -m, m, m).toAlignedRect();
-    };
-    for (int i = 0; i < kRows; ++i) {
-        const plat::Image &row = *Uchenik[static_cast<size_t>(i)];
-        if (!row.Tag().isEmpty()) {
-            p.setFont(font);
-            p.setPen(ink);
-            const QPointF corner = at(row);
-            const QString shown = fittedCaption(row.Tag(), QFontMetricsF(font), row.Width() / plat::kTwipsPerPixel);
-            // The whole name stays readable in the row's tooltip.
-            Uchenik[static_cast<size_t>(i)]->setToolTip(shown == row.Tag() ? QString() : row.Tag());
-            draw(QRectF(corner, QSizeF(row.Width() / plat::kTwipsPerPixel, row.Height() / plat::kTwipsPerPixel * 2)),
-                 shown, font);
-        } else {
-            Uchenik[static_cast<size_t>(i)]->setToolTip(QString());
-        }
-        p.setFont(markFont);
-        p.setPen(QColor(255, 0, 0));
-        for (int j = 0; j < 9; ++j) {
-            const plat::Image &cell = *Ocenka[static_cast<size_t>(9 * i + j)];
-            if (cell.Tag().isEmpty())
-                continue;
-            const QPointF corner =
-                at(cell) + QPointF(shell::ScaleDesignLength(5 * plat::kTwipsPerPixel) / plat::kTwipsPerPixel, 0);
-            draw(QRectF(corner, QSizeF(cell.Width() / plat::kTwipsPerPixel, cell.Height() / plat::kTwipsPerPixel * 1.5)),
-                 cell.Tag(), markFont);
-        }
     }
     p.end();
+    m_drawn = inks;
+    m_drawnFont = font;
+    m_drawnColor = ink;
     FXPhon->setPicture(page);
 }
 

@@ -15,7 +15,10 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
+#include <QColor>
+#include <QFont>
 #include <QImage>
+#include <QRectF>
 #include <array>
 #include <functional>
 
@@ -62,11 +65,23 @@ private:
     void hideTip();
     void placeTip(const QString &text, double left, double top);
     bool cellEnterable(int index) const;
+    // One text drawn on the page: a row's caption or a cell's mark.
+    struct Ink {
+        QRectF Box;
+        QString Text;
+        bool Mark = false;
+        bool operator==(const Ink &) const = default;
+    };
+    // The texts the rows and cells show now (the rows' tooltips are set on the way).
+    QList<Ink> inksToDraw(const QFont &font);
     // The kept page with the picture back where the last drawing put ink.
     QImage &cleanPage();
-    QImage m_background; // in the page's format
-    QImage m_page;       // the picture with the names and marks, shown by FXPhon
+    QImage m_background;  // in the page's format
+    QImage m_page;        // the picture with the names and marks, shown by FXPhon
     QList<QRect> m_inked; // where the last drawing may have put ink
+    QList<Ink> m_drawn;   // what it drew, with these
+    QFont m_drawnFont;
+    QColor m_drawnColor;
     JournalData m_data;
     int m_fills = 0; // a fill run inside another (a registration it asked for) wins
 };

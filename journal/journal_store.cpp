@@ -350,6 +350,8 @@ JournalData FillJournal(int idleDemo, const std::function<void(int)> &clickRow)
     int named = 0;
     {
         const JournalRowsLock rows;
+        // Each pupil's file is looked at once for all of its keys (a fill reads several).
+        const plat::ProfileReadSnapshot snapshot;
         for (;;) {
             named = fillRows(data, rows.held());
             listUnplaced(data);

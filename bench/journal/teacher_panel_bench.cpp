@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 using namespace journal;
@@ -127,12 +128,18 @@ double panelMs(FR_JornForm &journalForm, int &clicked)
         QTest::mouseClick(panel->LExit, Qt::LeftButton, Qt::NoModifier, panel->LExit->rect().center());
     });
     teacher.start();
+    timespec cpu0, cpu1;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
     QElapsedTimer t;
     t.start();
     QTest::mouseClick(journalForm.Uchenik[0], Qt::LeftButton, Qt::NoModifier,
                       journalForm.Uchenik[0]->rect().center());
     QApplication::processEvents();
-    return t.nsecsElapsed() / 1e6;
+    const double ms = t.nsecsElapsed() / 1e6;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+    if (qEnvironmentVariableIsSet("KRON_BENCH_VERBOSE"))
+        std::printf("cpu %.2f ms\n", (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6);
+    return ms;
 }
 
 QString load()
@@ -196,6 +203,8 @@ int main(int argc, char **argv)
         anchor.push_back(a);
         panel.push_back(p);
         ratio.push_back(p / a);
+        if (qEnvironmentVariableIsSet("KRON_BENCH_VERBOSE"))
+            std::printf("turn %d: anchor %.2f ms, panel %.2f ms\n", turn, a, p);
     }
     const Range a = rangeOf(anchor), p = rangeOf(panel), r = rangeOf(ratio);
     std::printf("teacher panel, %d pupils x %d records, 1920 x 1440, %d turns; load %s before, %s after\n", kPupils,

@@ -78,18 +78,54 @@ QString envFolder(const char *variable, const QString &fallback)
 
 } // namespace
 
+struct ResolvedPaths {
+    int holds = 0;
+    QHash<QString, QString> kept;
+};
+
+ResolvedPaths &resolvedPaths()
+{
+    static ResolvedPaths r;
+    return r;
+}
+
+QString resolveNow(const QString &path);
+
+void holdResolvedPaths(bool hold)
+{
+    ResolvedPaths &r = resolvedPaths();
+    r.holds += hold ? 1 : -1;
+    if (r.holds <= 0) {
+        r.holds = 0;
+        r.kept.clear();
+    }
+}
+
 QString resolvePath(const QString &path)
+{
+    ResolvedPaths &r = resolvedPaths();
+    if (r.holds == 0)
+        return resolveNow(path);
+    if (const auto kept = r.kept.constFind(path); kept != r.kept.constEnd())
+        return *kept;
+    return *r.kept.insert(path, resolveNow(path));
+}
+
+QString resolveNow(const QString &path)
 {
     QString p = path;
     p.replace(u'\\', u'/');
     if (p.isEmpty())
         return p;
     const bool absolute = p.startsWith(u'/');
+    // A path that is there as written has every component as written: one look at the
+    // disk, not one a component (the pupils' files are read key by key). An absolute one
+    // without empty components is then what the walk below would give.
+    const bool asWritten = QFileInfo::exists(p);
+    if (asWritten && absolute && !p.contains(QLatin1String("//")))
+        return p;
     QString current = absolute ? QStringLiteral("/") : QStringLiteral(".");
     const QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
-    // A path that is there as written has every component as written: one look at the
-    // disk, not one a component (the pupils' files are read key by key).
-    const bool asWritten = QFileInfo::exists(p);
     bool found = true;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString &part = parts[i];
