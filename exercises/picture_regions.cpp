@@ -4,7 +4,7 @@
 #include "exercises/test_state.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "shell/folders.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"

@@ -20,7 +20,7 @@
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/instance.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/text/text.h"
 #include "reference/reference_library.h"
 #include "script/call_levels.h"

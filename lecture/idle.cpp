@@ -6,7 +6,7 @@
 #include "script/engine_state.h"
 
 #include "platform/media/fxsnd.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "services/journal_services.h"
 #include "services/reference_services.h"

@@ -13,7 +13,7 @@
 #include "platform/media/fxvid.h"
 #include "shell/fr_r1.h"
 #include "lecture/fr_photo.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "services/stage_services.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "script/line_source.h"
 #include "script/player_style.h"
 
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 
 #include <limits>
 

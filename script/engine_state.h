@@ -67,7 +67,7 @@ struct EngineState {
     const CallLevelEntry &level() const { return CallLevelState[CallLevel < 0 ? 0 : CallLevel]; }
 };
 
-// The engine's part of the program state (platform/runtime/program_state.h). Other
+// The engine's part of the program state (platform/state/program_state.h). Other
 // folders read it and change it only through the functions below.
 EngineState &engine();
 // Back to the start values (start-up, tests).

@@ -4,7 +4,7 @@
 #include "script/line_source.h"
 
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/text/text.h"
 #include "shell/state.h"
 

@@ -4,7 +4,7 @@
 #include "script/line_filter.h"
 
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "shell/state.h"
 #include "services/stage_services.h"
 

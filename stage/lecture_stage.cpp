@@ -9,7 +9,7 @@
 #include "stage/running_text.h"
 #include "stage/text_panel.h"
 
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 
 namespace stage {
 

@@ -1,7 +1,7 @@
 #include "stage/screen_pictures.h"
 
 #include "platform/files/handles.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/forms/screen.h"
 #include "platform/fx/fxpicture.h"
 #include "platform/runtime/runtime.h"

@@ -43,9 +43,10 @@ protected:
     }
     ~VideoTest() override
     {
-        FR_AviForm::LectureClick = nullptr;
+        FR_AviForm::LectureClick = m_lectureClick; // the lecture's own policy again
         plat::destroyHost();
     }
+    const std::function<void(int)> m_lectureClick = FR_AviForm::LectureClick;
 
     // The lecture picture frame at a scale, as the start-up lays it out.
     void setScale(int scale)

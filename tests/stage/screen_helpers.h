@@ -8,7 +8,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/fx/fxlabel.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/state.h"

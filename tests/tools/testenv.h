@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace testenv {
@@ -30,7 +31,13 @@ public:
     plat::ScriptedAnswers answers;
 
 private:
+    struct Previous {
+        const char *name;
+        bool set;
+        QByteArray value;
+    };
     QTemporaryDir m_dir;
+    std::vector<Previous> m_previous; // the variables pointed into the tree, as they were
 };
 
 // The text of a PDF as pdftotext lays it out, one entry per page (empty when it cannot
