@@ -257,8 +257,8 @@ QImage &FR_JornForm::cleanPage()
         const QRect r = inked & whole;
         const qsizetype bytes = qsizetype(r.width()) * 4;
         for (int y = r.top(); y <= r.bottom(); ++y)
-            std::memcpy(m_page.scanLine(y) + qsizetype(r.left()) * 4, m_background.constScanLine(y) + qsizetype(r.left()) * 4,
-                        static_cast<size_t>(bytes));
+            std::memcpy(m_page.scanLine(y) + qsizetype(r.left()) * 4,
+                        m_background.constScanLine(y) + qsizetype(r.left()) * 4, static_cast<size_t>(bytes));
     }
     m_inked.clear();
     return m_page;
@@ -277,9 +277,9 @@ QList<FR_JornForm::Ink> FR_JornForm::inksToDraw(const QFont &font)
             const QString shown = fittedCaption(row.Tag(), QFontMetricsF(font), row.Width() / plat::kTwipsPerPixel);
             // The whole name stays readable in the row's tooltip.
             row.setToolTip(shown == row.Tag() ? QString() : row.Tag());
-            inks << Ink{QRectF(at(row), QSizeF(row.Width() / plat::kTwipsPerPixel,
-                                               row.Height() / plat::kTwipsPerPixel * 2)),
-                        shown, false};
+            inks << Ink{
+                QRectF(at(row), QSizeF(row.Width() / plat::kTwipsPerPixel, row.Height() / plat::kTwipsPerPixel * 2)),
+                shown, false};
         } else {
             row.setToolTip(QString());
         }
@@ -289,9 +289,9 @@ QList<FR_JornForm::Ink> FR_JornForm::inksToDraw(const QFont &font)
                 continue;
             const QPointF corner =
                 at(cell) + QPointF(shell::ScaleDesignLength(5 * plat::kTwipsPerPixel) / plat::kTwipsPerPixel, 0);
-            inks << Ink{QRectF(corner, QSizeF(cell.Width() / plat::kTwipsPerPixel,
-                                              cell.Height() / plat::kTwipsPerPixel * 1.5)),
-                        cell.Tag(), true};
+            inks << Ink{
+                QRectF(corner, QSizeF(cell.Width() / plat::kTwipsPerPixel, cell.Height() / plat::kTwipsPerPixel * 1.5)),
+                cell.Tag(), true};
         }
     }
     return inks;

@@ -45,7 +45,7 @@ QByteArray protocol(int pupil)
     for (int r = 0; r < kRecords; ++r) {
         const int second = 36000 + (r % 10) * 50 + pupil;
         const QString time = QTime(0, 0).addSecs(second).toString(QStringLiteral("hh:mm:ss "));
-        const QString text = r % 10 == 0   ? QStringLiteral("%1.12.2026 Вход в раздел 3").arg(r / 10 % 28 + 1, 2)
+        const QString text = r % 10 == 0 ? QStringLiteral("%1.12.2026 Вход в раздел 3").arg(r / 10 % 28 + 1, 2)
                              : r % 10 == 9 ? QStringLiteral("Конец работы")
                                            : QStringLiteral("Просмотр термина Термин %1").arg(r);
         bytes += plat::toCp1251(time + text) + "\r\r\n";
@@ -132,8 +132,7 @@ double panelMs(FR_JornForm &journalForm, int &clicked)
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
     QElapsedTimer t;
     t.start();
-    QTest::mouseClick(journalForm.Uchenik[0], Qt::LeftButton, Qt::NoModifier,
-                      journalForm.Uchenik[0]->rect().center());
+    QTest::mouseClick(journalForm.Uchenik[0], Qt::LeftButton, Qt::NoModifier, journalForm.Uchenik[0]->rect().center());
     QApplication::processEvents();
     const double ms = t.nsecsElapsed() / 1e6;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);

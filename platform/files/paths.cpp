@@ -78,20 +78,17 @@ QString envFolder(const char *variable, const QString &fallback)
     return QDir::cleanPath(dir);
 }
 
-} // namespace
-
+// The resolutions kept while holdResolvedPaths holds them.
 struct ResolvedPaths {
     int holds = 0;
     QHash<QString, QString> kept;
 };
 
-ResolvedPaths &resolvedPaths()
-{
-    static ResolvedPaths r;
-    return r;
-}
+ResolvedPaths &resolvedPaths() { return program().part<ResolvedPaths>(); }
 
 QString resolveNow(const QString &path);
+
+} // namespace
 
 void holdResolvedPaths(bool hold)
 {
@@ -112,6 +109,8 @@ QString resolvePath(const QString &path)
         return *kept;
     return *r.kept.insert(path, resolveNow(path));
 }
+
+namespace {
 
 QString resolveNow(const QString &path)
 {
@@ -148,6 +147,8 @@ QString resolveNow(const QString &path)
         current += u'/';
     return current;
 }
+
+} // namespace
 
 bool pathExists(const QString &path) { return QFileInfo::exists(resolvePath(path)); }
 

@@ -70,13 +70,14 @@ struct KnownFonts {
 
 KnownFonts &knownFonts()
 {
-    static KnownFonts known;
+    KnownFonts &known = program().part<KnownFonts>();
     auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     if (!app || known.listedBy != app) {
         known = KnownFonts();
         if (app) {
             known.listedBy = app;
             QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] {
+                KnownFonts &known = program().part<KnownFonts>();
                 known.families.clear();
                 known.matched.clear();
                 known.fonts.clear();

@@ -556,9 +556,8 @@ TEST(ProtocolAnalysisWalk, RecordsAcrossTheWindowsEdgesCountAsThePlainWalk)
     const auto cp = [](const char *s) { return plat::toCp1251(QString::fromUtf8(s)); };
     const QByteArray tail = "10:00:00 " + cp("02.12.2026 Вход в раздел 2") + "\r\r\n10:01:00 "
                             + cp("Просмотр хронологии") + "\r\n\r\n10:02:00 " + cp("Оценка не выставлена, нет")
-                            + "\r10:03:00 " + cp("Просмотр тэрмина Дума") + "\r\r\r\r\n10:04:00 "
-                            + cp("Выставлена 5") + "\r\r\n\r\n10:05:00 " + cp("Конец работы") + "\r\r\n10:06:00 "
-                            + cp("Просмотр документа");
+                            + "\r10:03:00 " + cp("Просмотр тэрмина Дума") + "\r\r\r\r\n10:04:00 " + cp("Выставлена 5")
+                            + "\r\r\n\r\n10:05:00 " + cp("Конец работы") + "\r\r\n10:06:00 " + cp("Просмотр документа");
     for (int shift = 0; shift < 200; ++shift) {
         // The filler is one record of the shift's length: everything after it moves by one
         // byte a turn.
@@ -566,7 +565,8 @@ TEST(ProtocolAnalysisWalk, RecordsAcrossTheWindowsEdgesCountAsThePlainWalk)
         const ProtocolAnalysis plain = plainAnalysis(bytes);
         for (const ProtocolWalk how : kWalks) {
             const ProtocolAnalysis r = AnalyzeProtocol(bytes, how);
-            SCOPED_TRACE(testing::Message() << "shift " << shift << (how == ProtocolWalk::Baseline ? ", baseline" : ""));
+            SCOPED_TRACE(testing::Message()
+                         << "shift " << shift << (how == ProtocolWalk::Baseline ? ", baseline" : ""));
             EXPECT_EQ(r.Phrases, plain.Phrases);
             EXPECT_EQ(r.Phrases, (std::array<int, 9>{1, 1, 0, 0, 0, 0, 0, 0, 1}));
             EXPECT_EQ(r.Days, plain.Days);
