@@ -1,6 +1,5 @@
 #include "exercises/test_runner.h"
 
-#include "exercises/check_para.h"
 #include "exercises/check_schemes.h"
 #include "services/exercise_services.h"
 #include "exercises/paragraph_test_file.h"
@@ -320,10 +319,6 @@ const bool g_registered =
 
 } // namespace
 
-void InstallExercises()
-{
-    exercises::setServices(&exercisesOfTheProgram());
-    setTestWindowMaker(MakeCheckParaWindow);
-}
+void InstallExerciseServices() { exercises::setServices(&exercisesOfTheProgram()); }
 
 } // namespace exercises

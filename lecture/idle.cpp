@@ -1,7 +1,7 @@
 #include "lecture/idle.h"
 
-#include "lecture/choice.h"
 #include "lecture/fr_menu.h"
+#include "lecture/fr_photo.h"
 #include "script/call_levels.h"
 #include "script/engine_state.h"
 

@@ -5,9 +5,8 @@
 #include "lecture/idle.h"
 #include "lecture/lecture_clock.h"
 #include "lecture/panel.h"
-#include "lecture/video.h"
 #include "script/dispatcher.h"
-#include "lecture/lecture_side.h"
+#include "lecture/pause.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 

@@ -138,6 +138,18 @@ int32_t ParseColor(const QString &text)
     return rgb(parts[0], parts[1], parts[2]);
 }
 
+void SetStartValues()
+{
+    engine().IdleDemo = 0;
+    playerSettings().NonStopMode = 0;
+    LineFilterState &filter = lineFilter();
+    filter.ContentVariant = 0;
+    filter.ZBlockVariant = -1;
+    filter.VValue = 0;
+    filter.VBlockValue = -1;
+    filter.XBlockScale = -1;
+}
+
 void ResetPlayerDefaults()
 {
     PlayerStyle &s = playerStyle();

@@ -68,6 +68,19 @@ QString Environment::writeText(const QString &relative, const QString &text) con
     return writeFile(relative, plat::toCp1251(crlf));
 }
 
+QByteArray savedAsUnicode(const QString &text, bool littleEndian, bool marked)
+{
+    QByteArray out;
+    if (marked)
+        out = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+        out += littleEndian ? low : high;
+        out += littleEndian ? high : low;
+    }
+    return out;
+}
+
 QStringList pdfPages(const QString &file)
 {
     QProcess p;

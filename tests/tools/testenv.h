@@ -40,6 +40,10 @@ private:
     std::vector<Previous> m_previous; // the variables pointed into the tree, as they were
 };
 
+// The bytes Notepad saves when it turns a file into "Unicode": UTF-16, little-endian unless
+// asked otherwise, behind its byte-order mark unless `marked` is false.
+QByteArray savedAsUnicode(const QString &text, bool littleEndian = true, bool marked = true);
+
 // The text of a PDF as pdftotext lays it out, one entry per page (empty when it cannot
 // be read).
 QStringList pdfPages(const QString &file);
