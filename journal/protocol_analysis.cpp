@@ -272,6 +272,33 @@ std::string_view trimBlanks(std::string_view s)
     return s;
 }
 
+// Whether one of eight bytes is a blank.
+bool hasBlank(uint64_t bytes)
+{
+    const uint64_t v = bytes ^ 0x2020202020202020ull;
+    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+}
+
+// The date of an entry phrase at entry: the 11 characters before the phrase's blank, trimmed,
+// from the last blank among them on; a record too short for them gives what there is.
+std::string_view dateBefore(std::string_view piece, size_t entry)
+{
+    // Nearly always a blank and ten characters with none: read at once, as two eights.
+    if (entry >= 12 && piece[entry - 12] == ' ') {
+        uint64_t head, tail;
+        std::memcpy(&head, piece.data() + entry - 11, 8);
+        std::memcpy(&tail, piece.data() + entry - 9, 8);
+        if (!hasBlank(head) && !hasBlank(tail))
+            return piece.substr(entry - 11, 10);
+    }
+    const size_t from = entry >= 12 ? entry - 12 : 0;
+    const size_t to = entry >= 1 ? entry - 1 : 0;
+    std::string_view d = trimBlanks(piece.substr(from, to - from));
+    if (const size_t blank = d.find(' '); blank != kNone)
+        d = d.substr(blank + 1);
+    return d;
+}
+
 // The figures of the sessions and days, kept apart from the walk over the records: they
 // change once a session, and out of line they leave the walk its registers.
 struct Tally {
@@ -290,13 +317,7 @@ struct Tally {
     // An entry phrase at entry in a timed record: a new day when its date differs.
     __attribute__((noinline)) void enter(std::string_view piece, size_t entry)
     {
-        // The date: the 11 characters before the phrase's blank, trimmed; a record too short
-        // for them gives what there is.
-        const size_t from = entry >= 12 ? entry - 12 : 0;
-        const size_t to = entry >= 1 ? entry - 1 : 0;
-        std::string_view d = trimBlanks(piece.substr(from, to - from));
-        if (const size_t blank = d.find(' '); blank != kNone)
-            d = d.substr(blank + 1);
+        const std::string_view d = dateBefore(piece, entry);
         if (d == CurrentDay)
             return;
         if (CurrentDay.empty()) {
