@@ -74,8 +74,10 @@ struct Needles {
     // The capitals in two pairs, each two bytes that differ in one bit at most: a byte is
     // one of a pair when it equals All with that bit set. Two compares for four capitals.
     __m128i PairBit[2], PairAll[2], CommaVector, CrVector;
-    uint8_t PairBitByte[2] = {}, PairAllByte[2] = {}; // the same, a byte each
 #endif
+    // The same and the comma and CR, 32 times each, for the walk with AVX2.
+    enum WideByte { kWideBit0, kWideAll0, kWideBit1, kWideAll1, kWideComma, kWideCr };
+    alignas(32) std::array<std::array<uint8_t, 32>, 6> Wide{};
     size_t CommaAt = 0; // the comma's place in "не выставлена, "
 
     // No table on the way from the bytes to the slot: the compare waits for the slot.
@@ -136,10 +138,10 @@ struct Needles {
             if (paired || std::popcount(one) > 1 || std::popcount(other) > 1)
                 continue;
             paired = true;
-            PairBitByte[0] = one;
-            PairBitByte[1] = other;
-            PairAllByte[0] = Capitals[a] | Capitals[b];
-            PairAllByte[1] = Capitals[c] | Capitals[d];
+            Wide[kWideBit0].fill(one);
+            Wide[kWideBit1].fill(other);
+            Wide[kWideAll0].fill(Capitals[a] | Capitals[b]);
+            Wide[kWideAll1].fill(Capitals[c] | Capitals[d]);
             PairBit[0] = _mm_set1_epi8(static_cast<char>(one));
             PairAll[0] = _mm_set1_epi8(static_cast<char>(Capitals[a] | Capitals[b]));
             PairBit[1] = _mm_set1_epi8(static_cast<char>(other));
@@ -147,6 +149,8 @@ struct Needles {
         }
         if (!paired)
             qFatal("protocol analysis: the first letters do not pair");
+        Wide[kWideComma].fill(',');
+        Wide[kWideCr].fill('\r');
         CommaVector = _mm_set1_epi8(',');
         CrVector = _mm_set1_epi8('\r');
 #endif
@@ -400,6 +404,13 @@ struct Avx2 {
     // as long as the baseline). The compiler does not clear them before every such call by
     // itself, so the walk says where.
     __attribute__((target("avx2"))) static inline void leave() { _mm256_zeroupper(); }
+    // One of the bytes the marks compare with, 32 times, read from memory as an operand:
+    // built in registers, they were built again in every window, since the calls out of the
+    // walk keep no wide register.
+    __attribute__((target("avx2"))) static inline __m256i wide(const Needles &n, Needles::WideByte which)
+    {
+        return _mm256_load_si256(reinterpret_cast<const __m256i *>(n.Wide[which].data()));
+    }
     __attribute__((target("avx2"))) static inline Marks marks(const uint8_t *bytes, size_t size, size_t base,
                                                               const Needles &n);
     __attribute__((target("avx2"))) static inline bool holds(const uint8_t *s, const Needles::Text &x)
@@ -417,18 +428,15 @@ Marks Avx2::marks(const uint8_t *bytes, size_t size, size_t base, const Needles 
 {
     if (base + 64 > size)
         return Baseline::marks(bytes, size, base, n);
-    const __m256i bit0 = _mm256_set1_epi8(static_cast<char>(n.PairBitByte[0]));
-    const __m256i all0 = _mm256_set1_epi8(static_cast<char>(n.PairAllByte[0]));
-    const __m256i bit1 = _mm256_set1_epi8(static_cast<char>(n.PairBitByte[1]));
-    const __m256i all1 = _mm256_set1_epi8(static_cast<char>(n.PairAllByte[1]));
     Marks m;
 #pragma GCC unroll 2
     for (int c = 0; c < 2; ++c) {
         const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + base + 32 * c));
-        const __m256i capitals = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(block, bit0), all0),
-                                                 _mm256_cmpeq_epi8(_mm256_or_si256(block, bit1), all1));
-        const __m256i candidate = _mm256_or_si256(capitals, _mm256_cmpeq_epi8(block, _mm256_set1_epi8(',')));
-        const __m256i cr = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\r'));
+        const __m256i capitals =
+            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(block, wide(n, Needles::kWideBit0)), wide(n, Needles::kWideAll0)),
+                            _mm256_cmpeq_epi8(_mm256_or_si256(block, wide(n, Needles::kWideBit1)), wide(n, Needles::kWideAll1)));
+        const __m256i candidate = _mm256_or_si256(capitals, _mm256_cmpeq_epi8(block, wide(n, Needles::kWideComma)));
+        const __m256i cr = _mm256_cmpeq_epi8(block, wide(n, Needles::kWideCr));
         m.Candidate |= static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(candidate))) << (32 * c);
         m.Cr |= static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(cr))) << (32 * c);
     }
