@@ -257,14 +257,17 @@ __attribute__((noinline)) int unusualRecordTime(std::string_view piece)
            + fieldValue(piece, colon + 4, 2);
 }
 
-template <class Isa> inline __attribute__((always_inline)) int recordTime(std::string_view piece)
+// The record is the bytes from begin up to (not with) end; it is made a piece only where it
+// is unusual, so that the usual one keeps no piece in memory across the walk.
+template <class Isa>
+inline __attribute__((always_inline)) int recordTime(const char *bytes, size_t begin, size_t end)
 {
     // Nearly every record is a line feed and "hh:mm:ss" (its digits are no colons).
-    if (piece.size() >= 9 && piece[0] != ':')
-        if (const int t = packedTime(piece.data() + 1); t >= 0) [[likely]]
+    if (end >= begin + 9 && bytes[begin] != ':')
+        if (const int t = packedTime(bytes + begin + 1); t >= 0) [[likely]]
             return t;
     Isa::leave();
-    return unusualRecordTime(piece);
+    return unusualRecordTime(std::string_view(bytes + begin, end - begin));
 }
 
 std::string_view trimBlanks(std::string_view s)
@@ -557,27 +560,25 @@ template <class Isa> inline void walk(QByteArrayView bytes, Walked &walked)
     const auto take = [&](size_t cr) __attribute__((always_inline))
     {
         ++phraseSets[found & ((1u << kProtocolPhrases) - 1)];
-        if (cr > begin) {
-            const std::string_view piece(text.data() + begin, cr - begin);
-            if (const int t = recordTime<Isa>(piece); t >= 0) {
-                if (found & (1u << kEntryText)) [[unlikely]] {
-                    Isa::leave();
-                    tally.enter(piece, entryAt - begin);
-                    if (sessionStart > 0) {
-                        ++tally.Interrupted;
-                        closeSession();
-                    }
-                }
-                if (sessionStart == 0) {
-                    sessionStart = t;
-                    lastTime = t;
-                } else if (t >= lastTime && !(found & (1u << kEndText))) {
-                    // Records of the same second go on with the session: a click often
-                    // writes two, and ending the session there split one sitting into many.
-                    lastTime = t;
-                } else {
+        // An empty record has no colon, and so no time.
+        if (const int t = recordTime<Isa>(text.data(), begin, cr); t >= 0) {
+            if (found & (1u << kEntryText)) [[unlikely]] {
+                Isa::leave();
+                tally.enter(std::string_view(text.data() + begin, cr - begin), entryAt - begin);
+                if (sessionStart > 0) {
+                    ++tally.Interrupted;
                     closeSession();
                 }
+            }
+            if (sessionStart == 0) {
+                sessionStart = t;
+                lastTime = t;
+            } else if (t >= lastTime && !(found & (1u << kEndText))) {
+                // Records of the same second go on with the session: a click often
+                // writes two, and ending the session there split one sitting into many.
+                lastTime = t;
+            } else {
+                closeSession();
             }
         }
         found = 0;
