@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <vector>
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -43,7 +44,8 @@ constexpr size_t kNone = std::string_view::npos;
 // which is found from its comma instead.
 //
 // At a capital, one text at most can match (none begins another): a hash of its bytes 4 to
-// 11 picks it, and its bytes are compared under a mask, 16 or 32 at a time. The test costs
+// 10 and a bit or two of byte 11 picks it, and its bytes are compared under a mask, 16 or 32
+// at a time. The test costs
 // the same whatever the text: one that depended on the text would be mispredicted from one
 // record to the next.
 struct Needles {
@@ -63,10 +65,11 @@ struct Needles {
     std::array<Text, 1u << kHashBits> ByHash{};
     enum Stop : uint8_t { kGo, kCapital, kComma, kCr };
     std::array<uint8_t, 256> Stops{};
-    // The first byte of the texts of 11 bytes, which end before the 12th byte the hash reads,
-    // and the bytes it reads of them.
-    uint8_t ShortFirst = 0;
-    uint64_t ShortMask = ~uint64_t{0};
+    // The bits the hash reads of bytes 4 to 11: the whole of bytes 4 to 10, and of byte 11
+    // only the bits that tell apart texts alike in the others. A text of 11 bytes, which ends
+    // before byte 11, has a slot for each value of those bits. The same bits whatever the
+    // text: a mask that depended on its first letter cost a branch at every capital.
+    uint64_t HashRead = 0x00ffffffffffffffull;
     uint64_t Multiplier = 0;
     std::array<uint8_t, 4> Capitals{};
     int CapitalCount = 0;
@@ -86,8 +89,22 @@ struct Needles {
     {
         uint64_t x;
         std::memcpy(&x, s + 4, 8);
-        const uint64_t read = s[0] == ShortFirst ? ShortMask : ~uint64_t{0};
-        return static_cast<unsigned>(((x & read) * multiplier) >> (64 - kHashBits));
+        return static_cast<unsigned>(((x & HashRead) * multiplier) >> (64 - kHashBits));
+    }
+
+    // The bytes a text is found from by the hash: its own, and for a text of 11 bytes, those
+    // with each value of the bits the hash reads of byte 11.
+    std::vector<std::array<uint8_t, kSpan>> hashed(const Text &x) const
+    {
+        std::vector<std::array<uint8_t, kSpan>> all{x.Bytes};
+        const auto bits = static_cast<uint8_t>(HashRead >> 56);
+        if (x.Size > 11)
+            return all;
+        for (uint8_t value = bits; value != 0; value = (value - 1) & bits) {
+            all.push_back(x.Bytes);
+            all.back()[11] = value;
+        }
+        return all;
     }
 
     Needles()
@@ -115,12 +132,6 @@ struct Needles {
             const uint8_t first = x.Bytes[0];
             if (x.Size < 11)
                 qFatal("protocol analysis: a text shorter than the hash reads");
-            if (x.Size < 12) {
-                if (ShortFirst != 0 && ShortFirst != first)
-                    qFatal("protocol analysis: short texts of two first letters");
-                ShortFirst = first;
-                ShortMask = (uint64_t{1} << 8 * (x.Size - 4)) - 1;
-            }
             if (Stops[first] != kCapital) {
                 if (CapitalCount == static_cast<int>(Capitals.size()))
                     qFatal("protocol analysis: too many first letters");
@@ -154,6 +165,21 @@ struct Needles {
         CommaVector = _mm_set1_epi8(',');
         CrVector = _mm_set1_epi8('\r');
 #endif
+        // Texts alike in bytes 4 to 10 are told apart by the lowest bit of byte 11 in which
+        // they differ.
+        for (unsigned t = 0; t < kTexts; ++t)
+            for (unsigned u = t + 1; u < kTexts; ++u) {
+                const Text &x = Texts[t], &y = Texts[u];
+                if (t == 1 || u == 1 || x.Size < 12 || y.Size < 12
+                    || std::memcmp(x.Bytes.data() + 4, y.Bytes.data() + 4, 7) != 0)
+                    continue;
+                const uint8_t differ = x.Bytes[11] ^ y.Bytes[11];
+                if (differ == 0)
+                    qFatal("protocol analysis: two texts alike in the bytes the hash reads");
+                HashRead |= uint64_t{static_cast<uint8_t>(differ & (0 - differ))} << 56;
+            }
+        if (std::popcount(HashRead >> 56) > 2)
+            qFatal("protocol analysis: too many bits of byte 11 read");
         // The texts found from a capital must be told apart by the bytes the hash reads.
         uint64_t seed = 0x9e3779b97f4a7c15ull;
         for (int tries = 0; Multiplier == 0; ++tries, seed = seed * 6364136223846793005ull + 1) {
@@ -163,16 +189,21 @@ struct Needles {
             uint32_t used = 0;
             bool unique = true;
             for (unsigned t = 0; t < kTexts && unique; ++t) {
-                const uint32_t slot = uint32_t{1} << hashWith(Texts[t].Bytes.data(), m);
-                unique = t == 1 || !(used & slot);
-                used |= t == 1 ? 0 : slot;
+                if (t == 1)
+                    continue;
+                uint32_t mine = 0;
+                for (const auto &bytes : hashed(Texts[t]))
+                    mine |= uint32_t{1} << hashWith(bytes.data(), m);
+                unique = !(used & mine);
+                used |= mine;
             }
             if (unique)
                 Multiplier = m;
         }
         for (unsigned t = 0; t < kTexts; ++t)
             if (t != 1)
-                ByHash[hash(Texts[t].Bytes.data())] = Texts[t];
+                for (const auto &bytes : hashed(Texts[t]))
+                    ByHash[hash(bytes.data())] = Texts[t];
     }
 
     // The text found from the capital or comma at pos anywhere in a buffer of size bytes
