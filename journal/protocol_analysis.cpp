@@ -290,8 +290,7 @@ __attribute__((noinline)) int unusualRecordTime(std::string_view piece)
 
 // The record is the bytes from begin up to (not with) end; it is made a piece only where it
 // is unusual, so that the usual one keeps no piece in memory across the walk.
-template <class Isa>
-inline __attribute__((always_inline)) int recordTime(const char *bytes, size_t begin, size_t end)
+template <class Isa> inline __attribute__((always_inline)) int recordTime(const char *bytes, size_t begin, size_t end)
 {
     // Nearly every record is a line feed and "hh:mm:ss" (its digits are no colons).
     if (end >= begin + 9 && bytes[begin] != ':')
@@ -466,9 +465,10 @@ Marks Avx2::marks(const uint8_t *bytes, size_t size, size_t base, const Needles 
 #pragma GCC unroll 2
     for (int c = 0; c < 2; ++c) {
         const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + base + 32 * c));
-        const __m256i capitals =
-            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(block, wide(n, Needles::kWideBit0)), wide(n, Needles::kWideAll0)),
-                            _mm256_cmpeq_epi8(_mm256_or_si256(block, wide(n, Needles::kWideBit1)), wide(n, Needles::kWideAll1)));
+        const __m256i pair0 = _mm256_or_si256(block, wide(n, Needles::kWideBit0));
+        const __m256i pair1 = _mm256_or_si256(block, wide(n, Needles::kWideBit1));
+        const __m256i capitals = _mm256_or_si256(_mm256_cmpeq_epi8(pair0, wide(n, Needles::kWideAll0)),
+                                                 _mm256_cmpeq_epi8(pair1, wide(n, Needles::kWideAll1)));
         const __m256i candidate = _mm256_or_si256(capitals, _mm256_cmpeq_epi8(block, wide(n, Needles::kWideComma)));
         const __m256i cr = _mm256_cmpeq_epi8(block, wide(n, Needles::kWideCr));
         m.Candidate |= static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(candidate))) << (32 * c);

@@ -578,3 +578,35 @@ TEST(ProtocolAnalysisWalk, RecordsAcrossTheWindowsEdgesCountAsThePlainWalk)
         }
     }
 }
+
+// At a capital the walk picks the one text that may start there by a hash of the bytes 4
+// to 11 after it (of byte 11, only the bits that tell alike texts apart): each text with any
+// byte changed in those places, or followed by any byte where it is shorter, counts as the
+// plain walk counts it.
+TEST(ProtocolAnalysisWalk, EveryByteTheHashReadsChangedCountsAsThePlainWalk)
+{
+    const auto cp = [](const char *s) { return plat::toCp1251(QString::fromUtf8(s)); };
+    QByteArray bytes = "10:00:00 " + plat::toCp1251(kEntry) + "\r\r\n";
+    for (const char *text : {"Выставлена ", "Неверный ответ при внутрилекционном ", "Просмотр альбома ",
+                             "Просмотр термина ", "Просмотр персоналии ", "Просмотр документа",
+                             "Просмотр дополнительной ", "Просмотр хронологии", "Вход в раздел ", "Конец работы"}) {
+        const QByteArray whole = cp(text) + "x";
+        for (int place = 4; place < 12; ++place)
+            for (int value = 0; value < 256; ++value) {
+                QByteArray changed = whole;
+                changed[place] = static_cast<char>(value);
+                bytes += "10:00:01 " + changed + "\r\r\n";
+            }
+    }
+    const ProtocolAnalysis plain = plainAnalysis(bytes);
+    EXPECT_GT(plain.Phrases[0], 256);
+    for (const ProtocolWalk how : kWalks) {
+        SCOPED_TRACE(how == ProtocolWalk::Baseline ? "baseline walk" : "widest walk");
+        const ProtocolAnalysis r = AnalyzeProtocol(bytes, how);
+        EXPECT_EQ(r.Phrases, plain.Phrases);
+        EXPECT_EQ(r.Days, plain.Days);
+        EXPECT_EQ(r.Sessions, plain.Sessions);
+        EXPECT_EQ(r.Interrupted, plain.Interrupted);
+        EXPECT_EQ(r.TotalSeconds, plain.TotalSeconds);
+    }
+}
