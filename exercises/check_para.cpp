@@ -444,12 +444,12 @@ int CheckParaForm::ShowFragment(int &number)
         break;
     case 2:
         plat::DoEvents();
-        RunCrossword(f.CrosswordIndex);
+        RunCrossword(f.CrosswordIndex, [this](const QImage &ground) { showGround(ground); });
         ++number;
         return -2;
     case 3:
         plat::DoEvents();
-        RunTableExercise(f.TableIndex);
+        RunTableExercise(f.TableIndex, [this](const QImage &ground) { showGround(ground); });
         ++number;
         return -2;
     case 4:
@@ -606,6 +606,12 @@ void CheckParaForm::Form_Click()
 
 CheckParaForm *CheckParaIfOpen() { return g_open.peek(); }
 
+void CheckParaForm::showGround(const QImage &ground)
+{
+    Phon->setPicture(ground);
+    Phon->setVisible(!ground.isNull());
+}
+
 namespace {
 
 class CheckParaWindow : public TestWindow {
@@ -641,5 +647,11 @@ private:
 } // namespace
 
 std::unique_ptr<TestWindow> MakeCheckParaWindow() { return std::make_unique<CheckParaWindow>(); }
+
+void InstallExercises()
+{
+    InstallExerciseServices();
+    setTestWindowMaker(MakeCheckParaWindow);
+}
 
 } // namespace exercises

@@ -4,7 +4,7 @@
 #include "exercises/definition_reader.h"
 #include "exercises/test_state.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/text/text.h"
 #include "shell/link_markup.h"
 

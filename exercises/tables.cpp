@@ -2,7 +2,6 @@
 
 #include "lecture/keys.h"
 #include "exercises/answer_report.h"
-#include "exercises/check_para.h"
 #include "exercises/styled_controls.h"
 #include "exercises/test_state.h"
 #include "lecture/fr_avi.h"
@@ -269,10 +268,8 @@ void showFormPicture(TablesForm &f)
     f.Phon->Move(0, 0, f.Width(), f.Height());
     f.Phon->setPicture(picture);
     f.Phon->ZOrder(1);
-    if (CheckParaForm *page = CheckParaIfOpen()) {
-        page->Phon->setPicture(picture);
-        page->Phon->setVisible(!picture.isNull());
-    }
+    if (f.GroundBeneath)
+        f.GroundBeneath(picture);
 }
 
 // The caption and the ready label, placed and shown.
@@ -415,11 +412,12 @@ TablesForm &Tables() { return g_tables.get(); }
 
 void UnloadTables() { g_tables.unload(); }
 
-void RunTableExercise(int entry)
+void RunTableExercise(int entry, std::function<void(const QImage &)> groundBeneath)
 {
     plat::DoEvents();
     TablesForm &w = Tables();
     w.CurrentExerciseEntry = entry;
+    w.GroundBeneath = std::move(groundBeneath);
     plat::Screen::setMousePointer(plat::vbHourglass);
     w.setVisible(true);
     w.loadtable();

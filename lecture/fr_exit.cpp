@@ -1,6 +1,7 @@
 #include "lecture/fr_exit.h"
 
-#include "lecture/keys.h"
+#include "lecture/fr_photo.h"
+#include "lecture/lecture_clock.h"
 #include "script/engine_state.h"
 #include "platform/forms/vb.h"
 
@@ -45,7 +46,14 @@ FR_ExitForm::FR_ExitForm() : plat::Form(plat::Form::Hosted)
     Exit->onClick = [this] { Exit_Click(); };
     Exit->onMouseMove = [this](int, int, double, double) { Exit_MouseMove(); };
 
-    onKeyDown = [](int &keyCode, int) { LectureKeyDown(static_cast<int16_t>(keyCode)); };
+    onKeyDown = [](int &keyCode, int) { PassLectureKey(keyCode); };
+    lectureNeighbours().exitWindow = this;
+}
+
+FR_ExitForm::~FR_ExitForm()
+{
+    if (lectureNeighbours().exitWindow == this)
+        lectureNeighbours().exitWindow = nullptr;
 }
 
 void FR_ExitForm::Exit_Click() { script::EndLevelWait(); }

@@ -6,7 +6,7 @@
 #include "lecture/narration.h"
 #include "lecture/panel.h"
 #include "script/dispatcher.h"
-#include "lecture/lecture_side.h"
+#include "lecture/video.h"
 #include "script/engine_state.h"
 
 #include "platform/forms/screen.h"
@@ -154,7 +154,7 @@ void waitAtPanel()
     // The captions prepared since the last pause come into view with their effects.
     if (FR_PhotoLoaded()) {
         for (size_t i = 1; i <= 9; ++i) {
-            plat::FxLabel &caption = *FR_Photo().Podpis[i];
+            plat::FxLabel &caption = FR_Photo().Podpis(i);
             if (caption.Caption().isEmpty())
                 continue;
             caption.setProp(plat::FxProp::DrawSwitch, false);

@@ -1,30 +1,14 @@
 #include "script/engine_state.h"
 
-#include "script/line_filter.h"
 #include "script/line_source.h"
-#include "script/player_style.h"
 
-#include "platform/runtime/program_state.h"
-
-#include <limits>
+#include "platform/state/program_state.h"
 
 namespace script {
 
 EngineState &engine() { return plat::program().part<EngineState>(); }
 
 void resetEngineState() { engine() = EngineState(); }
-
-void SetStartValues()
-{
-    engine().IdleDemo = 0;
-    playerSettings().NonStopMode = 0;
-    LineFilterState &filter = lineFilter();
-    filter.ContentVariant = 0;
-    filter.ZBlockVariant = -1;
-    filter.VValue = 0;
-    filter.VBlockValue = -1;
-    filter.XBlockScale = -1;
-}
 
 void ResetLevels()
 {
@@ -127,13 +111,5 @@ void SetLevelReadPlace(int32_t offset, int32_t linesRead)
 }
 
 void StepBackOneLine() { --engine().level().LinesRead; }
-
-void ReadScriptLine(QString &line)
-{
-    CallLevelEntry &level = engine().level();
-    ReadFilteredLine(level.ScriptHandle, line);
-    if (level.LinesRead < std::numeric_limits<int32_t>::max())
-        ++level.LinesRead;
-}
 
 } // namespace script

@@ -4,7 +4,7 @@
 #include "script/line_filter.h"
 
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "shell/state.h"
 #include "services/stage_services.h"
 
@@ -136,6 +136,18 @@ int32_t ParseColor(const QString &text)
         p = std::min(p, 255);
     }
     return rgb(parts[0], parts[1], parts[2]);
+}
+
+void SetStartValues()
+{
+    engine().IdleDemo = 0;
+    playerSettings().NonStopMode = 0;
+    LineFilterState &filter = lineFilter();
+    filter.ContentVariant = 0;
+    filter.ZBlockVariant = -1;
+    filter.VValue = 0;
+    filter.VBlockValue = -1;
+    filter.XBlockScale = -1;
 }
 
 void ResetPlayerDefaults()

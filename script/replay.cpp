@@ -1,9 +1,10 @@
 #include "script/replay.h"
 
 #include "script/arguments.h"
-#include "script/command_line.h"
+#include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "services/lecture_services.h"
+#include "script/line_filter.h"
 #include "script/line_source.h"
 #include "script/player_style.h"
 

@@ -1,7 +1,7 @@
 #include "setup/http.h"
 
 #include "platform/runtime/modules.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/trace.h"
 #include "shell/settings.h"
 

@@ -115,7 +115,7 @@ struct ShellState {
     HandleTable<bool> LineReaderAtEnd;
 };
 
-// The shell's part of the program state (platform/runtime/program_state.h).
+// The shell's part of the program state (platform/state/program_state.h).
 ShellState &state();
 
 // The volume, in percent, the course's sound plays at.

@@ -136,7 +136,7 @@ void showLecture()
     script::ExecCommand(QStringLiteral("Phon \\P1\\phon.pic,,,,44,6"));
     script::ExecCommand(QStringLiteral("Pic1 \\P1\\1.pic,Основание города,30,50,22,8"));
     const auto moving = [&photo] {
-        return std::any_of(photo.PicE.begin(), photo.PicE.end(),
+        return std::any_of(photo.PictureSlots().begin(), photo.PictureSlots().end(),
                            [](plat::FxLabel *l) { return l && l->transitionRunning(); });
     };
     QElapsedTimer waited;
@@ -229,7 +229,12 @@ std::vector<Case> pairCases(int turn)
             QString sequence = order.sequence;
             sequence.replace(u'X', QLatin1String(kinds()[k].name)).replace(u'Y', QLatin1String(other));
             cases.push_back({QStringLiteral("%1 %2").arg(QLatin1String(kinds()[k].name), -10).arg(order.name),
-                             sequence, order.second, order.first, {}, {}, {}});
+                             sequence,
+                             order.second,
+                             order.first,
+                             {},
+                             {},
+                             {}});
         }
     return cases;
 }
@@ -263,7 +268,8 @@ Run runChild(const QString &sequence, const QString &screen)
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), sequence, screen});
     if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::printf("%s: the child failed: %s\n", qPrintable(sequence), p.readAllStandardError().right(400).constData());
+        std::printf("%s: the child failed: %s\n", qPrintable(sequence),
+                    p.readAllStandardError().right(400).constData());
         return {};
     }
     const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(u'\n');
@@ -288,8 +294,8 @@ void printCases(const std::vector<Case> &cases)
             continue;
         const Range ratio = rangeOf(c.ratio);
         std::printf("%-46s first median %6.1f ms, second %6.1f ms; second / first %.2f / %.2f / %.2f\n",
-                    qPrintable(c.label), rangeOf(c.firstMs).median, rangeOf(c.secondMs).median, ratio.min,
-                    ratio.median, ratio.max);
+                    qPrintable(c.label), rangeOf(c.firstMs).median, rangeOf(c.secondMs).median, ratio.min, ratio.median,
+                    ratio.max);
     }
 }
 
@@ -322,8 +328,8 @@ int main(int argc, char **argv)
         shell::state().ScaleFactor = 3;
         // The lecture's picture frame of 640 x 480 at the scale, in the middle of the screen.
         const int across = QGuiApplication::primaryScreen()->size().width();
-        lecture::FR_Photo().PicE[0]->Move((across - 1920) / 2 * plat::Screen::TwipsPerPixelX(), 0,
-                                          1920 * plat::Screen::TwipsPerPixelX(), 1440 * plat::Screen::TwipsPerPixelY());
+        lecture::FR_Photo().PicE(0).Move((across - 1920) / 2 * plat::Screen::TwipsPerPixelX(), 0,
+                                         1920 * plat::Screen::TwipsPerPixelX(), 1440 * plat::Screen::TwipsPerPixelY());
         plat::host().showHost();
         return child(QString::fromUtf8(argv[2]).split(u' ', Qt::SkipEmptyParts));
     }

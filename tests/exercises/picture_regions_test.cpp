@@ -4,6 +4,7 @@
 
 #include "services/exercise_services.h"
 #include "exercises/picture_regions.h"
+#include "exercises/check_para.h"
 #include "exercises/test_runner.h"
 #include "exercises/test_state.h"
 #include "services/journal_services.h"
@@ -82,7 +83,7 @@ protected:
         LoadHotspot(QStringLiteral("\\pics\\zones.hsp"));
     }
     QStringList workFiles() const { return QDir(env.folder("work")).entryList(QDir::Files); }
-    plat::FxShape &shape(int i) { return *photo->FXShape[static_cast<size_t>(i)]; }
+    plat::FxShape &shape(int i) { return photo->FXShape(i); }
 
     RecordingJournal journal;
 };

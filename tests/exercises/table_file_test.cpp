@@ -4,7 +4,7 @@
 #include "exercises/check_schemes.h"
 #include "exercises/table_file.h"
 #include "platform/forms/screen.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/trace.h"
 #include "shell/state.h"
 #include "tests/tools/testenv.h"

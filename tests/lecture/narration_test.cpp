@@ -3,6 +3,7 @@
 #include "lecture/fr_menu.h"
 #include "lecture/lecture_clock.h"
 #include "lecture/narration.h"
+#include "lecture/pause.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"

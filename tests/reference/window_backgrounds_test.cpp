@@ -64,7 +64,7 @@ protected:
         shell::state().ScaleFactor = kScale;
         plat::host().showHost();
         plat::host().setGeometry(0, 0, 640 * kScale, 480 * kScale);
-        lecture::FR_Photo().PicE[0]->Move(0, 0, 640 * 15 * kScale, 480 * 15 * kScale);
+        lecture::FR_Photo().PicE(0).Move(0, 0, 640 * 15 * kScale, 480 * 15 * kScale);
         showLecture();
     }
     void TearDown() override
@@ -85,7 +85,7 @@ protected:
         photo.Show();
         script::ExecCommand(QStringLiteral("Phon \\P1\\phon.pic,,,,44,6"));
         script::ExecCommand(QStringLiteral("Pic1 \\P1\\1.pic,Основание города,30,50,22,8"));
-        while (std::any_of(photo.PicE.begin(), photo.PicE.end(),
+        while (std::any_of(photo.PictureSlots().begin(), photo.PictureSlots().end(),
                            [](plat::FxLabel *l) { return l && l->transitionRunning(); }))
             plat::Sleep(10); // on the test's clock
     }
@@ -140,8 +140,8 @@ TEST_F(WindowBackgrounds, AWindowOpenedAgainAfterTwoOthersShowsThePictureItShowe
     ASSERT_EQ(first.size(), 4u);
     for (int a = 0; a < 4; ++a)
         for (int b = a + 1; b < 4; ++b)
-            EXPECT_NE(first[a].cacheKey(), first[b].cacheKey()) << kWindows[a].name << " shows " << kWindows[b].name
-                                                                 << "'s picture";
+            EXPECT_NE(first[a].cacheKey(), first[b].cacheKey())
+                << kWindows[a].name << " shows " << kWindows[b].name << "'s picture";
 }
 
 } // namespace

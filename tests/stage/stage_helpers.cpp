@@ -3,6 +3,8 @@
 #include "services/exercise_services.h"
 #include "lecture/fr_menu.h"
 #include "lecture/lecture_clock.h"
+#include "lecture/narration.h"
+#include "lecture/narration_start.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/trace.h"
 #include "shell/folders.h"
@@ -57,7 +59,7 @@ void StageTest::layOut(int scale)
     s.FontArial = QStringLiteral("Liberation Sans"); // as the start-up finds it
     script::playerStyle().PFontName = script::playerStyle().TextFontName = s.FontArial; // pinned metrics
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    for (plat::FxLabel *slot : photo.PicE)
+    for (plat::FxLabel *slot : photo.PictureSlots())
         slot->Move(0, 0, s.BasePicWidth, s.BasePicHeight);
 }
 
