@@ -28,6 +28,7 @@
 #include "script/engine_state.h"
 #include "services/reference_services.h"
 #include "shell/state.h"
+#include "tests/setup/stream_helpers.h"
 #include "lecture/fr_photo.h"
 #include "reference/reference_state.h"
 
@@ -145,18 +146,6 @@ void showLecture()
         plat::DoEvents();
 }
 
-// The process's peak resident set (VmHWM) in KiB, 0 when unknown.
-long peakKib()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 // Opens the windows named, in order ("lecture" first shows a lecture), and prints each
 // opening's ms, then the process's peak resident set in KiB.
 int child(const QStringList &order)
@@ -173,7 +162,7 @@ int child(const QStringList &order)
             return 1;
         out << QString::number(ms, 'f', 3);
     }
-    std::printf("%s\n%ld\n", qPrintable(out.join(u' ')), peakKib());
+    std::printf("%s\n%lld\n", qPrintable(out.join(u' ')), static_cast<long long>(nettest::PeakMemoryKiB()));
     return 0;
 }
 
@@ -365,7 +354,8 @@ int main(int argc, char **argv)
     }
     std::printf("reference windows at 1920 x 1440 (scale 3), %d turns; load %s before, %s after\n", turns,
                 qPrintable(loadBefore), qPrintable(load()));
-    std::printf("second opening / first: min / median / max (goal: at most 1.0 each)\n");
+    if (group != QLatin1String("memory"))
+        std::printf("second opening / first: min / median / max (goal: at most 1.0 each)\n");
     printCases(pairs);
     if (!every.empty() && !every.front().ratio.empty())
         std::printf("during a lecture, opened again with two others in between:\n");
