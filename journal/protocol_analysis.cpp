@@ -45,9 +45,8 @@ constexpr size_t kNone = std::string_view::npos;
 //
 // At a capital, one text at most can match (none begins another): a hash of its bytes 4 to
 // 10 and a bit or two of byte 11 picks it, and its bytes are compared under a mask, 16 or 32
-// at a time. The test costs
-// the same whatever the text: one that depended on the text would be mispredicted from one
-// record to the next.
+// at a time. The test costs the same whatever the text: one that depended on the text would
+// be mispredicted from one record to the next.
 struct Needles {
     static constexpr size_t kSpan = 48; // every text fits
     // Aligned, so that the compares read them as operands, and 128 bytes in all.
