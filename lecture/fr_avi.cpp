@@ -4,6 +4,7 @@
 #include "lecture/lecture_clock.h"
 #include "lecture/panel.h"
 #include "lecture/video.h"
+#include "lecture/writable_state.h"
 #include "platform/forms/screen.h"
 #include "platform/media/mediacore.h"
 #include "platform/runtime/messages.h"
@@ -82,7 +83,7 @@ FR_AviForm::FR_AviForm() : plat::Form(plat::Form::Hosted)
     };
 
     // The pauses, the lecture clock and the control panel reach the clip through these.
-    LectureNeighbours &n = lectureNeighbours();
+    LectureNeighbours &n = writableNeighbours();
     n.clipWindow = this;
     n.clipPlayer = Video;
     n.clipFrame = FXLabel1;
@@ -92,7 +93,7 @@ FR_AviForm::FR_AviForm() : plat::Form(plat::Form::Hosted)
 
 FR_AviForm::~FR_AviForm()
 {
-    LectureNeighbours &n = lectureNeighbours();
+    LectureNeighbours &n = writableNeighbours();
     if (n.clipWindow == this) {
         n.clipWindow = nullptr;
         n.clipPlayer = nullptr;

@@ -34,8 +34,13 @@ struct LectureNeighbours {
     plat::Form *legendWindow = nullptr;
 };
 
-// The neighbours in force; parts plug their entries in at start-up.
-LectureNeighbours &lectureNeighbours();
+// The neighbours in force, to read; parts plug their entries in at start-up (the video
+// window through lecture/writable_state.h, the legend window through PlugInLegendWindow).
+const LectureNeighbours &lectureNeighbours();
+// The legend window plugs itself in when it is made, and out when it goes (the entry is
+// emptied only while it still names that window).
+void PlugInLegendWindow(plat::Form *legend);
+void UnplugLegendWindow(const plat::Form *legend);
 
 // Lecture time in ms of the current level: offset + narration position (the saved one
 // while the narration is closed), plus the clip's position while a lecture clip is loaded.

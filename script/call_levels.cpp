@@ -217,7 +217,7 @@ void runLines(CallLevelEntry &level)
                                    ? QStringLiteral(" read as plain text is no script: read again scrambled")
                                    : QStringLiteral(" read scrambled is no script: read again as plain text")));
             level.LinesRead = 0;
-            ReaderOffset(handle) = startOffset;
+            SetReaderOffset(handle, startOffset);
             continue;
         }
         if (ExecCommand(line)) {
@@ -230,7 +230,7 @@ void runLines(CallLevelEntry &level)
                     shell::SetScrambledFiles(!s.ScrambledFiles);
                 if (retries <= 2) {
                     level.LinesRead = 0;
-                    ReaderOffset(handle) = startOffset;
+                    SetReaderOffset(handle, startOffset);
                     again = true;
                 }
             }
@@ -267,7 +267,7 @@ void reopenCaller(CallLevelEntry &caller)
         const int16_t handle = openScript(caller.ScriptName);
         if (handle != -1) {
             caller.ScriptHandle = handle;
-            ReaderAtEnd(handle) = false;
+            SetReaderAtEnd(handle, false);
             return;
         }
         if (shell::AskForDisc(paragraphOf(caller.ScriptName)) != 1) {
@@ -392,8 +392,8 @@ void ReopenLevelScript(CallLevelEntry &level)
     level.ScriptHandle = openScript(level.ScriptName);
     const size_t index = static_cast<size_t>(&level - engine().CallLevelState.data());
     if (level.ScriptHandle >= 0 && index < closedScripts().size()) {
-        ReaderOffset(level.ScriptHandle) = closedScripts()[index].offset;
-        ReaderAtEnd(level.ScriptHandle) = closedScripts()[index].atEnd;
+        SetReaderOffset(level.ScriptHandle, closedScripts()[index].offset);
+        SetReaderAtEnd(level.ScriptHandle, closedScripts()[index].atEnd);
     }
 }
 

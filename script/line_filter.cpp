@@ -133,14 +133,15 @@ void ReadFilteredLine(int16_t handle, QString &line)
 {
     LineSource &source = lineSource();
     for (;;) {
-        int32_t &offset = ReaderOffset(handle);
+        int32_t offset = ReaderOffset(handle);
         if (handle < 0 || !source.ReadTextLine(handle, offset, line)) {
             line.clear();
-            offset = 0;
-            ReaderAtEnd(handle) = true;
+            SetReaderOffset(handle, 0);
+            SetReaderAtEnd(handle, true);
             EndFileConditions();
             return;
         }
+        SetReaderOffset(handle, offset);
         if (ApplyConditionLine(line, offset, lineFilter().PLastSkip))
             continue;
         if (!LineIsSkipped())

@@ -38,7 +38,7 @@ void HideVideo()
 {
     if (script::playerStyle().UpdateArea != 0)
         return; // a picture limited to an update area leaves the video shown
-    lecture::LectureNeighbours &n = lecture::lectureNeighbours();
+    const lecture::LectureNeighbours &n = lecture::lectureNeighbours();
     if (!n.clipWindow || !n.clipWindow->Visible())
         return;
     plat::DoEvents();

@@ -13,6 +13,7 @@
 #include "shell/linereader.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
+#include "shell/writable_state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -137,7 +138,7 @@ int main(int argc, char **argv)
     g_root = dir.path();
     writeCourse();
     plat::resetProgramState();
-    shell::ShellState &sh = shell::state();
+    shell::ShellState &sh = shell::writableState();
     sh.ProgramFolder = g_root;
     sh.WorkFolder = g_root;
     sh.ScaleFactor = 1;

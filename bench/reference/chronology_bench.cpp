@@ -6,6 +6,7 @@
 #include "services/reference_services.h"
 #include "shell/state.h"
 #include "reference/reference_state.h"
+#include "shell/writable_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,8 +44,8 @@ void makeText()
     QFile f(textPath());
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(content);
-    shell::state().ProgramFolder = folder().path() + QStringLiteral("/course");
-    shell::state().WorkFolder = folder().path() + QStringLiteral("/work");
+    shell::writableState().ProgramFolder = folder().path() + QStringLiteral("/course");
+    shell::writableState().WorkFolder = folder().path() + QStringLiteral("/work");
 }
 
 QString yearQuery()

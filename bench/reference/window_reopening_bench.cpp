@@ -25,6 +25,7 @@
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
 #include "reference/reference_state.h"
+#include "shell/writable_state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -187,10 +188,10 @@ int main(int argc, char **argv)
         QTemporaryDir dir;
         qputenv("KRONAV_WINDOWS_DIR", (dir.path() + QStringLiteral("/windows")).toUtf8());
         qputenv("KRONAV_TEMP_DIR", (dir.path() + QStringLiteral("/temp")).toUtf8());
-        shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
-        shell::state().WorkFolder = dir.path() + QStringLiteral("/work");
+        shell::writableState().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+        shell::writableState().WorkFolder = dir.path() + QStringLiteral("/work");
         QDir().mkpath(shell::state().WorkFolder);
-        shell::state().ScaleFactor = 3;
+        shell::writableState().ScaleFactor = 3;
         lecture::FR_Photo().PicE[0]->Move(0, 0, 1920 * plat::Screen::TwipsPerPixelX(),
                                           1440 * plat::Screen::TwipsPerPixelY());
         plat::host().showHost();

@@ -9,6 +9,7 @@
 #include "script/progress_digits.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/exercises/exercise_helpers.h"
 #include "tests/tools/testenv.h"
 
@@ -23,8 +24,8 @@ protected:
     void SetUp() override
     {
         shell::resetShellState();
-        shell::state().ProgramFolder = env.folder("course");
-        shell::state().WorkFolder = env.folder("work");
+        shell::writableState().ProgramFolder = env.folder("course");
+        shell::writableState().WorkFolder = env.folder("work");
         env.folder("work/USERS");
         journal::setServices(&journalDouble);
         journal::setCurrentUser(QStringLiteral("ivan"));
@@ -80,8 +81,8 @@ TEST_F(AnswerReport, ClipsSoundsAndProtocolLines)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
-        shell::state().HumorOff = static_cast<int16_t>(c.humorOff);
+        shell::writableState().EditionNumber = static_cast<int16_t>(c.edition);
+        shell::writableState().HumorOff = static_cast<int16_t>(c.humorOff);
         report(c.right, QString::fromLatin1(c.picture));
         EXPECT_EQ(commands.value(0), QString::fromUtf8(c.command));
         EXPECT_EQ(journalDouble.protocol.value(0), QString::fromUtf8(c.protocol));
@@ -91,7 +92,7 @@ TEST_F(AnswerReport, ClipsSoundsAndProtocolLines)
 
 TEST_F(AnswerReport, AWrongAnswerTakesBackTheTicksItsQuestionNames)
 {
-    shell::state().HumorOff = 1;
+    shell::writableState().HumorOff = 1;
     const QString ticked = QString(script::EncodeProgress(4, 5)) + QString(35, script::EncodeProgress(1, 5));
     ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivan"), script::ParagraphKey(5), ticked));
     report(false, QString(), 5, QStringLiteral("11;12"));
@@ -122,7 +123,7 @@ TEST_F(AnswerReport, AWrongAnswerTakesBackTheTicksItsQuestionNames)
 // the lecture's record of a paragraph entered before is left alone.
 TEST_F(AnswerReport, AWrongAnswerOutsideAParagraphGoesWithTheTestsOwnRecord)
 {
-    shell::state().HumorOff = 1;
+    shell::writableState().HumorOff = 1;
     const struct {
         int test;
         const char *suffix;

@@ -3,6 +3,7 @@
 
 #include "script/line_filter.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 
 #include <QSet>
@@ -18,8 +19,8 @@ protected:
         shell::resetShellState();
         script::lineFilter().reset();
         LastDefinitionAlternation() = 0;
-        shell::state().ProgramFolder = env.folder("course");
-        shell::state().WorkFolder = env.folder("work");
+        shell::writableState().ProgramFolder = env.folder("course");
+        shell::writableState().WorkFolder = env.folder("work");
         script::SeedAlternation(7);
     }
     QString file(const QString &name, const QStringList &lines)
@@ -83,8 +84,8 @@ TEST_F(Definitions, TheReaderDropsCommentsAndObeysConditionLines)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         script::lineFilter().reset();
-        shell::state().CurrentLevel = QString::fromLatin1(c.level);
-        shell::state().ScaleFactor = c.scale;
+        shell::writableState().CurrentLevel = QString::fromLatin1(c.level);
+        shell::writableState().ScaleFactor = c.scale;
         EXPECT_EQ(readAll(c.lines), c.read);
     }
 }

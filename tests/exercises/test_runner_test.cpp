@@ -12,6 +12,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "services/stage_services.h"
+#include "shell/writable_state.h"
 #include "tests/exercises/exercise_helpers.h"
 #include "tests/tools/testenv.h"
 #include "journal/journal_state.h"
@@ -50,11 +51,11 @@ protected:
     {
         shell::resetShellState();
         script::lineFilter().reset();
-        shell::state().ProgramFolder = env.folder("course");
-        shell::state().WorkFolder = env.folder("work");
+        shell::writableState().ProgramFolder = env.folder("course");
+        shell::writableState().WorkFolder = env.folder("work");
         env.folder("work/USERS");
-        shell::state().FontArial = QStringLiteral("Liberation Sans");
-        shell::state().FullInstall = 1;
+        shell::writableState().FontArial = QStringLiteral("Liberation Sans");
+        shell::writableState().FullInstall = 1;
         journal::setServices(&journalDouble);
         script::engine().CallLevel = 0;
         answer(0, 0);
@@ -176,11 +177,11 @@ protected:
     void SetUp() override
     {
         TestRunner::SetUp();
-        shell::state().EditionNumber = 20;
-        shell::state().CurrentSection = 3;
-        shell::state().SectionStart[2] = 25;
-        shell::state().SectionStart[3] = 30;
-        shell::state().SectionCount[2] = 5;
+        shell::writableState().EditionNumber = 20;
+        shell::writableState().CurrentSection = 3;
+        shell::writableState().SectionStart[2] = 25;
+        shell::writableState().SectionStart[3] = 30;
+        shell::writableState().SectionCount[2] = 5;
         journal::setCurrentUser(QStringLiteral("ivan"));
         journal::journalState().JournalRow = 4;
         for (int p = 20; p <= 31; ++p)
@@ -263,7 +264,7 @@ TEST_F(Prizes, BadSectionsAwardNothing)
 {
     clips(3);
     for (int16_t section : {0, 10, 5}) { // 5: the course tables lack it
-        shell::state().CurrentSection = section;
+        shell::writableState().CurrentSection = section;
         EXPECT_EQ(prizeAfterFiveAt(27), u"");
     }
 }

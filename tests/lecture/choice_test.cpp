@@ -1,3 +1,4 @@
+#include "shell/writable_state.h"
 #include "tests/lecture/choice_helpers.h"
 
 #include "platform/forms/screen.h"
@@ -135,7 +136,7 @@ TEST_F(ChoiceTest, ASectionMenuWithEveryParagraphMarkedStoresTheRoundedMean)
         {{5, 5}, true, QStringLiteral("<none>")},          // the course test has no mark
     };
     journal::setMarkShift(1);
-    shell::state().CurrentSection = 2;
+    shell::writableState().CurrentSection = 2;
     env.clock.onDoEvents = [] { script::engine().level().LevelContinue = true; }; // the pupil picks at once
     for (const Case &c : cases) {
         SCOPED_TRACE(c.r.toStdString());
@@ -181,8 +182,8 @@ TEST_F(ChoiceTest, ATestItemBelowAnUnfinishedBoldPartIsInactiveForALevelOnePupil
     for (const Case &c : cases) {
         SCOPED_TRACE(c.level.toStdString() + " " + std::to_string(c.extern_) + " " + c.testMark);
         stage::setTextLabelCount(0);
-        shell::state().CurrentLevel = c.level;
-        shell::state().ExternSetting = c.extern_;
+        shell::writableState().CurrentLevel = c.level;
+        shell::writableState().ExternSetting = c.extern_;
         choiceState() = ChoiceState();
         choiceState().CurrentParagraph = QStringLiteral("7");
         QString record = script::EmptyParagraphRecord();

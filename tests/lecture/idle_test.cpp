@@ -1,3 +1,4 @@
+#include "shell/writable_state.h"
 #include "tests/lecture/choice_helpers.h"
 
 #include "lecture/fr_menu.h"
@@ -66,7 +67,7 @@ protected:
 
 TEST_F(IdleTest, TheCallSoundPlaysTwoMinutesAfterEachIdleSpell)
 {
-    shell::state().IdleMinutes = 2;
+    shell::writableState().IdleMinutes = 2;
     env.clock.onDoEvents = [this] { hook(); };
     const auto changes = soundChangesDuring(7 * 60);
     ASSERT_EQ(changes.size(), 3u);
@@ -84,7 +85,7 @@ TEST_F(IdleTest, AWaitAcrossMidnightStillCallsThePupil)
 {
     plat::VirtualRuntime night(QDateTime(QDate(2026, 1, 15), QTime(23, 59, 0)));
     plat::setRuntime(&night);
-    shell::state().IdleMinutes = 2;
+    shell::writableState().IdleMinutes = 2;
     night.onDoEvents = [this] { hook(); };
     const auto changes = soundChangesDuring(150);
     plat::setRuntime(&env.clock);
@@ -96,7 +97,7 @@ TEST_F(IdleTest, WithoutTheCallSoundOrWithWaitZeroNothingPlays)
 {
     for (int16_t minutes : {int16_t(0), int16_t(2)}) {
         SCOPED_TRACE(minutes);
-        shell::state().IdleMinutes = minutes;
+        shell::writableState().IdleMinutes = minutes;
         if (minutes == 2)
             QFile::remove(shell::FindFile(QString::fromUtf16(kIdleCallSound)));
         calls().clear();
@@ -108,16 +109,16 @@ TEST_F(IdleTest, WithoutTheCallSoundOrWithWaitZeroNothingPlays)
 
 TEST_F(IdleTest, OutsideTheAllowedHoursNothingHappens)
 {
-    shell::state().IdleMinutes = 2;
-    shell::state().BannerFromHour = 8;
-    shell::state().BannerToHour = 16;
+    shell::writableState().IdleMinutes = 2;
+    shell::writableState().BannerFromHour = 8;
+    shell::writableState().BannerToHour = 16;
     env.clock.advance(7LL * 3600 * 1000); // 17:00
     idleState().IdleSince = plat::runtime().secondsSinceMidnight() - 600;
     CheckIdle();
     EXPECT_EQ(idleState().IdleSoundOn, 0);
     EXPECT_FALSE(calls().contains(QStringLiteral("SetBannerTimer(1)")));
 
-    shell::state().BannerToHour = 18;
+    shell::writableState().BannerToHour = 18;
     CheckIdle();
     EXPECT_EQ(idleState().IdleSoundOn, -1);
     EXPECT_EQ(calls().count(QStringLiteral("SetBannerTimer(1)")), 1);
@@ -129,7 +130,7 @@ TEST_F(IdleTest, OutsideTheAllowedHoursNothingHappens)
 
 TEST_F(IdleTest, TheDemoRunsAfterThreeMinutesAndAClickEndsIt)
 {
-    shell::state().IdleMinutes = -3;
+    shell::writableState().IdleMinutes = -3;
     FR_Menu().Show();
     runLevel({QStringLiteral("Select \"1. Первый\""), QStringLiteral("Call \\P1\\A"), QStringLiteral("Select"),
               QStringLiteral("Pers Пётр")});

@@ -3,6 +3,7 @@
 // addresses; "Select" and "Legenda" run as from a window.
 #include "lecture/link_run.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 
 #include "platform/forms/form.h"
@@ -32,7 +33,7 @@ QStringList calledLevel(const QString &name)
 
 class LinkRunTest : public scripttest::ScriptTest {
 protected:
-    LinkRunTest() { shell::state().FullInstall = 1; } // the called scripts lie in the course: no disc to look for
+    LinkRunTest() { shell::writableState().FullInstall = 1; } // the called scripts lie in the course: no disc to look for
     void TearDown() override { plat::destroyHost(); }
 };
 

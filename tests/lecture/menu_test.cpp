@@ -18,6 +18,7 @@
 #include "shell/layout.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 #include "tests/tools/caption_ink.h"
 #include "services/works_services.h"
@@ -53,7 +54,7 @@ class MenuTest : public scripttest::ScriptTest {
 protected:
     MenuTest()
     {
-        shell::state().ScaleFactor = int16_t(std::min(testScreen().width() / 640, testScreen().height() / 480));
+        shell::writableState().ScaleFactor = int16_t(std::min(testScreen().width() / 640, testScreen().height() / 480));
     }
     ~MenuTest() override { plat::destroyHost(); }
 
@@ -168,7 +169,7 @@ TEST_F(MenuTest, ShowingThePanelReadsTheClockAndSetsTheButtons)
     script::engine().CallLevel = 0;
     script::engine().LectureTimeOffset = 2000;
     script::engine().level().LevelSoundPos = 10600;
-    shell::state().SoundVolume = 75;
+    shell::writableState().SoundVolume = 75;
     reference::setFindOpen(true);
     ShowControlPanel();
     FR_MenuForm &menu = FR_Menu();
@@ -284,7 +285,7 @@ TEST_F(MenuTest, ThePanelStaysDisabledUnderEveryReferenceWindowItOpens)
 TEST_F(MenuTest, TheNotesButtonOpensTheParagraphsAlbum)
 {
     script::engine().CallLevel = 0;
-    shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+    shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
     journal::setCurrentUser(QStringLiteral("pupil"));
     FR_MenuForm &menu = FR_Menu();
     plat::FxLabel &slot = *FR_Photo().PicE[1];

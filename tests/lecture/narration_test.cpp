@@ -2,10 +2,12 @@
 // lines through the dispatcher on the fake media back end and the virtual clock.
 #include "lecture/fr_menu.h"
 #include "lecture/lecture_clock.h"
+#include "lecture/writable_state.h"
 #include "lecture/narration.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 
 #include "platform/media/fakemedia.h"
@@ -24,9 +26,9 @@ class NarrationTest : public scripttest::ScriptTest {
 protected:
     NarrationTest()
     {
-        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
-        lectureNeighbours() = LectureNeighbours{};
+        shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
+        writableNeighbours() = LectureNeighbours{};
         resetPlayer();
         FR_Menu().Hide();
         FR_Menu().setTag(QString());
@@ -35,7 +37,7 @@ protected:
     ~NarrationTest() override
     {
         resetPlayer();
-        lectureNeighbours() = LectureNeighbours{};
+        writableNeighbours() = LectureNeighbours{};
         FR_Menu().Hide();
         FR_Menu().setTag(QString());
     }
@@ -84,7 +86,7 @@ TEST(NarrationVolume, ScriptVolumeTimesUserVolume)
 TEST_F(NarrationTest, WavPlaysTheNarrationAtTheScriptAndUserVolume)
 {
     addNarration(QStringLiteral("P1.wav"), 60000);
-    shell::state().SoundVolume = 80;
+    shell::writableState().SoundVolume = 80;
     run({QStringLiteral("Volume 50"), QStringLiteral("Wav \\P1\\P1.wav")});
     plat::FxSnd &p = NarrationPlayer();
     EXPECT_DOUBLE_EQ(p.prop(SndProp::Volume).toDouble(), 26214.0);
@@ -170,7 +172,7 @@ TEST_F(NarrationTest, APauseWithoutNarrationIsAPlainWait)
 TEST_F(NarrationTest, SilentModeWaitsForNothingAndSkipsPauses)
 {
     addNarration(QStringLiteral("P1.wav"), 60000);
-    shell::state().SoundVolume = 0;
+    shell::writableState().SoundVolume = 0;
     level().LevelResult = 1;
     script::engine().LectureTimeOffset = 0;
     run({QStringLiteral("Wav \\P1\\P1.wav")});
@@ -226,7 +228,7 @@ TEST_F(NarrationTest, TheLectureClockCountsALectureClipWhileItPlays)
     media.add(clipFile, {10000, 320, 240});
     plat::FxVid clip;
     int16_t mode = 0;
-    LectureNeighbours &n = lectureNeighbours();
+    LectureNeighbours &n = writableNeighbours();
     n.clipPlayer = &clip;
     n.clipMode = [&] { return mode; };
     clip.setProp(plat::VidProp::FileName, clipFile);

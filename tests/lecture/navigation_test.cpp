@@ -1,3 +1,4 @@
+#include "shell/writable_state.h"
 #include "tests/lecture/choice_helpers.h"
 
 #include "platform/media/fakemedia.h"
@@ -174,7 +175,7 @@ TEST_F(QuestionTest, AWrongAnswerSendsTheLectureBackToTheReplayTime)
 TEST_F(QuestionTest, SilentModeAndTheDemoSkipTheQuestion)
 {
     for (int run = 0; run < 2; ++run) {
-        shell::state().SoundVolume = run == 0 ? 0 : 100;
+        shell::writableState().SoundVolume = run == 0 ? 0 : 100;
         script::engine().IdleDemo = run == 0 ? 0 : 1;
         script::ExecCommand(QStringLiteral("Q \\ini\\q1,30"));
         EXPECT_FALSE(calls().join(QLatin1Char(' ')).contains(QLatin1String("RunParagraphCheck")));
@@ -184,7 +185,7 @@ TEST_F(QuestionTest, SilentModeAndTheDemoSkipTheQuestion)
 
 TEST_F(QuestionTest, WithSkipQuestionsTheNarrationIsOnlyStoppedAndResumed)
 {
-    shell::state().SkipQuestions = 1;
+    shell::writableState().SkipQuestions = 1;
     answers.rightAnswers = 0;
     script::ExecCommand(QStringLiteral("Q \\ini\\q1,30"));
     EXPECT_FALSE(calls().join(QLatin1Char(' ')).contains(QLatin1String("RunParagraphCheck")));

@@ -17,6 +17,7 @@
 #include "shell/fr_r1.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
+#include "shell/writable_state.h"
 #include "stage/lecture_stage.h"
 #include "tests/tools/testenv.h"
 
@@ -44,8 +45,8 @@ protected:
     {
         plat::setRuntime(nullptr); // the media framework runs in real time
         script::ResetPlayerDefaults();
-        shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::writableState().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
         script::engine().CallLevel = 0;
         stage::setServices(&lookup);
         plat::host().showHost();

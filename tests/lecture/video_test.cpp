@@ -12,6 +12,7 @@
 #include "shell/fr_r1.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 #include "tests/tools/runner/runner_client.h"
 #include "services/stage_services.h"
@@ -50,7 +51,7 @@ protected:
     // The lecture picture frame at a scale, as the start-up lays it out.
     void setScale(int scale)
     {
-        shell::state().ScaleFactor = static_cast<int16_t>(scale);
+        shell::writableState().ScaleFactor = static_cast<int16_t>(scale);
         script::playerStyle().BorderWidth = static_cast<int16_t>(2 * scale);
         FR_Photo().PicE[0]->Move(kFrameLeft, kFrameTop, 9600.0 * scale, 7200.0 * scale);
         env.answers.clear(); // the lecture screen's load misses the course's mark pictures
@@ -104,7 +105,7 @@ TEST_P(VideoGeometryTest, WindowAndPlayerFollowTheSizeRules)
     const GeometryCase &c = GetParam();
     setScale(c.scale);
     script::playerStyle().BorderWidth = static_cast<int16_t>(c.border);
-    shell::state().DoubleVideo = static_cast<int16_t>(c.doubled);
+    shell::writableState().DoubleVideo = static_cast<int16_t>(c.doubled);
     const QString file = clip(QString::fromLatin1(c.file), {5000, c.width, c.height});
     QString x = QString::fromLatin1(c.x), y = QString::fromLatin1(c.y);
 
@@ -377,7 +378,7 @@ TEST_F(VideoTest, VideoWithoutFileClosesTheWindowAndLeavesTheNarration)
 TEST_F(VideoTest, NotificationIntervalFollowsSilentMode)
 {
     for (const auto &[volume, interval] : {std::pair{0, 3000}, std::pair{1, 1000}, std::pair{100, 1000}}) {
-        shell::state().SoundVolume = static_cast<int16_t>(volume);
+        shell::writableState().SoundVolume = static_cast<int16_t>(volume);
         SetVideoInterval();
         EXPECT_EQ(FR_Avi().Video->prop(VidProp::NotifyInterval).toInt(), interval) << volume;
     }

@@ -9,6 +9,7 @@
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "lecture/fr_photo.h"
+#include "shell/writable_state.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/window_steps.h"
 #include "services/works_services.h"
@@ -180,7 +181,7 @@ TEST_F(DopWindow, AShortTextIsLargeAndPrintsUnderItsParagraph)
         f.LPrint_Click();
         key(f, Qt::Key_F3);
     });
-    shell::state().WorkFolder = QStringLiteral("W:");
+    shell::writableState().WorkFolder = QStringLiteral("W:");
     ShowDop();
     EXPECT_EQ(works.edited, QStringList{QStringLiteral("W:\\ini\\dop1.txt|")});
     const QStringList pages = testenv::pdfPages(plat::lastPrintFile());

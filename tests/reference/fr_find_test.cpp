@@ -15,6 +15,7 @@
 #include "lecture/fr_menu.h"
 #include "script/engine_state.h"
 #include "lecture/fr_photo.h"
+#include "shell/writable_state.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/search_fixture.h"
 #include "tests/tools/viewer_standin.h"
@@ -231,7 +232,7 @@ TEST_F(FindWindow, TheOptionsShowWithABlankAndAtMostOneIsOn)
 
 TEST_F(FindWindow, TheAlphabetTypesForPupilsWhoUseTheMouseOnly)
 {
-    shell::state().MouseOnly = 1;
+    shell::writableState().MouseOnly = 1;
     push([](FR_FindForm &f) {
         ASSERT_TRUE(f.Abc->Visible());
         ASSERT_EQ(f.Abc->ListCount(), 35);

@@ -12,6 +12,7 @@
 #include "platform/forms/vb.h"
 #include "platform/print/printer.h"
 #include "platform/text/text.h"
+#include "shell/writable_state.h"
 #include "stage/fr_pic.h"
 #include "reference/reference_library.h"
 #include "reference/section_windows.h"
@@ -164,7 +165,7 @@ QString textOf(int n)
 
 TEST_F(PersonWindow, ShowsTitleCaptionFieldPortraitAndTheAlternateButtonsBelowEdition20)
 {
-    shell::state().EditionNumber = 18;
+    shell::writableState().EditionNumber = 18;
     writePersons({
         QStringLiteral("' Персоналии"),
         QStringLiteral("Ратибор (р. 1850). (Юный+Посадник+Старый)P_rat1 Основал город на мысу."),
@@ -428,7 +429,7 @@ TEST_F(PersonWindow, TheDefaultPersonIsEachEditionsCourseContent)
         if (c.course)
             env.writeFile(QStringLiteral("course/ini/Course.ini"), plat::toCp1251(QString::fromUtf8(c.course)));
         plat::clearPathCache();
-        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
+        shell::writableState().EditionNumber = static_cast<int16_t>(c.edition);
         EXPECT_EQ(DefaultPerson(shell::state().EditionNumber),
                   QString::fromUtf8(c.shown) == QStringLiteral("Анна") ? QString() : QString::fromUtf8(c.shown));
         QString shown;
@@ -462,7 +463,7 @@ TEST_F(PersonWindow, TheDemoCoursePersonsOpenOnTheFounderAndEveryEntryParses)
         ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/") + n,
                                 env.root() + QStringLiteral("/course/") + n));
     }
-    shell::state().EditionNumber = 20;
+    shell::writableState().EditionNumber = 20;
     QStringList titles;
     QStringList portraits;
     open(QString(), {[&](FR_PersForm &w) {

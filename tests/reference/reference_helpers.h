@@ -6,6 +6,7 @@
 #include "services/reference_services.h"
 #include "script/line_filter.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 #include "reference/reference_state.h"
 
@@ -22,8 +23,8 @@ protected:
     {
         shell::resetShellState();
         script::lineFilter().reset();
-        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
         reference::referenceState() = reference::ReferenceState();
     }
     void TearDown() override

@@ -3,6 +3,7 @@
 
 #include "platform/runtime/endprogram.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 
 #include <cstdio>
@@ -136,7 +137,7 @@ TEST_F(CommandLineTest, GotoMovesTheReadingPositionAfterTheLabel)
 
 TEST_F(CommandLineTest, ALabelInsideASkippedBlockIsNotFoundAndTheLevelEnds)
 {
-    shell::state().CurrentLevel = QStringLiteral("3");
+    shell::writableState().CurrentLevel = QStringLiteral("3");
     runLevel({"U 1", "x:", "U", "Pic a.jpg"});
     GotoLabel(QStringLiteral("x"));
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Не найдена метка: x")});

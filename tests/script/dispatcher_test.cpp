@@ -15,6 +15,7 @@
 #include "services/works_services.h"
 #include "platform/runtime/endprogram.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 
 #include <QSet>
@@ -31,7 +32,7 @@ using scripttest::calls;
 class DispatcherTest : public scripttest::ScriptTest {
 protected:
     // The called scripts lie in the course: no disc to look for.
-    DispatcherTest() { shell::state().FullInstall = 1; }
+    DispatcherTest() { shell::writableState().FullInstall = 1; }
     ~DispatcherTest() override { plat::destroyHost(); }
 };
 
@@ -127,8 +128,8 @@ TEST_F(DispatcherTest, CommandsHandTheirConvertedArgumentsToTheRightPlace)
 TEST_F(DispatcherTest, EngineCommandsRunTheirRoutinesWithTheirArguments)
 {
     engine().CallLevel = 0;
-    shell::state().SoundVolume = 100;
-    shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+    shell::writableState().SoundVolume = 100;
+    shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
     const auto run = [](const QString &line) {
         SCOPED_TRACE(line.toStdString());
         calls().clear();
@@ -302,7 +303,7 @@ TEST_F(DispatcherTest, TheAnimationScriptIsLeftOutUnderNoAnim)
     writeScript(QStringLiteral("\\Main"), {});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        shell::state().NoAnimation = c.noAnim;
+        shell::writableState().NoAnimation = c.noAnim;
         engine().LastCallLabel = QStringLiteral("before");
         calls().clear();
         ExecCommand(c.line);
@@ -327,7 +328,7 @@ TEST_F(DispatcherTest, PauseRespectsSilentModeAndTheIdleDemo)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        shell::state().SoundVolume = c.volume;
+        shell::writableState().SoundVolume = c.volume;
         engine().IdleDemo = c.demo;
         engine().SuppressInteractive = -1; // the pause itself returns at once: its call is what counts
         calls().clear();
@@ -359,7 +360,7 @@ TEST_F(DispatcherTest, StopAndEndOnLevelZeroQuitThroughTheClosingSteps)
         SCOPED_TRACE(c.line);
         EXPECT_EXIT(
             {
-                shell::state().SavedSoundVolume = 4242;
+                shell::writableState().SavedSoundVolume = 4242;
                 // Level 0 holds an open script; a single-command level has none. A closing
                 // step registered earlier runs after the quit's own.
                 runLevel({"a"}, c.level, 7);

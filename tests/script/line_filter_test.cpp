@@ -3,6 +3,7 @@
 #include "platform/files/handles.h"
 #include "shell/linereader.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 
 #include <QRegularExpression>
@@ -74,15 +75,15 @@ TEST_F(LineFilterTest, ConditionLinesSelectTheLinesThatAreRead)
     for (const FilterCase &c : cases) {
         SCOPED_TRACE(c.name);
         lineFilter().reset();
-        shell::state().CurrentLevel = c.level;
-        shell::state().ScaleFactor = c.scale;
+        shell::writableState().CurrentLevel = c.level;
+        shell::writableState().ScaleFactor = c.scale;
         EXPECT_EQ(readAll(scripts, c.lines), c.passed);
     }
 }
 
 TEST_F(LineFilterTest, EndOfFileEndsVAndXButKeepsZUAndP)
 {
-    shell::state().CurrentLevel = QStringLiteral("3");
+    shell::writableState().CurrentLevel = QStringLiteral("3");
     readAll(scripts, {"V 1", "X 3", "Z 2", "U 1", "P 0"});
     const LineFilterState &s = lineFilter();
     EXPECT_EQ(s.VBlockValue, -1);
@@ -92,7 +93,7 @@ TEST_F(LineFilterTest, EndOfFileEndsVAndXButKeepsZUAndP)
     EXPECT_EQ(s.PBlockSkip, -1);
     // The end gives an empty line and rewinds the handle.
     scripts.setFile(3, {"x"});
-    ReaderOffset(3) = 3;
+    SetReaderOffset(3, 3);
     QString line = QStringLiteral("old");
     ReadFilteredLine(3, line);
     EXPECT_TRUE(line.isEmpty());
@@ -103,7 +104,7 @@ TEST_F(LineFilterTest, EndOfFileEndsVAndXButKeepsZUAndP)
 TEST_F(LineFilterTest, ReadsRealFilesThroughTheShellsLineReader)
 {
     setLineSource(nullptr);
-    shell::state().CurrentLevel = QStringLiteral("2");
+    shell::writableState().CurrentLevel = QStringLiteral("2");
     const QString path =
         env.writeText(QStringLiteral("p1.scr"), QStringLiteral("Pic а.jpg\nU 1\nhidden\nU\nText конец\n"));
     const int16_t h = shell::OpenTextFile(path, plat::OpenShareDenyNone);

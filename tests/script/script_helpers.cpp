@@ -7,6 +7,7 @@
 #include "shell/state.h"
 #include "platform/runtime/trace.h"
 #include "platform/text/text.h"
+#include "shell/writable_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,8 +161,8 @@ ScriptTest::ScriptTest()
         if (const auto m = entered.match(text); m.hasMatch() && onLevel)
             onLevel(m.captured(1));
     });
-    shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
-    shell::state().ScrambledFiles = false;
+    shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
+    shell::writableState().ScrambledFiles = false;
     ResetPlayerDefaults();
     calls().clear();
 }

@@ -9,6 +9,7 @@
 #include "setup/http.h"
 #include "shell/settings.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 
 #include <QFile>
 #include <QProcess>
@@ -273,7 +274,7 @@ NetTest::NetTest()
 {
     httpLimits().firstReplyMs = 1500;
     httpLimits().stallMs = 1500;
-    shell::state().ExchangeMode = 1;
+    shell::writableState().ExchangeMode = 1;
     setSetting(QStringLiteral("ExchangeHost"), server.host());
 }
 

@@ -11,6 +11,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "platform/text/text.h"
+#include "shell/writable_state.h"
 #include "tests/setup/net_helpers.h"
 
 #include <QDir>
@@ -45,7 +46,7 @@ class UpdateTest : public NetTest {
 protected:
     UpdateTest()
     {
-        shell::ShellState &s = shell::state();
+        shell::ShellState &s = shell::writableState();
         s.ProgramFolder = env.folder(QStringLiteral("course"));
         s.WorkFolder = env.folder(QStringLiteral("work"));
         s.ScrambledFiles = true;

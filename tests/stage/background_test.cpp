@@ -2,6 +2,7 @@
 // clock and no narration (so a picture is due at 0 s and every wait shows its margin):
 // the frozen old screen, the page emptied, the same-place test, border room and shadow,
 // the confined clearing transition and freezing the labels.
+#include "shell/writable_state.h"
 #include "tests/stage/stage_helpers.h"
 
 #include "platform/forms/screen.h"
@@ -243,7 +244,7 @@ TEST_F(Stage, ClearingAPictureConfinesTheOthersTransitionAndEmptiesTheSlot)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.volume * 1000 + c.scale * 100 + c.speed);
         layOut(c.scale);
-        shell::state().SoundVolume = static_cast<int16_t>(c.volume);
+        shell::writableState().SoundVolume = static_cast<int16_t>(c.volume);
         show(0, "\\back.pic");
         show(1, "\\a.pic", "20", "20", 0, 0, "Подпись");
         show(2, "\\a.pic", "300", "200");

@@ -1,6 +1,7 @@
 // Contents items on the real lecture screen: a Select list run from a script file, the
 // pupil's clicks on its lines, what each kind of item enters and writes, and the print
 // question of a right click.
+#include "shell/writable_state.h"
 #include "tests/stage/stage_helpers.h"
 
 #include "services/journal_services.h"
@@ -55,7 +56,7 @@ protected:
             mark.save(env.folder(QStringLiteral("course/ZAST")) + QStringLiteral("/O%1.bmp").arg(k), "BMP");
         lecture::FR_Photo().Show();
         env.answers.clear();
-        shell::state().FullInstall = 1;
+        shell::writableState().FullInstall = 1;
         env.folder(QStringLiteral("work/USERS"));
         journal::setCurrentUser(QStringLiteral("pupil"));
         journal::setServices(&protocol);

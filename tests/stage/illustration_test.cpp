@@ -1,5 +1,6 @@
 // One script line shown as an illustration outside a lecture, on the real engine: the
 // black background, the flags around the call, and the pupil's lines that may only show.
+#include "shell/writable_state.h"
 #include "stage/illustration.h"
 
 #include "platform/forms/screen.h"
@@ -59,9 +60,9 @@ protected:
         shell::resetShellState();
         script::resetEngineState();
         script::playerSettings() = script::PlayerSettings();
-        shell::state().ProgramFolder = env.folder("course");
-        shell::state().WorkFolder = env.folder("work");
-        shell::state().ScaleFactor = 1;
+        shell::writableState().ProgramFolder = env.folder("course");
+        shell::writableState().WorkFolder = env.folder("work");
+        shell::writableState().ScaleFactor = 1;
         stageState() = StageState();
         stage::setServices(&watching);
         script::ResetPlayerDefaults();

@@ -1,6 +1,7 @@
 // The picture command on the real lecture screen, the fake narration and the virtual
 // clock: transition settings, frame, click zone, timing against the narration, deferred
 // reveal, a pause during the wait, missing pictures; and loading and sizing as tables.
+#include "shell/writable_state.h"
 #include "tests/stage/stage_helpers.h"
 
 #include "platform/forms/screen.h"
@@ -31,7 +32,7 @@ protected:
 
 TEST_F(PictureCommand, WorkedExampleFramesPlacesRecordsAndWaitsBeforeTheCaption)
 {
-    shell::state().EditionNumber = 19;
+    shell::writableState().EditionNumber = 19;
     layOut(2);
     // 300 x 200 pixels, 60000 bytes, 8 bits a pixel.
     writePicture(QStringLiteral("map.jpg"), 300, 200, "JPEG", 60000, QImage::Format_Grayscale8);
@@ -80,7 +81,7 @@ TEST_F(PictureCommand, WorkedExampleFramesPlacesRecordsAndWaitsBeforeTheCaption)
 
 TEST_F(PictureCommand, TimeMarkStartsThePreparationEarlyAndReturnsAtTheMark)
 {
-    shell::state().StartupSeconds = 0.5;
+    shell::writableState().StartupSeconds = 0.5;
     writePicture(QStringLiteral("P1/a.jpg"), 64, 48);
     playNarration(60000, 1000);
     QList<double> effectAtWait;
@@ -111,8 +112,8 @@ TEST_F(PictureCommand, SpeedIsCompressedInEdition20AndHalvedInSilentMode)
         {19, 0, 2, 50, 25, 20},    {20, 0, 1, 100, 45, 10},   {20, 100, 1, -100, 90, 5},
     };
     for (const Case &c : cases) {
-        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
-        shell::state().SoundVolume = static_cast<int16_t>(c.volume);
+        shell::writableState().EditionNumber = static_cast<int16_t>(c.edition);
+        shell::writableState().SoundVolume = static_cast<int16_t>(c.volume);
         layOut(c.scale);
         ShowPicture(2, "*", "", "", "", 3, static_cast<int16_t>(c.speed), "", "");
         EXPECT_DOUBLE_EQ(p(2, FxProp::Speed), c.expectSpeed) << c.edition << " " << c.volume << " " << c.speed;

@@ -1,5 +1,6 @@
 // Running text on the virtual clock: its speed in pixels per virtual second, lines that
 // run out or stay, the lines freed by clearing, wrapping past eight lines, the tooltip.
+#include "shell/writable_state.h"
 #include "tests/stage/screen_helpers.h"
 
 #include "platform/runtime/runtime.h"
@@ -38,7 +39,7 @@ TEST_F(RunningText, MovesAHundredPixelsAVirtualSecondAndThreeHundredWhenSilent)
 {
     for (int volume : {100, 0}) {
         SCOPED_TRACE(volume);
-        shell::state().SoundVolume = static_cast<int16_t>(volume);
+        shell::writableState().SoundVolume = static_cast<int16_t>(volume);
         const double perSecond = volume == 0 ? 300 : 100;
         samples.clear();
         sample(1);

@@ -12,6 +12,7 @@
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "stage/captions.h"
 #include "lecture/fr_photo.h"
 #include "stage/running_text.h"
@@ -30,7 +31,7 @@ protected:
     void setUpScreen(int scale, double frameLeft = 0, double frameTop = 0)
     {
         plat::resetProgramState();
-        shell::ShellState &sh = shell::state();
+        shell::ShellState &sh = shell::writableState();
         sh.ProgramFolder = env.folder("course");
         sh.WorkFolder = env.folder("work");
         sh.ScaleFactor = static_cast<int16_t>(scale);

@@ -3,9 +3,11 @@
 #include "services/exercise_services.h"
 #include "lecture/fr_menu.h"
 #include "lecture/lecture_clock.h"
+#include "lecture/writable_state.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/trace.h"
 #include "shell/folders.h"
+#include "shell/writable_state.h"
 #include "stage/stage_state.h"
 
 #include <QBuffer>
@@ -20,10 +22,10 @@ StageTest::StageTest()
     shell::resetShellState();
     script::resetEngineState();
     stageState() = StageState();
-    lecture::lectureNeighbours() = lecture::LectureNeighbours{};
-    shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
-    shell::state().WorkFolder = env.folder(QStringLiteral("work"));
-    shell::state().SoundVolume = 100;
+    lecture::writableNeighbours() = lecture::LectureNeighbours{};
+    shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
+    shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
+    shell::writableState().SoundVolume = 100;
     plat::setTraceObserver([this](plat::TraceTopic topic, const QString &text) {
         if (topic != plat::TraceTopic::Waits || !text.startsWith(QLatin1String("wait ")))
             return;
@@ -43,13 +45,13 @@ StageTest::~StageTest()
     plat::FxSnd &p = lecture::NarrationPlayer();
     p.setProp(plat::SndProp::StatusNotify, false);
     p.command(plat::MediaCmd::Close);
-    lecture::lectureNeighbours() = lecture::LectureNeighbours{};
+    lecture::writableNeighbours() = lecture::LectureNeighbours{};
     plat::destroyHost();
 }
 
 void StageTest::layOut(int scale)
 {
-    shell::ShellState &s = shell::state();
+    shell::ShellState &s = shell::writableState();
     s.ScaleFactor = static_cast<int16_t>(scale);
     s.BasePicWidth = static_cast<float>(640 * 15 * scale);
     s.BasePicHeight = static_cast<float>(480 * 15 * scale);

@@ -1,6 +1,7 @@
 // The text panel on the real lecture screen: word wrap against the frame's right edge,
 // forced breaks, centring, choice items' continuation lines, several blocks at once, the
 // line limit, the effect check, the transition steps and the per-line waits.
+#include "shell/writable_state.h"
 #include "tests/stage/screen_helpers.h"
 
 #include "lecture/choice.h"
@@ -218,9 +219,9 @@ TEST_F(TextPanel, TheTransitionStepFollowsEditionGrainScaleAndSilentMode)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.edition << " " << c.grain << " " << c.scale << " " << c.volume);
         ShowTextPanel(QString(), 0, 0, 0, 0);
-        shell::state().EditionNumber = c.edition;
-        shell::state().ScaleFactor = c.scale;
-        shell::state().SoundVolume = c.volume;
+        shell::writableState().EditionNumber = c.edition;
+        shell::writableState().ScaleFactor = c.scale;
+        shell::writableState().SoundVolume = c.volume;
         script::playerStyle().Grain = c.grain;
         show(QStringLiteral("Слово"), 0, 0, 0, 0);
         EXPECT_EQ(line(1).propInt(FxProp::Step), c.step);
@@ -280,7 +281,7 @@ TEST_F(TextPanel, TheLinesOfTheWholePanelRunOutAtFortyEight)
 
 TEST_F(TextPanel, TheSerifOfOlderEditionsIsDrawnWithoutAMessage)
 {
-    shell::state().EditionNumber = 19;
+    shell::writableState().EditionNumber = 19;
     script::ResetPlayerDefaults();
     ASSERT_EQ(script::playerStyle().TextFontName, QStringLiteral("Georgia"));
     show(QStringLiteral("Текст старого издания"), 40, 40);

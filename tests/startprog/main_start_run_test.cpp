@@ -6,6 +6,7 @@
 #include "platform/runtime/instance.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "startprog/fr_start.h"
 #include "startprog/start_program.h"
 #include "tests/startprog/startprog_helpers.h"
@@ -35,7 +36,7 @@ protected:
                         env.folder("course/zast") + QStringLiteral("/o%1.BMP").arg(k));
         ASSERT_TRUE(QFile::copy(KRONAV_BINARY_DIR "/bin/kronav32", env.folder("course/Lib") + "/kronav32"));
         // Installed: no installer at the first start.
-        shell::state().WorkFolder = work;
+        shell::writableState().WorkFolder = work;
         QDir().mkpath(work + "/USERS");
         ASSERT_TRUE(shell::WriteCommonValue("FIRSTLOAD", "1"));
         shell::resetShellState();

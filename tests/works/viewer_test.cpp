@@ -15,6 +15,7 @@
 #include "reference/word_search.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 #include "works/fr_script.h"
 #include "works/fr_view.h"
@@ -50,9 +51,9 @@ class Viewer : public testenv::Test {
 protected:
     void SetUp() override
     {
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
-        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell::state().CourseTitle = u("Кронавия. Тарвион");
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::writableState().CourseTitle = u("Кронавия. Тарвион");
         env.writeText("course/ini/p12.TXT",
                       u("§12. Москва\n#12.1. Кремль <a2 Pic1 k.jpg>Фото кремля</a>\nТекст о кремле.\n"
                         "#12.2. Собор <a2 Pic1 s.jpg>Фасад</a>\nТекст о соборе, <a2 Pic1 a.jpg>Алтарь</a>.\n"
@@ -438,7 +439,7 @@ TEST_F(Viewer, ListeningPlaysTheItemsScriptOfTheCaption)
             commands << text;
     });
     env.writeText("course/P3_4/P3_4_3.SCR", u("' пункт 3\n"));
-    shell::state().FullInstall = 1; // the whole course is on the disc: no disc to ask for
+    shell::writableState().FullInstall = 1; // the whole course is on the disc: no disc to ask for
     FR_ViewForm &v = openAlbum();
     works::services().SetViewerContent(u("#3-4.3. Реформы (текст лекции)"), ViewerContent::LectureText,
                                        worksState().ViewerText);

@@ -1,0 +1,18 @@
+#pragma once
+// The lecture's state to change: only lecture/ includes this header (the build defines
+// KRON_FOLDER_LECTURE for lecture/'s sources, KRON_WRITES_ALL_STATES for tests and
+// benchmarks). Other folders read it and change it through the lecture's named functions,
+// so a write from elsewhere does not compile.
+
+#if !defined(KRON_FOLDER_LECTURE) && !defined(KRON_WRITES_ALL_STATES)
+#error "Only lecture/ changes the lecture's state: read it, change it through a named function of the lecture"
+#endif
+
+#include "lecture/lecture_clock.h"
+
+namespace lecture {
+
+// The neighbours' entries, to plug in and out (lectureNeighbours() reads them).
+LectureNeighbours &writableNeighbours();
+
+} // namespace lecture
