@@ -8,11 +8,14 @@
 #error "Only lecture/ changes the lecture's state: read it, change it through a named function of the lecture"
 #endif
 
+#include "lecture/choice.h"
 #include "lecture/lecture_clock.h"
 
 namespace lecture {
 
 // The neighbours' entries, to plug in and out (lectureNeighbours() reads them).
 LectureNeighbours &writableNeighbours();
+// The choice items' and the current paragraph's state (choiceState() reads it).
+ChoiceState &writableChoiceState();
 
 } // namespace lecture

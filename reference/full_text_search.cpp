@@ -101,7 +101,7 @@ public:
             size = span.length;
             m_offset += span.next;
             if (isConditionLine()
-                && script::ApplyConditionLine(text(), static_cast<int32_t>(m_offset), script::lineFilter().PLastSkip)) {
+                && script::ApplyScriptConditionLine(text(), static_cast<int32_t>(m_offset))) {
                 m_skipped = script::LineIsSkipped();
                 continue;
             }

@@ -5,6 +5,7 @@
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/fatal.h"
+#include "script/writable_state.h"
 #include "services/lecture_services.h"
 #include "script/line_source.h"
 #include "script/player_style.h"
@@ -114,7 +115,7 @@ void closeScript(int16_t handle)
 // The calling level keeps its narration, its clip and its lecture time.
 void saveCallingLevel(CallLevelEntry &caller)
 {
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     lecture::services().SaveLevelMedia(caller.LevelSoundPos, caller.VideoFile, caller.VideoPosition);
     caller.SavedTimeOffset = static_cast<int32_t>(std::lrint(e.LectureTimeOffset));
     e.LectureTimeOffset = 0;
@@ -191,7 +192,7 @@ bool bannerOutOfHours(const EngineState &e, const shell::ShellState &s)
 // The level's lines, one after the other, until the level ends.
 void runLines(CallLevelEntry &level)
 {
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     const shell::ShellState &s = shell::state();
     const int16_t handle = level.ScriptHandle;
     const int32_t startOffset = ReaderOffset(handle);
@@ -280,7 +281,7 @@ void reopenCaller(CallLevelEntry &caller)
 // The level now current gets its narration, clip, time and screen back.
 void restoreLevel()
 {
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     CallLevelEntry &level = e.level();
     level.LectureLength = 0;
     const lecture::LevelReturn back = PlanLevelReturn(e, shell::state().SoundVolume);
@@ -320,7 +321,7 @@ lecture::LevelReturn PlanLevelReturn(const EngineState &e, int16_t soundVolume)
 
 void CallScript(const QString &called)
 {
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     QString name = called;
     const qsizetype comment = name.indexOf(QLatin1String("~~"));
     if (comment >= 1)
@@ -375,22 +376,26 @@ void CallScript(const QString &called)
     restoreLevel();
 }
 
-void CloseLevelScript(CallLevelEntry &level)
+void CloseLevelScript()
 {
-    if (level.ScriptHandle < 0 || level.ScriptHandle == kSingleCommandHandle)
+    const EngineState &e = engine();
+    const CallLevelEntry &level = e.level();
+    if (e.CallLevel < 0 || level.ScriptHandle < 0 || level.ScriptHandle == kSingleCommandHandle)
         return;
-    const size_t index = static_cast<size_t>(&level - engine().CallLevelState.data());
+    const size_t index = static_cast<size_t>(e.CallLevel);
     if (index < closedScripts().size())
         closedScripts()[index] = {ReaderOffset(level.ScriptHandle), ReaderAtEnd(level.ScriptHandle)};
     closeScript(level.ScriptHandle);
 }
 
-void ReopenLevelScript(CallLevelEntry &level)
+void ReopenLevelScript()
 {
-    if (level.ScriptHandle == kSingleCommandHandle || level.ScriptName.isEmpty())
+    EngineState &e = writableEngine();
+    CallLevelEntry &level = e.level();
+    if (e.CallLevel < 0 || level.ScriptHandle == kSingleCommandHandle || level.ScriptName.isEmpty())
         return;
     level.ScriptHandle = openScript(level.ScriptName);
-    const size_t index = static_cast<size_t>(&level - engine().CallLevelState.data());
+    const size_t index = static_cast<size_t>(e.CallLevel);
     if (level.ScriptHandle >= 0 && index < closedScripts().size()) {
         SetReaderOffset(level.ScriptHandle, closedScripts()[index].offset);
         SetReaderAtEnd(level.ScriptHandle, closedScripts()[index].atEnd);

@@ -3,6 +3,7 @@
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/line_source.h"
+#include "script/writable_state.h"
 
 #include "platform/runtime/messages.h"
 #include "shell/link_markup.h"
@@ -89,7 +90,7 @@ QStringList SplitCommandList(const QString &text)
 
 void GotoLabel(const QString &label)
 {
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     if (e.CallLevel < 0)
         return; // no script runs: there is no reading position to move
     const QString target = (label.isEmpty() ? e.LastCallLabel : label) + QLatin1Char(':');

@@ -3,6 +3,7 @@
 #include "script/arguments.h"
 #include "script/command_line.h"
 #include "script/engine_state.h"
+#include "script/writable_state.h"
 #include "services/lecture_services.h"
 #include "script/line_source.h"
 #include "script/player_style.h"
@@ -85,7 +86,7 @@ QString ScriptLineWord(const QString &line)
 
 void ReplayScreenState()
 {
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     ResetPlayerDefaults();
     e.SuppressInteractive = -1;
     lecture::services().ShowBusyPointer(true);

@@ -1,0 +1,18 @@
+#pragma once
+// The reference windows' state to change: only reference/ includes this header (the build
+// defines KRON_FOLDER_REFERENCE for reference/'s sources, KRON_WRITES_ALL_STATES for tests
+// and benchmarks). Other folders read searchQuery() and change it through the reference's
+// named functions, so a write from elsewhere does not compile.
+
+#if !defined(KRON_FOLDER_REFERENCE) && !defined(KRON_WRITES_ALL_STATES)
+#error "Only reference/ changes the reference windows' state: read it, change it through a named function of the reference"
+#endif
+
+#include "reference/word_search.h"
+
+namespace reference {
+
+// The last query (searchQuery() reads it).
+SearchQuery &writableSearchQuery();
+
+} // namespace reference

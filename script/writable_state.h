@@ -1,0 +1,23 @@
+#pragma once
+// The interpreter's state to change: only script/ includes this header (the build defines
+// KRON_FOLDER_SCRIPT for script/'s sources, KRON_WRITES_ALL_STATES for tests and
+// benchmarks). Other folders read engine(), playerStyle(), playerSettings() and lineFilter()
+// and change them through the script's named functions, so a write from elsewhere does not
+// compile.
+
+#if !defined(KRON_FOLDER_SCRIPT) && !defined(KRON_WRITES_ALL_STATES)
+#error "Only script/ changes the interpreter's state: read it, change it through a named function of the script"
+#endif
+
+#include "script/engine_state.h"
+#include "script/line_filter.h"
+#include "script/player_style.h"
+
+namespace script {
+
+EngineState &writableEngine();
+PlayerStyle &writablePlayerStyle();
+PlayerSettings &writablePlayerSettings();
+LineFilterState &writableLineFilter();
+
+} // namespace script
