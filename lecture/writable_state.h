@@ -5,7 +5,7 @@
 // so a write from elsewhere does not compile.
 
 #if !defined(KRON_FOLDER_LECTURE) && !defined(KRON_WRITES_ALL_STATES)
-#error "Only lecture/ changes the lecture's state: read it, change it through a named function of the lecture"
+#error "lecture/writable_state.h compiles in lecture/ only: read the state, change it through the lecture's functions"
 #endif
 
 #include "lecture/choice.h"

@@ -5,7 +5,7 @@
 // named functions, so a write from elsewhere does not compile.
 
 #if !defined(KRON_FOLDER_REFERENCE) && !defined(KRON_WRITES_ALL_STATES)
-#error "Only reference/ changes the reference windows' state: read it, change it through a named function of the reference"
+#error "reference/writable_state.h compiles in reference/ only: read the state, change it through its functions"
 #endif
 
 #include "reference/word_search.h"

@@ -6,7 +6,7 @@
 // compile.
 
 #if !defined(KRON_FOLDER_SCRIPT) && !defined(KRON_WRITES_ALL_STATES)
-#error "Only script/ changes the interpreter's state: read it, change it through a named function of the script"
+#error "script/writable_state.h compiles in script/ only: read the state, change it through the script's functions"
 #endif
 
 #include "script/engine_state.h"

@@ -15,6 +15,9 @@ void SetSoundVolume(int16_t percent) { writableState().SoundVolume = percent; }
 
 void RememberPlayerVolume(int32_t volume) { writableState().SavedSoundVolume = volume; }
 
-void SetStartupSeconds(double seconds) { writableState().StartupSeconds = (seconds > 2.0 || seconds < 0) ? 2.0 : seconds; }
+void SetStartupSeconds(double seconds)
+{
+    writableState().StartupSeconds = (seconds > 2.0 || seconds < 0) ? 2.0 : seconds;
+}
 
 } // namespace shell

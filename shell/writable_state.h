@@ -5,7 +5,7 @@
 // named functions, so a write from elsewhere does not compile.
 
 #if !defined(KRON_FOLDER_SHELL) && !defined(KRON_WRITES_ALL_STATES)
-#error "Only shell/ changes the shell's state: read shell::state(), change it through a named function of the shell"
+#error "shell/writable_state.h compiles in shell/ only: read shell::state(), change it through the shell's functions"
 #endif
 
 #include "shell/state.h"

@@ -34,9 +34,6 @@ FR_LegForm::FR_LegForm() : plat::Form(plat::Form::Hosted)
     lecture::PlugInLegendWindow(this);
 }
 
-FR_LegForm::~FR_LegForm()
-{
-    lecture::UnplugLegendWindow(this);
-}
+FR_LegForm::~FR_LegForm() { lecture::UnplugLegendWindow(this); }
 
 } // namespace stage

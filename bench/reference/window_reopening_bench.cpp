@@ -21,6 +21,7 @@
 #include "reference/show_therm.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
+#include "script/writable_state.h"
 #include "services/reference_services.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
@@ -81,7 +82,7 @@ const std::vector<Kind> &kinds()
 // first pump of that wait.
 double openOnce(const Kind &kind)
 {
-    script::engine().MenuButtonTag[kind.tag] = QString::fromUtf8(kind.target);
+    script::writableEngine().MenuButtonTag[kind.tag] = QString::fromUtf8(kind.target);
     QElapsedTimer clock;
     double ms = -1;
     QTimer watch;

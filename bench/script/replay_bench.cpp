@@ -7,6 +7,7 @@
 #include "script/line_source.h"
 #include "script/player_style.h"
 #include "script/replay.h"
+#include "script/writable_state.h"
 
 #include "platform/files/handles.h"
 #include "platform/media/fakemedia.h"
@@ -150,7 +151,7 @@ void BM_ReplayToLastLine(benchmark::State &state)
 {
     Fixture fx;
     resetEngineState();
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     e.CallLevel = 0;
     CallLevelEntry &level = e.level();
     level.ScriptHandle =

@@ -1,5 +1,6 @@
 #include "exercises/answer_report.h"
 #include "exercises/test_state.h"
+#include "lecture/writable_state.h"
 
 #include "services/journal_services.h"
 #include "lecture/choice.h"
@@ -43,7 +44,7 @@ protected:
         testState().TestParagraph = static_cast<int16_t>(paragraph == 0 ? 0 : paragraph);
         testState().AnswerLogText = QStringLiteral(" Вопрос: q");
         answerReport().FragmentComment = remark;
-        lecture::choiceState().CurrentParagraph = paragraph == 0 ? QString() : script::ParagraphKey(paragraph);
+        lecture::writableChoiceState().CurrentParagraph = paragraph == 0 ? QString() : script::ParagraphKey(paragraph);
         ReportAnswer(right, picture);
     }
     QString record(int paragraph)
@@ -138,8 +139,8 @@ TEST_F(AnswerReport, AWrongAnswerOutsideAParagraphGoesWithTheTestsOwnRecord)
         const QString before = QStringLiteral("311") + QString(33, u'0');
         ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivan"), script::ParagraphKey(c.record), before));
         journal::setMarkShift(0);
-        lecture::choiceState().CurrentParagraph.clear();
-        lecture::choiceState().ParagraphProgress = QStringLiteral("kept");
+        lecture::writableChoiceState().CurrentParagraph.clear();
+        lecture::writableChoiceState().ParagraphProgress = QStringLiteral("kept");
         testState().TestParagraph = static_cast<int16_t>(c.test);
         testState().AnswerLogText = QStringLiteral(" Вопрос: q");
         answerReport().FragmentComment = c.test >= 100 ? QStringLiteral("§ 1") : QStringLiteral("1");

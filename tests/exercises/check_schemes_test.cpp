@@ -1,4 +1,5 @@
 #include "exercises/check_schemes.h"
+#include "script/writable_state.h"
 
 #include "platform/forms/screen.h"
 #include "script/line_filter.h"
@@ -17,7 +18,7 @@ protected:
     void SetUp() override
     {
         shell::resetShellState();
-        script::lineFilter().reset();
+        script::writableLineFilter().reset();
         checkSchemes() = CheckSchemeState{};
         shell::writableState().ProgramFolder = env.folder("course");
         shell::writableState().WorkFolder = env.folder("work");

@@ -1,5 +1,6 @@
 #include "exercises/paragraph_test_file.h"
 #include "exercises/test_state.h"
+#include "script/writable_state.h"
 
 #include "script/line_filter.h"
 #include "shell/state.h"
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         shell::resetShellState();
-        script::lineFilter().reset();
+        script::writableLineFilter().reset();
         checkSchemes() = CheckSchemeState{};
         testState() = TestState{};
         shell::writableState().ProgramFolder = env.folder("course");

@@ -1,5 +1,7 @@
 #include "exercises/test_runner.h"
 #include "exercises/test_state.h"
+#include "lecture/writable_state.h"
+#include "script/writable_state.h"
 
 #include "services/journal_services.h"
 #include "lecture/choice.h"
@@ -50,14 +52,14 @@ protected:
     void SetUp() override
     {
         shell::resetShellState();
-        script::lineFilter().reset();
+        script::writableLineFilter().reset();
         shell::writableState().ProgramFolder = env.folder("course");
         shell::writableState().WorkFolder = env.folder("work");
         env.folder("work/USERS");
         shell::writableState().FontArial = QStringLiteral("Liberation Sans");
         shell::writableState().FullInstall = 1;
         journal::setServices(&journalDouble);
-        script::engine().CallLevel = 0;
+        script::writableEngine().CallLevel = 0;
         answer(0, 0);
         plat::setTraceObserver([this](plat::TraceTopic, const QString &text) { trace << text; });
     }
@@ -84,8 +86,8 @@ protected:
     }
     void enter(int paragraph, int item)
     {
-        lecture::choiceState().CurrentParagraph = script::ParagraphKey(paragraph);
-        lecture::choiceState().ParagraphProgress = script::EmptyParagraphRecord();
+        lecture::writableChoiceState().CurrentParagraph = script::ParagraphKey(paragraph);
+        lecture::writableChoiceState().ParagraphProgress = script::EmptyParagraphRecord();
         stage::setCurrentContentsItem(static_cast<int16_t>(item));
     }
     QString common(const QString &key)
@@ -132,7 +134,7 @@ TEST_F(TestRunner, TheMarkGoesToTheRecordTheLevelAndTheProtocol)
     FinishTest(5);
     EXPECT_FALSE(QFileInfo::exists(shell::state().WorkFolder + QStringLiteral("/USERS/.ini")));
     // At the deepest call level the mark has no slot and nothing goes out of range.
-    script::engine().CallLevel = script::EngineState::kLevels - 1;
+    script::writableEngine().CallLevel = script::EngineState::kLevels - 1;
     FinishTest(5);
 }
 
@@ -152,8 +154,8 @@ TEST_F(TestRunner, ATestOutsideTheContentsKeepsItsMarkInItsOwnRecord)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.test);
         testFile(c.test);
-        lecture::choiceState().CurrentParagraph = QString::fromLatin1(c.entered);
-        lecture::choiceState().ParagraphProgress = script::EmptyParagraphRecord();
+        lecture::writableChoiceState().CurrentParagraph = QString::fromLatin1(c.entered);
+        lecture::writableChoiceState().ParagraphProgress = script::EmptyParagraphRecord();
         stage::setCurrentContentsItem(3);
         env.answers.clear();
         answer(2, 1);

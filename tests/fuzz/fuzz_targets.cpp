@@ -22,6 +22,7 @@
 #include "script/command_line.h"
 #include "script/line_filter.h"
 #include "script/line_source.h"
+#include "script/writable_state.h"
 #include "shell/linereader.h"
 #include "journal/fr_log.h"
 #include "journal/journal_store.h"
@@ -118,7 +119,7 @@ void lineReader(const uint8_t *data, size_t size)
 // cut into its command and arguments, and the arguments converted as the commands do.
 void scriptLines(const uint8_t *data, size_t size)
 {
-    script::lineFilter().reset();
+    script::writableLineFilter().reset();
     script::SeedAlternation(1);
     const QString path = asFile(QStringLiteral("main.scr"), data, size);
     const int16_t h = shell::OpenTextFile(path, 0);
@@ -128,7 +129,7 @@ void scriptLines(const uint8_t *data, size_t size)
         check(lines <= size + 1); // every pass reads a line or ends
         // The memory of alternation decisions ends the program when full: start it over.
         if (script::lineFilter().AlternationMemory.back().position != 0)
-            script::lineFilter().AlternationMemory = {};
+            script::writableLineFilter().AlternationMemory = {};
         QString line;
         script::ReadFilteredLine(h, line);
         QString command;
@@ -226,7 +227,7 @@ void persons(const uint8_t *data, size_t size)
     QFile::remove(scratchFile(QStringLiteral("ini/person.ndx")));
     shell::writableState().ProgramFolder = g_scratch->path();
     shell::writableState().WorkFolder = g_scratch->path();
-    script::lineFilter().reset();
+    script::writableLineFilter().reset();
     const std::vector<reference::PersonListItem> items = reference::LoadPersonList();
     check(reference::LoadPersonList().size() == items.size());
     for (const reference::PersonListItem &item : items) {
@@ -259,7 +260,7 @@ void search(const uint8_t *data, size_t size)
     }
     shell::writableState().ProgramFolder = g_scratch->path();
     shell::writableState().WorkFolder = g_scratch->path();
-    script::lineFilter().reset();
+    script::writableLineFilter().reset();
     reference::SearchQuery query;
     const auto mode =
         static_cast<reference::SearchMode>(queryLine.isEmpty() ? 0 : static_cast<uint8_t>(queryLine[0]) % 3);
@@ -290,7 +291,7 @@ void definitions(const uint8_t *data, size_t size)
     asFile(QStringLiteral("ini/therm.ini"), data, size);
     shell::writableState().ProgramFolder = g_scratch->path();
     shell::writableState().WorkFolder = g_scratch->path();
-    script::lineFilter().reset();
+    script::writableLineFilter().reset();
     {
         exercises::DefinitionFile file(path);
         QString line;
@@ -320,7 +321,7 @@ void crossword(const uint8_t *data, size_t size)
     const QString path = asFile(QStringLiteral("ini/cross.ini"), data, size);
     shell::writableState().ProgramFolder = g_scratch->path();
     shell::writableState().WorkFolder = g_scratch->path();
-    script::lineFilter().reset();
+    script::writableLineFilter().reset();
     exercises::crosswordFile() = exercises::CrosswordFileState();
     exercises::ReadCrosswordDefaults(path);
     QStringList names = {QStringLiteral("[CROSSWRD1]")};
@@ -363,7 +364,7 @@ void tables(const uint8_t *data, size_t size)
     const QString path = asFile(QStringLiteral("table.ini"), data, size);
     shell::writableState().ProgramFolder = g_scratch->path();
     shell::writableState().WorkFolder = g_scratch->path();
-    script::lineFilter().reset();
+    script::writableLineFilter().reset();
     exercises::ReadTableDefaults(path);
     QStringList names = {QStringLiteral("[TABLE 1]")};
     for (const QByteArray &line : bytes(data, size).split('\n').mid(0, 32))
@@ -516,7 +517,7 @@ void updateInfo(const uint8_t *data, size_t size)
     const QString path = asFile(QStringLiteral("20.ini"), data, size);
     for (bool scrambledFiles : {false, true}) {
         shell::writableState().ScrambledFiles = scrambledFiles;
-        script::lineFilter().reset();
+        script::writableLineFilter().reset();
         setup::BannerWeights() = setup::BannerWeightsState{};
         QString date, url, weight;
         setup::ReadUpdateInfo(path, date, url, weight);

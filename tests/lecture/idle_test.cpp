@@ -1,3 +1,4 @@
+#include "script/writable_state.h"
 #include "shell/writable_state.h"
 #include "tests/lecture/choice_helpers.h"
 
@@ -54,7 +55,7 @@ protected:
                 EXPECT_EQ(shell::FR_R1().FXSnd1->mode() == QLatin1String("playing"), now);
             }
             if (seconds() - start >= endAt)
-                script::engine().level().LevelContinue = true;
+                script::writableEngine().level().LevelContinue = true;
         };
         WaitForChoice();
         return changes;
@@ -142,7 +143,7 @@ TEST_F(IdleTest, TheDemoRunsAfterThreeMinutesAndAClickEndsIt)
         demoAt = seconds();
         EXPECT_FALSE(FR_Menu().Visible());
         EXPECT_FALSE(FR_Photo().TLine(1).isVisible());
-        script::engine().CallLevelState[1].LevelResult = 1;
+        script::writableEngine().CallLevelState[1].LevelResult = 1;
         while (script::engine().IdleDemo > 0) {
             plat::DoEvents();
             plat::Sleep(5);

@@ -3,6 +3,7 @@
 #include "lecture/narration.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
+#include "script/writable_state.h"
 #include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 
@@ -51,7 +52,7 @@ protected:
         plat::setRuntime(nullptr); // the media framework runs in real time
         shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
         shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
-        script::engine().CallLevel = 0;
+        script::writableEngine().CallLevel = 0;
     }
     ~NarrationSoundTest() override { plat::setRuntime(&env.clock); }
 };

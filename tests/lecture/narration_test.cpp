@@ -7,6 +7,7 @@
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
+#include "script/writable_state.h"
 #include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 
@@ -32,7 +33,7 @@ protected:
         resetPlayer();
         FR_Menu().Hide();
         FR_Menu().setTag(QString());
-        script::engine().CallLevel = 0;
+        script::writableEngine().CallLevel = 0;
     }
     ~NarrationTest() override
     {
@@ -66,7 +67,7 @@ protected:
     }
 
     int64_t now() const { return env.clock.elapsedMs(); }
-    static script::CallLevelEntry &level() { return script::engine().level(); }
+    static script::CallLevelEntry &level() { return script::writableEngine().level(); }
     static int position() { return NarrationPlayer().prop(SndProp::Position).toInt(); }
 
     plat::FakeMedia media;
@@ -102,7 +103,7 @@ TEST_F(NarrationTest, WavWithAStartPositionsTheNarrationBehindThePassedClips)
     level().VideoTimeline[0] = {3000, 4000};
     run({QStringLiteral("Wav \\P1\\P1.wav, 0.005")});
     EXPECT_EQ(level().VideoTimeline[0].length, 4000) << "a start above 0 keeps the clip table";
-    script::engine().LectureTimeOffset = 4000;
+    script::writableEngine().LectureTimeOffset = 4000;
     run({QStringLiteral("Wav , 12")}); // empty file: the player's own file, repositioned
     EXPECT_EQ(level().LevelSoundPos, 8000);
     EXPECT_EQ(position(), 8000);
@@ -174,7 +175,7 @@ TEST_F(NarrationTest, SilentModeWaitsForNothingAndSkipsPauses)
     addNarration(QStringLiteral("P1.wav"), 60000);
     shell::writableState().SoundVolume = 0;
     level().LevelResult = 1;
-    script::engine().LectureTimeOffset = 0;
+    script::writableEngine().LectureTimeOffset = 0;
     run({QStringLiteral("Wav \\P1\\P1.wav")});
     EXPECT_EQ(level().LevelResult, 0);
     EXPECT_DOUBLE_EQ(NarrationPlayer().prop(SndProp::Volume).toDouble(), 0.0);
@@ -186,7 +187,7 @@ TEST_F(NarrationTest, SilentModeWaitsForNothingAndSkipsPauses)
     EXPECT_FALSE(ResumeTimer().enabled());
 
     // Behind passed clips the start is the narration's own time: lecture time less the offset.
-    script::engine().LectureTimeOffset = 25000;
+    script::writableEngine().LectureTimeOffset = 25000;
     struct Step {
         const char *wait;
         int32_t start;
@@ -216,7 +217,7 @@ TEST_F(NarrationTest, TheLectureClockFollowsNarrationMarksAndPauses)
     EXPECT_NEAR(LectureClockMs(), 8000, 5); // the wait polls every 5 ms
     EXPECT_LT(now() - t0, 3000 + 10);
     // A clip of 10 s passed: the offset carries the narration on.
-    script::engine().LectureTimeOffset = 10000;
+    script::writableEngine().LectureTimeOffset = 10000;
     run({QStringLiteral("Wait 21")});
     EXPECT_NEAR(LectureClockMs(), 21000, 5);
     EXPECT_NEAR(position(), 11000, 5);
@@ -234,7 +235,7 @@ TEST_F(NarrationTest, TheLectureClockCountsALectureClipWhileItPlays)
     clip.setProp(plat::VidProp::FileName, clipFile);
     ASSERT_TRUE(clip.command(MediaCmd::Open));
     ASSERT_TRUE(clip.command(MediaCmd::Play));
-    script::engine().LectureTimeOffset = 6000;
+    script::writableEngine().LectureTimeOffset = 6000;
     level().LevelSoundPos = 4000;
     env.clock.advance(2500);
     EXPECT_EQ(LectureClockMs(), 6000 + 4000 + 2500);
@@ -326,7 +327,7 @@ TEST_F(UserPauseTest, AClickPauseLeftUntouchedAsksForASeekOneSecondBack)
     PauseLecture(0); // a left click: no ZeroPauseActive
     EXPECT_FLOAT_EQ(script::engine().SeekTarget, 3.0f);
     EXPECT_EQ(script::engine().SuppressInteractive, -1);
-    script::engine().SuppressInteractive = 0;
+    script::writableEngine().SuppressInteractive = 0;
 }
 
 TEST_F(UserPauseTest, ClickModesDecideWhetherAPauseForTheUserRuns)
@@ -335,8 +336,8 @@ TEST_F(UserPauseTest, ClickModesDecideWhetherAPauseForTheUserRuns)
     run({QStringLiteral("Wav \\P1\\P1.wav"), QStringLiteral("Wait 1")});
     run({QStringLiteral("Click False"), QStringLiteral("Pause")});
     EXPECT_TRUE(NarrationPlaying()) << "clicks and Pause 0 do not pause";
-    script::engine().CallLevel = 1;
-    script::engine().CallLevelState[1] = script::engine().CallLevelState[0];
+    script::writableEngine().CallLevel = 1;
+    script::writableEngine().CallLevelState[1] = script::writableEngine().CallLevelState[0];
     run({QStringLiteral("Click Abort"), QStringLiteral("Pause")});
     EXPECT_TRUE(script::engine().ScriptJump) << "the lecture ends";
     EXPECT_FALSE(FR_Menu().Visible());

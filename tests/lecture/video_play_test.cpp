@@ -13,6 +13,7 @@
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
+#include "script/writable_state.h"
 #include "shell/folders.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
@@ -47,7 +48,7 @@ protected:
         script::ResetPlayerDefaults();
         shell::writableState().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
         shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
-        script::engine().CallLevel = 0;
+        script::writableEngine().CallLevel = 0;
         stage::setServices(&lookup);
         plat::host().showHost();
         FR_Menu(); // the start-up loads the control panel before the lecture screen

@@ -7,6 +7,7 @@
 #include "reference/linked_text.h"
 #include "reference/reference_library.h"
 #include "reference/show_therm.h"
+#include "script/writable_state.h"
 #include "shell/writable_state.h"
 #include "tests/reference/glossary_helpers.h"
 
@@ -102,7 +103,7 @@ protected:
     // idle. When the steps are done the windows left are closed with their exit labels.
     void open(const QString &target, std::vector<Step> steps)
     {
-        script::engine().MenuButtonTag[6] = target;
+        script::writableEngine().MenuButtonTag[6] = target;
         size_t next = 0;
         env.clock.onDoEvents = [&] {
             if (plat::Screen::MousePointer() != plat::vbDefault)
@@ -164,7 +165,7 @@ TEST_F(DocWindowTest, TheTargetGivesTheWindowItsFileAndFilter)
          }});
     // An empty target opens nothing; a missing file opens empty pages.
     int opened = 0;
-    script::engine().MenuButtonTag[6].clear();
+    script::writableEngine().MenuButtonTag[6].clear();
     env.clock.onDoEvents = [&] { ++opened; };
     ShowDoc();
     env.clock.onDoEvents = nullptr;

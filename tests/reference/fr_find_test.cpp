@@ -2,6 +2,7 @@
 // hit list of a fixture course, the options and the alphabet, the 1000-hit limit, a
 // click on the search label (and Esc) while the search runs, going to a lesson hit (the
 // lecture viewer at the item) and to other hits (their command, and only it), Shift+F5.
+#include "script/writable_state.h"
 #include "services/journal_services.h"
 #include "platform/forms/form.h"
 #include "reference/fr_find.h"
@@ -70,7 +71,7 @@ protected:
         reference::setServices(nullptr);
         journal::setServices(nullptr);
         for (int i = 3; i <= 7; ++i)
-            script::engine().MenuButtonTag[i].clear();
+            script::writableEngine().MenuButtonTag[i].clear();
         plat::destroyHost();
         ReferenceTest::TearDown();
     }
@@ -535,7 +536,7 @@ TEST_F(FindOverGlossary, AfterAGlossaryHitClosesTheSearchIsOnTopAndEscClosesIt)
 TEST_F(FindOverGlossary, TheKeptGlossaryWindowComesBackOnTopWithItsExitForAHit)
 {
     // A glossary window opened and closed before: it is kept, hidden, at depth 1.
-    script::engine().MenuButtonTag[3] = QStringLiteral("Русь");
+    script::writableEngine().MenuButtonTag[3] = QStringLiteral("Русь");
     closeGlossaryWhenShown();
     glossary.ShowTherm();
     ASSERT_TRUE(glossaryOnTop);

@@ -1,5 +1,6 @@
 // The chronology window, driven with real keys and clicks on the offscreen screen while
 // ShowHron waits for it to close.
+#include "script/writable_state.h"
 #include "services/journal_services.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
@@ -60,7 +61,7 @@ protected:
         journal::setServices(&journal);
         works::setServices(&works);
         reference::setServices(&referenceLibrary());
-        script::engine().MenuButtonTag[7] = QStringLiteral("1917~~1917");
+        script::writableEngine().MenuButtonTag[7] = QStringLiteral("1917~~1917");
         QStringList lines = reftest::fixtureLines(120);
         lines[44] = QStringLiteral("*45 марта. См. <a1Hron 1890 : Hron>девяностые годы</a> и далее");
         writeChronology(lines);
@@ -342,7 +343,7 @@ TEST_F(HronWindow, TheDemoCourseOpensAtTheLecturesEventUnderItsYear)
     shell::writableState().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
     FreeChronology();
     referenceState().ChronoCount = 0;
-    script::engine().MenuButtonTag[7] = QStringLiteral("1961 *12 апреля~~1961 *12 апреля"); // as P1 sets it
+    script::writableEngine().MenuButtonTag[7] = QStringLiteral("1961 *12 апреля~~1961 *12 апреля"); // as P1 sets it
     steps.push_back([](FR_HronForm &f) {
         EXPECT_TRUE(f.FXT->Caption().startsWith(QStringLiteral("1961\r*12 апреля. Полёт Юрия Гагарина")))
             << f.FXT->Caption().left(60).toStdString();

@@ -4,6 +4,7 @@
 // caption tip and the enlarged portrait, printing, and the stack of windows.
 
 #include "reference/fr_pers.h"
+#include "script/writable_state.h"
 
 #include "services/journal_services.h"
 #include "platform/files/paths.h"
@@ -104,7 +105,7 @@ protected:
     // each on the window now on top; afterwards the window is closed.
     void open(const QString &target, std::vector<Step> steps)
     {
-        script::engine().MenuButtonTag[4] = target;
+        script::writableEngine().MenuButtonTag[4] = target;
         size_t next = 0;
         bool busy = false;
         env.clock.onDoEvents = [&] {
@@ -395,10 +396,10 @@ TEST_F(PersonWindow, PrintsUnderPersonaliiTheTitleAndTheText)
 TEST_F(PersonWindow, NothingOpensWhileSuppressedAndAMissingNameIsReported)
 {
     writePersons({QStringLiteral("Анна (р. 1950). Учёный.")});
-    script::engine().SuppressInteractive = -1;
+    script::writableEngine().SuppressInteractive = -1;
     open(QString(), {});
     EXPECT_EQ(referenceState().PersDepth, 0);
-    script::engine().SuppressInteractive = 0;
+    script::writableEngine().SuppressInteractive = 0;
     // An index that names a person the file does not hold (current, offsets in range).
     env.writeFile(QStringLiteral("work/ini/person.ndx"), QByteArray("0#Анна\r\n0#Вера\r\n")
                                                              .replace("Анна", plat::toCp1251(QStringLiteral("Анна")))

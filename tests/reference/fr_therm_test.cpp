@@ -2,6 +2,7 @@
 // opener waits: the targets, the reuse of the window at depth 1, cross-references and the
 // back stack, the type size, the link labels of a pane, F3 and the stack of windows.
 
+#include "script/writable_state.h"
 #include "shell/writable_state.h"
 #include "tests/reference/glossary_helpers.h"
 
@@ -76,7 +77,7 @@ protected:
     // label (and any still open below it).
     void open(const QString &target, std::vector<Step> steps)
     {
-        script::engine().MenuButtonTag[3] = target;
+        script::writableEngine().MenuButtonTag[3] = target;
         size_t next = 0;
         env.clock.onDoEvents = [&] {
             if (plat::Screen::MousePointer() != plat::vbDefault)
@@ -150,7 +151,7 @@ TEST_F(GlossaryWindowTest, ReopeningAtDepthOneReusesTheWindowWithTheNewTerms)
     EXPECT_TRUE(lecture::FR_Photo().Visible());
 
     // The script stores a new target; the same window comes back with it.
-    script::engine().MenuButtonTag[3] = QString();
+    script::writableEngine().MenuButtonTag[3] = QString();
     FR_ThermForm *second = nullptr;
     QString left;
     open(QStringLiteral("Тысяцкий+Дума"), {[&](FR_ThermForm &w) {
@@ -372,10 +373,10 @@ TEST_F(GlossaryWindowTest, AWindowAtDepthTwoIsUnloadedWhileTheFirstIsKept)
 
 TEST_F(GlossaryWindowTest, NothingOpensWhileTheEngineReplaysOrAtDepthFive)
 {
-    script::engine().SuppressInteractive = -1;
+    script::writableEngine().SuppressInteractive = -1;
     ShowTherm();
     EXPECT_EQ(ThermWindow(1), nullptr);
-    script::engine().SuppressInteractive = 0;
+    script::writableEngine().SuppressInteractive = 0;
     referenceState().ThermDepth = 5;
     ShowTherm();
     EXPECT_EQ(referenceState().ThermDepth, 5);

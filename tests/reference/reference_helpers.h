@@ -3,6 +3,7 @@
 // "course" and the work folder "work" under the test's root; the chronology's text.
 
 #include "reference/chronology.h"
+#include "script/writable_state.h"
 #include "services/reference_services.h"
 #include "script/line_filter.h"
 #include "shell/state.h"
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         shell::resetShellState();
-        script::lineFilter().reset();
+        script::writableLineFilter().reset();
         shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
         shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
         reference::referenceState() = reference::ReferenceState();

@@ -1,6 +1,7 @@
 // Call levels end to end through the headless runner (the program ends in most of these),
 // and the level bookkeeping in process.
 
+#include "script/writable_state.h"
 #include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 #include "tests/tools/as_owner.h"
@@ -403,7 +404,7 @@ TEST_F(CallLevelsTest, ReturningInSilentModeToALevelWithNarrationCountsItAsNotHe
         // The caller narrates; its next line, back from the call, notes its result.
         onLevel = [](const QString &name) {
             if (name == QLatin1String("\\Inner"))
-                engine().CallLevelState[static_cast<size_t>(engine().CallLevel - 1)].LevelSoundFile =
+                writableEngine().CallLevelState[static_cast<size_t>(engine().CallLevel - 1)].LevelSoundFile =
                     QStringLiteral("\\n.wav");
         };
         ResultProbeStage probe;

@@ -1,4 +1,5 @@
 #include "script/line_filter.h"
+#include "script/writable_state.h"
 
 #include "platform/files/handles.h"
 #include "shell/linereader.h"
@@ -74,7 +75,7 @@ TEST_F(LineFilterTest, ConditionLinesSelectTheLinesThatAreRead)
     };
     for (const FilterCase &c : cases) {
         SCOPED_TRACE(c.name);
-        lineFilter().reset();
+        writableLineFilter().reset();
         shell::writableState().CurrentLevel = c.level;
         shell::writableState().ScaleFactor = c.scale;
         EXPECT_EQ(readAll(scripts, c.lines), c.passed);
@@ -123,7 +124,7 @@ TEST_F(LineFilterTest, TheSameAlternationReadTwiceGivesOppositeDecisions)
     const QStringList lines = {"P 50", "block", "P", "after"};
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
         SeedAlternation(seed);
-        lineFilter().reset();
+        writableLineFilter().reset();
         const QString first = readAll(scripts, lines);
         const QString second = readAll(scripts, lines);
         EXPECT_NE(first, second);
@@ -134,10 +135,10 @@ TEST_F(LineFilterTest, TheSameAlternationReadTwiceGivesOppositeDecisions)
     }
     // A fixed seed repeats the run's decisions.
     SeedAlternation(7);
-    lineFilter().reset();
+    writableLineFilter().reset();
     const QString a = readAll(scripts, lines);
     SeedAlternation(7);
-    lineFilter().reset();
+    writableLineFilter().reset();
     EXPECT_EQ(readAll(scripts, lines), a);
 }
 
@@ -157,7 +158,7 @@ TEST_F(LineFilterTest, StarLinesFollowTheLastAlternation)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        lineFilter().reset();
+        writableLineFilter().reset();
         EXPECT_EQ(readAll(scripts, c.lines), c.passed);
     }
 }

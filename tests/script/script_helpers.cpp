@@ -3,6 +3,7 @@
 #include "script/engine_state.h"
 #include "script/line_filter.h"
 #include "script/player_style.h"
+#include "script/writable_state.h"
 #include "shell/linereader.h"
 #include "shell/state.h"
 #include "platform/runtime/trace.h"
@@ -189,7 +190,7 @@ void ScriptTest::writeScript(const QString &name, const QStringList &lines)
 void ScriptTest::runLevel(const QStringList &lines, int16_t level, int16_t handle)
 {
     scripts.setFile(handle, lines);
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     e.CallLevel = level;
     e.CallLevelState[level].ScriptHandle = handle;
     RewindReader(handle);

@@ -1,6 +1,7 @@
 // The journal archives and their upload: only the expected entry ever comes out of an
 // archive, and the uploads carry exactly the pupil's files.
 
+#include "script/writable_state.h"
 #include "services/journal_services.h"
 #include "journal/journal_store.h"
 #include "journal/password.h"
@@ -166,7 +167,7 @@ TEST_F(NetTest, AnUploadCarriesThePupilFileAndTheProtocolEachAlone)
             env.writeFile(QStringLiteral("work/USERS/p1.log"), protocol);
         else
             QFile::remove(s.WorkFolder + QStringLiteral("/USERS/p1.log"));
-        script::lineFilter().ContentVariant = int16_t(c.variant);
+        script::writableLineFilter().ContentVariant = int16_t(c.variant);
         const qsizetype before = server.requests().size();
         UploadJournal();
         QStringList uploads;

@@ -5,6 +5,7 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/trace.h"
 #include "script/line_filter.h"
+#include "script/writable_state.h"
 #include "setup/fr_waitftp.h"
 #include "setup/http.h"
 #include "setup/update.h"
@@ -178,7 +179,7 @@ TEST_F(UpdateTest, AnUpdateThatFailsItsCheckIsDeletedAndNeverRuns)
 TEST_F(UpdateTest, UnderVariantFourTheUpdateIsAnnouncedAndCannotBeCancelled)
 {
     offer(QStringLiteral("02.03.2020"));
-    script::lineFilter().ContentVariant = 4;
+    script::writableLineFilter().ContentVariant = 4;
     bool cancelShown = true;
     bool windowSeen = false;
     env.clock.onDoEvents = [&] {

@@ -304,7 +304,8 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
 // A new folder, or one of the present key, uses the key of the settings.
 TEST_F(ScrambleTest, AFolderWrittenWithTheOldKeyIsToldFromItsCommonFileAndStaysReadable)
 {
-    shell::writableState().ScrambleKey = shell::writableState().UsersScrambleKey = kLegacyScrambleKey; // as the older version wrote
+    shell::writableState().ScrambleKey = shell::writableState().UsersScrambleKey =
+        kLegacyScrambleKey; // as the older version wrote
     ASSERT_TRUE(WriteCommonValue(QStringLiteral("FIRSTLOAD"), QStringLiteral("7")));
     ASSERT_TRUE(WriteCommonValue(QStringLiteral("U2"), QStringLiteral("Ivanov_I")));
     ASSERT_TRUE(WriteUserValue(QStringLiteral("Ivanov_I"), QStringLiteral("UN"), QStringLiteral("Иванов Иван")));

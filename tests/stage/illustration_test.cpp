@@ -1,5 +1,6 @@
 // One script line shown as an illustration outside a lecture, on the real engine: the
 // black background, the flags around the call, and the pupil's lines that may only show.
+#include "script/writable_state.h"
 #include "shell/writable_state.h"
 #include "stage/illustration.h"
 
@@ -59,7 +60,7 @@ protected:
     {
         shell::resetShellState();
         script::resetEngineState();
-        script::playerSettings() = script::PlayerSettings();
+        script::writablePlayerSettings() = script::PlayerSettings();
         shell::writableState().ProgramFolder = env.folder("course");
         shell::writableState().WorkFolder = env.folder("work");
         shell::writableState().ScaleFactor = 1;
@@ -93,7 +94,7 @@ protected:
 
 TEST_F(Illustration, APictureLineShowsOnBlackAndLeavesTheLectureOnHold)
 {
-    script::playerStyle().TextFontBold = 0;
+    script::writablePlayerStyle().TextFontBold = 0;
     ASSERT_TRUE(RunCommandInPhoto(QStringLiteral("Pic1 \\a.jpg"), LineOrigin::Course));
     EXPECT_EQ(watching.shown,
               (QStringList{"Pic0 \\Black.pcx window=0 illustration=-1", "Pic1 \\a.jpg window=0 illustration=-1"}));
@@ -139,7 +140,7 @@ TEST_F(Illustration, LegendAndSelectInTheLineActAsFromAWindowForItsDurationOnly)
 
 TEST_F(Illustration, TheLinesOwnBoldSettingIsDroppedAfterTheCall)
 {
-    script::playerStyle().TextFontBold = 7;
+    script::writablePlayerStyle().TextFontBold = 7;
     ASSERT_TRUE(RunCommandInPhoto(QStringLiteral("TextFontBold 3 : Text Итог"), LineOrigin::Course));
     EXPECT_EQ(script::playerStyle().TextFontBold, 7);
     EXPECT_TRUE(watching.shown.last().startsWith(QStringLiteral("Text Итог")));

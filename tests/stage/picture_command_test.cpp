@@ -1,6 +1,7 @@
 // The picture command on the real lecture screen, the fake narration and the virtual
 // clock: transition settings, frame, click zone, timing against the narration, deferred
 // reveal, a pause during the wait, missing pictures; and loading and sizing as tables.
+#include "script/writable_state.h"
 #include "shell/writable_state.h"
 #include "tests/stage/stage_helpers.h"
 
@@ -86,7 +87,7 @@ TEST_F(PictureCommand, TimeMarkStartsThePreparationEarlyAndReturnsAtTheMark)
     playNarration(60000, 1000);
     QList<double> effectAtWait;
     waits.during = [&](float) { effectAtWait << p(1, FxProp::Effect); };
-    script::engine().TimeMark = 30;
+    script::writableEngine().TimeMark = 30;
 
     ShowPicture(1, "\\P1\\a.jpg", "", "", "", 7, 10, "", "");
 
@@ -169,8 +170,8 @@ TEST_F(PictureCommand, APauseDuringTheWaitOfAShadowedFrameEndsItUnrevealed)
 {
     writePicture(QStringLiteral("a.jpg"), 64, 48);
     playNarration(60000, 1000);
-    script::playerStyle().ShadowDropX = 4;
-    script::playerStyle().ShadowDropY = 4;
+    script::writablePlayerStyle().ShadowDropX = 4;
+    script::writablePlayerStyle().ShadowDropY = 4;
     int waitsSeen = 0;
     waits.during = [&](float) {
         ++waitsSeen;
@@ -310,7 +311,7 @@ TEST_F(PictureCommand, LoadingTakesTheVariantAndCutsTheCrop)
 {
     writePicture(QStringLiteral("p/a.jpg"), 320, 240);
     writePicture(QStringLiteral("p/X4/a.jpg"), 640, 480);
-    script::playerStyle().CropMargins = {20, 0, 0, 0}; // "Crop 10,0,0,0"
+    script::writablePlayerStyle().CropMargins = {20, 0, 0, 0}; // "Crop 10,0,0,0"
     LoadedPicture loaded;
     ASSERT_TRUE(LoadPicture(QStringLiteral("\\p\\X4\\a.jpg"), loaded));
     EXPECT_EQ(loaded.variant, 2);
@@ -346,7 +347,7 @@ TEST_F(PictureCommand, AScriptScaleNeverEnlargesAPictureBeyondTheScreen)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.scalePic);
-        script::playerStyle().ScalePic = c.scalePic;
+        script::writablePlayerStyle().ScalePic = c.scalePic;
         LoadedPicture loaded;
         ASSERT_TRUE(LoadPicture(QStringLiteral("\\p\\a.jpg"), loaded));
         EXPECT_EQ(loaded.sizes.W, c.shown.width() * 15);

@@ -1,5 +1,6 @@
 // Running text on the virtual clock: its speed in pixels per virtual second, lines that
 // run out or stay, the lines freed by clearing, wrapping past eight lines, the tooltip.
+#include "script/writable_state.h"
 #include "shell/writable_state.h"
 #include "tests/stage/screen_helpers.h"
 
@@ -138,7 +139,7 @@ TEST_F(RunningText, AfterAGlossaryTargetTheTextBecomesItsTooltipOnce)
     // While the engine skips lines the tooltip is still set, but nothing runs.
     ClearTickerLines();
     EXPECT_FALSE(script::ExecCommand(QStringLiteral("Pers Ломоносов")));
-    script::engine().SuppressInteractive = -1;
+    script::writableEngine().SuppressInteractive = -1;
     EXPECT_FALSE(script::ExecCommand(QStringLiteral("MText Учёный,100,40,0,1")));
     EXPECT_EQ(script::engine().MenuButtonTag[4], QStringLiteral("Ломоносов~~Учёный"));
     EXPECT_FALSE(F[1]->Visible());
@@ -148,7 +149,7 @@ TEST_F(RunningText, APauseStopsTheRunningLine)
 {
     env.clock.onDoEvents = [] {
         if (plat::runtime().elapsedMs() - tickerState().startMs > 500 && script::engine().TextRunning != 0)
-            script::engine().LectureOnHold = -1;
+            script::writableEngine().LectureOnHold = -1;
     };
     ShowMovingText(QStringLiteral("Первая строка и вторая строка, которая длиннее рамки по ширине, "
                                   "чтобы перенестись"),
@@ -163,7 +164,7 @@ TEST_F(RunningText, Screenshot)
     QImage pic(640, 480, QImage::Format_RGB32);
     pic.fill(QColor(0x20, 0x50, 0x30));
     frame->setProp(plat::FxProp::Picture, pic);
-    script::playerStyle().TextFontSize = 16;
+    script::writablePlayerStyle().TextFontSize = 16;
     ShowMovingText(QStringLiteral("Стоящая строка справа от края"), 120, 60, 1);
     bool taken = false;
     env.clock.onDoEvents = [&] {

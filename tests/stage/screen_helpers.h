@@ -11,6 +11,7 @@
 #include "platform/runtime/program_state.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
+#include "script/writable_state.h"
 #include "shell/state.h"
 #include "shell/writable_state.h"
 #include "stage/captions.h"
@@ -44,8 +45,8 @@ protected:
         for (int k = 1; k <= 7; ++k)
             mark.save(env.folder("course/ZAST") + QStringLiteral("/O%1.bmp").arg(k), "BMP");
         script::ResetPlayerDefaults();
-        script::playerStyle().PFontName = QStringLiteral("Liberation Sans");
-        script::playerStyle().TextFontName = QStringLiteral("Liberation Sans");
+        script::writablePlayerStyle().PFontName = QStringLiteral("Liberation Sans");
+        script::writablePlayerStyle().TextFontName = QStringLiteral("Liberation Sans");
         photo = &lecture::FR_Photo();
         frame = photo->PicE[0];
         frame->Move(frameLeft, frameTop, sh.BasePicWidth, sh.BasePicHeight);

@@ -1,5 +1,6 @@
 #include "tests/stage/stage_helpers.h"
 
+#include "script/writable_state.h"
 #include "services/exercise_services.h"
 #include "lecture/fr_menu.h"
 #include "lecture/lecture_clock.h"
@@ -36,7 +37,7 @@ StageTest::StageTest()
     });
     layOut(1);
     env.answers.clear(); // the course has no mark icons: their messages are not what is tested
-    script::engine().CallLevel = 0;
+    script::writableEngine().CallLevel = 0;
 }
 
 StageTest::~StageTest()
@@ -57,7 +58,8 @@ void StageTest::layOut(int scale)
     s.BasePicHeight = static_cast<float>(480 * 15 * scale);
     script::ResetPlayerDefaults();                   // the border width follows the scale
     s.FontArial = QStringLiteral("Liberation Sans"); // as the start-up finds it
-    script::playerStyle().PFontName = script::playerStyle().TextFontName = s.FontArial; // pinned metrics
+    script::writablePlayerStyle().PFontName = script::writablePlayerStyle().TextFontName =
+        s.FontArial; // pinned metrics
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     for (plat::FxLabel *slot : photo.PicE)
         slot->Move(0, 0, s.BasePicWidth, s.BasePicHeight);

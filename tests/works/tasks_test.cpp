@@ -3,6 +3,8 @@
 // editors (shell scripts) that record what they were given.
 
 #include "controls/tovrelbutton/tovrelbutton.h"
+#include "lecture/writable_state.h"
+#include "script/writable_state.h"
 #include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/files/handles.h"
@@ -65,7 +67,7 @@ protected:
         shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
         shell::writableState().CurrentSection = 1;
         journal::setCurrentUser(QStringLiteral("ivan"));
-        lecture::choiceState().CurrentAlbum = QStringLiteral("p1,0"); // the item named a work too
+        lecture::writableChoiceState().CurrentAlbum = QStringLiteral("p1,0"); // the item named a work too
         works::setServices(&recorder);
     }
     void TearDown() override
@@ -323,7 +325,7 @@ TEST_F(Editor, AfterTheEditTheScriptReopensWhereItWasAndTheIndexesAreRebuilt)
     env.writeText(QStringLiteral("work/P1/P1.SCR"), u("Первая\r\nВторая\r\nТретья"));
     env.writeText(QStringLiteral("work/ini/person.txt"), u("Юрий (1799-1837). Поэт.\r\nБорис (?-1200). Князь."));
     env.writeFile(QStringLiteral("work/ini/person.ndx"), QByteArray("0#old\r\n"));
-    script::EngineState &e = script::engine();
+    script::EngineState &e = script::writableEngine();
     e.CallLevel = 0;
     script::CallLevelEntry &level = e.level();
     level.ScriptName = QStringLiteral("\\P1\\P1");

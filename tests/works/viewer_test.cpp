@@ -4,6 +4,7 @@
 // item played, and the text its loader gave it kept as its own. Real clicks and drags of
 // the forms layer.
 
+#include "reference/writable_state.h"
 #include "services/journal_services.h"
 #include "platform/forms/control.h"
 #include "platform/forms/screen.h"
@@ -319,7 +320,7 @@ TEST_F(Viewer, ALinkDraggedPast80TwipsLandsInTheEditorAndASearchHitNeverDrags)
     EXPECT_EQ(ed.grid().link(0), u(" Pic1 k.jpg"));
 
     // A search hit in the lecture text: no Tag, no drag.
-    reference::SetSearchQuery(reference::searchQuery(), u("холме"), reference::SearchMode::AllWords);
+    reference::SetSearchQuery(reference::writableSearchQuery(), u("холме"), reference::SearchMode::AllWords);
     item(&v, "Lett", 1)->trigger();
     plat::FxLabel *hit = label(u("холме,"));
     ASSERT_NE(hit, nullptr);
@@ -327,7 +328,7 @@ TEST_F(Viewer, ALinkDraggedPast80TwipsLandsInTheEditorAndASearchHitNeverDrags)
     hit->onMouseDown(1, 0, 0, 0);
     hit->onMouseMove(1, 0, 400, 0);
     EXPECT_EQ(plat::draggedControl(), nullptr);
-    SetSearchQuery(reference::searchQuery(), QString(), reference::SearchMode::AllWords);
+    SetSearchQuery(reference::writableSearchQuery(), QString(), reference::SearchMode::AllWords);
 }
 
 TEST_F(Viewer, TheTransferWritesAfterThePupilsRowsAndMarksTheWorkChanged)

@@ -2,6 +2,7 @@
 // fake media back end and recording doubles of the engine's neighbours, and prints what
 // happens one event a line. The exit code is the program's. See docs/TESTING.md.
 
+#include "script/writable_state.h"
 #include "shell/writable_state.h"
 #include "tests/tools/runner/actions.h"
 #include "tests/tools/runner/recorders.h"
@@ -305,7 +306,7 @@ int main(int argc, char **argv)
     plat::host().showHost();
     if (realStage)
         layOutPictureFrame();
-    script::EngineState &e = script::engine();
+    script::EngineState &e = script::writableEngine();
     e.CallLevel = -1;
     e.ScriptJump = false;
     stage::services().ResetMovingTextLines();
