@@ -1,6 +1,7 @@
 #include "lecture/fr_menu.h"
 
 #include "controls/tovrelbutton/tovrelbutton.h"
+#include "lecture/writable_state.h"
 #include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "lecture/fr_avi.h"

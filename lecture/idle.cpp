@@ -2,6 +2,7 @@
 
 #include "lecture/choice.h"
 #include "lecture/fr_menu.h"
+#include "lecture/writable_state.h"
 #include "script/call_levels.h"
 #include "script/engine_state.h"
 

@@ -6,6 +6,7 @@
 #include "lecture/lecture_clock.h"
 #include "lecture/panel.h"
 #include "lecture/video.h"
+#include "lecture/writable_state.h"
 #include "script/dispatcher.h"
 #include "lecture/lecture_side.h"
 #include "script/engine_state.h"

@@ -9,6 +9,7 @@
 #endif
 
 #include "lecture/choice.h"
+#include "lecture/idle.h"
 #include "lecture/lecture_clock.h"
 
 namespace lecture {
@@ -17,5 +18,7 @@ namespace lecture {
 LectureNeighbours &writableNeighbours();
 // The choice items' and the current paragraph's state (choiceState() reads it).
 ChoiceState &writableChoiceState();
+
+IdleState &idleState();
 
 } // namespace lecture

@@ -8,11 +8,21 @@
 #error "reference/writable_state.h compiles in reference/ only: read the state, change it through its functions"
 #endif
 
+#include "reference/fr_pers.h"
+#include "reference/reference_state.h"
+#include "reference/section_windows.h"
+#include "reference/term_index.h"
 #include "reference/word_search.h"
 
 namespace reference {
 
 // The last query (searchQuery() reads it).
 SearchQuery &writableSearchQuery();
+
+TermTableState &termTable();
+int16_t &ThermCount();
+SectionWindows &sectionWindows();
+PersonState &personState();
+ReferenceState &referenceState();
 
 } // namespace reference

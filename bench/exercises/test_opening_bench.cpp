@@ -3,6 +3,7 @@
 // laid out and shown by the real test window; against one plain read of the three files
 // (scheme file, test file, glossary). Goal: at most 5 times that read.
 #include "exercises/check_para.h"
+#include "exercises/writable_state.h"
 #include "services/exercise_services.h"
 #include "exercises/test_runner.h"
 #include "exercises/test_state.h"

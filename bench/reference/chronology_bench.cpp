@@ -3,6 +3,7 @@
 // and a year query near the end. The year query works on the table in memory: it is also
 // run with the text and the index gone, and must give the same answer.
 #include "reference/chronology.h"
+#include "reference/writable_state.h"
 #include "services/reference_services.h"
 #include "shell/state.h"
 #include "reference/reference_state.h"

@@ -19,6 +19,7 @@
 #include "reference/fr_pers.h"
 #include "reference/fr_therm.h"
 #include "reference/show_therm.h"
+#include "reference/writable_state.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/writable_state.h"

@@ -1,5 +1,6 @@
 #include "exercises/answer_report.h"
 #include "exercises/test_state.h"
+#include "exercises/writable_state.h"
 #include "lecture/writable_state.h"
 
 #include "services/journal_services.h"

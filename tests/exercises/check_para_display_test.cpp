@@ -4,6 +4,7 @@
 // lecture screen; its fragments are written here directly.
 
 #include "exercises/check_para.h"
+#include "exercises/writable_state.h"
 #include "services/exercise_services.h"
 #include "exercises/test_runner.h"
 #include "exercises/test_state.h"

@@ -1,4 +1,5 @@
 #include "exercises/check_schemes.h"
+#include "exercises/writable_state.h"
 #include "script/writable_state.h"
 
 #include "platform/forms/screen.h"

@@ -7,6 +7,7 @@
 #include "exercises/crosswrd.h"
 #include "exercises/paragraph_test_file.h"
 #include "exercises/test_state.h"
+#include "exercises/writable_state.h"
 #include "services/journal_services.h"
 #include "platform/forms/vb.h"
 #include "shell/writable_state.h"

@@ -1,5 +1,6 @@
 #include "exercises/definition_fields.h"
 #include "exercises/definition_reader.h"
+#include "exercises/writable_state.h"
 #include "script/writable_state.h"
 
 #include "script/line_filter.h"

@@ -1,5 +1,6 @@
 #include "exercises/paragraph_test_file.h"
 #include "exercises/test_state.h"
+#include "exercises/writable_state.h"
 #include "script/writable_state.h"
 
 #include "script/line_filter.h"

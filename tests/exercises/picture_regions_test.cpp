@@ -2,6 +2,7 @@
 // over the real lecture screen and toggled by clicks, the check and its counters, a
 // missing file and broken region files.
 
+#include "exercises/writable_state.h"
 #include "services/exercise_services.h"
 #include "exercises/picture_regions.h"
 #include "exercises/test_runner.h"

@@ -3,6 +3,7 @@
 
 #include "exercises/check_schemes.h"
 #include "exercises/table_file.h"
+#include "exercises/writable_state.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/program_state.h"
 #include "platform/runtime/trace.h"

@@ -5,6 +5,7 @@
 #include "exercises/test_runner.h"
 #include "exercises/tables.h"
 #include "exercises/test_state.h"
+#include "exercises/writable_state.h"
 #include "services/journal_services.h"
 #include "lecture/fr_menu.h"
 #include "platform/runtime/trace.h"

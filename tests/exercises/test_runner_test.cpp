@@ -1,5 +1,7 @@
 #include "exercises/test_runner.h"
 #include "exercises/test_state.h"
+#include "exercises/writable_state.h"
+#include "journal/writable_state.h"
 #include "lecture/writable_state.h"
 #include "script/writable_state.h"
 

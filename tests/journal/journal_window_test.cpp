@@ -7,6 +7,7 @@
 #include "journal/fr_user.h"
 #include "journal/journal_tips.h"
 #include "journal/password.h"
+#include "journal/writable_state.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/trace.h"

@@ -1,3 +1,4 @@
+#include "lecture/writable_state.h"
 #include "script/writable_state.h"
 #include "shell/writable_state.h"
 #include "tests/lecture/choice_helpers.h"

@@ -1,6 +1,7 @@
 // The chronology table: records, the binary index and its checks, the page requests.
 #include "platform/files/paths.h"
 #include "platform/text/text.h"
+#include "reference/writable_state.h"
 #include "script/writable_state.h"
 #include "tests/reference/reference_helpers.h"
 #include "reference/reference_state.h"

@@ -7,6 +7,7 @@
 #include "reference/linked_text.h"
 #include "reference/reference_library.h"
 #include "reference/show_therm.h"
+#include "reference/writable_state.h"
 #include "script/writable_state.h"
 #include "shell/writable_state.h"
 #include "tests/reference/glossary_helpers.h"

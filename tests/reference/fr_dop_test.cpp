@@ -7,6 +7,7 @@
 #include "lecture/choice.h"
 #include "reference/fr_dop.h"
 #include "reference/reference_library.h"
+#include "reference/writable_state.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "lecture/fr_photo.h"

@@ -2,6 +2,7 @@
 // hit list of a fixture course, the options and the alphabet, the 1000-hit limit, a
 // click on the search label (and Esc) while the search runs, going to a lesson hit (the
 // lecture viewer at the item) and to other hits (their command, and only it), Shift+F5.
+#include "reference/writable_state.h"
 #include "script/writable_state.h"
 #include "services/journal_services.h"
 #include "platform/forms/form.h"

@@ -1,5 +1,6 @@
 // The chronology window, driven with real keys and clicks on the offscreen screen while
 // ShowHron waits for it to close.
+#include "reference/writable_state.h"
 #include "script/writable_state.h"
 #include "services/journal_services.h"
 #include "platform/forms/form.h"

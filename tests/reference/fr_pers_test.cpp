@@ -4,6 +4,7 @@
 // caption tip and the enlarged portrait, printing, and the stack of windows.
 
 #include "reference/fr_pers.h"
+#include "reference/writable_state.h"
 #include "script/writable_state.h"
 
 #include "services/journal_services.h"

@@ -2,6 +2,7 @@
 // opener waits: the targets, the reuse of the window at depth 1, cross-references and the
 // back stack, the type size, the link labels of a pane, F3 and the stack of windows.
 
+#include "reference/writable_state.h"
 #include "script/writable_state.h"
 #include "shell/writable_state.h"
 #include "tests/reference/glossary_helpers.h"

@@ -13,6 +13,7 @@
 #include "tests/tools/viewer_standin.h"
 #include "services/works_services.h"
 #include "works/works_state.h"
+#include "works/writable_state.h"
 
 #include <QDir>
 #include <QFile>

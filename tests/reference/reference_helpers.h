@@ -3,6 +3,7 @@
 // "course" and the work folder "work" under the test's root; the chronology's text.
 
 #include "reference/chronology.h"
+#include "reference/writable_state.h"
 #include "script/writable_state.h"
 #include "services/reference_services.h"
 #include "script/line_filter.h"

@@ -1,6 +1,7 @@
 // The glossary's term file and binary index: reading, repeats per edition, the order of
 // the records, the index file's size and age, and the fatal 2601st term.
 
+#include "reference/writable_state.h"
 #include "shell/writable_state.h"
 #include "tests/reference/glossary_helpers.h"
 #include "reference/term_index.h"

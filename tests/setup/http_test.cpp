@@ -7,6 +7,7 @@
 #include "script/writable_state.h"
 #include "setup/http.h"
 #include "setup/online.h"
+#include "setup/writable_state.h"
 #include "tests/setup/net_helpers.h"
 
 #include <QElapsedTimer>

@@ -16,6 +16,7 @@
 #include "setup/download.h"
 #include "setup/journal_exchange.h"
 #include "setup/journal_zip.h"
+#include "setup/writable_state.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "shell/textutil.h"

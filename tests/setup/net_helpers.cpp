@@ -7,6 +7,7 @@
 #include "setup/fr_banner.h"
 #include "setup/fr_waitftp.h"
 #include "setup/http.h"
+#include "setup/writable_state.h"
 #include "shell/settings.h"
 #include "shell/state.h"
 #include "shell/writable_state.h"

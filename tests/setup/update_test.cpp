@@ -9,6 +9,7 @@
 #include "setup/fr_waitftp.h"
 #include "setup/http.h"
 #include "setup/update.h"
+#include "setup/writable_state.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "platform/text/text.h"

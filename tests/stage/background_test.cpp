@@ -4,6 +4,7 @@
 // the confined clearing transition and freezing the labels.
 #include "script/writable_state.h"
 #include "shell/writable_state.h"
+#include "stage/writable_state.h"
 #include "tests/stage/stage_helpers.h"
 
 #include "platform/forms/screen.h"

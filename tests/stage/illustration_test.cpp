@@ -3,6 +3,7 @@
 #include "script/writable_state.h"
 #include "shell/writable_state.h"
 #include "stage/illustration.h"
+#include "stage/writable_state.h"
 
 #include "platform/forms/screen.h"
 #include "platform/runtime/messages.h"

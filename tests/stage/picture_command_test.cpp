@@ -3,6 +3,7 @@
 // reveal, a pause during the wait, missing pictures; and loading and sizing as tables.
 #include "script/writable_state.h"
 #include "shell/writable_state.h"
+#include "stage/writable_state.h"
 #include "tests/stage/stage_helpers.h"
 
 #include "platform/forms/screen.h"

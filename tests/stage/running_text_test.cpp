@@ -2,6 +2,7 @@
 // run out or stay, the lines freed by clearing, wrapping past eight lines, the tooltip.
 #include "script/writable_state.h"
 #include "shell/writable_state.h"
+#include "stage/writable_state.h"
 #include "tests/stage/screen_helpers.h"
 
 #include "platform/runtime/runtime.h"

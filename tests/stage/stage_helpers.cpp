@@ -10,6 +10,7 @@
 #include "shell/folders.h"
 #include "shell/writable_state.h"
 #include "stage/stage_state.h"
+#include "stage/writable_state.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -9,6 +9,7 @@
 #include "shell/writable_state.h"
 #include "startprog/fr_start.h"
 #include "startprog/start_program.h"
+#include "startprog/writable_state.h"
 #include "tests/startprog/startprog_helpers.h"
 #include "tests/tools/child_run.h"
 

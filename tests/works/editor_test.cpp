@@ -16,6 +16,7 @@
 #include "works/works_editor.h"
 #include "works/works_frame.h"
 #include "works/works_state.h"
+#include "works/writable_state.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,6 +4,7 @@
 
 #include "controls/tovrelbutton/tovrelbutton.h"
 #include "lecture/writable_state.h"
+#include "reference/writable_state.h"
 #include "script/writable_state.h"
 #include "services/journal_services.h"
 #include "lecture/choice.h"

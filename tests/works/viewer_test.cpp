@@ -25,6 +25,7 @@
 #include "works/works_state.h"
 #include "reference/album.h"
 #include "reference/fr_therm.h"
+#include "works/writable_state.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "tests/tools/runner/actions.h"
 
+#include "journal/writable_state.h"
 #include "script/writable_state.h"
 #include "shell/writable_state.h"
 #include "tests/tools/runner/recorders.h"

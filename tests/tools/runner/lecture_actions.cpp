@@ -20,6 +20,7 @@
 //     Text:<Form>.<Control>(<index>) (a text box's text, its line ends shown as \r and \n)
 //     Visible:<Form>.<Control>(<index>) (1 while the control is not hidden itself, 0 else)
 
+#include "lecture/writable_state.h"
 #include "script/writable_state.h"
 #include "tests/tools/runner/actions.h"
 #include "tests/tools/runner/recorders.h"

@@ -1,0 +1,31 @@
+#pragma once
+// exercises/'s state to change: only exercises/ includes this header (the build defines
+// KRON_FOLDER_EXERCISES for exercises/'s sources, KRON_WRITES_ALL_STATES for tests and benchmarks,
+// which set states up). Other folders do not reach this state, so a write from elsewhere
+// does not compile.
+
+#if !defined(KRON_FOLDER_EXERCISES) && !defined(KRON_WRITES_ALL_STATES)
+#error "exercises/writable_state.h compiles in exercises/ only: change its state through exercises/'s functions"
+#endif
+
+#include "exercises/answer_report.h"
+#include "exercises/check_schemes.h"
+#include "exercises/crossword_file.h"
+#include "exercises/definition_reader.h"
+#include "exercises/picture_regions.h"
+#include "exercises/table_file.h"
+#include "exercises/test_state.h"
+
+namespace exercises {
+
+PictureRegionState &pictureRegions();
+CrosswordFileState &crosswordFile();
+TableFileState &tableFile();
+// The reader's own memory of its last alternation decision (apart from the script
+// reader's), for the "P *" lines that follow a decided block.
+int16_t &LastDefinitionAlternation();
+CheckSchemeState &checkSchemes();
+AnswerReportState &answerReport();
+TestState &testState();
+
+} // namespace exercises
