@@ -3,20 +3,23 @@
 // KRON_FOLDER_EXERCISES for exercises/'s sources, KRON_WRITES_ALL_STATES for tests and benchmarks,
 // which set states up). Other folders do not reach this state, so a write from elsewhere
 // does not compile.
+// The types are only declared here: a source includes the state's own header too, so this
+// header includes none of its folder's and closes no include loop.
 
 #if !defined(KRON_FOLDER_EXERCISES) && !defined(KRON_WRITES_ALL_STATES)
 #error "exercises/writable_state.h compiles in exercises/ only: change its state through exercises/'s functions"
 #endif
 
-#include "exercises/answer_report.h"
-#include "exercises/check_schemes.h"
-#include "exercises/crossword_file.h"
-#include "exercises/definition_reader.h"
-#include "exercises/picture_regions.h"
-#include "exercises/table_file.h"
-#include "exercises/test_state.h"
+#include <cstdint>
 
 namespace exercises {
+
+struct PictureRegionState;
+struct CrosswordFileState;
+struct TableFileState;
+struct CheckSchemeState;
+struct AnswerReportState;
+struct TestState;
 
 PictureRegionState &pictureRegions();
 CrosswordFileState &crosswordFile();

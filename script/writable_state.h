@@ -4,16 +4,19 @@
 // benchmarks). Other folders read engine(), playerStyle(), playerSettings() and lineFilter()
 // and change them through the script's named functions, so a write from elsewhere does not
 // compile.
+// The types are only declared here: a source includes the state's own header too, so this
+// header includes none of its folder's and closes no include loop.
 
 #if !defined(KRON_FOLDER_SCRIPT) && !defined(KRON_WRITES_ALL_STATES)
 #error "script/writable_state.h compiles in script/ only: read the state, change it through the script's functions"
 #endif
 
-#include "script/engine_state.h"
-#include "script/line_filter.h"
-#include "script/player_style.h"
-
 namespace script {
+
+struct EngineState;
+struct PlayerStyle;
+struct PlayerSettings;
+struct LineFilterState;
 
 EngineState &writableEngine();
 PlayerStyle &writablePlayerStyle();
