@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-# Fails when a folder above the platform layer keeps a mutable static outside the program
+# Fails when a folder, the platform layer included, keeps a mutable static outside the program
 # state (plat::program().part<T>(), which plat::resetProgramState() resets): a namespace-scope
 # variable, a function's `static` local or a `static inline` data member that is neither
-# const nor constexpr. Passed without a line: form holders (plat::FormSlot, plat::FormInstances,
-# a QPointer to a form or window: a form is made anew after its own unload) and service
+# const nor constexpr (a pointer to const data is mutable). Passed without a line: form holders
+# (plat::FormSlot, plat::FormInstances, a QPointer to a class that derives from a Qt window: a
+# form is made anew after its own unload) and service
 # objects whose class holds no data. Every other one needs a line in the allowlist
 # (cmake/statics_allowed.txt: path, name, why it may stay); a line that no longer matches
 # fails too, so the list stays true.
@@ -19,7 +20,7 @@ root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else ".")
 allow_path = sys.argv[2] if len(sys.argv) > 2 else os.path.join(root, "cmake", "statics_allowed.txt")
 # platform/ is the layer below; tests, benchmarks, the demo's tools and build folders stand
 # outside the house.
-outside = re.compile(r"^(platform|tests|bench|demo|cmake|scripts|docs|build[^/]*)/")
+outside = re.compile(r"^(tests|bench|demo|cmake|scripts|docs|build[^/]*)/")
 
 
 def before_value(s):
@@ -104,8 +105,15 @@ def declared_name(stmt):
 
 
 def is_const(stmt):
+    """Whether the variable itself cannot change: `const T`, `T *const`; a pointer to const
+    data (`const T *p`) can be pointed elsewhere, so it is mutable."""
     head = before_value(stmt).split("(")[0]
-    return bool(re.search(r"\b(const|constexpr|constinit\s+const)\b", head))
+    while re.search(r"<[^<>]*>", head):  # template arguments say nothing of the variable
+        head = re.sub(r"<[^<>]*>", "", head)
+    if re.search(r"\bconstexpr\b", head):
+        return True
+    last_star = head.rfind("*")
+    return bool(re.search(r"\bconst\b", head[last_star + 1 :] if last_star >= 0 else head))
 
 
 def scan(path, text):
@@ -134,7 +142,7 @@ def scan(path, text):
         s = re.sub(r"^\[\[[^\]]*\]\]\s*", "", s)
         where = scope()
         if where == "namespace":
-            if not re.match(r"^(inline )?(static )?(thread_local )?(inline )?(const|constexpr)\b", s) and not is_const(s):
+            if not is_const(s):
                 report(s, at, "namespace")
         elif where == "code":
             if re.match(r"^(static|thread_local)\b(?!_)", s) and not is_const(s):
@@ -173,8 +181,19 @@ def scan(path, text):
     return found
 
 
-# Allowed without a line: a form's holder, and a service object whose class holds no data.
-form_holder = re.compile(r"^(static )?(inline )?(plat::)?(FormSlot|FormInstances|QPointer)\s*<")
+# Allowed without a line: a form's holder, a QPointer to a window (it clears itself when the
+# window goes), and a service object whose class holds no data.
+form_holder = re.compile(r"^(static )?(inline )?(plat::)?(FormSlot|FormInstances)\s*<")
+guarded = re.compile(r"^(static )?(inline )?QPointer\s*<\s*([\w:]+)\s*>")
+qt_windows = {"QWidget", "QMainWindow", "QDialog", "QMdiSubWindow", "QWindow"}
+
+
+def is_window(name, classes, seen=()):
+    if name in qt_windows:
+        return True
+    if name not in classes or name in seen:
+        return False
+    return any(is_window(b, classes, seen + (name,)) for b in classes[name][1])
 
 
 def data_members(files):
@@ -223,6 +242,9 @@ total = 0
 for path in sorted(files):
     for line, name, kind, stmt in scan(path, files[path]):
         if form_holder.match(stmt):
+            continue
+        pointee = guarded.match(stmt)
+        if pointee and is_window(pointee.group(3).split("::")[-1], classes):
             continue
         type_name = re.match(r"^(?:static )?(?:inline )?([\w:]+)\s+\w+$", before_value(stmt).strip())
         if type_name and holds_no_data(type_name.group(1).split("::")[-1], classes):

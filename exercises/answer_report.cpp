@@ -4,7 +4,7 @@
 #include "exercises/writable_state.h"
 #include "services/journal_services.h"
 #include "lecture/choice.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "script/dispatcher.h"

@@ -445,12 +445,12 @@ int CheckParaForm::ShowFragment(int &number)
         break;
     case 2:
         plat::DoEvents();
-        RunCrossword(f.CrosswordIndex);
+        RunCrossword(f.CrosswordIndex, [this](const QImage &ground) { showGround(ground); });
         ++number;
         return -2;
     case 3:
         plat::DoEvents();
-        RunTableExercise(f.TableIndex);
+        RunTableExercise(f.TableIndex, [this](const QImage &ground) { showGround(ground); });
         ++number;
         return -2;
     case 4:
@@ -607,6 +607,12 @@ void CheckParaForm::Form_Click()
 
 CheckParaForm *CheckParaIfOpen() { return g_open.peek(); }
 
+void CheckParaForm::showGround(const QImage &ground)
+{
+    Phon->setPicture(ground);
+    Phon->setVisible(!ground.isNull());
+}
+
 namespace {
 
 class CheckParaWindow : public TestWindow {
@@ -642,5 +648,11 @@ private:
 } // namespace
 
 std::unique_ptr<TestWindow> MakeCheckParaWindow() { return std::make_unique<CheckParaWindow>(); }
+
+void InstallExercises()
+{
+    InstallExerciseServices();
+    setTestWindowMaker(MakeCheckParaWindow);
+}
 
 } // namespace exercises

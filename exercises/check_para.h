@@ -60,6 +60,8 @@ private:
     void choiceLayout(TestFragment &f);
     void termLayout(TestFragment &f);
     void endTest();
+    // A crossword's or a table's background picture, shown on the page beneath it too.
+    void showGround(const QImage &ground);
     QImage markPicture(bool marked) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Which answer rows and term boxes the layout placed (shown and judged).
@@ -72,5 +74,9 @@ CheckParaForm *CheckParaIfOpen();
 
 // The test runner's window maker for the real window.
 std::unique_ptr<TestWindow> MakeCheckParaWindow();
+
+// The exercise services of the script engine with the real test window, installed at
+// start-up.
+void InstallExercises();
 
 } // namespace exercises

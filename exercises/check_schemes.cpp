@@ -6,7 +6,7 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/text/text.h"
 #include "script/player_style.h"
 #include "shell/folders.h"
@@ -114,6 +114,28 @@ bool applyStyleKey(const QString &key, const QString &prefix, const QString &col
     return true;
 }
 
+// A font or colour key of one of the text blocks (caption, text, answer, combo).
+bool applyBlockKey(const QString &key, const KeyValues &v, TestFragment &t)
+{
+    struct Block {
+        const char16_t *prefix;
+        const char16_t *colorKey;
+        TextStyleBlock *block;
+    };
+    const Block blocks[] = {{u"CAP", u"CAPTEXTCOLOR", &t.CaptionStyle},
+                            {u"TEXT", u"TEXTCOLOR", &t.TextStyle},
+                            {u"ANSW", u"ANSWTEXTCOLOR", &t.AnswerStyle},
+                            {u"COMBO", u"COMBOTEXTCOLOR", &t.ComboStyle}};
+    for (const Block &b : blocks) {
+        bool matched = false;
+        const bool ok =
+            applyStyleKey(key, QString::fromUtf16(b.prefix), QString::fromUtf16(b.colorKey), v, *b.block, matched);
+        if (matched)
+            return ok;
+    }
+    return true; // not a key of the table
+}
+
 } // namespace
 
 bool ApplySchemeKey(const QStringList &parts, TestFragment &t)
@@ -182,24 +204,7 @@ bool ApplySchemeKey(const QStringList &parts, TestFragment &t)
     if (key == u"DEFINEWIDTH")
         return setNumber(
             v, t.DefineWidth, [](double n) { return halfLength(n, py()); }, 0.0f);
-
-    struct Block {
-        const char16_t *prefix;
-        const char16_t *colorKey;
-        TextStyleBlock *block;
-    };
-    const Block blocks[] = {{u"CAP", u"CAPTEXTCOLOR", &t.CaptionStyle},
-                            {u"TEXT", u"TEXTCOLOR", &t.TextStyle},
-                            {u"ANSW", u"ANSWTEXTCOLOR", &t.AnswerStyle},
-                            {u"COMBO", u"COMBOTEXTCOLOR", &t.ComboStyle}};
-    for (const Block &b : blocks) {
-        bool matched = false;
-        const bool ok =
-            applyStyleKey(key, QString::fromUtf16(b.prefix), QString::fromUtf16(b.colorKey), v, *b.block, matched);
-        if (matched)
-            return ok;
-    }
-    return true; // not a key of the table
+    return applyBlockKey(key, v, t);
 }
 
 bool LoadCheckSchemes(const QString &path)

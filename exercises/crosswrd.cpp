@@ -3,7 +3,6 @@
 #include "exercises/writable_state.h"
 #include "lecture/keys.h"
 #include "exercises/answer_report.h"
-#include "exercises/check_para.h"
 #include "exercises/styled_controls.h"
 #include "exercises/tables.h"
 #include "exercises/test_state.h"
@@ -284,10 +283,8 @@ void CrossWrdForm::showGroundAndReady()
     Phon->setPicture(background);
     Phon->setVisible(!background.isNull());
     Phon->ZOrder(1);
-    if (CheckParaForm *page = CheckParaIfOpen()) {
-        page->Phon->setPicture(background);
-        page->Phon->setVisible(!background.isNull());
-    }
+    if (GroundBeneath)
+        GroundBeneath(background);
     Pict->setVisible(false);
 
     // A file without HIDEBOX would leave the ready label without a size, and the pupil
@@ -458,12 +455,13 @@ bool CrossWrdForm::eventFilter(QObject *watched, QEvent *event)
 
 CrossWrdForm *CrossWrdIfOpen() { return g_open.peek(); }
 
-CrossWrdForm &OpenCrossword(int16_t entry)
+CrossWrdForm &OpenCrossword(int16_t entry, std::function<void(const QImage &)> groundBeneath)
 {
     plat::Screen::setMousePointer(plat::vbHourglass);
     CrossWrdForm *form = g_open.loaded() ? g_open.peek() : new CrossWrdForm;
     form->Load();
     form->ExerciseEntry = entry;
+    form->GroundBeneath = std::move(groundBeneath);
     form->display->setValue(1 - form->display->Value());
     shell::FillAbc(*form);
     form->ZOrder(0);
@@ -471,9 +469,9 @@ CrossWrdForm &OpenCrossword(int16_t entry)
     return *form;
 }
 
-void RunCrossword(int16_t entry)
+void RunCrossword(int16_t entry, std::function<void(const QImage &)> groundBeneath)
 {
-    QPointer<CrossWrdForm> form = &OpenCrossword(entry);
+    QPointer<CrossWrdForm> form = &OpenCrossword(entry, std::move(groundBeneath));
     while (form && form->isVisible()) {
         plat::DoEvents();
         plat::Sleep(5);

@@ -15,6 +15,7 @@
 #include "platform/fx/fxpicture.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 
 namespace exercises {
@@ -37,6 +38,8 @@ public:
     plat::CheckBox *display = nullptr;                       // a change of its value starts the crossword
 
     int16_t ExerciseEntry = 0; // the crossword's number in the test's CrosswordRegistry
+    // Shows the background picture on the test page beneath too (OpenCrossword sets it).
+    std::function<void(const QImage &)> GroundBeneath;
     int CurrentCell = 0;
     QString PicturePath;
     CrosswordEntry Entry; // the layout of the crossword shown
@@ -77,8 +80,10 @@ CrossWrdForm *CrossWrdIfOpen();
 // The question display's start of crossword `entry` (1-based in the test's
 // CrosswordRegistry): loads the window, flips `display`, fills the alphabet and brings the
 // window to the front. A crossword that cannot be read ends the program.
-CrossWrdForm &OpenCrossword(int16_t entry);
+// `groundBeneath` shows the crossword's background picture on the test page beneath it too
+// (none without a page).
+CrossWrdForm &OpenCrossword(int16_t entry, std::function<void(const QImage &)> groundBeneath = {});
 // OpenCrossword, then waits while the window is visible and unloads it.
-void RunCrossword(int16_t entry);
+void RunCrossword(int16_t entry, std::function<void(const QImage &)> groundBeneath = {});
 
 } // namespace exercises

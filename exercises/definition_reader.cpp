@@ -2,7 +2,7 @@
 
 #include "exercises/writable_state.h"
 #include "platform/files/handles.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/text/text.h"
 #include "script/line_filter.h"
 #include "script/line_source.h"

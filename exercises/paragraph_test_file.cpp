@@ -5,7 +5,7 @@
 #include "exercises/test_state.h"
 #include "exercises/writable_state.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/text/text.h"
 #include "shell/link_markup.h"
 

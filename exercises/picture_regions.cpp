@@ -5,7 +5,7 @@
 #include "exercises/writable_state.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "shell/folders.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
@@ -127,9 +127,9 @@ void HideRegionShapes()
 {
     PictureRegionState &st = pictureRegions();
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    const int count = std::min<int>(st.RegionCount, static_cast<int>(photo.FXShape.size()));
+    const int count = std::min<int>(st.RegionCount, static_cast<int>(photo.RegionShapes().size()));
     for (int i = 0; i < count; ++i) {
-        plat::FxShape &shape = *photo.FXShape[static_cast<size_t>(i)];
+        plat::FxShape &shape = photo.FXShape(i);
         shape.setVisible(false);
         shape.setProp(plat::FxShapeProp::CaptureState, 2);
         shape.setProp(plat::FxShapeProp::RegionFile, QString());
@@ -147,11 +147,11 @@ void LoadHotspot(const QString &file)
     }
     PictureRegionState &st = pictureRegions();
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    const plat::FxLabel &picture = *photo.PicE[0];
-    const int count = std::min<int>(st.RegionCount, static_cast<int>(photo.FXShape.size()));
+    const plat::FxLabel &picture = photo.PicE(0);
+    const int count = std::min<int>(st.RegionCount, static_cast<int>(photo.RegionShapes().size()));
     stage::services().SetLabelsRunState(false);
     for (int i = 0; i < count; ++i) {
-        plat::FxShape &shape = *photo.FXShape[static_cast<size_t>(i)];
+        plat::FxShape &shape = photo.FXShape(i);
         shape.setProp(plat::FxShapeProp::Shape, 16);
         shape.setProp(plat::FxShapeProp::RegionFile, copy);
         shape.setProp(plat::FxShapeProp::RegionNumber, st.Regions[static_cast<size_t>(i)].number);
@@ -162,7 +162,7 @@ void LoadHotspot(const QString &file)
         shape.ZOrder(0);
     }
     for (int i = 0; i < count; ++i) {
-        plat::FxShape &shape = *photo.FXShape[static_cast<size_t>(i)];
+        plat::FxShape &shape = photo.FXShape(i);
         if (i == count - 1)
             shape.setProp(plat::FxShapeProp::CaptureState, 1);
         shape.setVisible(true);
@@ -177,13 +177,12 @@ void CheckPictureAnswer(const QString &list)
 {
     PictureRegionState &st = pictureRegions();
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    const int count = std::min<int>(st.RegionCount, static_cast<int>(photo.FXShape.size()));
+    const int count = std::min<int>(st.RegionCount, static_cast<int>(photo.RegionShapes().size()));
     int wrong = 0;
     for (int i = 0; i < count; ++i) {
         const QString r = QString::number(st.Regions[static_cast<size_t>(i)].number);
         const bool listed = list.contains(QLatin1Char('+') + r + QLatin1Char('+'));
-        const bool marked =
-            photo.FXShape[static_cast<size_t>(i)]->prop(plat::FxShapeProp::FillColor).toInt() == kMarked;
+        const bool marked = photo.FXShape(i).prop(plat::FxShapeProp::FillColor).toInt() == kMarked;
         if (listed != marked)
             ++wrong;
     }

@@ -6,7 +6,7 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/trace.h"
 #include "platform/text/text.h"
 #include "script/player_style.h"

@@ -3,7 +3,6 @@
 #include "exercises/writable_state.h"
 #include "lecture/keys.h"
 #include "exercises/answer_report.h"
-#include "exercises/check_para.h"
 #include "exercises/styled_controls.h"
 #include "exercises/test_state.h"
 #include "lecture/fr_avi.h"
@@ -270,10 +269,8 @@ void showFormPicture(TablesForm &f)
     f.Phon->Move(0, 0, f.Width(), f.Height());
     f.Phon->setPicture(picture);
     f.Phon->ZOrder(1);
-    if (CheckParaForm *page = CheckParaIfOpen()) {
-        page->Phon->setPicture(picture);
-        page->Phon->setVisible(!picture.isNull());
-    }
+    if (f.GroundBeneath)
+        f.GroundBeneath(picture);
 }
 
 // The caption and the ready label, placed and shown.
@@ -416,11 +413,12 @@ TablesForm &Tables() { return g_tables.get(); }
 
 void UnloadTables() { g_tables.unload(); }
 
-void RunTableExercise(int entry)
+void RunTableExercise(int entry, std::function<void(const QImage &)> groundBeneath)
 {
     plat::DoEvents();
     TablesForm &w = Tables();
     w.CurrentExerciseEntry = entry;
+    w.GroundBeneath = std::move(groundBeneath);
     plat::Screen::setMousePointer(plat::vbHourglass);
     w.setVisible(true);
     w.loadtable();

@@ -15,6 +15,7 @@
 
 #include <QCursor>
 #include <array>
+#include <functional>
 
 namespace exercises {
 
@@ -31,6 +32,8 @@ public:
     plat::FxPic *Pict = nullptr;    // loads the background picture (hidden)
     plat::Image *Phon = nullptr;    // shows it as the window's ground; takes no mouse
     plat::Label *test = nullptr;    // measures cell texts (hidden)
+    // Shows the background picture on the test page beneath too (RunTableExercise sets it).
+    std::function<void(const QImage &)> GroundBeneath;
     // The drag icons: a drop is taken here, a drop is refused here.
     std::array<QCursor, 2> drag_ico;
 
@@ -65,8 +68,9 @@ TablesForm &Tables();
 void UnloadTables();
 
 // Shows the table of the registry entry (from 1) and waits until the pupil has answered
-// it and the window has hidden itself.
-void RunTableExercise(int entry);
+// it and the window has hidden itself. `groundBeneath` shows the table's background
+// picture on the test page beneath it too (none without a page).
+void RunTableExercise(int entry, std::function<void(const QImage &)> groundBeneath = {});
 
 // Sets that on the controls given (a window and the controls covering its surface).
 void RefuseStrayCellDrags(std::initializer_list<plat::ControlBase *> controls);

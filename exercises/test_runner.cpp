@@ -1,6 +1,5 @@
 #include "exercises/test_runner.h"
 
-#include "exercises/check_para.h"
 #include "exercises/check_schemes.h"
 #include "exercises/writable_state.h"
 #include "services/exercise_services.h"
@@ -11,7 +10,7 @@
 #include "lecture/choice.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "script/call_levels.h"
@@ -321,10 +320,6 @@ const bool g_registered =
 
 } // namespace
 
-void InstallExercises()
-{
-    exercises::setServices(&exercisesOfTheProgram());
-    setTestWindowMaker(MakeCheckParaWindow);
-}
+void InstallExerciseServices() { exercises::setServices(&exercisesOfTheProgram()); }
 
 } // namespace exercises

@@ -42,8 +42,8 @@ int16_t RunParagraphCheck(int16_t paragraph, int16_t &questions, int16_t &right,
 // clip pending for the current journal row.
 void FinishTest(int16_t paragraph);
 
-// The exercise services of the script engine with the real test window, installed at
-// start-up.
-void InstallExercises();
+// The exercise services of the script engine, installed (InstallExercises in check_para.h
+// installs them with the real test window).
+void InstallExerciseServices();
 
 } // namespace exercises

@@ -1,7 +1,7 @@
 #include "journal/journal_state.h"
 
 #include "journal/writable_state.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 
 namespace journal {
 

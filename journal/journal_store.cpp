@@ -6,7 +6,7 @@
 #include "platform/files/profile.h"
 #include "platform/files/regular_files.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "script/progress_digits.h"

@@ -1,5 +1,6 @@
 #include "kronav32/startup.h"
 
+#include "exercises/check_para.h"
 #include "exercises/test_runner.h"
 #include "shell/fr_r1.h"
 
@@ -20,7 +21,7 @@
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/instance.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/text/text.h"
 #include "reference/reference_library.h"
 #include "script/call_levels.h"
@@ -358,7 +359,7 @@ double readSettingsAndPlaceFrames()
     // first touch of the frame loads the lecture screen.
     const double panelHeight = lecture::FR_Menu().Height();
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    plat::FxLabel &frame = *photo.PicE[0];
+    plat::FxLabel &frame = photo.PicE(0);
     frame.setTop(PictureFrameTop(plat::Screen::Height(), s.BasePicHeight, panelHeight, tppY));
 
     shell::ReadBannerHours();
@@ -368,7 +369,7 @@ double readSettingsAndPlaceFrames()
     frame.setWidth(s.BasePicWidth);
     shell::ReadPointerSettings();
     for (int i = 1; i <= 9; ++i)
-        photo.PicE[i]->Move(frame.Left(), frame.Top(), s.BasePicWidth, s.BasePicHeight);
+        photo.PicE(i).Move(frame.Left(), frame.Top(), s.BasePicWidth, s.BasePicHeight);
     // The memory of the first transition's frames is filled meanwhile, not when it comes.
     plat::fxPrepareFrameMemory(frame.size());
 
@@ -437,7 +438,7 @@ void endStartupMessage(double panelHeight)
 {
     const shell::ShellState &s = shell::state();
     shell::FR_R1Form &r1 = shell::FR_R1();
-    const plat::FxLabel &frame = *lecture::FR_Photo().PicE[0];
+    const plat::FxLabel &frame = lecture::FR_Photo().PicE(0);
     plat::Screen::setMousePointer(plat::vbDefault);
     // The words stay on the black screen until the main script's first window comes.
     r1.showMessage(kLoadingMessage);

@@ -5,6 +5,7 @@
 #include "lecture/writable_state.h"
 #include "script/command_line.h"
 #include "script/engine_state.h"
+#include "script/line_filter.h"
 #include "script/player_style.h"
 #include "script/progress_digits.h"
 
@@ -13,7 +14,7 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/media/fxsnd.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/fx/fxpointer.h"
 #include "services/reference_services.h"
@@ -163,7 +164,7 @@ void endOfList()
     FR_Photo().ZOrder(0);
     script::HoldLecture();
     WaitForChoice();
-    FR_Photo().PicE[0]->setProp(plat::FxProp::Notify, true);
+    FR_Photo().PicE(0).setProp(plat::FxProp::Notify, true);
 }
 
 } // namespace
@@ -214,7 +215,7 @@ void AddSelectItem(const script::CommandArgs &args)
     QString command;
     if (!stage::launchedFromWindow())
         script::ReadScriptLine(command);
-    FR_Photo().PicE[0]->setProp(plat::FxProp::Notify, false);
+    FR_Photo().PicE(0).setProp(plat::FxProp::Notify, false);
 
     const int n = stage::textLabelCount() + 1;
     if (n > kTextLines) {
@@ -254,8 +255,7 @@ void AddSelectItem(const script::CommandArgs &args)
 
     plat::FxLabel &t = line(n);
     t.setTag(look.tag);
-    t.setProp(plat::FxProp::Picture,
-              look.markPicture >= 0 ? FR_Photo().POK[static_cast<size_t>(look.markPicture)]->Picture() : QImage());
+    t.setProp(plat::FxProp::Picture, look.markPicture >= 0 ? FR_Photo().POK(look.markPicture).Picture() : QImage());
     t.setProp(plat::FxProp::PicturePlacement, look.placement);
     t.setProp(plat::FxProp::LinkLook, look.clickable);
     t.setProp(plat::FxProp::MousePointer, look.clickable ? plat::kFxLinkPointer : plat::vbDefault);
@@ -298,17 +298,11 @@ void ShowTextLabels()
     }
 }
 
-void ClearTextLabels()
-{
-    for (int i = 1; i <= kTextLines; ++i)
-        ResetTextLine(line(i));
-}
-
 void ClearPictures()
 {
     FR_PhotoForm &photo = FR_Photo();
     for (int i = 1; i <= 9; ++i) {
-        plat::FxLabel *slot = photo.PicE[static_cast<size_t>(i)];
+        plat::FxLabel *slot = &photo.PicE(i);
         if (slot->Visible()) {
             slot->setVisible(false);
             slot->setProp(plat::FxProp::Picture, QImage());

@@ -10,7 +10,6 @@
 // protocol.
 
 #include "script/arguments.h"
-#include "lecture/lecture_side.h"
 
 #include <QString>
 #include <functional>
@@ -49,14 +48,18 @@ void EnterRecord(const QString &key);
 // first read from the file, as another paragraph's always is.
 void ChangeTestRecord(int test, bool reread, const std::function<void(QString &record, int paragraph)> &change);
 
-// AddSelectItem and the commands RunTest, RunQuestion, ViewParagraph, RunTraining and
-// ShowAlbum: lecture/lecture_side.h.
+// The Select command and the commands that hand the lecture on
+// (services/lecture_services.h says what each does).
+void AddSelectItem(const script::CommandArgs &args);
+void RunTest(const script::CommandArgs &args);
+void RunQuestion(const script::CommandArgs &args);
+void ViewParagraph(const script::CommandArgs &args);
+void RunTraining();
+void ShowAlbum(const script::CommandArgs &args);
 // Waits until the current level's LevelContinue is set, then clears it.
 void WaitForChoice();
 // Makes the prepared text lines T(1..TextLabelCount) appear.
 void ShowTextLabels();
-// Resets all 48 text lines.
-void ClearTextLabels();
 // Hides the nine picture slots and their captions without a transition.
 void ClearPictures();
 

@@ -1,11 +1,9 @@
 #include "lecture/fr_avi.h"
 
-#include "lecture/keys.h"
 #include "lecture/lecture_clock.h"
-#include "lecture/panel.h"
-#include "lecture/video.h"
 #include "lecture/writable_state.h"
 #include "platform/forms/screen.h"
+#include "platform/media/fxsnd.h"
 #include "platform/media/mediacore.h"
 #include "platform/runtime/messages.h"
 #include "script/dispatcher.h"
@@ -28,18 +26,23 @@ constexpr int kPollMs = 30;
 constexpr int kMaxLectureClips = 60;
 } // namespace
 
-std::function<void(int)> FR_AviForm::LectureClick = [](int button) {
-    lecture::LectureClick(static_cast<int16_t>(button));
-};
-std::function<void(int)> FR_AviForm::LectureKeyDown = [](int keyCode) {
-    lecture::LectureKeyDown(static_cast<int16_t>(keyCode));
-};
+std::function<void(int)> FR_AviForm::LectureClick = [](int button) { PassLectureClick(button); };
+std::function<void(int)> FR_AviForm::LectureKeyDown = [](int keyCode) { PassLectureKey(keyCode); };
 
 FR_AviForm &FR_Avi() { return g_avi.get(); }
 
 FR_AviForm *FR_AviIfLoaded() { return g_avi.peek(); }
 
 void UnloadVideoWindow() { g_avi.unload(); }
+
+bool IsPlaying(const plat::FxVid *player) { return player && plat::isPlayingMode(player->mode()); }
+
+bool IsPlaying(const plat::FxSnd *player) { return player && plat::isPlayingMode(player->mode()); }
+
+void SetVideoInterval()
+{
+    FR_Avi().Video->setProp(VidProp::NotifyInterval, shell::state().SoundVolume != 0 ? 1000 : 3000);
+}
 
 FR_AviForm::FR_AviForm() : plat::Form(plat::Form::Hosted)
 {
@@ -177,7 +180,7 @@ void FR_AviForm::ClipClick(int button, int, double, double)
     Video->setProp(VidProp::FrameStyle, 0);
     Video->setTop(0);
     Video->setLeft(0);
-    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    const plat::FxLabel &frame = FR_Photo().PicE(0);
     setHeight(frame.Height());
     Video->setHeight(Height());
     setWidth(frame.Width());

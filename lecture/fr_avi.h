@@ -12,6 +12,10 @@
 
 #include <functional>
 
+namespace plat {
+class FxSnd;
+} // namespace plat
+
 namespace lecture {
 
 class FR_AviForm : public plat::Form {
@@ -47,5 +51,15 @@ public:
 FR_AviForm &FR_Avi();
 // The window when it is loaded, else nullptr (nothing is loaded).
 FR_AviForm *FR_AviIfLoaded();
+// The window goes (the program ends).
+void UnloadVideoWindow();
+
+// Whether a media player plays (its mode text "playing" or "воспроизводит"); false for
+// no player.
+bool IsPlaying(const plat::FxVid *player);
+bool IsPlaying(const plat::FxSnd *player);
+
+// The notification interval of the video player: 1000 ms, 3000 ms in silent mode.
+void SetVideoInterval();
 
 } // namespace lecture

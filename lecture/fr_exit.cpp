@@ -1,6 +1,8 @@
 #include "lecture/fr_exit.h"
 
-#include "lecture/keys.h"
+#include "lecture/fr_photo.h"
+#include "lecture/lecture_clock.h"
+#include "lecture/writable_state.h"
 #include "script/engine_state.h"
 #include "platform/forms/vb.h"
 
@@ -45,7 +47,14 @@ FR_ExitForm::FR_ExitForm() : plat::Form(plat::Form::Hosted)
     Exit->onClick = [this] { Exit_Click(); };
     Exit->onMouseMove = [this](int, int, double, double) { Exit_MouseMove(); };
 
-    onKeyDown = [](int &keyCode, int) { LectureKeyDown(static_cast<int16_t>(keyCode)); };
+    onKeyDown = [](int &keyCode, int) { PassLectureKey(keyCode); };
+    writableNeighbours().exitWindow = this;
+}
+
+FR_ExitForm::~FR_ExitForm()
+{
+    if (lectureNeighbours().exitWindow == this)
+        writableNeighbours().exitWindow = nullptr;
 }
 
 void FR_ExitForm::Exit_Click() { script::EndLevelWait(); }

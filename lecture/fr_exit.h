@@ -13,6 +13,7 @@ class FR_ExitForm : public plat::Form {
     Q_OBJECT
 public:
     FR_ExitForm();
+    ~FR_ExitForm() override;
     plat::Label *Exit = nullptr;
 
     // Event handlers (also called by tests).

@@ -9,6 +9,9 @@
 // The Tags of the buttons live in engine().MenuButtonTag (the reference commands write
 // them there); CommTag/setCommTag are the buttons' view of that one array. A Tag is an
 // action, "~~" and the tooltip text.
+//
+// What the buttons and the slider do is in panel_buttons.cpp, above the rest of the
+// lecture; the form here stands low, so every part of the lecture can show, hide and read it.
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -29,6 +32,7 @@ public:
     static constexpr int kButtons = 12;
 
     FR_MenuForm();
+    ~FR_MenuForm() override;
     plat::FxLabel *Panel = nullptr;
     plat::FxLabel *Comment = nullptr;
     plat::ScrollBar *Cursor1 = nullptr;

@@ -27,26 +27,34 @@ public:
     FR_PhotoForm();
     ~FR_PhotoForm() override;
 
+    // The controls of the form's control arrays by index, as the design numbers them.
     // PicE(0) is the background slot and the layout frame of the whole program (640 x 480
     // design pixels x ScaleFactor, placed by the start-up); PicE(1..9) are the framed
     // picture slots, each covering the same frame.
-    std::array<plat::FxLabel *, 10> PicE{};
+    plat::FxLabel &PicE(int i) const { return *m_picE[static_cast<size_t>(i)]; }
+    // Captions of the framed slots: Podpis(1..9) (there is no Podpis(0)).
+    plat::FxLabel &Podpis(int i) const { return *m_podpis[static_cast<size_t>(i)]; }
+    // Text-panel lines and contents items T(1..48); T(0) only takes part in whole-stage loops.
+    plat::FxLabel &TLine(int i) const { return *m_t[static_cast<size_t>(i)]; }
+    // Running-text lines F(0..8).
+    plat::FxLabel &F(int i) const { return *m_f[static_cast<size_t>(i)]; }
+    // Region shapes of a picture-region answer FXShape(0..18), laid over PicE(0).
+    plat::FxShape &FXShape(int i) const { return *m_fxShape[static_cast<size_t>(i)]; }
+    // The mark icons of the contents items POK(0..6).
+    plat::FxImage &POK(int i) const { return *m_pok[static_cast<size_t>(i)]; }
+    // The arrays whole, for loops over them and for the stage's parts that keep a view of
+    // them: read only, the controls in them stay the form's (Captions()[0] is nullptr).
+    const std::array<plat::FxLabel *, 10> &PictureSlots() const { return m_picE; }
+    const std::array<plat::FxLabel *, 10> &Captions() const { return m_podpis; }
+    const std::array<plat::FxLabel *, 49> &TextLines() const { return m_t; }
+    const std::array<plat::FxLabel *, 9> &RunningLines() const { return m_f; }
+    const std::array<plat::FxShape *, 19> &RegionShapes() const { return m_fxShape; }
+    const std::array<plat::FxImage *, 7> &MarkIcons() const { return m_pok; }
     // The working frame of the picture command: the rectangle the last framed picture
     // occupies, Left and Top measured from PicE(0)'s top left corner. Never shown.
     plat::FxLabel *PicW = nullptr;
-    // Captions of the framed slots: Podpis[1..9] (Podpis[0] is no control, nullptr).
-    std::array<plat::FxLabel *, 10> Podpis{};
-    // Text-panel lines and contents items T(1..48); T(0) only takes part in whole-stage loops.
-    std::array<plat::FxLabel *, 49> T{};
-    plat::FxLabel &TLine(int i) { return *T[static_cast<size_t>(i)]; }
-    // Running-text lines F(0..8).
-    std::array<plat::FxLabel *, 9> F{};
-    // Region shapes of a picture-region answer, laid over PicE(0).
-    std::array<plat::FxShape *, 19> FXShape{};
     // Composes shadowed or shaped pictures off screen.
     plat::FxShape *FXShape1 = nullptr;
-    // The mark icons of the contents items.
-    std::array<plat::FxImage *, 7> POK{};
     // The minimise label at the top right corner.
     plat::FxLabel *Minim = nullptr;
     // The running-text clock, 1 ms, off (the running text's own timer; not owned).
@@ -74,6 +82,13 @@ public:
     void Minim_Click();
 
 private:
+    std::array<plat::FxLabel *, 10> m_picE{};
+    std::array<plat::FxLabel *, 10> m_podpis{};
+    std::array<plat::FxLabel *, 49> m_t{};
+    std::array<plat::FxLabel *, 9> m_f{};
+    std::array<plat::FxShape *, 19> m_fxShape{};
+    std::array<plat::FxImage *, 7> m_pok{};
+
     void Form_Load();
     void Form_Resize();
     void Form_GotFocus();
@@ -99,12 +114,18 @@ void setLectureScreenParts(const LectureScreenParts &parts);
 // A text line leaves the panel: no command, hidden, no link look, text offset or mark
 // picture.
 void ResetTextLine(plat::FxLabel &line);
+// Resets all 48 text lines T(1..48).
+void ClearTextLabels();
 
 // What a mouse press (button 1 left, 2 right, 4 middle) on the lecture screen or its
 // picture slots and a key press on it do: the script engine installs the lecture's one
 // key and click policy.
 using LectureInputHandler = void (*)(int code);
 void setLectureInputHandlers(LectureInputHandler mouseDown, LectureInputHandler keyDown);
+// A press or a key handed to that policy (nothing happens before it is wired): the
+// lecture's other windows hand theirs here too, so one policy holds on all of them.
+void PassLectureClick(int button);
+void PassLectureKey(int keyCode);
 
 // The lecture screen, loaded at its first use.
 FR_PhotoForm &FR_Photo();

@@ -1,13 +1,13 @@
 #include "lecture/idle.h"
 
-#include "lecture/choice.h"
 #include "lecture/fr_menu.h"
+#include "lecture/fr_photo.h"
 #include "lecture/writable_state.h"
 #include "script/call_levels.h"
 #include "script/engine_state.h"
 
 #include "platform/media/fxsnd.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "services/journal_services.h"
 #include "services/reference_services.h"

@@ -1,12 +1,10 @@
 #include "lecture/lecture_clock.h"
 
-#include "lecture/narration.h"
 #include "lecture/writable_state.h"
 #include "script/engine_state.h"
 
 #include "platform/forms/form.h"
 #include "platform/fx/fxlabel.h"
-#include "platform/media/fxsnd.h"
 #include "platform/media/fxvid.h"
 
 namespace lecture {
@@ -65,30 +63,16 @@ void HideClipWindow()
         n.clipFrame->setProp(plat::FxProp::CaptureState, 2);
 }
 
-namespace {
-double clipPosition()
+double ClipPositionMs()
 {
     const plat::FxVid *v = lectureNeighbours().clipPlayer;
     return ClipLoaded() ? v->prop(plat::VidProp::Position).toDouble() : 0.0;
-}
-} // namespace
-
-double LectureClockMs()
-{
-    // Single precision, as the waits compare it. While the narration is closed (a pause,
-    // a clip) its saved position stands for it.
-    const plat::FxSnd &p = NarrationPlayer();
-    const float narration = p.mode() != plat::kModeNotReady
-                                ? p.prop(plat::SndProp::Position).toFloat()
-                                : static_cast<float>(script::engine().level().LevelSoundPos);
-    const float clip = CurrentClipMode() == 0 ? static_cast<float>(clipPosition()) : 0.0f;
-    return script::engine().LectureTimeOffset + narration + clip;
 }
 
 double PanelClockSeconds()
 {
     const script::EngineState &e = script::engine();
-    return (static_cast<double>(e.LectureTimeOffset) + clipPosition()
+    return (static_cast<double>(e.LectureTimeOffset) + ClipPositionMs()
             + e.CallLevelState[e.CallLevel < 0 ? 0 : e.CallLevel].LevelSoundPos)
            / 1000.0;
 }

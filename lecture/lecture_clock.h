@@ -5,10 +5,11 @@
 // plus the narration position, plus the clip's own position while a lecture clip plays
 // (the narration is silent then).
 //
-// The clip player and the legend window belong to other parts of the
-// engine; they plug in here (LectureNeighbours), so the pauses and the clock reach them
-// without depending on how they are built. Until a part plugs in, its entry does nothing
-// and reads as "absent".
+// The clip player, the legend window, the control panel and the exit label window belong
+// to other parts of the engine; they plug in here (LectureNeighbours), so the pauses, the
+// clock and the lecture screen reach them without depending on how they are built. Until
+// a part plugs in, its entry does nothing and reads as "absent". The narration's share of
+// the clock, LectureClockMs, is in narration.h.
 
 #include <QString>
 #include <cstdint>
@@ -32,6 +33,10 @@ struct LectureNeighbours {
     std::function<void()> setVideoInterval;
     // The legend window FR_Leg (its Tag "-1": the legend belongs on screen).
     plat::Form *legendWindow = nullptr;
+    // The control panel FR_Menu and the exit label window FR_Exit while they are loaded:
+    // the lecture screen keeps them in step with itself.
+    plat::Form *panelWindow = nullptr;
+    plat::Form *exitWindow = nullptr;
 };
 
 // The neighbours in force, to read; parts plug their entries in at start-up (the video
@@ -42,12 +47,11 @@ const LectureNeighbours &lectureNeighbours();
 void PlugInLegendWindow(plat::Form *legend);
 void UnplugLegendWindow(const plat::Form *legend);
 
-// Lecture time in ms of the current level: offset + narration position (the saved one
-// while the narration is closed), plus the clip's position while a lecture clip is loaded.
-double LectureClockMs();
 // The panel's reading in seconds: offset + clip position + the saved narration position
 // (every pause has saved the player position before the panel shows).
 double PanelClockSeconds();
+// The clip's position in ms while a clip is loaded, else 0.
+double ClipPositionMs();
 
 // Small conveniences over the clip player (all false/0 when none is plugged in).
 bool ClipLoaded(); // a clip file is named in the player

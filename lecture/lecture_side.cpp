@@ -3,9 +3,15 @@
 // behind lecture::services(), registered as the library loads.
 #include "lecture/lecture_side.h"
 
+#include "lecture/choice.h"
 #include "lecture/fr_avi.h"
 #include "lecture/fr_menu.h"
+#include "lecture/narration.h"
+#include "lecture/narration_start.h"
 #include "lecture/panel.h"
+#include "lecture/pause.h"
+#include "lecture/seek.h"
+#include "lecture/video.h"
 
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
@@ -13,7 +19,7 @@
 #include "platform/media/fxvid.h"
 #include "shell/fr_r1.h"
 #include "lecture/fr_photo.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "services/stage_services.h"
 
 #include <algorithm>
@@ -67,7 +73,7 @@ double RestoreLevelMedia(const LevelReturn &r)
     if (r.calledLevel) {
         FR_PhotoForm &photo = FR_Photo();
         for (int i = 1; i <= 48; ++i)
-            photo.T[static_cast<size_t>(i)]->setProp(plat::FxProp::PicturePlacement, 9);
+            photo.TLine(i).setProp(plat::FxProp::PicturePlacement, 9);
     } else {
         stage::services().ClearTextLines();
     }

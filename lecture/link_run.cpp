@@ -2,7 +2,6 @@
 
 #include "lecture/choice.h"
 #include "lecture/fr_menu.h"
-#include "script/command_line.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"

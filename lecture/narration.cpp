@@ -2,7 +2,6 @@
 
 #include "lecture/fr_menu.h"
 #include "lecture/lecture_clock.h"
-#include "lecture/seek.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 
@@ -15,7 +14,6 @@
 #include "platform/text/text.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
-#include "lecture/fr_photo.h"
 
 #include <cmath>
 
@@ -30,13 +28,6 @@ using plat::SndProp;
 
 // Whole milliseconds as the player's Long properties take them: halves to even.
 int32_t wholeMs(double ms) { return plat::toInt32(ms); }
-
-// The lecture screen takes no clicks while the narration is being restarted.
-void setLectureScreenEnabled(bool on)
-{
-    if (FR_PhotoLoaded())
-        FR_Photo().setEnabled(on);
-}
 
 int32_t playerPosition() { return NarrationPlayer().prop(SndProp::Position).toInt(); }
 
@@ -74,71 +65,19 @@ double NarrationVolume(float scriptVolume, int16_t soundVolume)
 
 bool NarrationPlaying() { return plat::isPlayingMode(NarrationPlayer().mode()); }
 
-void RaiseLevelSoundPos() { script::RaiseLevelSoundPos(playerPosition()); }
-
-void PlayWav(const QString &path, float start, int16_t flags)
+double LectureClockMs()
 {
-    const script::EngineState &e = script::engine();
-    plat::FxSnd &p = NarrationPlayer();
-
-    setLectureScreenEnabled(false);
-    plat::Screen::setMousePointer(plat::vbDefault);
-    if (shell::state().SoundVolume == 0)
-        script::SetLevelResult(0);
-
-    if (!p.prop(SndProp::FileName).toString().isEmpty()) {
-        p.setProp(SndProp::StatusNotify, false);
-        p.command(MediaCmd::Stop);
-        p.command(MediaCmd::Close);
-        if (!path.isEmpty())
-            p.setProp(SndProp::FileName, QString());
-        plat::DoEvents();
-    }
-
-    if (start == 0) {
-        // A narration from its beginning starts the level's clock afresh.
-        script::SetLevelClipIndex(0);
-        script::ClearLectureClips();
-        script::SetLectureTimeOffset(0);
-        MeasureLectureVideos();
-    }
-    if (start < 0.01f)
-        script::SetLectureTimeOffset(0);
-    plat::Screen::setMousePointer(plat::vbDefault);
-
-    if (p.prop(SndProp::VolumeAvailable).toBool())
-        p.setProp(SndProp::Volume, NarrationVolume(script::playerSettings().ScriptVolume, shell::state().SoundVolume));
-    p.setProp(SndProp::Loop, flags);
-    if (!path.isEmpty())
-        p.setProp(SndProp::FileName, path);
-
-    // A file that cannot be opened, positioned or played: the message, and the lecture
-    // goes on with the level's saved narration as it was.
-    bool ok = p.command(MediaCmd::Open);
-    if (ok) {
-        p.setProp(SndProp::StartPosition, wholeMs(start * 1000.0f - e.LectureTimeOffset));
-        if (e.level().LevelSoundFile.isEmpty())
-            script::SetLevelSoundFile(p.prop(SndProp::FileName).toString());
-        const int32_t from = p.prop(SndProp::StartPosition).toInt();
-        if (from > 0)
-            script::SetLevelSoundPos(from);
-        plat::DoEvents();
-        if (e.level().LectureLength == 0)
-            MeasureLectureVideos();
-        ok = p.command(MediaCmd::PlayFrom);
-        if (ok && flags != -1)
-            p.setProp(SndProp::StatusNotify, true);
-    }
-    if (!ok) {
-        plat::MsgBox(QStringLiteral("Ошибка проигрывателя звука."), plat::vbOKOnly);
-        setLectureScreenEnabled(true);
-        return;
-    }
-    plat::DoEvents();
-    plat::DoEvents();
-    script::ReleaseLecture();
-    setLectureScreenEnabled(true);
+    // Single precision, as the waits compare it. While the narration is closed (a pause,
+    // a clip) its saved position stands for it.
+    const plat::FxSnd &p = NarrationPlayer();
+    const float narration = p.mode() != plat::kModeNotReady
+                                ? p.prop(plat::SndProp::Position).toFloat()
+                                : static_cast<float>(script::engine().level().LevelSoundPos);
+    const float clip = CurrentClipMode() == 0 ? static_cast<float>(ClipPositionMs()) : 0.0f;
+    return script::engine().LectureTimeOffset + narration + clip;
 }
+
+void RaiseLevelSoundPos() { script::RaiseLevelSoundPos(playerPosition()); }
 
 void FlushNarrationResume()
 {

@@ -4,9 +4,6 @@
 // pause, a seek or a called script can resume it. FR_R1.Timer1 is the one-shot timer of
 // a timed pause; its tick resumes the narration.
 
-#include "lecture/pause.h"
-#include "lecture/lecture_side.h"
-
 #include <QString>
 #include <cstdint>
 
@@ -22,7 +19,11 @@ namespace lecture {
 plat::FxSnd &NarrationPlayer();
 plat::Timer &ResumeTimer();
 
-// PlayWav, FlushNarrationResume, WaitSoundTime and RestoreSoundVolume: lecture/lecture_side.h.
+// The narration commands as the interpreter asks for them (services/lecture_services.h
+// says what each does; PlayWav is in narration_start.h).
+void FlushNarrationResume();
+void WaitSoundTime(float seconds);
+void RestoreSoundVolume(int32_t volume);
 
 // Wires the narration's handlers (the resume timer's tick, the player's end of playing) to
 // FR_R1 (start-up; idempotent).
@@ -33,6 +34,10 @@ void InstallNarrationHandlers();
 double NarrationVolume(float scriptVolume, int16_t soundVolume);
 // True while the narration plays (mode text "playing" or "воспроизводит").
 bool NarrationPlaying();
+// The lecture clock (lecture_clock.h) in ms for the current level: offset + narration
+// position (the saved one while the narration is closed), plus the clip's position while a
+// lecture clip is loaded.
+double LectureClockMs();
 // Raises the level's saved narration position to the player's position (never lowers it).
 void RaiseLevelSoundPos();
 

@@ -7,7 +7,7 @@
 #include "lecture/panel.h"
 #include "lecture/writable_state.h"
 #include "script/dispatcher.h"
-#include "lecture/lecture_side.h"
+#include "lecture/video.h"
 #include "script/engine_state.h"
 
 #include "platform/forms/screen.h"
@@ -155,7 +155,7 @@ void waitAtPanel()
     // The captions prepared since the last pause come into view with their effects.
     if (FR_PhotoLoaded()) {
         for (size_t i = 1; i <= 9; ++i) {
-            plat::FxLabel &caption = *FR_Photo().Podpis[i];
+            plat::FxLabel &caption = FR_Photo().Podpis(i);
             if (caption.Caption().isEmpty())
                 continue;
             caption.setProp(plat::FxProp::DrawSwitch, false);

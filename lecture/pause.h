@@ -3,12 +3,9 @@
 // script runs on), a pause for the user at the control panel, and the end of a lecture
 // instead of a pause when clicks abort or the idle demo runs.
 
-#include "lecture/lecture_side.h"
-
-#include <QString>
-
 namespace lecture {
 
-// PauseLecture: lecture/lecture_side.h.
+// The Pause command (services/lecture_services.h says what it does).
+void PauseLecture(float seconds);
 
 } // namespace lecture

@@ -8,8 +8,9 @@
 #include "script/call_levels.h"
 #include "script/command_line.h"
 #include "script/dispatcher.h"
-#include "lecture/lecture_side.h"
+#include "lecture/video.h"
 #include "script/engine_state.h"
+#include "script/line_filter.h"
 #include "script/line_source.h"
 #include "script/replay.h"
 

@@ -4,8 +4,9 @@
 // returns to a level and when a seek was asked for; the interpreter declares them
 // (MeasureLectureVideos, SeekLecture) with the rest of what it asks of the lecture.
 
-#include "lecture/lecture_side.h"
-
 namespace lecture {
+
+void MeasureLectureVideos();
+void SeekLecture();
 
 } // namespace lecture

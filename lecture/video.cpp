@@ -9,7 +9,7 @@
 #include "platform/media/fxvid.h"
 #include "platform/runtime/messages.h"
 #include "platform/text/text.h"
-#include "lecture/lecture_side.h"
+#include "lecture/narration.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "shell/folders.h"
@@ -152,7 +152,7 @@ void sizeClip(FR_AviForm &avi, int k, QString &x, QString &y)
     video.setHeight(tpy * (k * h - (2 * k - 2) * b));
     video.setWidth(tpx * (k * w - (2 * k - 2) * b));
 
-    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    const plat::FxLabel &frame = FR_Photo().PicE(0);
     const bool frameOn = video.prop(VidProp::FrameStyle2).toInt() != 0;
     const bool stretch =
         s.DoubleVideo != 0
@@ -192,7 +192,7 @@ void sizeClip(FR_AviForm &avi, int k, QString &x, QString &y)
 void placeClip(FR_AviForm &avi, const QString &x, const QString &y, int16_t xi, int16_t yi)
 {
     const plat::FxVid &video = *avi.Video;
-    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    const plat::FxLabel &frame = FR_Photo().PicE(0);
     const int scale = shell::state().ScaleFactor;
     const double tpx = plat::Screen::TwipsPerPixelX();
     const double tpy = plat::Screen::TwipsPerPixelY();
@@ -273,16 +273,37 @@ void resumeNarration(const FR_AviForm &avi, plat::FxSnd &narration)
     script::ReleaseLecture();
 }
 
-} // namespace
-
-bool IsPlaying(const plat::FxVid *player) { return player && plat::isPlayingMode(player->mode()); }
-
-bool IsPlaying(const plat::FxSnd *player) { return player && plat::isPlayingMode(player->mode()); }
-
-void SetVideoInterval()
+// The scale a clip is sized at: a clip of an "\X4\" folder, with the pictures' first
+// variant, takes half the screen's scale, halved to even (3 gives 2).
+int clipScale(const QString &file, int scale)
 {
-    FR_Avi().Video->setProp(VidProp::NotifyInterval, shell::state().SoundVolume != 0 ? 1000 : 3000);
+    if (plat::upperCase(file).contains(QStringLiteral("\\X4\\")) && scale > 1 && stage::pictureVariant() == 1)
+        return static_cast<int>(std::nearbyint(scale / 2.0));
+    return scale;
 }
+
+// Lays the clip's window over the lecture, the picture under it caught first; false when
+// the clip was closed meanwhile.
+bool showClipWindow(FR_AviForm &avi)
+{
+    plat::FxVid &video = *avi.Video;
+    stage::services().SetLabelsRunState(true);
+    avi.FXLabel1->setWidth(avi.Width());
+    avi.FXLabel1->setHeight(avi.Height());
+    avi.FXLabel1->setProp(FxProp::CaptureState, 1);
+    plat::DoEvents();
+    if (!hasFile(video))
+        return false;
+
+    video.setProp(VidProp::NotifySwitch, false);
+    avi.ZOrder(0);
+    video.ZOrder(0);
+    avi.Show();
+    stage::services().SetLabelsRunState(false);
+    return true;
+}
+
+} // namespace
 
 void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect, int16_t speed, int16_t mode,
                float start)
@@ -324,17 +345,12 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
         plat::MsgBox(QStringLiteral("Файл ") + plat::shownPath(file) + QStringLiteral(" не найден!"), plat::vbOKOnly);
         return;
     }
-    const int scale = s.ScaleFactor;
-    int k = scale;
-    if (plat::upperCase(file).contains(QStringLiteral("\\X4\\")) && scale > 1 && stage::pictureVariant() == 1)
-        k = static_cast<int>(std::nearbyint(scale / 2.0)); // halves to even: 3 gives 2
-
     prepareClip(video, path, effect, speed);
     errors.check(video.command(MediaCmd::Open));
     if (!hasFile(video))
         return; // closed while it opened: nothing left to show or to wait for
 
-    sizeClip(avi, k, x, y);
+    sizeClip(avi, clipScale(file, s.ScaleFactor), x, y);
     placeClip(avi, x, y, xi, yi);
 
     bool notify = false;
@@ -353,20 +369,8 @@ void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int1
         video.setProp(VidProp::Volume,
                       static_cast<double>(script::playerSettings().ScriptVolume) * 65535.0 * s.SoundVolume / 10000.0);
 
-    stage::services().SetLabelsRunState(true);
-    avi.FXLabel1->setWidth(avi.Width());
-    avi.FXLabel1->setHeight(avi.Height());
-    avi.FXLabel1->setProp(FxProp::CaptureState, 1);
-    plat::DoEvents();
-    if (!hasFile(video))
+    if (!showClipWindow(avi))
         return;
-
-    video.setProp(VidProp::NotifySwitch, false);
-    avi.ZOrder(0);
-    video.ZOrder(0);
-    avi.Show();
-    stage::services().SetLabelsRunState(false);
-
     if (start > 0) {
         video.setProp(VidProp::SeekPosition, static_cast<double>(start) * 1000.0);
         errors.check(video.command(MediaCmd::SeekTo));

@@ -1,8 +1,6 @@
 #pragma once
 // The Video command and the video window.
 
-#include "lecture/lecture_side.h"
-
 #include <QString>
 #include <cstdint>
 
@@ -13,16 +11,11 @@ class FxVid;
 
 namespace lecture {
 
+// The Video command as the interpreter calls it (services/lecture_services.h).
+void PlayVideo(const QString &file, const QString &x, const QString &y, int16_t effect, int16_t speed, int16_t mode,
+               float start);
 // The Video command (services/lecture_services.h has the form the interpreter calls). This one
 // hands back x and y as the stretch over the whole picture frame leaves them (emptied).
 void PlayVideo(const QString &file, QString &x, QString &y, int16_t effect, int16_t speed, int16_t mode, float start);
-
-// Whether a media player plays (its mode text "playing" or "воспроизводит"); false for
-// no player.
-bool IsPlaying(const plat::FxVid *player);
-bool IsPlaying(const plat::FxSnd *player);
-
-// The notification interval of the video player: 1000 ms, 3000 ms in silent mode.
-void SetVideoInterval();
 
 } // namespace lecture

@@ -5,7 +5,7 @@
 #include "platform/runtime/messages.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/text/text.h"
 #include "reference/writable_state.h"
 #include "services/reference_services.h"

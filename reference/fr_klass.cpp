@@ -394,7 +394,7 @@ void armPrize(FR_KlassForm &form)
 // ended, keeping the frame it showed: it shows this picture at once.
 void showPictureBehind(lecture::FR_PhotoForm &photo, const QImage &picture)
 {
-    plat::FxLabel &back = *photo.PicE[0];
+    plat::FxLabel &back = photo.PicE(0);
     back.setProp(FxProp::Picture, picture);
     if (!back.prop(FxProp::DrawSwitch).toBool()) {
         back.setProp(FxProp::Effect, 0);
@@ -419,7 +419,7 @@ FR_KlassForm *openClassroom()
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     showPictureBehind(photo, stage::FR_Pic().FXPic1->Picture());
     plat::DoEvents();
-    form->FXPhon->setProp(FxProp::Picture, photo.PicE[0]->Picture());
+    form->FXPhon->setProp(FxProp::Picture, photo.PicE(0).Picture());
     form->ImagePhon->ZOrder(1);
     form->ImagePhon->Move(form->FXPhon->Left(), form->FXPhon->Top(), form->FXPhon->Width(), form->FXPhon->Height());
     armGuide(*form);

@@ -16,7 +16,7 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/fx/fxpointer.h"
 #include "script/engine_state.h"

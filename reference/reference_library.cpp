@@ -12,7 +12,7 @@
 #include "reference/lecture_text.h"
 #include "reference/show_therm.h"
 
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 
 namespace reference {
 

@@ -13,7 +13,7 @@
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/text/text.h"
 #include "reference/reference_state.h"
 

@@ -1,6 +1,6 @@
 #include "reference/word_search.h"
 
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/text/text.h"
 #include "reference/writable_state.h"
 

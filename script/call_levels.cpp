@@ -7,6 +7,7 @@
 #include "script/fatal.h"
 #include "script/writable_state.h"
 #include "services/lecture_services.h"
+#include "script/line_filter.h"
 #include "script/line_source.h"
 #include "script/player_style.h"
 #include "script/replay.h"
@@ -14,7 +15,7 @@
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/trace.h"
 #include "platform/text/text.h"
@@ -374,6 +375,41 @@ void CallScript(const QString &called)
         --e.CallLevel;
     }
     restoreLevel();
+}
+
+void GotoLabel(const QString &label)
+{
+    EngineState &e = writableEngine();
+    if (e.CallLevel < 0)
+        return; // no script runs: there is no reading position to move
+    const QString target = (label.isEmpty() ? e.LastCallLabel : label) + QLatin1Char(':');
+    CallLevelEntry &level = e.level();
+    SetLevelReadPlace(0, 0);
+    e.LectureTimeOffset = 0;
+    level.LevelClipIndex = 0;
+
+    QString line;
+    while (!ReaderAtEnd(level.ScriptHandle)) {
+        ReadScriptLine(line);
+        if (line.contains(target))
+            return;
+        if (!line.startsWith(QLatin1String("Video ")))
+            continue;
+        const CommandArgs args = SplitCommand(line).args;
+        if (level.LevelClipIndex >= 60) {
+            // Ends through the quitting steps, so the pupil's session and a changed work
+            // are not lost.
+            plat::MsgBox(QStringLiteral("Слишком много видео в одной лекции!"), plat::vbCritical);
+            QuitProgram();
+        }
+        // Only clips the lecture waits for (mode 0) are on the lecture clock.
+        if (argInt(args[6]) == 0) {
+            e.LectureTimeOffset += level.VideoTimeline[level.LevelClipIndex].length;
+            ++level.LevelClipIndex;
+        }
+    }
+    plat::MsgBox(QStringLiteral("Не найдена метка: ") + (label.isEmpty() ? e.LastCallLabel : label), plat::vbOKOnly);
+    e.ScriptJump = true;
 }
 
 void CloseLevelScript()

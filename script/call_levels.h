@@ -16,6 +16,10 @@ void CallScript(const QString &name);
 // The pseudo handle of a single-command level.
 inline constexpr int16_t kSingleCommandHandle = 99;
 
+// The Goto command: the current level reads on after the line holding label + ":" ("" =
+// the label of the last Call). A label it cannot find is reported and ends the level.
+void GotoLabel(const QString &label);
+
 struct CallLevelEntry;
 struct EngineState;
 

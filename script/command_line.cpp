@@ -1,18 +1,9 @@
 #include "script/command_line.h"
 
-#include "script/dispatcher.h"
-#include "script/engine_state.h"
-#include "script/line_source.h"
-#include "script/writable_state.h"
-
 #include "platform/runtime/messages.h"
 #include "shell/link_markup.h"
 
 namespace script {
-
-namespace {
-const QString kSeparator = QStringLiteral(" : ");
-} // namespace
 
 void SplitCommand(const QString &line, QString &command, CommandArgs &args, int count)
 {
@@ -66,61 +57,16 @@ SplitLine SplitCommand(const QString &line)
     return split;
 }
 
-void ExecCommandLine(QString &text)
-{
-    for (qsizetype s = shell::links::nextCommandSeparator(text); s >= 0; s = shell::links::nextCommandSeparator(text)) {
-        if (ExecCommand(text.left(s)))
-            return;
-        text = TrimBlanks(text.mid(s + kSeparator.size()));
-    }
-    ExecCommand(text);
-}
-
 QStringList SplitCommandList(const QString &text)
 {
     QStringList commands;
     QString rest = TrimBlanks(text);
     for (qsizetype s = shell::links::nextCommandSeparator(rest); s >= 0; s = shell::links::nextCommandSeparator(rest)) {
         commands << TrimBlanks(rest.left(s));
-        rest = TrimBlanks(rest.mid(s + kSeparator.size()));
+        rest = TrimBlanks(rest.mid(s + kCommandSeparator.size()));
     }
     commands << rest;
     return commands;
-}
-
-void GotoLabel(const QString &label)
-{
-    EngineState &e = writableEngine();
-    if (e.CallLevel < 0)
-        return; // no script runs: there is no reading position to move
-    const QString target = (label.isEmpty() ? e.LastCallLabel : label) + QLatin1Char(':');
-    CallLevelEntry &level = e.level();
-    SetLevelReadPlace(0, 0);
-    e.LectureTimeOffset = 0;
-    level.LevelClipIndex = 0;
-
-    QString line;
-    while (!ReaderAtEnd(level.ScriptHandle)) {
-        ReadScriptLine(line);
-        if (line.contains(target))
-            return;
-        if (!line.startsWith(QLatin1String("Video ")))
-            continue;
-        const CommandArgs args = SplitCommand(line).args;
-        if (level.LevelClipIndex >= 60) {
-            // Ends through the quitting steps, so the pupil's session and a changed work
-            // are not lost.
-            plat::MsgBox(QStringLiteral("Слишком много видео в одной лекции!"), plat::vbCritical);
-            QuitProgram();
-        }
-        // Only clips the lecture waits for (mode 0) are on the lecture clock.
-        if (argInt(args[6]) == 0) {
-            e.LectureTimeOffset += level.VideoTimeline[level.LevelClipIndex].length;
-            ++level.LevelClipIndex;
-        }
-    }
-    plat::MsgBox(QStringLiteral("Не найдена метка: ") + (label.isEmpty() ? e.LastCallLabel : label), plat::vbOKOnly);
-    e.ScriptJump = true;
 }
 
 } // namespace script

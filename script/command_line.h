@@ -1,5 +1,5 @@
 #pragma once
-// Taking a command line apart, running " : " command lists, and moving to a label.
+// Taking a command line apart: its word and arguments, and the commands of a " : " list.
 
 #include "script/arguments.h"
 
@@ -22,17 +22,11 @@ struct SplitLine {
 };
 SplitLine SplitCommand(const QString &line);
 
-// Runs the commands of a " : " list in order through ExecCommand and stops at the first
-// unknown one. A separator between "<a" and the next ">" belongs to a link. The text is
-// consumed: afterwards it holds what was left when the list stopped.
-void ExecCommandLine(QString &text);
+// What stands between the commands of a list.
+inline const QString kCommandSeparator = QStringLiteral(" : ");
 
 // The commands of a " : " list in the order ExecCommandLine would run them, each trimmed
 // (a separator between "<a" and the next ">" belongs to the link).
 QStringList SplitCommandList(const QString &text);
-
-// The Goto command: the current level reads on after the line holding label + ":" ("" =
-// the label of the last Call). A label it cannot find is reported and ends the level.
-void GotoLabel(const QString &label);
 
 } // namespace script

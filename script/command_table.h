@@ -3,6 +3,11 @@
 // case), the range of arguments a script line gives it, its handler and one line that says
 // what it does; the entries are grouped by the subsystem that carries them out. Adding a
 // word is one entry in its group plus its handler.
+//
+// The entries themselves are in command_words.cpp: the words join every part of the
+// interpreter (Call runs a level, whose lines come back through the dispatcher), so the
+// table stands above all of them while this header, which the dispatcher reads it
+// through, stands below.
 
 #include "script/arguments.h"
 

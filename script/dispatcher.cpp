@@ -10,6 +10,7 @@
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/trace.h"
+#include "shell/link_markup.h"
 #include "shell/state.h"
 #include "services/works_services.h"
 
@@ -71,6 +72,16 @@ bool IsUnknownCommand(const QString &line)
     if (text.isEmpty() || !isCommandLine(text))
         return false;
     return FindCommand(SplitCommand(text).word) == nullptr;
+}
+
+void ExecCommandLine(QString &text)
+{
+    for (qsizetype s = shell::links::nextCommandSeparator(text); s >= 0; s = shell::links::nextCommandSeparator(text)) {
+        if (ExecCommand(text.left(s)))
+            return;
+        text = TrimBlanks(text.mid(s + kCommandSeparator.size()));
+    }
+    ExecCommand(text);
 }
 
 void QuitProgram(int exitCode)

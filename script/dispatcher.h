@@ -19,6 +19,11 @@ bool ExecCommand(const QString &line);
 // True when ExecCommand would find the line's word unknown; runs nothing, traces nothing.
 bool IsUnknownCommand(const QString &line);
 
+// Runs the commands of a " : " list in order through ExecCommand and stops at the first
+// unknown one. A separator between "<a" and the next ">" belongs to a link. The text is
+// consumed: afterwards it holds what was left when the list stopped.
+void ExecCommandLine(QString &text);
+
 // Ends the program: the pupil's session, the sound volume, the works editor, the video
 // window and the script files of every level, then the process ends with the code (0, or
 // 1 after a fatal message).

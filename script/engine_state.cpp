@@ -1,13 +1,8 @@
 #include "script/engine_state.h"
 
-#include "script/line_filter.h"
 #include "script/line_source.h"
-#include "script/player_style.h"
-#include "script/writable_state.h"
 
-#include "platform/runtime/program_state.h"
-
-#include <limits>
+#include "platform/state/program_state.h"
 
 namespace script {
 
@@ -16,18 +11,6 @@ EngineState &writableEngine() { return plat::program().part<EngineState>(); }
 const EngineState &engine() { return writableEngine(); }
 
 void resetEngineState() { writableEngine() = EngineState(); }
-
-void SetStartValues()
-{
-    writableEngine().IdleDemo = 0;
-    writablePlayerSettings().NonStopMode = 0;
-    LineFilterState &filter = writableLineFilter();
-    filter.ContentVariant = 0;
-    filter.ZBlockVariant = -1;
-    filter.VValue = 0;
-    filter.VBlockValue = -1;
-    filter.XBlockScale = -1;
-}
 
 void ResetLevels()
 {
@@ -130,13 +113,5 @@ void SetLevelReadPlace(int32_t offset, int32_t linesRead)
 }
 
 void StepBackOneLine() { --writableEngine().level().LinesRead; }
-
-void ReadScriptLine(QString &line)
-{
-    CallLevelEntry &level = writableEngine().level();
-    ReadFilteredLine(level.ScriptHandle, line);
-    if (level.LinesRead < std::numeric_limits<int32_t>::max())
-        ++level.LinesRead;
-}
 
 } // namespace script

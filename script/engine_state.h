@@ -67,16 +67,13 @@ struct EngineState {
     const CallLevelEntry &level() const { return CallLevelState[CallLevel < 0 ? 0 : CallLevel]; }
 };
 
-// The engine's part of the program state (platform/runtime/program_state.h), to read.
+// The engine's part of the program state (platform/state/program_state.h), to read.
 // Other folders change it only through the functions below; script/writable_state.h,
 // which compiles in script/ only, has the writable accessor.
 const EngineState &engine();
 // Back to the start values (start-up, tests).
 void resetEngineState();
 
-// The start of the program: no idle demonstration, no non-stop play and the condition
-// lines' variants and values as no command line or setting has given them.
-void SetStartValues();
 // Before the first script: no level, no clip passed on level 0, no jump pending.
 void ResetLevels();
 
@@ -144,9 +141,5 @@ void SetLevelReadPlace(int32_t offset, int32_t linesRead);
 // The last line read is no longer counted: the screen rebuilt up to the level's place
 // stops before it, and it runs again (a scan that stops at a line).
 void StepBackOneLine();
-
-// Reads the next line of the current level's script through the condition lines and
-// counts it in LinesRead. At the end of the file: an empty line and the end flag set.
-void ReadScriptLine(QString &line);
 
 } // namespace script

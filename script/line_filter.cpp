@@ -1,13 +1,16 @@
 #include "script/line_filter.h"
 
+#include "script/engine_state.h"
 #include "script/fatal.h"
 #include "script/line_source.h"
 #include "script/writable_state.h"
 
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/text/text.h"
 #include "shell/state.h"
+
+#include <limits>
 
 namespace script {
 
@@ -180,6 +183,14 @@ void ChooseAlternation(float probability, int32_t position, int16_t &lastSkip)
         }
     }
     EndWithMessage(QStringLiteral("Слишком много тестов с чередованием!"), plat::vbCritical);
+}
+
+void ReadScriptLine(QString &line)
+{
+    CallLevelEntry &level = writableEngine().level();
+    ReadFilteredLine(level.ScriptHandle, line);
+    if (level.LinesRead < std::numeric_limits<int32_t>::max())
+        ++level.LinesRead;
 }
 
 } // namespace script

@@ -75,4 +75,8 @@ void ForgetAlternations();
 // full.
 void ChooseAlternation(float probability, int32_t position, int16_t &lastSkip);
 
+// Reads the next line of the current level's script through the condition lines and
+// counts it in LinesRead. At the end of the file: an empty line and the end flag set.
+void ReadScriptLine(QString &line);
+
 } // namespace script

@@ -1,6 +1,6 @@
 #include "script/line_source.h"
 
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "shell/linereader.h"
 #include "shell/state.h"
 

@@ -5,7 +5,7 @@
 #include "script/writable_state.h"
 
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "shell/state.h"
 #include "services/stage_services.h"
 
@@ -139,6 +139,18 @@ int32_t ParseColor(const QString &text)
         p = std::min(p, 255);
     }
     return rgb(parts[0], parts[1], parts[2]);
+}
+
+void SetStartValues()
+{
+    writableEngine().IdleDemo = 0;
+    writablePlayerSettings().NonStopMode = 0;
+    LineFilterState &filter = writableLineFilter();
+    filter.ContentVariant = 0;
+    filter.ZBlockVariant = -1;
+    filter.VValue = 0;
+    filter.VBlockValue = -1;
+    filter.XBlockScale = -1;
 }
 
 void ResetPlayerDefaults()

@@ -82,6 +82,10 @@ int32_t ParseColor(const QString &text);
 // The value of the first character of c read as a hexadecimal digit (not validated).
 int16_t HexDigitValue(const QString &c);
 
+// The start of the program: no idle demonstration, no non-stop play and the condition
+// lines' variants and values as no command line or setting has given them.
+void SetStartValues();
+
 // Every field back to its default, with the stage's, the filter's and the engine's share.
 void ResetPlayerDefaults();
 

@@ -1,10 +1,11 @@
 #include "script/replay.h"
 
 #include "script/arguments.h"
-#include "script/command_line.h"
+#include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/writable_state.h"
 #include "services/lecture_services.h"
+#include "script/line_filter.h"
 #include "script/line_source.h"
 #include "script/player_style.h"
 

@@ -1,7 +1,7 @@
 #include "services/journal_services.h"
 
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 
 namespace journal {
 

@@ -1,6 +1,6 @@
 #include "services/works_services.h"
 
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 
 namespace works {
 

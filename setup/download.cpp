@@ -57,6 +57,69 @@ void startWriteBack(QSaveFile &file, qint64 &from, qint64 written)
     from = written;
 }
 
+// What the wait window says while a download comes. The line of a block says what came
+// before it. At the network's pace a block comes far more often than anyone can read a
+// line: the first line shows at once, then the latest block's at most every kLineEveryMs,
+// and the last one before the window goes.
+class ProgressLines {
+public:
+    // A piece written: the file held `before` bytes and holds `total` now.
+    void written(qint64 before, qint64 total)
+    {
+        const qint64 first = std::max<qint64>(before, kHttpBlockSize);
+        const qint64 last = (total - 1) / kHttpBlockSize * kHttpBlockSize;
+        if (last < first)
+            return;
+        m_latestFor = last;
+        if (m_shownFor == 0)
+            show(first);
+        if (m_latestFor > m_shownFor && m_sinceLine.elapsed() >= kLineEveryMs)
+            show(m_latestFor);
+    }
+    // Between blocks, however slowly they come: the window shows once its wait is up and
+    // says what the download is waiting for.
+    void waiting(FR_WaitFTPForm &wait, qint64 showAfterMs, qint64 waitedMs, bool replied, qint64 received)
+    {
+        if (!wait.Visible() && showAfterMs >= 0 && waitedMs >= showAfterMs)
+            wait.Show();
+        if (m_shownFor == 0 && wait.Visible()) {
+            if (replied)
+                m_bytesSaid = received;
+            showProgressLine(wait, replied ? bytesLoadedLine(received) : QStringLiteral("Соединение с сервером..."));
+        }
+    }
+    // The latest block's line, if the last one shown was an earlier block's.
+    void finish()
+    {
+        if (m_latestFor > m_shownFor)
+            show(m_latestFor);
+    }
+
+private:
+    void show(qint64 blockStart)
+    {
+        // Never fewer than the bytes already said: the byte line counts what arrived, this
+        // one what was written before the block.
+        showProgressLine(FR_WaitFTP(), kilobytesLoadedLine(std::max(blockStart, m_bytesSaid)));
+        m_shownFor = blockStart;
+        m_sinceLine.start();
+        for (int i = 0; i < 5; ++i)
+            plat::DoEvents();
+    }
+
+    QElapsedTimer m_sinceLine;
+    qint64 m_shownFor = 0;  // where the block of the line shown begins; 0: none yet
+    qint64 m_latestFor = 0; // where the latest block past the first begins
+    qint64 m_bytesSaid = 0; // what the byte line said last
+};
+
+// Whether the user asked the wait window to cancel.
+bool cancelAskedInWindow()
+{
+    FR_WaitFTPForm *wait = FR_WaitFTPIfLoaded();
+    return wait && cancelAsked(*wait);
+}
+
 } // namespace
 
 bool DownloadFile(const QString &url, const QString &path, const DownloadLimits &limits, bool *cancelled)
@@ -77,23 +140,7 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
     bool userCancelled = false;
     QElapsedTimer waited;
     waited.start();
-    // The line of a block says what came before it. At the network's pace a block comes
-    // far more often than anyone can read a line: the first line shows at once, then the
-    // latest block's at most every kLineEveryMs, and the last one before the window goes.
-    QElapsedTimer sinceLine;
-    qint64 shownFor = 0;  // where the block of the line shown begins; 0: none yet
-    qint64 latestFor = 0; // where the latest block past the first begins
-    qint64 bytesSaid = 0; // what the byte line said last
-    const auto showLineFor = [&](qint64 blockStart) {
-        FR_WaitFTPForm &wait = FR_WaitFTP();
-        // Never fewer than the bytes already said: the byte line counts what arrived, this
-        // one what was written before the block.
-        showProgressLine(wait, kilobytesLoadedLine(std::max(blockStart, bytesSaid)));
-        shownFor = blockStart;
-        sinceLine.start();
-        for (int i = 0; i < 5; ++i)
-            plat::DoEvents();
-    };
+    ProgressLines lines;
     HttpCall call;
     call.url = url;
     call.maxBytes = limits.maxBytes;
@@ -108,48 +155,27 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
             return false;
         }
         startWriteBack(file, writtenBack, total + piece.size());
-        const qint64 first = std::max<qint64>(total, kHttpBlockSize);
+        lines.written(total, total + piece.size());
         total += piece.size();
-        const qint64 last = (total - 1) / kHttpBlockSize * kHttpBlockSize;
-        if (last >= first) {
-            latestFor = last;
-            if (shownFor == 0)
-                showLineFor(first);
-            if (latestFor > shownFor && sinceLine.elapsed() >= kLineEveryMs)
-                showLineFor(latestFor);
-        }
-        if (FR_WaitFTPForm *wait = FR_WaitFTPIfLoaded(); wait && cancelAsked(*wait)) {
-            userCancelled = true;
-            return false;
-        }
-        return true;
+        userCancelled = cancelAskedInWindow();
+        return !userCancelled;
     };
-    // Between blocks, however slowly they come: the Cancel is seen within moments, and the
-    // window says what the download is waiting for.
+    // The Cancel is seen within moments between blocks too.
     call.onWait = [&](bool replied, qint64 received) {
         FR_WaitFTPForm *wait = FR_WaitFTPIfLoaded();
         if (!wait)
             return true;
-        if (cancelAsked(*wait)) {
-            userCancelled = true;
-            return false;
-        }
-        if (!wait->Visible() && limits.showWaitAfterMs >= 0 && waited.elapsed() >= limits.showWaitAfterMs)
-            wait->Show();
-        if (shownFor == 0 && wait->Visible()) {
-            if (replied)
-                bytesSaid = received;
-            showProgressLine(*wait, replied ? bytesLoadedLine(received) : QStringLiteral("Соединение с сервером..."));
-        }
-        return true;
+        userCancelled = cancelAsked(*wait);
+        if (!userCancelled)
+            lines.waiting(*wait, limits.showWaitAfterMs, waited.elapsed(), replied, received);
+        return !userCancelled;
     };
     const HttpOutcome outcome = HttpExchange(call);
-    if (outcome.succeeded() && !writeFailed && !userCancelled && latestFor > shownFor)
-        showLineFor(latestFor);
+    if (outcome.succeeded() && !writeFailed && !userCancelled)
+        lines.finish();
     // A click that came with the last bytes still counts: what the user cancelled is no
     // download to go on with.
-    if (FR_WaitFTPForm *wait = FR_WaitFTPIfLoaded(); wait && cancelAsked(*wait))
-        userCancelled = true;
+    userCancelled = userCancelled || cancelAskedInWindow();
     const bool ok = outcome.succeeded() && !writeFailed && !userCancelled;
     if (anyBlock)
         UnloadFR_WaitFTP();

@@ -159,7 +159,7 @@ void FR_BannerForm::layoutStrip()
     const double height = kStripHeight * ty;
     const double screenPixels = plat::Screen::Width() / tx;
     const double left = std::floor((screenPixels - kStripWidth) / 2) * tx;
-    const plat::FxLabel &frame = *lecture::FR_Photo().PicE[0];
+    const plat::FxLabel &frame = lecture::FR_Photo().PicE(0);
     double top = frame.Top() + frame.Height();
     if (lecture::FR_MenuLoaded() && lecture::FR_Menu().Visible() && top + height > lecture::FR_Menu().Top())
         top = lecture::FR_Menu().Top() - height;

@@ -1,7 +1,7 @@
 #include "setup/http.h"
 
 #include "platform/runtime/modules.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/trace.h"
 #include "setup/writable_state.h"
 #include "shell/settings.h"

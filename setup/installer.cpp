@@ -3,7 +3,7 @@
 #include "setup/inst.h"
 #include "setup/program_group.h"
 
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 
 namespace setup {
 

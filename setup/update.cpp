@@ -5,7 +5,7 @@
 #include "platform/forms/vb.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/trace.h"
 #include "script/line_filter.h"
@@ -200,6 +200,23 @@ QString whyNotOffered(bool whole, const QDate &date, const QString &url, const Q
     return {};
 }
 
+// Offers the update of that date and size: true when it is to be loaded. Some editions
+// of the course load it without asking, and then it cannot be cancelled.
+bool updateTaken(const QString &dateText, const QString &size)
+{
+    const QString offer = QStringLiteral("На сайте техподдержки появилось обновление к учебнику (версия от ") + dateText
+                          + QStringLiteral("). Размер обновления - ") + size + QStringLiteral(". ");
+    const int variant = script::lineFilter().ContentVariant;
+    if (variant == 3 || variant == 4) {
+        plat::MsgBox(offer + QStringLiteral("Сейчас будет произведена его загрузка и установка."),
+                     plat::vbOKOnly + plat::vbInformation);
+        FR_WaitFTP().Cancel->setVisible(false);
+        return true;
+    }
+    return plat::MsgBox(offer + QStringLiteral("Желаете загрузить и установить?"), plat::vbYesNo + plat::vbInformation)
+           == plat::vbYes;
+}
+
 void finish()
 {
     UnloadFR_WaitFTP();
@@ -247,18 +264,8 @@ void CheckForUpdate()
         return finish();
     }
 
-    const QString offer = QStringLiteral("На сайте техподдержки появилось обновление к учебнику (версия от ") + dateText
-                          + QStringLiteral("). Размер обновления - ") + size + QStringLiteral(". ");
-    const int variant = script::lineFilter().ContentVariant;
-    if (variant == 3 || variant == 4) {
-        plat::MsgBox(offer + QStringLiteral("Сейчас будет произведена его загрузка и установка."),
-                     plat::vbOKOnly + plat::vbInformation);
-        FR_WaitFTP().Cancel->setVisible(false);
-    } else if (plat::MsgBox(offer + QStringLiteral("Желаете загрузить и установить?"),
-                            plat::vbYesNo + plat::vbInformation)
-               != plat::vbYes) {
+    if (!updateTaken(dateText, size))
         return finish();
-    }
 
     plat::Screen::setMousePointer(plat::vbHourglass);
     FR_WaitFTPForm &wait = FR_WaitFTP();

@@ -4,7 +4,7 @@
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "shell/settings.h"
 #include "shell/state.h"
 #include "shell/writable_state.h"

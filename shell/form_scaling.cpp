@@ -5,7 +5,7 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "shell/state.h"
 
 #include <QFont>

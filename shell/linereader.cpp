@@ -2,7 +2,7 @@
 
 #include "blkcode/blkcode32.h"
 #include "platform/files/handles.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/text/text.h"
 #include "shell/folders.h"
 #include "shell/scramble.h"

@@ -1,6 +1,6 @@
 #include "shell/state.h"
 
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "shell/writable_state.h"
 
 namespace shell {

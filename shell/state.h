@@ -118,7 +118,7 @@ struct ShellState {
     HandleTable<bool> LineReaderAtEnd;
 };
 
-// The shell's part of the program state (platform/runtime/program_state.h), to read.
+// The shell's part of the program state (platform/state/program_state.h), to read.
 const ShellState &state();
 
 // The volume, in percent, the course's sound plays at.

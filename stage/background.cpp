@@ -26,8 +26,8 @@ namespace {
 void keepOldScreen(const PictureCommand &c)
 {
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    plat::FxLabel &back = *photo.PicE[0];
-    plat::FxLabel &freeze = *photo.PicE[9];
+    plat::FxLabel &back = photo.PicE(0);
+    plat::FxLabel &freeze = photo.PicE(9);
     if (c.speed < 0) {
         freeze.setProp(FxProp::PictureY, back.prop(FxProp::PictureY));
         freeze.setProp(FxProp::PictureX, back.prop(FxProp::PictureX));
@@ -103,7 +103,7 @@ bool ShowBackground(const PictureCommand &c)
     s.PictureDueTime += 0.07f * static_cast<float>(ClearPage(c.speed < 0));
 
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    plat::FxLabel &back = *photo.PicE[0];
+    plat::FxLabel &back = photo.PicE(0);
     back.setProp(FxProp::DrawSwitch, false);
     back.setProp(FxProp::CaptureMode, 0);
     back.setProp(FxProp::BackStyle, 5);

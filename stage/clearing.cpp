@@ -3,7 +3,7 @@
 #include "platform/forms/screen.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
-#include "lecture/lecture_side.h"
+#include "lecture/narration.h"
 #include "script/engine_state.h"
 #include "lecture/lecture_clock.h"
 #include "script/player_style.h"
@@ -25,19 +25,19 @@ void SetLabelsRunState(bool flag)
 {
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     for (int n = 9; n >= 0; --n) {
-        plat::FxLabel &slot = *photo.PicE[static_cast<size_t>(n)];
+        plat::FxLabel &slot = photo.PicE(n);
         if (slot.Visible()) {
             slot.setProp(FxProp::Effect, 0);
             slot.setProp(FxProp::Speed, 0);
             slot.setProp(FxProp::DrawSwitch, flag);
         }
-        if (n > 0 && photo.Podpis[static_cast<size_t>(n)]->Visible())
-            photo.Podpis[static_cast<size_t>(n)]->setProp(FxProp::DrawSwitch, flag);
+        if (n > 0 && photo.Podpis(n).Visible())
+            photo.Podpis(n).setProp(FxProp::DrawSwitch, flag);
     }
     const lecture::LectureNeighbours &nb = lecture::lectureNeighbours();
     if (nb.clipWindow && nb.clipWindow->Visible() && nb.clipFrame)
         nb.clipFrame->setProp(FxProp::DrawSwitch, flag);
-    for (plat::FxLabel *line : photo.T) {
+    for (plat::FxLabel *line : photo.TextLines()) {
         if (line->Visible()) {
             line->setProp(FxProp::Effect, 0);
             line->setProp(FxProp::Speed, 0);
@@ -57,14 +57,14 @@ PixelRect clearedArea(const lecture::FR_PhotoForm &photo, int16_t slot)
 {
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
-    const plat::FxLabel &own = *photo.PicE[static_cast<size_t>(slot)];
+    const plat::FxLabel &own = photo.PicE(slot);
     double left = std::round(own.prop(FxProp::PictureX).toDouble());
     double top = std::round(own.prop(FxProp::PictureY).toDouble());
     double width = std::round(own.prop(FxProp::PictureWidth).toDouble() / tppX);
     double height = std::round(own.prop(FxProp::PictureHeight).toDouble() / tppY);
-    if (slot > 0 && photo.Podpis[static_cast<size_t>(slot)]->Visible()) {
-        const plat::FxLabel &cap = *photo.Podpis[static_cast<size_t>(slot)];
-        const plat::FxLabel &frame = *photo.PicE[0];
+    if (slot > 0 && photo.Podpis(slot).Visible()) {
+        const plat::FxLabel &cap = photo.Podpis(slot);
+        const plat::FxLabel &frame = photo.PicE(0);
         const double cl = (cap.Left() - frame.Left()) / tppX, cw = cap.Width() / tppX;
         const double ct = (cap.Top() - frame.Top()) / tppY, ch = cap.Height() / tppY;
         if (cl < left) {
@@ -124,11 +124,11 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    plat::FxLabel &own = *photo.PicE[static_cast<size_t>(slot)];
+    plat::FxLabel &own = photo.PicE(slot);
     const PixelRect area = clearedArea(photo, slot);
 
     for (int i = 0; i <= 9; ++i) {
-        plat::FxLabel &other = *photo.PicE[static_cast<size_t>(i)];
+        plat::FxLabel &other = photo.PicE(i);
         if (i == slot || !other.Visible())
             continue;
         other.setProp(FxProp::Notify, true);
@@ -146,7 +146,7 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
             other.takeScreenAsOldImage();
         other.setProp(FxProp::DrawSwitch, true);
         if (i >= 1) {
-            plat::FxLabel &cap = *photo.Podpis[static_cast<size_t>(i)];
+            plat::FxLabel &cap = photo.Podpis(i);
             if (cap.Visible()) {
                 cap.setProp(FxProp::DrawSwitch, true);
                 if (slot == 0)
@@ -157,7 +157,7 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
             forgetPictureZone(i); // no longer opens enlarged
         }
     }
-    for (plat::FxLabel *line : photo.T) {
+    for (plat::FxLabel *line : photo.TextLines()) {
         if (line->Visible()) {
             line->setProp(FxProp::Effect, 0);
             line->setProp(FxProp::Speed, 0);
@@ -177,7 +177,7 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
         own.setProp(FxProp::UpdateWidth, own.prop(FxProp::PictureWidth).toDouble() / tppX);
         own.setProp(FxProp::UpdateArea, 1);
     }
-    plat::FxLabel &cap = *photo.Podpis[static_cast<size_t>(slot)];
+    plat::FxLabel &cap = photo.Podpis(slot);
     cap.setVisible(false);
     own.setProp(FxProp::DrawSwitch, true);
     own.setVisible(false);
@@ -185,9 +185,9 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
     // The form may be gone after the events ran (never while the program runs, but a
     // test may unload it); look it up again.
     lecture::FR_PhotoForm &after = lecture::FR_Photo();
-    after.PicE[static_cast<size_t>(slot)]->setProp(FxProp::Picture, QImage());
-    after.Podpis[static_cast<size_t>(slot)]->setCaption(QString());
-    after.PicE[static_cast<size_t>(slot)]->setProp(FxProp::UpdateArea, 0);
+    after.PicE(slot).setProp(FxProp::Picture, QImage());
+    after.Podpis(slot).setCaption(QString());
+    after.PicE(slot).setProp(FxProp::UpdateArea, 0);
 }
 
 int ClearPage(bool keepFrozenScreen)
@@ -195,14 +195,14 @@ int ClearPage(bool keepFrozenScreen)
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     int taken = 0;
     for (int i = 1; i <= 9; ++i) {
-        plat::FxLabel &slot = *photo.PicE[static_cast<size_t>(i)];
+        plat::FxLabel &slot = photo.PicE(i);
         if (slot.Visible() && (!keepFrozenScreen || i < 9)) {
             slot.setVisible(false);
             slot.setProp(FxProp::Picture, QImage());
             slot.setProp(FxProp::CaptureState, 2);
             ++taken;
         }
-        plat::FxLabel &cap = *photo.Podpis[static_cast<size_t>(i)];
+        plat::FxLabel &cap = photo.Podpis(i);
         cap.setProp(FxProp::DrawSwitch, true);
         cap.setVisible(false);
         cap.setCaption(QString());

@@ -15,7 +15,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "services/reference_services.h"
-#include "script/command_line.h"
+#include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/progress_digits.h"
 #include "shell/links.h"
@@ -91,7 +91,7 @@ void T_MouseDown(int index, int button, int shift)
     script::ChooseItem(
         static_cast<int16_t>(paragraphOrNumbered || item.kind == script::ContentsItemKind::Control ? index : -1));
     t.setTag(QString());
-    plat::FxLabel &phon = *photo.PicE[0];
+    plat::FxLabel &phon = photo.PicE(0);
     if (item.kind != script::ContentsItemKind::Exit) {
         phon.setProp(FxProp::Effect, kGrowingBlindUp);
         phon.setProp(FxProp::Speed, 10.0 / shell::state().ScaleFactor);

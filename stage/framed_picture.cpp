@@ -26,7 +26,7 @@ bool samePlace(int slot)
 {
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     const plat::FxLabel &w = *photo.PicW;
-    const plat::FxLabel &label = *photo.PicE[static_cast<size_t>(slot)];
+    const plat::FxLabel &label = photo.PicE(slot);
     const PictureZone &z = pictureZone(slot);
     // The slot keeps its place as it was stored (a centred frame may sit on a half pixel),
     // so it is compared unrounded: a rounded place would never match and the same
@@ -53,8 +53,8 @@ void handOverFromLowerSlots(int slot)
 {
     for (int i = 0; i < slot; ++i) {
         lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-        plat::FxLabel &lower = *photo.PicE[static_cast<size_t>(i)];
-        plat::FxLabel &label = *photo.PicE[static_cast<size_t>(slot)];
+        plat::FxLabel &lower = photo.PicE(i);
+        plat::FxLabel &label = photo.PicE(slot);
         if (lower.Visible() || lower.Picture().isNull())
             continue;
         label.setProp(FxProp::PictureY, lower.prop(FxProp::PictureY));
@@ -65,7 +65,7 @@ void handOverFromLowerSlots(int slot)
         label.setProp(FxProp::CaptureState, 3);
         plat::DoEvents();
         if (i >= 1)
-            lecture::FR_Photo().PicE[static_cast<size_t>(i)]->setProp(FxProp::Picture, QImage());
+            lecture::FR_Photo().PicE(i).setProp(FxProp::Picture, QImage());
     }
 }
 
@@ -82,13 +82,13 @@ bool plainPicture(const PictureCommand &c)
     w.setProp(FxProp::CaptureState, 3);
     w.setProp(FxProp::CaptureState, 4);
     w.setProp(FxProp::CaptureState, 2);
-    plat::FxLabel &label = *photo.PicE[static_cast<size_t>(c.slot)];
+    plat::FxLabel &label = photo.PicE(c.slot);
     if (label.Visible() && !samePlace(c.slot)) {
         ClearPicturesWithEffect(c.slot, 0, c.speed);
         stageState().PictureDueTime += 0.2f;
     }
     lecture::FR_PhotoForm &now = lecture::FR_Photo();
-    plat::FxLabel &slot = *now.PicE[static_cast<size_t>(c.slot)];
+    plat::FxLabel &slot = now.PicE(c.slot);
     if (st.TransparentColor < 0) {
         slot.setProp(FxProp::Transparent, false);
     } else {
@@ -101,7 +101,7 @@ bool plainPicture(const PictureCommand &c)
     if (!WaitForPictureTime(0.2f))
         return false;
     lecture::FR_PhotoForm &after = lecture::FR_Photo();
-    plat::FxLabel &target = *after.PicE[static_cast<size_t>(c.slot)];
+    plat::FxLabel &target = after.PicE(c.slot);
     target.setProp(FxProp::Picture, after.PicW->Picture());
     after.PicW->setProp(FxProp::Picture, QImage());
     target.setProp(FxProp::Notify, true);
@@ -122,7 +122,7 @@ bool shadowedPicture(const PictureCommand &c)
     shape.setProp(FxShapeProp::ShadowColor, st.ShadowColor);
     shape.setProp(FxShapeProp::ShadowX, st.ShadowDropX);
     shape.setProp(FxShapeProp::ShadowY, st.ShadowDropY);
-    shape.Move(photo.PicE[0]->Left() + w.Left(), photo.PicE[0]->Top() + w.Top(), c.picture.sizes.W, c.picture.sizes.H);
+    shape.Move(photo.PicE(0).Left() + w.Left(), photo.PicE(0).Top() + w.Top(), c.picture.sizes.W, c.picture.sizes.H);
     shape.setProp(FxShapeProp::HalfBorderX, st.BorderWidth / 2.0);
     shape.setProp(FxShapeProp::HalfBorderY, st.BorderWidth / 2.0);
     if (st.BorderWidth > sh.ScaleFactor) {
@@ -145,10 +145,10 @@ bool shadowedPicture(const PictureCommand &c)
     }
     plat::DoEvents();
     lecture::FR_PhotoForm &now = lecture::FR_Photo();
-    plat::FxLabel &slot = *now.PicE[static_cast<size_t>(c.slot)];
+    plat::FxLabel &slot = now.PicE(c.slot);
     if (slot.Visible() && !samePlace(c.slot)) {
-        now.PicE[0]->setProp(FxProp::Notify, true);
-        now.PicE[0]->setProp(FxProp::DrawSwitch, true);
+        now.PicE(0).setProp(FxProp::Notify, true);
+        now.PicE(0).setProp(FxProp::DrawSwitch, true);
         slot.setProp(FxProp::Picture, QImage());
     }
     slot.setProp(FxProp::Notify, true);
@@ -177,7 +177,7 @@ void PlaceFrame(const PictureCommand &c)
     const double panel = lecture::FR_Menu().Height();
     if (c.centred()) {
         if (w.Height() < sh.BasePicHeight - panel)
-            w.setTop((photo.PicE[0]->Height() - w.Height() - panel) / 2); // above the control panel
+            w.setTop((photo.PicE(0).Height() - w.Height() - panel) / 2); // above the control panel
         else
             w.setTop(std::max(0.0, (sh.BasePicHeight - w.Height()) / 2));
     } else {

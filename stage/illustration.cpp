@@ -138,7 +138,7 @@ KeptStageBackground::KeptStageBackground()
 {
     if (!lecture::FR_PhotoLoaded())
         return;
-    const plat::FxLabel &back = *lecture::FR_Photo().PicE[0];
+    const plat::FxLabel &back = lecture::FR_Photo().PicE(0);
     m_picture = back.Picture();
     m_shown = back.Visible();
 }
@@ -147,7 +147,7 @@ void KeptStageBackground::restore() const
 {
     if (!lecture::FR_PhotoLoaded())
         return;
-    plat::FxLabel &back = *lecture::FR_Photo().PicE[0];
+    plat::FxLabel &back = lecture::FR_Photo().PicE(0);
     back.setProp(plat::FxProp::Effect, 0);
     back.setProp(plat::FxProp::Picture, m_picture);
     back.setProp(plat::FxProp::DrawSwitch, true); // drawn at once, whatever it last played

@@ -16,8 +16,8 @@ plat::Timer *attach(lecture::FR_PhotoForm &screen)
 {
     // Running text moves on F(1..8) over the frame PicE(0); its end-of-effect handler
     // lets the next step of a running line come.
-    setTickerLines({&screen, screen.PicE[0], screen.F});
-    setCaptionLabels({&screen, screen.PicE[0], screen.PicW, screen.Podpis});
+    setTickerLines({&screen, &screen.PicE(0), screen.RunningLines()});
+    setCaptionLabels({&screen, &screen.PicE(0), screen.PicW, screen.Captions()});
     return &TickerTimer();
 }
 

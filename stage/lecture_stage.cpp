@@ -9,7 +9,7 @@
 #include "stage/running_text.h"
 #include "stage/text_panel.h"
 
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 
 namespace stage {
 
@@ -76,7 +76,7 @@ void LectureStage::ResetPictureTransitions()
     if (!lecture::FR_PhotoLoaded())
         return;
     for (int i = 1; i <= 9; ++i) {
-        plat::FxLabel &slot = *lecture::FR_Photo().PicE[static_cast<size_t>(i)];
+        plat::FxLabel &slot = lecture::FR_Photo().PicE(i);
         slot.setProp(plat::FxProp::Effect, 0);
         slot.setProp(plat::FxProp::Step, 10);
     }

@@ -44,7 +44,7 @@ void showPicture(const QString &text, int16_t x, int16_t y)
     const double picHeight = pic.prop(plat::FxImageProp::ImageHeight).toDouble() * k;
     const double picWidth = pic.prop(plat::FxImageProp::ImageWidth).toDouble() * k;
     pic.Move(0, 0, picWidth, picHeight);
-    const plat::FxLabel &frame = *lecture::FR_Photo().PicE[0];
+    const plat::FxLabel &frame = lecture::FR_Photo().PicE(0);
     leg.Move(frame.Left() + x * kTwipsPerPixel * scale, frame.Top() + y * kTwipsPerPixel * scale, picWidth,
              picHeight + plat::Form::kCaptionBarTwips);
     pic.setVisible(true);
@@ -82,7 +82,7 @@ void showLabel(const QString &text, int16_t x, int16_t y)
     exit.Move(0, 0, width, height);
     win.Move(win.Left(), win.Top(), width, height);
 
-    const plat::FxLabel &frame = *lecture::FR_Photo().PicE[0];
+    const plat::FxLabel &frame = lecture::FR_Photo().PicE(0);
     if (x > 0) {
         // The caption bar goes above the label, which keeps its whole height below it
         // (inside the old height the bar covered the label's lower part).

@@ -5,7 +5,6 @@
 #include "platform/media/fxsnd.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
-#include "lecture/lecture_side.h"
 #include "script/engine_state.h"
 #include "lecture/narration.h"
 #include "script/player_style.h"
@@ -69,7 +68,7 @@ void reveal(const PictureCommand &c)
 {
     StageState &s = stageState();
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    plat::FxLabel &label = *photo.PicE[static_cast<size_t>(c.slot)];
+    plat::FxLabel &label = photo.PicE(c.slot);
     label.setProp(plat::FxProp::Notify, true);
     label.setProp(plat::FxProp::DrawSwitch, true);
     while (script::engine().TextRunning != 0) { // running text finishes its line first
@@ -99,13 +98,13 @@ void reveal(const PictureCommand &c)
     plat::DoEvents();
     // Slot 9 doubles as the freeze layer of a deferred background; a picture this command
     // has just shown in slot 9 is not a freeze layer and stays.
-    plat::FxLabel &freeze = *photo.PicE[9];
+    plat::FxLabel &freeze = photo.PicE(9);
     if (c.slot != 9 && freeze.Visible()) {
         // The background laid under the freeze comes up with this picture, in its own slot
         // again (so that the next pictures do not take it over once more and cover this
         // one), and with this picture's transition from the frozen page: the old page
         // goes the way the new picture comes.
-        plat::FxLabel &back = *photo.PicE[0];
+        plat::FxLabel &back = photo.PicE(0);
         if (c.slot != 0 && !back.Visible() && !back.Picture().isNull()) {
             using plat::FxProp;
             for (FxProp id : {FxProp::Effect, FxProp::Speed, FxProp::Step, FxProp::WandSwitch, FxProp::WandColor,
@@ -130,7 +129,7 @@ void reveal(const PictureCommand &c)
 void prepareTransitionBuffers(int16_t slot, int16_t effect, int16_t speed)
 {
     if (speed != 0 && script::engine().SuppressInteractive == 0)
-        plat::fxPrepareTransition(effect, lecture::FR_Photo().PicE[static_cast<size_t>(slot)]->size());
+        plat::fxPrepareTransition(effect, lecture::FR_Photo().PicE(slot).size());
 }
 
 } // namespace
@@ -187,7 +186,7 @@ void ShowPicture(int16_t slot, const QString &file, const QString &caption, cons
     if (aborted())
         return;
 
-    setTransition(*photo.PicE[static_cast<size_t>(slot)], c);
+    setTransition(photo.PicE(slot), c);
     plat::DoEvents();
     if (aborted())
         return;

@@ -56,7 +56,7 @@ void HideCaptions()
 {
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     for (int i = 1; i <= 9; ++i) {
-        plat::FxLabel &caption = *photo.Podpis[static_cast<size_t>(i)];
+        plat::FxLabel &caption = photo.Podpis(i);
         if (caption.Visible()) {
             caption.setVisible(false);
             caption.setCaption(QString());

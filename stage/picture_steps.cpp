@@ -1,6 +1,6 @@
 #include "stage/picture_steps.h"
 
-#include "lecture/lecture_side.h"
+#include "lecture/narration.h"
 #include "script/engine_state.h"
 #include "services/stage_services.h"
 #include "stage/stage_state.h"

@@ -5,7 +5,7 @@
 
 #include "platform/forms/form.h"
 #include "platform/fx/fxlabel.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "platform/forms/vb.h"

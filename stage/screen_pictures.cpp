@@ -1,7 +1,7 @@
 #include "stage/screen_pictures.h"
 
 #include "platform/files/handles.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/forms/screen.h"
 #include "platform/fx/fxpicture.h"
 #include "platform/runtime/runtime.h"
@@ -186,7 +186,7 @@ void FitPortrait(plat::FxPic &portrait)
 
     // The box's corner on the lecture picture frame, in design pixels at the scale.
     const bool edition20 = s.EditionNumber == 20;
-    const plat::FxLabel &frame = *lecture::FR_Photo().PicE[0];
+    const plat::FxLabel &frame = lecture::FR_Photo().PicE(0);
     const double boxLeft = frame.Left() + (edition20 ? 62 : 63) * tppX * s.ScaleFactor;
     const double boxTop = frame.Top() + (edition20 ? 102 : 66) * tppY * s.ScaleFactor;
     portrait.Move(boxLeft + (boxW - width) / 2, boxTop + (boxH - height) / 2, width, height);

@@ -15,7 +15,7 @@ QImage CaptureStagePicture()
     // The host draws every hosted form in its stacking order, so the grab shows the
     // stage's slots, captions and text lines as the pupil sees them.
     QWidget &host = plat::host();
-    const QWidget *frame = photo.PicE[0];
+    const QWidget *frame = &photo.PicE(0);
     QRect area = photo.geometry();
     if (frame && !frame->size().isEmpty())
         area = QRect(frame->mapTo(&host, QPoint(0, 0)), frame->size());

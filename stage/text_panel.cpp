@@ -37,7 +37,7 @@ const QString kContinuation = QStringLiteral("       "); // a choice item's wrap
 
 plat::FxLabel &line(int i) { return lecture::FR_Photo().TLine(i); }
 
-plat::FxLabel &frame() { return *lecture::FR_Photo().PicE[0]; }
+plat::FxLabel &frame() { return lecture::FR_Photo().PicE(0); }
 
 plat::Label &measure() { return *shell::FR_R1().Label1; }
 
@@ -191,7 +191,7 @@ void StyleTextLine(int16_t x, int index)
     if (t.flag(static_cast<int>(FxProp::LinkLook)))
         extra = whole(extra + shadow);
     double height = extra + m.Height();
-    const plat::FxImage &mark = *lecture::FR_Photo().POK[0];
+    const plat::FxImage &mark = lecture::FR_Photo().POK(0);
     if (t.propInt(FxProp::TextOffsetX) > 0 && mark.Height() > height)
         height = mark.Height();
     t.setHeight(height);

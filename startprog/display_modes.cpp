@@ -1,6 +1,6 @@
 #include "startprog/display_modes.h"
 
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/trace.h"
 
 #include <QGuiApplication>

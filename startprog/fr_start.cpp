@@ -6,7 +6,7 @@
 #include "platform/forms/vb.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/instance.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "shell/course.h"

@@ -5,7 +5,7 @@
 #include "platform/forms/control.h"
 #include "platform/runtime/endprogram.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "setup/copying.h"

@@ -9,7 +9,7 @@
 #include "platform/forms/vb.h"
 #include "platform/fx/fxlabel.h"
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/text/text.h"
 #include "services/reference_services.h"
 #include "reference/word_search.h"

@@ -1,6 +1,6 @@
 #include "works/works_editor.h"
 
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "works/fr_prakt.h"
 #include "works/fr_script.h"
 #include "works/fr_view.h"

@@ -1,6 +1,6 @@
 #include "works/works_state.h"
 
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "works/writable_state.h"
 
 namespace works {

@@ -9,7 +9,7 @@
 #include "exercises/test_state.h"
 #include "platform/files/handles.h"
 #include "platform/forms/form.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/text/text.h"
 #include "shell/linereader.h"
 #include "shell/state.h"

@@ -30,6 +30,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -217,6 +218,18 @@ void BM_OurPcx(benchmark::State &state)
 }
 BENCHMARK(BM_OurPcx)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// The time the host took this virtual machine's processors away, all of them together, in
+// ms (the "steal" of /proc/stat): a thread that neither waited nor was taken off its
+// processor, yet took far longer than its processor time, lost it there.
+double stolenMs()
+{
+    QFile f(QStringLiteral("/proc/stat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readLine().simplified().split(' ');
+    return fields.value(8).toDouble() * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
 // The processor time of the calling thread: beside the real time, it tells work from a wait.
 double threadCpuMs()
 {
@@ -241,16 +254,28 @@ int firstTransitionChild(int id)
     page.setProp(plat::FxPicProp::FileName, picFile());
     benchmark::DoNotOptimize(page.Picture().constBits());
     double ms[2], cpuMs = 0;
+    rusage before{}, after{};
+    double stolen = 0;
     for (double &m : ms) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = threadCpuMs();
+        if (&m == ms) {
+            getrusage(RUSAGE_THREAD, &before);
+            stolen = stolenMs();
+        }
         const plat::FxTransitionFrames frames(plat::fxEffect(id), from, to, QRect(QPoint(), kFrame));
         benchmark::DoNotOptimize(frames.frame(frames.extent() / 61).constBits());
         m = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (&m == ms)
+        if (&m == ms) {
             cpuMs = threadCpuMs() - cpuStart;
+            getrusage(RUSAGE_THREAD, &after);
+            stolen = stolenMs() - stolen;
+        }
     }
-    std::printf("%.3f %.3f %.3f\n", ms[0], ms[1], cpuMs);
+    // The switches tell a wait (the thread gave the processor up: a lock, a page another
+    // thread clears) from a busy machine (the thread was taken off it).
+    std::printf("%.3f %.3f %.3f %ld %ld %.0f\n", ms[0], ms[1], cpuMs, after.ru_nvcsw - before.ru_nvcsw,
+                after.ru_nivcsw - before.ru_nivcsw, stolen);
     return 0;
 }
 
@@ -277,7 +302,9 @@ int firstTransitions(int turns, int busy)
         });
     const double loadBefore = loadAverage();
     double worst = 0, worstCpu = 0;
-    int over = 0;
+    int worstWaits = 0, worstTakenOff = 0;
+    double worstStolen = 0;
+    int over = 0, waited = 0;
     int processes = 0;
     const std::pair<int, const char *> effects[] = {{1, "wipe (1)"}, {17, "push (17)"}};
     std::map<int, std::vector<double>> first, second;
@@ -295,7 +322,11 @@ int firstTransitions(int turns, int busy)
             if (first[id].back() > worst) {
                 worst = first[id].back();
                 worstCpu = ms.value(2).toDouble();
+                worstWaits = ms.value(3).toInt();
+                worstTakenOff = ms.value(4).toInt();
+                worstStolen = ms.value(5).toDouble();
             }
+            waited += ms.value(3).toInt() > 0 ? 1 : 0;
             ++processes;
         }
     }
@@ -316,8 +347,11 @@ int firstTransitions(int turns, int busy)
     for (std::thread &t : loops)
         t.join();
     std::printf("the worst first transition of all %d new processes: %.1f ms (goal: at most 20 ms), of it %.2f ms on "
-                "the processor; %d over 20 ms; beside %d busy loops, load %.1f-%.1f\n",
-                processes, worst, worstCpu, over, busy, loadBefore, loadAfter);
+                "the processor, %d waits, taken off the processor %d times, the host took %.0f ms of the machine's "
+                "processors meanwhile; %d over 20 ms; %d of %d waited (goal: none); beside %d busy loops, load "
+                "%.1f-%.1f\n",
+                processes, worst, worstCpu, worstWaits, worstTakenOff, worstStolen, over, waited, processes, busy,
+                loadBefore, loadAfter);
     return 0;
 }
 

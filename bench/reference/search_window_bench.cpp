@@ -106,7 +106,7 @@ int main(int argc, char **argv)
     plat::clearPathCache();
     BoxCloser closer; // also the boxes of the stage's missing marks
     app.installEventFilter(&closer);
-    lecture::FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+    lecture::FR_Photo().PicE(0).Move(0, 0, 640 * 15, 480 * 15);
     std::printf("course: %.1f MB\n", bytes / 1e6);
 
     const bool haveRg = ripgrepSeconds(root, queryWords()) >= 0; // also the files into the page cache

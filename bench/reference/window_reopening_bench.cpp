@@ -120,7 +120,7 @@ void showLecture()
     script::ExecCommand(QStringLiteral("Phon \\P1\\phon.pic,,,,44,6"));
     script::ExecCommand(QStringLiteral("Pic1 \\P1\\1.pic,Основание города,30,50,22,8"));
     const auto moving = [&photo] {
-        return std::any_of(photo.PicE.begin(), photo.PicE.end(),
+        return std::any_of(photo.PictureSlots().begin(), photo.PictureSlots().end(),
                            [](plat::FxLabel *l) { return l && l->transitionRunning(); });
     };
     QElapsedTimer waited;
@@ -194,8 +194,8 @@ int main(int argc, char **argv)
         shell::writableState().WorkFolder = dir.path() + QStringLiteral("/work");
         QDir().mkpath(shell::state().WorkFolder);
         shell::writableState().ScaleFactor = 3;
-        lecture::FR_Photo().PicE[0]->Move(0, 0, 1920 * plat::Screen::TwipsPerPixelX(),
-                                          1440 * plat::Screen::TwipsPerPixelY());
+        lecture::FR_Photo().PicE(0).Move(0, 0, 1920 * plat::Screen::TwipsPerPixelX(),
+                                         1440 * plat::Screen::TwipsPerPixelY());
         plat::host().showHost();
         return child(QString::fromUtf8(argv[2]).split(u' ', Qt::SkipEmptyParts));
     }

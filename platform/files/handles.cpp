@@ -1,6 +1,7 @@
 #include "platform/files/handles.h"
 
 #include "platform/files/paths.h"
+#include "platform/state/program_state.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,11 +16,12 @@ namespace {
 
 constexpr int32_t kMaxHandle = 32767;
 
-std::map<int32_t, std::unique_ptr<QFile>> &table()
-{
-    static std::map<int32_t, std::unique_ptr<QFile>> files;
-    return files;
-}
+// The files a run has open, by handle; a fresh program has none.
+struct OpenFiles {
+    std::map<int32_t, std::unique_ptr<QFile>> files;
+};
+
+std::map<int32_t, std::unique_ptr<QFile>> &table() { return program().part<OpenFiles>().files; }
 
 int32_t lowestFreeHandle()
 {

@@ -1,5 +1,7 @@
 #include "platform/files/paths.h"
 
+#include "platform/state/program_state.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -32,11 +34,11 @@ struct DirListing {
     QHash<QString, QString> names;
 };
 
-QHash<QString, DirListing> &cache()
-{
-    static QHash<QString, DirListing> c;
-    return c;
-}
+struct DirListings {
+    QHash<QString, DirListing> byFolder;
+};
+
+QHash<QString, DirListing> &cache() { return program().part<DirListings>().byFolder; }
 
 const DirListing &listDir(const QString &dir, bool reload)
 {

@@ -4,6 +4,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/regular_files.h"
 #include "platform/text/text.h"
+#include "platform/state/program_state.h"
 
 #include <QFile>
 #include <QHash>
@@ -108,11 +109,7 @@ struct ProfileCache {
     int batchDepth = 0;
 };
 
-ProfileCache &profileCache()
-{
-    static ProfileCache c;
-    return c;
-}
+ProfileCache &profileCache() { return program().part<ProfileCache>(); }
 
 // Lines end at CR LF, CR or LF. The lines refer into `bytes` (kept with them) rather than
 // copy it: a value of megabytes is read once and never moved.
@@ -194,10 +191,13 @@ constexpr auto kLockWait = std::chrono::seconds(3);
 // long: a click that writes several keys gives up in one wait, not one per key.
 constexpr auto kLockGivenUpFor = std::chrono::seconds(30);
 
+struct LockWaitsGivenUp {
+    QHash<QString, std::chrono::steady_clock::time_point> until;
+};
+
 QHash<QString, std::chrono::steady_clock::time_point> &lockGivenUp()
 {
-    static QHash<QString, std::chrono::steady_clock::time_point> until;
-    return until;
+    return program().part<LockWaitsGivenUp>().until;
 }
 
 // Takes the exclusive lock on `fd` (the file at `path`), waiting a bounded time; false

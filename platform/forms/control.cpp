@@ -2,7 +2,7 @@
 
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -12,7 +12,9 @@ namespace plat {
 
 namespace {
 
-QPoint g_lastMouse;
+struct LastMouse {
+    QPoint at;
+};
 
 // The press that raised a MouseDown last. Qt hands a press a control leaves unaccepted on
 // to the widget beneath it, and an inner widget's press comes round again at its control:
@@ -47,7 +49,7 @@ private:
 
 } // namespace
 
-QPoint lastMousePosition() { return g_lastMouse; }
+QPoint lastMousePosition() { return program().part<LastMouse>().at; }
 
 ControlBase::ControlBase(QWidget *self) : m_self(self)
 {
@@ -272,7 +274,7 @@ bool ControlBase::relayEvent(QObject *watched, QEvent *event)
 
 bool ControlBase::handleMouse(QObject *watched, QMouseEvent *me)
 {
-    g_lastMouse = me->globalPosition().toPoint();
+    program().part<LastMouse>().at = me->globalPosition().toPoint();
     QPointer<QObject> alive(watched);
     QPoint local = me->position().toPoint();
     if (watched != m_self)

@@ -1,6 +1,7 @@
 #include "platform/forms/screen.h"
 
 #include "platform/forms/vb.h"
+#include "platform/state/program_state.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,10 +22,15 @@
 namespace plat {
 
 namespace {
-int g_pointer = 0;
+// The pointer a run asked for and the beeps it made.
+struct PointerAndBeeps {
+    int pointer = 0;
+    QImage icon;
+    int beeps = 0;
+};
+PointerAndBeeps &shown() { return program().part<PointerAndBeeps>(); }
+// Whether Qt holds the override cursor pushed here: Qt's, which a reset does not pop.
 bool g_override = false;
-QImage g_icon;
-int g_beeps = 0;
 
 QSize screenPixels()
 {
@@ -108,11 +114,11 @@ double Screen::Height() { return pixelsToTwips(screenPixels().height()); }
 double Screen::TwipsPerPixelX() { return kTwipsPerPixel; }
 double Screen::TwipsPerPixelY() { return kTwipsPerPixel; }
 
-int Screen::MousePointer() { return g_pointer; }
+int Screen::MousePointer() { return shown().pointer; }
 
 void Screen::setMousePointer(int pointer)
 {
-    g_pointer = pointer;
+    shown().pointer = pointer;
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     if (g_override) {
@@ -120,17 +126,17 @@ void Screen::setMousePointer(int pointer)
         g_override = false;
     }
     if (pointer != vbDefault) {
-        QGuiApplication::setOverrideCursor(cursorFor(pointer, g_icon));
+        QGuiApplication::setOverrideCursor(cursorFor(pointer, shown().icon));
         g_override = true;
     }
 }
 
-QImage Screen::MouseIcon() { return g_icon; }
+QImage Screen::MouseIcon() { return shown().icon; }
 
 void Screen::setMouseIcon(const QImage &icon)
 {
-    g_icon = icon;
-    if (g_pointer == vbCustom)
+    shown().icon = icon;
+    if (shown().pointer == vbCustom)
         setMousePointer(vbCustom);
 }
 
@@ -160,12 +166,12 @@ void Clipboard::Clear() { QGuiApplication::clipboard()->clear(); }
 
 void Beep()
 {
-    ++g_beeps;
+    ++shown().beeps;
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::beep();
 }
 
-int beepCount() { return g_beeps; }
+int beepCount() { return shown().beeps; }
 
 bool useFixedOffscreenScreen(int w, int h)
 {

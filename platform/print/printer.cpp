@@ -1,6 +1,6 @@
 #include "platform/print/printer.h"
 
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 
 #include "platform/files/paths.h"
 #include "platform/print/print_device.h"

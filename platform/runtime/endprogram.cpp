@@ -3,6 +3,7 @@
 #include "platform/files/handles.h"
 #include "platform/files/profile.h"
 #include "platform/runtime/instance.h"
+#include "platform/state/program_state.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -11,11 +12,11 @@
 namespace plat {
 
 namespace {
-std::vector<std::function<void()>> &steps()
-{
-    static std::vector<std::function<void()>> s;
-    return s;
-}
+struct ClosingSteps {
+    std::vector<std::function<void()>> steps;
+};
+
+std::vector<std::function<void()>> &steps() { return program().part<ClosingSteps>().steps; }
 } // namespace
 
 void addClosingStep(std::function<void()> step) { steps().push_back(std::move(step)); }

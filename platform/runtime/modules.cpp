@@ -1,7 +1,7 @@
 #include "platform/runtime/modules.h"
 
 #include "platform/runtime/messages.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/trace.h"
 
 #include <QFile>

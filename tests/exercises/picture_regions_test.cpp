@@ -5,6 +5,7 @@
 #include "exercises/writable_state.h"
 #include "services/exercise_services.h"
 #include "exercises/picture_regions.h"
+#include "exercises/check_para.h"
 #include "exercises/test_runner.h"
 #include "exercises/test_state.h"
 #include "services/journal_services.h"
@@ -84,7 +85,7 @@ protected:
         LoadHotspot(QStringLiteral("\\pics\\zones.hsp"));
     }
     QStringList workFiles() const { return QDir(env.folder("work")).entryList(QDir::Files); }
-    plat::FxShape &shape(int i) { return *photo->FXShape[static_cast<size_t>(i)]; }
+    plat::FxShape &shape(int i) { return photo->FXShape(i); }
 
     RecordingJournal journal;
 };

@@ -5,7 +5,7 @@
 #include "exercises/table_file.h"
 #include "exercises/writable_state.h"
 #include "platform/forms/screen.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/runtime/trace.h"
 #include "shell/state.h"
 #include "shell/writable_state.h"

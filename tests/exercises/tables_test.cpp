@@ -2,6 +2,7 @@
 // column, refused and cancelled drops, merged first-column cells, the check as one
 // question, the structure error and the rows left out, the scale-2 layout.
 
+#include "exercises/check_para.h"
 #include "exercises/test_runner.h"
 #include "exercises/tables.h"
 #include "exercises/test_state.h"

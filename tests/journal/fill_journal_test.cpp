@@ -66,18 +66,6 @@ TEST_F(FillJournalTest, ARowWhosePupilHasNoNameIsFreedAndOnlyItsReadFileDeleted)
     EXPECT_TRUE(env.answers.records().empty());
 }
 
-// The bytes a text editor saves when it turns a code-page file into "Unicode".
-QByteArray asUtf16(const QString &text, bool little)
-{
-    QByteArray out = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
-    for (const QChar c : text) {
-        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
-        out += little ? lo : hi;
-        out += little ? hi : lo;
-    }
-    return out;
-}
-
 // A seated pupil's file that a teacher opened and saved in another text form keeps its
 // row, its marks and every byte; one that is no text at all (UTF-16 without its mark) is
 // kept too, its row taken and named as a file that cannot be read, and never deleted.
@@ -90,11 +78,11 @@ TEST_F(FillJournalTest, APupilFileSavedByATextEditorKeepsItsRowAndMarksAndIsNeve
         bool readable;
     };
     const Case cases[] = {
-        {"UTF-16 LE", [](const QByteArray &b) { return asUtf16(plat::fromCp1251(b), true); }, true},
-        {"UTF-16 BE", [](const QByteArray &b) { return asUtf16(plat::fromCp1251(b), false); }, true},
+        {"UTF-16 LE", [](const QByteArray &b) { return testenv::savedAsUnicode(plat::fromCp1251(b), true); }, true},
+        {"UTF-16 BE", [](const QByteArray &b) { return testenv::savedAsUnicode(plat::fromCp1251(b), false); }, true},
         {"UTF-8", [](const QByteArray &b) { return "\xEF\xBB\xBF" + plat::fromCp1251(b).toUtf8(); }, true},
-        {"UTF-16 without its mark", [](const QByteArray &b) { return asUtf16(plat::fromCp1251(b), true).mid(2); },
-         false},
+        {"UTF-16 without its mark",
+         [](const QByteArray &b) { return testenv::savedAsUnicode(plat::fromCp1251(b), true, false); }, false},
     };
     for (const bool scrambled : {true, false}) {
         shell::writableState().ScrambledFiles = scrambled;
@@ -136,7 +124,7 @@ TEST_F(FillJournalTest, APupilFileSavedByATextEditorKeepsItsRowAndMarksAndIsNeve
     addPupil(QStringLiteral("petrov"), QStringLiteral("Петров Пётр"), QStringLiteral("2"));
     QFile f(users + QStringLiteral("/petrov.ini"));
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    const QByteArray saved = asUtf16(plat::fromCp1251(f.readAll()), true);
+    const QByteArray saved = testenv::savedAsUnicode(plat::fromCp1251(f.readAll()), true);
     ASSERT_TRUE(f.resize(0) && f.seek(0) && f.write(saved) == saved.size());
     f.close();
     ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("R"),

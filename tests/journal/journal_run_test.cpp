@@ -166,13 +166,13 @@ TEST_F(JournalRun, APupilFileSavedAsUnicodeShowsAsBeforeAndOneThatIsNoTextIsName
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = plat::fromCp1251(f.readAll());
     f.close();
-    QByteArray utf16;
-    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     struct Form {
         const char *name;
         QByteArray bytes;
     };
-    const Form forms[] = {{"code page", plat::toCp1251(text)}, {"unicode", "\xFF\xFE" + utf16}, {"no mark", utf16}};
+    const Form forms[] = {{"code page", plat::toCp1251(text)},
+                          {"unicode", testenv::savedAsUnicode(text)},
+                          {"no mark", testenv::savedAsUnicode(text, true, false)}};
     QImage shots[3];
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(forms[i].name);

@@ -193,8 +193,7 @@ TEST_F(StartupRun, ASettingsFileSavedAsUnicodeIsReadAndAnUnreadableOneIsNeverIns
     QFile settings(ini(20));
     ASSERT_TRUE(settings.open(QIODevice::ReadWrite));
     const QString text = plat::fromCp1251(settings.readAll());
-    QByteArray unicode("\xFF\xFE");
-    unicode.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    const QByteArray unicode = testenv::savedAsUnicode(text);
     ASSERT_TRUE(settings.resize(0) && settings.seek(0) && settings.write(unicode) == unicode.size());
     settings.close();
 

@@ -6,6 +6,7 @@
 #include "lecture/idle.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
+#include "script/line_filter.h"
 #include "script/line_source.h"
 #include "script/progress_digits.h"
 

@@ -220,7 +220,7 @@ TEST_F(ChoiceTest, ClearingResetsTheLinesAndThePictureZones)
 {
     runLevel({QStringLiteral("Select \"1. Первый\""), QStringLiteral("Call \\P1\\A")});
     runScript();
-    FR_Photo().PicE[3]->setVisible(true);
+    FR_Photo().PicE(3).setVisible(true);
     stage::PictureZone zone;
     zone.File = QStringLiteral("\\P1\\big.jpg");
     stage::setPictureZone(3, zone);
@@ -230,7 +230,7 @@ TEST_F(ChoiceTest, ClearingResetsTheLinesAndThePictureZones)
     EXPECT_FALSE(t.isVisible());
     EXPECT_EQ(t.Tag(), QString());
     EXPECT_EQ(t.propInt(plat::FxProp::TextOffsetX), 0);
-    EXPECT_FALSE(FR_Photo().PicE[3]->isVisible());
+    EXPECT_FALSE(FR_Photo().PicE(3).isVisible());
     EXPECT_EQ(stage::pictureZone(3).File, QString());
     EXPECT_TRUE(calls().contains(QStringLiteral("HideCaptions()")));
 }

@@ -1,7 +1,7 @@
 // The plain decisions under the lecture's screens: how a choice item looks and acts, and
 // what a level gets back when the level it called has ended.
 #include "lecture/choice_item.h"
-#include "lecture/lecture_side.h"
+#include "script/engine_state.h"
 #include "script/call_levels.h"
 
 #include <gtest/gtest.h>

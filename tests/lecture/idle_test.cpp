@@ -4,6 +4,7 @@
 #include "tests/lecture/choice_helpers.h"
 
 #include "lecture/fr_menu.h"
+#include "lecture/keys.h"
 
 #include "platform/media/fakemedia.h"
 #include "platform/media/fxsnd.h"
@@ -40,6 +41,7 @@ protected:
     }
 
     double seconds() const { return plat::runtime().elapsedMs() / 1000.0; }
+    void demoEndsAt(const std::function<void()> &interrupt);
 
     // Waits for a choice while watching the call sound; the pupil chooses at `endAt` s.
     std::vector<std::pair<double, bool>> soundChangesDuring(double endAt)
@@ -130,14 +132,17 @@ TEST_F(IdleTest, OutsideTheAllowedHoursNothingHappens)
     EXPECT_TRUE(calls().contains(QStringLiteral("HideBanner()")));
 }
 
-TEST_F(IdleTest, TheDemoRunsAfterThreeMinutesAndAClickEndsIt)
+// The demonstration runs three minutes after the last action and ends at a click on the
+// lecture screen or at a disc prompt; whatever comes after the first changes nothing more.
+void IdleTest::demoEndsAt(const std::function<void()> &interrupt)
 {
     shell::writableState().IdleMinutes = -3;
     FR_Menu().Show();
     runLevel({QStringLiteral("Select \"1. Первый\""), QStringLiteral("Call \\P1\\A"), QStringLiteral("Select"),
               QStringLiteral("Pers Пётр")});
     double demoAt = -1, clickAt = -1;
-    // The demonstration level: runs until a click interrupts it, as a level's loop does.
+    int16_t afterFirst = 0, afterSecond = 0;
+    // The demonstration level: runs until it is interrupted, as a level's loop does.
     writeScript(QStringLiteral("\\Demo"), {});
     onLevel = [&](const QString &name) {
         ASSERT_EQ(name, QStringLiteral("\\Demo"));
@@ -153,17 +158,33 @@ TEST_F(IdleTest, TheDemoRunsAfterThreeMinutesAndAClickEndsIt)
     env.clock.onDoEvents = [&] {
         if (demoAt > 0 && clickAt < 0 && seconds() > demoAt + 5) {
             clickAt = seconds();
-            EXPECT_TRUE(shell::state().InterruptIdleDemo()); // what a click or a disc prompt does
+            interrupt();
+            afterFirst = script::engine().IdleDemo;
+            env.clock.advance(2000); // another, seconds later
+            interrupt();
+            afterSecond = script::engine().IdleDemo;
         }
     };
     runScript();
     EXPECT_NEAR(demoAt, 180, 0.05);
     EXPECT_GT(clickAt, 0);
+    EXPECT_LT(afterFirst, 0);           // interrupted
+    EXPECT_EQ(afterSecond, afterFirst); // and so it stays
     EXPECT_EQ(calls().count(QStringLiteral("HideForIdleDemo()")), 2) << "the classroom and the journal both hide";
     EXPECT_EQ(script::engine().IdleDemo, 0);
     EXPECT_EQ(script::engine().CallLevelState[1].LevelResult, 0);         // the demo counts as nothing heard
     EXPECT_EQ(script::engine().MenuButtonTag[4], QStringLiteral("Пётр")); // the interrupted wait went on
     EXPECT_FALSE(shell::state().InterruptIdleDemo());
+}
+
+TEST_F(IdleTest, TheDemoRunsAfterThreeMinutesAndAClickEndsIt)
+{
+    demoEndsAt([] { lecture::LectureClick(1); });
+}
+
+TEST_F(IdleTest, TheDemoRunsAfterThreeMinutesAndADiscPromptEndsIt)
+{
+    demoEndsAt([] { shell::state().InterruptIdleDemo(); });
 }
 
 } // namespace

@@ -290,7 +290,7 @@ TEST_F(MenuTest, TheNotesButtonOpensTheParagraphsAlbum)
     shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
     journal::setCurrentUser(QStringLiteral("pupil"));
     FR_MenuForm &menu = FR_Menu();
-    plat::FxLabel &slot = *FR_Photo().PicE[1];
+    plat::FxLabel &slot = FR_Photo().PicE(1);
     slot.setVisible(true);
     // Without an album only the pupil's folder is made.
     ShowControlPanel();
@@ -400,7 +400,7 @@ TEST_F(MenuTest, ScreenshotOfThePanelOverALectureScreen)
         p.setFont(QFont(QStringLiteral("Liberation Serif"), 28));
         p.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Лекция"));
     }
-    plat::FxLabel *frame = photo.PicE[0];
+    plat::FxLabel *frame = &photo.PicE(0);
     const double w = testScreen().width() * 15.0, h = testScreen().height() * 15.0;
     frame->Move(0, 0, w, h - FR_Menu().Height());
     frame->setProp(plat::FxProp::Picture, picture);

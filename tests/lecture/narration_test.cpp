@@ -4,6 +4,7 @@
 #include "lecture/lecture_clock.h"
 #include "lecture/writable_state.h"
 #include "lecture/narration.h"
+#include "lecture/pause.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"

@@ -53,7 +53,7 @@ protected:
         plat::host().showHost();
         FR_Menu(); // the start-up loads the control panel before the lecture screen
         FR_PhotoForm &photo = FR_Photo();
-        photo.PicE[0]->Move(2880, 600, 9600, 7200);
+        photo.PicE(0).Move(2880, 600, 9600, 7200);
         photo.Show();
         // Resize events still pending on the hidden panel come with the first grab of the
         // screen, and its resize brings the lecture screen forward: let that happen now.

@@ -45,16 +45,17 @@ protected:
     }
     ~VideoTest() override
     {
-        FR_AviForm::LectureClick = nullptr;
+        FR_AviForm::LectureClick = m_lectureClick; // the lecture's own policy again
         plat::destroyHost();
     }
+    const std::function<void(int)> m_lectureClick = FR_AviForm::LectureClick;
 
     // The lecture picture frame at a scale, as the start-up lays it out.
     void setScale(int scale)
     {
         shell::writableState().ScaleFactor = static_cast<int16_t>(scale);
         script::writablePlayerStyle().BorderWidth = static_cast<int16_t>(2 * scale);
-        FR_Photo().PicE[0]->Move(kFrameLeft, kFrameTop, 9600.0 * scale, 7200.0 * scale);
+        FR_Photo().PicE(0).Move(kFrameLeft, kFrameTop, 9600.0 * scale, 7200.0 * scale);
         env.answers.clear(); // the lecture screen's load misses the course's mark pictures
     }
     // A clip file of the course, registered with the fake back end; returns the path
@@ -416,7 +417,7 @@ TEST_P(ClipClickTest, SmallClipsAreEnlargedOtherClicksGoToTheLecture)
 
     avi.ClipClick(1, 0, 0, 0);
 
-    const plat::FxLabel &frame = *FR_Photo().PicE[0];
+    const plat::FxLabel &frame = FR_Photo().PicE(0);
     if (c.enlarged) {
         EXPECT_TRUE(clicks.isEmpty());
         EXPECT_EQ(avi.Left(), frame.Left());
@@ -454,8 +455,8 @@ TEST_F(VideoTest, AMouseClickOnASmallClipEnlargesIt)
     FR_AviForm &avi = FR_Avi();
     plat::host().showHost();
     QTest::mouseClick(avi.Video, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(avi.Height(), FR_Photo().PicE[0]->Height());
-    EXPECT_EQ(avi.Width(), FR_Photo().PicE[0]->Width());
+    EXPECT_EQ(avi.Height(), FR_Photo().PicE(0).Height());
+    EXPECT_EQ(avi.Width(), FR_Photo().PicE(0).Width());
 }
 
 // ---- too many clips ---------------------------------------------------------------

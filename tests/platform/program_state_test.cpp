@@ -1,6 +1,12 @@
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 
+#include "platform/files/handles.h"
+#include "platform/runtime/endprogram.h"
+
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +67,34 @@ TEST(ProgramState, AResetTakesAnInstalledImplementationAway)
     plat::resetProgramState();
 
     EXPECT_EQ(greeter().greet(), QStringLiteral("stand-in"));
+}
+
+// The platform keeps its run's state in parts too: a fresh program has no file open and
+// no closing step of the one before.
+TEST(ProgramState, AResetClosesTheRunsFilesAndForgetsItsClosingSteps)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("abc") == 3);
+    f.close();
+    const int32_t first = plat::openFile(path, plat::OpenRead);
+    ASSERT_GE(first, 0);
+
+    plat::resetProgramState();
+
+    char byte = 0;
+    EXPECT_EQ(plat::readFile(first, &byte, 1), -1); // closed with the run that opened it
+    EXPECT_EQ(plat::openFile(path, plat::OpenRead), first);
+    EXPECT_EXIT(
+        {
+            plat::addClosingStep([] { fputs("the old run's step\n", stderr); });
+            plat::resetProgramState();
+            plat::addClosingStep([] { fputs("this run's step\n", stderr); });
+            plat::EndProgram(3);
+        },
+        testing::ExitedWithCode(3),
+        testing::AllOf(testing::HasSubstr("this run's step"), testing::Not(testing::HasSubstr("the old run's step"))));
 }
 
 TEST(ProgramStateDeathTest, AServiceNobodyInstalledOrRegisteredEndsWithItsInterfacesName)

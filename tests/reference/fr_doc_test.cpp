@@ -74,7 +74,7 @@ protected:
         plat::setPrintToPdfOnly(true); // the tests' printer, whatever this computer has
         shell::writableState().CurrentLevel = QStringLiteral("3");
         lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-        photo.PicE[0]->Move(2880, 600, 9600, 7200);
+        photo.PicE(0).Move(2880, 600, 9600, 7200);
         plat::host().showHost();
         env.writeFile(QStringLiteral("course/zast/papka.pic"),
                       readAll(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/papka.pic")));

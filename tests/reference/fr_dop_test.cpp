@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         ReferenceTest::SetUp();
-        lecture::FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+        lecture::FR_Photo().PicE(0).Move(0, 0, 640 * 15, 480 * 15);
         env.answers.clear(); // the lecture screen misses the course's mark pictures here
         works::setServices(&works);
         reference::setServices(&referenceLibrary());

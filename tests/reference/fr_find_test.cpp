@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         ReferenceTest::SetUp();
-        lecture::FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+        lecture::FR_Photo().PicE(0).Move(0, 0, 640 * 15, 480 * 15);
         env.answers.clear();
         works::setServices(nullptr); // the stand-in lecture viewer
         reference::setServices(&library);

@@ -58,7 +58,7 @@ protected:
     {
         ChronoTest::SetUp();
         shell::writableState().CourseTitle = QStringLiteral("Демо");
-        lecture::FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+        lecture::FR_Photo().PicE(0).Move(0, 0, 640 * 15, 480 * 15);
         journal::setServices(&journal);
         works::setServices(&works);
         reference::setServices(&referenceLibrary());
@@ -263,7 +263,7 @@ TEST_F(HronWindow, EditionsBelowTwentyPlaceTheRulerAndTheTextThemselves)
 {
     shell::writableState().EditionNumber = 19;
     steps.push_back([](FR_HronForm &f) {
-        const double frameLeft = lecture::FR_Photo().PicE[0]->Left(), frameTop = lecture::FR_Photo().PicE[0]->Top();
+        const double frameLeft = lecture::FR_Photo().PicE(0).Left(), frameTop = lecture::FR_Photo().PicE(0).Top();
         for (int i = 0; i < 10; ++i) {
             EXPECT_EQ(f.FXHot[i]->Left(), frameLeft + 420 * 15) << i;
             EXPECT_DOUBLE_EQ(f.FXHot[i]->Top(), frameTop + (160 + 21.5 * i) * 15) << i;

@@ -80,7 +80,7 @@ protected:
         shell::writableState().ScaleFactor = static_cast<int16_t>(scale);
         plat::host().showHost();
         plat::host().setGeometry(0, 0, 640 * scale, 480 * scale);
-        lecture::FR_Photo().PicE[0]->Move(0, 0, 640 * 15 * scale, 480 * 15 * scale);
+        lecture::FR_Photo().PicE(0).Move(0, 0, 640 * 15 * scale, 480 * 15 * scale);
     }
 
     // Runs the next step once the classroom or the journal waits for the pupil.
@@ -246,7 +246,7 @@ TEST_F(Classroom, TheChosenCommandRunsAfterTheWindowIsUnloaded)
     EXPECT_EQ(routines.calls, QStringList{QStringLiteral("Call \\ini\\Hron")});
     EXPECT_EQ(FR_KlassIfOpen(), nullptr);
     EXPECT_TRUE(lecture::FR_Photo().Visible());
-    EXPECT_FALSE(lecture::FR_Photo().PicE[0]->Picture().isNull()) << "the lecture screen behind carries main.pic";
+    EXPECT_FALSE(lecture::FR_Photo().PicE(0).Picture().isNull()) << "the lecture screen behind carries main.pic";
 }
 
 // A script showed a picture with its caption before the classroom (the map): the lecture
@@ -258,24 +258,24 @@ TEST_F(Classroom, TheLectureScreenAfterTheChoiceKeepsNoPictureOfThePageBefore)
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     QImage map(560, 400, QImage::Format_RGB32);
     map.fill(Qt::darkGreen);
-    photo.PicE[1]->setProp(plat::FxProp::Picture, map);
-    photo.PicE[1]->setVisible(true);
-    photo.Podpis[1]->setCaption(QStringLiteral("Окрестности города (нажмите на карту)"));
-    photo.Podpis[1]->setVisible(true);
+    photo.PicE(1).setProp(plat::FxProp::Picture, map);
+    photo.PicE(1).setVisible(true);
+    photo.Podpis(1).setCaption(QStringLiteral("Окрестности города (нажмите на карту)"));
+    photo.Podpis(1).setVisible(true);
     bool pageGone = false;
     steps.push_back([this] { QTest::mouseClick(FR_KlassIfOpen()->FXCalend->widget(), Qt::LeftButton); });
     plat::setTraceObserver([&](plat::TraceTopic topic, const QString &text) {
         if (topic == plat::TraceTopic::Commands && text.startsWith(QLatin1String("Call ")))
-            pageGone = !lecture::FR_Photo().PicE[1]->Visible() && !lecture::FR_Photo().Podpis[1]->Visible();
+            pageGone = !lecture::FR_Photo().PicE(1).Visible() && !lecture::FR_Photo().Podpis(1).Visible();
     });
     ShowKlass();
     EXPECT_TRUE(pageGone) << "the choice ran with the page before the classroom on the lecture screen";
     EXPECT_TRUE(photo.Visible());
-    EXPECT_FALSE(photo.PicE[1]->Visible());
-    EXPECT_TRUE(photo.PicE[1]->Picture().isNull());
-    EXPECT_FALSE(photo.Podpis[1]->Visible());
-    EXPECT_TRUE(photo.Podpis[1]->Caption().isEmpty());
-    EXPECT_FALSE(photo.PicE[0]->Picture().isNull()) << "the lecture screen behind carries main.pic";
+    EXPECT_FALSE(photo.PicE(1).Visible());
+    EXPECT_TRUE(photo.PicE(1).Picture().isNull());
+    EXPECT_FALSE(photo.Podpis(1).Visible());
+    EXPECT_TRUE(photo.Podpis(1).Caption().isEmpty());
+    EXPECT_FALSE(photo.PicE(0).Picture().isNull()) << "the lecture screen behind carries main.pic";
 }
 
 TEST_F(Classroom, TheGuideAndThePrizeAreArmedFromTheCommonFileWithBareNamesOnly)

@@ -103,7 +103,7 @@ protected:
     void SetUp() override
     {
         Literature::SetUp();
-        lecture::FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+        lecture::FR_Photo().PicE(0).Move(0, 0, 640 * 15, 480 * 15);
         works::setServices(&works);
         reference::setServices(&referenceLibrary());
         QDir().mkpath(env.folder(QStringLiteral("course/zast")));

@@ -58,7 +58,7 @@ protected:
         ReferenceTest::SetUp();
         script::resetEngineState();
         // The lecture frame in the middle of the 1024 x 768 screen.
-        lecture::FR_Photo().PicE[0]->Move(192 * 15, 144 * 15, 640 * 15, 480 * 15);
+        lecture::FR_Photo().PicE(0).Move(192 * 15, 144 * 15, 640 * 15, 480 * 15);
         env.answers.clear();
         journal::setServices(&journal);
         works::setServices(&works);

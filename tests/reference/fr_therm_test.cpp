@@ -51,7 +51,7 @@ protected:
         journal::setServices(&journal);
         works::setServices(&works);
         lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-        photo.PicE[0]->Move(2880, 600, 9600, 7200);
+        photo.PicE(0).Move(2880, 600, 9600, 7200);
         plat::host().showHost();
         writeTerms({
             "Глоссарий курса",
@@ -335,7 +335,7 @@ TEST_F(GlossaryWindowTest, BelowEdition20ArrowButtonsStandRightOfTheTitles)
          }});
     shell::writableState().EditionNumber = 20;
     plat::destroyHost();
-    lecture::FR_Photo().PicE[0]->Move(2880, 600, 9600, 7200);
+    lecture::FR_Photo().PicE(0).Move(2880, 600, 9600, 7200);
     plat::host().showHost();
     open(QStringLiteral("Вече"), {[&](FR_ThermForm &w) {
              EXPECT_FALSE(w.Butt[0]->Visible());

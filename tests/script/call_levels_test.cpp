@@ -255,9 +255,7 @@ TEST_F(CallLevelsRun, BlanksAndTabsAroundACommandAreNotPartOfIt)
 TEST_F(CallLevelsRun, AScriptSavedAsUnicodeIsSaidSo)
 {
     const QString text = cp1251Lines({"Pic2 \\unicode.pic"});
-    QByteArray utf16("\xFF\xFE");
-    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    env.writeFile(QStringLiteral("course/Uni.SCR"), utf16);
+    env.writeFile(QStringLiteral("course/Uni.SCR"), testenv::savedAsUnicode(text));
     env.writeFile(QStringLiteral("course/Utf8.SCR"), "\xEF\xBB\xBF" + text.toUtf8());
     env.writeFile(QStringLiteral("course/Main.SCR"),
                   plat::toCp1251(cp1251Lines({"Call \\Uni", "Call \\Utf8", "Pic3 \\last.pic"})));

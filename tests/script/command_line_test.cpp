@@ -1,5 +1,9 @@
 #include "script/command_line.h"
+
+#include "script/call_levels.h"
+#include "script/dispatcher.h"
 #include "script/engine_state.h"
+#include "script/line_filter.h"
 #include "script/writable_state.h"
 
 #include "platform/runtime/endprogram.h"

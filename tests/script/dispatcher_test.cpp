@@ -149,7 +149,7 @@ TEST_F(DispatcherTest, EngineCommandsRunTheirRoutinesWithTheirArguments)
     EXPECT_EQ(avi.Video->prop(VidProp::EffectSpeed).toInt(), 2);
     EXPECT_EQ(avi.Video->prop(VidProp::SeekPosition).toDouble(), 1500);
     EXPECT_EQ(engine().ClipMode, 0);
-    const plat::FxLabel &frame = *lecture::FR_Photo().PicE[0];
+    const plat::FxLabel &frame = lecture::FR_Photo().PicE(0);
     EXPECT_EQ(avi.Left() + avi.Video->Left(), frame.Left() + 10 * 15 * shell::state().ScaleFactor);
     EXPECT_EQ(avi.Top() + avi.Video->Top(), frame.Top());
 

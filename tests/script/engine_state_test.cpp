@@ -1,4 +1,5 @@
 #include "script/engine_state.h"
+#include "script/line_filter.h"
 #include "script/writable_state.h"
 
 #include "script/line_source.h"
@@ -26,20 +27,6 @@ TEST_F(EngineStateTest, ALevelResultGoesToTheLevelAboveOnlyWhereOneExists)
         SetLevelResultAbove(5);
         for (int i = 0; i < EngineState::kLevels; ++i)
             EXPECT_EQ(engine().CallLevelState[static_cast<size_t>(i)].LevelResult, i == c.slot ? 5 : 0) << i;
-    }
-}
-
-// A click during the idle demonstration marks it interrupted once; a second click, or a
-// click with no demonstration, changes nothing.
-TEST_F(EngineStateTest, AnInterruptedIdleDemonstrationStaysInterrupted)
-{
-    struct Case {
-        int16_t before, after;
-    };
-    for (const Case c : {Case{1, -1}, Case{-1, -1}, Case{0, 0}}) {
-        SetIdleDemo(c.before);
-        InterruptIdleDemo();
-        EXPECT_EQ(engine().IdleDemo, c.after) << c.before;
     }
 }
 

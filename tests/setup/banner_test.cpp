@@ -57,7 +57,7 @@ protected:
                 QStringLiteral("/b2_%1.html").arg(i),
                 Route{200, "<html><body bgcolor=\"#ff0000\">Banner " + QByteArray::number(i) + "</body></html>"});
         // The lecture picture at the top left, 640 x 480 pixels.
-        lecture::FR_Photo().PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+        lecture::FR_Photo().PicE(0).Move(0, 0, 640 * 15, 480 * 15);
         lecture::FR_Photo().Show();
     }
     // Runs the timer for one action (six ticks).

@@ -1,4 +1,5 @@
 #include "platform/files/paths.h"
+#include "platform/state/program_state.h"
 #include "shell/folders.h"
 #include "shell/settings.h"
 #include "shell/writable_state.h"
@@ -179,21 +180,34 @@ TEST_F(FoldersTest, ChangeToFolder)
     QDir::setCurrent(before);
 }
 
-TEST_F(FoldersTest, ChosenFoldersAreKeptForTheNextStartAndSetOnesForThisRunOnly)
+// A folder chosen is what the next start finds; where the settings file cannot take it,
+// the user is told (the next start would not find the pupils' files or the course), and
+// this run works there all the same.
+TEST_F(FoldersTest, AChosenFolderReachesTheNextStartOrTheUserHearsItDidNot)
 {
-    ChooseWorkFolder(QStringLiteral("/home/pupil/kurs"));
-    ChooseProgramFolder(QStringLiteral("D:\\Kronav"));
-    SetWorkFolder(QStringLiteral("/tmp/elsewhere"));
-    SetProgramFolder(QStringLiteral("/media/disc"));
-    EXPECT_EQ(shell::state().WorkFolder, QStringLiteral("/tmp/elsewhere"));
-    EXPECT_EQ(shell::state().ProgramFolder, QStringLiteral("/media/disc"));
-    QString work, program;
-    ReadIni(QStringLiteral("VDIR"), work, QString());
-    ReadIni(QStringLiteral("Currdir"), program, QString());
-    EXPECT_EQ(work, QStringLiteral("/home/pupil/kurs"));
-    EXPECT_EQ(program, QStringLiteral("D:\\Kronav"));
-    WorkInProgramFolder();
-    EXPECT_EQ(shell::state().WorkFolder, QStringLiteral("/media/disc"));
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "settings file writable" : "settings file a folder");
+        plat::resetProgramState();
+        env.answers.clear();
+        QDir(SettingsFilePath()).removeRecursively();
+        QFile::remove(SettingsFilePath());
+        if (!writable)
+            QDir().mkpath(SettingsFilePath());
+        ChooseWorkFolder(QStringLiteral("/home/pupil/kurs"));
+        ChooseProgramFolder(QStringLiteral("D:\\Kronav"));
+        EXPECT_EQ(shell::state().WorkFolder, QStringLiteral("/home/pupil/kurs"));
+        EXPECT_EQ(shell::state().ProgramFolder, QStringLiteral("D:\\Kronav"));
+
+        plat::resetProgramState(); // the next start
+        QString work, program;
+        ReadIni(QStringLiteral("VDIR"), work, QStringLiteral("none"));
+        ReadIni(QStringLiteral("Currdir"), program, QStringLiteral("none"));
+        EXPECT_EQ(work, writable ? QStringLiteral("/home/pupil/kurs") : QStringLiteral("none"));
+        EXPECT_EQ(program, writable ? QStringLiteral("D:\\Kronav") : QStringLiteral("none"));
+        EXPECT_EQ(env.answers.texts().size(), writable ? 0 : 2) << env.answers.texts().join(u'|').toStdString();
+        for (const QString &said : env.answers.texts())
+            EXPECT_TRUE(said.contains(plat::shownPath(SettingsFilePath()))) << said.toStdString();
+    }
 }
 
 } // namespace

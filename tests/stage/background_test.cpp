@@ -36,7 +36,7 @@ bool near(QColor a, QColor b)
 
 class Stage : public StageTest {
 protected:
-    static plat::FxLabel &slot(int i) { return *lecture::FR_Photo().PicE[static_cast<size_t>(i)]; }
+    static plat::FxLabel &slot(int i) { return lecture::FR_Photo().PicE(i); }
     static double p(int i, FxProp id) { return slot(i).prop(id).toDouble(); }
     // What the screen shows, at design pixels of the frame's corner.
     static QImage screen() { return plat::host().grab().toImage(); }
@@ -120,8 +120,8 @@ TEST_F(Stage, ANewBackgroundEmptiesThePageAndWaitsLongerForEachPictureRemoved)
             photo.TLine(i).setCaption(QStringLiteral("строка"));
             photo.TLine(i).setVisible(true);
         }
-        photo.F[0]->setCaption(QStringLiteral("бегущая строка"));
-        photo.F[0]->setVisible(true);
+        photo.F(0).setCaption(QStringLiteral("бегущая строка"));
+        photo.F(0).setVisible(true);
         waits.waits.clear();
 
         show(0, "\\back.pic");
@@ -131,14 +131,14 @@ TEST_F(Stage, ANewBackgroundEmptiesThePageAndWaitsLongerForEachPictureRemoved)
         EXPECT_NEAR(waits.waits.last(), stageState().PictureDueTime + 0.6, 1e-4);
         for (int i = 1; i <= 9; ++i) {
             EXPECT_FALSE(slot(i).isVisible()) << i;
-            EXPECT_FALSE(photo.Podpis[static_cast<size_t>(i)]->isVisible()) << i;
-            EXPECT_EQ(photo.Podpis[static_cast<size_t>(i)]->Caption(), QString()) << i;
+            EXPECT_FALSE(photo.Podpis(i).isVisible()) << i;
+            EXPECT_EQ(photo.Podpis(i).Caption(), QString()) << i;
             EXPECT_EQ(pictureZone(i).File, QString()) << i;
         }
         EXPECT_FALSE(photo.TLine(1).isVisible());
         EXPECT_FALSE(photo.TLine(2).isVisible());
         EXPECT_EQ(textLabelCount(), 0);
-        EXPECT_FALSE(photo.F[0]->isVisible());
+        EXPECT_FALSE(photo.F(0).isVisible());
         EXPECT_TRUE(slot(0).isVisible());
     }
     ASSERT_EQ(finalWaits.size(), 2);
@@ -250,9 +250,9 @@ TEST_F(Stage, ClearingAPictureConfinesTheOthersTransitionAndEmptiesTheSlot)
         show(0, "\\back.pic");
         show(1, "\\a.pic", "20", "20", 0, 0, "Подпись");
         show(2, "\\a.pic", "300", "200");
-        lecture::FR_Photo().Podpis[1]->setVisible(true); // as the next pause shows it
+        lecture::FR_Photo().Podpis(1).setVisible(true); // as the next pause shows it
         const double tpp = plat::Screen::TwipsPerPixelX();
-        const plat::FxLabel &cap = *lecture::FR_Photo().Podpis[1];
+        const plat::FxLabel &cap = lecture::FR_Photo().Podpis(1);
         const double capBottom = (cap.Top() + cap.Height()) / tpp;
         const double picWidth = p(1, FxProp::PictureWidth) / tpp;
 
@@ -290,7 +290,7 @@ TEST_F(Stage, FrozenLabelsKeepTheirImageAndResumeWithoutTheTransition)
     show(0, "\\back.pic");
     show(1, "\\a.pic", "20", "20", 0, 0, "Подпись");
     plat::FxLabel &label = slot(1);
-    plat::FxLabel &cap = *lecture::FR_Photo().Podpis[1];
+    plat::FxLabel &cap = lecture::FR_Photo().Podpis(1);
     cap.setVisible(true); // as the next pause shows it
     cap.setProp(FxProp::Effect, 4);
     slot(3).setProp(FxProp::Effect, 7); // hidden: not touched
@@ -330,8 +330,8 @@ TEST_F(Stage, ScreenshotsOfAFramedPictureWithShadow)
         script::writablePlayerStyle().ShadowDropX = static_cast<int16_t>(6 * scale);
         script::writablePlayerStyle().ShadowDropY = static_cast<int16_t>(6 * scale);
         show(1, "\\a.pic", "200", "120", 0, 0, "Картина с тенью");
-        lecture::FR_Photo().Podpis[1]->setProp(FxProp::DrawSwitch, true); // as the next pause shows it
-        lecture::FR_Photo().Podpis[1]->setVisible(true);
+        lecture::FR_Photo().Podpis(1).setProp(FxProp::DrawSwitch, true); // as the next pause shows it
+        lecture::FR_Photo().Podpis(1).setVisible(true);
         const QImage shot = screen();
         const QString dir = QStringLiteral(KRONAV_BINARY_DIR "/screenshots");
         QDir().mkpath(dir);

@@ -71,10 +71,10 @@ protected:
         image(QStringLiteral("Black.pcx"), Qt::black);
         image(QStringLiteral("a.jpg"), QColor(220, 180, 40));
         lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-        photo.PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+        photo.PicE(0).Move(0, 0, 640 * 15, 480 * 15);
         QImage blue(640, 480, QImage::Format_RGB32);
         blue.fill(Qt::blue);
-        photo.PicE[0]->setProp(plat::FxProp::Picture, blue);
+        photo.PicE(0).setProp(plat::FxProp::Picture, blue);
         photo.Show();
         watching.shown.clear();
     }
@@ -100,10 +100,10 @@ TEST_F(Illustration, APictureLineShowsOnBlackAndLeavesTheLectureOnHold)
     EXPECT_EQ(watching.shown,
               (QStringList{"Pic0 \\Black.pcx window=0 illustration=-1", "Pic1 \\a.jpg window=0 illustration=-1"}));
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    const QImage background = photo.PicE[0]->Picture();
+    const QImage background = photo.PicE(0).Picture();
     ASSERT_FALSE(background.isNull());
     EXPECT_EQ(background.pixelColor(background.width() / 2, background.height() / 2), QColor(Qt::black));
-    EXPECT_TRUE(photo.PicE[1]->Visible());
+    EXPECT_TRUE(photo.PicE(1).Visible());
     EXPECT_FALSE(illustrationMode());
     EXPECT_FALSE(launchedFromWindow());
     EXPECT_EQ(script::engine().ClickMode, 1);

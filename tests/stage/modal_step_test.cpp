@@ -139,7 +139,7 @@ TEST_F(ModalStep, TheLectureScreenIsOnTopWithItsOwnBackgroundBeforeTheWindowHide
 {
     QImage before(64, 48, QImage::Format_RGB32);
     before.fill(Qt::blue);
-    lecture::FR_Photo().PicE[0]->setProp(plat::FxProp::Picture, before);
+    lecture::FR_Photo().PicE(0).setProp(plat::FxProp::Picture, before);
     QImage background(64, 48, QImage::Format_RGB32);
     background.fill(QColor(200, 30, 30));
     StepWindow *w = open(background);
@@ -150,7 +150,7 @@ TEST_F(ModalStep, TheLectureScreenIsOnTopWithItsOwnBackgroundBeforeTheWindowHide
     writeTagAt(w, 50, QStringLiteral("1"));
     WaitFormExit(*w);
     EXPECT_EQ(log.events, (QStringList{"FR_Photo shown", "FR_Step hidden"}));
-    EXPECT_EQ(lecture::FR_Photo().PicE[0]->Picture(), before) << "the window's background is not the lecture's";
+    EXPECT_EQ(lecture::FR_Photo().PicE(0).Picture(), before) << "the window's background is not the lecture's";
     const QVector<plat::Form *> stack = plat::host().forms();
     ASSERT_FALSE(stack.isEmpty());
     EXPECT_EQ(stack.last(), &lecture::FR_Photo()) << stack.last()->Name().toStdString();

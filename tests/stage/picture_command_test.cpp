@@ -28,7 +28,7 @@ using stagetest::StageTest;
 
 class PictureCommand : public StageTest {
 protected:
-    static plat::FxLabel &slot(int i) { return *lecture::FR_Photo().PicE[static_cast<size_t>(i)]; }
+    static plat::FxLabel &slot(int i) { return lecture::FR_Photo().PicE(i); }
     static double p(int i, FxProp id) { return slot(i).prop(id).toDouble(); }
 };
 
@@ -43,7 +43,7 @@ TEST_F(PictureCommand, WorkedExampleFramesPlacesRecordsAndWaitsBeforeTheCaption)
     QString captionDuringWait = QStringLiteral("(no wait)");
     QList<double> during;
     waits.during = [&](float) {
-        captionDuringWait = lecture::FR_Photo().Podpis[1]->Caption();
+        captionDuringWait = lecture::FR_Photo().Podpis(1).Caption();
         for (FxProp id : {FxProp::Effect, FxProp::Speed, FxProp::Step, FxProp::WandWidth, FxProp::UpdateArea})
             during << p(1, id);
     };
@@ -76,7 +76,7 @@ TEST_F(PictureCommand, WorkedExampleFramesPlacesRecordsAndWaitsBeforeTheCaption)
     EXPECT_EQ(captionDuringWait, QString());
     EXPECT_GE(lectureSeconds(), 11.175);
     EXPECT_LT(lectureSeconds(), 11.2);
-    EXPECT_EQ(lecture::FR_Photo().Podpis[1]->Caption(), QStringLiteral("Map"));
+    EXPECT_EQ(lecture::FR_Photo().Podpis(1).Caption(), QStringLiteral("Map"));
     EXPECT_TRUE(slot(1).isVisible());
     EXPECT_TRUE(env.answers.records().empty());
 }
@@ -158,8 +158,8 @@ TEST_F(PictureCommand, APauseDuringTheWaitEndsTheCommandWithoutCaption)
     playNarration(60000, 1000);
     waits.during = [](float) { setPictureAborted(true); }; // the user pauses now
     ShowPicture(3, "\\a.jpg", "Caption", "10", "10", 0, 5, "", "");
-    EXPECT_EQ(lecture::FR_Photo().Podpis[3]->Caption(), QString());
-    EXPECT_FALSE(lecture::FR_Photo().Podpis[3]->isVisible());
+    EXPECT_EQ(lecture::FR_Photo().Podpis(3).Caption(), QString());
+    EXPECT_FALSE(lecture::FR_Photo().Podpis(3).isVisible());
     EXPECT_FALSE(slot(3).isVisible());
     EXPECT_EQ(pictureZone(3).File, QStringLiteral("\\a.jpg"));
     EXPECT_EQ(pictureZone(3).Left, 150);
@@ -181,7 +181,7 @@ TEST_F(PictureCommand, APauseDuringTheWaitOfAShadowedFrameEndsItUnrevealed)
     ShowPicture(3, "\\a.jpg", "Caption", "10", "10", 0, 5, "", "");
     EXPECT_EQ(waitsSeen, 1);
     EXPECT_FALSE(slot(3).isVisible());
-    EXPECT_FALSE(lecture::FR_Photo().Podpis[3]->isVisible());
+    EXPECT_FALSE(lecture::FR_Photo().Podpis(3).isVisible());
     EXPECT_EQ(pictureZone(3).File, QStringLiteral("\\a.jpg"));
 }
 
@@ -205,7 +205,7 @@ TEST_F(PictureCommand, AMissingOrBrokenPictureIsReportedOnceAndTheCommandGoesOn)
         ASSERT_EQ(env.answers.records().size(), 1u) << c.file;
         EXPECT_TRUE(env.answers.records()[0].request.text.startsWith(QString::fromUtf8(c.message)))
             << c.file << ": " << env.answers.records()[0].request.text.toStdString();
-        EXPECT_EQ(lecture::FR_Photo().Podpis[4]->Caption(), QStringLiteral("After")) << c.file;
+        EXPECT_EQ(lecture::FR_Photo().Podpis(4).Caption(), QStringLiteral("After")) << c.file;
     }
 }
 
@@ -231,7 +231,7 @@ TEST_F(PictureCommand, EmptyFileRemovesTheFramedPicture)
     ShowPicture(3, "", "", "", "", 4, 20, "", "");
     EXPECT_FALSE(slot(3).isVisible());
     EXPECT_TRUE(slot(3).Picture().isNull());
-    EXPECT_EQ(lecture::FR_Photo().Podpis[3]->Caption(), QString());
+    EXPECT_EQ(lecture::FR_Photo().Podpis(3).Caption(), QString());
 }
 
 TEST_F(PictureCommand, BackgroundClearsThePageAndFillsTheFrame)
@@ -244,7 +244,7 @@ TEST_F(PictureCommand, BackgroundClearsThePageAndFillsTheFrame)
     EXPECT_TRUE(slot(0).isVisible());
     EXPECT_FALSE(slot(2).isVisible());
     EXPECT_EQ(pictureZone(2).File, QString());
-    EXPECT_FALSE(lecture::FR_Photo().Podpis[2]->isVisible());
+    EXPECT_FALSE(lecture::FR_Photo().Podpis(2).isVisible());
     // 640 x 480 is the design frame: at scale 2 it is scaled to the whole frame.
     EXPECT_EQ(slot(0).Picture().size(), QSize(1280, 960));
     EXPECT_NEAR(waits.waits.last(), stageState().PictureDueTime + 0.6, 1e-4);

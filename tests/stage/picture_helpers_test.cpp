@@ -83,19 +83,19 @@ TEST_F(StageHelpers, APictureShowsTheLectureScreenAndSitsWhereTheScriptSays)
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(env.folder("course/p") + "/red.pic", "JPEG"));
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    photo.PicE[0]->Move(0, 0, 640 * 15, 480 * 15);
+    photo.PicE(0).Move(0, 0, 640 * 15, 480 * 15);
     ASSERT_FALSE(photo.Visible());
     stage.ShowPicture(3, "\\p\\red.pic", "", "20", "10", 0, 0, "", "");
     EXPECT_TRUE(photo.Visible());
     // The slot holds the framed picture (two bands of one pixel at scale 1) at x, y.
-    EXPECT_EQ(photo.PicE[3]->prop(plat::FxProp::PictureX).toDouble(), 20);
-    EXPECT_EQ(photo.PicE[3]->prop(plat::FxProp::PictureY).toDouble(), 10);
-    const QImage shown = photo.PicE[3]->Picture();
+    EXPECT_EQ(photo.PicE(3).prop(plat::FxProp::PictureX).toDouble(), 20);
+    EXPECT_EQ(photo.PicE(3).prop(plat::FxProp::PictureY).toDouble(), 10);
+    const QImage shown = photo.PicE(3).Picture();
     ASSERT_EQ(shown.size(), QSize(104, 54));
     EXPECT_GT(qRed(shown.pixel(50, 25)), 200);
-    EXPECT_TRUE(photo.PicE[3]->isVisible());
+    EXPECT_TRUE(photo.PicE(3).isVisible());
     stage.ShowPicture(3, "", "", "", "", 0, 0, "", "");
-    EXPECT_FALSE(photo.PicE[3]->isVisible());
+    EXPECT_FALSE(photo.PicE(3).isVisible());
 }
 
 } // namespace

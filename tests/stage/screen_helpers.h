@@ -8,7 +8,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/fx/fxlabel.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "script/writable_state.h"
@@ -48,14 +48,14 @@ protected:
         script::writablePlayerStyle().PFontName = QStringLiteral("Liberation Sans");
         script::writablePlayerStyle().TextFontName = QStringLiteral("Liberation Sans");
         photo = &lecture::FR_Photo();
-        frame = photo->PicE[0];
+        frame = &photo->PicE(0);
         frame->Move(frameLeft, frameTop, sh.BasePicWidth, sh.BasePicHeight);
         frame->setProp(plat::FxProp::BackStyle, 1);
         frame->setProp(plat::FxProp::BackColor, 0x503020);
         frame->setVisible(true);
-        F = photo->F;
+        F = photo->RunningLines();
         PicW = photo->PicW;
-        Podpis = photo->Podpis;
+        Podpis = photo->Captions();
         photo->Show();
     }
 

@@ -166,7 +166,7 @@ TEST_F(ScreenPictures, TheLargePictureStaysInUseAtScaleOneAndTheExitWindowIsDisa
 TEST_F(ScreenPictures, PortraitIsFittedIntoItsBoxAndAnX4OfTwiceTheBoxFallsBackToThePlainOne)
 {
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    photo.PicE[0]->Move(1500, 900, 9600, 7200);
+    photo.PicE(0).Move(1500, 900, 9600, 7200);
     picture(QStringLiteral("Pers/X4/P1.pic"), 380, 520); // exactly twice the box
     picture(QStringLiteral("Pers/P1.pic"), 95, 130);
     picture(QStringLiteral("Pers/X4/P2.pic"), 300, 400); // another size

@@ -4,6 +4,8 @@
 #include "services/exercise_services.h"
 #include "lecture/fr_menu.h"
 #include "lecture/lecture_clock.h"
+#include "lecture/narration.h"
+#include "lecture/narration_start.h"
 #include "lecture/writable_state.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/trace.h"
@@ -62,7 +64,7 @@ void StageTest::layOut(int scale)
     script::writablePlayerStyle().PFontName = script::writablePlayerStyle().TextFontName =
         s.FontArial; // pinned metrics
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    for (plat::FxLabel *slot : photo.PicE)
+    for (plat::FxLabel *slot : photo.PictureSlots())
         slot->Move(0, 0, s.BasePicWidth, s.BasePicHeight);
 }
 

@@ -97,16 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
     Stage, WordsOverPictures,
     ::testing::Values(WordsCase{"running_text_after_a_picture",
                                 {"Pic1 \\P\\red.jpg,,0,0,0,0", "MText Бегущая строка над картинкой,100,200,255"},
-                                []() -> plat::ControlBase & { return *lecture::FR_Photo().F[1]; }},
+                                []() -> plat::ControlBase & { return lecture::FR_Photo().F(1); }},
                       WordsCase{"picture_after_staying_running_text",
                                 {"MText Бегущая строка под картинкой,100,200,255", "Pic1 \\P\\red.jpg,,0,0,0,0"},
-                                []() -> plat::ControlBase & { return *lecture::FR_Photo().F[1]; }},
+                                []() -> plat::ControlBase & { return lecture::FR_Photo().F(1); }},
                       WordsCase{"picture_after_the_text_panel",
                                 {"Text Строка текста на панели,40,40,0,0", "Pic1 \\P\\red.jpg,,0,0,0,0"},
                                 []() -> plat::ControlBase & { return lecture::FR_Photo().TLine(1); }},
                       WordsCase{"picture_over_the_caption_of_a_lower_slot",
                                 {"Pic1 \\P\\red.jpg,+Подпись первой картинки,0,0,0,0", "Pic2 \\P\\red.jpg,,0,0,0,0"},
-                                []() -> plat::ControlBase & { return *lecture::FR_Photo().Podpis[1]; }}),
+                                []() -> plat::ControlBase & { return lecture::FR_Photo().Podpis(1); }}),
     [](const ::testing::TestParamInfo<WordsCase> &info) { return std::string(info.param.name); });
 
 // A white caption on a light picture is readable: its drop shadow shows beside the letters.
@@ -116,8 +116,8 @@ TEST_F(StageScreen, ACaptionOnALightPictureHasAVisibleDropShadow)
     plat::Sleep(2000);
     const QImage img = shot();
     save(img, QStringLiteral("stage_caption_shadow"));
-    const QRect place = pixels(*lecture::FR_Photo().Podpis[1]);
-    ASSERT_TRUE(lecture::FR_Photo().Podpis[1]->isVisible());
+    const QRect place = pixels(lecture::FR_Photo().Podpis(1));
+    ASSERT_TRUE(lecture::FR_Photo().Podpis(1).isVisible());
     EXPECT_GT(count(img, place, white), 30);
     EXPECT_GT(count(img, place, black), 30);
 }
@@ -252,7 +252,7 @@ TEST_F(StageScreen, HostileFrameShadowCropAndScaleValues)
     run(QStringLiteral("ShadowDropY 32767"));
     run(QStringLiteral("BorderWidth 32767"));
     run(QStringLiteral("Pic1 \\P\\small.bmp,,10,10,0,0"));
-    const QImage shown = lecture::FR_Photo().PicE[1]->Picture();
+    const QImage shown = lecture::FR_Photo().PicE(1).Picture();
     EXPECT_LE(shown.width(), 3 * 640);
     EXPECT_LE(shown.height(), 3 * 480);
     EXPECT_TRUE(env.answers.texts().isEmpty()) << env.answers.texts().join(u'|').toStdString();
@@ -265,7 +265,7 @@ TEST_F(StageScreen, HostileFrameShadowCropAndScaleValues)
     const int64_t before = plat::runtime().elapsedMs();
     run(QStringLiteral("Pic2 \\P\\small.bmp,,10,10,0,0"));
     EXPECT_LT(plat::runtime().elapsedMs() - before, 1000);
-    EXPECT_FALSE(lecture::FR_Photo().PicE[2]->isVisible());
+    EXPECT_FALSE(lecture::FR_Photo().PicE(2).isVisible());
     EXPECT_TRUE(env.answers.texts().isEmpty()) << env.answers.texts().join(u'|').toStdString();
     run(QStringLiteral("Crop 0,0,0,0"));
 
@@ -274,7 +274,7 @@ TEST_F(StageScreen, HostileFrameShadowCropAndScaleValues)
     EXPECT_EQ(
         env.answers.texts(),
         QStringList{QStringLiteral("Картинка /P/small.bmp не показана: масштаб ScalePic 0 должен быть больше нуля")});
-    EXPECT_FALSE(lecture::FR_Photo().PicE[3]->isVisible());
+    EXPECT_FALSE(lecture::FR_Photo().PicE(3).isVisible());
 }
 
 // The text panel's shadow lies under its letters: on a light course background a letter

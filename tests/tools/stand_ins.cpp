@@ -1,6 +1,7 @@
 #include "tests/tools/stand_ins.h"
 
-#include "platform/runtime/program_state.h"
+#include "platform/runtime/trace.h"
+#include "platform/state/program_state.h"
 #include "tests/tools/viewer_standin.h"
 #include "works/works_state.h"
 #include "works/writable_state.h"
@@ -23,7 +24,7 @@ template <class Interface, class StandIn> void registerStandIn(const char *subsy
     static const char *name = subsystem;
     plat::registerDefaultService<Interface>([]() -> Interface & {
         static StandIn standIn;
-        plat::traceStandIn(name);
+        plat::trace(plat::TraceTopic::StandIns, QString::fromLatin1(name));
         return standIn;
     });
 }

@@ -1,8 +1,6 @@
 #include "tests/tools/testenv.h"
 
-#include "platform/files/paths.h"
-#include "platform/runtime/endprogram.h"
-#include "platform/runtime/program_state.h"
+#include "platform/state/program_state.h"
 #include "platform/text/text.h"
 
 #include <QDir>
@@ -14,14 +12,17 @@ namespace testenv {
 
 Environment::Environment()
 {
-    qputenv("KRONAV_WINDOWS_DIR", folder(QStringLiteral("windows")).toUtf8());
-    qputenv("KRONAV_SYSTEM_DIR", folder(QStringLiteral("system")).toUtf8());
-    qputenv("KRONAV_TEMP_DIR", folder(QStringLiteral("temp")).toUtf8());
+    const auto point = [this](const char *name, const QString &relative) {
+        m_previous.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        qputenv(name, folder(relative).toUtf8());
+    };
+    point("KRONAV_WINDOWS_DIR", QStringLiteral("windows"));
+    point("KRONAV_SYSTEM_DIR", QStringLiteral("system"));
+    point("KRONAV_TEMP_DIR", QStringLiteral("temp"));
     // Program groups and desktop shortcuts go into the test's tree, never the user's menus.
-    qputenv("XDG_DATA_HOME", folder(QStringLiteral("xdg/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", folder(QStringLiteral("xdg/config")).toUtf8());
-    qputenv("KRONAV_DESKTOP_DIR", folder(QStringLiteral("xdg/desktop")).toUtf8());
-    plat::clearPathCache();
+    point("XDG_DATA_HOME", QStringLiteral("xdg/data"));
+    point("XDG_CONFIG_HOME", QStringLiteral("xdg/config"));
+    point("KRONAV_DESKTOP_DIR", QStringLiteral("xdg/desktop"));
     plat::resetProgramState();
     plat::setRuntime(&clock);
     plat::setMessageSink(&answers);
@@ -31,9 +32,15 @@ Environment::~Environment()
 {
     plat::setMessageSink(nullptr);
     plat::setRuntime(nullptr);
-    plat::clearClosingSteps();
-    plat::clearPathCache();
     plat::resetProgramState();
+    // The folders go with the test: what runs after it (Qt writing its own settings at exit)
+    // must not make them again.
+    for (const Previous &p : m_previous) {
+        if (p.set)
+            qputenv(p.name, p.value);
+        else
+            qunsetenv(p.name);
+    }
 }
 
 QString Environment::folder(const QString &relative) const
@@ -59,6 +66,19 @@ QString Environment::writeText(const QString &relative, const QString &text) con
     crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     crlf.replace(u'\n', QStringLiteral("\r\n"));
     return writeFile(relative, plat::toCp1251(crlf));
+}
+
+QByteArray savedAsUnicode(const QString &text, bool littleEndian, bool marked)
+{
+    QByteArray out;
+    if (marked)
+        out = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+        out += littleEndian ? low : high;
+        out += littleEndian ? high : low;
+    }
+    return out;
 }
 
 QStringList pdfPages(const QString &file)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace testenv {
@@ -30,8 +31,18 @@ public:
     plat::ScriptedAnswers answers;
 
 private:
+    struct Previous {
+        const char *name;
+        bool set;
+        QByteArray value;
+    };
     QTemporaryDir m_dir;
+    std::vector<Previous> m_previous; // the variables pointed into the tree, as they were
 };
+
+// The bytes Notepad saves when it turns a file into "Unicode": UTF-16, little-endian unless
+// asked otherwise, behind its byte-order mark unless `marked` is false.
+QByteArray savedAsUnicode(const QString &text, bool littleEndian = true, bool marked = true);
 
 // The text of a PDF as pdftotext lays it out, one entry per page (empty when it cannot
 // be read).

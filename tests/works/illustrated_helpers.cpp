@@ -39,7 +39,7 @@ void IllustratedWork::SetUp()
     picture(QStringLiteral("red.bmp"), QColor(220, 30, 30));
     picture(QStringLiteral("blue.bmp"), QColor(30, 30, 220));
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    for (plat::FxLabel *slot : photo.PicE)
+    for (plat::FxLabel *slot : photo.PictureSlots())
         slot->Move(0, 0, s.BasePicWidth, s.BasePicHeight);
     photo.Show();
     env.answers.clear(); // the course has no mark icons: their messages are not what is tested

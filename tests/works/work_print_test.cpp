@@ -129,8 +129,8 @@ protected:
         QImage menuPicture(640, 480, QImage::Format_RGB32);
         menuPicture.fill(kMenuGreen);
         lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-        photo.PicE[0]->setProp(plat::FxProp::Picture, menuPicture);
-        photo.PicE[0]->setVisible(true);
+        photo.PicE(0).setProp(plat::FxProp::Picture, menuPicture);
+        photo.PicE(0).setVisible(true);
         return photo;
     }
     static inline const QColor kMenuGreen{40, 160, 60};
@@ -252,7 +252,7 @@ TEST_F(WorkPrint, AfterAnIllustratedPrintoutTheLectureScreenShowsItsOwnBackgroun
     QApplication::processEvents();
     const QImage screen = photo.grab(QRect(0, 0, 640, 480)).toImage(); // the picture frame
     EXPECT_TRUE(worktest::mostly(screen, kMenuGreen)) << "the screen after the printout is not the menu's picture";
-    EXPECT_FALSE(photo.PicE[1]->Visible()) << "the row's picture stayed";
+    EXPECT_FALSE(photo.PicE(1).Visible()) << "the row's picture stayed";
 }
 
 // Without a printer the box that names the PDF comes once the illustrated printout has

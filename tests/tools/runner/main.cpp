@@ -162,7 +162,7 @@ void layOutPictureFrame()
     s.BasePicHeight = static_cast<float>(480 * tppY * s.ScaleFactor);
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     const double top = PictureFrameTop(plat::Screen::Height(), s.BasePicHeight, lecture::FR_Menu().Height(), tppY);
-    for (plat::FxLabel *slot : photo.PicE)
+    for (plat::FxLabel *slot : photo.PictureSlots())
         slot->Move((plat::Screen::Width() - s.BasePicWidth) / 2, top, s.BasePicWidth, s.BasePicHeight);
 }
 

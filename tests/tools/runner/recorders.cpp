@@ -1,6 +1,7 @@
 #include "tests/tools/runner/recorders.h"
 
 #include "services/exercise_services.h"
+#include "exercises/check_para.h"
 #include "exercises/test_runner.h"
 #include "services/journal_services.h"
 #include "journal/fr_jorn.h"

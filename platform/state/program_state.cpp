@@ -1,7 +1,4 @@
-#include "platform/runtime/program_state.h"
-
-#include "platform/files/profile.h"
-#include "platform/runtime/trace.h"
+#include "platform/state/program_state.h"
 
 #include <QtGlobal>
 #include <cxxabi.h>
@@ -27,18 +24,7 @@ ProgramState &program()
     return state;
 }
 
-void resetProgramState()
-{
-    program().reset();
-    // Settings files kept from before belong to the program that ran before.
-    forgetProfileFiles();
-}
-
-void traceStandIn(const char *subsystem)
-{
-    if (traceOn(TraceTopic::StandIns))
-        trace(TraceTopic::StandIns, QString::fromLatin1(subsystem));
-}
+void resetProgramState() { program().reset(); }
 
 void noServiceFor(const std::type_info &interface)
 {

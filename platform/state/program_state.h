@@ -80,9 +80,6 @@ template <class Interface> struct DefaultService {
 
 template <class Interface> void registerDefaultService(Interface &(*make)()) { DefaultService<Interface>::make = make; }
 
-// Reports a call that lands on a stand-in (trace topic "stand-ins").
-void traceStandIn(const char *subsystem);
-
 // Ends the program with a message naming the interface (its C++ type name): a program
 // asked for a service that nobody installed or registered (a test program that did not
 // link the subsystem's stand-ins, code that runs before its subsystem is linked in).

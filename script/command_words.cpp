@@ -1,6 +1,5 @@
 #include "script/command_table.h"
 
-#include "script/command_line.h"
 #include "script/dispatcher.h"
 #include "script/call_levels.h"
 #include "script/writable_state.h"
