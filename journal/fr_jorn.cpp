@@ -24,6 +24,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
+#include <cstring>
 
 namespace journal {
 
@@ -236,16 +237,71 @@ void FR_JornForm::applyStates()
 
 void FR_JornForm::setBackground(const QImage &picture)
 {
-    m_background = picture;
+    m_background = picture.convertToFormat(QImage::Format_RGB32);
+    m_page = QImage();
+    m_inked.clear();
     Repaint();
+}
+
+QImage &FR_JornForm::cleanPage()
+{
+    if (m_page.size() != m_background.size()) {
+        m_page = m_background.copy();
+        m_inked.clear();
+        return m_page;
+    }
+    // The picture box lets go of the page, so that drawing on it copies nothing (a copy of
+    // a full-screen picture at every drawing was most of the journal's own time).
+    FXPhon->setPicture(QImage());
+    const QRect whole = m_page.rect();
+    for (const QRect &inked : std::as_const(m_inked)) {
+        const QRect r = inked & whole;
+        const qsizetype bytes = qsizetype(r.width()) * 4;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(m_page.scanLine(y) + qsizetype(r.left()) * 4,
+                        m_background.constScanLine(y) + qsizetype(r.left()) * 4, static_cast<size_t>(bytes));
+    }
+    m_inked.clear();
+    return m_page;
+}
+
+QList<FR_JornForm::Ink> FR_JornForm::inksToDraw(const QFont &font)
+{
+    const auto at = [this](const plat::ControlBase &c) {
+        return QPointF((c.Left() - FXPhon->Left()) / plat::kTwipsPerPixel,
+                       (c.Top() - FXPhon->Top()) / plat::kTwipsPerPixel);
+    };
+    QList<Ink> inks;
+    for (int i = 0; i < kRows; ++i) {
+        plat::Image &row = *Uchenik[static_cast<size_t>(i)];
+        if (!row.Tag().isEmpty()) {
+            const QString shown = fittedCaption(row.Tag(), QFontMetricsF(font), row.Width() / plat::kTwipsPerPixel);
+            // The whole name stays readable in the row's tooltip.
+            row.setToolTip(shown == row.Tag() ? QString() : row.Tag());
+            inks << Ink{
+                QRectF(at(row), QSizeF(row.Width() / plat::kTwipsPerPixel, row.Height() / plat::kTwipsPerPixel * 2)),
+                shown, false};
+        } else {
+            row.setToolTip(QString());
+        }
+        for (int j = 0; j < 9; ++j) {
+            const plat::Image &cell = *Ocenka[static_cast<size_t>(9 * i + j)];
+            if (cell.Tag().isEmpty())
+                continue;
+            const QPointF corner =
+                at(cell) + QPointF(shell::ScaleDesignLength(5 * plat::kTwipsPerPixel) / plat::kTwipsPerPixel, 0);
+            inks << Ink{
+                QRectF(corner, QSizeF(cell.Width() / plat::kTwipsPerPixel, cell.Height() / plat::kTwipsPerPixel * 1.5)),
+                cell.Tag(), true};
+        }
+    }
+    return inks;
 }
 
 void FR_JornForm::Repaint()
 {
     if (m_background.isNull())
         return;
-    QImage page = m_background.convertToFormat(QImage::Format_RGB32);
-    QPainter p(&page);
     QFont font(plat::resolveFontFamily(QStringLiteral("Arial")));
     font.setBold(true);
     // Points of a 96-dpi screen as pixels of the picture.
@@ -255,39 +311,30 @@ void FR_JornForm::Repaint()
     markFont.setItalic(true);
     markFont.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels * 1.5))));
     const QColor ink = shell::state().EditionNumber == 20 ? QColor(Qt::white) : QColor(Qt::black);
-    const auto at = [this](const plat::ControlBase &c) {
-        return QPointF((c.Left() - FXPhon->Left()) / plat::kTwipsPerPixel,
-                       (c.Top() - FXPhon->Top()) / plat::kTwipsPerPixel);
-    };
-    for (int i = 0; i < kRows; ++i) {
-        const plat::Image &row = *Uchenik[static_cast<size_t>(i)];
-        if (!row.Tag().isEmpty()) {
-            p.setFont(font);
-            p.setPen(ink);
-            const QPointF corner = at(row);
-            const QString shown = fittedCaption(row.Tag(), QFontMetricsF(font), row.Width() / plat::kTwipsPerPixel);
-            // The whole name stays readable in the row's tooltip.
-            Uchenik[static_cast<size_t>(i)]->setToolTip(shown == row.Tag() ? QString() : row.Tag());
-            p.drawText(
-                QRectF(corner, QSizeF(row.Width() / plat::kTwipsPerPixel, row.Height() / plat::kTwipsPerPixel * 2)),
-                Qt::AlignLeft | Qt::AlignTop, shown);
-        } else {
-            Uchenik[static_cast<size_t>(i)]->setToolTip(QString());
-        }
-        p.setFont(markFont);
-        p.setPen(QColor(255, 0, 0));
-        for (int j = 0; j < 9; ++j) {
-            const plat::Image &cell = *Ocenka[static_cast<size_t>(9 * i + j)];
-            if (cell.Tag().isEmpty())
-                continue;
-            const QPointF corner =
-                at(cell) + QPointF(shell::ScaleDesignLength(5 * plat::kTwipsPerPixel) / plat::kTwipsPerPixel, 0);
-            p.drawText(
-                QRectF(corner, QSizeF(cell.Width() / plat::kTwipsPerPixel, cell.Height() / plat::kTwipsPerPixel * 1.5)),
-                Qt::AlignLeft | Qt::AlignTop, cell.Tag());
-        }
+    const QList<Ink> inks = inksToDraw(font);
+    // The journal filled again with the same rows (the teacher's panel closed, nothing
+    // changed) shows the page it has.
+    if (inks == m_drawn && font == m_drawnFont && ink == m_drawnColor && m_page.size() == m_background.size()
+        && FXPhon->Picture().cacheKey() == m_page.cacheKey())
+        return;
+    QImage &page = cleanPage();
+    QPainter p(&page);
+    for (const Ink &text : inks) {
+        const QFont &f = text.Mark ? markFont : font;
+        p.setFont(f);
+        p.setPen(text.Mark ? QColor(255, 0, 0) : ink);
+        // A text's ink may reach past the box its lines take (an italic's slant, a smoothed
+        // edge): that box grown by the font's size on every side is what the next drawing
+        // puts back.
+        QRectF lines;
+        p.drawText(text.Box, Qt::AlignLeft | Qt::AlignTop, text.Text, &lines);
+        const double m = f.pixelSize();
+        m_inked << lines.adjusted(-m, -m, m, m).toAlignedRect();
     }
     p.end();
+    m_drawn = inks;
+    m_drawnFont = font;
+    m_drawnColor = ink;
     FXPhon->setPicture(page);
 }
 

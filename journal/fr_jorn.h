@@ -15,7 +15,10 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
+#include <QColor>
+#include <QFont>
 #include <QImage>
+#include <QRectF>
 #include <array>
 #include <functional>
 
@@ -36,7 +39,8 @@ public:
     plat::Label *Help = nullptr;                // the tip
     plat::Timer *TimerHelp = nullptr;           // shows a placed tip 500 ms later
 
-    // The journal picture as loaded; names and marks are drawn over a copy of it.
+    // The journal picture as loaded; names and marks are drawn over a copy of it, kept
+    // from one drawing to the next.
     void setBackground(const QImage &picture);
     // Fills rows 1..11 from the pupil files again (after a registration, a list choice,
     // the teacher panel) and redraws.
@@ -61,7 +65,23 @@ private:
     void hideTip();
     void placeTip(const QString &text, double left, double top);
     bool cellEnterable(int index) const;
-    QImage m_background;
+    // One text drawn on the page: a row's caption or a cell's mark.
+    struct Ink {
+        QRectF Box;
+        QString Text;
+        bool Mark = false;
+        bool operator==(const Ink &) const = default;
+    };
+    // The texts the rows and cells show now (the rows' tooltips are set on the way).
+    QList<Ink> inksToDraw(const QFont &font);
+    // The kept page with the picture back where the last drawing put ink.
+    QImage &cleanPage();
+    QImage m_background;  // in the page's format
+    QImage m_page;        // the picture with the names and marks, shown by FXPhon
+    QList<QRect> m_inked; // where the last drawing may have put ink
+    QList<Ink> m_drawn;   // what it drew, with these
+    QFont m_drawnFont;
+    QColor m_drawnColor;
     JournalData m_data;
     int m_fills = 0; // a fill run inside another (a registration it asked for) wins
 };

@@ -26,6 +26,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QHash>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <cerrno>
@@ -61,19 +62,21 @@ void setPanelFont(plat::ControlBase &c)
 class FitWidthDelegate : public QStyledItemDelegate {
 public:
     explicit FitWidthDelegate(QListWidget *list) : QStyledItemDelegate(list), m_list(list) {}
+    // The list asks an entry's size at every look at its place (each click asks for all of
+    // them), and each answer lays the text out: the sizes are kept by text for the list's
+    // width and font.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
         const int width = m_list->viewport()->width();
-        if (size.width() <= width)
-            return size;
-        // The text's margins as the style gives them to one line.
         const QString text = index.data(Qt::DisplayRole).toString();
-        const QFontMetrics metrics(option.font);
-        const int margins = std::max(0, size.width() - metrics.horizontalAdvance(text));
-        const QRect wrapped =
-            metrics.boundingRect(QRect(0, 0, std::max(1, width - margins), 100000), Qt::TextWordWrap, text);
-        return QSize(width, size.height() - metrics.height() + wrapped.height());
+        if (width != m_keptWidth || option.font != m_keptFont || m_kept.size() > 4096) {
+            m_kept.clear();
+            m_keptWidth = width;
+            m_keptFont = option.font;
+        }
+        if (const auto kept = m_kept.constFind(text); kept != m_kept.constEnd())
+            return *kept;
+        return *m_kept.insert(text, fitted(option, index, text, width));
     }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -84,7 +87,23 @@ public:
     }
 
 private:
+    QSize fitted(const QStyleOptionViewItem &option, const QModelIndex &index, const QString &text, int width) const
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (size.width() <= width)
+            return size;
+        // The text's margins as the style gives them to one line.
+        const QFontMetrics metrics(option.font);
+        const int margins = std::max(0, size.width() - metrics.horizontalAdvance(text));
+        const QRect wrapped =
+            metrics.boundingRect(QRect(0, 0, std::max(1, width - margins), 100000), Qt::TextWordWrap, text);
+        return QSize(width, size.height() - metrics.height() + wrapped.height());
+    }
+
     QListWidget *m_list;
+    mutable QHash<QString, QSize> m_kept;
+    mutable int m_keptWidth = -1;
+    mutable QFont m_keptFont;
 };
 
 plat::ListBox *pupilList(QWidget *parent, const QString &name, double left, double top)

@@ -100,14 +100,18 @@ PupilFileAccess::NameRead PupilFileAccess::ReadName(const QString &id, QString &
 {
     name.clear();
     const QString path = shell::UserFilePath(id);
-    const int fd = plat::openRegularFile(path);
+    // Nothing at that name (or no name it could be) is missing; anything the settings
+    // reader refuses (a link, a pipe, a closed file) unreadable. Asked of the reader, so
+    // that a fill's snapshot looks at the file once.
     struct stat info;
-    if (fd < 0) // nothing at that name (or no name it could be) is missing; anything else unreadable
-        return ::lstat(QFile::encodeName(path).constData(), &info) != 0 ? NameRead::Missing : NameRead::Failed;
-    ::close(fd);
+    const auto missing = [&] { return ::lstat(QFile::encodeName(path).constData(), &info) != 0; };
+    if (!plat::profileReadable(path))
+        return missing() ? NameRead::Missing : NameRead::Failed;
     name = readUser(id, QStringLiteral("UN"), QString());
     if (!name.isEmpty())
         return NameRead::Read;
+    if (missing())
+        return NameRead::Missing;
     // A file that is no text this program or a text editor writes (zero bytes: UTF-16
     // without its mark, a damaged copy) may still hold marks: it is unreadable, never a
     // file without a name, which would be deleted.
@@ -351,6 +355,8 @@ JournalData FillJournal(int idleDemo, const std::function<void(int)> &clickRow)
     int named = 0;
     {
         const JournalRowsLock rows;
+        // Each pupil's file is looked at once for all of its keys (a fill reads several).
+        const plat::ProfileReadSnapshot snapshot;
         for (;;) {
             named = fillRows(data, rows.held());
             listUnplaced(data);

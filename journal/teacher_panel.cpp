@@ -1,6 +1,7 @@
 #include "journal/teacher_panel.h"
 
 #include "journal/journal_store.h"
+#include "platform/files/profile.h"
 #include "shell/scramble.h"
 
 #include <QFile>
@@ -16,6 +17,8 @@ bool WorksNow(const QString &log, double secondsSinceMidnight, const QString &lo
 QList<PanelPupil> ListPanelPupils(double secondsSinceMidnight)
 {
     QList<PanelPupil> pupils;
+    // Each pupil's file is looked at once for the four keys read.
+    const plat::ProfileReadSnapshot snapshot;
     for (const QString &file : pupilFiles().List()) {
         PanelPupil p;
         p.Id = file.left(file.size() - 4);

@@ -105,6 +105,35 @@ void setTransition(plat::FxLabel &other, int16_t effect, int16_t speed)
     }
 }
 
+// The slot's picture and caption go, drawn away over the slot's own rectangle.
+void takeAwaySlot(lecture::FR_PhotoForm &photo, int16_t slot)
+{
+    const double tppX = plat::Screen::TwipsPerPixelX();
+    const double tppY = plat::Screen::TwipsPerPixelY();
+    plat::FxLabel &own = photo.PicE(slot);
+    // The slot's own rectangle in the same unit as the others' (the picture's pixels, as
+    // the label reports its size in twips of the screen): multiplying it by the scale
+    // factor as well would let the slot's last redraw spill over its neighbours at scale 2.
+    if (own.prop(FxProp::PictureHeight).toDouble() > 0) {
+        own.setProp(FxProp::UpdateX, own.prop(FxProp::PictureX));
+        own.setProp(FxProp::UpdateY, own.prop(FxProp::PictureY));
+        own.setProp(FxProp::UpdateHeight, own.prop(FxProp::PictureHeight).toDouble() / tppY);
+        own.setProp(FxProp::UpdateWidth, own.prop(FxProp::PictureWidth).toDouble() / tppX);
+        own.setProp(FxProp::UpdateArea, 1);
+    }
+    plat::FxLabel &cap = photo.Podpis(slot);
+    cap.setVisible(false);
+    own.setProp(FxProp::DrawSwitch, true);
+    own.setVisible(false);
+    plat::DoEvents();
+    // The form may be gone after the events ran (never while the program runs, but a
+    // test may unload it); look it up again.
+    lecture::FR_PhotoForm &after = lecture::FR_Photo();
+    after.PicE(slot).setProp(FxProp::Picture, QImage());
+    after.Podpis(slot).setCaption(QString());
+    after.PicE(slot).setProp(FxProp::UpdateArea, 0);
+}
+
 } // namespace
 
 void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
@@ -121,10 +150,8 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
     if (pictureAborted())
         return;
 
-    const double tppX = plat::Screen::TwipsPerPixelX();
-    const double tppY = plat::Screen::TwipsPerPixelY();
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
-    plat::FxLabel &own = photo.PicE(slot);
+    const plat::FxLabel &own = photo.PicE(slot);
     const PixelRect area = clearedArea(photo, slot);
 
     for (int i = 0; i <= 9; ++i) {
@@ -167,27 +194,7 @@ void ClearPicturesWithEffect(int16_t slot, int16_t effect, int16_t speed)
     if (slot == 0)
         return;
 
-    // The slot's own rectangle in the same unit as the others' (the picture's pixels, as
-    // the label reports its size in twips of the screen): multiplying it by the scale
-    // factor as well would let the slot's last redraw spill over its neighbours at scale 2.
-    if (own.prop(FxProp::PictureHeight).toDouble() > 0) {
-        own.setProp(FxProp::UpdateX, own.prop(FxProp::PictureX));
-        own.setProp(FxProp::UpdateY, own.prop(FxProp::PictureY));
-        own.setProp(FxProp::UpdateHeight, own.prop(FxProp::PictureHeight).toDouble() / tppY);
-        own.setProp(FxProp::UpdateWidth, own.prop(FxProp::PictureWidth).toDouble() / tppX);
-        own.setProp(FxProp::UpdateArea, 1);
-    }
-    plat::FxLabel &cap = photo.Podpis(slot);
-    cap.setVisible(false);
-    own.setProp(FxProp::DrawSwitch, true);
-    own.setVisible(false);
-    plat::DoEvents();
-    // The form may be gone after the events ran (never while the program runs, but a
-    // test may unload it); look it up again.
-    lecture::FR_PhotoForm &after = lecture::FR_Photo();
-    after.PicE(slot).setProp(FxProp::Picture, QImage());
-    after.Podpis(slot).setCaption(QString());
-    after.PicE(slot).setProp(FxProp::UpdateArea, 0);
+    takeAwaySlot(photo, slot);
 }
 
 int ClearPage(bool keepFrozenScreen)

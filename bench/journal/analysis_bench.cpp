@@ -1,9 +1,9 @@
 // The analysis of a full 500000-byte work protocol (read at once, walked once) against a
 // plain read of the same file, and the analysis of the bytes in memory against a plain
 // memchr pass over them that finds every line feed (the least a line scan does), all in turns.
-// Prints the times and the turns' own ratios, min / median / max (goals: at most 4 x the
-// read, at most 1.5 x the memchr pass), for the walk this processor takes and for the one
-// every processor of the family has.
+// Prints the times and the turns' own ratios, min / median / max (goals: at most 3 x the
+// read, at most 1.3 x the memchr pass), with the machine's load, for the walk this
+// processor takes and for the one every processor of the family has.
 #include "journal/protocol_analysis.h"
 #include "platform/text/text.h"
 
@@ -149,12 +149,20 @@ void printRatios(const char *what, const std::vector<double> &num, const std::ve
 
 } // namespace
 
+QByteArray load()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
+}
+
 int main(int argc, char **argv)
 {
+    const QByteArray loadBefore = load();
     makeFile();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("load %s before, %s after\n", loadBefore.constData(), load().constData());
     for (const int walk : {0, 1}) {
         const Turns &t = g_turns[walk];
         if (t.read.empty())
@@ -168,8 +176,8 @@ int main(int argc, char **argv)
         std::printf("  medians: plain read %.3f ms, read and analysis %.3f ms, memchr pass %.3f ms (%.1f ns a "
                     "record), analysis in memory %.3f ms (%.1f ns a record)\n",
                     ms(t.read), ms(t.analysis), ms(t.memchrPass), ns(t.memchrPass), ms(t.walk), ns(t.walk));
-        printRatios("read and analysis against the plain read", t.analysis, t.read, 4);
-        printRatios("analysis in memory against the memchr pass", t.walk, t.memchrPass, 1.5);
+        printRatios("read and analysis against the plain read", t.analysis, t.read, 3);
+        printRatios("analysis in memory against the memchr pass", t.walk, t.memchrPass, 1.3);
     }
     QFile::remove(benchFile());
     return 0;

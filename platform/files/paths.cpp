@@ -78,15 +78,53 @@ QString envFolder(const char *variable, const QString &fallback)
     return QDir::cleanPath(dir);
 }
 
+// The resolutions kept while holdResolvedPaths holds them.
+struct ResolvedPaths {
+    int holds = 0;
+    QHash<QString, QString> kept;
+};
+
+ResolvedPaths &resolvedPaths() { return program().part<ResolvedPaths>(); }
+
+QString resolveNow(const QString &path);
+
 } // namespace
 
+void holdResolvedPaths(bool hold)
+{
+    ResolvedPaths &r = resolvedPaths();
+    r.holds += hold ? 1 : -1;
+    if (r.holds <= 0) {
+        r.holds = 0;
+        r.kept.clear();
+    }
+}
+
 QString resolvePath(const QString &path)
+{
+    ResolvedPaths &r = resolvedPaths();
+    if (r.holds == 0)
+        return resolveNow(path);
+    if (const auto kept = r.kept.constFind(path); kept != r.kept.constEnd())
+        return *kept;
+    return *r.kept.insert(path, resolveNow(path));
+}
+
+namespace {
+
+QString resolveNow(const QString &path)
 {
     QString p = path;
     p.replace(u'\\', u'/');
     if (p.isEmpty())
         return p;
     const bool absolute = p.startsWith(u'/');
+    // A path that is there as written has every component as written: one look at the
+    // disk, not one a component (the pupils' files are read key by key). An absolute one
+    // without empty components is then what the walk below would give.
+    const bool asWritten = QFileInfo::exists(p);
+    if (asWritten && absolute && !p.contains(QLatin1String("//")))
+        return p;
     QString current = absolute ? QStringLiteral("/") : QStringLiteral(".");
     const QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
     bool found = true;
@@ -94,7 +132,7 @@ QString resolvePath(const QString &path)
         const QString &part = parts[i];
         QString real;
         if (found && part != u"." && part != u"..")
-            real = findComponent(current, part);
+            real = asWritten ? part : findComponent(current, part);
         else if (found)
             real = part;
         if (real.isEmpty()) {
@@ -109,6 +147,8 @@ QString resolvePath(const QString &path)
         current += u'/';
     return current;
 }
+
+} // namespace
 
 bool pathExists(const QString &path) { return QFileInfo::exists(resolvePath(path)); }
 

@@ -14,6 +14,9 @@ namespace plat {
 // for an absolute path and from the current folder otherwise. When a component is
 // missing, the rest is appended as written (so a new file can be created there).
 QString resolvePath(const QString &path);
+// While held (nested holds count), each path is resolved once and later calls give that
+// answer: for reads that belong together (ProfileReadSnapshot, profile.h).
+void holdResolvedPaths(bool hold);
 // True when the resolved path exists (file or folder).
 bool pathExists(const QString &path);
 // True when the resolved path is an existing regular file.

@@ -107,6 +107,8 @@ bool changedJustNow(const Stamp &st) { return st.exists && plat::changedJustNow(
 struct ProfileCache {
     QHash<QString, CachedFile> files; // by resolved path
     int batchDepth = 0;
+    int snapshotDepth = 0;
+    QHash<QString, QString> looked; // name asked -> resolved path, looked at in the open snapshot
 };
 
 ProfileCache &profileCache() { return program().part<ProfileCache>(); }
@@ -133,16 +135,41 @@ Lines splitLines(const QByteArray &bytes)
 
 // The file's lines; none for a missing file. Null when the file exists but cannot be
 // read: a rewrite from nothing would then lose every other key.
+const Lines *lookAt(const QString &file, QString &path);
+
 const Lines *cachedLines(const QString &file)
 {
-    const QString path = resolvePath(file);
     ProfileCache &c = profileCache();
+    if (c.snapshotDepth == 0) {
+        QString path;
+        return lookAt(file, path);
+    }
+    if (const auto looked = c.looked.constFind(file); looked != c.looked.constEnd())
+        if (const auto it = c.files.constFind(*looked); it != c.files.constEnd())
+            return &it->lines;
+    QString path;
+    const Lines *lines = lookAt(file, path);
+    if (lines)
+        c.looked.insert(file, path);
+    return lines;
+}
+
+// The lines of the file as the disk has them now; path: its resolved name.
+const Lines *lookAt(const QString &file, QString &path)
+{
+    ProfileCache &c = profileCache();
+    // A file there as written (an absolute name, no link) is its own resolved name: one
+    // look at the disk gives both the name and the stamp (pupils' files are read key by key).
+    struct stat info;
+    const bool asWritten = file.startsWith(u'/') && !file.contains(u'\\') && !file.contains(QLatin1String("//"))
+                           && ::lstat(QFile::encodeName(file).constData(), &info) == 0 && !S_ISLNK(info.st_mode);
+    path = asWritten ? file : resolvePath(file);
     auto it = c.files.find(path);
     if (it != c.files.end() && it->pending)
         return &it->lines;
     // The stamp is taken before the read: a change in between makes the next look read
     // again, never keeps old lines under a new stamp.
-    const Stamp now = stampOf(path);
+    const Stamp now = asWritten ? stampOf(info) : stampOf(path);
     if (it != c.files.end() && !it->racy && it->stamp == now)
         return &it->lines;
     QByteArray bytes;
@@ -535,6 +562,20 @@ QStringList profileKeys(const QString &file, const QString &section)
             keys << k;
     }
     return keys;
+}
+
+ProfileReadSnapshot::ProfileReadSnapshot()
+{
+    ++profileCache().snapshotDepth;
+    holdResolvedPaths(true);
+}
+
+ProfileReadSnapshot::~ProfileReadSnapshot()
+{
+    holdResolvedPaths(false);
+    ProfileCache &c = profileCache();
+    if (--c.snapshotDepth == 0)
+        c.looked.clear();
 }
 
 ProfileWriteBatch::ProfileWriteBatch() { ++profileCache().batchDepth; }

@@ -48,6 +48,18 @@ bool profileReadable(const QString &file);
 // The key names of a section, in file order.
 QStringList profileKeys(const QString &file, const QString &section);
 
+// Reads that belong together (one listing of the pupils, their keys read one by one):
+// while a snapshot is open (nested ones count), each file's name is resolved and the file
+// looked at on the disk once, at its first read; later reads of it give what that look
+// found. Writes go to the disk as ever, and reads after them see them.
+class ProfileReadSnapshot {
+public:
+    ProfileReadSnapshot();
+    ~ProfileReadSnapshot();
+    ProfileReadSnapshot(const ProfileReadSnapshot &) = delete;
+    ProfileReadSnapshot &operator=(const ProfileReadSnapshot &) = delete;
+};
+
 // Writes that belong together (the start-up's settings): while a batch is open, writes only
 // change the kept contents, which reads already see; when the outermost batch ends, each
 // file that changed is rewritten once, atomically, with the batch's key changes applied

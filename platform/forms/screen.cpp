@@ -16,6 +16,8 @@
 #include <QTemporaryFile>
 #include <QMimeData>
 #include <QPixmap>
+#include <QPointer>
+#include <QHash>
 
 #include <cstdlib>
 
@@ -56,9 +58,53 @@ const QStringList &aliases()
     return list;
 }
 
+// The installed families and what the names asked for gave, kept while the application
+// that listed them lives and adds or removes no font: every control a form scales asks,
+// and each listing and match cost more than the control itself.
+struct KnownFonts {
+    QPointer<QGuiApplication> listedBy;
+    QStringList families;
+    QHash<QString, QString> matched; // by name as asked
+    QStringList fonts;               // Screen::Fonts(), once made
+};
+
+KnownFonts &knownFonts()
+{
+    KnownFonts &known = program().part<KnownFonts>();
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app || known.listedBy != app) {
+        known = KnownFonts();
+        if (app) {
+            known.listedBy = app;
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] {
+                KnownFonts &known = program().part<KnownFonts>();
+                known.families.clear();
+                known.matched.clear();
+                known.fonts.clear();
+            });
+        }
+    }
+    if (known.families.isEmpty())
+        known.families = QFontDatabase::families();
+    return known;
+}
+
+QString lookUpFamily(const QString &name);
+
 // The family fontconfig actually gives for a name, or "" when it falls back to a
 // default family that has nothing to do with the name.
 QString matchedFamily(const QString &name)
+{
+    KnownFonts &known = knownFonts();
+    if (const auto kept = known.matched.constFind(name); kept != known.matched.constEnd())
+        return *kept;
+    const QString family = lookUpFamily(name);
+    if (known.listedBy)
+        known.matched.insert(name, family);
+    return family;
+}
+
+QString lookUpFamily(const QString &name)
 {
     static const QHash<QString, QString> known{
         {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
@@ -71,7 +117,7 @@ QString matchedFamily(const QString &name)
         {QStringLiteral("georgia"), QStringLiteral("Liberation Serif")},
     };
     const QString key = name.toLower();
-    const QStringList families = QFontDatabase::families();
+    const QStringList families = knownFonts().families;
     // The metric-compatible stand-in where it is installed.
     const QString stand = known.value(key);
     if (!stand.isEmpty() && families.contains(stand, Qt::CaseInsensitive))
@@ -142,17 +188,21 @@ void Screen::setMouseIcon(const QImage &icon)
 
 QStringList Screen::Fonts()
 {
-    QStringList list = QFontDatabase::families();
+    if (!knownFonts().fonts.isEmpty())
+        return knownFonts().fonts;
+    QStringList list = knownFonts().families;
     for (const QString &alias : aliases())
         if (!list.contains(alias, Qt::CaseInsensitive) && !matchedFamily(alias).isEmpty())
             list << alias;
+    if (knownFonts().listedBy)
+        knownFonts().fonts = list;
     return list;
 }
 
 QString resolveFontFamily(const QString &name)
 {
     const QString base = baseDesignName(name);
-    if (QFontDatabase::families().contains(name, Qt::CaseInsensitive))
+    if (knownFonts().families.contains(name, Qt::CaseInsensitive))
         return name;
     const QString got = matchedFamily(base);
     return got.isEmpty() ? name : got;

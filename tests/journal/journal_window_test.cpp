@@ -914,3 +914,73 @@ TEST_F(JournalWindow, ElevenPupilsRegisteredOneAfterAnotherEachGetARowAndShowThe
 }
 
 } // namespace
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours: a page put back at a wrong
+// place shows.
+QImage noisyPage(int width, int height)
+{
+    QImage page(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            page.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * 13) % 256, (y * 11 + x) % 256));
+    return page;
+}
+
+} // namespace
+
+// The page is kept from one drawing to the next, the picture put back where ink was: after
+// names shortened, lengthened and gone and marks changed, it is pixel for pixel the page a
+// journal opened anew draws.
+TEST_F(JournalWindow, ThePageDrawnAgainEqualsTheOneAFreshJournalDraws)
+{
+    seat(QStringLiteral("a"), QStringLiteral("ЩЕРБАТЮК-ЖМУРКИНА Ш.М"), 1);
+    seat(QStringLiteral("b"), QStringLiteral("Борисов Борис"), 2);
+    seat(QStringLiteral("c"), QStringLiteral("Ян"), 3);
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("R"), QStringLiteral("555443322")));
+    ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("c"), QStringLiteral("R"), QStringLiteral("5")));
+    const QImage background = noisyPage(640, 480);
+    const auto fresh = [&] {
+        delete form;
+        form = new FR_JornForm;
+        plat::host().showHost();
+        form->Load();
+        form->setBackground(background);
+        return form->FXPhon->Picture();
+    };
+    const QImage first = fresh();
+    ASSERT_FALSE(form->Ocenka[static_cast<size_t>(JournalCellIndex(1, 1))]->Tag().isEmpty()) << "a mark is drawn";
+    struct Change {
+        const char *what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"a long name shortened, its marks gone",
+         [&] {
+             ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("UN"), QStringLiteral("Ли")));
+             ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("a"), QStringLiteral("R"), QStringLiteral("000000000")));
+         }},
+        {"a short name lengthened, a mark added",
+         [&] {
+             ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("c"), QStringLiteral("UN"),
+                                               QStringLiteral("Яковлева-Щербатюк Янина")));
+             ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("c"), QStringLiteral("R"), QStringLiteral("5000000004")));
+         }},
+        {"a pupil gone", [&] { ASSERT_TRUE(QFile::remove(users + QStringLiteral("/b.ini"))); }},
+    };
+    for (const Change &c : changes) {
+        delete form;
+        form = new FR_JornForm;
+        plat::host().showHost();
+        form->Load();
+        form->setBackground(background);
+        const QImage before = form->FXPhon->Picture();
+        c.make();
+        form->Refill();
+        const QImage again = form->FXPhon->Picture();
+        EXPECT_NE(again, before) << c.what << ": the change shows";
+        EXPECT_EQ(again, fresh()) << c.what;
+    }
+    EXPECT_NE(first, fresh());
+}

@@ -545,3 +545,36 @@ TEST(ProtocolAnalysisWalk, EdgeProtocolsCountAsWritten)
     }
     QLocale::setDefault(QLocale::system());
 }
+
+// The walk takes 64 bytes at a time and compares texts without looking at the buffer's end
+// only where a whole text fits before it: every line end, run of CRs, text and comma at
+// every place around those windows' edges and the last ones (CR LF, a bare CR, empty
+// lines, a last line without its line end, a near miss in a letter above 0x7f) counts as
+// the plain walk counts it.
+TEST(ProtocolAnalysisWalk, RecordsAcrossTheWindowsEdgesCountAsThePlainWalk)
+{
+    const auto cp = [](const char *s) { return plat::toCp1251(QString::fromUtf8(s)); };
+    const QByteArray tail = "10:00:00 " + cp("02.12.2026 Вход в раздел 2") + "\r\r\n10:01:00 "
+                            + cp("Просмотр хронологии") + "\r\n\r\n10:02:00 " + cp("Оценка не выставлена, нет")
+                            + "\r10:03:00 " + cp("Просмотр тэрмина Дума") + "\r\r\r\r\n10:04:00 " + cp("Выставлена 5")
+                            + "\r\r\n\r\n10:05:00 " + cp("Конец работы") + "\r\r\n10:06:00 " + cp("Просмотр документа");
+    for (int shift = 0; shift < 200; ++shift) {
+        // The filler is one record of the shift's length: everything after it moves by one
+        // byte a turn.
+        const QByteArray bytes = "09:59:00 " + QByteArray(shift, 'x') + "\r\r\n" + tail;
+        const ProtocolAnalysis plain = plainAnalysis(bytes);
+        for (const ProtocolWalk how : kWalks) {
+            const ProtocolAnalysis r = AnalyzeProtocol(bytes, how);
+            SCOPED_TRACE(testing::Message()
+                         << "shift " << shift << (how == ProtocolWalk::Baseline ? ", baseline" : ""));
+            EXPECT_EQ(r.Phrases, plain.Phrases);
+            EXPECT_EQ(r.Phrases, (std::array<int, 9>{1, 1, 0, 0, 0, 0, 0, 0, 1}));
+            EXPECT_EQ(r.Days, plain.Days);
+            EXPECT_EQ(r.Sessions, plain.Sessions);
+            EXPECT_EQ(r.Interrupted, plain.Interrupted);
+            EXPECT_EQ(r.TotalSeconds, plain.TotalSeconds);
+            EXPECT_EQ(r.LongestSession, plain.LongestSession);
+            EXPECT_EQ(r.LongestDay, plain.LongestDay);
+        }
+    }
+}

@@ -124,6 +124,38 @@ TEST_F(ProfileTest, AChangeByAnotherProgramIsReadAtTheNextCall)
     EXPECT_EQ(plat::readProfileString(ini, "S", "K", "gone"), QStringLiteral("gone"));
 }
 
+// Reads inside a snapshot see each file as the first of them found it (a change by another
+// program meanwhile is read after the snapshot), and their own writes at once; a name given
+// in another case is resolved once as well. Nested snapshots end with the outermost.
+TEST_F(ProfileTest, ASnapshotLooksAtEachFileOnceAndSeesItsOwnWrites)
+{
+    const QString ini = env.writeText(QStringLiteral("Snap.ini"), QStringLiteral("[S]\nK=1\nL=1\n"));
+    const QString otherCase = env.root() + QStringLiteral("/SNAP.INI");
+    const auto changeOnDisk = [&](const char *text) {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    {
+        const plat::ProfileReadSnapshot outer;
+        EXPECT_EQ(plat::readProfileString(ini, "S", "K", ""), QStringLiteral("1"));
+        EXPECT_EQ(plat::readProfileString(otherCase, "S", "K", ""), QStringLiteral("1"));
+        changeOnDisk("[S]\nK=2\nL=2\n");
+        {
+            const plat::ProfileReadSnapshot inner;
+            EXPECT_EQ(plat::readProfileString(ini, "S", "L", ""), QStringLiteral("1")) << "as first found";
+        }
+        EXPECT_EQ(plat::readProfileString(otherCase, "S", "K", ""), QStringLiteral("1")) << "the outer one goes on";
+        ASSERT_TRUE(plat::writeProfileString(ini, "S", "M", "3"));
+        EXPECT_EQ(plat::readProfileString(ini, "S", "M", ""), QStringLiteral("3")) << "its own write";
+        EXPECT_EQ(plat::readProfileString(ini, "S", "K", ""), QStringLiteral("2")) << "the write read the file anew";
+        changeOnDisk("[S]\nK=4\n");
+        EXPECT_EQ(plat::readProfileString(ini, "S", "K", ""), QStringLiteral("2"));
+    }
+    EXPECT_EQ(plat::readProfileString(ini, "S", "K", ""), QStringLiteral("4"));
+    EXPECT_EQ(plat::readProfileString(otherCase, "S", "K", ""), QStringLiteral("4"));
+}
+
 // Writes that belong together are one rewrite at the end of their batch (reads see them at
 // once); a write that changes nothing rewrites nothing.
 TEST_F(ProfileTest, ABatchWritesOnceAtItsEndAndAnUnchangedValueNotAtAll)
