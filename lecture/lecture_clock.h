@@ -39,8 +39,9 @@ struct LectureNeighbours {
     plat::Form *exitWindow = nullptr;
 };
 
-// The neighbours in force, to read; parts plug their entries in at start-up (the video
-// window through lecture/writable_state.h, the legend window through PlugInLegendWindow).
+// The neighbours in force, to read; parts plug their entries in at start-up (the video,
+// panel and exit windows through lecture/writable_state.h, the stage's legend window
+// through PlugInLegendWindow).
 const LectureNeighbours &lectureNeighbours();
 // The legend window plugs itself in when it is made, and out when it goes (the entry is
 // emptied only while it still names that window).
