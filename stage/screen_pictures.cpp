@@ -80,17 +80,20 @@ namespace {
 
 // A screen picture as LoadZastPicture scaled it. At scale 3 the scaled copy is 11 MB whose
 // making (and first touch) was most of a window's opening; the windows that open again
-// (and the classroom the pupil comes back to) show the same pixels from here. Only the
-// last two are kept: a window and the one opened before or from it. The file's stamp
-// (device, inode, size, modification time) and the scale are part of the key, so a
-// changed file is read and scaled again.
+// (and the classroom the pupil comes back to) show the same pixels from here. A lecture's
+// reference windows (glossary, persons, chronology) and the classroom each have their own
+// picture, and a pupil goes from one to another in any order: the last four are kept, so
+// that none of them is read and scaled again while the pupil moves among them. A picture
+// shown by an open window costs nothing more here; at most the four not shown cost their
+// memory. The file's stamp (device, inode, size, modification time) and the scale are part
+// of the key, so a changed file is read and scaled again.
 struct ScaledScreenPicture {
     QString path;
     plat::FileStamp stamp;
     int scale = 0;
     plat::FxPictureHolder::Loaded loaded;
 };
-constexpr size_t kScaledScreenPicturesKept = 2;
+constexpr size_t kScaledScreenPicturesKept = 4;
 
 struct ScaledScreenPictures {
     std::deque<ScaledScreenPicture> kept;
@@ -135,20 +138,21 @@ void LoadZastPicture(const QString &name)
         holder.setLoaded(hit.loaded);
         return;
     }
+    // What was kept of an earlier state of the file is stale now, and the oldest makes room
+    // before the new copy is made, never standing beside it.
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const ScaledScreenPicture &p) { return p.path == path; }),
+               kept.end());
+    if (kept.size() >= kScaledScreenPicturesKept)
+        kept.pop_back();
     holder.setFileName(path);
     holder.setProp(plat::FxPicProp::AutoSize, kScaledToControl);
     holder.setHeight(holder.FXHeight() * s.ScaleFactor);
     holder.setWidth(holder.FXWidth() * s.ScaleFactor);
     holder.setProp(plat::FxPicProp::Capture, kCaptureScaled);
-    // What was kept of an earlier state of the file is stale now.
-    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const ScaledScreenPicture &p) { return p.path == path; }),
-               kept.end());
     // A file changed just now may change again unseen under the same stamp.
     if (!stamped || plat::changedJustNow(stamp.modifiedNs) || holder.Picture().isNull())
         return;
     kept.push_front({path, stamp, s.ScaleFactor, holder.loaded()});
-    if (kept.size() > kScaledScreenPicturesKept)
-        kept.pop_back();
 }
 
 void FitPortrait(plat::FxPic &portrait)

@@ -1,21 +1,26 @@
-// A reference window opened a second time against its first opening in the same process:
-// the glossary, the persons and the chronology of the demo course on a 1920 x 1440 screen
-// (scale 3), each opening timed from the call to the window waiting for the pupil. Every
-// run is a new process (a child of this bench) that opens windows in one of these orders,
-// the window measured being X and another window Y:
-//   alone     X X       second X / first X
-//   after     Y X X     X opened again after another window was opened first
-//   between   X Y X     X opened again after another window in between
-//   lecture   X X       the same with a lecture on the screen behind (background, a
-//                       picture with its transition, its caption)
-// Y is the next window in the list at even turns and the one after it at odd turns. The
-// runs go in turns, every order of every window once a turn; the bench prints each
-// ratio's min/median/max over the turns (goal: at most 1.0 each) with the load.
-//   window_reopening_bench [turns]     (default 9)
+// A window opened a second time against its first opening in the same process: the
+// glossary, the persons, the chronology and the classroom of the demo course on a
+// 1920 x 1440 screen (scale 3), each opening timed from the call to the window waiting for
+// the pupil. Every run is a new process (a child of this bench) that opens windows in one
+// order, the window measured being X and the others Y and Z:
+//   alone     X X           second X / first X
+//   after     Y X X         X opened again after another window was opened first
+//   between   X Y X         X opened again after another window in between
+//   lecture   X X           the same with a lecture on the screen behind (background, a
+//                           picture with its transition, its caption)
+//   every     lecture X Y Z X, for every X and every order of two others Y and Z
+// In the first four, among the three reference windows, Y is the next window in the list
+// at even turns and the one after it at odd turns. A last child shows a lecture and opens
+// the three reference windows on a 2560 x 1440 screen and reports its peak resident set
+// (VmHWM). The runs go in turns, every case once a turn; the bench prints each ratio's and
+// the peak's min/median/max over the turns (goals: at most 1.0 each; at most 100 MiB) with
+// the load.
+//   window_reopening_bench [turns [all|pairs|every|memory]]     (default 9 all)
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "reference/fr_hron.h"
+#include "reference/fr_klass.h"
 #include "reference/fr_pers.h"
 #include "reference/fr_therm.h"
 #include "reference/show_therm.h"
@@ -25,6 +30,7 @@
 #include "script/writable_state.h"
 #include "services/reference_services.h"
 #include "shell/state.h"
+#include "tests/setup/stream_helpers.h"
 #include "lecture/fr_photo.h"
 #include "reference/reference_state.h"
 #include "shell/writable_state.h"
@@ -32,6 +38,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -48,31 +56,42 @@ namespace {
 
 struct Kind {
     const char *name;
-    int tag; // MenuButtonTag entry of its target
+    int tag; // MenuButtonTag entry of its target; -1: none
     const char *target;
     std::function<void()> show;
     std::function<plat::Form *()> top; // the window on top while it is open
-    std::function<plat::FxLabel *()> exit;
+    std::function<plat::ControlBase *()> exit;
+    const char *choice; // the exit's Tag that closes the window
 };
 
 const std::vector<Kind> &kinds()
 {
     static const std::vector<Kind> k{
         {"glossary", 3, "", ShowTherm, [] { return ThermWindow(referenceState().ThermDepth); },
-         [] {
+         []() -> plat::ControlBase * {
              FR_ThermForm *w = ThermWindow(referenceState().ThermDepth);
              return w ? w->LExit : nullptr;
-         }},
+         },
+         "1"},
         {"persons", 4, "", ShowPers, [] { return PersWindow(referenceState().PersDepth); },
-         [] {
+         []() -> plat::ControlBase * {
              FR_PersForm *w = PersWindow(referenceState().PersDepth);
              return w ? w->LExit : nullptr;
-         }},
+         },
+         "1"},
         {"chronology", 7, "", ShowHron, [] { return FR_HronIfOpen(); },
-         [] {
+         []() -> plat::ControlBase * {
              FR_HronForm *w = FR_HronIfOpen();
              return w ? w->LExit : nullptr;
-         }},
+         },
+         "1"},
+        // Its choice runs once it has gone: marking the lecture time, which changes nothing here.
+        {"classroom", -1, "", ShowKlass, [] { return FR_KlassIfOpen(); },
+         []() -> plat::ControlBase * {
+             FR_KlassForm *w = FR_KlassIfOpen();
+             return w ? w->LExit : nullptr;
+         },
+         "Time 0"},
     };
     return k;
 }
@@ -83,19 +102,20 @@ const std::vector<Kind> &kinds()
 // first pump of that wait.
 double openOnce(const Kind &kind)
 {
-    script::writableEngine().MenuButtonTag[kind.tag] = QString::fromUtf8(kind.target);
+    if (kind.tag >= 0)
+        script::writableEngine().MenuButtonTag[kind.tag] = QString::fromUtf8(kind.target);
     QElapsedTimer clock;
     double ms = -1;
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         plat::Form *w = kind.top();
-        plat::FxLabel *exit = kind.exit();
-        if (!w || !w->isVisible() || !exit || !exit->isVisible() || plat::Screen::MousePointer() != plat::vbDefault
-            || !exit->Tag().isEmpty())
+        plat::ControlBase *exit = kind.exit();
+        if (!w || !w->isVisible() || !exit || !exit->widget()->isVisible()
+            || plat::Screen::MousePointer() != plat::vbDefault || !exit->Tag().isEmpty())
             return;
         ms = clock.nsecsElapsed() / 1e6;
-        exit->setTag(QStringLiteral("1"));
+        exit->setTag(QString::fromLatin1(kind.choice));
     });
     watch.start();
     clock.start();
@@ -130,7 +150,7 @@ void showLecture()
 }
 
 // Opens the windows named, in order ("lecture" first shows a lecture), and prints each
-// opening's ms.
+// opening's ms, then the process's peak resident set in KiB.
 int child(const QStringList &order)
 {
     QStringList out;
@@ -145,24 +165,27 @@ int child(const QStringList &order)
             return 1;
         out << QString::number(ms, 'f', 3);
     }
-    std::printf("%s\n", qPrintable(out.join(u' ')));
+    std::printf("%s\n%lld\n", qPrintable(out.join(u' ')), static_cast<long long>(nettest::PeakMemoryKiB()));
     return 0;
 }
 
+// The windows opened by one child, X, Y and Z standing for the measured and other windows.
 struct Order {
-    const char *name;
-    // The windows opened, X and Y standing for the measured and the other window.
-    const char *sequence;
+    QString name;
+    QString sequence;
     // Which openings of the child's output are the second and the first of X.
     int second, first;
 };
 
-const Order kOrders[] = {
-    {"alone", "X X", 1, 0},
-    {"after", "Y X X", 2, 1},
-    {"between", "X Y X", 2, 0},
-    {"lecture", "lecture X X", 1, 0},
+// X opened again after one other window (Y the next window in the list at even turns and the
+// one after it at odd turns), among the three reference windows.
+const Order kPairOrders[] = {
+    {QStringLiteral("alone"), QStringLiteral("X X"), 1, 0},
+    {QStringLiteral("after"), QStringLiteral("Y X X"), 2, 1},
+    {QStringLiteral("between"), QStringLiteral("X Y X"), 2, 0},
+    {QStringLiteral("lecture"), QStringLiteral("lecture X X"), 1, 0},
 };
+constexpr size_t kReferenceWindows = 3;
 
 struct Range {
     double min, median, max;
@@ -180,6 +203,107 @@ QString load()
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : QStringLiteral("?");
 }
 
+// One measured case: a label and the windows its child opens, with the openings compared.
+struct Case {
+    QString label;
+    QString sequence;
+    int second = 0, first = 0;
+    std::vector<double> firstMs, secondMs, ratio;
+};
+
+// The pair orders for the three reference windows at the turn.
+std::vector<Case> pairCases(int turn)
+{
+    std::vector<Case> cases;
+    for (const Order &order : kPairOrders)
+        for (size_t k = 0; k < kReferenceWindows; ++k) {
+            const char *other = kinds()[(k + 1 + turn % 2) % kReferenceWindows].name;
+            QString sequence = order.sequence;
+            sequence.replace(u'X', QLatin1String(kinds()[k].name)).replace(u'Y', QLatin1String(other));
+            cases.push_back({QStringLiteral("%1 %2").arg(QLatin1String(kinds()[k].name), -10).arg(order.name),
+                             sequence,
+                             order.second,
+                             order.first,
+                             {},
+                             {},
+                             {}});
+        }
+    return cases;
+}
+
+// Every window opened again during a lecture with two others in between, in every order.
+std::vector<Case> everyOrderCases()
+{
+    std::vector<Case> cases;
+    const size_t n = kinds().size();
+    for (size_t x = 0; x < n; ++x)
+        for (size_t y = 0; y < n; ++y)
+            for (size_t z = 0; z < n; ++z) {
+                if (y == x || z == x || z == y)
+                    continue;
+                const QString sequence = QStringLiteral("%1 %2 %3 %1")
+                                             .arg(QLatin1String(kinds()[x].name), QLatin1String(kinds()[y].name),
+                                                  QLatin1String(kinds()[z].name));
+                cases.push_back({sequence, QStringLiteral("lecture ") + sequence, 3, 0, {}, {}, {}});
+            }
+    return cases;
+}
+
+// A child's output: the openings' ms and the peak resident set in KiB; empty when it failed.
+struct Run {
+    QStringList ms;
+    double peakKib = 0;
+};
+
+Run runChild(const QString &sequence, const QString &screen)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), sequence, screen});
+    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::printf("%s: the child failed: %s\n", qPrintable(sequence),
+                    p.readAllStandardError().right(400).constData());
+        return {};
+    }
+    const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(u'\n');
+    return {lines.value(0).split(u' '), lines.value(1).toDouble()};
+}
+
+void measure(Case &c, const QString &screen)
+{
+    const Run run = runChild(c.sequence, screen);
+    if (run.ms.isEmpty())
+        return;
+    const double first = run.ms.value(c.first).toDouble(), second = run.ms.value(c.second).toDouble();
+    c.firstMs.push_back(first);
+    c.secondMs.push_back(second);
+    c.ratio.push_back(second / first);
+}
+
+void printCases(const std::vector<Case> &cases)
+{
+    for (const Case &c : cases) {
+        if (c.ratio.empty())
+            continue;
+        const Range ratio = rangeOf(c.ratio);
+        std::printf("%-46s first median %6.1f ms, second %6.1f ms; second / first %.2f / %.2f / %.2f\n",
+                    qPrintable(c.label), rangeOf(c.firstMs).median, rangeOf(c.secondMs).median, ratio.min, ratio.median,
+                    ratio.max);
+    }
+}
+
+QString screenFile(const QTemporaryDir &dir, int width, int height)
+{
+    const QString path = dir.path() + QStringLiteral("/screen%1.json").arg(width);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QStringLiteral(R"({"screens":[{"name":"s","x":0,"y":0,"width":%1,"height":%2,"logicalDpi":96,)"
+                               R"("logicalBaseDpi":96,"dpr":1}]})")
+                    .arg(width)
+                    .arg(height)
+                    .toLatin1());
+    return path;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -194,64 +318,56 @@ int main(int argc, char **argv)
         shell::writableState().WorkFolder = dir.path() + QStringLiteral("/work");
         QDir().mkpath(shell::state().WorkFolder);
         shell::writableState().ScaleFactor = 3;
-        lecture::FR_Photo().PicE(0).Move(0, 0, 1920 * plat::Screen::TwipsPerPixelX(),
-                                         1440 * plat::Screen::TwipsPerPixelY());
+        // The lecture's picture frame of 640 x 480 at the scale, in the middle of the screen.
+        const int across = QGuiApplication::primaryScreen()->size().width();
+        lecture::FR_Photo().PicE(0).Move((across - 1920) / 2 * plat::Screen::TwipsPerPixelX(), 0,
+                                         1920 * plat::Screen::TwipsPerPixelX(), 1440 * plat::Screen::TwipsPerPixelY());
         plat::host().showHost();
         return child(QString::fromUtf8(argv[2]).split(u' ', Qt::SkipEmptyParts));
     }
     QCoreApplication app(argc, argv);
     const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const QString group = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("all");
+    const bool all = group == QLatin1String("all");
     QTemporaryDir dir;
-    const QString screen = dir.path() + QStringLiteral("/screen.json");
-    QFile f(screen);
-    f.open(QIODevice::WriteOnly);
-    f.write(
-        R"({"screens":[{"name":"s","x":0,"y":0,"width":1920,"height":1440,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    f.close();
-    const size_t kindCount = kinds().size(), orderCount = std::size(kOrders);
-    // Per window and order: the first and second openings of X and their ratio, one a turn.
-    struct Runs {
-        std::vector<double> first, second, ratio;
-    };
-    std::vector<Runs> runs(kindCount * orderCount);
+    const QString screen = screenFile(dir, 1920, 1440), wide = screenFile(dir, 2560, 1440);
+    std::vector<Case> pairs, every = everyOrderCases();
+    std::vector<double> peaks;
     const QString loadBefore = load();
     for (int turn = 0; turn < turns; ++turn) {
-        for (size_t o = 0; o < orderCount; ++o) {
-            for (size_t k = 0; k < kindCount; ++k) {
-                const Order &order = kOrders[o];
-                const char *other = kinds()[(k + 1 + turn % 2) % kindCount].name;
-                const QString sequence = QString::fromLatin1(order.sequence)
-                                             .replace(u'X', QLatin1String(kinds()[k].name))
-                                             .replace(u'Y', QLatin1String(other));
-                QProcess p;
-                p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), sequence, screen});
-                if (!p.waitForFinished(180000) || p.exitCode() != 0) {
-                    std::printf("%s: the child failed: %s\n", qPrintable(sequence),
-                                p.readAllStandardError().right(400).constData());
-                    continue;
-                }
-                const QStringList ms = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(u' ');
-                const double first = ms.value(order.first).toDouble(), second = ms.value(order.second).toDouble();
-                Runs &r = runs[k * orderCount + o];
-                r.first.push_back(first);
-                r.second.push_back(second);
-                r.ratio.push_back(second / first);
+        if (all || group == QLatin1String("pairs")) {
+            const std::vector<Case> now = pairCases(turn); // the other window changes with the turn
+            pairs.resize(now.size(), {});
+            for (size_t i = 0; i < now.size(); ++i) {
+                pairs[i].label = now[i].label;
+                pairs[i].sequence = now[i].sequence;
+                pairs[i].second = now[i].second;
+                pairs[i].first = now[i].first;
+                measure(pairs[i], screen);
             }
         }
-    }
-    std::printf("reference windows at 1920 x 1440, %d turns; load %s before, %s after\n", turns, qPrintable(loadBefore),
-                qPrintable(load()));
-    for (size_t k = 0; k < kindCount; ++k) {
-        for (size_t o = 0; o < orderCount; ++o) {
-            const Runs &r = runs[k * orderCount + o];
-            if (r.ratio.empty())
-                continue;
-            const Range ratio = rangeOf(r.ratio);
-            std::printf("%-10s %-8s first median %6.1f ms, second %6.1f ms; second / first %.2f / %.2f / %.2f "
-                        "(min / median / max; goal: at most 1.0)\n",
-                        kinds()[k].name, kOrders[o].name, rangeOf(r.first).median, rangeOf(r.second).median, ratio.min,
-                        ratio.median, ratio.max);
+        if (all || group == QLatin1String("every"))
+            for (Case &c : every)
+                measure(c, screen);
+        if (all || group == QLatin1String("memory")) {
+            const Run run = runChild(QStringLiteral("lecture glossary persons chronology"), wide);
+            if (!run.ms.isEmpty())
+                peaks.push_back(run.peakKib / 1024);
         }
+    }
+    std::printf("reference windows at 1920 x 1440 (scale 3), %d turns; load %s before, %s after\n", turns,
+                qPrintable(loadBefore), qPrintable(load()));
+    if (group != QLatin1String("memory"))
+        std::printf("second opening / first: min / median / max (goal: at most 1.0 each)\n");
+    printCases(pairs);
+    if (!every.empty() && !every.front().ratio.empty())
+        std::printf("during a lecture, opened again with two others in between:\n");
+    printCases(every);
+    if (!peaks.empty()) {
+        const Range peak = rangeOf(peaks);
+        std::printf("peak memory (VmHWM) with a lecture, the glossary, the persons and the chronology opened at 2560 x "
+                    "1440: %.0f / %.0f / %.0f MiB (min / median / max; goal: at most 100)\n",
+                    peak.min, peak.median, peak.max);
     }
     return 0;
 }
