@@ -32,6 +32,7 @@ endfunction()
 #   kron_add_folder_library(<target> [LIBS <targets...>])
 function(kron_add_folder_library target)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   # Our own folders' libraries are all inside libkronavia.so; outside ones (blkcode32,
@@ -44,6 +45,9 @@ function(kron_add_folder_library target)
   endforeach()
   add_library(${target}_objects OBJECT ${sources})
   target_include_directories(${target}_objects PUBLIC ${CMAKE_SOURCE_DIR})
+  # KRON_FOLDER_<FOLDER> (KRON_FOLDER_SHELL for shell/): a folder's writable_state.h
+  # compiles only in its own folder, so another folder reaches that state const.
+  target_compile_definitions(${target}_objects PRIVATE KRON_FOLDER_$<UPPER_CASE:$<MAKE_C_IDENTIFIER:${folder}>>)
   target_link_libraries(${target}_objects PUBLIC ${KRON_QT_LIBS} ${outside})
   target_precompile_headers(${target}_objects REUSE_FROM kron_pch)
   set_property(GLOBAL APPEND PROPERTY KRON_FOLDER_OBJECTS ${target}_objects)

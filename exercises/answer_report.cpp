@@ -1,6 +1,7 @@
 #include "exercises/answer_report.h"
 
 #include "exercises/test_state.h"
+#include "exercises/writable_state.h"
 #include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/state/program_state.h"

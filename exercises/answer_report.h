@@ -10,7 +10,6 @@ namespace exercises {
 struct AnswerReportState {
     QString FragmentComment; // the R value of the question shown
 };
-AnswerReportState &answerReport();
 
 // right: the answer was right. picture: the exercise's picture file; only the place of a
 // reaction clip depends on its name.

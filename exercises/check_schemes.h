@@ -73,7 +73,6 @@ struct CheckSchemeState {
     std::vector<TestFragment> Schemes;
     int SchemeCount() const { return static_cast<int>(Schemes.size()); }
 };
-CheckSchemeState &checkSchemes();
 
 // The separators of a scheme key line.
 inline const QString kSchemeSeparators = QStringLiteral("=,\t");

@@ -2,6 +2,7 @@
 
 #include "exercises/definition_fields.h"
 #include "exercises/definition_reader.h"
+#include "exercises/writable_state.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"

@@ -30,7 +30,6 @@ struct CrosswordEntry {
 struct CrosswordFileState {
     CrosswordEntry DefaultCrosswordEntry;
 };
-CrosswordFileState &crosswordFile();
 
 // The window's limits: 130 letter cells and the word numbers 1 to 19.
 constexpr int kMaxCrosswordCells = 130;

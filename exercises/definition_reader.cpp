@@ -1,5 +1,6 @@
 #include "exercises/definition_reader.h"
 
+#include "exercises/writable_state.h"
 #include "platform/files/handles.h"
 #include "platform/state/program_state.h"
 #include "platform/text/text.h"

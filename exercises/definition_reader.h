@@ -16,10 +16,6 @@ constexpr int16_t kDefinitionLine = -1;       // a content line was found
 constexpr int16_t kDefinitionEnd = 0;         // end of the file
 constexpr int16_t kDefinitionFormatError = 1; // a condition line that is no valid number
 
-// The reader's own memory of its last alternation decision (apart from the script
-// reader's), for the "P *" lines that follow a decided block.
-int16_t &LastDefinitionAlternation();
-
 // One definition file, open for ReadDefinitionLine. An alternation block left open at the
 // end of one file must not hide the next file or the lecture read after it, so the file
 // starts with no alternation skipping and gives the caller's skip state back when it is

@@ -3,6 +3,7 @@
 #include "exercises/definition_fields.h"
 #include "exercises/definition_reader.h"
 #include "exercises/test_state.h"
+#include "exercises/writable_state.h"
 #include "platform/runtime/messages.h"
 #include "platform/state/program_state.h"
 #include "platform/text/text.h"

@@ -2,6 +2,7 @@
 
 #include "exercises/answer_report.h"
 #include "exercises/test_state.h"
+#include "exercises/writable_state.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/messages.h"
 #include "platform/state/program_state.h"

@@ -16,7 +16,6 @@ struct PictureRegionState {
     int16_t RegionCount = 0;                 // region shapes in use (0 = none), at most 19
     std::vector<plat::RegionRecord> Regions; // the records read, RegionCount of them
 };
-PictureRegionState &pictureRegions();
 
 // Copies the region file at path into a new temporary file with every point, the width
 // and the height multiplied by ScaleFactor; copy receives its full path. When a file

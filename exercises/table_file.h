@@ -36,7 +36,6 @@ struct TableEntry {
 struct TableFileState {
     TableEntry DefaultTableEntry;
 };
-TableFileState &tableFile();
 
 constexpr int kTableCellRows = 18; // the window's cells per column
 constexpr int kMaxTableRows = 17;  // rows a table may have

@@ -1,5 +1,6 @@
 #include "exercises/tables.h"
 
+#include "exercises/writable_state.h"
 #include "lecture/keys.h"
 #include "exercises/answer_report.h"
 #include "exercises/styled_controls.h"

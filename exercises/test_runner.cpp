@@ -1,6 +1,7 @@
 #include "exercises/test_runner.h"
 
 #include "exercises/check_schemes.h"
+#include "exercises/writable_state.h"
 #include "services/exercise_services.h"
 #include "exercises/paragraph_test_file.h"
 #include "exercises/picture_regions.h"

@@ -37,6 +37,4 @@ struct TestState {
     QString AnswerLogText;      // the protocol text of the answer being judged
 };
 
-TestState &testState();
-
 } // namespace exercises

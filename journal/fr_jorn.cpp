@@ -1,5 +1,6 @@
 #include "journal/fr_jorn.h"
 
+#include "journal/writable_state.h"
 #include "lecture/keys.h"
 #include "journal/fr_login.h"
 #include "journal/fr_user.h"

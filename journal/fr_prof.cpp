@@ -1,5 +1,6 @@
 #include "journal/fr_prof.h"
 
+#include "journal/writable_state.h"
 #include "lecture/keys.h"
 #include "journal/fr_log.h"
 #include "journal/grade_sheet.h"

@@ -2,6 +2,7 @@
 
 #include "journal/fr_login.h"
 #include "journal/registration.h"
+#include "journal/writable_state.h"
 #include "services/journal_services.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"

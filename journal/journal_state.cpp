@@ -1,5 +1,6 @@
 #include "journal/journal_state.h"
 
+#include "journal/writable_state.h"
 #include "platform/state/program_state.h"
 
 namespace journal {

@@ -16,8 +16,6 @@ struct JournalState {
     QString ProtocolPath;         // that protocol's file
 };
 
-JournalState &journalState();
-
 // The working pupil's row of the class journal (1..11).
 int16_t CurrentJournalRow();
 

@@ -1,6 +1,7 @@
 #include "journal/journal_store.h"
 
 #include "journal/journal_state.h"
+#include "journal/writable_state.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/files/regular_files.h"

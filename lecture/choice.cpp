@@ -2,6 +2,7 @@
 
 #include "lecture/choice_item.h"
 #include "lecture/idle.h"
+#include "lecture/writable_state.h"
 #include "script/command_line.h"
 #include "script/engine_state.h"
 #include "script/line_filter.h"
@@ -93,7 +94,7 @@ void closeChosenItem(int n, int result, const QString &itemText)
     // level leaves no result of its own (its "Text" cleared it). A line here would count
     // one lecture twice, or a lecture heard whole as not heard.
     const bool subParagraph = script::ReadContentsItem(itemText).kind != script::ContentsItemKind::Paragraph;
-    QString &progress = choiceState().ParagraphProgress;
+    QString &progress = writableChoiceState().ParagraphProgress;
     if (progress.size() < n + 1 || result <= 0) {
         if (progress.size() >= n + 1 && subParagraph)
             journal::services().WriteProtocol(QString::fromUtf16(kTickNotSetLine));
@@ -120,17 +121,17 @@ bool recordMark(const QString &text, int &m)
     const int key = static_cast<int>(plat::leadingNumber(item.key));
     const bool sectionStatistic = item.kind != script::ContentsItemKind::CourseTest;
 
-    choiceState().ParagraphProgress.clear();
-    choiceState().CurrentParagraph = script::ParagraphKey(key);
+    writableChoiceState().ParagraphProgress.clear();
+    writableChoiceState().CurrentParagraph = script::ParagraphKey(key);
     const QString record = script::ReadPupilValue(script::ParagraphKey(key), QStringLiteral("0"));
     m = script::DecodeProgress(record.isEmpty() ? QChar(u'0') : record.at(0), key) - 1;
-    choiceState().CurrentParagraph.clear();
+    writableChoiceState().CurrentParagraph.clear();
 
     if (m < 1)
-        choiceState().SectionMarkCount = -99;
+        writableChoiceState().SectionMarkCount = -99;
     if (sectionStatistic) {
-        choiceState().SectionMarkSum = static_cast<int16_t>(choiceState().SectionMarkSum + m + 1);
-        choiceState().SectionMarkCount = static_cast<int16_t>(choiceState().SectionMarkCount + 1);
+        writableChoiceState().SectionMarkSum = static_cast<int16_t>(writableChoiceState().SectionMarkSum + m + 1);
+        writableChoiceState().SectionMarkCount = static_cast<int16_t>(writableChoiceState().SectionMarkCount + 1);
     }
     return true;
 }
@@ -156,9 +157,9 @@ void endOfList()
     if (choiceState().SectionMarkCount > 0)
         writeSectionMark();
     journal::services().StoreLastWork();
-    choiceState().SectionMarkSum = 0;
-    choiceState().SectionMarkCount = 0;
-    choiceState().UnfinishedItem = false;
+    writableChoiceState().SectionMarkSum = 0;
+    writableChoiceState().SectionMarkCount = 0;
+    writableChoiceState().UnfinishedItem = false;
     stage::services().SetLabelsRunState(true);
     FR_Photo().ZOrder(0);
     script::HoldLecture();
@@ -168,7 +169,9 @@ void endOfList()
 
 } // namespace
 
-ChoiceState &choiceState() { return plat::program().part<ChoiceState>(); }
+ChoiceState &writableChoiceState() { return plat::program().part<ChoiceState>(); }
+
+const ChoiceState &choiceState() { return writableChoiceState(); }
 
 TestRecord TestRecordOf(int test)
 {
@@ -182,7 +185,7 @@ TestRecord TestRecordOf(int test)
 
 void EnterRecord(const QString &key)
 {
-    ChoiceState &c = choiceState();
+    ChoiceState &c = writableChoiceState();
     c.CurrentParagraph = key;
     c.ParagraphProgress = script::ReadPupilValue(key, script::EmptyParagraphRecord());
     c.ParagraphLevel = script::engine().CallLevel;
@@ -193,7 +196,7 @@ void ChangeTestRecord(int test, bool reread, const std::function<void(QString &r
     const TestRecord record = TestRecordOf(test);
     const QString key = script::ParagraphKey(record.Paragraph);
     QString own;
-    QString &progress = record.Entered ? choiceState().ParagraphProgress : own;
+    QString &progress = record.Entered ? writableChoiceState().ParagraphProgress : own;
     if (!record.Entered || reread)
         progress = script::ReadPupilValue(key, script::EmptyParagraphRecord());
     change(progress, record.Paragraph);
@@ -231,7 +234,7 @@ void AddSelectItem(const script::CommandArgs &args)
     }
 
     if (command.startsWith(QStringLiteral("Album ")))
-        choiceState().CurrentAlbum = command.mid(6);
+        writableChoiceState().CurrentAlbum = command.mid(6);
 
     ChoiceItemFacts facts;
     facts.command = command;
@@ -248,7 +251,7 @@ void AddSelectItem(const script::CommandArgs &args)
     facts.scaleFactor = shell::state().ScaleFactor;
     const ChoiceItemLook look = DecideChoiceItem(facts);
     if (look.leavesUnfinished)
-        choiceState().UnfinishedItem = true;
+        writableChoiceState().UnfinishedItem = true;
 
     plat::FxLabel &t = line(n);
     t.setTag(look.tag);
@@ -316,7 +319,7 @@ void RunTest(const script::CommandArgs &args)
         // The provisional mark goes to an entered paragraph's item; a test chosen from a
         // section's menu or the classroom has no item (its mark is stored by the test).
         const int c = stage::currentContentsItem();
-        QString &progress = choiceState().ParagraphProgress;
+        QString &progress = writableChoiceState().ParagraphProgress;
         const TestRecord record = TestRecordOf(static_cast<int>(number));
         if (record.Entered && c >= 0 && c < script::kParagraphRecordLength) {
             const int paragraph = record.Paragraph;

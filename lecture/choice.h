@@ -27,7 +27,7 @@ struct ChoiceState {
     QString CurrentAlbum;         // the paragraph's album (from an "Album " item)
 };
 
-ChoiceState &choiceState();
+const ChoiceState &choiceState();
 
 // The record a test's marks and ticks belong to. Entered from the lecture's contents, the
 // test goes with the paragraph entered (a final test with the final-test item's record,

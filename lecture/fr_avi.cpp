@@ -1,6 +1,7 @@
 #include "lecture/fr_avi.h"
 
 #include "lecture/lecture_clock.h"
+#include "lecture/writable_state.h"
 #include "platform/forms/screen.h"
 #include "platform/media/fxsnd.h"
 #include "platform/media/mediacore.h"
@@ -85,7 +86,7 @@ FR_AviForm::FR_AviForm() : plat::Form(plat::Form::Hosted)
     };
 
     // The pauses, the lecture clock and the control panel reach the clip through these.
-    LectureNeighbours &n = lectureNeighbours();
+    LectureNeighbours &n = writableNeighbours();
     n.clipWindow = this;
     n.clipPlayer = Video;
     n.clipFrame = FXLabel1;
@@ -95,7 +96,7 @@ FR_AviForm::FR_AviForm() : plat::Form(plat::Form::Hosted)
 
 FR_AviForm::~FR_AviForm()
 {
-    LectureNeighbours &n = lectureNeighbours();
+    LectureNeighbours &n = writableNeighbours();
     if (n.clipWindow == this) {
         n.clipWindow = nullptr;
         n.clipPlayer = nullptr;

@@ -2,6 +2,7 @@
 
 #include "lecture/fr_photo.h"
 #include "lecture/lecture_clock.h"
+#include "lecture/writable_state.h"
 #include "script/engine_state.h"
 #include "platform/forms/vb.h"
 
@@ -47,13 +48,13 @@ FR_ExitForm::FR_ExitForm() : plat::Form(plat::Form::Hosted)
     Exit->onMouseMove = [this](int, int, double, double) { Exit_MouseMove(); };
 
     onKeyDown = [](int &keyCode, int) { PassLectureKey(keyCode); };
-    lectureNeighbours().exitWindow = this;
+    writableNeighbours().exitWindow = this;
 }
 
 FR_ExitForm::~FR_ExitForm()
 {
     if (lectureNeighbours().exitWindow == this)
-        lectureNeighbours().exitWindow = nullptr;
+        writableNeighbours().exitWindow = nullptr;
 }
 
 void FR_ExitForm::Exit_Click() { script::EndLevelWait(); }

@@ -4,6 +4,7 @@
 #include "lecture/fr_help.h"
 #include "lecture/fr_photo.h"
 #include "lecture/lecture_clock.h"
+#include "lecture/writable_state.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/runtime.h"
@@ -112,13 +113,13 @@ FR_MenuForm::FR_MenuForm() : plat::Form(plat::Form::Hosted)
         if (FR_PhotoLoaded())
             FR_Photo().raiseLegends();
     };
-    lectureNeighbours().panelWindow = this;
+    writableNeighbours().panelWindow = this;
 }
 
 FR_MenuForm::~FR_MenuForm()
 {
     if (lectureNeighbours().panelWindow == this)
-        lectureNeighbours().panelWindow = nullptr;
+        writableNeighbours().panelWindow = nullptr;
 }
 
 void FR_MenuForm::load()

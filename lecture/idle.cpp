@@ -2,6 +2,7 @@
 
 #include "lecture/fr_menu.h"
 #include "lecture/fr_photo.h"
+#include "lecture/writable_state.h"
 #include "script/call_levels.h"
 #include "script/engine_state.h"
 

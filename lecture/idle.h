@@ -16,8 +16,6 @@ struct IdleState {
     int16_t IdleSoundOn = 0; // -1 while the call sound plays
 };
 
-IdleState &idleState();
-
 // Counts the pupil's idle time from now (they acted, or a wait for them begins).
 void StartIdleCount();
 // Counts from now where counting had stopped (a turn of a wait after an action).

@@ -5,6 +5,7 @@
 #include "lecture/idle.h"
 #include "lecture/lecture_clock.h"
 #include "lecture/panel.h"
+#include "lecture/writable_state.h"
 #include "script/dispatcher.h"
 #include "lecture/pause.h"
 #include "script/engine_state.h"
@@ -119,9 +120,13 @@ void editScript()
         script::SetSliderTime(script::engine().SliderTime - 1);
 }
 
+void setLastClickTime(int32_t second) { plat::program().part<LastClick>().second = second; }
+
 } // namespace
 
-int32_t &LastClickTime() { return plat::program().part<LastClick>().second; }
+int32_t LastClickTime() { return plat::program().part<LastClick>().second; }
+
+void NoteClickActed() { setLastClickTime(ClickSecond()); }
 
 int32_t ClickSecond()
 {
@@ -180,7 +185,7 @@ void LectureClick(int16_t button)
     const int32_t now = ClickSecond();
     if (now == LastClickTime())
         return;
-    LastClickTime() = now;
+    setLastClickTime(now);
 
     if (button == 1) {
         PauseLecture(0);

@@ -27,8 +27,10 @@ void LectureClick(int16_t button);
 
 // Whole seconds (halves to even) of the monotonic clock at the last click that acted: a
 // double click or a held key acts at most once per whole second. The classroom screen
-// sets it too (ClickSecond()).
-int32_t &LastClickTime();
+// takes its choice as such a click (NoteClickActed).
+int32_t LastClickTime();
 int32_t ClickSecond();
+// A click acted in this second: a lecture click in the same second is not taken again.
+void NoteClickActed();
 
 } // namespace lecture

@@ -1,5 +1,6 @@
 #include "lecture/lecture_clock.h"
 
+#include "lecture/writable_state.h"
 #include "script/engine_state.h"
 
 #include "platform/forms/form.h"
@@ -8,10 +9,20 @@
 
 namespace lecture {
 
-LectureNeighbours &lectureNeighbours()
+LectureNeighbours &writableNeighbours()
 {
     static LectureNeighbours n;
     return n;
+}
+
+const LectureNeighbours &lectureNeighbours() { return writableNeighbours(); }
+
+void PlugInLegendWindow(plat::Form *legend) { writableNeighbours().legendWindow = legend; }
+
+void UnplugLegendWindow(const plat::Form *legend)
+{
+    if (writableNeighbours().legendWindow == legend)
+        writableNeighbours().legendWindow = nullptr;
 }
 
 bool ClipLoaded()

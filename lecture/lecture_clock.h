@@ -39,8 +39,14 @@ struct LectureNeighbours {
     plat::Form *exitWindow = nullptr;
 };
 
-// The neighbours in force; parts plug their entries in at start-up.
-LectureNeighbours &lectureNeighbours();
+// The neighbours in force, to read; parts plug their entries in at start-up (the video,
+// panel and exit windows through lecture/writable_state.h, the stage's legend window
+// through PlugInLegendWindow).
+const LectureNeighbours &lectureNeighbours();
+// The legend window plugs itself in when it is made, and out when it goes (the entry is
+// emptied only while it still names that window).
+void PlugInLegendWindow(plat::Form *legend);
+void UnplugLegendWindow(const plat::Form *legend);
 
 // The panel's reading in seconds: offset + clip position + the saved narration position
 // (every pause has saved the player position before the panel shows).

@@ -3,6 +3,7 @@
 // stand here, above the rest of the lecture, while the panel form itself (fr_menu.cpp)
 // stands low for every part of the lecture to show, hide and read.
 #include "lecture/fr_menu.h"
+#include "lecture/writable_state.h"
 
 #include "controls/tovrelbutton/tovrelbutton.h"
 #include "services/journal_services.h"

@@ -5,6 +5,7 @@
 #include "lecture/lecture_clock.h"
 #include "lecture/narration.h"
 #include "lecture/panel.h"
+#include "lecture/writable_state.h"
 #include "script/dispatcher.h"
 #include "lecture/video.h"
 #include "script/engine_state.h"

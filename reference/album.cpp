@@ -1,5 +1,6 @@
 #include "reference/album.h"
 
+#include "reference/writable_state.h"
 #include "services/reference_services.h"
 
 #include "services/journal_services.h"

@@ -7,6 +7,7 @@
 #include "platform/forms/vb.h"
 #include "platform/state/program_state.h"
 #include "platform/text/text.h"
+#include "reference/writable_state.h"
 #include "services/reference_services.h"
 #include "script/line_filter.h"
 #include "script/line_source.h"

@@ -6,6 +6,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/text/text.h"
 #include "platform/fx/fxpointer.h"
+#include "reference/writable_state.h"
 #include "stage/fr_pic.h"
 #include "reference/linked_text.h"
 #include "reference/section_windows.h"

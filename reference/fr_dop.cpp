@@ -1,6 +1,7 @@
 #include "reference/fr_dop.h"
 
 #include "platform/files/paths.h"
+#include "reference/writable_state.h"
 #include "stage/fr_pic.h"
 #include "reference/reading_window.h"
 #include "reference/linked_text.h"

@@ -1,5 +1,6 @@
 #include "reference/fr_find.h"
 
+#include "reference/writable_state.h"
 #include "stage/fr_pic.h"
 #include "reference/reading_window.h"
 #include "services/reference_services.h"
@@ -279,7 +280,7 @@ void FR_FindForm::LFind_Click()
     plat::Screen::setMousePointer(plat::vbHourglass);
     journal::services().WriteProtocol(QStringLiteral("Поиск ") + Text1->Text());
 
-    SearchQuery &query = searchQuery();
+    SearchQuery &query = writableSearchQuery();
     SetSearchQuery(query, Text1->Text(), Mode());
     if (query.SearchWordCount > 0 && LFind->Tag() != kStopTag) {
         List1->setVisible(false);

@@ -1,5 +1,6 @@
 #include "reference/fr_hron.h"
 
+#include "reference/writable_state.h"
 #include "services/journal_services.h"
 #include "lecture/link_run.h"
 #include "platform/forms/picture.h"

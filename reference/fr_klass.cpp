@@ -476,7 +476,7 @@ bool waitForChoice(FR_KlassForm *form)
 void closeClassroom(FR_KlassForm *form, lecture::FR_PhotoForm &photo)
 {
     // The click that chose is not taken again as a lecture click in the same second.
-    lecture::LastClickTime() = lecture::ClickSecond();
+    lecture::NoteClickActed();
     stage::ClearPage();
     photo.setVisible(true);
     plat::DoEvents();

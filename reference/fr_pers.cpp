@@ -1,6 +1,7 @@
 #include "reference/fr_pers.h"
 
 #include "platform/files/profile.h"
+#include "reference/writable_state.h"
 
 #include "stage/fr_pic.h"
 #include "reference/linked_text.h"

@@ -25,7 +25,6 @@ struct PersonState {
     QString PortraitPath;     // "\Pers\" + the portrait code, without ".pic"
     QString PortraitCaptions; // the caption field, "+"-separated, "" without one
 };
-PersonState &personState();
 
 class FR_PersForm : public plat::Form {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "reference/fr_therm.h"
 
+#include "reference/writable_state.h"
 #include "services/reference_services.h"
 #include "reference/linked_text.h"
 #include "reference/term_index.h"

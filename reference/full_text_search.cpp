@@ -100,8 +100,7 @@ public:
             raw = m_data + m_line;
             size = span.length;
             m_offset += span.next;
-            if (isConditionLine()
-                && script::ApplyConditionLine(text(), static_cast<int32_t>(m_offset), script::lineFilter().PLastSkip)) {
+            if (isConditionLine() && script::ApplyScriptConditionLine(text(), static_cast<int32_t>(m_offset))) {
                 m_skipped = script::LineIsSkipped();
                 continue;
             }

@@ -1,6 +1,7 @@
 #include "reference/reference_state.h"
 
 #include "platform/state/program_state.h"
+#include "reference/writable_state.h"
 
 namespace reference {
 

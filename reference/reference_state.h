@@ -17,8 +17,6 @@ struct ReferenceState {
     QString DopFile;              // the additional text shown last
 };
 
-ReferenceState &referenceState();
-
 // The start-up's clean slate: no reference window open, neither the chronology nor the
 // glossary loaded.
 void ForgetReferenceWindows();

@@ -1,6 +1,7 @@
 #include "reference/section_windows.h"
 
 #include "platform/state/program_state.h"
+#include "reference/writable_state.h"
 
 namespace reference {
 

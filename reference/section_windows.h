@@ -30,7 +30,6 @@ struct SectionWindows {
     SectionStack Pers;
     SectionStack Therm;
 };
-SectionWindows &sectionWindows();
 
 // The window of a stack at `depth` (1 to 5), nullptr when none.
 template <class F> F *SectionWindowAt(const SectionStack &stack, int depth)

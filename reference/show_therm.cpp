@@ -1,6 +1,7 @@
 #include "reference/show_therm.h"
 
 #include "reference/fr_therm.h"
+#include "reference/writable_state.h"
 #include "stage/fr_pic.h"
 #include "services/reference_services.h"
 #include "reference/section_windows.h"

@@ -1,5 +1,6 @@
 #include "reference/term_index.h"
 
+#include "reference/writable_state.h"
 #include "services/reference_services.h"
 #include "script/dispatcher.h"
 #include "script/line_filter.h"

@@ -32,8 +32,6 @@ struct TermTableState {
     // current, so the next opening reads the term file again (and no index was written).
     bool Incomplete = false;
 };
-TermTableState &termTable();
-int16_t &ThermCount();
 // The glossary counts as not loaded: the next glossary window reads it again.
 void ForgetGlossary();
 

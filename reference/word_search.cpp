@@ -2,6 +2,7 @@
 
 #include "platform/state/program_state.h"
 #include "platform/text/text.h"
+#include "reference/writable_state.h"
 
 #include <QStringView>
 #include <algorithm>
@@ -245,7 +246,9 @@ qsizetype scanBlocks(const Cp1251WordMatcher::Key &key, const char *raw, qsizety
 
 } // namespace
 
-SearchQuery &searchQuery() { return plat::program().part<SearchQuery>(); }
+SearchQuery &writableSearchQuery() { return plat::program().part<SearchQuery>(); }
+
+const SearchQuery &searchQuery() { return writableSearchQuery(); }
 
 void SplitWords(QStringList &words, int16_t &count, const QString &text)
 {

@@ -38,7 +38,7 @@ struct SearchQuery {
 };
 
 // The last query: kept after the search window closes for the readers that mark hits.
-SearchQuery &searchQuery();
+const SearchQuery &searchQuery();
 
 // The blank-separated words of text (runs of blanks count as one; blanks at both ends are
 // ignored; tabs and punctuation stay part of the words). words is replaced only when

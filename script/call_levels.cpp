@@ -5,6 +5,7 @@
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/fatal.h"
+#include "script/writable_state.h"
 #include "services/lecture_services.h"
 #include "script/line_filter.h"
 #include "script/line_source.h"
@@ -115,7 +116,7 @@ void closeScript(int16_t handle)
 // The calling level keeps its narration, its clip and its lecture time.
 void saveCallingLevel(CallLevelEntry &caller)
 {
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     lecture::services().SaveLevelMedia(caller.LevelSoundPos, caller.VideoFile, caller.VideoPosition);
     caller.SavedTimeOffset = static_cast<int32_t>(std::lrint(e.LectureTimeOffset));
     e.LectureTimeOffset = 0;
@@ -192,7 +193,7 @@ bool bannerOutOfHours(const EngineState &e, const shell::ShellState &s)
 // The level's lines, one after the other, until the level ends.
 void runLines(CallLevelEntry &level)
 {
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     const shell::ShellState &s = shell::state();
     const int16_t handle = level.ScriptHandle;
     const int32_t startOffset = ReaderOffset(handle);
@@ -218,7 +219,7 @@ void runLines(CallLevelEntry &level)
                                    ? QStringLiteral(" read as plain text is no script: read again scrambled")
                                    : QStringLiteral(" read scrambled is no script: read again as plain text")));
             level.LinesRead = 0;
-            ReaderOffset(handle) = startOffset;
+            SetReaderOffset(handle, startOffset);
             continue;
         }
         if (ExecCommand(line)) {
@@ -231,7 +232,7 @@ void runLines(CallLevelEntry &level)
                     shell::SetScrambledFiles(!s.ScrambledFiles);
                 if (retries <= 2) {
                     level.LinesRead = 0;
-                    ReaderOffset(handle) = startOffset;
+                    SetReaderOffset(handle, startOffset);
                     again = true;
                 }
             }
@@ -268,7 +269,7 @@ void reopenCaller(CallLevelEntry &caller)
         const int16_t handle = openScript(caller.ScriptName);
         if (handle != -1) {
             caller.ScriptHandle = handle;
-            ReaderAtEnd(handle) = false;
+            SetReaderAtEnd(handle, false);
             return;
         }
         if (shell::AskForDisc(paragraphOf(caller.ScriptName)) != 1) {
@@ -281,7 +282,7 @@ void reopenCaller(CallLevelEntry &caller)
 // The level now current gets its narration, clip, time and screen back.
 void restoreLevel()
 {
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     CallLevelEntry &level = e.level();
     level.LectureLength = 0;
     const lecture::LevelReturn back = PlanLevelReturn(e, shell::state().SoundVolume);
@@ -321,7 +322,7 @@ lecture::LevelReturn PlanLevelReturn(const EngineState &e, int16_t soundVolume)
 
 void CallScript(const QString &called)
 {
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     QString name = called;
     const qsizetype comment = name.indexOf(QLatin1String("~~"));
     if (comment >= 1)
@@ -378,7 +379,7 @@ void CallScript(const QString &called)
 
 void GotoLabel(const QString &label)
 {
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     if (e.CallLevel < 0)
         return; // no script runs: there is no reading position to move
     const QString target = (label.isEmpty() ? e.LastCallLabel : label) + QLatin1Char(':');
@@ -411,25 +412,29 @@ void GotoLabel(const QString &label)
     e.ScriptJump = true;
 }
 
-void CloseLevelScript(CallLevelEntry &level)
+void CloseLevelScript()
 {
-    if (level.ScriptHandle < 0 || level.ScriptHandle == kSingleCommandHandle)
+    const EngineState &e = engine();
+    const CallLevelEntry &level = e.level();
+    if (e.CallLevel < 0 || level.ScriptHandle < 0 || level.ScriptHandle == kSingleCommandHandle)
         return;
-    const size_t index = static_cast<size_t>(&level - engine().CallLevelState.data());
+    const size_t index = static_cast<size_t>(e.CallLevel);
     if (index < closedScripts().size())
         closedScripts()[index] = {ReaderOffset(level.ScriptHandle), ReaderAtEnd(level.ScriptHandle)};
     closeScript(level.ScriptHandle);
 }
 
-void ReopenLevelScript(CallLevelEntry &level)
+void ReopenLevelScript()
 {
-    if (level.ScriptHandle == kSingleCommandHandle || level.ScriptName.isEmpty())
+    EngineState &e = writableEngine();
+    CallLevelEntry &level = e.level();
+    if (e.CallLevel < 0 || level.ScriptHandle == kSingleCommandHandle || level.ScriptName.isEmpty())
         return;
     level.ScriptHandle = openScript(level.ScriptName);
-    const size_t index = static_cast<size_t>(&level - engine().CallLevelState.data());
+    const size_t index = static_cast<size_t>(e.CallLevel);
     if (level.ScriptHandle >= 0 && index < closedScripts().size()) {
-        ReaderOffset(level.ScriptHandle) = closedScripts()[index].offset;
-        ReaderAtEnd(level.ScriptHandle) = closedScripts()[index].atEnd;
+        SetReaderOffset(level.ScriptHandle, closedScripts()[index].offset);
+        SetReaderAtEnd(level.ScriptHandle, closedScripts()[index].atEnd);
     }
 }
 

@@ -29,8 +29,8 @@ lecture::LevelReturn PlanLevelReturn(const EngineState &e, int16_t soundVolume);
 
 // Lets another program rewrite the running level's script: closes it, and reopens it
 // (work folder first, then program folder) at the line it had reached. A level with no
-// script of its own (a single command) is left as it is.
-void CloseLevelScript(CallLevelEntry &level);
-void ReopenLevelScript(CallLevelEntry &level);
+// script of its own (a single command), or no level while no script runs, is left as it is.
+void CloseLevelScript();
+void ReopenLevelScript();
 
 } // namespace script

@@ -2,6 +2,7 @@
 
 #include "script/dispatcher.h"
 #include "script/call_levels.h"
+#include "script/writable_state.h"
 #include "services/lecture_services.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
@@ -26,8 +27,8 @@ using A = const CommandArgs &;
 // Reference targets ride in the Tags of the menu buttons until the button is pressed.
 void setReferenceTag(int button, const QString &tag)
 {
-    engine().MenuButtonTag[button] = tag;
-    engine().LastTaggedButton = static_cast<int16_t>(button);
+    writableEngine().MenuButtonTag[button] = tag;
+    writableEngine().LastTaggedButton = static_cast<int16_t>(button);
 }
 
 void showPicture(int16_t slot, A a)
@@ -45,14 +46,14 @@ void callCommand(A a)
     if (plat::lowerCase(a[1]) == QLatin1String("\\ini\\anim") && shell::state().NoAnimation != 0
         && label != QLatin1String("priz") && label != QLatin1String("bell"))
         return;
-    engine().LastCallLabel = a[2];
+    writableEngine().LastCallLabel = a[2];
     CallScript(a[1]);
 }
 
 void endCommand(A)
 {
     if (engine().CallLevel > 0)
-        engine().ScriptJump = true;
+        writableEngine().ScriptJump = true;
     else
         QuitProgram();
 }
@@ -63,7 +64,7 @@ void clickCommand(A a)
         {QStringLiteral("True"), 0}, {QStringLiteral("False"), 1}, {QStringLiteral("Abort"), 2}};
     const auto it = modes.constFind(a[1]);
     if (it != modes.constEnd()) {
-        engine().ClickMode = it.value();
+        writableEngine().ClickMode = it.value();
         return;
     }
     lecture::services().LectureBeep();
@@ -72,7 +73,7 @@ void clickCommand(A a)
 
 void pauseCommand(A a)
 {
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     const double v = argNumber(a[1]);
     bool run = true;
     if (v == 0) {
@@ -130,7 +131,7 @@ const CommandGroup lectureGroup = {
         {u"Time", 1, 1,
          [](A a) {
              lecture::services().FlushNarrationResume();
-             engine().TimeMark = argSingle(a[1]);
+             writableEngine().TimeMark = argSingle(a[1]);
          },
          "marks the lecture time a1 seconds for the lines that follow"},
         {u"Pause", 0, 1, pauseCommand, "pauses a1 seconds; 0 or none waits for the user"},
@@ -213,7 +214,7 @@ const CommandGroup referenceGroup = {
                  if (!a[3].isEmpty())
                      q += QLatin1Char(' ') + a[3];
              }
-             engine().MenuButtonTag[7] = q + QStringLiteral("~~") + q;
+             writableEngine().MenuButtonTag[7] = q + QStringLiteral("~~") + q;
          },
          "the chronology: opens it, or sets the date the chronology button goes to"},
         {u"Jorn", 0, 0, [](A) { journal::services().ShowJorn(); }, "opens the class journal"},

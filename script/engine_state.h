@@ -67,9 +67,10 @@ struct EngineState {
     const CallLevelEntry &level() const { return CallLevelState[CallLevel < 0 ? 0 : CallLevel]; }
 };
 
-// The engine's part of the program state (platform/state/program_state.h). Other
-// folders read it and change it only through the functions below.
-EngineState &engine();
+// The engine's part of the program state (platform/state/program_state.h), to read.
+// Other folders change it only through the functions below; script/writable_state.h,
+// which compiles in script/ only, has the writable accessor.
+const EngineState &engine();
 // Back to the start values (start-up, tests).
 void resetEngineState();
 

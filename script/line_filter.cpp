@@ -3,6 +3,7 @@
 #include "script/engine_state.h"
 #include "script/fatal.h"
 #include "script/line_source.h"
+#include "script/writable_state.h"
 
 #include "platform/runtime/messages.h"
 #include "platform/state/program_state.h"
@@ -52,13 +53,15 @@ void LineFilterState::reset()
     random = keep;
 }
 
-LineFilterState &lineFilter() { return plat::program().part<LineFilterState>(); }
+LineFilterState &writableLineFilter() { return plat::program().part<LineFilterState>(); }
 
-void SeedAlternation(uint32_t seed) { lineFilter().random.seed(seed); }
+const LineFilterState &lineFilter() { return writableLineFilter(); }
+
+void SeedAlternation(uint32_t seed) { writableLineFilter().random.seed(seed); }
 
 bool ApplyConditionLine(const QString &line, int32_t offsetAfter, int16_t &lastSkip)
 {
-    LineFilterState &s = lineFilter();
+    LineFilterState &s = writableLineFilter();
     if (isLetterLine(line, QLatin1Char('P'))) {
         s.PBlockSkip = 0;
     } else if (beginsWithLetter(line, QLatin1Char('P'))) {
@@ -118,42 +121,48 @@ bool LineIsSkipped() { return LineIsSkippedBesidesAlternation() || lineFilter().
 int16_t LeaveAlternationBlock()
 {
     const int16_t skip = lineFilter().PBlockSkip;
-    lineFilter().PBlockSkip = 0;
+    writableLineFilter().PBlockSkip = 0;
     return skip;
 }
 
-void ResumeAlternationBlock(int16_t savedSkip) { lineFilter().PBlockSkip = savedSkip; }
+void ResumeAlternationBlock(int16_t savedSkip) { writableLineFilter().PBlockSkip = savedSkip; }
 
 void EndFileConditions()
 {
-    lineFilter().VBlockValue = -1;
-    lineFilter().XBlockScale = -1;
+    writableLineFilter().VBlockValue = -1;
+    writableLineFilter().XBlockScale = -1;
 }
 
-void ForgetAlternations() { lineFilter().AlternationMemory = {}; }
+void ForgetAlternations() { writableLineFilter().AlternationMemory = {}; }
 
 void ReadFilteredLine(int16_t handle, QString &line)
 {
     LineSource &source = lineSource();
     for (;;) {
-        int32_t &offset = ReaderOffset(handle);
+        int32_t offset = ReaderOffset(handle);
         if (handle < 0 || !source.ReadTextLine(handle, offset, line)) {
             line.clear();
-            offset = 0;
-            ReaderAtEnd(handle) = true;
+            SetReaderOffset(handle, 0);
+            SetReaderAtEnd(handle, true);
             EndFileConditions();
             return;
         }
-        if (ApplyConditionLine(line, offset, lineFilter().PLastSkip))
+        SetReaderOffset(handle, offset);
+        if (ApplyScriptConditionLine(line, offset))
             continue;
         if (!LineIsSkipped())
             return;
     }
 }
 
+bool ApplyScriptConditionLine(const QString &line, int32_t offsetAfter)
+{
+    return ApplyConditionLine(line, offsetAfter, writableLineFilter().PLastSkip);
+}
+
 void ChooseAlternation(float probability, int32_t position, int16_t &lastSkip)
 {
-    LineFilterState &s = lineFilter();
+    LineFilterState &s = writableLineFilter();
     for (AlternationSlot &slot : s.AlternationMemory) {
         if (slot.position != 0 && slot.position == position) {
             s.PBlockSkip = static_cast<int16_t>(~slot.decision);
@@ -178,7 +187,7 @@ void ChooseAlternation(float probability, int32_t position, int16_t &lastSkip)
 
 void ReadScriptLine(QString &line)
 {
-    CallLevelEntry &level = engine().level();
+    CallLevelEntry &level = writableEngine().level();
     ReadFilteredLine(level.ScriptHandle, line);
     if (level.LinesRead < std::numeric_limits<int32_t>::max())
         ++level.LinesRead;

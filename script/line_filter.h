@@ -37,7 +37,7 @@ struct LineFilterState {
     void reset();
 };
 
-LineFilterState &lineFilter();
+const LineFilterState &lineFilter();
 
 // Seeds the generator of the alternations (start-up seeds it from the clock; tests fix it).
 void SeedAlternation(uint32_t seed);
@@ -51,6 +51,9 @@ void ReadFilteredLine(int16_t handle, QString &line);
 // the read offset right after the line; lastSkip the caller's own last alternation
 // decision (the script reader passes PLastSkip, the exercise definition reader its own).
 bool ApplyConditionLine(const QString &line, int32_t offsetAfter, int16_t &lastSkip);
+// The same with the script reader's own last decision (PLastSkip), for a reader of script
+// lines outside the script (the full-text search).
+bool ApplyScriptConditionLine(const QString &line, int32_t offsetAfter);
 
 // True when the current conditions skip an ordinary line.
 bool LineIsSkipped();

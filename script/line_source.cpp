@@ -43,14 +43,30 @@ LineSource &lineSource()
 
 void setLineSource(LineSource *source) { state().installed = source; }
 
-int32_t &ReaderOffset(int16_t handle)
+int32_t ReaderOffset(int16_t handle)
 {
     return inRange(handle) ? shell::state().LineReaderOffsets[static_cast<size_t>(handle)] : state().scratchOffset;
 }
 
-bool &ReaderAtEnd(int16_t handle)
+bool ReaderAtEnd(int16_t handle)
 {
     return inRange(handle) ? shell::state().LineReaderAtEnd[static_cast<size_t>(handle)] : state().scratchAtEnd;
+}
+
+void SetReaderOffset(int16_t handle, int32_t offset)
+{
+    if (inRange(handle))
+        shell::SetLineReaderPosition(handle, offset, ReaderAtEnd(handle));
+    else
+        state().scratchOffset = offset;
+}
+
+void SetReaderAtEnd(int16_t handle, bool atEnd)
+{
+    if (inRange(handle))
+        shell::SetLineReaderPosition(handle, ReaderOffset(handle), atEnd);
+    else
+        state().scratchAtEnd = atEnd;
 }
 
 void RewindReader(int16_t handle, int32_t offset)

@@ -23,10 +23,12 @@ void setLineSource(LineSource *source);
 
 // The handle's entries of LineReaderOffsets and LineReaderAtEnd. A handle outside
 // 0..32767 (-1: no file) gets scratch entries of its own that no real handle shares.
-// The script's own reader moves them; other folders read them, and start a file anew
-// through RewindReader.
-int32_t &ReaderOffset(int16_t handle);
-bool &ReaderAtEnd(int16_t handle);
+// The script's own reader moves them (SetReaderOffset, SetReaderAtEnd); other folders
+// read them, and start a file anew through RewindReader.
+int32_t ReaderOffset(int16_t handle);
+bool ReaderAtEnd(int16_t handle);
+void SetReaderOffset(int16_t handle, int32_t offset);
+void SetReaderAtEnd(int16_t handle, bool atEnd);
 // The handle's next line is read from byte offset (the file's first line at 0), its end mark
 // taken away.
 void RewindReader(int16_t handle, int32_t offset = 0);

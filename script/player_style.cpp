@@ -2,6 +2,7 @@
 
 #include "script/engine_state.h"
 #include "script/line_filter.h"
+#include "script/writable_state.h"
 
 #include "platform/runtime/messages.h"
 #include "platform/state/program_state.h"
@@ -81,21 +82,23 @@ int16_t ShadowDrop(double pixels, int frameDesignPixels, int scaleFactor)
 }
 } // namespace
 
-PlayerStyle &playerStyle() { return plat::program().part<PlayerStyle>(); }
-PlayerSettings &playerSettings() { return plat::program().part<PlayerSettings>(); }
+PlayerStyle &writablePlayerStyle() { return plat::program().part<PlayerStyle>(); }
+PlayerSettings &writablePlayerSettings() { return plat::program().part<PlayerSettings>(); }
+const PlayerStyle &playerStyle() { return writablePlayerStyle(); }
+const PlayerSettings &playerSettings() { return writablePlayerSettings(); }
 
 void SetClipFrame(int16_t borderWidth, int16_t grain)
 {
-    playerStyle().BorderWidth = borderWidth;
-    playerStyle().Grain = grain;
+    writablePlayerStyle().BorderWidth = borderWidth;
+    writablePlayerStyle().Grain = grain;
 }
 
-void SetTextFontBold(int16_t bold) { playerStyle().TextFontBold = bold; }
+void SetTextFontBold(int16_t bold) { writablePlayerStyle().TextFontBold = bold; }
 
 void SetTextFont(const QString &name, int16_t bold)
 {
-    playerStyle().TextFontBold = bold;
-    playerStyle().TextFontName = name;
+    writablePlayerStyle().TextFontBold = bold;
+    writablePlayerStyle().TextFontName = name;
 }
 
 int16_t HexDigitValue(const QString &c)
@@ -140,9 +143,9 @@ int32_t ParseColor(const QString &text)
 
 void SetStartValues()
 {
-    engine().IdleDemo = 0;
-    playerSettings().NonStopMode = 0;
-    LineFilterState &filter = lineFilter();
+    writableEngine().IdleDemo = 0;
+    writablePlayerSettings().NonStopMode = 0;
+    LineFilterState &filter = writableLineFilter();
     filter.ContentVariant = 0;
     filter.ZBlockVariant = -1;
     filter.VValue = 0;
@@ -152,13 +155,13 @@ void SetStartValues()
 
 void ResetPlayerDefaults()
 {
-    PlayerStyle &s = playerStyle();
-    EngineState &e = engine();
+    PlayerStyle &s = writablePlayerStyle();
+    EngineState &e = writableEngine();
     const shell::ShellState &sh = shell::state();
 
     stage::services().UnloadPictureViewer();
-    lineFilter().PBlockSkip = 0;
-    lineFilter().ULevels.clear();
+    writableLineFilter().PBlockSkip = 0;
+    writableLineFilter().ULevels.clear();
     stage::services().ResetMovingTextLines();
     s.CropMargins = {0, 0, 0, 0};
     e.PanelStartTime = 0;
@@ -211,8 +214,8 @@ void ResetPlayerDefaults()
     s.ScalePic = 1;
     s.ZazorPodpis = 0;
     e.TimeMark = 0;
-    playerSettings().ScriptVolume = 100;
-    playerSettings().VideoMuted = 0;
+    writablePlayerSettings().ScriptVolume = 100;
+    writablePlayerSettings().VideoMuted = 0;
 
     stage::services().ShowLegend(QString(), 0, 0);
 }
@@ -221,82 +224,93 @@ const std::vector<CommandSpec> &StyleCommands()
 {
     using A = const CommandArgs &;
     static const std::vector<CommandSpec> table = {
-        {u"PFontName", 1, 1, [](A a) { playerStyle().PFontName = a[1]; }, "caption font name"},
-        {u"PFontSize", 1, 1, [](A a) { playerStyle().PFontSize = argSingle(a[1]); }, "caption font size"},
-        {u"PFontColor", 1, 1, [](A a) { playerStyle().PFontColor = ParseColor(a[1]); }, "caption colour"},
-        {u"PBackColor", 1, 1, [](A a) { playerStyle().PBackColor = colourOrNone(a[1]); },
+        {u"PFontName", 1, 1, [](A a) { writablePlayerStyle().PFontName = a[1]; }, "caption font name"},
+        {u"PFontSize", 1, 1, [](A a) { writablePlayerStyle().PFontSize = argSingle(a[1]); }, "caption font size"},
+        {u"PFontColor", 1, 1, [](A a) { writablePlayerStyle().PFontColor = ParseColor(a[1]); }, "caption colour"},
+        {u"PBackColor", 1, 1, [](A a) { writablePlayerStyle().PBackColor = colourOrNone(a[1]); },
          "caption background colour (\"none\" for none)"},
-        {u"TextBackColor", 1, 1, [](A a) { playerStyle().TextBackColor = colourOrNone(a[1]); },
+        {u"TextBackColor", 1, 1, [](A a) { writablePlayerStyle().TextBackColor = colourOrNone(a[1]); },
          "text background colour (\"none\" for none)"},
-        {u"PFontBold", 1, 1, [](A a) { playerStyle().PFontBold = argInt(a[1]); }, "caption bold"},
-        {u"TextCenter", 1, 1, [](A a) { playerStyle().TextCenter = argInt(a[1]) == 1 ? 6 : 2; },
+        {u"PFontBold", 1, 1, [](A a) { writablePlayerStyle().PFontBold = argInt(a[1]); }, "caption bold"},
+        {u"TextCenter", 1, 1, [](A a) { writablePlayerStyle().TextCenter = argInt(a[1]) == 1 ? 6 : 2; },
          "1 centres the text panel's lines"},
-        {u"PFont3D", 1, 1, [](A a) { playerStyle().PFont3D = argInt(a[1]); }, "caption relief"},
-        {u"TextFontName", 1, 1, [](A a) { playerStyle().TextFontName = a[1]; }, "text font name"},
-        {u"TextFontSize", 1, 1, [](A a) { playerStyle().TextFontSize = argSingle(a[1]); }, "text font size"},
-        {u"TextFontColor", 1, 1, [](A a) { playerStyle().TextFontColor = ParseColor(a[1]); }, "text colour"},
-        {u"TextShadowColor", 1, 1, [](A a) { playerStyle().TextShadowColor = ParseColor(a[1]); }, "text shadow colour"},
-        {u"TextFontBold", 1, 1, [](A a) { playerStyle().TextFontBold = argInt(a[1]); },
+        {u"PFont3D", 1, 1, [](A a) { writablePlayerStyle().PFont3D = argInt(a[1]); }, "caption relief"},
+        {u"TextFontName", 1, 1, [](A a) { writablePlayerStyle().TextFontName = a[1]; }, "text font name"},
+        {u"TextFontSize", 1, 1, [](A a) { writablePlayerStyle().TextFontSize = argSingle(a[1]); }, "text font size"},
+        {u"TextFontColor", 1, 1, [](A a) { writablePlayerStyle().TextFontColor = ParseColor(a[1]); }, "text colour"},
+        {u"TextShadowColor", 1, 1, [](A a) { writablePlayerStyle().TextShadowColor = ParseColor(a[1]); },
+         "text shadow colour"},
+        {u"TextFontBold", 1, 1, [](A a) { writablePlayerStyle().TextFontBold = argInt(a[1]); },
          "text bold (bold numbered items count as unfinished)"},
-        {u"Grain", 1, 1, [](A a) { playerStyle().Grain = argInt(a[1]); }, "picture grain"},
-        {u"TextFontItalic", 1, 1, [](A a) { playerStyle().TextFontItalic = argInt(a[1]); }, "text italic"},
-        {u"TextFont3D", 1, 1, [](A a) { playerStyle().TextFont3D = argInt(a[1]); }, "text relief"},
-        {u"TextFontDropX", 1, 1, [](A a) { playerStyle().TextFontDropX = argInt(a[1]); }, "text shadow x offset"},
-        {u"TextFontDropY", 1, 1, [](A a) { playerStyle().TextFontDropY = argInt(a[1]); }, "text shadow y offset"},
-        {u"TextFontBlockSize", 1, 1, [](A a) { playerStyle().TextFontBlockSize = argInt(a[1]); }, "text block size"},
-        {u"UpdateArea", 1, 1, [](A a) { playerStyle().UpdateArea = argInt(a[1]); },
+        {u"Grain", 1, 1, [](A a) { writablePlayerStyle().Grain = argInt(a[1]); }, "picture grain"},
+        {u"TextFontItalic", 1, 1, [](A a) { writablePlayerStyle().TextFontItalic = argInt(a[1]); }, "text italic"},
+        {u"TextFont3D", 1, 1, [](A a) { writablePlayerStyle().TextFont3D = argInt(a[1]); }, "text relief"},
+        {u"TextFontDropX", 1, 1, [](A a) { writablePlayerStyle().TextFontDropX = argInt(a[1]); },
+         "text shadow x offset"},
+        {u"TextFontDropY", 1, 1, [](A a) { writablePlayerStyle().TextFontDropY = argInt(a[1]); },
+         "text shadow y offset"},
+        {u"TextFontBlockSize", 1, 1, [](A a) { writablePlayerStyle().TextFontBlockSize = argInt(a[1]); },
+         "text block size"},
+        {u"UpdateArea", 1, 1, [](A a) { writablePlayerStyle().UpdateArea = argInt(a[1]); },
          "1 limits picture updates to the area"},
-        {u"UpdateX", 1, 1, [](A a) { playerStyle().UpdateX = argInt(a[1]); }, "update area x"},
-        {u"UpdateY", 1, 1, [](A a) { playerStyle().UpdateY = argInt(a[1]); }, "update area y"},
-        {u"UpdateH", 1, 1, [](A a) { playerStyle().UpdateH = argInt(a[1]); }, "update area height"},
-        {u"UpdateW", 1, 1, [](A a) { playerStyle().UpdateW = argInt(a[1]); }, "update area width"},
+        {u"UpdateX", 1, 1, [](A a) { writablePlayerStyle().UpdateX = argInt(a[1]); }, "update area x"},
+        {u"UpdateY", 1, 1, [](A a) { writablePlayerStyle().UpdateY = argInt(a[1]); }, "update area y"},
+        {u"UpdateH", 1, 1, [](A a) { writablePlayerStyle().UpdateH = argInt(a[1]); }, "update area height"},
+        {u"UpdateW", 1, 1, [](A a) { writablePlayerStyle().UpdateW = argInt(a[1]); }, "update area width"},
         {u"Update", 4, 4,
          [](A a) {
-             playerStyle().UpdateX = argInt(a[1]);
-             playerStyle().UpdateY = argInt(a[2]);
-             playerStyle().UpdateH = argInt(a[3]);
-             playerStyle().UpdateW = argInt(a[4]);
+             writablePlayerStyle().UpdateX = argInt(a[1]);
+             writablePlayerStyle().UpdateY = argInt(a[2]);
+             writablePlayerStyle().UpdateH = argInt(a[3]);
+             writablePlayerStyle().UpdateW = argInt(a[4]);
          },
          "update area x, y, height, width at once"},
-        {u"Wand", 1, 1, [](A a) { playerStyle().Wand = argInt(a[1]); }, "pointer wand on or off"},
-        {u"WandColor", 1, 1, [](A a) { playerStyle().WandColor = ParseColor(a[1]); }, "wand colour"},
-        {u"WandWidth", 1, 1, [](A a) { playerStyle().WandWidth = argInt(a[1]); }, "wand width"},
-        {u"NonStop", 1, 1, [](A a) { playerSettings().NonStopMode = argInt(a[1]); },
+        {u"Wand", 1, 1, [](A a) { writablePlayerStyle().Wand = argInt(a[1]); }, "pointer wand on or off"},
+        {u"WandColor", 1, 1, [](A a) { writablePlayerStyle().WandColor = ParseColor(a[1]); }, "wand colour"},
+        {u"WandWidth", 1, 1, [](A a) { writablePlayerStyle().WandWidth = argInt(a[1]); }, "wand width"},
+        {u"NonStop", 1, 1, [](A a) { writablePlayerSettings().NonStopMode = argInt(a[1]); },
          "1 plays on without stopping for the user"},
-        {u"NoPause", 1, 1, [](A a) { playerSettings().NoPauseMode = argInt(a[1]); }, "1 skips the pauses for the user"},
+        {u"NoPause", 1, 1, [](A a) { writablePlayerSettings().NoPauseMode = argInt(a[1]); },
+         "1 skips the pauses for the user"},
         {u"Crop", 4, 4,
          [](A a) {
              for (int i = 0; i < 4; ++i)
-                 playerStyle().CropMargins[i] = plat::toInt16(2 * argNumber(a[i + 1]));
+                 writablePlayerStyle().CropMargins[i] = plat::toInt16(2 * argNumber(a[i + 1]));
          },
          "picture margins cut off (left, top, right, bottom)"},
-        {u"Volume", 0, 1, [](A a) { playerSettings().ScriptVolume = a[1].isEmpty() ? 100.0f : argSingle(a[1]); },
+        {u"Volume", 0, 1,
+         [](A a) { writablePlayerSettings().ScriptVolume = a[1].isEmpty() ? 100.0f : argSingle(a[1]); },
          "script volume in per cent (none: 100)"},
-        {u"Silent", 0, 1, [](A a) { playerSettings().VideoMuted = a[1].isEmpty() ? 0 : argInt(a[1]); },
+        {u"Silent", 0, 1, [](A a) { writablePlayerSettings().VideoMuted = a[1].isEmpty() ? 0 : argInt(a[1]); },
          "1 mutes the clips (none: 0)"},
-        {u"MenuFontColor", 1, 1, [](A a) { playerStyle().MenuFontColor = ParseColor(a[1]); }, "menu text colour"},
-        {u"MenuInnerColor1", 1, 1, [](A a) { playerStyle().MenuInnerColor1 = ParseColor(a[1]); },
+        {u"MenuFontColor", 1, 1, [](A a) { writablePlayerStyle().MenuFontColor = ParseColor(a[1]); },
+         "menu text colour"},
+        {u"MenuInnerColor1", 1, 1, [](A a) { writablePlayerStyle().MenuInnerColor1 = ParseColor(a[1]); },
          "menu inner colour 1"},
-        {u"MenuInnerColor2", 1, 1, [](A a) { playerStyle().MenuInnerColor2 = ParseColor(a[1]); },
+        {u"MenuInnerColor2", 1, 1, [](A a) { writablePlayerStyle().MenuInnerColor2 = ParseColor(a[1]); },
          "menu inner colour 2"},
-        {u"MenuBackColor", 1, 1, [](A a) { playerStyle().MenuBackColor = ParseColor(a[1]); }, "menu background colour"},
-        {u"BorderColor1", 1, 1, [](A a) { playerStyle().BorderColor1 = ParseColor(a[1]); }, "picture frame colour 1"},
-        {u"BorderColor2", 1, 1, [](A a) { playerStyle().BorderColor2 = ParseColor(a[1]); }, "picture frame colour 2"},
+        {u"MenuBackColor", 1, 1, [](A a) { writablePlayerStyle().MenuBackColor = ParseColor(a[1]); },
+         "menu background colour"},
+        {u"BorderColor1", 1, 1, [](A a) { writablePlayerStyle().BorderColor1 = ParseColor(a[1]); },
+         "picture frame colour 1"},
+        {u"BorderColor2", 1, 1, [](A a) { writablePlayerStyle().BorderColor2 = ParseColor(a[1]); },
+         "picture frame colour 2"},
         {u"BorderWidth", 1, 1,
-         [](A a) { playerStyle().BorderWidth = FrameBorderWidth(argNumber(a[1]), shell::state().ScaleFactor); },
+         [](A a) { writablePlayerStyle().BorderWidth = FrameBorderWidth(argNumber(a[1]), shell::state().ScaleFactor); },
          "picture frame width (scaled, at most half the frame)"},
-        {u"Shape", 1, 1, [](A a) { playerStyle().Shape = argInt(a[1]); }, "picture frame shape"},
-        {u"ShadowColor", 1, 1, [](A a) { playerStyle().ShadowColor = ParseColor(a[1]); }, "picture shadow colour"},
+        {u"Shape", 1, 1, [](A a) { writablePlayerStyle().Shape = argInt(a[1]); }, "picture frame shape"},
+        {u"ShadowColor", 1, 1, [](A a) { writablePlayerStyle().ShadowColor = ParseColor(a[1]); },
+         "picture shadow colour"},
         {u"ShadowDropX", 1, 1,
-         [](A a) { playerStyle().ShadowDropX = ShadowDrop(argInt(a[1]), 640, shell::state().ScaleFactor); },
+         [](A a) { writablePlayerStyle().ShadowDropX = ShadowDrop(argInt(a[1]), 640, shell::state().ScaleFactor); },
          "picture shadow x offset"},
         {u"ShadowDropY", 1, 1,
-         [](A a) { playerStyle().ShadowDropY = ShadowDrop(argInt(a[1]), 480, shell::state().ScaleFactor); },
+         [](A a) { writablePlayerStyle().ShadowDropY = ShadowDrop(argInt(a[1]), 480, shell::state().ScaleFactor); },
          "picture shadow y offset"},
-        {u"ScalePic", 1, 1, [](A a) { playerStyle().ScalePic = argSingle(a[1]); }, "picture scale"},
-        {u"ZazorPodpis", 1, 1, [](A a) { playerStyle().ZazorPodpis = argInt(a[1]); },
+        {u"ScalePic", 1, 1, [](A a) { writablePlayerStyle().ScalePic = argSingle(a[1]); }, "picture scale"},
+        {u"ZazorPodpis", 1, 1, [](A a) { writablePlayerStyle().ZazorPodpis = argInt(a[1]); },
          "gap between a picture and its caption"},
-        {u"TransparentColor", 1, 1, [](A a) { playerStyle().TransparentColor = colourOrNone(a[1]); },
+        {u"TransparentColor", 1, 1, [](A a) { writablePlayerStyle().TransparentColor = colourOrNone(a[1]); },
          "picture colour drawn transparent (\"none\" for none)"},
     };
     return table;

@@ -66,8 +66,8 @@ struct PlayerSettings {
     int16_t NoPauseMode = 0;  // kept across resets
 };
 
-PlayerStyle &playerStyle();
-PlayerSettings &playerSettings();
+const PlayerStyle &playerStyle();
+const PlayerSettings &playerSettings();
 
 // The frame of the clips played from now: border in screen pixels, grain in design pixels.
 void SetClipFrame(int16_t borderWidth, int16_t grain);

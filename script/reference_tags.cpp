@@ -1,12 +1,13 @@
 #include "script/reference_tags.h"
 
 #include "script/engine_state.h"
+#include "script/writable_state.h"
 
 namespace script {
 
 void AttachRunningText(const QString &text)
 {
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     if (text.isEmpty()) {
         e.LastTaggedButton = 0;
         return;

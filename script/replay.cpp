@@ -3,6 +3,7 @@
 #include "script/arguments.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
+#include "script/writable_state.h"
 #include "services/lecture_services.h"
 #include "script/line_filter.h"
 #include "script/line_source.h"
@@ -86,7 +87,7 @@ QString ScriptLineWord(const QString &line)
 
 void ReplayScreenState()
 {
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     ResetPlayerDefaults();
     e.SuppressInteractive = -1;
     lecture::services().ShowBusyPointer(true);

@@ -10,6 +10,7 @@
 #include "setup/http.h"
 #include "setup/online.h"
 #include "setup/update.h"
+#include "setup/writable_state.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
 

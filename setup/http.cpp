@@ -3,6 +3,7 @@
 #include "platform/runtime/modules.h"
 #include "platform/state/program_state.h"
 #include "platform/runtime/trace.h"
+#include "setup/writable_state.h"
 #include "shell/settings.h"
 
 #include <QRegularExpression>

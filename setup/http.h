@@ -30,9 +30,6 @@ struct HttpLimits {
     int journalUploadMs = kJournalExchangeMs; // one pupil's whole journal upload, both files
 };
 
-// The limits in force; a part of the program state, so tests shorten them per test.
-HttpLimits &httpLimits();
-
 // True for "host" or "host:port": a DNS name or IPv4 address, or an IPv6 address in
 // brackets, and a port 1..65535. A path, a user part, a scheme or blanks make it false.
 bool IsValidExchangeHost(const QString &value);

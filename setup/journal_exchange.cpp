@@ -17,6 +17,7 @@
 #include "setup/journal_zip.h"
 #include "setup/multipart.h"
 #include "setup/online.h"
+#include "setup/writable_state.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "platform/text/text.h"

@@ -9,6 +9,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/trace.h"
 #include "script/line_filter.h"
+#include "setup/writable_state.h"
 #include "shell/folders.h"
 #include "shell/linereader.h"
 #include "shell/settings.h"

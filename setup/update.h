@@ -31,7 +31,6 @@ struct BannerWeightsState {
     int16_t Count = 0;                // as read, also above 10
     std::array<int16_t, 11> Weight{}; // 1..10 used; percent
 };
-BannerWeightsState &BannerWeights();
 
 // Reads lines 5-7 into the three texts and fills BannerWeights; a file that cannot be
 // opened leaves everything as it was, a line that is no number leaves its value. True

@@ -1,6 +1,7 @@
 #include "shell/course.h"
 
 #include "shell/state.h"
+#include "shell/writable_state.h"
 
 #include <array>
 
@@ -66,12 +67,12 @@ const Edition *currentEdition()
 void SetCourseTitle()
 {
     const Edition *e = currentEdition();
-    shell::state().CourseTitle = QStringLiteral("Кронавия. ") + (e ? QString::fromUtf16(e->name) : QString());
+    writableState().CourseTitle = QStringLiteral("Кронавия. ") + (e ? QString::fromUtf16(e->name) : QString());
 }
 
 void SetEdition(int16_t edition)
 {
-    shell::state().EditionNumber = edition;
+    writableState().EditionNumber = edition;
     SetCourseTitle();
 }
 
@@ -80,7 +81,7 @@ void SetCourseTables()
     const Edition *e = currentEdition();
     if (!e)
         return;
-    ShellState &s = shell::state();
+    ShellState &s = writableState();
     s.SectionStart = e->sectionStart;
     s.SectionCount = e->sectionCount;
     s.DiscFirstParagraph = e->discFirstParagraph;
@@ -104,9 +105,9 @@ void SectionTitle(QString &title)
         title = found;
 }
 
-void ChooseSection(int16_t section) { shell::state().CurrentSection = section; }
+void ChooseSection(int16_t section) { writableState().CurrentSection = section; }
 
-void ChooseLevel(const QString &level) { shell::state().CurrentLevel = level; }
+void ChooseLevel(const QString &level) { writableState().CurrentLevel = level; }
 
 int16_t DiscOfParagraph(int16_t paragraph)
 {

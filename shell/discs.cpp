@@ -10,6 +10,7 @@
 #include "shell/state.h"
 
 #include "shell/delay.h"
+#include "shell/writable_state.h"
 
 #include <QCursor>
 #include <QFileInfo>
@@ -100,7 +101,7 @@ int16_t AskForDisc(int16_t paragraph)
         if (answer == plat::vbCancel)
             return 2;
         waitForDrive();
-        shell::state().PresentDisc = GetDiscNumber();
+        writableState().PresentDisc = GetDiscNumber();
         if (shell::state().PresentDisc == disc)
             return 1;
     }
@@ -108,7 +109,7 @@ int16_t AskForDisc(int16_t paragraph)
 
 int16_t PresentDiscNumber()
 {
-    ShellState &s = shell::state();
+    ShellState &s = writableState();
     if (s.PresentDisc == 0)
         s.PresentDisc = GetDiscNumber();
     return s.PresentDisc;
@@ -116,7 +117,7 @@ int16_t PresentDiscNumber()
 
 void MarkFullInstall()
 {
-    shell::state().FullInstall = -1;
+    writableState().FullInstall = -1;
     // This run knows it; a settings file that takes no write only lets the next start
     // look for the disc's files again.
     (void)WriteIni(QStringLiteral("Full"), QStringLiteral("-1"));
@@ -124,13 +125,13 @@ void MarkFullInstall()
 
 void LookForOneDiscLayout()
 {
-    ShellState &s = shell::state();
+    ShellState &s = writableState();
     s.OneDiscLayout = FileExists(s.ProgramFolder + QStringLiteral("\\D3.SCR"));
 }
 
 void SetIdleDemoInterrupter(std::function<bool()> interrupt)
 {
-    shell::state().InterruptIdleDemo = std::move(interrupt);
+    writableState().InterruptIdleDemo = std::move(interrupt);
 }
 
 } // namespace shell

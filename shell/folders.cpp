@@ -7,6 +7,7 @@
 #include "platform/state/program_state.h"
 #include "shell/settings.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -368,9 +369,9 @@ QString UnusableWorkFolderMessage(const QString &stored, const QString &problem)
            + problem + u'.';
 }
 
-void SetProgramFolder(const QString &folder) { shell::state().ProgramFolder = folder; }
+void SetProgramFolder(const QString &folder) { writableState().ProgramFolder = folder; }
 
-void SetWorkFolder(const QString &folder) { shell::state().WorkFolder = folder; }
+void SetWorkFolder(const QString &folder) { writableState().WorkFolder = folder; }
 
 void ChooseProgramFolder(const QString &folder)
 {
@@ -390,8 +391,8 @@ void ChooseWorkFolder(const QString &folder)
 
 void WorkInProgramFolder() { SetWorkFolder(shell::state().ProgramFolder); }
 
-void UseSystemTempFolder() { shell::state().TempFolder = GetTempDir(); }
+void UseSystemTempFolder() { writableState().TempFolder = GetTempDir(); }
 
-void ReadExtraFolders() { ReadIni(QStringLiteral("VDIR1"), shell::state().ExtraFolders, QString()); }
+void ReadExtraFolders() { ReadIni(QStringLiteral("VDIR1"), writableState().ExtraFolders, QString()); }
 
 } // namespace shell

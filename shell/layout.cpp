@@ -7,6 +7,7 @@
 #include "platform/fx/fxlabel.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -161,7 +162,7 @@ void FillAbc(plat::Form &form)
 
 void SetScreenScale(int16_t scaleFactor, double twipsPerPixelX, double twipsPerPixelY)
 {
-    ShellState &s = shell::state();
+    ShellState &s = writableState();
     s.ScaleFactor = scaleFactor;
     // In float, as the picture's size is kept, before the scale multiplies it.
     s.BasePicWidth = static_cast<float>(640 * twipsPerPixelX) * scaleFactor;

@@ -7,6 +7,7 @@
 #include "shell/folders.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -215,11 +216,13 @@ bool SplitTextLine(const char *block, int64_t n, TextLineSpan &span)
     return true;
 }
 
-void RewindLineReader(int16_t handle, int32_t offset)
+void RewindLineReader(int16_t handle, int32_t offset) { SetLineReaderPosition(handle, offset, false); }
+
+void SetLineReaderPosition(int16_t handle, int32_t offset, bool atEnd)
 {
-    ShellState &s = shell::state();
+    ShellState &s = writableState();
     s.LineReaderOffsets[static_cast<size_t>(handle)] = offset;
-    s.LineReaderAtEnd[static_cast<size_t>(handle)] = false;
+    s.LineReaderAtEnd[static_cast<size_t>(handle)] = atEnd;
 }
 
 } // namespace shell

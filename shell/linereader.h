@@ -30,6 +30,9 @@ bool ReadTextLine(int16_t handle, int32_t &offset, QString &text);
 // The handle's next line is read from byte offset (the file's first line at 0) and its end
 // mark is taken away (LineReaderOffsets, LineReaderAtEnd).
 void RewindLineReader(int16_t handle, int32_t offset = 0);
+// Keeps where the handle's reader stands: the offset of its next line, and whether it met
+// the end of the file (LineReaderOffsets, LineReaderAtEnd).
+void SetLineReaderPosition(int16_t handle, int32_t offset, bool atEnd);
 
 // The bytes a line is looked for in, from its offset.
 constexpr int64_t kTextLineBlock = 8192;

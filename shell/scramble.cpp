@@ -8,6 +8,7 @@
 #include "shell/folders.h"
 #include "shell/settings.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 
 #include <QSet>
 #include <algorithm>
@@ -210,7 +211,7 @@ QStringList PupilFileKeyNames()
 
 bool KeyNamesStayApartUnder(uint8_t key)
 {
-    ShellState &s = shell::state();
+    ShellState &s = writableState();
     const uint8_t kept = s.UsersScrambleKey;
     s.UsersScrambleKey = key;
     bool apart = true;
@@ -229,7 +230,7 @@ bool KeyNamesStayApartUnder(uint8_t key)
 
 void TellUsersScrambleKey()
 {
-    ShellState &s = shell::state();
+    ShellState &s = writableState();
     s.UsersScrambleKey = s.ScrambleKey;
     const QStringList stored = plat::profileKeys(CommonUserFilePath(), kSection);
     if (stored.isEmpty() || s.ScrambleKey == kLegacyScrambleKey)
@@ -251,37 +252,37 @@ void ReadScrambleKey()
     ReadIni(QStringLiteral("XORKEY"), text, QString::number(kDefaultScrambleKey));
     bool ok = false;
     const int key = text.trimmed().toInt(&ok);
-    shell::state().ScrambleKey = (ok && key >= 1 && key <= 255) ? static_cast<uint8_t>(key) : kDefaultScrambleKey;
+    writableState().ScrambleKey = (ok && key >= 1 && key <= 255) ? static_cast<uint8_t>(key) : kDefaultScrambleKey;
     if (!KeyNamesStayApartUnder(shell::state().ScrambleKey)) {
         plat::MsgBox(QStringLiteral("Ключ шифрования XORKEY=%1 не подходит: при нём записи журнала смешиваются. "
                                     "Используется ключ %2.")
                          .arg(key)
                          .arg(kDefaultScrambleKey),
                      plat::vbExclamation);
-        shell::state().ScrambleKey = kDefaultScrambleKey;
+        writableState().ScrambleKey = kDefaultScrambleKey;
     }
-    shell::state().UsersScrambleKey = shell::state().ScrambleKey;
+    writableState().UsersScrambleKey = state().ScrambleKey;
 }
 
-void SetScrambledFiles(bool on) { shell::state().ScrambledFiles = on; }
+void SetScrambledFiles(bool on) { writableState().ScrambledFiles = on; }
 
 void ReadSoundVolume()
 {
     QString volume;
     ReadCommonValue(QStringLiteral("VOLUME"), volume, QStringLiteral("100"));
-    shell::state().SoundVolume = plat::textToInt(volume);
+    writableState().SoundVolume = plat::textToInt(volume);
 }
 
 void ReadLaunchCount()
 {
     QString launches;
     ReadCommonValue(QStringLiteral("FIRSTLOAD"), launches, QString());
-    shell::state().LaunchCount = plat::textToInt(launches);
+    writableState().LaunchCount = plat::textToInt(launches);
 }
 
 void CountLaunch()
 {
-    ShellState &s = shell::state();
+    ShellState &s = writableState();
     if (s.LaunchCount < 30000)
         ++s.LaunchCount;
     // Only a count of starts: an unwritten one counts this start again next time.

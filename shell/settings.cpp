@@ -5,6 +5,7 @@
 #include "platform/runtime/messages.h"
 #include "platform/text/text.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 
 #include <QDir>
 #include <QStringDecoder>
@@ -168,7 +169,7 @@ bool WriteIni(const QString &key, const QString &text)
 
 void ParseMainCommandLine(const QString &line)
 {
-    ShellState &s = shell::state();
+    ShellState &s = writableState();
     QString rest = line;
     s.EditionNumber = 20;
     const qsizetype hash = rest.indexOf(u'#');
@@ -194,7 +195,7 @@ void ParseMainCommandLine(const QString &line)
 
 void ReadCourseFonts()
 {
-    ShellState &s = shell::state();
+    ShellState &s = writableState();
     ReadIni(QStringLiteral("ARIAL"), s.FontArial, QStringLiteral("Arial Cyr"));
     ReadIni(QStringLiteral("SSERIF"), s.FontSansSerif, QStringLiteral("MS Sans Serif"));
     ReadIni(QStringLiteral("COURIER"), s.FontCourier, QStringLiteral("Courier New Cyr"));
@@ -203,7 +204,7 @@ void ReadCourseFonts()
 
 void StoreCourseFonts(const QString &arial, const QString &sansSerif, const QString &courier, const QString &times)
 {
-    ShellState &s = shell::state();
+    ShellState &s = writableState();
     s.FontArial = arial;
     s.FontSansSerif = sansSerif;
     s.FontCourier = courier;
@@ -219,7 +220,7 @@ void StoreCourseFonts(const QString &arial, const QString &sansSerif, const QStr
 
 void ReadLectureChoices()
 {
-    ShellState &s = shell::state();
+    ShellState &s = writableState();
     ReadIni(QStringLiteral("Test"), s.SkipQuestions, QStringLiteral("0"));
     ReadIni(QStringLiteral("Humor"), s.HumorOff, QStringLiteral("0"));
     ReadIni(QStringLiteral("NoAnim"), s.NoAnimation, QStringLiteral("1"));
@@ -227,7 +228,7 @@ void ReadLectureChoices()
 
 void ReadBannerHours()
 {
-    ShellState &s = shell::state();
+    ShellState &s = writableState();
     QString hour;
     ReadIni(QStringLiteral("RolikStart"), hour, QStringLiteral("0"));
     // Written back only to show the keys in the file; the hours hold for this run either way.
@@ -240,7 +241,7 @@ void ReadBannerHours()
 
 void ReadStartSettings()
 {
-    ShellState &s = shell::state();
+    ShellState &s = writableState();
     readAndWriteBack(QStringLiteral("Udvoen"), s.DoubleVideo, QStringLiteral("0"));
     readAndWriteBack(QStringLiteral("Full"), s.FullInstall, QStringLiteral("0"));
     readAndWriteBack(QStringLiteral("WAIT"), s.IdleMinutes, QStringLiteral("10"));
@@ -248,14 +249,14 @@ void ReadStartSettings()
 
 void ReadPointerSettings()
 {
-    ShellState &s = shell::state();
+    ShellState &s = writableState();
     readAndWriteBack(QStringLiteral("Extern"), s.ExternSetting, QStringLiteral("0"));
     readAndWriteBack(QStringLiteral("Mouse"), s.MouseOnly, QStringLiteral("0"));
 }
 
 void ReadExchangeMode()
 {
-    ShellState &s = shell::state();
+    ShellState &s = writableState();
     ReadIni(QStringLiteral("FTP"), s.ExchangeMode, QStringLiteral("2"));
     if (s.ExchangeMode == 2) {
         s.ExchangeMode = 1;

@@ -1,17 +1,23 @@
 #include "shell/state.h"
 
 #include "platform/state/program_state.h"
+#include "shell/writable_state.h"
 
 namespace shell {
 
-ShellState &state() { return plat::program().part<ShellState>(); }
+ShellState &writableState() { return plat::program().part<ShellState>(); }
 
-void resetShellState() { shell::state() = ShellState(); }
+const ShellState &state() { return writableState(); }
 
-void SetSoundVolume(int16_t percent) { state().SoundVolume = percent; }
+void resetShellState() { writableState() = ShellState(); }
 
-void RememberPlayerVolume(int32_t volume) { state().SavedSoundVolume = volume; }
+void SetSoundVolume(int16_t percent) { writableState().SoundVolume = percent; }
 
-void SetStartupSeconds(double seconds) { state().StartupSeconds = (seconds > 2.0 || seconds < 0) ? 2.0 : seconds; }
+void RememberPlayerVolume(int32_t volume) { writableState().SavedSoundVolume = volume; }
+
+void SetStartupSeconds(double seconds)
+{
+    writableState().StartupSeconds = (seconds > 2.0 || seconds < 0) ? 2.0 : seconds;
+}
 
 } // namespace shell

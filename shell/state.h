@@ -1,7 +1,8 @@
 #pragma once
 // The start-up globals that every part of the program reads. The start-up sets them
-// (command line, settings, screen, common file); other code reads them through shell::state()
-// and changes them only through the shell's named functions.
+// (command line, settings, screen, common file); other code reads them through shell::state(),
+// which is const, and changes them only through the shell's named functions. The one writable
+// accessor is in shell/writable_state.h, which compiles in shell/ only.
 
 #include <QString>
 #include <array>
@@ -44,6 +45,8 @@ public:
         }
         return m_entries[handle];
     }
+    // An entry never written reads 0 without taking the table's memory.
+    T operator[](std::size_t handle) const { return m_entries ? m_entries[handle] : T{}; }
 
 private:
     struct Free {
@@ -115,8 +118,8 @@ struct ShellState {
     HandleTable<bool> LineReaderAtEnd;
 };
 
-// The shell's part of the program state (platform/state/program_state.h).
-ShellState &state();
+// The shell's part of the program state (platform/state/program_state.h), to read.
+const ShellState &state();
 
 // The volume, in percent, the course's sound plays at.
 void SetSoundVolume(int16_t percent);

@@ -12,6 +12,7 @@
 #include "services/stage_services.h"
 #include "stage/running_text.h"
 #include "stage/stage_state.h"
+#include "stage/writable_state.h"
 
 #include <cmath>
 #include <cstdlib>

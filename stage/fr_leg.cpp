@@ -31,13 +31,9 @@ FR_LegForm::FR_LegForm() : plat::Form(plat::Form::Hosted)
         setIcon(QApplication::windowIcon());
         Pic->Move(0, 0);
     };
-    lecture::lectureNeighbours().legendWindow = this;
+    lecture::PlugInLegendWindow(this);
 }
 
-FR_LegForm::~FR_LegForm()
-{
-    if (lecture::lectureNeighbours().legendWindow == this)
-        lecture::lectureNeighbours().legendWindow = nullptr;
-}
+FR_LegForm::~FR_LegForm() { lecture::UnplugLegendWindow(this); }
 
 } // namespace stage

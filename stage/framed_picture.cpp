@@ -11,6 +11,7 @@
 #include "stage/picture_steps.h"
 #include "services/stage_services.h"
 #include "stage/stage_state.h"
+#include "stage/writable_state.h"
 
 namespace stage {
 

@@ -11,6 +11,7 @@
 #include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 #include "stage/stage_state.h"
+#include "stage/writable_state.h"
 
 namespace stage {
 
@@ -38,7 +39,7 @@ void HideVideo()
 {
     if (script::playerStyle().UpdateArea != 0)
         return; // a picture limited to an update area leaves the video shown
-    lecture::LectureNeighbours &n = lecture::lectureNeighbours();
+    const lecture::LectureNeighbours &n = lecture::lectureNeighbours();
     if (!n.clipWindow || !n.clipWindow->Visible())
         return;
     plat::DoEvents();

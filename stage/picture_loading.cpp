@@ -12,6 +12,7 @@
 #include "stage/picture_helpers.h"
 #include "services/stage_services.h"
 #include "stage/stage_state.h"
+#include "stage/writable_state.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 #include "script/engine_state.h"
 #include "services/stage_services.h"
 #include "stage/stage_state.h"
+#include "stage/writable_state.h"
 
 namespace stage {
 

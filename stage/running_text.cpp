@@ -1,6 +1,7 @@
 #include "stage/running_text.h"
 
 #include "services/stage_services.h"
+#include "stage/writable_state.h"
 
 #include "platform/forms/form.h"
 #include "platform/fx/fxlabel.h"

@@ -57,7 +57,6 @@ struct TickerState {
     TickerMotion motion;
     int64_t startMs = 0; // monotonic clock at the start of the running line
 };
-TickerState &tickerState();
 
 // The MText command (the engine has already attached the text to the reference button's
 // tooltip). "" clears the lines. Waits while each line moves; a lecture put on hold stops

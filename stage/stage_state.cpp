@@ -1,6 +1,7 @@
 #include "stage/stage_state.h"
 
 #include "platform/state/program_state.h"
+#include "stage/writable_state.h"
 
 namespace stage {
 

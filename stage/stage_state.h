@@ -11,6 +11,4 @@ struct StageState {
     bool LastPictureDeferred = false; // the last picture was prepared but not revealed
 };
 
-StageState &stageState();
-
 } // namespace stage

@@ -13,6 +13,7 @@
 #include "startprog/display_modes.h"
 #include "startprog/fr_start.h"
 #include "startprog/start_program.h"
+#include "startprog/writable_state.h"
 
 #include <QCloseEvent>
 

@@ -15,6 +15,7 @@
 #include "shell/settings.h"
 #include "shell/state.h"
 #include "startprog/start_program.h"
+#include "startprog/writable_state.h"
 
 #include <QApplication>
 #include <QCloseEvent>

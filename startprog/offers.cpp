@@ -9,6 +9,7 @@
 #include "shell/state.h"
 #include "startprog/fr_start.h"
 #include "startprog/start_program.h"
+#include "startprog/writable_state.h"
 
 #include <QLibrary>
 

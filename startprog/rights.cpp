@@ -4,6 +4,7 @@
 #include "shell/folders.h"
 #include "shell/state.h"
 #include "startprog/start_program.h"
+#include "startprog/writable_state.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -5,6 +5,7 @@
 #include "startprog/fr_start.h"
 #include "startprog/start_course.h"
 #include "startprog/start_program.h"
+#include "startprog/writable_state.h"
 
 namespace startprog {
 

@@ -19,6 +19,7 @@
 #include "startprog/offers.h"
 #include "startprog/rights.h"
 #include "startprog/start_program.h"
+#include "startprog/writable_state.h"
 
 #include <QDir>
 #include <QFileInfo>

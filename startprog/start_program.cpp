@@ -14,6 +14,7 @@
 #include "shell/folders.h"
 #include "shell/state.h"
 #include "startprog/fr_black.h"
+#include "startprog/writable_state.h"
 
 #include <QDir>
 #include <QFile>

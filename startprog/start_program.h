@@ -34,7 +34,6 @@ struct StartState {
     // Ends the process (plat::EndProgram). Tests record the code instead.
     std::function<void(int code)> end;
 };
-StartState &startState();
 
 // What a command line gives (leading blanks dropped, "$" already taken off).
 struct StartLine {

@@ -26,6 +26,7 @@
 #include "works/work_files.h"
 #include "works/works_frame.h"
 #include "works/works_state.h"
+#include "works/writable_state.h"
 
 #include <QCloseEvent>
 #include <QDir>

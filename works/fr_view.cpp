@@ -26,6 +26,7 @@
 #include "works/fr_script.h"
 #include "services/works_services.h"
 #include "works/works_state.h"
+#include "works/writable_state.h"
 
 #include <QCloseEvent>
 #include <QFontMetricsF>

@@ -61,9 +61,7 @@ bool editingGoesOn()
 void restoreAfterEditing()
 {
     plat::Screen::setMousePointer(plat::vbHourglass);
-    script::EngineState &e = script::engine();
-    if (e.CallLevel >= 0)
-        script::ReopenLevelScript(e.level());
+    script::ReopenLevelScript();
     reference::ForgetGlossary();
     const QString ini = shell::state().WorkFolder + QStringLiteral("\\ini\\");
     plat::clearPathCache();
@@ -98,9 +96,7 @@ void RunEditor(const QString &file, const QString &position)
     reference::setAppMinimized(true);
     // The work folder stays where it is even when it is the program folder: moving it for
     // good would lose every pupil's files.
-    script::EngineState &e = script::engine();
-    if (e.CallLevel >= 0)
-        script::CloseLevelScript(e.level());
+    script::CloseLevelScript();
     stage::services().SetLabelsRunState(true);
 
     const QString program = command.takeFirst();

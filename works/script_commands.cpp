@@ -1,4 +1,5 @@
 #include "works/fr_script.h"
+#include "works/writable_state.h"
 
 // The editor's file commands: "&Работа" (new, open, save, save as, the exports, the
 // album's links into the work), "П&ечать", "П&оиск" and "&Выход", with the question about a

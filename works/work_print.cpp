@@ -12,6 +12,7 @@
 #include "works/link_walk.h"
 #include "services/works_services.h"
 #include "works/works_state.h"
+#include "works/writable_state.h"
 
 namespace works {
 

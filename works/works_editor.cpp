@@ -7,6 +7,7 @@
 #include "works/run_editor.h"
 #include "works/works_frame.h"
 #include "works/works_state.h"
+#include "works/writable_state.h"
 
 namespace works {
 

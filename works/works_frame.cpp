@@ -7,6 +7,7 @@
 #include "shell/state.h"
 #include "stage/illustration.h"
 #include "works/works_state.h"
+#include "works/writable_state.h"
 
 namespace works {
 

@@ -1,6 +1,7 @@
 #include "works/works_state.h"
 
 #include "platform/state/program_state.h"
+#include "works/writable_state.h"
 
 namespace works {
 

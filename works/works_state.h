@@ -17,8 +17,6 @@ struct WorksState {
     QString ViewerText; // what FR_View lays out, as its loader handed it
 };
 
-WorksState &worksState();
-
 // The start-up's clean slate: the work counts as unchanged.
 void ForgetWorkChanges();
 

@@ -9,6 +9,7 @@
 #include "script/line_filter.h"
 #include "shell/linereader.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,8 +38,8 @@ void writeGlossary()
     for (int i = 1; i <= 2600; ++i)
         f.write(plat::toCp1251(
             QStringLiteral("%1,%2,Термин %1,- определение %3\r\n").arg(i).arg(i % 7).arg(QString(200, u'д'))));
-    shell::state().ProgramFolder = g_dir->path();
-    shell::state().WorkFolder = g_dir->path();
+    shell::writableState().ProgramFolder = g_dir->path();
+    shell::writableState().WorkFolder = g_dir->path();
 }
 
 // Names spread over the file, the last near its end.

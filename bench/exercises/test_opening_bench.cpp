@@ -3,6 +3,7 @@
 // laid out and shown by the real test window; against one plain read of the three files
 // (scheme file, test file, glossary). Goal: at most 5 times that read.
 #include "exercises/check_para.h"
+#include "exercises/writable_state.h"
 #include "services/exercise_services.h"
 #include "exercises/test_runner.h"
 #include "exercises/test_state.h"
@@ -13,6 +14,7 @@
 #include "shell/linereader.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
+#include "shell/writable_state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -137,7 +139,7 @@ int main(int argc, char **argv)
     g_root = dir.path();
     writeCourse();
     plat::resetProgramState();
-    shell::ShellState &sh = shell::state();
+    shell::ShellState &sh = shell::writableState();
     sh.ProgramFolder = g_root;
     sh.WorkFolder = g_root;
     sh.ScaleFactor = 1;

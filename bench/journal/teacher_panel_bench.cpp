@@ -14,6 +14,7 @@
 #include "platform/text/text.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -166,7 +167,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int turns = std::max(9, argc > 1 ? std::atoi(argv[1]) : 15);
     QTemporaryDir dir;
-    shell::ShellState &sh = shell::state();
+    shell::ShellState &sh = shell::writableState();
     sh.ProgramFolder = dir.path();
     sh.WorkFolder = dir.path() + QStringLiteral("/work");
     const QString users = sh.WorkFolder + QStringLiteral("/USERS");

@@ -3,9 +3,11 @@
 // and a year query near the end. The year query works on the table in memory: it is also
 // run with the text and the index gone, and must give the same answer.
 #include "reference/chronology.h"
+#include "reference/writable_state.h"
 #include "services/reference_services.h"
 #include "shell/state.h"
 #include "reference/reference_state.h"
+#include "shell/writable_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,8 +45,8 @@ void makeText()
     QFile f(textPath());
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(content);
-    shell::state().ProgramFolder = folder().path() + QStringLiteral("/course");
-    shell::state().WorkFolder = folder().path() + QStringLiteral("/work");
+    shell::writableState().ProgramFolder = folder().path() + QStringLiteral("/course");
+    shell::writableState().WorkFolder = folder().path() + QStringLiteral("/work");
 }
 
 QString yearQuery()

@@ -16,6 +16,7 @@
 #include "reference/linked_text.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -65,8 +66,8 @@ public:
         QFile f(m_dir.path() + QStringLiteral("/ini/person.ndx"));
         if (f.open(QIODevice::WriteOnly))
             f.write(index);
-        shell::state().ProgramFolder = m_dir.path();
-        shell::state().WorkFolder = m_dir.path() + QStringLiteral("/work");
+        shell::writableState().ProgramFolder = m_dir.path();
+        shell::writableState().WorkFolder = m_dir.path() + QStringLiteral("/work");
         plat::clearPathCache();
     }
 
@@ -247,7 +248,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    shell::state().EditionNumber = 20;
+    shell::writableState().EditionNumber = 20;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--check") == 0)
             return check();

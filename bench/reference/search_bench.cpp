@@ -12,6 +12,7 @@
 #include "shell/state.h"
 #include "bench/best_times.h"
 #include "bench/reference/search_course.h"
+#include "shell/writable_state.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -60,8 +61,8 @@ BENCHMARK(BM_SearchCourse)
 
 void pointAt(const QString &root, const QString &work)
 {
-    shell::state().ProgramFolder = root;
-    shell::state().WorkFolder = work;
+    shell::writableState().ProgramFolder = root;
+    shell::writableState().WorkFolder = work;
     QDir().mkpath(work);
 }
 

@@ -12,6 +12,7 @@
 #include "reference/fr_find.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
+#include "shell/writable_state.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -100,8 +101,8 @@ int main(int argc, char **argv)
     QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/zast/lupa.pic"),
                 root + QStringLiteral("/zast/lupa.pic"));
     QDir().mkpath(work);
-    shell::state().ProgramFolder = root;
-    shell::state().WorkFolder = work;
+    shell::writableState().ProgramFolder = root;
+    shell::writableState().WorkFolder = work;
     plat::clearPathCache();
     BoxCloser closer; // also the boxes of the stage's missing marks
     app.installEventFilter(&closer);

@@ -24,13 +24,16 @@
 #include "reference/fr_pers.h"
 #include "reference/fr_therm.h"
 #include "reference/show_therm.h"
+#include "reference/writable_state.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
+#include "script/writable_state.h"
 #include "services/reference_services.h"
 #include "shell/state.h"
 #include "tests/setup/stream_helpers.h"
 #include "lecture/fr_photo.h"
 #include "reference/reference_state.h"
+#include "shell/writable_state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,7 +103,7 @@ const std::vector<Kind> &kinds()
 double openOnce(const Kind &kind)
 {
     if (kind.tag >= 0)
-        script::engine().MenuButtonTag[kind.tag] = QString::fromUtf8(kind.target);
+        script::writableEngine().MenuButtonTag[kind.tag] = QString::fromUtf8(kind.target);
     QElapsedTimer clock;
     double ms = -1;
     QTimer watch;
@@ -311,10 +314,10 @@ int main(int argc, char **argv)
         QTemporaryDir dir;
         qputenv("KRONAV_WINDOWS_DIR", (dir.path() + QStringLiteral("/windows")).toUtf8());
         qputenv("KRONAV_TEMP_DIR", (dir.path() + QStringLiteral("/temp")).toUtf8());
-        shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
-        shell::state().WorkFolder = dir.path() + QStringLiteral("/work");
+        shell::writableState().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+        shell::writableState().WorkFolder = dir.path() + QStringLiteral("/work");
         QDir().mkpath(shell::state().WorkFolder);
-        shell::state().ScaleFactor = 3;
+        shell::writableState().ScaleFactor = 3;
         // The lecture's picture frame of 640 x 480 at the scale, in the middle of the screen.
         const int across = QGuiApplication::primaryScreen()->size().width();
         lecture::FR_Photo().PicE(0).Move((across - 1920) / 2 * plat::Screen::TwipsPerPixelX(), 0,

@@ -7,6 +7,7 @@
 #include "script/line_source.h"
 #include "script/player_style.h"
 #include "script/replay.h"
+#include "script/writable_state.h"
 
 #include "platform/files/handles.h"
 #include "platform/media/fakemedia.h"
@@ -15,6 +16,7 @@
 #include "platform/text/text.h"
 #include "shell/linereader.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "stage/lecture_stage.h"
 
 #include <QApplication>
@@ -129,10 +131,10 @@ struct Fixture {
             lines.write(i % 2 ? "NonStop 0\r\n" : "PFontSize 14\r\n");
         lines.close();
         shell::resetShellState();
-        shell::state().ProgramFolder = dir.path();
-        shell::state().WorkFolder = dir.path() + QStringLiteral("/work");
-        shell::state().ScrambledFiles = false;
-        shell::state().SoundVolume = 0; // silent mode: the lecture's waits and pauses return at once
+        shell::writableState().ProgramFolder = dir.path();
+        shell::writableState().WorkFolder = dir.path() + QStringLiteral("/work");
+        shell::writableState().ScrambledFiles = false;
+        shell::writableState().SoundVolume = 0; // silent mode: the lecture's waits and pauses return at once
         stage::setServices(&stage);
         plat::setMessageSink(&answers);
         plat::setRuntime(&clock);
@@ -149,7 +151,7 @@ void BM_ReplayToLastLine(benchmark::State &state)
 {
     Fixture fx;
     resetEngineState();
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     e.CallLevel = 0;
     CallLevelEntry &level = e.level();
     level.ScriptHandle =

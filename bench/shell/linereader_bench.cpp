@@ -6,6 +6,7 @@
 #include "platform/text/text.h"
 #include "shell/linereader.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -99,7 +100,7 @@ BENCHMARK(BM_PlainBufferedRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ReadTextLine(benchmark::State &state)
 {
     const bool scrambled = state.range(0) != 0;
-    shell::state().ScrambledFiles = scrambled;
+    shell::writableState().ScrambledFiles = scrambled;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const int16_t handle = OpenTextFile(benchFile(scrambled), 0);
@@ -120,7 +121,7 @@ void BM_ReadTextLine(benchmark::State &state)
                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileBytes);
-    shell::state().ScrambledFiles = false;
+    shell::writableState().ScrambledFiles = false;
 }
 BENCHMARK(BM_ReadTextLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -17,6 +17,7 @@
 // same turns, shows what that first load (fontconfig reading its configuration) costs.
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,7 +74,7 @@ struct DemoStart {
         // the temporary tree.
         for (const char *xdg : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "KRONAV_DESKTOP_DIR"})
             env.insert(xdg, dir.path() + "/xdg/" + xdg);
-        shell::state().WorkFolder = dir.path() + "/work";
+        shell::writableState().WorkFolder = dir.path() + "/work";
         QDir().mkpath(shell::state().WorkFolder + "/USERS");
         // Without it the program takes this for a first run and waits for the installer.
         if (!shell::WriteCommonValue("FIRSTLOAD", "1"))

@@ -1,5 +1,7 @@
 #include "exercises/answer_report.h"
 #include "exercises/test_state.h"
+#include "exercises/writable_state.h"
+#include "lecture/writable_state.h"
 
 #include "services/journal_services.h"
 #include "lecture/choice.h"
@@ -9,6 +11,7 @@
 #include "script/progress_digits.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/exercises/exercise_helpers.h"
 #include "tests/tools/testenv.h"
 
@@ -23,8 +26,8 @@ protected:
     void SetUp() override
     {
         shell::resetShellState();
-        shell::state().ProgramFolder = env.folder("course");
-        shell::state().WorkFolder = env.folder("work");
+        shell::writableState().ProgramFolder = env.folder("course");
+        shell::writableState().WorkFolder = env.folder("work");
         env.folder("work/USERS");
         journal::setServices(&journalDouble);
         journal::setCurrentUser(QStringLiteral("ivan"));
@@ -42,7 +45,7 @@ protected:
         testState().TestParagraph = static_cast<int16_t>(paragraph == 0 ? 0 : paragraph);
         testState().AnswerLogText = QStringLiteral(" Вопрос: q");
         answerReport().FragmentComment = remark;
-        lecture::choiceState().CurrentParagraph = paragraph == 0 ? QString() : script::ParagraphKey(paragraph);
+        lecture::writableChoiceState().CurrentParagraph = paragraph == 0 ? QString() : script::ParagraphKey(paragraph);
         ReportAnswer(right, picture);
     }
     QString record(int paragraph)
@@ -80,8 +83,8 @@ TEST_F(AnswerReport, ClipsSoundsAndProtocolLines)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
-        shell::state().HumorOff = static_cast<int16_t>(c.humorOff);
+        shell::writableState().EditionNumber = static_cast<int16_t>(c.edition);
+        shell::writableState().HumorOff = static_cast<int16_t>(c.humorOff);
         report(c.right, QString::fromLatin1(c.picture));
         EXPECT_EQ(commands.value(0), QString::fromUtf8(c.command));
         EXPECT_EQ(journalDouble.protocol.value(0), QString::fromUtf8(c.protocol));
@@ -91,7 +94,7 @@ TEST_F(AnswerReport, ClipsSoundsAndProtocolLines)
 
 TEST_F(AnswerReport, AWrongAnswerTakesBackTheTicksItsQuestionNames)
 {
-    shell::state().HumorOff = 1;
+    shell::writableState().HumorOff = 1;
     const QString ticked = QString(script::EncodeProgress(4, 5)) + QString(35, script::EncodeProgress(1, 5));
     ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivan"), script::ParagraphKey(5), ticked));
     report(false, QString(), 5, QStringLiteral("11;12"));
@@ -122,7 +125,7 @@ TEST_F(AnswerReport, AWrongAnswerTakesBackTheTicksItsQuestionNames)
 // the lecture's record of a paragraph entered before is left alone.
 TEST_F(AnswerReport, AWrongAnswerOutsideAParagraphGoesWithTheTestsOwnRecord)
 {
-    shell::state().HumorOff = 1;
+    shell::writableState().HumorOff = 1;
     const struct {
         int test;
         const char *suffix;
@@ -137,8 +140,8 @@ TEST_F(AnswerReport, AWrongAnswerOutsideAParagraphGoesWithTheTestsOwnRecord)
         const QString before = QStringLiteral("311") + QString(33, u'0');
         ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivan"), script::ParagraphKey(c.record), before));
         journal::setMarkShift(0);
-        lecture::choiceState().CurrentParagraph.clear();
-        lecture::choiceState().ParagraphProgress = QStringLiteral("kept");
+        lecture::writableChoiceState().CurrentParagraph.clear();
+        lecture::writableChoiceState().ParagraphProgress = QStringLiteral("kept");
         testState().TestParagraph = static_cast<int16_t>(c.test);
         testState().AnswerLogText = QStringLiteral(" Вопрос: q");
         answerReport().FragmentComment = c.test >= 100 ? QStringLiteral("§ 1") : QStringLiteral("1");

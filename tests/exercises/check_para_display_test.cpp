@@ -4,9 +4,11 @@
 // lecture screen; its fragments are written here directly.
 
 #include "exercises/check_para.h"
+#include "exercises/writable_state.h"
 #include "services/exercise_services.h"
 #include "exercises/test_runner.h"
 #include "exercises/test_state.h"
+#include "shell/writable_state.h"
 #include "tests/stage/screen_helpers.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/vb.h"
@@ -198,7 +200,7 @@ TEST_F(CheckParaDisplay, AScriptRecordEnablesTheLectureScreenOnlyWhileItsScriptR
 
 TEST_F(CheckParaDisplay, TheMouseOnlyAlphabetComesWithAFillInBoxOnly)
 {
-    shell::state().MouseOnly = 1;
+    shell::writableState().MouseOnly = 1;
     TestFragment blank = choice(900, 0, {});
     blank.QuestionText() = QStringLiteral("Город стоит на реке <a>Волхов</a>.");
     ASSERT_EQ(show({blank}), -1);

@@ -1,8 +1,11 @@
 #include "exercises/check_schemes.h"
+#include "exercises/writable_state.h"
+#include "script/writable_state.h"
 
 #include "platform/forms/screen.h"
 #include "script/line_filter.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 
 #include <QRegularExpression>
@@ -16,12 +19,12 @@ protected:
     void SetUp() override
     {
         shell::resetShellState();
-        script::lineFilter().reset();
+        script::writableLineFilter().reset();
         checkSchemes() = CheckSchemeState{};
-        shell::state().ProgramFolder = env.folder("course");
-        shell::state().WorkFolder = env.folder("work");
-        shell::state().FontArial = QStringLiteral("Liberation Sans");
-        shell::state().ScaleFactor = 1;
+        shell::writableState().ProgramFolder = env.folder("course");
+        shell::writableState().WorkFolder = env.folder("work");
+        shell::writableState().FontArial = QStringLiteral("Liberation Sans");
+        shell::writableState().ScaleFactor = 1;
     }
     bool load(const QStringList &lines)
     {
@@ -60,13 +63,13 @@ TEST_F(CheckSchemes, SchemesAreNumberedByTheOrderOfTheirHeaders)
 
 TEST_F(CheckSchemes, KeyValuesConvertAsTheTableSays)
 {
-    shell::state().ScaleFactor = 2;
+    shell::writableState().ScaleFactor = 2;
     EXPECT_EQ(key("RECTDISTANCE=120").RectDistance, 120);
     EXPECT_EQ(key("RECTANGLE=120").LayoutRect.Left, 240);
     EXPECT_EQ(key("RECTDISTANCE").RectDistance, 120); // the default of a bare key
     EXPECT_EQ(key("DEFINEDIST").DefineDist, 120);
     EXPECT_EQ(key(" combo = 15,30,45,60").ComboStyle.Place.Height, 120);
-    shell::state().ScaleFactor = 1;
+    shell::writableState().ScaleFactor = 1;
 
     const TestFragment caption = key("CAPTION=1,2,3,4,a ,b\t c= d");
     EXPECT_EQ(caption.CaptionStyle.Text, u"a, b, c, d");
@@ -144,7 +147,7 @@ TEST_F(CheckSchemes, StylingPlacesInOrderAndKeepsFontsReadable)
     EXPECT_EQ(r.size, 7);
     EXPECT_TRUE(r.calls.contains(QStringLiteral("bold1")));
     EXPECT_TRUE(r.calls.contains(QStringLiteral("border255")));
-    shell::state().ScaleFactor = 3;
+    shell::writableState().ScaleFactor = 3;
     b.FontSize = 8;
     ApplyTextStyle(r, b);
     EXPECT_EQ(r.size, 24);

@@ -7,8 +7,10 @@
 #include "exercises/crosswrd.h"
 #include "exercises/paragraph_test_file.h"
 #include "exercises/test_state.h"
+#include "exercises/writable_state.h"
 #include "services/journal_services.h"
 #include "platform/forms/vb.h"
+#include "shell/writable_state.h"
 #include "tests/exercises/exercise_helpers.h"
 #include "tests/stage/screen_helpers.h"
 
@@ -42,7 +44,7 @@ protected:
     {
         ScreenTest::SetUp();
         journal::setServices(&journal);
-        shell::state().EditionNumber = 20;
+        shell::writableState().EditionNumber = 20;
         testState() = TestState();
         testState().CrosswordRegistry = {{QStringLiteral("[CROSSWRD1]")}};
     }
@@ -229,7 +231,7 @@ TEST_F(Crossword, SectionsThatCannotBeBuiltAreRefusedWhole)
 
 TEST_F(Crossword, TheDemoCourseAsksACrosswordOfFourWordsWithTwoCrossingsInParagraphOne)
 {
-    shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    shell::writableState().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
     ASSERT_TRUE(ReadParagraphTest(shell::state().ProgramFolder + QStringLiteral("/ini/check1.ini"), 1));
     const TestState &t = testState();
     ASSERT_GE(t.TestFragments(), 2);
@@ -387,7 +389,7 @@ TEST_F(Crossword, AWordTypedFromACrossingSquareKeepsItsFirstLetterThere)
 
 TEST_F(Crossword, TheAlphabetWritesIntoTheCellThatHadTheFocus)
 {
-    shell::state().MouseOnly = 1;
+    shell::writableState().MouseOnly = 1;
     CrossWrdForm &f = open(kHouseAndPeace);
     ASSERT_TRUE(f.Abc->isVisible());
     ASSERT_EQ(f.Abc->ListCount(), 32);
@@ -505,7 +507,7 @@ TEST_F(Crossword, WordNumbersAreYellowInTheOlderEditions)
 {
     for (int edition : {18, 19, 20}) {
         SCOPED_TRACE(edition);
-        shell::state().EditionNumber = static_cast<int16_t>(edition);
+        shell::writableState().EditionNumber = static_cast<int16_t>(edition);
         CrossWrdForm &f = open(kHouseAndPeace);
         EXPECT_EQ(f.L[1]->propInt(FxProp::TextColor), edition == 20 ? 0x000000 : 0x00FFFF);
         plat::Form::Unload(&f);

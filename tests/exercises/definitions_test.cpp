@@ -1,8 +1,11 @@
 #include "exercises/definition_fields.h"
 #include "exercises/definition_reader.h"
+#include "exercises/writable_state.h"
+#include "script/writable_state.h"
 
 #include "script/line_filter.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 
 #include <QSet>
@@ -16,10 +19,10 @@ protected:
     void SetUp() override
     {
         shell::resetShellState();
-        script::lineFilter().reset();
+        script::writableLineFilter().reset();
         LastDefinitionAlternation() = 0;
-        shell::state().ProgramFolder = env.folder("course");
-        shell::state().WorkFolder = env.folder("work");
+        shell::writableState().ProgramFolder = env.folder("course");
+        shell::writableState().WorkFolder = env.folder("work");
         script::SeedAlternation(7);
     }
     QString file(const QString &name, const QStringList &lines)
@@ -82,9 +85,9 @@ TEST_F(Definitions, TheReaderDropsCommentsAndObeysConditionLines)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        script::lineFilter().reset();
-        shell::state().CurrentLevel = QString::fromLatin1(c.level);
-        shell::state().ScaleFactor = c.scale;
+        script::writableLineFilter().reset();
+        shell::writableState().CurrentLevel = QString::fromLatin1(c.level);
+        shell::writableState().ScaleFactor = c.scale;
         EXPECT_EQ(readAll(c.lines), c.read);
     }
 }
@@ -101,7 +104,7 @@ TEST_F(Definitions, AlternationsAlternateBetweenReadingsAndChainAsOneChoice)
     const QStringList chain = {"P 50", "A", "P * 50", "B", "P *", "C", "P"};
     QSet<QString> seen;
     for (int run = 0; run < 40; ++run) {
-        script::lineFilter().reset();
+        script::writableLineFilter().reset();
         const QString read = readAll(chain);
         EXPECT_TRUE(read == u"A" || read == u"B" || read == u"C") << read.toStdString();
         seen.insert(read);
@@ -116,7 +119,7 @@ TEST_F(Definitions, ABlockLeftOpenAtTheEndOfAFileHidesNothingAfterIt)
     EXPECT_EQ(readAll({"first"}, QStringLiteral("two.ini")), u"first");
 
     // A test called from inside a skipped script block gives the skip back.
-    script::lineFilter().PBlockSkip = -1;
+    script::writableLineFilter().PBlockSkip = -1;
     EXPECT_EQ(readAll({"line"}, QStringLiteral("three.ini")), u"line");
     EXPECT_EQ(script::lineFilter().PBlockSkip, -1);
     // Z, V, X and U stay shared.

@@ -1,8 +1,11 @@
 #include "exercises/paragraph_test_file.h"
 #include "exercises/test_state.h"
+#include "exercises/writable_state.h"
+#include "script/writable_state.h"
 
 #include "script/line_filter.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 
 using namespace exercises;
@@ -14,12 +17,12 @@ protected:
     void SetUp() override
     {
         shell::resetShellState();
-        script::lineFilter().reset();
+        script::writableLineFilter().reset();
         checkSchemes() = CheckSchemeState{};
         testState() = TestState{};
-        shell::state().ProgramFolder = env.folder("course");
-        shell::state().WorkFolder = env.folder("work");
-        shell::state().FontArial = QStringLiteral("Liberation Sans");
+        shell::writableState().ProgramFolder = env.folder("course");
+        shell::writableState().WorkFolder = env.folder("work");
+        shell::writableState().FontArial = QStringLiteral("Liberation Sans");
         QStringList therm;
         for (int i = 1; i <= 20; ++i)
             therm << QStringLiteral("%1,1,Термин%1,- определение %1").arg(i);

@@ -2,6 +2,7 @@
 // over the real lecture screen and toggled by clicks, the check and its counters, a
 // missing file and broken region files.
 
+#include "exercises/writable_state.h"
 #include "services/exercise_services.h"
 #include "exercises/picture_regions.h"
 #include "exercises/check_para.h"
@@ -9,6 +10,7 @@
 #include "exercises/test_state.h"
 #include "services/journal_services.h"
 #include "services/stage_services.h"
+#include "shell/writable_state.h"
 #include "tests/exercises/exercise_helpers.h"
 #include "tests/stage/screen_helpers.h"
 
@@ -101,7 +103,7 @@ TEST_F(PictureRegions, CopyIsExactAtScaleOneAndDoublesPointsAndSizeAtScaleTwo)
         for (QPoint &p : r.points)
             p *= 2;
     for (const Case &c : {Case{1, regionFile(regions)}, Case{2, regionFile(doubled, 1280, 960)}}) {
-        shell::state().ScaleFactor = static_cast<int16_t>(c.scale);
+        shell::writableState().ScaleFactor = static_cast<int16_t>(c.scale);
         QString copy;
         ScaleHotspotFile(path, copy);
         ASSERT_FALSE(copy.isEmpty());
@@ -224,7 +226,7 @@ TEST_F(PictureRegions, BrokenRegionFilesShowAtMostTheShapesThereAreAndLeaveNoCop
         {"a point beyond 16 bits at scale 3", regionFile({{1, {{20000, 5}, {1, 1}, {2, 2}}}}), 3, 1},
     };
     for (const Case &c : cases) {
-        shell::state().ScaleFactor = static_cast<int16_t>(c.scale);
+        shell::writableState().ScaleFactor = static_cast<int16_t>(c.scale);
         hotspot(c.bytes);
         EXPECT_EQ(exercises::services().RegionCount(), c.count) << c.what;
         EXPECT_TRUE(workFiles().isEmpty()) << c.what;

@@ -3,10 +3,12 @@
 
 #include "exercises/check_schemes.h"
 #include "exercises/table_file.h"
+#include "exercises/writable_state.h"
 #include "platform/forms/screen.h"
 #include "platform/state/program_state.h"
 #include "platform/runtime/trace.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 
 using namespace exercises;
@@ -26,9 +28,9 @@ protected:
     void SetUp() override
     {
         plat::resetProgramState();
-        shell::state().ProgramFolder = env.folder("course");
-        shell::state().WorkFolder = env.folder("work");
-        shell::state().ScaleFactor = 1;
+        shell::writableState().ProgramFolder = env.folder("course");
+        shell::writableState().WorkFolder = env.folder("work");
+        shell::writableState().ScaleFactor = 1;
         plat::setTraceObserver([this](plat::TraceTopic topic, const QString &text) {
             if (topic == plat::TraceTopic::Exercises)
                 traces << text;
@@ -205,7 +207,7 @@ TEST_F(TableFile, FontSizesShowAtFourFifthsOfTheNumberTimesTheScale)
         SCOPED_TRACE(c.lines.join(u' ').toStdString());
         tableFile() = TableFileState(); // each case starts before any defaults were read
         for (int s : {1, 2}) {
-            shell::state().ScaleFactor = static_cast<int16_t>(s);
+            shell::writableState().ScaleFactor = static_cast<int16_t>(s);
             ASSERT_TRUE(read(c.lines));
             FontProbe probe;
             ApplyTextStyle(probe, entry.CaptionStyle);

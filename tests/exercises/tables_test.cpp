@@ -6,9 +6,11 @@
 #include "exercises/test_runner.h"
 #include "exercises/tables.h"
 #include "exercises/test_state.h"
+#include "exercises/writable_state.h"
 #include "services/journal_services.h"
 #include "lecture/fr_menu.h"
 #include "platform/runtime/trace.h"
+#include "shell/writable_state.h"
 #include "tests/exercises/exercise_helpers.h"
 #include "tests/stage/screen_helpers.h"
 
@@ -47,8 +49,8 @@ protected:
         journal::setServices(&journal);
         journal::setCurrentUser(QStringLiteral("ivan"));
         env.folder("work/USERS");
-        shell::state().EditionNumber = 20;
-        shell::state().HumorOff = 1;
+        shell::writableState().EditionNumber = 20;
+        shell::writableState().HumorOff = 1;
         testState() = TestState();
         testState().TestParagraph = 5;
         QImage board(640, 480, QImage::Format_RGB32);
@@ -174,7 +176,7 @@ TEST_F(TablesWindow, EqualFirstColumnTextsShowOneTallCellButNeverWithTheParkedRo
 
 TEST_F(TablesWindow, OneWrongRowMakesTheTableOneWrongQuestion)
 {
-    shell::state().HumorOff = 0; // the reaction clip's place shows the picture handed on
+    shell::writableState().HumorOff = 0; // the reaction clip's place shows the picture handed on
     TablesForm &w = show(QStringList(kTwoColumns) << "Города;Посадник"
                                                   << "Должности;Новгород"
                                                   << "CORRECT=1;-2"

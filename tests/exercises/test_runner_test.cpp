@@ -1,5 +1,9 @@
 #include "exercises/test_runner.h"
 #include "exercises/test_state.h"
+#include "exercises/writable_state.h"
+#include "journal/writable_state.h"
+#include "lecture/writable_state.h"
+#include "script/writable_state.h"
 
 #include "services/journal_services.h"
 #include "lecture/choice.h"
@@ -12,6 +16,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "services/stage_services.h"
+#include "shell/writable_state.h"
 #include "tests/exercises/exercise_helpers.h"
 #include "tests/tools/testenv.h"
 #include "journal/journal_state.h"
@@ -49,14 +54,14 @@ protected:
     void SetUp() override
     {
         shell::resetShellState();
-        script::lineFilter().reset();
-        shell::state().ProgramFolder = env.folder("course");
-        shell::state().WorkFolder = env.folder("work");
+        script::writableLineFilter().reset();
+        shell::writableState().ProgramFolder = env.folder("course");
+        shell::writableState().WorkFolder = env.folder("work");
         env.folder("work/USERS");
-        shell::state().FontArial = QStringLiteral("Liberation Sans");
-        shell::state().FullInstall = 1;
+        shell::writableState().FontArial = QStringLiteral("Liberation Sans");
+        shell::writableState().FullInstall = 1;
         journal::setServices(&journalDouble);
-        script::engine().CallLevel = 0;
+        script::writableEngine().CallLevel = 0;
         answer(0, 0);
         plat::setTraceObserver([this](plat::TraceTopic, const QString &text) { trace << text; });
     }
@@ -83,8 +88,8 @@ protected:
     }
     void enter(int paragraph, int item)
     {
-        lecture::choiceState().CurrentParagraph = script::ParagraphKey(paragraph);
-        lecture::choiceState().ParagraphProgress = script::EmptyParagraphRecord();
+        lecture::writableChoiceState().CurrentParagraph = script::ParagraphKey(paragraph);
+        lecture::writableChoiceState().ParagraphProgress = script::EmptyParagraphRecord();
         stage::setCurrentContentsItem(static_cast<int16_t>(item));
     }
     QString common(const QString &key)
@@ -131,7 +136,7 @@ TEST_F(TestRunner, TheMarkGoesToTheRecordTheLevelAndTheProtocol)
     FinishTest(5);
     EXPECT_FALSE(QFileInfo::exists(shell::state().WorkFolder + QStringLiteral("/USERS/.ini")));
     // At the deepest call level the mark has no slot and nothing goes out of range.
-    script::engine().CallLevel = script::EngineState::kLevels - 1;
+    script::writableEngine().CallLevel = script::EngineState::kLevels - 1;
     FinishTest(5);
 }
 
@@ -151,8 +156,8 @@ TEST_F(TestRunner, ATestOutsideTheContentsKeepsItsMarkInItsOwnRecord)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.test);
         testFile(c.test);
-        lecture::choiceState().CurrentParagraph = QString::fromLatin1(c.entered);
-        lecture::choiceState().ParagraphProgress = script::EmptyParagraphRecord();
+        lecture::writableChoiceState().CurrentParagraph = QString::fromLatin1(c.entered);
+        lecture::writableChoiceState().ParagraphProgress = script::EmptyParagraphRecord();
         stage::setCurrentContentsItem(3);
         env.answers.clear();
         answer(2, 1);
@@ -176,11 +181,11 @@ protected:
     void SetUp() override
     {
         TestRunner::SetUp();
-        shell::state().EditionNumber = 20;
-        shell::state().CurrentSection = 3;
-        shell::state().SectionStart[2] = 25;
-        shell::state().SectionStart[3] = 30;
-        shell::state().SectionCount[2] = 5;
+        shell::writableState().EditionNumber = 20;
+        shell::writableState().CurrentSection = 3;
+        shell::writableState().SectionStart[2] = 25;
+        shell::writableState().SectionStart[3] = 30;
+        shell::writableState().SectionCount[2] = 5;
         journal::setCurrentUser(QStringLiteral("ivan"));
         journal::journalState().JournalRow = 4;
         for (int p = 20; p <= 31; ++p)
@@ -263,7 +268,7 @@ TEST_F(Prizes, BadSectionsAwardNothing)
 {
     clips(3);
     for (int16_t section : {0, 10, 5}) { // 5: the course tables lack it
-        shell::state().CurrentSection = section;
+        shell::writableState().CurrentSection = section;
         EXPECT_EQ(prizeAfterFiveAt(27), u"");
     }
 }

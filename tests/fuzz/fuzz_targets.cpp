@@ -9,6 +9,7 @@
 #include "exercises/picture_regions.h"
 #include "exercises/table_file.h"
 #include "exercises/test_state.h"
+#include "exercises/writable_state.h"
 #include "platform/files/handles.h"
 #include "platform/files/profile.h"
 #include "platform/forms/picture.h"
@@ -22,6 +23,8 @@
 #include "script/command_line.h"
 #include "script/line_filter.h"
 #include "script/line_source.h"
+#include "script/writable_state.h"
+#include "setup/writable_state.h"
 #include "shell/linereader.h"
 #include "journal/fr_log.h"
 #include "journal/journal_store.h"
@@ -31,6 +34,7 @@
 #include "setup/update.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "startprog/rights.h"
 #include "works/view_layout.h"
 #include "works/work_grid.h"
@@ -86,7 +90,7 @@ void settingsFile(const uint8_t *data, size_t size)
 
     QDir().mkpath(scratchFile(QStringLiteral("USERS")));
     asFile(QStringLiteral("USERS/All.txt"), data, size);
-    shell::state().WorkFolder = g_scratch->path();
+    shell::writableState().WorkFolder = g_scratch->path();
     QString value;
     for (const char *key : {"FIRSTLOAD", "UR", "R"})
         shell::ReadCommonValue(QString::fromLatin1(key), value, QStringLiteral("0"));
@@ -98,8 +102,8 @@ void lineReader(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return;
-    shell::state().ScrambledFiles = data[0] != 0;
-    shell::state().ScrambleKey = data[0] ? data[0] : shell::kDefaultScrambleKey;
+    shell::writableState().ScrambledFiles = data[0] != 0;
+    shell::writableState().ScrambleKey = data[0] ? data[0] : shell::kDefaultScrambleKey;
     const QString path = asFile(QStringLiteral("lines.txt"), data + 1, size - 1);
     const int16_t h = shell::OpenTextFile(path, 0);
     check(h >= 0);
@@ -110,14 +114,14 @@ void lineReader(const uint8_t *data, size_t size)
         check(text.size() <= 8192);
     }
     plat::closeFile(h);
-    shell::state().ScrambledFiles = false;
+    shell::writableState().ScrambledFiles = false;
 }
 
 // A script as the engine reads it: condition lines through the filter, then every line
 // cut into its command and arguments, and the arguments converted as the commands do.
 void scriptLines(const uint8_t *data, size_t size)
 {
-    script::lineFilter().reset();
+    script::writableLineFilter().reset();
     script::SeedAlternation(1);
     const QString path = asFile(QStringLiteral("main.scr"), data, size);
     const int16_t h = shell::OpenTextFile(path, 0);
@@ -127,7 +131,7 @@ void scriptLines(const uint8_t *data, size_t size)
         check(lines <= size + 1); // every pass reads a line or ends
         // The memory of alternation decisions ends the program when full: start it over.
         if (script::lineFilter().AlternationMemory.back().position != 0)
-            script::lineFilter().AlternationMemory = {};
+            script::writableLineFilter().AlternationMemory = {};
         QString line;
         script::ReadFilteredLine(h, line);
         QString command;
@@ -167,12 +171,12 @@ void region(const uint8_t *data, size_t size)
     QPolygon outline;
     for (int number : {0, 1, 2, 7})
         plat::readRegionOutline(path, number, outline);
-    shell::state().WorkFolder = g_scratch->path() + QStringLiteral("/work");
+    shell::writableState().WorkFolder = g_scratch->path() + QStringLiteral("/work");
     QDir().mkpath(shell::state().WorkFolder);
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const bool whole = plat::parseRegionFile(bytes).whole;
     for (int scale : {1, 2, 3}) {
-        shell::state().ScaleFactor = static_cast<int16_t>(scale);
+        shell::writableState().ScaleFactor = static_cast<int16_t>(scale);
         QString copy;
         exercises::ScaleHotspotFile(path, copy);
         check(!copy.isEmpty());
@@ -199,8 +203,8 @@ void region(const uint8_t *data, size_t size)
 void documents(const uint8_t *data, size_t size)
 {
     const QString path = asFile(QStringLiteral("doc.txt"), data, size);
-    shell::state().ProgramFolder = g_scratch->path();
-    shell::state().WorkFolder = g_scratch->path();
+    shell::writableState().ProgramFolder = g_scratch->path();
+    shell::writableState().WorkFolder = g_scratch->path();
     const std::optional<QStringList> lines = reference::ReadDocumentFile(QStringLiteral("\\doc.txt"));
     check(lines.has_value());
     const QString filter = lines->isEmpty() ? QString() : lines->first();
@@ -223,9 +227,9 @@ void persons(const uint8_t *data, size_t size)
     QDir(g_scratch->path()).mkpath(QStringLiteral("ini"));
     const QString path = asFile(QStringLiteral("ini/person.TXT"), data, size);
     QFile::remove(scratchFile(QStringLiteral("ini/person.ndx")));
-    shell::state().ProgramFolder = g_scratch->path();
-    shell::state().WorkFolder = g_scratch->path();
-    script::lineFilter().reset();
+    shell::writableState().ProgramFolder = g_scratch->path();
+    shell::writableState().WorkFolder = g_scratch->path();
+    script::writableLineFilter().reset();
     const std::vector<reference::PersonListItem> items = reference::LoadPersonList();
     check(reference::LoadPersonList().size() == items.size());
     for (const reference::PersonListItem &item : items) {
@@ -256,9 +260,9 @@ void search(const uint8_t *data, size_t size)
         asFile(QString::fromLatin1(name), reinterpret_cast<const uint8_t *>(text.constData()),
                static_cast<size_t>(text.size()));
     }
-    shell::state().ProgramFolder = g_scratch->path();
-    shell::state().WorkFolder = g_scratch->path();
-    script::lineFilter().reset();
+    shell::writableState().ProgramFolder = g_scratch->path();
+    shell::writableState().WorkFolder = g_scratch->path();
+    script::writableLineFilter().reset();
     reference::SearchQuery query;
     const auto mode =
         static_cast<reference::SearchMode>(queryLine.isEmpty() ? 0 : static_cast<uint8_t>(queryLine[0]) % 3);
@@ -287,9 +291,9 @@ void definitions(const uint8_t *data, size_t size)
     QDir(g_scratch->path()).mkpath(QStringLiteral("ini"));
     const QString path = asFile(QStringLiteral("ini/check.ini"), data, size);
     asFile(QStringLiteral("ini/therm.ini"), data, size);
-    shell::state().ProgramFolder = g_scratch->path();
-    shell::state().WorkFolder = g_scratch->path();
-    script::lineFilter().reset();
+    shell::writableState().ProgramFolder = g_scratch->path();
+    shell::writableState().WorkFolder = g_scratch->path();
+    script::writableLineFilter().reset();
     {
         exercises::DefinitionFile file(path);
         QString line;
@@ -317,9 +321,9 @@ void crossword(const uint8_t *data, size_t size)
 {
     QDir(g_scratch->path()).mkpath(QStringLiteral("ini"));
     const QString path = asFile(QStringLiteral("ini/cross.ini"), data, size);
-    shell::state().ProgramFolder = g_scratch->path();
-    shell::state().WorkFolder = g_scratch->path();
-    script::lineFilter().reset();
+    shell::writableState().ProgramFolder = g_scratch->path();
+    shell::writableState().WorkFolder = g_scratch->path();
+    script::writableLineFilter().reset();
     exercises::crosswordFile() = exercises::CrosswordFileState();
     exercises::ReadCrosswordDefaults(path);
     QStringList names = {QStringLiteral("[CROSSWRD1]")};
@@ -360,9 +364,9 @@ void crossword(const uint8_t *data, size_t size)
 void tables(const uint8_t *data, size_t size)
 {
     const QString path = asFile(QStringLiteral("table.ini"), data, size);
-    shell::state().ProgramFolder = g_scratch->path();
-    shell::state().WorkFolder = g_scratch->path();
-    script::lineFilter().reset();
+    shell::writableState().ProgramFolder = g_scratch->path();
+    shell::writableState().WorkFolder = g_scratch->path();
+    script::writableLineFilter().reset();
     exercises::ReadTableDefaults(path);
     QStringList names = {QStringLiteral("[TABLE 1]")};
     for (const QByteArray &line : bytes(data, size).split('\n').mid(0, 32))
@@ -391,9 +395,9 @@ void tables(const uint8_t *data, size_t size)
 void journalFiles(const uint8_t *data, size_t size)
 {
     QDir().mkpath(scratchFile(QStringLiteral("USERS")));
-    shell::state().WorkFolder = g_scratch->path();
+    shell::writableState().WorkFolder = g_scratch->path();
     for (int n = 0; n < 9; ++n)
-        shell::state().SectionStart[n] = static_cast<int16_t>(n < 7 ? 1 + 10 * n : 0);
+        shell::writableState().SectionStart[n] = static_cast<int16_t>(n < 7 ? 1 + 10 * n : 0);
     asFile(QStringLiteral("USERS/All.txt"), data, size);
     asFile(QStringLiteral("USERS/raw.ini"), data, size);
     const QStringList lines = plat::fromCp1251(bytes(data, size)).split(u'\n').mid(0, 16);
@@ -417,7 +421,7 @@ void journalFiles(const uint8_t *data, size_t size)
 void pupilKeys(const uint8_t *data, size_t size)
 {
     QDir().mkpath(scratchFile(QStringLiteral("USERS")));
-    shell::state().WorkFolder = g_scratch->path();
+    shell::writableState().WorkFolder = g_scratch->path();
     const QStringList lines = plat::fromCp1251(bytes(data, size)).split(u'\n').mid(0, 16);
     for (int i = 0; i < lines.size(); ++i) {
         const QString stored = lines[i].left(146);
@@ -514,8 +518,8 @@ void updateInfo(const uint8_t *data, size_t size)
 {
     const QString path = asFile(QStringLiteral("20.ini"), data, size);
     for (bool scrambledFiles : {false, true}) {
-        shell::state().ScrambledFiles = scrambledFiles;
-        script::lineFilter().reset();
+        shell::writableState().ScrambledFiles = scrambledFiles;
+        script::writableLineFilter().reset();
         setup::BannerWeights() = setup::BannerWeightsState{};
         QString date, url, weight;
         setup::ReadUpdateInfo(path, date, url, weight);
@@ -525,7 +529,7 @@ void updateInfo(const uint8_t *data, size_t size)
         check(!setup::VerifyUpdateSignature(url.toUtf8(), date.toUtf8().left(64).leftJustified(64, '\0'),
                                             QStringLiteral("00").repeated(32)));
     }
-    shell::state().ScrambledFiles = false;
+    shell::writableState().ScrambledFiles = false;
 }
 
 // The accounts' user-id range of a login.defs: keys the text does not hold keep their

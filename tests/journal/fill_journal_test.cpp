@@ -3,6 +3,7 @@
 #include "platform/runtime/messages.h"
 #include "platform/text/text.h"
 #include "script/progress_digits.h"
+#include "shell/writable_state.h"
 #include "tests/journal/journal_helpers.h"
 
 #include <QFile>
@@ -84,7 +85,7 @@ TEST_F(FillJournalTest, APupilFileSavedByATextEditorKeepsItsRowAndMarksAndIsNeve
          [](const QByteArray &b) { return testenv::savedAsUnicode(plat::fromCp1251(b), true, false); }, false},
     };
     for (const bool scrambled : {true, false}) {
-        shell::state().ScrambledFiles = scrambled;
+        shell::writableState().ScrambledFiles = scrambled;
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.form) + (scrambled ? ", scrambled" : ", plain"));
             QFile::remove(users + QStringLiteral("/petrov.ini"));
@@ -118,7 +119,7 @@ TEST_F(FillJournalTest, APupilFileSavedByATextEditorKeepsItsRowAndMarksAndIsNeve
         }
     }
     // A mark written into the editor's file keeps the file's form and every other key.
-    shell::state().ScrambledFiles = true;
+    shell::writableState().ScrambledFiles = true;
     QFile::remove(users + QStringLiteral("/petrov.ini"));
     addPupil(QStringLiteral("petrov"), QStringLiteral("Петров Пётр"), QStringLiteral("2"));
     QFile f(users + QStringLiteral("/petrov.ini"));
@@ -233,7 +234,7 @@ TEST_F(FillJournalTest, CaseTwinsAreTwoPupilsAndAnIdInAnotherCaseIsTheSameOne)
 // seats the first of the two in row 10 and keeps row 11 free, and row 1 keeps its pupil.
 TEST_F(FillJournalTest, InAFolderOfTheOldKeyRowsOneAndTenAreTwoRows)
 {
-    shell::state().UsersScrambleKey = shell::kLegacyScrambleKey;
+    shell::writableState().UsersScrambleKey = shell::kLegacyScrambleKey;
     for (int i = 1; i < 12; ++i)
         addPupil(QStringLiteral("q%1").arg(i, 2, 10, QLatin1Char('0')),
                  QStringLiteral("Ученик %1").arg(i, 2, 10, QLatin1Char('0')));
@@ -280,8 +281,8 @@ TEST_F(FillJournalTest, MarksAreReadWithTheRowsOwnOffsetAndAbsentSectionsShowNot
     EXPECT_EQ(JournalCellIndex(1, 9), 9);
 
     // An edition with seven sections.
-    shell::state().SectionStart[8] = -1;
-    shell::state().SectionStart[9] = -1;
+    shell::writableState().SectionStart[8] = -1;
+    shell::writableState().SectionStart[9] = -1;
     data = FillJournal();
     for (int r = 1; r <= 2; ++r) {
         EXPECT_EQ(data.Rows[r].Cells[6].State, CellState::Enterable);

@@ -7,12 +7,15 @@
 #include "journal/fr_prof.h"
 #include "journal/grade_sheet.h"
 #include "journal/teacher_panel.h"
+#include "journal/writable_state.h"
 #include "lecture/idle.h"
+#include "lecture/writable_state.h"
 #include "platform/files/paths.h"
 #include "platform/forms/screen.h"
 #include "platform/text/text.h"
 #include "services/reference_services.h"
 #include "shell/course.h"
+#include "shell/writable_state.h"
 #include "tests/journal/journal_helpers.h"
 #include "tests/tools/modal_steps.h"
 #include "tests/tools/caption_ink.h"
@@ -79,8 +82,8 @@ protected:
     void SetUp() override
     {
         JournalTest::SetUp();
-        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell::state().CourseTitle = QStringLiteral("Кронавия. Тарвион");
+        shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::writableState().CourseTitle = QStringLiteral("Кронавия. Тарвион");
         shell::SetCourseTables();
         journal::setServices(&store);
         env.clock.onDoEvents = [this] { pump(); };

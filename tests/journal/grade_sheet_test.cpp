@@ -3,6 +3,7 @@
 #include "platform/runtime/messages.h"
 #include "shell/scramble.h"
 #include "script/progress_digits.h"
+#include "shell/writable_state.h"
 #include "tests/journal/journal_helpers.h"
 
 #include <QDir>
@@ -58,9 +59,9 @@ TEST_F(GradeSheetTest, PrintWrapsAtBlanksUnderTheHeaderOnEveryPage)
 {
     plat::setPrintFolder(env.folder(QStringLiteral("print")));
     plat::setPrintToPdfOnly(true);
-    shell::state().CourseTitle = QStringLiteral("Кронавия. Тарвион");
-    shell::state().FontTimes = QStringLiteral("Liberation Serif");
-    shell::state().ProgramFolder = env.folder(QStringLiteral("program"));
+    shell::writableState().CourseTitle = QStringLiteral("Кронавия. Тарвион");
+    shell::writableState().FontTimes = QStringLiteral("Liberation Serif");
+    shell::writableState().ProgramFolder = env.folder(QStringLiteral("program"));
     QStringList ids;
     for (int i = 0; i < 8; ++i) {
         const QString id = QStringLiteral("p%1").arg(i);

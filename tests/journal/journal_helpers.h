@@ -6,6 +6,7 @@
 #include "services/setup_services.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 #include "tests/tools/stand_ins.h"
 
@@ -53,12 +54,12 @@ class JournalTest : public testenv::Test {
 protected:
     void SetUp() override
     {
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
         users = env.folder(QStringLiteral("work/USERS"));
         setup::setServices(&setupRecorder);
         journal::setPupilFileAccess(&files);
         for (int n = 0; n < 10; ++n)
-            shell::state().SectionStart[n] = static_cast<int16_t>(1 + 10 * n);
+            shell::writableState().SectionStart[n] = static_cast<int16_t>(1 + 10 * n);
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 // reference library, exercises and stage: the classroom's journal zone, the registration
 // the empty journal asks for, the password, the guide's introduction of section 1, the
 // lecture, its test and the mark in the journal, looked at on the screen.
+#include "shell/writable_state.h"
 #include "tests/tools/caption_ink.h"
 #include "tests/tools/runner/runner_client.h"
 #include "tests/tools/testenv.h"
@@ -151,8 +152,8 @@ TEST_F(JournalRun, APupilFileSavedAsUnicodeShowsAsBeforeAndOneThatIsNoTextIsName
 {
     const QString work = env.folder(QStringLiteral("work"));
     env.folder(QStringLiteral("work/USERS"));
-    shell::state().WorkFolder = work;
-    shell::state().ScrambledFiles = true;
+    shell::writableState().WorkFolder = work;
+    shell::writableState().ScrambledFiles = true;
     ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UN"), QStringLiteral("Петров Пётр")));
     ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UM"), QStringLiteral("03")));
     ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("R"),
@@ -408,7 +409,7 @@ TEST_F(JournalRun, TheExaminationAfterSectionTwoLogsThePupilInAndKeepsTheMark)
         << records.join(u'|').toStdString();
 
     // The course's final record holds the mark 5 with the pupil's offset (born in March).
-    shell::ShellState &s = shell::state();
+    shell::ShellState &s = shell::writableState();
     s.WorkFolder = work;
     shell::TellUsersScrambleKey();
     QString record;

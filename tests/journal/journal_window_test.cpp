@@ -7,6 +7,7 @@
 #include "journal/fr_user.h"
 #include "journal/journal_tips.h"
 #include "journal/password.h"
+#include "journal/writable_state.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
 #include "platform/runtime/trace.h"
@@ -14,6 +15,7 @@
 #include "script/progress_digits.h"
 #include "shell/course.h"
 #include "journal/registration.h"
+#include "shell/writable_state.h"
 #include "tests/journal/journal_helpers.h"
 #include "tests/tools/as_owner.h"
 #include "tests/tools/full_disk.h"
@@ -64,7 +66,7 @@ protected:
     {
         JournalTest::SetUp();
         plat::setMessageSink(&env.answers);
-        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
         shell::SetCourseTables();
         journal::setServices(&store);
         env.clock.onDoEvents = [this] { pump(); };
@@ -233,7 +235,7 @@ TEST_F(JournalWindow, TheGuideIntroducesASectionOnceWhenItsScriptExists)
 
 TEST_F(JournalWindow, CellsOfTheTeacherRowEmptyRowsAndAbsentSectionsTakeNoClickAndShowNoTip)
 {
-    shell::state().EditionNumber = 18; // seven sections
+    shell::writableState().EditionNumber = 18; // seven sections
     shell::SetCourseTables();
     seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
     open();
@@ -265,7 +267,7 @@ TEST_F(JournalWindow, CellTipsNameTheSectionItsParagraphsAndItsDiscs)
 
     seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
     open();
-    shell::state().CurrentSection = 5;
+    shell::writableState().CurrentSection = 5;
     form->Ocenka_MouseMove(JournalCellIndex(1, 2));
     EXPECT_FALSE(form->Help->Visible()) << "shown 500 ms later";
     plat::Sleep(600);
@@ -273,7 +275,7 @@ TEST_F(JournalWindow, CellTipsNameTheSectionItsParagraphsAndItsDiscs)
     EXPECT_EQ(form->Help->Caption(), QStringLiteral("1917-1927\r§12-24\rДиски 1 и 2"));
     // The pointer passing over a cell chooses nothing: the section chosen stays.
     EXPECT_EQ(shell::state().CurrentSection, 5);
-    shell::state().OneDiscLayout = true;
+    shell::writableState().OneDiscLayout = true;
     form->Ocenka_MouseMove(JournalCellIndex(1, 3));
     EXPECT_EQ(form->Help->Caption(), QStringLiteral("1928-1938\r§25-29"));
 }
@@ -709,7 +711,7 @@ TEST_F(JournalWindow, ThePasswordCaptionStandsOnTheDialogsFace)
 
 TEST_F(JournalWindow, TheOnScreenAlphabetTypesIntoTheLastBoxAndDeletesOnlyWhatIsThere)
 {
-    shell::state().MouseOnly = 1;
+    shell::writableState().MouseOnly = 1;
     auto *u = new FR_UserForm;
     u->Load();
     u->Show();

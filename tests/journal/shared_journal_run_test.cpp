@@ -9,6 +9,7 @@
 #include "platform/text/text.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/runner/runner_client.h"
 #include "tests/tools/lock_holder.h"
 #include "tests/tools/testenv.h"
@@ -49,7 +50,7 @@ protected:
     {
         const QString work = env.folder(name);
         env.folder(name + QStringLiteral("/USERS"));
-        shell::ShellState &s = shell::state();
+        shell::ShellState &s = shell::writableState();
         s.WorkFolder = work;
         s.UsersScrambleKey = key;
         for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
@@ -77,21 +78,21 @@ protected:
                               uint8_t usersKey = shell::kDefaultScrambleKey)
     {
         plat::forgetProfileFiles();
-        shell::state().WorkFolder = work;
-        shell::state().UsersScrambleKey = usersKey;
+        shell::writableState().WorkFolder = work;
+        shell::writableState().UsersScrambleKey = usersKey;
         QString value;
         shell::ReadUserIni(id, key, value, QString());
-        shell::state().UsersScrambleKey = shell::kDefaultScrambleKey;
+        shell::writableState().UsersScrambleKey = shell::kDefaultScrambleKey;
         return value;
     }
     static QString rowValue(const QString &work, int row, uint8_t usersKey = shell::kDefaultScrambleKey)
     {
         plat::forgetProfileFiles();
-        shell::state().WorkFolder = work;
-        shell::state().UsersScrambleKey = usersKey;
+        shell::writableState().WorkFolder = work;
+        shell::writableState().UsersScrambleKey = usersKey;
         QString value;
         shell::ReadCommonValue(QStringLiteral("U%1").arg(row), value, QString());
-        shell::state().UsersScrambleKey = shell::kDefaultScrambleKey;
+        shell::writableState().UsersScrambleKey = shell::kDefaultScrambleKey;
         return value;
     }
     static QString protocol(const QString &work, const QString &id)

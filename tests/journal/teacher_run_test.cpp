@@ -2,6 +2,7 @@
 // library and stage: the classroom's journal zone, the journal's teacher row (no
 // password), the panel with the registered pupil, the pupil's protocol in the viewer,
 // looked at on the screen, and back through "Выход" and the journal's Esc.
+#include "shell/writable_state.h"
 #include "tests/tools/caption_ink.h"
 #include "tests/tools/runner/runner_client.h"
 #include "tests/tools/testenv.h"
@@ -28,8 +29,8 @@ TEST_F(TeacherRun, TheTeacherOpensThePanelFromTheJournalAndReadsAPupilsProtocol)
     // the files are scrambled as the program keeps them.
     const QString work = env.folder(QStringLiteral("work"));
     env.folder(QStringLiteral("work/USERS"));
-    shell::state().WorkFolder = work;
-    shell::state().ScrambledFiles = true;
+    shell::writableState().WorkFolder = work;
+    shell::writableState().ScrambledFiles = true;
     ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UN"), QStringLiteral("Петров Пётр")));
     ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UR"), QStringLiteral("2")));
     ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("petrov"), QStringLiteral("UM"), QStringLiteral("03")));
@@ -102,7 +103,7 @@ TEST_F(TeacherRun, SeveralPupilsSelectedForDeletionAndTheStatisticsReportRead)
 {
     const QString work = env.folder(QStringLiteral("work"));
     env.folder(QStringLiteral("work/USERS"));
-    shell::state().WorkFolder = work;
+    shell::writableState().WorkFolder = work;
     const QStringList names = {QStringLiteral("Алексеев Антон"), QStringLiteral("Борисова Вера"),
                                QStringLiteral("Волков Глеб")};
     for (int i = 0; i < names.size(); ++i) {
@@ -176,7 +177,7 @@ TEST_F(TeacherRun, TheRegistrationHintStandsInTheFirstFreeRowAlsoAfterADeletion)
 {
     const QString work = env.folder(QStringLiteral("work"));
     env.folder(QStringLiteral("work/USERS"));
-    shell::state().WorkFolder = work;
+    shell::writableState().WorkFolder = work;
     const QStringList names = {QStringLiteral("Алексеев Антон"), QStringLiteral("Борисова Вера")};
     for (int i = 0; i < names.size(); ++i) {
         const QString id = QStringLiteral("p%1").arg(i);

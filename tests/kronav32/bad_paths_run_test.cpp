@@ -5,6 +5,7 @@
 #include "shell/scramble.h"
 #include "shell/settings.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/child_run.h"
 #include "tests/tools/file_trees.h"
 #include "tests/tools/as_owner.h"
@@ -243,7 +244,7 @@ TEST_F(BadPaths, AWorkFolderOutsideTheCodePageIsTheOneUsed)
     const QString work = env.root() + "/josé/work";
     setting("VDIR", work);
     shell::resetShellState();
-    shell::state().WorkFolder = work;
+    shell::writableState().WorkFolder = work;
     QDir().mkpath(work + "/USERS");
     ASSERT_TRUE(shell::WriteCommonValue("FIRSTLOAD", "1")); // installed: no installer
     shell::resetShellState();
@@ -251,7 +252,7 @@ TEST_F(BadPaths, AWorkFolderOutsideTheCodePageIsTheOneUsed)
     EXPECT_FALSE(messageText().contains(QStringLiteral("Рабочий каталог"))) << messageText().toStdString();
     EXPECT_EQ(QDir(env.root()).entryList({"jos*"}, QDir::Dirs), QStringList{"josé"});
     shell::resetShellState();
-    shell::state().WorkFolder = work;
+    shell::writableState().WorkFolder = work;
     QString launches;
     shell::ReadCommonValue("FIRSTLOAD", launches, QString());
     EXPECT_EQ(launches, "2") << "the start counted in the work folder named";

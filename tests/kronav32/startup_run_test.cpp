@@ -9,6 +9,7 @@
 #include "shell/settings.h"
 #include "kronav32/startup_logic.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/file_trees.h"
 #include "tests/tools/lock_holder.h"
 #include "tests/tools/as_owner.h"
@@ -59,7 +60,7 @@ protected:
     static void markInstalled(const QString &workFolder)
     {
         shell::resetShellState();
-        shell::state().WorkFolder = workFolder;
+        shell::writableState().WorkFolder = workFolder;
         QDir().mkpath(workFolder + "/USERS");
         ASSERT_TRUE(shell::WriteCommonValue("FIRSTLOAD", "1"));
         shell::resetShellState();
@@ -71,7 +72,7 @@ protected:
     QString courseWaitingInItsMenu()
     {
         shell::resetShellState();
-        shell::state().EditionNumber = 19;
+        shell::writableState().EditionNumber = 19;
         shell::SetCourseTitle();
         EXPECT_TRUE(plat::writeProfileString(ini(19), "VemraSoft", "VDIR", work));
         env.writeText("course/main.scr", "Select \"Пункт\"\nStop\nSelect\n");
@@ -109,7 +110,7 @@ protected:
     QString commonValue(const QString &name)
     {
         shell::resetShellState();
-        shell::state().WorkFolder = work;
+        shell::writableState().WorkFolder = work;
         QString value;
         shell::ReadCommonValue(name, value, "<missing>");
         return value;
@@ -360,7 +361,7 @@ TEST_F(StartupRun, AValueWithALineBreakStaysOneKeyOfTheSettings)
         EXPECT_FALSE(keys.contains("XORKEY", Qt::CaseInsensitive)) << keys.join(u',').toStdString();
         EXPECT_TRUE(key(19, "Currdir").endsWith("/c=0AXORKEY=3D3?=")) << key(19, "Currdir").toStdString();
         shell::resetShellState();
-        shell::state().EditionNumber = 19;
+        shell::writableState().EditionNumber = 19;
         EXPECT_EQ(shell::ReadIniUpTo("Currdir", QString(), 200), course);
         EXPECT_EQ(shell::ReadIniUpTo("RolikStart", QString(), 200), "0\r\nXORKEY=17");
     }

@@ -11,6 +11,7 @@
 // screen is again the one the window opened over (the panel's clock aside). Real message
 // boxes, real keys and clicks. The full installation has its own test (InstallOnX).
 #include "platform/text/text.h"
+#include "shell/writable_state.h"
 #include "tests/tools/file_trees.h"
 #include "tests/tools/x_run.h"
 
@@ -238,7 +239,7 @@ protected:
     void enterTheExaminationAsPetrov(int run)
     {
         const QImage classroom = startInTheClassroom(run, [] {
-            shell::state().ScrambledFiles = true;
+            shell::writableState().ScrambledFiles = true;
             ASSERT_TRUE(shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр")));
             ASSERT_TRUE(shell::WriteUserValue("petrov", "UR", "2"));
             ASSERT_TRUE(shell::WriteUserValue("petrov", "UM", "03"));
@@ -617,7 +618,7 @@ void XDay::playTheSecondDay(bool withManager)
     ASSERT_NO_FATAL_FAILURE(keysForPosadnik());
     const int run = withManager ? 2 : 1;
     const QImage classroom = startInTheClassroom(run, [] {
-        shell::state().ScrambledFiles = true;
+        shell::writableState().ScrambledFiles = true;
         ASSERT_TRUE(shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр")));
         ASSERT_TRUE(shell::WriteUserValue("petrov", "UR", "2"));
         ASSERT_TRUE(shell::WriteUserValue("petrov", "UM", "03"));

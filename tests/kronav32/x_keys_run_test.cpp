@@ -8,6 +8,7 @@
 #include "platform/text/text.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 #include "tests/tools/x_run.h"
 
@@ -293,7 +294,7 @@ TEST_F(XKeysRun, AClickOnTheRegistrationHintOpensTheForm)
 {
     withAndWithoutWindowManager([&](bool withManager) {
         const QImage classroom = startInTheClassroom(withManager ? 2 : 1, [] {
-            shell::state().ScrambledFiles = true;
+            shell::writableState().ScrambledFiles = true;
             ASSERT_TRUE(shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр")));
             ASSERT_TRUE(shell::WriteCommonValue("U1", "petrov"));
         });
@@ -324,7 +325,7 @@ TEST_F(XKeysRun, AfterAWrongPasswordTheRightOneTypedAndEnterLogIn)
 {
     const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
     const QImage classroom = startInTheClassroom(1, [] {
-        shell::state().ScrambledFiles = true;
+        shell::writableState().ScrambledFiles = true;
         ASSERT_TRUE(shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр")));
         ASSERT_TRUE(shell::WriteUserValue("petrov", "UR", "2"));
         ASSERT_TRUE(shell::WriteUserValue("petrov", "UM", "03"));
@@ -383,7 +384,7 @@ TEST_F(XKeysRun, EscClosesTheProtocolViewerAndThePanelUnderIt)
     withAndWithoutWindowManager([&](bool withManager) {
         const int run = withManager ? 2 : 1;
         ASSERT_FALSE(startInTheClassroom(run, [&] {
-                         shell::state().ScrambledFiles = true;
+                         shell::writableState().ScrambledFiles = true;
                          ASSERT_TRUE(shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр")));
                          ASSERT_TRUE(shell::WriteUserValue("petrov", "UR", "2"));
                          ASSERT_TRUE(shell::WriteUserValue("petrov", "UM", "03"));
@@ -1026,7 +1027,7 @@ TEST_F(XKeysRun, TheWindowManagersCloseAsksTheWorksAndEndsTheLectureAsItsExitDoe
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh brings it)";
     const QString work = env.root() + "/work1";
     ASSERT_FALSE(startInTheClassroom(1, [] {
-                     shell::state().ScrambledFiles = true;
+                     shell::writableState().ScrambledFiles = true;
                      ASSERT_TRUE(shell::WriteUserValue("petrov", "UN", QStringLiteral("Петров Пётр")));
                      ASSERT_TRUE(shell::WriteCommonValue("U1", "petrov"));
                  }).isNull());

@@ -14,6 +14,7 @@
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
+#include "shell/writable_state.h"
 #include "stage/text_panel.h"
 #include "tests/script/script_helpers.h"
 
@@ -34,8 +35,8 @@ class ChoiceTest : public ScriptTest {
 protected:
     ChoiceTest()
     {
-        shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::writableState().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
         env.folder(QStringLiteral("work/USERS"));
         journal::setCurrentUser(QStringLiteral("pupil"));
         stage::setServices(&panel);

@@ -1,3 +1,6 @@
+#include "lecture/writable_state.h"
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
 #include "tests/lecture/choice_helpers.h"
 
 #include "platform/forms/screen.h"
@@ -84,15 +87,15 @@ TEST_F(ChoiceTest, ClosingAChosenSubParagraphStoresItsDigitAndWritesTheProtocol)
         QFile::remove(shell::UserFilePath(QStringLiteral("pupil")));
         calls().clear();
         stage::setTextLabelCount(0);
-        ChoiceState &ch = choiceState();
+        ChoiceState &ch = writableChoiceState();
         ch.CurrentParagraph = QStringLiteral("5");
         ch.ParagraphProgress = zeros;
         ch.ParagraphLevel = 0;
         runLevel({QStringLiteral("Select \"1. Начало\""), QStringLiteral("Call \\P5\\A"),
                   QStringLiteral("Select \"2. Продолжение\""), QStringLiteral("Call \\P5\\B")},
                  1);
-        script::engine().CallLevelState[1].ChosenItem = 2;
-        script::engine().CallLevelState[2].LevelResult = c.result;
+        script::writableEngine().CallLevelState[1].ChosenItem = 2;
+        script::writableEngine().CallLevelState[2].LevelResult = c.result;
         runScript();
 
         EXPECT_EQ(pupilValue(QStringLiteral("05")), c.record);
@@ -106,12 +109,12 @@ TEST_F(ChoiceTest, ClosingAChosenSubParagraphStoresItsDigitAndWritesTheProtocol)
 
 TEST_F(ChoiceTest, ARecordTooShortForTheItemIsLeftAlone)
 {
-    choiceState().CurrentParagraph = QStringLiteral("5");
-    choiceState().ParagraphProgress = QStringLiteral("00");
+    writableChoiceState().CurrentParagraph = QStringLiteral("5");
+    writableChoiceState().ParagraphProgress = QStringLiteral("00");
     runLevel({QStringLiteral("Select \"2. Продолжение\""), QStringLiteral("Call \\P5\\B")}, 1);
     stage::setTextLabelCount(1);
-    script::engine().CallLevelState[1].ChosenItem = 2;
-    script::engine().CallLevelState[2].LevelResult = 1;
+    script::writableEngine().CallLevelState[1].ChosenItem = 2;
+    script::writableEngine().CallLevelState[2].LevelResult = 1;
     runScript();
     EXPECT_EQ(choiceState().ParagraphProgress, QStringLiteral("00"));
     EXPECT_TRUE(protocol().isEmpty());
@@ -135,8 +138,8 @@ TEST_F(ChoiceTest, ASectionMenuWithEveryParagraphMarkedStoresTheRoundedMean)
         {{5, 5}, true, QStringLiteral("<none>")},          // the course test has no mark
     };
     journal::setMarkShift(1);
-    shell::state().CurrentSection = 2;
-    env.clock.onDoEvents = [] { script::engine().level().LevelContinue = true; }; // the pupil picks at once
+    shell::writableState().CurrentSection = 2;
+    env.clock.onDoEvents = [] { script::writableEngine().level().LevelContinue = true; }; // the pupil picks at once
     for (const Case &c : cases) {
         SCOPED_TRACE(c.r.toStdString());
         QFile::remove(shell::UserFilePath(QStringLiteral("pupil")));
@@ -181,15 +184,15 @@ TEST_F(ChoiceTest, ATestItemBelowAnUnfinishedBoldPartIsInactiveForALevelOnePupil
     for (const Case &c : cases) {
         SCOPED_TRACE(c.level.toStdString() + " " + std::to_string(c.extern_) + " " + c.testMark);
         stage::setTextLabelCount(0);
-        shell::state().CurrentLevel = c.level;
-        shell::state().ExternSetting = c.extern_;
-        choiceState() = ChoiceState();
-        choiceState().CurrentParagraph = QStringLiteral("7");
+        shell::writableState().CurrentLevel = c.level;
+        shell::writableState().ExternSetting = c.extern_;
+        writableChoiceState() = ChoiceState();
+        writableChoiceState().CurrentParagraph = QStringLiteral("7");
         QString record = script::EmptyParagraphRecord();
         if (c.testMark != '0')
             record[2] = script::EncodeProgress(c.testMark - '0', 7);
-        choiceState().ParagraphProgress = record;
-        choiceState().ParagraphLevel = 0;
+        writableChoiceState().ParagraphProgress = record;
+        writableChoiceState().ParagraphLevel = 0;
         runLevel({QStringLiteral("TextFontBold 1"), QStringLiteral("Select \"1. Главное\""),
                   QStringLiteral("Call \\P7\\A"), QStringLiteral("Select \"Контроль\""), QStringLiteral("Test 7")},
                  1);
@@ -239,7 +242,7 @@ TEST_F(ChoiceTest, EnteringAParagraphItemLoadsItsRecord)
     runLevel({QStringLiteral("Select \"§ 3. Третий\""), QStringLiteral("Call \\P3\\P3")});
     writeScript(QStringLiteral("\\P3\\P3"), {});
     runScript();
-    script::engine().CallLevel = 0;
+    script::writableEngine().CallLevel = 0;
     plat::Screen::setMousePointer(plat::vbDefault); // as the list's wait leaves it
     stage::T_MouseDown(1, 1, 0);
     EXPECT_EQ(choiceState().CurrentParagraph, QStringLiteral("03"));
@@ -253,11 +256,11 @@ TEST_F(ChoiceTest, EnteringAParagraphItemLoadsItsRecord)
 TEST_F(ChoiceTest, WithoutAPupilNothingIsStored)
 {
     journal::setCurrentUser(QString());
-    choiceState().CurrentParagraph = QStringLiteral("5");
-    choiceState().ParagraphProgress = script::EmptyParagraphRecord();
+    writableChoiceState().CurrentParagraph = QStringLiteral("5");
+    writableChoiceState().ParagraphProgress = script::EmptyParagraphRecord();
     runLevel({QStringLiteral("Select \"1. Начало\""), QStringLiteral("Call \\P5\\A")}, 1);
-    script::engine().CallLevelState[1].ChosenItem = 1;
-    script::engine().CallLevelState[2].LevelResult = 4;
+    script::writableEngine().CallLevelState[1].ChosenItem = 1;
+    script::writableEngine().CallLevelState[2].LevelResult = 4;
     runScript();
     EXPECT_FALSE(
         QDir(shell::state().WorkFolder + QStringLiteral("/USERS")).entryList(QDir::Files | QDir::Hidden).size());

@@ -1,3 +1,6 @@
+#include "lecture/writable_state.h"
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
 #include "tests/lecture/choice_helpers.h"
 
 #include "lecture/fr_menu.h"
@@ -55,7 +58,7 @@ protected:
                 EXPECT_EQ(shell::FR_R1().FXSnd1->mode() == QLatin1String("playing"), now);
             }
             if (seconds() - start >= endAt)
-                script::engine().level().LevelContinue = true;
+                script::writableEngine().level().LevelContinue = true;
         };
         WaitForChoice();
         return changes;
@@ -68,7 +71,7 @@ protected:
 
 TEST_F(IdleTest, TheCallSoundPlaysTwoMinutesAfterEachIdleSpell)
 {
-    shell::state().IdleMinutes = 2;
+    shell::writableState().IdleMinutes = 2;
     env.clock.onDoEvents = [this] { hook(); };
     const auto changes = soundChangesDuring(7 * 60);
     ASSERT_EQ(changes.size(), 3u);
@@ -86,7 +89,7 @@ TEST_F(IdleTest, AWaitAcrossMidnightStillCallsThePupil)
 {
     plat::VirtualRuntime night(QDateTime(QDate(2026, 1, 15), QTime(23, 59, 0)));
     plat::setRuntime(&night);
-    shell::state().IdleMinutes = 2;
+    shell::writableState().IdleMinutes = 2;
     night.onDoEvents = [this] { hook(); };
     const auto changes = soundChangesDuring(150);
     plat::setRuntime(&env.clock);
@@ -98,7 +101,7 @@ TEST_F(IdleTest, WithoutTheCallSoundOrWithWaitZeroNothingPlays)
 {
     for (int16_t minutes : {int16_t(0), int16_t(2)}) {
         SCOPED_TRACE(minutes);
-        shell::state().IdleMinutes = minutes;
+        shell::writableState().IdleMinutes = minutes;
         if (minutes == 2)
             QFile::remove(shell::FindFile(QString::fromUtf16(kIdleCallSound)));
         calls().clear();
@@ -110,16 +113,16 @@ TEST_F(IdleTest, WithoutTheCallSoundOrWithWaitZeroNothingPlays)
 
 TEST_F(IdleTest, OutsideTheAllowedHoursNothingHappens)
 {
-    shell::state().IdleMinutes = 2;
-    shell::state().BannerFromHour = 8;
-    shell::state().BannerToHour = 16;
+    shell::writableState().IdleMinutes = 2;
+    shell::writableState().BannerFromHour = 8;
+    shell::writableState().BannerToHour = 16;
     env.clock.advance(7LL * 3600 * 1000); // 17:00
     idleState().IdleSince = plat::runtime().secondsSinceMidnight() - 600;
     CheckIdle();
     EXPECT_EQ(idleState().IdleSoundOn, 0);
     EXPECT_FALSE(calls().contains(QStringLiteral("SetBannerTimer(1)")));
 
-    shell::state().BannerToHour = 18;
+    shell::writableState().BannerToHour = 18;
     CheckIdle();
     EXPECT_EQ(idleState().IdleSoundOn, -1);
     EXPECT_EQ(calls().count(QStringLiteral("SetBannerTimer(1)")), 1);
@@ -133,7 +136,7 @@ TEST_F(IdleTest, OutsideTheAllowedHoursNothingHappens)
 // lecture screen or at a disc prompt; whatever comes after the first changes nothing more.
 void IdleTest::demoEndsAt(const std::function<void()> &interrupt)
 {
-    shell::state().IdleMinutes = -3;
+    shell::writableState().IdleMinutes = -3;
     FR_Menu().Show();
     runLevel({QStringLiteral("Select \"1. Первый\""), QStringLiteral("Call \\P1\\A"), QStringLiteral("Select"),
               QStringLiteral("Pers Пётр")});
@@ -146,7 +149,7 @@ void IdleTest::demoEndsAt(const std::function<void()> &interrupt)
         demoAt = seconds();
         EXPECT_FALSE(FR_Menu().Visible());
         EXPECT_FALSE(FR_Photo().TLine(1).isVisible());
-        script::engine().CallLevelState[1].LevelResult = 1;
+        script::writableEngine().CallLevelState[1].LevelResult = 1;
         while (script::engine().IdleDemo > 0) {
             plat::DoEvents();
             plat::Sleep(5);

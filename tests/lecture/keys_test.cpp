@@ -5,6 +5,7 @@
 #include "lecture/keys.h"
 #include "platform/forms/form.h"
 #include "script/engine_state.h"
+#include "script/writable_state.h"
 #include "tests/tools/testenv.h"
 
 #include <QTest>
@@ -19,7 +20,7 @@ protected:
     void SetUp() override
     {
         testenv::Test::SetUp();
-        script::engine().CallLevel = 1;
+        script::writableEngine().CallLevel = 1;
         plat::host().showHost();
     }
 };

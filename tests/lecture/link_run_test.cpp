@@ -2,7 +2,9 @@
 // clear the pictures; other Tags are command lines; the document window follows web
 // addresses; "Select" and "Legenda" run as from a window.
 #include "lecture/link_run.h"
+#include "script/writable_state.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 
 #include "platform/forms/form.h"
@@ -32,14 +34,15 @@ QStringList calledLevel(const QString &name)
 
 class LinkRunTest : public scripttest::ScriptTest {
 protected:
-    LinkRunTest() { shell::state().FullInstall = 1; } // the called scripts lie in the course: no disc to look for
+    // The called scripts lie in the course: no disc to look for.
+    LinkRunTest() { shell::writableState().FullInstall = 1; }
     void TearDown() override { plat::destroyHost(); }
 };
 
 TEST_F(LinkRunTest, ACallLinkKeepsTheWholeSecondAndTheTextStyleAndClearsThePictures)
 {
-    script::EngineState &e = script::engine();
-    script::PlayerStyle &style = script::playerStyle();
+    script::EngineState &e = script::writableEngine();
+    script::PlayerStyle &style = script::writablePlayerStyle();
     e.SliderTime = 42.6;
     style.TextFontBold = 0;
     style.TextFontName = QStringLiteral("Georgia");
@@ -131,7 +134,7 @@ TEST_F(LinkRunTest, SelectAndWhereTheReaderSaysSoLegendaRunAsFromAWindow)
 
 TEST_F(LinkRunTest, WindowLinksLiftAnEarlierSuppression)
 {
-    script::engine().SuppressInteractive = -1;
+    script::writableEngine().SuppressInteractive = -1;
     RunLink(QStringLiteral("Jorn"), kCaptionLinkRun);
     EXPECT_EQ(script::engine().SuppressInteractive, -1);
     RunLink(QStringLiteral("Jorn"), kWindowLinkRun);

@@ -1,4 +1,6 @@
 #include "controls/tovrelbutton/tovrelbutton.h"
+#include "lecture/writable_state.h"
+#include "script/writable_state.h"
 #include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "lecture/fr_avi.h"
@@ -18,6 +20,7 @@
 #include "shell/layout.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 #include "tests/tools/caption_ink.h"
 #include "services/works_services.h"
@@ -53,7 +56,7 @@ class MenuTest : public scripttest::ScriptTest {
 protected:
     MenuTest()
     {
-        shell::state().ScaleFactor = int16_t(std::min(testScreen().width() / 640, testScreen().height() / 480));
+        shell::writableState().ScaleFactor = int16_t(std::min(testScreen().width() / 640, testScreen().height() / 480));
     }
     ~MenuTest() override { plat::destroyHost(); }
 
@@ -116,7 +119,7 @@ TEST_F(MenuTest, TheBarIsLaidOutByTheRealScreenRatio)
 // lines that the bar's height cut at the top and the bottom).
 TEST_F(MenuTest, TheBarsButtonsShowTheirWholeCaptions)
 {
-    script::engine().CallLevel = 0;
+    script::writableEngine().CallLevel = 0;
     FR_Menu().setCommTag(5, QStringLiteral("\\ini\\dop1.txt"));
     ShowControlPanel();
     plat::DoEvents();
@@ -165,10 +168,10 @@ TEST_F(MenuTest, ButtonTagsAreTheEnginesMenuButtonTags)
 
 TEST_F(MenuTest, ShowingThePanelReadsTheClockAndSetsTheButtons)
 {
-    script::engine().CallLevel = 0;
-    script::engine().LectureTimeOffset = 2000;
-    script::engine().level().LevelSoundPos = 10600;
-    shell::state().SoundVolume = 75;
+    script::writableEngine().CallLevel = 0;
+    script::writableEngine().LectureTimeOffset = 2000;
+    script::writableEngine().level().LevelSoundPos = 10600;
+    shell::writableState().SoundVolume = 75;
     reference::setFindOpen(true);
     ShowControlPanel();
     FR_MenuForm &menu = FR_Menu();
@@ -198,7 +201,7 @@ TEST_F(MenuTest, ShowingThePanelReadsTheClockAndSetsTheButtons)
 
 TEST_F(MenuTest, ContinueAndStopSetThePanelState)
 {
-    script::engine().CallLevel = 0;
+    script::writableEngine().CallLevel = 0;
     ShowControlPanel();
     click(1);
     EXPECT_EQ(FR_Menu().Tag(), QStringLiteral("0"));
@@ -206,8 +209,8 @@ TEST_F(MenuTest, ContinueAndStopSetThePanelState)
     EXPECT_TRUE(FR_Menu().isEnabled());
     EXPECT_EQ(plat::Screen::MousePointer(), plat::vbDefault);
 
-    script::engine().CallLevel = 1; // a lecture called from the contents
-    script::engine().level().LectureLength = 90000;
+    script::writableEngine().CallLevel = 1; // a lecture called from the contents
+    script::writableEngine().level().LectureLength = 90000;
     ShowControlPanel();
     click(2);
     EXPECT_EQ(FR_Menu().Tag(), QStringLiteral("99"));
@@ -218,7 +221,7 @@ TEST_F(MenuTest, ContinueAndStopSetThePanelState)
 
 TEST_F(MenuTest, ReferenceButtonsOpenTheirWindowsAndComeBack)
 {
-    script::engine().CallLevel = 0;
+    script::writableEngine().CallLevel = 0;
     FR_MenuForm &menu = FR_Menu();
     menu.setCommTag(5, QStringLiteral("Call Wav x.wav~~Бегущая"));
     writeScript(QStringLiteral("Wav x.wav"), {});
@@ -269,7 +272,7 @@ TEST_F(MenuTest, ThePanelStaysDisabledUnderEveryReferenceWindowItOpens)
         void ShowFind() override { note("Find"); }
     } watch;
     reference::setServices(&watch);
-    script::engine().CallLevel = 0;
+    script::writableEngine().CallLevel = 0;
     FR_Menu().setCommTag(6, QStringLiteral("doc.txt"));
     ShowControlPanel();
     for (int n : {3, 4, 7, 6, 9})
@@ -283,8 +286,8 @@ TEST_F(MenuTest, ThePanelStaysDisabledUnderEveryReferenceWindowItOpens)
 
 TEST_F(MenuTest, TheNotesButtonOpensTheParagraphsAlbum)
 {
-    script::engine().CallLevel = 0;
-    shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+    script::writableEngine().CallLevel = 0;
+    shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
     journal::setCurrentUser(QStringLiteral("pupil"));
     FR_MenuForm &menu = FR_Menu();
     plat::FxLabel &slot = FR_Photo().PicE(1);
@@ -296,7 +299,7 @@ TEST_F(MenuTest, TheNotesButtonOpensTheParagraphsAlbum)
     EXPECT_FALSE(calls().contains(QStringLiteral("HideCaptions()")));
     EXPECT_TRUE(slot.Visible());
 
-    choiceState().CurrentAlbum = QStringLiteral("Alb1");
+    writableChoiceState().CurrentAlbum = QStringLiteral("Alb1");
     env.clock.onDoEvents = [] { works::setViewerOpen(false); }; // the pupil closes the album
     click(8);
     env.clock.onDoEvents = nullptr;
@@ -329,12 +332,12 @@ TEST_F(MenuTest, NonStopModeKeepsMinimiseAndVolumeFromActing)
 {
     FR_MenuForm &menu = FR_Menu();
     ShowControlPanel();
-    script::playerSettings().NonStopMode = 1;
+    script::writablePlayerSettings().NonStopMode = 1;
     click(10);
     EXPECT_FALSE(menu.Cursor1->Visible());
     click(0);
     EXPECT_TRUE(menu.isEnabled());
-    script::playerSettings().NonStopMode = 0;
+    script::writablePlayerSettings().NonStopMode = 0;
     click(10);
     EXPECT_TRUE(menu.Cursor1->isVisibleTo(&menu));
     EXPECT_EQ(menu.Cursor1->Tag(), QStringLiteral("Snd"));
@@ -342,7 +345,7 @@ TEST_F(MenuTest, NonStopModeKeepsMinimiseAndVolumeFromActing)
     click(10);
     EXPECT_FALSE(menu.Cursor1->isVisibleTo(&menu));
     EXPECT_TRUE(menu.Comm(3)->isVisibleTo(&menu));
-    script::playerSettings().NonStopMode = 0;
+    script::writablePlayerSettings().NonStopMode = 0;
 }
 
 TEST_F(MenuTest, TooltipShowsAfterOneSecondAndGoesFiveSecondsLater)
@@ -404,8 +407,8 @@ TEST_F(MenuTest, ScreenshotOfThePanelOverALectureScreen)
     frame->setProp(plat::FxProp::DrawSwitch, true);
     frame->setVisible(true);
     photo.Show();
-    script::engine().CallLevel = 0;
-    script::engine().level().LevelSoundPos = 42000;
+    script::writableEngine().CallLevel = 0;
+    script::writableEngine().level().LevelSoundPos = 42000;
     ShowControlPanel();
     FR_Menu().commMouseMove(8);
     env.clock.advance(1100);
@@ -442,7 +445,7 @@ TEST(MenuScreens, FullHdScreen)
 // Hovering a panel button changes its border only: the caption stays where it was.
 TEST_F(MenuTest, AHoveredButtonDrawsItsCaptionInPlace)
 {
-    script::engine().CallLevel = 0;
+    script::writableEngine().CallLevel = 0;
     ShowControlPanel();
     for (int n : {3, 10}) {
         TovrelButton *b = FR_Menu().Comm(n);

@@ -3,6 +3,8 @@
 #include "lecture/narration.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 
 #include "platform/media/fxsnd.h"
@@ -48,9 +50,9 @@ protected:
     NarrationSoundTest()
     {
         plat::setRuntime(nullptr); // the media framework runs in real time
-        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
-        script::engine().CallLevel = 0;
+        shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
+        script::writableEngine().CallLevel = 0;
     }
     ~NarrationSoundTest() override { plat::setRuntime(&env.clock); }
 };

@@ -2,11 +2,14 @@
 // lines through the dispatcher on the fake media back end and the virtual clock.
 #include "lecture/fr_menu.h"
 #include "lecture/lecture_clock.h"
+#include "lecture/writable_state.h"
 #include "lecture/narration.h"
 #include "lecture/pause.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 
 #include "platform/media/fakemedia.h"
@@ -25,18 +28,18 @@ class NarrationTest : public scripttest::ScriptTest {
 protected:
     NarrationTest()
     {
-        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
-        lectureNeighbours() = LectureNeighbours{};
+        shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
+        writableNeighbours() = LectureNeighbours{};
         resetPlayer();
         FR_Menu().Hide();
         FR_Menu().setTag(QString());
-        script::engine().CallLevel = 0;
+        script::writableEngine().CallLevel = 0;
     }
     ~NarrationTest() override
     {
         resetPlayer();
-        lectureNeighbours() = LectureNeighbours{};
+        writableNeighbours() = LectureNeighbours{};
         FR_Menu().Hide();
         FR_Menu().setTag(QString());
     }
@@ -65,7 +68,7 @@ protected:
     }
 
     int64_t now() const { return env.clock.elapsedMs(); }
-    static script::CallLevelEntry &level() { return script::engine().level(); }
+    static script::CallLevelEntry &level() { return script::writableEngine().level(); }
     static int position() { return NarrationPlayer().prop(SndProp::Position).toInt(); }
 
     plat::FakeMedia media;
@@ -85,7 +88,7 @@ TEST(NarrationVolume, ScriptVolumeTimesUserVolume)
 TEST_F(NarrationTest, WavPlaysTheNarrationAtTheScriptAndUserVolume)
 {
     addNarration(QStringLiteral("P1.wav"), 60000);
-    shell::state().SoundVolume = 80;
+    shell::writableState().SoundVolume = 80;
     run({QStringLiteral("Volume 50"), QStringLiteral("Wav \\P1\\P1.wav")});
     plat::FxSnd &p = NarrationPlayer();
     EXPECT_DOUBLE_EQ(p.prop(SndProp::Volume).toDouble(), 26214.0);
@@ -101,7 +104,7 @@ TEST_F(NarrationTest, WavWithAStartPositionsTheNarrationBehindThePassedClips)
     level().VideoTimeline[0] = {3000, 4000};
     run({QStringLiteral("Wav \\P1\\P1.wav, 0.005")});
     EXPECT_EQ(level().VideoTimeline[0].length, 4000) << "a start above 0 keeps the clip table";
-    script::engine().LectureTimeOffset = 4000;
+    script::writableEngine().LectureTimeOffset = 4000;
     run({QStringLiteral("Wav , 12")}); // empty file: the player's own file, repositioned
     EXPECT_EQ(level().LevelSoundPos, 8000);
     EXPECT_EQ(position(), 8000);
@@ -171,9 +174,9 @@ TEST_F(NarrationTest, APauseWithoutNarrationIsAPlainWait)
 TEST_F(NarrationTest, SilentModeWaitsForNothingAndSkipsPauses)
 {
     addNarration(QStringLiteral("P1.wav"), 60000);
-    shell::state().SoundVolume = 0;
+    shell::writableState().SoundVolume = 0;
     level().LevelResult = 1;
-    script::engine().LectureTimeOffset = 0;
+    script::writableEngine().LectureTimeOffset = 0;
     run({QStringLiteral("Wav \\P1\\P1.wav")});
     EXPECT_EQ(level().LevelResult, 0);
     EXPECT_DOUBLE_EQ(NarrationPlayer().prop(SndProp::Volume).toDouble(), 0.0);
@@ -185,7 +188,7 @@ TEST_F(NarrationTest, SilentModeWaitsForNothingAndSkipsPauses)
     EXPECT_FALSE(ResumeTimer().enabled());
 
     // Behind passed clips the start is the narration's own time: lecture time less the offset.
-    script::engine().LectureTimeOffset = 25000;
+    script::writableEngine().LectureTimeOffset = 25000;
     struct Step {
         const char *wait;
         int32_t start;
@@ -215,7 +218,7 @@ TEST_F(NarrationTest, TheLectureClockFollowsNarrationMarksAndPauses)
     EXPECT_NEAR(LectureClockMs(), 8000, 5); // the wait polls every 5 ms
     EXPECT_LT(now() - t0, 3000 + 10);
     // A clip of 10 s passed: the offset carries the narration on.
-    script::engine().LectureTimeOffset = 10000;
+    script::writableEngine().LectureTimeOffset = 10000;
     run({QStringLiteral("Wait 21")});
     EXPECT_NEAR(LectureClockMs(), 21000, 5);
     EXPECT_NEAR(position(), 11000, 5);
@@ -227,13 +230,13 @@ TEST_F(NarrationTest, TheLectureClockCountsALectureClipWhileItPlays)
     media.add(clipFile, {10000, 320, 240});
     plat::FxVid clip;
     int16_t mode = 0;
-    LectureNeighbours &n = lectureNeighbours();
+    LectureNeighbours &n = writableNeighbours();
     n.clipPlayer = &clip;
     n.clipMode = [&] { return mode; };
     clip.setProp(plat::VidProp::FileName, clipFile);
     ASSERT_TRUE(clip.command(MediaCmd::Open));
     ASSERT_TRUE(clip.command(MediaCmd::Play));
-    script::engine().LectureTimeOffset = 6000;
+    script::writableEngine().LectureTimeOffset = 6000;
     level().LevelSoundPos = 4000;
     env.clock.advance(2500);
     EXPECT_EQ(LectureClockMs(), 6000 + 4000 + 2500);
@@ -325,7 +328,7 @@ TEST_F(UserPauseTest, AClickPauseLeftUntouchedAsksForASeekOneSecondBack)
     PauseLecture(0); // a left click: no ZeroPauseActive
     EXPECT_FLOAT_EQ(script::engine().SeekTarget, 3.0f);
     EXPECT_EQ(script::engine().SuppressInteractive, -1);
-    script::engine().SuppressInteractive = 0;
+    script::writableEngine().SuppressInteractive = 0;
 }
 
 TEST_F(UserPauseTest, ClickModesDecideWhetherAPauseForTheUserRuns)
@@ -334,8 +337,8 @@ TEST_F(UserPauseTest, ClickModesDecideWhetherAPauseForTheUserRuns)
     run({QStringLiteral("Wav \\P1\\P1.wav"), QStringLiteral("Wait 1")});
     run({QStringLiteral("Click False"), QStringLiteral("Pause")});
     EXPECT_TRUE(NarrationPlaying()) << "clicks and Pause 0 do not pause";
-    script::engine().CallLevel = 1;
-    script::engine().CallLevelState[1] = script::engine().CallLevelState[0];
+    script::writableEngine().CallLevel = 1;
+    script::writableEngine().CallLevelState[1] = script::writableEngine().CallLevelState[0];
     run({QStringLiteral("Click Abort"), QStringLiteral("Pause")});
     EXPECT_TRUE(script::engine().ScriptJump) << "the lecture ends";
     EXPECT_FALSE(FR_Menu().Visible());

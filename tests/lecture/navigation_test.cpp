@@ -1,3 +1,6 @@
+#include "lecture/writable_state.h"
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
 #include "tests/lecture/choice_helpers.h"
 
 #include "platform/media/fakemedia.h"
@@ -38,13 +41,13 @@ TEST_F(NavigationTest, ReferenceCommandsFillTheMenuButtonsAndTheRunningTextBecom
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines.join(QLatin1String(" | ")).toStdString());
-        script::engine().MenuButtonTag = {};
-        script::engine().LastTaggedButton = 0;
+        script::writableEngine().MenuButtonTag = {};
+        script::writableEngine().LastTaggedButton = 0;
         for (const QString &l : c.lines)
             EXPECT_FALSE(script::ExecCommand(l));
         EXPECT_EQ(script::engine().MenuButtonTag[static_cast<size_t>(c.button)], c.tag);
     }
-    script::engine().LastTaggedButton = 0;
+    script::writableEngine().LastTaggedButton = 0;
     script::ExecCommand(QStringLiteral("Hron 1812"));
     EXPECT_EQ(script::engine().LastTaggedButton, 0); // Hron has no running-text tooltip
 }
@@ -59,8 +62,8 @@ TEST_F(NavigationTest, ATestInAParagraphMarksTheRecordAndWritesItsProtocolLine)
         FR_Photo().TLine(i + 1).setCaption(captions[i]);
         FR_Photo().TLine(i + 1).setFontBold(bold[i]);
     }
-    choiceState().CurrentParagraph = QStringLiteral("12");
-    choiceState().ParagraphProgress = script::EmptyParagraphRecord();
+    writableChoiceState().CurrentParagraph = QStringLiteral("12");
+    writableChoiceState().ParagraphProgress = script::EmptyParagraphRecord();
     stage::setCurrentContentsItem(4);
     script::ExecCommand(QStringLiteral("Test 12"));
     const QString expected = QStringLiteral("43004") + script::EmptyParagraphRecord().mid(5);
@@ -100,7 +103,7 @@ TEST_F(NavigationTest, FinalTestsAndTestZeroWriteTheirOwnLines)
 // protocol names the test's own paragraph, and no item of any record gets a mark.
 TEST_F(NavigationTest, AParagraphTestChosenFromASectionMenuNamesItsOwnParagraph)
 {
-    choiceState().CurrentParagraph.clear();
+    writableChoiceState().CurrentParagraph.clear();
     stage::setCurrentContentsItem(6);
     script::ExecCommand(QStringLiteral("Test 1"));
     EXPECT_EQ(protocol(), QStringList{QStringLiteral("Начало тестирования по §1.")});
@@ -134,9 +137,9 @@ protected:
         snd.setProp(plat::SndProp::StatusNotify, true);
         snd.command(plat::MediaCmd::Play);
         plat::Sleep(12300);
-        script::engine().CallLevel = 1;
-        script::engine().level().LevelSoundFile = narration;
-        script::engine().LectureOnHold = -1;
+        script::writableEngine().CallLevel = 1;
+        script::writableEngine().level().LevelSoundFile = narration;
+        script::writableEngine().LectureOnHold = -1;
     }
     ~QuestionTest() override
     {
@@ -174,8 +177,8 @@ TEST_F(QuestionTest, AWrongAnswerSendsTheLectureBackToTheReplayTime)
 TEST_F(QuestionTest, SilentModeAndTheDemoSkipTheQuestion)
 {
     for (int run = 0; run < 2; ++run) {
-        shell::state().SoundVolume = run == 0 ? 0 : 100;
-        script::engine().IdleDemo = run == 0 ? 0 : 1;
+        shell::writableState().SoundVolume = run == 0 ? 0 : 100;
+        script::writableEngine().IdleDemo = run == 0 ? 0 : 1;
         script::ExecCommand(QStringLiteral("Q \\ini\\q1,30"));
         EXPECT_FALSE(calls().join(QLatin1Char(' ')).contains(QLatin1String("RunParagraphCheck")));
         EXPECT_EQ(shell::FR_R1().FXSnd1->mode(), QStringLiteral("playing"));
@@ -184,7 +187,7 @@ TEST_F(QuestionTest, SilentModeAndTheDemoSkipTheQuestion)
 
 TEST_F(QuestionTest, WithSkipQuestionsTheNarrationIsOnlyStoppedAndResumed)
 {
-    shell::state().SkipQuestions = 1;
+    shell::writableState().SkipQuestions = 1;
     answers.rightAnswers = 0;
     script::ExecCommand(QStringLiteral("Q \\ini\\q1,30"));
     EXPECT_FALSE(calls().join(QLatin1Char(' ')).contains(QLatin1String("RunParagraphCheck")));

@@ -8,6 +8,7 @@
 #include "platform/forms/vb.h"
 #include "shell/layout.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ using State = FR_HelpForm::State;
 
 class Tooltip : public scripttest::ScriptTest {
 protected:
-    Tooltip() { shell::state().ScaleFactor = 1; }
+    Tooltip() { shell::writableState().ScaleFactor = 1; }
     ~Tooltip() override { plat::destroyHost(); }
     // A real mouse move over the button (dx moves it within the button).
     static void hover(int button, int dx = 0)

@@ -13,10 +13,12 @@
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
+#include "script/writable_state.h"
 #include "shell/folders.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
+#include "shell/writable_state.h"
 #include "stage/lecture_stage.h"
 #include "tests/tools/testenv.h"
 
@@ -44,9 +46,9 @@ protected:
     {
         plat::setRuntime(nullptr); // the media framework runs in real time
         script::ResetPlayerDefaults();
-        shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
-        script::engine().CallLevel = 0;
+        shell::writableState().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
+        script::writableEngine().CallLevel = 0;
         stage::setServices(&lookup);
         plat::host().showHost();
         FR_Menu(); // the start-up loads the control panel before the lecture screen

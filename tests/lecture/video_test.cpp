@@ -9,9 +9,11 @@
 #include "platform/runtime/endprogram.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
+#include "script/writable_state.h"
 #include "shell/fr_r1.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 #include "tests/tools/runner/runner_client.h"
 #include "services/stage_services.h"
@@ -51,8 +53,8 @@ protected:
     // The lecture picture frame at a scale, as the start-up lays it out.
     void setScale(int scale)
     {
-        shell::state().ScaleFactor = static_cast<int16_t>(scale);
-        script::playerStyle().BorderWidth = static_cast<int16_t>(2 * scale);
+        shell::writableState().ScaleFactor = static_cast<int16_t>(scale);
+        script::writablePlayerStyle().BorderWidth = static_cast<int16_t>(2 * scale);
         FR_Photo().PicE(0).Move(kFrameLeft, kFrameTop, 9600.0 * scale, 7200.0 * scale);
         env.answers.clear(); // the lecture screen's load misses the course's mark pictures
     }
@@ -74,7 +76,7 @@ protected:
         ASSERT_TRUE(snd.command(MediaCmd::Open));
         ASSERT_TRUE(snd.command(MediaCmd::Play));
         plat::Sleep(playedMs);
-        script::engine().level().LevelSoundFile = narrationFile;
+        script::writableEngine().level().LevelSoundFile = narrationFile;
     }
 
     plat::FakeMedia media;
@@ -104,8 +106,8 @@ TEST_P(VideoGeometryTest, WindowAndPlayerFollowTheSizeRules)
 {
     const GeometryCase &c = GetParam();
     setScale(c.scale);
-    script::playerStyle().BorderWidth = static_cast<int16_t>(c.border);
-    shell::state().DoubleVideo = static_cast<int16_t>(c.doubled);
+    script::writablePlayerStyle().BorderWidth = static_cast<int16_t>(c.border);
+    shell::writableState().DoubleVideo = static_cast<int16_t>(c.doubled);
     const QString file = clip(QString::fromLatin1(c.file), {5000, c.width, c.height});
     QString x = QString::fromLatin1(c.x), y = QString::fromLatin1(c.y);
 
@@ -165,7 +167,7 @@ TEST_F(VideoTest, LectureClipWaitsCountsOnceAndResumesTheNarration)
 {
     narrate(3000);
     const QString file = clip(QStringLiteral("Avi/P1.avi"), {10000, 320, 240});
-    script::CallLevelEntry &level = script::engine().level();
+    script::CallLevelEntry &level = script::writableEngine().level();
     level.VideoTimeline[0].length = 10000; // as the measuring of the lecture found it
     const int64_t before = plat::runtime().elapsedMs();
 
@@ -226,7 +228,7 @@ TEST_F(VideoTest, NotifyAndPollRacingAtTheEndCountTheClipOnce)
     // the poll every 30 ms, so both fall due in the same pump after the end.
     narrate(1000);
     const QString file = clip(QStringLiteral("Avi/P1.avi"), {10000, 320, 240});
-    script::engine().level().VideoTimeline[0].length = 10000;
+    script::writableEngine().level().VideoTimeline[0].length = 10000;
     FR_AviForm &avi = FR_Avi();
     int notifies = 0;
     avi.Video->onNotify = [&] {
@@ -251,7 +253,7 @@ TEST_F(VideoTest, BackToBackLectureClipsEachPlayToTheirEnd)
     // its way when the next clip opens: it must not close the new one.
     narrate(1000);
     const QString file = clip(QStringLiteral("Avi/P1.avi"), {1000, 320, 240});
-    script::CallLevelEntry &level = script::engine().level();
+    script::CallLevelEntry &level = script::writableEngine().level();
     level.VideoTimeline[0].length = 1000;
     level.VideoTimeline[1].length = 1500;
     const int64_t before = plat::runtime().elapsedMs();
@@ -267,7 +269,7 @@ TEST_F(VideoTest, BackToBackLectureClipsEachPlayToTheirEnd)
 TEST_F(VideoTest, StartOffsetAndTimeMark)
 {
     const QString file = clip(QStringLiteral("Avi/P1.avi"), {20000, 320, 240});
-    script::engine().TimeMark = 4.5f;
+    script::writableEngine().TimeMark = 4.5f;
     PlayVideo(file, QString(), QString(), 0, 0, 2, 12.5f);
     EXPECT_TRUE(calls().contains(QStringLiteral("wait 4.5")));
     EXPECT_EQ(script::engine().TimeMark, 0);
@@ -378,7 +380,7 @@ TEST_F(VideoTest, VideoWithoutFileClosesTheWindowAndLeavesTheNarration)
 TEST_F(VideoTest, NotificationIntervalFollowsSilentMode)
 {
     for (const auto &[volume, interval] : {std::pair{0, 3000}, std::pair{1, 1000}, std::pair{100, 1000}}) {
-        shell::state().SoundVolume = static_cast<int16_t>(volume);
+        shell::writableState().SoundVolume = static_cast<int16_t>(volume);
         SetVideoInterval();
         EXPECT_EQ(FR_Avi().Video->prop(VidProp::NotifyInterval).toInt(), interval) << volume;
     }
@@ -404,8 +406,8 @@ TEST_P(ClipClickTest, SmallClipsAreEnlargedOtherClicksGoToTheLecture)
 {
     const ClickCase &c = GetParam();
     setScale(2); // border 4 pixels
-    script::engine().ClipMode = static_cast<int16_t>(c.clipMode);
-    script::engine().ClickMode = static_cast<int16_t>(c.clickMode);
+    script::writableEngine().ClipMode = static_cast<int16_t>(c.clipMode);
+    script::writableEngine().ClickMode = static_cast<int16_t>(c.clickMode);
     FR_AviForm &avi = FR_Avi();
     avi.Move(5000, 4000, 9000, 8000);
     avi.Video->Move(300, 300, 8700, c.height);
@@ -463,7 +465,7 @@ TEST_F(VideoTest, TheSixtyFirstClipEndsTheProgramThroughItsClosingSteps)
 {
     narrate(1000);
     const QString file = clip(QStringLiteral("Avi/P1.avi"), {1000, 320, 240});
-    script::CallLevelEntry &level = script::engine().level();
+    script::CallLevelEntry &level = script::writableEngine().level();
 
     // The 60th passes.
     level.LevelClipIndex = 59;

@@ -1,5 +1,6 @@
 // The album reader: the entry list, the preamble, the chosen entry with the next heading,
 // AlbumEntryOffset, the viewer's caption and the protocol.
+#include "reference/writable_state.h"
 #include "services/journal_services.h"
 #include "reference/album.h"
 #include "tests/reference/reference_helpers.h"

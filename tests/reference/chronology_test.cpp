@@ -1,6 +1,8 @@
 // The chronology table: records, the binary index and its checks, the page requests.
 #include "platform/files/paths.h"
 #include "platform/text/text.h"
+#include "reference/writable_state.h"
+#include "script/writable_state.h"
 #include "tests/reference/reference_helpers.h"
 #include "reference/reference_state.h"
 
@@ -207,7 +209,7 @@ TEST_F(ChronoTest, NothingToReadLeavesTheTableEmptyAndTriesAgainLater)
 
 TEST_F(ChronoTest, ConditionLinesOfTheTextApplyWhileTheIndexIsBuilt)
 {
-    script::lineFilter().ContentVariant = 2;
+    script::writableLineFilter().ContentVariant = 2;
     writeChronology({QStringLiteral("1900 Общее"), QStringLiteral("Z 1"), QStringLiteral("1901 Только первый"),
                      QStringLiteral("Z 2"), QStringLiteral("1902 Только второй"), QStringLiteral("Z"),
                      QStringLiteral("1903 Снова общее")});

@@ -7,6 +7,9 @@
 #include "reference/linked_text.h"
 #include "reference/reference_library.h"
 #include "reference/show_therm.h"
+#include "reference/writable_state.h"
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
 #include "tests/reference/glossary_helpers.h"
 
 #include "lecture/fr_menu.h"
@@ -69,7 +72,7 @@ protected:
         works::setServices(&works);
         reference::setServices(&library);
         plat::setPrintToPdfOnly(true); // the tests' printer, whatever this computer has
-        shell::state().CurrentLevel = QStringLiteral("3");
+        shell::writableState().CurrentLevel = QStringLiteral("3");
         lecture::FR_PhotoForm &photo = lecture::FR_Photo();
         photo.PicE(0).Move(2880, 600, 9600, 7200);
         plat::host().showHost();
@@ -101,7 +104,7 @@ protected:
     // idle. When the steps are done the windows left are closed with their exit labels.
     void open(const QString &target, std::vector<Step> steps)
     {
-        script::engine().MenuButtonTag[6] = target;
+        script::writableEngine().MenuButtonTag[6] = target;
         size_t next = 0;
         env.clock.onDoEvents = [&] {
             if (plat::Screen::MousePointer() != plat::vbDefault)
@@ -163,7 +166,7 @@ TEST_F(DocWindowTest, TheTargetGivesTheWindowItsFileAndFilter)
          }});
     // An empty target opens nothing; a missing file opens empty pages.
     int opened = 0;
-    script::engine().MenuButtonTag[6].clear();
+    script::writableEngine().MenuButtonTag[6].clear();
     env.clock.onDoEvents = [&] { ++opened; };
     ShowDoc();
     env.clock.onDoEvents = nullptr;
@@ -223,7 +226,7 @@ TEST_F(DocWindowTest, LinkLabelsLieOverTheirWordsOnTheSpreadThatShowsThem)
         lines << QStringLiteral("строка %1").arg(i);
     lines << QStringLiteral("<a2Pers Пётр>Пётр Первый</a> и <a9Pers x>не ссылка</a>");
     writeDocs(QStringLiteral("P1/Doc.txt"), lines);
-    shell::state().CurrentLevel = QStringLiteral("2");
+    shell::writableState().CurrentLevel = QStringLiteral("2");
     open(QStringLiteral("\\P1\\Doc.txt"), {[&](FR_DocForm &w) {
              ASSERT_EQ(w.DocLinkCount, 2) << "level 9 is text for a level-2 user";
              plat::FxLabel *first = w.FXPod(0);
@@ -366,7 +369,7 @@ TEST_F(DocWindowTest, PrintingTwoChosenDocumentsPutsTheHeaderOnEveryPage)
                          .arg(i);
     }
     writeDocs(QStringLiteral("P12/Doc.txt"), lines);
-    shell::state().CourseTitle = QStringLiteral("Демонстрационный курс");
+    shell::writableState().CourseTitle = QStringLiteral("Демонстрационный курс");
     open(QStringLiteral("\\P12\\Doc.txt"), {[&](FR_DocForm &w) {
              EXPECT_EQ(w.ListDoc->Text(), QStringLiteral("1;2;3;4;5;6"));
              QTest::mouseMove(w.FXPrint, QPoint(3, 3));
@@ -453,7 +456,7 @@ TEST_F(DocWindowTest, APrinterThatFailsIsReportedAndTheWindowGoesOn)
 
 TEST_F(DocWindowTest, TheDemoCoursesDocumentsOnScreen)
 {
-    shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    shell::writableState().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
     open(QStringLiteral("\\P1\\Doc.txt"), {[&](FR_DocForm &w) {
              EXPECT_FALSE(w.FXPhon->Picture().isNull());
              EXPECT_EQ(w.ListDoc->Text(), QStringLiteral("1;2;3;4"));

@@ -1,14 +1,18 @@
 // The additional-text window: ShowDop reads the panel button's file, FR_Dop lays it out
 // with its links, scrolls eight lines a key and stops at the end, prints, and closes;
 // driven with real keys and clicks while ShowDop waits.
+#include "lecture/writable_state.h"
 #include "platform/forms/form.h"
 #include "platform/print/printer.h"
 #include "lecture/choice.h"
 #include "reference/fr_dop.h"
 #include "reference/reference_library.h"
+#include "reference/writable_state.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
 #include "lecture/fr_photo.h"
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/window_steps.h"
 #include "services/works_services.h"
@@ -54,7 +58,7 @@ protected:
         plat::setPrintFolder(QString());
         works::setServices(nullptr);
         reference::setServices(nullptr);
-        script::engine().MenuButtonTag[5].clear();
+        script::writableEngine().MenuButtonTag[5].clear();
         plat::destroyHost();
         ReferenceTest::TearDown();
     }
@@ -92,7 +96,7 @@ QStringList longLinkedText()
 TEST_F(DopWindow, ALongTextWithTwentyFiveLinksScrollsEightLinesAKeyAndStopsAtItsEnd)
 {
     writeDop(longLinkedText());
-    script::engine().MenuButtonTag[5] = QStringLiteral("\\ini\\DOP1.TXT;~~Бегущая строка");
+    script::writableEngine().MenuButtonTag[5] = QStringLiteral("\\ini\\DOP1.TXT;~~Бегущая строка");
     std::vector<int> offsets;
     int textHeight = 0;
     run.push([&](FR_DopForm &f) {
@@ -168,8 +172,8 @@ TEST_F(DopWindow, ALongTextWithTwentyFiveLinksScrollsEightLinesAKeyAndStopsAtIts
 TEST_F(DopWindow, AShortTextIsLargeAndPrintsUnderItsParagraph)
 {
     writeDop({QStringLiteral("Короткий текст <a3Hron 1900>со ссылкой</a>.")});
-    script::engine().MenuButtonTag[5] = QStringLiteral("\\ini\\dop1.txt;");
-    lecture::choiceState().CurrentParagraph = QStringLiteral("12-13.1");
+    script::writableEngine().MenuButtonTag[5] = QStringLiteral("\\ini\\dop1.txt;");
+    lecture::writableChoiceState().CurrentParagraph = QStringLiteral("12-13.1");
     run.push([](FR_DopForm &f) {
         EXPECT_NEAR(f.FXT->FontSize(), 18, 0.01);
         EXPECT_FALSE(f.BTop->Visible());
@@ -180,7 +184,7 @@ TEST_F(DopWindow, AShortTextIsLargeAndPrintsUnderItsParagraph)
         f.LPrint_Click();
         key(f, Qt::Key_F3);
     });
-    shell::state().WorkFolder = QStringLiteral("W:");
+    shell::writableState().WorkFolder = QStringLiteral("W:");
     ShowDop();
     EXPECT_EQ(works.edited, QStringList{QStringLiteral("W:\\ini\\dop1.txt|")});
     const QStringList pages = testenv::pdfPages(plat::lastPrintFile());
@@ -194,12 +198,12 @@ TEST_F(DopWindow, NothingOpensWithoutATargetWhileSuppressedOrForAMissingFile)
 {
     writeDop({QStringLiteral("Текст")});
     ShowDop();
-    script::engine().MenuButtonTag[5] = QStringLiteral("\\ini\\dop1.txt");
-    script::engine().SuppressInteractive = -1;
+    script::writableEngine().MenuButtonTag[5] = QStringLiteral("\\ini\\dop1.txt");
+    script::writableEngine().SuppressInteractive = -1;
     ShowDop();
-    script::engine().SuppressInteractive = 0;
+    script::writableEngine().SuppressInteractive = 0;
     EXPECT_TRUE(referenceState().DopFile.isEmpty());
-    script::engine().MenuButtonTag[5] = QStringLiteral("\\ini\\nope.txt;~~x");
+    script::writableEngine().MenuButtonTag[5] = QStringLiteral("\\ini\\nope.txt;~~x");
     ShowDop();
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Не найден дополнительный текст /ini/nope.txt")})
         << env.answers.texts().join(u'|').toStdString();

@@ -2,6 +2,8 @@
 // hit list of a fixture course, the options and the alphabet, the 1000-hit limit, a
 // click on the search label (and Esc) while the search runs, going to a lesson hit (the
 // lecture viewer at the item) and to other hits (their command, and only it), Shift+F5.
+#include "reference/writable_state.h"
+#include "script/writable_state.h"
 #include "services/journal_services.h"
 #include "platform/forms/form.h"
 #include "reference/fr_find.h"
@@ -15,6 +17,7 @@
 #include "lecture/fr_menu.h"
 #include "script/engine_state.h"
 #include "lecture/fr_photo.h"
+#include "shell/writable_state.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/search_fixture.h"
 #include "tests/tools/viewer_standin.h"
@@ -69,7 +72,7 @@ protected:
         reference::setServices(nullptr);
         journal::setServices(nullptr);
         for (int i = 3; i <= 7; ++i)
-            script::engine().MenuButtonTag[i].clear();
+            script::writableEngine().MenuButtonTag[i].clear();
         plat::destroyHost();
         ReferenceTest::TearDown();
     }
@@ -231,7 +234,7 @@ TEST_F(FindWindow, TheOptionsShowWithABlankAndAtMostOneIsOn)
 
 TEST_F(FindWindow, TheAlphabetTypesForPupilsWhoUseTheMouseOnly)
 {
-    shell::state().MouseOnly = 1;
+    shell::writableState().MouseOnly = 1;
     push([](FR_FindForm &f) {
         ASSERT_TRUE(f.Abc->Visible());
         ASSERT_EQ(f.Abc->ListCount(), 35);
@@ -534,7 +537,7 @@ TEST_F(FindOverGlossary, AfterAGlossaryHitClosesTheSearchIsOnTopAndEscClosesIt)
 TEST_F(FindOverGlossary, TheKeptGlossaryWindowComesBackOnTopWithItsExitForAHit)
 {
     // A glossary window opened and closed before: it is kept, hidden, at depth 1.
-    script::engine().MenuButtonTag[3] = QStringLiteral("Русь");
+    script::writableEngine().MenuButtonTag[3] = QStringLiteral("Русь");
     closeGlossaryWhenShown();
     glossary.ShowTherm();
     ASSERT_TRUE(glossaryOnTop);

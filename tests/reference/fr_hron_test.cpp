@@ -1,5 +1,7 @@
 // The chronology window, driven with real keys and clicks on the offscreen screen while
 // ShowHron waits for it to close.
+#include "reference/writable_state.h"
+#include "script/writable_state.h"
 #include "services/journal_services.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
@@ -8,6 +10,7 @@
 #include "script/engine_state.h"
 #include "lecture/fr_photo.h"
 #include "services/stage_services.h"
+#include "shell/writable_state.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/tools/caption_ink.h"
 #include "services/works_services.h"
@@ -54,12 +57,12 @@ protected:
     void SetUp() override
     {
         ChronoTest::SetUp();
-        shell::state().CourseTitle = QStringLiteral("Демо");
+        shell::writableState().CourseTitle = QStringLiteral("Демо");
         lecture::FR_Photo().PicE(0).Move(0, 0, 640 * 15, 480 * 15);
         journal::setServices(&journal);
         works::setServices(&works);
         reference::setServices(&referenceLibrary());
-        script::engine().MenuButtonTag[7] = QStringLiteral("1917~~1917");
+        script::writableEngine().MenuButtonTag[7] = QStringLiteral("1917~~1917");
         QStringList lines = reftest::fixtureLines(120);
         lines[44] = QStringLiteral("*45 марта. См. <a1Hron 1890 : Hron>девяностые годы</a> и далее");
         writeChronology(lines);
@@ -205,7 +208,7 @@ TEST_F(HronWindow, TheYearTipShowsTheWholeYear)
 {
     for (int16_t scale : {1, 2}) {
         SCOPED_TRACE(scale);
-        shell::state().ScaleFactor = scale;
+        shell::writableState().ScaleFactor = scale;
         steps.push_back([](FR_HronForm &f) {
             plat::FxLabel *hot = f.FXHot[1];
             QTest::mouseMove(hot, QPoint(hot->width() * 9 / 10 + 1, 2));
@@ -227,7 +230,7 @@ TEST_F(HronWindow, TheYearTipShowsTheWholeYear)
 // year takes the tip away: the screen where it stood is the screen before it came.
 TEST_F(HronWindow, TheYearTipCoversNoOtherDecadeAndGoesWithTheClick)
 {
-    shell::state().ScaleFactor = 2;
+    shell::writableState().ScaleFactor = 2;
     steps.push_back([](FR_HronForm &f) {
         const auto grab = [&f](const QRect &r) {
             return plat::host().grab(r.translated(f.mapTo(&plat::host(), QPoint()))).toImage();
@@ -258,7 +261,7 @@ TEST_F(HronWindow, TheYearTipCoversNoOtherDecadeAndGoesWithTheClick)
 
 TEST_F(HronWindow, EditionsBelowTwentyPlaceTheRulerAndTheTextThemselves)
 {
-    shell::state().EditionNumber = 19;
+    shell::writableState().EditionNumber = 19;
     steps.push_back([](FR_HronForm &f) {
         const double frameLeft = lecture::FR_Photo().PicE(0).Left(), frameTop = lecture::FR_Photo().PicE(0).Top();
         for (int i = 0; i < 10; ++i) {
@@ -338,10 +341,10 @@ namespace {
 
 TEST_F(HronWindow, TheDemoCourseOpensAtTheLecturesEventUnderItsYear)
 {
-    shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    shell::writableState().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
     FreeChronology();
     referenceState().ChronoCount = 0;
-    script::engine().MenuButtonTag[7] = QStringLiteral("1961 *12 апреля~~1961 *12 апреля"); // as P1 sets it
+    script::writableEngine().MenuButtonTag[7] = QStringLiteral("1961 *12 апреля~~1961 *12 апреля"); // as P1 sets it
     steps.push_back([](FR_HronForm &f) {
         EXPECT_TRUE(f.FXT->Caption().startsWith(QStringLiteral("1961\r*12 апреля. Полёт Юрия Гагарина")))
             << f.FXT->Caption().left(60).toStdString();
@@ -364,8 +367,8 @@ namespace {
 // between (same size, same file) shows its new pixels on the screen.
 TEST_F(HronWindow, TheBackgroundFollowsItsPictureFileFromOneOpeningToTheNext)
 {
-    shell::state().EditionNumber = 20;
-    shell::state().ScaleFactor = 2; // the design-size picture is stretched to the scale
+    shell::writableState().EditionNumber = 20;
+    shell::writableState().ScaleFactor = 2; // the design-size picture is stretched to the scale
     const QString file = env.root() + QStringLiteral("/course/zast/kalend.pic");
     const QColor before(200, 30, 30), after(30, 30, 200);
     const auto writePicture = [&](const QColor &colour) {

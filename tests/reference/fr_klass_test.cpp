@@ -13,6 +13,7 @@
 #include "shell/course.h"
 #include "shell/scramble.h"
 #include "lecture/fr_photo.h"
+#include "shell/writable_state.h"
 #include "tests/reference/reference_helpers.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ protected:
     // The lecture picture frame at the scale, on a screen that holds it.
     void frame(int scale)
     {
-        shell::state().ScaleFactor = static_cast<int16_t>(scale);
+        shell::writableState().ScaleFactor = static_cast<int16_t>(scale);
         plat::host().showHost();
         plat::host().setGeometry(0, 0, 640 * scale, 480 * scale);
         lecture::FR_Photo().PicE(0).Move(0, 0, 640 * 15 * scale, 480 * 15 * scale);
@@ -138,7 +139,7 @@ TEST_F(Classroom, EachZoneLeavesItsCommandAtScalesOneAndTwoInBothLayouts)
     for (const int edition : {20, 18}) {
         for (const int scale : {1, 2}) {
             SCOPED_TRACE(QStringLiteral("edition %1 scale %2").arg(edition).arg(scale).toStdString());
-            shell::state().EditionNumber = static_cast<int16_t>(edition);
+            shell::writableState().EditionNumber = static_cast<int16_t>(edition);
             frame(scale);
             auto *f = new FR_KlassForm;
             f->Load();
@@ -332,7 +333,7 @@ TEST_F(Classroom, TheGuideAndThePrizeAreArmedFromTheCommonFileWithBareNamesOnly)
 TEST_F(Classroom, TheJournalRepeatsUntilThePupilLeavesAndThenTheLevelIsThree)
 {
     frame(1);
-    shell::state().CurrentLevel = QStringLiteral("1");
+    shell::writableState().CurrentLevel = QStringLiteral("1");
     shell::SetCourseTables(); // the edition's sections, so that row 1's cells can be entered
     env.folder(QStringLiteral("work/USERS"));
     ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("ivan"), QStringLiteral("UN"), QStringLiteral("Петров Иван")));

@@ -6,6 +6,7 @@
 #include "reference/literature.h"
 #include "reference/reference_library.h"
 #include "lecture/fr_photo.h"
+#include "shell/writable_state.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/window_steps.h"
 #include "services/works_services.h"
@@ -229,7 +230,7 @@ TEST_F(ListWindow, TheFirstOpeningAfterStartUpShowsTheBookPicture)
 TEST_F(ListWindow, F3OpensTheFirstFileInTheEditorAndCloses)
 {
     writeLiterature(1, {QStringLiteral("Одна строка")});
-    shell::state().WorkFolder = QStringLiteral("W:");
+    shell::writableState().WorkFolder = QStringLiteral("W:");
     run.push([](FR_ListForm &f) {
         EXPECT_FALSE(f.book.canTurnForward());
         QTest::keyClick(&f, Qt::Key_PageDown);

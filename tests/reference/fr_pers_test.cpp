@@ -4,6 +4,8 @@
 // caption tip and the enlarged portrait, printing, and the stack of windows.
 
 #include "reference/fr_pers.h"
+#include "reference/writable_state.h"
+#include "script/writable_state.h"
 
 #include "services/journal_services.h"
 #include "platform/files/paths.h"
@@ -12,6 +14,7 @@
 #include "platform/forms/vb.h"
 #include "platform/print/printer.h"
 #include "platform/text/text.h"
+#include "shell/writable_state.h"
 #include "stage/fr_pic.h"
 #include "reference/reference_library.h"
 #include "reference/section_windows.h"
@@ -103,7 +106,7 @@ protected:
     // each on the window now on top; afterwards the window is closed.
     void open(const QString &target, std::vector<Step> steps)
     {
-        script::engine().MenuButtonTag[4] = target;
+        script::writableEngine().MenuButtonTag[4] = target;
         size_t next = 0;
         bool busy = false;
         env.clock.onDoEvents = [&] {
@@ -164,7 +167,7 @@ QString textOf(int n)
 
 TEST_F(PersonWindow, ShowsTitleCaptionFieldPortraitAndTheAlternateButtonsBelowEdition20)
 {
-    shell::state().EditionNumber = 18;
+    shell::writableState().EditionNumber = 18;
     writePersons({
         QStringLiteral("' Персоналии"),
         QStringLiteral("Ратибор (р. 1850). (Юный+Посадник+Старый)P_rat1 Основал город на мысу."),
@@ -394,10 +397,10 @@ TEST_F(PersonWindow, PrintsUnderPersonaliiTheTitleAndTheText)
 TEST_F(PersonWindow, NothingOpensWhileSuppressedAndAMissingNameIsReported)
 {
     writePersons({QStringLiteral("Анна (р. 1950). Учёный.")});
-    script::engine().SuppressInteractive = -1;
+    script::writableEngine().SuppressInteractive = -1;
     open(QString(), {});
     EXPECT_EQ(referenceState().PersDepth, 0);
-    script::engine().SuppressInteractive = 0;
+    script::writableEngine().SuppressInteractive = 0;
     // An index that names a person the file does not hold (current, offsets in range).
     env.writeFile(QStringLiteral("work/ini/person.ndx"), QByteArray("0#Анна\r\n0#Вера\r\n")
                                                              .replace("Анна", plat::toCp1251(QStringLiteral("Анна")))
@@ -428,7 +431,7 @@ TEST_F(PersonWindow, TheDefaultPersonIsEachEditionsCourseContent)
         if (c.course)
             env.writeFile(QStringLiteral("course/ini/Course.ini"), plat::toCp1251(QString::fromUtf8(c.course)));
         plat::clearPathCache();
-        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
+        shell::writableState().EditionNumber = static_cast<int16_t>(c.edition);
         EXPECT_EQ(DefaultPerson(shell::state().EditionNumber),
                   QString::fromUtf8(c.shown) == QStringLiteral("Анна") ? QString() : QString::fromUtf8(c.shown));
         QString shown;
@@ -462,7 +465,7 @@ TEST_F(PersonWindow, TheDemoCoursePersonsOpenOnTheFounderAndEveryEntryParses)
         ASSERT_TRUE(QFile::copy(QStringLiteral(KRONAV_SOURCE_DIR "/demo/course/") + n,
                                 env.root() + QStringLiteral("/course/") + n));
     }
-    shell::state().EditionNumber = 20;
+    shell::writableState().EditionNumber = 20;
     QStringList titles;
     QStringList portraits;
     open(QString(), {[&](FR_PersForm &w) {

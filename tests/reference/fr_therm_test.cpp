@@ -2,6 +2,9 @@
 // opener waits: the targets, the reuse of the window at depth 1, cross-references and the
 // back stack, the type size, the link labels of a pane, F3 and the stack of windows.
 
+#include "reference/writable_state.h"
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
 #include "tests/reference/glossary_helpers.h"
 
 #include "reference/fr_therm.h"
@@ -75,7 +78,7 @@ protected:
     // label (and any still open below it).
     void open(const QString &target, std::vector<Step> steps)
     {
-        script::engine().MenuButtonTag[3] = target;
+        script::writableEngine().MenuButtonTag[3] = target;
         size_t next = 0;
         env.clock.onDoEvents = [&] {
             if (plat::Screen::MousePointer() != plat::vbDefault)
@@ -149,7 +152,7 @@ TEST_F(GlossaryWindowTest, ReopeningAtDepthOneReusesTheWindowWithTheNewTerms)
     EXPECT_TRUE(lecture::FR_Photo().Visible());
 
     // The script stores a new target; the same window comes back with it.
-    script::engine().MenuButtonTag[3] = QString();
+    script::writableEngine().MenuButtonTag[3] = QString();
     FR_ThermForm *second = nullptr;
     QString left;
     open(QStringLiteral("Тысяцкий+Дума"), {[&](FR_ThermForm &w) {
@@ -255,7 +258,7 @@ TEST_F(GlossaryWindowTest, DefinitionsUpTo300CharactersWithoutMarkupGetTheLarger
 {
     const QString link = QStringLiteral("<a1Therm Б+Б>") + QString(10, u'ж') + QStringLiteral("</a>");
     writeTerms({"1,a,А,-." + QString(290, u'ж') + link, "2,a,Б,-." + QString(291, u'ж') + link});
-    shell::state().ScaleFactor = 2;
+    shell::writableState().ScaleFactor = 2;
     open(QStringLiteral("А+Б"), {[&](FR_ThermForm &w) {
              EXPECT_DOUBLE_EQ(w.FXT[0]->FontSize(), 9.75 * 2);
              EXPECT_DOUBLE_EQ(w.FXT[1]->FontSize(), 8.25 * 2);
@@ -295,7 +298,7 @@ TEST_F(GlossaryWindowTest, APaneNeverTakesMoreLinkLabelsThanItsSixteen)
 TEST_F(GlossaryWindowTest, LinksOfAHigherLevelThanThePupilsAreText)
 {
     writeTerms({"1,a,А,-.<a1Therm Б+Б>раз</a> <a2Therm Б+Б>два</a> <a3Therm Б+Б>три</a>", "2,a,Б,-.б"});
-    shell::state().CurrentLevel = QStringLiteral("2");
+    shell::writableState().CurrentLevel = QStringLiteral("2");
     open(QStringLiteral("А"), {[&](FR_ThermForm &w) {
              EXPECT_EQ(w.paneLink(0, 0)->Caption(), QStringLiteral("раз"));
              EXPECT_EQ(w.paneLink(0, 1)->Caption(), QStringLiteral("два"));
@@ -317,7 +320,7 @@ TEST_F(GlossaryWindowTest, F3HandsTheWorkFoldersTermFileToTheEditorAndCloses)
 TEST_F(GlossaryWindowTest, BelowEdition20ArrowButtonsStandRightOfTheTitles)
 {
     env.writeFile(QStringLiteral("course/ZAST/ARROWB.BMP"), QByteArray());
-    shell::state().EditionNumber = 19;
+    shell::writableState().EditionNumber = 19;
     open(QStringLiteral("Вече+Дума"), {[&](FR_ThermForm &w) {
              for (int p = 0; p < 2; ++p) {
                  EXPECT_TRUE(w.Butt[p]->Visible());
@@ -330,7 +333,7 @@ TEST_F(GlossaryWindowTest, BelowEdition20ArrowButtonsStandRightOfTheTitles)
              EXPECT_TRUE(w.ComboTherm[1]->Visible());
              click(w.LExit);
          }});
-    shell::state().EditionNumber = 20;
+    shell::writableState().EditionNumber = 20;
     plat::destroyHost();
     lecture::FR_Photo().PicE(0).Move(2880, 600, 9600, 7200);
     plat::host().showHost();
@@ -371,10 +374,10 @@ TEST_F(GlossaryWindowTest, AWindowAtDepthTwoIsUnloadedWhileTheFirstIsKept)
 
 TEST_F(GlossaryWindowTest, NothingOpensWhileTheEngineReplaysOrAtDepthFive)
 {
-    script::engine().SuppressInteractive = -1;
+    script::writableEngine().SuppressInteractive = -1;
     ShowTherm();
     EXPECT_EQ(ThermWindow(1), nullptr);
-    script::engine().SuppressInteractive = 0;
+    script::writableEngine().SuppressInteractive = 0;
     referenceState().ThermDepth = 5;
     ShowTherm();
     EXPECT_EQ(referenceState().ThermDepth, 5);
@@ -395,7 +398,7 @@ TEST_F(GlossaryWindowTest, WithoutATermFileTheWindowOpensEmpty)
 
 TEST_F(GlossaryWindowTest, TheDemoCoursesGlossaryOnScreen)
 {
-    shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    shell::writableState().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
     open(QStringLiteral("Вече+Боярин"), {[&](FR_ThermForm &w) {
              EXPECT_FALSE(w.FXPhon->Picture().isNull());
              EXPECT_EQ(w.LinkCount, 1);

@@ -5,6 +5,7 @@
 // command.
 #include "platform/text/text.h"
 #include "reference/full_text_search.h"
+#include "shell/writable_state.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/search_fixture.h"
 
@@ -132,7 +133,7 @@ TEST_F(FullTextSearch, ScrambledCourseFilesAreReadDescrambled)
     for (char &c : bytes)
         c = static_cast<char>(c ^ shell::state().ScrambleKey);
     env.writeFile(QStringLiteral("course/ini/therm.ini"), bytes);
-    shell::state().ScrambledFiles = true;
+    shell::writableState().ScrambledFiles = true;
     QFile::remove(env.root() + QStringLiteral("/course/ini/R1.TXT"));
     QFile::remove(env.root() + QStringLiteral("/course/ini/person.TXT"));
     QFile::remove(env.root() + QStringLiteral("/course/ini/hronolog.txt"));
@@ -216,7 +217,7 @@ namespace {
 
 TEST_F(FullTextSearch, TheDemoCourseHasHitsOfEveryKind)
 {
-    shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    shell::writableState().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
     search("город*");
     const QStringList kinds = {QStringLiteral("§"), QStringLiteral(" Документ "), QStringLiteral("Персоналия: "),
                                QStringLiteral("Хронология: "), QStringLiteral("Термин: ")};
@@ -232,7 +233,7 @@ TEST_F(FullTextSearch, TheDemoCourseHasHitsOfEveryKind)
 // in a person's text and in the glossary's texts, besides the glossary's own term.
 TEST_F(FullTextSearch, AWordThatBeginsALinksCaptionIsFoundInEveryText)
 {
-    shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    shell::writableState().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
     const auto listed = [&](const char *kind) {
         return std::count_if(hits.Lines.begin(), hits.Lines.end(),
                              [&](const QString &l) { return l.contains(QString::fromUtf8(kind)); });

@@ -4,6 +4,7 @@
 // table loaded.
 
 #include "reference/term_index.h"
+#include "reference/writable_state.h"
 #include "tests/reference/reference_helpers.h"
 
 #include <QDateTime>

@@ -7,11 +7,13 @@
 #include "reference/lecture_text.h"
 #include "reference/reference_library.h"
 #include "script/arguments.h"
+#include "shell/writable_state.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/reference/viewer_log.h"
 #include "tests/tools/viewer_standin.h"
 #include "services/works_services.h"
 #include "works/works_state.h"
+#include "works/writable_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,8 +134,8 @@ TEST_F(LectureText, AScrambledFileReadsAsItsPlainTwin)
     const QString fixtures = QStringLiteral(KRONAV_SOURCE_DIR "/tests/fixtures/lecture_texts/");
     QString plain;
     for (const char *kind : {"plain", "scrambled"}) {
-        shell::state().ProgramFolder = fixtures + QString::fromLatin1(kind);
-        shell::state().ScrambledFiles = QString::fromLatin1(kind) == QStringLiteral("scrambled");
+        shell::writableState().ProgramFolder = fixtures + QString::fromLatin1(kind);
+        shell::writableState().ScrambledFiles = QString::fromLatin1(kind) == QStringLiteral("scrambled");
         LoadParagraphText(QStringLiteral("§1."), 1, 0);
         if (plain.isEmpty())
             plain = viewer.text;
@@ -203,7 +205,7 @@ TEST_F(LectureText, PrintsAnItemFoundByItsHeadingWithoutItsRange)
     EXPECT_TRUE(range[0].contains(QStringLiteral("Его текст.")));
     EXPECT_FALSE(range[0].contains(QStringLiteral("Следующий")));
 
-    shell::state().CourseTitle = QStringLiteral("Демо-курс");
+    shell::writableState().CourseTitle = QStringLiteral("Демо-курс");
     PrintParagraphText(QStringLiteral("#12.2."), QString());
     EXPECT_TRUE(env.answers.texts().isEmpty()) << env.answers.texts().join(u'|').toStdString();
     const QStringList pages = testenv::pdfPages(plat::lastPrintFile());

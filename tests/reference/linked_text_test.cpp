@@ -4,6 +4,7 @@
 // the text a window laid out.
 
 #include "reference/linked_text.h"
+#include "shell/writable_state.h"
 #include "tests/reference/reference_helpers.h"
 
 #include "lecture/link_run.h"
@@ -161,7 +162,7 @@ TEST_F(LinkedTextTest, AClickedLinkRunsItsTagTakesTheVisitedColourAndRaisesItsWi
 
 TEST_F(LinkedTextTest, PrintingAWindowsTextWrapsItsOwnParagraphsToThePageUnderTheHeader)
 {
-    shell::state().CourseTitle = QStringLiteral("Курс");
+    shell::writableState().CourseTitle = QStringLiteral("Курс");
     // A paragraph that takes many lines in the narrow label and few on paper.
     QStringList words;
     for (int i = 1; i <= 40; ++i)

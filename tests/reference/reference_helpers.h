@@ -3,9 +3,12 @@
 // "course" and the work folder "work" under the test's root; the chronology's text.
 
 #include "reference/chronology.h"
+#include "reference/writable_state.h"
+#include "script/writable_state.h"
 #include "services/reference_services.h"
 #include "script/line_filter.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 #include "reference/reference_state.h"
 
@@ -21,9 +24,9 @@ protected:
     void SetUp() override
     {
         shell::resetShellState();
-        script::lineFilter().reset();
-        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+        script::writableLineFilter().reset();
+        shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
         reference::referenceState() = reference::ReferenceState();
     }
     void TearDown() override

@@ -1,6 +1,8 @@
 // The glossary's term file and binary index: reading, repeats per edition, the order of
 // the records, the index file's size and age, and the fatal 2601st term.
 
+#include "reference/writable_state.h"
+#include "shell/writable_state.h"
 #include "tests/reference/glossary_helpers.h"
 #include "reference/term_index.h"
 #include "tests/tools/full_disk.h"
@@ -47,7 +49,7 @@ class TermReading : public TermIndexTest, public ::testing::WithParamInterface<R
 TEST_P(TermReading, TakesTheEntriesTheFileNames)
 {
     const ReadCase &c = GetParam();
-    shell::state().EditionNumber = c.edition;
+    shell::writableState().EditionNumber = c.edition;
     writeTerms(c.lines);
     LoadTermTable();
     EXPECT_EQ(terms(), c.terms);
@@ -106,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A term of 10 KB repeated: its message names it cut to a line a box can show.
 TEST_F(TermIndexTest, ARepeatedTermTooLongForABoxIsCutInItsMessage)
 {
-    shell::state().EditionNumber = 18;
+    shell::writableState().EditionNumber = 18;
     const QString term(10000, QChar(u'ж'));
     writeTerms({"1,a," + term + ",-.first", "2,b," + term + ",-.second"});
     LoadTermTable();
@@ -145,7 +147,7 @@ TEST_F(TermIndexTest, AnIndexTheDiskCannotTakeKeepsTheOldOneAndSaysSo)
 
 TEST_F(TermIndexTest, TheFirstEntryOfARepeatedTermIsTheOneIndexed)
 {
-    shell::state().EditionNumber = 18;
+    shell::writableState().EditionNumber = 18;
     writeTerms({"1,a,Монархия,-.first", "2,b,Монархия,-.second"});
     LoadTermTable();
     ASSERT_EQ(ThermCount(), 1);
@@ -271,7 +273,7 @@ TEST_F(TermIndexTest, LinesWithoutNumberAndKeyTakeTheTextBeforeTheDash)
 
 TEST_F(TermIndexTest, TheDemoCoursesGlossaryLoadsWithoutAMessage)
 {
-    shell::state().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
+    shell::writableState().ProgramFolder = QStringLiteral(KRONAV_SOURCE_DIR "/demo/course");
     LoadTermTable();
     EXPECT_EQ(ThermCount(), 12);
     EXPECT_TRUE(env.answers.texts().isEmpty()) << env.answers.texts().join(u'|').toStdString();

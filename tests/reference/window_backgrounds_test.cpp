@@ -16,6 +16,7 @@
 #include "reference/show_therm.h"
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
+#include "shell/writable_state.h"
 #include "tests/reference/reference_helpers.h"
 #include "tests/tools/file_trees.h"
 
@@ -61,7 +62,7 @@ protected:
         // The classroom's Esc calls the exit script: here it does nothing.
         env.writeText(QStringLiteral("course/ini/Exit.SCR"), QStringLiteral("' x\n"));
         reference::setServices(&referenceLibrary());
-        shell::state().ScaleFactor = kScale;
+        shell::writableState().ScaleFactor = kScale;
         plat::host().showHost();
         plat::host().setGeometry(0, 0, 640 * kScale, 480 * kScale);
         lecture::FR_Photo().PicE(0).Move(0, 0, 640 * 15 * kScale, 480 * 15 * kScale);

@@ -9,6 +9,7 @@
 #include "shell/course.h"
 #include "shell/folders.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 
 #include <QDir>
@@ -137,11 +138,11 @@ TEST_F(RemoverWindow, CaptionsNameTheEditionsCourseSettingsFileAndWorkFolder)
 TEST_F(RemoverWindow, DeleteRemovesTheEditionsItemsTheWorkTreeAndTheSettingsButKeepsTheGroup)
 {
     // The installer's entries of editions 20 and 19.
-    shell::state().EditionNumber = 19;
+    shell::writableState().EditionNumber = 19;
     shell::SetCourseTitle();
     setup::AddProgramItem("course", shell::state().CourseTitle, {"/x/Kronav19"});
     const QString other = setup::ProgramItemPath("course");
-    shell::state().EditionNumber = 20;
+    shell::writableState().EditionNumber = 20;
     shell::SetCourseTitle();
     setup::CreateCourseGroup();
     QStringList items;

@@ -1,6 +1,8 @@
 // Call levels end to end through the headless runner (the program ends in most of these),
 // and the level bookkeeping in process.
 
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 #include "tests/tools/as_owner.h"
 #include "tests/tools/file_trees.h"
@@ -371,8 +373,8 @@ protected:
     CallLevelsTest()
     {
         setLineSource(nullptr); // real files
-        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
     }
 };
 
@@ -394,13 +396,13 @@ TEST_F(CallLevelsTest, ReturningInSilentModeToALevelWithNarrationCountsItAsNotHe
     for (int16_t volume : {int16_t(0), int16_t(100)}) {
         SCOPED_TRACE(volume);
         resetEngineState();
-        shell::state().SoundVolume = volume;
+        shell::writableState().SoundVolume = volume;
         env.writeText(QStringLiteral("course/Outer.SCR"), QStringLiteral("Call \\Inner\nPic1 \\x.pic\n"));
         env.writeText(QStringLiteral("course/Inner.SCR"), QStringLiteral("Pic2 \\y.pic\n"));
         // The caller narrates; its next line, back from the call, notes its result.
         onLevel = [](const QString &name) {
             if (name == QLatin1String("\\Inner"))
-                engine().CallLevelState[static_cast<size_t>(engine().CallLevel - 1)].LevelSoundFile =
+                writableEngine().CallLevelState[static_cast<size_t>(engine().CallLevel - 1)].LevelSoundFile =
                     QStringLiteral("\\n.wav");
         };
         ResultProbeStage probe;

@@ -4,9 +4,11 @@
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/line_filter.h"
+#include "script/writable_state.h"
 
 #include "platform/runtime/endprogram.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 
 #include <cstdio>
@@ -131,7 +133,7 @@ TEST_F(CommandLineTest, GotoMovesTheReadingPositionAfterTheLabel)
     ReadScriptLine(line);
     EXPECT_EQ(line, QStringLiteral("Pic b.jpg"));
     // A label on the last line is found; an empty label goes to the last Call's label.
-    engine().LastCallLabel = QStringLiteral("last");
+    writableEngine().LastCallLabel = QStringLiteral("last");
     GotoLabel(QString());
     EXPECT_EQ(engine().level().LinesRead, 5);
     EXPECT_FALSE(engine().ScriptJump);
@@ -140,7 +142,7 @@ TEST_F(CommandLineTest, GotoMovesTheReadingPositionAfterTheLabel)
 
 TEST_F(CommandLineTest, ALabelInsideASkippedBlockIsNotFoundAndTheLevelEnds)
 {
-    shell::state().CurrentLevel = QStringLiteral("3");
+    shell::writableState().CurrentLevel = QStringLiteral("3");
     runLevel({"U 1", "x:", "U", "Pic a.jpg"});
     GotoLabel(QStringLiteral("x"));
     EXPECT_EQ(env.answers.texts(), QStringList{QStringLiteral("Не найдена метка: x")});
@@ -151,11 +153,11 @@ TEST_F(CommandLineTest, ALabelInsideASkippedBlockIsNotFoundAndTheLevelEnds)
 TEST_F(CommandLineTest, GotoAddsTheLengthsOfTheLectureClipsItPasses)
 {
     runLevel({"Video a.avi,,,,,0", "Video side.avi,,,,,1", "Video b.avi", "here:", "Video c.avi"});
-    CallLevelEntry &level = engine().level();
+    CallLevelEntry &level = writableEngine().level();
     level.VideoTimeline[0].length = 1500;
     level.VideoTimeline[1].length = 2500;
     level.VideoTimeline[2].length = 9999;
-    engine().LectureTimeOffset = 777;
+    writableEngine().LectureTimeOffset = 777;
     GotoLabel(QStringLiteral("here"));
     EXPECT_EQ(level.LevelClipIndex, 2);
     EXPECT_FLOAT_EQ(engine().LectureTimeOffset, 4000);

@@ -5,6 +5,7 @@
 // found" message or a disc prompt. The viewer's "Прослушать лекцию" finds the script of
 // every numbered entry, and the background of pictures shown outside a lecture is there.
 
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 
 #include "platform/forms/picture.h"
@@ -135,9 +136,9 @@ class DemoLinks : public scripttest::ScriptTest {
 protected:
     DemoLinks()
     {
-        shell::state().ProgramFolder = kDemo;
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
-        shell::state().FullInstall = 1; // the course lies on the disk: a missing script asks for no disc
+        shell::writableState().ProgramFolder = kDemo;
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::writableState().FullInstall = 1; // the course lies on the disk: a missing script asks for no disc
     }
 };
 

@@ -2,6 +2,7 @@
 #include "script/dispatcher.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
+#include "script/writable_state.h"
 
 #include "lecture/fr_avi.h"
 #include "lecture/narration.h"
@@ -15,6 +16,7 @@
 #include "services/works_services.h"
 #include "platform/runtime/endprogram.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 
 #include <QSet>
@@ -31,7 +33,7 @@ using scripttest::calls;
 class DispatcherTest : public scripttest::ScriptTest {
 protected:
     // The called scripts lie in the course: no disc to look for.
-    DispatcherTest() { shell::state().FullInstall = 1; }
+    DispatcherTest() { shell::writableState().FullInstall = 1; }
     ~DispatcherTest() override { plat::destroyHost(); }
 };
 
@@ -65,7 +67,7 @@ TEST_F(DispatcherTest, TheResultTellsUnknownCommandsFromCommentsAndLabels)
 TEST_F(DispatcherTest, EveryCommandWordIsKnownOnceAndReachesItsHandler)
 {
     QSet<QString> words;
-    engine().CallLevel = 2;                                     // End returns to the caller instead of quitting
+    writableEngine().CallLevel = 2;                             // End returns to the caller instead of quitting
     writeScript(QStringLiteral("1"), {});                       // Call 1,2
     env.clock.onDoEvents = [] { works::setViewerOpen(false); }; // Album 1,2: the viewer closes
     for (const CommandGroup &g : CommandGroups()) {
@@ -126,9 +128,9 @@ TEST_F(DispatcherTest, CommandsHandTheirConvertedArgumentsToTheRightPlace)
 // and calls run the engine's own routines; each is seen by what it does.
 TEST_F(DispatcherTest, EngineCommandsRunTheirRoutinesWithTheirArguments)
 {
-    engine().CallLevel = 0;
-    shell::state().SoundVolume = 100;
-    shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+    writableEngine().CallLevel = 0;
+    shell::writableState().SoundVolume = 100;
+    shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
     const auto run = [](const QString &line) {
         SCOPED_TRACE(line.toStdString());
         calls().clear();
@@ -170,7 +172,7 @@ TEST_F(DispatcherTest, EngineCommandsRunTheirRoutinesWithTheirArguments)
     // waits for a choice (made at the first look here).
     run(QStringLiteral("Select \"1. One\",10,20"));
     EXPECT_EQ(calls(), QStringList{"ShowTextPanel(1. One,10,20,0,0)"});
-    env.clock.onDoEvents = [] { engine().level().LevelContinue = true; };
+    env.clock.onDoEvents = [] { writableEngine().level().LevelContinue = true; };
     run(QStringLiteral("Select"));
     env.clock.onDoEvents = nullptr;
     EXPECT_TRUE(calls().contains(QStringLiteral("ShowMinimizeLabel()")));
@@ -220,7 +222,7 @@ TEST_F(DispatcherTest, EngineCommandsRunTheirRoutinesWithTheirArguments)
 TEST_F(DispatcherTest, WaitAndTimeLetAPendingResumeHappenFirst)
 {
     // A resume of the narration pending for a minute happens at once, before the wait.
-    engine().CallLevel = 0;
+    writableEngine().CallLevel = 0;
     const auto pendingResume = [] {
         lecture::ResumeTimer().setInterval(60000);
         lecture::ResumeTimer().setEnabled(true);
@@ -260,7 +262,7 @@ TEST_F(DispatcherTest, ReferenceCommandsFillTheMenuButtonTags)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        engine().LastTaggedButton = 6;
+        writableEngine().LastTaggedButton = 6;
         ExecCommand(c.line);
         EXPECT_EQ(engine().MenuButtonTag[c.button], c.tag);
         EXPECT_EQ(engine().LastTaggedButton, c.lastTagged);
@@ -302,8 +304,8 @@ TEST_F(DispatcherTest, TheAnimationScriptIsLeftOutUnderNoAnim)
     writeScript(QStringLiteral("\\Main"), {});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        shell::state().NoAnimation = c.noAnim;
-        engine().LastCallLabel = QStringLiteral("before");
+        shell::writableState().NoAnimation = c.noAnim;
+        writableEngine().LastCallLabel = QStringLiteral("before");
         calls().clear();
         ExecCommand(c.line);
         EXPECT_EQ(calls().filter(QStringLiteral(" opened ")).size(), c.runs ? 1 : 0);
@@ -327,9 +329,9 @@ TEST_F(DispatcherTest, PauseRespectsSilentModeAndTheIdleDemo)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        shell::state().SoundVolume = c.volume;
-        engine().IdleDemo = c.demo;
-        engine().SuppressInteractive = -1; // the pause itself returns at once: its call is what counts
+        shell::writableState().SoundVolume = c.volume;
+        writableEngine().IdleDemo = c.demo;
+        writableEngine().SuppressInteractive = -1; // the pause itself returns at once: its call is what counts
         calls().clear();
         ExecCommand(c.line);
         EXPECT_EQ(calls(), c.calls);
@@ -342,7 +344,7 @@ TEST_F(DispatcherTest, EndLeavesACalledLevelAndGotoMovesTheReader)
     runLevel({"a", "here:", "b"}, 1);
     ExecCommand(QStringLiteral("End"));
     EXPECT_TRUE(engine().ScriptJump);
-    engine().ScriptJump = false;
+    writableEngine().ScriptJump = false;
     ExecCommand(QStringLiteral("Goto here"));
     EXPECT_EQ(engine().level().LinesRead, 2);
     EXPECT_FALSE(engine().ScriptJump);
@@ -359,13 +361,13 @@ TEST_F(DispatcherTest, StopAndEndOnLevelZeroQuitThroughTheClosingSteps)
         SCOPED_TRACE(c.line);
         EXPECT_EXIT(
             {
-                shell::state().SavedSoundVolume = 4242;
+                shell::writableState().SavedSoundVolume = 4242;
                 // Level 0 holds an open script; a single-command level has none. A closing
                 // step registered earlier runs after the quit's own.
                 runLevel({"a"}, c.level, 7);
-                engine().CallLevelState[0].ScriptHandle =
+                writableEngine().CallLevelState[0].ScriptHandle =
                     plat::openFile(env.writeText(QStringLiteral("l0.scr"), QStringLiteral("x")), plat::OpenRead);
-                engine().CallLevelState[1].ScriptHandle = 99;
+                writableEngine().CallLevelState[1].ScriptHandle = 99;
                 lecture::FR_Avi(); // a video window to unload
                 plat::addClosingStep([] {
                     std::fprintf(stderr, "%s|volume=%g|avi=%d|open=%d\n", calls().join(' ').toUtf8().constData(),

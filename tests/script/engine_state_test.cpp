@@ -1,5 +1,6 @@
 #include "script/engine_state.h"
 #include "script/line_filter.h"
+#include "script/writable_state.h"
 
 #include "script/line_source.h"
 #include "tests/script/script_helpers.h"
@@ -22,7 +23,7 @@ TEST_F(EngineStateTest, ALevelResultGoesToTheLevelAboveOnlyWhereOneExists)
     for (const Case c : {Case{-1, 0}, Case{0, 1}, Case{9, 10}, Case{10, -1}}) {
         SCOPED_TRACE(c.running);
         resetEngineState();
-        engine().CallLevel = c.running;
+        writableEngine().CallLevel = c.running;
         SetLevelResultAbove(5);
         for (int i = 0; i < EngineState::kLevels; ++i)
             EXPECT_EQ(engine().CallLevelState[static_cast<size_t>(i)].LevelResult, i == c.slot ? 5 : 0) << i;

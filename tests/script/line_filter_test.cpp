@@ -1,8 +1,10 @@
 #include "script/line_filter.h"
+#include "script/writable_state.h"
 
 #include "platform/files/handles.h"
 #include "shell/linereader.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 
 #include <QRegularExpression>
@@ -73,16 +75,16 @@ TEST_F(LineFilterTest, ConditionLinesSelectTheLinesThatAreRead)
     };
     for (const FilterCase &c : cases) {
         SCOPED_TRACE(c.name);
-        lineFilter().reset();
-        shell::state().CurrentLevel = c.level;
-        shell::state().ScaleFactor = c.scale;
+        writableLineFilter().reset();
+        shell::writableState().CurrentLevel = c.level;
+        shell::writableState().ScaleFactor = c.scale;
         EXPECT_EQ(readAll(scripts, c.lines), c.passed);
     }
 }
 
 TEST_F(LineFilterTest, EndOfFileEndsVAndXButKeepsZUAndP)
 {
-    shell::state().CurrentLevel = QStringLiteral("3");
+    shell::writableState().CurrentLevel = QStringLiteral("3");
     readAll(scripts, {"V 1", "X 3", "Z 2", "U 1", "P 0"});
     const LineFilterState &s = lineFilter();
     EXPECT_EQ(s.VBlockValue, -1);
@@ -92,7 +94,7 @@ TEST_F(LineFilterTest, EndOfFileEndsVAndXButKeepsZUAndP)
     EXPECT_EQ(s.PBlockSkip, -1);
     // The end gives an empty line and rewinds the handle.
     scripts.setFile(3, {"x"});
-    ReaderOffset(3) = 3;
+    SetReaderOffset(3, 3);
     QString line = QStringLiteral("old");
     ReadFilteredLine(3, line);
     EXPECT_TRUE(line.isEmpty());
@@ -103,7 +105,7 @@ TEST_F(LineFilterTest, EndOfFileEndsVAndXButKeepsZUAndP)
 TEST_F(LineFilterTest, ReadsRealFilesThroughTheShellsLineReader)
 {
     setLineSource(nullptr);
-    shell::state().CurrentLevel = QStringLiteral("2");
+    shell::writableState().CurrentLevel = QStringLiteral("2");
     const QString path =
         env.writeText(QStringLiteral("p1.scr"), QStringLiteral("Pic а.jpg\nU 1\nhidden\nU\nText конец\n"));
     const int16_t h = shell::OpenTextFile(path, plat::OpenShareDenyNone);
@@ -122,7 +124,7 @@ TEST_F(LineFilterTest, TheSameAlternationReadTwiceGivesOppositeDecisions)
     const QStringList lines = {"P 50", "block", "P", "after"};
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
         SeedAlternation(seed);
-        lineFilter().reset();
+        writableLineFilter().reset();
         const QString first = readAll(scripts, lines);
         const QString second = readAll(scripts, lines);
         EXPECT_NE(first, second);
@@ -133,10 +135,10 @@ TEST_F(LineFilterTest, TheSameAlternationReadTwiceGivesOppositeDecisions)
     }
     // A fixed seed repeats the run's decisions.
     SeedAlternation(7);
-    lineFilter().reset();
+    writableLineFilter().reset();
     const QString a = readAll(scripts, lines);
     SeedAlternation(7);
-    lineFilter().reset();
+    writableLineFilter().reset();
     EXPECT_EQ(readAll(scripts, lines), a);
 }
 
@@ -156,7 +158,7 @@ TEST_F(LineFilterTest, StarLinesFollowTheLastAlternation)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        lineFilter().reset();
+        writableLineFilter().reset();
         EXPECT_EQ(readAll(scripts, c.lines), c.passed);
     }
 }

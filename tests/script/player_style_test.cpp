@@ -2,8 +2,10 @@
 #include "script/engine_state.h"
 #include "script/line_filter.h"
 #include "script/player_style.h"
+#include "script/writable_state.h"
 
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/script/script_helpers.h"
 
 using namespace script;
@@ -97,8 +99,8 @@ TEST_F(PlayerStyleTest, SetterWordsStoreTheirConvertedArgument)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        shell::state().ScaleFactor = c.scale;
-        playerStyle().PBackColor = 12345;
+        shell::writableState().ScaleFactor = c.scale;
+        writablePlayerStyle().PBackColor = 12345;
         EXPECT_FALSE(ExecCommand(c.line));
         EXPECT_TRUE(c.holds());
     }
@@ -118,16 +120,16 @@ TEST_F(PlayerStyleTest, ResetPlayerDefaultsRestoresTheStyleAndKeepsTheRest)
     };
     for (const Case &c : {Case{19, 1, "Georgia"}, Case{20, 2, "Arial Cyr"}}) {
         SCOPED_TRACE(c.edition);
-        shell::state().EditionNumber = c.edition;
-        shell::state().ScaleFactor = c.scale;
+        shell::writableState().EditionNumber = c.edition;
+        shell::writableState().ScaleFactor = c.scale;
         for (const char *line :
              {"PFontName X", "TextFontName Y", "Crop 1,1,1,1", "Volume 5", "Silent 1", "UpdateX 7", "NonStop 1",
               "NoPause 1", "Click False", "Time 3", "TextCenter 1", "TransparentColor Red", "PBackColor Red"})
             ExecCommand(QString::fromLatin1(line));
-        engine().LastCallLabel = QStringLiteral("lbl");
-        lineFilter().PBlockSkip = -1;
-        lineFilter().ULevels = QStringLiteral("12");
-        lineFilter().ZBlockVariant = 3;
+        writableEngine().LastCallLabel = QStringLiteral("lbl");
+        writableLineFilter().PBlockSkip = -1;
+        writableLineFilter().ULevels = QStringLiteral("12");
+        writableLineFilter().ZBlockVariant = 3;
         calls().clear();
 
         ResetPlayerDefaults();

@@ -3,10 +3,12 @@
 #include "script/engine_state.h"
 #include "script/line_filter.h"
 #include "script/player_style.h"
+#include "script/writable_state.h"
 #include "shell/linereader.h"
 #include "shell/state.h"
 #include "platform/runtime/trace.h"
 #include "platform/text/text.h"
+#include "shell/writable_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,8 +162,8 @@ ScriptTest::ScriptTest()
         if (const auto m = entered.match(text); m.hasMatch() && onLevel)
             onLevel(m.captured(1));
     });
-    shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
-    shell::state().ScrambledFiles = false;
+    shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
+    shell::writableState().ScrambledFiles = false;
     ResetPlayerDefaults();
     calls().clear();
 }
@@ -188,7 +190,7 @@ void ScriptTest::writeScript(const QString &name, const QStringList &lines)
 void ScriptTest::runLevel(const QStringList &lines, int16_t level, int16_t handle)
 {
     scripts.setFile(handle, lines);
-    EngineState &e = engine();
+    EngineState &e = writableEngine();
     e.CallLevel = level;
     e.CallLevelState[level].ScriptHandle = handle;
     RewindReader(handle);

@@ -7,6 +7,7 @@
 #include "setup/fr_banner.h"
 #include "setup/online_setup.h"
 #include "setup/update.h"
+#include "setup/writable_state.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
 #include "tests/setup/net_helpers.h"

@@ -4,6 +4,7 @@
 #include "setup/download.h"
 #include "setup/fr_waitftp.h"
 #include "setup/http.h"
+#include "setup/writable_state.h"
 #include "tests/setup/net_helpers.h"
 
 #include <QDir>

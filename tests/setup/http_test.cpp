@@ -4,8 +4,10 @@
 #include "platform/runtime/modules.h"
 #include "platform/runtime/trace.h"
 #include "script/line_filter.h"
+#include "script/writable_state.h"
 #include "setup/http.h"
 #include "setup/online.h"
+#include "setup/writable_state.h"
 #include "tests/setup/net_helpers.h"
 
 #include <QElapsedTimer>
@@ -223,7 +225,7 @@ TEST_F(NetTest, AnyReplyToTheProbeWithinItsLimitMeansOnline)
         nettest::LoopbackServer own;
         own.route(QStringLiteral("/test.html"), c.route);
         setSetting(QStringLiteral("ExchangeHost"), c.listening ? own.host() : nettest::deadHost());
-        script::lineFilter().ContentVariant = static_cast<int16_t>(c.variant);
+        script::writableLineFilter().ContentVariant = static_cast<int16_t>(c.variant);
         EXPECT_EQ(IsOnline(), c.online) << c.what;
         if (c.listening) {
             EXPECT_EQ(own.paths(), QStringList{QStringLiteral("/test.html")}) << c.what;

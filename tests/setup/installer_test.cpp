@@ -12,6 +12,7 @@
 #include "shell/course.h"
 #include "shell/settings.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/as_owner.h"
 #include "tests/tools/testenv.h"
 
@@ -46,7 +47,7 @@ protected:
             env.writeFile(QStringLiteral("bin/") + name, name.toUtf8());
         course = env.folder("disc");
         work = env.root() + "/home/KRONAV20";
-        shell::ShellState &s = shell::state();
+        shell::ShellState &s = shell::writableState();
         s.EditionNumber = 20;
         shell::SetCourseTitle();
         shell::SetCourseTables();
@@ -90,9 +91,9 @@ TEST_F(Installing, TheOfferedWorkFolderIsTheOneInUseUnlessItIsTheCourseFolder)
         {"own work folder", 20, true, env.root() + "/elsewhere"},
     };
     for (const Case &c : cases) {
-        shell::state().EditionNumber = c.edition;
+        shell::writableState().EditionNumber = c.edition;
         shell::SetCourseTables();
-        shell::state().WorkFolder = c.ownWorkFolder ? env.root() + "/elsewhere" : course;
+        shell::writableState().WorkFolder = c.ownWorkFolder ? env.root() + "/elsewhere" : course;
         InstForm &inst = Inst();
         EXPECT_EQ(inst.WORKDIR->Text(), c.expected) << c.name;
         EXPECT_EQ(inst.CDDIR->Text(), course) << c.name;
@@ -101,7 +102,7 @@ TEST_F(Installing, TheOfferedWorkFolderIsTheOneInUseUnlessItIsTheCourseFolder)
         EXPECT_EQ(inst.Tag(), "0") << c.name;
         unloadQuietly();
     }
-    shell::state().EditionNumber = 20;
+    shell::writableState().EditionNumber = 20;
     shell::SetCourseTables();
     EXPECT_EQ(Inst().Option1->Caption(),
               QStringLiteral("Минимальная установка (занимает %1 Мб)").arg(shell::state().MinInstallMB));
@@ -279,7 +280,7 @@ TEST_F(Installing, EveryCopyWindowOfAnInstallationHasItsHeadline)
     for (const bool full : {false, true}) {
         SCOPED_TRACE(full ? "full" : "minimal");
         QDir(env.root() + "/home").removeRecursively();
-        shell::state().ProgramFolder = course;
+        shell::writableState().ProgramFolder = course;
         QSet<QString> headlines;
         env.clock.onDoEvents = [&] {
             if (FR_WaitForm *wait = FR_WaitIfLoaded(); wait && wait->isVisible())
@@ -303,7 +304,7 @@ TEST_F(Installing, EveryCopyWindowOfAnInstallationHasItsHeadline)
 TEST_F(Installing, ACourseOnOneDiscEndsWithTheCompletionMessage)
 {
     env.writeFile("disc/D3.SCR", "x");
-    shell::state().OneDiscLayout = true;
+    shell::writableState().OneDiscLayout = true;
     InstForm &inst = Inst();
     inst.Show();
     inst.WORKDIR->setText(work);
@@ -468,7 +469,7 @@ QString key(const QString &file, const QString &name)
 TEST_F(Installing, ItemsComeFromTheWorkFolderFirst)
 {
     const QString own = env.folder("work");
-    shell::state().WorkFolder = own;
+    shell::writableState().WorkFolder = own;
     for (const char *name : {"Kronav20", "Readme.rtf", "Metod.rtf", "remover"}) {
         env.writeFile(QStringLiteral("disc/") + name, "x");
         env.writeFile(QStringLiteral("work/") + name, "x");
@@ -504,7 +505,7 @@ TEST_F(Installing, WithoutALauncherThereIsNoCourseItemAndNoShortcut)
 
 TEST_F(Installing, TheRemoverItemNamesItsEdition)
 {
-    shell::state().EditionNumber = 18;
+    shell::writableState().EditionNumber = 18;
     shell::SetCourseTitle();
     env.writeFile("disc/remover", "x");
     setup::services().CreateProgramShortcuts();
@@ -535,7 +536,7 @@ TEST_F(Installing, TheRemoverItemStartsTheRemoverTheInstallationLeft)
         SCOPED_TRACE(c.name);
         QDir(env.root() + "/home").removeRecursively();
         QDir(env.root() + "/xdg").removeRecursively();
-        shell::state().ProgramFolder = course;
+        shell::writableState().ProgramFolder = course;
         const QString remover = env.writeFile(c.removerAt, QByteArray("remover of ") + c.name);
         InstForm &inst = Inst();
         inst.Show();
@@ -572,7 +573,7 @@ TEST_F(Installing, FolderNamesCannotChangeTheCommandsAndEveryEntryIsValid)
     ASSERT_FALSE(QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
         << "desktop-file-validate is missing: apt-get install desktop-file-utils";
     const QString folder = env.folder(QStringLiteral("Курс 20, \"нов\" $HOME %x )] `a` 'b'"));
-    shell::state().WorkFolder = folder;
+    shell::writableState().WorkFolder = folder;
     for (const char *name : {"Kronav20", "Readme.rtf", "Metod.rtf", "remover"}) {
         const QString path = env.writeFile(QStringLiteral("%1/%2").arg(QFileInfo(folder).fileName(), name), "x");
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);

@@ -1,6 +1,7 @@
 // The journal archives and their upload: only the expected entry ever comes out of an
 // archive, and the uploads carry exactly the pupil's files.
 
+#include "script/writable_state.h"
 #include "services/journal_services.h"
 #include "journal/journal_store.h"
 #include "journal/password.h"
@@ -15,9 +16,11 @@
 #include "setup/download.h"
 #include "setup/journal_exchange.h"
 #include "setup/journal_zip.h"
+#include "setup/writable_state.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "shell/textutil.h"
+#include "shell/writable_state.h"
 #include "tests/setup/net_helpers.h"
 
 #include <QDir>
@@ -142,7 +145,7 @@ TEST_F(NetTest, OnlyTheExpectedEntryComesOutOfAnArchive)
 
 TEST_F(NetTest, AnUploadCarriesThePupilFileAndTheProtocolEachAlone)
 {
-    shell::ShellState &s = shell::state();
+    shell::ShellState &s = shell::writableState();
     s.WorkFolder = env.folder(QStringLiteral("work"));
     const QByteArray pupil = "[VemraSoft]\r\nLW=05.03.2020\r\n";
     const QByteArray protocol = "01.03.2020 Вход в раздел 1\r\n";
@@ -165,7 +168,7 @@ TEST_F(NetTest, AnUploadCarriesThePupilFileAndTheProtocolEachAlone)
             env.writeFile(QStringLiteral("work/USERS/p1.log"), protocol);
         else
             QFile::remove(s.WorkFolder + QStringLiteral("/USERS/p1.log"));
-        script::lineFilter().ContentVariant = int16_t(c.variant);
+        script::writableLineFilter().ContentVariant = int16_t(c.variant);
         const qsizetype before = server.requests().size();
         UploadJournal();
         QStringList uploads;
@@ -202,7 +205,7 @@ TEST_F(NetTest, AnUploadCarriesThePupilFileAndTheProtocolEachAlone)
 // and the pupil is told so in Russian, naming the file.
 TEST_F(NetTest, APupilFileThatIsNoRegularFileIsNotSentAndTheUserIsToldWhy)
 {
-    shell::ShellState &s = shell::state();
+    shell::ShellState &s = shell::writableState();
     s.WorkFolder = env.folder(QStringLiteral("work"));
     const QString secret = env.writeFile(QStringLiteral("secret.txt"), "not the pupil's");
     const QString pupil = s.WorkFolder + QStringLiteral("/USERS/p1.ini");
@@ -239,7 +242,7 @@ TEST_F(NetTest, AnIdThatCouldChangeTheRequestIsNeverSent)
         EXPECT_FALSE(ExchangeableId(QString::fromLatin1(id))) << id;
     for (const QString &id : {QStringLiteral("Иванов1"), QStringLiteral("dem'ianenko1"), QStringLiteral("a b1")})
         EXPECT_TRUE(ExchangeableId(id)) << id.toStdString();
-    shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+    shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
     env.writeFile(QStringLiteral("work/USERS/a\"b.ini"), "x");
     journal::setCurrentUser(QStringLiteral("a\"b"));
     UploadJournal();
@@ -250,7 +253,7 @@ TEST_F(NetTest, AnIdThatCouldChangeTheRequestIsNeverSent)
 // the end of the work and at the section entry alike.
 TEST_F(NetTest, TheTraceSaysWhyAnIdIsNotExchanged)
 {
-    shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+    shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
     QStringList traced;
     plat::setTraceObserver([&traced](plat::TraceTopic topic, const QString &text) {
         if (topic == plat::TraceTopic::Net)
@@ -284,7 +287,7 @@ class FetchTest : public NetTest {
 protected:
     FetchTest()
     {
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
         env.folder(QStringLiteral("work/USERS"));
         journal::setCurrentUser(QStringLiteral("p1"));
         server.route(QStringLiteral("/K20/uploaded_files/files/p1.zip"), Route{404, "<html>404</html>"});
@@ -481,7 +484,7 @@ TEST_F(NetTest, AJournalComesBackOnASecondComputerWhateverItsIdHolds)
     // Writes the pupil's file and protocol on one computer; gives the file's bytes.
     const auto pupilOn = [this](const QString &computer, const QString &id, const QString &lw,
                                 const QByteArray &protocol) {
-        shell::state().WorkFolder = env.folder(computer);
+        shell::writableState().WorkFolder = env.folder(computer);
         env.folder(computer + QStringLiteral("/USERS"));
         EXPECT_TRUE(shell::WriteUserValue(id, QStringLiteral("LW"), lw));
         QFile log(shell::UserFilePath(id, QStringLiteral(".log")));
@@ -574,7 +577,7 @@ protected:
             work = env.folder(QStringLiteral("work"));
             qputenv("KRONAV_TEST_EXCHANGE_WORK", work.toUtf8());
         }
-        shell::state().WorkFolder = work;
+        shell::writableState().WorkFolder = work;
         QDir().mkpath(work + QStringLiteral("/USERS"));
         writeTo(work + QStringLiteral("/USERS/p1.ini"), "[VemraSoft]\r\nLW=05.03.2020\r\n");
         writeTo(work + QStringLiteral("/USERS/p1.log"), "01.03.2020 Вход в раздел 1\r\n");

@@ -7,8 +7,10 @@
 #include "setup/fr_banner.h"
 #include "setup/fr_waitftp.h"
 #include "setup/http.h"
+#include "setup/writable_state.h"
 #include "shell/settings.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 
 #include <QFile>
 #include <QProcess>
@@ -273,7 +275,7 @@ NetTest::NetTest()
 {
     httpLimits().firstReplyMs = 1500;
     httpLimits().stallMs = 1500;
-    shell::state().ExchangeMode = 1;
+    shell::writableState().ExchangeMode = 1;
     setSetting(QStringLiteral("ExchangeHost"), server.host());
 }
 

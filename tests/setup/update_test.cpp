@@ -5,12 +5,15 @@
 #include "platform/runtime/messages.h"
 #include "platform/runtime/trace.h"
 #include "script/line_filter.h"
+#include "script/writable_state.h"
 #include "setup/fr_waitftp.h"
 #include "setup/http.h"
 #include "setup/update.h"
+#include "setup/writable_state.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "platform/text/text.h"
+#include "shell/writable_state.h"
 #include "tests/setup/net_helpers.h"
 
 #include <QDir>
@@ -45,7 +48,7 @@ class UpdateTest : public NetTest {
 protected:
     UpdateTest()
     {
-        shell::ShellState &s = shell::state();
+        shell::ShellState &s = shell::writableState();
         s.ProgramFolder = env.folder(QStringLiteral("course"));
         s.WorkFolder = env.folder(QStringLiteral("work"));
         s.ScrambledFiles = true;
@@ -177,7 +180,7 @@ TEST_F(UpdateTest, AnUpdateThatFailsItsCheckIsDeletedAndNeverRuns)
 TEST_F(UpdateTest, UnderVariantFourTheUpdateIsAnnouncedAndCannotBeCancelled)
 {
     offer(QStringLiteral("02.03.2020"));
-    script::lineFilter().ContentVariant = 4;
+    script::writableLineFilter().ContentVariant = 4;
     bool cancelShown = true;
     bool windowSeen = false;
     env.clock.onDoEvents = [&] {

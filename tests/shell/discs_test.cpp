@@ -1,5 +1,6 @@
 #include "shell/course.h"
 #include "shell/discs.h"
+#include "shell/writable_state.h"
 #include "tests/shell/shell_helpers.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ TEST_F(DiscsTest, DiscNumberFromTheMarkers)
         insertDisc(disc);
         EXPECT_EQ(GetDiscNumber(), disc);
     }
-    shell::state().OneDiscLayout = true;
+    shell::writableState().OneDiscLayout = true;
     EXPECT_EQ(GetDiscNumber(), 1);
     EXPECT_EQ(DiscOfParagraph(50), 1);
     EXPECT_TRUE(env.answers.records().empty());
@@ -77,7 +78,7 @@ TEST_F(DiscsTest, ThePresentDiscIsLookedForOnlyWhileNoneIsKnown)
     EXPECT_EQ(PresentDiscNumber(), 3);
     insertDisc(2); // not looked at again: the disc found stays the present one
     EXPECT_EQ(PresentDiscNumber(), 3);
-    shell::state().PresentDisc = 0;
+    shell::writableState().PresentDisc = 0;
     EXPECT_EQ(PresentDiscNumber(), 2);
     EXPECT_TRUE(env.answers.records().empty());
 }

@@ -2,6 +2,7 @@
 #include "platform/state/program_state.h"
 #include "shell/folders.h"
 #include "shell/settings.h"
+#include "shell/writable_state.h"
 #include "tests/shell/shell_helpers.h"
 
 #include <QDir>
@@ -57,12 +58,12 @@ TEST_F(FoldersTest, LookupOrder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.extra) + " " + c.relative);
-        shell::state().ExtraFolders = QString::fromLatin1(c.extra);
+        shell::writableState().ExtraFolders = QString::fromLatin1(c.extra);
         EXPECT_EQ(FindFile(QString::fromLatin1(c.relative)), c.found);
         EXPECT_EQ(FileFinder().find(QString::fromLatin1(c.relative)), c.found) << "the finder of many files";
     }
     // An empty first entry tries the path on its own, from the root.
-    shell::state().ExtraFolders = QStringLiteral(";D:\\A;");
+    shell::writableState().ExtraFolders = QStringLiteral(";D:\\A;");
     const QString fromRoot = root + QStringLiteral("/rootfile.txt");
     EXPECT_EQ(FindFile(QString(fromRoot).replace(u'/', u'\\')), fromRoot);
     EXPECT_EQ(FileFinder().find(QString(fromRoot).replace(u'/', u'\\')), fromRoot);
@@ -89,7 +90,7 @@ TEST_F(FoldersTest, PathsLeavingTheirFolderAreNowhere)
     put(QStringLiteral("course/P1/P1.SCR"));
     put(QStringLiteral("d/A/x.SCR"));
     const QString root = env.root();
-    shell::state().ExtraFolders = QStringLiteral(";D:\\A;");
+    shell::writableState().ExtraFolders = QStringLiteral(";D:\\A;");
     struct Case {
         const char *relative;
         QString found;
@@ -115,16 +116,16 @@ TEST_F(FoldersTest, PathsLeavingTheirFolderAreNowhere)
     }
     // An absolute path is joined to each folder like any other: never the file itself,
     // except through the empty extra entry that stands for the root.
-    shell::state().ExtraFolders = QStringLiteral("D:\\A;");
+    shell::writableState().ExtraFolders = QStringLiteral("D:\\A;");
     EXPECT_EQ(FindFile(root + QStringLiteral("/secret.SCR")), QString());
 }
 
 TEST_F(FoldersTest, MissingProgramFolderIsNoError)
 {
     put(QStringLiteral("d/A/main.scr"));
-    shell::state().ProgramFolder = QStringLiteral("E:\\");
-    shell::state().WorkFolder = QStringLiteral("/nonexistent/work");
-    shell::state().ExtraFolders = QStringLiteral("D:\\A;");
+    shell::writableState().ProgramFolder = QStringLiteral("E:\\");
+    shell::writableState().WorkFolder = QStringLiteral("/nonexistent/work");
+    shell::writableState().ExtraFolders = QStringLiteral("D:\\A;");
     EXPECT_EQ(FindFile(QStringLiteral("\\main.scr")), env.root() + QStringLiteral("/d/A/main.scr"));
     EXPECT_EQ(FileFinder().find(QStringLiteral("\\main.scr")), env.root() + QStringLiteral("/d/A/main.scr"));
 }
@@ -151,14 +152,14 @@ TEST_F(FoldersTest, FileExists)
 
 TEST_F(FoldersTest, TempFilesAndFolders)
 {
-    shell::state().EditionNumber = 19;
+    shell::writableState().EditionNumber = 19;
     const QString temp = MakeTempFileName();
     ASSERT_FALSE(temp.isEmpty());
     EXPECT_TRUE(QFileInfo(temp).isFile());
     EXPECT_EQ(QFileInfo(temp).absolutePath(), env.root() + QStringLiteral("/work"));
     EXPECT_TRUE(QFileInfo(temp).fileName().startsWith(QStringLiteral("K19")));
     EXPECT_NE(MakeTempFileName(), temp);
-    shell::state().WorkFolder = env.root() + QStringLiteral("/gone");
+    shell::writableState().WorkFolder = env.root() + QStringLiteral("/gone");
     EXPECT_TRUE(MakeTempFileName().isEmpty());
 
     EXPECT_EQ(GetTempDir(), env.root() + QStringLiteral("/temp/"));

@@ -5,6 +5,7 @@
 #include "platform/forms/screen.h"
 #include "shell/state.h"
 #include "shell/form_scaling.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 
 #include <QFont>
@@ -20,7 +21,7 @@ class FormScaling : public testenv::Test {
 protected:
     FormScaling()
     {
-        ShellState &s = shell::state();
+        ShellState &s = shell::writableState();
         s.FontArial = QStringLiteral("Liberation Sans");
         s.FontSansSerif = QStringLiteral("DejaVu Sans");
         s.FontTimes = QStringLiteral("Liberation Serif");
@@ -52,7 +53,7 @@ TEST_F(FormScaling, DesignNamesGoToTheChosenFontsAndUnknownOnesAreReported)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.name.toStdString() << " scale " << c.scale);
         env.answers.clear();
-        shell::state().ScaleFactor = static_cast<int16_t>(c.scale);
+        shell::writableState().ScaleFactor = static_cast<int16_t>(c.scale);
         EXPECT_EQ(MapFontName(c.name), c.result);
         EXPECT_EQ(env.answers.texts(),
                   c.message ? QStringList{QStringLiteral("Неверное имя шрифта ") + c.name} : QStringList());
@@ -68,7 +69,7 @@ TEST_F(FormScaling, ADialogAndEveryControlGrowWithTheScaleOwnerDrawnButtonsFonts
     };
     for (const Case &c : {Case{1, QStringLiteral("DejaVu Sans")}, Case{2, QStringLiteral("Liberation Sans")}}) {
         SCOPED_TRACE(c.scale);
-        shell::state().ScaleFactor = static_cast<int16_t>(c.scale);
+        shell::writableState().ScaleFactor = static_cast<int16_t>(c.scale);
         plat::Form form(plat::Form::Windowed);
         form.Move(0, 0, 4800, 3600);
         auto *label = new plat::Label(&form);

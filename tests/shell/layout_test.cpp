@@ -7,6 +7,7 @@
 #include "platform/fx/fxlabel.h"
 #include "platform/runtime/runtime.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/shell/shell_helpers.h"
 
 #include <QFontMetricsF>
@@ -43,8 +44,8 @@ protected:
 
 TEST_F(LayoutTest, ScaleFormStretchesTheDesignOntoThePictureFrame)
 {
-    shell::state().ScaleFactor = 2;
-    shell::state().CourseTitle = QStringLiteral("Курс");
+    shell::writableState().ScaleFactor = 2;
+    shell::writableState().CourseTitle = QStringLiteral("Курс");
     setFontNameMapper([](const QString &n) { return n == QLatin1String("Arial") ? QStringLiteral("Arial Cyr") : n; });
     plat::Form form;
     form.setBackColor(0xFFFFFF);
@@ -141,8 +142,8 @@ TEST_F(LayoutTest, FillAbcShowsTheAlphabetOnlyForMouseInput)
     EXPECT_FALSE(abc->Visible());
     EXPECT_EQ(abc->ListCount(), 0);
 
-    shell::state().MouseOnly = 1;
-    shell::state().ScaleFactor = 1;
+    shell::writableState().MouseOnly = 1;
+    shell::writableState().ScaleFactor = 1;
     FillAbc(form);
     EXPECT_TRUE(abc->Visible());
     ASSERT_EQ(abc->ListCount(), 32);

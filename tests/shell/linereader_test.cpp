@@ -1,6 +1,7 @@
 #include "platform/files/handles.h"
 #include "platform/text/text.h"
 #include "shell/linereader.h"
+#include "shell/writable_state.h"
 #include "tests/shell/shell_helpers.h"
 
 #include <QFile>
@@ -140,7 +141,7 @@ TEST_F(LineReaderTest, InterleavedFilesKeepTheirOwnOffsets)
     const int16_t b = OpenTextFile(write(QStringLiteral("B.txt"), "b1\r\nb2\r\n"), 64);
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
-    auto &offsets = shell::state().LineReaderOffsets;
+    auto &offsets = shell::writableState().LineReaderOffsets;
     offsets[a] = offsets[b] = 0;
     QStringList seen;
     QString text;
@@ -154,7 +155,7 @@ TEST_F(LineReaderTest, InterleavedFilesKeepTheirOwnOffsets)
     EXPECT_EQ(offsets[a], 12);
     EXPECT_EQ(offsets[b], 8);
     // A rewound handle starts its file again; the other keeps its place.
-    shell::state().LineReaderAtEnd[a] = true;
+    shell::writableState().LineReaderAtEnd[a] = true;
     RewindLineReader(a);
     EXPECT_FALSE(shell::state().LineReaderAtEnd[a]);
     ASSERT_TRUE(ReadTextLine(a, offsets[a], text));
@@ -172,11 +173,11 @@ TEST_F(LineReaderTest, ScrambledFileFromMidBlockComesOutPlain)
         c = static_cast<char>(c ^ kDefaultScrambleKey);
     const QString path = write(QStringLiteral("P1.SCR"), scrambled);
     const int32_t middle = static_cast<int32_t>(plain.indexOf("\r\n") + 2);
-    shell::state().ScrambledFiles = true;
+    shell::writableState().ScrambledFiles = true;
     EXPECT_EQ(readAll(path, middle), oracle(plain, middle));
     ASSERT_EQ(readAll(path, middle).size(), 2u);
     // The same file read plain is not the text (the script engine relies on that).
-    shell::state().ScrambledFiles = false;
+    shell::writableState().ScrambledFiles = false;
     const auto asStored = readAll(path, middle);
     ASSERT_FALSE(asStored.empty());
     EXPECT_NE(asStored[0].text, QByteArray(plat::toCp1251(QStringLiteral("Пауза 5"))));
@@ -192,7 +193,7 @@ TEST_F(LineReaderTest, SwitchingScrambledFilesBetweenLines)
     QString text;
     ASSERT_TRUE(ReadTextLine(h, offset, text));
     EXPECT_EQ(text, QStringLiteral("plain"));
-    shell::state().ScrambledFiles = true;
+    shell::writableState().ScrambledFiles = true;
     ASSERT_TRUE(ReadTextLine(h, offset, text));
     EXPECT_EQ(text, QStringLiteral("hidden"));
     ASSERT_TRUE(ReadTextLine(h, offset, text));

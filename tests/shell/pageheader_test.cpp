@@ -1,6 +1,7 @@
 #include "platform/print/printer.h"
 #include "shell/pageheader.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 
 #include <QProcess>
@@ -27,9 +28,9 @@ protected:
     {
         plat::setPrintFolder(env.folder(QStringLiteral("work")));
         plat::setPrintToPdfOnly(true);
-        shell::state().CourseTitle = QStringLiteral("Кронавия. Тарвион");
-        shell::state().FontCourier = QStringLiteral("Liberation Mono");
-        shell::state().FontTimes = QStringLiteral("Liberation Serif");
+        shell::writableState().CourseTitle = QStringLiteral("Кронавия. Тарвион");
+        shell::writableState().FontCourier = QStringLiteral("Liberation Mono");
+        shell::writableState().FontTimes = QStringLiteral("Liberation Serif");
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 #include "platform/text/text.h"
 #include "shell/scramble.h"
 #include "shell/settings.h"
+#include "shell/writable_state.h"
 #include "tests/shell/shell_helpers.h"
 #include "tests/tools/child_processes.h"
 
@@ -267,7 +268,7 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
                       : QStringList());
         EXPECT_TRUE(KeyNamesStayApartUnder(c.forced ? c.forced : shell::state().ScrambleKey));
         if (c.forced)
-            shell::state().ScrambleKey = shell::state().UsersScrambleKey = c.forced;
+            shell::writableState().ScrambleKey = shell::writableState().UsersScrambleKey = c.forced;
         const QString user = QStringLiteral("Ivanov_I");
         EXPECT_EQ(collisions(
                       pupilKeyNames(),
@@ -303,7 +304,8 @@ TEST_F(ScrambleTest, NoTwoKeyNamesOfPupilOrCommonFilesAreOneStoredEntry)
 // A new folder, or one of the present key, uses the key of the settings.
 TEST_F(ScrambleTest, AFolderWrittenWithTheOldKeyIsToldFromItsCommonFileAndStaysReadable)
 {
-    shell::state().ScrambleKey = shell::state().UsersScrambleKey = kLegacyScrambleKey; // as the older version wrote
+    shell::writableState().ScrambleKey = shell::writableState().UsersScrambleKey =
+        kLegacyScrambleKey; // as the older version wrote
     ASSERT_TRUE(WriteCommonValue(QStringLiteral("FIRSTLOAD"), QStringLiteral("7")));
     ASSERT_TRUE(WriteCommonValue(QStringLiteral("U2"), QStringLiteral("Ivanov_I")));
     ASSERT_TRUE(WriteUserValue(QStringLiteral("Ivanov_I"), QStringLiteral("UN"), QStringLiteral("Иванов Иван")));
@@ -345,7 +347,7 @@ TEST_F(ScrambleTest, AFolderWrittenWithTheOldKeyIsToldFromItsCommonFileAndStaysR
             << name.toStdString();
 
     // Another work folder: a new one, then one written under the present key.
-    shell::state().WorkFolder = env.folder(QStringLiteral("work2"));
+    shell::writableState().WorkFolder = env.folder(QStringLiteral("work2"));
     env.folder(QStringLiteral("work2/USERS"));
     TellUsersScrambleKey();
     EXPECT_EQ(shell::state().UsersScrambleKey, kDefaultScrambleKey) << "a new folder";

@@ -4,6 +4,7 @@
 #include "shell/course.h"
 #include "shell/scramble.h"
 #include "shell/settings.h"
+#include "shell/writable_state.h"
 #include "tests/shell/shell_helpers.h"
 
 #include <QDir>
@@ -41,7 +42,7 @@ TEST_F(SettingsTest, CommandLines)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        shell::state().CurrentFolderMode = !c.currentFolderMode;
+        shell::writableState().CurrentFolderMode = !c.currentFolderMode;
         ParseMainCommandLine(c.line);
         EXPECT_EQ(shell::state().EditionNumber, c.edition);
         EXPECT_EQ(shell::state().ProgramFolder, c.folder);
@@ -51,18 +52,18 @@ TEST_F(SettingsTest, CommandLines)
 
 TEST_F(SettingsTest, FileNameFollowsTheEditionAndLiesInTheWindowsFolder)
 {
-    shell::state().EditionNumber = 19;
+    shell::writableState().EditionNumber = 19;
     EXPECT_EQ(IniFile(), QStringLiteral("KRONAV19"));
     ASSERT_TRUE(WriteIni(QStringLiteral("WAIT"), QStringLiteral("5")));
-    shell::state().EditionNumber = 20;
+    shell::writableState().EditionNumber = 20;
     ASSERT_TRUE(WriteIni(QStringLiteral("WAIT"), QStringLiteral("7")));
     EXPECT_TRUE(QFile::exists(env.root() + QStringLiteral("/windows/KRONAV19.INI")));
     EXPECT_EQ(SettingsFilePath(), env.root() + QStringLiteral("/windows/KRONAV20.INI"));
-    shell::state().EditionNumber = 19;
+    shell::writableState().EditionNumber = 19;
     int16_t wait = 0;
     ReadIni(QStringLiteral("WAIT"), wait, QStringLiteral("10"));
     EXPECT_EQ(wait, 5);
-    shell::state().EditionNumber = 0;
+    shell::writableState().EditionNumber = 0;
     EXPECT_EQ(IniFile(), QStringLiteral("KRONAV0"));
 }
 
@@ -216,7 +217,7 @@ TEST_F(SettingsTest, ScrambleKeyComesFromTheSettings)
         if (c.stored) {
             ASSERT_TRUE(WriteIni(QStringLiteral("XORKEY"), QString::fromLatin1(c.stored)));
         }
-        shell::state().ScrambleKey = 1;
+        shell::writableState().ScrambleKey = 1;
         ReadScrambleKey();
         EXPECT_EQ(shell::state().ScrambleKey, c.key) << (c.stored ? c.stored : "missing");
     }
@@ -241,8 +242,8 @@ TEST_F(SettingsTest, EditionTables)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "edition " << c.edition << " paragraph " << c.paragraph);
         resetShellState();
-        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
-        shell::state().OneDiscLayout = c.oneDisc;
+        shell::writableState().EditionNumber = static_cast<int16_t>(c.edition);
+        shell::writableState().OneDiscLayout = c.oneDisc;
         SetCourseTables();
         EXPECT_EQ(DiscOfParagraph(static_cast<int16_t>(c.paragraph)), c.disc);
         EXPECT_EQ(PartOfParagraph(static_cast<int16_t>(c.paragraph)), c.section);
@@ -265,8 +266,8 @@ TEST_F(SettingsTest, CourseTitlesAndSectionTitles)
         {18, 0, "Кронавия. Ладорис", unchanged},   {21, 1, "Кронавия. ", unchanged},
     };
     for (const Case &c : cases) {
-        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
-        shell::state().CurrentSection = static_cast<int16_t>(c.section);
+        shell::writableState().EditionNumber = static_cast<int16_t>(c.edition);
+        shell::writableState().CurrentSection = static_cast<int16_t>(c.section);
         SetCourseTitle();
         QString title = unchanged;
         SectionTitle(title);
@@ -277,15 +278,15 @@ TEST_F(SettingsTest, CourseTitlesAndSectionTitles)
 
 TEST_F(SettingsTest, UnknownEditionLeavesTheTablesAtZero)
 {
-    shell::state().EditionNumber = 20;
+    shell::writableState().EditionNumber = 20;
     SetCourseTables();
     EXPECT_EQ(shell::state().FullInstallMB, 2500);
     EXPECT_EQ(shell::state().DiscFirstParagraph[2], 41);
-    shell::state().EditionNumber = 19;
+    shell::writableState().EditionNumber = 19;
     SetCourseTables();
     EXPECT_EQ(shell::state().FullInstallMB, 30100);
     resetShellState();
-    shell::state().EditionNumber = 21;
+    shell::writableState().EditionNumber = 21;
     SetCourseTables();
     EXPECT_EQ(shell::state().ExtraDiscCount, 0);
     EXPECT_EQ(shell::state().SectionStart, (std::array<int16_t, 10>{}));
@@ -353,7 +354,7 @@ TEST_F(SettingsTest, LaunchesAreCountedInTheCommonFileUpTo30000)
         ReadLaunchCount();
         CountLaunch();
         EXPECT_EQ(shell::state().LaunchCount, c.after);
-        shell::state().LaunchCount = -1;
+        shell::writableState().LaunchCount = -1;
         ReadLaunchCount();
         EXPECT_EQ(shell::state().LaunchCount, c.after);
     }

@@ -3,6 +3,7 @@
 // folder "work" under the temporary root.
 
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 
 namespace shelltest {
@@ -11,8 +12,8 @@ class ShellTest : public testenv::Test {
 protected:
     void SetUp() override
     {
-        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
     }
 };
 

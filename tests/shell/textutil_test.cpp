@@ -1,5 +1,6 @@
 #include "shell/state.h"
 #include "shell/textutil.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 
 #include <QObject>
@@ -144,7 +145,7 @@ TEST_F(ButtonColours, FollowTheEdition)
         {18, {}},
     };
     for (const auto &c : cases) {
-        shell::state().EditionNumber = c.edition;
+        shell::writableState().EditionNumber = c.edition;
         QObject button;
         for (const char *name : kNames)
             button.setProperty(name, 42); // as designed

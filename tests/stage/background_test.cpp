@@ -2,6 +2,9 @@
 // clock and no narration (so a picture is due at 0 s and every wait shows its margin):
 // the frozen old screen, the page emptied, the same-place test, border room and shadow,
 // the confined clearing transition and freezing the labels.
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
+#include "stage/writable_state.h"
 #include "tests/stage/stage_helpers.h"
 
 #include "platform/forms/screen.h"
@@ -151,7 +154,7 @@ TEST_F(Stage, AnEmptyBackgroundKeepsThePictureAndWaitsForTheMarkOrSixTenths)
     for (const Case c : {Case{0, 0.6f}, Case{3.5f, 3.5f}}) {
         show(0, "\\back.pic");
         playNarration(60000, 2000); // a due time of its own would be 2 s
-        script::engine().TimeMark = c.mark;
+        script::writableEngine().TimeMark = c.mark;
         waits.waits.clear();
         show(0, "");
         ASSERT_FALSE(waits.waits.isEmpty());
@@ -193,7 +196,7 @@ TEST_F(Stage, BorderRoomBandsAndShadowAtScaleTwo)
     writeFilled(QStringLiteral("back.pic"), 1280, 960, kBlue);
     writeFilled(QStringLiteral("X4/a.pic"), 120, 80, kYellow);
     writeFilled(QStringLiteral("a.pic"), 60, 40, kYellow);
-    script::PlayerStyle &st = script::playerStyle();
+    script::PlayerStyle &st = script::writablePlayerStyle();
     st.BorderColor1 = 0x0000FF; // red
     st.BorderColor2 = 0x00FF00; // green
     struct Case {
@@ -243,7 +246,7 @@ TEST_F(Stage, ClearingAPictureConfinesTheOthersTransitionAndEmptiesTheSlot)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.volume * 1000 + c.scale * 100 + c.speed);
         layOut(c.scale);
-        shell::state().SoundVolume = static_cast<int16_t>(c.volume);
+        shell::writableState().SoundVolume = static_cast<int16_t>(c.volume);
         show(0, "\\back.pic");
         show(1, "\\a.pic", "20", "20", 0, 0, "Подпись");
         show(2, "\\a.pic", "300", "200");
@@ -324,8 +327,8 @@ TEST_F(Stage, ScreenshotsOfAFramedPictureWithShadow)
         writeFilled(QStringLiteral("back.pic"), 640, 480, kBlue);
         writeFilled(QStringLiteral("a.pic"), 200, 150, kYellow);
         show(0, "\\back.pic");
-        script::playerStyle().ShadowDropX = static_cast<int16_t>(6 * scale);
-        script::playerStyle().ShadowDropY = static_cast<int16_t>(6 * scale);
+        script::writablePlayerStyle().ShadowDropX = static_cast<int16_t>(6 * scale);
+        script::writablePlayerStyle().ShadowDropY = static_cast<int16_t>(6 * scale);
         show(1, "\\a.pic", "200", "120", 0, 0, "Картина с тенью");
         lecture::FR_Photo().Podpis(1).setProp(FxProp::DrawSwitch, true); // as the next pause shows it
         lecture::FR_Photo().Podpis(1).setVisible(true);

@@ -1,5 +1,6 @@
 // Picture captions: placement in twips, "+" showing at once, the move up near the frame's
 // bottom, link captions and Shift+click, with real clicks on the caption labels.
+#include "script/writable_state.h"
 #include "tests/stage/screen_helpers.h"
 #include "tests/tools/caption_ink.h"
 
@@ -149,11 +150,11 @@ TEST_F(Captions, ALinkCaptionRunsOnlyWhileTheLectureWaitsAndShiftLooksItUp)
 
     // The lecture runs: the click is a click on the lecture, not the link (a right click,
     // which only takes a shown panel away; a left one would pause the lecture here).
-    script::engine().LectureOnHold = 0;
+    script::writableEngine().LectureOnHold = 0;
     QTest::mouseClick(&p, Qt::RightButton, Qt::NoModifier, QPoint(10, 5));
     EXPECT_TRUE(windows.opened.isEmpty());
     // Shift: the dictionary (none is set up here), never the link.
-    script::engine().LectureOnHold = -1;
+    script::writableEngine().LectureOnHold = -1;
     QTest::mouseClick(&p, Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 5));
     EXPECT_TRUE(windows.opened.isEmpty());
     EXPECT_EQ(env.answers.texts(),

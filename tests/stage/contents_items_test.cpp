@@ -1,6 +1,9 @@
 // Contents items on the real lecture screen: a Select list run from a script file, the
 // pupil's clicks on its lines, what each kind of item enters and writes, and the print
 // question of a right click.
+#include "lecture/writable_state.h"
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
 #include "tests/stage/stage_helpers.h"
 
 #include "services/journal_services.h"
@@ -55,7 +58,7 @@ protected:
             mark.save(env.folder(QStringLiteral("course/ZAST")) + QStringLiteral("/O%1.bmp").arg(k), "BMP");
         lecture::FR_Photo().Show();
         env.answers.clear();
-        shell::state().FullInstall = 1;
+        shell::writableState().FullInstall = 1;
         env.folder(QStringLiteral("work/USERS"));
         journal::setCurrentUser(QStringLiteral("pupil"));
         journal::setServices(&protocol);
@@ -126,9 +129,9 @@ TEST_F(ContentsItems, EachKindOfItemEntersWritesAndRunsAsItsCaptionSays)
     ASSERT_TRUE(shell::WriteUserValue(QStringLiteral("pupil"), QStringLiteral("63"), stored));
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << kItems[c.item - 1].toStdString() << " button " << int(c.button));
-        lecture::choiceState() = lecture::ChoiceState();
+        lecture::writableChoiceState() = lecture::ChoiceState();
         protocol.lines.clear();
-        script::engine().MenuButtonTag[4].clear();
+        script::writableEngine().MenuButtonTag[4].clear();
         int levelChoice = 99;
         bool continued = false;
         bool spoke = false;
@@ -207,7 +210,7 @@ TEST_F(ContentsItems, ARightClickAnsweredYesPrintsThePartOfTheLectureText)
                                  "#5.4. Четвёртый\nНе тот пункт.\n"));
     env.answers.answer(plat::vbYes);
     runMenu([&] {
-        lecture::choiceState().CurrentParagraph = QStringLiteral("05"); // inside paragraph 5
+        lecture::writableChoiceState().CurrentParagraph = QStringLiteral("05"); // inside paragraph 5
         click(2, Qt::RightButton);
     });
     ASSERT_EQ(env.answers.texts(), QStringList{QStringLiteral("Вывести на печать текст §5.3 ?")});

@@ -1,5 +1,6 @@
 // The picture and map viewer: fitted pictures, the natural size with scroll bars, closing
 // back to the lecture windows, printing.
+#include "shell/writable_state.h"
 #include "stage/fr_pic.h"
 
 #include "platform/forms/screen.h"
@@ -7,6 +8,7 @@
 #include "platform/print/printer.h"
 #include "lecture/fr_exit.h"
 #include "lecture/lecture_clock.h"
+#include "lecture/writable_state.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
 #include "stage/screen_pictures.h"
@@ -30,10 +32,10 @@ protected:
     void SetUp() override
     {
         shell::resetShellState();
-        shell::state().ProgramFolder = env.folder("course");
-        shell::state().WorkFolder = env.folder("work");
-        shell::state().FontArial = QStringLiteral("Liberation Sans");
-        shell::state().ScaleFactor = 1;
+        shell::writableState().ProgramFolder = env.folder("course");
+        shell::writableState().WorkFolder = env.folder("work");
+        shell::writableState().FontArial = QStringLiteral("Liberation Sans");
+        shell::writableState().ScaleFactor = 1;
         plat::setPrintFolder(env.folder("prints"));
         plat::setPrintToPdfOnly(true);
         lecture::FR_Photo().Show();
@@ -41,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        lecture::lectureNeighbours().legendWindow = nullptr;
+        lecture::writableNeighbours().legendWindow = nullptr;
         UnloadFR_Pic();
         plat::destroyHost();
     }
@@ -152,7 +154,7 @@ TEST_F(PictureViewer, EscTheExitLabelAndTheBlackAroundCloseAndTheLectureWindowsC
     picture(QStringLiteral("P1/photo.jpg"), 300, 200);
     plat::Form legend;
     legend.setName(QStringLiteral("FR_Leg"));
-    lecture::lectureNeighbours().legendWindow = &legend;
+    lecture::writableNeighbours().legendWindow = &legend;
     const std::function<void(FR_PicForm &)> closers[] = {
         [](FR_PicForm &v) { QTest::keyClick(&v, Qt::Key_Escape); },
         [](FR_PicForm &v) { QTest::mouseClick(v.Label_Exit, Qt::LeftButton, {}, QPoint(2, 2)); },

@@ -1,6 +1,9 @@
 // One script line shown as an illustration outside a lecture, on the real engine: the
 // black background, the flags around the call, and the pupil's lines that may only show.
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
 #include "stage/illustration.h"
+#include "stage/writable_state.h"
 
 #include "platform/forms/screen.h"
 #include "platform/runtime/messages.h"
@@ -58,10 +61,10 @@ protected:
     {
         shell::resetShellState();
         script::resetEngineState();
-        script::playerSettings() = script::PlayerSettings();
-        shell::state().ProgramFolder = env.folder("course");
-        shell::state().WorkFolder = env.folder("work");
-        shell::state().ScaleFactor = 1;
+        script::writablePlayerSettings() = script::PlayerSettings();
+        shell::writableState().ProgramFolder = env.folder("course");
+        shell::writableState().WorkFolder = env.folder("work");
+        shell::writableState().ScaleFactor = 1;
         stageState() = StageState();
         stage::setServices(&watching);
         script::ResetPlayerDefaults();
@@ -92,7 +95,7 @@ protected:
 
 TEST_F(Illustration, APictureLineShowsOnBlackAndLeavesTheLectureOnHold)
 {
-    script::playerStyle().TextFontBold = 0;
+    script::writablePlayerStyle().TextFontBold = 0;
     ASSERT_TRUE(RunCommandInPhoto(QStringLiteral("Pic1 \\a.jpg"), LineOrigin::Course));
     EXPECT_EQ(watching.shown,
               (QStringList{"Pic0 \\Black.pcx window=0 illustration=-1", "Pic1 \\a.jpg window=0 illustration=-1"}));
@@ -138,7 +141,7 @@ TEST_F(Illustration, LegendAndSelectInTheLineActAsFromAWindowForItsDurationOnly)
 
 TEST_F(Illustration, TheLinesOwnBoldSettingIsDroppedAfterTheCall)
 {
-    script::playerStyle().TextFontBold = 7;
+    script::writablePlayerStyle().TextFontBold = 7;
     ASSERT_TRUE(RunCommandInPhoto(QStringLiteral("TextFontBold 3 : Text Итог"), LineOrigin::Course));
     EXPECT_EQ(script::playerStyle().TextFontBold, 7);
     EXPECT_TRUE(watching.shown.last().startsWith(QStringLiteral("Text Итог")));

@@ -1,6 +1,7 @@
 // A reference window run as one step of the script: the exit label's Tag ends the wait,
 // unattended runs close a visible window after ten minutes, the lecture screen comes back
 // on top as it was, with its own background, before the window hides.
+#include "script/writable_state.h"
 #include "stage/modal_step.h"
 
 #include "platform/forms/controls.h"
@@ -56,12 +57,12 @@ protected:
     void SetUp() override
     {
         shell::resetShellState();
-        script::playerSettings() = script::PlayerSettings();
+        script::writablePlayerSettings() = script::PlayerSettings();
         lecture::FR_Photo().Hide();
     }
     void TearDown() override
     {
-        script::playerSettings() = script::PlayerSettings();
+        script::writablePlayerSettings() = script::PlayerSettings();
         plat::destroyHost();
     }
 
@@ -113,7 +114,7 @@ TEST_F(ModalStep, UnattendedRunsCloseAVisibleWindowAfterTenMinutes)
     };
     const Case cases[] = {{1, true, true}, {0, true, false}, {2, true, false}, {1, false, false}};
     for (const Case &c : cases) {
-        script::playerSettings().NonStopMode = static_cast<int16_t>(c.nonStop);
+        script::writablePlayerSettings().NonStopMode = static_cast<int16_t>(c.nonStop);
         StepWindow *w = open();
         w->setVisible(c.visible);
         writeTagAt(w, 700 * 1000, QStringLiteral("1")); // the user, long after

@@ -1,6 +1,9 @@
 // The picture command on the real lecture screen, the fake narration and the virtual
 // clock: transition settings, frame, click zone, timing against the narration, deferred
 // reveal, a pause during the wait, missing pictures; and loading and sizing as tables.
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
+#include "stage/writable_state.h"
 #include "tests/stage/stage_helpers.h"
 
 #include "platform/forms/screen.h"
@@ -31,7 +34,7 @@ protected:
 
 TEST_F(PictureCommand, WorkedExampleFramesPlacesRecordsAndWaitsBeforeTheCaption)
 {
-    shell::state().EditionNumber = 19;
+    shell::writableState().EditionNumber = 19;
     layOut(2);
     // 300 x 200 pixels, 60000 bytes, 8 bits a pixel.
     writePicture(QStringLiteral("map.jpg"), 300, 200, "JPEG", 60000, QImage::Format_Grayscale8);
@@ -80,12 +83,12 @@ TEST_F(PictureCommand, WorkedExampleFramesPlacesRecordsAndWaitsBeforeTheCaption)
 
 TEST_F(PictureCommand, TimeMarkStartsThePreparationEarlyAndReturnsAtTheMark)
 {
-    shell::state().StartupSeconds = 0.5;
+    shell::writableState().StartupSeconds = 0.5;
     writePicture(QStringLiteral("P1/a.jpg"), 64, 48);
     playNarration(60000, 1000);
     QList<double> effectAtWait;
     waits.during = [&](float) { effectAtWait << p(1, FxProp::Effect); };
-    script::engine().TimeMark = 30;
+    script::writableEngine().TimeMark = 30;
 
     ShowPicture(1, "\\P1\\a.jpg", "", "", "", 7, 10, "", "");
 
@@ -111,8 +114,8 @@ TEST_F(PictureCommand, SpeedIsCompressedInEdition20AndHalvedInSilentMode)
         {19, 0, 2, 50, 25, 20},    {20, 0, 1, 100, 45, 10},   {20, 100, 1, -100, 90, 5},
     };
     for (const Case &c : cases) {
-        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
-        shell::state().SoundVolume = static_cast<int16_t>(c.volume);
+        shell::writableState().EditionNumber = static_cast<int16_t>(c.edition);
+        shell::writableState().SoundVolume = static_cast<int16_t>(c.volume);
         layOut(c.scale);
         ShowPicture(2, "*", "", "", "", 3, static_cast<int16_t>(c.speed), "", "");
         EXPECT_DOUBLE_EQ(p(2, FxProp::Speed), c.expectSpeed) << c.edition << " " << c.volume << " " << c.speed;
@@ -168,8 +171,8 @@ TEST_F(PictureCommand, APauseDuringTheWaitOfAShadowedFrameEndsItUnrevealed)
 {
     writePicture(QStringLiteral("a.jpg"), 64, 48);
     playNarration(60000, 1000);
-    script::playerStyle().ShadowDropX = 4;
-    script::playerStyle().ShadowDropY = 4;
+    script::writablePlayerStyle().ShadowDropX = 4;
+    script::writablePlayerStyle().ShadowDropY = 4;
     int waitsSeen = 0;
     waits.during = [&](float) {
         ++waitsSeen;
@@ -309,7 +312,7 @@ TEST_F(PictureCommand, LoadingTakesTheVariantAndCutsTheCrop)
 {
     writePicture(QStringLiteral("p/a.jpg"), 320, 240);
     writePicture(QStringLiteral("p/X4/a.jpg"), 640, 480);
-    script::playerStyle().CropMargins = {20, 0, 0, 0}; // "Crop 10,0,0,0"
+    script::writablePlayerStyle().CropMargins = {20, 0, 0, 0}; // "Crop 10,0,0,0"
     LoadedPicture loaded;
     ASSERT_TRUE(LoadPicture(QStringLiteral("\\p\\X4\\a.jpg"), loaded));
     EXPECT_EQ(loaded.variant, 2);
@@ -345,7 +348,7 @@ TEST_F(PictureCommand, AScriptScaleNeverEnlargesAPictureBeyondTheScreen)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.scalePic);
-        script::playerStyle().ScalePic = c.scalePic;
+        script::writablePlayerStyle().ScalePic = c.scalePic;
         LoadedPicture loaded;
         ASSERT_TRUE(LoadPicture(QStringLiteral("\\p\\a.jpg"), loaded));
         EXPECT_EQ(loaded.sizes.W, c.shown.width() * 15);

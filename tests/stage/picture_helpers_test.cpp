@@ -5,6 +5,7 @@
 #include "shell/form_scaling.h"
 #include "shell/state.h"
 #include "lecture/fr_photo.h"
+#include "shell/writable_state.h"
 #include "stage/lecture_stage.h"
 #include "tests/tools/testenv.h"
 #include "services/stage_services.h"
@@ -21,8 +22,8 @@ class StageHelpers : public testenv::Test {
 protected:
     void SetUp() override
     {
-        shell::state().ProgramFolder = env.folder("course");
-        shell::state().WorkFolder = env.folder("work");
+        shell::writableState().ProgramFolder = env.folder("course");
+        shell::writableState().WorkFolder = env.folder("work");
     }
     void TearDown() override { plat::destroyHost(); }
     LectureStage stage;
@@ -49,7 +50,7 @@ TEST_F(StageHelpers, MediaPathsDropTheLargeVariantAtScaleOneOrWhenItIsMissing)
         {"\\v\\none.avi", 1, false, "", 1},
     };
     for (const Case &c : cases) {
-        shell::state().ScaleFactor = static_cast<int16_t>(c.scale);
+        shell::writableState().ScaleFactor = static_cast<int16_t>(c.scale);
         const QString found = stage.ResolveMediaPath(QString::fromUtf8(c.path), c.forced);
         const QString expect = *c.found ? env.root() + u'/' + QString::fromUtf8(c.found) : QString();
         EXPECT_EQ(found, expect) << c.path << " scale " << c.scale;
@@ -59,16 +60,16 @@ TEST_F(StageHelpers, MediaPathsDropTheLargeVariantAtScaleOneOrWhenItIsMissing)
 
 TEST_F(StageHelpers, DesignFontsMapToTheChosenOnes)
 {
-    shell::state().FontArial = QStringLiteral("Arial");
-    shell::state().FontTimes = QStringLiteral("Times New Roman");
-    shell::state().FontCourier = QStringLiteral("Courier New");
-    shell::state().FontSansSerif = QStringLiteral("MS Sans Serif");
-    shell::state().ScaleFactor = 1;
+    shell::writableState().FontArial = QStringLiteral("Arial");
+    shell::writableState().FontTimes = QStringLiteral("Times New Roman");
+    shell::writableState().FontCourier = QStringLiteral("Courier New");
+    shell::writableState().FontSansSerif = QStringLiteral("MS Sans Serif");
+    shell::writableState().ScaleFactor = 1;
     EXPECT_EQ(shell::MapFontName("Arial Cyr"), QStringLiteral("Arial"));
     EXPECT_EQ(shell::MapFontName("Times New Roman Cyr"), QStringLiteral("Times New Roman"));
     EXPECT_EQ(shell::MapFontName("Courier New"), QStringLiteral("Courier New"));
     EXPECT_EQ(shell::MapFontName("MS Sans Serif"), QStringLiteral("MS Sans Serif"));
-    shell::state().ScaleFactor = 2;
+    shell::writableState().ScaleFactor = 2;
     EXPECT_EQ(shell::MapFontName("MS Sans Serif"), QStringLiteral("Arial"));
     EXPECT_TRUE(env.answers.records().empty());
     // A font the system does not have: the message, then the chosen Arial.

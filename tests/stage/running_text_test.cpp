@@ -1,5 +1,8 @@
 // Running text on the virtual clock: its speed in pixels per virtual second, lines that
 // run out or stay, the lines freed by clearing, wrapping past eight lines, the tooltip.
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
+#include "stage/writable_state.h"
 #include "tests/stage/screen_helpers.h"
 
 #include "platform/runtime/runtime.h"
@@ -38,7 +41,7 @@ TEST_F(RunningText, MovesAHundredPixelsAVirtualSecondAndThreeHundredWhenSilent)
 {
     for (int volume : {100, 0}) {
         SCOPED_TRACE(volume);
-        shell::state().SoundVolume = static_cast<int16_t>(volume);
+        shell::writableState().SoundVolume = static_cast<int16_t>(volume);
         const double perSecond = volume == 0 ? 300 : 100;
         samples.clear();
         sample(1);
@@ -137,7 +140,7 @@ TEST_F(RunningText, AfterAGlossaryTargetTheTextBecomesItsTooltipOnce)
     // While the engine skips lines the tooltip is still set, but nothing runs.
     ClearTickerLines();
     EXPECT_FALSE(script::ExecCommand(QStringLiteral("Pers Ломоносов")));
-    script::engine().SuppressInteractive = -1;
+    script::writableEngine().SuppressInteractive = -1;
     EXPECT_FALSE(script::ExecCommand(QStringLiteral("MText Учёный,100,40,0,1")));
     EXPECT_EQ(script::engine().MenuButtonTag[4], QStringLiteral("Ломоносов~~Учёный"));
     EXPECT_FALSE(F[1]->Visible());
@@ -147,7 +150,7 @@ TEST_F(RunningText, APauseStopsTheRunningLine)
 {
     env.clock.onDoEvents = [] {
         if (plat::runtime().elapsedMs() - tickerState().startMs > 500 && script::engine().TextRunning != 0)
-            script::engine().LectureOnHold = -1;
+            script::writableEngine().LectureOnHold = -1;
     };
     ShowMovingText(QStringLiteral("Первая строка и вторая строка, которая длиннее рамки по ширине, "
                                   "чтобы перенестись"),
@@ -162,7 +165,7 @@ TEST_F(RunningText, Screenshot)
     QImage pic(640, 480, QImage::Format_RGB32);
     pic.fill(QColor(0x20, 0x50, 0x30));
     frame->setProp(plat::FxProp::Picture, pic);
-    script::playerStyle().TextFontSize = 16;
+    script::writablePlayerStyle().TextFontSize = 16;
     ShowMovingText(QStringLiteral("Стоящая строка справа от края"), 120, 60, 1);
     bool taken = false;
     env.clock.onDoEvents = [&] {

@@ -11,7 +11,9 @@
 #include "platform/state/program_state.h"
 #include "script/engine_state.h"
 #include "script/player_style.h"
+#include "script/writable_state.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "stage/captions.h"
 #include "lecture/fr_photo.h"
 #include "stage/running_text.h"
@@ -30,7 +32,7 @@ protected:
     void setUpScreen(int scale, double frameLeft = 0, double frameTop = 0)
     {
         plat::resetProgramState();
-        shell::ShellState &sh = shell::state();
+        shell::ShellState &sh = shell::writableState();
         sh.ProgramFolder = env.folder("course");
         sh.WorkFolder = env.folder("work");
         sh.ScaleFactor = static_cast<int16_t>(scale);
@@ -43,8 +45,8 @@ protected:
         for (int k = 1; k <= 7; ++k)
             mark.save(env.folder("course/ZAST") + QStringLiteral("/O%1.bmp").arg(k), "BMP");
         script::ResetPlayerDefaults();
-        script::playerStyle().PFontName = QStringLiteral("Liberation Sans");
-        script::playerStyle().TextFontName = QStringLiteral("Liberation Sans");
+        script::writablePlayerStyle().PFontName = QStringLiteral("Liberation Sans");
+        script::writablePlayerStyle().TextFontName = QStringLiteral("Liberation Sans");
         photo = &lecture::FR_Photo();
         frame = &photo->PicE(0);
         frame->Move(frameLeft, frameTop, sh.BasePicWidth, sh.BasePicHeight);

@@ -1,5 +1,6 @@
 // The stage's picture services: the enlarged picture in the viewer, the section windows'
 // screen pictures and the portrait box.
+#include "shell/writable_state.h"
 #include "stage/screen_pictures.h"
 
 #include "platform/forms/screen.h"
@@ -25,11 +26,11 @@ protected:
     void SetUp() override
     {
         shell::resetShellState();
-        shell::state().ProgramFolder = env.folder("course");
-        shell::state().WorkFolder = env.folder("work");
-        shell::state().FontArial = QStringLiteral("Liberation Sans");
-        shell::state().ScaleFactor = 1;
-        shell::state().EditionNumber = 20;
+        shell::writableState().ProgramFolder = env.folder("course");
+        shell::writableState().WorkFolder = env.folder("work");
+        shell::writableState().FontArial = QStringLiteral("Liberation Sans");
+        shell::writableState().ScaleFactor = 1;
+        shell::writableState().EditionNumber = 20;
     }
     void TearDown() override
     {
@@ -72,8 +73,8 @@ TEST_F(ScreenPictures, ScreenPictureComesFromTheLargeFolderOrIsStretched)
             picture(QStringLiteral("zast/x4/papka.pic"), 128, 96);
         else
             QFile::remove(large);
-        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
-        shell::state().ScaleFactor = static_cast<int16_t>(c.scale);
+        shell::writableState().EditionNumber = static_cast<int16_t>(c.edition);
+        shell::writableState().ScaleFactor = static_cast<int16_t>(c.scale);
         LoadZastPicture(QStringLiteral("papka.pic"));
         const plat::FxPic &holder = *FR_Pic().FXPic1;
         const std::string trace = "edition " + std::to_string(c.edition) + " scale " + std::to_string(c.scale)
@@ -185,7 +186,7 @@ TEST_F(ScreenPictures, PortraitIsFittedIntoItsBoxAndAnX4OfTwiceTheBoxFallsBackTo
         {18, "Pers/P3.pic", "Pers/P3.pic", boxL18 + (2850 - 3900 * 100.0 / 380) / 2, boxT18, 3900 * 100.0 / 380, 3900},
     };
     for (const Case &c : cases) {
-        shell::state().EditionNumber = static_cast<int16_t>(c.edition);
+        shell::writableState().EditionNumber = static_cast<int16_t>(c.edition);
         plat::FxPic portrait(&photo);
         portrait.setFileName(env.root() + QStringLiteral("/course/") + QString::fromUtf8(c.file));
         FitPortrait(portrait);

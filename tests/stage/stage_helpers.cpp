@@ -1,14 +1,18 @@
 #include "tests/stage/stage_helpers.h"
 
+#include "script/writable_state.h"
 #include "services/exercise_services.h"
 #include "lecture/fr_menu.h"
 #include "lecture/lecture_clock.h"
 #include "lecture/narration.h"
 #include "lecture/narration_start.h"
+#include "lecture/writable_state.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/trace.h"
 #include "shell/folders.h"
+#include "shell/writable_state.h"
 #include "stage/stage_state.h"
+#include "stage/writable_state.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -22,10 +26,10 @@ StageTest::StageTest()
     shell::resetShellState();
     script::resetEngineState();
     stageState() = StageState();
-    lecture::lectureNeighbours() = lecture::LectureNeighbours{};
-    shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
-    shell::state().WorkFolder = env.folder(QStringLiteral("work"));
-    shell::state().SoundVolume = 100;
+    lecture::writableNeighbours() = lecture::LectureNeighbours{};
+    shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
+    shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
+    shell::writableState().SoundVolume = 100;
     plat::setTraceObserver([this](plat::TraceTopic topic, const QString &text) {
         if (topic != plat::TraceTopic::Waits || !text.startsWith(QLatin1String("wait ")))
             return;
@@ -36,7 +40,7 @@ StageTest::StageTest()
     });
     layOut(1);
     env.answers.clear(); // the course has no mark icons: their messages are not what is tested
-    script::engine().CallLevel = 0;
+    script::writableEngine().CallLevel = 0;
 }
 
 StageTest::~StageTest()
@@ -45,19 +49,20 @@ StageTest::~StageTest()
     plat::FxSnd &p = lecture::NarrationPlayer();
     p.setProp(plat::SndProp::StatusNotify, false);
     p.command(plat::MediaCmd::Close);
-    lecture::lectureNeighbours() = lecture::LectureNeighbours{};
+    lecture::writableNeighbours() = lecture::LectureNeighbours{};
     plat::destroyHost();
 }
 
 void StageTest::layOut(int scale)
 {
-    shell::ShellState &s = shell::state();
+    shell::ShellState &s = shell::writableState();
     s.ScaleFactor = static_cast<int16_t>(scale);
     s.BasePicWidth = static_cast<float>(640 * 15 * scale);
     s.BasePicHeight = static_cast<float>(480 * 15 * scale);
     script::ResetPlayerDefaults();                   // the border width follows the scale
     s.FontArial = QStringLiteral("Liberation Sans"); // as the start-up finds it
-    script::playerStyle().PFontName = script::playerStyle().TextFontName = s.FontArial; // pinned metrics
+    script::writablePlayerStyle().PFontName = script::writablePlayerStyle().TextFontName =
+        s.FontArial; // pinned metrics
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
     for (plat::FxLabel *slot : photo.PictureSlots())
         slot->Move(0, 0, s.BasePicWidth, s.BasePicHeight);

@@ -1,6 +1,8 @@
 // The text panel on the real lecture screen: word wrap against the frame's right edge,
 // forced breaks, centring, choice items' continuation lines, several blocks at once, the
 // line limit, the effect check, the transition steps and the per-line waits.
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
 #include "tests/stage/screen_helpers.h"
 
 #include "lecture/choice.h"
@@ -77,7 +79,7 @@ TEST_F(TextPanel, LinesEndWithinTheFrameBreakAtDoubleSlashesAndFollowTheStyle)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ShowTextPanel(QString(), 0, 0, 0, 0);
-        script::playerStyle().TextCenter = c.center;
+        script::writablePlayerStyle().TextCenter = c.center;
         if (c.choiceItem)
             prepareChoiceItem();
         show(c.text, c.x, 60);
@@ -122,7 +124,7 @@ TEST_F(TextPanel, LinesEndWithinTheFrameBreakAtDoubleSlashesAndFollowTheStyle)
     ShowTextPanel(QString(), 0, 0, 0, 0);
     line(1).setProp(FxProp::TextOffsetX, 0);
     line(1).setProp(FxProp::LinkLook, false);
-    script::playerStyle().TextCenter = 2;
+    script::writablePlayerStyle().TextCenter = 2;
     show(kLong, 40, 60);
     screenshot(QStringLiteral("text_panel_block"));
 }
@@ -192,7 +194,7 @@ TEST_F(TextPanel, AnEffectOutsideTheListIsReportedOnceAndTheLinesComeAtOnce)
         SCOPED_TRACE(testing::Message() << c.effect << " " << c.suppress);
         ShowTextPanel(QString(), 0, 0, 0, 0);
         env.answers.clear();
-        script::engine().SuppressInteractive = c.suppress;
+        script::writableEngine().SuppressInteractive = c.suppress;
         const int64_t took = show(QStringLiteral("Раз//Два//Три"), 40, 40, c.effect, 20);
         EXPECT_EQ(messages(), c.messages);
         ASSERT_EQ(count(), 3);
@@ -218,10 +220,10 @@ TEST_F(TextPanel, TheTransitionStepFollowsEditionGrainScaleAndSilentMode)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.edition << " " << c.grain << " " << c.scale << " " << c.volume);
         ShowTextPanel(QString(), 0, 0, 0, 0);
-        shell::state().EditionNumber = c.edition;
-        shell::state().ScaleFactor = c.scale;
-        shell::state().SoundVolume = c.volume;
-        script::playerStyle().Grain = c.grain;
+        shell::writableState().EditionNumber = c.edition;
+        shell::writableState().ScaleFactor = c.scale;
+        shell::writableState().SoundVolume = c.volume;
+        script::writablePlayerStyle().Grain = c.grain;
         show(QStringLiteral("Слово"), 0, 0, 0, 0);
         EXPECT_EQ(line(1).propInt(FxProp::Step), c.step);
     }
@@ -229,7 +231,7 @@ TEST_F(TextPanel, TheTransitionStepFollowsEditionGrainScaleAndSilentMode)
 
 TEST_F(TextPanel, WhileTheLectureIsOnHoldLinesComeWithoutTransitionOrWait)
 {
-    script::engine().LectureOnHold = -1;
+    script::writableEngine().LectureOnHold = -1;
     const int64_t took = show(QStringLiteral("Раз//Два//Три"), 40, 40, 1, 200);
     ASSERT_EQ(count(), 3);
     EXPECT_LT(took, 40);
@@ -255,7 +257,7 @@ TEST_F(TextPanel, ALineNotDrawnWithinSixteenSecondsEndsTheBlock)
 
 TEST_F(TextPanel, TheLinesOfTheWholePanelRunOutAtFortyEight)
 {
-    script::engine().CallLevel = 1; // End then leaves the level instead of the program
+    script::writableEngine().CallLevel = 1; // End then leaves the level instead of the program
     QString twenty;
     for (int i = 1; i <= 20; ++i)
         twenty += QStringLiteral("Строка %1//").arg(i);
@@ -280,7 +282,7 @@ TEST_F(TextPanel, TheLinesOfTheWholePanelRunOutAtFortyEight)
 
 TEST_F(TextPanel, TheSerifOfOlderEditionsIsDrawnWithoutAMessage)
 {
-    shell::state().EditionNumber = 19;
+    shell::writableState().EditionNumber = 19;
     script::ResetPlayerDefaults();
     ASSERT_EQ(script::playerStyle().TextFontName, QStringLiteral("Georgia"));
     show(QStringLiteral("Текст старого издания"), 40, 40);

@@ -6,6 +6,7 @@
 #include "startprog/fr_newsize.h"
 #include "startprog/fr_start.h"
 #include "startprog/start_program.h"
+#include "startprog/writable_state.h"
 #include "tests/startprog/startprog_helpers.h"
 
 namespace {

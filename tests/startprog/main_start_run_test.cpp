@@ -6,8 +6,10 @@
 #include "platform/runtime/instance.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "startprog/fr_start.h"
 #include "startprog/start_program.h"
+#include "startprog/writable_state.h"
 #include "tests/startprog/startprog_helpers.h"
 #include "tests/tools/child_run.h"
 
@@ -35,7 +37,7 @@ protected:
                         env.folder("course/zast") + QStringLiteral("/o%1.BMP").arg(k));
         ASSERT_TRUE(QFile::copy(KRONAV_BINARY_DIR "/bin/kronav32", env.folder("course/Lib") + "/kronav32"));
         // Installed: no installer at the first start.
-        shell::state().WorkFolder = work;
+        shell::writableState().WorkFolder = work;
         QDir().mkpath(work + "/USERS");
         ASSERT_TRUE(shell::WriteCommonValue("FIRSTLOAD", "1"));
         shell::resetShellState();

@@ -8,6 +8,7 @@
 #include "startprog/fr_start.h"
 #include "startprog/rights.h"
 #include "startprog/start_program.h"
+#include "startprog/writable_state.h"
 #include "tests/startprog/startprog_helpers.h"
 
 #include <QDir>

@@ -8,6 +8,7 @@
 #include "setup/program_group.h"
 #include "shell/settings.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "startprog/fr_newsize.h"
 #include "startprog/fr_start.h"
 #include "startprog/start_program.h"
@@ -256,7 +257,7 @@ TEST_F(SettingsDialog, AProgramFolderMustHoldTheProgram)
     EXPECT_TRUE(entry.contains("Exec=" + setup::DesktopExec({other + "/remover"}) + "\n")) << entry.toStdString();
     EXPECT_TRUE(QFileInfo::exists(setup::DataHome() + "/applications/kronavia20-course.desktop"));
     // The next load of the dialog takes the stored program folder.
-    shell::state().ProgramFolder = course;
+    shell::writableState().ProgramFolder = course;
     inDialog([&](FR_NewSizeForm &d) { EXPECT_EQ(d.CDDIR->Text(), other); });
 }
 

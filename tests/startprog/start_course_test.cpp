@@ -13,6 +13,7 @@
 #include "startprog/fr_start.h"
 #include "startprog/offers.h"
 #include "startprog/start_program.h"
+#include "startprog/writable_state.h"
 #include "tests/startprog/startprog_helpers.h"
 #include "tests/tools/file_trees.h"
 

@@ -6,6 +6,7 @@
 #include "setup/copying.h"
 #include "startprog/fr_start.h"
 #include "startprog/start_program.h"
+#include "startprog/writable_state.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "platform/state/program_state.h"
 #include "tests/tools/viewer_standin.h"
 #include "works/works_state.h"
+#include "works/writable_state.h"
 
 void PlaceholderWorks::SetViewerContent(const QString &caption, works::ViewerContent content, const QString &text)
 {

@@ -5,6 +5,7 @@
 #include "works/works_frame.h"
 #include "services/works_services.h"
 #include "works/works_state.h"
+#include "works/writable_state.h"
 
 #include <QPointer>
 

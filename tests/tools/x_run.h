@@ -7,6 +7,7 @@
 #include "platform/files/profile.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 #include "tests/tools/xvfb.h"
 
@@ -304,7 +305,7 @@ protected:
         QFile::remove(ini);
         ASSERT_TRUE(plat::writeProfileString(ini, "VemraSoft", "VDIR", work));
         shell::resetShellState();
-        shell::state().WorkFolder = work;
+        shell::writableState().WorkFolder = work;
         QDir().mkpath(work + "/USERS");
         ASSERT_TRUE(shell::WriteCommonValue("FIRSTLOAD", "1"));
         shell::resetShellState();
@@ -352,7 +353,7 @@ protected:
         if (!HasFatalFailure())
             freshStart(run);
         if (!HasFatalFailure() && prepare) {
-            shell::state().WorkFolder = env.root() + QStringLiteral("/work%1").arg(run);
+            shell::writableState().WorkFolder = env.root() + QStringLiteral("/work%1").arg(run);
             prepare();
             shell::resetShellState();
         }

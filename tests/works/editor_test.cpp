@@ -6,6 +6,7 @@
 #include "platform/forms/screen.h"
 #include "platform/text/text.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/as_owner.h"
 #include "tests/tools/caption_ink.h"
 #include "tests/tools/full_disk.h"
@@ -15,6 +16,7 @@
 #include "works/works_editor.h"
 #include "works/works_frame.h"
 #include "works/works_state.h"
+#include "works/writable_state.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,9 +48,9 @@ class Editor : public testenv::Test {
 protected:
     void SetUp() override
     {
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
-        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell::state().ScrambledFiles = true;
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::writableState().ScrambledFiles = true;
         InstallWorks();
         works::services().ShowScript();
         ed = &FR_Script();
@@ -146,11 +148,11 @@ TEST_F(Editor, AWorkIsReadInEitherFormAndNoWorkGivesTheMessage)
     grid.setCell(2, 1, u("Строка"));
     const QString plain = env.writeFile("p.rft", WorkFileBytes(grid, false, shell::state().ScrambleKey));
     const QString scrambled = env.writeFile("s.rft", WorkFileBytes(grid, true, shell::state().ScrambleKey));
-    shell::state().ScrambledFiles = false;
+    shell::writableState().ScrambledFiles = false;
     ed->ImpRef(scrambled);
     EXPECT_EQ(ed->T[22]->Text(), u("Строка"));
     ed->grid().clear();
-    shell::state().ScrambledFiles = true;
+    shell::writableState().ScrambledFiles = true;
     ed->ImpRef(plain);
     EXPECT_EQ(ed->T[22]->Text(), u("Строка"));
     EXPECT_FALSE(worksState().WorkChanged);
@@ -460,7 +462,7 @@ TEST_F(Editor, DropsOfLinksHeadingsAndDocuments)
     dropLabel(2, u("GoLabel 3"), u("Итоги"));
     EXPECT_EQ(ed->grid().link(12), u("Call \\P12\\P12_3"));
 
-    shell::state().ScrambledFiles = false; // the course's texts are plain
+    shell::writableState().ScrambledFiles = false; // the course's texts are plain
     env.writeText(QStringLiteral("course/ini/docs.txt"),
                   u("Вступление\nДокумент 2\nВторой <a1Pic1 x.jpg>документ</a>\n\n"
                     "Документ 3\nТретий\nДокумент 5\nПятый\n"));

@@ -1,5 +1,6 @@
 #include "tests/works/illustrated_helpers.h"
 
+#include "shell/writable_state.h"
 #include "works/works_editor.h"
 
 #include "platform/forms/form.h"
@@ -23,7 +24,7 @@ namespace worktest {
 
 void IllustratedWork::SetUp()
 {
-    shell::ShellState &s = shell::state();
+    shell::ShellState &s = shell::writableState();
     s.ProgramFolder = env.folder(QStringLiteral("course"));
     s.WorkFolder = env.folder(QStringLiteral("work"));
     s.ScrambledFiles = false;

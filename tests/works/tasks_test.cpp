@@ -3,6 +3,9 @@
 // editors (shell scripts) that record what they were given.
 
 #include "controls/tovrelbutton/tovrelbutton.h"
+#include "lecture/writable_state.h"
+#include "reference/writable_state.h"
+#include "script/writable_state.h"
 #include "services/journal_services.h"
 #include "lecture/choice.h"
 #include "platform/files/handles.h"
@@ -16,6 +19,7 @@
 #include "shell/linereader.h"
 #include "shell/settings.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/full_disk.h"
 #include "tests/tools/testenv.h"
 #include "works/fr_prakt.h"
@@ -60,11 +64,11 @@ class Tasks : public testenv::Test {
 protected:
     void SetUp() override
     {
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
-        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell::state().CurrentSection = 1;
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::writableState().CurrentSection = 1;
         journal::setCurrentUser(QStringLiteral("ivan"));
-        lecture::choiceState().CurrentAlbum = QStringLiteral("p1,0"); // the item named a work too
+        lecture::writableChoiceState().CurrentAlbum = QStringLiteral("p1,0"); // the item named a work too
         works::setServices(&recorder);
     }
     void TearDown() override
@@ -306,7 +310,7 @@ protected:
 
 TEST_F(Editor, TheEditorGetsEditionProgramFolderFileAndPosition)
 {
-    shell::state().ProgramFolder = env.folder(QStringLiteral("my course"));
+    shell::writableState().ProgramFolder = env.folder(QStringLiteral("my course"));
     fakeEditor(editingDone());
     const QString file = shell::state().WorkFolder + QStringLiteral("\\ini\\p1.txt");
     RunEditor(file, QStringLiteral("1234 "));
@@ -322,15 +326,22 @@ TEST_F(Editor, AfterTheEditTheScriptReopensWhereItWasAndTheIndexesAreRebuilt)
     env.writeText(QStringLiteral("work/P1/P1.SCR"), u("Первая\r\nВторая\r\nТретья"));
     env.writeText(QStringLiteral("work/ini/person.txt"), u("Юрий (1799-1837). Поэт.\r\nБорис (?-1200). Князь."));
     env.writeFile(QStringLiteral("work/ini/person.ndx"), QByteArray("0#old\r\n"));
-    script::EngineState &e = script::engine();
+    script::EngineState &e = script::writableEngine();
     e.CallLevel = 0;
     script::CallLevelEntry &level = e.level();
     level.ScriptName = QStringLiteral("\\P1\\P1");
     level.ScriptHandle =
         shell::OpenTextFile(shell::LocalPath(shell::state().WorkFolder + QStringLiteral("\\P1\\P1.SCR")), 64);
     ASSERT_GE(level.ScriptHandle, 0);
+    // The script's next line, its offset kept where the script's reader keeps it.
+    auto readLine = [&level](QString &text) {
+        int32_t offset = script::ReaderOffset(level.ScriptHandle);
+        const bool read = shell::ReadTextLine(level.ScriptHandle, offset, text);
+        script::SetReaderOffset(level.ScriptHandle, offset);
+        return read;
+    };
     QString line;
-    ASSERT_TRUE(shell::ReadTextLine(level.ScriptHandle, script::ReaderOffset(level.ScriptHandle), line));
+    ASSERT_TRUE(readLine(line));
     reference::ThermCount() = 12;
 
     fakeEditor("sleep 1\nrm '" + env.root() + "/work/ini/person.ndx'\n" + editingDone() + "\nsleep 5");
@@ -340,7 +351,7 @@ TEST_F(Editor, AfterTheEditTheScriptReopensWhereItWasAndTheIndexesAreRebuilt)
     EXPECT_LT(timer.elapsed(), 4000); // the key ended the wait, not the program's end
 
     ASSERT_GE(level.ScriptHandle, 0);
-    ASSERT_TRUE(shell::ReadTextLine(level.ScriptHandle, script::ReaderOffset(level.ScriptHandle), line));
+    ASSERT_TRUE(readLine(line));
     EXPECT_EQ(line, u("Вторая"));
     EXPECT_TRUE(QFile::exists(env.root() + QStringLiteral("/work/ini/person.ndx")));
     EXPECT_EQ(shell::FR_R1().ListPers()->ListCount(), 2);
@@ -384,7 +395,7 @@ TEST_F(Editor, TheProgramFromTheSettingsAndAWorkFolderThatIsTheProgramFolderStay
     const QString bin = env.folder(QStringLiteral("bin"));
     fakeEditor(editingDone(), bin);
     ASSERT_TRUE(shell::WriteIni(kEditorKey, bin + QStringLiteral("/Opus --ru")));
-    shell::state().ProgramFolder = shell::state().WorkFolder;
+    shell::writableState().ProgramFolder = shell::writableState().WorkFolder;
     ASSERT_TRUE(shell::WriteIni(QStringLiteral("VDIR"), shell::state().WorkFolder));
     RunEditor(shell::state().WorkFolder + QStringLiteral("\\ini\\x.txt"), QString());
     EXPECT_EQ(args().value(0), u("--ru"));

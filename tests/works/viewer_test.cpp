@@ -4,6 +4,7 @@
 // item played, and the text its loader gave it kept as its own. Real clicks and drags of
 // the forms layer.
 
+#include "reference/writable_state.h"
 #include "services/journal_services.h"
 #include "platform/forms/control.h"
 #include "platform/forms/screen.h"
@@ -15,6 +16,7 @@
 #include "reference/word_search.h"
 #include "shell/scramble.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 #include "works/fr_script.h"
 #include "works/fr_view.h"
@@ -23,6 +25,7 @@
 #include "works/works_state.h"
 #include "reference/album.h"
 #include "reference/fr_therm.h"
+#include "works/writable_state.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,9 +53,9 @@ class Viewer : public testenv::Test {
 protected:
     void SetUp() override
     {
-        shell::state().WorkFolder = env.folder(QStringLiteral("work"));
-        shell::state().ProgramFolder = env.folder(QStringLiteral("course"));
-        shell::state().CourseTitle = u("Кронавия. Тарвион");
+        shell::writableState().WorkFolder = env.folder(QStringLiteral("work"));
+        shell::writableState().ProgramFolder = env.folder(QStringLiteral("course"));
+        shell::writableState().CourseTitle = u("Кронавия. Тарвион");
         env.writeText("course/ini/p12.TXT",
                       u("§12. Москва\n#12.1. Кремль <a2 Pic1 k.jpg>Фото кремля</a>\nТекст о кремле.\n"
                         "#12.2. Собор <a2 Pic1 s.jpg>Фасад</a>\nТекст о соборе, <a2 Pic1 a.jpg>Алтарь</a>.\n"
@@ -318,7 +321,7 @@ TEST_F(Viewer, ALinkDraggedPast80TwipsLandsInTheEditorAndASearchHitNeverDrags)
     EXPECT_EQ(ed.grid().link(0), u(" Pic1 k.jpg"));
 
     // A search hit in the lecture text: no Tag, no drag.
-    reference::SetSearchQuery(reference::searchQuery(), u("холме"), reference::SearchMode::AllWords);
+    reference::SetSearchQuery(reference::writableSearchQuery(), u("холме"), reference::SearchMode::AllWords);
     item(&v, "Lett", 1)->trigger();
     plat::FxLabel *hit = label(u("холме,"));
     ASSERT_NE(hit, nullptr);
@@ -326,7 +329,7 @@ TEST_F(Viewer, ALinkDraggedPast80TwipsLandsInTheEditorAndASearchHitNeverDrags)
     hit->onMouseDown(1, 0, 0, 0);
     hit->onMouseMove(1, 0, 400, 0);
     EXPECT_EQ(plat::draggedControl(), nullptr);
-    SetSearchQuery(reference::searchQuery(), QString(), reference::SearchMode::AllWords);
+    SetSearchQuery(reference::writableSearchQuery(), QString(), reference::SearchMode::AllWords);
 }
 
 TEST_F(Viewer, TheTransferWritesAfterThePupilsRowsAndMarksTheWorkChanged)
@@ -438,7 +441,7 @@ TEST_F(Viewer, ListeningPlaysTheItemsScriptOfTheCaption)
             commands << text;
     });
     env.writeText("course/P3_4/P3_4_3.SCR", u("' пункт 3\n"));
-    shell::state().FullInstall = 1; // the whole course is on the disc: no disc to ask for
+    shell::writableState().FullInstall = 1; // the whole course is on the disc: no disc to ask for
     FR_ViewForm &v = openAlbum();
     works::services().SetViewerContent(u("#3-4.3. Реформы (текст лекции)"), ViewerContent::LectureText,
                                        worksState().ViewerText);

@@ -3,6 +3,7 @@
 // and the stage's state afterwards. LibreOffice and python-docx check the files further
 // where they are installed.
 
+#include "script/writable_state.h"
 #include "tests/works/illustrated_helpers.h"
 
 #include "tests/tools/as_owner.h"
@@ -98,7 +99,7 @@ protected:
     {
         IllustratedWork::SetUp();
         ed->setCaption(env.folder(QStringLiteral("works")) + QStringLiteral("/Моя работа.rft"));
-        script::playerStyle().TextFontBold = 0;
+        script::writablePlayerStyle().TextFontBold = 0;
     }
     QString only() const { return opened.size() == 1 ? opened.front() : QString(); }
 };

@@ -4,6 +4,7 @@
 #include "platform/files/paths.h"
 #include "platform/text/text.h"
 #include "shell/state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/testenv.h"
 #include "works/work_grid.h"
 
@@ -329,7 +330,7 @@ TEST_F(WorkFiles, AWorkIsReadInTheFormItWasWrittenWhateverScrambledFilesSays)
     // A work an older version saved under its key 16 reads too.
     const QString older = env.writeFile("older.rft", WorkFileBytes(grid, true, shell::kLegacyScrambleKey));
     for (const bool mode : {false, true}) {
-        shell::state().ScrambledFiles = mode;
+        shell::writableState().ScrambledFiles = mode;
         for (const QString &path : {plain, scrambled, older}) {
             WorkGrid back;
             ASSERT_TRUE(ReadWorkFile(path, back)) << path.toStdString();
@@ -454,7 +455,7 @@ TEST_F(WorkFiles, ASaveWritesInTheFormScrambledFilesGives)
     grid.setCell(0, 1, u("Текст"));
     const QString path = env.root() + QStringLiteral("/w.rft");
     for (const bool mode : {false, true}) {
-        shell::state().ScrambledFiles = mode;
+        shell::writableState().ScrambledFiles = mode;
         ASSERT_TRUE(WriteWorkFile(path, grid));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -470,7 +471,7 @@ TEST_F(WorkFiles, AWorkWithTheEditorsLongestCellsAndLinkOpensAgain)
     for (qsizetype chars = kMaxWorkCellChars - 5; chars <= kMaxWorkCellChars; ++chars) {
         for (const bool scrambled : {false, true}) {
             SCOPED_TRACE(QStringLiteral("%1 characters, scrambled %2").arg(chars).arg(scrambled).toStdString());
-            shell::state().ScrambledFiles = scrambled;
+            shell::writableState().ScrambledFiles = scrambled;
             WorkGrid grid;
             for (int column = 0; column < WorkGrid::kColumns; ++column)
                 grid.setCell(WorkGrid::kRows - 1, column, QString(chars, QChar(u'я')));

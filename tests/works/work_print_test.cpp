@@ -1,6 +1,7 @@
 // The printing of works through the editor's menu "П&ечать", read back from the PDF: the
 // text of a work, the work with the stage pictures of its links, and a printer that fails.
 
+#include "script/writable_state.h"
 #include "tests/works/illustrated_helpers.h"
 
 #include "services/journal_services.h"
@@ -230,7 +231,7 @@ TEST_F(WorkPrint, APrinterThatFailsSaysSoAndRestoresTheStage)
     env.writeFile(QStringLiteral("blocker"), "x");
     plat::setPrintFolder(env.root() + QStringLiteral("/blocker/sub"));
     row(0, QStringLiteral("Pic1 \\red.bmp : Select"), u("Первая"));
-    script::playerStyle().TextFontBold = 0;
+    script::writablePlayerStyle().TextFontBold = 0;
     menu("Prnt", 1);
     EXPECT_EQ(messages().join(u'|').toStdString(), "Текст не удалось напечатать: принтер недоступен.");
     EXPECT_TRUE(plat::lastPrintFile().isEmpty());

@@ -1,5 +1,8 @@
 #include "tests/tools/runner/actions.h"
 
+#include "journal/writable_state.h"
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/runner/recorders.h"
 
 #include "services/journal_services.h"
@@ -382,38 +385,51 @@ QHash<QString, ActionHandler> &table()
 const QHash<QString, std::function<void(const QString &)>> &settable()
 {
     static const QHash<QString, std::function<void(const QString &)>> t = {
-        {QStringLiteral("ScrambledFiles"), [](const QString &v) { shell::state().ScrambledFiles = v.toInt() != 0; }},
+        {QStringLiteral("ScrambledFiles"),
+         [](const QString &v) { shell::writableState().ScrambledFiles = v.toInt() != 0; }},
         // The program's scrambling key (the settings' XORKEY, 1..255), for pupil files too
         // unless the work folder's are of the older key.
         {QStringLiteral("ScrambleKey"),
          [](const QString &v) {
              const int key = v.toInt();
-             shell::state().ScrambleKey = shell::state().UsersScrambleKey =
+             shell::writableState().ScrambleKey = shell::writableState().UsersScrambleKey =
                  key >= 1 && key <= 255 ? static_cast<uint8_t>(key) : shell::kDefaultScrambleKey;
          }},
-        {QStringLiteral("SoundVolume"), [](const QString &v) { shell::state().SoundVolume = int16_t(v.toInt()); }},
-        {QStringLiteral("FullInstall"), [](const QString &v) { shell::state().FullInstall = int16_t(v.toInt()); }},
+        {QStringLiteral("SoundVolume"),
+         [](const QString &v) { shell::writableState().SoundVolume = int16_t(v.toInt()); }},
+        {QStringLiteral("FullInstall"),
+         [](const QString &v) { shell::writableState().FullInstall = int16_t(v.toInt()); }},
         {QStringLiteral("CurrentFolderMode"),
-         [](const QString &v) { shell::state().CurrentFolderMode = v.toInt() != 0; }},
-        {QStringLiteral("OneDiscLayout"), [](const QString &v) { shell::state().OneDiscLayout = v.toInt() != 0; }},
-        {QStringLiteral("PresentDisc"), [](const QString &v) { shell::state().PresentDisc = int16_t(v.toInt()); }},
-        {QStringLiteral("NoAnimation"), [](const QString &v) { shell::state().NoAnimation = int16_t(v.toInt()); }},
-        {QStringLiteral("SkipQuestions"), [](const QString &v) { shell::state().SkipQuestions = int16_t(v.toInt()); }},
-        {QStringLiteral("HumorOff"), [](const QString &v) { shell::state().HumorOff = int16_t(v.toInt()); }},
-        {QStringLiteral("DoubleVideo"), [](const QString &v) { shell::state().DoubleVideo = int16_t(v.toInt()); }},
-        {QStringLiteral("ScaleFactor"), [](const QString &v) { shell::state().ScaleFactor = int16_t(v.toInt()); }},
-        {QStringLiteral("CurrentLevel"), [](const QString &v) { shell::state().CurrentLevel = v; }},
-        {QStringLiteral("EditionNumber"), [](const QString &v) { shell::state().EditionNumber = int16_t(v.toInt()); }},
-        {QStringLiteral("IdleDemo"), [](const QString &v) { script::engine().IdleDemo = int16_t(v.toInt()); }},
-        {QStringLiteral("IdleMinutes"), [](const QString &v) { shell::state().IdleMinutes = int16_t(v.toInt()); }},
-        {QStringLiteral("TextRunning"), [](const QString &v) { script::engine().TextRunning = int16_t(v.toInt()); }},
+         [](const QString &v) { shell::writableState().CurrentFolderMode = v.toInt() != 0; }},
+        {QStringLiteral("OneDiscLayout"),
+         [](const QString &v) { shell::writableState().OneDiscLayout = v.toInt() != 0; }},
+        {QStringLiteral("PresentDisc"),
+         [](const QString &v) { shell::writableState().PresentDisc = int16_t(v.toInt()); }},
+        {QStringLiteral("NoAnimation"),
+         [](const QString &v) { shell::writableState().NoAnimation = int16_t(v.toInt()); }},
+        {QStringLiteral("SkipQuestions"),
+         [](const QString &v) { shell::writableState().SkipQuestions = int16_t(v.toInt()); }},
+        {QStringLiteral("HumorOff"), [](const QString &v) { shell::writableState().HumorOff = int16_t(v.toInt()); }},
+        {QStringLiteral("DoubleVideo"),
+         [](const QString &v) { shell::writableState().DoubleVideo = int16_t(v.toInt()); }},
+        {QStringLiteral("ScaleFactor"),
+         [](const QString &v) { shell::writableState().ScaleFactor = int16_t(v.toInt()); }},
+        {QStringLiteral("CurrentLevel"), [](const QString &v) { shell::writableState().CurrentLevel = v; }},
+        {QStringLiteral("EditionNumber"),
+         [](const QString &v) { shell::writableState().EditionNumber = int16_t(v.toInt()); }},
+        {QStringLiteral("IdleDemo"), [](const QString &v) { script::writableEngine().IdleDemo = int16_t(v.toInt()); }},
+        {QStringLiteral("IdleMinutes"),
+         [](const QString &v) { shell::writableState().IdleMinutes = int16_t(v.toInt()); }},
+        {QStringLiteral("TextRunning"),
+         [](const QString &v) { script::writableEngine().TextRunning = int16_t(v.toInt()); }},
         {QStringLiteral("ViewerOpen"), [](const QString &v) { works::setViewerOpen(v.toInt() != 0); }},
         {QStringLiteral("CurrentUser"), [](const QString &v) { journal::setCurrentUser(v); }},
         {QStringLiteral("JournalRow"),
          [](const QString &v) { journal::journalState().JournalRow = int16_t(v.toInt()); }},
         {QStringLiteral("CurrentSection"),
-         [](const QString &v) { shell::state().CurrentSection = int16_t(v.toInt()); }},
-        {QStringLiteral("ExchangeMode"), [](const QString &v) { shell::state().ExchangeMode = int16_t(v.toInt()); }},
+         [](const QString &v) { shell::writableState().CurrentSection = int16_t(v.toInt()); }},
+        {QStringLiteral("ExchangeMode"),
+         [](const QString &v) { shell::writableState().ExchangeMode = int16_t(v.toInt()); }},
     };
     return t;
 }

@@ -20,6 +20,8 @@
 //     Text:<Form>.<Control>(<index>) (a text box's text, its line ends shown as \r and \n)
 //     Visible:<Form>.<Control>(<index>) (1 while the control is not hidden itself, 0 else)
 
+#include "lecture/writable_state.h"
+#include "script/writable_state.h"
 #include "tests/tools/runner/actions.h"
 #include "tests/tools/runner/recorders.h"
 
@@ -57,7 +59,7 @@ QString clipValue(VidProp p)
 
 bool probeValue(const QString &name, QString &value)
 {
-    script::EngineState &e = script::engine();
+    script::EngineState &e = script::writableEngine();
     plat::FxSnd &snd = *shell::FR_R1().FXSnd1;
     static const QRegularExpression levelField(QStringLiteral("^(LectureLength|LevelClipIndex)\\((\\d+)\\)$"));
     if (const auto m = levelField.match(name); m.hasMatch()) {

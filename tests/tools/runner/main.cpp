@@ -2,6 +2,8 @@
 // fake media back end and recording doubles of the engine's neighbours, and prints what
 // happens one event a line. The exit code is the program's. See docs/TESTING.md.
 
+#include "script/writable_state.h"
+#include "shell/writable_state.h"
 #include "tests/tools/runner/actions.h"
 #include "tests/tools/runner/recorders.h"
 #include "tests/tools/stand_ins.h"
@@ -152,7 +154,7 @@ void registerMediaFiles(plat::FakeMedia &media, const QStringList &folders, qint
 // The lecture picture frame PicE(0..9) for the screen, as the start-up places it.
 void layOutPictureFrame()
 {
-    shell::ShellState &s = shell::state();
+    shell::ShellState &s = shell::writableState();
     const double tppX = plat::Screen::TwipsPerPixelX();
     const double tppY = plat::Screen::TwipsPerPixelY();
     s.ScaleFactor = ComputeScaleFactor(plat::Screen::Width(), plat::Screen::Height(), tppX, tppY);
@@ -272,7 +274,7 @@ int main(int argc, char **argv)
         return true;
     });
 
-    shell::ShellState &s = shell::state();
+    shell::ShellState &s = shell::writableState();
     s.ProgramFolder = QDir(content).absolutePath();
     s.WorkFolder = QDir(work).absolutePath();
     for (const QString &e : extras)
@@ -304,7 +306,7 @@ int main(int argc, char **argv)
     plat::host().showHost();
     if (realStage)
         layOutPictureFrame();
-    script::EngineState &e = script::engine();
+    script::EngineState &e = script::writableEngine();
     e.CallLevel = -1;
     e.ScriptJump = false;
     stage::services().ResetMovingTextLines();
