@@ -551,79 +551,90 @@ struct Walked {
     std::array<int, 1u << kProtocolPhrases> PhraseSets{};
 };
 
-template <class Isa> inline void walk(QByteArrayView bytes, Walked &walked)
-{
-    const Needles &n = needles();
-    const std::string_view text(bytes.data(), static_cast<size_t>(bytes.size()));
-    const uint8_t *bytesAt = reinterpret_cast<const uint8_t *>(text.data());
-    const size_t size = text.size();
-    // Every time is a whole number of seconds: the sums are kept in integers and are exact.
-    // An open session (its start above 0) has grown by each later time from the one before,
-    // so its length is its last time less its start; the last time never falls below the
-    // start while it is open.
-    long long sessionStart = 0, lastTime = 0;
-    Tally &tally = walked.Figures;
-    const auto closeSession = [&] {
-        Isa::leave();
-        tally.close(lastTime - sessionStart);
-        sessionStart = 0;
-    };
+// A walk over a protocol's bytes: its records, their times and the texts found in them.
+template <class Isa> class Walk {
+public:
+    Walk(QByteArrayView bytes, Walked &walked)
+        : m_text(bytes.data(), static_cast<size_t>(bytes.size())),
+          m_bytes(reinterpret_cast<const uint8_t *>(m_text.data())), m_size(m_text.size()), m_walked(walked)
+    {
+        m_begin = pastCrs(0);
+    }
 
-    std::array<int, 1u << kProtocolPhrases> &phraseSets = walked.PhraseSets;
-    // The texts found in the record being walked (text t is bit t), and where its first entry
-    // phrase starts.
-    unsigned found = 0;
-    size_t entryAt = 0;
-    // Where the record being walked starts: after the last run of CRs (as if a CR came
-    // before the file's first byte).
-    const auto pastCrs = [&](size_t from) {
-        while (from < size && bytesAt[from] == '\r')
+    // Records end at each CR; the text after the last CR is not a finished record. The
+    // bytes are walked 64 at a time, and in each window the capitals and commas a text may
+    // be found from and the CRs that end a record, in their order: a text holds no CR, so
+    // one found before a CR lies in the record it ends. Where every text found lies whole
+    // in the buffer (Inside), the texts are compared without looking at the buffer's ends.
+    // The first window holds commas too close to the start for a text; in the last ones a
+    // text may run past the end.
+    void run()
+    {
+        size_t base = 0;
+        if (m_size > 0) {
+            window<false>(0);
+            base = 64;
+        }
+        for (; base + 64 + Needles::kSpan <= m_size; base += 64)
+            window<true>(base);
+        for (; base < m_size; base += 64)
+            window<false>(base);
+        if (m_sessionStart > 0)
+            closeSession();
+    }
+
+private:
+    void closeSession()
+    {
+        Isa::leave();
+        m_walked.Figures.close(m_lastTime - m_sessionStart);
+        m_sessionStart = 0;
+    }
+
+    // Where a record starts after a run of CRs from `from` (as if a CR came before the
+    // file's first byte).
+    size_t pastCrs(size_t from) const
+    {
+        while (from < m_size && m_bytes[from] == '\r')
             ++from;
         return from;
-    };
-    size_t begin = pastCrs(0);
-    uint64_t crBefore = 1; // the previous window's last byte was a CR
+    }
 
-    // The record from begin up to (not with) the CR at cr is taken, and the next one starts
+    // The record from m_begin up to (not with) the CR at cr is taken, and the next one starts
     // after the run of CRs from there: a CR right after a CR ends an empty record (the CR CR
     // LF of every record), which has neither time nor texts.
-    const auto take = [&](size_t cr) __attribute__((always_inline))
+    __attribute__((always_inline)) void take(size_t cr)
     {
-        ++phraseSets[found & ((1u << kProtocolPhrases) - 1)];
+        ++m_walked.PhraseSets[m_found & ((1u << kProtocolPhrases) - 1)];
         // An empty record has no colon, and so no time.
-        if (const int t = recordTime<Isa>(text.data(), begin, cr); t >= 0) {
-            if (found & (1u << kEntryText)) [[unlikely]] {
+        if (const int t = recordTime<Isa>(m_text.data(), m_begin, cr); t >= 0) {
+            if (m_found & (1u << kEntryText)) [[unlikely]] {
                 Isa::leave();
-                tally.enter(std::string_view(text.data() + begin, cr - begin), entryAt - begin);
-                if (sessionStart > 0) {
-                    ++tally.Interrupted;
+                m_walked.Figures.enter(std::string_view(m_text.data() + m_begin, cr - m_begin), m_entryAt - m_begin);
+                if (m_sessionStart > 0) {
+                    ++m_walked.Figures.Interrupted;
                     closeSession();
                 }
             }
-            if (sessionStart == 0) {
-                sessionStart = t;
-                lastTime = t;
-            } else if (t >= lastTime && !(found & (1u << kEndText))) {
+            if (m_sessionStart == 0) {
+                m_sessionStart = t;
+                m_lastTime = t;
+            } else if (t >= m_lastTime && !(m_found & (1u << kEndText))) {
                 // Records of the same second go on with the session: a click often
                 // writes two, and ending the session there split one sitting into many.
-                lastTime = t;
+                m_lastTime = t;
             } else {
                 closeSession();
             }
         }
-        found = 0;
-    };
+        m_found = 0;
+    }
 
-    // Records end at each CR; the text after the last CR is not a finished record. The bytes
-    // are walked 64 at a time, and in each window the capitals and commas a text may be found
-    // from and the CRs that end a record, in their order: a text holds no CR, so one found
-    // before a CR lies in the record it ends. Where every text found lies whole in the buffer
-    // (Inside), the texts are compared without looking at the buffer's ends.
-    const auto window = [&]<bool Inside>(size_t base) __attribute__((always_inline))
+    template <bool Inside> __attribute__((always_inline)) void window(size_t base)
     {
-        const Marks m = Isa::marks(bytesAt, size, base, n);
-        const uint64_t stops = m.Cr & ~(m.Cr << 1 | crBefore);
-        crBefore = m.Cr >> 63;
+        const Marks m = Isa::marks(m_bytes, m_size, base, m_needles);
+        const uint64_t stops = m.Cr & ~(m.Cr << 1 | m_crBefore);
+        m_crBefore = m.Cr >> 63;
         for (uint64_t events = m.Candidate | stops; events != 0; events &= events - 1) {
             const int at = std::countr_zero(events);
             const size_t pos = base + static_cast<size_t>(at);
@@ -632,30 +643,35 @@ template <class Isa> inline void walk(QByteArrayView bytes, Walked &walked)
                 // The next record starts after the run of CRs from here (CR CR LF ends every
                 // record), read from the window's marks as far as they reach.
                 const int run = std::countr_one(m.Cr >> at);
-                begin = at + run < 64 ? pos + static_cast<size_t>(run) : pastCrs(pos);
+                m_begin = at + run < 64 ? pos + static_cast<size_t>(run) : pastCrs(pos);
                 continue;
             }
-            const unsigned slot = Inside ? inside<Isa>(n, bytesAt, pos) : n.at(bytesAt, size, pos);
-            if (slot == kEntryText && !(found & (1u << kEntryText))) [[unlikely]]
-                entryAt = pos;
-            found |= 1u << slot;
+            const unsigned slot = Inside ? inside<Isa>(m_needles, m_bytes, pos) : m_needles.at(m_bytes, m_size, pos);
+            if (slot == kEntryText && !(m_found & (1u << kEntryText))) [[unlikely]]
+                m_entryAt = pos;
+            m_found |= 1u << slot;
         }
-    };
-    // The first window holds commas too close to the start for a text; in the last ones a
-    // text may run past the end.
-    size_t base = 0;
-    if (size > 0) {
-        window.template operator()<false>(0);
-        base = 64;
     }
-    for (; base + 64 + Needles::kSpan <= size; base += 64)
-        window.template operator()<true>(base);
-    for (; base < size; base += 64)
-        window.template operator()<false>(base);
 
-    if (sessionStart > 0)
-        closeSession();
-}
+    const Needles &m_needles = needles();
+    const std::string_view m_text;
+    const uint8_t *m_bytes;
+    const size_t m_size;
+    Walked &m_walked;
+    // Every time is a whole number of seconds: the sums are kept in integers and are exact.
+    // An open session (its start above 0) has grown by each later time from the one before,
+    // so its length is its last time less its start; the last time never falls below the
+    // start while it is open.
+    long long m_sessionStart = 0, m_lastTime = 0;
+    // The texts found in the record being walked (text t is bit t), and where its first
+    // entry phrase starts.
+    unsigned m_found = 0;
+    size_t m_entryAt = 0;
+    size_t m_begin = 0;      // where the record being walked starts
+    uint64_t m_crBefore = 1; // the previous window's last byte was a CR
+};
+
+template <class Isa> inline void walk(QByteArrayView bytes, Walked &walked) { Walk<Isa>(bytes, walked).run(); }
 
 // The walk for every processor of the family, and one that marks 32 bytes at a time where
 // the processor can: each is a function of its own with the whole walk inlined, so that the
