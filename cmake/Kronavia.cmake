@@ -24,6 +24,8 @@ function(kron_add_pch_owner)
   add_library(kron_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_owner.cpp)
   target_link_libraries(kron_pch PUBLIC ${KRON_QT_LIBS})
   target_precompile_headers(kron_pch PRIVATE ${KRON_PCH_HEADERS})
+  # The flags of the code folders, which reuse this header (kron_add_folder_library).
+  set_target_properties(kron_pch PROPERTIES VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
 # A code folder's library from every .cpp/.h beside its CMakeLists.txt (sub-folders with
@@ -50,6 +52,11 @@ function(kron_add_folder_library target)
   target_compile_definitions(${target}_objects PRIVATE KRON_FOLDER_$<UPPER_CASE:$<MAKE_C_IDENTIFIER:${folder}>>)
   target_link_libraries(${target}_objects PUBLIC ${KRON_QT_LIBS} ${outside})
   target_precompile_headers(${target}_objects REUSE_FROM kron_pch)
+  # Inline member functions are not exported: each exported symbol that the library's own
+  # tables point to is one more lookup of the dynamic loader before kronav32's first frame
+  # (some six hundred of them). Nobody compares their addresses across libraries, and their
+  # static variables stay exported, one for all.
+  set_target_properties(${target}_objects PROPERTIES VISIBILITY_INLINES_HIDDEN ON)
   set_property(GLOBAL APPEND PROPERTY KRON_FOLDER_OBJECTS ${target}_objects)
 
   add_library(${target} INTERFACE)
