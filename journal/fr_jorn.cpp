@@ -286,7 +286,7 @@ QList<FR_JornForm::Ink> FR_JornForm::inksToDraw(const QFont &font)
     for (int i = 0; i < kRows; ++i) {
         plat::Image &row = *Uchenik[static_cast<size_t>(i)];
         if (!row.Tag().isEmpty()) {
-            const QString shown = fittedCaption(row.Tag(), QFontMetricsF(font), row.Width() / plat::kTwipsPerPixel);
+            const QString &shown = shownCaption(i, font);
             // The whole name stays readable in the row's tooltip.
             row.setToolTip(shown == row.Tag() ? QString() : row.Tag());
             inks << Ink{
@@ -307,6 +307,16 @@ QList<FR_JornForm::Ink> FR_JornForm::inksToDraw(const QFont &font)
         }
     }
     return inks;
+}
+
+const QString &FR_JornForm::shownCaption(int row, const QFont &font)
+{
+    const plat::Image &u = *Uchenik[static_cast<size_t>(row)];
+    FittedCaption &fitted = m_fitted[static_cast<size_t>(row)];
+    const double width = u.Width() / plat::kTwipsPerPixel;
+    if (fitted.Caption != u.Tag() || fitted.Font != font || fitted.Width != width)
+        fitted = {u.Tag(), font, width, fittedCaption(u.Tag(), QFontMetricsF(font), width)};
+    return fitted.Shown;
 }
 
 void FR_JornForm::Repaint()

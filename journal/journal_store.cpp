@@ -85,9 +85,8 @@ QString UnreadablePupilFileText(const QString &id)
 
 QStringList PupilFileAccess::List()
 {
-    const QFileInfo users(shell::CommonUserFilePath());
     // Links (and pipes or devices, which are no "files" here) are no pupils.
-    return users.dir().entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    return plat::regularFilesEndingWith(QFileInfo(shell::CommonUserFilePath()).path(), ".ini");
 }
 
 bool PupilFileAccess::Exists(const QString &id)
