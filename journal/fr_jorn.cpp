@@ -61,8 +61,8 @@ void setPointer(plat::ControlBase &c, int pointer)
     // Every fill sets the pointers of all rows and cells: a cursor set again as it is
     // would still be made and sent to the window, each time the journal fills.
     // (CustomCursor: none set, a shape no set cursor reports.)
-    const Qt::CursorShape shape = c.widget()->testAttribute(Qt::WA_SetCursor) ? c.widget()->cursor().shape()
-                                                                                : Qt::CustomCursor;
+    const Qt::CursorShape shape =
+        c.widget()->testAttribute(Qt::WA_SetCursor) ? c.widget()->cursor().shape() : Qt::CustomCursor;
     if (pointer == plat::vbCustom) {
         // The program's pointer for clickable things is the start-up form's; where it has
         // none, the pointing hand stands for it.
