@@ -106,7 +106,7 @@ PupilFileAccess::NameRead PupilFileAccess::ReadName(const QString &id, QString &
     const auto missing = [&] { return ::lstat(QFile::encodeName(path).constData(), &info) != 0; };
     if (!plat::profileReadable(path))
         return missing() ? NameRead::Missing : NameRead::Failed;
-    name = readUser(id, QStringLiteral("UN"), QString());
+    shell::ReadUserFileAt(path, QStringLiteral("UN"), name, QString());
     if (!name.isEmpty())
         return NameRead::Read;
     if (missing())
