@@ -673,7 +673,6 @@ public:
     }
 
 private:
-
     // Where a record starts after a run of CRs from `from` (as if a CR came before the
     // file's first byte).
     size_t pastCrs(size_t from) const
@@ -712,8 +711,8 @@ private:
             return;
         }
         Isa::leave();
-        m_lastKey = m_walked.Figures.take(std::string_view(m_text.data() + m_begin, cr - m_begin), m_found, key,
-                                          m_lastKey);
+        m_lastKey =
+            m_walked.Figures.take(std::string_view(m_text.data() + m_begin, cr - m_begin), m_found, key, m_lastKey);
         m_found = 0;
     }
 
