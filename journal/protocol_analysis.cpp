@@ -668,6 +668,7 @@ public:
             window<true>(base);
         for (; base < m_size; base += 64)
             window<false>(base);
+        ++m_walked.PhraseSets[m_counted];
         Isa::leave();
         m_walked.Figures.finish(m_lastKey);
     }
@@ -691,7 +692,10 @@ private:
     // otherwise a shorter record's CR is among the bytes read, and no key.
     template <bool Inside> __attribute__((always_inline)) void take(size_t cr)
     {
-        ++m_walked.PhraseSets[m_found & ((1u << kProtocolPhrases) - 1)];
+        // The texts of a record are counted when the next one ends: by then they are long
+        // known, and the count's place in memory does not wait for their compares.
+        ++m_walked.PhraseSets[m_counted];
+        m_counted = m_found & ((1u << kProtocolPhrases) - 1);
         uint64_t key = kBadTime;
         if (Inside || cr >= m_begin + 9) {
             uint64_t x;
@@ -746,8 +750,9 @@ private:
     // none (the walk then takes no record itself: no key is at or above kNoKey, and a
     // record whose time has none, kBadTime, lies below every last time).
     uint64_t m_lastKey = kNoKey;
-    // The texts found in the record being walked (text t is bit t).
-    unsigned m_found = 0;
+    // The texts found in the record being walked (text t is bit t), and the phrases of the
+    // one before, not yet counted.
+    unsigned m_found = 0, m_counted = 0;
     size_t m_begin = 0;      // where the record being walked starts
     uint64_t m_crBefore = 1; // the previous window's last byte was a CR
 };
