@@ -410,6 +410,14 @@ QByteArray randomProtocol(std::mt19937 &random)
     return bytes;
 }
 
+// Whether two analyses give the same figures.
+bool sameFigures(const ProtocolAnalysis &a, const ProtocolAnalysis &b)
+{
+    return a.Days == b.Days && a.Sessions == b.Sessions && a.Interrupted == b.Interrupted
+           && a.TotalSeconds == b.TotalSeconds && a.LongestSession == b.LongestSession && a.LongestDay == b.LongestDay
+           && a.Phrases == b.Phrases;
+}
+
 } // namespace
 
 // Both walks: the one with the processor's widest instructions and the one every processor
@@ -423,15 +431,8 @@ TEST(ProtocolAnalysisWalk, SameFiguresAsAPlainWalkOnRandomProtocols)
         const QByteArray bytes = randomProtocol(random);
         const ProtocolAnalysis plain = plainAnalysis(bytes);
         for (const ProtocolWalk how : kWalks) {
-            const ProtocolAnalysis fast = AnalyzeProtocol(bytes, how);
-            const auto same = [&] {
-                return fast.Days == plain.Days && fast.Sessions == plain.Sessions
-                       && fast.Interrupted == plain.Interrupted && fast.TotalSeconds == plain.TotalSeconds
-                       && fast.LongestSession == plain.LongestSession && fast.LongestDay == plain.LongestDay
-                       && fast.Phrases == plain.Phrases;
-            };
-            ASSERT_TRUE(same()) << "round " << round << ", walk " << static_cast<int>(how) << ": "
-                                << bytes.toHex().constData();
+            ASSERT_TRUE(sameFigures(AnalyzeProtocol(bytes, how), plain))
+                << "round " << round << ", walk " << static_cast<int>(how) << ": " << bytes.toHex().constData();
         }
     }
 }
@@ -612,13 +613,6 @@ TEST(ProtocolAnalysisWalk, EveryByteTheHashReadsChangedCountsAsThePlainWalk)
 }
 
 namespace {
-
-bool sameFigures(const ProtocolAnalysis &a, const ProtocolAnalysis &b)
-{
-    return a.Days == b.Days && a.Sessions == b.Sessions && a.Interrupted == b.Interrupted
-           && a.TotalSeconds == b.TotalSeconds && a.LongestSession == b.LongestSession && a.LongestDay == b.LongestDay
-           && a.Phrases == b.Phrases;
-}
 
 // A record's time as the walk may meet it: well formed, with a minute or second past 59
 // (they order otherwise than their bytes), the largest hours, a dot for the second colon, a
