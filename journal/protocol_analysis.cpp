@@ -636,7 +636,8 @@ namespace {
 // What a walk over a protocol's bytes counts.
 struct Walked {
     Tally Figures;
-    // How many records found each set of phrases: the counts are summed per phrase at the end.
+    // How many records found each set of phrases: the counts are summed per phrase at the end
+    // (the set of none, which counts nothing, once more than there are such records).
     std::array<int, 1u << kProtocolPhrases> PhraseSets{};
 };
 
