@@ -57,6 +57,7 @@ struct Needles {
         alignas(32) std::array<uint8_t, kSpan> Care{}; // 0xff for the bytes that belong to the text
         size_t Size = 0;
         uint8_t Id = kTexts; // the text's number (kTexts: no text)
+        uint32_t Bit = 0;    // its bit in a record's texts found (none: no text)
     };
     std::array<QByteArray, kTexts> Encoded;
     std::array<Text, kTexts> Texts{};
@@ -123,6 +124,7 @@ struct Needles {
             const QByteArray &e = Encoded[t];
             Text &x = Texts[t];
             x.Id = static_cast<uint8_t>(t);
+            x.Bit = 1u << t;
             x.Size = static_cast<size_t>(e.size());
             for (size_t b = 0; b < x.Size; ++b) {
                 x.Bytes[b] = static_cast<uint8_t>(e[static_cast<qsizetype>(b)]);
@@ -534,6 +536,9 @@ struct Avx2 {
     }
     __attribute__((target("avx2"))) static inline Marks marks(const uint8_t *bytes, size_t size, size_t base,
                                                               const Needles &n);
+    // The tail is tested only where the head holds: a text whose head holds nearly always
+    // holds whole, so that branch is foreseen, and two branches cost less than joining the
+    // two tests' flags for one.
     __attribute__((target("avx2"))) static inline bool holds(const uint8_t *s, const Needles::Text &x)
     {
         const __m256i head = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s)),
@@ -541,7 +546,7 @@ struct Avx2 {
         const __m128i tail = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 32)),
                                            _mm_load_si128(reinterpret_cast<const __m128i *>(x.Bytes.data() + 32)));
         return _mm256_testz_si256(head, _mm256_load_si256(reinterpret_cast<const __m256i *>(x.Care.data())))
-               & _mm_testz_si128(tail, _mm_load_si128(reinterpret_cast<const __m128i *>(x.Care.data() + 32)));
+               && _mm_testz_si128(tail, _mm_load_si128(reinterpret_cast<const __m128i *>(x.Care.data() + 32)));
     }
 };
 
@@ -566,16 +571,16 @@ Marks Avx2::marks(const uint8_t *bytes, size_t size, size_t base, const Needles 
 }
 #endif
 
-// The text found from the capital at pos, or from the comma at pos: kTexts if none.
+// The bit of the text found from the capital at pos, or from the comma at pos: 0 if none.
 // The caller makes sure kSpan bytes from the text's start lie in the buffer.
 template <class Isa>
 inline __attribute__((always_inline)) unsigned inside(const Needles &n, const uint8_t *bytes, size_t pos)
 {
     // A branch, not a select: the compare need not wait for the byte.
     if (bytes[pos] == ',')
-        return Isa::holds(bytes + pos - n.CommaAt, n.Texts[1]) ? 1 : kTexts;
+        return Isa::holds(bytes + pos - n.CommaAt, n.Texts[1]) ? n.Texts[1].Bit : 0;
     const Needles::Text &x = n.ByHash[n.hash(bytes + pos)];
-    return Isa::holds(bytes + pos, x) ? x.Id : kTexts;
+    return Isa::holds(bytes + pos, x) ? x.Bit : 0;
 }
 
 } // namespace
@@ -737,8 +742,7 @@ private:
                 m_begin = at + run < 64 ? pos + static_cast<size_t>(run) : pastCrs(pos);
                 continue;
             }
-            const unsigned slot = Inside ? inside<Isa>(m_needles, m_bytes, pos) : m_needles.at(m_bytes, m_size, pos);
-            m_found |= 1u << slot;
+            m_found |= Inside ? inside<Isa>(m_needles, m_bytes, pos) : 1u << m_needles.at(m_bytes, m_size, pos);
         }
     }
 
