@@ -58,15 +58,26 @@ double designY(double px)
 
 void setPointer(plat::ControlBase &c, int pointer)
 {
+    // Every fill sets the pointers of all rows and cells: a cursor set again as it is
+    // would still be made and sent to the window, each time the journal fills.
+    // (CustomCursor: none set, a shape no set cursor reports.)
+    const Qt::CursorShape shape =
+        c.widget()->testAttribute(Qt::WA_SetCursor) ? c.widget()->cursor().shape() : Qt::CustomCursor;
     if (pointer == plat::vbCustom) {
         // The program's pointer for clickable things is the start-up form's; where it has
         // none, the pointing hand stands for it.
-        c.setMouseIcon(shell::FR_R1().Label1->MouseIcon());
+        const QImage icon = shell::FR_R1().Label1->MouseIcon();
+        if (c.MousePointer() == pointer && c.MouseIcon().cacheKey() == icon.cacheKey()
+            && shape == (icon.isNull() ? Qt::PointingHandCursor : Qt::BitmapCursor))
+            return;
+        c.setMouseIcon(icon);
         c.setMousePointer(plat::vbCustom);
         if (c.MouseIcon().isNull())
             c.widget()->setCursor(Qt::PointingHandCursor);
         return;
     }
+    if (c.MousePointer() == pointer && shape == Qt::ArrowCursor)
+        return;
     c.setMousePointer(pointer);
     c.widget()->setCursor(Qt::ArrowCursor);
 }
@@ -275,7 +286,7 @@ QList<FR_JornForm::Ink> FR_JornForm::inksToDraw(const QFont &font)
     for (int i = 0; i < kRows; ++i) {
         plat::Image &row = *Uchenik[static_cast<size_t>(i)];
         if (!row.Tag().isEmpty()) {
-            const QString shown = fittedCaption(row.Tag(), QFontMetricsF(font), row.Width() / plat::kTwipsPerPixel);
+            const QString &shown = shownCaption(i, font);
             // The whole name stays readable in the row's tooltip.
             row.setToolTip(shown == row.Tag() ? QString() : row.Tag());
             inks << Ink{
@@ -296,6 +307,16 @@ QList<FR_JornForm::Ink> FR_JornForm::inksToDraw(const QFont &font)
         }
     }
     return inks;
+}
+
+const QString &FR_JornForm::shownCaption(int row, const QFont &font)
+{
+    const plat::Image &u = *Uchenik[static_cast<size_t>(row)];
+    FittedCaption &fitted = m_fitted[static_cast<size_t>(row)];
+    const double width = u.Width() / plat::kTwipsPerPixel;
+    if (fitted.Caption != u.Tag() || fitted.Font != font || fitted.Width != width)
+        fitted = {u.Tag(), font, width, fittedCaption(u.Tag(), QFontMetricsF(font), width)};
+    return fitted.Shown;
 }
 
 void FR_JornForm::Repaint()

@@ -74,6 +74,15 @@ private:
     };
     // The texts the rows and cells show now (the rows' tooltips are set on the way).
     QList<Ink> inksToDraw(const QFont &font);
+    // A row's caption as it fits its row, measured again only when the caption, the font
+    // or the row's width changed (each fill draws the same names again).
+    struct FittedCaption {
+        QString Caption;
+        QFont Font;
+        double Width = -1;
+        QString Shown;
+    };
+    const QString &shownCaption(int row, const QFont &font);
     // The kept page with the picture back where the last drawing put ink.
     QImage &cleanPage();
     QImage m_background;  // in the page's format
@@ -82,6 +91,7 @@ private:
     QList<Ink> m_drawn;   // what it drew, with these
     QFont m_drawnFont;
     QColor m_drawnColor;
+    std::array<FittedCaption, kRows> m_fitted;
     JournalData m_data;
     int m_fills = 0; // a fill run inside another (a registration it asked for) wins
 };

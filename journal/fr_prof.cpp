@@ -14,6 +14,7 @@
 #include "platform/forms/vb.h"
 #include "platform/runtime/messages.h"
 #include "platform/runtime/runtime.h"
+#include "platform/state/program_state.h"
 #include "services/reference_services.h"
 #include "script/dispatcher.h"
 #include "script/player_style.h"
@@ -57,26 +58,39 @@ void setPanelFont(plat::ControlBase &c)
     c.setFontBold(true);
 }
 
+// The sizes of the lists' entries by width and text, kept from one opening of the panel to
+// the next: a teacher opens it again and again over the same pupils, and each size is a
+// text laid out (each opening asks for every entry at two widths, without and with the
+// scroll bar). A change of font or style starts them again.
+struct EntrySizes {
+    QHash<QPair<int, QString>, QSize> bySize;
+    QFont font;
+    const QStyle *style = nullptr;
+};
+
+EntrySizes &entrySizes() { return plat::program().part<EntrySizes>(); }
+
 // Lays an entry out no wider than its list: a long one wraps at its blanks onto further
 // lines of the entry, so that every name shows whole without a scroll bar.
 class FitWidthDelegate : public QStyledItemDelegate {
 public:
     explicit FitWidthDelegate(QListWidget *list) : QStyledItemDelegate(list), m_list(list) {}
     // The list asks an entry's size at every look at its place (each click asks for all of
-    // them), and each answer lays the text out: the sizes are kept by text for the list's
-    // width and font.
+    // them), and each answer lays the text out: the sizes are kept (entrySizes).
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int width = m_list->viewport()->width();
         const QString text = index.data(Qt::DisplayRole).toString();
-        if (width != m_keptWidth || option.font != m_keptFont || m_kept.size() > 4096) {
-            m_kept.clear();
-            m_keptWidth = width;
-            m_keptFont = option.font;
+        EntrySizes &kept = entrySizes();
+        if (option.font != kept.font || m_list->style() != kept.style || kept.bySize.size() > 4096) {
+            kept.bySize.clear();
+            kept.font = option.font;
+            kept.style = m_list->style();
         }
-        if (const auto kept = m_kept.constFind(text); kept != m_kept.constEnd())
-            return *kept;
-        return *m_kept.insert(text, fitted(option, index, text, width));
+        const QPair<int, QString> key(width, text);
+        if (const auto size = kept.bySize.constFind(key); size != kept.bySize.constEnd())
+            return *size;
+        return *kept.bySize.insert(key, fitted(option, index, text, width));
     }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -101,9 +115,6 @@ private:
     }
 
     QListWidget *m_list;
-    mutable QHash<QString, QSize> m_kept;
-    mutable int m_keptWidth = -1;
-    mutable QFont m_keptFont;
 };
 
 plat::ListBox *pupilList(QWidget *parent, const QString &name, double left, double top)

@@ -85,9 +85,8 @@ QString UnreadablePupilFileText(const QString &id)
 
 QStringList PupilFileAccess::List()
 {
-    const QFileInfo users(shell::CommonUserFilePath());
     // Links (and pipes or devices, which are no "files" here) are no pupils.
-    return users.dir().entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    return plat::regularFilesEndingWith(QFileInfo(shell::CommonUserFilePath()).path(), ".ini");
 }
 
 bool PupilFileAccess::Exists(const QString &id)
@@ -107,7 +106,7 @@ PupilFileAccess::NameRead PupilFileAccess::ReadName(const QString &id, QString &
     const auto missing = [&] { return ::lstat(QFile::encodeName(path).constData(), &info) != 0; };
     if (!plat::profileReadable(path))
         return missing() ? NameRead::Missing : NameRead::Failed;
-    name = readUser(id, QStringLiteral("UN"), QString());
+    shell::ReadUserFileAt(path, QStringLiteral("UN"), name, QString());
     if (!name.isEmpty())
         return NameRead::Read;
     if (missing())

@@ -22,11 +22,13 @@ QList<PanelPupil> ListPanelPupils(double secondsSinceMidnight)
     for (const QString &file : pupilFiles().List()) {
         PanelPupil p;
         p.Id = file.left(file.size() - 4);
-        shell::ReadUserIni(p.Id, QStringLiteral("UN"), p.Text, QString());
+        // The file's name made once for the keys read by it.
+        const QString path = shell::UserFilePath(p.Id);
+        shell::ReadUserFileAt(path, QStringLiteral("UN"), p.Text, QString());
         AppendLevelText(p.Id, p.Text);
         QString log, logDate;
-        shell::ReadUserIni(p.Id, QStringLiteral("LOG"), log, QStringLiteral("0"));
-        shell::ReadUserIni(p.Id, QStringLiteral("LOGDATE"), logDate, QString());
+        shell::ReadUserFileAt(path, QStringLiteral("LOG"), log, QStringLiteral("0"));
+        shell::ReadUserFileAt(path, QStringLiteral("LOGDATE"), logDate, QString());
         p.WorksNow = WorksNow(log, secondsSinceMidnight, logDate);
         pupils << p;
     }

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,48 @@ int openRegularFile(const QString &path, int flags)
         return -1;
     }
     return fd;
+}
+
+namespace {
+
+// `name` ends with `suffix`, Latin letters of either case alike (whatever the locale).
+bool endsWithAnyCase(const char *name, size_t length, const char *suffix, size_t suffixLength)
+{
+    if (length < suffixLength)
+        return false;
+    const char *end = name + length - suffixLength;
+    for (size_t i = 0; i < suffixLength; ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(end[i]) != lower(suffix[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList regularFilesEndingWith(const QString &folder, const char *suffix)
+{
+    QStringList names;
+    DIR *d = ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
+    if (!d)
+        return names;
+    const size_t suffixLength = std::strlen(suffix);
+    while (const dirent *e = ::readdir(d)) {
+        const size_t length = std::strlen(e->d_name);
+        if (e->d_name[0] == '.' || !endsWithAnyCase(e->d_name, length, suffix, suffixLength))
+            continue;
+        // The folder's own word on the kind, where it gives one; else the name's status.
+        bool regular = e->d_type == DT_REG;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat info;
+            regular = ::fstatat(::dirfd(d), e->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+        }
+        if (regular)
+            names << QFile::decodeName(e->d_name);
+    }
+    ::closedir(d);
+    return names;
 }
 
 bool readAt(int fd, qint64 offset, qint64 length, QByteArray &content)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <sys/stat.h>
@@ -18,6 +19,11 @@ int openRegularFile(const QString &path, int flags = 0);
 bool readRegularFile(const QString &path, QByteArray &content, qint64 maxBytes, bool *absent = nullptr);
 // The last maxBytes of a regular file (all of it when smaller) and the file's size.
 bool readRegularFileTail(const QString &path, qint64 maxBytes, QByteArray &content, qint64 *size = nullptr);
+// The names of the regular files in `folder` (no links) that end with `suffix`, a
+// dot and Latin letters in any case (".ini" takes "A.INI"), hidden ones (a dot first)
+// left out, in the folder's own order: as QDir::entryList({"*" + suffix}, QDir::Files |
+// QDir::NoSymLinks, QDir::Unsorted) lists them, without a status asked of every name.
+QStringList regularFilesEndingWith(const QString &folder, const char *suffix);
 // Reads `length` bytes from `offset` of an open file; false on a read error.
 bool readAt(int fd, qint64 offset, qint64 length, QByteArray &content);
 // Appends to a regular file, creating it when missing; false for anything else. A write

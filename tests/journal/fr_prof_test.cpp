@@ -184,6 +184,53 @@ TEST_F(TeacherPanel, ALongNameWrapsWithinItsEntryAndShowsWhole)
     shot.save(QStringLiteral(KRONAV_BINARY_DIR "/screenshots/teacher_panel_long_name.png"));
 }
 
+// The entries' sizes are kept from one opening to the next: with a scroll bar (two widths
+// asked) and a name that wraps, a second opening shows the very pixels of the first, and
+// a name changed meanwhile takes its own size.
+TEST_F(TeacherPanel, ASecondOpeningShowsThePanelAsTheFirstAndARenamedPupilAtItsOwnSize)
+{
+    for (int n = 0; n < 30; ++n)
+        addPupil(QStringLiteral("p%1").arg(n, 2, 10, QLatin1Char('0')), QStringLiteral("Ученик%1 Иван").arg(n));
+    addPupil(QStringLiteral("long"), QStringLiteral("ЩЕРБАТЮК-ЖМУРКИНА Ш.М"), QStringLiteral("2"));
+    const auto shown = [&] {
+        open();
+        plat::DoEvents();
+        EXPECT_TRUE(panel->UserList->verticalScrollBar()->isVisible());
+        // The long name within the list narrowed by the scroll bar, on two lines.
+        for (int i = 0; i < panel->UserList->ListCount(); ++i) {
+            const QRect place = panel->UserList->visualItemRect(panel->UserList->item(i));
+            EXPECT_LE(place.right(), panel->UserList->viewport()->width()) << i;
+            if (panel->UserList->List(i).startsWith(QStringLiteral("ЩЕРБАТЮК"))) {
+                EXPECT_GT(place.height(), QFontMetrics(panel->UserList->font()).height() * 3 / 2);
+            }
+        }
+        const QImage shot = panel->grab().toImage();
+        plat::Form::Unload(panel);
+        return shot;
+    };
+    const QImage first = shown();
+    const QImage second = shown();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(first == second) << "the second opening differs from the first";
+
+    // The short name grown long: its entry wraps onto a second line at the next opening.
+    ASSERT_TRUE(
+        shell::WriteUserValue(QStringLiteral("p00"), QStringLiteral("UN"), QStringLiteral("ЩЕРБАТЮК-ЖМУРКИНА Ш.А")));
+    open();
+    int shortAt = -1, longAt = -1;
+    for (int i = 0; i < panel->UserList->ListCount(); ++i) {
+        if (panel->UserList->List(i) == QStringLiteral("ЩЕРБАТЮК-ЖМУРКИНА Ш.А, 1-й уровень"))
+            shortAt = i;
+        if (panel->UserList->List(i) == QStringLiteral("Ученик1 Иван, 1-й уровень"))
+            longAt = i;
+    }
+    ASSERT_GE(shortAt, 0);
+    ASSERT_GE(longAt, 0);
+    const int renamed = panel->UserList->visualItemRect(panel->UserList->item(shortAt)).height();
+    const int oneLine = panel->UserList->visualItemRect(panel->UserList->item(longAt)).height();
+    EXPECT_GT(renamed, oneLine * 3 / 2) << "the renamed pupil's entry kept the old name's size";
+}
+
 // LOG within 2400 s of the time of day either way lists the pupil as working; "0" (a
 // finished session), a stamp from before midnight and one dated another day do not.
 TEST_F(TeacherPanel, WorkingNowMeansALogLineWithinFortyMinutesOfTheTimeOfDay)

@@ -256,6 +256,44 @@ TEST_F(JournalWindow, CellsOfTheTeacherRowEmptyRowsAndAbsentSectionsTakeNoClickA
     EXPECT_EQ(cell(1, 7)->MousePointer(), plat::vbCustom) << "enterable: the course's pointer";
 }
 
+// Each fill gives every row and cell the pointer of its state: the window's cursor follows
+// a row named, emptied and left as it was, never kept from an earlier state.
+TEST_F(JournalWindow, EachFillShowsTheCursorOfEveryRowsAndCellsStateNow)
+{
+    seat(QStringLiteral("ivan"), QStringLiteral("Иванов Иван"), 1);
+    open();
+    const auto cursorsFollowPointers = [&](const char *when) {
+        SCOPED_TRACE(when);
+        for (int r = 1; r < FR_JornForm::kRows; ++r) {
+            std::vector<plat::Image *> zones{form->Uchenik[static_cast<size_t>(r)]};
+            for (int n = 1; n <= 9; ++n)
+                zones.push_back(cell(r, n));
+            for (plat::Image *z : zones) {
+                const Qt::CursorShape expected = z->MousePointer() != plat::vbCustom ? Qt::ArrowCursor
+                                                 : z->MouseIcon().isNull()           ? Qt::PointingHandCursor
+                                                                                     : Qt::BitmapCursor;
+                ASSERT_TRUE(z->widget()->testAttribute(Qt::WA_SetCursor)) << "row " << r;
+                EXPECT_EQ(z->widget()->cursor().shape(), expected) << "row " << r << ", index " << z->Index();
+            }
+        }
+    };
+    cursorsFollowPointers("opened");
+    EXPECT_EQ(cell(2, 1)->MousePointer(), plat::vbDefault) << "empty row";
+
+    seat(QStringLiteral("petr"), QStringLiteral("Петров Пётр"), 2);
+    form->Refill();
+    EXPECT_EQ(cell(2, 1)->MousePointer(), plat::vbCustom) << "the row named: its cells enter";
+    cursorsFollowPointers("a row named");
+
+    form->Refill();
+    cursorsFollowPointers("filled again as it was");
+
+    ASSERT_TRUE(QFile::remove(users + QStringLiteral("/petr.ini")));
+    form->Refill();
+    EXPECT_EQ(cell(2, 1)->MousePointer(), plat::vbDefault) << "the row emptied";
+    cursorsFollowPointers("the row emptied");
+}
+
 TEST_F(JournalWindow, CellTipsNameTheSectionItsParagraphsAndItsDiscs)
 {
     const struct {

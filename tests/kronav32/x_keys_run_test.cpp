@@ -428,6 +428,36 @@ TEST_F(XKeysRun, EscClosesTheProtocolViewerAndThePanelUnderIt)
     });
 }
 
+// The tests count a program's windows by title while its boxes come and go. A window that
+// stays is counted every time, however many others open and close during the count.
+TEST_F(XKeysRun, AWindowThatStaysIsCountedWhileOthersComeAndGo)
+{
+    const QString xlogo = QStandardPaths::findExecutable(QStringLiteral("xlogo"));
+    const QString xeyes = QStandardPaths::findExecutable(QStringLiteral("xeyes"));
+    if (xlogo.isEmpty() || xeyes.isEmpty())
+        GTEST_SKIP() << "xlogo or xeyes is not installed (scripts/install-deps.sh brings them with x11-apps)";
+    QProcess stays;
+    stays.setProcessEnvironment(xEnvironment());
+    stays.start(xlogo, {"-title", "Stays"});
+    ASSERT_TRUE(windowShows(QStringLiteral("Stays"), 20000));
+    QProcess churn;
+    churn.setProcessEnvironment(xEnvironment());
+    churn.start(QStringLiteral("bash"),
+                {"-c", QStringLiteral("for i in $(seq 2000); do \"%1\" -geometry 40x40+$((i % 20 * 40))+0 & p=$!; "
+                                      "sleep 0.01; kill $p; wait $p; done")
+                           .arg(xeyes)});
+    ASSERT_TRUE(churn.waitForStarted());
+    int counted = 0, missed = 0;
+    for (; counted < 300 && churn.state() == QProcess::Running; ++counted)
+        missed += visibleWindows(QStringLiteral("Stays")) != 1;
+    churn.kill();
+    churn.waitForFinished(5000);
+    stays.kill();
+    stays.waitForFinished(5000);
+    EXPECT_GE(counted, 100) << "the windows stopped coming and going too soon";
+    EXPECT_EQ(missed, 0) << "of " << counted << " counts";
+}
+
 // Samples (every 8th pixel) that are white.
 int whitePixels(const QImage &img)
 {

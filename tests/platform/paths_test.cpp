@@ -1,5 +1,6 @@
 #include "platform/files/handles.h"
 #include "platform/files/paths.h"
+#include "platform/files/regular_files.h"
 #include "tests/tools/full_disk.h"
 #include "tests/tools/testenv.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +37,30 @@ TEST_F(PathsTest, FileCreatedAfterLookupIsFound)
     EXPECT_EQ(plat::resolvePath(env.root() + "\\C\\INI\\B.TXT"), b);
     QFile::remove(b);
     EXPECT_FALSE(plat::pathExists(env.root() + "\\C\\INI\\B.TXT"));
+}
+
+// The pupils' files listed from the folder's own word on each name's kind give what QDir
+// lists for "*.ini" among plain files without links: every spelling of the ending, no
+// hidden file, no link (to a file, dangling or to a folder), folder, pipe or near miss.
+TEST_F(PathsTest, RegularFilesEndingWithAnEndingListAsQDirListsThem)
+{
+    const QString dir = env.folder(QStringLiteral("users"));
+    for (const char *name : {"a.ini", "B.INI", "c.Ini", "Ученик.ini", "x.ini.bak", "ini", "xini", ".hidden.ini",
+                             "sp ace.ini", "dot.ini.ini"})
+        env.writeFile(QStringLiteral("users/") + QString::fromUtf8(name), "x");
+    ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("folder.ini")));
+    ASSERT_TRUE(QFile::link(dir + QStringLiteral("/a.ini"), dir + QStringLiteral("/link.ini")));
+    ASSERT_TRUE(QFile::link(dir + QStringLiteral("/gone"), dir + QStringLiteral("/dangling.ini")));
+    ASSERT_TRUE(QFile::link(dir + QStringLiteral("/folder.ini"), dir + QStringLiteral("/tofolder.ini")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + QStringLiteral("/pipe.ini")).constData(), 0600), 0);
+
+    QStringList listed = plat::regularFilesEndingWith(dir, ".ini");
+    QStringList expected =
+        QDir(dir).entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    EXPECT_EQ(listed, expected) << "in the folder's own order";
+    listed.sort();
+    EXPECT_EQ(listed.join(u'|'), QStringLiteral("B.INI|a.ini|c.Ini|dot.ini.ini|sp ace.ini|Ученик.ini"));
+    EXPECT_TRUE(plat::regularFilesEndingWith(dir + QStringLiteral("/none"), ".ini").isEmpty()) << "no folder";
 }
 
 TEST_F(PathsTest, JoinAndFolders)

@@ -189,14 +189,21 @@ protected:
         return false;
     }
 
-    // xdotool's output for `args` (its exit code aside).
+    // xdotool's output for `args` (its exit code aside). A search walks every window and
+    // asks for its attributes; a window that goes in between (a box the program just closed)
+    // makes Xlib end xdotool on BadWindow with nothing printed, which would read as "no such
+    // window". Such a walk is asked again.
     QString xdotoolOutput(const QStringList &args) const
     {
-        QProcess p;
-        p.setProcessEnvironment(xEnvironment());
-        p.start(m_xdotool, args);
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        for (int tries = 1;; ++tries) {
+            QProcess p;
+            p.setProcessEnvironment(xEnvironment());
+            p.start(m_xdotool, args);
+            p.waitForFinished(10000);
+            const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+            if (tries == 10 || !p.readAllStandardError().contains("X Error of failed request"))
+                return out;
+        }
     }
 
     // xdotool with `args`, which must succeed.
