@@ -38,6 +38,8 @@ constexpr Phrase kPhrases[kProtocolPhrases] = {
 constexpr unsigned kTexts = kProtocolPhrases + 2;
 constexpr unsigned kEntryText = kProtocolPhrases, kEndText = kProtocolPhrases + 1;
 constexpr size_t kNone = std::string_view::npos;
+// The texts that enter or end a session.
+constexpr unsigned kSessionTexts = (1u << kEntryText) | (1u << kEndText);
 
 // The walk stops only at CR and at the bytes a text can be found from: every text's first
 // byte (all capitals) but that of "не выставлена, ", whose first letter is too common and
@@ -55,6 +57,7 @@ struct Needles {
         alignas(32) std::array<uint8_t, kSpan> Care{}; // 0xff for the bytes that belong to the text
         size_t Size = 0;
         uint8_t Id = kTexts; // the text's number (kTexts: no text)
+        uint32_t Bit = 0;    // its bit in a record's texts found (none: no text)
     };
     std::array<QByteArray, kTexts> Encoded;
     std::array<Text, kTexts> Texts{};
@@ -121,6 +124,7 @@ struct Needles {
             const QByteArray &e = Encoded[t];
             Text &x = Texts[t];
             x.Id = static_cast<uint8_t>(t);
+            x.Bit = 1u << t;
             x.Size = static_cast<size_t>(e.size());
             for (size_t b = 0; b < x.Size; ++b) {
                 x.Bytes[b] = static_cast<uint8_t>(e[static_cast<qsizetype>(b)]);
@@ -287,16 +291,49 @@ __attribute__((noinline)) int unusualRecordTime(std::string_view piece)
            + fieldValue(piece, colon + 4, 2);
 }
 
-// The record is the bytes from begin up to (not with) end; it is made a piece only where it
-// is unusual, so that the usual one keeps no piece in memory across the walk.
-template <class Isa> inline __attribute__((always_inline)) int recordTime(const char *bytes, size_t begin, size_t end)
+// The time of a record (the bytes from begin up to, not with, end): -1 when it has none.
+int recordTime(const char *bytes, size_t begin, size_t end)
 {
     // Nearly every record is a line feed and "hh:mm:ss" (its digits are no colons).
     if (end >= begin + 9 && bytes[begin] != ':')
         if (const int t = packedTime(bytes + begin + 1); t >= 0) [[likely]]
             return t;
-    Isa::leave();
     return unusualRecordTime(std::string_view(bytes + begin, end - begin));
+}
+
+// A time "hh:mm:ss" written in full, with its minutes and seconds below 60, as a number
+// that orders such times as their seconds: its eight bytes read from the first on. The
+// walk compares a record's time with the session's last one by these keys and turns them
+// into seconds only where a session ends. Every key lies between kBadTime (the key of
+// bytes that are no such time) and kNoKey (the last time's key when no session is open).
+constexpr uint64_t kBadTime = 0, kNoKey = ~uint64_t{0};
+
+// The key of the eight bytes x (the first in the lowest bits), or kBadTime.
+inline __attribute__((always_inline)) uint64_t timeKey(uint64_t x)
+{
+    // Each byte must lie from its Low to 0x7f less its Above (see packedTime): digits,
+    // the two colons, and tens of minutes and seconds from 0 to 5.
+    constexpr uint64_t kLow = 0x30303a30303a3030ull, kAbove = 0x464a45464a454646ull;
+    return (((x - kLow) | (x + kAbove)) & 0x8080808080808080ull) != 0 ? kBadTime : __builtin_bswap64(x);
+}
+
+// The seconds of a key.
+long long keySeconds(uint64_t key)
+{
+    const uint64_t x = __builtin_bswap64(key);
+    char s[8];
+    std::memcpy(s, &x, 8);
+    return packedTime(s);
+}
+
+// The key of a number of seconds, kNoKey where the hours take more than two digits.
+uint64_t secondsKey(long long t)
+{
+    if (t < 0 || t >= 100 * 3600)
+        return kNoKey;
+    const auto two = [](long long v) { return uint64_t(((v / 10 + '0') << 8) | (v % 10 + '0')); };
+    return (two(t / 3600) << 48) | (uint64_t{':'} << 40) | (two(t / 60 % 60) << 24) | (uint64_t{':'} << 16)
+           | two(t % 60);
 }
 
 std::string_view trimBlanks(std::string_view s)
@@ -335,23 +372,77 @@ std::string_view dateBefore(std::string_view piece, size_t entry)
     return d;
 }
 
-// The figures of the sessions and days, kept apart from the walk over the records: they
-// change once a session, and out of line they leave the walk its registers.
+// The figures of the sessions and days and the session open, kept apart from the walk over
+// the records: the walk takes a record itself where its time is well formed and no earlier
+// than the session's last, and it holds neither an entry nor an end (it only goes on with
+// the session); every other record comes here, out of line, leaving the walk its registers.
 struct Tally {
     long long DayTotal = 0, Total = 0, LongestSession = 0, LongestDay = 0;
     int Days = 0, Sessions = 0, Interrupted = 0;
     std::string_view CurrentDay; // empty at first, and after an entry with no date
+    // Every time is a whole number of seconds: the sums are kept in integers and are exact.
+    // An open session (its start above 0) has grown by each later time from the one before,
+    // so its length is its last time less its start; the last time never falls below the
+    // start while it is open. While the walk holds the last time's key, LastTime is stale.
+    long long SessionStart = 0, LastTime = 0;
 
-    __attribute__((noinline)) void close(long long length)
+    // A record with the texts found (text t is bit t) and the key of its time where the
+    // walk read one (else kBadTime): the key of the open session's last time after it,
+    // kNoKey when none is open or that time has no key.
+    __attribute__((noinline)) uint64_t take(std::string_view record, unsigned found, uint64_t key, uint64_t lastKey)
     {
+        // An empty record has no colon, and so no time: it changes nothing.
+        const int t = key != kBadTime ? static_cast<int>(keySeconds(key)) : recordTime(record.data(), 0, record.size());
+        if (t < 0)
+            return lastKey;
+        if (lastKey != kNoKey)
+            LastTime = keySeconds(lastKey);
+        if (found & (1u << kEntryText)) {
+            // The date is read before the first entry phrase.
+            const QByteArray &entry = needles().Encoded[kEntryText];
+            enter(record, record.find(std::string_view(entry.constData(), static_cast<size_t>(entry.size()))));
+            if (SessionStart > 0) {
+                ++Interrupted;
+                close();
+            }
+        }
+        if (SessionStart == 0) {
+            SessionStart = t;
+            LastTime = t;
+        } else if (t >= LastTime && !(found & (1u << kEndText))) {
+            // Records of the same second go on with the session: a click often
+            // writes two, and ending the session there split one sitting into many.
+            LastTime = t;
+        } else {
+            close();
+        }
+        if (SessionStart == 0)
+            return kNoKey;
+        return key != kBadTime && LastTime == t ? key : secondsKey(LastTime);
+    }
+
+    // The protocol's end closes the session open.
+    __attribute__((noinline)) void finish(uint64_t lastKey)
+    {
+        if (lastKey != kNoKey)
+            LastTime = keySeconds(lastKey);
+        if (SessionStart > 0)
+            close();
+    }
+
+private:
+    void close()
+    {
+        const long long length = LastTime - SessionStart;
         LongestSession = std::max(LongestSession, length);
         Total += length;
         DayTotal += length;
         ++Sessions;
+        SessionStart = 0;
     }
 
     // An entry phrase at entry in a timed record: a new day when its date differs.
-    __attribute__((noinline)) void enter(std::string_view piece, size_t entry)
+    void enter(std::string_view piece, size_t entry)
     {
         const std::string_view d = dateBefore(piece, entry);
         if (d == CurrentDay)
@@ -445,6 +536,9 @@ struct Avx2 {
     }
     __attribute__((target("avx2"))) static inline Marks marks(const uint8_t *bytes, size_t size, size_t base,
                                                               const Needles &n);
+    // The tail is tested only where the head holds: a text whose head holds nearly always
+    // holds whole, so that branch is foreseen, and two branches cost less than joining the
+    // two tests' flags for one.
     __attribute__((target("avx2"))) static inline bool holds(const uint8_t *s, const Needles::Text &x)
     {
         const __m256i head = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s)),
@@ -452,7 +546,7 @@ struct Avx2 {
         const __m128i tail = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 32)),
                                            _mm_load_si128(reinterpret_cast<const __m128i *>(x.Bytes.data() + 32)));
         return _mm256_testz_si256(head, _mm256_load_si256(reinterpret_cast<const __m256i *>(x.Care.data())))
-               & _mm_testz_si128(tail, _mm_load_si128(reinterpret_cast<const __m128i *>(x.Care.data() + 32)));
+               && _mm_testz_si128(tail, _mm_load_si128(reinterpret_cast<const __m128i *>(x.Care.data() + 32)));
     }
 };
 
@@ -477,16 +571,16 @@ Marks Avx2::marks(const uint8_t *bytes, size_t size, size_t base, const Needles 
 }
 #endif
 
-// The text found from the capital at pos, or from the comma at pos: kTexts if none.
+// The bit of the text found from the capital at pos, or from the comma at pos: 0 if none.
 // The caller makes sure kSpan bytes from the text's start lie in the buffer.
 template <class Isa>
 inline __attribute__((always_inline)) unsigned inside(const Needles &n, const uint8_t *bytes, size_t pos)
 {
     // A branch, not a select: the compare need not wait for the byte.
     if (bytes[pos] == ',')
-        return Isa::holds(bytes + pos - n.CommaAt, n.Texts[1]) ? 1 : kTexts;
+        return Isa::holds(bytes + pos - n.CommaAt, n.Texts[1]) ? n.Texts[1].Bit : 0;
     const Needles::Text &x = n.ByHash[n.hash(bytes + pos)];
-    return Isa::holds(bytes + pos, x) ? x.Id : kTexts;
+    return Isa::holds(bytes + pos, x) ? x.Bit : 0;
 }
 
 } // namespace
@@ -547,7 +641,8 @@ namespace {
 // What a walk over a protocol's bytes counts.
 struct Walked {
     Tally Figures;
-    // How many records found each set of phrases: the counts are summed per phrase at the end.
+    // How many records found each set of phrases: the counts are summed per phrase at the end
+    // (the set of none, which counts nothing, once more than there are such records).
     std::array<int, 1u << kProtocolPhrases> PhraseSets{};
 };
 
@@ -579,18 +674,12 @@ public:
             window<true>(base);
         for (; base < m_size; base += 64)
             window<false>(base);
-        if (m_sessionStart > 0)
-            closeSession();
+        ++m_walked.PhraseSets[m_counted];
+        Isa::leave();
+        m_walked.Figures.finish(m_lastKey);
     }
 
 private:
-    void closeSession()
-    {
-        Isa::leave();
-        m_walked.Figures.close(m_lastTime - m_sessionStart);
-        m_sessionStart = 0;
-    }
-
     // Where a record starts after a run of CRs from `from` (as if a CR came before the
     // file's first byte).
     size_t pastCrs(size_t from) const
@@ -602,31 +691,38 @@ private:
 
     // The record from m_begin up to (not with) the CR at cr is taken, and the next one starts
     // after the run of CRs from there: a CR right after a CR ends an empty record (the CR CR
-    // LF of every record), which has neither time nor texts.
-    __attribute__((always_inline)) void take(size_t cr)
+    // LF of every record), which has neither time nor texts. Nearly every record is a line
+    // feed, a time no earlier than the one before and a text that neither enters nor ends a
+    // session: it only moves the session's last time, here. Where a text may run past the
+    // buffer (not Inside), the time is read only from a record long enough to hold it;
+    // otherwise a shorter record's CR is among the bytes read, and no key.
+    template <bool Inside> __attribute__((always_inline)) void take(size_t cr)
     {
-        ++m_walked.PhraseSets[m_found & ((1u << kProtocolPhrases) - 1)];
-        // An empty record has no colon, and so no time.
-        if (const int t = recordTime<Isa>(m_text.data(), m_begin, cr); t >= 0) {
-            if (m_found & (1u << kEntryText)) [[unlikely]] {
-                Isa::leave();
-                m_walked.Figures.enter(std::string_view(m_text.data() + m_begin, cr - m_begin), m_entryAt - m_begin);
-                if (m_sessionStart > 0) {
-                    ++m_walked.Figures.Interrupted;
-                    closeSession();
-                }
-            }
-            if (m_sessionStart == 0) {
-                m_sessionStart = t;
-                m_lastTime = t;
-            } else if (t >= m_lastTime && !(m_found & (1u << kEndText))) {
-                // Records of the same second go on with the session: a click often
-                // writes two, and ending the session there split one sitting into many.
-                m_lastTime = t;
-            } else {
-                closeSession();
+        // The texts of a record are counted when the next one ends: by then they are long
+        // known, and the count's place in memory does not wait for their compares.
+        ++m_walked.PhraseSets[m_counted];
+        m_counted = m_found & ((1u << kProtocolPhrases) - 1);
+        uint64_t key = kBadTime;
+        if (Inside || cr >= m_begin + 9) {
+            uint64_t x;
+            std::memcpy(&x, m_bytes + m_begin + 1, 8);
+            // A record that starts with a colon has no time (see recordTime).
+            key = m_bytes[m_begin] != ':' ? timeKey(x) : kBadTime;
+            if (key >= m_lastKey && !(m_found & kSessionTexts)) [[likely]] {
+                m_lastKey = key;
+                m_found = 0;
+                return;
             }
         }
+        // A record too short for a colon past its second character (the line feed between
+        // the CR CR LF and the CR LF after a session's end) has no time: it changes nothing.
+        if (cr - m_begin < 3) {
+            m_found = 0;
+            return;
+        }
+        Isa::leave();
+        m_lastKey =
+            m_walked.Figures.take(std::string_view(m_text.data() + m_begin, cr - m_begin), m_found, key, m_lastKey);
         m_found = 0;
     }
 
@@ -639,17 +735,14 @@ private:
             const int at = std::countr_zero(events);
             const size_t pos = base + static_cast<size_t>(at);
             if ((stops >> at) & 1) {
-                take(pos);
+                take<Inside>(pos);
                 // The next record starts after the run of CRs from here (CR CR LF ends every
                 // record), read from the window's marks as far as they reach.
                 const int run = std::countr_one(m.Cr >> at);
                 m_begin = at + run < 64 ? pos + static_cast<size_t>(run) : pastCrs(pos);
                 continue;
             }
-            const unsigned slot = Inside ? inside<Isa>(m_needles, m_bytes, pos) : m_needles.at(m_bytes, m_size, pos);
-            if (slot == kEntryText && !(m_found & (1u << kEntryText))) [[unlikely]]
-                m_entryAt = pos;
-            m_found |= 1u << slot;
+            m_found |= Inside ? inside<Isa>(m_needles, m_bytes, pos) : 1u << m_needles.at(m_bytes, m_size, pos);
         }
     }
 
@@ -658,15 +751,13 @@ private:
     const uint8_t *m_bytes;
     const size_t m_size;
     Walked &m_walked;
-    // Every time is a whole number of seconds: the sums are kept in integers and are exact.
-    // An open session (its start above 0) has grown by each later time from the one before,
-    // so its length is its last time less its start; the last time never falls below the
-    // start while it is open.
-    long long m_sessionStart = 0, m_lastTime = 0;
-    // The texts found in the record being walked (text t is bit t), and where its first
-    // entry phrase starts.
-    unsigned m_found = 0;
-    size_t m_entryAt = 0;
+    // The key of the open session's last time; kNoKey when none is open, or its time has
+    // none (the walk then takes no record itself: no key is at or above kNoKey, and a
+    // record whose time has none, kBadTime, lies below every last time).
+    uint64_t m_lastKey = kNoKey;
+    // The texts found in the record being walked (text t is bit t), and the phrases of the
+    // one before, not yet counted.
+    unsigned m_found = 0, m_counted = 0;
     size_t m_begin = 0;      // where the record being walked starts
     uint64_t m_crBefore = 1; // the previous window's last byte was a CR
 };

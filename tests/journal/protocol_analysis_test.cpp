@@ -410,6 +410,14 @@ QByteArray randomProtocol(std::mt19937 &random)
     return bytes;
 }
 
+// Whether two analyses give the same figures.
+bool sameFigures(const ProtocolAnalysis &a, const ProtocolAnalysis &b)
+{
+    return a.Days == b.Days && a.Sessions == b.Sessions && a.Interrupted == b.Interrupted
+           && a.TotalSeconds == b.TotalSeconds && a.LongestSession == b.LongestSession && a.LongestDay == b.LongestDay
+           && a.Phrases == b.Phrases;
+}
+
 } // namespace
 
 // Both walks: the one with the processor's widest instructions and the one every processor
@@ -423,15 +431,8 @@ TEST(ProtocolAnalysisWalk, SameFiguresAsAPlainWalkOnRandomProtocols)
         const QByteArray bytes = randomProtocol(random);
         const ProtocolAnalysis plain = plainAnalysis(bytes);
         for (const ProtocolWalk how : kWalks) {
-            const ProtocolAnalysis fast = AnalyzeProtocol(bytes, how);
-            const auto same = [&] {
-                return fast.Days == plain.Days && fast.Sessions == plain.Sessions
-                       && fast.Interrupted == plain.Interrupted && fast.TotalSeconds == plain.TotalSeconds
-                       && fast.LongestSession == plain.LongestSession && fast.LongestDay == plain.LongestDay
-                       && fast.Phrases == plain.Phrases;
-            };
-            ASSERT_TRUE(same()) << "round " << round << ", walk " << static_cast<int>(how) << ": "
-                                << bytes.toHex().constData();
+            ASSERT_TRUE(sameFigures(AnalyzeProtocol(bytes, how), plain))
+                << "round " << round << ", walk " << static_cast<int>(how) << ": " << bytes.toHex().constData();
         }
     }
 }
@@ -609,4 +610,90 @@ TEST(ProtocolAnalysisWalk, EveryByteTheHashReadsChangedCountsAsThePlainWalk)
         EXPECT_EQ(r.Interrupted, plain.Interrupted);
         EXPECT_EQ(r.TotalSeconds, plain.TotalSeconds);
     }
+}
+
+namespace {
+
+// A record's time as the walk may meet it: well formed, with a minute or second past 59
+// (they order otherwise than their bytes), the largest hours, a dot for the second colon, a
+// leading colon, equal to the last, earlier than it, or midnight.
+QByteArray randomTime(std::mt19937 &random, int &minute)
+{
+    const auto two = [](int v) { return QByteArray::number(v % 100).rightJustified(2, '0'); };
+    switch (random() % 8) {
+    case 0:
+        return two(static_cast<int>(random() % 100)) + ':' + two(static_cast<int>(random() % 100)) + ':'
+               + two(static_cast<int>(random() % 100));
+    case 1:
+        return "99:" + two(55 + static_cast<int>(random() % 45)) + ':' + two(static_cast<int>(random() % 100));
+    case 2:
+        return two(minute / 60) + ':' + two(minute % 60) + ".00";
+    case 3:
+        return ':' + two(minute / 60) + ':' + two(minute % 60) + ":00";
+    case 4:
+        return "00:00:00";
+    default:
+        minute = (minute + static_cast<int>(random() % 30) - 6 + 6000) % 6000;
+        return two(minute / 60) + ':' + two(minute % 60) + ':' + two(static_cast<int>(random() % 3));
+    }
+}
+
+} // namespace
+
+// The walk compares each record's time with the session's last by its bytes where both are
+// well formed, and reads seconds where a session opens, closes or a time is written
+// otherwise: sessions of such times, with entries, ends, blank lines and every kind of line
+// end, cut anywhere, count as the plain walk counts them.
+TEST(ProtocolAnalysisWalk, TimesWrittenAnyWayCountAsThePlainWalk)
+{
+    const QByteArray entry = plat::toCp1251(kEntry), end = plat::toCp1251(kEnd);
+    const QByteArray texts[] = {entry, end, plat::toCp1251(QStringLiteral("Просмотр хронологии")), "x", ""};
+    const QByteArray lineEnds[] = {"\r\r\n", "\r\r\n", "\r\r\n", "\r\n", "\r", "\r\r\n\r\n"};
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes;
+        int minute = static_cast<int>(random() % 6000);
+        const int count = static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i)
+            bytes += randomTime(random, minute) + ' ' + texts[random() % std::size(texts)]
+                     + lineEnds[random() % std::size(lineEnds)];
+        bytes.chop(static_cast<int>(random() % 4));
+        const ProtocolAnalysis plain = plainAnalysis(bytes);
+        for (const ProtocolWalk how : kWalks)
+            ASSERT_TRUE(sameFigures(AnalyzeProtocol(bytes, how), plain))
+                << "round " << round << ", walk " << static_cast<int>(how) << ": " << bytes.toHex().constData();
+    }
+}
+
+// Times whose bytes order otherwise than their seconds, or that have no two-digit form, as
+// written here by hand.
+TEST(ProtocolAnalysisWalk, TimesOrderedByTheirSecondsNotTheirBytes)
+{
+    QLocale::setDefault(QLocale::c());
+    const QByteArray entry = plat::toCp1251(kEntry);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        int sessions;
+        const char *hours;
+    };
+    const Case cases[] = {
+        {"10:75 is later than 11:10: the session ends there, and the next record opens one",
+         "10:00:00 " + entry + "\r\r\n10:75:00 a\r\r\n11:10:00 b\r\r\n11:20:00 c\r\r\n", 2, "1.25"},
+        {"after 99:99:99 the session goes on from its seconds",
+         "99:59:00 " + entry + "\r\r\n99:99:99 a\r\r\n99:99:99 b\r\r\n", 1, "0.69"},
+        {"a dot for the second colon reads the same time",
+         "10:00:00 " + entry + "\r\r\n10:30.00 a\r\r\n10:40:00 b\r\r\n", 1, "0.67"},
+        {"a record that starts with a colon has no time", "10:00:00 " + entry + "\r:10:30:00 a\r10:20:00 b\r", 1,
+         "0.33"},
+    };
+    for (const Case &c : cases)
+        for (const ProtocolWalk how : kWalks) {
+            SCOPED_TRACE(std::string(c.name) + (how == ProtocolWalk::Baseline ? ", baseline walk" : ""));
+            const ProtocolAnalysis r = AnalyzeProtocol(c.bytes, how);
+            EXPECT_EQ(r.Sessions, c.sessions);
+            EXPECT_EQ(FormatHours(r.TotalSeconds), QLatin1String(c.hours));
+            EXPECT_TRUE(sameFigures(r, plainAnalysis(c.bytes)));
+        }
+    QLocale::setDefault(QLocale::system());
 }
