@@ -10,6 +10,7 @@
 #include "platform/text/text.h"
 #include "platform/fx/fxpointer.h"
 #include "reference/chronology.h"
+#include "reference/section_windows.h"
 #include "stage/fr_pic.h"
 #include "reference/linked_text.h"
 #include "services/reference_services.h"
@@ -407,6 +408,7 @@ FR_HronForm *FR_HronIfOpen() { return g_open.peek(); }
 void ShowHron()
 {
     plat::Screen::setMousePointer(plat::vbHourglass);
+    ComingOverTheStage();
     QString query = script::engine().MenuButtonTag[7];
     // Every call opens a window of its own, also from a link inside an open chronology:
     // Esc then closes the one on top and the one under it shows what it showed.

@@ -1,4 +1,5 @@
 #include "reference/fr_klass.h"
+#include "platform/fx/fxeffects.h"
 
 #include "journal/fr_jorn.h"
 #include "lecture/idle.h"
@@ -405,6 +406,8 @@ void showPictureBehind(lecture::FR_PhotoForm &photo, const QImage &picture)
     back.setVisible(true);
 }
 
+constexpr int kEntranceEffect = 44; // the double wipe out
+
 // The classroom window made, still hidden: its entrance transition, the background it
 // shares with the lecture screen, the guide and the prize armed.
 FR_KlassForm *openClassroom()
@@ -413,7 +416,7 @@ FR_KlassForm *openClassroom()
     auto *form = new FR_KlassForm;
     g_open.hold(form);
     form->Load();
-    form->FXPhon->setProp(FxProp::Effect, 44); // the double wipe out
+    form->FXPhon->setProp(FxProp::Effect, kEntranceEffect);
     form->FXPhon->setProp(FxProp::Speed, 5.0 / s.ScaleFactor);
     form->FXPhon->setProp(FxProp::Step, 10 * s.ScaleFactor);
     lecture::FR_PhotoForm &photo = lecture::FR_Photo();
@@ -506,6 +509,9 @@ void runChoice(const QString &command, bool examination)
 void ShowKlass()
 {
     plat::Screen::setMousePointer(plat::vbHourglass);
+    // The entrance's frame memory is filled on a helper thread while the picture loads: a
+    // reference window opened before gave the memory kept for transitions back.
+    plat::fxPrepareTransition(kEntranceEffect, lecture::FR_Photo().PicE(0).size());
     plat::DoEvents();
     stage::services().ShowTextPanel(QString(), 0, 0, 0, 0);
     stage::LoadZastPicture(QStringLiteral("main.pic"));

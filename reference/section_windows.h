@@ -31,6 +31,12 @@ struct SectionWindows {
     SectionStack Therm;
 };
 
+// A window comes over the lecture screen: the frame memory kept for the stage's next
+// transitions goes back to the system, so that it never stands beside the window's
+// background, grabs and panes (at scale 3 it held some 30 MB at such a window's opening);
+// what the window hands back when it goes serves the stage again.
+void ComingOverTheStage();
+
 // The window of a stack at `depth` (1 to 5), nullptr when none.
 template <class F> F *SectionWindowAt(const SectionStack &stack, int depth)
 {
@@ -52,6 +58,7 @@ void OpenSectionWindow(int16_t &depth, SectionStack &stack, bool keepAtDepthOne,
         return;
     ++depth;
     plat::Screen::setMousePointer(plat::vbHourglass);
+    ComingOverTheStage();
     QPointer<plat::Form> &entry = stack[static_cast<size_t>(depth)];
     if (!entry)
         entry = create();

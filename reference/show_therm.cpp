@@ -61,6 +61,35 @@ void prepareNewWindow(FR_ThermForm &w)
     }
 }
 
+// The window kept hidden gives up its pictures until it shows again: the background (and
+// its scaled copy kept for the next opening), the panes' grabs of it and what the panes and
+// titles show, some 20 MB at scale 3 that would otherwise stand beside the next windows'.
+// A background with a transition of its own keeps it.
+void setAside(FR_ThermForm &w)
+{
+    if (w.FXPhon->propInt(plat::FxProp::Effect) != 0)
+        return;
+    w.FXPhon->setProp(plat::FxProp::Picture, QImage());
+    w.FXPhon->forgetShownImage();
+    stage::ForgetZastPicture(QStringLiteral("drower.pic"));
+    for (int p = 0; p < 2; ++p) {
+        w.FXT[p]->setProp(plat::FxProp::CaptureState, 2); // the grabs only a transition would start from
+        w.FXT[p]->forgetShownImage();
+        w.Therm[p]->forgetShownImage();
+    }
+}
+
+// The background again, the same pixels as at the first opening, before the window shows.
+void takeBackBackground(FR_ThermForm &w)
+{
+    if (!w.FXPhon->Picture().isNull())
+        return;
+    stage::LoadZastPicture(QStringLiteral("drower.pic"));
+    plat::FxPic &holder = *stage::FR_Pic().FXPic1;
+    w.FXPhon->setProp(plat::FxProp::Picture, holder.Picture());
+    holder.setFileName(QString());
+}
+
 } // namespace
 
 FR_ThermForm *ThermWindow(int depth) { return SectionWindowAt<FR_ThermForm>(sectionWindows().Therm, depth); }
@@ -79,6 +108,7 @@ void ShowTherm()
             // The window kept at depth 1: only the terms change. It comes back on top of
             // whatever is open now (the search that opened it, say), with the keyboard,
             // and the lecture screen goes as for a new window.
+            takeBackBackground(w);
             w.setVisible(true);
             ComeToFront(w);
             lecture::FR_Photo().setVisible(false);
@@ -88,6 +118,8 @@ void ShowTherm()
         }
     };
     OpenSectionWindow(referenceState().ThermDepth, sectionWindows().Therm, true, create, show);
+    if (FR_ThermForm *kept = ThermWindow(1); kept && !kept->Visible())
+        setAside(*kept);
 }
 
 } // namespace reference

@@ -13,6 +13,7 @@
 #include "lecture/fr_photo.h"
 #include "services/stage_services.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -153,6 +154,16 @@ void LoadZastPicture(const QString &name)
     if (!stamped || plat::changedJustNow(stamp.modifiedNs) || holder.Picture().isNull())
         return;
     kept.push_front({path, stamp, s.ScaleFactor, holder.loaded()});
+}
+
+void ForgetZastPicture(const QString &name)
+{
+    // Whichever folder it came from (the large pictures' or the plain ones').
+    std::deque<ScaledScreenPicture> &kept = scaledScreenPictures();
+    const auto named = [&](const ScaledScreenPicture &p) {
+        return QFileInfo(p.path).fileName().compare(name, Qt::CaseInsensitive) == 0;
+    };
+    kept.erase(std::remove_if(kept.begin(), kept.end(), named), kept.end());
 }
 
 void FitPortrait(plat::FxPic &portrait)

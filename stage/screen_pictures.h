@@ -25,6 +25,10 @@ void ShowPictureEnlarged(const QString &file);
 // FXPic1's picture and then empties the holder.
 void LoadZastPicture(const QString &name);
 
+// Lets go of the scaled copy of "\zast\<name>" kept for the next LoadZastPicture: for a
+// window that keeps itself hidden between openings and gives its picture up meanwhile.
+void ForgetZastPicture(const QString &name);
+
 // Sizes and places a person's portrait that has just been given its file: a large "\X4\"
 // portrait of exactly twice the box is replaced by the plain one; the portrait is fitted
 // into a box of 190 x 260 design pixels at the scale, in its own proportions, and centred

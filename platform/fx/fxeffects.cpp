@@ -438,10 +438,11 @@ public:
             }
             const Block block = fresh(filling->bytes);
             auto *bytes = static_cast<char *>(block.data);
-            const size_t piece = std::min(block.bytes, kLargePage);
+            const size_t used = filling->bytes; // the pages beyond are never paid for ahead
+            const size_t piece = std::min(used, kLargePage);
             const bool paysAhead = bytes && madvise(bytes, piece, MADV_POPULATE_WRITE) == 0;
             if (bytes && !paysAhead)
-                std::memset(bytes, 0, block.bytes);
+                std::memset(bytes, 0, used);
             {
                 std::lock_guard lock(m_lock);
                 forget(filling);
@@ -449,10 +450,23 @@ public:
             keep(block);
             // The asker may write in the block now: this only maps its pages, never writes
             // them, and stops where the block has gone back to the system.
-            for (size_t at = piece; paysAhead && at < block.bytes; at += kLargePage)
-                if (madvise(bytes + at, std::min(kLargePage, block.bytes - at), MADV_POPULATE_WRITE) != 0)
+            for (size_t at = piece; paysAhead && at < used; at += kLargePage)
+                if (madvise(bytes + at, std::min(kLargePage, used - at), MADV_POPULATE_WRITE) != 0)
                     break;
         }).detach();
+    }
+
+    // Every kept block goes back to the system (blocks being filled are kept once filled).
+    void releaseKept()
+    {
+        std::vector<Block> dropped;
+        {
+            std::lock_guard lock(m_lock);
+            dropped.swap(m_kept);
+            m_keptBytes = 0;
+        }
+        for (const Block &b : dropped)
+            dispose(b);
     }
 
     // Whether a block that fits the bytes is kept or being filled.
@@ -509,17 +523,39 @@ private:
 
     static Block fresh(size_t bytes)
     {
-        // Some megabytes go on the system's large pages where it has them (2 MiB: a new
-        // 11 MB frame then takes a few page faults instead of 2,700, and its first writes
-        // cost a fraction of the time on the school machines).
-        if (bytes >= 2 * kLargePage) {
-            const size_t whole = (bytes + kLargePage - 1) & ~(kLargePage - 1);
-            void *data = std::aligned_alloc(kLargePage, whole);
-            if (data)
-                madvise(data, whole, MADV_HUGEPAGE);
-            return {data, whole};
-        }
-        return {std::malloc(bytes), bytes};
+        return bytes >= 2 * kLargePage ? mapped(bytes) : Block{std::malloc(bytes), bytes};
+    }
+
+    // Some megabytes are a mapping of their own, on the system's large pages where it has
+    // them (2 MiB: a new 11 MB frame then takes a few page faults instead of 2,700, and its
+    // first writes cost a fraction of the time on the school machines). Unmapped when it is
+    // dropped, its memory goes back to the system at once, where malloc, once a block of
+    // this size has come and gone, keeps the next ones in its heap. The block reaches to the
+    // next large page (so that it also serves a buffer a little larger), but only the large
+    // pages the buffer fills are asked for as such: the rest of the last one costs a small
+    // page at a time, and only where written (a 4.3 MB pane took 6 MiB).
+    static Block mapped(size_t bytes)
+    {
+        const size_t whole = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+        void *area = mmap(nullptr, whole + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (area == MAP_FAILED)
+            return {};
+        const auto start = reinterpret_cast<uintptr_t>(area);
+        const uintptr_t aligned = (start + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+        if (aligned > start)
+            munmap(area, aligned - start);
+        munmap(reinterpret_cast<void *>(aligned + whole), kLargePage - (aligned - start));
+        auto *data = reinterpret_cast<void *>(aligned);
+        madvise(data, bytes & ~(kLargePage - 1), MADV_HUGEPAGE);
+        return {data, whole};
+    }
+
+    static void dispose(const Block &block)
+    {
+        if (block.bytes >= 2 * kLargePage)
+            munmap(block.data, block.bytes);
+        else
+            std::free(block.data);
     }
 
     static void release(void *info)
@@ -533,19 +569,19 @@ private:
     {
         if (!block.data)
             return;
-        std::vector<void *> dropped;
+        std::vector<Block> dropped;
         {
             std::lock_guard lock(m_lock);
             m_kept.push_back(block);
             m_keptBytes += block.bytes;
             while (m_keptBytes > kKeptBytes) {
-                dropped.push_back(m_kept.front().data);
+                dropped.push_back(m_kept.front());
                 m_keptBytes -= m_kept.front().bytes;
                 m_kept.erase(m_kept.begin());
             }
         }
-        for (void *data : dropped)
-            std::free(data);
+        for (const Block &b : dropped)
+            dispose(b);
     }
 
     // Under m_lock.
@@ -627,6 +663,14 @@ QImage fxTakeBuffer(QSize size)
         if (img.size() == size)
             return std::exchange(img, QImage());
     return newBuffer(size);
+}
+
+void fxReleaseKeptBuffers()
+{
+    // The spare images go first: their memory returns to the store as they go.
+    for (QImage &img : spareBuffers())
+        img = QImage();
+    PixelMemory::instance().releaseKept();
 }
 
 void fxGiveBackBuffer(QImage &img)

@@ -57,6 +57,10 @@ QImage fxTransparentImage(QSize size);
 QImage fxTakeBuffer(QSize size);
 // Keeps img (and nulls it) for a later fxTakeBuffer, unless something else still shares it.
 void fxGiveBackBuffer(QImage &img);
+// Gives the memory of every kept buffer back to the system (a buffer still held stays):
+// for when a window comes over the stage and its own pictures and grabs will need it, the
+// stage's next transition being no longer near.
+void fxReleaseKeptBuffers();
 // Makes the buffer a transition of the effect over a whole image of the size takes (its
 // work frame; a push its strip of the two images side by side), unless one is kept or
 // coming already, and writes it once on a helper thread, so that a transition coming soon

@@ -182,12 +182,29 @@ void FxLabel::changed()
         return;
     // While the label draws, a change plays the pending transition (callers that want a
     // plain change set the effect or the speed to 0 first).
-    const FxEffect effect = fxEffect(static_cast<int>(std::lround(number(P(FxProp::Effect)))));
-    const FxTiming timing{number(P(FxProp::Speed)), static_cast<int>(std::lround(number(P(FxProp::Step)))), 1};
-    if (effect.family != FxFamily::None && !timing.instant())
+    if (changesPlayTransitions())
         play(false);
     else
         redraw();
+}
+
+bool FxLabel::changesPlayTransitions() const
+{
+    const FxEffect effect = fxEffect(static_cast<int>(std::lround(number(P(FxProp::Effect)))));
+    const FxTiming timing{number(P(FxProp::Speed)), static_cast<int>(std::lround(number(P(FxProp::Step)))), 1};
+    return effect.family != FxFamily::None && !timing.instant();
+}
+
+void FxLabel::forgetShownImage()
+{
+    // Drawn anew from the same properties it is the same image: a label without an update
+    // area shows its content as it stands once drawn at once. A running transition's frames,
+    // an image drawn while the switch is off and one a transition would start from stay.
+    if (isVisible() || !drawing() || m_frames || flag(P(FxProp::UpdateArea)) || changesPlayTransitions())
+        return;
+    m_shown = Shown();
+    m_dirty = true;
+    noteOpaque();
 }
 
 void FxLabel::geometryApplied() { redraw(); }
@@ -296,9 +313,7 @@ void FxLabel::redraw()
     // picture command writes a few dozen properties in a row, and each render is an
     // image the size of the label.
     m_dirty = true;
-    const FxEffect effect = fxEffect(static_cast<int>(std::lround(number(P(FxProp::Effect)))));
-    const FxTiming timing{number(P(FxProp::Speed)), static_cast<int>(std::lround(number(P(FxProp::Step)))), 1};
-    if (effect.family != FxFamily::None && !timing.instant())
+    if (changesPlayTransitions())
         settle(); // the next change plays a transition from what shows now
     noteOpaque();
     update();
@@ -576,7 +591,14 @@ void FxLabel::capture(int state)
         // The grab it replaces is handed back first, so that this one can reuse it.
         if (!m_frames)
             fxGiveBackBuffer(m_fromCapture);
-        const QImage screen = grabScreen(true, flag(P(FxProp::CaptureMode)));
+        // Where the label shows nothing over its parent's bare ground (a window's background
+        // label before the window first shows), the frames' transparent old pixels show that
+        // very ground: the old image is a transparent one whose pages are never paid for,
+        // not a copy of the ground (11 MB of one colour at scale 3). The ground of back style
+        // 5 stays a grab: it is kept, and the parent's ground may change meanwhile.
+        const bool above = flag(P(FxProp::CaptureMode));
+        const bool bare = !m_frames && number(P(FxProp::BackStyle)) != 5 && onlyGroundBeneath(above);
+        const QImage screen = bare ? fxTransparentImage(size()) : grabScreen(true, above);
         // Only back style 5 draws the ground: a slot's capture is not kept as one too.
         if (number(P(FxProp::BackStyle)) == 5)
             m_beneath = screen;
@@ -917,27 +939,13 @@ void FxLabel::drawShadowUnderLetters(QPainter &p, const CaptionLayout &c, const 
     p.drawImage(0, 0, letters);
 }
 
-QImage FxLabel::grabScreen(bool self, bool above) const
+std::vector<FxLabel::GrabLayer> FxLabel::grabLayers(bool self, bool above) const
 {
-    // A slot's grab is the size of the frame (11 MB at scale 3) and a picture command
-    // takes one: into a buffer an earlier grab or transition handed back.
-    QImage img = fxTakeBuffer(QSize(std::max(1, width()), std::max(1, height())));
-    QWidget *parent = parentWidget();
-    if (!parent) {
-        img.fill(Qt::transparent);
-        return img;
-    }
-    const QRect mine = geometry();
     // What is drawn, bottom to top: the parent's ground, the siblings beneath, this label
-    // (when `self`), the siblings above (when `above`). Each draws only what no label over
-    // it covers opaquely: the background slot alone fills the frame, and drawing it whole
-    // under the pictures, on the parent's ground, cost a picture command more than the
-    // picture itself.
-    struct Layer {
-        QWidget *widget = nullptr; // null: the parent's ground
-        QRegion clip;              // parent coordinates
-    };
-    std::vector<Layer> layers{{nullptr, QRegion(mine)}};
+    // (when `self`), the siblings above (when `above`).
+    const QRect mine = geometry();
+    std::vector<GrabLayer> layers{{nullptr, QRegion(mine)}};
+    QWidget *parent = parentWidget();
     for (QObject *o : parent->children()) {
         auto *w = qobject_cast<QWidget *>(o);
         if (!w || w->isWindow())
@@ -953,6 +961,36 @@ QImage FxLabel::grabScreen(bool self, bool above) const
         if (!w->isHidden() && !inter.isEmpty())
             layers.push_back({w, QRegion(inter)});
     }
+    return layers;
+}
+
+bool FxLabel::onlyGroundBeneath(bool above) const
+{
+    // The parent fills its ground under its children on screen as a grab draws it (a form);
+    // nothing else would be drawn: no sibling overlaps and the label itself shows nothing.
+    const QWidget *parent = parentWidget();
+    if (!parent || !parent->autoFillBackground())
+        return false;
+    const std::vector<GrabLayer> layers = grabLayers(true, above);
+    return std::all_of(layers.begin() + 1, layers.end(),
+                       [this](const GrabLayer &l) { return l.widget == this && shownNow().image.isNull(); });
+}
+
+QImage FxLabel::grabScreen(bool self, bool above) const
+{
+    // A slot's grab is the size of the frame (11 MB at scale 3) and a picture command
+    // takes one: into a buffer an earlier grab or transition handed back.
+    QImage img = fxTakeBuffer(QSize(std::max(1, width()), std::max(1, height())));
+    QWidget *parent = parentWidget();
+    if (!parent) {
+        img.fill(Qt::transparent);
+        return img;
+    }
+    const QRect mine = geometry();
+    // Each layer draws only what no label over it covers opaquely: the background slot
+    // alone fills the frame, and drawing it whole under the pictures, on the parent's
+    // ground, cost a picture command more than the picture itself.
+    std::vector<GrabLayer> layers = grabLayers(self, above);
     QRegion covered;
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         it->clip -= covered;
@@ -964,7 +1002,7 @@ QImage FxLabel::grabScreen(bool self, bool above) const
     if (!(QRegion(mine) - covered).isEmpty())
         img.fill(Qt::transparent);
     QPainter p(&img);
-    for (const Layer &layer : layers) {
+    for (const GrabLayer &layer : layers) {
         if (layer.clip.isEmpty())
             continue;
         // render() puts the corner of the region's bounding rectangle at the offset.

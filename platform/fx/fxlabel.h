@@ -15,6 +15,7 @@
 #include <QStaticText>
 
 #include <memory>
+#include <vector>
 
 namespace plat {
 
@@ -47,6 +48,11 @@ public:
 
     // The image the label shows now (what a screen grab of it gives).
     QImage shownImage() const;
+    // A hidden label lets go of the image it shows where it would draw the same one again
+    // from its properties (drawing, no transition playing or pending, no update area): it
+    // draws it when it is next painted or grabbed. For a window kept hidden between
+    // openings.
+    void forgetShownImage();
     // True while a transition plays.
     bool transitionRunning() const { return m_frames != nullptr; }
 
@@ -71,6 +77,8 @@ protected:
 
 private:
     bool drawing() const { return flag(static_cast<int>(FxProp::DrawSwitch)); }
+    // Whether a change while drawing plays a transition (an effect at a speed and step).
+    bool changesPlayTransitions() const;
     // The label's content alone, on a transparent ground.
     QImage render() const;
     // The same within a part of the label, as an image of the part's size.
@@ -125,6 +133,16 @@ private:
     // What the screen shows in the label's rectangle: its parent and the siblings beneath,
     // the label itself when `self` and it is visible, the siblings above when `above`.
     QImage grabScreen(bool self, bool above) const;
+    // A layer of a grab: a widget and where it is drawn (parent coordinates).
+    struct GrabLayer {
+        QWidget *widget = nullptr; // null: the parent's ground
+        QRegion clip;
+    };
+    // The layers a grab draws, bottom to top (the parent's ground first); needs a parent.
+    std::vector<GrabLayer> grabLayers(bool self, bool above) const;
+    // True when a grab with `self` would show nothing but the parent's own ground, which
+    // the parent fills under the label on screen anyway.
+    bool onlyGroundBeneath(bool above) const;
     // A property changed while drawing: the label shows it at once (a running transition
     // heads for it instead).
     void redraw();

@@ -1,8 +1,10 @@
 // The backgrounds of the glossary, the persons, the chronology and the classroom when the
 // pupil goes from one to another during a lecture of the demo course: a window opened
 // again after two others shows the very picture it showed at its first opening (the file
-// is not read and scaled once more), and every window shows its own picture at the scaled
-// size. Every order of a window and two others, with real windows closed by Esc.
+// is not read and scaled once more; the glossary, kept hidden between openings, gives its
+// picture up meanwhile and shows the same pixels again), and every window shows its own
+// picture at the scaled size. Every order of a window and two others, with real windows
+// closed by Esc.
 #include "lecture/fr_photo.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
@@ -107,8 +109,10 @@ protected:
                 env.clock.advance(10); // the opening transition goes on by the test's clock
                 return;
             }
-            if (!waited)
+            if (!waited) {
                 seen = open.background->Picture();
+                shot = open.form->grab().toImage();
+            }
             waited = true;
             QTest::keyClick(open.form, Qt::Key_Escape);
         };
@@ -117,7 +121,26 @@ protected:
         EXPECT_TRUE(waited) << window.name << " never waited for the pupil";
         return seen;
     }
+    QImage shot; // the whole window as openAndClose saw it waiting
 };
+
+constexpr int kGlossary = 0;
+
+TEST_F(WindowBackgrounds, TheClosedGlossaryHoldsNoPictureAndShowsTheSameWindowAgain)
+{
+    const QImage picture = openAndClose(kWindows[kGlossary]);
+    const QImage window = shot;
+    FR_ThermForm *kept = ThermWindow(1);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->Visible());
+    EXPECT_TRUE(kept->FXPhon->Picture().isNull());
+    openAndClose(kWindows[1]); // the persons in between
+    const QImage again = openAndClose(kWindows[kGlossary]);
+    EXPECT_EQ(ThermWindow(1), kept) << "the kept window is shown again";
+    EXPECT_NE(again.cacheKey(), picture.cacheKey()) << "the picture was kept";
+    EXPECT_EQ(again, picture);
+    EXPECT_EQ(shot.copy(window.rect()), window);
+}
 
 TEST_F(WindowBackgrounds, AWindowOpenedAgainAfterTwoOthersShowsThePictureItShowedFirst)
 {
@@ -135,7 +158,11 @@ TEST_F(WindowBackgrounds, AWindowOpenedAgainAfterTwoOthersShowsThePictureItShowe
                     ASSERT_EQ(picture.size(), QSize(640 * kScale, 480 * kScale)) << kWindows[w].name;
                     if (!first.count(w))
                         first[w] = picture;
-                    EXPECT_EQ(picture.cacheKey(), first[w].cacheKey()) << kWindows[w].name << " read and scaled again";
+                    if (w == kGlossary)
+                        EXPECT_EQ(picture, first[w]) << "the glossary shows other pixels";
+                    else
+                        EXPECT_EQ(picture.cacheKey(), first[w].cacheKey())
+                            << kWindows[w].name << " read and scaled again";
                 }
             }
     ASSERT_EQ(first.size(), 4u);

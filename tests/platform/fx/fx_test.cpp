@@ -433,6 +433,56 @@ TEST_F(FxTest, DrawSwitchFalseKeepsTheShownImage)
     EXPECT_NE(grab(l), before);
 }
 
+TEST_F(FxTest, AHiddenLabelThatLetGoOfItsImageShowsTheSamePixelsWhenShownAgain)
+{
+    // A caption over a picture on a ground of its own, and a caption over a picture that
+    // covers part of the label: both are drawn again from their properties.
+    auto *framed = label(0, 0, 3000, 1500);
+    framed->setProp(FxProp::BackStyle, 1);
+    framed->setProp(FxProp::BackColor, 0x40C0F0);
+    framed->setProp(FxProp::Picture, fxtest::skyPicture(120, 60));
+    framed->setProp(FxProp::PictureX, 30);
+    framed->setProp(FxProp::PictureY, 20);
+    framed->setCaption("Glossary");
+    auto *placed = label(0, 1800, 3000, 1500);
+    placed->setProp(FxProp::Picture, fxtest::skyPicture(80, 40));
+    placed->setProp(FxProp::PictureX, 10);
+    placed->setProp(FxProp::PictureY, 10);
+    const QImage before = grab(form);
+    form->setVisible(false);
+    framed->forgetShownImage();
+    placed->forgetShownImage();
+    form->setVisible(true);
+    EXPECT_EQ(grab(form), before);
+    EXPECT_EQ(grab(framed), grab(form).copy(framed->geometry()));
+}
+
+TEST_F(FxTest, AHiddenLabelKeepsTheImageItShowsWhileItsDrawSwitchIsOffOrATransitionWaits)
+{
+    // What it shows is then not what its properties would draw now, or is what the next
+    // transition starts from.
+    auto *frozen = label(0, 0, 3000, 900);
+    frozen->setCaption("One");
+    auto *waiting = label(0, 1200, 3000, 900);
+    waiting->setCaption("Three");
+    waiting->setProp(FxProp::Effect, 2); // the new image comes in from the right
+    waiting->setProp(FxProp::Speed, 10);
+    waiting->setProp(FxProp::Step, 10);
+    const QImage before = grab(form);
+    frozen->setProp(FxProp::DrawSwitch, false);
+    frozen->setCaption("Two words");
+    form->setVisible(false);
+    frozen->forgetShownImage();
+    waiting->forgetShownImage();
+    form->setVisible(true);
+    EXPECT_EQ(grab(form).copy(frozen->geometry()), before.copy(frozen->geometry()));
+    waiting->setCaption("Four");
+    plat::Sleep(40); // 80 of the 200 pixels: the caption's start is still the old one
+    ASSERT_TRUE(waiting->transitionRunning());
+    const QRect oldSide(waiting->x(), waiting->y(), 100, waiting->height());
+    EXPECT_EQ(grab(form).copy(oldSide), before.copy(oldSide));
+}
+
 TEST_F(FxTest, PendingTransitionDrawsAtOnceAndNotifiesLater)
 {
     auto *l = label(0, 0, 3000, 900);

@@ -309,6 +309,28 @@ TEST_F(Transition, CaptureOneGivesTheOldImageEvenAfterTheStart)
     ASSERT_TRUE(fxtest::saveScreenshot(grab(form), "fx_transition_half.png"));
 }
 
+TEST_F(Transition, AWindowsBackgroundComesInOverTheBareGroundItsCaptureFound)
+{
+    // A window's background label takes the old image before the window shows, where
+    // nothing but the form's own ground lies: the transition's old side shows that ground.
+    form->setVisible(false);
+    form->setBackColor(255); // red
+    auto *l = label(0, 0, 3000, 1500);
+    l->setProp(FxProp::Effect, 2); // the new image comes in from the right
+    l->setProp(FxProp::Speed, 10);
+    l->setProp(FxProp::Step, 10);
+    l->setProp(FxProp::CaptureState, 1);
+    QImage blue(200, 100, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 255));
+    l->setProp(FxProp::Picture, blue);
+    form->setVisible(true);
+    plat::Sleep(100);
+    ASSERT_TRUE(l->transitionRunning());
+    const QImage half = grab(form);
+    EXPECT_EQ(count(half, qRgb(255, 0, 0), QRect(0, 0, 100, 100)), 100 * 100);
+    EXPECT_EQ(count(half, qRgb(0, 0, 255), QRect(100, 0, 100, 100)), 100 * 100);
+}
+
 TEST_F(Transition, EachSlotsTransitionStartsFromTheScreenItsOwnCaptureTook)
 {
     // Grabs and frames go into buffers handed on from earlier ones: a later grab must not
