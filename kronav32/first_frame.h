@@ -24,10 +24,12 @@ public:
     {
         if (m_inside || e->type() != QEvent::Expose || !o->isWindowType())
             return false;
-        // A window draws its frame while it handles the exposure: handled here first, so
-        // that the report follows the drawing and the hand-over to the screen.
+        // A window draws its frame while it handles the exposure: delivered from here first,
+        // so that the report follows the drawing and the hand-over to the screen. Delivered
+        // whole, through the window's own filters too: the program's wait for its first
+        // exposure watches for it there, and would otherwise wait its full time out.
         m_inside = true;
-        o->event(e);
+        QCoreApplication::sendEvent(o, e);
         m_inside = false;
         if (static_cast<QWindow *>(o)->isExposed()) {
             timespec cpu{};
