@@ -36,6 +36,11 @@ struct SectionWindows {
 // background, grabs and panes (at scale 3 it held some 30 MB at such a window's opening);
 // what the window hands back when it goes serves the stage again.
 void ComingOverTheStage();
+// A window has gone from over the lecture screen: when no other reference window stands
+// there, the memory of one frame of the stage is filled on a helper thread, so that the
+// stage's next transition (the classroom's entrance) does not pay for its pages. One frame
+// only, and given up again should a window come over the stage before it is filled.
+void GoneFromOverTheStage();
 
 // The window of a stack at `depth` (1 to 5), nullptr when none.
 template <class F> F *SectionWindowAt(const SectionStack &stack, int depth)
@@ -71,6 +76,7 @@ void OpenSectionWindow(int16_t &depth, SectionStack &stack, bool keepAtDepthOne,
         stage::RunFormModal(window);
     stack[static_cast<size_t>(depth)] = window;
     --depth;
+    GoneFromOverTheStage();
 }
 
 } // namespace reference

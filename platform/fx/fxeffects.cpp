@@ -8,7 +8,6 @@
 #include <chrono>
 #include <list>
 #include <cstdlib>
-#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -395,6 +394,9 @@ constexpr size_t kLargePage = size_t(2) << 20;
 // small buffers are plain images (their pages cost little).
 class PixelMemory {
 public:
+    // A buffer whose pages cost little: a plain image, never kept here.
+    static bool isSmall(size_t bytes) { return bytes < kSmall; }
+
     static PixelMemory &instance()
     {
         static auto *memory = new PixelMemory; // outlives the images freed at exit
@@ -404,7 +406,7 @@ public:
     QImage image(QSize size)
     {
         const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
-        if (bytes < kSmall)
+        if (isSmall(bytes))
             return QImage(size, QImage::Format_ARGB32_Premultiplied);
         auto *block = new Block(take(bytes));
         QImage img(static_cast<uchar *>(block->data), size.width(), size.height(), qsizetype(size.width()) * 4,
@@ -443,11 +445,23 @@ public:
             const bool paysAhead = bytes && madvise(bytes, piece, MADV_POPULATE_WRITE) == 0;
             if (bytes && !paysAhead)
                 std::memset(bytes, 0, used);
+            // A block given up meanwhile (a window came over the stage) never joins the kept
+            // ones: it would stand beside the window's memory.
+            std::vector<Block> dropped;
+            bool wanted = false;
             {
                 std::lock_guard lock(m_lock);
+                wanted = !filling->givenUp;
+                if (wanted)
+                    keepLocked(block, dropped);
                 forget(filling);
             }
-            keep(block);
+            if (!wanted)
+                dropped.push_back(block);
+            for (const Block &b : dropped)
+                dispose(b);
+            if (!wanted)
+                return;
             // The asker may write in the block now: this only maps its pages, never writes
             // them, and stops where the block has gone back to the system.
             for (size_t at = piece; paysAhead && at < used; at += kLargePage)
@@ -456,7 +470,8 @@ public:
         }).detach();
     }
 
-    // Every kept block goes back to the system (blocks being filled are kept once filled).
+    // Every kept block goes back to the system, and so does every block being filled, once
+    // filled.
     void releaseKept()
     {
         std::vector<Block> dropped;
@@ -464,6 +479,8 @@ public:
             std::lock_guard lock(m_lock);
             dropped.swap(m_kept);
             m_keptBytes = 0;
+            for (Filling &f : m_filling)
+                f.givenUp = true;
         }
         for (const Block &b : dropped)
             dispose(b);
@@ -572,16 +589,22 @@ private:
         std::vector<Block> dropped;
         {
             std::lock_guard lock(m_lock);
-            m_kept.push_back(block);
-            m_keptBytes += block.bytes;
-            while (m_keptBytes > kKeptBytes) {
-                dropped.push_back(m_kept.front());
-                m_keptBytes -= m_kept.front().bytes;
-                m_kept.erase(m_kept.begin());
-            }
+            keepLocked(block, dropped);
         }
         for (const Block &b : dropped)
             dispose(b);
+    }
+
+    // Under m_lock; the oldest blocks beyond kKeptBytes go into dropped.
+    void keepLocked(Block block, std::vector<Block> &dropped)
+    {
+        m_kept.push_back(block);
+        m_keptBytes += block.bytes;
+        while (m_keptBytes > kKeptBytes) {
+            dropped.push_back(m_kept.front());
+            m_keptBytes -= m_kept.front().bytes;
+            m_kept.erase(m_kept.begin());
+        }
     }
 
     // Under m_lock.
@@ -599,35 +622,6 @@ private:
 QImage newBuffer(QSize size) { return PixelMemory::instance().image(size); }
 } // namespace
 
-namespace {
-// Buffers being made on helper threads, one a buffer.
-struct Coming {
-    QSize size;
-    std::future<QImage> image;
-};
-std::vector<Coming> &coming()
-{
-    static std::vector<Coming> c;
-    return c;
-}
-
-// Prepared buffers join the kept ones once they are there. None is waited for: one still
-// being made is no use to a transition that starts now, which makes its own.
-void collectPrepared()
-{
-    auto &c = coming();
-    for (auto it = c.begin(); it != c.end();) {
-        if (it->image.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            ++it;
-            continue;
-        }
-        QImage img = it->image.get();
-        fxGiveBackBuffer(img);
-        it = c.erase(it);
-    }
-}
-} // namespace
-
 void fxPrepareTransition(int effect, QSize size)
 {
     const FxEffect e = fxEffect(effect);
@@ -635,19 +629,21 @@ void fxPrepareTransition(int effect, QSize size)
         return;
     // A push over the whole image draws from its strip of the two images side by side
     // (whatever its direction); the others into a work frame.
-    const QSize wanted = e.family == F::Push ? QSize(2 * size.width(), size.height()) : size;
-    collectPrepared();
+    fxPrepareFrame(e.family == F::Push ? QSize(2 * size.width(), size.height()) : size);
+}
+
+void fxPrepareFrame(QSize wanted)
+{
+    const size_t bytes = size_t(std::max(0, wanted.width())) * size_t(std::max(0, wanted.height())) * 4;
     const auto &kept = spareBuffers();
-    if (std::any_of(kept.begin(), kept.end(), [&](const QImage &img) { return img.size() == wanted; })
-        || std::any_of(coming().begin(), coming().end(), [&](const Coming &c) { return c.size == wanted; })
-        || PixelMemory::instance().holds(size_t(wanted.width()) * size_t(wanted.height()) * 4))
+    if (PixelMemory::isSmall(bytes)
+        || std::any_of(kept.begin(), kept.end(), [&](const QImage &img) { return img.size() == wanted; })
+        || PixelMemory::instance().holds(bytes))
         return;
-    coming().push_back({wanted, std::async(std::launch::async, [wanted] {
-                            QImage img = newBuffer(wanted);
-                            std::memset(img.bits(), 0,
-                                        static_cast<size_t>(img.sizeInBytes())); // its pages paid for here
-                            return img;
-                        })});
+    // Filled in place: a transition that comes before the helper is done takes the block
+    // from the store at once and pays only for the pages not yet paid for, where a buffer
+    // the helper handed over whole only once written left it to make and pay for a second.
+    PixelMemory::instance().fillLater(bytes);
 }
 
 void fxPrepareFrameMemory(QSize frame)
@@ -658,7 +654,6 @@ void fxPrepareFrameMemory(QSize frame)
 
 QImage fxTakeBuffer(QSize size)
 {
-    collectPrepared();
     for (QImage &img : spareBuffers())
         if (img.size() == size)
             return std::exchange(img, QImage());

@@ -61,12 +61,16 @@ void fxGiveBackBuffer(QImage &img);
 // for when a window comes over the stage and its own pictures and grabs will need it, the
 // stage's next transition being no longer near.
 void fxReleaseKeptBuffers();
-// Makes the buffer a transition of the effect over a whole image of the size takes (its
-// work frame; a push its strip of the two images side by side), unless one is kept or
-// coming already, and writes it once on a helper thread, so that a transition coming soon
-// finds it paid for: it joins the kept ones at the next fxTakeBuffer once it is there. No
-// one waits for it: a transition that comes first makes its own buffer.
+// Makes the memory of the buffer a transition of the effect over a whole image of the size
+// takes (its work frame; a push its strip of the two images side by side), unless it is
+// kept or coming already, and pays for its pages on a helper thread, so that a transition
+// coming soon finds it paid for. No one waits for it: a transition that comes first takes
+// the block as it is (or makes its own when the helper has not begun) and pays only for
+// the pages not yet paid for. Small buffers are left to their asker.
 void fxPrepareTransition(int effect, QSize size);
+// The same for one buffer of the size (a work frame): for when the stage's next transition
+// is near but not known.
+void fxPrepareFrame(QSize size);
 // Fills, on a helper thread, the memory of the buffers a transition over the whole frame of
 // the size takes (a push's strip of two frames, which also holds any other's work frame) and
 // keeps it for them: started when the frame size is known at start-up, so that the first

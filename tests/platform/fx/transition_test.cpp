@@ -723,6 +723,27 @@ TEST(PreparedFrameBuffers, ATransitionMadeOnBuffersPreparedAheadShowsOnlyItsOwnI
     }
 }
 
+TEST(PreparedFrameBuffers, AFrameGivenUpOrTakenWhileItIsFilledLeavesTransitionsShowingTheirOwnImages)
+{
+    // A window coming over the stage gives up the memory of a frame still being filled for
+    // the stage's next transition; a transition that comes before the fill is done takes
+    // the block and writes into it while the helper still pays for its pages.
+    for (const QSize size : {QSize(1100, 960), QSize(1300, 700)}) {
+        const auto [from, to] = patternedPair(size);
+        for (int id : {1, 18, 44}) {
+            SCOPED_TRACE(std::to_string(size.width()) + " effect " + std::to_string(id));
+            plat::fxPrepareFrame(size);
+            plat::fxReleaseKeptBuffers();
+            plat::fxPrepareFrame(size);
+            const plat::FxEffect e = plat::fxEffect(id);
+            const plat::FxTransitionFrames frames(e, from, to, from.rect());
+            for (int p : {0, 1, frames.extent() / 2, frames.extent() - 1})
+                ASSERT_EQ(frames.frame(p), expectedFrame(e, from, to, p)) << "at " << p;
+            EXPECT_EQ(frames.frame(frames.extent()), to);
+        }
+    }
+}
+
 TEST(PushFrames, APushUpOrDownOverTheWholeImageShowsWhatItShowsInsideAnArea)
 {
     // Over the whole image a push up or down is a view into the two images one above the
