@@ -71,6 +71,9 @@ function(kron_add_shared_library)
   target_link_libraries(kronavia PRIVATE ${objects})
   target_link_libraries(kronavia PUBLIC ${KRON_QT_LIBS})
   set_target_properties(kronavia PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+  # Its calls of its own functions are bound here, not looked up by the dynamic loader
+  # before the program's first frame (docs/ARCHITECTURE.md).
+  target_link_options(kronavia PRIVATE LINKER:-Bsymbolic-functions)
 endfunction()
 
 # A module (platform/runtime/modules.h): a library that the program loads on first use from

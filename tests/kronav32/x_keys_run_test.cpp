@@ -458,6 +458,20 @@ TEST_F(XKeysRun, AWindowThatStaysIsCountedWhileOthersComeAndGo)
     EXPECT_EQ(missed, 0) << "of " << counted << " counts";
 }
 
+// A test's programs and tools connect to its server one after another, often while the one
+// before is going: none of them is ever refused.
+TEST_F(XKeysRun, ClientsComingOneAfterAnotherAreNeverRefused)
+{
+    QProcess clients;
+    clients.setProcessEnvironment(xEnvironment());
+    clients.start(QStringLiteral("bash"),
+                  {"-c", QStringLiteral("for j in 1 2 3 4 5 6 7 8; do (for i in $(seq 150); do "
+                                        "\"%1\" getmouselocation >/dev/null 2>&1 || echo refused; done) & done; wait")
+                             .arg(QStandardPaths::findExecutable(QStringLiteral("xdotool")))});
+    ASSERT_TRUE(clients.waitForFinished(180000));
+    EXPECT_EQ(clients.readAllStandardOutput().count("refused"), 0);
+}
+
 // Samples (every 8th pixel) that are white.
 int whitePixels(const QImage &img)
 {

@@ -78,7 +78,11 @@ private:
                               + QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
                                             QStringLiteral("-screen"), QStringLiteral("0"),
                                             QStringLiteral("%1x%2x24").arg(width).arg(height),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                            QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                            // The server would start afresh each time its last client
+                                            // goes (an xdotool between two programs), and a client
+                                            // connecting meanwhile is refused: "could not connect".
+                                            QStringLiteral("-noreset")});
         // Nobody reads the server's notices; a pipe left full would stall it.
         m_server.setStandardErrorFile(QProcess::nullDevice());
         m_server.start();
