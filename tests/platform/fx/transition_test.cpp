@@ -730,7 +730,7 @@ TEST(PreparedFrameBuffers, AFrameGivenUpOrTakenWhileItIsFilledLeavesTransitionsS
     // the block and writes into it while the helper still pays for its pages.
     for (const QSize size : {QSize(1100, 960), QSize(1300, 700)}) {
         const auto [from, to] = patternedPair(size);
-        for (int id : {1, 18, 44}) {
+        for (int id : {1, 18, 19}) {
             SCOPED_TRACE(std::to_string(size.width()) + " effect " + std::to_string(id));
             plat::fxPrepareFrame(size);
             plat::fxReleaseKeptBuffers();
