@@ -447,7 +447,6 @@ void ShowHron()
     FR_HronForm *window = g_open.peek();
     stage::RunFormModal(window);
     g_open.hold(outer);
-    GoneFromOverTheStage();
 }
 
 } // namespace reference

@@ -29,7 +29,6 @@ struct SectionWindows {
     SectionStack Doc;
     SectionStack Pers;
     SectionStack Therm;
-    int overTheStage = 0; // reference windows that came over the lecture screen and stand there
 };
 
 // A window comes over the lecture screen: the frame memory kept for the stage's next
@@ -37,11 +36,6 @@ struct SectionWindows {
 // background, grabs and panes (at scale 3 it held some 30 MB at such a window's opening);
 // what the window hands back when it goes serves the stage again.
 void ComingOverTheStage();
-// A window that came over the lecture screen has gone: when no other one stands there, the
-// memory of one frame of the stage is filled on a helper thread, so that the stage's next
-// transition (the classroom's entrance) does not pay for its pages. One frame only, and
-// given up again should a window come over the stage before it is filled.
-void GoneFromOverTheStage();
 
 // The window of a stack at `depth` (1 to 5), nullptr when none.
 template <class F> F *SectionWindowAt(const SectionStack &stack, int depth)
@@ -77,7 +71,6 @@ void OpenSectionWindow(int16_t &depth, SectionStack &stack, bool keepAtDepthOne,
         stage::RunFormModal(window);
     stack[static_cast<size_t>(depth)] = window;
     --depth;
-    GoneFromOverTheStage();
 }
 
 } // namespace reference

@@ -629,12 +629,8 @@ void fxPrepareTransition(int effect, QSize size)
         return;
     // A push over the whole image draws from its strip of the two images side by side
     // (whatever its direction); the others into a work frame.
-    fxPrepareFrame(e.family == F::Push ? QSize(2 * size.width(), size.height()) : size);
-}
-
-void fxPrepareFrame(QSize wanted)
-{
-    const size_t bytes = size_t(std::max(0, wanted.width())) * size_t(std::max(0, wanted.height())) * 4;
+    const QSize wanted = e.family == F::Push ? QSize(2 * size.width(), size.height()) : size;
+    const size_t bytes = size_t(wanted.width()) * size_t(wanted.height()) * 4;
     const auto &kept = spareBuffers();
     if (PixelMemory::isSmall(bytes)
         || std::any_of(kept.begin(), kept.end(), [&](const QImage &img) { return img.size() == wanted; })

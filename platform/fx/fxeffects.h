@@ -68,9 +68,6 @@ void fxReleaseKeptBuffers();
 // the block as it is (or makes its own when the helper has not begun) and pays only for
 // the pages not yet paid for. Small buffers are left to their asker.
 void fxPrepareTransition(int effect, QSize size);
-// The same for one buffer of the size (a work frame): for when the stage's next transition
-// is near but not known.
-void fxPrepareFrame(QSize size);
 // Fills, on a helper thread, the memory of the buffers a transition over the whole frame of
 // the size takes (a push's strip of two frames, which also holds any other's work frame) and
 // keeps it for them: started when the frame size is known at start-up, so that the first

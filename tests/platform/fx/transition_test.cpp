@@ -732,9 +732,9 @@ TEST(PreparedFrameBuffers, AFrameGivenUpOrTakenWhileItIsFilledLeavesTransitionsS
         const auto [from, to] = patternedPair(size);
         for (int id : {1, 18, 19}) {
             SCOPED_TRACE(std::to_string(size.width()) + " effect " + std::to_string(id));
-            plat::fxPrepareFrame(size);
+            plat::fxPrepareTransition(id, size);
             plat::fxReleaseKeptBuffers();
-            plat::fxPrepareFrame(size);
+            plat::fxPrepareTransition(id, size);
             const plat::FxEffect e = plat::fxEffect(id);
             const plat::FxTransitionFrames frames(e, from, to, from.rect());
             for (int p : {0, 1, frames.extent() / 2, frames.extent() - 1})
