@@ -701,6 +701,17 @@ TEST(ReusedFrameBuffers, EachTransitionInARowShowsOnlyItsOwnImages)
     }
 }
 
+// Effect `id`'s frames from `from` to `to` at its first, second, middle and last steps
+// are the ones computed for it, and its end is `to`.
+void expectFramesAsComputed(int id, const QImage &from, const QImage &to)
+{
+    const plat::FxEffect e = plat::fxEffect(id);
+    const plat::FxTransitionFrames frames(e, from, to, from.rect());
+    for (int p : {0, 1, frames.extent() / 2, frames.extent() - 1})
+        ASSERT_EQ(frames.frame(p), expectedFrame(e, from, to, p)) << "at " << p;
+    EXPECT_EQ(frames.frame(frames.extent()), to);
+}
+
 TEST(PreparedFrameBuffers, ATransitionMadeOnBuffersPreparedAheadShowsOnlyItsOwnImages)
 {
     // The buffers a transition takes may be made and written on a helper thread while its
@@ -714,11 +725,7 @@ TEST(PreparedFrameBuffers, ATransitionMadeOnBuffersPreparedAheadShowsOnlyItsOwnI
         for (int id : {1, 17, 18, 19}) {
             SCOPED_TRACE(std::to_string(size.width()) + " effect " + std::to_string(id));
             plat::fxPrepareTransition(id, size);
-            const plat::FxEffect e = plat::fxEffect(id);
-            const plat::FxTransitionFrames frames(e, from, to, from.rect());
-            for (int p : {0, 1, frames.extent() / 2, frames.extent() - 1})
-                ASSERT_EQ(frames.frame(p), expectedFrame(e, from, to, p)) << "at " << p;
-            EXPECT_EQ(frames.frame(frames.extent()), to);
+            expectFramesAsComputed(id, from, to);
         }
     }
 }
@@ -735,11 +742,7 @@ TEST(PreparedFrameBuffers, AFrameGivenUpOrTakenWhileItIsFilledLeavesTransitionsS
             plat::fxPrepareTransition(id, size);
             plat::fxReleaseKeptBuffers();
             plat::fxPrepareTransition(id, size);
-            const plat::FxEffect e = plat::fxEffect(id);
-            const plat::FxTransitionFrames frames(e, from, to, from.rect());
-            for (int p : {0, 1, frames.extent() / 2, frames.extent() - 1})
-                ASSERT_EQ(frames.frame(p), expectedFrame(e, from, to, p)) << "at " << p;
-            EXPECT_EQ(frames.frame(frames.extent()), to);
+            expectFramesAsComputed(id, from, to);
         }
     }
 }
