@@ -53,7 +53,7 @@ function(kron_add_folder_library target)
   target_link_libraries(${target}_objects PUBLIC ${KRON_QT_LIBS} ${outside})
   target_precompile_headers(${target}_objects REUSE_FROM kron_pch)
   # Inline member functions are not exported: each exported symbol that the library's own
-  # tables point to is one more lookup of the dynamic loader before kronav32's first frame
+  # tables point to is one more lookup of the dynamic loader in kronav32's start-up
   # (some six hundred of them). Nobody compares their addresses across libraries, and their
   # static variables stay exported, one for all.
   set_target_properties(${target}_objects PROPERTIES VISIBILITY_INLINES_HIDDEN ON)
@@ -72,7 +72,7 @@ function(kron_add_shared_library)
   target_link_libraries(kronavia PUBLIC ${KRON_QT_LIBS})
   set_target_properties(kronavia PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
   # Its calls of its own functions are bound here, not looked up by the dynamic loader
-  # before the program's first frame (docs/ARCHITECTURE.md).
+  # in the program's start-up (docs/ARCHITECTURE.md).
   target_link_options(kronavia PRIVATE LINKER:-Bsymbolic-functions)
 endfunction()
 

@@ -15,6 +15,9 @@
 // with the load. kronav32's first frame is its black host, drawn before the start-up form's
 // font loads the font database; the same window drawing one line of text, started in the
 // same turns, shows what that first load (fontconfig reading its configuration) costs.
+// With KRONAV_BENCH_OTHER_KRONAV32 naming another build's kronav32 (a copy with its
+// libraries beside it), that one starts in the same turns too, and its pairs are printed
+// beside this build's: a change measured against the program before it, under one load.
 #include "shell/scramble.h"
 #include "shell/state.h"
 #include "shell/writable_state.h"
@@ -32,6 +35,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 #include <sys/resource.h>
 #include <utility>
 #include <vector>
@@ -144,12 +148,16 @@ void BM_FirstFrameAgainstABareWindow(benchmark::State &state)
 {
     DemoStart demo(0, QSize(2560, 1440));
     const QString frame = "first-frame-cpu-ms ([0-9.]+)";
+    const QString bare = KRONAV_BINARY_DIR "/bench/startup/bare_window";
+    std::vector<std::tuple<const char *, QString, QStringList>> programs = {
+        {"kronav32", KRONAV_BINARY_DIR "/bin/kronav32", {}},
+        {"bare window", bare, {}},
+        {"text window", bare, {"text"}}};
+    if (qEnvironmentVariableIsSet("KRONAV_BENCH_OTHER_KRONAV32"))
+        programs.emplace_back("other kronav32", qEnvironmentVariable("KRONAV_BENCH_OTHER_KRONAV32"), QStringList());
     for (auto _ : state) {
-        // In turns, so that a change in the machine's load falls on both.
-        const char *bare = KRONAV_BINARY_DIR "/bench/startup/bare_window";
-        for (const auto &[name, program, args] :
-             {std::tuple{"kronav32", KRONAV_BINARY_DIR "/bin/kronav32", QStringList()},
-              std::tuple{"bare window", bare, QStringList()}, std::tuple{"text window", bare, QStringList{"text"}}}) {
+        // In turns, so that a change in the machine's load falls on all.
+        for (const auto &[name, program, args] : programs) {
             const auto [cpu, wall] = demo.start(program, frame, args);
             firstFrames()[name].cpu.push_back(cpu);
             firstFrames()[name].wall.push_back(wall);
@@ -171,10 +179,11 @@ double median(std::vector<double> v)
 
 // Each start of kronav32 against the anchor's started right after it: the two met the same
 // load.
-void printPairs(const FirstFrames &k, const FirstFrames &anchor, const char *name, const char *goal)
+void printPairs(const FirstFrames &k, const FirstFrames &anchor, const char *name, const char *goal,
+                const char *program = "kronav32")
 {
     std::vector<double> pairs;
-    std::printf("  pairs, CPU ms kronav32 / %s:", name);
+    std::printf("  pairs, CPU ms %s / %s:", program, name);
     for (size_t i = 0; i < k.cpu.size() && i < anchor.cpu.size(); ++i) {
         pairs.push_back(k.cpu[i] / anchor.cpu[i]);
         std::printf(" %.0f/%.0f=%.2f", k.cpu[i] * 1e3, anchor.cpu[i] * 1e3, pairs.back());
@@ -211,6 +220,14 @@ int main(int argc, char **argv)
         if (runs.count("text window"))
             printPairs(k, runs.at("text window"), "window with a line of text",
                        "(the font database's first load on the text window only)");
+        if (runs.count("other kronav32")) {
+            const FirstFrames &o = runs.at("other kronav32");
+            std::printf("  the other kronav32 (%s), CPU ms median %.0f, page faults median %.0f\n",
+                        qPrintable(qEnvironmentVariable("KRONAV_BENCH_OTHER_KRONAV32")), median(o.cpu) * 1e3,
+                        median(o.faults));
+            printPairs(o, b, "bare window", "(the other kronav32)", "the other kronav32");
+            printPairs(k, o, "the other kronav32", "(this build against the other)");
+        }
     }
     return 0;
 }

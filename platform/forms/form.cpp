@@ -82,12 +82,9 @@ bool handleStrayKey(int keyCode)
     return true;
 }
 
-Host::Host() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+Host::Host()
 {
     setObjectName(QStringLiteral("KronaviaHost"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    if (auto *s = QGuiApplication::primaryScreen())
-        setGeometry(s->geometry());
     [[maybe_unused]] static const bool watched = (qApp->installNativeEventFilter(new HostWindowGone), true);
 }
 
@@ -104,8 +101,7 @@ void destroyHost() { delete g_host.data(); }
 
 void Host::showHost()
 {
-    if (auto *s = QGuiApplication::primaryScreen())
-        setGeometry(s->geometry());
+    coverScreen();
     if (m_minimized || isHidden())
         showFullScreen();
     // Without a window manager nobody else gives the window the keyboard.
@@ -116,26 +112,7 @@ void Host::showHost()
 void Host::showFirstFrame()
 {
     showHost();
-    QWindow *window = windowHandle();
-    if (!window || window->isExposed())
-        return;
-    // Under a window manager the window is exposed only once the manager has framed it.
-    QEventLoop wait;
-    struct Exposed : QObject {
-        QEventLoop *loop;
-        explicit Exposed(QEventLoop *l) : loop(l) {}
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            // Quit after this event: the exposure is drawn on its way to the window.
-            if (event->type() == QEvent::Expose)
-                loop->quit();
-            return false;
-        }
-    } exposed(&wait);
-    window->installEventFilter(&exposed);
-    QTimer::singleShot(200, &wait, &QEventLoop::quit);
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
-    window->removeEventFilter(&exposed);
+    waitUntilDrawn(200);
 }
 
 void Host::minimize()
@@ -254,8 +231,6 @@ void Host::closeEvent(QCloseEvent *event)
     if (answer)
         answer();
 }
-
-void Host::paintEvent(QPaintEvent *) { QPainter(this).fillRect(rect(), Qt::black); }
 
 Form::Form(Kind kind, QWidget *owner)
     : QWidget(kind == Hosted ? &host() : owner, kind == Hosted ? Qt::Widget : Qt::Window), ControlBase(this),

@@ -4,6 +4,7 @@
 // windowed forms are ordinary top-level windows. A form is loaded on first use (its
 // Load handler runs once) and Unload deletes it at once.
 
+#include "platform/forms/black_window.h"
 #include "platform/forms/control.h"
 #include "platform/forms/vb.h"
 
@@ -18,11 +19,10 @@ namespace plat {
 class Form;
 
 // The one full-screen window that holds every full-screen form.
-class Host : public QWidget {
+class Host : public BlackWindow {
     Q_OBJECT
 public:
-    // Shows the host full screen, its geometry set to the screen's (without a window
-    // manager a full-screen request alone leaves the window at its natural size).
+    // Shows the host full screen over the whole screen (coverScreen).
     void showHost();
     // Shows the host and waits, a fifth of a second at most, until the window system has
     // it on the screen and it is drawn: black, before the start-up's first text loads the
@@ -49,7 +49,6 @@ protected:
     // hidden or disabled) goes to the active form, which takes the focus from then on.
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     friend Host &host();

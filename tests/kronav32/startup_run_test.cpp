@@ -605,6 +605,46 @@ TEST_F(StartupRun, ACopyThatLostItsMediaModuleTellsTheUserOnceAndRunsOn)
     }
 }
 
+// The program shows its first frame before it loads libkronavia.so. A copy whose library
+// is no library (a file of one byte) or another library under its name says why, on
+// standard error and in a box that waits for the user, naming the copy's own file (not
+// falling back to the build's), and does not crash.
+TEST_F(StartupRun, ACopyWhoseLibraryDoesNotLoadSaysWhyAndWaitsForTheUser)
+{
+    const QString build = QStringLiteral(KRONAV_BINARY_DIR);
+    QFile other(build + "/blkcode/libblkcode32.so");
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    const struct {
+        const char *name;
+        QByteArray library;
+        const char *reason; // after the library's path
+    } cases[] = {{"no library", "l", ": file too short"},
+                 {"another library", other.readAll(), ": undefined symbol: kronav32Main"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString lib = env.folder(QStringLiteral("lib-") + QString::fromLatin1(c.name).replace(u' ', u'-'));
+        ASSERT_TRUE(QFile::copy(build + "/bin/kronav32", lib + "/kronav32"));
+        env.writeFile(lib.mid(env.root().size() + 1) + "/libkronavia.so", c.library);
+        QProcess p;
+        QProcessEnvironment e = childEnvironment(messages, QString());
+        e.insert("TMPDIR", env.folder(QStringLiteral("tmp-") + QFileInfo(lib).fileName()));
+        p.setProcessEnvironment(e);
+        p.setWorkingDirectory(course);
+        p.setReadChannel(QProcess::StandardError);
+        p.start(lib + "/kronav32", {"*" + course + "#20"});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        const QString said = QStringLiteral("kronav32: Не удалось загрузить библиотеку программы libkronavia.so:\n")
+                             + lib + "/libkronavia.so" + QString::fromUtf8(c.reason) + "\n";
+        QString err;
+        while (!err.contains(said) && p.waitForReadyRead(30000))
+            err += QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(err.contains(said)) << err.toStdString();
+        EXPECT_EQ(p.state(), QProcess::Running) << "the box was not waiting for the user";
+        p.kill();
+        p.waitForFinished(10000);
+    }
+}
+
 // The single-instance check leaves no socket or lock file behind after the program ends.
 TEST_F(StartupRun, TheInstanceFilesGoWithTheProgram)
 {
