@@ -491,6 +491,26 @@ TEST_F(StartupRun, ExpectedMediaNoticesGoToTheTraceOnly)
     }
 }
 
+// Qt's notice of a session without a runtime folder comes as the application is made,
+// before the program has loaded libkronavia.so: it is held until then and goes to the
+// trace as well, not to standard error.
+TEST_F(StartupRun, ANoticeBeforeTheLibraryIsLoadedGoesToTheTraceOnly)
+{
+    ASSERT_TRUE(plat::writeProfileString(ini(20), "VemraSoft", "VDIR", work));
+    QProcessEnvironment e = childEnvironment(messages, QString());
+    e.remove("XDG_RUNTIME_DIR");
+    e.insert("TMPDIR", env.folder("tmp")); // where Qt makes the runtime folder it names
+    const QString program = QStringLiteral(KRONAV_BINARY_DIR "/bin/kronav32");
+    ASSERT_EQ(testenv::runChild(program, {"*" + course + "#20"}, course, e, 60000, &stderrText), 0)
+        << stderrText.toStdString();
+    EXPECT_FALSE(stderrText.contains("XDG_RUNTIME_DIR")) << stderrText.toStdString();
+    e.insert("KRONAV_TRACE", "platform");
+    ASSERT_EQ(testenv::runChild(program, {"*" + course + "#20"}, course, e, 60000, &stderrText), 0)
+        << stderrText.toStdString();
+    EXPECT_TRUE(stderrText.contains("kronav platform: QStandardPaths: XDG_RUNTIME_DIR not set"))
+        << stderrText.toStdString();
+}
+
 // What only sound and video, printing, zip archives and the maker's server need is loaded
 // on first use (platform/runtime/modules.h): a program that waits in its main menu has
 // loaded none of those libraries, and one whose script played a sound has loaded the media
