@@ -113,8 +113,8 @@ Costs costsNow()
     getrusage(RUSAGE_THREAD, &thread);
     getrusage(RUSAGE_SELF, &self);
     const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return {thread.ru_minflt, thread.ru_nivcsw,   self.ru_minflt, self.ru_nivcsw, thread.ru_nvcsw,
-            ms(thread.ru_utime) + ms(thread.ru_stime)};
+    return {thread.ru_minflt, thread.ru_nivcsw, self.ru_minflt,
+            self.ru_nivcsw,   thread.ru_nvcsw,  ms(thread.ru_utime) + ms(thread.ru_stime)};
 }
 
 // Opens the window, waits until it waits for the pupil and closes it: the opening's ms.
@@ -137,9 +137,12 @@ double openOnce(const Kind &kind, Costs &spent)
             return;
         ms = clock.nsecsElapsed() / 1e6;
         const Costs now = costsNow();
-        spent = {now.threadFaults - spent.threadFaults, now.threadSwitches - spent.threadSwitches,
-                 now.faults - spent.faults,             now.switches - spent.switches,
-                 now.threadWaits - spent.threadWaits,   now.threadCpuMs - spent.threadCpuMs};
+        spent = {now.threadFaults - spent.threadFaults,
+                 now.threadSwitches - spent.threadSwitches,
+                 now.faults - spent.faults,
+                 now.switches - spent.switches,
+                 now.threadWaits - spent.threadWaits,
+                 now.threadCpuMs - spent.threadCpuMs};
         exit->setTag(QString::fromLatin1(kind.choice));
     });
     watch.start();
