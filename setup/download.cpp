@@ -8,8 +8,12 @@
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
-#include <fcntl.h>
 #include <cmath>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 
 namespace setup {
 
@@ -46,16 +50,75 @@ QString kilobytesLoadedLine(qint64 bytes)
                                  QStringLiteral("килобайт"));
 }
 
-// The file is made durable before it takes its name (the commit syncs it); its pages go
-// to the disk while the rest still comes, not all at that end.
-void startWriteBack(QSaveFile &file, qint64 &from, qint64 written)
-{
-    constexpr qint64 kWriteBackEvery = 16 * 1024 * 1024;
-    if (written - from < kWriteBackEvery || !file.flush())
-        return;
-    ::sync_file_range(file.handle(), from, written - from, SYNC_FILE_RANGE_WRITE);
-    from = written;
-}
+// Makes a file's bytes durable while the rest of it still comes, in a thread of its own:
+// the sync before the file takes its name (the commit's) then waits only for the last few
+// MiB, not for a whole file on a disk that other programs keep busy. A round is asked for
+// each kSyncEvery bytes, so a slow transfer does not sync at every block; the thread
+// syncs through a descriptor of its own, so the file may close while a round still runs.
+class SyncAsItComes {
+public:
+    explicit SyncAsItComes(QSaveFile &file) : m_file(file) {}
+    ~SyncAsItComes()
+    {
+        stop();
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_handle >= 0)
+            ::close(m_handle);
+    }
+    // The file holds `total` bytes now.
+    void written(qint64 total)
+    {
+        constexpr qint64 kSyncEvery = 4 * 1024 * 1024;
+        if (total - m_askedAt < kSyncEvery || !m_file.flush())
+            return;
+        m_askedAt = total;
+        if (!m_thread.joinable()) {
+            m_handle = ::fcntl(m_file.handle(), F_DUPFD_CLOEXEC, 0);
+            if (m_handle < 0)
+                return;
+            m_thread = std::thread([this] { run(); });
+        }
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_more = true;
+        }
+        m_wake.notify_one();
+    }
+    // No further round begins; the one running ends on its own.
+    void stop()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (;;) {
+            m_wake.wait(hold, [this] { return m_stop || m_more; });
+            if (m_stop)
+                return;
+            m_more = false;
+            hold.unlock();
+            ::fdatasync(m_handle);
+            hold.lock();
+        }
+    }
+
+    QSaveFile &m_file;
+    qint64 m_askedAt = 0; // the size of the file at the last round asked for
+    int m_handle = -1;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_more = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
 
 // What the wait window says while a download comes. The line of a block says what came
 // before it. At the network's pace a block comes far more often than anyone can read a
@@ -134,7 +197,7 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
         return false;
 
     qint64 total = 0;
-    qint64 writtenBack = 0; // bytes of the file whose write to the disk has begun
+    SyncAsItComes syncing(file);
     bool anyBlock = false;
     bool writeFailed = false;
     bool userCancelled = false;
@@ -154,7 +217,7 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
             writeFailed = true;
             return false;
         }
-        startWriteBack(file, writtenBack, total + piece.size());
+        syncing.written(total + piece.size());
         lines.written(total, total + piece.size());
         total += piece.size();
         userCancelled = cancelAskedInWindow();
@@ -181,6 +244,7 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
         UnloadFR_WaitFTP();
     if (cancelled)
         *cancelled = userCancelled;
+    syncing.stop(); // a round that runs still helps the commit's sync
     if (!ok) {
         file.cancelWriting();
         return false;

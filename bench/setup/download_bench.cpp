@@ -3,9 +3,10 @@
 // declared length (the latter ended by closing the connection). Each turn times both, in
 // alternating order, and its ratio is download / curl; the table gives min/median/max over
 // the turns, the growth of the process's peak resident set (goal: at most 32 MiB) and the
-// load average before and after each row. The update check has always loaded the network
-// module (its information file comes first), so one download before the table does that
-// and its time is printed on its own. Then Cancel, clicked in the download's window: the
+// load average before and after each row. As in the update check, the download's window
+// shows before each download begins, and the network module has been loaded by an earlier
+// download (the information file): one download before the table loads it, and its time
+// is printed on its own. Then Cancel, clicked in the download's window: the
 // time from the click until the download has ended and left no file (goal: within a
 // second), while the bytes stream as fast as the loopback goes and while a server that
 // declared 512 MiB stalls after 16 MiB.
@@ -13,6 +14,7 @@
 //     build/bench/setup/setup_download_bench [--turns N] [MiB...]
 #include "setup/download.h"
 #include "setup/fr_waitftp.h"
+#include "platform/runtime/runtime.h"
 #include "tests/setup/stream_helpers.h"
 
 #include <QApplication>
@@ -76,9 +78,23 @@ Spread spread(std::vector<double> v)
     return {v.front(), median, v.back()};
 }
 
+// The offscreen platform says at every show that it cannot raise a window.
+void dropRaiseWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (!text.contains(QLatin1String("does not support raise()")))
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
 QString urlOf(const nettest::StreamingServer &server)
 {
     return QStringLiteral("http://") + server.host() + QStringLiteral("/u.exe");
+}
+
+// The download's window shows before it begins, as the update check shows it.
+void showWindow()
+{
+    setup::FR_WaitFTP().Show();
+    plat::DoEvents();
 }
 
 // The first download of the process: it loads the network module, as the update check's
@@ -107,6 +123,7 @@ bool transferRow(qint64 mib, bool declared, int turns, const QString &ours, cons
     for (int turn = 0; turn < turns; ++turn) {
         double mine = -1, anchor = -1;
         const auto runOurs = [&] {
+            showWindow();
             nettest::ResetPeakMemory();
             const qint64 before = nettest::PeakMemoryKiB();
             QElapsedTimer clock;
@@ -163,9 +180,10 @@ double cancelTurn(const QString &url, const QString &folder, const std::function
         }
     });
     watch.start();
+    showWindow();
     bool cancelled = false;
-    const bool loaded = setup::DownloadFile(url, folder + QStringLiteral("/LastUpdate.exe"),
-                                            setup::kUpdateProgramDownload, &cancelled);
+    const bool loaded =
+        setup::DownloadFile(url, folder + QStringLiteral("/LastUpdate.exe"), setup::kUpdateProgramDownload, &cancelled);
     const double ms = sinceClick.isValid() ? msSince(sinceClick) : -1;
     const bool clean = QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty();
     return !loaded && cancelled && clean ? ms : -1;
@@ -181,9 +199,8 @@ bool cancelRows(int turns, const QString &folder)
         const double loadBefore = loadAverage();
         std::vector<double> ms;
         for (int turn = 0; turn < turns; ++turn) {
-            const double took = cancelTurn(urlOf(server), folder, [&](qint64 kib) {
-                return stalls ? server.stalled() : kib >= 32 * 1024;
-            });
+            const double took = cancelTurn(urlOf(server), folder,
+                                           [&](qint64 kib) { return stalls ? server.stalled() : kib >= 32 * 1024; });
             if (took < 0) {
                 std::printf("a cancelled download did not end cancelled, or left a file\n");
                 return false;
@@ -192,8 +209,8 @@ bool cancelRows(int turns, const QString &folder)
         }
         const Spread t = spread(ms);
         std::printf("%-30s %6.1f/%6.1f/%6.1f  %5.1f-%-5.1f\n",
-                    stalls ? "server stalls after 16 MiB" : "bytes in full flow", t.min, t.median, t.max,
-                    loadBefore, loadAverage());
+                    stalls ? "server stalls after 16 MiB" : "bytes in full flow", t.min, t.median, t.max, loadBefore,
+                    loadAverage());
         std::fflush(stdout);
     }
     return true;
@@ -205,6 +222,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    qInstallMessageHandler(dropRaiseWarnings);
     int turns = 9;
     QList<qint64> sizes;
     for (int i = 1; i < argc; ++i) {
