@@ -11,6 +11,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -53,18 +54,21 @@ QString kilobytesLoadedLine(qint64 bytes)
 // Makes a file's bytes durable while the rest of it still comes, in a thread of its own:
 // the sync before the file takes its name (the commit's) then waits only for the last few
 // MiB, not for a whole file on a disk that other programs keep busy. A round is asked for
-// each kSyncEvery bytes, so a slow transfer does not sync at every block; the thread
-// syncs through a descriptor of its own, so the file may close while a round still runs.
+// each kSyncEvery bytes, so a slow transfer does not sync at every block. The thread syncs
+// through a descriptor of its own and shares only `Rounds`, so a download given up need not
+// wait for a round on a slow disk: the thread goes on alone and ends after it.
 class SyncAsItComes {
 public:
     explicit SyncAsItComes(QSaveFile &file) : m_file(file) {}
     ~SyncAsItComes()
     {
+        if (!m_thread.joinable())
+            return;
         stop();
-        if (m_thread.joinable())
+        if (m_givenUp)
+            m_thread.detach();
+        else
             m_thread.join();
-        if (m_handle >= 0)
-            ::close(m_handle);
     }
     // The file holds `total` bytes now.
     void written(qint64 total)
@@ -74,49 +78,55 @@ public:
             return;
         m_askedAt = total;
         if (!m_thread.joinable()) {
-            m_handle = ::fcntl(m_file.handle(), F_DUPFD_CLOEXEC, 0);
-            if (m_handle < 0)
+            const int handle = ::fcntl(m_file.handle(), F_DUPFD_CLOEXEC, 0);
+            if (handle < 0)
                 return;
-            m_thread = std::thread([this] { run(); });
+            m_thread = std::thread(run, m_rounds, handle);
         }
         {
-            const std::lock_guard<std::mutex> hold(m_lock);
-            m_more = true;
+            const std::lock_guard<std::mutex> hold(m_rounds->lock);
+            m_rounds->more = true;
         }
-        m_wake.notify_one();
+        m_rounds->wake.notify_one();
     }
-    // No further round begins; the one running ends on its own.
-    void stop()
+    // No further round begins. A download given up does not wait for the round that runs;
+    // one to be committed does (its sync waits for the same bytes).
+    void stop(bool givenUp = false)
     {
+        m_givenUp = m_givenUp || givenUp;
         {
-            const std::lock_guard<std::mutex> hold(m_lock);
-            m_stop = true;
+            const std::lock_guard<std::mutex> hold(m_rounds->lock);
+            m_rounds->stop = true;
         }
-        m_wake.notify_one();
+        m_rounds->wake.notify_one();
     }
 
 private:
-    void run()
+    struct Rounds {
+        std::mutex lock;
+        std::condition_variable wake;
+        bool more = false;
+        bool stop = false;
+    };
+    static void run(std::shared_ptr<Rounds> rounds, int handle)
     {
-        std::unique_lock<std::mutex> hold(m_lock);
+        std::unique_lock<std::mutex> hold(rounds->lock);
         for (;;) {
-            m_wake.wait(hold, [this] { return m_stop || m_more; });
-            if (m_stop)
-                return;
-            m_more = false;
+            rounds->wake.wait(hold, [&rounds] { return rounds->stop || rounds->more; });
+            if (rounds->stop)
+                break;
+            rounds->more = false;
             hold.unlock();
-            ::fdatasync(m_handle);
+            ::fdatasync(handle);
             hold.lock();
         }
+        ::close(handle);
     }
 
     QSaveFile &m_file;
     qint64 m_askedAt = 0; // the size of the file at the last round asked for
-    int m_handle = -1;
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_more = false;
-    bool m_stop = false;
+    bool m_givenUp = false;
+    std::shared_ptr<Rounds> m_rounds = std::make_shared<Rounds>();
     std::thread m_thread;
 };
 
@@ -244,7 +254,7 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
         UnloadFR_WaitFTP();
     if (cancelled)
         *cancelled = userCancelled;
-    syncing.stop(); // a round that runs still helps the commit's sync
+    syncing.stop(!ok);
     if (!ok) {
         file.cancelWriting();
         return false;
