@@ -697,3 +697,45 @@ TEST(ProtocolAnalysisWalk, TimesOrderedByTheirSecondsNotTheirBytes)
         }
     QLocale::setDefault(QLocale::system());
 }
+
+// A text right after a piece of its own start (a capital, a word, all but its last byte),
+// or "не выставлена, " after a piece of its own end: the walk stops at the piece first and
+// finds nothing there, then finds the text. Each record is moved across the walk's 64-byte
+// windows; each text is counted once a record, as the plain walk counts it.
+TEST(ProtocolAnalysisWalk, TextsAfterARepeatOfTheirOwnBytesAreFound)
+{
+    const auto cp = [](const char *s) { return plat::toCp1251(QString::fromUtf8(s)); };
+    struct Repeat {
+        const char *before, *text;
+    };
+    const Repeat repeats[] = {
+        {"В", "Выставлена "},
+        {"Выставлен", "Выставлена "},
+        {"не выставлена", "не выставлена, "},
+        {"выставлена, ", "не выставлена, "},
+        {"а, не ", "не выставлена, "},
+        {"Н", "Неверный ответ при внутрилекционном "},
+        {"Неверный ответ при внутрилекционно", "Неверный ответ при внутрилекционном "},
+        {"П", "Просмотр альбома "},
+        {"Просмотр ", "Просмотр термина "},
+        {"Просмотр персонали", "Просмотр персоналии "},
+        {"Просмотр до", "Просмотр документа"},
+        {"Просмотр доп", "Просмотр дополнительной "},
+        {"ПП", "Просмотр хронологии"},
+        {"Вход в ", "Вход в раздел "},
+        {"Конец ", "Конец работы"},
+    };
+    for (int shift = 0; shift < 70; ++shift) {
+        QByteArray bytes = "09:59:00 " + QByteArray(shift, 'x') + "\r\r\n";
+        for (const Repeat &r : repeats)
+            bytes += "10:00:00 " + cp(r.before) + cp(r.text) + "7\r\r\n";
+        const ProtocolAnalysis plain = plainAnalysis(bytes);
+        for (const ProtocolWalk how : kWalks) {
+            SCOPED_TRACE(testing::Message()
+                         << "shift " << shift << (how == ProtocolWalk::Baseline ? ", baseline" : ""));
+            const ProtocolAnalysis r = AnalyzeProtocol(bytes, how);
+            EXPECT_EQ(r.Phrases, (std::array<int, 9>{2, 3, 2, 1, 1, 1, 1, 1, 1}));
+            EXPECT_TRUE(sameFigures(r, plain));
+        }
+    }
+}
