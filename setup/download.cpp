@@ -8,8 +8,13 @@
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
-#include <fcntl.h>
 #include <cmath>
+#include <condition_variable>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 
 namespace setup {
 
@@ -46,16 +51,84 @@ QString kilobytesLoadedLine(qint64 bytes)
                                  QStringLiteral("килобайт"));
 }
 
-// The file is made durable before it takes its name (the commit syncs it); its pages go
-// to the disk while the rest still comes, not all at that end.
-void startWriteBack(QSaveFile &file, qint64 &from, qint64 written)
-{
-    constexpr qint64 kWriteBackEvery = 16 * 1024 * 1024;
-    if (written - from < kWriteBackEvery || !file.flush())
-        return;
-    ::sync_file_range(file.handle(), from, written - from, SYNC_FILE_RANGE_WRITE);
-    from = written;
-}
+// Makes a file's bytes durable while the rest of it still comes, in a thread of its own:
+// the sync before the file takes its name (the commit's) then waits only for the last few
+// MiB, not for a whole file on a disk that other programs keep busy. A round is asked for
+// each kSyncEvery bytes, so a slow transfer does not sync at every block. The thread syncs
+// through a descriptor of its own and shares only `Rounds`, so a download given up need not
+// wait for a round on a slow disk: the thread goes on alone and ends after it.
+class SyncAsItComes {
+public:
+    explicit SyncAsItComes(QSaveFile &file) : m_file(file) {}
+    ~SyncAsItComes()
+    {
+        if (!m_thread.joinable())
+            return;
+        stop();
+        if (m_givenUp)
+            m_thread.detach();
+        else
+            m_thread.join();
+    }
+    // The file holds `total` bytes now.
+    void written(qint64 total)
+    {
+        constexpr qint64 kSyncEvery = 4 * 1024 * 1024;
+        if (total - m_askedAt < kSyncEvery || !m_file.flush())
+            return;
+        m_askedAt = total;
+        if (!m_thread.joinable()) {
+            const int handle = ::fcntl(m_file.handle(), F_DUPFD_CLOEXEC, 0);
+            if (handle < 0)
+                return;
+            m_thread = std::thread(run, m_rounds, handle);
+        }
+        {
+            const std::lock_guard<std::mutex> hold(m_rounds->lock);
+            m_rounds->more = true;
+        }
+        m_rounds->wake.notify_one();
+    }
+    // No further round begins. A download given up does not wait for the round that runs;
+    // one to be committed does (its sync waits for the same bytes).
+    void stop(bool givenUp = false)
+    {
+        m_givenUp = m_givenUp || givenUp;
+        {
+            const std::lock_guard<std::mutex> hold(m_rounds->lock);
+            m_rounds->stop = true;
+        }
+        m_rounds->wake.notify_one();
+    }
+
+private:
+    struct Rounds {
+        std::mutex lock;
+        std::condition_variable wake;
+        bool more = false;
+        bool stop = false;
+    };
+    static void run(std::shared_ptr<Rounds> rounds, int handle)
+    {
+        std::unique_lock<std::mutex> hold(rounds->lock);
+        for (;;) {
+            rounds->wake.wait(hold, [&rounds] { return rounds->stop || rounds->more; });
+            if (rounds->stop)
+                break;
+            rounds->more = false;
+            hold.unlock();
+            ::fdatasync(handle);
+            hold.lock();
+        }
+        ::close(handle);
+    }
+
+    QSaveFile &m_file;
+    qint64 m_askedAt = 0; // the size of the file at the last round asked for
+    bool m_givenUp = false;
+    std::shared_ptr<Rounds> m_rounds = std::make_shared<Rounds>();
+    std::thread m_thread;
+};
 
 // What the wait window says while a download comes. The line of a block says what came
 // before it. At the network's pace a block comes far more often than anyone can read a
@@ -134,7 +207,7 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
         return false;
 
     qint64 total = 0;
-    qint64 writtenBack = 0; // bytes of the file whose write to the disk has begun
+    SyncAsItComes syncing(file);
     bool anyBlock = false;
     bool writeFailed = false;
     bool userCancelled = false;
@@ -154,7 +227,7 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
             writeFailed = true;
             return false;
         }
-        startWriteBack(file, writtenBack, total + piece.size());
+        syncing.written(total + piece.size());
         lines.written(total, total + piece.size());
         total += piece.size();
         userCancelled = cancelAskedInWindow();
@@ -181,6 +254,7 @@ bool DownloadFile(const QString &url, const QString &path, const DownloadLimits 
         UnloadFR_WaitFTP();
     if (cancelled)
         *cancelled = userCancelled;
+    syncing.stop(!ok);
     if (!ok) {
         file.cancelWriting();
         return false;

@@ -14,8 +14,10 @@
 // the three reference windows on a 2560 x 1440 screen and reports its peak resident set
 // (VmHWM). The runs go in turns, every case once a turn; the bench prints each ratio's and
 // the peak's min/median/max over the turns (goals: at most 1.0 each; at most 100 MiB) with
-// the load.
-//   window_reopening_bench [turns [all|pairs|every|memory]]     (default 9 all)
+// the load. "every:W" measures only the orders that open W again; "verbose" prints every
+// child's openings as they come: ms, then the page faults and involuntary context switches of
+// the program's thread and of the whole process during each.
+//   window_reopening_bench [turns [all|pairs|every|every:W|memory [verbose]]]   (default 9 all)
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/vb.h"
@@ -44,6 +46,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,11 +99,29 @@ const std::vector<Kind> &kinds()
     return k;
 }
 
+// What one opening cost besides its time: page faults and involuntary switches of the
+// program's thread and of the whole process, the times the program's thread waited (gave the
+// processor up) and its processor time.
+struct Costs {
+    long threadFaults = 0, threadSwitches = 0, faults = 0, switches = 0, threadWaits = 0;
+    double threadCpuMs = 0;
+};
+
+Costs costsNow()
+{
+    rusage thread{}, self{};
+    getrusage(RUSAGE_THREAD, &thread);
+    getrusage(RUSAGE_SELF, &self);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return {thread.ru_minflt, thread.ru_nivcsw, self.ru_minflt,
+            self.ru_nivcsw,   thread.ru_nvcsw,  ms(thread.ru_utime) + ms(thread.ru_stime)};
+}
+
 // Opens the window, waits until it waits for the pupil and closes it: the opening's ms.
 // The exit label is set at every pump that finds it clear while the window is up: the
 // wait for the pupil clears it once when it starts, so the last time it was set is the
 // first pump of that wait.
-double openOnce(const Kind &kind)
+double openOnce(const Kind &kind, Costs &spent)
 {
     if (kind.tag >= 0)
         script::writableEngine().MenuButtonTag[kind.tag] = QString::fromUtf8(kind.target);
@@ -115,9 +136,17 @@ double openOnce(const Kind &kind)
             || plat::Screen::MousePointer() != plat::vbDefault || !exit->Tag().isEmpty())
             return;
         ms = clock.nsecsElapsed() / 1e6;
+        const Costs now = costsNow();
+        spent = {now.threadFaults - spent.threadFaults,
+                 now.threadSwitches - spent.threadSwitches,
+                 now.faults - spent.faults,
+                 now.switches - spent.switches,
+                 now.threadWaits - spent.threadWaits,
+                 now.threadCpuMs - spent.threadCpuMs};
         exit->setTag(QString::fromLatin1(kind.choice));
     });
     watch.start();
+    spent = costsNow();
     clock.start();
     kind.show();
     return ms;
@@ -150,22 +179,33 @@ void showLecture()
 }
 
 // Opens the windows named, in order ("lecture" first shows a lecture), and prints each
-// opening's ms, then the process's peak resident set in KiB.
+// opening's ms, then the process's peak resident set in KiB, then each opening's costs.
 int child(const QStringList &order)
 {
-    QStringList out;
+    QStringList out, costs;
     for (const QString &name : order) {
         if (name == QLatin1String("lecture")) {
             showLecture();
             continue;
         }
         const Kind *kind = kindNamed(name);
-        const double ms = kind ? openOnce(*kind) : -1;
+        Costs spent;
+        const double ms = kind ? openOnce(*kind, spent) : -1;
         if (ms <= 0)
             return 1;
         out << QString::number(ms, 'f', 3);
+        costs << QStringLiteral("%1:%2ms,cpu %3,faults %4/%5,switches %6/%7,waits %8")
+                     .arg(name)
+                     .arg(ms, 0, 'f', 1)
+                     .arg(spent.threadCpuMs, 0, 'f', 1)
+                     .arg(spent.threadFaults)
+                     .arg(spent.faults)
+                     .arg(spent.threadSwitches)
+                     .arg(spent.switches)
+                     .arg(spent.threadWaits);
     }
-    std::printf("%s\n%lld\n", qPrintable(out.join(u' ')), static_cast<long long>(nettest::PeakMemoryKiB()));
+    std::printf("%s\n%lld\n%s\n", qPrintable(out.join(u' ')), static_cast<long long>(nettest::PeakMemoryKiB()),
+                qPrintable(costs.join(u' ')));
     return 0;
 }
 
@@ -231,15 +271,16 @@ std::vector<Case> pairCases(int turn)
     return cases;
 }
 
-// Every window opened again during a lecture with two others in between, in every order.
-std::vector<Case> everyOrderCases()
+// Every window opened again during a lecture with two others in between, in every order;
+// only those of the window named when one is.
+std::vector<Case> everyOrderCases(const QString &only)
 {
     std::vector<Case> cases;
     const size_t n = kinds().size();
     for (size_t x = 0; x < n; ++x)
         for (size_t y = 0; y < n; ++y)
             for (size_t z = 0; z < n; ++z) {
-                if (y == x || z == x || z == y)
+                if (y == x || z == x || z == y || (!only.isEmpty() && only != QLatin1String(kinds()[x].name)))
                     continue;
                 const QString sequence = QStringLiteral("%1 %2 %3 %1")
                                              .arg(QLatin1String(kinds()[x].name), QLatin1String(kinds()[y].name),
@@ -255,6 +296,8 @@ struct Run {
     double peakKib = 0;
 };
 
+bool g_verbose = false;
+
 Run runChild(const QString &sequence, const QString &screen)
 {
     QProcess p;
@@ -264,7 +307,9 @@ Run runChild(const QString &sequence, const QString &screen)
                     p.readAllStandardError().right(400).constData());
         return {};
     }
-    const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(u'\n');
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'\n');
+    if (g_verbose)
+        std::printf("  %s\n", qPrintable(lines.value(2)));
     return {lines.value(0).split(u' '), lines.value(1).toDouble()};
 }
 
@@ -327,11 +372,13 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    const QString group = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("all");
+    const QString asked = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("all");
+    const QString group = asked.section(u':', 0, 0), only = asked.section(u':', 1);
+    g_verbose = argc > 3 && std::strcmp(argv[3], "verbose") == 0;
     const bool all = group == QLatin1String("all");
     QTemporaryDir dir;
     const QString screen = screenFile(dir, 1920, 1440), wide = screenFile(dir, 2560, 1440);
-    std::vector<Case> pairs, every = everyOrderCases();
+    std::vector<Case> pairs, every = everyOrderCases(only);
     std::vector<double> peaks;
     const QString loadBefore = load();
     for (int turn = 0; turn < turns; ++turn) {

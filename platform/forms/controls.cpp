@@ -210,6 +210,7 @@ void Image::setPicture(const QImage &picture)
 {
     m_picture = picture;
     fit();
+    noteOpaque();
     update();
 }
 
@@ -224,7 +225,25 @@ void Image::setStretch(bool on)
 {
     m_stretch = on;
     fit();
+    noteOpaque();
     update();
+}
+
+void Image::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    noteOpaque();
+}
+
+void Image::noteOpaque()
+{
+    // A picture without transparency that covers the control (stretched, or at least its
+    // size) paints every pixel: the window then leaves out its ground and the controls under
+    // it (a classroom at scale 3 filled 11 MB of ground under its picture at every paint).
+    const bool covers = !m_picture.isNull() && !m_picture.hasAlphaChannel()
+                        && (m_stretch || (m_picture.width() >= width() && m_picture.height() >= height()));
+    if (testAttribute(Qt::WA_OpaquePaintEvent) != covers)
+        setAttribute(Qt::WA_OpaquePaintEvent, covers);
 }
 
 void Image::fit()

@@ -90,9 +90,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fit();
+    // Tells the window whether the picture covers the whole control with opaque pixels.
+    void noteOpaque();
     QImage m_picture;
     bool m_stretch = false;
 };

@@ -403,12 +403,18 @@ public:
         return *memory;
     }
 
-    QImage image(QSize size)
+    // zeros (when asked) says whether the pixels are all zero already: memory of the system
+    // that nobody has written since it was given.
+    QImage image(QSize size, bool *zeros = nullptr)
     {
         const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
+        if (zeros)
+            *zeros = false;
         if (isSmall(bytes))
             return QImage(size, QImage::Format_ARGB32_Premultiplied);
         auto *block = new Block(take(bytes));
+        if (zeros)
+            *zeros = block->zeros;
         QImage img(static_cast<uchar *>(block->data), size.width(), size.height(), qsizetype(size.width()) * 4,
                    QImage::Format_ARGB32_Premultiplied, &PixelMemory::release, block);
         if (img.isNull())
@@ -499,6 +505,7 @@ private:
     struct Block {
         void *data = nullptr;
         size_t bytes = 0;
+        bool zeros = false; // as the system gave it: its pages only paid for, never written
     };
     struct Filling {
         size_t bytes = 0;
@@ -540,7 +547,7 @@ private:
 
     static Block fresh(size_t bytes)
     {
-        return bytes >= 2 * kLargePage ? mapped(bytes) : Block{std::malloc(bytes), bytes};
+        return bytes >= 2 * kLargePage ? mapped(bytes) : Block{std::malloc(bytes), bytes, false};
     }
 
     // Some megabytes are a mapping of their own, on the system's large pages where it has
@@ -564,7 +571,7 @@ private:
         munmap(reinterpret_cast<void *>(aligned + whole), kLargePage - (aligned - start));
         auto *data = reinterpret_cast<void *>(aligned);
         madvise(data, bytes & ~(kLargePage - 1), MADV_HUGEPAGE);
-        return {data, whole};
+        return {data, whole, true};
     }
 
     static void dispose(const Block &block)
@@ -578,6 +585,7 @@ private:
     static void release(void *info)
     {
         auto *block = static_cast<Block *>(info);
+        block->zeros = false; // its holder wrote in it
         instance().keep(*block);
         delete block;
     }
@@ -619,7 +627,7 @@ private:
     std::list<Filling> m_filling; // the blocks being filled (their places do not move)
 };
 
-QImage newBuffer(QSize size) { return PixelMemory::instance().image(size); }
+QImage newBuffer(QSize size, bool *zeros = nullptr) { return PixelMemory::instance().image(size, zeros); }
 } // namespace
 
 void fxPrepareTransition(int effect, QSize size)
@@ -648,12 +656,32 @@ void fxPrepareFrameMemory(QSize frame)
         PixelMemory::instance().fillLater(size_t(2 * frame.width()) * size_t(frame.height()) * 4);
 }
 
-QImage fxTakeBuffer(QSize size)
+namespace {
+// A spare buffer of the size, taken from the spares; a null image when none is kept.
+QImage takeSpare(QSize size)
 {
     for (QImage &img : spareBuffers())
         if (img.size() == size)
             return std::exchange(img, QImage());
-    return newBuffer(size);
+    return QImage();
+}
+} // namespace
+
+QImage fxTakeBuffer(QSize size)
+{
+    QImage img = takeSpare(size);
+    return img.isNull() ? newBuffer(size) : img;
+}
+
+QImage fxTakeClearBuffer(QSize size)
+{
+    bool zeros = false;
+    QImage img = takeSpare(size);
+    if (img.isNull())
+        img = newBuffer(size, &zeros);
+    if (!zeros)
+        img.fill(0);
+    return img;
 }
 
 void fxReleaseKeptBuffers()
@@ -931,12 +959,16 @@ void FxTransitionFrames::startFromOld() const
             copyOldRow(old + line * y, y);
         return;
     }
-    // Into a kept buffer unless the caller still holds the last frame drawn in it.
+    // Into a kept buffer unless the caller still holds the last frame drawn in it. From
+    // nothing, a buffer whose memory nobody wrote yet is transparent as it is: its pages are
+    // then paid for by the frames (or a helper still filling it), not all at the start.
+    bool cleared = false;
     if (m_work.isNull() || !m_work.isDetached()) {
         fxGiveBackBuffer(m_work);
-        m_work = fxTakeBuffer(m_from.size());
+        cleared = m_fromNothing;
+        m_work = cleared ? fxTakeClearBuffer(m_from.size()) : fxTakeBuffer(m_from.size());
     }
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h && !cleared; ++y)
         copyOldRow(m_work.scanLine(y), y);
     m_workProgress = 0;
     if (m_dissolve) {

@@ -55,6 +55,9 @@ QImage fxTransparentImage(QSize size);
 // serves the next buffer that fits it.
 // An ARGB32 premultiplied image of the size, its pixels undefined: a kept one where one fits.
 QImage fxTakeBuffer(QSize size);
+// The same, all transparent: memory nobody wrote since the system gave it is taken as it is
+// (its pages are paid for where they are first written), any other is cleared.
+QImage fxTakeClearBuffer(QSize size);
 // Keeps img (and nulls it) for a later fxTakeBuffer, unless something else still shares it.
 void fxGiveBackBuffer(QImage &img);
 // Gives the memory of every kept buffer back to the system (a buffer still held stays):

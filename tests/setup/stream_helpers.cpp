@@ -11,7 +11,8 @@
 
 namespace nettest {
 
-StreamingServer::StreamingServer(qint64 bytes, bool declareLength) : m_bytes(bytes), m_declareLength(declareLength)
+StreamingServer::StreamingServer(qint64 bytes, bool declareLength, qint64 stallAfter)
+    : m_bytes(bytes), m_declareLength(declareLength), m_stallAfter(stallAfter)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -61,7 +62,9 @@ void StreamingServer::serve()
         const QByteArray head =
             "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n" + length + "Connection: close\r\n\r\n";
         bool open = ::send(client, head.constData(), size_t(head.size()), MSG_NOSIGNAL) == head.size();
-        for (qint64 left = m_bytes; open && left > 0 && !m_stop;) {
+        m_stalled = false;
+        const qint64 sent = m_stallAfter >= 0 ? std::min(m_stallAfter, m_bytes) : m_bytes;
+        for (qint64 left = sent; open && left > 0 && !m_stop;) {
             pollfd out{client, POLLOUT, 0};
             if (::poll(&out, 1, 50) <= 0)
                 continue;
@@ -72,7 +75,20 @@ void StreamingServer::serve()
             else
                 left -= n;
         }
+        if (open && m_stallAfter >= 0)
+            holdUntilClientGoes(client);
         ::close(client);
+    }
+}
+
+void StreamingServer::holdUntilClientGoes(int client)
+{
+    m_stalled = true;
+    char buffer[4096];
+    while (!m_stop) {
+        pollfd in{client, POLLIN, 0};
+        if (::poll(&in, 1, 50) > 0 && ::recv(client, buffer, sizeof buffer, 0) <= 0)
+            return;
     }
 }
 

@@ -581,3 +581,47 @@ TEST_F(FormsTest, OfModalFormsOneOverTheOtherTheNewestWorks)
     EXPECT_EQ(inner.box.Text(), QStringLiteral("i"));
     EXPECT_EQ(outer.box.Text(), QStringLiteral("o"));
 }
+
+// A picture control that covers its whole rectangle with opaque pixels (stretched, or at
+// least its size) tells the window so, which then leaves out its ground under it; where
+// the picture has transparency or leaves part of the control bare, the form's ground shows.
+TEST_F(FormsTest, APictureControlCoversTheFormOnlyWhereItsPicturePaints)
+{
+    QImage opaque(20, 10, QImage::Format_RGB32);
+    opaque.fill(qRgb(0, 0, 255));
+    QImage halfClear(20, 10, QImage::Format_ARGB32);
+    halfClear.fill(Qt::transparent);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            halfClear.setPixel(x, y, qRgb(0, 0, 255));
+    struct Case {
+        const char *what;
+        QImage picture;
+        bool stretch;
+        bool opaque;
+        QRgb left, right; // near the control's top left corner; in its right half
+    };
+    const QRgb blue = qRgb(0, 0, 255), ground = qRgb(255, 0, 0);
+    const Case cases[] = {
+        {"an opaque picture stretched", opaque, true, true, blue, blue},
+        {"a picture half transparent", halfClear, true, false, blue, ground},
+        {"an opaque picture narrower than the control", opaque, false, false, blue, ground},
+        {"no picture", QImage(), true, false, ground, ground},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::Form f;
+        f.Move(0, 0, 3000, 3000);
+        f.setBackColor(0x0000FF); // red, in VB's BGR order
+        plat::Image picture(&f);
+        picture.setStretch(c.stretch);
+        picture.setPicture(c.picture);
+        picture.Move(0, 0, 1200, 300); // 80 x 20 pixels, wider than a picture at its size
+        f.Show();
+        EXPECT_EQ(picture.testAttribute(Qt::WA_OpaquePaintEvent), c.opaque);
+        const QImage shot = f.grab().toImage();
+        EXPECT_EQ(shot.pixel(5, 5), c.left);
+        EXPECT_EQ(shot.pixel(60, 10), c.right);
+        EXPECT_EQ(shot.pixel(40, 40), ground); // below the control
+    }
+}

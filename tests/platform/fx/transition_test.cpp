@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -743,6 +744,60 @@ TEST(PreparedFrameBuffers, AFrameGivenUpOrTakenWhileItIsFilledLeavesTransitionsS
             plat::fxReleaseKeptBuffers();
             plat::fxPrepareTransition(id, size);
             expectFramesAsComputed(id, from, to);
+        }
+    }
+}
+
+TEST(ClearFrameBuffers, ATransitionFromNothingShowsNoPixelOfWhatItsBufferHeldBefore)
+{
+    // A transition from nothing takes memory nobody wrote since the system gave it as it is
+    // (transparent), and clears any other: a spare written by an earlier transition, a block
+    // written and handed back to the store, a fresh block, one a helper fills in place. Its
+    // frames are those of the same transition from a transparent image.
+    const QSize size(1100, 960);
+    const QImage nothing = plat::fxTransparentImage(size);
+    const QImage to = patternedPair(size).second;
+    const std::array<int, 3> effects = {44, 1, 17};
+    std::map<int, std::vector<QImage>> expected;
+    const auto points = [](const plat::FxTransitionFrames &f) {
+        return std::array<int, 5>{0, 1, f.extent() / 2, f.extent() - 1, f.extent()};
+    };
+    for (int id : effects) {
+        const plat::FxTransitionFrames frames(plat::fxEffect(id), nothing, to, to.rect());
+        for (int p : points(frames))
+            expected[id].push_back(frames.frame(p).copy());
+    }
+    const auto writtenSpare = [size] {
+        QImage used = plat::fxTakeBuffer(size);
+        used.fill(qRgb(255, 0, 255));
+        plat::fxGiveBackBuffer(used);
+    };
+    const auto writtenInTheStore = [size] {
+        plat::fxReleaseKeptBuffers();
+        QImage used = plat::fxTakeBuffer(size);
+        used.fill(qRgb(0, 255, 255)); // its memory goes back to the store as it goes
+    };
+    const auto fresh = [] { plat::fxReleaseKeptBuffers(); };
+    const auto prepared = [size] {
+        plat::fxReleaseKeptBuffers();
+        plat::fxPrepareTransition(44, size);
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> before = {
+        {"a written spare", writtenSpare},
+        {"a written block in the store", writtenInTheStore},
+        {"a fresh block", fresh},
+        {"a block being filled", prepared}};
+    for (const auto &[what, arrange] : before) {
+        SCOPED_TRACE(what);
+        arrange();
+        EXPECT_EQ(plat::fxTakeClearBuffer(size), nothing);
+        for (int id : effects) {
+            SCOPED_TRACE("effect " + std::to_string(id));
+            arrange();
+            const plat::FxTransitionFrames frames(plat::fxEffect(id), QImage(), to, to.rect());
+            const auto at = points(frames);
+            for (size_t i = 0; i < at.size(); ++i)
+                ASSERT_EQ(frames.frame(at[i]), expected[id][i]) << "at " << at[i];
         }
     }
 }
