@@ -444,7 +444,10 @@ public:
                 }
                 filling->begun = true;
             }
-            const Block block = fresh(filling->bytes);
+            // Small pages: a large page's first touch may wait for the system to gather
+            // free memory, and holds the process's map meanwhile, so the program's thread
+            // stalled on its own next mapping (3-6 ms a page seen).
+            const Block block = fresh(filling->bytes, false);
             auto *bytes = static_cast<char *>(block.data);
             const size_t used = filling->bytes; // the pages beyond are never paid for ahead
             const size_t piece = std::min(used, kLargePage);
@@ -545,9 +548,9 @@ private:
         return fresh(bytes);
     }
 
-    static Block fresh(size_t bytes)
+    static Block fresh(size_t bytes, bool largePages = true)
     {
-        return bytes >= 2 * kLargePage ? mapped(bytes) : Block{std::malloc(bytes), bytes, false};
+        return bytes >= 2 * kLargePage ? mapped(bytes, largePages) : Block{std::malloc(bytes), bytes, false};
     }
 
     // Some megabytes are a mapping of their own, on the system's large pages where it has
@@ -558,7 +561,7 @@ private:
     // next large page (so that it also serves a buffer a little larger), but only the large
     // pages the buffer fills are asked for as such: the rest of the last one costs a small
     // page at a time, and only where written (a 4.3 MB pane took 6 MiB).
-    static Block mapped(size_t bytes)
+    static Block mapped(size_t bytes, bool largePages)
     {
         const size_t whole = (bytes + kLargePage - 1) & ~(kLargePage - 1);
         void *area = mmap(nullptr, whole + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -570,7 +573,8 @@ private:
             munmap(area, aligned - start);
         munmap(reinterpret_cast<void *>(aligned + whole), kLargePage - (aligned - start));
         auto *data = reinterpret_cast<void *>(aligned);
-        madvise(data, bytes & ~(kLargePage - 1), MADV_HUGEPAGE);
+        if (largePages)
+            madvise(data, bytes & ~(kLargePage - 1), MADV_HUGEPAGE);
         return {data, whole, true};
     }
 
