@@ -310,6 +310,11 @@ TEST_F(DownloadTest, AFastDownloadShowsTheSecondBlockTheLastAndAReadablePaceBetw
 TEST_F(DownloadTest, ACancelDuringAFastDownloadEndsItWithinASecond)
 {
     env.folder(QStringLiteral("work"));
+    // A teacher's copy and a file named like a temporary one of ours lie beside the target:
+    // the cancel takes away only what the download wrote.
+    const QStringList beside = {QStringLiteral("file.bin.backup"), QStringLiteral("file.bin.Ab12Cd")};
+    for (const QString &name : beside)
+        env.writeFile(QStringLiteral("work/") + name, "kept");
     nettest::StreamingServer stream(qint64(3) << 30);
     setSetting(QStringLiteral("ExchangeHost"), stream.host());
     QElapsedTimer sinceClick;
@@ -330,6 +335,14 @@ TEST_F(DownloadTest, ACancelDuringAFastDownloadEndsItWithinASecond)
     EXPECT_LT(sinceClick.elapsed(), 1000);
     EXPECT_TRUE(cancelled);
     EXPECT_FALSE(QFile::exists(target()));
-    EXPECT_EQ(QDir(env.root() + QStringLiteral("/work")).entryList(QDir::Files), QStringList{});
+    QStringList left = QDir(env.root() + QStringLiteral("/work")).entryList(QDir::Files);
+    left.sort();
+    QStringList expected = beside;
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    for (const QString &name : beside) {
+        QFile kept(env.root() + QStringLiteral("/work/") + name);
+        EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == "kept") << name.toStdString();
+    }
     EXPECT_EQ(FR_WaitFTPIfLoaded(), nullptr);
 }
